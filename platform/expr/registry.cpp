@@ -1,0 +1,92 @@
+#include "platform/expr/registry.h"
+
+#include <cctype>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform::expr {
+
+Args::Args(std::vector<Value> values) {
+    slots_.reserve(values.size());
+    for (auto& v : values) slots_.push_back(Slot{std::move(v), nullptr});
+}
+
+void Args::push(Value v) {
+    slots_.push_back(Slot{std::move(v), nullptr});
+}
+
+void Args::push_ref(Value& var) {
+    slots_.push_back(Slot{Value(), &var});
+}
+
+Value& Args::operator[](size_t i) {
+    if (i >= slots_.size()) {
+        nil_ = Value();
+        return nil_;
+    }
+    Slot& s = slots_[i];
+    return s.ref ? *s.ref : s.value;
+}
+
+const Value& Args::operator[](size_t i) const {
+    if (i >= slots_.size()) {
+        nil_ = Value();
+        return nil_;
+    }
+    const Slot& s = slots_[i];
+    return s.ref ? *s.ref : s.value;
+}
+
+namespace {
+
+std::string upper(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Routines are held by pointer so a Routine* handed out stays valid when the table grows;
+// replacing a routine swaps the function in place.
+struct Table {
+    std::mutex mu;
+    std::unordered_map<std::string, std::unique_ptr<Routine>> routines;
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+}  // namespace
+
+void register_routine(std::string_view name, Routine fn) {
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mu);
+    auto& slot = t.routines[upper(name)];
+    if (slot)
+        *slot = std::move(fn);
+    else
+        slot = std::make_unique<Routine>(std::move(fn));
+}
+
+const Routine* find_routine(std::string_view name) {
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mu);
+    auto it = t.routines.find(upper(name));
+    if (it == t.routines.end() || !*it->second) return nullptr;
+    return it->second.get();
+}
+
+Value call(std::string_view name, Args& args) {
+    const Routine* fn = find_routine(name);
+    if (!fn) throw RuntimeError("", "undefined function: " + upper(name), 12);
+    return (*fn)(args);
+}
+
+Value call(std::string_view name, std::vector<Value> args) {
+    Args a(std::move(args));
+    return call(name, a);
+}
+
+}  // namespace platform::expr
