@@ -1,0 +1,44 @@
+// Calendar dates: construction, the program's text forms and month arithmetic.
+//
+// A Date holds the Julian day number (1 Jan 2000 = 2451545), the number index keys of dates
+// are built from; date + n and date - date are plain arithmetic on jd.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace platform {
+
+// The date of a calendar day (proleptic Gregorian); an impossible day gives the empty date.
+Date make_date(int y, int m, int d);
+// Year, month and day of a date; false (and zeros) for the empty date.
+bool split_date(Date date, int& y, int& m, int& d);
+
+// DTOS: "YYYYMMDD"; eight blanks for the empty date.
+std::string dtos(Date date);
+// STOD: a date from "YYYYMMDD"; blanks or anything impossible give the empty date.
+Date stod(std::string_view s);
+
+// DTOC: the program's form "dd.mm.yyyy"; the empty date gives "  .  .    ".
+std::string dtoc(Date date);
+// CTOD: a date from "dd.mm.yyyy" (any non-digit separates; a two-digit year is taken in the
+// century window of the runtime); empty or impossible text gives the empty date.
+Date ctod(std::string_view s);
+
+// DOW: day of week, 1 = Sunday .. 7 = Saturday; 0 for the empty date.
+int dow(Date date);
+// DATE(): today on the local clock.
+Date today();
+// First and last day of the date's month (empty stays empty).
+Date bom(Date date);
+Date eom(Date date);
+// The same day n months later (or earlier); a day past the target month's end becomes its last.
+Date add_months(Date date, int n);
+// Polish month name of the date in backtick form ("stycze`n", "pa`zdziernik"); "" when empty.
+std::string cmonth(Date date);
+// TIME(): "hh:mm:ss" on the local clock.
+std::string time_hhmmss();
+
+}  // namespace platform

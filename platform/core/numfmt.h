@@ -1,0 +1,37 @@
+// Numbers as text and back: STR, VAL, rounding and pictures (TRANSFORM).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace platform {
+
+// STR(n, width, decimals): right-aligned, rounded half away from zero on the decimal value;
+// a number that does not fit gives `width` asterisks.
+std::string str(double n, int width = 10, int decimals = 0);
+// STR(n) of a numeric Value with its own width and decimals.
+std::string str(const Value& n);
+
+// VAL: the leading numeric part of a text (leading blanks skipped); "" or no digits give 0.
+double val(std::string_view s);
+// VAL as the runtime returns it: a numeric Value whose width and decimals follow the text.
+Value val_value(std::string_view s);
+
+// Rounds half away from zero on the decimal value (2.675 -> 2.68), not on the binary double.
+// Negative decimals round to tens, hundreds ...
+double e_round(double x, int decimals);
+// Integer part (truncated toward zero).
+double e_int(double x);
+
+// TRANSFORM(value, picture): functions after "@" ("@!", "@Z", "@E", "@K", "@S<n>", "@R",
+// "@B", "@(", "@C", "@X") and templates ("9", "#", "X", "!", "A", "N", "L", "Y", ".", ",",
+// other characters inserted as they are). An empty picture gives the runtime's default form.
+std::string transform(const Value& v, std::string_view picture);
+
+// How `?` and DEVOUT show a value: numbers STR'ed with their own width and decimals, dates
+// DTOC, logicals ".T."/".F.", nil "NIL", texts as they are.
+std::string to_display(const Value& v);
+
+}  // namespace platform
