@@ -1,0 +1,299 @@
+#include "platform/fs/paths.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::fs {
+
+namespace {
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool exists(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool is_drive_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string home_folder() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string strip_trailing_slashes(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// The real path of a folder, or the text itself when it cannot be resolved.
+std::string real(const std::string& p) {
+    char* r = ::realpath(p.c_str(), nullptr);
+    if (!r) return p;
+    std::string s(r);
+    std::free(r);
+    return s;
+}
+
+std::string current_folder() {
+    std::string buf(4096, '\0');
+    if (!::getcwd(buf.data(), buf.size())) return ".";
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+}
+
+// Is `inner` the folder `outer` or below it? Both are real paths.
+bool within(const std::string& inner, const std::string& outer) {
+    if (outer == "/") return true;
+    return inner == outer ||
+           (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+            inner[outer.size()] == '/');
+}
+
+// The current drive: letter and real folder; letter 0 when the current folder is on none.
+std::pair<char, std::string> current_drive() {
+    std::string cwd = current_folder();
+    char best = 0;
+    std::string best_root;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        std::string var = std::string("ZEL_DRIVE_") + c;
+        const char* env = std::getenv(var.c_str());
+        std::string folder = drive_folder(c);
+        if (!env && !exists(folder)) continue;
+        std::string root = real(folder);
+        if (within(cwd, root) && root.size() > best_root.size()) {
+            best = c;
+            best_root = root;
+        }
+    }
+    return {best, best_root};
+}
+
+// Appends the components of `rest` (slash-separated) to `base`, matching each one to an existing
+// entry whatever its letter case. `base` is "" for a path relative to the current folder.
+std::string resolve(std::string base, std::string_view rest) {
+    bool trailing = !rest.empty() && rest.back() == '/';
+    bool matching = true;
+    size_t pos = 0;
+    while (pos < rest.size()) {
+        size_t next = rest.find('/', pos);
+        if (next == std::string_view::npos) next = rest.size();
+        std::string comp(rest.substr(pos, next - pos));
+        pos = next + 1;
+        if (comp.empty() || comp == ".") continue;
+        std::string dir = base.empty() ? "." : base;
+        std::string chosen = comp;
+        if (matching && comp != "..") {
+            std::string candidate = (base.empty() ? "" : (base == "/" ? "/" : base + "/")) + comp;
+            if (!exists(candidate)) {
+                // Look for the name in another letter case; the first in byte order wins when
+                // several differ only in case, so the choice is the same on every run.
+                bool found = false;
+                if (DIR* d = ::opendir(dir.c_str())) {
+                    std::string best;
+                    while (dirent* e = ::readdir(d)) {
+                        std::string_view n = e->d_name;
+                        if (iequal(n, comp) && (!found || n < best)) {
+                            best = std::string(n);
+                            found = true;
+                        }
+                    }
+                    ::closedir(d);
+                    if (found) chosen = best;
+                }
+                // Nothing below a missing component can exist: keep the rest as given.
+                if (!found) matching = false;
+            }
+        }
+        if (base.empty())
+            base = chosen;
+        else if (base == "/")
+            base += chosen;
+        else
+            base += "/" + chosen;
+    }
+    if (base.empty()) base = ".";
+    if (trailing && base.back() != '/') base += '/';
+    return base;
+}
+
+}  // namespace
+
+std::string drive_folder(char letter) {
+    char up = upper(letter);
+    std::string var = std::string("ZEL_DRIVE_") + up;
+    if (const char* env = std::getenv(var.c_str()); env && *env) return strip_trailing_slashes(env);
+    return home_folder() + "/.zelmoran/drive_" + lower(letter);
+}
+
+std::string map_path(std::string_view win_path) {
+    std::string s(win_path);
+    bool win_rooted = !s.empty() && s[0] == '\\';
+    std::replace(s.begin(), s.end(), '\\', '/');
+    if (s.size() >= 2 && is_drive_letter(s[0]) && s[1] == ':') {
+        // "C:\X" and "C:X" both start at the drive's folder.
+        return resolve(drive_folder(s[0]), std::string_view(s).substr(2));
+    }
+    if (s.size() >= 2 && s[0] == ':' && s[1] == '/') {
+        // The empty drive of a current folder that lies outside every drive: the root.
+        return resolve("/", std::string_view(s).substr(1));
+    }
+    if (win_rooted) {
+        auto [letter, root] = current_drive();
+        return resolve(letter ? root : "/", s);
+    }
+    if (!s.empty() && s[0] == '/') {
+        // Fast path: an existing native path needs no matching.
+        if (exists(s)) return s;
+        return resolve("/", s);
+    }
+    if (!s.empty() && exists(s)) return s;
+    return resolve("", s);
+}
+
+std::string join(std::string_view base, std::string_view name) {
+    if (base.empty()) return map_path(name);
+    std::string b(base);
+    if (b.back() != '\\' && b.back() != '/') b += '/';
+    // A leading separator of the name adds nothing: "X\" + "\SP" is "X\SP".
+    size_t skip = 0;
+    while (skip < name.size() && (name[skip] == '\\' || name[skip] == '/')) ++skip;
+    return map_path(b + std::string(name.substr(skip)));
+}
+
+std::optional<std::string> safe_join(std::string_view base, std::string_view name,
+                                     std::string* why) {
+    auto refuse = [&](const char* reason) -> std::optional<std::string> {
+        if (why) *why = std::string(reason) + ": \"" + std::string(name) + "\"";
+        return std::nullopt;
+    };
+    if (name.empty()) return refuse("Pusta nazwa pliku");
+    if (name.find('\0') != std::string_view::npos)
+        return refuse("Niedozwolony znak w nazwie pliku");
+    if (name[0] == '/' || name[0] == '\\') return refuse("Nazwa pliku wychodzi poza katalog");
+    if (name.size() >= 2 && name[1] == ':') return refuse("Nazwa pliku wychodzi poza katalog");
+    size_t pos = 0;
+    while (pos <= name.size()) {
+        size_t next = name.find_first_of("/\\", pos);
+        if (next == std::string_view::npos) next = name.size();
+        std::string_view comp = name.substr(pos, next - pos);
+        // Windows also ignores trailing dots and blanks: "..." and ".. " climb as ".." does.
+        size_t end = comp.find_last_not_of(". ");
+        if (!comp.empty() && end == std::string_view::npos &&
+            comp.find("..") != std::string_view::npos)
+            return refuse("Nazwa pliku wychodzi poza katalog");
+        pos = next + 1;
+    }
+    if (why) why->clear();
+    return join(base, name);
+}
+
+bool has_wildcards(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
+
+bool mask_match(std::string_view name, std::string_view mask) {
+    if (mask == "*.*" || mask == "*") return true;
+    // Iterative glob with backtracking over the last `*`.
+    size_t n = 0, m = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || lower(mask[m]) == lower(name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            m = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    // "NAME.*" also matches "NAME" without an extension, and "NAME." matches "NAME".
+    if (m + 2 == mask.size() && mask[m] == '.' && mask[m + 1] == '*') return true;
+    if (m + 1 == mask.size() && mask[m] == '.') return true;
+    return m == mask.size();
+}
+
+std::vector<std::string> list_matching(const std::string& native_folder, std::string_view mask) {
+    std::vector<std::string> out;
+    DIR* d = ::opendir(native_folder.empty() ? "." : native_folder.c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (mask_match(n, mask)) out.emplace_back(n);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void split_path(const std::string& native, std::string& folder, std::string& name) {
+    size_t slash = native.rfind('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = native;
+    } else {
+        folder = slash == 0 ? "/" : native.substr(0, slash);
+        name = native.substr(slash + 1);
+    }
+}
+
+std::string disk_name() {
+    char letter = current_drive().first;
+    return letter ? std::string(1, letter) : std::string();
+}
+
+std::string curdir(std::string_view drive) {
+    auto [letter, root] = current_drive();
+    if (!drive.empty() && upper(drive[0]) != letter) return "";
+    std::string cwd = current_folder();
+    std::string below = letter ? cwd.substr(root.size()) : cwd;
+    while (!below.empty() && below[0] == '/') below.erase(0, 1);
+    std::replace(below.begin(), below.end(), '/', '\\');
+    return below;
+}
+
+std::string dirname() {
+    auto [letter, root] = current_drive();
+    if (!letter) return current_folder();
+    return std::string(1, letter) + ":\\" + curdir();
+}
+
+std::string e_dirname() {
+    auto [letter, root] = current_drive();
+    if (!letter) return current_folder();
+    return "\\" + curdir();
+}
+
+int changedir(std::string_view folder) {
+    if (folder.empty()) return -1;
+    std::string p = map_path(folder);
+    return ::chdir(p.c_str()) == 0 ? 0 : -1;
+}
+
+}  // namespace platform::fs

@@ -1,0 +1,60 @@
+// Paths as the program writes them ("C:\LUMA_WRK", "FISK\KONFIG.TXT") mapped to this system.
+//
+// A drive letter X: stands for the folder in the environment variable ZEL_DRIVE_X (default
+// $HOME/.zelmoran/drive_x); backslashes become slashes; each component is matched to an
+// existing file or folder whatever the letter case of its name (the suite's files come in
+// upper and lower case); a component that matches nothing keeps the name as given. A path
+// without a drive is relative to the current folder; one that starts with a single backslash
+// starts at the root of the current drive (see disk_name). Native absolute paths ("/srv/x")
+// pass through with only the case matching.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::fs {
+
+// The folder that stands for a drive letter (no trailing slash).
+std::string drive_folder(char letter);
+
+// The native path of a path in the program's form.
+std::string map_path(std::string_view win_path);
+
+// base + name for a trusted name (the program's own literals): the result is mapped.
+std::string join(std::string_view base, std::string_view name);
+
+// base + name for a name that came from outside input (a file chosen or typed, a name read
+// from a file or a table): refused (nullopt, reason in *why) when the name is empty, absolute,
+// carries a drive letter, holds a ".." component or a NUL byte, so it can never leave base.
+// The check is on the text of the name; links placed inside base by its owner are followed.
+std::optional<std::string> safe_join(std::string_view base, std::string_view name,
+                                     std::string* why = nullptr);
+
+// Wildcard match of a file name against a mask, letter case ignored: `*` any run, `?` one
+// character; "*.*" matches every name, with or without a dot.
+bool mask_match(std::string_view name, std::string_view mask);
+// True when the text holds a wildcard character.
+bool has_wildcards(std::string_view s);
+
+// Names of the entries of a folder that match the mask (sorted; "." and ".." left out).
+std::vector<std::string> list_matching(const std::string& native_folder, std::string_view mask);
+
+// Splits a mapped path into its folder ("." when none) and its last component.
+void split_path(const std::string& native, std::string& folder, std::string& name);
+
+// DISKNAME(): the letter of the drive whose folder holds the current folder; "" when the
+// current folder lies outside every drive (then ":\" + CURDIR() maps back to it from "/").
+std::string disk_name();
+// CURDIR([drive]): the current folder below its drive's root, backslashes, no drive and no
+// leading backslash ("" at the root). For another drive than the current one: "".
+std::string curdir(std::string_view drive = {});
+// DIRNAME(): the current folder to come back to ("C:\SUB" on a drive, else the native path).
+std::string dirname();
+// E_DIRNAME(): the current folder after the colon ("\SUB").
+std::string e_dirname();
+// CHANGEDIR(folder): 0 when the current folder was changed, -1 otherwise.
+int changedir(std::string_view folder);
+
+}  // namespace platform::fs
