@@ -19,13 +19,22 @@ bool split_date(Date date, int& y, int& m, int& d);
 // DTOS: "YYYYMMDD"; eight blanks for the empty date.
 std::string dtos(Date date);
 // STOD: a date from "YYYYMMDD"; blanks or anything impossible give the empty date.
+// Callers holding a std::string should write platform::stod: unqualified, argument-dependent
+// lookup also finds std::stod (which returns a double); the overload below makes that an
+// ambiguity the compiler reports instead of a silent number.
 Date stod(std::string_view s);
+Date stod(const std::string& s);
+Date stod(const char* s);
 
 // DTOC: the program's form "dd.mm.yyyy"; the empty date gives "  .  .    ".
 std::string dtoc(Date date);
-// CTOD: a date from "dd.mm.yyyy" (any non-digit separates; a two-digit year is taken in the
-// century window of the runtime); empty or impossible text gives the empty date.
+// CTOD: a date from "dd.mm.yyyy" (any non-digit separates; a year of one or two digits falls
+// in the hundred years that start at the epoch); empty or impossible text gives the empty date.
 Date ctod(std::string_view s);
+// SET EPOCH: the first year of the window of two-digit years (default 1950: "24" is 2024,
+// "50" is 1950); returns the previous setting.
+int set_epoch();
+int set_epoch(int year);
 
 // DOW: day of week, 1 = Sunday .. 7 = Saturday; 0 for the empty date.
 int dow(Date date);

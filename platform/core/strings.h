@@ -40,6 +40,7 @@ std::string upper_ascii(std::string_view s);
 std::string lower_ascii(std::string_view s);
 
 // EMPTY: "" or only blanks/tabs/CR/LF, 0, the empty date, .F., nil, an empty array.
+// Pass a Value: given a std::string, unqualified lookup picks std::empty (length zero) instead.
 bool empty(const Value& v);
 
 // MLCOUNT and MEMOLINE: a text broken into lines of width, at blanks where possible
@@ -47,11 +48,13 @@ bool empty(const Value& v);
 int mlcount(std::string_view text, int width);
 std::string memoline(std::string_view text, int width, int line);
 
-// TOKEN: the n-th token of s (1-based), tokens separated by any character of delims
-// (runs of separators count as one, leading separators are skipped); "" when absent.
-// Default separators: blank, tab, CR, LF, comma, dot, semicolon, colon ... as the runtime's.
-std::string token(std::string_view s, std::string_view delims, int n);
-// NUMTOKEN: how many tokens s holds.
-int numtoken(std::string_view s, std::string_view delims);
+// TOKEN: the n-th token of s (1-based), tokens separated by any character of delims; "" when
+// absent. By default runs of separators count as one and leading or trailing separators give no
+// token; with keep_empty every separator ends a field, so "a||c" holds an empty second field and
+// a trailing separator an empty last one. Empty delims take the runtime's default separators
+// (blank, tab, CR, LF, FF, NUL, 0x1A and , . ; : ! ? / \ < > ( ) # & % + - *).
+std::string token(std::string_view s, std::string_view delims, int n, bool keep_empty = false);
+// NUMTOKEN: how many tokens s holds (under the same rules).
+int numtoken(std::string_view s, std::string_view delims, bool keep_empty = false);
 
 }  // namespace platform

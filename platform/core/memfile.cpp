@@ -1,0 +1,304 @@
+// Memory files in the classic binary layout of xBase runtimes.
+//
+// Each variable is a 32-byte header followed by its value:
+//   0..10  name, upper case, zero-padded (at most 10 characters and a terminating zero)
+//   11     type letter with the high bit set: 0xC3 text, 0xCE number, 0xC4 date, 0xCC logical
+//   12..15 reserved (zero)
+//   16     length: for texts the low byte of a 16-bit length (17 the high byte) that counts the
+//          terminating zero; for numbers the display width; 8 for dates; 1 for logicals
+//   17     decimals of a number (texts: the length's high byte)
+//   18..31 reserved (zero)
+// Values: a text as its bytes and a zero; a number as an 8-byte little-endian IEEE double; a date
+// as the same double holding the Julian day number (0 for the empty date); a logical as one byte
+// (1 true, 0 false). A 0x1A byte ends the file.
+#include "platform/core/memfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "platform/core/dates.h"
+#include "platform/core/events.h"
+#include "platform/core/memvar.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kHeader = 32;
+constexpr unsigned char kText = 'C' | 0x80;
+constexpr unsigned char kNumber = 'N' | 0x80;
+constexpr unsigned char kDate = 'D' | 0x80;
+constexpr unsigned char kLogical = 'L' | 0x80;
+constexpr unsigned char kEof = 0x1A;
+// A text's length (with its zero) must fit 16 bits.
+constexpr size_t kMaxText = 0xFFFF - 1;
+
+size_t name_end(std::string_view path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+bool has_extension(std::string_view path) {
+    size_t base = name_end(path);
+    size_t dot = path.rfind('.');
+    return dot != std::string_view::npos && dot > base;
+}
+
+std::string with_default_extension(const std::string& path) {
+    return has_extension(path) ? path : path + memorxpf();
+}
+
+void put_double(std::string& out, double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    for (int i = 0; i < 8; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+double get_double(const unsigned char* p) {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+std::string header(const std::string& name, unsigned char type, unsigned len, unsigned dec) {
+    std::string h(kHeader, '\0');
+    std::memcpy(h.data(), name.data(), std::min<size_t>(name.size(), 10));
+    h[11] = static_cast<char>(type);
+    h[16] = static_cast<char>(len & 0xFF);
+    h[17] = static_cast<char>(dec & 0xFF);
+    return h;
+}
+
+bool valid_name(const std::string& name) {
+    if (name.empty()) return false;
+    unsigned char c0 = static_cast<unsigned char>(name[0]);
+    if (!(std::isalpha(c0) || c0 == '_')) return false;
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) || u == '_')) return false;
+    }
+    return true;
+}
+
+// Writes data to path through a temporary file in the same folder and a rename, so a reader
+// never sees half a file and a failed write leaves the old file as it was.
+bool write_file(const std::string& path, const std::string& data, std::string& error) {
+    std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string memorxpf() {
+    return ".xpf";
+}
+
+std::string fmemorxpf(std::string_view name) {
+    std::string_view base = name;
+    if (has_extension(name)) base = name.substr(0, name.rfind('.'));
+    return std::string(base) + memorxpf();
+}
+
+bool save_memvars(const std::string& path, std::string_view mask) {
+    std::string file = with_default_extension(path);
+    std::string out;
+    bool all_written = true;
+    memvar::for_each_public(mask, [&](const std::string& name, Value& v) {
+        switch (v.type()) {
+            case Type::Character:
+            case Type::Memo: {
+                const std::string& s = v.str();
+                if (s.size() > kMaxText) {
+                    report_event(kEventMemFileIo, "Memory file " + file + ": variable " + name +
+                                                      " is too long to be saved (" +
+                                                      std::to_string(s.size()) + " bytes)");
+                    all_written = false;
+                    return;
+                }
+                size_t len = s.size() + 1;
+                out += header(name, kText, len & 0xFF, (len >> 8) & 0xFF);
+                out += s;
+                out += '\0';
+                break;
+            }
+            case Type::Numeric: {
+                int w = std::clamp(v.width(), 0, 255);
+                int d = std::clamp(v.decimals(), 0, 255);
+                out += header(name, kNumber, static_cast<unsigned>(w), static_cast<unsigned>(d));
+                put_double(out, v.num());
+                break;
+            }
+            case Type::Date:
+                out += header(name, kDate, 8, 0);
+                put_double(out, static_cast<double>(v.date().jd));
+                break;
+            case Type::Logical:
+                out += header(name, kLogical, 1, 0);
+                out += static_cast<char>(v.log() ? 1 : 0);
+                break;
+            default:  // nil, arrays, blocks and objects are not kept in memory files
+                break;
+        }
+    });
+    out += static_cast<char>(kEof);
+    std::string error;
+    if (!write_file(file, out, error)) {
+        report_event(kEventMemFileIo, "Memory file " + file + " could not be written: " + error);
+        return false;
+    }
+    return all_written;
+}
+
+MemRestoreResult restore_memvars(const std::string& path, bool additive) {
+    MemRestoreResult result;
+    std::string file = with_default_extension(path);
+    auto problem = [&](const std::string& text) {
+        result.problems.push_back(text);
+        report_event(kEventMemFileDamaged, "Memory file " + file + ": " + text);
+    };
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem("cannot be opened");
+        return result;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        problem("cannot be read");
+        return result;
+    }
+    result.opened = true;
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    size_t size = data.size(), pos = 0;
+    bool ended = false;
+    while (pos < size) {
+        if (bytes[pos] == kEof) {
+            ended = true;
+            break;
+        }
+        if (size - pos < kHeader) {
+            problem("truncated variable header at offset " + std::to_string(pos));
+            return result;
+        }
+        const unsigned char* h = bytes + pos;
+        size_t nlen = 0;
+        while (nlen < 11 && h[nlen] != 0) ++nlen;
+        std::string name(reinterpret_cast<const char*>(h), nlen);
+        if (nlen > 10 || !valid_name(name)) {
+            problem("damaged variable header at offset " + std::to_string(pos));
+            return result;
+        }
+        name = memvar::canonical(name);
+        unsigned char type = h[11];
+        size_t vpos = pos + kHeader;
+        std::optional<Value> value;
+        size_t vlen;
+        switch (type) {
+            case kText: {
+                vlen = static_cast<size_t>(h[16]) | (static_cast<size_t>(h[17]) << 8);
+                if (size - vpos < vlen) {
+                    problem("variable " + name + " is cut short");
+                    return result;
+                }
+                std::string s(reinterpret_cast<const char*>(bytes + vpos), vlen);
+                if (!s.empty() && s.back() == '\0') s.pop_back();
+                value = Value(std::move(s));
+                break;
+            }
+            case kNumber:
+            case kDate: {
+                vlen = 8;
+                if (size - vpos < vlen) {
+                    problem("variable " + name + " is cut short");
+                    return result;
+                }
+                double d = get_double(bytes + vpos);
+                if (type == kNumber) {
+                    if (std::isfinite(d)) {
+                        int w = h[16], dec = h[17];
+                        if (w == 0 || dec >= w) w = -1, dec = -1;
+                        value = Value(d, w, dec);
+                    } else {
+                        problem("variable " + name + " holds no valid number");
+                    }
+                } else if (d == 0.0) {
+                    value = Value(Date{});
+                } else {
+                    Date date{static_cast<int32_t>(d)};
+                    int y, m, dd;
+                    if (std::isfinite(d) && d == std::floor(d) && d > 0 && d < 1e8 &&
+                        split_date(date, y, m, dd))
+                        value = Value(date);
+                    else
+                        problem("variable " + name + " holds no valid date");
+                }
+                break;
+            }
+            case kLogical:
+                vlen = 1;
+                if (size - vpos < vlen) {
+                    problem("variable " + name + " is cut short");
+                    return result;
+                }
+                value = Value(bytes[vpos] != 0);
+                break;
+            default:
+                // The size of an unknown value is unknown: nothing after it can be trusted.
+                problem("variable " + name + " has an unknown type");
+                return result;
+        }
+        pos = vpos + vlen;
+        if (!value) continue;
+        if (additive && (memvar::is_public(name) || memvar::is_private(name))) {
+            result.kept.push_back(name);
+            continue;
+        }
+        memvar::declare_public(name) = std::move(*value);
+        result.restored.push_back(name);
+    }
+    // Files written by some runtimes end without the 0x1A mark; that is no damage.
+    (void)ended;
+    return result;
+}
+
+}  // namespace platform
