@@ -14,6 +14,7 @@
 #include "platform/core/memfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "platform/core/dates.h"
@@ -126,6 +125,36 @@ bool write_file(const std::string& path, const std::string& data, std::string& e
     return true;
 }
 
+enum class ReadStatus { Ok, Missing, Failed };
+
+// Memory files are small; anything bigger than this is not one.
+constexpr off_t kMaxFile = 64 * 1024 * 1024;
+
+ReadStatus read_file(const std::string& path, std::string& data) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFile) {
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    data.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadStatus::Failed;
+        }
+        if (n == 0) break;  // the file shrank meanwhile: take what is there
+        done += static_cast<size_t>(n);
+    }
+    data.resize(done);
+    ::close(fd);
+    return ReadStatus::Ok;
+}
+
 }  // namespace
 
 std::string memorxpf() {
@@ -196,15 +225,16 @@ MemRestoreResult restore_memvars(const std::string& path, bool additive) {
         report_event(kEventMemFileDamaged, "Memory file " + file + ": " + text);
     };
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem("cannot be opened");
-        return result;
-    }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        problem("cannot be read");
-        return result;
+    std::string data;
+    switch (read_file(file, data)) {
+        case ReadStatus::Missing:
+            return result;  // not written yet: the caller supplies defaults
+        case ReadStatus::Failed:
+            result.problems.push_back("cannot be read");
+            report_event(kEventMemFileIo, "Memory file " + file + " cannot be read");
+            return result;
+        case ReadStatus::Ok:
+            break;
     }
     result.opened = true;
 

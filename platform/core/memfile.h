@@ -18,7 +18,8 @@ inline constexpr int kEventMemFileIo = 1103;
 
 // What a restore brought back.
 struct MemRestoreResult {
-    bool opened = false;                // the file could be opened and read
+    bool opened = false;                // the file could be opened and read (false and no
+                                        // problem when it does not exist)
     std::vector<std::string> restored;  // names (canonical) assigned from the file
     std::vector<std::string> kept;      // additive restore: names already present, left alone
     std::vector<std::string> problems;  // damage found (each also reported as an event)

@@ -199,6 +199,14 @@ TEST_F(MemFileTest, MissingFileAndUnwritableFolder) {
     MemRestoreResult r = restore_memvars(path("nothere.xpf"), false);
     EXPECT_FALSE(r.opened);
     EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.problems.empty());  // not written yet: no damage to report
+    EXPECT_TRUE(g_events.empty());
+
+    // A folder in place of the file cannot be read: reported.
+    fs::create_directories(path("folder.xpf"));
+    r = restore_memvars(path("folder.xpf"), false);
+    EXPECT_FALSE(r.opened);
+    EXPECT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(g_events.size(), 1u);
 
     mv::declare_public("sp_a") = Value(1);
