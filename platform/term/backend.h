@@ -1,0 +1,92 @@
+// Where the screen is shown and keys come from: a real terminal or a virtual one for tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::term {
+
+// One screen position: a byte of the console code page and a colour attribute (low nibble
+// the foreground 0..15, high nibble the background).
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // Size of the device; the screen is never smaller than 25 x 80.
+    virtual int rows() const = 0;
+    virtual int cols() const = 0;
+    // Shows the screen: cells row by row, the cursor position and shape (0 hidden).
+    virtual void present(const std::vector<Cell>& cells, int rows, int cols, int cur_row,
+                         int cur_col, int cursor_shape) = 0;
+    // The next key as a runtime key code. timeout_ms < 0 waits without limit, 0 only looks.
+    // Returns nothing when no key came in time.
+    virtual std::optional<int> read_key(int timeout_ms) = 0;
+    // Gives the terminal back (before running an outside program or at the end).
+    virtual void suspend() {}
+    virtual void resume() {}
+    virtual bool is_virtual() const { return false; }
+};
+
+// A waiting read found the virtual keyboard's script used up: a test gave too few keys.
+class ScriptEnded : public std::runtime_error {
+  public:
+    ScriptEnded() : std::runtime_error("virtual console: no more keys in the script") {}
+};
+
+// The screen in memory and keys from a script. A read that finds the script empty returns
+// nothing at once when it has a time limit and raises ScriptEnded when it would wait forever.
+class VirtualBackend : public Backend {
+  public:
+    explicit VirtualBackend(int rows = 25, int cols = 80) : rows_(rows), cols_(cols) {}
+    int rows() const override { return rows_; }
+    int cols() const override { return cols_; }
+    void present(const std::vector<Cell>&, int, int, int, int, int) override { ++presents_; }
+    std::optional<int> read_key(int timeout_ms) override;
+    bool is_virtual() const override { return true; }
+
+    // Script: key codes, texts typed key by key (UTF-8, Polish letters arrive as code page
+    // 852 bytes) and actions run when the reader reaches them (to look at the screen while a
+    // routine waits, for instance).
+    VirtualBackend& key(int code);
+    VirtualBackend& keys(std::initializer_list<int> codes);
+    VirtualBackend& type(std::string_view utf8);
+    VirtualBackend& action(std::function<void()> fn);
+    size_t pending() const { return script_.size(); }
+    int presents() const { return presents_; }
+
+  private:
+    struct Step {
+        int key = 0;
+        std::function<void()> fn;
+    };
+    int rows_, cols_;
+    int presents_ = 0;
+    std::deque<Step> script_;
+};
+
+// Installs a backend; the screen takes its size (at least 25 x 80) and is cleared.
+void install_backend(std::unique_ptr<Backend> backend);
+// Installs a fresh virtual backend and returns it (tests).
+VirtualBackend& install_virtual(int rows = 25, int cols = 80);
+// The backend in use; a virtual one is installed when none was.
+Backend& backend();
+// The real terminal when stdin and stdout are terminals, else a virtual console without keys.
+void start_console();
+// Restores the terminal (also safe when nothing was started).
+void end_console();
+// The ncurses terminal; nullptr when the terminal cannot be set up.
+std::unique_ptr<Backend> make_ncurses_backend();
+
+}  // namespace platform::term

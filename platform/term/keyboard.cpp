@@ -1,0 +1,232 @@
+#include "platform/term/keyboard.h"
+
+#include <chrono>
+#include <deque>
+#include <map>
+
+#include "platform/expr/registry.h"
+#include "platform/term/console.h"
+
+namespace platform::term {
+
+namespace {
+
+struct Keyboard {
+    std::deque<int> buffer;
+    int last = 0;
+    std::map<int, Value> hot;
+    HotKeyContext context;
+};
+
+Keyboard& kb() {
+    static Keyboard k;
+    return k;
+}
+
+// The next key from the buffer, else from the device (the screen is shown first).
+std::optional<int> next_raw(int timeout_ms) {
+    Keyboard& k = kb();
+    if (!k.buffer.empty()) {
+        int c = k.buffer.front();
+        k.buffer.pop_front();
+        return c;
+    }
+    refresh();
+    return backend().read_key(timeout_ms);
+}
+
+class FnBlock : public Block {
+  public:
+    FnBlock(std::function<Value(std::span<Value>)> fn, std::string text)
+        : fn_(std::move(fn)), text_(std::move(text)) {}
+    Value eval(std::span<Value> args) override { return fn_(args); }
+    std::string text() const override { return text_.empty() ? Block::text() : text_; }
+
+  private:
+    std::function<Value(std::span<Value>)> fn_;
+    std::string text_;
+};
+
+int to_ms(double seconds) {
+    return seconds <= 0 ? 0 : static_cast<int>(seconds * 1000 + 0.5);
+}
+
+}  // namespace
+
+void keyboard(std::string_view keys) {
+    kb().buffer.clear();
+    _keyboard(keys);
+}
+
+void _keyboard(std::string_view keys) {
+    for (char c : keys) kb().buffer.push_back(static_cast<uint8_t>(c));
+}
+
+void push_key(int code) {
+    kb().buffer.push_back(code);
+}
+
+void clear_keyboard() {
+    kb().buffer.clear();
+    Backend& b = backend();
+    // Drops what is waiting on the device; a virtual script is the test's and stays.
+    if (!b.is_virtual())
+        while (b.read_key(0)) {
+        }
+}
+
+int inkey(std::optional<double> seconds) {
+    std::optional<int> k;
+    if (!seconds)
+        k = next_raw(0);
+    else if (*seconds == 0)
+        k = next_raw(-1);
+    else
+        k = next_raw(to_ms(*seconds));
+    if (!k) return 0;
+    kb().last = *k;
+    return *k;
+}
+
+int e_inkey(std::optional<double> seconds) {
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now();
+    bool forever = seconds && *seconds == 0;
+    if (seconds && *seconds > 0) deadline += std::chrono::milliseconds(to_ms(*seconds));
+    for (;;) {
+        int timeout = -1;
+        if (!forever) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+            timeout = static_cast<int>(std::max<long long>(0, left.count()));
+        }
+        std::optional<int> k = next_raw(timeout);
+        if (!k) return 0;
+        kb().last = *k;
+        if (fire_hot_key(*k)) {
+            if (!forever && !seconds) return 0;
+            continue;
+        }
+        return *k;
+    }
+}
+
+int wait_key(const std::function<void()>& after_hot) {
+    for (;;) {
+        int k = *next_raw(-1);
+        kb().last = k;
+        if (fire_hot_key(k)) {
+            if (after_hot) after_hot();
+            continue;
+        }
+        return k;
+    }
+}
+
+int lastkey() {
+    return kb().last;
+}
+void set_lastkey(int code) {
+    kb().last = code;
+}
+
+int nextkey() {
+    Keyboard& k = kb();
+    if (k.buffer.empty()) {
+        refresh();
+        if (auto c = backend().read_key(0)) k.buffer.push_back(*c);
+    }
+    return k.buffer.empty() ? 0 : k.buffer.front();
+}
+
+Value setkey(int code) {
+    auto it = kb().hot.find(code);
+    return it == kb().hot.end() ? Value() : it->second;
+}
+
+Value setkey(int code, const Value& block) {
+    Value old = setkey(code);
+    if (block.is_block())
+        kb().hot[code] = block;
+    else
+        kb().hot.erase(code);
+    return old;
+}
+
+bool has_hot_key(int code) {
+    return kb().hot.count(code) != 0;
+}
+
+bool fire_hot_key(int code) {
+    auto it = kb().hot.find(code);
+    if (it == kb().hot.end()) return false;
+    Value block = it->second;  // the block may rebind its own key while it runs
+    const HotKeyContext& c = kb().context;
+    eval_block(block, {Value(c.routine), Value(c.line), Value(c.field), c.object});
+    return true;
+}
+
+HotKeyScope::HotKeyScope(HotKeyContext ctx) : saved_(std::move(kb().context)) {
+    kb().context = std::move(ctx);
+}
+
+HotKeyScope::~HotKeyScope() {
+    kb().context = std::move(saved_);
+}
+
+Value make_block(std::function<Value(std::span<Value>)> fn, std::string text) {
+    return Value(BlockPtr(std::make_shared<FnBlock>(std::move(fn), std::move(text))));
+}
+
+Value eval_block(const Value& block, std::vector<Value> args) {
+    if (!block.is_block()) return Value();
+    return block.block()->eval(std::span<Value>(args));
+}
+
+void reset_keyboard() {
+    Keyboard& k = kb();
+    k.buffer.clear();
+    k.hot.clear();
+    k.last = 0;
+    k.context = HotKeyContext{};
+}
+
+// --- routines callable by name -------------------------------------------------------------
+
+namespace {
+
+std::optional<double> seconds_arg(const expr::Args& a, size_t i) {
+    if (a.missing(i) || !a[i].is_num()) return std::nullopt;
+    return a[i].num();
+}
+
+const expr::Registrar reg_inkey("INKEY",
+                                [](expr::Args& a) { return Value(inkey(seconds_arg(a, 0))); });
+const expr::Registrar reg_e_inkey("E_INKEY",
+                                  [](expr::Args& a) { return Value(e_inkey(seconds_arg(a, 0))); });
+const expr::Registrar reg_lastkey("LASTKEY", [](expr::Args&) { return Value(lastkey()); });
+const expr::Registrar reg_nextkey("NEXTKEY", [](expr::Args&) { return Value(nextkey()); });
+const expr::Registrar reg_e_nextkey("E_NEXTKEY", [](expr::Args&) { return Value(nextkey()); });
+const expr::Registrar reg_nextappevent("NEXTAPPEVENT",
+                                       [](expr::Args&) { return Value(nextkey()); });
+const expr::Registrar reg_keyboard("KEYBOARD", [](expr::Args& a) {
+    keyboard(a[0].as_str());
+    return Value();
+});
+const expr::Registrar reg__keyboard("_KEYBOARD", [](expr::Args& a) {
+    _keyboard(a[0].as_str());
+    return Value();
+});
+const expr::Registrar reg_clear_keyboard("CLEAR_KEYBOARD", [](expr::Args&) {
+    clear_keyboard();
+    return Value();
+});
+const expr::Registrar reg_setkey("SETKEY", [](expr::Args& a) {
+    int code = static_cast<int>(a[0].as_num());
+    if (a.size() < 2) return setkey(code);
+    return setkey(code, a[1]);
+});
+
+}  // namespace
+
+}  // namespace platform::term

@@ -1,0 +1,318 @@
+// The real terminal through ncursesw: cells drawn as Unicode (or line characters of the
+// terminal's alternate set when the locale is not UTF-8), keys turned into the runtime's codes.
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+#include <clocale>
+#include <cstring>
+#include <map>
+
+#include "platform/term/backend.h"
+#include "platform/term/cp852.h"
+#include "platform/term/keys.h"
+
+namespace platform::term {
+
+namespace {
+
+constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class NcursesBackend : public Backend {
+  public:
+    bool init() {
+        std::setlocale(LC_ALL, "");
+        utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        if (!initscr()) return false;
+        raw();
+        noecho();
+        nonl();
+        keypad(stdscr, TRUE);
+        meta(stdscr, TRUE);
+        set_escdelay(25);
+        if (has_colors()) {
+            start_color();
+            colours_ = true;
+        }
+        getmaxyx(stdscr, rows_, cols_);
+        learn_extended_keys();
+        active_ = true;
+        return true;
+    }
+
+    ~NcursesBackend() override { suspend(); }
+
+    int rows() const override { return rows_; }
+    int cols() const override { return cols_; }
+
+    void present(const std::vector<Cell>& cells, int rows, int cols, int cur_row, int cur_col,
+                 int cursor_shape) override {
+        if (!active_) resume();
+        if (static_cast<int>(shown_.size()) != rows * cols) {
+            shown_.assign(static_cast<size_t>(rows) * cols, Cell{0, 0xFF});
+            clearok(stdscr, TRUE);
+        }
+        int h = std::min(rows, rows_), w = std::min(cols, cols_);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                size_t i = static_cast<size_t>(r) * cols + c;
+                if (cells[i] == shown_[i]) continue;
+                shown_[i] = cells[i];
+                draw(r, c, cells[i]);
+            }
+        if (cursor_shape == 0 || cur_row < 0 || cur_col < 0 || cur_row >= h || cur_col >= w) {
+            curs_set(0);
+        } else {
+            curs_set(cursor_shape >= 3 ? 2 : 1);
+            move(cur_row, cur_col);
+        }
+        refresh();
+    }
+
+    std::optional<int> read_key(int timeout_ms) override {
+        if (!active_) resume();
+        for (;;) {
+            timeout(timeout_ms < 0 ? -1 : timeout_ms);
+            wint_t ch = 0;
+            int rc = get_wch(&ch);
+            if (rc == ERR) return std::nullopt;
+            if (rc == KEY_CODE_YES) {
+                if (ch == KEY_RESIZE) {
+                    getmaxyx(stdscr, rows_, cols_);
+                    shown_.clear();
+                    clear();
+                    continue;
+                }
+                int code = map_function(static_cast<int>(ch), false);
+                if (code != 0) return code;
+                continue;
+            }
+            if (ch == 27) return after_escape();
+            int code = map_char(static_cast<char32_t>(ch));
+            if (code >= 0) return code;
+        }
+    }
+
+    void suspend() override {
+        if (active_) {
+            endwin();
+            active_ = false;
+        }
+    }
+
+    void resume() override {
+        if (!active_) {
+            refresh();
+            shown_.clear();
+            active_ = true;
+        }
+    }
+
+  private:
+    void learn_extended_keys() {
+        struct Ext {
+            const char* name;
+            int code;
+        };
+        static const Ext exts[] = {
+            {"kUP5", K_CTRL_UP},     {"kDN5", K_CTRL_DOWN},  {"kLFT5", K_CTRL_LEFT},
+            {"kRIT5", K_CTRL_RIGHT}, {"kHOM5", K_CTRL_HOME}, {"kEND5", K_CTRL_END},
+            {"kPRV5", K_CTRL_PGUP},  {"kNXT5", K_CTRL_PGDN}, {"kDC5", K_CTRL_DEL},
+            {"kIC5", K_CTRL_INS},    {"kUP3", K_ALT_UP},     {"kDN3", K_ALT_DOWN},
+            {"kLFT3", K_ALT_LEFT},   {"kRIT3", K_ALT_RIGHT}, {"kHOM3", K_ALT_HOME},
+            {"kEND3", K_ALT_END},    {"kPRV3", K_ALT_PGUP},  {"kNXT3", K_ALT_PGDN},
+            {"kDC3", K_ALT_DEL},     {"kIC3", K_ALT_INS},
+        };
+        for (const Ext& e : exts) {
+            char* s = tigetstr(const_cast<char*>(e.name));
+            if (s == nullptr || s == reinterpret_cast<char*>(-1)) continue;
+            int k = key_defined(s);
+            if (k > 0) extended_[k] = e.code;
+        }
+        char* kbs = tigetstr(const_cast<char*>("kbs"));
+        backspace_is_ctrl_h_ =
+            kbs && kbs != reinterpret_cast<char*>(-1) && std::strcmp(kbs, "\b") == 0;
+    }
+
+    int map_function(int k, bool alt) {
+        if (auto it = extended_.find(k); it != extended_.end()) return it->second;
+        if (k >= KEY_F(1) && k <= KEY_F(60)) {
+            int n = k - KEY_F(0);
+            int group = (n - 1) / 12, f = (n - 1) % 12 + 1;
+            int mod = alt ? 3
+                          : (group == 0                 ? 0
+                             : group == 1               ? 1
+                             : group == 2 || group == 3 ? 2
+                                                        : 3);
+            return function_key(f, mod);
+        }
+        switch (k) {
+            case KEY_UP:
+                return alt ? K_ALT_UP : K_UP;
+            case KEY_DOWN:
+                return alt ? K_ALT_DOWN : K_DOWN;
+            case KEY_LEFT:
+            case KEY_SLEFT:
+                return alt ? K_ALT_LEFT : K_LEFT;
+            case KEY_RIGHT:
+            case KEY_SRIGHT:
+                return alt ? K_ALT_RIGHT : K_RIGHT;
+            case KEY_HOME:
+            case KEY_SHOME:
+                return alt ? K_ALT_HOME : K_HOME;
+            case KEY_END:
+            case KEY_SEND:
+                return alt ? K_ALT_END : K_END;
+            case KEY_PPAGE:
+                return alt ? K_ALT_PGUP : K_PGUP;
+            case KEY_NPAGE:
+                return alt ? K_ALT_PGDN : K_PGDN;
+            case KEY_IC:
+                return alt ? K_ALT_INS : K_INS;
+            case KEY_DC:
+                return alt ? K_ALT_DEL : K_DEL;
+            case KEY_BTAB:
+                return K_SH_TAB;
+            case KEY_ENTER:
+                return alt ? K_ALT_ENTER : K_ENTER;
+            case KEY_BACKSPACE:
+                return alt ? K_ALT_BS : K_BS;
+            default:
+                return 0;
+        }
+    }
+
+    // A key typed as a character; -1 for one that has no code.
+    int map_char(char32_t ch) {
+        if (ch == 13) return K_ENTER;
+        if (ch == 10) return K_CTRL_ENTER;
+        if (ch == 127) return K_BS;
+        if (ch == 8) return backspace_is_ctrl_h_ ? K_BS : K_CTRL_BS;
+        if (ch == 0) return -1;
+        if (ch < 32) return static_cast<int>(ch);
+        if (ch < 127) return static_cast<int>(ch);
+        int b = unicode_to_cp852(ch);
+        return b < 0 ? -1 : b;
+    }
+
+    // Esc alone, or Esc followed at once by a key: Alt with that key.
+    int after_escape() {
+        timeout(30);
+        wint_t ch = 0;
+        int rc = get_wch(&ch);
+        if (rc == ERR) return K_ESC;
+        if (rc == KEY_CODE_YES) {
+            int code = map_function(static_cast<int>(ch), true);
+            return code ? code : K_ESC;
+        }
+        if (ch == 13) return K_ALT_ENTER;
+        if (ch == 27) return K_ALT_ESC;
+        if (ch == 127 || ch == 8) return K_ALT_BS;
+        if (ch == 9) return K_ALT_TAB;
+        if (ch < 128) {
+            if (int a = alt_key(static_cast<char>(ch))) return a;
+            if (ch == '-') return K_ALT_MINUS;
+            if (ch == '+') return K_ALT_PLUS;
+        }
+        int code = map_char(static_cast<char32_t>(ch));
+        return code >= 0 ? code : K_ESC;
+    }
+
+    short pair_of(uint8_t attr) {
+        if (!colours_) return 0;
+        auto it = pairs_.find(attr);
+        if (it != pairs_.end()) return it->second;
+        if (next_pair_ >= COLOR_PAIRS) return 0;
+        short fg = kDosToCurses[attr & 7], bg = kDosToCurses[(attr >> 4) & 7];
+        if (COLORS >= 16) {
+            if (attr & 0x08) fg = static_cast<short>(fg + 8);
+            if (attr & 0x80) bg = static_cast<short>(bg + 8);
+        }
+        short p = next_pair_++;
+        init_pair(p, fg, bg);
+        pairs_[attr] = p;
+        return p;
+    }
+
+    void draw(int r, int c, Cell cell) {
+        attr_t a = A_NORMAL;
+        short p = pair_of(cell.attr);
+        if (colours_ && COLORS < 16 && (cell.attr & 0x08)) a |= A_BOLD;
+        if (!colours_ && (cell.attr & 0x70)) a |= A_REVERSE;
+        if (utf8_) {
+            wchar_t wc[2] = {static_cast<wchar_t>(cp852_to_unicode(cell.ch)), 0};
+            cchar_t cc;
+            setcchar(&cc, wc, a, p, nullptr);
+            mvadd_wch(r, c, &cc);
+            return;
+        }
+        chtype ch = line_char(cell.ch);
+        mvaddch(r, c, ch | a | COLOR_PAIR(p));
+    }
+
+    static chtype line_char(uint8_t b) {
+        switch (b) {
+            case 179:
+            case 186:
+                return ACS_VLINE;
+            case 196:
+            case 205:
+                return ACS_HLINE;
+            case 218:
+            case 201:
+                return ACS_ULCORNER;
+            case 191:
+            case 187:
+                return ACS_URCORNER;
+            case 192:
+            case 200:
+                return ACS_LLCORNER;
+            case 217:
+            case 188:
+                return ACS_LRCORNER;
+            case 194:
+            case 203:
+                return ACS_TTEE;
+            case 193:
+            case 202:
+                return ACS_BTEE;
+            case 195:
+            case 204:
+                return ACS_LTEE;
+            case 180:
+            case 185:
+                return ACS_RTEE;
+            case 197:
+            case 206:
+                return ACS_PLUS;
+            case 24:
+                return ACS_UARROW;
+            case 25:
+                return ACS_DARROW;
+            case 26:
+                return ACS_RARROW;
+            case 27:
+                return ACS_LARROW;
+            default:
+                return b >= 32 && b < 127 ? b : '?';
+        }
+    }
+
+    int rows_ = 25, cols_ = 80;
+    bool utf8_ = false, colours_ = false, active_ = false, backspace_is_ctrl_h_ = false;
+    short next_pair_ = 1;
+    std::map<uint8_t, short> pairs_;
+    std::map<int, int> extended_;
+    std::vector<Cell> shown_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_ncurses_backend() {
+    auto b = std::make_unique<NcursesBackend>();
+    if (!b->init()) return nullptr;
+    return b;
+}
+
+}  // namespace platform::term
