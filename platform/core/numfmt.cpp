@@ -4,8 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
@@ -22,6 +20,23 @@ std::string stars(int n) {
     return std::string(static_cast<size_t>(std::max(n, 0)), '*');
 }
 
+// Fixed notation with the given decimals. Locale-free (to_chars), so a program that switched
+// the C locale to Polish for the terminal still writes "3.50", never "3,50".
+std::string fixed(double x, int decimals) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return std::string();
+    return std::string(buf, res.ptr);
+}
+
+// A decimal text to the nearest double, locale-free.
+double parse_double(std::string_view s) {
+    double d = 0;
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    auto res = std::from_chars(s.data(), s.data() + s.size(), d);
+    return res.ec == std::errc() ? d : 0.0;
+}
+
 }  // namespace
 
 double e_round(double x, int decimals) {
@@ -30,13 +45,21 @@ double e_round(double x, int decimals) {
     if (decimals < -300) return 0.0;
     // x as d.ddddddddddddddde+X, kSignificant digits.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", kSignificant - 1, std::fabs(x));
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x), std::chars_format::scientific,
+                             kSignificant - 1);
+    if (res.ec != std::errc()) return x;
+    *res.ptr = '\0';
     char digits[kSignificant];
     int nd = 0;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
-        if (std::isdigit(static_cast<unsigned char>(*p))) digits[nd++] = *p;
-    int exp10 = std::atoi(p + 1);
+        if (std::isdigit(static_cast<unsigned char>(*p)) && nd < kSignificant) digits[nd++] = *p;
+    int exp10 = 0;
+    if (*p == 'e') {
+        const char* e = p + 1;
+        if (*e == '+') ++e;
+        std::from_chars(e, res.ptr, exp10);
+    }
     // Digit i stands for 10^(exp10 - i); keep the digits down to 10^-decimals.
     int keep = exp10 + decimals + 1;
     if (keep >= nd) return x;  // nothing below the 15th digit to round away
@@ -49,10 +72,8 @@ double e_round(double x, int decimals) {
     for (int i = 0; i < keep; ++i) mant = mant * 10 + (digits[i] - '0');
     if (up) ++mant;
     if (mant == 0) return 0.0;
-    char out[64];
-    std::snprintf(out, sizeof out, "%llde%d", mant, -decimals);
-    double r = std::strtod(out, nullptr);
-    return sign * r;
+    std::string text = std::to_string(mant) + "e" + std::to_string(-decimals);
+    return sign * parse_double(text);
 }
 
 double e_int(double x) {
@@ -66,9 +87,7 @@ std::string str(double n, int width, int decimals) {
     if (r == 0.0) r = 0.0;  // no "-0.00"
     // A number too big for fixed notation cannot fit any width we use.
     if (std::fabs(r) >= 1e300) return width > 0 ? stars(width) : std::string("*");
-    char buf[400];
-    int len = std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 60), r);
-    std::string s(buf, static_cast<size_t>(std::max(len, 0)));
+    std::string s = fixed(r, std::min(decimals, 60));
     if (width <= 0) return s;
     if (static_cast<int>(s.size()) > width) return stars(width);
     return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
@@ -113,7 +132,7 @@ Scan scan_number(std::string_view s) {
         }
     }
     if (!any) return Scan{};
-    r.value = std::strtod(txt.c_str(), nullptr);
+    r.value = parse_double(txt);
     if (r.value == 0.0) r.value = 0.0;
     r.length = static_cast<int>(i - start);
     return r;
@@ -192,15 +211,13 @@ std::string number_template(double n, const Picture& p) {
     if (r == 0.0) r = 0.0;
     bool negative = r < 0;
     bool paren = p.has('(') && negative;
-    char buf[400];
     if (std::fabs(r) >= 1e300 || !std::isfinite(r)) {
         std::string out = t;
         for (char& c : out)
             if (is_digit_slot(c) || c == ',') c = '*';
         return out;
     }
-    std::snprintf(buf, sizeof buf, "%.*f", dec_slots, std::fabs(r));
-    std::string num = buf;
+    std::string num = fixed(std::fabs(r), std::min(dec_slots, 60));
     size_t dot = num.find('.');
     std::string ip = num.substr(0, dot);
     std::string fp = dot == std::string::npos ? "" : num.substr(dot + 1);
