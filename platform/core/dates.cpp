@@ -72,7 +72,7 @@ bool split_date(Date date, int& y, int& m, int& d) {
 std::string dtos(Date date) {
     int y, m, d;
     if (!split_date(date, y, m, d)) return std::string(8, ' ');
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
     return buf;
 }
@@ -98,7 +98,7 @@ Date stod(const char* s) {
 std::string dtoc(Date date) {
     int y, m, d;
     if (!split_date(date, y, m, d)) return "  .  .    ";
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
     return buf;
 }
@@ -188,7 +188,7 @@ std::string time_hhmmss() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
 }

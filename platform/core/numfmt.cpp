@@ -353,9 +353,9 @@ std::string transform(const Value& v, std::string_view picture) {
                          ? 'L'
                          : static_cast<char>(std::toupper(static_cast<unsigned char>(p.tmpl[0])));
             if (t == 'Y')
-                out = v.log() ? "Y" : "N";
+                out.assign(1, v.log() ? 'Y' : 'N');
             else
-                out = v.log() ? "T" : "F";
+                out.assign(1, v.log() ? 'T' : 'F');
             break;
         }
         case Type::Nil:
