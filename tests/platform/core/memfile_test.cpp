@@ -124,8 +124,8 @@ TEST_F(MemFileTest, WritesTheClassicLayout) {
 TEST_F(MemFileTest, ReadsLongTextsWithTwoByteLengthAndTenCharacterNames) {
     std::string text(700, 'q');
     size_t len = text.size() + 1;
-    std::string file = record("SP_SZER_NAZ", 0xC3, 0, 0, "");  // 11 characters: damaged
-    file = record("SP_SZER_NA", 0xC3, len & 0xFF, (len >> 8) & 0xFF, text + '\0') + "\x1a";
+    std::string file =
+        record("SP_SZER_NA", 0xC3, len & 0xFF, (len >> 8) & 0xFF, text + '\0') + "\x1a";
     write("long.xpf", file);
     MemRestoreResult r = restore_memvars(path("long.xpf"), false);
     EXPECT_TRUE(r.ok());
