@@ -84,7 +84,9 @@ Value& declare_public(std::string_view name) {
     return *slot;
 }
 
-bool is_public(std::string_view name) { return store().publics.count(canonical(name)) != 0; }
+bool is_public(std::string_view name) {
+    return store().publics.count(canonical(name)) != 0;
+}
 
 bool is_private(std::string_view name) {
     auto& p = store().privates;

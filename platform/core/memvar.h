@@ -35,7 +35,8 @@ char type_of(std::string_view name);
 
 // Visits every public whose name matches the mask (`*` and `?` wildcards, case ignored),
 // in the order they were declared.
-void for_each_public(std::string_view mask, const std::function<void(const std::string&, Value&)>& fn);
+void for_each_public(std::string_view mask,
+                     const std::function<void(const std::string&, Value&)>& fn);
 // Releases publics matching the mask (they cease to exist).
 void release_publics(std::string_view mask);
 // Sets every visible private matching the mask to nil (SYMNILPRIVATES).
@@ -46,7 +47,7 @@ bool name_matches(std::string_view name, std::string_view mask);
 
 // Opens a scope of privates for the time of one routine (RAII).
 class PrivateScope {
-public:
+  public:
     PrivateScope();
     ~PrivateScope();
     PrivateScope(const PrivateScope&) = delete;
@@ -55,7 +56,7 @@ public:
     // PRIVATE name [:= init]: a new private in this scope (hides any outer one).
     Value& declare(std::string_view name, Value init = Value());
 
-private:
+  private:
     size_t depth_;
 };
 

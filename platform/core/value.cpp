@@ -32,13 +32,17 @@ int compare_text(const std::string& a, const std::string& b, bool prefix) {
 }
 }  // namespace
 
-bool set_exact() { return g_exact; }
+bool set_exact() {
+    return g_exact;
+}
 bool set_exact(bool on) {
     bool old = g_exact;
     g_exact = on;
     return old;
 }
-int set_decimals() { return g_decimals; }
+int set_decimals() {
+    return g_decimals;
+}
 int set_decimals(int n) {
     int old = g_decimals;
     g_decimals = n;
@@ -47,15 +51,24 @@ int set_decimals(int n) {
 
 const char* type_name(Type t) {
     switch (t) {
-        case Type::Nil: return "nil";
-        case Type::Character: return "character";
-        case Type::Numeric: return "numeric";
-        case Type::Date: return "date";
-        case Type::Logical: return "logical";
-        case Type::Memo: return "memo";
-        case Type::Array: return "array";
-        case Type::Block: return "code block";
-        case Type::Object: return "object";
+        case Type::Nil:
+            return "nil";
+        case Type::Character:
+            return "character";
+        case Type::Numeric:
+            return "numeric";
+        case Type::Date:
+            return "date";
+        case Type::Logical:
+            return "logical";
+        case Type::Memo:
+            return "memo";
+        case Type::Array:
+            return "array";
+        case Type::Block:
+            return "code block";
+        case Type::Object:
+            return "object";
     }
     return "?";
 }
@@ -72,15 +85,24 @@ Value::Value(double d, int width, int decimals) : type_(Type::Numeric), data_(d)
 
 char Value::valtype() const {
     switch (type_) {
-        case Type::Nil: return 'U';
-        case Type::Character: return 'C';
-        case Type::Numeric: return 'N';
-        case Type::Date: return 'D';
-        case Type::Logical: return 'L';
-        case Type::Memo: return 'M';
-        case Type::Array: return 'A';
-        case Type::Block: return 'B';
-        case Type::Object: return 'O';
+        case Type::Nil:
+            return 'U';
+        case Type::Character:
+            return 'C';
+        case Type::Numeric:
+            return 'N';
+        case Type::Date:
+            return 'D';
+        case Type::Logical:
+            return 'L';
+        case Type::Memo:
+            return 'M';
+        case Type::Array:
+            return 'A';
+        case Type::Block:
+            return 'B';
+        case Type::Object:
+            return 'O';
     }
     return 'U';
 }
@@ -132,10 +154,14 @@ Value& Value::at(size_t i) const {
 bool Value::same_instance(const Value& o) const {
     if (type_ != o.type_) return false;
     switch (type_) {
-        case Type::Array: return std::get<ArrayPtr>(data_) == std::get<ArrayPtr>(o.data_);
-        case Type::Block: return std::get<BlockPtr>(data_) == std::get<BlockPtr>(o.data_);
-        case Type::Object: return std::get<ObjectPtr>(data_) == std::get<ObjectPtr>(o.data_);
-        default: return false;
+        case Type::Array:
+            return std::get<ArrayPtr>(data_) == std::get<ArrayPtr>(o.data_);
+        case Type::Block:
+            return std::get<BlockPtr>(data_) == std::get<BlockPtr>(o.data_);
+        case Type::Object:
+            return std::get<ObjectPtr>(data_) == std::get<ObjectPtr>(o.data_);
+        default:
+            return false;
     }
 }
 
@@ -162,8 +188,9 @@ bool Value::exact_equal(const Value& o) const {
 int Value::compare(const Value& o) const {
     if (is_char() && o.is_char()) return compare_text(str(), o.str(), !g_exact);
     if (type_ != o.type_)
-        throw RuntimeError("compare", std::string("argument error: ") + type_name(type_) +
-                                          " and " + type_name(o.type_), 1);
+        throw RuntimeError(
+            "compare",
+            std::string("argument error: ") + type_name(type_) + " and " + type_name(o.type_), 1);
     switch (type_) {
         case Type::Numeric: {
             double a = num(), b = o.num();
@@ -173,8 +200,10 @@ int Value::compare(const Value& o) const {
             auto a = date().jd, b = o.date().jd;
             return a < b ? -1 : (a > b ? 1 : 0);
         }
-        case Type::Logical: return int(log()) - int(o.log());
-        case Type::Nil: return 0;
+        case Type::Logical:
+            return int(log()) - int(o.log());
+        case Type::Nil:
+            return 0;
         default:
             throw RuntimeError("compare", std::string("argument error: ") + type_name(type_), 1);
     }

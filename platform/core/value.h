@@ -26,7 +26,7 @@ using ArrayPtr = std::shared_ptr<Array>;
 
 // A compiled code block or any callable the runtime treats as one.
 class Block {
-public:
+  public:
     virtual ~Block() = default;
     // Arguments are passed by reference so a block can assign to its parameters' variables.
     virtual Value eval(std::span<Value> args) = 0;
@@ -37,7 +37,7 @@ using BlockPtr = std::shared_ptr<Block>;
 
 // Runtime objects (the toolkit's and the program's few classes).
 class Object {
-public:
+  public:
     virtual ~Object() = default;
     virtual std::string class_name() const = 0;
 };
@@ -48,7 +48,7 @@ enum class Type : uint8_t { Nil, Character, Numeric, Date, Logical, Memo, Array,
 // Raised for runtime errors (wrong argument types, unknown names ...); the expression layer
 // turns it into an error object that callers can catch.
 class RuntimeError : public std::runtime_error {
-public:
+  public:
     RuntimeError(std::string operation, std::string description, int gen_code = 0)
         : std::runtime_error(operation.empty() ? description : operation + ": " + description),
           operation_(std::move(operation)),
@@ -58,13 +58,13 @@ public:
     const std::string& description() const { return description_; }
     int gen_code() const { return gen_code_; }
 
-private:
+  private:
     std::string operation_, description_;
     int gen_code_;
 };
 
 class Value {
-public:
+  public:
     Value() = default;
     Value(std::nullptr_t) {}
     Value(const char* s) : type_(Type::Character), data_(std::string(s)) {}
@@ -141,7 +141,7 @@ public:
     // Identity for arrays, blocks and objects (same instance).
     bool same_instance(const Value& o) const;
 
-private:
+  private:
     Type type_ = Type::Nil;
     int16_t width_ = 0;
     int16_t decimals_ = 0;

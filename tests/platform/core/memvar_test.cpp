@@ -7,7 +7,7 @@ namespace mv = platform::memvar;
 
 namespace {
 class MemvarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { mv::reset_all(); }
     void TearDown() override { mv::reset_all(); }
 };
