@@ -1,0 +1,604 @@
+#include "platform/db/dbf_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "platform/db/errors.h"
+
+namespace platform::db {
+
+namespace {
+
+uint16_t get16(std::string_view b, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
+                                 (static_cast<uint8_t>(b[at + 1]) << 8));
+}
+uint32_t get32(std::string_view b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+}
+void put16(char* p, uint16_t v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>(v >> 8);
+}
+void put32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+bool known_version(uint8_t v) {
+    switch (v) {
+        case kVersionDbase3:
+        case kVersionDbase3Memo:
+        case kVersionFoxProMemo:
+        case kVersionFoxBase:
+        case kVersionVisualFoxPro:
+        case kVersionVisualFoxProAuto:
+        case 0x8B:  // dBase IV with memo
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool name_char(char c, bool first) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return true;
+    return !first && c >= '0' && c <= '9';
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+std::string hex(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "0x%02X", v & 0xFFu);
+    return b;
+}
+
+// Checks one field's type and length; "" when it is sound, else what is wrong.
+std::string check_field(const Field& f, bool vfp) {
+    switch (f.type) {
+        case 'C':
+            if (f.length < 1) return "character field of no width";
+            break;
+        case 'N':
+        case 'F':
+            if (f.length < 1 || f.length > 20) return "numeric field width out of range";
+            if (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.length - 2))
+                return "numeric field decimals do not fit its width";
+            break;
+        case 'D':
+            if (f.length != 8) return "date field not 8 wide";
+            break;
+        case 'L':
+            if (f.length != 1) return "logical field not 1 wide";
+            break;
+        case 'M':
+        case 'G':
+        case 'P':
+            if (f.length != 10 && !(vfp && f.length == 4)) return "memo field of a wrong width";
+            break;
+        case 'I':
+            if (f.length != 4) return "integer field not 4 wide";
+            break;
+        case 'B':
+        case 'Y':
+        case 'T':
+            if (f.length != 8) return "binary field not 8 wide";
+            break;
+        case '0':  // Visual FoxPro null flags
+        case 'V':
+        case 'Q':
+        case 'W':
+            if (f.length < 1) return "field of no width";
+            break;
+        default:
+            return "unknown field type " + hex(static_cast<uint8_t>(f.type));
+    }
+    return {};
+}
+
+}  // namespace
+
+MemoKind Header::memo_kind() const {
+    switch (version) {
+        case kVersionDbase3Memo:
+        case 0x8B:
+            return MemoKind::Dbt;
+        case kVersionFoxProMemo:
+        case kVersionFoxBase:
+            return MemoKind::Fpt;
+        case kVersionVisualFoxPro:
+        case kVersionVisualFoxProAuto:
+            return (table_flags & kFlagMemo) ? MemoKind::Fpt : MemoKind::None;
+        default:
+            return MemoKind::None;
+    }
+}
+
+Header parse_header(std::string_view bytes, uint64_t file_size, const std::string& path) {
+    if (bytes.size() < kHeaderPrefix || file_size < kHeaderPrefix)
+        throw FileError(path, "file too short for a table header");
+    Header h;
+    h.version = static_cast<uint8_t>(bytes[0]);
+    if (!known_version(h.version))
+        throw FileError(path, "not a table (version byte " + hex(h.version) + ")");
+    h.year = 1900 + static_cast<uint8_t>(bytes[1]);
+    h.month = static_cast<uint8_t>(bytes[2]);
+    h.day = static_cast<uint8_t>(bytes[3]);
+    h.record_count = get32(bytes, 4);
+    h.header_length = get16(bytes, 8);
+    h.record_length = get16(bytes, 10);
+    h.table_flags = static_cast<uint8_t>(bytes[28]);
+    h.codepage = static_cast<uint8_t>(bytes[29]);
+
+    if (h.header_length < kHeaderPrefix + 1)
+        throw FileError(path, "header length " + std::to_string(h.header_length) + " too small");
+    if (h.header_length > file_size)
+        throw FileError(
+            path, "file shorter than its header (" + std::to_string(h.header_length) + " bytes)");
+    if (bytes.size() < h.header_length) throw FileError(path, "header cut short");
+    if (h.record_length < 2) throw FileError(path, "record length too small");
+
+    const bool vfp = h.visual_foxpro();
+    size_t pos = kHeaderPrefix;
+    uint32_t offset = 1;
+    std::set<std::string> names;
+    while (true) {
+        if (pos >= h.header_length) throw FileError(path, "field descriptors not terminated");
+        if (bytes[pos] == '\r') break;
+        if (pos + 32 > h.header_length) throw FileError(path, "field descriptor cut short");
+        std::string_view d = bytes.substr(pos, 32);
+        Field f;
+        size_t n = 0;
+        while (n < 11 && d[n] != '\0') ++n;
+        if (n == 0)
+            throw FileError(path, "field " + std::to_string(h.fields.size() + 1) + " has no name");
+        std::string_view nm = d.substr(0, n);
+        for (size_t i = 0; i < nm.size(); ++i)
+            if (!name_char(nm[i], i == 0))
+                throw FileError(
+                    path, "field " + std::to_string(h.fields.size() + 1) + " has a malformed name");
+        f.name = upper(nm);
+        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
+        f.length = static_cast<uint8_t>(d[16]);
+        f.decimals = static_cast<uint8_t>(d[17]);
+        f.flags = static_cast<uint8_t>(d[18]);
+        if (f.type == 'C' && !vfp) {
+            // Character fields wider than 255 keep the high byte of the width in the decimals.
+            f.length += f.decimals * 256;
+            f.decimals = 0;
+        }
+        std::string bad = check_field(f, vfp);
+        if (!bad.empty()) throw FileError(path, "field " + f.name + ": " + bad);
+        if (!names.insert(f.name).second) throw FileError(path, "field " + f.name + " repeated");
+        f.offset = offset;
+        offset += static_cast<uint32_t>(f.length);
+        h.fields.push_back(std::move(f));
+        pos += 32;
+        if (h.fields.size() > 2046) throw FileError(path, "too many fields");
+    }
+    if (h.fields.empty()) throw FileError(path, "table has no fields");
+    if (offset != h.record_length)
+        throw FileError(path, "record length " + std::to_string(h.record_length) +
+                                  " disagrees with the fields (" + std::to_string(offset) + ")");
+    // A count larger than the file holds is read as the records really present.
+    uint64_t present = (file_size - h.header_length) / h.record_length;
+    if (h.record_count > present) h.record_count = static_cast<uint32_t>(present);
+    return h;
+}
+
+Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t codepage,
+                   uint8_t table_flags, const std::string& path) {
+    if (defs.empty()) throw FileError(path, "no fields given", kErrCreate);
+    if (!known_version(version)) throw FileError(path, "unknown table version", kErrCreate);
+    Header h;
+    h.version = version;
+    h.codepage = codepage;
+    h.table_flags = table_flags;
+    const bool vfp = h.visual_foxpro();
+    uint32_t offset = 1;
+    std::set<std::string> names;
+    for (const FieldDef& d : defs) {
+        Field f;
+        if (d.name.empty() || d.name.size() > 10)
+            throw FileError(path, "field name \"" + d.name + "\" empty or too long", kErrCreate);
+        for (size_t i = 0; i < d.name.size(); ++i)
+            if (!name_char(d.name[i], i == 0))
+                throw FileError(path, "field name \"" + d.name + "\" malformed", kErrCreate);
+        f.name = upper(d.name);
+        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d.type)));
+        f.length = d.length;
+        f.decimals = d.decimals;
+        switch (f.type) {
+            case 'D':
+            case 'B':
+            case 'Y':
+            case 'T':
+                f.length = 8;
+                f.decimals = f.type == 'B' ? d.decimals : (f.type == 'Y' ? 4 : 0);
+                break;
+            case 'L':
+                f.length = 1;
+                f.decimals = 0;
+                break;
+            case 'M':
+                f.length = vfp ? 4 : 10;
+                f.decimals = 0;
+                break;
+            case 'I':
+                f.length = 4;
+                f.decimals = 0;
+                break;
+            case 'C':
+                f.decimals = 0;
+                if (f.length > 254)
+                    throw FileError(path, "field " + f.name + " wider than 254", kErrCreate);
+                break;
+            case 'N':
+            case 'F':
+                break;
+            default:
+                throw FileError(path, "field " + f.name + " has unknown type", kErrCreate);
+        }
+        std::string bad = check_field(f, vfp);
+        if (!bad.empty()) throw FileError(path, "field " + f.name + ": " + bad, kErrCreate);
+        if (!names.insert(f.name).second)
+            throw FileError(path, "field " + f.name + " repeated", kErrCreate);
+        f.offset = offset;
+        offset += static_cast<uint32_t>(f.length);
+        if (offset > 65535) throw FileError(path, "record too long", kErrCreate);
+        if (f.type == 'M' && vfp) h.table_flags |= kFlagMemo;
+        h.fields.push_back(std::move(f));
+    }
+    h.record_length = static_cast<uint16_t>(offset);
+    size_t hl = kHeaderPrefix + 32 * h.fields.size() + (vfp ? 1 + 263 : 2);
+    if (hl > 65535) throw FileError(path, "too many fields", kErrCreate);
+    h.header_length = static_cast<uint16_t>(hl);
+    return h;
+}
+
+void encode_counts(const Header& h, char out[7]) {
+    out[0] = static_cast<char>(std::clamp(h.year - 1900, 0, 255));
+    out[1] = static_cast<char>(h.month);
+    out[2] = static_cast<char>(h.day);
+    put32(out + 3, h.record_count);
+}
+
+std::string encode_header(const Header& h) {
+    std::string b(h.header_length, '\0');
+    b[0] = static_cast<char>(h.version);
+    encode_counts(h, &b[1]);
+    put16(&b[8], h.header_length);
+    put16(&b[10], h.record_length);
+    b[28] = static_cast<char>(h.table_flags);
+    b[29] = static_cast<char>(h.codepage);
+    const bool vfp = h.visual_foxpro();
+    size_t pos = kHeaderPrefix;
+    for (const Field& f : h.fields) {
+        char* d = &b[pos];
+        std::memcpy(d, f.name.data(), std::min<size_t>(f.name.size(), 10));
+        d[11] = f.type;
+        if (vfp) put32(d + 12, f.offset);
+        if (f.type == 'C' && !vfp && f.length > 255) {
+            d[16] = static_cast<char>(f.length & 0xFF);
+            d[17] = static_cast<char>(f.length >> 8);
+        } else {
+            d[16] = static_cast<char>(f.length);
+            d[17] = static_cast<char>(f.decimals);
+        }
+        d[18] = static_cast<char>(f.flags);
+        pos += 32;
+    }
+    b[pos] = '\r';
+    return b;
+}
+
+std::string blank_record(const Header& h) {
+    std::string r(h.record_length, ' ');
+    for (const Field& f : h.fields) {
+        bool binary = f.type == 'I' || f.type == 'B' || f.type == 'Y' || f.type == 'T' ||
+                      f.type == '0' || ((f.type == 'M' || f.type == 'G') && f.length == 4);
+        if (binary) std::memset(&r[f.offset], 0, static_cast<size_t>(f.length));
+    }
+    return r;
+}
+
+int32_t julian_day(int y, int m, int d) {
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return 0;
+    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > mdays[m - 1] + (m == 2 && leap ? 1 : 0)) return 0;
+    int a = (14 - m) / 12;
+    int yy = y + 4800 - a;
+    int mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+void civil_from_julian(int32_t jd, int& y, int& m, int& d) {
+    if (jd <= 0) {
+        y = m = d = 0;
+        return;
+    }
+    int64_t a = jd + 32044;
+    int64_t b = (4 * a + 3) / 146097;
+    int64_t c = a - 146097 * b / 4;
+    int64_t dd = (4 * c + 3) / 1461;
+    int64_t e = c - 1461 * dd / 4;
+    int64_t mm = (5 * e + 2) / 153;
+    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
+    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
+    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
+}
+
+namespace {
+
+// The number as text with `dec` decimals, rounded half away from zero on its decimal value
+// (15 significant digits); "" when it needs more than `width` characters.
+std::string format_number(double x, int width, int dec) {
+    if (!std::isfinite(x)) return {};
+    bool neg = x < 0;
+    double ax = std::fabs(x);
+    std::string digits;  // integer digits followed by `dec` decimals, no point
+    if (ax == 0) {
+        digits.assign(static_cast<size_t>(dec) + 1, '0');
+    } else {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.14e", ax);
+        // buf: d.dddddddddddddde[+-]xx
+        std::string mant;
+        mant += buf[0];
+        const char* p = buf + 2;
+        while (*p && *p != 'e') mant += *p++;
+        int exp = std::atoi(p + 1);
+        // value = 0.mant * 10^(exp+1); point after (exp+1) digits of mant
+        int point = exp + 1;
+        // Keep digits up to `dec` places after the point, rounding on the next digit.
+        int keep = point + dec;  // number of mantissa digits kept
+        std::string kept;
+        bool round_up = false;
+        if (keep < 0) {
+            kept = "";
+        } else {
+            if (keep < static_cast<int>(mant.size())) {
+                round_up = mant[static_cast<size_t>(keep)] >= '5';
+                kept = mant.substr(0, static_cast<size_t>(keep));
+            } else {
+                kept = mant + std::string(static_cast<size_t>(keep) - mant.size(), '0');
+            }
+        }
+        if (keep < 0) kept = "";
+        // Place into integer+decimals digits.
+        int int_digits = point > 0 ? point : 0;
+        int total = int_digits + dec;
+        std::string all(static_cast<size_t>(std::max(total, 0)), '0');
+        // kept holds mantissa digits starting at position (int_digits - point) in `all`
+        int start = int_digits - point;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            int at = start + static_cast<int>(i);
+            if (at >= 0 && at < total) all[static_cast<size_t>(at)] = kept[i];
+        }
+        if (round_up) {
+            int i = total - 1;
+            while (i >= 0) {
+                if (all[static_cast<size_t>(i)] == '9') {
+                    all[static_cast<size_t>(i)] = '0';
+                    --i;
+                } else {
+                    ++all[static_cast<size_t>(i)];
+                    break;
+                }
+            }
+            if (i < 0) {
+                all.insert(all.begin(), '1');
+                ++int_digits;
+            }
+        }
+        if (int_digits == 0) {
+            all.insert(all.begin(), '0');
+            int_digits = 1;
+        }
+        digits = all;
+    }
+    size_t int_len = digits.size() - static_cast<size_t>(dec);
+    // Strip leading zeros of the integer part (keep one).
+    size_t lead = 0;
+    while (lead + 1 < int_len && digits[lead] == '0') ++lead;
+    std::string text = digits.substr(lead, int_len - lead);
+    if (dec > 0) text += "." + digits.substr(int_len);
+    bool all_zero = digits.find_first_not_of('0') == std::string::npos;
+    if (neg && !all_zero) text.insert(text.begin(), '-');
+    if (static_cast<int>(text.size()) > width) return {};
+    return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+}
+
+double parse_number(std::string_view raw) {
+    size_t b = 0, e = raw.size();
+    while (b < e && (raw[b] == ' ' || raw[b] == '\0')) ++b;
+    while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\0')) --e;
+    if (b == e) return 0;
+    std::string_view s = raw.substr(b, e - b);
+    if (s[0] == '+') s.remove_prefix(1);
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc()) return 0;
+    (void)p;
+    return v;
+}
+
+[[noreturn]] void type_error(const Field& f, const Value& v) {
+    throw RuntimeError("DBFIELDPUT",
+                       "data type error: field " + f.name + " (" + std::string(1, f.type) +
+                           ") cannot take a " + type_name(v.type()) + " value",
+                       kErrDataType);
+}
+
+}  // namespace
+
+Value decode_field(const Field& f, std::string_view raw) {
+    switch (f.type) {
+        case 'C':
+            return Value(std::string(raw));
+        case 'N':
+        case 'F':
+            return Value(parse_number(raw), f.length, f.decimals);
+        case 'D': {
+            if (raw.size() != 8) return Value(Date{});
+            int y = 0, m = 0, d = 0;
+            for (int i = 0; i < 8; ++i)
+                if (raw[static_cast<size_t>(i)] < '0' || raw[static_cast<size_t>(i)] > '9')
+                    return Value(Date{});
+            y = (raw[0] - '0') * 1000 + (raw[1] - '0') * 100 + (raw[2] - '0') * 10 + (raw[3] - '0');
+            m = (raw[4] - '0') * 10 + (raw[5] - '0');
+            d = (raw[6] - '0') * 10 + (raw[7] - '0');
+            return Value(Date{julian_day(y, m, d)});
+        }
+        case 'L': {
+            char c = raw.empty() ? ' ' : raw[0];
+            return Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+        }
+        case 'I': {
+            int32_t v = static_cast<int32_t>(get32(raw, 0));
+            return Value(static_cast<double>(v), 10, 0);
+        }
+        case 'B': {
+            double v;
+            std::memcpy(&v, raw.data(), 8);
+            if (!std::isfinite(v)) v = 0;
+            return Value(v, 20, f.decimals);
+        }
+        case 'Y': {
+            int64_t v;
+            std::memcpy(&v, raw.data(), 8);
+            return Value(static_cast<double>(v) / 10000.0, 20, 4);
+        }
+        case 'T': {
+            int32_t jd = static_cast<int32_t>(get32(raw, 0));
+            return Value(Date{jd > 0 ? jd : 0});
+        }
+        case 'M':
+        case 'G':
+        case 'P':
+            return Value::memo("");
+        default:
+            return Value(std::string(raw));
+    }
+}
+
+uint32_t memo_block(const Field& f, std::string_view raw) {
+    if (f.length == 4) return get32(raw, 0);
+    uint64_t n = 0;
+    bool any = false;
+    for (char c : raw) {
+        if (c == ' ' || c == '\0') {
+            if (any) break;
+            continue;
+        }
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+        any = true;
+        if (n > 0xFFFFFFFFu) return 0;
+    }
+    return static_cast<uint32_t>(n);
+}
+
+void encode_memo_block(const Field& f, uint32_t block, char* raw) {
+    if (f.length == 4) {
+        put32(raw, block);
+        return;
+    }
+    std::memset(raw, ' ', static_cast<size_t>(f.length));
+    if (block == 0) return;
+    std::string s = std::to_string(block);
+    std::memcpy(raw + f.length - static_cast<int>(s.size()), s.data(), s.size());
+}
+
+void encode_field(const Field& f, const Value& v, char* raw) {
+    const size_t len = static_cast<size_t>(f.length);
+    switch (f.type) {
+        case 'N':
+        case 'F': {
+            if (!v.is_num()) type_error(f, v);
+            std::string s = format_number(v.num(), f.length, f.decimals);
+            if (s.empty())
+                throw RuntimeError("DBFIELDPUT",
+                                   "data width error: " + std::to_string(v.num()) +
+                                       " does not fit field " + f.name,
+                                   kErrDataWidth);
+            std::memcpy(raw, s.data(), len);
+            return;
+        }
+        case 'D': {
+            if (!v.is_date()) type_error(f, v);
+            if (v.date().empty()) {
+                std::memset(raw, ' ', 8);
+                return;
+            }
+            int y, m, d;
+            civil_from_julian(v.date().jd, y, m, d);
+            char b[16];
+            std::snprintf(b, sizeof b, "%04d%02d%02d", std::clamp(y, 0, 9999), m, d);
+            std::memcpy(raw, b, 8);
+            return;
+        }
+        case 'L':
+            if (!v.is_log()) type_error(f, v);
+            raw[0] = v.log() ? 'T' : 'F';
+            return;
+        case 'I': {
+            if (!v.is_num()) type_error(f, v);
+            double r = std::round(v.num());
+            if (!(r >= -2147483648.0 && r <= 2147483647.0))
+                throw RuntimeError("DBFIELDPUT", "data width error: field " + f.name,
+                                   kErrDataWidth);
+            put32(raw, static_cast<uint32_t>(static_cast<int32_t>(r)));
+            return;
+        }
+        case 'B': {
+            if (!v.is_num()) type_error(f, v);
+            double d = v.num();
+            std::memcpy(raw, &d, 8);
+            return;
+        }
+        case 'Y': {
+            if (!v.is_num()) type_error(f, v);
+            double r = std::round(v.num() * 10000.0);
+            if (!(std::fabs(r) < 9.2e18))
+                throw RuntimeError("DBFIELDPUT", "data width error: field " + f.name,
+                                   kErrDataWidth);
+            int64_t i = static_cast<int64_t>(r);
+            std::memcpy(raw, &i, 8);
+            return;
+        }
+        case 'T': {
+            if (!v.is_date()) type_error(f, v);
+            put32(raw, static_cast<uint32_t>(v.date().jd));
+            put32(raw + 4, 0);
+            return;
+        }
+        case 'M':
+        case 'G':
+        case 'P':
+            type_error(f, v);
+        default: {
+            if (!v.is_char()) type_error(f, v);
+            const std::string& s = v.str();
+            size_t n = std::min(len, s.size());
+            std::memcpy(raw, s.data(), n);
+            if (n < len) std::memset(raw + n, ' ', len - n);
+            return;
+        }
+    }
+}
+
+}  // namespace platform::db

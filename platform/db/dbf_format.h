@@ -1,0 +1,111 @@
+// The DBF file layout: header, field descriptors and field values, as dBase III and FoxPro
+// write them. Pure functions over bytes, so that the reader can be checked on damaged input.
+//
+// Header (32 bytes, little-endian): version, last update (year - 1900, month, day), record
+// count (4), header length (2), record length (2), 16 reserved bytes of which byte 28 holds the
+// table flags (0x01 structural compound index, 0x02 memo, 0x04 database container) and byte 29
+// the code page mark; then one 32-byte descriptor per field (name 11 bytes zero-padded, type,
+// displacement (4), length, decimals, flags, reserved), the terminator 0x0D, and for Visual
+// FoxPro 263 bytes of back-link. Records follow: the deletion flag (' ' or '*') and the fields;
+// the file ends with 0x1A.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::db {
+
+inline constexpr uint8_t kVersionDbase3 = 0x03;
+inline constexpr uint8_t kVersionDbase3Memo = 0x83;
+inline constexpr uint8_t kVersionFoxProMemo = 0xF5;
+inline constexpr uint8_t kVersionFoxBase = 0xFB;
+inline constexpr uint8_t kVersionVisualFoxPro = 0x30;
+inline constexpr uint8_t kVersionVisualFoxProAuto = 0x31;
+
+inline constexpr uint8_t kFlagStructuralIndex = 0x01;
+inline constexpr uint8_t kFlagMemo = 0x02;
+
+inline constexpr uint8_t kCodePage852 = 0x64;
+inline constexpr uint8_t kCodePageMazovia = 0x69;
+inline constexpr uint8_t kCodePage1250 = 0xC8;
+
+inline constexpr char kDeletedMark = '*';
+inline constexpr char kLiveMark = ' ';
+inline constexpr char kEndOfFile = 0x1A;
+
+// A field as the caller describes it (CREATE_DBF rows).
+struct FieldDef {
+    std::string name;  // at most 10 characters; stored upper case
+    char type = 'C';   // C N F D L M (and I B Y T read)
+    int length = 0;
+    int decimals = 0;
+};
+
+// A field as stored.
+struct Field {
+    std::string name;  // upper case
+    char type = 'C';
+    int length = 0;
+    int decimals = 0;
+    uint32_t offset = 0;  // from the start of the record (byte 0 is the deletion flag)
+    uint8_t flags = 0;
+};
+
+enum class MemoKind { None, Dbt, Fpt };
+
+struct Header {
+    uint8_t version = kVersionDbase3;
+    int year = 0, month = 0, day = 0;  // last update
+    uint32_t record_count = 0;
+    uint16_t header_length = 0;
+    uint16_t record_length = 0;
+    uint8_t table_flags = 0;
+    uint8_t codepage = 0;
+    std::vector<Field> fields;
+
+    MemoKind memo_kind() const;
+    bool visual_foxpro() const {
+        return version == kVersionVisualFoxPro || version == kVersionVisualFoxProAuto;
+    }
+};
+
+// The length of the fixed part to read before the descriptors can be parsed.
+inline constexpr size_t kHeaderPrefix = 32;
+
+// Parses a header from the file's first bytes (at least header_length of them when available).
+// file_size lets the reader check the counts against what the file holds; the record count is
+// lowered to the records really present. Throws FileError naming `path` on anything that makes
+// no sense: too short, unknown version, lengths that disagree, bad descriptors, no terminator.
+Header parse_header(std::string_view bytes, uint64_t file_size, const std::string& path);
+
+// Builds a header for new fields (descriptor offsets computed, names upper-cased); throws
+// FileError naming `path` on a bad field list (empty, bad names, duplicates, bad lengths).
+Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t codepage,
+                   uint8_t table_flags, const std::string& path);
+// The header bytes (with terminator, and the back-link area for Visual FoxPro).
+std::string encode_header(const Header& h);
+// Bytes 1..7: date of last update and record count.
+void encode_counts(const Header& h, char out[7]);
+
+// A blank record: live mark and every field blank (numbers, dates and texts as spaces, binary
+// fields as zeros).
+std::string blank_record(const Header& h);
+
+// Field values. decode never throws: unreadable contents give the type's empty value.
+// Memo fields give the block number through memo_block instead (0 when empty).
+Value decode_field(const Field& f, std::string_view raw);
+uint32_t memo_block(const Field& f, std::string_view raw);
+// Encodes a value into raw (f.length bytes). Throws RuntimeError with kErrDataType for a value
+// of the wrong type and kErrDataWidth for a number that does not fit.
+void encode_field(const Field& f, const Value& v, char* raw);
+void encode_memo_block(const Field& f, uint32_t block, char* raw);
+
+// Julian day numbers of calendar dates (0 = empty), as the tables store them.
+int32_t julian_day(int y, int m, int d);
+void civil_from_julian(int32_t jd, int& y, int& m, int& d);
+
+}  // namespace platform::db

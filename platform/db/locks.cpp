@@ -1,0 +1,200 @@
+#include "platform/db/locks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <thread>
+
+#include "platform/db/errors.h"
+
+namespace platform::db {
+
+namespace {
+
+bool set_lock(int fd, short type, off_t start, off_t len) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    fl.l_pid = 0;
+    while (true) {
+        if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+        if (errno == EINTR) continue;
+        return false;
+    }
+}
+
+LockPolicy& policy_ref() {
+    static LockPolicy p;
+    return p;
+}
+
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableLocks>>& registry() {
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableLocks>> r;
+    return r;
+}
+
+}  // namespace
+
+bool ofd_try_lock(int fd, off_t start, off_t len, LockKind kind) {
+    return set_lock(fd, kind == LockKind::Write ? F_WRLCK : F_RDLCK, start, len);
+}
+
+void ofd_unlock(int fd, off_t start, off_t len) {
+    set_lock(fd, F_UNLCK, start, len);
+}
+
+bool ofd_conflict(int fd, off_t start, off_t len, LockKind kind) {
+    struct flock fl {};
+    fl.l_type = kind == LockKind::Write ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    fl.l_pid = 0;
+    if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+}
+
+void set_lock_policy(LockPolicy policy) {
+    policy_ref() = std::move(policy);
+}
+const LockPolicy& lock_policy() {
+    return policy_ref();
+}
+
+bool retry_lock(const std::string& what, const std::function<bool()>& attempt) {
+    const LockPolicy& p = policy_ref();
+    while (true) {
+        auto deadline = std::chrono::steady_clock::now() + p.wait;
+        while (true) {
+            if (attempt()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) break;
+            std::this_thread::sleep_for(p.step);
+        }
+        if (!p.on_busy || !p.on_busy(what)) return false;
+    }
+}
+
+std::shared_ptr<TableLocks> TableLocks::of(const std::string& path, int fd, bool writable) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) throw FileError(path, "cannot read the file's status", kErrOpen);
+    auto key = std::make_pair(st.st_dev, st.st_ino);
+    auto& reg = registry();
+    auto it = reg.find(key);
+    if (it != reg.end()) {
+        if (auto sp = it->second.lock()) {
+            if (writable && !sp->writable_)
+                throw FileError(path, "already open read-only in this program", kErrOpen);
+            return sp;
+        }
+        reg.erase(it);
+    }
+    // A description of our own, so that the locks outlive any one handle of the file.
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int lfd = ::open(self.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (lfd < 0) lfd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (lfd < 0) throw FileError(path, "cannot open the file for locking", kErrOpen);
+    std::shared_ptr<TableLocks> sp(new TableLocks(lfd, writable, st.st_dev, st.st_ino));
+    reg[key] = sp;
+    return sp;
+}
+
+TableLocks::~TableLocks() {
+    auto& reg = registry();
+    auto it = reg.find(std::make_pair(dev_, ino_));
+    if (it != reg.end() && it->second.expired()) reg.erase(it);
+    ::close(fd_);  // releases every lock of this description
+}
+
+bool TableLocks::lock_record(uint32_t recno) {
+    if (file_ || records_.count(recno)) return true;
+    if (!ofd_try_lock(fd_, kLockBase - static_cast<off_t>(recno), 1,
+                      writable_ ? LockKind::Write : LockKind::Read))
+        return false;
+    records_.insert(recno);
+    return true;
+}
+
+void TableLocks::unlock_record(uint32_t recno) {
+    auto it = records_.find(recno);
+    if (it == records_.end()) return;
+    ofd_unlock(fd_, kLockBase - static_cast<off_t>(recno), 1);
+    records_.erase(it);
+}
+
+bool TableLocks::lock_file() {
+    if (file_) return true;
+    // Our own record locks merge into the range; another station's make it fail.
+    if (!ofd_try_lock(fd_, kFileLockStart, kFileLockLength,
+                      writable_ ? LockKind::Write : LockKind::Read))
+        return false;
+    records_.clear();
+    file_ = true;
+    return true;
+}
+
+void TableLocks::unlock_file() {
+    if (!file_) return;
+    ofd_unlock(fd_, kFileLockStart, kFileLockLength);
+    file_ = false;
+}
+
+bool TableLocks::lock_header() {
+    if (header_depth_ > 0) {
+        ++header_depth_;
+        return true;
+    }
+    if (!ofd_try_lock(fd_, kLockBase, 1, writable_ ? LockKind::Write : LockKind::Read))
+        return false;
+    header_depth_ = 1;
+    return true;
+}
+
+void TableLocks::unlock_header() {
+    if (header_depth_ == 0) return;
+    if (--header_depth_ == 0) ofd_unlock(fd_, kLockBase, 1);
+}
+
+void TableLocks::unlock_all() {
+    if (file_) {
+        unlock_file();
+    } else {
+        for (uint32_t r : records_) ofd_unlock(fd_, kLockBase - static_cast<off_t>(r), 1);
+    }
+    records_.clear();
+}
+
+bool TableLocks::lock_open_mode(bool exclusive) {
+    // Inside one process an exclusive use excludes every other use, as between stations.
+    if (exclusive_users_ > 0 || (exclusive && shared_users_ > 0)) return false;
+    if (exclusive) {
+        if (writable_) {
+            if (!ofd_try_lock(fd_, kShareLockOffset, 1, LockKind::Write)) return false;
+        } else {
+            // A read-only description cannot hold a write lock: exclusive use of a read-only
+            // file means that nobody else has it open.
+            if (ofd_conflict(fd_, kShareLockOffset, 1, LockKind::Write)) return false;
+            if (!ofd_try_lock(fd_, kShareLockOffset, 1, LockKind::Read)) return false;
+        }
+        ++exclusive_users_;
+        return true;
+    }
+    if (!ofd_try_lock(fd_, kShareLockOffset, 1, LockKind::Read)) return false;
+    ++shared_users_;
+    return true;
+}
+
+void TableLocks::release_open_mode(bool exclusive) {
+    if (exclusive) {
+        if (exclusive_users_ > 0) --exclusive_users_;
+    } else if (shared_users_ > 0) {
+        --shared_users_;
+    }
+    if (exclusive_users_ == 0 && shared_users_ == 0) ofd_unlock(fd_, kShareLockOffset, 1);
+}
+
+}  // namespace platform::db

@@ -1,0 +1,97 @@
+// Byte-range locks between processes, held with Linux open-file-description locks (so that
+// closing another handle of the same file never drops them), and the retry policy for locks
+// that another station holds.
+//
+// Lock layout of a table file (the scheme of xBase runtimes for tables with compound indexes):
+//   record n            1 byte at kLockBase - n
+//   header / append     1 byte at kLockBase
+//   whole table         kFileLockLength bytes ending just below kLockBase (every record)
+//   open mode           1 byte at kShareLockOffset: read lock while open shared, write lock
+//                       while open exclusively
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace platform::db {
+
+inline constexpr off_t kLockBase = 0x7FFFFFFE;
+inline constexpr off_t kFileLockLength = 0x3FFFFFFD;
+inline constexpr off_t kFileLockStart = kLockBase - kFileLockLength;
+inline constexpr off_t kShareLockOffset = 0x7FFFFFFF;
+
+enum class LockKind { Read, Write };
+
+// One attempt, never waiting: true when taken (also when this file description holds it).
+bool ofd_try_lock(int fd, off_t start, off_t len, LockKind kind);
+void ofd_unlock(int fd, off_t start, off_t len);
+// True when another file description holds a lock that conflicts with `kind` on the range.
+bool ofd_conflict(int fd, off_t start, off_t len, LockKind kind);
+
+// How long a lock held by another station is retried before giving up, and who is asked
+// then. `on_busy` gets a description of what is locked ("NAGLOWEK.DBF record 12") and returns
+// true to retry for another period (the console layer asks the operator); by default it gives up.
+struct LockPolicy {
+    std::chrono::milliseconds wait{1500};
+    std::chrono::milliseconds step{25};
+    std::function<bool(const std::string& what)> on_busy;
+};
+void set_lock_policy(LockPolicy policy);
+const LockPolicy& lock_policy();
+// Calls `attempt` until it succeeds, retrying for the policy's time; false when given up.
+bool retry_lock(const std::string& what, const std::function<bool()>& attempt);
+
+// The record and file locks a process holds on one table file: one per file (by device and
+// inode) shared by every work area that has the file open, because locks of two descriptions
+// would exclude each other inside one process.
+class TableLocks {
+  public:
+    // The lock state of the file open as fd (the object opens its own description of path).
+    static std::shared_ptr<TableLocks> of(const std::string& path, int fd, bool writable);
+    ~TableLocks();
+
+    int fd() const { return fd_; }
+    bool writable() const { return writable_; }
+
+    // Single attempts.
+    bool lock_record(uint32_t recno);
+    void unlock_record(uint32_t recno);
+    bool lock_file();  // record locks held so far become part of the file lock
+    void unlock_file();
+    bool lock_header();
+    void unlock_header();
+    void unlock_all();
+
+    bool record_locked(uint32_t recno) const { return file_ || records_.count(recno) != 0; }
+    bool file_locked() const { return file_; }
+    const std::set<uint32_t>& records() const { return records_; }
+
+    // The open-mode lock: shared (read) or exclusive (write); false when another station's
+    // use excludes it.
+    bool lock_open_mode(bool exclusive);
+
+  private:
+    TableLocks(int fd, bool writable, dev_t dev, ino_t ino)
+        : fd_(fd), writable_(writable), dev_(dev), ino_(ino) {}
+    int fd_;
+    bool writable_;
+    dev_t dev_;
+    ino_t ino_;
+    std::set<uint32_t> records_;
+    bool file_ = false;
+    int header_depth_ = 0;
+    int exclusive_users_ = 0;
+    int shared_users_ = 0;
+
+  public:
+    // Ends one use taken with lock_open_mode (the lock goes with the last one).
+    void release_open_mode(bool exclusive);
+};
+
+}  // namespace platform::db

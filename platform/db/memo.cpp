@@ -1,0 +1,288 @@
+#include "platform/db/memo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/db/errors.h"
+#include "platform/db/locks.h"
+
+namespace platform::db {
+
+namespace {
+
+uint32_t be32(const char* p) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(p[0])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 8) |
+           static_cast<uint32_t>(static_cast<uint8_t>(p[3]));
+}
+void put_be32(char* p, uint32_t v) {
+    p[0] = static_cast<char>(v >> 24);
+    p[1] = static_cast<char>((v >> 16) & 0xFF);
+    p[2] = static_cast<char>((v >> 8) & 0xFF);
+    p[3] = static_cast<char>(v & 0xFF);
+}
+uint32_t le32(const char* p) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(p[0])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24);
+}
+void put_le32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+constexpr uint32_t kDbtBlock = 512;
+constexpr uint32_t kFptHeader = 512;
+
+class DbtMemo final : public MemoFile {
+  public:
+    DbtMemo(std::string path, int fd, bool writable, bool shared)
+        : MemoFile(std::move(path), fd, writable, shared) {
+        block_size_ = kDbtBlock;
+    }
+
+    std::string read(uint32_t block) override {
+        if (block == 0) return {};
+        uint64_t size = file_size();
+        uint64_t at = static_cast<uint64_t>(block) * kDbtBlock;
+        if (at >= size)
+            throw FileError(path_, "memo block " + std::to_string(block) + " past the end");
+        std::string out;
+        char buf[kDbtBlock];
+        while (at < size) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(kDbtBlock, size - at));
+            pread_all(buf, n, at);
+            const void* end = std::memchr(buf, 0x1A, n);
+            if (end) {
+                out.append(buf, static_cast<const char*>(end) - buf);
+                return out;
+            }
+            out.append(buf, n);
+            at += n;
+        }
+        return out;  // no end mark before the end of the file: what is there
+    }
+
+    uint32_t write(uint32_t old_block, std::string_view text) override {
+        if (text.empty()) return 0;
+        uint32_t need = static_cast<uint32_t>((text.size() + 2 + kDbtBlock - 1) / kDbtBlock);
+        uint32_t block = 0;
+        if (old_block != 0 && static_cast<uint64_t>(old_block) * kDbtBlock < file_size()) {
+            size_t old_len = read(old_block).size();
+            uint32_t have = static_cast<uint32_t>((old_len + 2 + kDbtBlock - 1) / kDbtBlock);
+            if (need <= have) block = old_block;
+        }
+        if (block == 0) block = allocate(need);
+        std::string data(text);
+        data += "\x1A\x1A";
+        pwrite_all(data.data(), data.size(), static_cast<uint64_t>(block) * kDbtBlock);
+        return block;
+    }
+
+    void clear() override {
+        if (ftruncate(fd_, kDbtBlock) != 0) throw FileError(path_, "cannot empty the memo file");
+        write_next_free(1);
+    }
+
+  protected:
+    uint32_t read_next_free() override {
+        char b[4];
+        pread_all(b, 4, 0);
+        return le32(b);
+    }
+    void write_next_free(uint32_t next) override {
+        char b[4];
+        put_le32(b, next);
+        pwrite_all(b, 4, 0);
+    }
+};
+
+class FptMemo final : public MemoFile {
+  public:
+    FptMemo(std::string path, int fd, bool writable, bool shared, uint32_t block_size)
+        : MemoFile(std::move(path), fd, writable, shared) {
+        block_size_ = block_size;
+    }
+
+    std::string read(uint32_t block) override {
+        if (block == 0) return {};
+        uint64_t size = file_size();
+        uint64_t at = static_cast<uint64_t>(block) * block_size_;
+        if (at < kFptHeader || at + 8 > size)
+            throw FileError(path_, "memo block " + std::to_string(block) + " past the end");
+        char head[8];
+        pread_all(head, 8, at);
+        uint32_t len = be32(head + 4);
+        if (len > size - at - 8)
+            throw FileError(path_, "memo at block " + std::to_string(block) + " runs past the end");
+        std::string out(len, '\0');
+        if (len) pread_all(out.data(), len, at + 8);
+        return out;
+    }
+
+    uint32_t write(uint32_t old_block, std::string_view text) override {
+        if (text.empty()) return 0;
+        uint64_t bytes = text.size() + 8;
+        uint32_t need = static_cast<uint32_t>((bytes + block_size_ - 1) / block_size_);
+        uint32_t block = 0;
+        uint64_t size = file_size();
+        if (old_block != 0) {
+            uint64_t at = static_cast<uint64_t>(old_block) * block_size_;
+            if (at >= kFptHeader && at + 8 <= size) {
+                char head[8];
+                pread_all(head, 8, at);
+                uint64_t old_len = be32(head + 4);
+                uint64_t have = (old_len + 8 + block_size_ - 1) / block_size_;
+                if (old_len <= size && need <= have) block = old_block;
+            }
+        }
+        if (block == 0) block = allocate(need);
+        std::string data(8, '\0');
+        put_be32(&data[0], 1);
+        put_be32(&data[4], static_cast<uint32_t>(text.size()));
+        data.append(text);
+        // Keep the file a whole number of blocks, as FoxPro does.
+        data.resize(static_cast<size_t>(need) * block_size_, '\0');
+        pwrite_all(data.data(), data.size(), static_cast<uint64_t>(block) * block_size_);
+        return block;
+    }
+
+    void clear() override {
+        if (ftruncate(fd_, kFptHeader) != 0) throw FileError(path_, "cannot empty the memo file");
+        write_next_free((kFptHeader + block_size_ - 1) / block_size_);
+    }
+
+  protected:
+    uint32_t read_next_free() override {
+        char b[4];
+        pread_all(b, 4, 0);
+        return be32(b);
+    }
+    void write_next_free(uint32_t next) override {
+        char b[4];
+        put_be32(b, next);
+        pwrite_all(b, 4, 0);
+    }
+};
+
+}  // namespace
+
+MemoFile::~MemoFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+uint64_t MemoFile::file_size() const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) throw FileError(path_, "cannot read the memo file's status");
+    return static_cast<uint64_t>(st.st_size);
+}
+
+void MemoFile::pread_all(char* buf, size_t n, uint64_t at) const {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(at + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) throw FileError(path_, "cannot read the memo file", kErrRead);
+        done += static_cast<size_t>(r);
+    }
+}
+
+void MemoFile::pwrite_all(const char* buf, size_t n, uint64_t at) {
+    if (!writable_) throw FileError(path_, "memo file is open read-only", kErrReadOnly);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(at + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) throw FileError(path_, "cannot write the memo file", kErrWrite);
+        done += static_cast<size_t>(r);
+    }
+}
+
+uint32_t MemoFile::allocate(uint32_t blocks) {
+    bool locked = false;
+    if (shared_) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(locked = ofd_try_lock(fd_, kLockBase, 1, LockKind::Write))) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw FileError(path_, "memo file held locked by another station", kErrLock);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    try {
+        uint32_t next = read_next_free();
+        // Never hand out blocks that already hold data, whatever the header says.
+        uint64_t used = (file_size() + block_size_ - 1) / block_size_;
+        uint32_t first_free = (512 + block_size_ - 1) / block_size_;
+        if (next < used) next = static_cast<uint32_t>(used);
+        if (next < first_free) next = first_free;
+        if (static_cast<uint64_t>(next) + blocks > 0xFFFFFFFFull / block_size_)
+            throw FileError(path_, "memo file full", kErrWrite);
+        write_next_free(next + blocks);
+        if (locked) ofd_unlock(fd_, kLockBase, 1);
+        return next;
+    } catch (...) {
+        if (locked) ofd_unlock(fd_, kLockBase, 1);
+        throw;
+    }
+}
+
+void MemoFile::flush(bool durable) {
+    if (durable && writable_) ::fsync(fd_);
+}
+
+std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind, bool writable,
+                                         bool shared) {
+    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(path, std::string("cannot open the memo file: ") + std::strerror(errno),
+                        kErrOpen);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size < 512) {
+        ::close(fd);
+        throw FileError(path, "memo file too short for its header");
+    }
+    char head[8];
+    if (::pread(fd, head, 8, 0) != 8) {
+        ::close(fd);
+        throw FileError(path, "cannot read the memo header", kErrRead);
+    }
+    if (kind == MemoKind::Fpt) {
+        uint32_t bs = (static_cast<uint32_t>(static_cast<uint8_t>(head[6])) << 8) |
+                      static_cast<uint8_t>(head[7]);
+        if (bs == 0) {
+            ::close(fd);
+            throw FileError(path, "memo block size 0");
+        }
+        return std::unique_ptr<MemoFile>(new FptMemo(path, fd, writable, shared, bs));
+    }
+    return std::unique_ptr<MemoFile>(new DbtMemo(path, fd, writable, shared));
+}
+
+void MemoFile::create(const std::string& path, MemoKind kind, uint16_t block_size) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw FileError(path, std::string("cannot create the memo file: ") + std::strerror(errno),
+                        kErrCreate);
+    std::string head(512, '\0');
+    if (kind == MemoKind::Fpt) {
+        if (block_size == 0) block_size = 64;
+        put_be32(&head[0], (512 + block_size - 1) / block_size);
+        head[6] = static_cast<char>(block_size >> 8);
+        head[7] = static_cast<char>(block_size & 0xFF);
+    } else {
+        put_le32(&head[0], 1);
+        head[16] = 0x03;  // dBase III memo
+    }
+    bool ok = ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+    ::close(fd);
+    if (!ok) throw FileError(path, "cannot write the memo header", kErrCreate);
+}
+
+}  // namespace platform::db

@@ -1,0 +1,60 @@
+// Memo files beside a table.
+//
+// .dbt (dBase III): 512-byte blocks; block 0 is the header whose first 4 bytes (little-endian)
+// give the next free block; a text is stored from its first block on and ended by 0x1A 0x1A.
+// .fpt (FoxPro): a 512-byte header with the next free block (4 bytes, big-endian) and the block
+// size (2 bytes at offset 6, big-endian); every memo starts with its type (4 bytes, 1 = text)
+// and length (4 bytes), both big-endian, then the data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/db/dbf_format.h"
+
+namespace platform::db {
+
+class MemoFile {
+  public:
+    // Opens an existing memo file; throws FileError naming it when it is missing or damaged.
+    static std::unique_ptr<MemoFile> open(const std::string& path, MemoKind kind, bool writable,
+                                          bool shared);
+    // Creates an empty memo file (replacing one that exists).
+    static void create(const std::string& path, MemoKind kind, uint16_t block_size = 64);
+
+    virtual ~MemoFile();
+
+    const std::string& path() const { return path_; }
+    uint32_t block_size() const { return block_size_; }
+
+    // The memo stored from block on; throws FileError when the block lies past the file's end
+    // or its length runs past it.
+    virtual std::string read(uint32_t block) = 0;
+    // Stores text and returns its block number (0 for an empty text, which takes no block).
+    // The old memo's blocks are reused when the new text fits in them.
+    virtual uint32_t write(uint32_t old_block, std::string_view text) = 0;
+    // Empties the file (zap).
+    virtual void clear() = 0;
+    void flush(bool durable);
+
+  protected:
+    MemoFile(std::string path, int fd, bool writable, bool shared)
+        : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared) {}
+    uint64_t file_size() const;
+    void pread_all(char* buf, size_t n, uint64_t at) const;
+    void pwrite_all(const char* buf, size_t n, uint64_t at);
+    // Allocates `blocks` blocks at the end under the memo header lock; returns the first.
+    uint32_t allocate(uint32_t blocks);
+    virtual uint32_t read_next_free() = 0;
+    virtual void write_next_free(uint32_t next) = 0;
+
+    std::string path_;
+    int fd_;
+    bool writable_;
+    bool shared_;
+    uint32_t block_size_ = 512;
+};
+
+}  // namespace platform::db

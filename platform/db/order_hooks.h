@@ -1,0 +1,112 @@
+// Where index files plug into tables and work areas.
+//
+// A table keeps the index files open on it as OrderBags (one compound index file each, holding
+// one Order per tag). The table layer guarantees two things:
+//
+//  1. Every record write -- append, field replace, delete and recall marks, whole-record writes --
+//     passes through one place (Table's record writer), which calls, for every attached bag:
+//         bag->before_write(old, new)    the table shows the OLD image as its current record
+//         ... the record is written to the table file ...
+//         bag->after_write(old, new)     the table shows the NEW image as its current record
+//     Both calls run with the table's work area selected, so a key expression evaluated through
+//     the expression language (unqualified field names) sees the image being indexed. For an
+//     append, old.bytes is empty. A bag takes and releases its own file lock around the pair.
+//     Pack and zap call rebuild() afterwards; commit calls flush(true) (fsync).
+//
+//  2. A work area with a controlling order navigates through it: go top, go bottom, skip and
+//     seek call first/last/next/prev/seek of the order; without one they walk record numbers.
+//     The work area applies deleted-record hiding and the filter by passing over records; the
+//     order applies its scope. Navigation calls run with the table's area selected and, for
+//     next/prev, positioned on `from`.
+//
+// A record image is the record's bytes as stored: the deletion flag (' ' or '*') followed by
+// the fields.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace platform::db {
+
+class Table;
+
+struct RecordImage {
+    uint32_t recno = 0;
+    std::string_view bytes;  // empty when there is no record (the old image of an append)
+    bool deleted() const { return !bytes.empty() && bytes[0] == '*'; }
+};
+
+// One order (index tag) as a work area uses it.
+class Order {
+  public:
+    virtual ~Order() = default;
+
+    virtual std::string name() const = 0;            // tag name
+    virtual std::string key_expression() const = 0;  // as stored in the index file
+    virtual std::string for_expression() const = 0;  // "" when the tag has none
+    virtual bool descending() const = 0;
+    virtual bool unique() const = 0;
+
+    // Key-order navigation within the scope. Each gives a record number, 0 when there is none
+    // (no key in scope, or stepping past either end).
+    virtual uint32_t first() = 0;
+    virtual uint32_t last() = 0;
+    virtual uint32_t next(uint32_t from) = 0;
+    virtual uint32_t prev(uint32_t from) = 0;
+
+    struct SeekResult {
+        uint32_t recno = 0;  // 0: nothing to stand on (the area goes to end of file)
+        bool found = false;
+    };
+    // Seeks key (for character keys, a shorter value is a prefix). `visible` says whether the
+    // area may stop on a record (deleted records when hidden, the filter); the seek passes over
+    // records it refuses, in key order. Not found: with soft, the first visible record with a
+    // greater key (in scope); without, recno 0. last: the last matching key instead of the first.
+    virtual SeekResult seek(const Value& key, bool soft, bool last,
+                            const std::function<bool(uint32_t)>& visible) = 0;
+
+    // Scope: which 0 = top, 1 = bottom; a nil value clears that end. The value is a key (or
+    // key prefix) or a code block giving one.
+    virtual Value scope(int which) const = 0;
+    virtual void set_scope(int which, const Value& key) = 0;
+
+    // Keys within the scope, and the 1-based position of a record among them (0: not in scope).
+    virtual uint64_t key_count() = 0;
+    virtual uint64_t key_no(uint32_t recno) = 0;
+};
+
+// An index file attached to an open table.
+class OrderBag {
+  public:
+    virtual ~OrderBag() = default;
+
+    virtual std::string path() const = 0;
+    // True for the table's structural index (opened and maintained with the table).
+    virtual bool structural() const = 0;
+    virtual size_t order_count() const = 0;
+    virtual Order* order(size_t i) = 0;  // 0-based
+
+    virtual void before_write(const RecordImage& old_image, const RecordImage& new_image) = 0;
+    virtual void after_write(const RecordImage& old_image, const RecordImage& new_image) = 0;
+    // Every record changed at once (pack, zap): rebuild every order from the table.
+    virtual void rebuild() = 0;
+    // Writes buffered pages; durable: and forces them to disk.
+    virtual void flush(bool durable) = 0;
+};
+
+// Opens the structural index of a table (the table-flags byte says it has one; `path` is the
+// existing index file beside the table). Installed by the index engine; without it tables
+// open without orders.
+using StructuralIndexOpener =
+    std::function<std::unique_ptr<OrderBag>(Table& table, const std::string& path)>;
+void set_structural_index_opener(StructuralIndexOpener opener);
+const StructuralIndexOpener& structural_index_opener();
+// The extension of index files beside a table, with its leading dot.
+inline constexpr std::string_view kIndexExtension = ".cdx";
+
+}  // namespace platform::db

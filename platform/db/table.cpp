@@ -1,0 +1,769 @@
+#include "platform/db/table.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/db/errors.h"
+#include "platform/db/locks.h"
+#include "platform/db/memo.h"
+
+namespace platform::db {
+
+namespace {
+
+constexpr size_t kPendingLimit = 1 << 20;  // appended bytes buffered in exclusive use
+constexpr size_t kCacheBytes = 64 * 1024;  // read-ahead window in exclusive use
+
+Table::AreaRunner& area_runner() {
+    static Table::AreaRunner r;
+    return r;
+}
+
+StructuralIndexOpener& opener_ref() {
+    static StructuralIndexOpener o;
+    return o;
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+std::string folder_of(const std::string& path) {
+    auto p = path.find_last_of('/');
+    return p == std::string::npos ? std::string(".") : path.substr(0, p == 0 ? 1 : p);
+}
+
+std::string stem_of(const std::string& path) {
+    auto p = path.find_last_of('/');
+    std::string name = p == std::string::npos ? path : path.substr(p + 1);
+    auto d = name.find_last_of('.');
+    return d == std::string::npos ? name : name.substr(0, d);
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder == ".") return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The companion file (memo, index) of a table: same folder and stem, given extension, in any
+// letter case; the path in the table name's own case when none exists.
+std::string companion(const std::string& table_path, std::string_view ext) {
+    std::string folder = folder_of(table_path);
+    std::string stem = stem_of(table_path);
+    std::string found = find_file_nocase(folder, stem + std::string(ext));
+    if (!found.empty()) return found;
+    // Keep the letter case of the table's extension for a new companion.
+    bool upper_case = !table_path.empty() && table_path.back() >= 'A' && table_path.back() <= 'Z';
+    std::string e(ext);
+    if (upper_case) e = upper(e);
+    return join(folder, stem + e);
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+void set_structural_index_opener(StructuralIndexOpener opener) {
+    opener_ref() = std::move(opener);
+}
+const StructuralIndexOpener& structural_index_opener() {
+    return opener_ref();
+}
+
+void Table::set_area_runner(AreaRunner runner) {
+    area_runner() = std::move(runner);
+}
+
+std::string find_file_nocase(const std::string& folder, const std::string& name) {
+    std::string exact = join(folder, name);
+    if (exists(exact)) return exact;
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return {};
+    std::string want = upper(name);
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (upper(e->d_name) == want) {
+            found = join(folder, e->d_name);
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening, creating, closing
+
+std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& options) {
+    std::unique_ptr<Table> t(new Table());
+    t->path_ = path;
+    t->exclusive_ = options.exclusive;
+    t->read_only_ = options.read_only;
+    t->fd_ = ::open(path.c_str(), (options.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (t->fd_ < 0) {
+        int e = errno;
+        throw FileError(path,
+                        e == ENOENT ? "table not found"
+                                    : std::string("cannot open the table: ") + std::strerror(e),
+                        kErrOpen);
+    }
+    struct stat st {};
+    if (fstat(t->fd_, &st) != 0 || !S_ISREG(st.st_mode))
+        throw FileError(path, "not a regular file", kErrOpen);
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+    char prefix[kHeaderPrefix];
+    if (size < kHeaderPrefix) throw FileError(path, "file too short for a table header");
+    t->pread_all(prefix, kHeaderPrefix, 0);
+    size_t hl = static_cast<uint8_t>(prefix[8]) | (static_cast<uint8_t>(prefix[9]) << 8);
+    std::string head(std::max(hl, kHeaderPrefix), '\0');
+    if (hl > size)
+        throw FileError(path, "file shorter than its header (" + std::to_string(hl) + " bytes)");
+    t->pread_all(head.data(), head.size(), 0);
+    t->h_ = parse_header(head, size, path);
+    for (size_t i = 0; i < t->h_.fields.size(); ++i)
+        t->names_.emplace(t->h_.fields[i].name, static_cast<int>(i));
+    t->count_ = t->h_.record_count;
+
+    t->locks_ = TableLocks::of(path, t->fd_, !options.read_only);
+    if (!t->locks_->lock_open_mode(options.exclusive))
+        throw FileError(path,
+                        options.exclusive
+                            ? "table in use by another station (exclusive use refused)"
+                            : "table held exclusively by another station",
+                        kErrOpen);
+    t->open_mode_taken_ = true;
+
+    MemoKind mk = t->h_.memo_kind();
+    bool has_memo_fields = false;
+    for (const Field& f : t->h_.fields)
+        if (f.type == 'M' || f.type == 'G' || f.type == 'P') has_memo_fields = true;
+    if (mk == MemoKind::None && has_memo_fields) {
+        // Memo fields in a table whose version byte names no memo file: use one if present.
+        if (!find_file_nocase(folder_of(path), stem_of(path) + ".dbt").empty())
+            mk = MemoKind::Dbt;
+        else if (!find_file_nocase(folder_of(path), stem_of(path) + ".fpt").empty())
+            mk = MemoKind::Fpt;
+    }
+    if (mk != MemoKind::None) {
+        std::string mp = companion(path, mk == MemoKind::Fpt ? ".fpt" : ".dbt");
+        if (!exists(mp)) throw FileError(mp, "memo file of the table is missing", kErrOpen);
+        t->memo_ = MemoFile::open(mp, mk, !options.read_only, !options.exclusive);
+    }
+
+    t->buf_ = blank_record(t->h_);
+    t->orig_ = t->buf_;
+    t->recno_ = t->count_ + 1;
+    t->phantom_ = true;
+
+    if ((t->h_.table_flags & kFlagStructuralIndex) && opener_ref()) {
+        std::string ip =
+            find_file_nocase(folder_of(path), stem_of(path) + std::string(kIndexExtension));
+        if (!ip.empty()) {
+            t->attach(opener_ref()(*t, ip));
+        } else if (!options.read_only) {
+            // Writing without the index would leave it behind the table for other programs.
+            throw FileError(companion(path, kIndexExtension),
+                            "structural index of the table is missing", kErrOpen);
+        }
+    }
+    return t;
+}
+
+void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
+                   const CreateOptions& options) {
+    bool memo = false;
+    for (const FieldDef& f : fields)
+        if (f.type == 'M' || f.type == 'm') memo = true;
+    uint8_t version =
+        !memo ? kVersionDbase3
+              : (options.memo == MemoKind::Fpt ? kVersionFoxProMemo : kVersionDbase3Memo);
+    Header h = make_header(fields, version, options.codepage, 0, path);
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    h.year = tm.tm_year + 1900;
+    h.month = tm.tm_mon + 1;
+    h.day = tm.tm_mday;
+
+    // Never replace a table that another station has open.
+    int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (old >= 0) {
+        bool busy = ofd_conflict(old, kShareLockOffset, 1, LockKind::Write);
+        ::close(old);
+        if (busy) throw FileError(path, "table in use, not replaced", kErrCreate);
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw FileError(path, std::string("cannot create the table: ") + std::strerror(errno),
+                        kErrCreate);
+    std::string bytes = encode_header(h);
+    bytes.push_back(kEndOfFile);
+    bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    if (!ok) throw FileError(path, "cannot write the table header", kErrCreate);
+    if (memo) {
+        MemoKind mk = options.memo == MemoKind::Fpt ? MemoKind::Fpt : MemoKind::Dbt;
+        MemoFile::create(companion(path, mk == MemoKind::Fpt ? ".fpt" : ".dbt"), mk,
+                         options.memo_block_size);
+    }
+}
+
+Table::~Table() {
+    try {
+        close();
+    } catch (...) {
+        // close() already released the files; a failed final write has nowhere to go here.
+    }
+}
+
+void Table::close() {
+    if (fd_ < 0) return;
+    std::exception_ptr failure;
+    try {
+        flush(false);
+        if (modified_ && !read_only_) write_header_counts(exclusive_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    bags_.clear();
+    memo_.reset();
+    if (locks_) {
+        if (open_mode_taken_) locks_->release_open_mode(exclusive_);
+        if (locks_.use_count() == 1) locks_->unlock_all();
+        locks_.reset();
+    }
+    ::close(fd_);
+    fd_ = -1;
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::string Table::memo_path() const {
+    return memo_ ? memo_->path() : std::string();
+}
+
+int Table::field_index(std::string_view name) const {
+    // Names are stored upper case; most callers pass them so.
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    auto it = names_.find(key);
+    return it == names_.end() ? -1 : it->second;
+}
+
+Date Table::last_update() const {
+    return Date{julian_day(h_.year, h_.month, h_.day)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// File input and output
+
+void Table::pread_all(char* buf, size_t n, uint64_t at) const {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(at + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0)
+            throw FileError(path_, std::string("read failed: ") + std::strerror(errno), kErrRead);
+        if (r == 0) throw FileError(path_, "file ends inside a record", kErrRead);
+        done += static_cast<size_t>(r);
+    }
+}
+
+void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(at + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0)
+            throw FileError(path_, std::string("write failed: ") + std::strerror(errno), kErrWrite);
+        done += static_cast<size_t>(r);
+    }
+}
+
+void Table::require_writable() const {
+    if (read_only_) throw FileError(path_, "table is open read-only", kErrReadOnly);
+}
+
+void Table::stamp_today() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    h_.year = tm.tm_year + 1900;
+    h_.month = tm.tm_mon + 1;
+    h_.day = tm.tm_mday;
+}
+
+uint32_t Table::read_count_from_file() {
+    char b[4];
+    pread_all(b, 4, 4);
+    uint32_t n = static_cast<uint32_t>(static_cast<uint8_t>(b[0])) |
+                 (static_cast<uint32_t>(static_cast<uint8_t>(b[1])) << 8) |
+                 (static_cast<uint32_t>(static_cast<uint8_t>(b[2])) << 16) |
+                 (static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24);
+    struct stat st {};
+    if (fstat(fd_, &st) == 0) {
+        uint64_t size = static_cast<uint64_t>(st.st_size);
+        uint64_t present =
+            size > h_.header_length ? (size - h_.header_length) / h_.record_length : 0;
+        if (n > present) n = static_cast<uint32_t>(present);
+    }
+    return n;
+}
+
+void Table::write_header_counts(bool with_count) {
+    require_writable();
+    stamp_today();
+    char b[7];
+    Header tmp = h_;
+    tmp.record_count = count_;
+    encode_counts(tmp, b);
+    // In shared use the count belongs to whoever holds the header lock; only the date is ours.
+    pwrite_all(b, with_count ? 7 : 3, 1);
+    header_pending_ = false;
+}
+
+uint32_t Table::record_count() {
+    if (!exclusive_ && fd_ >= 0) {
+        uint32_t n = read_count_from_file();
+        if (n != count_) {
+            count_ = n;
+            if (phantom_) recno_ = count_ + 1;
+        }
+    }
+    return count_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positioning and reading
+
+void Table::go_to(uint32_t recno) {
+    flush_record();
+    if (recno > count_ && !exclusive_) record_count();
+    if (recno == 0 || recno > count_) {
+        recno_ = count_ + 1;
+        phantom_ = true;
+        buf_ = blank_record(h_);
+        orig_ = buf_;
+        return;
+    }
+    load(recno);
+}
+
+void Table::load(uint32_t recno) {
+    const size_t rl = h_.record_length;
+    buf_.resize(rl);
+    if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_) {
+        std::memcpy(buf_.data(), pending_.data() + (recno - pending_first_) * rl, rl);
+    } else if (exclusive_) {
+        if (!(cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)) {
+            uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
+            uint32_t n = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl));
+            if (recno + n - 1 > on_disk) n = on_disk - recno + 1;
+            cache_.resize(static_cast<size_t>(n) * rl);
+            pread_all(cache_.data(), cache_.size(), h_.header_length + uint64_t(recno - 1) * rl);
+            cache_first_ = recno;
+            cache_count_ = n;
+        }
+        std::memcpy(buf_.data(), cache_.data() + (recno - cache_first_) * rl, rl);
+    } else {
+        uint64_t at = h_.header_length + uint64_t(recno - 1) * rl;
+        size_t done = 0;
+        while (done < rl) {
+            ssize_t r = ::pread(fd_, buf_.data() + done, rl - done, static_cast<off_t>(at + done));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0)
+                throw FileError(path_, std::string("read failed: ") + std::strerror(errno),
+                                kErrRead);
+            if (r == 0) break;
+            done += static_cast<size_t>(r);
+        }
+        if (done < rl) {
+            // The file was cut short under us (another station emptied it): end of file.
+            record_count();
+            if (recno > count_) {
+                recno_ = count_ + 1;
+                phantom_ = true;
+                buf_ = blank_record(h_);
+                orig_ = buf_;
+                return;
+            }
+            throw FileError(path_, "file ends inside record " + std::to_string(recno), kErrRead);
+        }
+    }
+    recno_ = recno;
+    phantom_ = false;
+    orig_ = buf_;
+}
+
+bool Table::deleted() const {
+    std::string_view img = image();
+    return !img.empty() && img[0] == kDeletedMark;
+}
+
+std::string_view Table::image() const {
+    if (!shown_.empty()) return shown_;
+    return buf_;
+}
+
+std::string_view Table::raw(int index) const {
+    const Field& f = h_.fields.at(static_cast<size_t>(index));
+    return image().substr(f.offset, static_cast<size_t>(f.length));
+}
+
+Value Table::get(int index) {
+    if (index < 0 || index >= field_count())
+        throw RuntimeError(
+            "FIELDGET", "field number " + std::to_string(index + 1) + " out of range in " + path_,
+            kErrArgument);
+    const Field& f = h_.fields[static_cast<size_t>(index)];
+    std::string_view r = image().substr(f.offset, static_cast<size_t>(f.length));
+    if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
+        uint32_t block = memo_block(f, r);
+        if (block == 0 || !memo_) return Value::memo("");
+        return Value::memo(memo_->read(block));
+    }
+    return decode_field(f, r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changing the current record
+
+void Table::put(int index, const Value& v) {
+    if (index < 0 || index >= field_count())
+        throw RuntimeError(
+            "FIELDPUT", "field number " + std::to_string(index + 1) + " out of range in " + path_,
+            kErrArgument);
+    require_writable();
+    if (phantom_) return;  // nothing stands there to change
+    const Field& f = h_.fields[static_cast<size_t>(index)];
+    char* raw = buf_.data() + f.offset;
+    if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
+        if (!v.is_char())
+            throw RuntimeError("DBFIELDPUT",
+                               "data type error: memo field " + f.name + " takes text",
+                               kErrDataType);
+        if (!memo_) throw FileError(path_, "table has no memo file", kErrWrite);
+        uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
+        uint32_t block = memo_->write(old, v.str());
+        encode_memo_block(f, block, raw);
+    } else {
+        std::string tmp(raw, static_cast<size_t>(f.length));
+        encode_field(f, v, tmp.data());  // throws before anything changes
+        if (std::memcmp(tmp.data(), raw, tmp.size()) == 0) {
+            return;
+        }
+        std::memcpy(raw, tmp.data(), tmp.size());
+    }
+    dirty_ = true;
+}
+
+void Table::set_deleted(bool deleted) {
+    require_writable();
+    if (phantom_) return;
+    char mark = deleted ? kDeletedMark : kLiveMark;
+    if (buf_[0] == mark) return;
+    buf_[0] = mark;
+    dirty_ = true;
+}
+
+void Table::put_image(std::string_view bytes) {
+    require_writable();
+    if (bytes.size() != buf_.size())
+        throw RuntimeError("PUT_IMAGE", "record image of a wrong length for " + path_,
+                           kErrArgument);
+    if (phantom_) return;
+    if (std::memcmp(buf_.data(), bytes.data(), bytes.size()) == 0) return;
+    buf_.assign(bytes);
+    dirty_ = true;
+}
+
+void Table::run_in_area(const std::function<void()>& work) {
+    if (area_ != 0 && area_runner())
+        area_runner()(area_, work);
+    else
+        work();
+}
+
+// The one record writer: every change of a stored record passes here.
+void Table::write_record(uint32_t recno, std::string_view old_image, std::string_view new_image) {
+    RecordImage oldi{recno, old_image};
+    RecordImage newi{recno, new_image};
+    if (!bags_.empty()) {
+        ShownImage show(*this, old_image);
+        run_in_area([&] {
+            for (auto& b : bags_) b->before_write(oldi, newi);
+        });
+    }
+    store(recno, new_image);
+    modified_ = true;
+    if (!bags_.empty()) {
+        ShownImage show(*this, new_image);
+        run_in_area([&] {
+            for (auto& b : bags_) b->after_write(oldi, newi);
+        });
+    }
+}
+
+void Table::store(uint32_t recno, std::string_view bytes) {
+    const size_t rl = h_.record_length;
+    if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_) {
+        std::memcpy(pending_.data() + (recno - pending_first_) * rl, bytes.data(), rl);
+        return;
+    }
+    pwrite_all(bytes.data(), rl, h_.header_length + uint64_t(recno - 1) * rl);
+    if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
+        std::memcpy(cache_.data() + (recno - cache_first_) * rl, bytes.data(), rl);
+}
+
+void Table::flush_record() {
+    if (!dirty_ || phantom_) {
+        dirty_ = false;
+        return;
+    }
+    write_record(recno_, orig_, buf_);
+    orig_ = buf_;
+    dirty_ = false;
+}
+
+bool Table::append_record(std::string_view image, bool lock_new, bool release_locks) {
+    require_writable();
+    const size_t rl = h_.record_length;
+    if (exclusive_) {
+        if (count_ >= 0x3FFFFFFDu) throw FileError(path_, "table full", kErrWrite);
+        uint32_t recno = count_ + 1;
+        if (pending_.size() + rl > kPendingLimit) flush_pending();
+        if (pending_count_ == 0) {
+            pending_first_ = recno;
+            pending_.clear();
+        }
+        // Appears in the file only when flushed; indexes see it now.
+        RecordImage oldi{recno, {}};
+        RecordImage newi{recno, image};
+        if (!bags_.empty()) {
+            ShownImage show(*this, image);
+            run_in_area([&] {
+                for (auto& b : bags_) b->before_write(oldi, newi);
+            });
+        }
+        pending_.append(image);
+        ++pending_count_;
+        count_ = recno;
+        header_pending_ = true;
+        modified_ = true;
+        if (!bags_.empty()) {
+            ShownImage show(*this, image);
+            run_in_area([&] {
+                for (auto& b : bags_) b->after_write(oldi, newi);
+            });
+        }
+        recno_ = recno;
+        phantom_ = false;
+        buf_.assign(image);
+        orig_ = buf_;
+        return true;
+    }
+
+    // Shared: the header lock makes the new record number ours.
+    if (!retry_lock(stem_of(path_) + " header", [&] { return locks_->lock_header(); }))
+        return false;
+    try {
+        uint32_t n = read_count_from_file();
+        if (n >= 0x3FFFFFFDu) throw FileError(path_, "table full", kErrWrite);
+        uint32_t recno = n + 1;
+        if (lock_new) {
+            if (release_locks) locks_->unlock_all();
+            if (!locks_->lock_record(recno)) {
+                locks_->unlock_header();
+                return false;
+            }
+        }
+        RecordImage oldi{recno, {}};
+        RecordImage newi{recno, image};
+        if (!bags_.empty()) {
+            ShownImage show(*this, image);
+            run_in_area([&] {
+                for (auto& b : bags_) b->before_write(oldi, newi);
+            });
+        }
+        std::string out(image);
+        out.push_back(kEndOfFile);
+        pwrite_all(out.data(), out.size(), h_.header_length + uint64_t(recno - 1) * rl);
+        count_ = recno;
+        write_header_counts(true);
+        modified_ = true;
+        locks_->unlock_header();
+        recno_ = recno;
+        phantom_ = false;
+        buf_.assign(image);
+        orig_ = buf_;
+        if (!bags_.empty()) {
+            ShownImage show(*this, image);
+            run_in_area([&] {
+                for (auto& b : bags_) b->after_write(oldi, newi);
+            });
+        }
+        return true;
+    } catch (...) {
+        locks_->unlock_header();
+        throw;
+    }
+}
+
+bool Table::append_blank(bool release_locks) {
+    flush_record();
+    std::string blank = blank_record(h_);
+    return append_record(blank, true, release_locks);
+}
+
+void Table::flush_pending() {
+    if (pending_count_ == 0) return;
+    std::string out = std::move(pending_);
+    out.push_back(kEndOfFile);
+    pwrite_all(out.data(), out.size(),
+               h_.header_length + uint64_t(pending_first_ - 1) * h_.record_length);
+    pending_.clear();
+    pending_count_ = 0;
+    pending_first_ = 0;
+}
+
+void Table::flush(bool durable) {
+    if (fd_ < 0) return;
+    flush_record();
+    flush_pending();
+    if (header_pending_) write_header_counts(true);
+    for (auto& b : bags_) b->flush(durable);
+    if (durable && !read_only_) {
+        if (::fsync(fd_) != 0) throw FileError(path_, "cannot force the table to disk", kErrWrite);
+        if (memo_) memo_->flush(true);
+    }
+}
+
+void Table::pack() {
+    require_writable();
+    if (!exclusive_) throw FileError(path_, "pack needs the table open exclusively", kErrShared);
+    flush(false);
+    cache_count_ = 0;
+    const size_t rl = h_.record_length;
+    const size_t chunk = std::max<size_t>(1, (1 << 20) / rl);
+    std::string in, out;
+    uint32_t kept = 0;
+    for (uint32_t first = 1; first <= count_; first += static_cast<uint32_t>(chunk)) {
+        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(chunk, count_ - first + 1));
+        in.resize(n * rl);
+        pread_all(in.data(), in.size(), h_.header_length + uint64_t(first - 1) * rl);
+        out.clear();
+        for (uint32_t i = 0; i < n; ++i)
+            if (in[i * rl] != kDeletedMark) out.append(in, i * rl, rl);
+        if (!out.empty())
+            pwrite_all(out.data(), out.size(), h_.header_length + uint64_t(kept) * rl);
+        kept += static_cast<uint32_t>(out.size() / rl);
+    }
+    count_ = kept;
+    char eof = kEndOfFile;
+    pwrite_all(&eof, 1, h_.header_length + uint64_t(kept) * rl);
+    if (::ftruncate(fd_, static_cast<off_t>(h_.header_length + uint64_t(kept) * rl + 1)) != 0)
+        throw FileError(path_, "cannot shorten the table", kErrWrite);
+    write_header_counts(true);
+    modified_ = true;
+    run_in_area([&] {
+        for (auto& b : bags_) b->rebuild();
+    });
+    go_to(count_ + 1);
+}
+
+void Table::zap() {
+    require_writable();
+    if (!exclusive_)
+        throw FileError(path_, "emptying needs the table open exclusively", kErrShared);
+    flush(false);
+    cache_count_ = 0;
+    count_ = 0;
+    char eof = kEndOfFile;
+    if (::ftruncate(fd_, h_.header_length) != 0)
+        throw FileError(path_, "cannot empty the table", kErrWrite);
+    pwrite_all(&eof, 1, h_.header_length);
+    write_header_counts(true);
+    modified_ = true;
+    if (memo_) memo_->clear();
+    run_in_area([&] {
+        for (auto& b : bags_) b->rebuild();
+    });
+    go_to(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locks
+
+bool Table::lock_record(uint32_t recno) {
+    if (exclusive_) return true;
+    return locks_->lock_record(recno);
+}
+
+void Table::unlock_record(uint32_t recno) {
+    if (recno == recno_) flush_record();
+    if (!exclusive_) locks_->unlock_record(recno);
+}
+
+bool Table::lock_file() {
+    if (exclusive_) return true;
+    return locks_->lock_file();
+}
+
+void Table::unlock_all() {
+    flush_record();
+    if (!exclusive_) locks_->unlock_all();
+}
+
+bool Table::record_locked(uint32_t recno) const {
+    return exclusive_ || locks_->record_locked(recno);
+}
+
+bool Table::file_locked() const {
+    return exclusive_ || locks_->file_locked();
+}
+
+std::vector<uint32_t> Table::locked_records() const {
+    const auto& s = locks_->records();
+    return std::vector<uint32_t>(s.begin(), s.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Index files
+
+void Table::attach(std::unique_ptr<OrderBag> bag) {
+    if (bag) bags_.push_back(std::move(bag));
+}
+
+void Table::detach_secondary() {
+    std::vector<std::unique_ptr<OrderBag>> keep;
+    for (auto& b : bags_) {
+        if (b->structural())
+            keep.push_back(std::move(b));
+        else
+            b->flush(false);
+    }
+    bags_ = std::move(keep);
+}
+
+std::vector<Order*> Table::orders() const {
+    std::vector<Order*> r;
+    for (const auto& b : bags_)
+        for (size_t i = 0; i < b->order_count(); ++i) r.push_back(b->order(i));
+    return r;
+}
+
+}  // namespace platform::db

@@ -1,0 +1,192 @@
+// One open DBF table with its memo file and attached index files.
+//
+// The table holds a record buffer for the current record. Field puts change the buffer; the
+// change is written (through the one record writer that also tells the index files) when the
+// table moves to another record, appends, unlocks, commits or closes.
+//
+// Shared use reads every record from the file when the table is positioned on it, so that it
+// sees what other stations wrote, and re-reads the record count from the header when it
+// matters (going past the known end, going to the bottom, appending). Exclusive use buffers
+// reads and appends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/db/dbf_format.h"
+#include "platform/db/order_hooks.h"
+
+namespace platform::db {
+
+class MemoFile;
+class TableLocks;
+
+struct OpenOptions {
+    bool exclusive = false;
+    bool read_only = false;
+};
+
+struct CreateOptions {
+    MemoKind memo = MemoKind::Dbt;  // memo file kind when the fields include memos
+    uint8_t codepage = kCodePage852;
+    uint16_t memo_block_size = 64;  // .fpt only
+};
+
+class Table {
+  public:
+    // Opens path (the exact file name; see find_table_file for names in any letter case).
+    // Throws FileError naming the file when it is missing, damaged, not a table, or held
+    // exclusively by another station (or held by others when exclusive use is asked).
+    static std::unique_ptr<Table> open(const std::string& path, const OpenOptions& options = {});
+    // Creates the table file (and its memo file when there are memo fields), replacing an
+    // old one unless another station has that one open.
+    static void create(const std::string& path, const std::vector<FieldDef>& fields,
+                       const CreateOptions& options = {});
+
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    // Writes what is pending and closes the files; the destructor does the same quietly.
+    void close();
+
+    // Identity and structure.
+    const std::string& path() const { return path_; }
+    std::string memo_path() const;
+    bool exclusive() const { return exclusive_; }
+    bool read_only() const { return read_only_; }
+    const Header& header() const { return h_; }
+    const std::vector<Field>& fields() const { return h_.fields; }
+    int field_count() const { return static_cast<int>(h_.fields.size()); }
+    // 0-based index of a field (case ignored), -1 when there is none.
+    int field_index(std::string_view name) const;
+    Date last_update() const;
+
+    // Records. Numbers are 1-based; the phantom record lastrec + 1 has blank fields.
+    uint32_t record_count();  // re-read from the header in shared use
+    uint32_t known_record_count() const { return count_; }
+    uint32_t recno() const { return recno_; }
+    bool phantom() const { return phantom_; }
+    void go_to(uint32_t recno);
+    // Reads the current record again from the file (pending changes are written first).
+    void reload() { go_to(recno_); }
+
+    bool deleted() const;
+    Value get(int index);
+    // Throws RuntimeError for a wrong type or a number too wide; ignored on the phantom record.
+    void put(int index, const Value& v);
+    void set_deleted(bool deleted);
+    // The current record's bytes (deletion flag and fields), and a whole-record write of the
+    // same length (memo fields keep their own pointers).
+    std::string_view image() const;
+    void put_image(std::string_view bytes);
+    // The raw bytes of one field of the current record.
+    std::string_view raw(int index) const;
+
+    // Appends a blank record and stands on it. In shared use the new record is locked (other
+    // record locks are released first when release_locks); false when the header or the new
+    // record could not be locked.
+    bool append_blank(bool release_locks = true);
+    // Writes the pending change of the current record (the one record writer).
+    void flush_record();
+    bool dirty() const { return dirty_; }
+    // Writes every buffer; durable: and forces table, memo and index files to disk.
+    void flush(bool durable = false);
+    // Exclusive use only (RuntimeError kErrShared otherwise).
+    void pack();
+    void zap();
+
+    // Locks: single attempts (the retry policy is the caller's, see locks.h).
+    bool lock_record(uint32_t recno);
+    void unlock_record(uint32_t recno);
+    bool lock_file();
+    void unlock_all();
+    bool record_locked(uint32_t recno) const;
+    bool file_locked() const;
+    std::vector<uint32_t> locked_records() const;
+
+    // Index files.
+    void attach(std::unique_ptr<OrderBag> bag);
+    // Closes the index files that are not structural.
+    void detach_secondary();
+    size_t bag_count() const { return bags_.size(); }
+    OrderBag* bag(size_t i) const { return bags_[i].get(); }
+    // Every order of every bag, in bag order; order numbers are 1-based positions here.
+    std::vector<Order*> orders() const;
+
+    // The work area the table is open in (0: none). The area layer installs how to run a
+    // piece of work with an area selected; hooks and rebuilds run inside it.
+    int area() const { return area_; }
+    void set_area(int area) { area_ = area; }
+    using AreaRunner = std::function<void(int area, const std::function<void()>& work)>;
+    static void set_area_runner(AreaRunner runner);
+
+    // Shows a record image as the current record while it lives (key evaluation).
+    class ShownImage {
+      public:
+        ShownImage(Table& t, std::string_view bytes) : t_(t), saved_(t.shown_) { t.shown_ = bytes; }
+        ~ShownImage() { t_.shown_ = saved_; }
+        ShownImage(const ShownImage&) = delete;
+        ShownImage& operator=(const ShownImage&) = delete;
+
+      private:
+        Table& t_;
+        std::string_view saved_;
+    };
+
+  private:
+    Table() = default;
+    void load(uint32_t recno);
+    void write_record(uint32_t recno, std::string_view old_image, std::string_view new_image);
+    bool append_record(std::string_view image, bool lock_new, bool release_locks);
+    void store(uint32_t recno, std::string_view bytes);
+    void flush_pending();
+    void write_header_counts(bool with_count);
+    uint32_t read_count_from_file();
+    void pread_all(char* buf, size_t n, uint64_t at) const;
+    void pwrite_all(const char* buf, size_t n, uint64_t at);
+    void run_in_area(const std::function<void()>& work);
+    void require_writable() const;
+    void stamp_today();
+
+    std::string path_;
+    int fd_ = -1;
+    bool exclusive_ = false;
+    bool read_only_ = false;
+    bool open_mode_taken_ = false;
+    Header h_;
+    std::unordered_map<std::string, int> names_;
+    std::shared_ptr<TableLocks> locks_;
+    std::unique_ptr<MemoFile> memo_;
+    std::vector<std::unique_ptr<OrderBag>> bags_;
+    int area_ = 0;
+
+    uint32_t count_ = 0;
+    uint32_t recno_ = 0;
+    bool phantom_ = true;
+    bool dirty_ = false;
+    bool modified_ = false;        // anything written since open (date of last update)
+    bool header_pending_ = false;  // exclusive: count not yet in the header
+    std::string buf_;              // current record as changed
+    std::string orig_;             // current record as stored
+    std::string_view shown_;       // an image shown instead of buf_ (ShownImage)
+
+    // Exclusive use: appended records not yet written, and a read-ahead window.
+    std::string pending_;
+    uint32_t pending_first_ = 0;
+    uint32_t pending_count_ = 0;
+    std::string cache_;
+    uint32_t cache_first_ = 0;
+    uint32_t cache_count_ = 0;
+};
+
+// The file in folder whose name equals name ignoring letter case ("" when there is none);
+// an exact match wins.
+std::string find_file_nocase(const std::string& folder, const std::string& name);
+
+}  // namespace platform::db
