@@ -10,7 +10,7 @@
 namespace platform::expr {
 
 class DataEnvironment {
-public:
+  public:
     virtual ~DataEnvironment() = default;
     // The selected work area (1-based), 0 when none is selected.
     virtual int current_area() const = 0;

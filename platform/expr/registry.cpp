@@ -1,5 +1,7 @@
 #include "platform/expr/registry.h"
 
+#include "platform/expr/error.h"
+
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -80,7 +82,10 @@ const Routine* find_routine(std::string_view name) {
 
 Value call(std::string_view name, Args& args) {
     const Routine* fn = find_routine(name);
-    if (!fn) throw RuntimeError("", "undefined function: " + upper(name), 12);
+    if (!fn) {
+        std::string n = upper(name);
+        throw Error(EG_NOFUNC, n, "undefined function: " + n, 1001);
+    }
     return (*fn)(args);
 }
 

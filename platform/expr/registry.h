@@ -14,13 +14,14 @@ namespace platform::expr {
 // The arguments of one call. Each argument is a Value; one passed by reference (@name) is bound
 // to the caller's variable, so assigning through operator[] changes that variable.
 class Args {
-public:
+  public:
     Args() = default;
     explicit Args(std::vector<Value> values);
     // Appends an argument by value, or bound to a variable (by reference).
     void push(Value v);
     void push_ref(Value& var);
 
+    void reserve(size_t n) { slots_.reserve(n); }
     size_t size() const { return slots_.size(); }
     // 0-based; an argument the caller left out reads as nil (and writing it is harmless).
     Value& operator[](size_t i);
@@ -29,7 +30,7 @@ public:
     // True when the argument is missing or nil.
     bool missing(size_t i) const { return i >= slots_.size() || (*this)[i].is_nil(); }
 
-private:
+  private:
     struct Slot {
         Value value;
         Value* ref = nullptr;

@@ -1,0 +1,200 @@
+// Built-in text functions, with the conversions between texts, numbers and dates.
+#include <cctype>
+
+#include "platform/core/dates.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/expr/builtins.h"
+#include "platform/text/polish.h"
+
+namespace platform::expr::builtin {
+
+namespace {
+
+// The text PADL/PADR/PADC fit: texts as they are, numbers and dates in their display form.
+std::string pad_source(const Args& a, const char* fn) {
+    const Value& v = a[0];
+    if (v.is_char()) return v.str();
+    if (v.is_num()) return alltrim(str(v));
+    if (v.is_date()) return dtoc(v.date());
+    if (v.is_nil()) return std::string();
+    arg_error(fn, a);
+}
+
+char fill_arg(const Args& a, size_t i) {
+    if (a[i].is_char() && !a[i].str().empty()) return a[i].str()[0];
+    return ' ';
+}
+
+int width_arg(const Args& a, size_t i, const char* fn) {
+    int n = int_arg(a, i, fn, 0);
+    check_length(n, fn);
+    return n;
+}
+
+bool is_letter(unsigned char c) {
+    if (std::isalpha(c)) return true;
+    // National letters of the data code page are the bytes that change case.
+    std::string s(1, static_cast<char>(c));
+    return c >= 128 && (text::_upper(s) != s || text::_lower(s) != s);
+}
+
+const Builtin len_("LEN", [](Args& a) -> Value {
+    if (a[0].is_char()) return Value(static_cast<long long>(a[0].str().size()));
+    if (a[0].is_array()) return Value(static_cast<long long>(a[0].arr().size()));
+    arg_error("LEN", a);
+});
+
+const Builtin substr_("SUBSTR", [](Args& a) -> Value {
+    const std::string& s = text_arg(a, 0, "SUBSTR");
+    int start = int_arg(a, 1, "SUBSTR", 1);
+    int count = int_arg(a, 2, "SUBSTR", -1);
+    if (!a.missing(2) && count < 0) count = 0;
+    return Value(substr(s, start, count));
+});
+
+const Builtin left_("LEFT", [](Args& a) -> Value {
+    return Value(left(text_arg(a, 0, "LEFT"), int_arg(a, 1, "LEFT", 0)));
+});
+
+const Builtin right_("RIGHT", [](Args& a) -> Value {
+    return Value(right(text_arg(a, 0, "RIGHT"), int_arg(a, 1, "RIGHT", 0)));
+});
+
+const Builtin upper_("UPPER",
+                     [](Args& a) -> Value { return Value(upper_ascii(text_arg(a, 0, "UPPER"))); });
+
+const Builtin lower_("LOWER",
+                     [](Args& a) -> Value { return Value(lower_ascii(text_arg(a, 0, "LOWER"))); });
+
+const Builtin alltrim_("ALLTRIM",
+                       [](Args& a) -> Value { return Value(alltrim(text_arg(a, 0, "ALLTRIM"))); });
+
+const Builtin ltrim_("LTRIM",
+                     [](Args& a) -> Value { return Value(ltrim(text_arg(a, 0, "LTRIM"))); });
+
+const Builtin rtrim_("RTRIM",
+                     [](Args& a) -> Value { return Value(rtrim(text_arg(a, 0, "RTRIM"))); });
+
+const Builtin trim_("TRIM", [](Args& a) -> Value { return Value(rtrim(text_arg(a, 0, "TRIM"))); });
+
+const Builtin padl_("PADL", [](Args& a) -> Value {
+    return Value(padl(pad_source(a, "PADL"), width_arg(a, 1, "PADL"), fill_arg(a, 2)));
+});
+
+const Builtin padr_("PADR", [](Args& a) -> Value {
+    return Value(padr(pad_source(a, "PADR"), width_arg(a, 1, "PADR"), fill_arg(a, 2)));
+});
+
+const Builtin padc_("PADC", [](Args& a) -> Value {
+    return Value(padc(pad_source(a, "PADC"), width_arg(a, 1, "PADC"), fill_arg(a, 2)));
+});
+
+const Builtin str_("STR", [](Args& a) -> Value {
+    if (!a[0].is_num()) arg_error("STR", a);
+    if (a.missing(1)) return Value(str(a[0]));
+    int w = width_arg(a, 1, "STR");
+    int d = int_arg(a, 2, "STR", 0);
+    if (d < 0) d = 0;
+    return Value(str(a[0].num(), w, d));
+});
+
+const Builtin val_("VAL", [](Args& a) -> Value { return val_value(text_arg(a, 0, "VAL")); });
+
+const Builtin strtran_("STRTRAN", [](Args& a) -> Value {
+    const std::string& s = text_arg(a, 0, "STRTRAN");
+    const std::string& from = text_arg(a, 1, "STRTRAN");
+    std::string to = a.missing(2) ? std::string() : text_arg(a, 2, "STRTRAN");
+    int start = int_arg(a, 3, "STRTRAN", 1);
+    int count = int_arg(a, 4, "STRTRAN", -1);
+    if (!a.missing(4) && count <= 0) return Value(s);
+    if (!from.empty() && to.size() > from.size())
+        check_length(
+            static_cast<long long>(s.size() / from.size()) * static_cast<long long>(to.size()) +
+                static_cast<long long>(s.size()),
+            "STRTRAN");
+    return Value(strtran(s, from, to, start, count));
+});
+
+const Builtin at_("AT", [](Args& a) -> Value {
+    return Value(at(text_arg(a, 0, "AT"), text_arg(a, 1, "AT")));
+});
+
+const Builtin rat_("RAT", [](Args& a) -> Value {
+    return Value(rat(text_arg(a, 0, "RAT"), text_arg(a, 1, "RAT")));
+});
+
+const Builtin replicate_("REPLICATE", [](Args& a) -> Value {
+    const std::string& s = text_arg(a, 0, "REPLICATE");
+    int n = int_arg(a, 1, "REPLICATE", 0);
+    if (n <= 0) return Value(std::string());
+    check_length(static_cast<long long>(s.size()) * n, "REPLICATE");
+    return Value(replicate(s, n));
+});
+
+const Builtin space_("SPACE", [](Args& a) -> Value {
+    return Value(space(std::max(0, width_arg(a, 0, "SPACE"))));
+});
+
+const Builtin chr_("CHR", [](Args& a) -> Value {
+    long long n = static_cast<long long>(num_arg(a, 0, "CHR"));
+    return Value(std::string(1, static_cast<char>(static_cast<unsigned char>(n & 0xFF))));
+});
+
+const Builtin asc_("ASC", [](Args& a) -> Value {
+    const std::string& s = text_arg(a, 0, "ASC");
+    return Value(s.empty() ? 0 : static_cast<int>(static_cast<unsigned char>(s[0])));
+});
+
+const Builtin transform_("TRANSFORM", [](Args& a) -> Value {
+    std::string pic = a.missing(1) ? std::string() : text_arg(a, 1, "TRANSFORM");
+    return Value(transform(a[0], pic));
+});
+
+// STUFF(text, start, count, insert): count characters from start replaced by insert.
+const Builtin stuff_("STUFF", [](Args& a) -> Value {
+    std::string s = text_arg(a, 0, "STUFF");
+    long long start = int_arg(a, 1, "STUFF", 1);
+    long long count = int_arg(a, 2, "STUFF", 0);
+    std::string ins = a.missing(3) ? std::string() : text_arg(a, 3, "STUFF");
+    long long len = static_cast<long long>(s.size());
+    if (start < 1) start = 1;
+    if (start > len + 1) start = len + 1;
+    if (count < 0) count = 0;
+    if (count > len - start + 1) count = len - start + 1;
+    check_length(len + static_cast<long long>(ins.size()), "STUFF");
+    s.replace(static_cast<size_t>(start - 1), static_cast<size_t>(count), ins);
+    return Value(std::move(s));
+});
+
+const Builtin isdigit_("ISDIGIT", [](Args& a) -> Value {
+    const std::string& s = text_arg(a, 0, "ISDIGIT");
+    return Value(!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])) != 0);
+});
+
+const Builtin isalpha_("ISALPHA", [](Args& a) -> Value {
+    const std::string& s = text_arg(a, 0, "ISALPHA");
+    return Value(!s.empty() && is_letter(static_cast<unsigned char>(s[0])));
+});
+
+const Builtin dtoc_("DTOC", [](Args& a) -> Value { return Value(dtoc(date_arg(a, 0, "DTOC"))); });
+const Builtin ctod_("CTOD", [](Args& a) -> Value { return Value(ctod(text_arg(a, 0, "CTOD"))); });
+const Builtin dtos_("DTOS", [](Args& a) -> Value { return Value(dtos(date_arg(a, 0, "DTOS"))); });
+const Builtin stod_("STOD", [](Args& a) -> Value {
+    if (a.missing(0)) return Value(Date{});
+    return Value(platform::stod(std::string_view(text_arg(a, 0, "STOD"))));
+});
+
+// Polish text: display form, collation form of index keys, case change with Polish letters.
+const Builtin p_("_P", [](Args& a) -> Value { return Value(text::_p(text_arg(a, 0, "_P"))); });
+const Builtin pl_("_PL", [](Args& a) -> Value { return Value(text::_pl(text_arg(a, 0, "_PL"))); });
+const Builtin pupper_("_UPPER", [](Args& a) -> Value {
+    return Value(text::_upper(text_arg(a, 0, "_UPPER")));
+});
+const Builtin plower_("_LOWER", [](Args& a) -> Value {
+    return Value(text::_lower(text_arg(a, 0, "_LOWER")));
+});
+
+}  // namespace
+
+}  // namespace platform::expr::builtin
