@@ -1,0 +1,246 @@
+// Compound index files (.cdx): a tag directory and any number of tags, each a B-tree of 512-byte
+// pages (interior pages with full keys, compressed leaf pages), in the layout other xBase programs
+// read and write. Every reader holds the index lock shared and every writer holds it exclusive
+// (the lock byte 0x7FFFFFFE of the file); a change raises the version counter in the file
+// header, so another process sees it and drops the pages it has cached.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/db/cdx_key.h"
+
+namespace platform::db {
+
+// A damaged or unusable index file; the message names the file and, where known, the tag.
+class CdxError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CdxTagSpec {
+    std::string name;      // at most 10 characters; stored upper-case
+    std::string key_expr;  // the key expression as text
+    std::string for_expr;  // the FOR condition as text, empty when none
+    CdxKeyType type = CdxKeyType::Character;
+    size_t key_len = 0;  // 0 takes the length of the type (numbers and dates 8, logicals 1)
+    bool unique = false;
+    bool descending = false;
+};
+
+// One decoded page (internal to the index engine).
+struct CdxNode;
+using CdxNodePtr = std::shared_ptr<CdxNode>;
+
+// A position on an entry of a tag. It stays meaningful only while the file's generation() is
+// unchanged; a cursor keeps the key and record number to find its place again.
+struct CdxPos {
+    CdxNodePtr leaf;
+    int idx = -1;
+    bool valid() const { return leaf != nullptr && idx >= 0; }
+};
+
+class CdxFile;
+
+class CdxTag {
+  public:
+    CdxTag(const CdxTag&) = delete;
+    CdxTag& operator=(const CdxTag&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& key_expr() const { return key_expr_; }
+    const std::string& for_expr() const { return for_expr_; }
+    size_t key_len() const { return key_len_; }
+    CdxKeyType key_type() const { return type_; }
+    bool unique() const { return unique_; }
+    bool descending() const { return descending_; }
+    bool has_for() const { return !for_expr_.empty(); }
+    CdxFile& file() const { return *file_; }
+    uint32_t header_offset() const { return header_; }
+
+    // A tag read from a file does not record its key type; the opener tells it (from the type of
+    // the key expression's value) so that keys are padded with the right byte. Default character.
+    void set_key_type(CdxKeyType t);
+
+    // The key padded (or cut) to the key length with the tag's pad byte.
+    std::string full_key(std::string_view key) const;
+
+    // Key maintenance; each call takes the index write lock or runs inside the caller's.
+    // insert: false when the tag is unique and already holds the key (nothing is added).
+    bool insert(std::string_view key, uint32_t recno);
+    // remove: false when the entry is not there.
+    bool remove(std::string_view key, uint32_t recno);
+    // Replaces the content with these entries (in any order): the bulk build of a reindex.
+    // A unique tag keeps the lowest record number of each key.
+    void build(std::vector<std::pair<std::string, uint32_t>> entries);
+
+    // Reading, in the stored (ascending) order. Each call takes the read lock or runs inside the
+    // caller's lock; an invalid position means "past the end" or "before the start".
+    CdxPos first();
+    CdxPos last();
+    // The first entry whose (key, record number) is >= the given ones (key of full length).
+    CdxPos lower_bound(std::string_view key, uint32_t recno);
+    // The first entry whose key, compared over the prefix's length, is >= (or >) the prefix.
+    CdxPos lower_bound_prefix(std::string_view prefix);
+    CdxPos upper_bound_prefix(std::string_view prefix);
+    // Steps to the following (preceding) entry; false and an invalid position at the end.
+    bool next(CdxPos& p);
+    bool prev(CdxPos& p);
+    std::string_view key_at(const CdxPos& p) const;
+    uint32_t recno_at(const CdxPos& p) const;
+
+    // Number of entries of the tag; of the entries from a to b inclusive (a not after b);
+    // of the entries before p (its 0-based position).
+    uint64_t count();
+    uint64_t count_between(const CdxPos& a, const CdxPos& b);
+    uint64_t count_before(const CdxPos& p);
+
+    // Visits every entry in stored order.
+    void for_each(const std::function<void(std::string_view key, uint32_t recno)>& fn);
+    // Checks the whole tree (page kinds, counts, key order, links, parent keys); throws
+    // CdxError naming the file and tag at the first fault.
+    void check();
+
+  private:
+    friend class CdxFile;
+    CdxTag(CdxFile* f) : file_(f) {}
+
+    template <class Pred>
+    CdxPos find(Pred pred);
+    CdxNodePtr node(uint32_t off);
+    [[noreturn]] void fail(const std::string& what) const;
+    void free_tree(uint32_t off, int depth);
+    void check_node(uint32_t off, int depth, int& leaf_depth, std::string* max_key,
+                    uint32_t* max_rec, std::vector<uint32_t>& seen);
+    void insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, std::string_view key,
+                   uint32_t recno);
+    void after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level);
+    void fix_max(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level);
+    void set_root(uint32_t off);
+
+    CdxFile* file_;
+    std::string name_, key_expr_, for_expr_;
+    size_t key_len_ = 0;
+    CdxKeyType type_ = CdxKeyType::Character;
+    bool unique_ = false, descending_ = false;
+    uint8_t options_ = 0;
+    uint32_t header_ = 0;  // offset of the tag header (the directory's is 0)
+    uint32_t root_ = 0;
+    bool dropped_ = false;
+    uint64_t count_gen_ = ~uint64_t{0};
+    uint64_t count_cache_ = 0;
+};
+
+class CdxFile {
+  public:
+    // Opens an existing compound index; throws CdxError when it is missing or is not one.
+    static std::unique_ptr<CdxFile> open(const std::string& path, bool read_only = false);
+    // Creates an empty compound index (an existing file is replaced).
+    static std::unique_ptr<CdxFile> create(const std::string& path);
+    ~CdxFile();
+    CdxFile(const CdxFile&) = delete;
+    CdxFile& operator=(const CdxFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    bool read_only() const { return read_only_; }
+
+    // With exclusive use (the table is open exclusively) no other process touches the file:
+    // the index lock is not taken and the cache is never dropped.
+    void set_exclusive(bool on) { exclusive_ = on; }
+    bool exclusive() const { return exclusive_; }
+
+    // Tags in creation order (their order numbers, from 0 here).
+    size_t tag_count();
+    CdxTag& tag(size_t i);
+    // The tag of this name (case ignored), nullptr when there is none.
+    CdxTag* find_tag(std::string_view name);
+    // Adds an empty tag; a tag of the same name is dropped first.
+    CdxTag& add_tag(const CdxTagSpec& spec);
+    void drop_tag(std::string_view name);
+
+    // The change counter of the file (raised by every change by any process).
+    uint32_t version();
+    // Raised whenever cached positions may no longer hold (a change here or by another process).
+    uint64_t generation() const { return generation_; }
+
+    // The index lock. Both are reentrant; a write lock inside a read lock is refused. Changes
+    // made under a write lock reach the file when the outermost write lock ends.
+    class ReadLock {
+      public:
+        explicit ReadLock(CdxFile& f);
+        ~ReadLock();
+        ReadLock(const ReadLock&) = delete;
+        ReadLock& operator=(const ReadLock&) = delete;
+
+      private:
+        CdxFile& f_;
+    };
+    class WriteLock {
+      public:
+        explicit WriteLock(CdxFile& f);
+        ~WriteLock() noexcept(false);
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+
+      private:
+        CdxFile& f_;
+        int uncaught_;
+    };
+
+    // Upper bound of decoded pages kept in memory (the cache is emptied when it is reached).
+    void set_cache_limit(size_t pages) { cache_limit_ = pages; }
+
+  private:
+    friend class CdxTag;
+    CdxFile() = default;
+
+    [[noreturn]] void fail(const std::string& what) const;
+    void lock_os(short type);
+    void unlock_os();
+    void refresh_if_changed();
+    void load_directory();
+    void read_tag_header(CdxTag& t);
+    void write_tag_header(const CdxTag& t);
+    void write_file_header();
+    CdxNodePtr load(CdxTag& t, uint32_t off);
+    CdxNodePtr new_node(CdxTag& t, bool leaf);
+    void mark_dirty(const CdxNodePtr& n);
+    void free_page(uint32_t off);
+    uint32_t alloc_page();
+    void flush();
+    void discard();
+    void drop_cache();
+    void read_at(void* buf, size_t n, uint64_t off) const;
+    void write_at(const void* buf, size_t n, uint64_t off);
+    void require_write() const;
+
+    std::string path_;
+    int fd_ = -1;
+    bool read_only_ = false;
+    bool exclusive_ = false;
+    int read_depth_ = 0, write_depth_ = 0;
+    bool os_locked_ = false;
+    uint32_t version_ = 0;
+    bool loaded_ = false;
+    uint64_t generation_ = 1;
+    uint64_t file_size_ = 0;
+    uint32_t free_head_ = 0;
+    bool header_dirty_ = false;
+    size_t cache_limit_ = 65536;
+    std::unordered_map<uint32_t, CdxNodePtr> cache_;
+    std::unordered_map<uint32_t, CdxNodePtr> dirty_;
+    std::unordered_map<uint32_t, uint32_t> freed_;  // pages freed under the current write lock
+    std::vector<CdxTag*> dirty_headers_;
+    std::unique_ptr<CdxTag> dir_;
+    std::vector<std::unique_ptr<CdxTag>> tags_;
+    std::vector<std::unique_ptr<CdxTag>> dropped_;
+};
+
+}  // namespace platform::db

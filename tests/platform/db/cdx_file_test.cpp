@@ -1,0 +1,528 @@
+// The compound-index engine on its own: files another runtime wrote, key encodings, key
+// maintenance against a model, bulk builds, damaged files, an outside reader of what we write,
+// and several processes writing one file.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/cdx_file.h"
+#include "tests/platform/db/cdx_data/cdx_testing.h"
+
+namespace platform::db {
+namespace {
+
+using cdx_test::TempDir;
+using Entry = std::pair<std::string, uint32_t>;
+
+std::vector<Entry> walk(CdxTag& t) {
+    std::vector<Entry> out;
+    t.for_each([&](std::string_view k, uint32_t r) { out.emplace_back(std::string(k), r); });
+    return out;
+}
+
+// goods.expected: "TAG name key [FOR cond] COUNT n" then one record number per line.
+struct ExpectedTag {
+    std::string name, line;
+    size_t count = 0;
+    std::vector<uint32_t> recs;
+};
+std::vector<ExpectedTag> read_expected(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<ExpectedTag> tags;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("TAG ", 0) == 0) {
+            ExpectedTag t;
+            t.line = line;
+            std::istringstream ls(line.substr(4));
+            ls >> t.name;
+            t.count = std::stoul(line.substr(line.rfind("COUNT ") + 6));
+            tags.push_back(t);
+        } else if (!line.empty() && !tags.empty()) {
+            tags.back().recs.push_back(static_cast<uint32_t>(std::stoul(line)));
+        }
+    }
+    return tags;
+}
+
+CdxKeyType fixture_type(const std::string& tag) {
+    if (tag == "CENA" || tag == "MAGUNIQ") return CdxKeyType::Numeric;
+    if (tag == "DATA") return CdxKeyType::Date;
+    return CdxKeyType::Character;
+}
+
+class FixtureWalk : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FixtureWalk, EveryTagWalksInTheOtherRuntimesOrder) {
+    std::string dir = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + GetParam();
+    auto expected = read_expected(dir + "/goods.expected");
+    ASSERT_EQ(expected.size(), 7u);
+    auto f = CdxFile::open(dir + "/goods.cdx", true);
+    ASSERT_EQ(f->tag_count(), 7u);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto& e = expected[i];
+        SCOPED_TRACE(e.line);
+        CdxTag& t = f->tag(i);  // creation order
+        EXPECT_EQ(t.name(), e.name);
+        t.set_key_type(fixture_type(e.name));
+        t.check();
+        std::vector<uint32_t> recs;
+        for (auto& [k, r] : walk(t)) recs.push_back(r);
+        if (t.descending()) std::reverse(recs.begin(), recs.end());
+        EXPECT_EQ(recs.size(), e.count);
+        EXPECT_EQ(recs, e.recs);
+        EXPECT_EQ(t.count(), e.count);
+    }
+    CdxTag& kodcena = *f->find_tag("kodcena");
+    EXPECT_EQ(kodcena.key_expr(), "KOD + Str( CENA, 13, 2 ) + Str( MAG, 3 )");
+    EXPECT_EQ(kodcena.key_len(), 29u);
+    EXPECT_EQ(f->find_tag("AKTYWNE")->for_expr(), "AKT");
+    EXPECT_TRUE(f->find_tag("MAGUNIQ")->unique());
+    EXPECT_TRUE(f->find_tag("NAZWADESC")->descending());
+    EXPECT_EQ(f->find_tag("nosuch"), nullptr);
+}
+
+TEST_P(FixtureWalk, NumericAndDateKeysDecodeAndSeek) {
+    std::string dir = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + GetParam();
+    auto f = CdxFile::open(dir + "/goods.cdx", true);
+    CdxTag& cena = *f->find_tag("CENA");
+    cena.set_key_type(CdxKeyType::Numeric);
+    auto all = walk(cena);
+    double prev = -1e300;
+    for (auto& [k, r] : all) {
+        double v = cdx_decode_number(k);
+        EXPECT_LE(prev, v);
+        prev = v;
+    }
+    // Seeking every stored value lands on its first entry.
+    for (size_t i = 0; i < all.size(); i += 17) {
+        CdxPos p = cena.lower_bound_prefix(all[i].first);
+        ASSERT_TRUE(p.valid());
+        EXPECT_EQ(cena.key_at(p), all[i].first);
+    }
+    CdxTag& data = *f->find_tag("DATA");
+    data.set_key_type(CdxKeyType::Date);
+    auto dates = walk(data);
+    ASSERT_FALSE(dates.empty());
+    Date d = cdx_decode_date(dates.front().first);
+    EXPECT_GT(d.jd, 2400000);  // a real calendar date, not garbage
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureWalk, ::testing::Values("fpt300", "dbt500"));
+
+TEST(CdxKey, NumbersSortAsBytesInNumericOrder) {
+    std::vector<double> vals = {-1e300, -12345.67, -1, -0.5, -1e-300,  0,
+                                1e-300, 0.5,       1,  2,    12345.67, 1e300};
+    for (size_t i = 0; i + 1 < vals.size(); ++i) {
+        SCOPED_TRACE(vals[i]);
+        EXPECT_LT(cdx_encode_number(vals[i]), cdx_encode_number(vals[i + 1]));
+        EXPECT_EQ(cdx_decode_number(cdx_encode_number(vals[i])), vals[i]);
+    }
+    EXPECT_EQ(cdx_encode_number(-0.0), cdx_encode_number(0.0));
+    EXPECT_EQ(cdx_encode_number(1.0), std::string("\xBF\xF0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(cdx_decode_date(cdx_encode_date(Date{2460000})).jd, 2460000);
+}
+
+TEST(CdxKey, ValuesBecomeKeysOfTheTagsType) {
+    EXPECT_EQ(cdx_key_of(Value("AB"), CdxKeyType::Character, 5), "AB   ");
+    EXPECT_EQ(cdx_key_of(Value("ABCDEFG"), CdxKeyType::Character, 5), "ABCDE");
+    EXPECT_EQ(cdx_key_of(Value("AB"), CdxKeyType::Character, 5, true), "AB");
+    EXPECT_EQ(cdx_key_of(Value(true), CdxKeyType::Logical, 1), "T");
+    EXPECT_EQ(cdx_key_of(Value(2.5), CdxKeyType::Numeric, 8), cdx_encode_number(2.5));
+    EXPECT_THROW(cdx_key_of(Value(2.5), CdxKeyType::Character, 8), RuntimeError);
+    EXPECT_THROW(cdx_key_type_of(Value()), RuntimeError);
+}
+
+// Key maintenance ------------------------------------------------------------------------------
+
+std::string random_key(std::mt19937& rng, size_t len) {
+    // Few distinct leading letters and short texts, so keys share prefixes and trailing blanks.
+    std::string k;
+    size_t n = 1 + rng() % len;
+    for (size_t i = 0; i < n; ++i) k += static_cast<char>("ABCDEFGH\xA5\x86"[rng() % 10]);
+    k.resize(len, ' ');
+    return k;
+}
+
+struct TagCase {
+    CdxKeyType type;
+    size_t len;
+    bool unique;
+};
+
+class TagModel : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(TagModel, RandomInsertsAndDeletesKeepTheModelsOrder) {
+    const TagCase c = GetParam();
+    TempDir dir;
+    auto f = CdxFile::create(dir / "m.cdx");
+    CdxTagSpec spec{"T1", "X", "", c.type, c.len, c.unique, false};
+    CdxTag& t = f->add_tag(spec);
+    std::mt19937 rng(7);
+    std::set<Entry> model;
+    std::map<std::string, uint32_t> first_of_key;
+    auto make_key = [&]() {
+        if (c.type == CdxKeyType::Character) return random_key(rng, c.len);
+        return cdx_encode_number(static_cast<double>(static_cast<int>(rng() % 2000)) - 1000.25);
+    };
+    uint32_t next_rec = 1;
+    for (int step = 0; step < 6000; ++step) {
+        if (model.empty() || rng() % 3 != 0) {
+            std::string k = make_key();
+            uint32_t r = next_rec++;
+            bool added = t.insert(k, r);
+            bool dup = c.unique && std::any_of(model.begin(), model.end(),
+                                               [&](const Entry& e) { return e.first == k; });
+            EXPECT_EQ(added, !dup);
+            if (!dup) model.insert({k, r});
+        } else {
+            auto it = model.begin();
+            std::advance(it, static_cast<long>(rng() % model.size()));
+            EXPECT_TRUE(t.remove(it->first, it->second));
+            model.erase(it);
+        }
+        if (step % 500 == 0 || step == 5999) {
+            t.check();
+            ASSERT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end())) << "step " << step;
+            EXPECT_EQ(t.count(), model.size());
+        }
+    }
+    EXPECT_FALSE(t.remove(make_key(), 999999));
+    // Reopened from the file, the tag holds the same; a bulk build of the same keys walks alike.
+    std::vector<Entry> want(model.begin(), model.end());
+    f.reset();
+    auto g = CdxFile::open(dir / "m.cdx");
+    CdxTag& t2 = *g->find_tag("t1");
+    t2.set_key_type(c.type);
+    EXPECT_EQ(walk(t2), want);
+    CdxTag& b = g->add_tag({"BULK", "X", "", c.type, c.len, c.unique, false});
+    std::vector<Entry> shuffled = want;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    b.build(shuffled);
+    b.check();
+    EXPECT_EQ(walk(b), want);
+    // Everything deleted: the tree shrinks back to one empty root.
+    for (auto& e : want) ASSERT_TRUE(t2.remove(e.first, e.second));
+    t2.check();
+    EXPECT_EQ(t2.count(), 0u);
+    EXPECT_FALSE(t2.first().valid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TagModel,
+                         ::testing::Values(TagCase{CdxKeyType::Character, 10, false},
+                                           TagCase{CdxKeyType::Character, 120, false},
+                                           TagCase{CdxKeyType::Numeric, 8, false},
+                                           TagCase{CdxKeyType::Character, 6, true}));
+
+TEST(CdxTagBuild, InsertingOneByOneEqualsReindexing) {
+    TempDir dir;
+    auto f = CdxFile::create(dir / "b.cdx");
+    CdxTag& a = f->add_tag({"ONE", "KOD", "", CdxKeyType::Character, 40, false, false});
+    CdxTag& b = f->add_tag({"ALL", "KOD", "", CdxKeyType::Character, 40, false, false});
+    std::mt19937 rng(3);
+    std::vector<Entry> entries;
+    for (uint32_t r = 1; r <= 20000; ++r) entries.emplace_back(random_key(rng, 40), r);
+    {
+        CdxFile::WriteLock batch(*f);
+        for (auto& [k, r] : entries) a.insert(k, r);
+    }
+    b.build(entries);
+    a.check();
+    b.check();
+    EXPECT_EQ(walk(a), walk(b));
+    EXPECT_EQ(a.count(), 20000u);
+    // The unique tag keeps the first record of a key both ways.
+    CdxTag& u1 = f->add_tag({"U1", "KOD", "", CdxKeyType::Character, 40, true, false});
+    CdxTag& u2 = f->add_tag({"U2", "KOD", "", CdxKeyType::Character, 40, true, false});
+    for (auto& [k, r] : entries) u1.insert(k, r);
+    u2.build(entries);
+    EXPECT_EQ(walk(u1), walk(u2));
+}
+
+TEST(CdxTagBuild, RecordNumbersPastTwentyBitsWidenTheLeafEntries) {
+    TempDir dir;
+    auto f = CdxFile::create(dir / "w.cdx");
+    CdxTag& t = f->add_tag({"W", "KOD", "", CdxKeyType::Character, 40, false, false});
+    std::vector<Entry> entries;
+    for (uint32_t i = 0; i < 3000; ++i)
+        entries.emplace_back("K" + std::to_string(i % 97), i * 1500007u % 0xFFFFFFF0u + 1);
+    for (auto& [k, r] : entries) t.insert(k, r);
+    t.check();
+    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+        return std::make_pair(t.full_key(x.first), x.second) <
+               std::make_pair(t.full_key(y.first), y.second);
+    });
+    auto got = walk(t);
+    ASSERT_EQ(got.size(), entries.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].second, entries[i].second);
+}
+
+TEST(CdxFileTags, AddDropAndReopenKeepTheDirectory) {
+    TempDir dir;
+    {
+        auto f = CdxFile::create(dir / "d.cdx");
+        for (int i = 0; i < 30; ++i)  // enough tags to split the directory's own pages
+            f->add_tag({"TAG" + std::to_string(i), "FIELD" + std::to_string(i),
+                        i % 2 ? "!DELETED()" : "", CdxKeyType::Character, 10, false, i % 3 == 0});
+        f->drop_tag("tag7");
+        EXPECT_THROW(f->add_tag({"BAD NAME", "X", "", CdxKeyType::Character, 10}), CdxError);
+        EXPECT_THROW(f->add_tag({"LONG", "X", "", CdxKeyType::Character, 241}), CdxError);
+    }
+    auto f = CdxFile::open(dir / "d.cdx");
+    ASSERT_EQ(f->tag_count(), 29u);
+    EXPECT_EQ(f->tag(0).name(), "TAG0");
+    EXPECT_EQ(f->tag(7).name(), "TAG8");  // creation order, the dropped one gone
+    EXPECT_EQ(f->find_tag("TAG9")->for_expr(), "!DELETED()");
+    EXPECT_EQ(f->find_tag("TAG9")->key_expr(), "FIELD9");
+    EXPECT_TRUE(f->find_tag("TAG9")->descending());
+    EXPECT_EQ(f->find_tag("TAG7"), nullptr);
+}
+
+// Two handles on one file (as two processes): a change through one is seen by the other.
+TEST(CdxFileVersion, AnotherHandleSeesChanges) {
+    TempDir dir;
+    auto a = CdxFile::create(dir / "v.cdx");
+    CdxTag& ta = a->add_tag({"K", "K", "", CdxKeyType::Character, 8});
+    ta.insert("AAA", 1);
+    auto b = CdxFile::open(dir / "v.cdx");
+    CdxTag& tb = *b->find_tag("K");
+    EXPECT_EQ(tb.count(), 1u);
+    uint32_t v = b->version();
+    for (uint32_t r = 2; r < 500; ++r) ta.insert("K" + std::to_string(r), r);
+    EXPECT_GT(b->version(), v);
+    EXPECT_EQ(tb.count(), 499u);
+    a->add_tag({"NEWTAG", "X", "", CdxKeyType::Character, 4});
+    EXPECT_NE(b->find_tag("NEWTAG"), nullptr);
+    a->drop_tag("K");
+    EXPECT_EQ(b->find_tag("K"), nullptr);
+    EXPECT_THROW(tb.count(), CdxError);  // the old tag object reports, never reads freed pages
+}
+
+// Damaged files --------------------------------------------------------------------------------
+
+// A copy of the fixture with bytes of the first leaf of tag KOD changed.
+std::string damaged_copy(const TempDir& dir,
+                         const std::function<void(std::string&, uint32_t)>& harm) {
+    std::string src = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/fpt300/goods.cdx";
+    std::ifstream in(src, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto byte = [&](size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(data[i]));
+    };
+    uint32_t hdr = CdxFile::open(src, true)->find_tag("KOD")->header_offset();
+    uint32_t root = byte(hdr) | byte(hdr + 1) << 8;  // an interior page: its first child's
+    uint32_t leaf = 0;                               // pointer follows key and record number
+    for (size_t i = 0; i < 4; ++i) leaf = leaf << 8 | byte(root + 12 + 13 + 4 + i);
+    harm(data, leaf);
+    std::string out = dir / "bad.cdx";
+    std::ofstream(out, std::ios::binary) << data;
+    return out;
+}
+
+TEST(CdxDamage, BadPagesAreReportedWithFileAndTag) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&, uint32_t)> harm;
+    };
+    std::vector<Case> cases = {
+        {"count past the page", [](std::string& d, uint32_t leaf) { d[leaf + 2] = '\xF0'; }},
+        {"page kind", [](std::string& d, uint32_t leaf) { d[leaf] = 9; }},
+        {"right link loops to itself",
+         [](std::string& d, uint32_t leaf) {
+             for (int i = 0; i < 4; ++i) d[leaf + 8 + i] = static_cast<char>(leaf >> (8 * i));
+         }},
+        {"right link outside the file", [](std::string& d, uint32_t leaf) { d[leaf + 11] = 0x40; }},
+        // The page's last bytes hold the first key: made to sort after the next ones.
+        {"keys out of order", [](std::string& d, uint32_t leaf) { d[leaf + 511] = '\xFF'; }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string path = damaged_copy(dir, c.harm);
+        auto f = CdxFile::open(path, true);
+        CdxTag& t = *f->find_tag("KOD");
+        try {
+            t.check();
+            walk(t);
+            t.count();
+            ADD_FAILURE() << "no error reported";
+        } catch (const CdxError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find(path), std::string::npos) << msg;
+            EXPECT_NE(msg.find("tag KOD"), std::string::npos) << msg;
+        }
+        // Other tags stay readable, and a rebuild of the damaged tag makes it whole again.
+        EXPECT_EQ(walk(*f->find_tag("CENA")).size(), 300u);
+        f.reset();
+        f = CdxFile::open(path);
+        CdxTag& t2 = *f->find_tag("KOD");
+        t2.build({{"A", 1}, {"B", 2}});
+        t2.check();
+        EXPECT_EQ(walk(t2).size(), 2u);
+    }
+}
+
+TEST(CdxDamage, NotAnIndexIsRefused) {
+    TempDir dir;
+    std::ofstream(dir / "x.cdx") << std::string(4096, 'x');
+    EXPECT_THROW(CdxFile::open(dir / "x.cdx"), CdxError);
+    std::ofstream(dir / "short.cdx") << "abc";
+    EXPECT_THROW(CdxFile::open(dir / "short.cdx"), CdxError);
+    EXPECT_THROW(CdxFile::open(dir / "missing.cdx"), CdxError);
+    auto ro = CdxFile::create(dir / "ro.cdx");
+    ro->add_tag({"A", "A", "", CdxKeyType::Character, 4});
+    ro.reset();
+    auto r = CdxFile::open(dir / "ro.cdx", true);
+    EXPECT_THROW(r->find_tag("A")->insert("X", 1), CdxError);
+}
+
+// An outside reader ---------------------------------------------------------------------------
+
+// DBD::XBase's index reader walks a tag we wrote; prints "key|recno" lines.
+std::vector<std::string> perl_walk(const std::string& path, const std::string& tag,
+                                   const std::string& type) {
+    std::string script =
+        "use XBase::Index; my $i = XBase::Index->new($ARGV[0], tag => $ARGV[1], type => "
+        "$ARGV[2]) or die XBase::Index->errstr; $i->prepare_select; while (my ($k, $v) = "
+        "$i->fetch) { print \"$k|$v\\n\" }";
+    int status = 0;
+    std::string out = cdx_test::run_program({"perl", "-e", script, path, tag, type}, &status);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string l;
+    while (std::getline(in, l)) lines.push_back(l);
+    return lines;
+}
+
+TEST(CdxWitness, DbdXbaseWalksWhatWeWrite) {
+    if (!std::filesystem::exists("/usr/share/perl5/XBase/Index.pm"))
+        GTEST_SKIP() << "libdbd-xbase-perl not installed";
+    TempDir dir;
+    std::string path = dir / "w.cdx";
+    std::mt19937 rng(11);
+    std::vector<Entry> chars, nums;
+    {
+        auto f = CdxFile::create(path);
+        CdxTag& c = f->add_tag({"NAZWA", "NAZWA", "", CdxKeyType::Character, 30});
+        CdxTag& n = f->add_tag({"CENA", "CENA", "", CdxKeyType::Numeric, 8});
+        CdxTag& b = f->add_tag({"BULK", "NAZWA", "!DELETED()", CdxKeyType::Character, 30});
+        for (uint32_t r = 1; r <= 3000; ++r) {
+            std::string k = random_key(rng, 12);
+            while (!k.empty() && k.back() == ' ') k.pop_back();
+            for (auto& ch : k) ch = static_cast<char>(ch & 0x7F);  // plain letters for perl
+            chars.emplace_back(k, r);
+            c.insert(k, r);
+            double v = static_cast<double>(static_cast<int>(rng() % 100000)) / 100 - 300;
+            nums.emplace_back(std::to_string(v), r);
+            n.insert(cdx_encode_number(v), r);
+        }
+        for (uint32_t r = 1; r <= 300; ++r) {  // deletions leave merged pages behind
+            c.remove(c.full_key(chars[r * 7].first), chars[r * 7].second);
+        }
+        b.build(chars);
+    }
+    auto f = CdxFile::open(path, true);
+    for (const char* tag : {"NAZWA", "BULK"}) {
+        SCOPED_TRACE(tag);
+        CdxTag& t = *f->find_tag(tag);
+        std::vector<std::string> want;
+        for (auto& [k, r] : walk(t)) {
+            std::string kk = k;
+            while (!kk.empty() && kk.back() == ' ') kk.pop_back();
+            want.push_back(kk + "|" + std::to_string(r));
+        }
+        EXPECT_EQ(perl_walk(path, tag, "char"), want);
+    }
+    CdxTag& n = *f->find_tag("CENA");
+    n.set_key_type(CdxKeyType::Numeric);
+    auto got = perl_walk(path, "CENA", "N");
+    auto ours = walk(n);
+    ASSERT_EQ(got.size(), ours.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        auto bar = got[i].find('|');
+        EXPECT_NEAR(std::stod(got[i].substr(0, bar)), cdx_decode_number(ours[i].first), 1e-9);
+        EXPECT_EQ(got[i].substr(bar + 1), std::to_string(ours[i].second));
+    }
+}
+
+// Several processes -----------------------------------------------------------------------------
+
+TEST(CdxProcesses, ConcurrentWritersLeaveEveryKeyInOrder) {
+    TempDir dir;
+    std::string path = dir / "p.cdx";
+    {
+        auto f = CdxFile::create(path);
+        f->add_tag({"KOD", "KOD", "", CdxKeyType::Character, 12});
+        f->add_tag({"NUM", "N", "", CdxKeyType::Numeric, 8});
+    }
+    const int procs = 4, per = 400;
+    std::vector<pid_t> kids;
+    for (int p = 0; p < procs; ++p) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                auto f = CdxFile::open(path);
+                CdxTag& kod = *f->find_tag("KOD");
+                CdxTag& num = *f->find_tag("NUM");
+                num.set_key_type(CdxKeyType::Numeric);
+                std::mt19937 rng(static_cast<unsigned>(p));
+                for (int i = 0; i < per; ++i) {
+                    uint32_t rec = static_cast<uint32_t>(p * per + i + 1);
+                    CdxFile::WriteLock lk(*f);  // one record's keys change together
+                    kod.insert("R" + std::to_string(rec % 50), rec);
+                    num.insert(cdx_encode_number(rec), rec);
+                    if (i % 5 == 4) {  // a key change of an earlier record of this process
+                        uint32_t old = rec - 2;
+                        kod.remove(kod.full_key("R" + std::to_string(old % 50)), old);
+                        kod.insert("X" + std::to_string(old), old);
+                    }
+                }
+            } catch (const std::exception& e) {
+                fprintf(stderr, "child %d: %s\n", p, e.what());
+                rc = 1;
+            }
+            ::_exit(rc);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t k : kids) {
+        int st = 0;
+        ::waitpid(k, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
+    std::set<Entry> want_kod;
+    std::vector<Entry> want_num;
+    for (int p = 0; p < procs; ++p)
+        for (int i = 0; i < per; ++i) {
+            uint32_t rec = static_cast<uint32_t>(p * per + i + 1);
+            bool changed = (i + 2) % 5 == 4 && i + 2 < per;
+            std::string k = changed ? "X" + std::to_string(rec) : "R" + std::to_string(rec % 50);
+            k.resize(12, ' ');
+            want_kod.insert({k, rec});
+        }
+    for (uint32_t r = 1; r <= procs * per; ++r) want_num.emplace_back(cdx_encode_number(r), r);
+    auto f = CdxFile::open(path);
+    CdxTag& kod = *f->find_tag("KOD");
+    CdxTag& num = *f->find_tag("NUM");
+    num.set_key_type(CdxKeyType::Numeric);
+    kod.check();
+    num.check();
+    EXPECT_EQ(walk(kod), std::vector<Entry>(want_kod.begin(), want_kod.end()));
+    EXPECT_EQ(walk(num), want_num);
+}
+
+}  // namespace
+}  // namespace platform::db
