@@ -91,7 +91,7 @@ void add_device_tables(Tables& t) {
     // Labels.
     t.push_back(table("ETIKIETY", TableKind::shared, "label definitions",
                       "zaklad C1, urzadzenie C3, etykieta C30, znak_rozdz C1, znak_ogran C1, "
-                      "znak_konca C1, parametry C300, doddane C50, firmowa C1",
+                      "znak_konca C1, parametry C297, doddane C50, firmowa C1",
                       numbered({"_pl( zaklad + urzadzenie + etykieta )"})));
     t.push_back(table("ETIPOLA", TableKind::shared, "suite (read only here)",
                       "parametr C3, nazwa C40, pole C100, znacznik C1", numbered({"parametr"})));

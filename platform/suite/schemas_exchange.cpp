@@ -72,7 +72,7 @@ void add_delivery_orders(Tables& t) {
     t.push_back(table("DELPOZ", TableKind::exchange,
                       "outside EDI importer (the program writes material)",
                       "onbr C20, nbr N5, material C13, ean C14, desc C70, sname C35, sku C20, "
-                      "qty N13.3, uom C5, dsct N6.2, psuid C20, txt C255",
+                      "qty N13.3, uom C5, dsct N6.2, psuid C20, txt C254",
                       {tag("delpoz1", "onbr + str( nbr, 5, 0 )", "!deleted()")}));
 }
 

@@ -44,9 +44,9 @@ TEST(SchemaFields, NamesTypesAndWidthsAreValidDbfFields) {
             switch (f.type) {
                 case 'C':
                     // Up to 255 as the exchange tables declare them; the label parameters
-                    // hold 297 characters (the decimals byte carries the high byte).
+                    // hold 99 cells of 3 characters (the decimals byte carries the high byte).
                     if (id(*t) == "ETIKIETY" && f.name == "parametry") {
-                        EXPECT_LE(f.len, 300);
+                        EXPECT_EQ(f.len, 297);
                     } else {
                         EXPECT_TRUE(f.len >= 1 && f.len <= 255);
                     }
