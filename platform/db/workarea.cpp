@@ -1,0 +1,448 @@
+#include "platform/db/workarea.h"
+
+#include <algorithm>
+
+#include "platform/db/errors.h"
+
+namespace platform::db {
+
+namespace {
+
+bool g_set_deleted = false;
+
+std::vector<CloseListener>& close_listeners() {
+    static std::vector<CloseListener> l;
+    return l;
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string default_alias(const std::string& path) {
+    auto p = path.find_last_of('/');
+    std::string name = p == std::string::npos ? path : path.substr(p + 1);
+    auto d = name.find_last_of('.');
+    if (d != std::string::npos) name = name.substr(0, d);
+    return upper(name);
+}
+
+bool valid_alias(std::string_view a) {
+    if (a.empty()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        bool digit = c >= '0' && c <= '9';
+        if (!(letter || (i > 0 && digit))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool set_deleted() {
+    return g_set_deleted;
+}
+bool set_deleted(bool on) {
+    bool old = g_set_deleted;
+    g_set_deleted = on;
+    return old;
+}
+
+void add_close_listener(CloseListener listener) {
+    close_listeners().push_back(listener);
+}
+
+// ---------------------------------------------------------------------------------------------
+// WorkArea
+
+WorkArea::WorkArea(int number, std::string alias, std::unique_ptr<Table> table)
+    : number_(number), alias_(std::move(alias)), table_(std::move(table)) {
+    table_->set_area(number_);
+}
+
+WorkArea::~WorkArea() = default;
+
+bool WorkArea::visible_here() {
+    if (table_->phantom()) return false;
+    if (g_set_deleted && table_->deleted()) return false;
+    if (filter_) {
+        Value v = filter_->eval();
+        if (v.is_log() && !v.log()) return false;
+    }
+    return true;
+}
+
+bool WorkArea::visible() {
+    AreaGuard g(number_);
+    return visible_here();
+}
+
+uint32_t WorkArea::first_record() {
+    if (order_) return order_->first();
+    return table_->record_count() >= 1 ? 1 : 0;
+}
+
+uint32_t WorkArea::last_record() {
+    if (order_) return order_->last();
+    return table_->record_count();
+}
+
+uint32_t WorkArea::next_record(uint32_t from) {
+    if (order_) return order_->next(from);
+    if (from + 1 <= table_->known_record_count()) return from + 1;
+    return from + 1 <= table_->record_count() ? from + 1 : 0;
+}
+
+uint32_t WorkArea::prev_record(uint32_t from) {
+    if (order_) return order_->prev(from);
+    if (from > table_->known_record_count() + 1) from = table_->known_record_count() + 1;
+    return from > 1 ? from - 1 : 0;
+}
+
+void WorkArea::stand(uint32_t recno) {
+    if (recno == 0) {
+        table_->go_to(0);
+        eof_ = true;
+    } else {
+        if (table_->recno() != recno || table_->phantom()) table_->go_to(recno);
+        eof_ = table_->phantom();
+    }
+}
+
+void WorkArea::go_top() {
+    AreaGuard g(number_);
+    uint32_t r = first_record();
+    while (r) {
+        table_->go_to(r);
+        if (visible_here()) break;
+        r = next_record(r);
+    }
+    stand(r);
+    bof_ = eof_;
+    found_ = false;
+    after_move();
+}
+
+void WorkArea::go_bottom() {
+    AreaGuard g(number_);
+    uint32_t r = last_record();
+    while (r) {
+        table_->go_to(r);
+        if (visible_here()) break;
+        r = prev_record(r);
+    }
+    stand(r);
+    bof_ = eof_;
+    found_ = false;
+    after_move();
+}
+
+void WorkArea::go_to(uint32_t recno) {
+    table_->go_to(recno);
+    eof_ = table_->phantom();
+    bof_ = eof_ && table_->known_record_count() == 0;
+    found_ = false;
+    after_move();
+}
+
+void WorkArea::skip(long n) {
+    AreaGuard g(number_);
+    found_ = false;
+    if (n == 0) {
+        table_->reload();
+        eof_ = table_->phantom();
+        after_move();
+        return;
+    }
+    if (n > 0) {
+        bof_ = false;
+        for (long i = 0; i < n && !eof_; ++i) {
+            uint32_t r = next_record(table_->recno());
+            while (r) {
+                table_->go_to(r);
+                if (visible_here()) break;
+                r = next_record(r);
+            }
+            stand(r);
+        }
+        after_move();
+        return;
+    }
+    eof_ = false;
+    for (long i = 0; i < -n; ++i) {
+        uint32_t r = table_->phantom() ? last_record() : prev_record(table_->recno());
+        while (r) {
+            table_->go_to(r);
+            if (visible_here()) break;
+            r = prev_record(r);
+        }
+        if (r == 0) {
+            // Before the first record: stand on the first one with BOF set.
+            uint32_t t = first_record();
+            while (t) {
+                table_->go_to(t);
+                if (visible_here()) break;
+                t = next_record(t);
+            }
+            stand(t);
+            bof_ = true;
+            after_move();
+            return;
+        }
+        stand(r);
+    }
+    bof_ = false;
+    after_move();
+}
+
+bool WorkArea::seek(const Value& key, bool soft, bool last) {
+    if (!order_)
+        throw RuntimeError("DBSEEK", "no controlling order in " + alias_, expr::EG_NOORDER);
+    AreaGuard g(number_);
+    table_->flush_record();
+    auto res = order_->seek(key, soft, last, [this](uint32_t r) {
+        table_->go_to(r);
+        return visible_here();
+    });
+    stand(res.recno);
+    bof_ = false;
+    found_ = res.found && res.recno != 0;
+    after_move();
+    return found_;
+}
+
+bool WorkArea::set_order(int n) {
+    auto all = table_->orders();
+    if (n < 0 || n > static_cast<int>(all.size())) return false;
+    order_ = n == 0 ? nullptr : all[static_cast<size_t>(n - 1)];
+    order_no_ = n;
+    return true;
+}
+
+bool WorkArea::set_order(std::string_view tag) {
+    std::string want = upper(trim(tag));
+    auto all = table_->orders();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (upper(all[i]->name()) == want) return set_order(static_cast<int>(i + 1));
+    return false;
+}
+
+void WorkArea::set_filter(std::string_view text) {
+    std::string t = trim(text);
+    if (t.empty()) {
+        filter_.reset();
+        filter_text_.clear();
+        return;
+    }
+    filter_ = expr::compile(t);
+    filter_text_ = t;
+}
+
+void WorkArea::set_relation(int child_area, std::string_view key_text, bool additive) {
+    if (!additive) relations_.clear();
+    if (child_area == number_)
+        throw RuntimeError("DBSETRELATION", "a table cannot be related to itself", expr::EG_ARG);
+    Relation r;
+    r.child = child_area;
+    r.text = trim(key_text);
+    r.key = expr::compile(r.text);
+    relations_.push_back(std::move(r));
+    after_move();
+}
+
+void WorkArea::clear_relations() {
+    relations_.clear();
+}
+
+void WorkArea::drop_relations_to(int child) {
+    relations_.erase(std::remove_if(relations_.begin(), relations_.end(),
+                                    [child](const Relation& r) { return r.child == child; }),
+                     relations_.end());
+}
+
+void WorkArea::after_move() {
+    for (const Relation& r : relations_) {
+        WorkArea* child = areas().area(r.child);
+        if (!child) continue;
+        Value key;
+        {
+            AreaGuard g(number_);
+            key = r.key->eval();
+        }
+        if (child->order()) {
+            child->seek(key);
+        } else if (key.is_num()) {
+            double k = key.num();
+            child->go_to(k >= 1 && k < 4294967295.0 ? static_cast<uint32_t>(k) : 0);
+            child->set_found(!child->eof());
+        } else {
+            child->go_to(0);
+        }
+    }
+}
+
+bool WorkArea::append_blank(bool release_locks) {
+    if (!table_->append_blank(release_locks)) return false;
+    eof_ = bof_ = false;
+    found_ = false;
+    after_move();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// WorkAreas
+
+WorkAreas::WorkAreas() {
+    Table::set_area_runner([](int area, const std::function<void()>& work) {
+        AreaGuard g(area);
+        work();
+    });
+    expr::set_data_environment(this);
+}
+
+WorkAreas::~WorkAreas() {
+    if (expr::data_environment() == this) expr::set_data_environment(nullptr);
+    for (auto& a : areas_) {
+        if (!a) continue;
+        try {
+            a->table().close();
+        } catch (...) {
+        }
+    }
+}
+
+WorkAreas& areas() {
+    static WorkAreas w;
+    return w;
+}
+
+namespace {
+// The areas are the data environment from the start of the run.
+[[maybe_unused]] const bool g_areas_installed = (areas(), true);
+}  // namespace
+
+WorkArea* WorkAreas::area(int number) const {
+    if (number < 1 || number > static_cast<int>(areas_.size())) return nullptr;
+    return areas_[static_cast<size_t>(number - 1)].get();
+}
+
+WorkArea* WorkAreas::find(std::string_view alias) const {
+    std::string a = upper(trim(alias));
+    if (a.empty()) return nullptr;
+    for (const auto& w : areas_)
+        if (w && w->alias() == a) return w.get();
+    return nullptr;
+}
+
+WorkArea& WorkAreas::current_or_throw(std::string_view operation) const {
+    WorkArea* w = current();
+    if (!w) throw RuntimeError(std::string(operation), "work area not in use", expr::EG_NOTABLE);
+    return *w;
+}
+
+int WorkAreas::lowest_free() const {
+    for (size_t i = 0; i < areas_.size(); ++i)
+        if (!areas_[i]) return static_cast<int>(i + 1);
+    return static_cast<int>(areas_.size() + 1);
+}
+
+int WorkAreas::highest_used() const {
+    for (size_t i = areas_.size(); i > 0; --i)
+        if (areas_[i - 1]) return static_cast<int>(i);
+    return 0;
+}
+
+int WorkAreas::open(const std::string& path, std::string_view alias, const OpenOptions& options,
+                    int area, bool select) {
+    std::string a = alias.empty() ? default_alias(path) : upper(trim(alias));
+    if (!valid_alias(a))
+        throw RuntimeError("DBUSEAREA", "invalid alias \"" + a + "\"", expr::EG_BADALIAS);
+    if (area < 0 || area > 65534)
+        throw RuntimeError("DBUSEAREA", "no such work area", expr::EG_ARG);
+    int target = area == 0 ? lowest_free() : area;
+    if (WorkArea* other = find(a); other && other->number() != target)
+        throw RuntimeError("DBUSEAREA", "alias " + a + " already in use", expr::EG_DUPALIAS);
+    std::unique_ptr<Table> t = Table::open(path, options);
+    close(target);
+    if (static_cast<size_t>(target) > areas_.size()) {
+        areas_.resize(static_cast<size_t>(target));
+        stamps_.resize(static_cast<size_t>(target), 0);
+    }
+    areas_[static_cast<size_t>(target - 1)] = std::make_unique<WorkArea>(target, a, std::move(t));
+    stamps_[static_cast<size_t>(target - 1)] = next_stamp_++;
+    WorkArea& w = *areas_[static_cast<size_t>(target - 1)];
+    if (select) current_ = target;
+    w.go_top();
+    return target;
+}
+
+void WorkAreas::close(int number) {
+    WorkArea* w = area(number);
+    if (!w) return;
+    // Other areas' relations into this one go with it.
+    for (auto& o : areas_) {
+        if (!o || o.get() == w) continue;
+        o->drop_relations_to(number);
+    }
+    for (CloseListener l : close_listeners()) l(*w);
+    std::unique_ptr<WorkArea> gone = std::move(areas_[static_cast<size_t>(number - 1)]);
+    stamps_[static_cast<size_t>(number - 1)] = next_stamp_++;
+    gone->table().close();
+}
+
+void WorkAreas::close_all() {
+    std::exception_ptr first;
+    for (int i = highest_used(); i >= 1; --i) {
+        try {
+            close(i);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    current_ = 1;
+    if (first) std::rethrow_exception(first);
+}
+
+void WorkAreas::select_area(int area) {
+    current_ = area < 1 ? 1 : area;
+}
+
+int WorkAreas::area_of_alias(std::string_view alias) const {
+    WorkArea* w = find(alias);
+    return w ? w->number() : 0;
+}
+
+uint64_t WorkAreas::area_stamp(int area) const {
+    if (area < 1 || area > static_cast<int>(stamps_.size())) return 0;
+    return stamps_[static_cast<size_t>(area - 1)];
+}
+
+int WorkAreas::field_index(int area, std::string_view name) const {
+    WorkArea* w = this->area(area);
+    return w ? w->field_index(name) : -1;
+}
+
+Value WorkAreas::field_get(int area, int index) {
+    WorkArea* w = this->area(area);
+    if (!w) throw RuntimeError("FIELDGET", "work area not in use", expr::EG_NOTABLE);
+    return w->get(index);
+}
+
+void WorkAreas::field_put(int area, int index, const Value& v) {
+    WorkArea* w = this->area(area);
+    if (!w) throw RuntimeError("FIELDPUT", "work area not in use", expr::EG_NOTABLE);
+    w->put(index, v);
+}
+
+}  // namespace platform::db

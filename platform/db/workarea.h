@@ -1,0 +1,163 @@
+// Work areas: numbered slots holding an open table under an alias, with the runtime's record
+// pointer rules (EOF, BOF, FOUND), deleted-record hiding, filters, the controlling order and
+// relations. The areas are the expression language's data environment: `alias->field` and
+// bare field names in expressions resolve here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/db/table.h"
+#include "platform/expr/data_env.h"
+#include "platform/expr/expr.h"
+
+namespace platform::db {
+
+// SET DELETED: whether records marked deleted are passed over (default off).
+bool set_deleted();
+bool set_deleted(bool on);
+
+class WorkArea {
+  public:
+    WorkArea(int number, std::string alias, std::unique_ptr<Table> table);
+    ~WorkArea();
+
+    int number() const { return number_; }
+    const std::string& alias() const { return alias_; }
+    Table& table() { return *table_; }
+    const Table& table() const { return *table_; }
+
+    // Record pointer.
+    uint32_t recno() const { return table_->recno(); }
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool found() const { return found_; }
+    void set_found(bool f) { found_ = f; }
+    void go_top();
+    void go_bottom();
+    void go_to(uint32_t recno);
+    void skip(long n = 1);
+    // Seek in the controlling order; without one a RuntimeError (no order).
+    bool seek(const Value& key, bool soft = false, bool last = false);
+
+    // Whether the current record may be shown: not hidden as deleted, and the filter holds.
+    bool visible();
+
+    // Orders: 0 is record order; 1.. the orders of the table's index files.
+    int order_number() const { return order_no_; }
+    Order* order() const { return order_; }
+    int order_count() const { return static_cast<int>(table_->orders().size()); }
+    bool set_order(int n);
+    bool set_order(std::string_view tag);  // by tag name, case ignored
+
+    // Filter from an expression text, compiled once; "" clears it. A syntax error throws
+    // and leaves the old filter.
+    void set_filter(std::string_view text);
+    const std::string& filter_text() const { return filter_text_; }
+
+    // Relations to child areas by a key expression evaluated in this area.
+    void set_relation(int child_area, std::string_view key_text, bool additive = true);
+    void clear_relations();
+    void drop_relations_to(int child);
+    struct Relation {
+        int child = 0;
+        std::string text;
+        expr::CompiledPtr key;
+    };
+    const std::vector<Relation>& relations() const { return relations_; }
+
+    // Fields.
+    Value get(int index) { return table_->get(index); }
+    void put(int index, const Value& v) { table_->put(index, v); }
+    int field_index(std::string_view name) const { return table_->field_index(name); }
+
+    // Writes.
+    bool append_blank(bool release_locks = true);
+    void delete_record() { table_->set_deleted(true); }
+    void recall() { table_->set_deleted(false); }
+
+    // After a change of what lies under the pointer (relations, pack, zap).
+    void after_move();
+
+  private:
+    uint32_t next_record(uint32_t from);
+    uint32_t prev_record(uint32_t from);
+    uint32_t first_record();
+    uint32_t last_record();
+    void stand(uint32_t recno);  // 0: end of file
+    bool visible_here();
+
+    int number_;
+    std::string alias_;
+    std::unique_ptr<Table> table_;
+    bool eof_ = true, bof_ = true, found_ = false;
+    Order* order_ = nullptr;
+    int order_no_ = 0;
+    std::string filter_text_;
+    expr::CompiledPtr filter_;
+    std::vector<Relation> relations_;
+};
+
+class WorkAreas : public expr::DataEnvironment {
+  public:
+    WorkAreas();
+    ~WorkAreas() override;
+
+    // Opens a table into an area (0: the lowest free one) under alias ("" : the file's name)
+    // and, when select, makes that area current. Returns the area number; throws FileError
+    // (file problems) or RuntimeError (alias in use, area in use) and then leaves everything
+    // as it was.
+    int open(const std::string& path, std::string_view alias, const OpenOptions& options = {},
+             int area = 0, bool select = true);
+    // Closes the table of an area (writes what is pending); nothing when the area is free.
+    void close(int area);
+    void close_all();
+
+    WorkArea* area(int number) const;  // nullptr when free or out of range
+    WorkArea* find(std::string_view alias) const;
+    WorkArea* current() const { return area(current_); }
+    // The current area, or a RuntimeError (EG_NOTABLE) naming the operation.
+    WorkArea& current_or_throw(std::string_view operation) const;
+    int lowest_free() const;
+    int highest_used() const;
+
+    // DataEnvironment
+    int current_area() const override { return current_; }
+    void select_area(int area) override;
+    int area_of_alias(std::string_view alias) const override;
+    uint64_t area_stamp(int area) const override;
+    int field_index(int area, std::string_view name) const override;
+    Value field_get(int area, int index) override;
+    void field_put(int area, int index, const Value& v) override;
+
+  private:
+    std::vector<std::unique_ptr<WorkArea>> areas_;  // index = number - 1
+    std::vector<uint64_t> stamps_;
+    uint64_t next_stamp_ = 1;
+    int current_ = 1;
+};
+
+// The program's work areas, installed as the expression language's data environment.
+WorkAreas& areas();
+
+// Selects an area for a piece of work and selects back afterwards.
+class AreaGuard {
+  public:
+    explicit AreaGuard(int area) : saved_(areas().current_area()) { areas().select_area(area); }
+    ~AreaGuard() { areas().select_area(saved_); }
+    AreaGuard(const AreaGuard&) = delete;
+    AreaGuard& operator=(const AreaGuard&) = delete;
+
+  private:
+    int saved_;
+};
+
+// Called with the area and table of every table that is about to close (semaphores, sets).
+using CloseListener = void (*)(WorkArea& area);
+void add_close_listener(CloseListener listener);
+
+}  // namespace platform::db

@@ -1,0 +1,505 @@
+// Tables on their own: the bytes we write, what outside readers make of them, what we make of
+// files other programs wrote, numbers in fields, memo files, pack and zap.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/errors.h"
+#include "platform/db/table.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::TempFolder;
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::vector<FieldDef> goods_fields() {
+    return {{"KOD", 'C', 13, 0}, {"NAZWA", 'C', 40, 0}, {"CENA", 'N', 13, 2},
+            {"MAG", 'N', 3, 0},  {"ILOSC", 'N', 14, 5}, {"DATA", 'D', 8, 0},
+            {"AKT", 'L', 1, 0},  {"OPIS", 'M', 10, 0}};
+}
+
+Date ymd(int y, int m, int d) {
+    return Date{julian_day(y, m, d)};
+}
+
+// Writes three records: the second deleted, the third without a memo.
+void fill_three(Table& t) {
+    ASSERT_TRUE(t.append_blank());
+    t.put(0, Value("A1"));
+    t.put(1, Value("Ma\xa5ka"));  // CP852 letter
+    t.put(2, Value(12.5));
+    t.put(3, Value(1));
+    t.put(4, Value(3.14159));
+    t.put(5, Value(ymd(2024, 2, 29)));
+    t.put(6, Value(true));
+    t.put(7, Value::memo("pierwszy opis\r\ndruga linia"));
+    ASSERT_TRUE(t.append_blank());
+    t.put(0, Value("B2"));
+    t.put(2, Value(-0.5));
+    t.put(7, Value::memo(std::string(1500, 'x')));
+    t.set_deleted(true);
+    ASSERT_TRUE(t.append_blank());
+    t.put(0, Value("C3"));
+    t.flush();
+}
+
+TEST(Table, WritesTheDbaseThreeLayout) {
+    TempFolder dir;
+    std::string p = dir.file("goods.dbf");
+    Table::create(p, goods_fields());
+    {
+        auto t = Table::open(p, {.exclusive = true});
+        fill_three(*t);
+    }
+    std::string b = slurp(p);
+    ASSERT_GE(b.size(), 32u);
+    EXPECT_EQ(static_cast<uint8_t>(b[0]), 0x83);  // dBase III with memo
+    EXPECT_EQ(static_cast<uint8_t>(b[4]), 3);     // record count
+    uint16_t hl = static_cast<uint8_t>(b[8]) | (static_cast<uint8_t>(b[9]) << 8);
+    uint16_t rl = static_cast<uint8_t>(b[10]) | (static_cast<uint8_t>(b[11]) << 8);
+    EXPECT_EQ(hl, 32 + 8 * 32 + 2);
+    EXPECT_EQ(rl, 1 + 13 + 40 + 13 + 3 + 14 + 8 + 1 + 10);
+    EXPECT_EQ(static_cast<uint8_t>(b[29]), kCodePage852);
+    EXPECT_EQ(b[32 + 8 * 32], '\r');
+    EXPECT_EQ(b.size(), hl + 3u * rl + 1u);
+    EXPECT_EQ(b.back(), kEndOfFile);
+    std::string r1 = b.substr(hl, rl);
+    EXPECT_EQ(r1.substr(0, 14), " A1           ");
+    EXPECT_EQ(r1.substr(54, 13), "        12.50");
+    EXPECT_EQ(r1.substr(67 + 3 + 14, 8), "20240229");
+    EXPECT_EQ(r1[67 + 3 + 14 + 8], 'T');
+    EXPECT_EQ(b[hl + rl], '*');
+    // The first memo lives in block 1 of the .dbt, ended by two 0x1A.
+    EXPECT_EQ(r1.substr(rl - 10), "         1");
+    std::string m = slurp(dir.file("goods.dbt"));
+    EXPECT_EQ(m.substr(512, 13), "pierwszy opis");
+    EXPECT_EQ(m.substr(512 + 26, 2), "\x1A\x1A");
+}
+
+TEST(Table, ReadsBackWhatItWrote) {
+    TempFolder dir;
+    std::string p = dir.file("goods.dbf");
+    Table::create(p, goods_fields());
+    {
+        auto t = Table::open(p);
+        fill_three(*t);
+    }
+    auto t = Table::open(p, {.read_only = true});
+    EXPECT_EQ(t->record_count(), 3u);
+    t->go_to(1);
+    EXPECT_EQ(t->get(0).str(), "A1           ");
+    EXPECT_EQ(t->get(1).str().substr(0, 5), "Ma\xa5ka");
+    EXPECT_DOUBLE_EQ(t->get(2).num(), 12.5);
+    EXPECT_EQ(t->get(2).width(), 13);
+    EXPECT_EQ(t->get(2).decimals(), 2);
+    EXPECT_DOUBLE_EQ(t->get(4).num(), 3.14159);
+    EXPECT_EQ(t->get(5).date(), ymd(2024, 2, 29));
+    EXPECT_TRUE(t->get(6).log());
+    EXPECT_EQ(t->get(7).type(), Type::Memo);
+    EXPECT_EQ(t->get(7).str(), "pierwszy opis\r\ndruga linia");
+    t->go_to(2);
+    EXPECT_TRUE(t->deleted());
+    EXPECT_DOUBLE_EQ(t->get(2).num(), -0.5);
+    EXPECT_EQ(t->get(7).str(), std::string(1500, 'x'));
+    t->go_to(3);
+    EXPECT_FALSE(t->deleted());
+    EXPECT_EQ(t->get(7).str(), "");
+    EXPECT_TRUE(t->get(5).date().empty());
+    EXPECT_FALSE(t->get(6).log());
+    t->go_to(4);
+    EXPECT_TRUE(t->phantom());
+    EXPECT_EQ(t->recno(), 4u);
+    EXPECT_EQ(t->get(0).str(), std::string(13, ' '));
+}
+
+// Numbers as the field stores them: right-aligned, rounded half away from zero on the decimal
+// value; a number too wide is refused and the field keeps its value.
+TEST(Table, NumbersInFields) {
+    struct Case {
+        double v;
+        int width, dec;
+        const char* text;  // nullptr: does not fit
+    } cases[] = {
+        {2.675, 8, 2, "    2.68"},
+        {-2.675, 8, 2, "   -2.68"},
+        {0.005, 6, 2, "  0.01"},
+        {-0.004, 6, 2, "  0.00"},
+        {12345, 5, 0, "12345"},
+        {123456, 5, 0, nullptr},
+        {99.995, 6, 2, "100.00"},
+        {99.995, 5, 2, nullptr},
+        {1e15, 16, 0, "1000000000000000"},
+        {0.5, 1, 0, "1"},
+        {-1, 2, 0, "-1"},
+        {-10, 2, 0, nullptr},
+        {1234.5678, 13, 5, "   1234.56780"},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        std::string p = dir.file("n.dbf");
+        Table::create(p, {{"N", 'N', c.width, c.dec}});
+        auto t = Table::open(p, {.exclusive = true});
+        ASSERT_TRUE(t->append_blank());
+        t->put(0, Value(7.0));
+        if (c.text) {
+            t->put(0, Value(c.v));
+            EXPECT_EQ(std::string(t->raw(0)), c.text) << c.v;
+        } else {
+            try {
+                t->put(0, Value(c.v));
+                ADD_FAILURE() << c.v << " should not fit " << c.width << "." << c.dec;
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.gen_code(), kErrDataWidth);
+            }
+            EXPECT_DOUBLE_EQ(t->get(0).num(), 7.0);
+        }
+    }
+}
+
+TEST(Table, WrongTypesAreRefused) {
+    TempFolder dir;
+    std::string p = dir.file("t.dbf");
+    Table::create(p, goods_fields());
+    auto t = Table::open(p);
+    ASSERT_TRUE(t->append_blank());
+    struct {
+        int field;
+        Value v;
+    } cases[] = {{0, Value(1)}, {2, Value("1")}, {5, Value("20240101")},
+                 {6, Value(1)}, {7, Value(1)},   {2, Value()}};
+    for (auto& c : cases) {
+        try {
+            t->put(c.field, c.v);
+            ADD_FAILURE() << "field " << c.field;
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.gen_code(), kErrDataType);
+        }
+    }
+    EXPECT_FALSE(t->dirty() && t->get(2).num() != 0);
+}
+
+TEST(Table, FieldNamesIgnoreCase) {
+    TempFolder dir;
+    std::string p = dir.file("t.dbf");
+    Table::create(p, goods_fields());
+    auto t = Table::open(p);
+    EXPECT_EQ(t->field_index("nazwa"), 1);
+    EXPECT_EQ(t->field_index("Opis"), 7);
+    EXPECT_EQ(t->field_index("brak"), -1);
+}
+
+// The fixtures were written by another xBase runtime; python3-dbf reads them independently
+// and both readers must agree on every field of every record.
+std::string dump_with_python(const std::string& path) {
+    const char* script = R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_ONLY)
+out = sys.stdout.buffer
+out.write(b'%d\n' % len(t))
+for r in t:
+    vals = []
+    for f in t.field_names:
+        v = r[f]
+        if isinstance(v, str):
+            vals.append(v.rstrip().encode('cp852').hex())
+        elif v is None:
+            vals.append('-')
+        elif hasattr(v, 'strftime'):
+            vals.append(v.strftime('%Y%m%d'))
+        elif isinstance(v, bool):
+            vals.append('T' if v else 'F')
+        else:
+            vals.append('%.5f' % float(v))
+    out.write(('%s|' % ('*' if dbf.is_deleted(r) else ' ')).encode() + '|'.join(vals).encode() + b'\n')
+t.close()
+)PY";
+    int rc = 0;
+    std::string out = testing::python(script, {path}, &rc);
+    EXPECT_EQ(rc, 0) << out;
+    return out;
+}
+
+std::string hex(const std::string& s) {
+    static const char* d = "0123456789abcdef";
+    std::string r;
+    for (unsigned char c : s) {
+        r += d[c >> 4];
+        r += d[c & 15];
+    }
+    return r;
+}
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string dump_with_us(const std::string& path) {
+    auto t = Table::open(path, {.read_only = true});
+    std::ostringstream out;
+    uint32_t n = t->record_count();
+    out << n << "\n";
+    for (uint32_t r = 1; r <= n; ++r) {
+        t->go_to(r);
+        out << (t->deleted() ? '*' : ' ') << "|";
+        for (int i = 0; i < t->field_count(); ++i) {
+            if (i) out << "|";
+            Value v = t->get(i);
+            std::string_view raw = t->raw(i);
+            bool blank = raw.find_first_not_of(' ') == std::string_view::npos;
+            if (!v.is_char() && blank) {
+                out << "-";
+            } else if (v.is_char()) {
+                out << hex(rtrim(v.str()));
+            } else if (v.is_date()) {
+                if (v.date().empty()) {
+                    out << "-";
+                } else {
+                    int y, m, d;
+                    civil_from_julian(v.date().jd, y, m, d);
+                    char b[16];
+                    std::snprintf(b, sizeof b, "%04d%02d%02d", y, m, d);
+                    out << b;
+                }
+            } else if (v.is_log()) {
+                out << (v.log() ? 'T' : 'F');
+            } else {
+                char b[64];
+                std::snprintf(b, sizeof b, "%.5f", v.num());
+                out << b;
+            }
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+class Fixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Fixture, BothReadersAgreeOnEveryRecord) {
+    std::string p = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + GetParam() + "/goods.dbf";
+    std::string ours = dump_with_us(p);
+    std::string theirs = dump_with_python(p);
+    EXPECT_EQ(ours.substr(0, ours.find('\n')), std::string(GetParam()) == "dbt500" ? "500" : "300");
+    EXPECT_EQ(ours, theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xbase, Fixture, ::testing::Values("dbt500", "fpt300"));
+
+TEST(Table, FixtureHeaderFacts) {
+    auto t = Table::open(std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/fpt300/goods.dbf",
+                         {.read_only = true});
+    EXPECT_EQ(t->header().version, kVersionFoxProMemo);
+    EXPECT_EQ(t->header().memo_kind(), MemoKind::Fpt);
+    EXPECT_EQ(t->header().table_flags & kFlagStructuralIndex, kFlagStructuralIndex);
+    EXPECT_EQ(t->field_count(), 8);
+    EXPECT_EQ(t->fields()[4].name, "ILOSC");
+    EXPECT_EQ(t->fields()[4].decimals, 5);
+}
+
+// What we write, python3-dbf reads: values, deleted marks, memos, the count.
+TEST(Witness, PythonDbfReadsOurTables) {
+    for (MemoKind mk : {MemoKind::Dbt, MemoKind::Fpt}) {
+        TempFolder dir;
+        std::string p = dir.file("goods.dbf");
+        Table::create(p, goods_fields(), {.memo = mk});
+        {
+            auto t = Table::open(p);
+            fill_three(*t);
+        }
+        EXPECT_EQ(dump_with_python(p), dump_with_us(p));
+        std::string d = dump_with_python(p);
+        EXPECT_NE(d.find(hex("pierwszy opis\r\ndruga linia")), std::string::npos);
+        EXPECT_NE(d.find("*|"), std::string::npos);
+    }
+}
+
+// What python3-dbf writes, we read.
+TEST(Witness, WeReadPythonDbfTables) {
+    TempFolder dir;
+    std::string p = dir.file("py.dbf");
+    const char* script = R"PY(
+import sys, dbf, datetime
+t = dbf.Table(sys.argv[1], 'kod C(10); cena N(12,2); data D; akt L; opis M', dbf_type='db3', codepage='cp852')
+t.open(dbf.READ_WRITE)
+t.append(('K1', 10.25, datetime.date(2023, 12, 31), True, 'notatka ' * 100))
+t.append(('K2', -3, None, False, ''))
+t.append(('\u0141\u00f3d\u017a', 0, datetime.date(1999, 1, 1), None, 'x'))
+dbf.delete(t[1])
+t.close()
+)PY";
+    int rc = 0;
+    std::string out = testing::python(script, {p}, &rc);
+    ASSERT_EQ(rc, 0) << out;
+    auto t = Table::open(p, {.read_only = true});
+    ASSERT_EQ(t->record_count(), 3u);
+    t->go_to(1);
+    EXPECT_EQ(rtrim(t->get(0).str()), "K1");
+    EXPECT_DOUBLE_EQ(t->get(1).num(), 10.25);
+    EXPECT_EQ(t->get(2).date(), ymd(2023, 12, 31));
+    EXPECT_TRUE(t->get(3).log());
+    std::string memo;
+    for (int i = 0; i < 100; ++i) memo += "notatka ";
+    EXPECT_EQ(rtrim(t->get(4).str()), rtrim(memo));
+    t->go_to(2);
+    EXPECT_TRUE(t->deleted());
+    EXPECT_DOUBLE_EQ(t->get(1).num(), -3);
+    EXPECT_TRUE(t->get(2).date().empty());
+    t->go_to(3);
+    EXPECT_EQ(rtrim(t->get(0).str()), "\x9d\xa2\x64\xab");  // Łódź in CP852
+}
+
+// DBD::XBase, another outside reader, agrees on what we write.
+TEST(Witness, PerlXbaseReadsOurTables) {
+    TempFolder dir;
+    std::string p = dir.file("goods.dbf");
+    Table::create(p, goods_fields());
+    {
+        auto t = Table::open(p);
+        fill_three(*t);
+    }
+    const char* script = R"PL(
+use XBase;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+print $t->last_record + 1, "\n";
+for my $i (0 .. $t->last_record) {
+  my @r = $t->get_record($i, 'KOD', 'CENA', 'DATA', 'AKT', 'OPIS');
+  my $del = shift @r;
+  $r[0] =~ s/\s+$//;
+  print join('|', $del ? '*' : ' ', $r[0], $r[1] + 0, $r[2] // '', $r[3] // '', length($r[4] // '')), "\n";
+}
+)PL";
+    int rc = 0;
+    std::string out = testing::run({"/usr/bin/perl", "-e", script, p}, &rc);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out,
+              "3\n"
+              " |A1|12.5|20240229|1|26\n"
+              "*|B2|-0.5|||1500\n"
+              " |C3|0|||0\n");
+}
+
+TEST(Table, FptMemosRoundTripAndReuseTheirBlocks) {
+    TempFolder dir;
+    std::string p = dir.file("m.dbf");
+    Table::create(p, {{"OPIS", 'M', 10, 0}}, {.memo = MemoKind::Fpt, .memo_block_size = 64});
+    auto t = Table::open(p);
+    ASSERT_TRUE(t->append_blank());
+    t->put(0, Value::memo(std::string(100, 'a')));  // 108 bytes: 2 blocks
+    t->flush();
+    uint32_t first = memo_block(t->fields()[0], t->raw(0));
+    EXPECT_EQ(first, 8u);                          // after the 512-byte header
+    t->put(0, Value::memo(std::string(50, 'b')));  // fits: same block
+    EXPECT_EQ(memo_block(t->fields()[0], t->raw(0)), first);
+    t->put(0, Value::memo(std::string(500, 'c')));  // does not: a new one
+    uint32_t moved = memo_block(t->fields()[0], t->raw(0));
+    EXPECT_EQ(moved, first + 2);
+    EXPECT_EQ(t->get(0).str(), std::string(500, 'c'));
+    t->put(0, Value::memo(""));
+    EXPECT_EQ(memo_block(t->fields()[0], t->raw(0)), 0u);
+    EXPECT_EQ(t->get(0).str(), "");
+}
+
+TEST(Table, ExclusiveAppendsAreBufferedButComplete) {
+    TempFolder dir;
+    std::string p = dir.file("big.dbf");
+    Table::create(p, {{"N", 'N', 8, 0}, {"C", 'C', 100, 0}});
+    {
+        auto t = Table::open(p, {.exclusive = true});
+        for (int i = 1; i <= 20000; ++i) {
+            ASSERT_TRUE(t->append_blank());
+            t->put(0, Value(i));
+        }
+        // Reads see the buffered records.
+        t->go_to(123);
+        EXPECT_DOUBLE_EQ(t->get(0).num(), 123);
+        t->go_to(20000);
+        EXPECT_DOUBLE_EQ(t->get(0).num(), 20000);
+    }
+    auto t = Table::open(p);
+    EXPECT_EQ(t->record_count(), 20000u);
+    for (uint32_t r : {1u, 9999u, 20000u}) {
+        t->go_to(r);
+        EXPECT_DOUBLE_EQ(t->get(0).num(), r);
+    }
+    EXPECT_EQ(std::filesystem::file_size(p), t->header().header_length + 20000u * 109u + 1u);
+}
+
+TEST(Table, PackKeepsLiveRecordsAndZapEmpties) {
+    TempFolder dir;
+    std::string p = dir.file("p.dbf");
+    Table::create(p, {{"N", 'N', 5, 0}, {"M", 'M', 10, 0}});
+    auto t = Table::open(p, {.exclusive = true});
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_TRUE(t->append_blank());
+        t->put(0, Value(i));
+        t->put(1, Value::memo("memo " + std::to_string(i)));
+        if (i % 3 == 0) t->set_deleted(true);
+    }
+    t->pack();
+    EXPECT_EQ(t->record_count(), 7u);
+    std::vector<int> seen;
+    for (uint32_t r = 1; r <= 7; ++r) {
+        t->go_to(r);
+        seen.push_back(static_cast<int>(t->get(0).num()));
+        EXPECT_EQ(t->get(1).str(), "memo " + std::to_string(seen.back()));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 5, 7, 8, 10}));
+    t->zap();
+    EXPECT_EQ(t->record_count(), 0u);
+    EXPECT_TRUE(t->phantom());
+    t->close();
+    EXPECT_EQ(std::filesystem::file_size(p), 32u + 2 * 32u + 2u + 1u);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("p.dbt")), 512u);
+}
+
+TEST(Table, PackNeedsExclusiveUse) {
+    TempFolder dir;
+    std::string p = dir.file("p.dbf");
+    Table::create(p, {{"N", 'N', 5, 0}});
+    auto t = Table::open(p);
+    EXPECT_THROW(t->pack(), FileError);
+    EXPECT_THROW(t->zap(), FileError);
+}
+
+TEST(Table, ReadOnlyRefusesWrites) {
+    TempFolder dir;
+    std::string p = dir.file("r.dbf");
+    Table::create(p, {{"N", 'N', 5, 0}});
+    {
+        auto t = Table::open(p);
+        ASSERT_TRUE(t->append_blank());
+    }
+    auto t = Table::open(p, {.read_only = true});
+    t->go_to(1);
+    EXPECT_THROW(t->put(0, Value(1)), FileError);
+    EXPECT_THROW(t->append_blank(), FileError);
+}
+
+TEST(Table, CompanionFilesAreFoundInAnyLetterCase) {
+    TempFolder dir;
+    Table::create(dir.file("Dok.dbf"), {{"M", 'M', 10, 0}});
+    std::filesystem::rename(dir.file("Dok.dbt"), dir.file("DOK.DBT"));
+    EXPECT_EQ(find_file_nocase(dir.path(), "dok.DBF"), dir.file("Dok.dbf"));
+    auto t = Table::open(dir.file("Dok.dbf"));
+    EXPECT_EQ(t->memo_path(), dir.file("DOK.DBT"));
+}
+
+}  // namespace
+}  // namespace platform::db
