@@ -224,7 +224,9 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only) 
     f->path_ = path;
     f->read_only_ = read_only;
     f->fd_ = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (f->fd_ < 0) throw CdxError(path + ": cannot open the index: " + std::strerror(errno));
+    if (f->fd_ < 0)
+        throw CdxError(path, std::string("cannot open the index: ") + std::strerror(errno),
+                       kErrOpen);
     ReadLock lk(*f);  // loads and checks the directory
     return f;
 }
@@ -233,14 +235,17 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     std::unique_ptr<CdxFile> f(new CdxFile());
     f->path_ = path;
     f->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (f->fd_ < 0) throw CdxError(path + ": cannot create the index: " + std::strerror(errno));
+    if (f->fd_ < 0)
+        throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
+                       kErrCreate);
     f->lock_os(F_WRLCK);
     struct Unlock {
         CdxFile* f;
         ~Unlock() { f->unlock_os(); }
     } unlock{f.get()};
     if (::ftruncate(f->fd_, 0) != 0)
-        throw CdxError(path + ": cannot create the index: " + std::strerror(errno));
+        throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
+                       kErrCreate);
     // Directory header, then the directory's root: an empty leaf.
     unsigned char buf[1024 + kPage] = {};
     put32(buf, 1024);
@@ -267,11 +272,15 @@ CdxFile::~CdxFile() {
 }
 
 void CdxFile::fail(const std::string& what) const {
-    throw CdxError(path_ + ": " + what);
+    throw CdxError(path_, what);
+}
+
+void CdxFile::sync() {
+    if (::fsync(fd_) != 0) fail(std::string("cannot write the index: ") + std::strerror(errno));
 }
 
 void CdxFile::require_write() const {
-    if (read_only_) fail("the index is open read-only");
+    if (read_only_) throw CdxError(path_, "the index is open read-only", kErrReadOnly);
 }
 
 void CdxFile::read_at(void* buf, size_t n, uint64_t off) const {
@@ -755,7 +764,7 @@ void CdxFile::drop_tag(std::string_view name) {
 // Tag
 
 void CdxTag::fail(const std::string& what) const {
-    throw CdxError(file_->path_ + ": tag " + name_ + ": " + what);
+    throw CdxError(file_->path_, "tag " + name_ + ": " + what);
 }
 
 void CdxTag::set_key_type(CdxKeyType t) {

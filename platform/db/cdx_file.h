@@ -16,13 +16,15 @@
 #include <vector>
 
 #include "platform/db/cdx_key.h"
+#include "platform/db/errors.h"
 
 namespace platform::db {
 
-// A damaged or unusable index file; the message names the file and, where known, the tag.
-class CdxError : public std::runtime_error {
+// A damaged or unusable index file; what() reads "<path>: tag <name>: <what is wrong>".
+class CdxError : public FileError {
   public:
-    using std::runtime_error::runtime_error;
+    CdxError(std::string path, std::string description, int code = kErrCorruption)
+        : FileError(std::move(path), std::move(description), code) {}
 };
 
 struct CdxTagSpec {
@@ -193,6 +195,9 @@ class CdxFile {
         CdxFile& f_;
         int uncaught_;
     };
+
+    // Forces what was written to disk.
+    void sync();
 
     // Upper bound of decoded pages kept in memory (the cache is emptied when it is reached).
     void set_cache_limit(size_t pages) { cache_limit_ = pages; }

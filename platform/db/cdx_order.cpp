@@ -1,0 +1,460 @@
+#include "platform/db/cdx_order.h"
+
+#include <algorithm>
+
+#include "platform/db/table.h"
+#include "platform/expr/data_env.h"
+
+namespace platform::db {
+
+// Orders ----------------------------------------------------------------------------------------
+
+void CdxOrder::ready() {
+    if (ready_) return;
+    key_ = expr::compile(tag_->key_expr());
+    for_ = tag_->has_for() ? expr::compile(tag_->for_expr()) : nullptr;
+    // The key's type decides how stored keys are padded: learn it from the record shown.
+    Value v = key_->eval();
+    tag_->set_key_type(cdx_key_type_of(v));
+    ready_ = true;
+}
+
+std::string CdxOrder::key_of(const Value& v, bool prefix) {
+    ready();
+    return cdx_key_of(v, tag_->key_type(), tag_->key_len(), prefix);
+}
+
+std::string CdxOrder::record_key() {
+    ready();
+    return key_of(key_->eval(), false);
+}
+
+bool CdxOrder::record_for() {
+    ready();
+    if (!for_) return true;
+    Value v = for_->eval();
+    return v.is_log() && v.log();
+}
+
+Value CdxOrder::scope(int which) const {
+    return which == 0 || which == 1 ? scope_[which] : Value();
+}
+
+void CdxOrder::set_scope(int which, const Value& key) {
+    if (which == 0 || which == 1) scope_[which] = key;
+}
+
+std::optional<std::string> CdxOrder::scope_key(int which) {
+    Value s = scope(which);
+    if (s.is_block()) s = expr::eval_block(s);
+    if (s.is_nil()) return std::nullopt;
+    return key_of(s, true);
+}
+
+void CdxOrder::bounds(std::optional<std::string>& lo, std::optional<std::string>& hi) {
+    auto top = scope_key(0), bottom = scope_key(1);
+    if (descending()) {
+        lo = std::move(bottom);
+        hi = std::move(top);
+    } else {
+        lo = std::move(top);
+        hi = std::move(bottom);
+    }
+}
+
+bool CdxOrder::in_range(std::string_view key, const std::optional<std::string>& lo,
+                        const std::optional<std::string>& hi) const {
+    if (lo && key.substr(0, lo->size()) < *lo) return false;
+    if (hi && key.substr(0, hi->size()) > *hi) return false;
+    return true;
+}
+
+CdxPos CdxOrder::phys_begin(const std::optional<std::string>& lo,
+                            const std::optional<std::string>& hi) {
+    CdxPos p = lo ? tag_->lower_bound_prefix(*lo) : tag_->first();
+    if (p.valid() && !in_range(tag_->key_at(p), lo, hi)) return {};
+    return p;
+}
+
+CdxPos CdxOrder::phys_end(const std::optional<std::string>& lo,
+                          const std::optional<std::string>& hi) {
+    CdxPos p;
+    if (hi) {
+        p = tag_->upper_bound_prefix(*hi);
+        if (p.valid())
+            tag_->prev(p);
+        else
+            p = tag_->last();
+    } else {
+        p = tag_->last();
+    }
+    if (p.valid() && !in_range(tag_->key_at(p), lo, hi)) return {};
+    return p;
+}
+
+uint32_t CdxOrder::land(const CdxPos& p) {
+    if (!p.valid()) {
+        last_ = {};
+        return 0;
+    }
+    last_.p = p;
+    last_.key = std::string(tag_->key_at(p));
+    last_.rec = tag_->recno_at(p);
+    last_.gen = tag_->file().generation();
+    return last_.rec;
+}
+
+// One step in the order's direction (forward) or against it, within the scope. The position
+// is found again by key and record number when the file changed since it was taken.
+bool CdxOrder::step(Cur& c, bool forward) {
+    CdxFile::ReadLock lk(tag_->file());
+    std::optional<std::string> lo, hi;
+    bounds(lo, hi);
+    const bool phys_forward = forward != descending();
+    bool need_step = true;
+    if (c.gen != tag_->file().generation() || !c.p.valid()) {
+        CdxPos p = tag_->lower_bound(c.key, c.rec);
+        if (!(p.valid() && tag_->key_at(p) == c.key && tag_->recno_at(p) == c.rec)) {
+            // The entry is gone: p is already the next one in stored order.
+            need_step = false;
+            if (!phys_forward) {
+                if (p.valid())
+                    tag_->prev(p);
+                else
+                    p = tag_->last();
+            }
+        }
+        c.p = p;
+    }
+    if (need_step) {
+        if (phys_forward)
+            tag_->next(c.p);
+        else
+            tag_->prev(c.p);
+    }
+    if (!c.p.valid() || !in_range(tag_->key_at(c.p), lo, hi)) {
+        c.p = {};
+        return false;
+    }
+    c.key = std::string(tag_->key_at(c.p));
+    c.rec = tag_->recno_at(c.p);
+    c.gen = tag_->file().generation();
+    return true;
+}
+
+CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
+    if (last_.rec == recno && last_.gen == tag_->file().generation() && last_.p.valid()) {
+        *key = last_.key;
+        return last_.p;
+    }
+    *key = record_key();
+    return tag_->lower_bound(*key, recno);
+}
+
+uint32_t CdxOrder::move(uint32_t from, bool forward) {
+    ready();
+    Cur c;
+    {
+        CdxFile::ReadLock lk(tag_->file());
+        std::string key;
+        c.p = locate(from, &key);
+        c.key = key;
+        c.rec = from;
+        // A record that is not in the tag steps from where its key would stand.
+        bool exact = c.p.valid() && tag_->key_at(c.p) == key && tag_->recno_at(c.p) == from;
+        c.gen = exact ? tag_->file().generation() : 0;
+        if (!exact) c.p = {};
+    }
+    if (!step(c, forward)) return land({});
+    return land(c.p);
+}
+
+uint32_t CdxOrder::first() {
+    ready();
+    CdxFile::ReadLock lk(tag_->file());
+    std::optional<std::string> lo, hi;
+    bounds(lo, hi);
+    return land(descending() ? phys_end(lo, hi) : phys_begin(lo, hi));
+}
+
+uint32_t CdxOrder::last() {
+    ready();
+    CdxFile::ReadLock lk(tag_->file());
+    std::optional<std::string> lo, hi;
+    bounds(lo, hi);
+    return land(descending() ? phys_begin(lo, hi) : phys_end(lo, hi));
+}
+
+uint32_t CdxOrder::next(uint32_t from) {
+    return move(from, true);
+}
+uint32_t CdxOrder::prev(uint32_t from) {
+    return move(from, false);
+}
+
+Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
+                                 const std::function<bool(uint32_t)>& visible) {
+    ready();
+    const std::string k = key_of(key, true);
+    const bool asc = !descending();
+    auto matches = [&](std::string_view e) { return e.substr(0, k.size()) == k; };
+    auto can_stand = [&](uint32_t r) { return !visible || visible(r); };
+    Cur c;
+    bool from_last = false;
+    {
+        CdxFile::ReadLock lk(tag_->file());
+        std::optional<std::string> lo, hi;
+        bounds(lo, hi);
+        CdxPos p;
+        if (last) {
+            if (asc) {
+                p = tag_->upper_bound_prefix(k);
+                if (p.valid())
+                    tag_->prev(p);
+                else
+                    p = tag_->last();
+            } else {
+                p = tag_->lower_bound_prefix(k);
+            }
+            from_last = p.valid() && matches(tag_->key_at(p)) && in_range(tag_->key_at(p), lo, hi);
+        }
+        if (!from_last) {
+            if (asc) {
+                p = tag_->lower_bound_prefix(k);
+            } else {
+                p = tag_->upper_bound_prefix(k);
+                if (p.valid())
+                    tag_->prev(p);
+                else
+                    p = tag_->last();
+            }
+            if (p.valid() && !in_range(tag_->key_at(p), lo, hi)) {
+                std::string_view e = tag_->key_at(p);
+                bool before = asc ? (lo && e.substr(0, lo->size()) < *lo)
+                                  : (hi && e.substr(0, hi->size()) > *hi);
+                p = before ? (asc ? phys_begin(lo, hi) : phys_end(lo, hi)) : CdxPos{};
+            }
+        }
+        if (p.valid()) {
+            c.p = p;
+            c.key = std::string(tag_->key_at(p));
+            c.rec = tag_->recno_at(p);
+            c.gen = tag_->file().generation();
+        }
+    }
+    if (from_last) {
+        // The last matching key first, then back over matches the area may not stand on.
+        bool ok = c.p.valid();
+        while (ok && matches(c.key)) {
+            if (can_stand(c.rec)) return {land(c.p), true};
+            ok = step(c, false);
+        }
+        // None of the matches can be stood on: as a seek for the first one.
+        return seek(key, soft, false, visible);
+    }
+    bool ok = c.p.valid();
+    while (ok && !can_stand(c.rec)) ok = step(c, true);
+    if (!ok) return {land({}), false};
+    if (matches(c.key)) return {land(c.p), true};
+    if (soft) return {land(c.p), false};
+    land({});
+    return {0, false};
+}
+
+uint64_t CdxOrder::key_count() {
+    ready();
+    CdxFile::ReadLock lk(tag_->file());
+    std::optional<std::string> lo, hi;
+    bounds(lo, hi);
+    if (!lo && !hi) return tag_->count();
+    CdxPos b = phys_begin(lo, hi), e = phys_end(lo, hi);
+    if (!b.valid() || !e.valid()) return 0;
+    if (std::make_pair(tag_->key_at(b), tag_->recno_at(b)) >
+        std::make_pair(tag_->key_at(e), tag_->recno_at(e)))
+        return 0;
+    return tag_->count_between(b, e);
+}
+
+uint64_t CdxOrder::key_no(uint32_t recno) {
+    ready();
+    CdxFile::ReadLock lk(tag_->file());
+    std::string key;
+    CdxPos p = locate(recno, &key);
+    if (!p.valid() || tag_->key_at(p) != key || tag_->recno_at(p) != recno) return 0;
+    std::optional<std::string> lo, hi;
+    bounds(lo, hi);
+    if (!in_range(key, lo, hi)) return 0;
+    if (descending()) {
+        CdxPos e = phys_end(lo, hi);
+        return e.valid() ? tag_->count_between(p, e) : 0;
+    }
+    if (!lo) return tag_->count_before(p) + 1;
+    CdxPos b = phys_begin(lo, hi);
+    return b.valid() ? tag_->count_between(b, p) : 0;
+}
+
+// Bags ------------------------------------------------------------------------------------------
+
+std::unique_ptr<CdxBag> CdxBag::open(Table& table, const std::string& path, bool structural) {
+    std::unique_ptr<CdxBag> b(new CdxBag(table));
+    b->file_ = CdxFile::open(path, table.read_only());
+    b->file_->set_exclusive(table.exclusive());
+    b->structural_ = structural;
+    b->sync_orders();
+    return b;
+}
+
+std::unique_ptr<CdxBag> CdxBag::create(Table& table, const std::string& path, bool structural) {
+    std::unique_ptr<CdxBag> b(new CdxBag(table));
+    b->file_ = CdxFile::create(path);
+    b->file_->set_exclusive(table.exclusive());
+    b->structural_ = structural;
+    return b;
+}
+
+void CdxBag::sync_orders() {
+    std::vector<std::unique_ptr<CdxOrder>> fresh;
+    for (size_t i = 0; i < file_->tag_count(); ++i) {
+        CdxTag& t = file_->tag(i);
+        std::unique_ptr<CdxOrder> o;
+        for (auto& old : orders_)
+            if (old && old->name() == t.name()) {
+                o = std::move(old);
+                if (&o->tag() != &t) o->retag(t);
+            }
+        if (!o) o = std::make_unique<CdxOrder>(*this, t);
+        fresh.push_back(std::move(o));
+    }
+    for (auto& old : orders_)
+        if (old) retired_.push_back(std::move(old));  // callers may still hold the pointer
+    orders_ = std::move(fresh);
+}
+
+CdxOrder* CdxBag::find_order(std::string_view tag) {
+    CdxTag* t = file_->find_tag(tag);
+    if (!t) return nullptr;
+    for (auto& o : orders_)
+        if (&o->tag() == t) return o.get();
+    return nullptr;
+}
+
+void CdxBag::in_area(const std::function<void()>& work) {
+    expr::DataEnvironment* env = expr::data_environment();
+    int area = table_.area();
+    if (!env || area == 0 || env->current_area() == area) {
+        work();
+        return;
+    }
+    int saved = env->current_area();
+    env->select_area(area);
+    try {
+        work();
+    } catch (...) {
+        env->select_area(saved);
+        throw;
+    }
+    env->select_area(saved);
+}
+
+void CdxBag::before_write(const RecordImage& old_image, const RecordImage&) {
+    old_keys_.assign(orders_.size(), std::nullopt);
+    if (old_image.bytes.empty()) return;
+    for (size_t i = 0; i < orders_.size(); ++i)
+        if (orders_[i]->record_for()) old_keys_[i] = orders_[i]->record_key();
+}
+
+void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_image) {
+    // Keys are worked out before the index is locked; the lock covers only the tree changes.
+    std::vector<std::optional<std::string>> new_keys(orders_.size());
+    if (!new_image.bytes.empty())
+        for (size_t i = 0; i < orders_.size(); ++i)
+            if (orders_[i]->record_for()) new_keys[i] = orders_[i]->record_key();
+    if (old_keys_.size() != orders_.size() || old_image.bytes.empty())
+        old_keys_.assign(orders_.size(), std::nullopt);
+    uint32_t recno = new_image.recno ? new_image.recno : old_image.recno;
+    CdxFile::WriteLock lk(*file_);
+    for (size_t i = 0; i < orders_.size(); ++i) {
+        if (old_keys_[i] == new_keys[i]) continue;
+        CdxTag& t = orders_[i]->tag();
+        if (old_keys_[i]) t.remove(*old_keys_[i], recno);
+        if (new_keys[i]) t.insert(*new_keys[i], recno);
+    }
+    old_keys_.clear();
+}
+
+void CdxBag::rebuild() {
+    std::vector<std::vector<std::pair<std::string, uint32_t>>> entries(orders_.size());
+    in_area([&] {
+        uint32_t saved = table_.recno();
+        uint32_t n = table_.record_count();
+        for (uint32_t r = 1; r <= n; ++r) {
+            table_.go_to(r);
+            for (size_t i = 0; i < orders_.size(); ++i)
+                if (orders_[i]->record_for()) entries[i].emplace_back(orders_[i]->record_key(), r);
+        }
+        table_.go_to(saved);
+    });
+    CdxFile::WriteLock lk(*file_);
+    for (size_t i = 0; i < orders_.size(); ++i) orders_[i]->tag().build(std::move(entries[i]));
+}
+
+void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& progress) {
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    in_area([&] {
+        uint32_t saved = table_.recno();
+        uint32_t n = table_.record_count();
+        for (uint32_t r = 1; r <= n; ++r) {
+            table_.go_to(r);
+            if (progress) progress(r);
+            if (o.record_for()) entries.emplace_back(o.record_key(), r);
+        }
+        table_.go_to(saved);
+    });
+    o.tag().build(std::move(entries));
+}
+
+CdxOrder& CdxBag::index_on(const IndexOnSpec& spec, const std::function<void(uint32_t)>& progress) {
+    CdxTagSpec ts;
+    ts.name = spec.tag;
+    ts.key_expr = spec.key_expr;
+    ts.for_expr = spec.for_expr;
+    ts.unique = spec.unique;
+    ts.descending = spec.descending;
+    in_area([&] {
+        // The key's type and length come from its value for the record the table shows.
+        Value v = expr::compile(spec.key_expr)->eval();
+        ts.type = cdx_key_type_of(v);
+        ts.key_len = ts.type == CdxKeyType::Character ? v.str().size() : 0;
+        if (!spec.for_expr.empty()) expr::compile(spec.for_expr);  // a syntax error stops here
+    });
+    if (ts.type == CdxKeyType::Character && ts.key_len == 0)
+        throw CdxError(file_->path(),
+                       "tag " + spec.tag + ": the key expression gives an empty text",
+                       kErrDataWidth);
+    file_->add_tag(ts);
+    sync_orders();
+    CdxOrder* o = find_order(spec.tag);
+    rebuild_order(*o, progress);
+    return *o;
+}
+
+void CdxBag::drop_order(std::string_view tag) {
+    file_->drop_tag(tag);
+    sync_orders();
+}
+
+void CdxBag::flush(bool durable) {
+    if (durable) file_->sync();
+}
+
+namespace {
+// Tables open their structural compound index through this engine.
+const bool structural_opener_installed = [] {
+    set_structural_index_opener([](Table& t, const std::string& path) {
+        return std::unique_ptr<OrderBag>(CdxBag::open(t, path, true));
+    });
+    return true;
+}();
+}  // namespace
+
+}  // namespace platform::db

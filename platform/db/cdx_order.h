@@ -1,0 +1,136 @@
+// Compound index files attached to a table: each tag is an order the work area navigates
+// through (first, last, next, prev, seek within the scope, key counts), and every record write
+// of the table keeps every tag up to date (FOR conditions honoured; a unique tag keeps the
+// first record of a key).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/cdx_file.h"
+#include "platform/db/order_hooks.h"
+#include "platform/expr/expr.h"
+
+namespace platform::db {
+
+class CdxBag;
+
+// INDEX ON key_expr TAG tag [FOR for_expr] [UNIQUE] [DESCENDING]
+struct IndexOnSpec {
+    std::string tag;
+    std::string key_expr;
+    std::string for_expr;
+    bool unique = false;
+    bool descending = false;
+};
+
+class CdxOrder : public Order {
+  public:
+    CdxOrder(CdxBag& bag, CdxTag& tag) : bag_(bag), tag_(&tag) {}
+
+    std::string name() const override { return tag_->name(); }
+    std::string key_expression() const override { return tag_->key_expr(); }
+    std::string for_expression() const override { return tag_->for_expr(); }
+    bool descending() const override { return tag_->descending(); }
+    bool unique() const override { return tag_->unique(); }
+
+    uint32_t first() override;
+    uint32_t last() override;
+    uint32_t next(uint32_t from) override;
+    uint32_t prev(uint32_t from) override;
+    SeekResult seek(const Value& key, bool soft, bool last,
+                    const std::function<bool(uint32_t)>& visible) override;
+    Value scope(int which) const override;
+    void set_scope(int which, const Value& key) override;
+    uint64_t key_count() override;
+    uint64_t key_no(uint32_t recno) override;
+
+    CdxTag& tag() { return *tag_; }
+    CdxBag& bag() { return bag_; }
+    // The key of the record the table shows, as stored; and whether the FOR condition holds.
+    std::string record_key();
+    bool record_for();
+    // A value as a key of this order: a shorter text stays a prefix when `prefix`.
+    std::string key_of(const Value& v, bool prefix);
+    // The scope ends as stored keys (nullopt: open end), in the order's logical sense.
+    std::optional<std::string> scope_key(int which);
+
+  private:
+    friend class CdxBag;
+    struct Cur {
+        CdxPos p;
+        std::string key;
+        uint32_t rec = 0;
+        uint64_t gen = 0;
+    };
+    void ready();
+    void retag(CdxTag& t) {
+        tag_ = &t;
+        ready_ = false;
+    }
+    void bounds(std::optional<std::string>& lo, std::optional<std::string>& hi);
+    bool in_range(std::string_view key, const std::optional<std::string>& lo,
+                  const std::optional<std::string>& hi) const;
+    CdxPos phys_begin(const std::optional<std::string>& lo, const std::optional<std::string>& hi);
+    CdxPos phys_end(const std::optional<std::string>& lo, const std::optional<std::string>& hi);
+    uint32_t land(const CdxPos& p);
+    bool step(Cur& c, bool forward);
+    CdxPos locate(uint32_t recno, std::string* key);
+    uint32_t move(uint32_t from, bool forward);
+
+    CdxBag& bag_;
+    CdxTag* tag_;
+    bool ready_ = false;
+    expr::CompiledPtr key_, for_;
+    Value scope_[2];
+    Cur last_;  // where the last navigation stood
+};
+
+class CdxBag : public OrderBag {
+  public:
+    // Opens an index file of the table (structural: the one beside it, of the same name).
+    // Throws CdxError when it is missing or damaged.
+    static std::unique_ptr<CdxBag> open(Table& table, const std::string& path, bool structural);
+    // Creates an empty index file for the table (replacing an old one).
+    static std::unique_ptr<CdxBag> create(Table& table, const std::string& path, bool structural);
+
+    std::string path() const override { return file_->path(); }
+    bool structural() const override { return structural_; }
+    size_t order_count() const override { return orders_.size(); }
+    Order* order(size_t i) override { return i < orders_.size() ? orders_[i].get() : nullptr; }
+    CdxOrder* find_order(std::string_view tag);
+
+    void before_write(const RecordImage& old_image, const RecordImage& new_image) override;
+    void after_write(const RecordImage& old_image, const RecordImage& new_image) override;
+    void rebuild() override;
+    void flush(bool durable) override;
+
+    // INDEX ON ... TAG ...: adds the tag (replacing one of the same name) and builds it from
+    // every record of the table; `progress` is called with each record number visited.
+    CdxOrder& index_on(const IndexOnSpec& spec,
+                       const std::function<void(uint32_t recno)>& progress = {});
+    // Builds one order again from the table.
+    void rebuild_order(CdxOrder& o, const std::function<void(uint32_t recno)>& progress = {});
+    void drop_order(std::string_view tag);
+
+    CdxFile& file() { return *file_; }
+    Table& table() { return table_; }
+
+  private:
+    CdxBag(Table& t) : table_(t) {}
+    void sync_orders();
+    // Runs work with the table's work area selected (so field names resolve to its fields).
+    void in_area(const std::function<void()>& work);
+
+    Table& table_;
+    std::unique_ptr<CdxFile> file_;
+    bool structural_ = false;
+    std::vector<std::unique_ptr<CdxOrder>> orders_;
+    std::vector<std::unique_ptr<CdxOrder>> retired_;
+    // Keys of the old image between before_write and after_write, per order.
+    std::vector<std::optional<std::string>> old_keys_;
+};
+
+}  // namespace platform::db
