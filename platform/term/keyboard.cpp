@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/expr/error.h"
 #include "platform/expr/registry.h"
 #include "platform/term/console.h"
 
@@ -34,18 +35,6 @@ std::optional<int> next_raw(int timeout_ms) {
     refresh();
     return backend().read_key(timeout_ms);
 }
-
-class FnBlock : public Block {
-  public:
-    FnBlock(std::function<Value(std::span<Value>)> fn, std::string text)
-        : fn_(std::move(fn)), text_(std::move(text)) {}
-    Value eval(std::span<Value> args) override { return fn_(args); }
-    std::string text() const override { return text_.empty() ? Block::text() : text_; }
-
-  private:
-    std::function<Value(std::span<Value>)> fn_;
-    std::string text_;
-};
 
 int to_ms(double seconds) {
     return seconds <= 0 ? 0 : static_cast<int>(seconds * 1000 + 0.5);
@@ -175,7 +164,8 @@ HotKeyScope::~HotKeyScope() {
 }
 
 Value make_block(std::function<Value(std::span<Value>)> fn, std::string text) {
-    return Value(BlockPtr(std::make_shared<FnBlock>(std::move(fn), std::move(text))));
+    if (text.empty()) return Value(expr::make_block(std::move(fn)));
+    return Value(expr::make_block(std::move(fn), std::move(text)));
 }
 
 Value eval_block(const Value& block, std::vector<Value> args) {

@@ -1,0 +1,141 @@
+// Forms: input fields (GET objects) read modally (READMODAL, MYREAD), with pictures, a check
+// run when the cursor enters a field (when) and one run when it leaves it (valid; the field
+// cannot be left while it gives false), hot keys, and nested forms.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/toolkit/picture.h"
+
+namespace platform::tk {
+
+class Get : public Object, public std::enable_shared_from_this<Get> {
+  public:
+    using Getter = std::function<Value()>;
+    using Setter = std::function<void(const Value&)>;
+    using Check = std::function<bool(Get&)>;
+
+    Get(int row, int col, Getter get, Setter set, std::string name, std::string picture = {});
+    // A field bound to a memory variable by name (public or private in scope).
+    static std::shared_ptr<Get> memvar(int row, int col, std::string name,
+                                       std::string picture = {});
+    // A field bound to a C++ variable that outlives the read.
+    static std::shared_ptr<Get> ref(int row, int col, Value& var, std::string name = {},
+                                    std::string picture = {});
+    // A field bound to a get/set block: called without arguments to read, with one to write.
+    static std::shared_ptr<Get> block(int row, int col, Value block, std::string name = {},
+                                      std::string picture = {});
+
+    std::string class_name() const override { return "GET"; }
+
+    // VarGet / VarPut.
+    Value var_get() const { return get_(); }
+    void var_put(const Value& v) { set_(v); }
+    // The buffer again from the variable (after a hot key changed it), shown.
+    void update_buffer();
+    // Shows the field (active: the current-field colour).
+    void display(bool active);
+
+    int row() const { return row_; }
+    int col() const { return col_; }
+    const std::string& name() const { return name_; }
+    const std::string& picture() const { return picture_text_; }
+    const std::string& buffer() const { return buffer_; }
+    bool changed() const { return changed_; }
+
+    // Checks: a C++ function, or a code block (evaluated with the field object; a result that
+    // is not .F. passes).
+    Get& valid(Check c) {
+        valid_ = std::move(c);
+        return *this;
+    }
+    Get& when(Check c) {
+        when_ = std::move(c);
+        return *this;
+    }
+    Get& valid_block(const Value& block);
+    Get& when_block(const Value& block);
+    Get& colour(std::string spec) {
+        colour_ = std::move(spec);
+        return *this;
+    }
+
+    Value cargo;
+
+    // Used by the reader.
+    bool run_when();
+    bool run_valid();
+    // Edits until a key ends the field; returns that key.
+    int edit();
+    // Takes the buffer into the variable; false when it cannot be read (bad date).
+    bool assign();
+    void reset_edit();
+
+  private:
+    void set_pos(int p);
+    void first_key_clear();
+    bool type_char(uint8_t ch);
+    void numeric_point();
+
+    int row_, col_;
+    Getter get_;
+    Setter set_;
+    std::string name_, picture_text_;
+    Picture pic_;
+    std::string buffer_;
+    std::string colour_;
+    int pos_ = 0;
+    int offset_ = 0;  // first shown position of a scrolled field
+    bool changed_ = false;
+    bool typed_ = false;  // a key was typed since the field was entered
+    Value original_;
+    Check valid_, when_;
+};
+
+using GetPtr = std::shared_ptr<Get>;
+using GetList = std::vector<GetPtr>;
+
+// Settings of a read.
+struct ReadOptions {
+    // Keys that end the read when no hot key is bound to them (MYREAD's key list).
+    std::vector<int> exit_keys;
+    // Up on the first field and Down on the last end the read (else they stay).
+    bool exit_at_edges = false;
+    std::string routine = "READMODAL";
+};
+
+// READMODAL: reads the fields; returns true when any variable was changed. LASTKEY tells how
+// the read ended (27 Esc).
+bool readmodal(GetList& list, int start = 1, const ReadOptions& options = {});
+// MYREAD(@getList, NIL, aKeys): READMODAL with the keys of the list kept as they were: each
+// listed key's hot-key block is in force during the read and given back on every exit; a
+// listed key without a block ends the read. The list is emptied afterwards (the fields were
+// read), as the READ command does.
+bool myread(GetList& list, const Value& unused = {}, const std::vector<int>& keys = {});
+// READKILL(.T.) ends the read in progress after the current key; READKILL() tells.
+void readkill(bool kill);
+bool readkill();
+// GETACTIVE(): the field being edited (nullptr outside a read).
+GetPtr getactive();
+// READINSERT: the insert mode of the fields; returns the previous.
+bool readinsert(std::optional<bool> on = std::nullopt);
+// SAVEGETS / RESTGETS: the current (module-wide) field list, for nested forms.
+Value savegets();
+void restgets(const Value& saved);
+// The module-wide field list that GET commands written by name add to.
+GetList& current_getlist();
+// K_CLOSE(nKey): whether a key closes windows and forms besides Esc and Ctrl+W (Ctrl+End,
+// which is Ctrl+W's code, and the keys declared with k_close_add).
+bool k_close(int key);
+void k_close_add(int key);
+
+// A GetList of field objects from an array value and back (for the routines called by name).
+GetList getlist_from(const Value& array);
+Value getlist_value(const GetList& list);
+
+}  // namespace platform::tk

@@ -1,0 +1,308 @@
+#include "platform/toolkit/mainmenu.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+#ifndef ZEL_MENU_SOURCE_DIR
+#define ZEL_MENU_SOURCE_DIR ""
+#endif
+
+namespace platform::tk {
+
+namespace fs = std::filesystem;
+using namespace platform::term;
+
+namespace {
+
+struct EngineState {
+    std::string menu_folder;
+    std::function<void()> close_all;
+    std::function<void(int)> exit_handler;
+    std::shared_ptr<TFontEkran> window;
+};
+
+EngineState& es() {
+    static EngineState s;
+    return s;
+}
+
+constexpr const char* kMenuHelp = "Enter-Wybo`r,Esc-Powro`t";
+
+fs::path program_folder() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : p.parent_path();
+}
+
+}  // namespace
+
+// --- the menu file ---------------------------------------------------------------------------
+
+std::vector<MenuEntry> parse_menu(std::string_view text, std::vector<std::string>* errors) {
+    std::vector<MenuEntry> root;
+    // The chain of open entries: indentation and the list their children go to.
+    struct Open {
+        int indent;
+        std::vector<MenuEntry>* list;
+    };
+    std::vector<Open> stack{{-1, &root}};
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int no = 0;
+    auto error = [&](const std::string& msg) {
+        if (errors) errors->push_back("line " + std::to_string(no) + ": " + msg);
+    };
+    while (std::getline(in, line)) {
+        ++no;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t indent = line.find_first_not_of(" \t");
+        if (indent == std::string::npos || line[indent] == '#') continue;
+        if (line[indent] != '"') {
+            error("an entry begins with its text in double quotes");
+            continue;
+        }
+        size_t close = line.find('"', indent + 1);
+        if (close == std::string::npos) {
+            error("the text has no closing quote");
+            continue;
+        }
+        MenuEntry e;
+        e.text = line.substr(indent + 1, close - indent - 1);
+        size_t call = line.find_first_not_of(" \t", close + 1);
+        if (call != std::string::npos) {
+            e.call = line.substr(call);
+            while (!e.call.empty() && (e.call.back() == ' ' || e.call.back() == '\t'))
+                e.call.pop_back();
+        }
+        e.line = no;
+        int ind = static_cast<int>(indent);
+        while (stack.size() > 1 && stack.back().indent >= ind) stack.pop_back();
+        std::vector<MenuEntry>& parent = *stack.back().list;
+        parent.push_back(std::move(e));
+        MenuEntry& added = parent.back();
+        if (added.call.empty()) stack.push_back({ind, &added.children});
+    }
+    // Submenu entries whose lines had nothing indented below them are kept; choosing one says
+    // it is empty.
+    return root;
+}
+
+void set_menu_folder(std::string folder) {
+    es().menu_folder = std::move(folder);
+}
+
+std::string find_menu_file(std::string_view module) {
+    if (module.empty() || module.find_first_of("/\\.") != std::string_view::npos) return "";
+    std::string name = std::string(module) + ".menu";
+    std::vector<fs::path> places;
+    if (!es().menu_folder.empty()) places.emplace_back(es().menu_folder);
+    if (const char* env = std::getenv("ZEL_MENU_DIR"); env && *env) places.emplace_back(env);
+    fs::path exe = program_folder();
+    if (!exe.empty()) places.push_back(exe / "menu");
+    if (*ZEL_MENU_SOURCE_DIR) places.emplace_back(ZEL_MENU_SOURCE_DIR);
+    for (const fs::path& dir : places) {
+        std::error_code ec;
+        // Names match without regard to case, as the program's file names do.
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            std::string f = entry.path().filename().string();
+            if (f.size() == name.size() &&
+                std::equal(f.begin(), f.end(), name.begin(),
+                           [](char a, char b) {
+                               return std::tolower(static_cast<unsigned char>(a)) ==
+                                      std::tolower(static_cast<unsigned char>(b));
+                           }) &&
+                entry.is_regular_file(ec))
+                return entry.path().string();
+        }
+    }
+    return "";
+}
+
+// --- running it ------------------------------------------------------------------------------
+
+bool run_menu_call(const MenuEntry& entry) {
+    std::string call = entry.call;
+    // The routine named by the call, for the message when it is missing.
+    size_t paren = call.find('(');
+    std::string name = call.substr(0, paren);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    bool plain_name = !name.empty() && name.find_first_not_of(
+                                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                           "0123456789_") == std::string::npos;
+    if (plain_name && !expr::find_routine(name)) {
+        kom3(Value("Opcja niedoste`pna: brak procedury " + name), 0, 0, 0);
+        return false;
+    }
+    try {
+        Value saved_colours = term::k_set_zestaw();
+        expr::CompiledPtr c = expr::compile(call);
+        expr::eval(*c);
+        term::k_set_zestaw(saved_colours);
+        return true;
+    } catch (const expr::Error& e) {
+        kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(std::string(e.what()))}), 0,
+             0, 0);
+    } catch (const RuntimeError& e) {
+        kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(std::string(e.what()))}), 0,
+             0, 0);
+    }
+    return false;
+}
+
+void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int top, int left) {
+    if (entries.empty()) {
+        kom3(Value("Menu jest puste"), 0, 0, 0);
+        return;
+    }
+    std::vector<std::string> rows;
+    for (const auto& e : entries) rows.push_back(" " + e.text + " ");
+    StatlineGuard help(kMenuHelp);
+    int current = 1;
+    for (;;) {
+        MenuOptions o;
+        o.top = top;
+        o.left = left;
+        o.current = current;
+        o.title = std::string(title);
+        o.colour_set = 36;
+        Value kept;
+        o.keep = &kept;
+        int used_left = left;
+        o.used_left = &used_left;
+        int choice = menu(rows, o);
+        WindowGuard window(kept);  // the list stays shown while its option runs
+        if (choice == 0) return;
+        current = choice;
+        const MenuEntry& e = entries[choice - 1];
+        if (e.call.empty()) {
+            int width = 0;
+            for (const auto& r : rows) width = std::max(width, shown_width(r));
+            run_menu(e.children, e.text, std::min(top + choice, maxrow() - 4),
+                     std::min(used_left + 4, std::max(0, maxcol() - 30)));
+        } else {
+            window.close();  // the option gets the screen as the menu found it
+            run_menu_call(e);
+        }
+    }
+}
+
+// --- the main window -------------------------------------------------------------------------
+
+void TFontEkran::okno_start(std::string_view title) {
+    title_ = std::string(title);
+    std::string shown = screen_form(title_);
+    uint8_t attr = pair_attr(32, 8);
+    fill(0, 0, 0, maxcol(), ' ', attr);
+    int c = std::max(0, (maxcol() + 1 - static_cast<int>(shown.size())) / 2);
+    put_text(0, c, shown, attr);
+    refresh();
+}
+
+void TFontEkran::rys_okno_z_pliku() {
+    dispbegin();
+    fill(1, 0, maxrow() - 1, maxcol(), '\xB0', pair_attr(32, 1));
+    okno_start(title_);
+    draw_statline();
+    dispend();
+}
+
+std::shared_ptr<TFontEkran> tfontekran_new() {
+    es().window = std::make_shared<TFontEkran>();
+    return es().window;
+}
+
+std::shared_ptr<TFontEkran> main_window() {
+    return es().window;
+}
+
+void formatka() {
+    if (es().window)
+        es().window->rys_okno_z_pliku();
+    else {
+        fill(0, 0, maxrow(), maxcol(), '\xB0', pair_attr(32, 1));
+        draw_statline();
+    }
+}
+
+void fekran(std::string_view module, const Value& paint_block) {
+    std::string title = es().window ? es().window->title() : std::string();
+    k_set_zestaw(Value(32));
+    formatka();
+    if (paint_block.is_block()) eval_block(paint_block);
+    refresh();
+    std::string path = find_menu_file(module);
+    if (path.empty()) {
+        kom3(Value("Brak pliku menu modul`u " + std::string(module)), 0, 0, 0);
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::vector<std::string> errors;
+    std::vector<MenuEntry> entries = parse_menu(ss.str(), &errors);
+    if (!errors.empty()) {
+        Array lines{Value("Bl`e`dy w pliku menu " + path + ":")};
+        for (const auto& e : errors) lines.emplace_back(e);
+        kom3(Value::array(std::move(lines)), 0, 0, 0);
+    }
+    run_menu(entries, "Menu", 2, 2);
+}
+
+// --- the end ---------------------------------------------------------------------------------
+
+void set_close_all_hook(std::function<void()> hook) {
+    es().close_all = std::move(hook);
+}
+
+void set_exit_handler(std::function<void(int)> handler) {
+    es().exit_handler = std::move(handler);
+}
+
+void mfkoniec(std::string_view how) {
+    if (es().close_all) {
+        try {
+            es().close_all();
+        } catch (const std::exception&) {
+            // The process ends anyway; what could be closed is closed.
+        }
+    }
+    int code = how == "ok" || how == "OK" ? 0 : 1;
+    if (es().exit_handler) es().exit_handler(code);
+    end_console();
+    std::exit(code);
+}
+
+namespace {
+
+const expr::Registrar reg_formatka("FORMATKA", [](expr::Args&) {
+    formatka();
+    return Value();
+});
+const expr::Registrar reg_fekran("FEKRAN", [](expr::Args& a) {
+    fekran(a[0].as_str(), a[1]);
+    return Value();
+});
+const expr::Registrar reg_mfkoniec("MFKONIEC",
+                                   [](expr::Args& a) -> Value { mfkoniec(a[0].as_str()); });
+const expr::Registrar reg_tfontekran("TFONTEKRAN", [](expr::Args&) {
+    return Value(ObjectPtr(tfontekran_new()));
+});
+
+}  // namespace
+
+}  // namespace platform::tk

@@ -1,0 +1,55 @@
+// Messages, questions, choice boxes and pick lists.
+//
+// Texts come in backtick form and are shown through _P. Every window closes and gives the
+// screen back on every exit path; LASTKEY tells how the operator left (27 for Esc).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::tk {
+
+// The lines of a message argument: a text is one line (wrapped when wider than the screen),
+// an array gives one line per element.
+std::vector<std::string> message_lines(const Value& text);
+
+// KOM3(text or lines, 0, 0, n): a framed message that waits for a key, at most n seconds
+// when n > 0. Returns the key (0 when the time ran out).
+int kom3(const Value& lines, int unused1 = 0, int unused2 = 0, int seconds = 0);
+// KOM4(text): a note shown while work goes on; returns the screen beneath for ZWIN.
+Value kom4(const Value& text);
+// KOM5(lines, n, 0, title): a note of several lines that stays open; returns its window.
+Value kom5(const Value& lines, int unused1 = 0, int unused2 = 0, std::string_view title = {});
+// DECYZJA(lDefault, cQuestion[, 0, 0, aLines]): Yes/No with the default preselected; the
+// explanation lines are shown above the question. T/Y and N answer at once; Esc gives false.
+bool decyzja(bool lDefault, const Value& cQuestion, int unused1 = 0, int unused2 = 0,
+             const Value& aLines = {});
+// _ALERT(cText, aButtons, nPreselected, NIL, aLines[, lFlag]): the number of the chosen
+// button, 0 on Esc. A button's first letter chooses it.
+int _alert(const Value& cText, const Value& aButtons, int nPreselected = 1,
+           const Value& unused = {}, const Value& aLines = {}, bool lFlag = false);
+
+// MENU: a pick list in a window.
+struct MenuOptions {
+    int top = -1;   // -1: centred
+    int left = -1;  // -1: centred
+    int current = 1;
+    // When set, the window stays open after the choice and its saved screen is stored here
+    // (closed later with ZWIN); otherwise it closes.
+    Value* keep = nullptr;
+    // One flag per row; false rows are shown dimmed and cannot be chosen.
+    std::vector<bool> selectable;
+    std::string title;
+    int colour_set = 36;
+    // Keys that also end the list with the current row (LASTKEY tells which).
+    std::vector<int> extra_keys;
+    // Out: the left column used.
+    int* used_left = nullptr;
+};
+// The chosen row (1-based), 0 on Esc. A letter moves to the next row that begins with it.
+int menu(const std::vector<std::string>& rows, const MenuOptions& options = {});
+
+}  // namespace platform::tk

@@ -1,0 +1,151 @@
+#include "platform/toolkit/windows.h"
+
+#include <algorithm>
+
+#include "platform/core/memvar.h"
+#include "platform/expr/registry.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/text/polish.h"
+
+namespace platform::tk {
+
+namespace {
+
+constexpr const char* kWindowTag = "ZWIN";
+
+int num(const Value& v, int fallback = 0) {
+    return v.is_num() ? static_cast<int>(v.num()) : fallback;
+}
+
+}  // namespace
+
+std::string screen_form(std::string_view text) {
+    return text::_p(text);
+}
+
+int shown_width(std::string_view text) {
+    return static_cast<int>(screen_form(text).size());
+}
+
+bool graphic_frames() {
+    const Value* v = memvar::find("p_graf");
+    return !v || !v->is_log() || v->log();
+}
+
+std::string frame_chars(int style) {
+    if (!graphic_frames()) return "+-+|+-+|";
+    if (std::abs(style) == 2) return "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA";
+    return "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3";
+}
+
+std::string unichr(int n) {
+    if (n >= 24 && n <= 27) return std::string(1, static_cast<char>(n));
+    if (n >= 0 && n < 256) return std::string(1, static_cast<char>(n));
+    return "";
+}
+
+std::string kody_ramek(std::string_view key) {
+    bool g = graphic_frames();
+    if (key == "*") return g ? "\xFE" : "*";
+    if (key == "-") return g ? "\xC4" : "-";
+    if (key == "|") return g ? "\xB3" : "|";
+    if (key == "+") return g ? "\xC5" : "+";
+    if (key == "=") return g ? "\xCD" : "=";
+    if (key == "/") return g ? "\xDA" : "/";
+    if (key == "\\") return g ? "\xBF" : "\\";
+    return std::string(key);
+}
+
+Value save_window(int top, int left, int bottom, int right) {
+    Array a;
+    a.emplace_back(kWindowTag);
+    a.emplace_back(top);
+    a.emplace_back(left);
+    a.emplace_back(bottom);
+    a.emplace_back(right);
+    a.emplace_back(term::savescreen(top, left, bottom, right));
+    a.emplace_back(term::row());
+    a.emplace_back(term::col());
+    a.emplace_back(term::setcursor());
+    a.emplace_back(term::setcolor());
+    return Value::array(std::move(a));
+}
+
+void zwin(const Value& saved) {
+    if (!saved.is_array()) return;
+    const Array& a = saved.arr();
+    if (a.size() >= 1 && a[0].is_array()) {  // several windows, closed last first
+        for (auto it = a.rbegin(); it != a.rend(); ++it) zwin(*it);
+        return;
+    }
+    if (a.size() < 10 || !a[0].is_char() || a[0].str() != kWindowTag) return;
+    term::restscreen(num(a[1]), num(a[2]), num(a[3]), num(a[4]), a[5].as_str());
+    term::devpos(num(a[6]), num(a[7]));
+    term::setcursor(num(a[8], 1));
+    term::setcolor(a[9].as_str());
+    term::refresh();
+}
+
+Value _rozwin(int nStyle, int nTop, int nLeft, int nBottom, int nRight, std::string_view cTitle,
+              const Value& nSet) {
+    bool shadow = nStyle < 0;
+    int set = nSet.is_num() ? static_cast<int>(nSet.num()) : -1;
+    Value saved = save_window(nTop, nLeft, nBottom + (shadow ? 1 : 0), nRight + (shadow ? 2 : 0));
+    term::dispbegin();
+    uint8_t inside = term::pair_attr(set, 1);
+    uint8_t frame = term::pair_attr(set, 6);
+    term::fill(nTop, nLeft, nBottom, nRight, ' ', inside);
+    term::dispbox(nTop, nLeft, nBottom, nRight, frame_chars(nStyle), frame);
+    if (shadow) {
+        auto darken = [](int r, int c) {
+            term::Cell x = term::cell_at(r, c);
+            if (r <= term::maxrow() && c <= term::maxcol())
+                term::put_text(r, c, std::string(1, static_cast<char>(x.ch)), 0x08);
+        };
+        for (int c = nLeft + 2; c <= nRight + 2; ++c) darken(nBottom + 1, c);
+        for (int r = nTop + 1; r <= nBottom; ++r) {
+            darken(r, nRight + 1);
+            darken(r, nRight + 2);
+        }
+    }
+    std::string title = screen_form(cTitle);
+    int width = nRight - nLeft - 1;
+    if (!title.empty() && width > 0) {
+        if (static_cast<int>(title.size()) > width) title.resize(width);
+        int c = nLeft + 1 + (width - static_cast<int>(title.size())) / 2;
+        term::put_text(nTop, c, title, term::pair_attr(set, 8));
+    }
+    term::devpos(nTop + 1, nLeft + 1);
+    term::dispend();
+    return saved;
+}
+
+ColourSetGuard::ColourSetGuard(const Value& set)
+    : previous_(term::k_set_zestaw()), colours_(term::setcolor()) {
+    if (!set.is_nil()) term::k_set_zestaw(set);
+}
+
+ColourSetGuard::~ColourSetGuard() {
+    term::k_set_zestaw(previous_);
+    term::setcolor(colours_);
+}
+
+namespace {
+
+const expr::Registrar reg__rozwin("_ROZWIN", [](expr::Args& a) {
+    return _rozwin(num(a[0], -2), num(a[1]), num(a[2]), num(a[3], term::maxrow()),
+                   num(a[4], term::maxcol()), a[5].as_str(), a[6]);
+});
+const expr::Registrar reg_zwin("ZWIN", [](expr::Args& a) {
+    zwin(a[0]);
+    return Value();
+});
+const expr::Registrar reg_unichr("UNICHR", [](expr::Args& a) { return Value(unichr(num(a[0]))); });
+const expr::Registrar reg_kody_ramek("KODY_RAMEK", [](expr::Args& a) {
+    return Value(kody_ramek(a[0].as_str()));
+});
+
+}  // namespace
+
+}  // namespace platform::tk

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+using namespace platform::term;
+using namespace platform::tk;
+
+namespace {
+
+class Toolkit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_keyboard();
+        k_zmien_palete();
+        k_set_zestaw(Value(32));
+        vb = &install_virtual();
+    }
+    std::string whole() { return savescreen(0, 0, maxrow(), maxcol()); }
+    VirtualBackend* vb = nullptr;
+};
+
+TEST_F(Toolkit, WindowOpenedAndClosedLeavesTheScreenAsItWas) {
+    put_text(3, 3, "under", 0x1E);
+    devpos(7, 9);
+    std::string before = whole();
+    Value w = _rozwin(-2, 2, 1, 10, 40, "Parametry ogo`lne", Value(38));
+    EXPECT_NE(whole(), before);
+    EXPECT_NE(screen_lines()[2].find("Parametry ogólne"), std::string::npos);
+    EXPECT_EQ(text_at(2, 1, 1), "╔");
+    EXPECT_EQ(text_at(10, 40, 1), "╝");
+    zwin(w);
+    EXPECT_EQ(whole(), before);
+    EXPECT_EQ(row(), 7);
+    EXPECT_EQ(col(), 9);
+    zwin(Value("not a window"));  // harmless
+    EXPECT_EQ(whole(), before);
+}
+
+TEST_F(Toolkit, NestedWindowsComeBackInOrder) {
+    std::string s0 = whole();
+    Value a = _rozwin(-2, 2, 2, 12, 50, "A", Value(38));
+    std::string s1 = whole();
+    Value b = _rozwin(1, 6, 20, 16, 70, "B", Value(36));
+    std::string s2 = whole();
+    Value c = kom4(Value("Trwa praca ..."));
+    EXPECT_NE(whole(), s2);
+    zwin(c);
+    EXPECT_EQ(whole(), s2);
+    zwin(b);
+    EXPECT_EQ(whole(), s1);
+    zwin(a);
+    EXPECT_EQ(whole(), s0);
+}
+
+TEST_F(Toolkit, FramesFollowTheGraphicsSetting) {
+    EXPECT_EQ(unichr(24), "\x18");
+    EXPECT_EQ(unichr(27), "\x1B");
+    EXPECT_EQ(kody_ramek("*"), "\xFE");
+    EXPECT_EQ(frame_chars(1).substr(0, 2), "\xDA\xC4");
+}
+
+TEST_F(Toolkit, MessageWaitsForAKeyAndGivesTheScreenBack) {
+    std::string before = whole();
+    std::string shown;
+    vb->action([&] { shown = screen_text(); }).key('x');
+    EXPECT_EQ(kom3(Value::array({Value("Pierwszy znak skro`tu"), Value("nie mox`e byc` spacja`!")}),
+                   0, 0, 3),
+              'x');
+    EXPECT_NE(shown.find("Pierwszy znak skrótu"), std::string::npos);
+    EXPECT_NE(shown.find("nie może być spacją!"), std::string::npos);
+    EXPECT_EQ(whole(), before);
+    // With a time limit and no key the message closes by itself.
+    EXPECT_EQ(kom3(Value("chwila"), 0, 0, 1), 0);
+    EXPECT_EQ(whole(), before);
+}
+
+TEST_F(Toolkit, QuestionAnsweredByKeys) {
+    struct Case {
+        bool preset;
+        std::vector<int> keys;
+        bool answer;
+        int last;
+    } cases[] = {
+        {false, {K_ENTER}, false, K_ENTER},
+        {true, {K_ENTER}, true, K_ENTER},
+        {false, {K_LEFT, K_ENTER}, true, K_ENTER},
+        {false, {K_TAB, K_ENTER}, true, K_ENTER},
+        {true, {'n'}, false, 'n'},
+        {false, {'T'}, true, 'T'},
+        {true, {K_ESC}, false, K_ESC},
+    };
+    std::string before = whole();
+    for (const Case& c : cases) {
+        for (int k : c.keys) vb->key(k);
+        std::string shown;
+        vb->action([] {});
+        bool r = decyzja(c.preset, Value("Czy jestes` pewien ?"), 0, 0,
+                         Value::array({Value("Sprawdz` konsekwencje")}));
+        EXPECT_EQ(r, c.answer);
+        EXPECT_EQ(lastkey(), c.last);
+        EXPECT_EQ(whole(), before);
+    }
+    std::string shown;
+    vb->action([&] { shown = screen_text(); }).key(K_ESC);
+    decyzja(false, Value("Czy jestes` pewien ?"));
+    EXPECT_NE(shown.find("Czy jesteś pewien ?"), std::string::npos);
+    EXPECT_NE(shown.find(" Tak "), std::string::npos);
+}
+
+TEST_F(Toolkit, ChoiceBoxAndPickList) {
+    vb->keys({K_RIGHT, K_ENTER});
+    EXPECT_EQ(_alert(Value("Co dalej?"),
+                     Value::array({Value("Drukuj"), Value("Zapisz"), Value("Anuluj")}), 1),
+              2);
+    vb->key('a');
+    EXPECT_EQ(_alert(Value("Co dalej?"),
+                     Value::array({Value("Drukuj"), Value("Zapisz"), Value("Anuluj")}), 1),
+              3);
+    vb->key(K_ESC);
+    EXPECT_EQ(_alert(Value("?"), Value::array({Value("Tak")}), 1), 0);
+
+    std::string before = whole();
+    std::vector<std::string> rows = {"Jeden", "Dwa", "Trzy", "Cztery"};
+    MenuOptions o;
+    o.selectable = {true, false, true, true};
+    vb->keys({K_DOWN, K_ENTER});  // the second row cannot be chosen: Down goes to the third
+    EXPECT_EQ(menu(rows, o), 3);
+    EXPECT_EQ(whole(), before);
+    vb->keys({'c', K_ENTER});
+    EXPECT_EQ(menu(rows, o), 4);
+    vb->keys({K_DOWN, K_ESC});
+    EXPECT_EQ(menu(rows, o), 0);
+    EXPECT_EQ(lastkey(), K_ESC);
+    // An extra key ends the list with the current row; a kept list stays until ZWIN.
+    Value kept;
+    o.keep = &kept;
+    o.extra_keys = {K_CTRL_W};
+    vb->keys({K_END, K_CTRL_W});
+    EXPECT_EQ(menu(rows, o), 4);
+    EXPECT_EQ(lastkey(), K_CTRL_W);
+    EXPECT_NE(whole(), before);
+    zwin(kept);
+    EXPECT_EQ(whole(), before);
+}
+
+TEST_F(Toolkit, KeyHelpLineIsAStack) {
+    statline("Enter-Potwierdzenie,Esc-Rezygnacja");
+    EXPECT_NE(screen_lines()[24].find("Enter-Potwierdzenie,Esc-Rezygnacja"), std::string::npos);
+    Value saved = savestatline();
+    statline("F2-Lista," + unichr(24) + unichr(25) + "-Wybo`r pozycji");
+    EXPECT_NE(screen_lines()[24].find("F2-Lista,↑↓-Wybór pozycji"), std::string::npos);
+    statline("x");
+    reststatline(saved);
+    EXPECT_EQ(current_statline(), "Enter-Potwierdzenie,Esc-Rezygnacja");
+    {
+        StatlineGuard g("Esc-Koniec");
+        EXPECT_EQ(current_statline(), "Esc-Koniec");
+    }
+    EXPECT_EQ(current_statline(), "Enter-Potwierdzenie,Esc-Rezygnacja");
+    statline(-1);
+    EXPECT_EQ(current_statline(), "");
+}
+
+TEST_F(Toolkit, ColourSetGuardGivesTheSetBackOnEveryExit) {
+    k_set_zestaw(Value(35));
+    try {
+        ColourSetGuard g(Value(38));
+        EXPECT_EQ(current_set(), 38);
+        throw std::runtime_error("leave");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(current_set(), 35);
+}
+
+}  // namespace
