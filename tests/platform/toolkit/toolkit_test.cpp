@@ -31,16 +31,16 @@ TEST_F(Toolkit, WindowOpenedAndClosedLeavesTheScreenAsItWas) {
     devpos(7, 9);
     std::string before = whole();
     Value w = _rozwin(-2, 2, 1, 10, 40, "Parametry ogo`lne", Value(38));
-    EXPECT_NE(whole(), before);
+    EXPECT_FALSE(whole() == before);
     EXPECT_NE(screen_lines()[2].find("Parametry ogólne"), std::string::npos);
     EXPECT_EQ(text_at(2, 1, 1), "╔");
     EXPECT_EQ(text_at(10, 40, 1), "╝");
     zwin(w);
-    EXPECT_EQ(whole(), before);
+    EXPECT_TRUE(whole() == before);
     EXPECT_EQ(row(), 7);
     EXPECT_EQ(col(), 9);
     zwin(Value("not a window"));  // harmless
-    EXPECT_EQ(whole(), before);
+    EXPECT_TRUE(whole() == before);
 }
 
 TEST_F(Toolkit, NestedWindowsComeBackInOrder) {
@@ -50,13 +50,13 @@ TEST_F(Toolkit, NestedWindowsComeBackInOrder) {
     Value b = _rozwin(1, 6, 20, 16, 70, "B", Value(36));
     std::string s2 = whole();
     Value c = kom4(Value("Trwa praca ..."));
-    EXPECT_NE(whole(), s2);
+    EXPECT_FALSE(whole() == s2);
     zwin(c);
-    EXPECT_EQ(whole(), s2);
+    EXPECT_TRUE(whole() == s2);
     zwin(b);
-    EXPECT_EQ(whole(), s1);
+    EXPECT_TRUE(whole() == s1);
     zwin(a);
-    EXPECT_EQ(whole(), s0);
+    EXPECT_TRUE(whole() == s0);
 }
 
 TEST_F(Toolkit, FramesFollowTheGraphicsSetting) {
@@ -75,10 +75,10 @@ TEST_F(Toolkit, MessageWaitsForAKeyAndGivesTheScreenBack) {
               'x');
     EXPECT_NE(shown.find("Pierwszy znak skrótu"), std::string::npos);
     EXPECT_NE(shown.find("nie może być spacją!"), std::string::npos);
-    EXPECT_EQ(whole(), before);
+    EXPECT_TRUE(whole() == before);
     // With a time limit and no key the message closes by itself.
     EXPECT_EQ(kom3(Value("chwila"), 0, 0, 1), 0);
-    EXPECT_EQ(whole(), before);
+    EXPECT_TRUE(whole() == before);
 }
 
 TEST_F(Toolkit, QuestionAnsweredByKeys) {
@@ -105,7 +105,7 @@ TEST_F(Toolkit, QuestionAnsweredByKeys) {
                          Value::array({Value("Sprawdz` konsekwencje")}));
         EXPECT_EQ(r, c.answer);
         EXPECT_EQ(lastkey(), c.last);
-        EXPECT_EQ(whole(), before);
+        EXPECT_TRUE(whole() == before);
     }
     std::string shown;
     vb->action([&] { shown = screen_text(); }).key(K_ESC);
@@ -132,7 +132,7 @@ TEST_F(Toolkit, ChoiceBoxAndPickList) {
     o.selectable = {true, false, true, true};
     vb->keys({K_DOWN, K_ENTER});  // the second row cannot be chosen: Down goes to the third
     EXPECT_EQ(menu(rows, o), 3);
-    EXPECT_EQ(whole(), before);
+    EXPECT_TRUE(whole() == before);
     vb->keys({'c', K_ENTER});
     EXPECT_EQ(menu(rows, o), 4);
     vb->keys({K_DOWN, K_ESC});
@@ -145,9 +145,9 @@ TEST_F(Toolkit, ChoiceBoxAndPickList) {
     vb->keys({K_END, K_CTRL_W});
     EXPECT_EQ(menu(rows, o), 4);
     EXPECT_EQ(lastkey(), K_CTRL_W);
-    EXPECT_NE(whole(), before);
+    EXPECT_FALSE(whole() == before);
     zwin(kept);
-    EXPECT_EQ(whole(), before);
+    EXPECT_TRUE(whole() == before);
 }
 
 TEST_F(Toolkit, KeyHelpLineIsAStack) {

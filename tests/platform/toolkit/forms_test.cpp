@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+using namespace platform::term;
+using namespace platform::tk;
+
+namespace {
+
+class Forms : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_keyboard();
+        memvar::reset_all();
+        k_zmien_palete();
+        k_set_zestaw(Value(38));
+        vb = &install_virtual();
+        pikedycja(true);
+        readinsert(false);
+    }
+    VirtualBackend* vb = nullptr;
+};
+
+// A form of three fields: a name with "@!", a quantity whose check refuses 0, a date; F2 is
+// bound for the time of the read and fills the name through the active field.
+TEST_F(Forms, ThreeFieldsWithPictureCheckAndHotKey) {
+    memvar::PrivateScope scope;
+    scope.declare("nazwa", Value(std::string(8, ' ')));
+    scope.declare("ilosc", Value(0, 3, 0));
+    scope.declare("data", Value(Date{}));
+
+    Value before_f2 = make_block([](std::span<Value>) { return Value(); });
+    setkey(K_F2, before_f2);  // what the caller had on F2
+
+    int refusals = 0;
+    GetList form;
+    form.push_back(Get::memvar(2, 10, "nazwa", "@!"));
+    form.push_back(Get::memvar(3, 10, "ilosc", "999"));
+    form.back()->valid([&](Get& g) {
+        bool ok = g.var_get().num() > 0;
+        if (!ok) ++refusals;
+        return ok;
+    });
+    form.push_back(Get::memvar(4, 10, "data"));
+
+    // The read's own F2 (set by the form for this read).
+    std::string seen_field;
+    Value picker = make_block([&](std::span<Value> args) {
+        seen_field = args[2].as_str();
+        GetPtr g = getactive();
+        g->var_put(Value("KOWAL   "));
+        return Value();
+    });
+    Value kept = setkey(K_F2, picker);
+    vb->type("ab").key(K_F2);           // F2 replaces what was typed
+    vb->key(K_ENTER);                   // to the quantity
+    vb->key(K_ENTER);                   // 0 is refused: the cursor stays
+    vb->type("12").key(K_ENTER);        // accepted
+    vb->type("31122024").key(K_ENTER);  // the last field: the read ends
+    bool updated = myread(form, Value(), {K_F2});
+    setkey(K_F2, kept);
+
+    EXPECT_TRUE(updated);
+    EXPECT_TRUE(form.empty());
+    EXPECT_EQ(seen_field, "nazwa");
+    EXPECT_EQ(memvar::get("nazwa").str(), "KOWAL   ");
+    EXPECT_EQ(memvar::get("ilosc").num(), 12);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(dtoc(memvar::get("data").date()), "31.12.2024");
+    EXPECT_EQ(lastkey(), K_ENTER);
+    EXPECT_TRUE(setkey(K_F2).same_instance(before_f2));
+}
+
+TEST_F(Forms, HotKeysListedForAReadAreGivenBackOnEveryExit) {
+    Value name("abc");
+    Value mine = make_block([](std::span<Value>) { return Value(); });
+    setkey(K_F3, mine);
+    // A handler that rebinds its own key while the read runs.
+    setkey(K_F4, make_block([&](std::span<Value>) {
+               setkey(K_F3, Value());
+               readkill(true);
+               return Value();
+           }));
+    Value f4 = setkey(K_F4);
+    GetList form{Get::ref(1, 1, name)};
+    vb->key(K_F4);
+    myread(form, Value(), {K_F3, K_F4});
+    EXPECT_TRUE(setkey(K_F3).same_instance(mine));
+    EXPECT_TRUE(setkey(K_F4).same_instance(f4));
+    // A listed key without a block ends the read with that key.
+    GetList form2{Get::ref(1, 1, name)};
+    vb->key(K_F5);
+    myread(form2, Value(), {K_F5});
+    EXPECT_EQ(lastkey(), K_F5);
+    // The read ends by a script running out: the keys still come back.
+    setkey(K_F3, mine);
+    GetList form3{Get::ref(1, 1, name)};
+    EXPECT_THROW(myread(form3, Value(), {K_F3}), ScriptEnded);
+    EXPECT_TRUE(setkey(K_F3).same_instance(mine));
+}
+
+TEST_F(Forms, EscLeavesTheVariableAndWhenSkipsAField) {
+    Value a("aaa"), b("bbb"), c("ccc");
+    GetList form{Get::ref(1, 1, a), Get::ref(2, 1, b), Get::ref(3, 1, c)};
+    form[1]->when([](Get&) { return false; });
+    vb->type("x").key(K_DOWN).type("z").key(K_ESC);
+    readmodal(form);
+    EXPECT_EQ(a.str(), "xaa");  // left with Down: taken
+    EXPECT_EQ(b.str(), "bbb");  // never entered
+    EXPECT_EQ(c.str(), "ccc");  // Esc: dropped
+    EXPECT_EQ(lastkey(), K_ESC);
+}
+
+TEST_F(Forms, PicturesEditTheBuffer) {
+    struct Case {
+        Value start;
+        std::string picture;
+        std::string typed;
+        std::vector<int> keys;
+        std::string want;  // as STR/DTOC/text
+    } cases[] = {
+        {Value("      "),
+         "@!",
+         "ąbc",
+         {},
+         "\xA4"
+         "BC   "},
+        {Value("abcdef"), "@K", "x", {}, "x     "},
+        {Value("abcdef"), "", "", {K_RIGHT, K_DEL}, "acdef "},
+        {Value("abcdef"), "", "", {K_END, K_BS}, "abcdf "},  // End stays on the last letter
+        {Value("abcdef"), "", "", {K_RIGHT, K_CTRL_Y}, "a     "},
+        {Value("      "), "999", "1a2", {}, "12 "},         // the template decides the width
+        {Value("      "), "@R 99-99", "1234", {}, "1234"},  // the dash is not stored
+        {Value(5.0, 8, 2), "", "12.5", {}, "   12.50"},
+        {Value(5.0, 8, 2), "", "7", {}, "    7.00"},
+        {Value(5.0, 8, 2), "99999.99", "-3", {}, "   -3.00"},
+        {Value(Date{}), "", "01022023", {}, "01.02.2023"},
+        {Value(true), "", "n", {}, "F"},
+    };
+    for (const Case& c : cases) {
+        Value v = c.start;
+        GetList form{Get::ref(1, 1, v, "", c.picture)};
+        vb->type(c.typed);
+        for (int k : c.keys) vb->key(k);
+        vb->key(K_ENTER);
+        readmodal(form);
+        std::string got;
+        if (v.is_num()) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%8.2f", v.num());
+            got = buf;
+        } else if (v.is_date()) {
+            got = dtoc(v.date());
+        } else if (v.is_log()) {
+            got = v.log() ? "T" : "F";
+        } else {
+            got = v.str();
+        }
+        EXPECT_EQ(got, c.want) << "picture '" << c.picture << "' typed '" << c.typed << "'";
+    }
+}
+
+TEST_F(Forms, AnImpossibleDateKeepsTheCursorInTheField) {
+    Value d(Date{});
+    GetList form{Get::ref(1, 1, d)};
+    vb->type("31022023").key(K_ENTER);  // no such day
+    vb->key(K_HOME).type("28").key(K_ENTER);
+    readmodal(form);
+    EXPECT_EQ(dtoc(d.date()), "28.02.2023");
+}
+
+TEST_F(Forms, NestedFormsKeepTheirFieldLists) {
+    Value x("1"), y("2");
+    current_getlist().push_back(Get::ref(1, 1, x));
+    Value saved = savegets();
+    EXPECT_TRUE(current_getlist().empty());
+    current_getlist().push_back(Get::ref(2, 1, y));
+    restgets(saved);
+    ASSERT_EQ(current_getlist().size(), 1u);
+    EXPECT_EQ(current_getlist()[0]->row(), 1);
+    EXPECT_FALSE(getactive());
+    EXPECT_TRUE(k_close(K_CTRL_END));
+    EXPECT_FALSE(k_close(K_F9));
+    k_close_add(K_F9);
+    EXPECT_TRUE(k_close(K_F9));
+}
+
+// --- option fields and the parameter-screen loop -------------------------------------------
+
+TEST_F(Forms, OptionListChangedWithSpaceAndF2) {
+    pikedycja(false);
+    Value texts =
+        Value::array({Value(" Brak "), Value(" COM1 "), Value(" COM2 "), Value(" COM3 ")});
+    Value port(1);
+    vb->key(K_SPACE);
+    EXPECT_TRUE(wybor_op(5, 10, port, texts));
+    EXPECT_EQ(port.num(), 2);
+    EXPECT_EQ(text_at(5, 10, 6), " COM1 ");
+    vb->key(K_LEFT);
+    wybor_op(5, 10, port, texts);
+    EXPECT_EQ(port.num(), 1);
+    vb->key(K_LEFT);  // wraps to the last
+    wybor_op(5, 10, port, texts);
+    EXPECT_EQ(port.num(), 4);
+    std::string list_shown;
+    vb->key(K_F2).action([&] { list_shown = screen_text(); }).keys({K_UP, K_UP, K_ENTER});
+    wybor_op(5, 10, port, texts);
+    EXPECT_EQ(port.num(), 2);
+    EXPECT_EQ(lastkey(), K_F2);
+    EXPECT_NE(list_shown.find(" COM2 "), std::string::npos);
+    // A logical with two texts is true for the first.
+    Value ceny(true);
+    Value two = Value::array({Value(" Bez historii cen "), Value(" Z historia` cen  ")});
+    vb->key(K_SPACE);
+    wybor_op(6, 10, ceny, two);
+    EXPECT_FALSE(ceny.log());
+    EXPECT_EQ(text_at(6, 10, 18), " Z historią cen   ");
+    // Without texts: a Tak/Nie toggle; Enter ends without a change.
+    Value flag(false);
+    vb->key(K_RIGHT);
+    wybor_op(7, 10, flag);
+    EXPECT_TRUE(flag.log());
+    vb->key(K_ENTER);
+    EXPECT_TRUE(wybor_op(7, 10, flag));
+    EXPECT_TRUE(flag.log());
+    EXPECT_EQ(text_at(7, 10, 3), "Tak");
+    // A bound F2 wins over the list (the dispatcher frees F2 for the screens).
+    int fired = 0;
+    setkey(K_F2, make_block([&](std::span<Value>) {
+               ++fired;
+               return Value();
+           }));
+    vb->keys({K_F2, K_ENTER});
+    wybor_op(5, 10, port, texts);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(port.num(), 2);
+}
+
+TEST_F(Forms, MultiChoiceKeepsMarkedSymbols) {
+    pikedycja(false);
+    Value marks("FV |");
+    Value syms = Value::array({Value("FV "), Value("PA "), Value("WZ ")});
+    Value texts = Value::array({Value("Faktury"), Value("Paragony"), Value("Wydania")});
+    vb->keys({K_SPACE, K_SPACE, K_DOWN, K_SPACE, K_DOWN, K_SPACE, K_ENTER, K_ENTER});
+    zazn_op(4, 10, marks, syms, texts);  // FV unmarked, PA and WZ marked
+    zazn_op(4, 10, marks, syms, texts);  // Enter ends the field
+    EXPECT_EQ(marks.str(), "PA |WZ |");
+    vb->keys({K_F2, K_SPACE, K_ESC, K_ESC});
+    zazn_op(4, 10, marks, syms, texts);
+    EXPECT_FALSE(zazn_op(4, 10, marks, syms, texts));
+    EXPECT_EQ(marks.str(), "PA |WZ |");
+}
+
+// A parameter screen as the dispatcher's screens run it: labels through _LEN, a display pass,
+// then the loop of field editors and INC_OPCJE.
+struct Screen {
+    Value ident = Value::array(
+        {Value(" Bez historii cen (analityczny) "), Value(" Z historia` cen (synt. i anal.) ")});
+    Value pp_ceny{1};
+    Value pp_pict{"XXXXXXXXXXXXX"};
+    Value pp_axisjm{1};
+    int refused = 0;
+    int wiersz = 3;
+
+    void run() {
+        Value were = Value::array();
+        int il_opcji = 3;
+        Value okno =
+            _rozwin(-2, wiersz - 1, 3, wiersz + il_opcji + 1, 75, "Parametry systemowe", Value(38));
+        const char* labels[] = {"Rejestr przedmioto`w obrotu:", "Format skro`tu przedmiotu obrotu:",
+                                "Przeliczanie odczytu z wagi wg jednostek:"};
+        for (int opcja = 1; opcja <= il_opcji; ++opcja) {
+            devpos(wiersz + opcja, 5);
+            devout(_len(labels[opcja - 1], opcja, were));
+        }
+        statline("F2-Lista," + unichr(24) + unichr(25) + "-Wybo`r pozycji," + unichr(27) +
+                 unichr(26) + "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
+        Value check = make_block([this](std::span<Value>) {
+            bool ok = pp_pict.str()[0] != ' ' && pp_pict.str().find('X') != std::string::npos;
+            if (!ok) ++refused;
+            return Value(ok);
+        });
+        Value opcja(1);
+        auto col = [&](int n) { return 5 + static_cast<int>(were.arr()[n - 1].num()); };
+        for (;;) {
+            switch (static_cast<int>(opcja.num())) {
+                case 1:
+                    wybor_op(wiersz + 1, col(1), pp_ceny, ident);
+                    break;
+                case 2:
+                    read_par(wiersz + 2, col(2), pp_pict, Value("@!"), check);
+                    break;
+                case 3:
+                    wybor_op(
+                        wiersz + 3, col(3), pp_axisjm,
+                        Value::array({Value(" Nie przeliczac` "), Value(" Przeliczac`     ")}));
+                    break;
+            }
+            if (inc_opcje(opcja, il_opcji, 3)) break;
+        }
+        statline(-1);
+        zwin(okno);
+    }
+};
+
+TEST_F(Forms, ParameterScreenDrawsEveryValueThenEdits) {
+    Screen s;
+    std::string first_look;
+    vb->action([&] { first_look = screen_text(); });
+    vb->key(K_ESC);
+    std::string before = savescreen(0, 0, maxrow() - 1, maxcol());
+    s.run();
+    // The display pass showed all three values before the first key.
+    EXPECT_NE(first_look.find("Rejestr przedmiotów obrotu:  Bez historii cen"), std::string::npos);
+    EXPECT_NE(first_look.find("Format skrótu przedmiotu obrotu: XXXXXXXXXXXXX"), std::string::npos);
+    EXPECT_NE(first_look.find(" Nie przeliczać "), std::string::npos);
+    EXPECT_NE(first_look.find("F2-Lista,↑↓-Wybór pozycji,←→SPACE-Zmiana,Ctrl_W/Esc-Wyjście"),
+              std::string::npos);
+    EXPECT_TRUE(savescreen(0, 0, maxrow() - 1, maxcol()) == before);
+    EXPECT_EQ(lastkey(), K_ESC);
+    EXPECT_TRUE(pikedycja());  // ready for the next screen
+}
+
+TEST_F(Forms, ParameterScreenKeysMoveChangeAndLeave) {
+    Screen s;
+    vb->key(K_SPACE);                        // row 1: the second text
+    vb->key(K_DOWN);                         // row 2
+    vb->key(K_CTRL_Y).key(K_ENTER);          // empty picture: refused, stays
+    vb->type(" X").key(K_ENTER);             // starts with a blank: refused
+    vb->key(K_HOME).key(K_DEL).key(K_DOWN);  // "X": accepted; Down to row 3
+    vb->key(K_SPACE);                        // row 3: the second text
+    vb->key(K_UP);                           // row 2
+    vb->key(K_UP);                           // row 1
+    vb->key(K_UP);                           // wraps to row 3
+    vb->key(K_CTRL_W);
+    s.run();
+    EXPECT_EQ(s.pp_ceny.num(), 2);
+    EXPECT_EQ(s.pp_pict.str(), "X            ");
+    EXPECT_EQ(s.pp_axisjm.num(), 2);
+    EXPECT_EQ(s.refused, 2);
+    EXPECT_EQ(lastkey(), K_CTRL_W);
+}
+
+TEST_F(Forms, DisplayPassStartedInTheMiddleDrawsAllAndResumes) {
+    pikedycja(false);
+    Value opcja(2);
+    set_lastkey(K_DOWN);
+    pikedycja(true);  // a field's follow-up asks for the values to be drawn again
+    std::vector<int> visited;
+    for (int i = 0; i < 5; ++i) {
+        if (pikedycja()) visited.push_back(static_cast<int>(opcja.num()));
+        if (inc_opcje(opcja, 4, 3)) break;
+        if (!pikedycja()) break;
+    }
+    EXPECT_EQ(visited, (std::vector<int>{2, 1, 2, 3, 4}));
+    EXPECT_EQ(opcja.num(), 3);  // where Down pointed before the pass
+    EXPECT_FALSE(pikedycja());
+    // A field to continue at, handed over by reference, wins over the key.
+    Value wanted(4);
+    set_lastkey(K_UP);
+    EXPECT_FALSE(inc_opcje(opcja, 4, 3, &wanted));
+    EXPECT_EQ(opcja.num(), 4);
+    EXPECT_EQ(wanted.num(), 0);
+    struct Case {
+        int key, from, want;
+    } moves[] = {{K_UP, 1, 4},     {K_DOWN, 4, 1}, {K_ENTER, 2, 3}, {K_PGUP, 3, 1},  {K_PGDN, 1, 4},
+                 {K_SH_TAB, 2, 1}, {'x', 3, 3},    {K_ESC, 2, 0},   {K_CTRL_W, 2, 0}};
+    for (const Case& m : moves) EXPECT_EQ(new_opcja(m.key, m.from, 4), m.want) << m.key;
+}
+
+TEST_F(Forms, LabelLengthsAndYesNoField) {
+    Value lens;
+    EXPECT_EQ(_len("Port wagi:", 3, lens), "Port wagi: ");
+    ASSERT_EQ(lens.arr().size(), 3u);
+    EXPECT_EQ(lens.arr()[2].num(), 11);
+    EXPECT_EQ(_len("Ilos`c`:", 1, lens), "Ilo\x98\x86: ");
+    EXPECT_EQ(lens.arr()[0].num(), 7);
+    pikedycja(false);
+    Value yes(false);
+    vb->key(K_SPACE);
+    taknie(3, 2, "Drukowac` ?", yes, true);
+    EXPECT_TRUE(yes.log());
+    EXPECT_EQ(text_at(3, 2, 15), "Drukować ? Tak ");
+}
+
+TEST_F(Forms, MemoEditorKeepsOrDropsChanges) {
+    vb->type("ab").key(K_ENTER).type("cd").key(K_CTRL_W);
+    EXPECT_EQ(edyt_opis("x", "Opis"), "ab\r\ncdx");
+    vb->type("zz").key(K_ESC);
+    EXPECT_EQ(edyt_opis("stary", "Opis"), "stary");
+}
+
+}  // namespace
