@@ -122,6 +122,7 @@ void WorkArea::stand(uint32_t recno) {
 
 void WorkArea::go_top() {
     AreaGuard g(number_);
+    table_->flush_record();  // the order must see the pending change first
     uint32_t r = first_record();
     while (r) {
         table_->go_to(r);
@@ -136,6 +137,7 @@ void WorkArea::go_top() {
 
 void WorkArea::go_bottom() {
     AreaGuard g(number_);
+    table_->flush_record();
     uint32_t r = last_record();
     while (r) {
         table_->go_to(r);
@@ -158,6 +160,7 @@ void WorkArea::go_to(uint32_t recno) {
 
 void WorkArea::skip(long n) {
     AreaGuard g(number_);
+    table_->flush_record();
     found_ = false;
     if (n == 0) {
         table_->reload();

@@ -1,0 +1,437 @@
+// Work areas: the record pointer rules, hiding, filters, relations, the index seam (through a
+// small in-memory order), expressions over fields, table sets, state save and restore.
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/memvar.h"
+#include "platform/db/errors.h"
+#include "platform/db/locks.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::TempFolder;
+
+class Areas : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        set_deleted(false);
+        LockPolicy p;
+        p.wait = std::chrono::milliseconds(50);
+        p.step = std::chrono::milliseconds(5);
+        set_lock_policy(p);
+    }
+    void TearDown() override {
+        areas().close_all();
+        set_deleted(false);
+        memvar::reset_all();
+    }
+    // A table of n records, N = 1..n, the even ones deleted when asked.
+    std::string make(const std::string& name, int n, bool delete_even = false) {
+        std::string p = dir.file(name + ".dbf");
+        Table::create(p, {{"N", 'N', 5, 0}, {"C", 'C', 10, 0}, {"M", 'M', 10, 0}});
+        auto t = Table::open(p, {.exclusive = true});
+        for (int i = 1; i <= n; ++i) {
+            EXPECT_TRUE(t->append_blank());
+            t->put(0, Value(i));
+            t->put(1, Value("r" + std::to_string(i)));
+            if (delete_even && i % 2 == 0) t->set_deleted(true);
+        }
+        return p;
+    }
+    Value eval(const std::string& text) { return expr::eval_text(text); }
+    TempFolder dir;
+};
+
+struct Step {
+    const char* op;  // top, bottom, skip, goto
+    long arg;
+    uint32_t recno;
+    bool eof, bof;
+};
+
+void run_steps(WorkArea& w, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        std::string op = s.op;
+        if (op == "top") w.go_top();
+        if (op == "bottom") w.go_bottom();
+        if (op == "skip") w.skip(s.arg);
+        if (op == "goto") w.go_to(static_cast<uint32_t>(s.arg));
+        EXPECT_EQ(w.recno(), s.recno) << op << " " << s.arg;
+        EXPECT_EQ(w.eof(), s.eof) << op << " " << s.arg;
+        EXPECT_EQ(w.bof(), s.bof) << op << " " << s.arg;
+    }
+}
+
+TEST_F(Areas, RecordPointerRules) {
+    areas().open(make("t", 5, true), "T");
+    WorkArea& w = *areas().find("t");
+    run_steps(w, {{"top", 0, 1, false, false},
+                  {"skip", 1, 2, false, false},
+                  {"skip", 3, 5, false, false},
+                  {"skip", 1, 6, true, false},
+                  {"skip", 1, 6, true, false},
+                  {"skip", -1, 5, false, false},
+                  {"top", 0, 1, false, false},
+                  {"skip", -1, 1, false, true},
+                  {"bottom", 0, 5, false, false},
+                  {"skip", -10, 1, false, true},
+                  {"goto", 9, 6, true, false},
+                  {"goto", 3, 3, false, false}});
+    set_deleted(true);
+    run_steps(w, {{"top", 0, 1, false, false},
+                  {"skip", 1, 3, false, false},
+                  {"skip", 1, 5, false, false},
+                  {"skip", 1, 6, true, false},
+                  {"skip", -2, 3, false, false},
+                  {"bottom", 0, 5, false, false}});
+    // The phantom record has blank fields.
+    w.go_to(0);
+    EXPECT_TRUE(w.eof());
+    EXPECT_DOUBLE_EQ(w.get(0).num(), 0);
+    EXPECT_EQ(w.get(1).str(), std::string(10, ' '));
+}
+
+TEST_F(Areas, EmptyTableIsAtBothEnds) {
+    areas().open(make("e", 0), "E");
+    WorkArea& w = *areas().find("E");
+    run_steps(w, {{"top", 0, 1, true, true},
+                  {"bottom", 0, 1, true, true},
+                  {"skip", 1, 1, true, false},
+                  {"skip", -1, 1, true, true}});
+}
+
+TEST_F(Areas, FilterTextWithPrivateVariables) {
+    areas().open(make("t", 10), "T");
+    memvar::PrivateScope scope;
+    scope.declare("od", Value(4));
+    EXPECT_TRUE(cmfilter("T->N >= od .and. N % 2 == 0"));
+    WorkArea& w = *areas().find("T");
+    std::vector<int> seen;
+    for (w.go_top(); !w.eof(); w.skip()) seen.push_back(static_cast<int>(w.get(0).num()));
+    EXPECT_EQ(seen, (std::vector<int>{4, 6, 8, 10}));
+    EXPECT_EQ(eval("E_DBFILTER()").str(), "T->N >= od .and. N % 2 == 0");
+    w.go_bottom();
+    EXPECT_EQ(w.recno(), 10u);
+    w.skip(-1);
+    EXPECT_EQ(w.recno(), 8u);
+    EXPECT_TRUE(cmfilter(std::nullopt));
+    w.go_top();
+    EXPECT_EQ(w.recno(), 1u);
+    EXPECT_THROW(cmfilter("N >"), RuntimeError);
+    EXPECT_EQ(w.filter_text(), "");
+}
+
+TEST_F(Areas, FieldsThroughExpressionsAndRoutines) {
+    areas().open(make("goods", 3), "GOODS");
+    areas().open(make("other", 2), "OTHER");
+    EXPECT_EQ(eval("ALIAS()").str(), "OTHER");
+    EXPECT_DOUBLE_EQ(eval("GOODS->N").num(), 1);
+    eval("GOODS->(DBGOBOTTOM())");
+    EXPECT_DOUBLE_EQ(eval("goods->n").num(), 3);
+    EXPECT_EQ(eval("ALIAS()").str(), "OTHER");
+    eval("DBSELECTAREA('goods')");
+    EXPECT_DOUBLE_EQ(eval("RECNO()").num(), 3);
+    EXPECT_DOUBLE_EQ(eval("LASTREC()").num(), 3);
+    EXPECT_DOUBLE_EQ(eval("FIELDPOS('c')").num(), 2);
+    EXPECT_EQ(eval("FIELDNAME(3)").str(), "M");
+    EXPECT_DOUBLE_EQ(eval("FCOUNT()").num(), 3);
+    eval("C := 'nowy'");
+    eval("FIELDPUT(3, 'opis')");
+    eval("DBSKIP(-1)");
+    eval("DBGOTO(3)");
+    EXPECT_EQ(eval("C").str(), "nowy      ");
+    EXPECT_EQ(eval("M").str(), "opis");
+    EXPECT_EQ(eval("VALTYPE(M)").str(), "M");
+    eval("DBAPPEND()");
+    EXPECT_DOUBLE_EQ(eval("RECNO()").num(), 4);
+    EXPECT_FALSE(eval("NETERR()").log());
+    eval("DBDELETE()");
+    EXPECT_TRUE(eval("DELETED()").log());
+    eval("DBRECALL()");
+    EXPECT_FALSE(eval("DELETED()").log());
+    eval("DBGOTO(99)");
+    EXPECT_TRUE(eval("EOF()").log());
+    EXPECT_DOUBLE_EQ(eval("SELECT('other')").num(), 2);
+    EXPECT_THROW(eval("DBSELECTAREA('none')"), RuntimeError);
+    EXPECT_THROW(eval("NONE->N"), RuntimeError);
+}
+
+TEST_F(Areas, RelationByRecordNumber) {
+    areas().open(make("child", 5), "CHILD");
+    std::string pp = dir.file("parent.dbf");
+    Table::create(pp, {{"REF", 'N', 3, 0}});
+    {
+        auto t = Table::open(pp);
+        for (int r : {4, 2, 9}) {
+            ASSERT_TRUE(t->append_blank());
+            t->put(0, Value(r));
+        }
+    }
+    areas().open(pp, "PARENT");
+    WorkArea& parent = *areas().find("PARENT");
+    WorkArea& child = *areas().find("CHILD");
+    parent.set_relation(child.number(), "REF");
+    parent.go_top();
+    EXPECT_EQ(child.recno(), 4u);
+    parent.skip();
+    EXPECT_EQ(child.recno(), 2u);
+    EXPECT_DOUBLE_EQ(eval("CHILD->N").num(), 2);
+    parent.skip();
+    EXPECT_TRUE(child.eof());
+    areas().close(child.number());
+    parent.go_top();  // a relation into a closed area is gone
+    EXPECT_TRUE(parent.relations().empty());
+}
+
+// A small in-memory order over a key expression: what an index engine does through the seam.
+class MemoryOrder : public Order, public OrderBag {
+  public:
+    MemoryOrder(Table& t, std::string key) : t_(t), key_text_(std::move(key)) {
+        key_ = expr::compile(key_text_);
+        rebuild();
+    }
+    std::string path() const override { return "memory"; }
+    bool structural() const override { return false; }
+    size_t order_count() const override { return 1; }
+    Order* order(size_t) override { return this; }
+    std::string name() const override { return "MEM"; }
+    std::string key_expression() const override { return key_text_; }
+    std::string for_expression() const override { return ""; }
+    bool descending() const override { return false; }
+    bool unique() const override { return false; }
+
+    std::string key_here() { return key_->eval().as_str(); }
+    void before_write(const RecordImage& o, const RecordImage&) override {
+        ++writes;
+        if (!o.bytes.empty()) keys_.erase({key_here(), o.recno});
+    }
+    void after_write(const RecordImage&, const RecordImage& n) override {
+        keys_.insert({key_here(), n.recno});
+    }
+    void rebuild() override {
+        keys_.clear();
+        for (uint32_t r = 1; r <= t_.record_count(); ++r) {
+            t_.go_to(r);
+            keys_.insert({key_here(), r});
+        }
+    }
+    void flush(bool) override {}
+    uint32_t first() override { return keys_.empty() ? 0 : keys_.begin()->second; }
+    uint32_t last() override { return keys_.empty() ? 0 : keys_.rbegin()->second; }
+    uint32_t next(uint32_t from) override {
+        auto it = keys_.upper_bound({key_here(), from});
+        return it == keys_.end() ? 0 : it->second;
+    }
+    uint32_t prev(uint32_t from) override {
+        auto it = keys_.lower_bound({key_here(), from});
+        return it == keys_.begin() ? 0 : std::prev(it)->second;
+    }
+    SeekResult seek(const Value& key, bool soft, bool,
+                    const std::function<bool(uint32_t)>& visible) override {
+        std::string k = key.as_str();
+        for (auto it = keys_.lower_bound({k, 0}); it != keys_.end(); ++it) {
+            bool match = it->first.compare(0, k.size(), k) == 0;
+            if (!match && !soft) return {};
+            if (visible(it->second)) return {it->second, match};
+        }
+        return {};
+    }
+    Value scope(int) const override { return Value(); }
+    void set_scope(int, const Value&) override {}
+    uint64_t key_count() override { return keys_.size(); }
+    uint64_t key_no(uint32_t) override { return 0; }
+
+    int writes = 0;
+
+  private:
+    Table& t_;
+    std::string key_text_;
+    expr::CompiledPtr key_;
+    std::set<std::pair<std::string, uint32_t>> keys_;
+};
+
+TEST_F(Areas, NavigationAndWritesGoThroughTheControllingOrder) {
+    std::string p = dir.file("k.dbf");
+    Table::create(p, {{"KOD", 'C', 4, 0}});
+    {
+        auto t = Table::open(p);
+        for (const char* k : {"d", "b", "e", "a", "c"}) {
+            ASSERT_TRUE(t->append_blank());
+            t->put(0, Value(k));
+        }
+    }
+    areas().open(p, "K");
+    WorkArea& w = *areas().find("K");
+    auto bag = std::make_unique<MemoryOrder>(w.table(), "KOD");
+    MemoryOrder* mem = bag.get();
+    w.table().attach(std::move(bag));
+    ASSERT_TRUE(w.set_order(1));
+    std::string walk;
+    for (w.go_top(); !w.eof(); w.skip()) walk += eval("TRIM(KOD)").str();
+    EXPECT_EQ(walk, "abcde");
+    w.go_bottom();
+    EXPECT_EQ(w.recno(), 3u);  // "e"
+    w.skip(-2);
+    EXPECT_EQ(w.recno(), 5u);  // "c"
+    EXPECT_TRUE(w.seek(Value("b")));
+    EXPECT_EQ(w.recno(), 2u);
+    EXPECT_FALSE(w.seek(Value("bb")));
+    EXPECT_TRUE(w.eof());
+    EXPECT_FALSE(w.seek(Value("bb"), true));
+    EXPECT_EQ(w.recno(), 5u);  // soft: next key "c"
+
+    // A write moves the key: the bag saw the old image before and the new one after.
+    int before = mem->writes;
+    w.seek(Value("a"));
+    w.put(0, Value("z"));
+    w.go_top();
+    EXPECT_EQ(mem->writes, before + 1);
+    walk.clear();
+    for (w.go_top(); !w.eof(); w.skip()) walk += eval("TRIM(KOD)").str();
+    EXPECT_EQ(walk, "bcdez");
+    // An append goes in with its blank key, then moves when filled.
+    ASSERT_TRUE(w.append_blank());
+    w.put(0, Value("c2"));
+    walk.clear();
+    for (w.go_top(); !w.eof(); w.skip()) walk += eval("TRIM(KOD)").str();
+    EXPECT_EQ(walk, "bcc2dez");
+    // Hidden records are passed over by seeks and skips.
+    set_deleted(true);
+    w.seek(Value("c"));
+    w.delete_record();
+    EXPECT_TRUE(w.seek(Value("c")));
+    EXPECT_EQ(eval("TRIM(KOD)").str(), "c2");
+    EXPECT_EQ(eval("INDEXKEY(0)").str(), "KOD");
+    EXPECT_DOUBLE_EQ(eval("INDEXORD()").num(), 1);
+}
+
+TEST_F(Areas, TableSetsOpenAndCloseTogether) {
+    set_przeds_path(dir.path());
+    make("naglowek", 1);
+    make("pozycje", 1);
+    make("STAN_MAG", 1);
+    EXPECT_TRUE(_open_set("NAGLOWEK | POZYCJE |  STAN_MAG", "SSS"));
+    EXPECT_TRUE(_test_open("stan_mag"));
+    EXPECT_EQ(areas().current()->alias(), "NAGLOWEK");
+    // A second set with a table already open shares it.
+    EXPECT_TRUE(_open_set("POZYCJE", "S"));
+    EXPECT_TRUE(_close_set("NAGLOWEK"));
+    EXPECT_FALSE(_test_open("NAGLOWEK"));
+    EXPECT_TRUE(_test_open("POZYCJE"));
+    EXPECT_FALSE(_test_open("STAN_MAG"));
+    EXPECT_TRUE(_close_set("POZYCJE"));
+    EXPECT_FALSE(_test_open("POZYCJE"));
+    // One missing table: nothing stays open, and the reason names it.
+    EXPECT_FALSE(_open_set("NAGLOWEK | BRAK | POZYCJE", "SSS"));
+    EXPECT_FALSE(_test_open("NAGLOWEK"));
+    EXPECT_NE(last_table_error().find("BRAK"), std::string::npos);
+    // Exclusive use in a set refuses a second user.
+    EXPECT_TRUE(_open_set("NAGLOWEK", "E"));
+    EXPECT_THROW(areas().open(dir.file("naglowek.dbf"), "N2"), FileError);
+    EXPECT_TRUE(_close_only("naglowek"));
+    EXPECT_FALSE(_close_only("naglowek"));
+}
+
+TEST_F(Areas, StateIsSavedAndRestoredForSeveralTables) {
+    areas().open(make("a", 5), "A");
+    areas().open(make("b", 5), "B");
+    areas().find("A")->go_to(3);
+    areas().find("B")->go_to(0);
+    cmfilter("N > 1");  // on B, the current area
+    areas().select_area(areas().find("A")->number());
+    Value saved;
+    EXPECT_TRUE(zap_obszar(saved, "b", 0));
+    EXPECT_EQ(areas().current()->alias(), "B");
+    cmfilter(std::nullopt);
+    areas().find("B")->go_top();
+    EXPECT_TRUE(zap_obszar(saved, "A", 0));
+    areas().find("A")->go_to(5);
+    EXPECT_FALSE(zap_obszar(saved, "NONE", 0));
+    odtw_obszar(saved);
+    EXPECT_EQ(areas().current()->alias(), "A");
+    EXPECT_EQ(areas().find("A")->recno(), 3u);
+    EXPECT_TRUE(areas().find("B")->eof());
+    EXPECT_EQ(areas().find("B")->filter_text(), "N > 1");
+    // Through the registry, with the saved state passed by reference.
+    Value saved2;
+    expr::Args args;
+    args.push_ref(saved2);
+    args.push(Value("B"));
+    args.push(Value(0));
+    EXPECT_TRUE(expr::call("ZAP_OBSZAR", args).log());
+    EXPECT_TRUE(saved2.is_array());
+    areas().find("B")->go_to(2);
+    expr::call("ODTW_OBSZAR", {saved2});
+    EXPECT_TRUE(areas().find("B")->eof());
+}
+
+TEST_F(Areas, RecordArraysCopyEveryField) {
+    areas().open(make("src", 2), "SRC");
+    areas().find("SRC")->go_to(2);
+    Value rec = read_rekord();
+    ASSERT_EQ(rec.arr().size(), 3u);
+    EXPECT_EQ(rec.arr()[1].arr()[0].str(), "C");
+    areas().open(make("dst", 0), "DST");
+    ASSERT_TRUE(_appe_blan());
+    EXPECT_TRUE(write_rekord(rec));
+    areas().find("DST")->go_top();
+    EXPECT_DOUBLE_EQ(areas().find("DST")->get(0).num(), 2);
+    EXPECT_EQ(areas().find("DST")->get(2).str(), "");
+    EXPECT_DOUBLE_EQ(eval("GET_IMPORT(.F.)").num(), 1);
+    EXPECT_DOUBLE_EQ(eval("GET_IMPORT(.T.)").num(), 2);
+}
+
+TEST_F(Areas, CreateDbfFromRows) {
+    Value rows =
+        Value::array(Array{Value::array(Array{Value("KOD"), Value("C"), Value(6), Value(0)}),
+                           Value::array(Array{Value("ILE"), Value("N"), Value(8), Value(2)}),
+                           Value::array(Array{Value("OPIS"), Value("M"), Value(10), Value(0)})});
+    EXPECT_TRUE(create_dbf(dir.file("work"), "WORK", rows));
+    EXPECT_EQ(areas().current()->alias(), "WORK");
+    EXPECT_TRUE(_appe_blan());
+    eval("ILE := 12.345");
+    EXPECT_DOUBLE_EQ(eval("ILE").num(), 12.35);
+    Value bad = Value::array(Array{Value::array(Array{Value("1X"), Value("C"), Value(6)})});
+    EXPECT_FALSE(create_dbf(dir.file("bad"), "BAD", bad));
+    EXPECT_NE(last_table_error().find("1X"), std::string::npos);
+}
+
+TEST_F(Areas, SemaphoresAreCountedInTheProcess) {
+    areas().open(make("s", 3), "S");
+    WorkArea& w = *areas().find("S");
+    w.go_to(2);
+    EXPECT_TRUE(semaf_t());
+    EXPECT_TRUE(semaf_t());              // granted again
+    EXPECT_FALSE(jest_semaf(Value(0)));  // our own do not count
+    EXPECT_TRUE(semaf_f());
+    w.go_to(3);
+    EXPECT_TRUE(semaf_t());
+    EXPECT_TRUE(semaf_f(true));  // every section of every record
+    EXPECT_TRUE(eval("SEMAF_T(.T., .T.)").log());
+    EXPECT_TRUE(eval("SEMAF_F(.T.)").log());
+}
+
+TEST_F(Areas, LocksOfTwoAreasOnOneFileDoNotExcludeEachOther) {
+    std::string p = make("l", 3);
+    areas().open(p, "L1");
+    areas().open(p, "L2");
+    areas().select_area(areas().find("L1")->number());
+    areas().find("L1")->go_to(2);
+    EXPECT_TRUE(_rec_lock());
+    areas().select_area(areas().find("L2")->number());
+    areas().find("L2")->go_to(2);
+    EXPECT_TRUE(_rec_lock());
+    EXPECT_TRUE(_file_lock());
+    _db_unlock(2);
+    EXPECT_FALSE(areas().find("L1")->table().record_locked(2));
+}
+
+}  // namespace
+}  // namespace platform::db
