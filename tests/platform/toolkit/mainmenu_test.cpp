@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/expr/registry.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/mainmenu.h"
+
+using namespace platform;
+using namespace platform::term;
+using namespace platform::tk;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainMenu : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_keyboard();
+        k_zmien_palete();
+        vb = &install_virtual();
+        dir = fs::temp_directory_path() / ("zel_menu_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        set_menu_folder(dir.string());
+    }
+    void TearDown() override {
+        set_menu_folder("");
+        fs::remove_all(dir);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
+    VirtualBackend* vb = nullptr;
+    fs::path dir;
+};
+
+TEST(MenuFile, NestedEntriesAndErrors) {
+    std::vector<std::string> errors;
+    auto m = parse_menu(
+        "# comment\n"
+        "\"Parametry\"\n"
+        "  \"Parametry systemowe\"   GET_PARAMS(1)\n"
+        "  \"Dalsze\"\n"
+        "    \"Parametry obliczen`\"  GET_PARAMS(5)\n"
+        "  \"Inne\"  S_PAR_SYS(\"sys\")\r\n"
+        "\n"
+        "bez cudzyslowu\n"
+        "\"niezamkniety\n"
+        "\"Koniec\"  MFKONIEC(\"ok\")\n",
+        &errors);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text, "Parametry");
+    EXPECT_TRUE(m[0].call.empty());
+    ASSERT_EQ(m[0].children.size(), 3u);
+    EXPECT_EQ(m[0].children[0].call, "GET_PARAMS(1)");
+    ASSERT_EQ(m[0].children[1].children.size(), 1u);
+    EXPECT_EQ(m[0].children[1].children[0].text, "Parametry obliczen`");
+    EXPECT_EQ(m[0].children[2].call, "S_PAR_SYS(\"sys\")");
+    EXPECT_EQ(m[1].call, "MFKONIEC(\"ok\")");
+    EXPECT_EQ(errors.size(), 2u);
+}
+
+TEST_F(MainMenu, FindsTheModuleFileAndRefusesPaths) {
+    write("TK_RW.menu", "\"x\" A()\n");
+    EXPECT_EQ(fs::path(find_menu_file("tk_rw")).filename(), "TK_RW.menu");
+    EXPECT_EQ(find_menu_file("../tk_rw"), "");
+    EXPECT_EQ(find_menu_file("a/b"), "");
+    EXPECT_EQ(find_menu_file("nie_ma"), "");
+}
+
+TEST_F(MainMenu, OpensARegisteredRoutineByNameAndReturns) {
+    write("tk_rw.menu",
+          "\"Parametry\"\n"
+          "  \"Parametry obliczen`\"   TEST_MENU_OPEN(5)\n"
+          "  \"Nowa opcja\"            NIE_MA_TAKIEJ_PROCEDURY(1)\n");
+    std::vector<double> calls;
+    std::string seen_inside;
+    expr::register_routine("TEST_MENU_OPEN", [&](expr::Args& a) {
+        calls.push_back(a[0].as_num());
+        seen_inside = screen_text();
+        return Value(true);
+    });
+    auto win = tfontekran_new();
+    win->okno_start("System VORNA - program ZELMORAN");
+    int painted = 0;
+    Value paint = make_block([&](std::span<Value>) {
+        ++painted;
+        return Value();
+    });
+    std::string menu_shown, missing_shown;
+    vb->action([&] { menu_shown = screen_text(); });
+    vb->key(K_ENTER);             // opens "Parametry"
+    vb->key(K_ENTER);             // runs TEST_MENU_OPEN(5)
+    vb->keys({K_DOWN, K_ENTER});  // the routine is not there: a message
+    vb->action([&] { missing_shown = screen_text(); }).key(K_ENTER);
+    vb->keys({K_ESC, K_ESC});  // out of the submenu and the main menu
+    fekran("tk_rw", paint);
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(calls, std::vector<double>{5});
+    EXPECT_NE(menu_shown.find("System VORNA - program ZELMORAN"), std::string::npos);
+    EXPECT_NE(menu_shown.find("Parametry"), std::string::npos);
+    EXPECT_EQ(seen_inside.find("Parametry obliczeń"), std::string::npos)
+        << "the option runs with the list closed";
+    EXPECT_NE(missing_shown.find("NIE_MA_TAKIEJ_PROCEDURY"), std::string::npos);
+    EXPECT_EQ(vb->pending(), 0u);
+}
+
+TEST_F(MainMenu, AModuleWithoutMenuFileSaysSo) {
+    std::string shown;
+    vb->action([&] { shown = screen_text(); }).key(K_ENTER);
+    fekran("brak_modulu");
+    EXPECT_NE(shown.find("Brak pliku menu"), std::string::npos);
+}
+
+TEST_F(MainMenu, EndClosesTablesAndGivesTheExitCode) {
+    struct Ended {
+        int code;
+    };
+    int closed = 0;
+    set_close_all_hook([&] { ++closed; });
+    set_exit_handler([](int code) { throw Ended{code}; });
+    try {
+        mfkoniec("ok");
+    } catch (const Ended& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    try {
+        mfkoniec();
+    } catch (const Ended& e) {
+        EXPECT_EQ(e.code, 1);
+    }
+    EXPECT_EQ(closed, 2);
+    set_close_all_hook(nullptr);
+    set_exit_handler(nullptr);
+}
+
+}  // namespace
