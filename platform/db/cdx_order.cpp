@@ -398,7 +398,8 @@ void CdxBag::rebuild() {
     for (size_t i = 0; i < orders_.size(); ++i) orders_[i]->tag().build(std::move(entries[i]));
 }
 
-void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& progress) {
+void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& progress,
+                           const Value& key_block) {
     std::vector<std::pair<std::string, uint32_t>> entries;
     in_area([&] {
         uint32_t saved = table_.recno();
@@ -406,14 +407,19 @@ void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& pro
         for (uint32_t r = 1; r <= n; ++r) {
             table_.go_to(r);
             if (progress) progress(r);
-            if (o.record_for()) entries.emplace_back(o.record_key(), r);
+            if (!o.record_for()) continue;
+            if (key_block.is_block())
+                entries.emplace_back(o.key_of(expr::eval_block(key_block), false), r);
+            else
+                entries.emplace_back(o.record_key(), r);
         }
         table_.go_to(saved);
     });
     o.tag().build(std::move(entries));
 }
 
-CdxOrder& CdxBag::index_on(const IndexOnSpec& spec, const std::function<void(uint32_t)>& progress) {
+CdxOrder& CdxBag::index_on(const IndexOnSpec& spec, const std::function<void(uint32_t)>& progress,
+                           const Value& key_block) {
     CdxTagSpec ts;
     ts.name = spec.tag;
     ts.key_expr = spec.key_expr;
@@ -434,7 +440,7 @@ CdxOrder& CdxBag::index_on(const IndexOnSpec& spec, const std::function<void(uin
     file_->add_tag(ts);
     sync_orders();
     CdxOrder* o = find_order(spec.tag);
-    rebuild_order(*o, progress);
+    rebuild_order(*o, progress, key_block);
     return *o;
 }
 

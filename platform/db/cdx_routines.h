@@ -1,0 +1,37 @@
+// Index operations on a work area, as the registered routines (CMXSETSCOPE, DBSETSCOPE,
+// CMXKEYCOUNT, CMXKEYNO, CMXSEEKLAST, INDEXKEY, INDEXORD, _INDEX_COUNT, CMXCOUNT, GIVE_EXT,
+// CLOSE_IND, ORDLISTADD, ORDCONDSET, ORDCREATE, REDAJKLUCZ, O_DBSEEK, E_DBSEEK) use them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/value.h"
+#include "platform/db/cdx_order.h"
+
+namespace platform::db {
+
+class WorkArea;
+
+// Sets one end of the controlling order's scope (0 top, 1 bottom; nil clears); gives the old.
+Value cmx_set_scope(WorkArea& a, int which, const Value& key);
+// Sets (or with nil clears) the top (0), the bottom (1) or both (255) ends.
+void db_set_scope(WorkArea& a, int which, const Value& key);
+// Keys of the controlling order within its scope (the record count without an order).
+uint64_t cmx_key_count(WorkArea& a);
+// The current record's 1-based position among them (0 when it is not among them).
+uint64_t cmx_key_no(WorkArea& a);
+// Key expression of order n (0: the controlling one); "" when there is none.
+std::string index_key(WorkArea& a, int n);
+// Orders of the table's structural index (temporary orders take the numbers after them).
+int index_count(WorkArea& a);
+// Closes the index files of the table other than its structural one.
+void close_ind(WorkArea& a);
+// Attaches an index file to the table of the area (".cdx" added when the name has no extension).
+CdxBag& ord_list_add(WorkArea& a, const std::string& path);
+// INDEX ON: adds a tag to the index file bag_path (the table's structural index when empty;
+// created when missing) and builds it; key_block, when a block, gives each record's key.
+CdxOrder& ord_create(WorkArea& a, const std::string& bag_path, const IndexOnSpec& spec,
+                     const Value& key_block = Value());
+
+}  // namespace platform::db

@@ -1,0 +1,529 @@
+// Orders of a table's compound index through work areas: navigation cases of the runtime,
+// key maintenance on every kind of record write against a model, several processes writing one
+// table, and the index routines reached by name.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "tests/platform/db/cdx_data/cdx_testing.h"
+
+namespace platform::db {
+namespace {
+
+using cdx_test::TempDir;
+
+// Marks a closed table as having a structural index (so it opens with its .cdx).
+void mark_structural(const std::string& dbf) {
+    int fd = ::open(dbf.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    unsigned char b = 0;
+    ASSERT_EQ(::pread(fd, &b, 1, 28), 1);
+    b |= kFlagStructuralIndex;
+    ASSERT_EQ(::pwrite(fd, &b, 1, 28), 1);
+    ::close(fd);
+}
+
+const std::vector<FieldDef> kFields = {
+    {"KOD", 'C', 8, 0}, {"NAZWA", 'C', 20, 0}, {"CENA", 'N', 10, 2}, {"DATA", 'D', 8, 0}};
+
+struct Row {
+    const char* kod;
+    double cena;
+    bool deleted;
+};
+
+// goods: KOD A1 B1 B2 B3 C1 B2 D1 (records 1-7); records 2 and 4 deleted.
+const std::vector<Row> kRows = {{"A1", 5, false},  {"B1", 10, true},  {"B2", 20, false},
+                                {"B3", 10, true},  {"C1", -3, false}, {"B2", 7, false},
+                                {"D1", 1e6, false}};
+
+class GoodsTable : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = dir_ / "goods.dbf";
+        Table::create(path_, kFields);
+        area_ = areas().open(path_, "goods", {}, 0, true);
+        WorkArea& w = *areas().area(area_);
+        for (auto& r : kRows) {
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value(r.kod));
+            w.put(1, Value(std::string("Name ") + r.kod));
+            w.put(2, Value(r.cena, 10, 2));
+            w.put(3, Value(Date{2460000 + static_cast<int32_t>(r.cena)}));
+            if (r.deleted) w.delete_record();
+        }
+        w.table().flush_record();
+        ord_create(w, "", {"KOD", "KOD", "", false, false});
+        ord_create(w, "", {"CENA", "CENA", "", false, false});
+        ord_create(w, "", {"KODDESC", "KOD", "", false, true});
+        ord_create(w, "", {"DROGIE", "KOD", "CENA > 6", false, false});
+        ord_create(w, "", {"KODUNI", "KOD", "", true, false});
+        set_deleted(false);
+    }
+    void TearDown() override {
+        set_deleted(false);
+        areas().close(area_);
+    }
+    WorkArea& area() { return *areas().area(area_); }
+    std::vector<uint32_t> walk_area() {
+        std::vector<uint32_t> out;
+        WorkArea& w = area();
+        w.go_top();
+        for (int guard = 0; !w.eof() && guard < 100; ++guard) {
+            out.push_back(w.recno());
+            w.skip(1);
+        }
+        return out;
+    }
+
+    TempDir dir_;
+    std::string path_;
+    int area_ = 0;
+};
+
+TEST_F(GoodsTable, OrdersWalkInKeyOrder) {
+    WorkArea& w = area();
+    ASSERT_EQ(w.order_count(), 5);
+    struct Case {
+        const char* tag;
+        std::vector<uint32_t> recs;
+    };
+    std::vector<Case> cases = {
+        {"KOD", {1, 2, 3, 6, 4, 5, 7}},     {"CENA", {5, 1, 6, 2, 4, 3, 7}},
+        {"KODDESC", {7, 5, 4, 6, 3, 2, 1}}, {"DROGIE", {2, 3, 6, 4, 7}},
+        {"KODUNI", {1, 2, 3, 4, 5, 7}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        ASSERT_TRUE(w.set_order(c.tag));
+        EXPECT_EQ(walk_area(), c.recs);
+        EXPECT_EQ(cmx_key_count(w), c.recs.size());
+        // And backwards from the bottom.
+        std::vector<uint32_t> back;
+        w.go_bottom();
+        for (int guard = 0; !w.bof() && guard < 100; ++guard) {
+            back.push_back(w.recno());
+            w.skip(-1);
+        }
+        EXPECT_EQ(back, std::vector<uint32_t>(c.recs.rbegin(), c.recs.rend()));
+    }
+}
+
+// The runtime's navigation cases: seeks at the edges, soft seeks, scopes, deleted records at
+// the edges of a scope, descending orders.
+TEST_F(GoodsTable, NavigationCases) {
+    struct Case {
+        const char* what;
+        const char* tag;
+        Value top, bottom;  // scope ends (nil: open)
+        bool hide_deleted;
+        enum Op { Seek, SeekSoft, SeekLast, Top, Bottom, TopSkipBack, BottomSkip } op;
+        Value key;
+        uint32_t recno;  // 0: end of file
+        bool found;
+        uint64_t count;  // keys in scope
+    };
+    using C = Case;
+    const Value nil;
+    std::vector<Case> cases = {
+        {"seek a prefix", "KOD", nil, nil, false, C::Seek, Value("B"), 2, true, 7},
+        {"seek the first of duplicates", "KOD", nil, nil, false, C::Seek, Value("B2"), 3, true, 7},
+        {"seek last of a prefix", "KOD", nil, nil, false, C::SeekLast, Value("B"), 4, true, 7},
+        {"seek last of duplicates", "KOD", nil, nil, false, C::SeekLast, Value("B2"), 6, true, 7},
+        {"seek before the first key", "KOD", nil, nil, false, C::Seek, Value("0"), 0, false, 7},
+        {"soft seek before the first key", "KOD", nil, nil, false, C::SeekSoft, Value("0"), 1,
+         false, 7},
+        {"soft seek between keys", "KOD", nil, nil, false, C::SeekSoft, Value("BA"), 5, false, 7},
+        {"soft seek past the end", "KOD", nil, nil, false, C::SeekSoft, Value("Z"), 0, false, 7},
+        {"seek the last key", "KOD", nil, nil, false, C::Seek, Value("D1"), 7, true, 7},
+        {"seek last, none", "KOD", nil, nil, false, C::SeekLast, Value("X"), 0, false, 7},
+        {"scope: top", "KOD", Value("B"), Value("B"), false, C::Top, nil, 2, false, 4},
+        {"scope: bottom", "KOD", Value("B"), Value("B"), false, C::Bottom, nil, 4, false, 4},
+        {"scope: skip past the bottom", "KOD", Value("B"), Value("B"), false, C::BottomSkip, nil, 0,
+         false, 4},
+        {"scope: skip back from the top stays", "KOD", Value("B"), Value("B"), false,
+         C::TopSkipBack, nil, 2, false, 4},
+        {"scope: seek outside", "KOD", Value("B"), Value("B"), false, C::Seek, Value("C1"), 0,
+         false, 4},
+        {"scope: soft seek before it lands on its top", "KOD", Value("B"), Value("B"), false,
+         C::SeekSoft, Value("A"), 2, false, 4},
+        {"scope: deleted at both edges hidden (top)", "KOD", Value("B"), Value("B"), true, C::Top,
+         nil, 3, false, 4},
+        {"scope: deleted at both edges hidden (bottom)", "KOD", Value("B"), Value("B"), true,
+         C::Bottom, nil, 6, false, 4},
+        {"seek passes over a hidden deleted record", "KOD", nil, nil, true, C::Seek, Value("B"), 3,
+         true, 7},
+        {"seek last passes back over a hidden one", "KOD", nil, nil, true, C::SeekLast, Value("B3"),
+         0, false, 7},
+        {"scope of the top only", "KOD", Value("B3"), nil, false, C::Top, nil, 4, false, 3},
+        {"scope of the bottom only", "KOD", nil, Value("B1"), false, C::Bottom, nil, 2, false, 2},
+        {"empty scope", "KOD", Value("X"), Value("X"), false, C::Top, nil, 0, false, 0},
+        {"descending: top", "KODDESC", nil, nil, false, C::Top, nil, 7, false, 7},
+        {"descending: seek a prefix gives its highest key", "KODDESC", nil, nil, false, C::Seek,
+         Value("B"), 4, true, 7},
+        {"descending: seek last gives its lowest", "KODDESC", nil, nil, false, C::SeekLast,
+         Value("B"), 2, true, 7},
+        {"descending: soft seek goes to the next lower key", "KODDESC", nil, nil, false,
+         C::SeekSoft, Value("BA"), 4, false, 7},
+        {"descending: scope from C down to B", "KODDESC", Value("C"), Value("B"), false, C::Top,
+         nil, 5, false, 5},
+        {"descending: scope bottom", "KODDESC", Value("C"), Value("B"), false, C::Bottom, nil, 2,
+         false, 5},
+        {"numeric: seek a value", "CENA", nil, nil, false, C::Seek, Value(10.0), 2, true, 7},
+        {"numeric: soft seek between", "CENA", nil, nil, false, C::SeekSoft, Value(8.0), 2, false,
+         7},
+        {"numeric: scope", "CENA", Value(6.0), Value(20.0), false, C::Top, nil, 6, false, 4},
+        {"FOR order: records outside it are not there", "DROGIE", nil, nil, false, C::Seek,
+         Value("A1"), 0, false, 5},
+    };
+    WorkArea& w = area();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(w.set_order(c.tag));
+        set_deleted(c.hide_deleted);
+        db_set_scope(w, 255, Value());
+        cmx_set_scope(w, 0, c.top);
+        cmx_set_scope(w, 1, c.bottom);
+        bool found = false;
+        switch (c.op) {
+            case C::Seek:
+                found = w.seek(c.key);
+                break;
+            case C::SeekSoft:
+                found = w.seek(c.key, true);
+                break;
+            case C::SeekLast:
+                found = w.seek(c.key, false, true);
+                break;
+            case C::Top:
+                w.go_top();
+                break;
+            case C::Bottom:
+                w.go_bottom();
+                break;
+            case C::TopSkipBack:
+                w.go_top();
+                w.skip(-1);
+                EXPECT_TRUE(w.bof());
+                break;
+            case C::BottomSkip:
+                w.go_bottom();
+                w.skip(1);
+                break;
+        }
+        EXPECT_EQ(found, c.found);
+        if (c.recno == 0) {
+            EXPECT_TRUE(w.eof());
+        } else {
+            EXPECT_FALSE(w.eof());
+            EXPECT_EQ(w.recno(), c.recno);
+            EXPECT_GE(cmx_key_no(w), 1u);
+        }
+        EXPECT_EQ(cmx_key_count(w), c.count);
+    }
+    db_set_scope(w, 255, Value());
+}
+
+TEST_F(GoodsTable, KeyPositionsCountWithinTheScope) {
+    WorkArea& w = area();
+    w.set_order("KOD");
+    std::vector<uint32_t> order = {1, 2, 3, 6, 4, 5, 7};
+    for (size_t i = 0; i < order.size(); ++i) {
+        w.go_to(order[i]);
+        EXPECT_EQ(cmx_key_no(w), i + 1);
+    }
+    db_set_scope(w, 255, Value("B"));
+    w.go_to(6);
+    EXPECT_EQ(cmx_key_no(w), 3u);
+    w.go_to(1);  // outside the scope
+    EXPECT_EQ(cmx_key_no(w), 0u);
+    w.set_order("KODDESC");
+    db_set_scope(w, 255, Value());
+    w.go_to(7);
+    EXPECT_EQ(cmx_key_no(w), 1u);
+    w.go_to(1);
+    EXPECT_EQ(cmx_key_no(w), 7u);
+}
+
+TEST_F(GoodsTable, RoutinesByName) {
+    WorkArea& w = area();
+    w.set_order("KOD");
+    expr::call("DBSETSCOPE", {Value(255), Value("B")});
+    EXPECT_EQ(expr::call("CMXKEYCOUNT").num(), 4);
+    EXPECT_TRUE(expr::call("CMXSEEKLAST", {Value("B2")}).log());
+    EXPECT_EQ(w.recno(), 6u);
+    EXPECT_EQ(expr::call("CMXKEYNO").num(), 3);
+    Value old = expr::call("CMXSETSCOPE", {Value(0), Value("B2")});
+    EXPECT_EQ(old.str(), "B");
+    EXPECT_EQ(expr::call("CMXKEYCOUNT").num(), 3);
+    expr::call("CMXCLRSCOPE", {Value(0)});
+    expr::call("DBCLEARSCOPE", {Value(255)});
+    EXPECT_EQ(expr::call("CMXKEYCOUNT").num(), 7);
+    EXPECT_EQ(expr::call("INDEXORD").num(), 1);
+    EXPECT_EQ(expr::call("INDEXKEY", {Value(0)}).str(), "KOD");
+    EXPECT_EQ(expr::call("INDEXKEY", {Value(4)}).str(), "KOD");
+    EXPECT_EQ(expr::call("INDEXKEY", {Value(9)}).str(), "");
+    EXPECT_EQ(expr::call("CMXCOUNT").num(), 5);
+    EXPECT_EQ(expr::call("GIVE_EXT").str(), ".cdx");
+    EXPECT_FALSE(expr::call("O_DBSEEK", {Value("BB")}).log());
+    EXPECT_TRUE(w.eof());
+    EXPECT_FALSE(expr::call("E_DBSEEK", {Value("BB")}).log());
+    EXPECT_EQ(w.recno(), 5u);
+    // A temporary order in a file of its own, then closed again.
+    std::string tmp = dir_ / "tmpord";
+    expr::call("ORDCONDSET", {Value("CENA > 6")});
+    expr::call("ORDCREATE", {Value(tmp), Value(), Value("NAZWA"), Value(), Value(false)});
+    EXPECT_EQ(expr::call("_INDEX_COUNT", {Value("goods")}).num(), 5);
+    EXPECT_EQ(expr::call("CMXCOUNT").num(), 6);
+    EXPECT_EQ(expr::call("INDEXORD").num(), 6);
+    EXPECT_EQ(expr::call("CMXKEYCOUNT").num(), 5);
+    expr::call("CLOSE_IND");
+    EXPECT_EQ(expr::call("CMXCOUNT").num(), 5);
+    EXPECT_EQ(expr::call("INDEXORD").num(), 0);
+    // REDAJKLUCZ counts and gives the key of the record shown.
+    w.go_to(3);
+    expr::Args a;
+    Value count(0);
+    Value key;
+    a.push(Value(0));
+    a.push(Value(7));
+    a.push_ref(count);
+    a.push(Value(1));
+    a.push(Value("KOD + 'x'"));
+    a.push_ref(key);
+    Value r = expr::call("REDAJKLUCZ", a);
+    EXPECT_EQ(r.str(), "B2      x");
+    EXPECT_EQ(key.str(), "B2      x");
+    EXPECT_EQ(count.num(), 1);
+}
+
+TEST_F(GoodsTable, ReopenedTableOpensItsStructuralIndex) {
+    areas().close(area_);
+    mark_structural(path_);
+    area_ = areas().open(path_, "goods", {}, 0, true);
+    WorkArea& w = area();
+    ASSERT_EQ(w.order_count(), 5);
+    ASSERT_TRUE(w.set_order("CENA"));
+    EXPECT_EQ(walk_area(), (std::vector<uint32_t>{5, 1, 6, 2, 4, 3, 7}));
+    // A key change moves the record in every order.
+    w.go_to(7);
+    w.put(0, Value("A0"));
+    w.put(2, Value(-10.0, 10, 2));
+    w.table().flush_record();
+    EXPECT_EQ(walk_area(), (std::vector<uint32_t>{7, 5, 1, 6, 2, 4, 3}));
+    w.set_order("KOD");
+    EXPECT_EQ(walk_area(), (std::vector<uint32_t>{7, 1, 2, 3, 6, 4, 5}));
+}
+
+// Key maintenance against a model ----------------------------------------------------------------
+
+TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
+    TempDir dir;
+    std::string path = dir / "m.dbf";
+    Table::create(path, kFields);
+    int n = areas().open(path, "m", {}, 0, true);
+    WorkArea& w = *areas().area(n);
+    ord_create(w, "", {"KOD", "KOD", "", false, false});
+    ord_create(w, "", {"CENA", "CENA", "", false, false});
+    ord_create(w, "", {"DATA", "DATA", "", false, true});
+    ord_create(w, "", {"DROGIE", "KOD+STR(CENA,10,2)", "CENA >= 50", false, false});
+    ord_create(w, "", {"UNI", "KOD", "", true, false});
+    bool with_deleted_for = expr::find_routine("DELETED") != nullptr;
+    if (with_deleted_for) ord_create(w, "", {"ZYWE", "KOD", "!DELETED()", false, false});
+
+    struct Rec {
+        std::string kod;
+        double cena;
+        bool deleted;
+    };
+    std::vector<Rec> recs;                // index = recno - 1
+    std::map<std::string, uint32_t> uni;  // the unique tag: first record that brought the key
+    std::mt19937 rng(5);
+    auto kod = [&] { return "K" + std::to_string(rng() % 60); };
+    auto pad = [](std::string s) {
+        s.resize(8, ' ');
+        return s;
+    };
+    auto uni_remove = [&](const std::string& k, uint32_t r) {
+        auto it = uni.find(k);
+        if (it != uni.end() && it->second == r) uni.erase(it);
+    };
+    auto check = [&](int step) {
+        CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+        auto walk = [&](const char* tag) {
+            std::vector<uint32_t> out;
+            CdxTag& t = bag.find_order(tag)->tag();
+            t.check();
+            t.for_each([&](std::string_view, uint32_t r) { out.push_back(r); });
+            if (t.descending()) std::reverse(out.begin(), out.end());
+            EXPECT_EQ(bag.find_order(tag)->key_count(), out.size());
+            return out;
+        };
+        auto model = [&](auto key, auto in, bool desc) {
+            std::vector<std::pair<decltype(key(recs[0])), uint32_t>> v;
+            for (uint32_t r = 1; r <= recs.size(); ++r)
+                if (in(recs[r - 1])) v.emplace_back(key(recs[r - 1]), r);
+            std::sort(v.begin(), v.end());
+            std::vector<uint32_t> out;
+            for (auto& e : v) out.push_back(e.second);
+            if (desc) std::reverse(out.begin(), out.end());
+            return out;
+        };
+        auto all = [](const Rec&) { return true; };
+        EXPECT_EQ(walk("KOD"), model([&](const Rec& x) { return pad(x.kod); }, all, false)) << step;
+        EXPECT_EQ(walk("CENA"), model([](const Rec& x) { return x.cena; }, all, false)) << step;
+        EXPECT_EQ(walk("DATA"), model([](const Rec& x) { return x.cena; }, all, true)) << step;
+        EXPECT_EQ(walk("DROGIE"),
+                  model([&](const Rec& x) { return std::make_pair(pad(x.kod), x.cena); },
+                        [](const Rec& x) { return x.cena >= 50; }, false))
+            << step;
+        std::vector<uint32_t> u;
+        for (auto& [k, r] : uni) u.push_back(r);
+        EXPECT_EQ(walk("UNI"), u) << step;
+        if (with_deleted_for)
+            EXPECT_EQ(walk("ZYWE"), model([&](const Rec& x) { return pad(x.kod); },
+                                          [](const Rec& x) { return !x.deleted; }, false))
+                << step;
+    };
+    for (int step = 0; step < 600; ++step) {
+        int op = recs.size() < 5 ? 0 : static_cast<int>(rng() % 4);
+        if (op == 0) {  // append
+            Rec x{kod(), static_cast<double>(rng() % 100), false};
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value(x.kod));
+            w.put(2, Value(x.cena, 10, 2));
+            w.put(3, Value(Date{2460000 + static_cast<int32_t>(x.cena)}));
+            w.table().flush_record();
+            recs.push_back(x);
+            uni.emplace(pad(x.kod), static_cast<uint32_t>(recs.size()));
+        } else {
+            uint32_t r = 1 + static_cast<uint32_t>(rng() % recs.size());
+            w.go_to(r);
+            Rec& x = recs[r - 1];
+            if (op == 1) {  // key change
+                uni_remove(pad(x.kod), r);
+                x.kod = kod();
+                x.cena = static_cast<double>(rng() % 100);
+                w.put(0, Value(x.kod));
+                w.put(2, Value(x.cena, 10, 2));
+                w.put(3, Value(Date{2460000 + static_cast<int32_t>(x.cena)}));
+                uni.emplace(pad(x.kod), r);
+            } else if (op == 2) {
+                w.delete_record();
+                x.deleted = true;
+            } else {
+                w.recall();
+                x.deleted = false;
+            }
+            w.table().flush_record();
+        }
+        if (step % 50 == 49) check(step);
+    }
+    // A reindex gives the same content (the unique tag: the lowest record of each key).
+    CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+    bag.rebuild();
+    uni.clear();
+    for (uint32_t r = 1; r <= recs.size(); ++r) uni.emplace(pad(recs[r - 1].kod), r);
+    check(-1);
+    areas().close(n);
+}
+
+// Several processes ------------------------------------------------------------------------------
+
+TEST(CdxMaintenance, ProcessesAppendingAndChangingKeysAtOnce) {
+    TempDir dir;
+    std::string path = dir / "p.dbf";
+    Table::create(path, kFields);
+    {
+        int n = areas().open(path, "p", {}, 0, true);
+        WorkArea& w = *areas().area(n);
+        ord_create(w, "", {"KOD", "KOD", "", false, false});
+        ord_create(w, "", {"CENA", "CENA", "", false, true});
+        areas().close(n);
+    }
+    mark_structural(path);
+    const int procs = 3, per = 120;
+    std::vector<pid_t> kids;
+    for (int p = 0; p < procs; ++p) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                int n = areas().open(path, "p", {}, 0, true);
+                Table* t = &areas().area(n)->table();
+                std::vector<uint32_t> mine;
+                for (int i = 0; i < per; ++i) {
+                    if (!t->append_blank()) {
+                        --i;
+                        continue;
+                    }
+                    mine.push_back(t->recno());
+                    t->put(0, Value("P" + std::to_string(p) + "_" + std::to_string(i)));
+                    t->put(2, Value(static_cast<double>(p * 1000 + i), 10, 2));
+                    t->flush_record();
+                    t->unlock_all();
+                    if (i % 4 == 3) {  // change the key of an earlier record of this process
+                        uint32_t r = mine[mine.size() - 3];
+                        while (!t->lock_record(r)) ::usleep(1000);
+                        t->go_to(r);
+                        t->put(0, Value("Z" + std::to_string(r)));
+                        t->flush_record();
+                        t->unlock_all();
+                    }
+                }
+                areas().close(n);
+            } catch (const std::exception& e) {
+                fprintf(stderr, "child %d: %s\n", p, e.what());
+                rc = 1;
+            }
+            ::_exit(rc);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t k : kids) {
+        int st = 0;
+        ::waitpid(k, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
+    // Every tag holds exactly the live records, in key order.
+    auto t = Table::open(path);
+    uint32_t count = t->record_count();
+    EXPECT_EQ(count, static_cast<uint32_t>(procs * per));
+    std::set<std::pair<std::string, uint32_t>> kod;
+    std::vector<std::pair<double, uint32_t>> cena;
+    for (uint32_t r = 1; r <= count; ++r) {
+        t->go_to(r);
+        kod.insert({t->get(0).str(), r});
+        cena.emplace_back(t->get(2).num(), r);
+    }
+    std::sort(cena.begin(), cena.end());
+    auto* bag = dynamic_cast<CdxBag*>(t->bag(0));
+    ASSERT_NE(bag, nullptr);
+    std::vector<std::pair<std::string, uint32_t>> got;
+    bag->find_order("KOD")->tag().check();
+    bag->find_order("KOD")->tag().for_each(
+        [&](std::string_view k, uint32_t r) { got.emplace_back(std::string(k), r); });
+    using KeyRec = std::pair<std::string, uint32_t>;
+    EXPECT_EQ(got, std::vector<KeyRec>(kod.begin(), kod.end()));
+    bag->find_order("CENA")->tag().set_key_type(CdxKeyType::Numeric);  // no area to learn it
+    bag->find_order("CENA")->tag().check();
+    std::vector<uint32_t> cgot, cwant;
+    bag->find_order("CENA")->tag().for_each(
+        [&](std::string_view, uint32_t r) { cgot.push_back(r); });
+    for (auto& e : cena) cwant.push_back(e.second);
+    EXPECT_EQ(cgot, cwant);
+}
+
+}  // namespace
+}  // namespace platform::db
