@@ -124,19 +124,6 @@ struct Builtins {
             WorkArea* w = cur();
             return Value(w ? w->filter_text() : std::string());
         });
-        expr::register_builtin("INDEXORD", [](Args&) -> Value {
-            WorkArea* w = cur();
-            return num(w ? w->order_number() : 0);
-        });
-        expr::register_builtin("INDEXKEY", [](Args& a) -> Value {
-            WorkArea* w = cur();
-            if (!w) return Value("");
-            int n = int_arg(a, 0, 0);
-            if (n == 0) n = w->order_number();
-            auto orders = w->table().orders();
-            if (n < 1 || n > static_cast<int>(orders.size())) return Value("");
-            return Value(orders[static_cast<size_t>(n - 1)]->key_expression());
-        });
         expr::register_builtin("NETERR", [](Args& a) -> Value {
             bool old = g_neterr;
             if (!a.missing(0) && a[0].is_log()) g_neterr = a[0].log();

@@ -1,0 +1,285 @@
+// Two processes on one table: record and file locks, exclusive use, appends seen by the other
+// station, semaphores of a killed station.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/errors.h"
+#include "platform/db/locks.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::TempFolder;
+
+// The other station: a forked process running `body`, talking over two pipes in lines.
+// It must be started before this process opens the table, so that it shares no open file.
+class Station {
+  public:
+    explicit Station(std::function<void(Station&)> body) {
+        if (pipe(to_child_) != 0 || pipe(to_parent_) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            in_ = to_child_[0];
+            out_ = to_parent_[1];
+            close(to_child_[1]);
+            close(to_parent_[0]);
+            int rc = 0;
+            try {
+                body(*this);
+            } catch (const std::exception& e) {
+                send(std::string("error: ") + e.what());
+                rc = 1;
+            }
+            _exit(rc);
+        }
+        in_ = to_parent_[0];
+        out_ = to_child_[1];
+        close(to_child_[0]);
+        close(to_parent_[1]);
+    }
+    ~Station() {
+        close(in_);
+        close(out_);
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    void send(const std::string& line) {
+        std::string l = line + "\n";
+        if (write(out_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) _exit(3);
+    }
+    std::string receive() {
+        std::string l;
+        char c;
+        while (read(in_, &c, 1) == 1 && c != '\n') l += c;
+        return l;
+    }
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void kill_now() {
+        kill(pid_, SIGKILL);
+        wait();
+    }
+
+  private:
+    int to_child_[2], to_parent_[2];
+    int in_ = -1, out_ = -1;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
+const char* yes_no(bool b) {
+    return b ? "yes" : "no";
+}
+
+class TwoStations : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        LockPolicy p;
+        p.wait = std::chrono::milliseconds(40);
+        p.step = std::chrono::milliseconds(5);
+        set_lock_policy(p);
+        path = dir.file("shared.dbf");
+        Table::create(path, {{"N", 'N', 6, 0}, {"WHO", 'C', 8, 0}});
+        auto t = Table::open(path);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_TRUE(t->append_blank());
+            t->put(0, Value(i));
+        }
+    }
+    void TearDown() override { areas().close_all(); }
+    TempFolder dir;
+    std::string path;
+};
+
+TEST_F(TwoStations, RecordAndFileLocksExcludeEachOther) {
+    Station other([&](Station& s) {
+        auto t = Table::open(path);
+        s.send(yes_no(t->lock_record(1)));
+        s.receive();  // "release"
+        t->unlock_all();
+        s.send("released");
+        s.receive();  // "try"
+        s.send(yes_no(t->lock_record(2)));
+        s.send(yes_no(t->lock_file()));
+        s.receive();
+    });
+    ASSERT_EQ(other.receive(), "yes");
+    auto t = Table::open(path);
+    EXPECT_FALSE(t->lock_record(1));
+    EXPECT_TRUE(t->lock_record(2));
+    EXPECT_FALSE(t->lock_file());  // the other station holds record 1
+    t->unlock_record(2);
+    other.send("release");
+    ASSERT_EQ(other.receive(), "released");
+    EXPECT_TRUE(t->lock_file());
+    other.send("try");
+    EXPECT_EQ(other.receive(), "no");  // a record under our file lock
+    EXPECT_EQ(other.receive(), "no");
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
+}
+
+TEST_F(TwoStations, ClosingAnotherHandleKeepsTheLock) {
+    Station other([&](Station& s) {
+        s.receive();
+        auto t = Table::open(path);
+        s.send(yes_no(t->lock_record(1)));
+    });
+    areas().open(path, "A1");
+    areas().open(path, "A2");
+    ASSERT_TRUE(areas().find("A1")->table().lock_record(1));
+    areas().close(areas().find("A2")->number());
+    other.send("go");
+    EXPECT_EQ(other.receive(), "no");
+    EXPECT_EQ(other.wait(), 0);
+}
+
+TEST_F(TwoStations, AppendsAndChangesAreSeenByTheOtherStation) {
+    Station other([&](Station& s) {
+        s.receive();
+        areas().open(path, "T");
+        WorkArea& w = *areas().find("T");
+        if (!_appe_blan()) throw std::runtime_error("append refused");
+        w.put(0, Value(42));
+        w.put(1, Value("other"));
+        w.table().unlock_all();  // writes the record
+        w.go_to(1);
+        if (!_rec_lock()) throw std::runtime_error("lock refused");
+        w.put(0, Value(100));
+        _db_unlock(1);
+        s.send("done");
+        s.receive();
+        areas().close_all();
+    });
+    areas().open(path, "T");
+    WorkArea& w = *areas().find("T");
+    w.go_to(1);
+    EXPECT_DOUBLE_EQ(w.get(0).num(), 1);
+    other.send("go");
+    ASSERT_EQ(other.receive(), "done");
+    w.go_bottom();
+    EXPECT_EQ(w.recno(), 4u);
+    EXPECT_DOUBLE_EQ(w.get(0).num(), 42);
+    w.go_to(1);  // read again from the file, not from what we saw before
+    EXPECT_DOUBLE_EQ(w.get(0).num(), 100);
+    EXPECT_EQ(w.table().record_count(), 4u);
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
+}
+
+TEST_F(TwoStations, SimultaneousAppendsTakeDistinctRecords) {
+    auto append = [&](const char* who) {
+        auto t = Table::open(path);
+        for (int i = 0; i < 150; ++i) {
+            while (!t->append_blank()) {
+            }
+            t->put(0, Value(i));
+            t->put(1, Value(who));
+            t->unlock_all();
+        }
+    };
+    Station other([&](Station& s) {
+        s.receive();
+        append("other");
+        s.send("done");
+    });
+    other.send("go");
+    append("us");
+    ASSERT_EQ(other.receive(), "done");
+    EXPECT_EQ(other.wait(), 0);
+    auto t = Table::open(path);
+    ASSERT_EQ(t->record_count(), 303u);
+    std::set<std::string> seen;
+    for (uint32_t r = 4; r <= 303; ++r) {
+        t->go_to(r);
+        seen.insert(t->get(1).str() + std::to_string(static_cast<int>(t->get(0).num())));
+    }
+    EXPECT_EQ(seen.size(), 300u);
+}
+
+TEST_F(TwoStations, ExclusiveUseExcludesEveryOtherUse) {
+    Station other([&](Station& s) {
+        auto t = Table::open(path, {.exclusive = true});
+        s.send("open");
+        s.receive();
+    });
+    ASSERT_EQ(other.receive(), "open");
+    try {
+        Table::open(path);
+        ADD_FAILURE() << "opened a table held exclusively";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_NE(std::string(e.what()).find("exclusively"), std::string::npos);
+    }
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
+    auto shared = Table::open(path);
+    Station third([&](Station& s) {
+        try {
+            Table::open(path, {.exclusive = true});
+            s.send("opened");
+        } catch (const FileError&) {
+            s.send("refused");
+        }
+    });
+    EXPECT_EQ(third.receive(), "refused");
+    EXPECT_EQ(third.wait(), 0);
+}
+
+TEST_F(TwoStations, SemaphoreOfAKilledStationIsFree) {
+    Station other([&](Station& s) {
+        areas().open(path, "T");
+        areas().find("T")->go_to(2);
+        s.send(yes_no(semaf_t()));
+        s.receive();  // never comes: the station is killed holding the semaphore
+    });
+    ASSERT_EQ(other.receive(), "yes");
+    areas().open(path, "T");
+    WorkArea& w = *areas().find("T");
+    w.go_to(2);
+    EXPECT_TRUE(jest_semaf(Value(0)));
+    EXPECT_TRUE(jest_semaf(Value("t")));
+    EXPECT_FALSE(semaf_t());
+    w.go_to(3);
+    EXPECT_TRUE(semaf_t());  // another record's semaphore is free
+    semaf_f();
+    other.kill_now();
+    w.go_to(2);
+    EXPECT_FALSE(jest_semaf(Value(0)));
+    EXPECT_TRUE(semaf_t());
+    EXPECT_TRUE(semaf_f(true));
+}
+
+TEST_F(TwoStations, AFileLockRefusesTheOtherStationsAppend) {
+    Station other([&](Station& s) {
+        s.receive();
+        auto t = Table::open(path);
+        s.send(yes_no(t->append_blank()));
+    });
+    auto t = Table::open(path);
+    ASSERT_TRUE(t->lock_file());
+    other.send("go");
+    EXPECT_EQ(other.receive(), "no");
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_TRUE(t->append_blank());  // our own append under our file lock
+    EXPECT_EQ(t->record_count(), 4u);
+}
+
+}  // namespace
+}  // namespace platform::db
