@@ -56,4 +56,9 @@ inline void check_length(long long n, const char* fn) {
     if (n > kMaxText) throw Error(EG_STROVERFLOW, fn, "string overflow");
 }
 
+// STR(x, width, decimals) computed without text conversions for the common case (|x| from 1
+// up to where fifteen significant digits still reach below the decimals, or 0); false when
+// the case is not covered, and the caller uses the general STR. The result is the same text.
+bool fast_str(double x, int width, int decimals, std::string& out);
+
 }  // namespace platform::expr::builtin

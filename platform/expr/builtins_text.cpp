@@ -1,5 +1,7 @@
 // Built-in text functions, with the conversions between texts, numbers and dates.
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
@@ -8,6 +10,71 @@
 #include "platform/text/polish.h"
 
 namespace platform::expr::builtin {
+
+// The general STR rounds the number to fifteen significant digits (nearest, ties to even),
+// then half away from zero at the decimals asked for, and writes that decimal value. Here the
+// fifteen digits are found exactly with one fused multiply-add instead of text conversions.
+bool fast_str(double x, int width, int decimals, std::string& out) {
+    static const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static const uint64_t kIPow10[] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL};
+    if (decimals < 0 || decimals > 9 || width < 1 || width > 64 || !std::isfinite(x)) return false;
+    double ax = std::fabs(x);
+    uint64_t m = 0;  // the result times 10^decimals
+    if (ax != 0) {
+        if (ax < 1 || ax >= 1e14) return false;
+        int e = 0;  // 10^e <= ax < 10^(e+1), exact since the powers are exact doubles
+        while (e < 14 && ax >= kPow10[e + 1]) ++e;
+        int q = 14 - e - decimals;  // digits of the fifteen below the decimals kept
+        if (q < 1) return false;
+        double s = kPow10[14 - e];
+        double prod = ax * s;                 // < 1e15, so a multiple of 1/8
+        double err = std::fma(ax, s, -prod);  // ax * s == prod + err exactly
+        double fl = std::floor(prod);
+        double frac = prod - fl;
+        uint64_t n15 = static_cast<uint64_t>(fl);
+        if (frac > 0.5 || (frac == 0.5 && (err > 0 || (err == 0 && (n15 & 1))))) ++n15;
+        if (n15 >= kIPow10[15]) return false;  // carried into a sixteenth digit
+        m = (n15 + 5 * kIPow10[q - 1]) / kIPow10[q];
+    }
+    bool neg = x < 0 && m != 0;
+    // Written from the right end of the buffer.
+    char buf[80];
+    char* p = buf + sizeof buf;
+    int digits = 0;
+    do {
+        *--p = static_cast<char>('0' + m % 10);
+        m /= 10;
+        if (++digits == decimals) *--p = '.';
+    } while (m != 0 || digits <= decimals);
+    if (neg) *--p = '-';
+    int len = static_cast<int>(buf + sizeof buf - p);
+    if (len > width) {
+        out.assign(static_cast<size_t>(width), '*');
+        return true;
+    }
+    while (len < width) {
+        *--p = ' ';
+        ++len;
+    }
+    out.assign(p, static_cast<size_t>(len));
+    return true;
+}
 
 namespace {
 
@@ -92,10 +159,16 @@ const Builtin padc_("PADC", [](Args& a) -> Value {
 
 const Builtin str_("STR", [](Args& a) -> Value {
     if (!a[0].is_num()) arg_error("STR", a);
-    if (a.missing(1)) return Value(str(a[0]));
+    std::string out;
+    if (a.missing(1)) {
+        int w0 = a[0].width() > 0 ? a[0].width() : 10;
+        if (fast_str(a[0].num(), w0, a[0].decimals(), out)) return Value(std::move(out));
+        return Value(str(a[0]));
+    }
     int w = width_arg(a, 1, "STR");
     int d = int_arg(a, 2, "STR", 0);
     if (d < 0) d = 0;
+    if (fast_str(a[0].num(), w, d, out)) return Value(std::move(out));
     return Value(str(a[0].num(), w, d));
 });
 

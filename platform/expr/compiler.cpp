@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -452,7 +453,49 @@ struct BinaryNode : Node {
     Value eval(const EnvPtr& env) const override {
         Value l = a->eval(env);
         Value r = b->eval(env);
+        if (op == Op::Plus && l.type() == Type::Character && r.is_char()) {
+            l.str_mut() += r.str();
+            return l;
+        }
         return apply_guarded(op, std::move(l), r);
+    }
+};
+
+// a + b + c + ...: texts are joined into one buffer sized once; other types add pairwise.
+struct PlusChainNode : Node {
+    static constexpr size_t kMax = 16;
+    std::vector<NodePtr> items;  // 3 to kMax operands
+    // Room for the operands' values, constructed only as far as they are used.
+    struct Slots {
+        alignas(Value) unsigned char raw[kMax * sizeof(Value)];
+        size_t used = 0;
+        Value& operator[](size_t i) { return *std::launder(reinterpret_cast<Value*>(raw) + i); }
+        ~Slots() {
+            for (size_t i = 0; i < used; ++i) (*this)[i].~Value();
+        }
+    };
+    Value eval(const EnvPtr& env) const override {
+        Slots vals;
+        size_t n = items.size();
+        size_t total = 0;
+        bool texts = true;
+        for (size_t i = 0; i < n; ++i) {
+            new (reinterpret_cast<Value*>(vals.raw) + i) Value(items[i]->eval(env));
+            vals.used = i + 1;
+            if (texts && vals[i].is_char())
+                total += vals[i].str().size();
+            else
+                texts = false;
+        }
+        if (texts) {
+            std::string out;
+            out.reserve(total);
+            for (size_t i = 0; i < n; ++i) out += vals[i].str();
+            return Value(std::move(out));
+        }
+        Value acc = std::move(vals[0]);
+        for (size_t i = 1; i < n; ++i) acc = apply_guarded(Op::Plus, std::move(acc), vals[i]);
+        return acc;
     }
 };
 
@@ -554,6 +597,10 @@ struct CallNode : Node {
     std::string name;
     mutable const Routine* fn = nullptr;
     std::vector<CallArg> args;
+    // The argument list of the last call, kept so that a call does not allocate; a call made
+    // while this one is running (recursion) uses its own.
+    mutable Args scratch;
+    mutable bool busy = false;
 
     Value eval(const EnvPtr& env) const override {
         const Routine* f = fn;
@@ -564,7 +611,19 @@ struct CallNode : Node {
             fn = f;
         }
         if (g_probe > 0 && !is_builtin(name)) throw ProbeStop{};
-        Args a;
+        Args local;
+        struct Lease {
+            const CallNode& node;
+            bool owns;
+            ~Lease() {
+                if (owns) {
+                    node.scratch.clear();
+                    node.busy = false;
+                }
+            }
+        } lease{*this, !busy};
+        Args& a = lease.owns ? scratch : local;
+        busy = true;
         a.reserve(args.size());
         for (const CallArg& arg : args) {
             if (!arg.node) {
@@ -1003,13 +1062,30 @@ class Parser {
 
     NodePtr additive() {
         NodePtr l = multiplicative();
-        while (true) {
-            if (accept("+"))
-                l = binary(Op::Plus, std::move(l), multiplicative());
-            else if (accept("-"))
-                l = binary(Op::Minus, std::move(l), multiplicative());
+        std::unique_ptr<PlusChainNode> chain;  // a run of "+" of three or more operands
+        auto close_chain = [&] {
+            if (!chain) return;
+            if (chain->items.size() == 2)
+                l = binary(Op::Plus, std::move(chain->items[0]), std::move(chain->items[1]));
             else
+                l = std::move(chain);
+            chain.reset();
+        };
+        while (true) {
+            if (accept("+")) {
+                if (!chain || chain->items.size() == PlusChainNode::kMax) {
+                    close_chain();
+                    chain = std::make_unique<PlusChainNode>();
+                    chain->items.push_back(std::move(l));
+                }
+                chain->items.push_back(multiplicative());
+            } else if (accept("-")) {
+                close_chain();
+                l = binary(Op::Minus, std::move(l), multiplicative());
+            } else {
+                close_chain();
                 return l;
+            }
         }
     }
 

@@ -22,6 +22,8 @@ class Args {
     void push_ref(Value& var);
 
     void reserve(size_t n) { slots_.reserve(n); }
+    // Drops every argument (the storage is kept for the next call).
+    void clear() { slots_.clear(); }
     size_t size() const { return slots_.size(); }
     // 0-based; an argument the caller left out reads as nil (and writing it is harmless).
     Value& operator[](size_t i);

@@ -1,5 +1,9 @@
 #include "platform/expr/expr.h"
 
+#include <cmath>
+
+#include "platform/expr/builtins.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_env.h"
@@ -556,6 +560,71 @@ TEST_F(ExprTest, TypeDoesNotCallRoutinesWithSideEffects) {
 TEST_F(ExprTest, SortWithAnInconsistentBlockStaysInBounds) {
     Value v = eval_text("ASORT({5, 3, 9, 1, 7, 2, 8, 6, 4, 0}, , , {|x, y| .T.})");
     EXPECT_EQ(v.arr().size(), 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// The quick STR must write exactly what the general one writes.
+TEST(FastStr, SameTextAsTheGeneralStr) {
+    std::vector<double> values = {0,
+                                  1,
+                                  -1,
+                                  2.675,
+                                  1.005,
+                                  0.5,
+                                  1.5,
+                                  2.5,
+                                  -2.5,
+                                  1234.5,
+                                  1234.45,
+                                  9.995,
+                                  99.995,
+                                  -0.004,
+                                  0.125,
+                                  1e13,
+                                  99999999999999.0,
+                                  123456789.125,
+                                  1.0000305175781250,
+                                  4.35,
+                                  8.345,
+                                  1.1,
+                                  -1234567.891};
+    uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 11;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t r = next();
+        switch (i % 4) {
+            case 0:
+                values.push_back(static_cast<double>(r % 100000000) / 100);
+                break;
+            case 1:
+                values.push_back(static_cast<double>(r % 10000000) / 1000 + 0.0005);
+                break;
+            case 2:
+                values.push_back(std::ldexp(static_cast<double>(r % (1ULL << 40)), -20));
+                break;
+            case 3:
+                values.push_back(-static_cast<double>(r % 1000000) / 8);
+                break;
+        }
+    }
+    int checked = 0;
+    for (double v : values) {
+        for (int d = 0; d <= 9; ++d) {
+            for (int w : {1, 5, 10, 13, 20}) {
+                std::string fast;
+                if (!builtin::fast_str(v, w, d, fast)) continue;
+                ++checked;
+                ASSERT_EQ(fast, str(v, w, d)) << v << " " << w << " " << d;
+            }
+        }
+    }
+    EXPECT_GT(checked, 500000);
 }
 
 }  // namespace
