@@ -1,0 +1,221 @@
+// Damaged tables and memo files: a clear error naming the file, never a crash or a silent
+// wrong read.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/errors.h"
+#include "platform/db/table.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::TempFolder;
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+void put16(std::string& b, size_t at, uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+
+// A sound table: fields C10, N8.2, D, M with three records, each with a memo.
+std::string make_sound(const std::string& path, MemoKind mk) {
+    Table::create(
+        path, {{"KOD", 'C', 10, 0}, {"CENA", 'N', 8, 2}, {"DATA", 'D', 8, 0}, {"OPIS", 'M', 10, 0}},
+        {.memo = mk});
+    auto t = Table::open(path);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(t->append_blank());
+        t->put(0, Value("k" + std::to_string(i)));
+        t->put(1, Value(i * 1.5));
+        t->put(3, Value::memo("opis " + std::to_string(i)));
+    }
+    t->close();
+    return slurp(path);
+}
+
+// Opens and reads every field of every record.
+uint32_t read_all(const std::string& path) {
+    auto t = Table::open(path, {.read_only = true});
+    uint32_t n = t->record_count();
+    for (uint32_t r = 1; r <= n; ++r) {
+        t->go_to(r);
+        for (int i = 0; i < t->field_count(); ++i) t->get(i);
+    }
+    return n;
+}
+
+constexpr size_t kDesc = 32;  // first field descriptor
+constexpr size_t kHeaderLen = 32 + 4 * 32 + 2;
+
+struct DbfCase {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    int records;  // -1: a FileError naming the table is expected
+};
+
+TEST(Damaged, TableHeaderAndDescriptors) {
+    const std::vector<DbfCase> cases = {
+        {"ten bytes", [](std::string& b) { b.resize(10); }, -1},
+        {"no descriptors", [](std::string& b) { b.resize(32); }, -1},
+        {"unknown version", [](std::string& b) { b[0] = 0x42; }, -1},
+        {"header past the end", [](std::string& b) { put16(b, 8, 0xFFFF); }, -1},
+        {"header too small", [](std::string& b) { put16(b, 8, 20); }, -1},
+        {"record length 1", [](std::string& b) { put16(b, 10, 1); }, -1},
+        {"record length off by one",
+         [](std::string& b) { put16(b, 10, static_cast<uint16_t>(1 + 10 + 8 + 8 + 10 + 1)); }, -1},
+        {"character field of no width", [](std::string& b) { b[kDesc + 16] = 0; }, -1},
+        {"unknown field type", [](std::string& b) { b[kDesc + 11] = 'X'; }, -1},
+        {"no terminator", [](std::string& b) { b[32 + 4 * 32] = 'A'; }, -1},
+        {"header ends inside the descriptors", [](std::string& b) { put16(b, 8, 32 + 40); }, -1},
+        {"repeated field name", [](std::string& b) { b.replace(kDesc + 32, 4, "KOD\0", 4); }, -1},
+        {"field without a name", [](std::string& b) { b[kDesc + 64] = 0; }, -1},
+        {"control byte in a name", [](std::string& b) { b[kDesc + 1] = 0x01; }, -1},
+        {"decimals wider than the number", [](std::string& b) { b[kDesc + 32 + 17] = 7; }, -1},
+        {"date of a wrong width", [](std::string& b) { b[kDesc + 64 + 16] = 7; }, -1},
+        {"count larger than the file",
+         [](std::string& b) {
+             b[4] = static_cast<char>(0xE8);
+             b[5] = 0x03;
+         },
+         3},
+        {"last record cut short", [](std::string& b) { b.resize(b.size() - 10); }, 2},
+        {"no end-of-file mark", [](std::string& b) { b.pop_back(); }, 3},
+        {"digits garbled in a number and a date",
+         [](std::string& b) {
+             b[kHeaderLen + 1 + 10] = 'x';
+             b[kHeaderLen + 1 + 10 + 8] = '?';
+         },
+         3},
+    };
+    TempFolder dir;
+    std::string path = dir.file("t.dbf");
+    std::string sound = make_sound(path, MemoKind::Dbt);
+    for (const DbfCase& c : cases) {
+        std::string b = sound;
+        c.damage(b);
+        spit(path, b);
+        if (c.records < 0) {
+            try {
+                read_all(path);
+                ADD_FAILURE() << c.what << ": opened";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.path(), path) << c.what;
+                EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << c.what;
+            }
+        } else {
+            EXPECT_EQ(read_all(path), static_cast<uint32_t>(c.records)) << c.what;
+        }
+    }
+}
+
+struct MemoCase {
+    const char* what;
+    MemoKind kind;
+    std::function<void(std::string& dbf, std::string& memo)> damage;
+    bool on_open;  // the error comes when opening (else when the memo is read)
+};
+
+TEST(Damaged, MemoFiles) {
+    auto memo_field = [](std::string& dbf, uint32_t block) {
+        std::string s = std::to_string(block);
+        size_t at = kHeaderLen + 1 + 10 + 8 + 8;
+        dbf.replace(at, 10, std::string(10 - s.size(), ' ') + s);
+    };
+    const std::vector<MemoCase> cases = {
+        {"dbt pointer past the end", MemoKind::Dbt,
+         [&](std::string& d, std::string&) { memo_field(d, 9999); }, false},
+        {"dbt file too short", MemoKind::Dbt, [](std::string&, std::string& m) { m.resize(100); },
+         true},
+        {"fpt pointer past the end", MemoKind::Fpt,
+         [&](std::string& d, std::string&) { memo_field(d, 99999); }, false},
+        {"fpt pointer into the header", MemoKind::Fpt,
+         [&](std::string& d, std::string&) { memo_field(d, 1); }, false},
+        {"fpt length past the end", MemoKind::Fpt,
+         [](std::string&, std::string& m) {
+             m[512 + 4] = 0x7F;  // first memo's length
+         },
+         false},
+        {"fpt block size 0", MemoKind::Fpt, [](std::string&, std::string& m) { m[6] = m[7] = 0; },
+         true},
+    };
+    for (const MemoCase& c : cases) {
+        TempFolder dir;
+        std::string path = dir.file("t.dbf");
+        std::string mpath = dir.file(c.kind == MemoKind::Fpt ? "t.fpt" : "t.dbt");
+        std::string dbf = make_sound(path, c.kind);
+        std::string memo = slurp(mpath);
+        c.damage(dbf, memo);
+        spit(path, dbf);
+        spit(mpath, memo);
+        try {
+            auto t = Table::open(path, {.read_only = true});
+            EXPECT_FALSE(c.on_open) << c.what << ": opened";
+            t->go_to(1);
+            t->get(3);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.path(), mpath) << c.what;
+        }
+    }
+}
+
+TEST(Damaged, MissingMemoFileIsNamed) {
+    TempFolder dir;
+    std::string path = dir.file("t.dbf");
+    make_sound(path, MemoKind::Dbt);
+    std::filesystem::remove(dir.file("t.dbt"));
+    try {
+        Table::open(path);
+        ADD_FAILURE();
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.path(), dir.file("t.dbt"));
+    }
+}
+
+TEST(Damaged, NotATableAndMissing) {
+    TempFolder dir;
+    spit(dir.file("text.dbf"), "Ala ma kota, a kot ma Ale. To nie jest tabela, tylko tekst.\n");
+    EXPECT_THROW(Table::open(dir.file("text.dbf")), FileError);
+    EXPECT_THROW(Table::open(dir.file("none.dbf")), FileError);
+    std::filesystem::create_directory(dir.file("folder.dbf"));
+    EXPECT_THROW(Table::open(dir.file("folder.dbf")), FileError);
+}
+
+// Random damage to the header area: whatever happens, a FileError or a sound read.
+TEST(Damaged, RandomHeaderBytes) {
+    TempFolder dir;
+    std::string path = dir.file("t.dbf");
+    std::string sound = make_sound(path, MemoKind::Fpt);
+    std::mt19937 rng(20240229);
+    for (int round = 0; round < 400; ++round) {
+        std::string b = sound;
+        int flips = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < flips; ++i) b[rng() % kHeaderLen] = static_cast<char>(rng() & 0xFF);
+        if (rng() % 5 == 0) b.resize(rng() % b.size());
+        spit(path, b);
+        try {
+            read_all(path);
+        } catch (const FileError&) {
+        }
+    }
+}
+
+}  // namespace
+}  // namespace platform::db
