@@ -65,6 +65,8 @@ class TBrowse : public expr::Sendable {
     // Optional: true when the source has no row to show (a table at its end of file). Without
     // it the browse shows whatever the source stands on.
     std::function<bool()> empty_test;
+    // The work area of a table browse (TBROWSEDB); 0 for other sources.
+    int area = 0;
 
     // Columns.
     void add_column(TBColumnPtr c);

@@ -1,0 +1,82 @@
+// Table browses and the toolkit's browse helpers: the browse over a work area (TBROWSEDB), the
+// scoped movement of browses that show only the records whose key begins with a prefix
+// (NA_GORE, NA_DOL, DO_REKORDU, XW_PRZESUN), and the helpers of browse loops (DBSTABILIZE,
+// OBS_OBIEKT, IFDELFRESH, AFTER, HILITE, CLPHILITE, WPRAWO, WLEWO, DOPOCZATKU, DOKONCA,
+// DAJ_WZORZEC, USTAW_EOF, SZUK_LIN).
+//
+// Movement reads only the records it passes: a prefix is found by a seek in the controlling
+// order, its last record by a seek for the last key, and a skip tests the key of each record it
+// steps on. Deleted records (SET DELETED) and records outside the filter are passed over by the
+// work area itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+#include "platform/toolkit/tbrowse.h"
+
+namespace platform::tk {
+
+// TBROWSEDB: a browse over the current work area in its controlling order (and scope), with
+// the runtime's separators.
+TBrowsePtr tbrowsedb(int top, int left, int bottom, int right);
+
+// The prefix as the controlling order compares it: in collation form (_PL) when the order's key
+// expression begins with _PL, as given otherwise.
+std::string order_prefix(std::string_view prefix);
+// Whether the current record's key in the controlling order begins with the (order) prefix.
+bool key_has_prefix(std::string_view order_prefix);
+
+// NA_GORE(cPrefix): the first record whose key begins with the prefix (end of file when none).
+void na_gore(std::string_view prefix);
+// NA_DOL(cPrefix): the last such record (end of file when none).
+void na_dol(std::string_view prefix);
+// DO_REKORDU(n, cPrefix): moves up to n records (signed) without leaving the prefix; returns the
+// number moved. 0 re-reads the current record.
+long do_rekordu(long n, std::string_view prefix);
+// The runtime's skipper of a table browse: like DO_REKORDU without a prefix.
+long skip_records(long n);
+// XW_PRZESUN(cCommand[, n]): "SKIP" (n records, one forward without n), "TOP", "BOTTOM" of the
+// current work area in its controlling order.
+void xw_przesun(std::string_view command, const Value& n = {});
+
+// DBSTABILIZE(oBrowse, ...): brings the browse on screen; true when stable.
+bool dbstabilize(TBrowse& b);
+// OBS_OBIEKT(nKey, oBrowse) or OBS_OBIEKT(oBrowse, nKey): carries out Up, Down, PgUp, PgDn,
+// Ctrl+PgUp (first row) and Ctrl+PgDn (last row); false for any other key.
+bool obs_obiekt(int key, TBrowse& b);
+// IFDELFRESH(oBrowse): when the record under the browse can no longer be shown (deleted and
+// hidden, or outside the filter), moves to a neighbour and redraws; true then.
+bool ifdelfresh(TBrowse& b);
+// AFTER(oBrowse, xKey): after the table changed: keeps the current record when it can still be
+// shown (else a neighbour, else the last row) and redraws everything.
+void after(TBrowse& b, const Value& key = {});
+// HILITE(oBrowse, n, lOn): colour 1 switches the cursor bar on or off; other colours paint the
+// whole current row (a mark kept while the keys go elsewhere) or take the mark away.
+void hilite(TBrowse& b, int colour, bool on);
+// CLPHILITE(oBrowse, n, lFlag): takes the row mark away and draws the row again (with the bar
+// when lFlag).
+void clphilite(TBrowse& b, int colour, bool flag);
+// WPRAWO / WLEWO / DOPOCZATKU / DOKONCA: one column right, one left, first column, last column.
+void wprawo(TBrowse& b);
+void wlewo(TBrowse& b);
+void dopoczatku(TBrowse& b);
+void dokonca(TBrowse& b);
+// DAJ_WZORZEC(cPattern, cCaption): the typed search text with the order's name on the status
+// row above the key-help line; DAJ_WZORZEC(NIL, cText) shows a text there; (NIL, "") clears it.
+void daj_wzorzec(const Value& pattern, const Value& caption);
+// The row DAJ_WZORZEC writes on.
+int status_row();
+// USTAW_EOF(oBrowse, aColours): after a search: when the table ran off its end the browse goes
+// to its last row; it is redrawn in either case.
+void ustaw_eof(TBrowse& b, const Value& colours = {});
+// SZUK_LIN(aBlocks, aHeadings, cPrefix): the operator picks a column and a text; the records
+// after the current one whose key begins with the prefix are searched for a value containing
+// the text (letter case ignored). True when found (the record becomes current); otherwise the
+// record of the start is current again and a message says so.
+bool szuk_lin(const Value& blocks, const Value& headings, std::string_view prefix);
+// The search of SZUK_LIN without its screens (the column is 1-based).
+bool szuk_lin_find(const Value& blocks, int column, std::string_view text, std::string_view prefix);
+
+}  // namespace platform::tk

@@ -1,0 +1,71 @@
+#include "platform/toolkit/gen_input.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/core/strings.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/windows.h"
+
+namespace platform::tk {
+
+using namespace platform::term;
+
+std::optional<std::string> gen_input(std::string_view initial, const LineInputOptions& o) {
+    constexpr int kSet = 38;
+    std::string label = screen_form(o.label);
+    int width = std::clamp(o.width, 1, maxcol() - 6 - static_cast<int>(label.size()));
+    int inner = static_cast<int>(label.size()) + (label.empty() ? 0 : 1) + width;
+    int left = std::max(0, (maxcol() + 1 - (inner + 4)) / 2);
+    int top = std::max(0, (maxrow() + 1) / 2 - 2);
+    WindowGuard win(_rozwin(-2, top, left, top + 2, left + inner + 3, o.title, Value(kSet)));
+    int row = top + 1;
+    int x0 = left + 2;
+    if (!label.empty()) {
+        put_text(row, x0, label, pair_attr(kSet, 11));
+        x0 += static_cast<int>(label.size()) + 1;
+    }
+    std::string buf = rtrim(initial);
+    int pos = static_cast<int>(buf.size());
+    int saved_cursor = setcursor(1);
+    for (;;) {
+        int first = std::max(0, pos - width + 1);
+        put_text(row, x0, padr(buf.substr(std::min<size_t>(first, buf.size())), width),
+                 pair_attr(kSet, 3));
+        setpos(row, x0 + pos - first);
+        int k = wait_key();
+        if (k == K_ESC) {
+            setcursor(saved_cursor);
+            return std::nullopt;
+        }
+        if (k == K_ENTER || k == K_CTRL_W) break;
+        if (k == K_BS) {
+            if (pos > 0) buf.erase(--pos, 1);
+        } else if (k == K_DEL) {
+            if (pos < static_cast<int>(buf.size())) buf.erase(pos, 1);
+        } else if (k == K_LEFT) {
+            pos = std::max(0, pos - 1);
+        } else if (k == K_RIGHT) {
+            pos = std::min(static_cast<int>(buf.size()), pos + 1);
+        } else if (k == K_HOME) {
+            pos = 0;
+        } else if (k == K_END) {
+            pos = static_cast<int>(buf.size());
+        } else if (k == -1 && o.picker) {  // F2
+            if (auto v = o.picker()) {
+                buf = rtrim(*v);
+                pos = static_cast<int>(buf.size());
+            }
+        } else if (k >= 32 && k <= 255 && static_cast<int>(buf.size()) < 254) {
+            buf.insert(buf.begin() + pos, static_cast<char>(k));
+            ++pos;
+        }
+    }
+    setcursor(saved_cursor);
+    return rtrim(buf);
+}
+
+}  // namespace platform::tk

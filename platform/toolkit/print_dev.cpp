@@ -1,0 +1,467 @@
+#include "platform/toolkit/print_dev.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/fs/run.h"
+#include "platform/text/codepage.h"
+#include "platform/toolkit/gen_input.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/viewer.h"
+#include "platform/toolkit/windows.h"
+
+namespace platform::tk {
+
+namespace {
+
+constexpr int kDefaultPageLines = 60;
+constexpr const char* kLineEnd = "\r\n";
+
+struct DevState {
+    bool open = false;
+    Device device = Device::None;
+    int min_lines = 0;
+    bool title_pending = false;
+    std::string out;
+    std::string error;
+    bool have_printer = false;
+    PrinterConfig printer;
+    int file_cp = 0;  // 0: the data code page
+    std::string folder;
+};
+
+DevState& st() {
+    static DevState s;
+    return s;
+}
+
+int var_int(std::string_view name, int fallback) {
+    const Value* v = memvar::find(name);
+    return v && v->is_num() ? static_cast<int>(v->num()) : fallback;
+}
+
+void set_var(std::string_view name, Value v) {
+    memvar::assign(name, std::move(v));
+}
+
+std::vector<std::string> var_lines(std::string_view name) {
+    std::vector<std::string> out;
+    const Value* v = memvar::find(name);
+    if (!v) return out;
+    if (v->is_array()) {
+        for (const Value& e : v->arr()) out.push_back(e.is_char() ? e.str() : std::string());
+    } else if (v->is_char()) {
+        out.push_back(v->str());
+    }
+    return out;
+}
+
+int page_lines() {
+    int n = var_int("p_licz_wie", kDefaultPageLines);
+    if (n <= 0) n = kDefaultPageLines;
+    return std::max(n, st().min_lines);
+}
+
+// Writes one line as it stands (no page logic).
+void emit(std::string_view text) {
+    int margin = std::clamp(var_int("dev_left", 0), 0, 200);
+    st().out += std::string(margin, ' ');
+    st().out += text;
+    st().out += kLineEnd;
+    set_var("dev_ll", Value(var_int("dev_ll", 0) + 1));
+}
+
+void begin_page(const Value& block) {
+    st().title_pending = false;
+    if (block.is_block()) expr::eval_block(block);
+    for (const auto& l : var_lines("dev_tytul")) emit(l);
+}
+
+void print_line(std::string_view text, const Value& block) {
+    if (st().title_pending) begin_page(block);
+    int footer = static_cast<int>(var_lines("dev_stopka").size());
+    int ll = var_int("dev_ll", 0);
+    if (ll > 0 && ll + 1 + footer > page_lines()) {
+        dev_stopka(true);
+        dev_eject();
+        begin_page(block);
+    }
+    emit(text);
+}
+
+struct ControlStrings {
+    const char* name;
+    const char* printer;
+};
+
+// Control strings of the printer (ESC/P, the common language of line printers); screen and file
+// get empty ones so that their text stays clean.
+const ControlStrings kControls[] = {
+    {"dev_b_on",
+     "\x1B"
+     "E"},
+    {"dev_b_off",
+     "\x1B"
+     "F"},
+    {"dev_e_on", "\x1BW1"},
+    {"dev_e_off", "\x1BW0"},
+    {"dev_d_on",
+     "\x1B"
+     "G"},
+    {"dev_d_off", "\x1BH"},
+    {"dev_i_on",
+     "\x1B"
+     "4"},
+    {"dev_i_off",
+     "\x1B"
+     "5"},
+    {"dev_u_on", "\x1B-1"},
+    {"dev_u_off", "\x1B-0"},
+    {"dev_s_on", "\x0F"},
+    {"dev_s_off", "\x12"},
+    {"dev_k1", "\x1BP"},
+    {"dev_k2", "\x1BM"},
+    {"dev_k3", "\x1Bg"},
+    {"dev_k4", "\x0F"},
+    {"dev_k5", "\x1BW1"},
+    {"dev_k_def", "\x1B@"},
+};
+
+void set_control_strings(Device d) {
+    for (const auto& c : kControls)
+        set_var(c.name, Value(std::string(d == Device::Printer ? c.printer : "")));
+}
+
+std::string convert(std::string_view data, int cp) {
+    int from = text::data_codepage();
+    if (cp == 0) return text::to_utf8(data, from);
+    if (cp == from || !text::valid_codepage(cp)) return std::string(data);
+    return text::_rt(data, from, cp);
+}
+
+std::string target_file(std::string* why) {
+    const Value* v = memvar::find("rap_file");
+    std::string name = v && v->is_char() ? alltrim(v->str()) : std::string();
+    if (name.empty()) {
+        if (why) *why = "brak nazwy pliku";
+        return {};
+    }
+    std::replace(name.begin(), name.end(), '\\', '/');
+    auto p = fs::safe_join(report_folder(), name, why);
+    return p ? *p : std::string();
+}
+
+bool write_all(int fd, std::string_view data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool fail(const std::string& why) {
+    st().error = why;
+    kom3(Value(why), 0, 0, 3);
+    return false;
+}
+
+}  // namespace
+
+PrinterConfig printer_config() {
+    DevState& s = st();
+    if (!s.have_printer) {
+        PrinterConfig c;
+        if (const char* p = std::getenv("ZEL_PRINTER")) {
+            std::string spec = p;
+            if (spec.rfind("device:", 0) == 0) {
+                c.kind = PrinterConfig::Kind::DeviceFile;
+                c.name = spec.substr(7);
+            } else if (spec.rfind("queue:", 0) == 0) {
+                c.name = spec.substr(6);
+            } else {
+                c.name = spec;
+            }
+        }
+        if (const char* cp = std::getenv("ZEL_PRINTER_CP")) c.codepage = std::atoi(cp);
+        s.printer = c;
+        s.have_printer = true;
+    }
+    return s.printer;
+}
+
+void set_printer_config(const PrinterConfig& c) {
+    st().printer = c;
+    st().have_printer = true;
+}
+
+int file_codepage() {
+    return st().file_cp == 0 ? text::data_codepage() : st().file_cp;
+}
+void set_file_codepage(int cp) {
+    st().file_cp = cp;
+}
+
+std::string report_folder() {
+    return st().folder.empty() ? std::string(".") : st().folder;
+}
+void set_report_folder(const std::string& folder) {
+    st().folder = folder;
+}
+
+void choose_device(Device d, const std::string& file) {
+    set_var("urzadzenie", Value(static_cast<int>(d)));
+    if (d == Device::File) set_var("rap_file", Value(file));
+}
+
+Device wyb_urz() {
+    MenuOptions o;
+    o.title = "Urza`dzenie wyjs`ciowe";
+    int cur = var_int("urzadzenie", 0);
+    o.current = cur >= 1 && cur <= 3 ? cur : 1;
+    int c = menu({" Drukarka ", " Ekran ", " Plik "}, o);
+    if (c == 0) {
+        set_var("urzadzenie", Value(0));
+        return Device::None;
+    }
+    Device d = static_cast<Device>(c);
+    if (d == Device::File) {
+        const Value* v = memvar::find("rap_file");
+        LineInputOptions io;
+        io.title = "Wydruk do pliku";
+        io.label = "Nazwa pliku:";
+        io.width = 40;
+        auto name = gen_input(v && v->is_char() ? v->str() : std::string(), io);
+        if (!name || name->empty()) {
+            set_var("urzadzenie", Value(0));
+            return Device::None;
+        }
+        set_var("rap_file", Value(*name));
+    }
+    set_var("urzadzenie", Value(c));
+    return d;
+}
+
+Device dev() {
+    return wyb_urz();
+}
+
+bool dev_open(int min_lines) {
+    DevState& s = st();
+    Device d = static_cast<Device>(std::clamp(var_int("urzadzenie", 0), 0, 3));
+    s.error.clear();
+    if (d == Device::None) {
+        s.open = false;
+        return false;
+    }
+    if (d == Device::File) {
+        std::string why;
+        if (target_file(&why).empty()) {
+            s.open = false;
+            return fail("Nie mox`na utworzyc` pliku wydruku: " + why);
+        }
+    }
+    s.device = d;
+    s.open = true;
+    s.out.clear();
+    s.min_lines = std::max(0, min_lines);
+    s.title_pending = false;
+    set_var("dev_ll", Value(0));
+    set_var("dev_ss", Value(1));
+    set_control_strings(d);
+    if (d == Device::Printer) s.out += "\x1B@";  // printer reset
+    return true;
+}
+
+void dev_linia(const Value& line, const Value& extra) {
+    if (!st().open) return;
+    Value block = extra.is_block() ? extra : Value();
+    if (line.is_char())
+        print_line(line.str(), block);
+    else if (!line.is_array())
+        print_line(line.is_nil() ? "" : to_display(line), block);
+    const Value& lines = line.is_array() ? line : extra;
+    if (lines.is_array())
+        for (const Value& l : lines.arr()) print_line(l.is_char() ? l.str() : "", block);
+}
+
+void dev_pisz(std::string_view text) {
+    if (!st().open) return;
+    st().out += text;
+}
+
+void dev_stopka(bool to_foot) {
+    if (!st().open) return;
+    auto footer = var_lines("dev_stopka");
+    if (to_foot) {
+        int room = page_lines() - var_int("dev_ll", 0) - static_cast<int>(footer.size());
+        for (int i = 0; i < room; ++i) emit("");
+    }
+    for (const auto& l : footer) emit(l);
+}
+
+void dev_tytul() {
+    if (!st().open) return;
+    st().title_pending = false;
+    for (const auto& l : var_lines("dev_tytul")) emit(l);
+}
+
+void dev_eject() {
+    if (!st().open) return;
+    if (st().device == Device::Printer) st().out += "\f";
+    set_var("dev_ll", Value(0));
+    set_var("dev_ss", Value(var_int("dev_ss", 1) + 1));
+    st().title_pending = true;
+}
+
+bool dev_close() {
+    DevState& s = st();
+    if (!s.open) return false;
+    s.open = false;
+    s.title_pending = false;
+    switch (s.device) {
+        case Device::Printer: {
+            if (!s.out.empty() && s.out.back() != '\f') s.out += "\f";
+            std::string why;
+            if (!send_to_printer(s.out, &why)) return fail("Wydruk nie zostal` wyslany: " + why);
+            return true;
+        }
+        case Device::File: {
+            std::string why;
+            std::string path = target_file(&why);
+            if (path.empty()) return fail("Nie mox`na utworzyc` pliku wydruku: " + why);
+            if (!fs::write_file_atomic(path, convert(s.out, file_codepage())))
+                return fail("Nie mox`na zapisac` pliku wydruku: " + path);
+            return true;
+        }
+        case Device::Screen: {
+            char tmpl[] = "/tmp/zel_wydrukXXXXXX";
+            int fd = ::mkstemp(tmpl);
+            if (fd < 0) return fail("Nie mox`na utworzyc` pliku podgla`du wydruku");
+            bool ok = write_all(fd, s.out);
+            ::close(fd);
+            if (ok) mk_viewer(tmpl);
+            ::unlink(tmpl);
+            return ok ? true : fail("Nie mox`na zapisac` pliku podgla`du wydruku");
+        }
+        case Device::None:
+            break;
+    }
+    return false;
+}
+
+std::string txt_reklama() {
+    return "Wydruk z programu ZELMORAN";
+}
+
+bool dev_is_open() {
+    return st().open;
+}
+const std::string& dev_output() {
+    return st().out;
+}
+std::string dev_last_error() {
+    return st().error;
+}
+
+bool send_to_printer(std::string_view data, std::string* reason) {
+    PrinterConfig c = printer_config();
+    std::string bytes = convert(data, c.codepage);
+    if (c.kind == PrinterConfig::Kind::DeviceFile) {
+        if (c.name.empty()) {
+            if (reason) *reason = "nie okres`lono pliku urza`dzenia drukarki";
+            return false;
+        }
+        int fd = ::open(c.name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) {
+            if (reason) *reason = "nie mox`na otworzyc` " + c.name;
+            return false;
+        }
+        bool ok = write_all(fd, bytes);
+        ok = (::close(fd) == 0) && ok;
+        if (!ok && reason) *reason = "bl`a`d zapisu do " + c.name;
+        return ok;
+    }
+    char tmpl[] = "/tmp/zel_drukXXXXXX";
+    int fd = ::mkstemp(tmpl);
+    if (fd < 0) {
+        if (reason) *reason = "nie mox`na utworzyc` pliku tymczasowego";
+        return false;
+    }
+    bool ok = write_all(fd, bytes);
+    ::close(fd);
+    if (!ok) {
+        ::unlink(tmpl);
+        if (reason) *reason = "bl`a`d zapisu pliku tymczasowego";
+        return false;
+    }
+    std::vector<std::string> argv{c.lp_program};
+    if (!c.name.empty()) {
+        argv.push_back("-d");
+        argv.push_back(c.name);
+    }
+    argv.push_back("-o");
+    argv.push_back("raw");
+    argv.push_back("--");
+    argv.push_back(tmpl);
+    std::string msg;
+    int rc = fs::run_program(argv, {}, &msg);
+    ::unlink(tmpl);
+    if (rc != 0) {
+        if (reason)
+            *reason =
+                rc < 0 ? "nie mox`na uruchomic` " + c.lp_program + (msg.empty() ? "" : ": " + msg)
+                       : c.lp_program + " zakon`czyl` sie` kodem " + std::to_string(rc);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+const expr::Registrar reg_wyb_urz("WYB_URZ",
+                                  [](expr::Args&) { return Value(static_cast<int>(wyb_urz())); });
+const expr::Registrar reg_dev("DEV", [](expr::Args&) { return Value(static_cast<int>(dev())); });
+const expr::Registrar reg_dev_open("DEV_OPEN", [](expr::Args& a) {
+    return Value(dev_open(a[0].is_num() ? static_cast<int>(a[0].num()) : 0));
+});
+const expr::Registrar reg_dev_linia("DEV_LINIA", [](expr::Args& a) {
+    dev_linia(a[0], a[1]);
+    return Value();
+});
+const expr::Registrar reg_dev_pisz("DEV_PISZ", [](expr::Args& a) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].is_char()) dev_pisz(a[i].str());
+    return Value();
+});
+const expr::Registrar reg_dev_stopka("DEV_STOPKA", [](expr::Args& a) {
+    dev_stopka(a[0].as_log(true));
+    return Value();
+});
+const expr::Registrar reg_dev_tytul("DEV_TYTUL", [](expr::Args&) {
+    dev_tytul();
+    return Value();
+});
+const expr::Registrar reg_dev_eject("DEV_EJECT", [](expr::Args&) {
+    dev_eject();
+    return Value();
+});
+const expr::Registrar reg_dev_close("DEV_CLOSE", [](expr::Args&) { return Value(dev_close()); });
+const expr::Registrar reg_txt_reklama("TXT_REKLAMA",
+                                      [](expr::Args&) { return Value(txt_reklama()); });
+
+}  // namespace
+
+}  // namespace platform::tk

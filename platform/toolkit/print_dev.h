@@ -1,0 +1,94 @@
+// The print device: the operator's choice of printer, screen or file, and the page mechanics
+// of printouts (DEV_* routines).
+//
+// Page state lives in memory variables that printouts declare privately (a routine's own
+// `dev_tytul` and `dev_stopka` hide its caller's until it returns):
+//   dev_ll      lines printed on the current page      dev_ss       number of the current page
+//   p_licz_wie  lines of a page                          dev_left     left margin (blanks)
+//   dev_tytul   title lines printed at the top of each continuation page
+//   dev_stopka  footer lines printed at the foot of each page before it ends
+//   urzadzenie  the chosen device (0 none, 1 printer, 2 screen, 3 file), rap_file its file name
+// and the control strings of the chosen device (dev_b_on/off bold, dev_e_on/off wide,
+// dev_d_on/off double strike, dev_i_on/off italic, dev_u_on/off underline, dev_s_on/off
+// condensed, dev_k1..dev_k5 and dev_k_def character sets), empty for screen and file.
+//
+// What goes to a printer or a file passes through the code page of that device. A printer is a
+// queue of the print system, reached by running `lp` with an argument vector, or a device file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::tk {
+
+enum class Device { None = 0, Printer = 1, Screen = 2, File = 3 };
+
+// How the printer is reached. Defaults come from the environment: ZEL_PRINTER holds
+// "queue:<name>" (the print system's queue; "queue:" alone for its default queue) or
+// "device:<path>" (a device file such as a USB printer); ZEL_PRINTER_CP the code page number of
+// the printer (1 Mazovia, 2 Latin 2 / 852, 3 ISO 8859-2, 4 without Polish letters,
+// 5 Windows-1250, 0 UTF-8). Without ZEL_PRINTER the default queue is used.
+struct PrinterConfig {
+    enum class Kind { Queue, DeviceFile } kind = Kind::Queue;
+    std::string name;               // queue name ("" default queue) or device path
+    int codepage = 2;               // as above
+    std::string lp_program = "lp";  // the print system's submit program
+};
+PrinterConfig printer_config();
+void set_printer_config(const PrinterConfig& c);
+// Code page of report files (same numbers; default the data code page).
+int file_codepage();
+void set_file_codepage(int cp);
+// Folder in which report files are written (default: the current folder). A file name that
+// would leave it is refused.
+std::string report_folder();
+void set_report_folder(const std::string& folder);
+
+// WYB_URZ(): the operator chooses printer, screen or file (and for a file its name); sets
+// `urzadzenie` and `rap_file` and returns the device (None on Esc).
+Device wyb_urz();
+// DEV(): the same choice.
+Device dev();
+// Selects a device without asking (program code and tests). For a file, the name is relative
+// to report_folder().
+void choose_device(Device d, const std::string& file = {});
+
+// DEV_OPEN([n]): opens the chosen device: page 1, no lines yet. n is the number of lines a page
+// must hold at least (title + 1 + footer); a shorter page length is raised to it. False when no
+// device was chosen or it cannot be written.
+bool dev_open(int min_lines = 0);
+// DEV_LINIA(line[, block or lines]): prints a line (and, given an array, each of its lines in
+// turn). A line that would leave no room for the footer first ends the page: the footer, the
+// page end, the block (it updates carried totals and page numbers), the title. The first line
+// after DEV_EJECT begins the new page with the title.
+void dev_linia(const Value& line, const Value& extra = {});
+// DEV_PISZ(text): writes without ending the line.
+void dev_pisz(std::string_view text);
+// DEV_STOPKA([lEject]): prints the footer lines (padded with empty lines to the foot of the page
+// when lEject is not false... the page is not ended here).
+void dev_stopka(bool to_foot = true);
+// DEV_TYTUL(): prints the title lines.
+void dev_tytul();
+// DEV_EJECT(): ends the page; dev_ll becomes 0 and the next line begins page dev_ss + 1.
+void dev_eject();
+// DEV_CLOSE(...): closes the device: the printer gets the printout, the screen shows it in the
+// viewer, the file is written. False when the output could not be delivered (a message says
+// why); nothing is lost silently.
+bool dev_close();
+// TXT_REKLAMA(): the closing line printed under printouts.
+std::string txt_reklama();
+
+// Whether a device is open, and the bytes written so far (in the data code page; tests).
+bool dev_is_open();
+const std::string& dev_output();
+// The last delivery failure ("" after success).
+std::string dev_last_error();
+
+// Sends bytes to the printer as configured (conversion to its code page included). False and a
+// reason when it failed.
+bool send_to_printer(std::string_view data, std::string* reason = nullptr);
+
+}  // namespace platform::tk
