@@ -1,0 +1,138 @@
+#include "platform/fs/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tmpdir.h"
+
+namespace fs = platform::fs;
+namespace sfs = std::filesystem;
+using fs_test::EnvVar;
+using fs_test::InFolder;
+using fs_test::TempDir;
+using fs_test::write_text;
+
+namespace {
+
+class PathsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Drive C is a folder of the test; other drives default below HOME, also ours.
+        write_text(tmp / "c/LUMA_WRK/Dane/0001/sp_par.xpf", "x");
+        write_text(tmp / "c/LUMA_WRK/FISK/Konfig.txt", "x");
+        write_text(tmp / "c/LUMA_WRK/twins/A.TXT", "upper");
+        write_text(tmp / "c/LUMA_WRK/twins/a.txt", "lower");
+    }
+    TempDir tmp;
+    EnvVar drive_c{"ZEL_DRIVE_C", tmp / "c"};
+    EnvVar home{"HOME", tmp.path()};
+};
+
+TEST_F(PathsTest, MapsDriveLettersBackslashesAndLetterCase) {
+    const std::string c = tmp / "c";
+    struct Case {
+        std::string in;
+        std::string want;
+    } cases[] = {
+        {"C:\\LUMA_WRK", c + "/LUMA_WRK"},
+        {"c:\\luma_wrk\\DANE\\0001\\SP_PAR.XPF", c + "/LUMA_WRK/Dane/0001/sp_par.xpf"},
+        // A missing component and everything after it keep the spelling given.
+        {"C:\\luma_wrk\\NOWY\\Plik.txt", c + "/LUMA_WRK/NOWY/Plik.txt"},
+        {"C:\\luma_wrk\\fisk\\NOWY.TXT", c + "/LUMA_WRK/FISK/NOWY.TXT"},
+        // Drive-relative form and a trailing separator (a folder the caller appends to).
+        {"C:luma_wrk\\dane\\", c + "/LUMA_WRK/Dane/"},
+        {"C:\\LUMA_WRK\\.\\Dane\\\\0001", c + "/LUMA_WRK/Dane/0001"},
+        // Names differing only in case: the first in byte order, every time.
+        {"C:\\luma_wrk\\twins\\A.txt", c + "/LUMA_WRK/twins/A.TXT"},
+        {"C:\\luma_wrk\\twins\\a.txt", c + "/LUMA_WRK/twins/a.txt"},
+        // A drive without its variable lives below HOME.
+        {"d:\\Dane\\x.dbf", tmp / ".zelmoran/drive_d/Dane/x.dbf"},
+        // Native absolute paths only get their letter case matched.
+        {c + "/luma_wrk/FISK/KONFIG.TXT", c + "/LUMA_WRK/FISK/Konfig.txt"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(fs::map_path(k.in), k.want) << k.in;
+}
+
+TEST_F(PathsTest, RelativeAndRootedPathsFollowTheCurrentFolder) {
+    InFolder in(tmp / "c/LUMA_WRK");
+    EXPECT_EQ(fs::map_path("dane\\0001\\SP_PAR.xpf"), "Dane/0001/sp_par.xpf");
+    EXPECT_EQ(fs::map_path("fisk\\"), "FISK/");
+    EXPECT_EQ(fs::map_path("brak\\x.txt"), "brak/x.txt");
+    // A single leading backslash starts at the root of the current drive.
+    EXPECT_EQ(fs::map_path("\\luma_wrk\\fisk"), tmp / "c/LUMA_WRK/FISK");
+}
+
+TEST_F(PathsTest, JoinDropsDoubleSeparators) {
+    EXPECT_EQ(fs::join("C:\\LUMA_WRK\\", "\\dane"), tmp / "c/LUMA_WRK/Dane");
+    EXPECT_EQ(fs::join("C:\\LUMA_WRK", "fisk\\konfig.txt"), tmp / "c/LUMA_WRK/FISK/Konfig.txt");
+}
+
+TEST_F(PathsTest, SafeJoinRefusesNamesThatLeaveTheirFolder) {
+    const char* refused[] = {"..",       "..\\x",        "a\\..\\..\\b", "x/../y", "/etc/passwd",
+                             "\\etc\\x", "C:\\x",        "c:x",          "",       ".. ",
+                             "...\\x",   "sub/../../etc"};
+    for (const char* name : refused) {
+        std::string why;
+        EXPECT_FALSE(fs::safe_join("C:\\LUMA_WRK", name, &why).has_value()) << name;
+        EXPECT_FALSE(why.empty()) << name;
+    }
+    std::string nul("a\0b", 3);
+    EXPECT_FALSE(fs::safe_join("C:\\LUMA_WRK", nul).has_value());
+
+    struct Ok {
+        const char* name;
+        std::string want;
+    } accepted[] = {
+        {"fisk\\KONFIG.TXT", tmp / "c/LUMA_WRK/FISK/Konfig.txt"},
+        {"..a", tmp / "c/LUMA_WRK/..a"},
+        {"a..b.txt", tmp / "c/LUMA_WRK/a..b.txt"},
+        {".\\Dane", tmp / "c/LUMA_WRK/Dane"},
+    };
+    for (const Ok& k : accepted) {
+        auto p = fs::safe_join("C:\\LUMA_WRK", k.name);
+        ASSERT_TRUE(p.has_value()) << k.name;
+        EXPECT_EQ(*p, k.want) << k.name;
+    }
+}
+
+TEST_F(PathsTest, MaskMatching) {
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool match;
+    } cases[] = {
+        {"KS001.TXT", "ks*.*", true}, {"ks", "ks*.*", true},         {"README", "*.*", true},
+        {"a.dbf", "*.DBF", true},     {"a.dbf.bak", "*.dbf", false}, {"ab.txt", "a?.txt", true},
+        {"a.txt", "a?.txt", false},   {"POSNET", "posnet.*", true},  {"x.cdx", "*.dbf", false},
+        {"abcabd", "*abd", true},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(fs::mask_match(k.name, k.mask), k.match) << k.name << " " << k.mask;
+}
+
+TEST_F(PathsTest, CurrentDriveAndFolderRoundTrip) {
+    {
+        InFolder in(tmp / "c/LUMA_WRK/Dane");
+        EXPECT_EQ(fs::disk_name(), "C");
+        EXPECT_EQ(fs::curdir(), "LUMA_WRK\\Dane");
+        EXPECT_EQ(fs::curdir("c"), "LUMA_WRK\\Dane");
+        EXPECT_EQ(fs::curdir("D"), "");
+        EXPECT_EQ(fs::dirname(), "C:\\LUMA_WRK\\Dane");
+        EXPECT_EQ(fs::e_dirname(), "\\LUMA_WRK\\Dane");
+        EXPECT_TRUE(sfs::equivalent(fs::map_path(fs::disk_name() + ":\\" + fs::curdir()), "."));
+    }
+    {
+        // Outside every drive: the empty drive stands for the root.
+        InFolder in(tmp.path());
+        EXPECT_EQ(fs::disk_name(), "");
+        EXPECT_TRUE(sfs::equivalent(fs::map_path(fs::disk_name() + ":\\" + fs::curdir()), "."));
+    }
+    InFolder back(tmp.path());
+    EXPECT_EQ(fs::changedir("C:\\luma_wrk\\DANE"), 0);
+    EXPECT_TRUE(sfs::equivalent(sfs::current_path(), tmp / "c/LUMA_WRK/Dane"));
+    EXPECT_EQ(fs::changedir("C:\\brak"), -1);
+    EXPECT_EQ(fs::changedir(""), -1);
+}
+
+}  // namespace
