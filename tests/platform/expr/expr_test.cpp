@@ -190,6 +190,10 @@ const Case kCases[] = {
     {"ACOPY({1, 2, 3}, ARRAY(2), 2)", "A{N:2,N:3}"},
     {"(a := {{1}}, b := ACLONE(a), b[1][1] := 2, a[1][1])", "N:1"},
     {"(t := 0, AEVAL({1, 2, 3}, {|x, i| t := t + x * i}), t)", "N:14"},
+    {"TRANSFORM('abc', '@!')", "C:ABC"},
+    {"CMONTH(0d20240101)", "C:Styczen`"},
+    {"_PL('abc') == _PL('ABC') .AND. _PL('a') < _PL('b')", "L:T"},
+    {"LEN(_PL('za`z`o`l`c`')) + LEN(_P('za`z`o`l`c`'))", "N:17"},
 };
 
 TEST_F(ExprTest, TableOfExpressions) {
@@ -444,9 +448,11 @@ TEST_F(ExprTest, ErrorHandlerBreaksOutToTheRecoveryPoint) {
         bool ok = true;
         int gen = 0;
         std::string op;
-        Value before = set_error_block(Value());  // nil
         Value result;
         {
+            // The text is held in a private and evaluated as a macro of it.
+            memvar::PrivateScope scope;
+            scope.declare("ampersand", Value(c.text));
             ErrorBlockGuard guard(Value(make_block([&](std::span<Value> args) -> Value {
                 const Error* e = error_of(args[0]);
                 ok = false;
@@ -454,15 +460,14 @@ TEST_F(ExprTest, ErrorHandlerBreaksOutToTheRecoveryPoint) {
                 op = e ? e->operation() : "";
                 throw BreakSignal{Value()};
             })));
-            result =
-                sequence([&] { return eval_text(c.text); }, [](const Value&) { return Value(0); });
+            result = sequence([&] { return eval_text("&ampersand"); },
+                              [](const Value&) { return Value(0); });
         }
         EXPECT_FALSE(ok) << c.text;
         EXPECT_EQ(gen, c.gen) << c.text;
         EXPECT_EQ(op.find('&') != std::string::npos, c.amp) << c.text << " op " << op;
         EXPECT_EQ(result.num(), 0);
         EXPECT_TRUE(error_block().is_nil());  // the former handler is back
-        set_error_block(before);
     }
 }
 
