@@ -57,6 +57,16 @@ std::string kody_ramek(std::string_view key) {
     return std::string(key);
 }
 
+void strzalki(int nRows, int nVisible, int nAct, int nRow, int nTop, int nCol) {
+    if (nVisible < 1) return;
+    int first = nAct - nRow;
+    uint8_t attr = term::standard_attr();
+    term::put_text(nTop + 1, nCol, first > 1 ? unichr(24) : " ", attr);
+    if (nVisible > 1 || first <= 1)
+        term::put_text(nTop + nVisible, nCol, first + nVisible - 1 < nRows ? unichr(25) : " ",
+                       attr);
+}
+
 Value save_window(int top, int left, int bottom, int right) {
     Array a;
     a.emplace_back(kWindowTag);
@@ -140,6 +150,10 @@ const expr::Registrar reg__rozwin("_ROZWIN", [](expr::Args& a) {
 const expr::Registrar reg_zwin("ZWIN", [](expr::Args& a) {
     zwin(a[0]);
     return Value();
+});
+const expr::Registrar reg_strzalki("STRZALKI", [](expr::Args& a) {
+    strzalki(num(a[0]), num(a[1]), num(a[2]), num(a[3]), num(a[4]), num(a[5]));
+    return Value(true);
 });
 const expr::Registrar reg_unichr("UNICHR", [](expr::Args& a) { return Value(unichr(num(a[0]))); });
 const expr::Registrar reg_kody_ramek("KODY_RAMEK", [](expr::Args& a) {

@@ -61,6 +61,10 @@ class ColourSetGuard {
 
 // UNICHR(n): the arrow glyphs 24 up, 25 down, 26 right, 27 left as a one-byte text.
 std::string unichr(int n);
+// STRZALKI(nRows, nVisible, nAct, nRow, nTop, nCol): the scroll arrows of a list whose lines
+// are nTop + 1 .. nTop + nVisible, row nAct shown on line nRow (0-based): an up arrow on the
+// first line when rows lie above, a down arrow on the last when rows lie below.
+void strzalki(int nRows, int nVisible, int nAct, int nRow, int nTop, int nCol);
 // KODY_RAMEK(key): frame and mark characters by key: "*" the mark sign, "-" "|" "+" and the
 // corner keys "/" "\" the line characters (plain characters when p_graf is false); other
 // keys come back unchanged.

@@ -64,6 +64,13 @@ TEST_F(Toolkit, FramesFollowTheGraphicsSetting) {
     EXPECT_EQ(unichr(27), "\x1B");
     EXPECT_EQ(kody_ramek("*"), "\xFE");
     EXPECT_EQ(frame_chars(1).substr(0, 2), "\xDA\xC4");
+    // Scroll arrows of a list of 10 rows on lines 3..6, row 5 on line 1: rows above and below.
+    strzalki(10, 4, 5, 1, 2, 40);
+    EXPECT_EQ(text_at(3, 40, 1) + text_at(6, 40, 1), "↑↓");
+    strzalki(10, 4, 2, 1, 2, 40);  // the first row shown: no up arrow
+    EXPECT_EQ(text_at(3, 40, 1) + text_at(6, 40, 1), " ↓");
+    strzalki(10, 4, 10, 3, 2, 40);  // the last row shown: no down arrow
+    EXPECT_EQ(text_at(3, 40, 1) + text_at(6, 40, 1), "↑ ");
 }
 
 TEST_F(Toolkit, MessageWaitsForAKeyAndGivesTheScreenBack) {
