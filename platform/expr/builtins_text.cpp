@@ -210,8 +210,11 @@ const Builtin space_("SPACE", [](Args& a) -> Value {
 });
 
 const Builtin chr_("CHR", [](Args& a) -> Value {
-    long long n = static_cast<long long>(num_arg(a, 0, "CHR"));
-    return Value(std::string(1, static_cast<char>(static_cast<unsigned char>(n & 0xFF))));
+    double d = std::fmod(num_arg(a, 0, "CHR"), 256.0);
+    if (!std::isfinite(d)) arg_error("CHR", a);
+    int n = static_cast<int>(d);
+    if (n < 0) n += 256;
+    return Value(std::string(1, static_cast<char>(static_cast<unsigned char>(n))));
 });
 
 const Builtin asc_("ASC", [](Args& a) -> Value {

@@ -284,7 +284,7 @@ struct AliasRef {
             return a;
         }
         Value v = dynamic->eval(env);
-        if (v.is_num() && de && v.num() >= 1) return static_cast<int>(v.num());
+        if (v.is_num() && de && v.num() >= 1 && v.num() < 1e6) return static_cast<int>(v.num());
         if (v.is_char() && de) {
             std::string n = upper(v.str());
             size_t b = n.find_first_not_of(' '), e = n.find_last_not_of(' ');

@@ -16,6 +16,13 @@ namespace {
         .with_args({a, b});
 }
 
+// A date moved by n days; n must be a day count a calendar can hold.
+Value shift_date(const char* op, const Value& date, double n) {
+    if (!(std::fabs(n) < 1e7))
+        throw Error(EG_ARG, op, "argument error: date out of range").with_args({date, Value(n)});
+    return Value(Date{date.date().jd + static_cast<int32_t>(n)});
+}
+
 }  // namespace
 
 Value number(double d, int decimals) {
@@ -33,8 +40,8 @@ Value op_plus(Value a, const Value& b) {
     }
     if (a.is_num() && b.is_num())
         return number(a.num() + b.num(), std::max(a.decimals(), b.decimals()));
-    if (a.is_date() && b.is_num()) return Value(Date{a.date().jd + static_cast<int32_t>(b.num())});
-    if (a.is_num() && b.is_date()) return Value(Date{b.date().jd + static_cast<int32_t>(a.num())});
+    if (a.is_date() && b.is_num()) return shift_date("+", a, b.num());
+    if (a.is_num() && b.is_date()) return shift_date("+", b, a.num());
     arg_error("+", a, b);
 }
 
@@ -53,7 +60,7 @@ Value op_minus(Value a, const Value& b) {
     if (a.is_num() && b.is_num())
         return number(a.num() - b.num(), std::max(a.decimals(), b.decimals()));
     if (a.is_date() && b.is_date()) return Value(a.date().jd - b.date().jd);
-    if (a.is_date() && b.is_num()) return Value(Date{a.date().jd - static_cast<int32_t>(b.num())});
+    if (a.is_date() && b.is_num()) return shift_date("-", a, -b.num());
     arg_error("-", a, b);
 }
 

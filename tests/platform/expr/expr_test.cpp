@@ -422,7 +422,9 @@ TEST_F(ExprTest, TypeErrorsCarryTheOperation) {
         {"1 + 'a'", EG_ARG, "+"},           {"'a' * 2", EG_ARG, "*"},
         {"1 .AND. .T.", EG_ARG, ".AND."},   {"{1}[2]", EG_BOUND, "array access"},
         {"SUBSTR(1, 2)", EG_ARG, "SUBSTR"}, {"1 < 'a'", EG_ARG, "<"},
-        {"x->y", EG_NOALIAS, "X"},          {"EVAL(1)", EG_NOMETHOD, "EVAL"},
+        {"x->y", EG_NOALIAS, "X"},          {"0d20240101 + 10^20", EG_ARG, "+"},
+        {"(10^20)->y", EG_NOALIAS, "->"},   {"CHR(10^300 * 10^300)", EG_ARG, "CHR"},
+        {"EVAL(1)", EG_NOMETHOD, "EVAL"},
     };
     for (const auto& c : cases) {
         try {
