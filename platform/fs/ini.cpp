@@ -5,21 +5,11 @@
 #include <cstdlib>
 
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 
 namespace platform::fs {
 
 namespace {
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 std::string_view trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t");
@@ -122,7 +112,7 @@ std::pair<size_t, size_t> IniFile::find_section(std::string_view section) const 
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (!lines_[i].is_section) continue;
         if (begin != npos) return {begin, i};
-        if (iequal(lines_[i].section, section)) begin = i + 1;
+        if (same_name(lines_[i].section, section)) begin = i + 1;
     }
     return {begin, lines_.size()};
 }
@@ -131,7 +121,7 @@ size_t IniFile::find_key(std::string_view section, std::string_view key) const {
     auto [b, e] = find_section(section);
     if (b == npos) return npos;
     for (size_t i = b; i < e; ++i)
-        if (lines_[i].is_key && iequal(lines_[i].key, key)) return i;
+        if (lines_[i].is_key && same_name(lines_[i].key, key)) return i;
     return npos;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/memvar.h"
+
 namespace platform::fs {
 
 namespace {
@@ -18,13 +20,6 @@ char lower(char c) {
 }
 char upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
 }
 
 bool exists(const std::string& p) {
@@ -114,7 +109,7 @@ std::string resolve(std::string base, std::string_view rest) {
                     std::string best;
                     while (dirent* e = ::readdir(d)) {
                         std::string_view n = e->d_name;
-                        if (iequal(n, comp) && (!found || n < best)) {
+                        if (same_name(n, comp) && (!found || n < best)) {
                             best = std::string(n);
                             found = true;
                         }
@@ -139,6 +134,13 @@ std::string resolve(std::string base, std::string_view rest) {
 }
 
 }  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
 
 std::string drive_folder(char letter) {
     char up = upper(letter);
@@ -214,28 +216,13 @@ bool has_wildcards(std::string_view s) {
 }
 
 bool mask_match(std::string_view name, std::string_view mask) {
-    if (mask == "*.*" || mask == "*") return true;
-    // Iterative glob with backtracking over the last `*`.
-    size_t n = 0, m = 0, star = std::string_view::npos, mark = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || lower(mask[m]) == lower(name[n]))) {
-            ++n;
-            ++m;
-        } else if (m < mask.size() && mask[m] == '*') {
-            star = m++;
-            mark = n;
-        } else if (star != std::string_view::npos) {
-            m = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*') ++m;
+    if (mask == "*.*" || memvar::name_matches(name, mask)) return true;
     // "NAME.*" also matches "NAME" without an extension, and "NAME." matches "NAME".
-    if (m + 2 == mask.size() && mask[m] == '.' && mask[m + 1] == '*') return true;
-    if (m + 1 == mask.size() && mask[m] == '.') return true;
-    return m == mask.size();
+    if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*")
+        return memvar::name_matches(name, mask.substr(0, mask.size() - 2));
+    if (!mask.empty() && mask.back() == '.')
+        return memvar::name_matches(name, mask.substr(0, mask.size() - 1));
+    return false;
 }
 
 std::vector<std::string> list_matching(const std::string& native_folder, std::string_view mask) {

@@ -32,6 +32,9 @@ std::string join(std::string_view base, std::string_view name);
 std::optional<std::string> safe_join(std::string_view base, std::string_view name,
                                      std::string* why = nullptr);
 
+// Two names are the same whatever the letter case of A-Z.
+bool same_name(std::string_view a, std::string_view b);
+
 // Wildcard match of a file name against a mask, letter case ignored: `*` any run, `?` one
 // character; "*.*" matches every name, with or without a dot.
 bool mask_match(std::string_view name, std::string_view mask);
