@@ -1,0 +1,333 @@
+#include "platform/suite/params.h"
+
+#include "platform/core/events.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/settings.h"
+
+namespace platform::suite {
+
+namespace {
+
+ParamDef L(const char* name, bool v) {
+    ParamDef d{name, 'L', {}};
+    d.logical = v;
+    return d;
+}
+// A number in [lo, hi].
+ParamDef N(const char* name, double v, double lo, double hi, int dec = 0) {
+    ParamDef d{name, 'N', {}};
+    d.number = v;
+    d.decimals = dec;
+    d.lo = lo;
+    d.hi = hi;
+    return d;
+}
+ParamDef C(const char* name, const char* v) {
+    return ParamDef{name, 'C', v};
+}
+
+constexpr double kAny = -1e15, kMax = 1e15;
+
+std::vector<ParamDef> build() {
+    return {
+        // System parameters: stock register with price history, goods short code picture,
+        // no scale port.
+        L("sp_ceny", false),
+        C("sp_pict", "XXXXXXXXXXXXX"),
+        N("sp_axiscom", 0, 0, 3),
+        N("sp_axisjm", 1, 1, 2),
+        // Warehouse parameters 1.
+        L("sp_kontrol", true),
+        L("sp_uj_stan", false),
+        L("sp_minim", false),
+        N("sp_pkwiu", 1, 1, 2),
+        N("sp_pkwiu_k", 1, 1, 3),
+        N("sp_prz_gru", 1, 1, 3),
+        L("sp_czy_br", true),
+        N("sp_opak_zw", 0, 0, 3),
+        N("sp_kodp_un", 2, 1, 3),
+        N("sp_il_jm", 1, 1, 3),
+        N("sp_filt_me", 1, 1, 2),
+        N("sp_st_1", 1, 1, 3),
+        N("sp_szuk_ko", 2, 1, 2),
+        N("sp_cz_kres", 1, 1, 4),
+        N("sp_cz_ocz", 0.3, 0.01, 9.99, 2),
+        N("sp_mag_szu", -1, -1, 999),
+        L("sp_cz_dop", true),
+        L("sp_tow_wt", false),
+        C("sp_cz_pref", ""),
+        C("sp_cz_suf", ""),
+        // Stock snapshot schedule: daily.
+        N("sp_st_2", 1, 1, 3),
+        N("sp_st_3", 1, 1, 31),
+        // Document parameters 1.
+        N("sp_wtor_fa", 1, 1, 4),
+        N("sp_wtor_pr", 1, 1, 4),
+        C("sp_podp_fa", "Fa "),
+        C("sp_podp_ru", "Fa "),
+        N("sp_num", 2, 1, 2),
+        L("sp_prosto", false),
+        N("sp_j_data", 2, 1, 2),
+        N("sp_net_zak", 1, 1, 2),
+        N("sp_blok_wt", 2, 1, 3),
+        L("sp_ktora", false),
+        N("sp_cena_sp", 1, 1, 3),
+        N("sp_spr_obc", 1, 0, 2),
+        N("sp_dbl_kor", 1, 1, 2),
+        N("sp_dod_zam", 2, 1, 2),
+        N("sp_lustrz", 0, 0, 1),
+        L("sp_st_plus", false),
+        L("sp_reszta", true),
+        N("sp_ww_skl", 1, 1, 2),
+        // Print parameters. Column widths: two characters right-aligned and "_" per column;
+        // captions joined with "|".
+        N("sp_lmargin", 0, 0, 999),
+        N("sp_kopii", 1, 0, 9),
+        L("sp_format", false),
+        L("sp_form_2", false),
+        L("sp_str", true),
+        L("sp_dwa", false),
+        L("sp_waski", false),
+        C("sp_roz_inw", " 4_13_30_ 6_12_12_12_12_12_12_12_12_"),
+        C("sp_szer_op", " 4_13_30_ 6_10_12_12_12_12_"),
+        C("sp_nazw_op", "Lp|Symbol|Nazwa opakowania|Jm|Ilos`c`|Cena|Wartos`c`|Zwrot|Saldo"),
+        N("sp_op_pust", 0, 0, 99),
+        C("sp_szer_ok", " 4_13_30_ 6_10_12_12_12_12_"),
+        C("sp_nazw_ko", "Lp|Symbol|Nazwa opakowania|Jm|Wydano|Zwrocono|Saldo|Cena|Wartos`c`"),
+        // Calculation parameters: exact gross-to-net, rounding to the grosz, margins.
+        L("sp_stawki", true),
+        L("sp_brutto", false),
+        L("sp_netto", false),
+        N("sp_vat_zk", 1, 1, 3),
+        N("sp_zaokr", 0.01, 0.001, kMax, 2),
+        N("sp_z_cen", 0.01, 0, kMax, 2),
+        L("sp_bonifki", true),
+        N("sp_c1", 30, 0, 999.99, 2),
+        N("sp_c2", 20, 0, 999.99, 2),
+        N("sp_c3", 10, 0, 999.99, 2),
+        N("sp_narzut", 2, 1, 2),
+        N("sp_marza", 1, 1, 2),
+        // General parameters 1. sp_jm: the unit code right-aligned in 6 ("szt." is 1).
+        N("sp_ilosc", 3, 0, 5),
+        C("sp_jm", "     1"),
+        N("sp_data", 14, 0, 999),
+        N("sp_kolory", 1, 1, 2),
+        L("sp_paliwa", false),
+        L("sp_bon", false),
+        N("sp_term_pl", 3, 1, 3),
+        L("sp_end_zer", false),
+        N("sp_upust", 1, 1, 5),
+        N("sp_csp_cen", 1, 1, 3),
+        N("sp_odb_op", 1, 1, 3),
+        N("sp_spr_nip", 2, 1, 3),
+        L("sp_seryjne", true),
+        N("sp_dlug", 1, 1, 3),
+        L("sp_dlug_za", false),
+        L("sp_limit", false),
+        L("sp_plat", true),
+        // Posting parameters: no finance-accounting, automatic settlements, book and VAT
+        // register.
+        N("sp_fk", 3, 1, 3),
+        L("sp_na_rozr", false),
+        L("sp_dodfk", false),
+        N("sp_cfk", 1, 1, 4),
+        N("sp_fkpr", 3, 1, 3),
+        L("sp_dodpr", false),
+        N("sp_fktowar", 1, 1, 3),
+        N("sp_fkdataz", 1, 1, 4),
+        N("sp_dat_s_f", 1, 1, 3),
+        L("sp_uwagifk", false),
+        L("sp_all_fk", true),
+        L("sp_fknrdek", true),
+        L("sp_fk_ednr", false),
+        N("sp_rozr", 1, 1, 3),
+        N("sp_kontr", 1, 1, 2),
+        N("sp_rozr_da", 1, 1, 3),
+        N("sp_uwz_kor", 1, 1, 2),
+        N("sp_rr_dane", 1, 1, 2),
+        N("sp_lst_net", 1, 1, 3),
+        N("sp_zaplac", 1, 1, 2),
+        L("sp_pod_prz", false),
+        N("sp_kasa", 1, 1, 2),
+        N("sp_ksieg", 1, 1, 3),
+        N("sp_kspr", 1, 1, 3),
+        N("sp_kkol", 1, 1, 2),
+        L("sp_all", true),
+        N("sp_dat_s_k", 1, 1, 3),
+        N("sp_vat", 1, 1, 3),
+        N("sp_vatpr", 1, 1, 3),
+        N("sp_vatnapn", 1, 1, 3),
+        L("sp_vv_zamk", true),
+        // Warehouse parameters 2.
+        N("sp_zamien", 1, 1, 2),
+        N("sp_zamlust", 1, 1, 5),
+        L("sp_aut_nf", true),
+        N("sp_naz_fis", 1, 1, 15),
+        N("sp_oppr_zw", 0, 0, 3),
+        N("sp_podpplu", 0, 0, 1),
+        N("sp_gr_unik", 2, 1, 3),
+        N("sp_ce_unik", 2, 1, 3),
+        C("sp_jm2mag", "brak"),
+        C("sp_jmjedn1", "brak"),
+        C("sp_jmjedn2", "brak"),
+        C("sp_jmjedn3", "brak"),
+        N("sp_cutjm2", 1, 1, 4),
+        L("sp_kod128", false),
+        N("sp_pluopak", 900000, 0, 9999999999.0),
+        N("sp_plu0", 0, 0, 9999999999.0),
+        N("sp_novi2c", 1, 1, 2),
+        L("sp_kol_kom", true),
+        // General parameters 2.
+        L("sp_kntopak", false),
+        N("sp_speqzak", 2, 1, 5),
+        N("sp_zakmnoz", 1, 1, 99.99, 2),
+        N("sp_kr_nip", 1, 1, 2),
+        L("sp_stv2", false),
+        N("sp_speqmin", 1, 1, 5),
+        N("sp_nr_szer", 20, 15, 50),
+        // Document parameters 2.
+        L("sp_ed_ocen", false),
+        C("sp_podp_fo", "Fo "),
+        L("sp_shcenyz", true),
+        C("sp_opaobcy", ""),
+        L("sp_edoppow", false),
+        L("sp_pz2fisk", false),
+        L("sp_mm_magi", true),
+        N("sp_mm_ile", 0, 0, kMax, 3),
+        L("sp_mm_fifo", true),
+        L("sp_datawal", true),
+        N("sp_pw_ile", 0, 0, kMax, 3),
+        L("sp_wydr_sp", false),
+        N("sp_zamfakt", 0, 0, 1),
+        L("sp_dodspec", false),
+        L("sp_bloknrd", false),
+        L("sp_bonzak", false),
+        N("sp_zam2par", 0, 0, 2),
+        L("sp_inkrefi", false),
+        // Document parameters 3. The simplified invoice limit is 450 zl`.
+        N("sp_wz2fakt", 1, 1, 3),
+        L("sp_cspgray", true),
+        N("sp_zaldost", 1, 1, 3),
+        L("sp_ozn_dst", true),
+        N("sp_psk_wys", 0, 0, 2),
+        C("sp_psk_dok", "   "),
+        N("sp_kauc_par", 2, 1, 3),
+        N("sp_limupr", 450, 0, kMax, 2),
+        N("sp_wyb_kwal", 0, 0, 1),
+        L("sp_sumazop", false),
+        C("sp_dokpelu", ""),
+        C("sp_wzbkont", ""),
+        // E-invoice content.
+        N("sp_ks_naz", 0, 0, 2),
+        L("sp_ks_ind", true),
+        L("sp_ks_dkontk2", false),
+        N("sp_ks_opak", 0, 0, 3),
+        // Kept under the same prefix by other subsystems: distributor interface, turnover
+        // statements, price kind of printouts and stocktaking.
+        C("sp_psi_in1", ""),
+        C("sp_psi_in2", ""),
+        C("sp_psi_in3", ""),
+        C("sp_psi_in4", ""),
+        C("sp_nr_dyst", ""),
+        N("sp_psi_mag", 1, 0, 999),
+        N("sp_psi_pol", 1, 0, 3),
+        C("sp_ZADP_I", ""),
+        C("sp_ZADP_D", ""),
+        C("sp_ZASN", ""),
+        C("sp_ZRDP", ""),
+        C("sp_ZRDN", ""),
+        C("sp_ZFDP_I", ""),
+        C("sp_ZFDP_D", ""),
+        C("sp_ZSDP", ""),
+        C("sp_psi_ka1", ""),
+        C("sp_psi_ka2", ""),
+        C("sp_psi_ka4", ""),
+        C("sp_psi_odn", "     0"),
+        C("sp_psi_op", ""),
+        N("sp_szer_ko", 20, 0, 99),
+        N("sp_szer_nr", 20, 0, 99),
+        N("sp_rodz_ce", 1, 1, 3),
+        C("sp_zn_ceny", "1"),
+    };
+}
+
+}  // namespace
+
+Value ParamDef::default_value() const {
+    switch (type) {
+        case 'L':
+            return Value(logical);
+        case 'N':
+            return decimals > 0 ? Value(number, 13, decimals) : Value(number);
+        default:
+            return Value(text);
+    }
+}
+
+bool ParamDef::acceptable(const Value& v) const {
+    switch (type) {
+        case 'L':
+            return v.is_log();
+        case 'N':
+            if (!v.is_num()) return false;
+            return lo > hi || (v.num() >= lo - 1e-9 && v.num() <= hi + 1e-9);
+        default:
+            return v.type() == Type::Character;
+    }
+}
+
+const std::vector<ParamDef>& param_defs() {
+    static const std::vector<ParamDef>* defs = new std::vector<ParamDef>(build());
+    return *defs;
+}
+
+const ParamDef* find_param(std::string_view name) {
+    std::string key = memvar::canonical(name);
+    for (const ParamDef& d : param_defs())
+        if (memvar::canonical(d.name) == key) return &d;
+    return nullptr;
+}
+
+std::string parameter_file(std::string_view enterprise, std::string_view branch) {
+    return settings_file("SP", enterprise, branch);
+}
+
+IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
+    IniSpResult r;
+    memvar::release_publics("sp_*");
+    std::string path = fs::map_path(parameter_file(enterprise, branch));
+    // Additive, so that a file carrying other variables never overwrites the run's own; the
+    // sp_* set was released above, so every parameter of the file is taken.
+    MemRestoreResult m = restore_memvars(path, true);
+    r.file_read = m.ok();
+    // Variables of the file that are not parameters (a file of another program) are dropped.
+    for (const std::string& n : m.restored)
+        if (!memvar::name_matches(n, "sp_*")) memvar::release_publics(n);
+    for (const ParamDef& d : param_defs()) {
+        Value* v = memvar::find(d.name);
+        if (v && memvar::is_public(d.name) && d.acceptable(*v)) continue;
+        memvar::declare_public(d.name) = d.default_value();
+        r.defaulted.push_back(d.name);
+    }
+    return r;
+}
+
+bool save_sp(std::string_view enterprise, std::string_view branch) {
+    std::string file = parameter_file(enterprise, branch);
+    if (!ensure_folder_of(file)) return false;
+    return save_memvars(fs::map_path(file), "sp_*");
+}
+
+namespace {
+
+const expr::Registrar reg_ini_sp("INI_SP", [](expr::Args& a) -> Value {
+    return Value(ini_sp(a[0].as_str(), a[1].as_str()).file_read);
+});
+
+}  // namespace
+
+}  // namespace platform::suite

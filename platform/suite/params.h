@@ -1,0 +1,58 @@
+// The program parameters sp_*: their defaults and their restore per enterprise and branch.
+//
+// The parameters are public memory variables saved as a whole into the parameter memory file
+// of an enterprise and branch (settings folder + "\SP" + enterprise with blanks as "_" +
+// branch + ".xpf") and restored from it by INI_SP. The default table below is the one place
+// that knows each parameter's type, default and allowed range; the parameter screens read it
+// too.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::suite {
+
+struct ParamDef {
+    std::string name;   // as the program spells it ("sp_kontrol")
+    char type;          // 'C', 'N' or 'L'
+    std::string text;   // default of a 'C' parameter
+    double number = 0;  // default of an 'N' parameter
+    int decimals = 0;   // its decimals (display width follows from them)
+    bool logical = false;
+    // Allowed range of an 'N' parameter (inclusive); lo > hi: any number.
+    double lo = 1, hi = 0;
+
+    Value default_value() const;
+    // True when the value has the parameter's type (and, for numbers, lies in the range).
+    bool acceptable(const Value& v) const;
+};
+
+// Every sp_* parameter the program knows: the screens' parameters and those other subsystems
+// keep under the same prefix, in screen order.
+const std::vector<ParamDef>& param_defs();
+// The definition of one parameter (names compared on their first 10 characters, case ignored);
+// nullptr when unknown.
+const ParamDef* find_param(std::string_view name);
+
+// The parameter memory file of an enterprise and branch, program form.
+std::string parameter_file(std::string_view enterprise, std::string_view branch);
+
+// What INI_SP found.
+struct IniSpResult {
+    bool file_read = false;              // the file existed and was read without damage
+    std::vector<std::string> defaulted;  // parameters given their default (missing or wrong)
+};
+
+// INI_SP(cEnterprise, cBranch): forgets the sp_* publics of the previous set, restores the
+// memory file and gives every known parameter that is missing, of the wrong type or out of
+// range its default. Parameters of the file the table does not know are kept as they are.
+IniSpResult ini_sp(std::string_view enterprise, std::string_view branch);
+
+// Saves every sp_* public into the parameter memory file (creating the settings folder when
+// it is missing); false when the file cannot be written.
+bool save_sp(std::string_view enterprise, std::string_view branch);
+
+}  // namespace platform::suite

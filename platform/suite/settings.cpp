@@ -1,0 +1,185 @@
+#include "platform/suite/settings.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/core/events.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
+
+namespace platform::suite {
+
+namespace {
+
+ParamDef L(const char* name, bool v) {
+    ParamDef d{name, 'L', {}};
+    d.logical = v;
+    return d;
+}
+ParamDef N(const char* name, double v, double lo, double hi) {
+    ParamDef d{name, 'N', {}};
+    d.number = v;
+    d.lo = lo;
+    d.hi = hi;
+    return d;
+}
+ParamDef C(const char* name, const char* v) {
+    return ParamDef{name, 'C', v};
+}
+
+// Restores one memory file, keeping only the variables of its table, and defaults the rest.
+bool load_set(const std::string& program_path, const std::vector<ParamDef>& defs) {
+    for (const ParamDef& d : defs) memvar::release_publics(d.name);
+    MemRestoreResult m = restore_memvars(fs::map_path(program_path), true);
+    for (const std::string& n : m.restored) {
+        bool known = false;
+        for (const ParamDef& d : defs)
+            if (memvar::canonical(d.name) == n) known = true;
+        if (!known) memvar::release_publics(n);
+    }
+    for (const ParamDef& d : defs) {
+        Value* v = memvar::find(d.name);
+        if (v && memvar::is_public(d.name) && d.acceptable(*v)) continue;
+        memvar::declare_public(d.name) = d.default_value();
+    }
+    return m.ok();
+}
+
+// The mask of a set: its names joined is not a mask, so save by a temporary selection: every
+// public of the set is written, others are not.
+bool save_set(const std::string& program_path, const std::vector<ParamDef>& defs,
+              std::string_view mask) {
+    if (!ensure_folder_of(program_path)) return false;
+    // Publics matching the mask but not in the set (set by someone else) are not the
+    // suite's; they are left out by saving only when every match is known.
+    std::vector<std::string> strangers;
+    memvar::for_each_public(mask, [&](const std::string& n, Value&) {
+        bool known = false;
+        for (const ParamDef& d : defs)
+            if (memvar::canonical(d.name) == n) known = true;
+        if (!known) strangers.push_back(n);
+    });
+    std::vector<std::pair<std::string, Value>> kept;
+    for (const std::string& n : strangers) {
+        kept.emplace_back(n, memvar::get(n));
+        memvar::release_publics(n);
+    }
+    bool ok = save_memvars(fs::map_path(program_path), mask);
+    for (auto& [n, v] : kept) memvar::declare_public(n) = v;
+    return ok;
+}
+
+}  // namespace
+
+const std::vector<ParamDef>& module_defs() {
+    static const std::vector<ParamDef>* d = new std::vector<ParamDef>{
+        L("_wrk_vat", true),    L("_wrk_fk", false),      L("_wrk_rozrach", true),
+        L("_wrk_ksiega", true), L("_wrk_ryczalt", false),
+    };
+    return *d;
+}
+
+const std::vector<ParamDef>& enterprise_defs() {
+    static const std::vector<ParamDef>* d = new std::vector<ParamDef>{
+        // What the enterprise keeps: a VAT register (and pays VAT), the book of revenue and
+        // expenses, the lump-sum register, financial accounts.
+        L("p_vat", true),
+        L("p_ksiega", true),
+        L("p_ryczalt", false),
+        L("p_fk", false),
+        // Polish letters of stored data (2: code page 852), box-drawing characters, lines
+        // per page, the question level, the grosz part of amounts in words (1: "56/100",
+        // 2: in words), PLU numbers per warehouse.
+        N("p_pol", 2, 1, 4),
+        L("p_graf", true),
+        N("p_licz_wie", 60, 10, 999),
+        N("p_query", 3, 0, 9),
+        N("p_grosze", 1, 0, 2),
+        L("p_unik_plu", false),
+        // Customers: NIP and REGON must be valid (2) or not (0); PESEL likewise; defaults of
+        // new customers; the ten status names and the four status colours' names.
+        N("p_kontrnip", 2, 0, 2),
+        N("p_kontrreg", 0, 0, 2),
+        N("p_kontrpes", 0, 0, 2),
+        L("p_podp_vat", true),
+        C("p_miasto", ""),
+        C("p_kod", ""),
+        C("p_kntst1", "Podstawowy"),
+        C("p_kntst2", "Informacja"),
+        C("p_kntst3", "Zapytanie"),
+        C("p_kntst4", "Blokada"),
+        C("p_kntst5", ""),
+        C("p_kntst6", ""),
+        C("p_kntst7", ""),
+        C("p_kntst8", ""),
+        C("p_kntst9", ""),
+        C("p_kntst10", ""),
+        C("p_st_podst", "Podstawowy"),
+        C("p_st_info", "Informacja"),
+        C("p_st_zapyt", "Zapytanie"),
+        C("p_st_blok", "Blokada"),
+        // VAT register: texts proposed for goods, tax-obligation rule and days.
+        N("p_tow2vat", 1, 0, 2),
+        N("p_obowiaz", 1, 0, 9),
+        N("p_dniobow", 0, 0, 999),
+        // JPK converter, operating system of the stations (1: the command shell), date form
+        // on prints, page eject.
+        C("p_jpkkat", ""),
+        C("p_jpk_kp", ""),
+        N("p_sysop", 1, 0, 9),
+        N("p_data_sp", 1, 1, 2),
+        L("p_eject", true),
+    };
+    return *d;
+}
+
+std::string modules_file() {
+    return config_path("MODULY" + memorxpf());
+}
+
+std::string enterprise_settings_file(std::string_view enterprise) {
+    return settings_file("PRZ", enterprise, "");
+}
+
+bool load_suite_settings(std::string_view enterprise) {
+    bool a = load_set(modules_file(), module_defs());
+    bool b = load_set(enterprise_settings_file(enterprise), enterprise_defs());
+    return a && b;
+}
+
+bool save_module_settings() {
+    return save_set(modules_file(), module_defs(), "_wrk_*");
+}
+
+bool save_enterprise_settings(std::string_view enterprise) {
+    return save_set(enterprise_settings_file(enterprise), enterprise_defs(), "p_*");
+}
+
+void declare_defaults(const std::vector<ParamDef>& defs) {
+    for (const ParamDef& d : defs) memvar::declare_public(d.name) = d.default_value();
+}
+
+bool ensure_folder_of(const std::string& program_path) {
+    std::string native = fs::map_path(program_path);
+    std::string folder, name;
+    fs::split_path(native, folder, name);
+    // Create every missing level.
+    std::string part;
+    size_t pos = 0;
+    while (pos <= folder.size()) {
+        size_t next = folder.find('/', pos);
+        if (next == std::string::npos) next = folder.size();
+        part = folder.substr(0, next);
+        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            report_event(kEventMemFileIo, "Nie mox`na utworzyc` katalogu " + part);
+            return false;
+        }
+        pos = next + 1;
+    }
+    return true;
+}
+
+}  // namespace platform::suite
