@@ -125,10 +125,12 @@ std::string resolve(std::string base, std::string_view rest) {
             base = chosen;
         else if (base == "/")
             base += chosen;
-        else
-            base += "/" + chosen;
+        else {
+            base += '/';
+            base += chosen;
+        }
     }
-    if (base.empty()) base = ".";
+    if (base.empty()) base.assign(1, '.');  // (GCC 12 warns wrongly on = ".")
     if (trailing && base.back() != '/') base += '/';
     return base;
 }
@@ -242,7 +244,7 @@ std::vector<std::string> list_matching(const std::string& native_folder, std::st
 void split_path(const std::string& native, std::string& folder, std::string& name) {
     size_t slash = native.rfind('/');
     if (slash == std::string::npos) {
-        folder = ".";
+        folder.assign(1, '.');
         name = native;
     } else {
         folder = slash == 0 ? "/" : native.substr(0, slash);
@@ -274,7 +276,9 @@ std::string dirname() {
 std::string e_dirname() {
     auto [letter, root] = current_drive();
     if (!letter) return current_folder();
-    return "\\" + curdir();
+    std::string out(1, '\\');
+    out += curdir();
+    return out;
 }
 
 int changedir(std::string_view folder) {
