@@ -1,0 +1,206 @@
+#include "platform/toolkit/gen_select.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/tbrowse.h"
+#include "platform/toolkit/windows.h"
+
+namespace platform::tk {
+
+namespace {
+
+using namespace platform::term;
+
+Value eval_if_block(const Value& b) {
+    return b.is_block() ? expr::eval_block(b) : Value();
+}
+
+std::string extension_var() {
+    const Value* v = memvar::find("extension");
+    return v && v->is_char() ? v->str() : std::string();
+}
+
+// Sets the index order that order block n (1-based) gives.
+void apply_order(db::WorkArea& w, const Value& order_blocks, int n) {
+    Value v = order_blocks.is_array() && n >= 1 && n <= static_cast<int>(order_blocks.arr().size())
+                  ? expr::eval_block(order_blocks.arr()[n - 1])
+                  : Value();
+    if (v.is_num()) w.set_order(static_cast<int>(v.num()));
+}
+
+// The list of the scope's records, where the operator marks the records to take.
+void mark_list(const std::string& title, const Value& blocks, const Value& captions,
+               const std::string& key, std::set<uint32_t>& marks) {
+    db::WorkArea* w = db::areas().current();
+    if (!w) return;
+    uint32_t start = w->recno();
+    StatlineGuard line("+/Spacja-Oznacz/Odznacz,Alt+minus-Usun` oznaczenia,Enter/Esc-Powro`t");
+    WindowGuard win(_rozwin(-2, 2, 1, maxrow() - 3, maxcol() - 1, title, Value(35)));
+    auto b = tbrowsedb(3, 2, maxrow() - 4, maxcol() - 2);
+    b->go_top_block = Value(expr::make_block([key](std::span<Value>) {
+        na_gore(key);
+        return Value();
+    }));
+    b->go_bottom_block = Value(expr::make_block([key](std::span<Value>) {
+        na_dol(key);
+        return Value();
+    }));
+    b->skip_block = Value(expr::make_block([key](std::span<Value> a) {
+        long n = !a.empty() && a[0].is_num() ? static_cast<long>(a[0].num()) : 1;
+        return Value(static_cast<double>(do_rekordu(n, key)));
+    }));
+    b->add_column(tbcolumn(" ", [&marks]() -> Value {
+        db::WorkArea* a = db::areas().current();
+        return Value(a && marks.count(a->recno()) ? kody_ramek("*") : std::string(" "));
+    }));
+    b->set_freeze(1);
+    std::vector<std::string> caps = texts_of(captions);
+    if (blocks.is_array())
+        for (size_t i = 0; i < blocks.arr().size(); ++i)
+            b->add_column(tbcolumnnew(i < caps.size() ? caps[i] : std::string(), blocks.arr()[i]));
+    na_gore(key);
+    for (;;) {
+        dbstabilize(*b);
+        int k = wait_key();
+        if (ifdelfresh(*b)) continue;
+        if (obs_obiekt(k, *b)) continue;
+        if (k == K_ESC || k == K_ENTER || k == K_CTRL_W) break;
+        if ((k == '+' || k == ' ') && !w->eof()) {
+            uint32_t r = w->recno();
+            if (!marks.erase(r)) marks.insert(r);
+            b->refresh_current();
+            b->down();
+        } else if (k == K_ALT_MINUS) {
+            marks.clear();
+            b->refresh_all();
+        } else if (k == K_RIGHT) {
+            wprawo(*b);
+        } else if (k == K_LEFT) {
+            wlewo(*b);
+        }
+    }
+    w->go_to(start);
+}
+
+}  // namespace
+
+bool gen(const std::vector<Value>& args) {
+    auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
+    db::WorkArea* w = db::areas().current();
+    if (!w) {
+        kom3(Value("Brak otwartej bazy danych !"), 0, 0, 3);
+        return false;
+    }
+    const Value blocks = arg(2), order_blocks = arg(5);
+    GenScreen g;
+    g.title = arg(0).as_str();
+    g.defs = defs_of(arg(3));
+    g.captions = texts_of(arg(4));
+    g.captions.resize(g.defs.size());
+    g.order_names = texts_of(arg(6));
+    std::string ext = extension_var();
+    GenSettings settings = load_settings("GEN", ext);
+    settings.conditions.erase(std::remove_if(settings.conditions.begin(), settings.conditions.end(),
+                                             [&](const Condition& c) {
+                                                 return c.column < 1 ||
+                                                        c.column > static_cast<int>(g.defs.size());
+                                             }),
+                              settings.conditions.end());
+    if (settings.order < 1 || settings.order > static_cast<int>(g.order_names.size()))
+        settings.order = 1;
+
+    auto key = [&] { return eval_if_block(arg(9)).as_str(); };
+    auto in_scope = [&] {
+        if (w->eof()) return false;
+        Value v = eval_if_block(arg(10));
+        return v.is_log() ? v.log() : true;
+    };
+    std::string empty_msg = arg(19).is_char() ? arg(19).str() : "Brak danych !";
+
+    apply_order(*w, order_blocks, settings.order);
+    na_gore(key());
+    if (!in_scope()) {
+        kom3(Value(empty_msg), 0, 0, 3);
+        return false;
+    }
+    std::set<uint32_t> marks;
+    g.list_key = [&] {
+        apply_order(*w, order_blocks, settings.order);
+        mark_list(g.title, arg(7), arg(8), key(), marks);
+    };
+    bool run = run_gen_screen(g, settings);
+    save_settings("GEN", ext, settings);
+    if (!run) return false;
+
+    Value before = eval_if_block(arg(14));
+    if (before.is_log() && !before.log()) return false;
+
+    apply_order(*w, order_blocks, settings.order);
+    std::string k = key();
+    clear_interruption();
+    std::vector<uint32_t> chosen;
+    {
+        ProgressBar bar("Wybieranie...");
+        long long seen = 0;
+        double total = static_cast<double>(std::max<uint32_t>(1, w->table().record_count()));
+        na_gore(k);
+        while (in_scope()) {
+            if (marks.empty() || marks.count(w->recno())) {
+                eval_if_block(arg(11));
+                bool ok = true;
+                for (const Condition& c : settings.conditions) {
+                    Value v = eval_element(blocks, c.column - 1);
+                    if (!condition_holds(g.defs[c.column - 1], v, c)) {
+                        ok = false;
+                        break;
+                    }
+                }
+                if (ok) chosen.push_back(w->recno());
+            }
+            if (!bar.step(static_cast<double>(++seen), total)) break;
+            if (do_rekordu(1, k) == 0) break;
+        }
+    }
+    if (!interrupted()) {
+        ProgressBar bar("Wykonywanie...");
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            w->go_to(chosen[i]);
+            Value label = eval_if_block(arg(16));
+            if (label.is_char()) daj_wzorzec(Value(), label);
+            eval_if_block(arg(11));
+            eval_if_block(arg(12));
+            if (!bar.step(static_cast<double>(i + 1), static_cast<double>(chosen.size()))) break;
+        }
+        daj_wzorzec(Value(), Value(""));
+    }
+    eval_if_block(arg(15));
+    clear_interruption();
+    return true;
+}
+
+namespace {
+
+const expr::Registrar reg_gen("GEN", [](expr::Args& a) {
+    std::vector<Value> v;
+    for (size_t i = 0; i < a.size(); ++i) v.push_back(a[i]);
+    return Value(gen(v));
+});
+
+}  // namespace
+
+}  // namespace platform::tk

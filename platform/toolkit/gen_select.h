@@ -1,0 +1,26 @@
+// The selection generator GEN: the operator chooses records of a scope by conditions over a
+// catalogue of columns (and by marking them in a list), chooses the order, and the caller's row
+// action is applied to every chosen record.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::tk {
+
+// GEN with its 20 positional arguments (0-based here):
+//   0 run title, 1 -, 2 value blocks, 3 definition strings, 4 captions (the condition columns),
+//   5 order blocks (each gives an index order of the current table), 6 order names,
+//   7 list value blocks, 8 list captions, 9 scope key block, 10 scope while block,
+//   11 row-data callback, 12 row action, 13 -, 14 before-run callback, 15 after-run callback,
+//   16 row label block, 17 -, 18 -, 19 message for an empty scope.
+// The table is the current work area. The before-run callback runs once before any record is
+// visited (false: nothing is changed); every record of the scope gets the row-data callback and
+// then the conditions; the records that pass are collected first and then each gets the row
+// action standing on it (so an action that changes an index key cannot make the walk skip or
+// repeat records); the after-run callback runs once at the end. Conditions and order are kept
+// per caller under the private `extension`. False when nothing ran.
+bool gen(const std::vector<Value>& args);
+
+}  // namespace platform::tk

@@ -1,0 +1,241 @@
+#include "platform/toolkit/generuj.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/progress.h"
+
+namespace platform::tk {
+
+namespace {
+
+constexpr int kTitleWidth = 75;
+constexpr int kMaxHeadingWidth = 15;
+
+Value eval_if_block(const Value& b) {
+    return b.is_block() ? expr::eval_block(b) : Value();
+}
+
+std::string extension_var() {
+    const Value* v = memvar::find("extension");
+    return v && v->is_char() ? v->str() : std::string();
+}
+
+std::vector<int> positions_of(const std::string& order, size_t n) {
+    std::vector<int> out(n, 0);
+    for (size_t i = 0; i < n && i * 3 < order.size(); ++i)
+        out[i] = std::max(0, static_cast<int>(val(order.substr(i * 3, 3))));
+    return out;
+}
+
+std::string order_string(const std::vector<int>& pos) {
+    std::string s;
+    for (int p : pos) s += padl(std::to_string(p), 3);
+    return s;
+}
+
+bool stop_requested() {
+    const Value* v = memvar::find("przerwanie");
+    return (v && v->is_log() && v->log()) || interrupted();
+}
+
+bool left_out(const Value& r) {
+    return r.is_char() && text::_upper(alltrim(r.str())) == "T";
+}
+
+}  // namespace
+
+ReportLayout report_layout(const Value& defs, const Value& captions,
+                           const std::vector<int>& positions) {
+    ReportLayout l;
+    std::vector<ColumnDef> d = defs_of(defs);
+    std::vector<std::string> caps = texts_of(captions);
+    std::vector<std::pair<int, int>> shown;
+    for (size_t i = 0; i < positions.size() && i < d.size(); ++i)
+        if (positions[i] > 0) shown.push_back({positions[i], static_cast<int>(i)});
+    std::sort(shown.begin(), shown.end());
+    for (auto [pos, i] : shown) {
+        int w = d[i].width;
+        if (d[i].type == 's')
+            for (const auto& e : glob_list(d[i].list))
+                w = std::max(
+                    w, static_cast<int>(rtrim(e.substr(std::min<size_t>(1, e.size()))).size()));
+        if (!d[i].picture.empty()) w = std::max(w, static_cast<int>(d[i].picture.size()));
+        int cap =
+            i < static_cast<int>(caps.size()) ? static_cast<int>(text::_p(caps[i]).size()) : 0;
+        w = std::max(w, std::min(cap, kMaxHeadingWidth));
+        l.columns.push_back(i);
+        l.widths.push_back(std::max(1, w));
+    }
+    return l;
+}
+
+bool generuj(const std::vector<Value>& args) {
+    auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
+    db::WorkArea* main = db::areas().current();
+    if (!main) {
+        kom3(Value("Brak otwartej bazy danych !"), 0, 0, 3);
+        return false;
+    }
+    const Value blocks = arg(2), defs = arg(3), captions = arg(4), order_blocks = arg(7);
+    std::vector<ColumnDef> d = defs_of(defs);
+    std::string title = arg(6).as_str();
+    std::string ext = extension_var();
+
+    memvar::PrivateScope scope;
+    scope.declare("r_tytul1", Value(padr(text::_p(title), kTitleWidth)));
+    scope.declare("przerwanie", Value(false));
+    Value& kolej = scope.declare("kolej", Value::array(d.size()));
+
+    GenSettings settings = load_settings("GENERUJ", ext);
+    std::vector<int> positions = positions_of(
+        settings.columns.size() == d.size() * 3 ? settings.columns : arg(13).as_str(), d.size());
+    if (std::all_of(positions.begin(), positions.end(), [](int p) { return p == 0; }))
+        for (size_t i = 0; i < d.size(); ++i)
+            positions[i] = d[i].visible ? static_cast<int>(i) + 1 : 0;
+    settings.conditions.erase(std::remove_if(settings.conditions.begin(), settings.conditions.end(),
+                                             [&](const Condition& c) {
+                                                 return c.column < 1 ||
+                                                        c.column > static_cast<int>(d.size());
+                                             }),
+                              settings.conditions.end());
+    std::vector<std::string> order_names = texts_of(arg(8));
+    if (settings.order < 1 || settings.order > static_cast<int>(order_names.size()))
+        settings.order = 1;
+
+    GenScreen g;
+    g.title = title;
+    g.defs = d;
+    g.captions = texts_of(captions);
+    g.captions.resize(d.size());
+    g.order_names = order_names;
+    g.report = true;
+    g.positions = &positions;
+    g.extra_captions = texts_of(arg(27));
+    if (arg(28).is_array()) g.extra_blocks = arg(28).arr();
+
+    bool run = run_gen_screen(g, settings);
+    settings.columns = order_string(positions);
+    save_settings("GENERUJ", ext, settings);
+    if (!run) return false;
+    for (size_t i = 0; i < d.size(); ++i) kolej.arr()[i] = Value(positions[i]);
+    ReportLayout layout = report_layout(defs, captions, positions);
+    if (layout.columns.empty()) {
+        kom3(Value("Nie wybrano x`adnej kolumny wydruku !"), 0, 0, 3);
+        return false;
+    }
+    if (wyb_urz() == Device::None) return false;
+
+    clear_interruption();
+    Value before = eval_if_block(arg(22));
+    if (before.is_log() && !before.log()) {
+        eval_if_block(arg(24));
+        return false;
+    }
+
+    // Title and column headings; they head every continuation page as well.
+    std::vector<std::string> caps = texts_of(captions);
+    std::string head, rule;
+    for (size_t k = 0; k < layout.columns.size(); ++k) {
+        int i = layout.columns[k], w = layout.widths[k];
+        if (k) head += ' ', rule += ' ';
+        std::string cap = i < static_cast<int>(caps.size()) ? text::_p(caps[i]) : std::string();
+        head += d[i].type == 'n' ? padl(left(cap, w), w) : padr(cap, w);
+        rule += std::string(w, '-');
+    }
+    std::string r_tytul1 = memvar::get("r_tytul1").as_str();
+    Value tytul = Value::array({Value(rtrim(r_tytul1)), Value(rtrim(head)), Value(rule)});
+    scope.declare("dev_tytul", tytul);
+    scope.declare("dev_stopka", Value::array());
+    if (!dev_open(static_cast<int>(tytul.arr().size()) + 1)) return false;
+    dev_tytul();
+
+    auto print_row = [&] {
+        std::string line;
+        for (size_t k = 0; k < layout.columns.size(); ++k) {
+            int i = layout.columns[k];
+            if (k) line += ' ';
+            line += format_cell(d[i], eval_element(blocks, i), layout.widths[k]);
+        }
+        dev_linia(Value(rtrim(line)));
+    };
+    auto passes = [&] {
+        for (const Condition& c : settings.conditions)
+            if (!condition_holds(d[c.column - 1], eval_element(blocks, c.column - 1), c))
+                return false;
+        return true;
+    };
+
+    if (order_blocks.is_array() && settings.order <= static_cast<int>(order_blocks.arr().size())) {
+        Value v = expr::eval_block(order_blocks.arr()[settings.order - 1]);
+        if (v.is_num()) main->set_order(static_cast<int>(v.num()));
+    }
+    std::string key = eval_if_block(arg(11)).as_str();
+    std::string child_alias = alltrim(arg(16).as_str());
+    db::WorkArea* child = child_alias.empty() ? nullptr : db::areas().find(child_alias);
+    {
+        ProgressBar bar(title);
+        double total = static_cast<double>(std::max<uint32_t>(1, main->table().record_count()));
+        long long seen = 0;
+        db::areas().select_area(main->number());
+        na_gore(key);
+        while (!main->eof() && !stop_requested()) {
+            Value in = eval_if_block(arg(12));
+            if (in.is_log() && !in.log()) break;
+            Value heading = eval_if_block(arg(21));
+            if (heading.is_char()) daj_wzorzec(Value(), heading);
+            Value r = eval_if_block(arg(14));
+            if (!left_out(r) && !stop_requested()) {
+                if (child) {
+                    db::areas().select_area(child->number());
+                    while (!child->eof() && !stop_requested()) {
+                        Value member = eval_if_block(arg(17));
+                        if (!member.is_log() || !member.log()) break;
+                        Value filter = eval_if_block(arg(18));
+                        if (!filter.is_log() || filter.log()) {
+                            Value cr = eval_if_block(arg(15));
+                            if (!left_out(cr) && passes()) print_row();
+                        }
+                        child->skip(1);
+                    }
+                    db::areas().select_area(main->number());
+                } else if (passes()) {
+                    print_row();
+                }
+            }
+            if (!bar.step(static_cast<double>(++seen), total)) break;
+            if (do_rekordu(1, key) == 0) break;
+        }
+        daj_wzorzec(Value(), Value(""));
+    }
+    dev_linia(Value(""));
+    dev_linia(Value(txt_reklama()));
+    bool ok = dev_close();
+    eval_if_block(arg(24));
+    clear_interruption();
+    return ok;
+}
+
+namespace {
+
+const expr::Registrar reg_generuj("GENERUJ", [](expr::Args& a) {
+    std::vector<Value> v;
+    for (size_t i = 0; i < a.size(); ++i) v.push_back(a[i]);
+    return Value(generuj(v));
+});
+
+}  // namespace
+
+}  // namespace platform::tk
