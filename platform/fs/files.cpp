@@ -62,16 +62,17 @@ std::string temp_suffix() {
     return buf;
 }
 
-// Writes data beside the native target and renames it over; mode copied from `mode_from`
-// when given.
-bool write_native_atomic(const std::string& target, std::string_view data, mode_t mode) {
+// Writes the content beside the native target and renames it over; `fill` writes the content
+// into the descriptor it is given and says whether it succeeded.
+template <class Fill>
+bool write_native_atomic_with(const std::string& target, mode_t mode, Fill fill) {
     std::string tmp = target + temp_suffix();
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         set_ferror(dos_error_of(errno));
         return false;
     }
-    bool ok = write_all_fd(fd, data);
+    bool ok = fill(fd);
     if (ok && ::fsync(fd) != 0) {
         set_ferror(dos_error_of(errno));
         ok = false;
@@ -86,6 +87,25 @@ bool write_native_atomic(const std::string& target, std::string_view data, mode_
     }
     if (!ok) ::unlink(tmp.c_str());
     return ok;
+}
+
+bool write_native_atomic(const std::string& target, std::string_view data, mode_t mode) {
+    return write_native_atomic_with(target, mode, [&](int fd) { return write_all_fd(fd, data); });
+}
+
+// Copies what is left of `in` into `out` in pieces, so large files never sit in memory.
+bool copy_fd(int in, int out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t r = ::read(in, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            set_ferror(dos_error_of(errno));
+            return false;
+        }
+        if (r == 0) return true;
+        if (!write_all_fd(out, std::string_view(buf, static_cast<size_t>(r)))) return false;
+    }
 }
 
 }  // namespace
@@ -275,16 +295,16 @@ int copyfile(std::string_view from, std::string_view to) {
         set_ferror(5);
         return 5;
     }
-    bool ok = false;
-    std::string data = read_all_fd(fd, ok);
-    ::close(fd);
-    if (!ok) return ferror();
     struct stat dst_st;
     if (stat_path(dst, dst_st) && dst_st.st_ino == st.st_ino && dst_st.st_dev == st.st_dev) {
+        ::close(fd);
         set_ferror(0);
         return 0;  // the same file
     }
-    if (!write_native_atomic(dst, data, st.st_mode & 0777)) return ferror() ? ferror() : 29;
+    bool ok =
+        write_native_atomic_with(dst, st.st_mode & 0777, [&](int out) { return copy_fd(fd, out); });
+    ::close(fd);
+    if (!ok) return ferror() ? ferror() : 29;
     set_ferror(0);
     return 0;
 }

@@ -106,9 +106,11 @@ int run_program(const std::vector<std::string>& argv, const RunOptions& options,
         ~Cleanup() { posix_spawn_file_actions_destroy(a); }
     } cleanup{&actions};
 
-    // Output files are opened relative to our folder, before the change of folder.
+    // Output files are opened relative to our folder, before the change of folder. The paths
+    // live until the program has been started.
+    std::string out, err, dir;
     if (!options.stdout_file.empty()) {
-        std::string out = absolute(map_path(options.stdout_file));
+        out = absolute(map_path(options.stdout_file));
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0666);
     }
@@ -116,13 +118,13 @@ int run_program(const std::vector<std::string>& argv, const RunOptions& options,
         if (options.stderr_file == options.stdout_file) {
             posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         } else {
-            std::string err = absolute(map_path(options.stderr_file));
+            err = absolute(map_path(options.stderr_file));
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0666);
         }
     }
     if (!options.workdir.empty()) {
-        std::string dir = absolute(map_path(options.workdir));
+        dir = absolute(map_path(options.workdir));
         struct stat st;
         if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             set_message(message, "Brak katalogu " + options.workdir + " do uruchomienia programu " +

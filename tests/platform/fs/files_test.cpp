@@ -81,6 +81,12 @@ TEST_F(FilesTest, CopyAndAtomicWritesLeaveNoPartialFiles) {
     EXPECT_EQ(fs::copyfile("SRC.TXT", "kopia\\dst.txt"), 0);
     EXPECT_EQ(read_text(tmp / "kopia/dst.txt"), "dane");
     EXPECT_NE(fs::copyfile("brak.txt", "kopia\\x.txt"), 0);
+    std::string big(200000, 'z');
+    big[123456] = 'q';
+    write_text(tmp / "big.dbf", big);
+    EXPECT_EQ(fs::copyfile("BIG.DBF", "kopia\\big.dbf"), 0);
+    EXPECT_EQ(read_text(tmp / "kopia/big.dbf"), big);
+    sfs::remove(tmp / "kopia/big.dbf");
     EXPECT_TRUE(fs::long_copy1("", "src.txt", "KOPIA", "long name.txt"));
     EXPECT_EQ(read_text(tmp / "kopia/long name.txt"), "dane");
 
