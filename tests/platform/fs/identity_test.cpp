@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/fs/files.h"
+#include "platform/fs/raport.h"
 #include "tmpdir.h"
 
 namespace fs = platform::fs;
@@ -99,11 +100,16 @@ TEST_F(IdentityTest, NamesAreUniqueAcrossProcessesAndFreedWhenTheHolderDies) {
         if (i != 2) end_holder(holders[i]);
 }
 
-TEST_F(IdentityTest, AnUnusableFolderStillGivesAName) {
+TEST_F(IdentityTest, AnUnusableFolderStillGivesANameAndSaysWhy) {
+    fs::set_event_log_folder(tmp.path());
     fs::set_process_folder(tmp / "brak");
     std::string n = fs::nazwa_procesu();
     EXPECT_EQ(n.size(), 7u);
     EXPECT_EQ(n.rfind("_WRK", 0), 0u);
+    std::vector<std::string> log = fs::file2array(fs::event_log_path());
+    fs::set_event_log_folder("");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("brak"), std::string::npos);
 }
 
 TEST(StationTest, NumberFromTheEnvironmentOrTheHostName) {
