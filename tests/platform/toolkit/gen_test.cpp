@@ -1,0 +1,296 @@
+// The generators: column definitions, GEN over a small table with a condition and a row action
+// that changes records, and a GENERUJ report printed to a file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/memvar.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/fs/files.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "platform/toolkit/gen_select.h"
+#include "platform/toolkit/generuj.h"
+#include "platform/toolkit/print_dev.h"
+
+namespace platform::tk {
+namespace {
+
+using namespace platform::term;
+namespace fsys = std::filesystem;
+
+TEST(ColumnDef, DefinitionStringsAsTheCallersWriteThem) {
+    struct Case {
+        const char* def;
+        bool visible;
+        char type;
+        int width, decimals, list;
+        const char* picker;
+        char flag;
+    } cases[] = {
+        {"1c13 ;daj_view_mat( \"\", 1 )", true, 'c', 13, 0, 0, "daj_view_mat( \"\", 1 )", 0},
+        {"1n132;", true, 'n', 13, 2, 0, "", 0},
+        {"1n3  ;wyb_mag (\"wybor\")$", true, 'n', 3, 0, 0, "wyb_mag (\"wybor\")", '$'},
+        {"1c10  ;lista_vat()", true, 'c', 10, 0, 0, "lista_vat()", 0},
+        {"1n 41;$", true, 'n', 4, 1, 0, "", '$'},
+        {"1s1", true, 's', 1, 0, 1, "", 0},
+        {"1c3  ;@", true, 'c', 3, 0, 0, "", '@'},
+        {"1l1  ;", true, 'l', 1, 0, 0, "", 0},
+        {"0d8  ;", false, 'd', 8, 0, 0, "", 0},
+        {"1c18 ;SlowPKWiUg()", true, 'c', 18, 0, 0, "SlowPKWiUg()", 0},
+        {"x", true, 'c', 10, 0, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        ColumnDef d = parse_column_def(c.def);
+        EXPECT_EQ(d.visible, c.visible) << c.def;
+        EXPECT_EQ(d.type, c.type) << c.def;
+        EXPECT_EQ(d.width, c.width) << c.def;
+        EXPECT_EQ(d.decimals, c.decimals) << c.def;
+        EXPECT_EQ(d.list, c.list) << c.def;
+        EXPECT_EQ(d.picker, c.picker) << c.def;
+        EXPECT_EQ(d.flag, c.flag) << c.def;
+    }
+}
+
+TEST(ColumnDef, ConditionsCompareByTheColumnType) {
+    ColumnDef n = parse_column_def("1n102");
+    ColumnDef c = parse_column_def("1c10 ;");
+    struct Case {
+        const ColumnDef* d;
+        Value v;
+        const char* op;
+        const char* typed;
+        bool holds;
+    } cases[] = {
+        {&n, Value(12.5), ">", "10", true},      {&n, Value(10.0), ">", "10", false},
+        {&n, Value(10.0), ">=", "10", true},     {&n, Value(3.0), "@", "1, 3,5", true},
+        {&c, Value("KOWAL "), "=", "kow", true}, {&c, Value("NOWAK"), "=", "KOW", false},
+        {&c, Value("Łódź"), "$", "ÓDŹ", true},   {&c, Value("ABC"), "<>", "ABC", false},
+        {&c, Value("B"), "<", "C", true},
+    };
+    // Polish letters in the data code page.
+    cases[6].v =
+        Value(std::string("\x9D\xA2"
+                          "d\xAB"));  // Łódź in 852
+    cases[6].typed =
+        "\xE0"
+        "D\x8D";  // ÓDŹ in 852
+    for (const Case& k : cases) {
+        Condition cond{1, k.op, k.typed};
+        EXPECT_EQ(condition_holds(*k.d, k.v, cond), k.holds) << k.op << " " << k.typed;
+    }
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        char tmpl[] = "/tmp/zel_gen_XXXXXX";
+        path_ = ::mkdtemp(tmpl);
+    }
+    ~TempDir() { fsys::remove_all(path_); }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& n) const { return path_ + "/" + n; }
+
+  private:
+    std::string path_;
+};
+
+const std::vector<db::FieldDef> kFields = {{"PRZEDS", 'C', 2, 0},
+                                           {"KOD", 'C', 6, 0},
+                                           {"NAZWA", 'C', 10, 0},
+                                           {"CENA", 'N', 10, 2},
+                                           {"VAT", 'C', 2, 0}};
+
+struct Rec {
+    const char* przeds;
+    const char* kod;
+    double cena;
+};
+const std::vector<Rec> kRecs = {{"01", "A03", 12}, {"01", "A01", 5},  {"02", "A02", 50},
+                                {"01", "A02", 30}, {"01", "A04", 10}, {"01", "A05", 10.01}};
+
+class Generators : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        vb_ = &install_virtual(25, 80);
+        reset_keyboard();
+        set_report_folder(dir_.path());
+        std::string path = dir_.file("towary.dbf");
+        db::Table::create(path, kFields);
+        area_ = db::areas().open(path, "towary", {}, 0, true);
+        db::WorkArea& w = *db::areas().area(area_);
+        for (const Rec& r : kRecs) {
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value(r.przeds));
+            w.put(1, Value(r.kod));
+            w.put(2, Value(std::string("Nazwa ") + (r.kod + 1)));
+            w.put(3, Value(r.cena, 10, 2));
+            w.put(4, Value("08"));
+        }
+        w.table().flush_record();
+        db::ord_create(w, "", {"KOD", "przeds+kod", "", false, false});
+        db::ord_create(w, "", {"CENA", "przeds+str(cena,10,2)", "", false, false});
+        w.set_order(1);
+    }
+    void TearDown() override {
+        db::areas().close(area_);
+        set_report_folder("");
+    }
+    db::WorkArea& area() { return *db::areas().area(area_); }
+    std::string vat_of(const char* przeds, const char* kod) {
+        db::WorkArea& w = area();
+        w.set_order(1);
+        EXPECT_TRUE(w.seek(Value(std::string(przeds) + kod)));
+        return w.get(4).str();
+    }
+
+    // The 20 arguments of GEN over the two condition columns Kod and Cena.
+    std::vector<Value> gen_args() {
+        auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+        std::vector<Value> a(20);
+        a[0] = Value("Zmiana stawek");
+        a[2] = Value::array({b("{|| towary->kod}"), b("{|| towary->cena}")});
+        a[3] = Value::array({Value("1c6  ;"), Value("1n102;$")});
+        a[4] = Value::array({Value("Kod"), Value("Cena")});
+        a[5] = Value::array({b("{|| 1}"), b("{|| 2}")});
+        a[6] = Value::array({Value("Kodu"), Value("Ceny")});
+        a[7] = Value::array({b("{|| towary->kod}")});
+        a[8] = Value::array({Value("Kod")});
+        a[9] = b("{|| '01'}");
+        a[10] = b("{|| towary->przeds == '01'}");
+        a[11] = b("{|| nDane := nDane + 1, .T.}");
+        a[12] = b("{|| towary->vat := '23', nIleZm := nIleZm + 1}");
+        a[13] = Value(true);
+        a[14] = b("{|| nPrzed := nPrzed + 1, lWolno}");
+        a[15] = b("{|| nPo := nPo + 1}");
+        a[16] = b("{|| 'Towar: ' + towary->kod}");
+        a[19] = Value("Brak towaro`w w bazie !");
+        return a;
+    }
+
+    VirtualBackend* vb_ = nullptr;
+    TempDir dir_;
+    int area_ = 0;
+};
+
+TEST_F(Generators, GenAppliesTheRowActionToTheRecordsThatPassTheCondition) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TST"));
+    scope.declare("nIleZm", Value(0));
+    scope.declare("nDane", Value(0));
+    scope.declare("nPrzed", Value(0));
+    scope.declare("nPo", Value(0));
+    scope.declare("lWolno", Value(true));
+    // Row 2 (Cena): Enter, relation ">" (fifth), value 10, then F10 runs.
+    vb_->keys({K_DOWN, K_ENTER, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
+    vb_->type("10");
+    vb_->keys({K_ENTER, -9});
+    ASSERT_TRUE(gen(gen_args()));
+    EXPECT_EQ(memvar::get("nIleZm").num(), 3);  // A02 30, A03 12, A05 10.01
+    EXPECT_EQ(memvar::get("nPrzed").num(), 1);
+    EXPECT_EQ(memvar::get("nPo").num(), 1);
+    EXPECT_GE(memvar::get("nDane").num(), 5);  // every record of the scope got its data
+    EXPECT_EQ(vat_of("01", "A02"), "23");
+    EXPECT_EQ(vat_of("01", "A03"), "23");
+    EXPECT_EQ(vat_of("01", "A05"), "23");
+    EXPECT_EQ(vat_of("01", "A01"), "08");
+    EXPECT_EQ(vat_of("01", "A04"), "08");
+    EXPECT_EQ(vat_of("02", "A02"), "08");  // outside the scope
+
+    // The condition is kept under the extension: the next run takes it at once.
+    EXPECT_TRUE(fsys::exists(settings_path("GEN", ".TST")));
+    memvar::assign("nIleZm", Value(0));
+    vb_->keys({-9});
+    ASSERT_TRUE(gen(gen_args()));
+    EXPECT_EQ(memvar::get("nIleZm").num(), 3);
+}
+
+TEST_F(Generators, GenChangesNothingWhenTheBeforeRunCallbackRefuses) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TS2"));
+    scope.declare("nIleZm", Value(0));
+    scope.declare("nDane", Value(0));
+    scope.declare("nPrzed", Value(0));
+    scope.declare("nPo", Value(0));
+    scope.declare("lWolno", Value(false));
+    vb_->keys({-9});
+    EXPECT_FALSE(gen(gen_args()));
+    EXPECT_EQ(memvar::get("nIleZm").num(), 0);
+    EXPECT_EQ(memvar::get("nPrzed").num(), 1);
+    EXPECT_EQ(vat_of("01", "A02"), "08");
+}
+
+TEST_F(Generators, GenReportsAnEmptyScope) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TS3"));
+    std::vector<Value> a = gen_args();
+    a[9] = Value(expr::compile_block("{|| '07'}"));
+    a[10] = Value(expr::compile_block("{|| towary->przeds == '07'}"));
+    bool shown = false;
+    vb_->action([&] { shown = screen_text().find("Brak towarów w bazie !") != std::string::npos; });
+    vb_->key(K_ENTER);
+    EXPECT_FALSE(gen(a));
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(Generators, GenerujPrintsTheChosenColumnsToAFile) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".RAP"));
+    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+    std::vector<Value> a(25);
+    a[0] = Value(7);
+    a[2] = Value::array({b("{|| towary->kod}"), b("{|| towary->nazwa}"), b("{|| nCena}")});
+    a[3] = Value::array({Value("1c6  ;"), Value("1c10 ;"), Value("1n102;$")});
+    a[4] = Value::array({Value("Kod"), Value("Nazwa"), Value("Cena")});
+    a[6] = Value("Zestawienie cen");
+    a[7] = Value::array({b("{|| 1}"), b("{|| 2}")});
+    a[8] = Value::array({Value("Kodu"), Value("Ceny")});
+    a[11] = b("{|| '01'}");
+    a[12] = b("{|| towary->przeds == '01'}");
+    a[13] = Value("  1  0  2");
+    // The row callback fills the price and leaves A03 out.
+    scope.declare("nCena", Value(0));
+    a[14] = b("{|| nCena := towary->cena, iif(towary->kod = 'A03', 'T', 'N')}");
+    a[16] = Value("");
+    a[21] = b("{|| 'Kod: ' + towary->kod}");
+    a[22] = b("{|| r_tytul1 := 'Ceny towarow', .T.}");
+    // F10, then the device menu: the third entry (file) and its name.
+    vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
+    vb_->type("ceny.txt");
+    vb_->key(K_ENTER);
+    ASSERT_TRUE(generuj(a));
+    std::string got;
+    ASSERT_TRUE(fs::readfile(dir_.file("ceny.txt"), got));
+    std::string want =
+        "Ceny towarow\r\n"
+        "Kod          Cena\r\n"
+        "------ ----------\r\n"
+        "A01          5.00\r\n"
+        "A02         30.00\r\n"
+        "A04         10.00\r\n"
+        "A05         10.01\r\n"
+        "\r\n"
+        "Wydruk z programu ZELMORAN\r\n";
+    EXPECT_EQ(got, want);
+    // The column choice is kept for the next run of this report.
+    GenSettings s = load_settings("GENERUJ", ".RAP");
+    EXPECT_EQ(s.columns, "  1  0  2");
+}
+
+TEST(GenSettingsFile, AnExtensionThatIsNoExtensionIsRefused) {
+    EXPECT_EQ(settings_path("GEN", "../x"), "");
+    EXPECT_EQ(settings_path("GEN", ".TOOLONG"), "");
+    EXPECT_EQ(settings_path("GEN", ""), "");
+    EXPECT_FALSE(save_settings("GEN", "/etc", GenSettings{}));
+}
+
+}  // namespace
+}  // namespace platform::tk
