@@ -1,0 +1,165 @@
+// The print device: page mechanics with titles and footers, file names kept inside the report
+// folder, and printers reached through the print system's program or a device file with the
+// printer's code page.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/memvar.h"
+#include "platform/expr/expr.h"
+#include "platform/fs/files.h"
+#include "platform/term/backend.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/codepage.h"
+#include "platform/toolkit/print_dev.h"
+
+namespace platform::tk {
+namespace {
+
+namespace fsys = std::filesystem;
+
+class TempDir {
+  public:
+    TempDir() {
+        char tmpl[] = "/tmp/zel_print_XXXXXX";
+        path_ = ::mkdtemp(tmpl);
+    }
+    ~TempDir() { fsys::remove_all(path_); }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& n) const { return path_ + "/" + n; }
+
+  private:
+    std::string path_;
+};
+
+class PrintDevice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        term::install_virtual(25, 80);
+        term::reset_keyboard();
+        set_report_folder(dir_.path());
+        scope_.declare("p_licz_wie", Value(6));
+        scope_.declare("dev_ll", Value());
+        scope_.declare("dev_ss", Value());
+        scope_.declare("dev_left", Value(0));
+        scope_.declare("urzadzenie", Value(0));
+        scope_.declare("rap_file", Value(""));
+        scope_.declare("dev_tytul", Value::array({Value("T1")}));
+        scope_.declare("dev_stopka", Value::array({Value("S1")}));
+    }
+    void TearDown() override { set_report_folder(""); }
+    std::string read(const std::string& name) {
+        std::string s;
+        EXPECT_TRUE(fs::readfile(dir_.file(name), s));
+        return s;
+    }
+    memvar::PrivateScope scope_;
+    TempDir dir_;
+};
+
+TEST_F(PrintDevice, PagesEndWithTheFooterAndContinueWithTheTitle) {
+    choose_device(Device::File, "out.txt");
+    ASSERT_TRUE(dev_open());
+    EXPECT_EQ(memvar::get("dev_ss").num(), 1);
+    dev_tytul();
+    // The carry-over block sees the new page number before the title is printed.
+    scope_.declare("nStrony", Value(0));
+    Value block(expr::compile_block("{|| nStrony := dev_ss}"));
+    for (int i = 1; i <= 9; ++i) dev_linia(Value("L" + std::to_string(i)), block);
+    EXPECT_EQ(memvar::get("dev_ss").num(), 3);
+    EXPECT_EQ(memvar::get("nStrony").num(), 3);
+    EXPECT_EQ(memvar::get("dev_ll").num(), 2);  // page 3 holds T1 and L9
+    dev_eject();
+    EXPECT_EQ(memvar::get("dev_ll").num(), 0);
+    dev_linia(Value::array({Value("X1"), Value("X2")}));
+    ASSERT_TRUE(dev_close());
+    EXPECT_EQ(read("out.txt"),
+              "T1\r\nL1\r\nL2\r\nL3\r\nL4\r\nS1\r\n"
+              "T1\r\nL5\r\nL6\r\nL7\r\nL8\r\nS1\r\n"
+              "T1\r\nL9\r\n"
+              "T1\r\nX1\r\nX2\r\n");
+}
+
+TEST_F(PrintDevice, FooterGoesToTheFootOfThePageAndTheMarginIsKept) {
+    memvar::assign("dev_left", Value(2));
+    choose_device(Device::File, "foot.txt");
+    ASSERT_TRUE(dev_open());
+    dev_linia(Value("A"));
+    dev_stopka(true);
+    dev_close();
+    EXPECT_EQ(read("foot.txt"), "  A\r\n  \r\n  \r\n  \r\n  \r\n  S1\r\n");
+}
+
+TEST_F(PrintDevice, AFileNameLeavingTheReportFolderIsRefused) {
+    for (const char* bad : {"../out.txt", "/etc/passwd", "", "a/../../x"}) {
+        choose_device(Device::File, bad);
+        EXPECT_FALSE(dev_open()) << bad;
+        EXPECT_FALSE(dev_is_open());
+    }
+    EXPECT_FALSE(fsys::exists(fsys::path(dir_.path()).parent_path() / "out.txt"));
+}
+
+TEST_F(PrintDevice, ScreenAndFileGetNoControlStringsThePrinterDoes) {
+    choose_device(Device::File, "c.txt");
+    dev_open();
+    EXPECT_EQ(memvar::get("dev_b_on").str(), "");
+    dev_close();
+    choose_device(Device::Printer);
+    dev_open();
+    EXPECT_EQ(memvar::get("dev_b_on").str(),
+              "\x1B"
+              "E");
+    EXPECT_EQ(memvar::get("dev_u_off").str(), "\x1B-0");
+}
+
+TEST_F(PrintDevice, PrinterDeviceFileGetsTheTextInThePrintersCodePage) {
+    std::string dev = dir_.file("lp0");
+    { std::ofstream(dev).flush(); }
+    PrinterConfig c;
+    c.kind = PrinterConfig::Kind::DeviceFile;
+    c.name = dev;
+    c.codepage = text::kIso88592;
+    set_printer_config(c);
+    choose_device(Device::Printer);
+    ASSERT_TRUE(dev_open());
+    dev_linia(Value(std::string("\xA5\x86")));  // ąć in code page 852
+    ASSERT_TRUE(dev_close());
+    std::string got = read("lp0");
+    EXPECT_NE(got.find("\xB1\xE6\r\n"), std::string::npos);  // ąć in ISO 8859-2
+    EXPECT_EQ(got.substr(0, 2), "\x1B@");
+    EXPECT_EQ(got.back(), '\f');
+}
+
+TEST_F(PrintDevice, PrintQueueIsReachedWithAnArgumentVector) {
+    // A stand-in for the print system's program: records its arguments and the spooled file.
+    std::string prog = dir_.file("fake_lp");
+    {
+        std::ofstream f(prog);
+        f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << dir_.file("args") << "\"\n"
+          << "for a; do last=$a; done\ncp \"$last\" \"" << dir_.file("spool") << "\"\n";
+    }
+    ::chmod(prog.c_str(), 0755);
+    PrinterConfig c;
+    c.name = "kolejka;touch " + dir_.file("owned");
+    c.codepage = text::kLatin2;
+    c.lp_program = prog;
+    set_printer_config(c);
+    std::string why;
+    ASSERT_TRUE(send_to_printer("wydruk\r\n", &why)) << why;
+    EXPECT_EQ(read("spool"), "wydruk\r\n");
+    std::string args = read("args");
+    EXPECT_NE(args.find("-d\nkolejka;touch "), std::string::npos);
+    EXPECT_FALSE(fsys::exists(dir_.file("owned")));
+
+    c.lp_program = dir_.file("no_such_program");
+    set_printer_config(c);
+    EXPECT_FALSE(send_to_printer("x", &why));
+    EXPECT_FALSE(why.empty());
+}
+
+}  // namespace
+}  // namespace platform::tk

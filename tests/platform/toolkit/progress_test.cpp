@@ -1,0 +1,75 @@
+// Progress bars: Esc stops a long run after the operator confirms, and only then.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/expr/expr.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/windows.h"
+
+namespace platform::tk {
+namespace {
+
+using namespace platform::term;
+
+class Progress : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        vb_ = &install_virtual(25, 80);
+        reset_keyboard();
+    }
+    // Runs a loop of n steps; returns the step at which it stopped (n + 1 when it ran through).
+    int run(int n) {
+        Value bar = initprogres("Przeliczanie");
+        int i = 1;
+        for (; i <= n; ++i)
+            if (!goprogres(i, n)) break;
+        zwin(bar);
+        return i;
+    }
+    VirtualBackend* vb_ = nullptr;
+};
+
+TEST_F(Progress, EscConfirmedStopsTheRun) {
+    std::string bar;
+    vb_->action([&] { bar = screen_text(); });
+    vb_->keys({K_ESC, 'T'});
+    EXPECT_EQ(run(1000), 1);  // the first step sees the Esc
+    EXPECT_TRUE(interrupted());
+    EXPECT_TRUE(przerwanie());
+    EXPECT_NE(bar.find("Przeliczanie"), std::string::npos);
+    initprogres();  // a new run starts clean
+    EXPECT_FALSE(interrupted());
+}
+
+TEST_F(Progress, EscAnsweredNoGoesOnAndOtherKeysAreDropped) {
+    vb_->keys({'x', K_ESC, 'N'});
+    EXPECT_EQ(run(50), 51);
+    EXPECT_FALSE(interrupted());
+    EXPECT_FALSE(przerwanie());
+}
+
+TEST_F(Progress, TheBarShowsTheShareDone) {
+    Value bar = initprogres();
+    goprogres(1, 2);
+    EXPECT_NE(screen_text().find("50%"), std::string::npos);
+    goprogres(2, 2);
+    EXPECT_NE(screen_text().find("100%"), std::string::npos);
+    goprogres(5, 0);  // no total: an empty bar, no failure
+    zwin(bar);
+}
+
+TEST_F(Progress, IntervalPollingLooksAtTheKeyboardOnlyEveryNthCount) {
+    vb_->keys({K_ESC, 'T'});
+    EXPECT_FALSE(przerwa_z_interwalem(10, 3));
+    EXPECT_EQ(vb_->pending(), 2u);
+    EXPECT_TRUE(expr::eval_text("PRZERWA_Z_INTERWALEM(NIL, NIL, NIL, NIL, 10, 20)").log());
+    clear_interruption();
+}
+
+}  // namespace
+}  // namespace platform::tk
