@@ -9,8 +9,7 @@ namespace platform::suite {
 
 std::string config_table_path(std::string_view name) {
     std::string folder = config_folder_native();
-    std::string file = db::find_file_nocase(folder, std::string(name) + ".dbf");
-    return file.empty() ? std::string() : folder + "/" + file;
+    return db::find_file_nocase(folder, std::string(name) + ".dbf");
 }
 
 Value RecordView::get(std::string_view field) const {

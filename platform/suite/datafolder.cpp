@@ -1,0 +1,411 @@
+#include "platform/suite/datafolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/core/events.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/errors.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/enterprises.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/nip.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/params.h"
+#include "platform/suite/schema.h"
+#include "platform/suite/settings.h"
+#include "platform/suite/vat_rates.h"
+
+namespace platform::suite {
+
+namespace {
+
+const char* const kConfigTables[] = {"PRZEDS", "ZAKLAD", "VATRATES", "OPERATOR", "OPRIGHTS"};
+
+// Tables of the registry kept in another place than the enterprise folder itself.
+bool lives_elsewhere(std::string_view name) {
+    // Monthly stock snapshots are files ST<yyyymm> of their own folder, made when a month
+    // is first recorded.
+    return upper_ascii(name) == "STANDZIEN";
+}
+
+void make_folder(const std::string& native) {
+    std::string part;
+    size_t pos = 0;
+    while (pos <= native.size()) {
+        size_t next = native.find('/', pos);
+        if (next == std::string::npos) next = native.size();
+        part = native.substr(0, next);
+        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            throw db::FileError(part, "the folder cannot be created", db::kErrCreate);
+        pos = next + 1;
+    }
+}
+
+std::string strip_slash(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string enterprise_folder_native(std::string_view code) {
+    return strip_slash(fs::map_path(przeds_path(code)));
+}
+
+// Publics that key expressions of the shared tables read.
+void key_environment() {
+    if (!memvar::find("p_unik_plu")) memvar::declare_public("p_unik_plu") = Value(false);
+    ensure_nip_routines();
+}
+
+int open_area(const std::string& path, std::string_view wanted_alias, bool exclusive) {
+    std::string alias(wanted_alias);
+    for (int i = 1; db::areas().find(alias); ++i) alias = "ZELNEW" + std::to_string(i);
+    db::OpenOptions o;
+    o.exclusive = exclusive;
+    return db::areas().open(path, alias, o, 0, true);
+}
+
+struct AreaCloser {
+    int n;
+    ~AreaCloser() { db::areas().close(n); }
+};
+
+}  // namespace
+
+bool is_config_table(std::string_view name) {
+    for (const char* t : kConfigTables)
+        if (upper_ascii(name) == t) return true;
+    return false;
+}
+
+std::string table_file(const std::string& folder, std::string_view name) {
+    std::string f = db::find_file_nocase(folder, std::string(name) + ".dbf");
+    return f.empty() ? folder + "/" + std::string(name) + ".dbf" : f;
+}
+
+bool table_exists(const std::string& folder, std::string_view name) {
+    return !db::find_file_nocase(folder, std::string(name) + ".dbf").empty();
+}
+
+void put(db::WorkArea& area, std::string_view field, const Value& value) {
+    int i = area.field_index(field);
+    if (i < 0)
+        throw RuntimeError("FIELDPUT",
+                           "no field " + std::string(field) + " in " + area.table().path());
+    area.put(i, value);
+}
+
+void append(db::WorkArea& area) {
+    if (!area.append_blank())
+        throw db::FileError(area.table().path(), "a record cannot be appended", db::kErrLock);
+}
+
+void create_table(const std::string& folder, const TableSchema& s, const Fill& fill) {
+    if (table_exists(folder, s.name))
+        throw db::FileError(table_file(folder, s.name), "the table exists already", db::kErrCreate);
+    std::string path = folder + "/" + s.name + ".dbf";
+    std::vector<db::FieldDef> defs;
+    for (const FieldDef& f : s.fields) defs.push_back({f.name, f.type, f.len, f.dec});
+    db::Table::create(path, defs);
+    std::vector<const TagDef*> tags;
+    for (const TagDef& t : s.tags)
+        if (t.made_when.empty()) tags.push_back(&t);
+    if (!fill && tags.empty()) return;
+    key_environment();
+    {
+        AreaCloser area{open_area(path, s.name, true)};
+        db::WorkArea& w = *db::areas().area(area.n);
+        if (fill) fill(w);
+        w.table().flush_record();
+        for (const TagDef* t : tags) {
+            db::IndexOnSpec spec;
+            spec.tag = t->name;
+            spec.key_expr = t->key;
+            spec.for_expr = t->for_cond;
+            spec.unique = t->unique;
+            spec.descending = t->descending;
+            db::ord_create(w, "", spec);
+        }
+    }
+    if (!tags.empty()) mark_structural_index(path);
+}
+
+void append_to_table(const std::string& folder, std::string_view name, const Fill& fill) {
+    if (!table_exists(folder, name))
+        throw db::FileError(folder + "/" + std::string(name) + ".dbf", "table not found",
+                            db::kErrOpen);
+    key_environment();
+    AreaCloser area{open_area(table_file(folder, name), name, false)};
+    db::WorkArea& w = *db::areas().area(area.n);
+    fill(w);
+    w.table().flush(true);
+    w.table().unlock_all();
+}
+
+void mark_structural_index(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0) throw db::FileError(path, "the table cannot be opened", db::kErrOpen);
+    unsigned char b = 0;
+    bool ok = ::pread(fd, &b, 1, 28) == 1;
+    b |= 0x01;
+    ok = ok && ::pwrite(fd, &b, 1, 28) == 1;
+    ::close(fd);
+    if (!ok) throw db::FileError(path, "the table header cannot be written", db::kErrWrite);
+}
+
+void create_config_folder() {
+    std::string folder = config_folder_native();
+    make_folder(folder);
+    for (const char* name : kConfigTables) {
+        if (table_exists(folder, name)) continue;
+        const TableSchema* s = find_schema(name);
+        if (!s) throw RuntimeError("BRELSTAN", std::string("no layout of table ") + name);
+        Fill fill;
+        if (std::string_view(name) == "VATRATES") {
+            fill = [](db::WorkArea& w) {
+                for (const VatRateRow& r : standard_vat_rates()) {
+                    append(w);
+                    put(w, "rodzaj", Value(r.rodzaj));
+                    put(w, "kraj", Value(padr(r.kraj, 2)));
+                    put(w, "pozycja", Value(r.pozycja));
+                    put(w, "symbol", Value(r.symbol));
+                    put(w, "procent", Value(r.procent, 6, 2));
+                    put(w, "opis", Value(r.opis));
+                    put(w, "aktywna", Value(r.aktywna));
+                }
+            };
+        }
+        create_table(folder, *s, fill);
+    }
+    std::optional<std::vector<Operator>> ops = read_operators();
+    if (ops && ops->empty()) {
+        NewOperator admin;
+        admin.numer = 1;
+        admin.nazwisko = "Administrator";
+        admin.uprawn = 9;
+        add_operator(admin);
+    }
+    if (::access(fs::map_path(modules_file()).c_str(), F_OK) != 0) {
+        declare_defaults(module_defs());
+        if (!save_module_settings())
+            throw db::FileError(fs::map_path(modules_file()), "cannot be written", db::kErrWrite);
+    }
+}
+
+std::vector<std::string> add_enterprise(const NewEnterprise& e, const FillFor& fill_for) {
+    std::string code = normalise_enterprise_code(e.code);
+    if (code.empty()) throw RuntimeError("BRELSTAN", "niepoprawny kod przedsie`biorstwa");
+    if (find_enterprise(code))
+        throw RuntimeError("BRELSTAN", "przedsie`biorstwo " + code + " jux` istnieje");
+    std::string config = config_folder_native();
+    append_to_table(config, "PRZEDS", [&](db::WorkArea& w) {
+        append(w);
+        put(w, "przeds", Value(code));
+        put(w, "nazwa", Value(e.name));
+        put(w, "skrot", Value(e.skrot));
+        put(w, "nip", Value(e.nip.empty() ? std::string() : daj_nip(e.nip)));
+        put(w, "katalog", Value(default_enterprise_folder_name(code)));
+    });
+    forget_enterprise_folders();
+    std::string folder = enterprise_folder_native(code);
+    make_folder(folder);
+    make_folder(folder + "/" + _kat_mem());
+
+    declare_defaults(enterprise_defs());
+    memvar::declare_public("p_vat") = Value(e.vat_payer);
+    memvar::declare_public("p_ksiega") = Value(e.book);
+    memvar::declare_public("p_ryczalt") = Value(!e.book);
+    if (!save_enterprise_settings(code))
+        throw db::FileError(fs::map_path(enterprise_settings_file(code)), "cannot be written",
+                            db::kErrWrite);
+    return create_enterprise_tables(code, fill_for);
+}
+
+std::vector<std::string> create_enterprise_tables(std::string_view code, const FillFor& fill_for) {
+    std::vector<std::string> problems;
+    std::string folder = enterprise_folder_native(code);
+    make_folder(folder);
+    for (const TableSchema* s : all_schemas()) {
+        if (s->kind != TableKind::shared || !s->variant.empty()) continue;
+        if (is_config_table(s->name) || lives_elsewhere(s->name)) continue;
+        if (table_exists(folder, s->name)) continue;
+        try {
+            create_table(folder, *s, fill_for ? fill_for(*s) : Fill());
+        } catch (const RuntimeError& e) {
+            // One table the file layer cannot make does not stop the others; the folder is
+            // usable for everything else and the problem is reported.
+            report_event(1250, std::string("Nie utworzono tabeli ") + s->name + ": " + e.what());
+            problems.push_back(s->name + ": " + e.what());
+            std::string path = folder + "/" + s->name + ".dbf";
+            ::unlink(path.c_str());
+        }
+    }
+    return problems;
+}
+
+void add_branch(const NewBranch& b) {
+    std::string code = normalise_enterprise_code(b.enterprise);
+    std::string br = normalise_branch_code(b.code);
+    if (code.empty() || br.empty()) throw RuntimeError("BRELSTAN", "niepoprawny kod zakl`adu");
+    if (!find_enterprise(code)) throw RuntimeError("BRELSTAN", "nie ma przedsie`biorstwa " + code);
+    if (find_branch(code, br))
+        throw RuntimeError("BRELSTAN", "zakl`ad " + code + "/" + br + " jux` istnieje");
+    append_to_table(config_folder_native(), "ZAKLAD", [&](db::WorkArea& w) {
+        append(w);
+        put(w, "przeds", Value(code));
+        put(w, "zaklad", Value(br));
+        put(w, "nazwa", Value(b.name));
+        put(w, "skrot", Value(b.skrot));
+        put(w, "miasto", Value(b.miasto));
+        put(w, "kod", Value(b.kod));
+        put(w, "ulica", Value(b.ulica));
+        put(w, "nr_d", Value(b.nr_d));
+        put(w, "nip", Value(b.nip.empty() ? std::string() : daj_nip(b.nip)));
+    });
+    for (const ParamDef& d : param_defs()) memvar::declare_public(d.name) = d.default_value();
+    if (!save_sp(code, br))
+        throw db::FileError(fs::map_path(parameter_file(code, br)), "cannot be written",
+                            db::kErrWrite);
+}
+
+void add_warehouse(std::string_view enterprise, std::string_view branch, int number,
+                   std::string_view name) {
+    std::string code = normalise_enterprise_code(enterprise);
+    std::string br = normalise_branch_code(branch);
+    if (code.empty() || br.empty() || number < 1 || number > 999)
+        throw RuntimeError("BRELSTAN", "niepoprawny magazyn");
+    append_to_table(enterprise_folder_native(code), "ID_MAGAZ", [&](db::WorkArea& w) {
+        append(w);
+        put(w, "przeds", Value(code));
+        put(w, "zaklad", Value(br));
+        put(w, "magazyn", Value(number));
+        put(w, "nazwa_mag", Value(std::string(name)));
+    });
+}
+
+std::vector<DocKind> standard_document_kinds() {
+    // symbol, name, direction, stock effect, VAT meaning, register kind, fiscal, settlements,
+    // book, finance-accounting, template, net/gross, price, JPK, e-invoice.
+    return {
+        {"Fa ", "Faktura VAT", "s", "3", "0", "FV", "0", "1", "1", "1", "FV #/MM/RRRR", 2, 1, true,
+         1},
+        {"Fk ", "Faktura korygujaca", "s", "4", "1", "FV", "0", "2", "1", "1", "FK #/MM/RRRR", 2, 1,
+         true, 1},
+        {"Fz ", "Faktura zaliczkowa", "s", "3", "0", "FV", "0", "1", "1", "1", "FZ #/MM/RRRR", 2, 1,
+         true, 1},
+        {"Ru ", "Rachunek uproszczony", "s", "3", "0", "  ", "0", "1", "1", "1", "RU #/MM/RRRR", 3,
+         1, false, 0},
+        {"Pa ", "Paragon fiskalny", "s", "3", "0", "FV", "1", "0", "1", "1", "PA #/MM/RRRR", 3, 1,
+         false, 0},
+        {"Pk ", "Korekta paragonu", "s", "4", "1", "FV", "2", "0", "1", "1", "PK #/MM/RRRR", 3, 1,
+         false, 0},
+        {"Sn ", "Sprzedax` niefakturowana", "s", "3", "0", "RN", "0", "0", "1", "1", "SN #/MM/RRRR",
+         3, 1, false, 0},
+        {"Wz ", "Wydanie zewne`trzne", "s", "3", "0", "  ", "0", "0", "0", "0", "WZ #/MM/RRRR", 2,
+         1, false, 0},
+        {"Of ", "Oferta", "s", "6", "0", "  ", "0", "0", "0", "0", "OF #/MM/RRRR", 2, 1, false, 0},
+        {"Zm ", "Zamo`wienie odbiorcy", "s", "7", "0", "  ", "0", "0", "0", "0", "ZM #/MM/RRRR", 2,
+         1, false, 0},
+        {"Kp ", "Dokument kaucyjny", "s", "3", "2", "  ", "3", "0", "0", "0", "KP #/MM/RRRR", 3, 1,
+         false, 0},
+        {"Pz ", "Przyje`cie zewne`trzne", "z", "3", "0", "ZV", "0", "1", "1", "1", "PZ #/MM/RRRR",
+         2, 1, false, 0},
+        {"Zz ", "Zamo`wienie do dostawcy", "z", "7", "0", "  ", "0", "0", "0", "0", "ZZ #/MM/RRRR",
+         2, 1, false, 0},
+        {"Zd ", "Zwrot do dostawcy", "z", "3", "1", "ZV", "0", "1", "1", "1", "ZD #/MM/RRRR", 2, 1,
+         false, 0},
+        {"Ko ", "Korekta zakupu", "z", "3", "1", "ZV", "0", "2", "1", "1", "KO #/MM/RRRR", 2, 1,
+         false, 0},
+        {"Fo ", "Faktura obca", "z", "5", "0", "ZV", "0", "1", "1", "1", "#", 2, 1, false, 0},
+        {"Ww ", "Wydanie wewne`trzne", "s", "1", "0", "  ", "0", "0", "0", "0", "WW #/MM/RRRR", 2,
+         1, false, 0},
+        {"Pw ", "Przyje`cie wewne`trzne", "z", "1", "0", "  ", "0", "0", "0", "0", "PW #/MM/RRRR",
+         2, 1, false, 0},
+        {"Kk ", "Korekta wewne`trzna", "z", "1", "0", "  ", "0", "0", "0", "0", "KK #/MM/RRRR", 2,
+         1, false, 0},
+        {"In ", "Inwentaryzacja", "i", "1", "0", "  ", "0", "0", "0", "0", "IN #/RRRR", 2, 1, false,
+         0},
+    };
+}
+
+namespace {
+
+void put_kind(db::WorkArea& w, const std::string& code, const std::string& br, const DocKind& k) {
+    append(w);
+    put(w, "przeds", Value(code));
+    put(w, "zaklad", Value(br));
+    put(w, "dokument", Value(padr(k.symbol, 3)));
+    put(w, "nazwa_dok", Value(k.nazwa));
+    put(w, "oper_kier", Value(k.oper_kier));
+    put(w, "magazyn", Value(k.magazyn));
+    put(w, "vat", Value(k.vat));
+    put(w, "rodz_ewid", Value(k.rodz_ewid));
+    put(w, "nr_ewid", Value("  1"));
+    put(w, "fiskalny", Value(k.fiskalny));
+    put(w, "rozrach", Value(k.rozrach));
+    put(w, "ksiega", Value(k.ksiega));
+    put(w, "fk", Value(k.fk));
+    put(w, "waluta", Value("PLN"));
+    put(w, "kurs_walut", Value(1));
+    put(w, "dewizy", Value("0"));
+    put(w, "szablon", Value(k.szablon));
+    put(w, "nr_dow_os", Value(0));
+    put(w, "cena_sp", Value(k.cena_sp));
+    put(w, "bru_net", Value(k.bru_net));
+    put(w, "uwzg_jpkfa", Value(k.jpk));
+    put(w, "uwzg_ksef", Value(k.ksef));
+}
+
+}  // namespace
+
+void add_document_kinds(std::string_view enterprise, std::string_view branch,
+                        const std::vector<DocKind>& kinds) {
+    std::string code = normalise_enterprise_code(enterprise);
+    std::string br = normalise_branch_code(branch);
+    if (code.empty() || br.empty()) throw RuntimeError("BRELSTAN", "niepoprawny zakl`ad");
+    append_to_table(enterprise_folder_native(code), "DOKUMENT", [&](db::WorkArea& w) {
+        for (const DocKind& k : kinds) put_kind(w, code, br, k);
+    });
+}
+
+void add_operator(const NewOperator& op) {
+    std::optional<std::vector<Operator>> ops = read_operators();
+    if (ops)
+        for (const Operator& o : *ops)
+            if (o.numer == op.numer)
+                throw RuntimeError("BRELSTAN",
+                                   "operator " + std::to_string(op.numer) + " jux` istnieje");
+    std::string folder = config_folder_native();
+    append_to_table(folder, "OPERATOR", [&](db::WorkArea& w) {
+        append(w);
+        put(w, "numer", Value(op.numer));
+        put(w, "nazwisko", Value(op.nazwisko));
+        put(w, "uprawn", Value(op.uprawn));
+        put(w, "blokady", Value(op.blokady));
+        put(w, "aktywny", Value(true));
+        if (!op.password.empty()) {
+            std::string salt = new_salt();
+            put(w, "sol", Value(salt));
+            put(w, "haslo", Value(hash_password(op.password, salt)));
+        }
+    });
+    if (op.rights.empty()) return;
+    append_to_table(folder, "OPRIGHTS", [&](db::WorkArea& w) {
+        for (const std::string& r : op.rights) {
+            append(w);
+            put(w, "numer", Value(op.numer));
+            put(w, "modul", Value("f"));
+            put(w, "kod", Value(r));
+        }
+    });
+}
+
+}  // namespace platform::suite

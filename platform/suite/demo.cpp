@@ -1,0 +1,456 @@
+#include "platform/suite/demo.h"
+
+#include <initializer_list>
+#include <vector>
+
+#include "platform/core/dates.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/enterprises.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/nip.h"
+#include "platform/suite/schema.h"
+#include "platform/text/polish.h"
+
+namespace platform::suite {
+
+namespace {
+
+// A small deterministic generator, so that every build gives the same data.
+struct Rng {
+    uint64_t s;
+    explicit Rng(uint64_t seed) : s(seed * 2862933555777941757ULL + 3037000493ULL) {}
+    uint32_t next() {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(s >> 33);
+    }
+    int range(int lo, int hi) {
+        return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1));
+    }
+};
+
+// Writes rows through field indexes resolved once.
+class Writer {
+  public:
+    Writer(db::WorkArea& w, std::initializer_list<const char*> names) : w_(w) {
+        for (const char* n : names) {
+            int i = w.field_index(n);
+            if (i < 0) throw RuntimeError("BRELSTAN", std::string("no field ") + n);
+            idx_.push_back(i);
+        }
+    }
+    void row(std::initializer_list<Value> values) {
+        append(w_);
+        size_t k = 0;
+        for (const Value& v : values) w_.put(idx_[k++], v);
+    }
+
+  private:
+    db::WorkArea& w_;
+    std::vector<int> idx_;
+};
+
+Value money(double d) {
+    return Value(e_round(d, 2), 13, 2);
+}
+Value qty(double d) {
+    return Value(d, 13, 5);
+}
+
+struct GoodsKind {
+    char grupa;
+    const char* prefix;
+    std::vector<const char*> names;
+    const char* jm;
+    const char* vat;
+};
+
+const std::vector<GoodsKind>& goods_kinds() {
+    static const std::vector<GoodsKind>* k = new std::vector<GoodsKind>{
+        {'t',
+         "T",
+         {"Kawa ziarnista", "Herbata czarna", "Cukier bial`y", "Ma`ka pszenna", "Olej rzepakowy",
+          "Makaron ws`widerki", "Ryx` dl`ugoziarnisty", "Sok jabl`kowy", "Woda mineralna",
+          "Czekolada gorzka", "Ciastka owsiane", "Przyprawa do zup", "Kakao naturalne",
+          "Mio`d wielokwiatowy", "Dx`em truskawkowy", "Pl`atki kukurydziane"},
+         "     1",
+         "T"},
+        {'t',
+         "A",
+         {"Mydl`o w plastrze", "Szampon do wl`oso`w", "Pasta do ze`bo`w", "Re`cznik papierowy",
+          "Pl`yn do naczyn`", "Proszek do prania", "Z`arowka LED", "Bateria AA", "Zeszyt A5",
+          "Dl`ugopis niebieski"},
+         "     1",
+         "S"},
+        {'m',
+         "M",
+         {"Deska sosnowa", "Gwo`z`dzie stalowe", "Klej stolarski", "S`ruby do drewna",
+          "Farba akrylowa", "Lakier bezbarwny", "Papier s`cierny", "Tkanina obiciowa"},
+         "     3",
+         "S"},
+        {'u',
+         "U",
+         {"Usl`uga transportowa", "Monta`x` mebli", "Doradztwo techniczne", "Szkolenie BHP",
+          "Serwis urza`dzen`"},
+         "     6",
+         "S"},
+        {'w',
+         "W",
+         {"Sto`l` de`bowy", "Krzesl`o kuchenne", "Regal` na ksia`x`ki", "Szafka nocna",
+          "l`awka ogrodowa"},
+         "     1",
+         "S"},
+        {'o',
+         "O",
+         {"Skrzynka plastikowa", "Butelka zwrotna", "Paleta EUR", "Karton zbiorczy"},
+         "     1",
+         "S"},
+    };
+    return *k;
+}
+
+struct Good {
+    std::string material;
+    char grupa;
+    std::string nazwa, jm, vat;
+    double cena1;
+    int magazyn;
+};
+
+std::vector<Good> make_goods(int n, uint64_t seed) {
+    std::vector<Good> out;
+    Rng r(seed);
+    const auto& kinds = goods_kinds();
+    // Spread the goods over the kinds: mostly merchandise.
+    const int weights[] = {40, 25, 12, 8, 8, 7};
+    int total = 0;
+    for (int w : weights) total += w;
+    for (int i = 0; i < n; ++i) {
+        int pick = static_cast<int>(r.next() % static_cast<uint32_t>(total)), k = 0;
+        while (pick >= weights[k]) pick -= weights[k++];
+        const GoodsKind& g = kinds[static_cast<size_t>(k)];
+        Good x;
+        x.grupa = g.grupa;
+        x.material = padr(std::string(g.prefix) + padl(std::to_string(i + 1), 6, '0'), 13);
+        const char* base = g.names[static_cast<size_t>(r.next() % g.names.size())];
+        x.nazwa = padr(text::_p(std::string(base) + " " + std::to_string(i + 1)), 40);
+        x.jm = g.jm;
+        x.vat = g.vat;
+        if (g.grupa == 'u' && i % 5 == 0) x.vat = "B";  // some services exempt
+        x.cena1 = r.range(150, 50000) / 100.0;
+        x.magazyn = (i % 4 == 3) ? 2 : 1;
+        out.push_back(std::move(x));
+    }
+    return out;
+}
+
+std::string ean13(uint32_t n) {
+    std::string s = "590" + padl(std::to_string(n % 1000000000u), 9, '0');
+    return s + static_cast<char>('0' + ean13_check(s));
+}
+
+Fill fill_goods(const std::string& code, const std::string& br, const std::vector<Good>& goods,
+                uint64_t seed) {
+    return [=](db::WorkArea& w) {
+        Writer card(w, {"przeds",     "zaklad",     "filt",       "material", "magazyn",
+                        "cena",       "grupa",      "nazwa_mat",  "ilosc",    "jm",
+                        "cena1",      "cena2",      "cena3",      "marza1",   "czy_brut",
+                        "vat_symbol", "waluta",     "kodpaskowy", "plu",      "nazwa_fis",
+                        "dzial",      "cenaspfisk", "id_mater",   "minimum",  "imp_status"});
+        Writer lot(w,
+                   {"przeds", "zaklad", "filt", "material", "magazyn", "cena", "grupa", "nazwa_mat",
+                    "ilosc", "cena1", "cena2", "cena3", "vat_symbol", "data_fifo", "id_mater"});
+        Rng r(seed);
+        Date start = make_date(2024, 1, 2);
+        int n = 0;
+        for (const Good& g : goods) {
+            ++n;
+            std::string id = str(n, 7, 0);
+            int lots = g.grupa == 'u' ? 0 : (n % 7 == 0 ? 3 : (n % 11 == 0 ? 2 : 1));
+            std::vector<std::pair<double, double>> lot_rows;  // price, quantity
+            double total = 0;
+            for (int l = 0; l < lots; ++l) {
+                double price = e_round(g.cena1 * (0.55 + 0.08 * l + r.range(0, 10) / 100.0), 2);
+                double q = r.range(1, 200);
+                lot_rows.emplace_back(price, q);
+                total += q;
+            }
+            std::string plu = padl(std::to_string(n), 20);
+            card.row({Value(code),
+                      Value(br),
+                      Value("11"),
+                      Value(g.material),
+                      Value(g.magazyn),
+                      money(0),
+                      Value(std::string(1, g.grupa)),
+                      Value(g.nazwa),
+                      qty(total),
+                      Value(g.jm),
+                      money(g.cena1),
+                      money(g.cena1 * 0.95),
+                      money(g.cena1 * 0.9),
+                      Value(30.0, 8, 2),
+                      Value(false),
+                      Value(g.vat),
+                      Value("PLN"),
+                      Value(g.grupa == 't' ? ean13(static_cast<uint32_t>(n)) : std::string()),
+                      Value(plu),
+                      Value(text::_upper(rtrim(g.nazwa))),
+                      Value(" 1"),
+                      Value("1"),
+                      Value(id),
+                      qty(g.grupa == 't' ? 5 : 0),
+                      Value(0)});
+            int day = 0;
+            for (auto& [price, q] : lot_rows) {
+                lot.row({Value(code), Value(br), Value("0 "), Value(g.material), Value(g.magazyn),
+                         money(price), Value(std::string(1, g.grupa)), Value(g.nazwa), qty(q),
+                         money(g.cena1), money(g.cena1 * 0.95), money(g.cena1 * 0.9), Value(" "),
+                         Value(Date{start.jd + day}), Value(id)});
+                day += 17;
+            }
+        }
+    };
+}
+
+const char* const kTowns[] = {"Warszawa", "Krako`w", "Poznan`",  "Gdan`sk",  "Wrocl`aw",
+                              "L`o`dz`",  "Lublin",  "Katowice", "Szczecin", "Rzeszo`w"};
+const char* const kPostCodes[] = {"00-950", "31-000", "60-101", "80-001", "50-001",
+                                  "90-001", "20-001", "40-001", "70-001", "35-001"};
+const char* const kFirms[] = {"Handel", "Hurt",  "Market", "Serwis",     "Budmat",
+                              "Agro",   "Trans", "Meble",  "Spoz`ywczy", "Kram"};
+
+Fill fill_customers(const std::string& code, int n, uint64_t seed) {
+    return [=](db::WorkArea& w) {
+        Writer c(w, {"przeds", "kontrahent", "skrot", "nazwa", "wybrany", "grupa", "dostawca",
+                     "czy_vat", "nip", "ulica", "nr_d", "miasto", "kod", "poczta", "termin_pla",
+                     "kod_kraju", "imp_status"});
+        Rng r(seed);
+        for (int i = 1; i <= n; ++i) {
+            int t = static_cast<int>(r.next() % 10);
+            std::string firm = kFirms[r.next() % 10];
+            bool supplier = i % 5 == 0;
+            std::string skrot = padr(upper_ascii(firm.substr(0, 6)) + std::to_string(i), 10);
+            std::string name = text::_p(firm + " " + (supplier ? "Dostawy" : "Sp. z o.o.") +
+                                        " nr " + std::to_string(i));
+            c.row({Value(code), Value(str(i, 6, 0)), Value(skrot), Value(name), Value(i % 3 != 0),
+                   Value("1"), Value(supplier ? "T " : "  "), Value(true),
+                   Value(daj_nip(demo_nip(static_cast<uint32_t>(seed * 100003 + i)))),
+                   Value(text::_p("ul. Kwiatowa")), Value(std::to_string(1 + i % 90)),
+                   Value(text::_p(kTowns[t])), Value(kPostCodes[t]), Value(text::_p(kTowns[t])),
+                   Value(14), Value("PL"), Value(0)});
+        }
+    };
+}
+
+Fill fill_units() {
+    return [](db::WorkArea& w) {
+        Writer u(w, {"slownik", "jm", "nazwa", "jm1", "mnoznik"});
+        const char* names[] = {"", "szt.", "kg", "l", "m", "opak.", "usl`."};
+        for (int i = 0; i <= 6; ++i)
+            u.row({Value(" "), Value(str(i, 6, 0)), Value(text::_p(names[i])), Value("      "),
+                   Value(0.0, 13, 5)});
+        // 1 opak. = 12 szt.
+        u.row(
+            {Value("P"), Value(str(5, 6, 0)), Value(""), Value(str(1, 6, 0)), Value(12.0, 13, 5)});
+    };
+}
+
+Fill fill_warehouses(const std::string& code, const std::string& br) {
+    return [=](db::WorkArea& w) {
+        Writer m(w, {"przeds", "zaklad", "magazyn", "nazwa_mag"});
+        m.row({Value(code), Value(br), Value(1), Value(text::_p("Magazyn gl`o`wny"))});
+        m.row({Value(code), Value(br), Value(2), Value(text::_p("Magazyn hurtowy"))});
+    };
+}
+
+Fill fill_kinds(const std::string& code, const std::string& br) {
+    return [=](db::WorkArea& w) {
+        Writer k(w, {"przeds",  "zaklad",    "dokument",   "nazwa_dok", "oper_kier", "magazyn",
+                     "vat",     "rodz_ewid", "nr_ewid",    "fiskalny",  "rozrach",   "ksiega",
+                     "fk",      "waluta",    "kurs_walut", "dewizy",    "szablon",   "nr_dow_os",
+                     "cena_sp", "bru_net",   "uwzg_jpkfa", "uwzg_ksef"});
+        for (const DocKind& d : standard_document_kinds())
+            k.row({Value(code),
+                   Value(br),
+                   Value(padr(d.symbol, 3)),
+                   Value(text::_p(d.nazwa)),
+                   Value(d.oper_kier),
+                   Value(d.magazyn),
+                   Value(d.vat),
+                   Value(d.rodz_ewid),
+                   Value("  1"),
+                   Value(d.fiskalny),
+                   Value(d.rozrach),
+                   Value(d.ksiega),
+                   Value(d.fk),
+                   Value("PLN"),
+                   Value(1),
+                   Value("0"),
+                   Value(d.szablon),
+                   Value(0),
+                   Value(d.cena_sp),
+                   Value(d.bru_net),
+                   Value(d.jpk),
+                   Value(d.ksef)});
+    };
+}
+
+// Sales invoices of enterprise 0001 with their items.
+struct Docs {
+    int documents, items;
+    const std::vector<Good>* goods;
+    int customers;
+};
+
+Fill fill_headers(const std::string& code, const std::string& br, const Docs& d) {
+    return [=](db::WorkArea& w) {
+        Writer h(w, {"przeds", "zaklad", "odnosnik", "dokument", "numer", "nr_dowodu", "data_dok",
+                     "kontrahent", "skrot", "aktualny", "wartosc", "kw_podatku", "waluta",
+                     "data_sp", "data_plat", "vat", "magazyn"});
+        Date start = make_date(2024, 1, 2);
+        for (int i = 1; i <= d.documents; ++i) {
+            Date dd{start.jd + (i - 1) * 365 / std::max(d.documents, 1)};
+            int y = 0, m = 0, day = 0;
+            split_date(dd, y, m, day);
+            std::string nr = "FV " + std::to_string(i) + "/" + padl(std::to_string(m), 2, '0') +
+                             "/" + std::to_string(y);
+            h.row({Value(code), Value(br), Value(str(i, 6, 0)), Value("Fa "), Value(str(i, 6, 0)),
+                   Value(nr), Value(dd), Value(str(1 + i % d.customers, 6, 0)), Value(""),
+                   Value(true), money(0), money(0), Value("PLN"), Value(dd),
+                   Value(Date{dd.jd + 14}), Value("0"), Value("3")});
+        }
+    };
+}
+
+Fill fill_items(const std::string& code, const std::string& br, const Docs& d) {
+    return [=](db::WorkArea& w) {
+        Writer p(
+            w, {"przeds", "zaklad", "odnosnik", "nr_poz", "data_dok", "material", "magazyn", "cena",
+                "ilosc", "grupa", "vat_symbol", "cena_sp", "wartosc_p", "kw_podatku", "oper_kier"});
+        Date start = make_date(2024, 1, 2);
+        const std::vector<Good>& goods = *d.goods;
+        for (int i = 1; i <= d.documents; ++i) {
+            Date dd{start.jd + (i - 1) * 365 / std::max(d.documents, 1)};
+            Value ref(str(i, 6, 0));
+            for (int k = 1; k <= d.items; ++k) {
+                const Good& g = goods[static_cast<size_t>((i * 7919 + k * 104729) % goods.size())];
+                double q = 1 + (i + k) % 9;
+                double net = e_round(q * g.cena1, 2);
+                double vat = g.vat == "S"   ? e_round(net * 0.23, 2)
+                             : g.vat == "T" ? e_round(net * 0.08, 2)
+                                            : 0;
+                p.row({Value(code), Value(br), ref, Value(str(k, 5, 0)), Value(dd),
+                       Value(g.material), Value(g.magazyn), money(g.cena1 * 0.6), qty(q),
+                       Value(std::string(1, g.grupa)), Value(g.vat), money(g.cena1),
+                       Value(net, 15, 2), Value(vat, 15, 2), Value("s")});
+            }
+        }
+    };
+}
+
+std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranch& b, int goods_n,
+                                          int customers_n, int documents, int items,
+                                          uint64_t seed) {
+    std::vector<Good> goods = make_goods(goods_n, seed);
+    std::string code = e.code, br = b.code;
+    Docs d{documents, items, &goods, std::max(customers_n, 1)};
+    std::vector<std::string> problems = add_enterprise(e, [&](const TableSchema& s) -> Fill {
+        if (s.name == "STAN_MAG") return fill_goods(code, br, goods, seed + 1);
+        if (s.name == "KONTRAHE") return fill_customers(code, customers_n, seed + 2);
+        if (s.name == "JM") return fill_units();
+        if (s.name == "ID_MAGAZ") return fill_warehouses(code, br);
+        if (s.name == "DOKUMENT") return fill_kinds(code, br);
+        if (documents > 0 && s.name == "NAGLOWEK") return fill_headers(code, br, d);
+        if (documents > 0 && s.name == "POZYCJE") return fill_items(code, br, d);
+        return {};
+    });
+    add_branch(b);
+    return problems;
+}
+
+}  // namespace
+
+DemoSize demo_size() {
+    return DemoSize{};
+}
+
+DemoSize large_size() {
+    DemoSize s;
+    s.goods = 100000;
+    s.customers = 10000;
+    s.documents = 100000;
+    s.items_per_doc = 10;
+    return s;
+}
+
+int ean13_check(const std::string& twelve) {
+    int sum = 0;
+    for (size_t i = 0; i < 12 && i < twelve.size(); ++i) sum += (twelve[i] - '0') * (i % 2 ? 3 : 1);
+    return (10 - sum % 10) % 10;
+}
+
+std::string demo_nip(uint32_t seed) {
+    Rng r(seed);
+    for (;;) {
+        std::string nine = std::to_string(r.range(1, 9));
+        for (int i = 0; i < 8; ++i) nine += static_cast<char>('0' + r.range(0, 9));
+        int c = nip_check_digit(nine);
+        if (c >= 0) return nine + static_cast<char>('0' + c);
+    }
+}
+
+std::vector<std::string> build_demo(const DemoSize& size) {
+    create_config_folder();
+    if (!read_enterprises().empty())
+        throw RuntimeError("BRELSTAN", "katalog konfiguracji zawiera jux` przedsie`biorstwa");
+    NewOperator seller;
+    seller.numer = 2;
+    seller.nazwisko = "Sprzedawca";
+    seller.uprawn = 1;
+    seller.blokady = "FFFTFT";  // levels 3 (deleting goods) and 5 (bulk VAT change) barred
+    seller.password = "demo";
+    seller.rights = {"041", "0411", "042"};
+    add_operator(seller);
+    NewOperator store;
+    store.numer = 3;
+    store.nazwisko = "Magazynier";
+    store.uprawn = 2;
+    store.blokady = "FTFTFT";
+    store.rights = {"042"};
+    add_operator(store);
+
+    NewEnterprise e1{"0001", text::_p("Hurtownia Demo Sp. z o.o."), "HURTDEMO", demo_nip(1), true,
+                     true};
+    NewBranch b1{"0001",
+                 "1",
+                 text::_p("Centrala"),
+                 "CENTRALA",
+                 text::_p("Poznan`"),
+                 "60-101",
+                 text::_p("ul. Gl`o`wna"),
+                 "1",
+                 e1.nip};
+    std::vector<std::string> problems = build_enterprise(e1, b1, size.goods, size.customers,
+                                                         size.documents, size.items_per_doc, 11);
+
+    NewEnterprise e2{"0002", text::_p("Sklep Drugi Jan Kowalski"), "SKLEP2", demo_nip(2), false,
+                     true};
+    NewBranch b2{"0002",
+                 "1",
+                 text::_p("Sklep"),
+                 "SKLEP",
+                 text::_p("Krako`w"),
+                 "31-000",
+                 text::_p("ul. Rynek"),
+                 "5",
+                 e2.nip};
+    for (std::string& p : build_enterprise(e2, b2, std::max(size.goods / 10, 20),
+                                           std::max(size.customers / 5, 10), 0, 0, 22))
+        problems.push_back(std::move(p));
+    return problems;
+}
+
+}  // namespace platform::suite
