@@ -1,0 +1,355 @@
+#include "app/params/par_mag.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/services.h"
+#include "platform/core/strings.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+namespace stdfs = std::filesystem;
+
+namespace app::params {
+namespace {
+
+SwitchHook& hook() {
+    static SwitchHook h;
+    return h;
+}
+
+void at_point(std::string_view point, long n = 0) {
+    if (hook()) hook()(point, n);
+}
+
+// --- files of a switch ---------------------------------------------------------------------
+
+std::string folder_of(const std::string& path) {
+    stdfs::path p(path);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+std::string name_of(const std::string& path) {
+    return stdfs::path(path).filename().string();
+}
+
+std::string stem_upper(const std::string& name) {
+    auto d = name.find_last_of('.');
+    return upper_ascii(d == std::string::npos ? name : name.substr(0, d));
+}
+
+std::string marker_path(const std::string& dbf_path) {
+    return folder_of(dbf_path) + "/~" + name_of(dbf_path) + ".switch";
+}
+
+bool sync_path(const std::string& path, bool directory) {
+    int fd = ::open(path.c_str(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes the marker under a name of its own, forces it to disk and renames it into place, so
+// the marker is either absent or whole.
+bool write_marker(const std::string& path, const std::string& text) {
+    std::string tmp = path + ".new";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return sync_path(folder_of(path), true);
+}
+
+// The leftover copies of an abandoned rewrite: "~" + the table's stem + any extension, but
+// never the marker.
+void remove_copies(const std::string& dbf_path) {
+    std::string folder = folder_of(dbf_path);
+    std::string prefix = "~" + stem_upper(name_of(dbf_path)) + ".";
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(folder, ec)) {
+        std::string n = e.path().filename().string();
+        if (upper_ascii(n).rfind(prefix, 0) != 0) continue;
+        if (n.size() > 7 && n.substr(n.size() - 7) == ".switch") continue;
+        stdfs::remove(e.path(), ec);
+    }
+}
+
+// Completes the renames a marker lists; each line is "copy<TAB>original", names only.
+bool complete_switch(const std::string& marker) {
+    std::string folder = folder_of(marker);
+    std::string text;
+    {
+        int fd = ::open(marker.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+    }
+    std::vector<std::pair<std::string, std::string>> moves;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t eol = text.find('\n', pos);
+        if (eol == std::string::npos) eol = text.size();
+        std::string line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        if (line.empty()) continue;
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) return false;
+        std::string from = line.substr(0, tab), to = line.substr(tab + 1);
+        // Names only: a marker can never move files out of or into another folder.
+        for (const std::string* s : {&from, &to})
+            if (s->empty() || s->find('/') != std::string::npos || *s == "." || *s == "..")
+                return false;
+        moves.emplace_back(from, to);
+    }
+    long renamed = 0;
+    for (const auto& [from, to] : moves) {
+        std::string f = folder + "/" + from, t = folder + "/" + to;
+        if (::access(f.c_str(), F_OK) == 0) {
+            if (::rename(f.c_str(), t.c_str()) != 0) return false;
+            at_point("renamed", ++renamed);
+        }
+    }
+    if (!sync_path(folder, true)) return false;
+    ::unlink(marker.c_str());
+    sync_path(folder, true);
+    return true;
+}
+
+// --- the rewrite on the copy ------------------------------------------------------------------
+
+struct Fields {
+    db::WorkArea& w;
+    int idx(std::string_view name) const {
+        int i = w.field_index(name);
+        if (i < 0) throw RuntimeError("PAR_MAG", "STAN_MAG has no field " + std::string(name));
+        return i;
+    }
+    Value get(std::string_view name) const { return w.get(idx(name)); }
+    void put(std::string_view name, const Value& v) const { w.put(idx(name), v); }
+};
+
+const char* const kCardFields[18] = {"jm",     "narzut",    "waluta",  "vat_symbol", "czy_brut",
+                                     "sww",    "skladniki", "ryczalt", "opis",       "uwagi",
+                                     "cena1",  "cena2",     "cena3",   "marza1",     "marza2",
+                                     "marza3", "aktualny",  "pkwiu"};
+
+std::string str3(const Value& n) {
+    int v = static_cast<int>(n.as_num());
+    return padl(std::to_string(v), 3);
+}
+
+long count_scope(db::WorkArea& w, const std::string& key) {
+    db::Order* o = w.order();
+    o->set_scope(0, Value(key));
+    o->set_scope(1, Value(key));
+    long n = static_cast<long>(o->key_count());
+    o->set_scope(0, Value());
+    o->set_scope(1, Value());
+    return n;
+}
+
+void to_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_rek) {
+    Fields f{w};
+    std::string cards = branch + "11";
+    w.seek(Value(text::_pl(cards)));
+    while (!w.eof() &&
+           f.get("przeds").as_str() + f.get("zaklad").as_str() + f.get("filt").as_str() == cards) {
+        std::vector<Value> tab;
+        for (int i = 0; i < w.table().field_count(); ++i) tab.push_back(w.get(i));
+        std::string material = f.get("material").as_str();
+        Value magazyn = f.get("magazyn");
+        double ilosc = 0;
+        std::string key = text::_pl(cards + material + str3(magazyn));
+        while (w.seek(Value(key))) {
+            ilosc += f.get("ilosc").as_num();
+            if (f.get("cena").as_num() != 0) {
+                f.put("filt", Value("0 "));
+                for (const char* n : {"jm", "waluta", "sww", "pkwiu", "skladniki", "uwagi"})
+                    f.put(n, Value(""));
+                f.put("opis", Value::memo(""));
+                for (const char* n :
+                     {"narzut", "ryczalt", "cena1", "cena2", "cena3", "marza1", "marza2", "marza3"})
+                    f.put(n, Value(0));
+                f.put("vat_symbol", Value(" "));
+                f.put("czy_brut", Value(false));
+                f.put("imp_status", Value(0));
+            } else {
+                w.delete_record();
+            }
+            w.table().flush_record();
+            at_point("record", ++lpp);
+        }
+        if (!w.append_blank())
+            throw RuntimeError("PAR_MAG", "cannot append the new card of " + alltrim(material));
+        for (size_t i = 0; i < tab.size(); ++i) w.put(static_cast<int>(i), tab[i]);
+        f.put("ilosc", Value(ilosc));
+        f.put("cena", Value(0));
+        f.put("filt", Value("11"));
+        f.put("imp_status", svc::call("GET_IMPORT", {Value(false)}));
+        f.put("stat_kwar", Value(""));
+        w.table().flush_record();
+        tk::goprogres(static_cast<double>(lpp), static_cast<double>(ile_rek));
+        w.skip(1);
+    }
+}
+
+void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_rek) {
+    Fields f{w};
+    std::string lots = branch + "0 ";
+    std::vector<Value> tab(18);
+    while (w.seek(Value(text::_pl(lots)))) {
+        std::string material = f.get("material").as_str();
+        std::string mag = str3(f.get("magazyn"));
+        std::string lot_key = text::_pl(lots + material + mag);
+        if (w.seek(Value(text::_pl(branch + "11" + material + mag)))) {
+            for (int i = 0; i < 18; ++i) tab[i] = f.get(kCardFields[i]);
+            w.delete_record();
+            w.table().flush_record();
+            while (w.seek(Value(lot_key))) {
+                f.put("filt", Value("11"));
+                for (int i = 0; i < 18; ++i) f.put(kCardFields[i], tab[i]);
+                f.put("imp_status", Value(1));
+                w.table().flush_record();
+                at_point("record", ++lpp);
+                tk::goprogres(static_cast<double>(lpp), static_cast<double>(ile_rek));
+            }
+        } else if (w.seek(Value(lot_key))) {
+            w.delete_record();  // a lot record without its card
+            w.table().flush_record();
+            at_point("record", ++lpp);
+            tk::goprogres(static_cast<double>(lpp), static_cast<double>(ile_rek));
+        }
+    }
+}
+
+// Keeps SET DELETED on for the run: the seeks must pass over the records the run deletes.
+struct DeletedHidden {
+    bool old = db::set_deleted(true);
+    ~DeletedHidden() { db::set_deleted(old); }
+};
+
+}  // namespace
+
+void set_switch_hook(SwitchHook h) {
+    hook() = std::move(h);
+}
+
+bool recover_table_switch(const std::string& dbf_path) {
+    std::string marker = marker_path(dbf_path);
+    if (::access(marker.c_str(), F_OK) == 0) return complete_switch(marker);
+    remove_copies(dbf_path);
+    return true;
+}
+
+bool par_mag(std::string_view kierunek) {
+    db::WorkAreas& areas = db::areas();
+    db::WorkArea* sm = areas.find("stan_mag");
+    if (!sm) return false;
+    const int area_no = sm->number();
+    areas.select_area(area_no);
+    sm->set_order(1);
+    tk::statline("");
+    const std::string branch = svc::p_przds() + svc::p_zkld();
+    const bool to_hist = kierunek == "s";
+    DeletedHidden hidden;
+    if (!sm->seek(Value(text::_pl(branch)))) {
+        tk::statline(-1);
+        return true;
+    }
+
+    tk::WindowGuard okno(tk::kom4(Value("zmiana zawartos`ci bazy towaro`w \"STAN_MAG.DBF\" ...")));
+    tk::WindowGuard kk(tk::initprogres());
+    const char* what = to_hist ? "bez hist. --> z hist." : "z hist. --> bez hist.";
+    fs::raport(1000, what);
+
+    // The files of the table and of its copy.
+    db::Table& orig = sm->table();
+    orig.flush(true);
+    std::vector<std::string> files{orig.path()};
+    if (!orig.memo_path().empty()) files.push_back(orig.memo_path());
+    for (size_t i = 0; i < orig.bag_count(); ++i) files.push_back(orig.bag(i)->path());
+    const std::string dbf = orig.path();
+    const std::string folder = folder_of(dbf);
+    bool ok = false;
+    std::string problem;
+    int copy_area = 0;
+    std::string marker_text;
+    try {
+        // A switch left unfinished is completed at start-up, before the table is opened.
+        if (::access(marker_path(dbf).c_str(), F_OK) == 0)
+            throw RuntimeError("PAR_MAG", "poprzednia zmiana rejestru nie zostal`a dokon`czona");
+        remove_copies(dbf);
+        for (const std::string& f : files) {
+            stdfs::copy_file(f, folder + "/~" + name_of(f),
+                             stdfs::copy_options::overwrite_existing);
+            marker_text += "~" + name_of(f) + "\t" + name_of(f) + "\n";
+        }
+        at_point("copied", 0);
+        db::OpenOptions ex;
+        ex.exclusive = true;
+        copy_area = areas.open(folder + "/~" + name_of(dbf), "stan_mag_nowy", ex, 0, true);
+        db::WorkArea& w = *areas.area(copy_area);
+        w.set_order(4);
+        long lpp = 0;
+        long ile_rek = count_scope(w, text::_pl(branch + (to_hist ? "11" : "0 ")));
+        if (to_hist)
+            to_history(w, branch, lpp, ile_rek);
+        else
+            to_no_history(w, branch, lpp, ile_rek);
+        tk::goprogres(1, 1);
+        w.table().flush(true);
+        at_point("flushed", 0);
+        if (!write_marker(marker_path(dbf), marker_text))
+            throw RuntimeError("PAR_MAG", "cannot write the switch marker");
+        at_point("marker", 0);
+        ok = complete_switch(marker_path(dbf));
+        if (!ok) problem = "nie udal`o sie` podmienic` plikow tabeli";
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+
+    // The old table's handle goes; the copy (now the table) closes; stan_mag opens again on
+    // the table as it now is.
+    areas.close(area_no);
+    if (copy_area) areas.close(copy_area);
+    if (!ok) recover_table_switch(dbf);
+    try {
+        db::OpenOptions ex;
+        ex.exclusive = true;
+        areas.open(dbf, "stan_mag", ex, area_no, true);
+        areas.area(area_no)->set_order(1);
+    } catch (const RuntimeError&) {
+        // Reopened by the caller's shared reopen of the set.
+    }
+    kk.close();
+    okno.close();
+    tk::statline(-1);
+    if (!ok) {
+        tk::kom3(Value::array({Value("Zmiana rejestru przedmioto`w obrotu nie zostal`a wykonana."),
+                               Value(problem), Value("Baza STAN_MAG.DBF pozostal`a bez zmian.")}),
+                 0, 0, 0);
+        return false;
+    }
+    fs::raport(1001, what);
+    return true;
+}
+
+}  // namespace app::params

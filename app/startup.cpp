@@ -1,0 +1,161 @@
+#include "app/startup.h"
+
+#include "app/params/par_mag.h"
+#include "app/services.h"
+#include "docs/doc_kinds.h"
+#include "fiscal/devices.h"
+#include "goods/regroup.h"
+#include "platform/core/memvar.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/suite/schema.h"
+#include "platform/term/backend.h"
+#include "platform/term/colour.h"
+#include "platform/term/keyboard.h"
+#include "platform/toolkit/mainmenu.h"
+
+using namespace platform;
+
+namespace app {
+namespace {
+
+void set_public(const char* name, Value v) {
+    memvar::declare_public(name) = std::move(v);
+}
+
+// A half-done switch of the stock register is completed or thrown away before the table is
+// opened by anyone.
+void recover_stock_register() {
+    std::string folder = db::przeds_path();
+    std::string file = db::find_file_nocase(folder, "STAN_MAG.dbf");
+    params::recover_table_switch(folder + "/" + (file.empty() ? "STAN_MAG.dbf" : file));
+}
+
+}  // namespace
+
+void appsys() {
+    auto window = tk::tfontekran_new();
+    set_public("WrkEkran", Value(ObjectPtr(window)));
+    window->okno_start("System VORNA - program ZELMORAN");
+}
+
+void ini_zn() {
+    const Value* g = memvar::find("p_graf");
+    const bool graf = g && g->as_log(false);
+    auto ch = [](int code) { return std::string(1, static_cast<char>(code)); };
+    set_public("zn_lg", Value(graf ? ch(194) : "-"));
+    set_public("zn_ld", Value(graf ? ch(193) : "-"));
+    set_public("zn_l1", Value(graf ? ch(197) : "+"));
+    set_public("zn_poz1", Value(graf ? ch(196) : "-"));
+    set_public("zn_pion", Value(graf ? " " + ch(179) + " " : " | "));
+    set_public("zn_rlg", Value(graf ? ch(218) : "/"));
+    set_public("zn_rpg", Value(graf ? ch(191) : "\\"));
+    set_public("zn_rld", Value(graf ? ch(192) : "\\"));
+    set_public("zn_rpd", Value(graf ? ch(217) : "/"));
+    set_public("zn_pocz0", Value(graf ? ch(179) : "|"));
+    set_public("zn_pocz1", Value(graf ? ch(195) : "|"));
+    set_public("zn_kon1", Value(graf ? ch(180) : "|"));
+}
+
+void s_par_sys(const Value& plik) {
+    svc::call("PAR_SYS", {plik});
+    ini_zn();
+}
+
+void install_drawer_key() {
+    term::setkey(127, term::make_block(
+                          [](std::span<Value>) {
+                              Value a = term::setkey(127);
+                              term::setkey(127, Value());
+                              fiscal::_dfszuflady(true);
+                              term::setkey(127, a);
+                              return Value();
+                          },
+                          "{|a| a := SETKEY(127), SETKEY(127, NIL), _dfSzuflady(.T.), "
+                          "SETKEY(127, a)}"));
+}
+
+void main(const Value& _pathini) {
+    // 1-2: the configuration folder.
+    Value pathini = _pathini.is_char() ? _pathini : Value("C:\\LUMA_WRK");
+    svc::call("_KAT_INI", {pathini});
+    // 3-6: the screen, the palette, Polish letters, the station.
+    if (auto w = tk::main_window()) w->rys_okno_z_pliku();
+    term::k_zmien_palete();
+    svc::call("E_POLZNAK", {Value(true)});
+    fs::station_nr();
+    // 7-11: the enterprise and branch, the parameters and the exchange settings.
+    svc::call("VORNA", {Value(kVersion)});
+    svc::call("INI_SP", {Value(svc::p_przds()), Value(svc::p_zkld())});
+    for (const char* loader :
+         {"INI_TAB_PAR", "XML_INI", "PCM_INI", "VAR_INI", "FINI_XML", "FINI_IMP"})
+        svc::call(loader);
+    svc::call("KSEF_INI");
+    {
+        Value nBlad(0), cBlad("");
+        expr::Args a;
+        a.push(Value(false));
+        a.push_ref(nBlad);
+        a.push_ref(cBlad);
+        if (!expr::call("TTR_INI", a).as_log(true) && nBlad.as_num() > 0)
+            svc::call("TTR_KOM3", {nBlad, cBlad});
+    }
+    // 12: the shared tables.
+    recover_stock_register();
+    if (!svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
+        tk::mfkoniec();
+    // 13: the group renumbering, then the document kinds.
+    if (!goods::okoldzmgr() || !docs::przep_dok()) {
+        svc::close_set("FORMAT_N");
+        tk::mfkoniec();
+    }
+    // 14-18.
+    if (db::WorkArea* n = db::areas().find("naglowek")) db::areas().select_area(n->number());
+    svc::call("INI_ST_RYCZ");
+    set_public("pt_wart", Value("999999999999.99"));
+    set_public("pt_podat", Value("999999999999.99"));
+    set_public("pt_wart_s", Value("999 999 999 999.99"));
+    set_public("pt_podat_s", Value("999 999 999 999.99"));
+    set_public("ps_rez_min", Value(false));
+    set_public("czy_pelu", Value(false));
+    if (fs::file("PELU.TST")) set_public("czy_pelu", Value(true));
+    if (!svc::call("INI_STAWKI", {Value(1), Value(), Value(), Value(), Value(true)}).as_log(false))
+        tk::mfkoniec();
+    // 19-23.
+    ini_zn();
+    install_drawer_key();
+    svc::call("AKT_STA_DZ");
+    svc::call("ZAD2WYK");
+    svc::call("CZY_AKT_WER", {Value("tk_rw"), Value(true)});
+    set_public("_wer_fifo", Value(kVersion));
+    // 24-25: the main menu, then the end.
+    tk::fekran("tk_rw", term::make_block([](std::span<Value>) {
+                   tk::formatka();
+                   return Value();
+               }));
+    tk::mfkoniec("ok");
+}
+
+int run_program(const Value& first_arg) {
+    svc::install_standin_services();
+    tk::set_close_all_hook([] { db::areas().close_all(); });
+    tk::set_exit_handler([](int code) { throw ProgramEnd{code}; });
+    try {
+        appsys();
+        main(first_arg);
+    } catch (const ProgramEnd& e) {
+        term::end_console();
+        return e.code;
+    }
+}
+
+static const expr::Registrar reg_s_par_sys("S_PAR_SYS", [](expr::Args& a) {
+    s_par_sys(a[0]);
+    return Value();
+});
+
+}  // namespace app

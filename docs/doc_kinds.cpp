@@ -1,0 +1,140 @@
+#include "docs/doc_kinds.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/identity.h"
+#include "platform/toolkit/mainmenu.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace docs {
+namespace {
+
+std::string var_text(const char* name) {
+    const Value* v = memvar::find(name);
+    return v ? v->as_str() : std::string();
+}
+
+}  // namespace
+
+bool przep_dok() {
+    db::WorkAreas& areas = db::areas();
+    const int area = areas.current_area();
+    memvar::PrivateScope scope;
+    scope.declare("_file_error", Value(0));
+    const std::string base = fs::nazwa_procesu();
+    const std::string folder = db::przeds_path();
+    const std::string dbf = folder + "/" + base + ".dbf";
+    const std::string branch = var_text("p_przds") + var_text("p_zkld");
+    bool result = false;
+    auto finish = [&] {
+        areas.select_area(area);
+        return result;
+    };
+
+    db::WorkArea* dok = areas.find("dokument");
+    if (!dok || !dok->seek(Value(branch))) {
+        tk::kom3(Value("Brak dokumento`w w bazie dokument.dbf dla wybranego zakl`adu !"), 0, 0, 3);
+        return finish();
+    }
+    // Export: every field, the rows of the branch from the one found onwards.
+    try {
+        std::vector<db::FieldDef> defs;
+        for (const db::Field& f : dok->table().fields())
+            defs.push_back({f.name, f.type, f.length, f.decimals});
+        db::Table::create(dbf, defs);
+        std::unique_ptr<db::Table> out = db::Table::open(dbf, {.exclusive = true});
+        int fp = dok->field_index("przeds"), fz = dok->field_index("zaklad");
+        const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+        while (!dok->eof() && dok->get(fp).as_str() == przeds && dok->get(fz).as_str() == zaklad) {
+            out->append_blank();
+            for (int i = 0; i < dok->table().field_count(); ++i) out->put(i, dok->get(i));
+            if (dok->table().deleted()) out->set_deleted(true);
+            dok->skip(1);
+        }
+        out->close();
+    } catch (const RuntimeError&) {
+        memvar::assign("_file_error", Value(1));
+    }
+    if (memvar::get("_file_error").as_num() != 0) return finish();
+
+    int n = 0;
+    try {
+        n = areas.open(dbf, "baza_dok", {.exclusive = true}, 0, true);
+    } catch (const RuntimeError&) {
+        n = 0;
+    }
+    if (n == 0 || !areas.area(n)) {
+        tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej \"" + base + ".dbf\" ."),
+                               Value("Biex`a`ca operacja nie jest mox`liwa !")}),
+                 0, 0, 10);
+        return finish();
+    }
+    db::WorkArea& w = *areas.area(n);
+    memvar::assign("_file_error", Value(0));
+    try {
+        std::unique_ptr<db::CdxBag> bag =
+            db::CdxBag::create(w.table(), folder + "/" + base + ".cdx", false);
+        db::CdxBag& b = *bag;
+        w.table().attach(std::move(bag));
+        b.index_on(
+            {base, "baza_dok->przeds + baza_dok->zaklad + baza_dok->dokument", "!DELETED ()"});
+        w.set_order(1);
+    } catch (const RuntimeError&) {
+        memvar::assign("_file_error", Value(1));
+    }
+    if (memvar::get("_file_error").as_num() == 0) {
+        w.clear_relations();
+        w.set_relation(dok->number(), "p_przds + p_zkld + baza_dok->dokument");
+        w.go_top();
+        result = true;
+    } else {
+        areas.close(n);
+        std::remove(dbf.c_str());
+    }
+    return finish();
+}
+
+void go_wyb_zakl() {
+    db::WorkAreas& areas = db::areas();
+    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+    const int area = areas.current_area();
+    expr::call("WYB_ZAKL");
+    if (var_text("p_przds") == przeds && var_text("p_zkld") == zaklad) {
+        areas.select_area(area);
+        return;
+    }
+    tk::WindowGuard note(tk::kom4(Value("inicjacja parametro`w dla przeds./zakl`adu ...")));
+    expr::call("INI_SP", {Value(var_text("p_przds")), Value(var_text("p_zkld"))});
+    for (const char* loader :
+         {"INI_TAB_PAR", "XML_INI", "PCM_INI", "VAR_INI", "FINI_XML", "FINI_IMP"})
+        expr::call(loader);
+    if (db::WorkArea* b = areas.find("baza_dok")) areas.close(b->number());
+    if (!przep_dok()) {
+        note.close();
+        tk::mfkoniec();
+    }
+    note.close();
+    areas.select_area(area);
+    expr::call("ZAD2WYK");
+    areas.select_area(area);
+}
+
+static const expr::Registrar reg_przep_dok("PRZEP_DOK",
+                                           [](expr::Args&) { return Value(przep_dok()); });
+static const expr::Registrar reg_go_wyb_zakl("GO_WYB_ZAKL", [](expr::Args&) {
+    go_wyb_zakl();
+    return Value();
+});
+
+}  // namespace docs

@@ -1,0 +1,72 @@
+#include "fiscal/devices.h"
+
+#include "platform/core/memvar.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/toolkit/messages.h"
+
+using namespace platform;
+
+namespace fiscal {
+namespace {
+
+std::string var_text(const char* name) {
+    const Value* v = memvar::find(name);
+    return v ? v->as_str() : std::string();
+}
+
+// A routine of the fiscal-printer driver, when one is installed.
+bool driver_ok(const char* name, std::vector<Value> args) {
+    if (!expr::find_routine(name)) return false;
+    return expr::call(name, std::move(args)).as_log(false);
+}
+
+}  // namespace
+
+int ile_fiskal(const Value& klucz) {
+    db::WorkArea* w = db::areas().find("fisk_urz");
+    bool opened_here = false;
+    if (!w) {
+        if (!db::_open_set("FISK_URZ", "S")) return 0;
+        w = db::areas().find("fisk_urz");
+        if (!w) return 0;
+        opened_here = true;
+    }
+    int old_order = w->order_number();
+    uint32_t old_rec = w->recno();
+    std::string key = var_text("p_przds") + var_text("p_zkld") + klucz.as_str();
+    int count = 0;
+    if (w->set_order(2)) {
+        db::Order* o = w->order();
+        Value top = o->scope(0), bottom = o->scope(1);
+        o->set_scope(0, Value(key));
+        o->set_scope(1, Value(key));
+        for (w->go_top(); !w->eof(); w->skip(1)) ++count;
+        o->set_scope(0, top);
+        o->set_scope(1, bottom);
+    }
+    if (opened_here) {
+        db::_close_set("FISK_URZ");
+    } else {
+        w->set_order(old_order);
+        w->go_to(old_rec);
+    }
+    return count;
+}
+
+void _dfszuflady(bool z_menu) {
+    if (z_menu && (ile_fiskal(Value("  1")) == 0 || !driver_ok("_DFINIT", {Value(false)}))) return;
+    if (!tk::decyzja(true, Value("Czy otworzyc` szuflade` ?"))) return;
+    // The drawer itself is the driver's: defined and opened through it when it is installed.
+    if (expr::find_routine("FDDRAWEROP")) expr::call("FDDRAWEROP", {Value(1), Value("")});
+}
+
+static const expr::Registrar reg_ile_fiskal("ILE_FISKAL",
+                                            [](expr::Args& a) { return Value(ile_fiskal(a[0])); });
+static const expr::Registrar reg_dfszuflady("_DFSZUFLADY", [](expr::Args& a) {
+    _dfszuflady(a[0].as_log(false));
+    return Value();
+});
+
+}  // namespace fiscal

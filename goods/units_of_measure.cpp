@@ -1,0 +1,331 @@
+#include "goods/units_of_measure.h"
+
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace goods {
+namespace {
+
+db::WorkArea* jm_area() { return db::areas().find("jm"); }
+
+int width_of(db::WorkArea& w, const char* field, int fallback) {
+    int i = w.field_index(field);
+    return i < 0 ? fallback : w.table().fields()[i].length;
+}
+
+std::string field(db::WorkArea& w, const char* name) {
+    int i = w.field_index(name);
+    return i < 0 ? std::string() : w.get(i).as_str();
+}
+
+int p_query() {
+    const Value* q = memvar::find("p_query");
+    return q ? static_cast<int>(q->as_num()) : 1;
+}
+
+// Keeps the selected area and the JM area's order and record for the time of a scope.
+class JmState {
+  public:
+    JmState() : area_(db::areas().current_area()) {
+        if (db::WorkArea* w = jm_area()) {
+            order_ = w->order_number();
+            rec_ = w->recno();
+            eof_ = w->eof();
+        }
+    }
+    ~JmState() {
+        if (db::WorkArea* w = jm_area()) {
+            w->set_order(order_);
+            if (eof_)
+                w->go_bottom(), w->skip(1);
+            else
+                w->go_to(rec_);
+        }
+        db::areas().select_area(area_);
+    }
+    JmState(const JmState&) = delete;
+    JmState& operator=(const JmState&) = delete;
+
+  private:
+    int area_;
+    int order_ = 0;
+    uint32_t rec_ = 0;
+    bool eof_ = true;
+};
+
+// The next unit code: the last code in code order plus one, 0 for an empty register.
+std::string next_code(db::WorkArea& w) {
+    int width = width_of(w, "jm", 6);
+    w.set_order(2);
+    double next = 0;
+    if (w.seek(Value(" "), false, true)) next = val(field(w, "jm")) + 1;
+    w.set_order(1);
+    return str(next, width);
+}
+
+// The new-unit form; true when a unit was added (the record pointer stands on it).
+bool new_unit(db::WorkArea& w, Value& proposal) {
+    const int name_width = width_of(w, "nazwa", 10);
+    Value name(padr(proposal.as_str(), name_width));
+    proposal = Value();
+    tk::ColourSetGuard colours{Value(38)};
+    tk::WindowGuard win(tk::_rozwin(-2, 10, 27, 13, 53, "Wprowadz` jednostke`", Value(38)));
+    Value lens = Value::array();
+    devpos(12, 30);
+    devout(tk::_len("Jednostka:", 1, lens));
+    int col = 30 + static_cast<int>(lens.at(1).as_num());
+    Value check = make_block([&name](std::span<Value>) { return Value(ok_jm(name, true, false)); });
+    for (;;) {
+        tk::pikedycja(false);
+        tk::read_par(12, col, name, Value(std::string(name_width, 'X')), check);
+        if (lastkey() == K_ESC) {
+            if (tk::decyzja(true, Value("Czy chcesz zrezygnowac` z wprowadzania nowej jednostki ?")))
+                return false;
+            continue;
+        }
+        if (!tk::decyzja(true, Value("Czy chcesz zapisac` dane ?"))) return false;
+        db::areas().select_area(w.number());
+        bool added = false;
+        if (db::_file_lock()) {
+            if (ok_jm(name, false, false)) {
+                std::string code = next_code(w);
+                if (db::_appe_blan()) {
+                    w.put(w.field_index("slownik"), Value(" "));
+                    w.put(w.field_index("jm"), Value(code));
+                    w.put(w.field_index("nazwa"), name);
+                    w.put(w.field_index("jm1"), Value(std::string(code.size(), ' ')));
+                    w.put(w.field_index("mnoznik"), Value(0));
+                    if (w.field_index("stat_kwar") >= 0) w.put(w.field_index("stat_kwar"), Value(""));
+                    added = true;
+                }
+            }
+            db::_db_unlock(0);
+        }
+        if (added) return true;
+        db::flush_all();
+    }
+}
+
+}  // namespace
+
+bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, const Value& cNowaNazwa) {
+    db::WorkArea* w = jm_area();
+    if (!w) return false;
+    const bool wybor = dzialanie.is_char() && dzialanie.str() == "wybor";
+    int old_cursor = setcursor(0);
+    Value note = tk::kom4(Value("przygotowanie danych ..."));
+    Value proposal = cNowaNazwa.is_char() ? cNowaNazwa : Value();
+    std::string help = "Ctrl+F1-Informacja,";
+    if (!wybor) help += "Enter/Tab-Przel`a`czanie okien,";
+    help += "Ins-Nowa jednostka,";
+    if (!wybor) help += "Del-Usuwanie jednostki,F4-Edycja pozycji,";
+    if (wybor) help += "Enter-Wybo`r,";
+    help += "Esc-Koniec";
+
+    JmState kept;
+    db::areas().select_area(w->number());
+    w->set_order(1);
+    bool placed = false;
+    if (c_jm_.is_char() && c_nazwa_.is_char() && !c_jm_.str().empty() && !c_nazwa_.str().empty()) {
+        w->set_order(2);
+        if (w->seek(Value(" " + c_jm_.str())) && field(*w, "nazwa") == c_nazwa_.str()) {
+            uint32_t rec = w->recno();
+            w->set_order(1);
+            w->go_to(rec);
+            placed = true;
+        }
+        w->set_order(1);
+    }
+    if (!placed) {
+        if (!c_nazwa_.is_char()) c_nazwa_ = Value(std::string(width_of(*w, "nazwa", 10), ' '));
+        w->seek(Value(" " + text::_pl(c_nazwa_.str())), true);
+    }
+
+    tk::ColourSetGuard colours{Value(35)};
+    tk::zwin(note);
+    const int rows = maxrow() + 1, cols = maxcol() + 1;
+    tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,
+                                      std::string("Jednostki miary - ") +
+                                          (wybor ? "wybo`r" : "przegla`d"),
+                                      Value(32)));
+    tk::StatlineGuard line(help);
+    const int bottom = (rows - 7) / 2 - 1;
+    dispbox(2, 1, bottom + 1, cols - 2, tk::frame_chars(1), 0x07);
+    auto b = tk::tbrowsedb(3, 2, bottom, cols - 3);
+    b->go_top_block = make_block([](std::span<Value>) { tk::na_gore(" "); return Value(); });
+    b->go_bottom_block = make_block([](std::span<Value>) { tk::na_dol(" "); return Value(); });
+    b->skip_block = make_block([](std::span<Value> a) {
+        return Value(static_cast<double>(tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), " ")));
+    });
+    const int f_nazwa = w->field_index("nazwa");
+    b->add_column(tk::tbcolumnnew("J.m.", make_block([w, f_nazwa](std::span<Value>) {
+                                      return w->get(f_nazwa);
+                                  })));
+    b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
+    b->col_sep = " " + tk::kody_ramek("|") + " ";
+
+    std::string search;
+    bool result = false;
+    bool nowa_jm = false;
+    for (;;) {
+        bool stable = tk::dbstabilize(*b);
+        bool empty = stable && (w->eof() || !tk::key_has_prefix(" "));
+        int k;
+        if (empty || proposal.is_char())
+            k = K_INS;
+        else if (nowa_jm)
+            k = K_TAB;
+        else
+            k = wait_key();
+        nowa_jm = false;
+        if (tk::obs_obiekt(k, *b)) continue;
+        if (k == K_INS) {
+            bool ask = !proposal.is_char() && (p_query() > 1 || empty);
+            bool yes = true;
+            if (ask)
+                yes = tk::decyzja(true, Value("Czy dodac` nowa` jednostke` ?"), 0, 0,
+                                  empty ? Value("Rejestr jednostek miar jest pusty !") : Value());
+            if (!yes) {
+                if (empty) {
+                    result = true;
+                    break;
+                }
+                continue;
+            }
+            nowa_jm = new_unit(*w, proposal);
+            db::areas().select_area(w->number());
+            w->set_order(1);
+            tk::after(*b);
+            if (empty && !nowa_jm) break;  // nothing to choose from
+            continue;
+        }
+        if (k == K_CTRL_W || tk::k_close(k) || (k == K_ENTER && wybor)) {
+            if (!wybor && p_query() > 1 && tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
+                continue;
+            c_jm_ = Value(field(*w, "jm"));
+            c_nazwa_ = Value(field(*w, "nazwa"));
+            result = true;
+            break;
+        }
+        if (k == K_ESC) {
+            if (!wybor && p_query() > 1 && tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
+                continue;
+            break;
+        }
+        if ((k >= 32 && k <= 255) || k == K_BS || k == K_F10) {
+            b->go_top();
+            if (k == K_BS) {
+                if (!search.empty()) search.pop_back();
+            } else if (k == K_F10) {
+                search.clear();
+            } else {
+                search += static_cast<char>(k);
+            }
+            w->seek(Value(" " + text::_pl(search)), true);
+            tk::daj_wzorzec(Value(search), Value("Jednostka miary"));
+            b->refresh_all();
+        }
+    }
+    setcursor(old_cursor);
+    return result;
+}
+
+bool ok_jm(const Value& nazwa, bool typing, bool edit) {
+    std::string name = nazwa.as_str();
+    if (rtrim(name).empty()) {
+        tk::kom3(Value("Pusta jednostka miary!"), 0, 0, 3);
+        return false;
+    }
+    if (typing) return true;
+    db::WorkArea* w = jm_area();
+    if (!w) return true;
+    JmState kept;
+    const int width = width_of(*w, "nazwa", 10);
+    if (edit && padr(name, width) == field(*w, "nazwa")) return true;
+    w->set_order(1);
+    if (w->seek(Value(" " + text::_pl(padr(name, width)))))
+        return tk::decyzja(false, Value("Chcesz ponownie wprowadzic` taka` sama` jednostke`?"), 0, 0,
+                           Value("Istnieje jux` jednostka miary: " + tk::screen_form(name)));
+    return true;
+}
+
+Value slownik_jm(const Value& name, Value& code, bool& chosen) {
+    Value c_nazwa = name;
+    chosen = jmbrowse(Value("wybor"), code, c_nazwa);
+    if (!c_nazwa.is_char()) c_nazwa = Value("");
+    return c_nazwa;
+}
+
+bool jm_ok(Value& code, Value& name, const Value& check) {
+    const bool typed = check.is_log() ? check.log() : true;
+    db::WorkArea* w = jm_area();
+    if (!w) return false;
+    tk::GetPtr active = typed ? tk::getactive() : nullptr;
+    if (active) name = active->var_get();
+    {
+        JmState kept;
+        if (!typed) {
+            w->set_order(2);
+            if (w->seek(Value(" " + code.as_str())) && field(*w, "nazwa") == name.as_str())
+                return true;
+        } else {
+            const int width = width_of(*w, "nazwa", 10);
+            w->set_order(1);
+            if (w->seek(Value(" " + text::_pl(padr(name.as_str(), width))))) {
+                std::string found_code = field(*w, "jm"), found_name = field(*w, "nazwa");
+                w->skip(1);
+                if (w->eof() || field(*w, "nazwa") != found_name ||
+                    field(*w, "slownik") != " ") {
+                    code = Value(found_code);
+                    return true;
+                }
+            }
+        }
+    }
+    Value c = code, n = name;
+    if (!jmbrowse(Value("wybor"), c, n)) return false;
+    code = c;
+    name = n;
+    if (typed && active) {
+        active->var_put(n);
+        active->update_buffer();
+        active->display(true);
+    }
+    return true;
+}
+
+static const expr::Registrar reg_jmbrowse("JMBROWSE", [](expr::Args& a) {
+    return Value(jmbrowse(a[0], a[1], a[2], a[4]));
+});
+static const expr::Registrar reg_ok_jm("OK_JM", [](expr::Args& a) {
+    return Value(ok_jm(a[0], a[1].as_log(), a[2].as_log()));
+});
+static const expr::Registrar reg_slownik_jm("SLOWNIK_JM", [](expr::Args& a) {
+    bool chosen = false;
+    Value r = slownik_jm(a[0], a[1], chosen);
+    a[2] = Value(chosen);
+    return r;
+});
+static const expr::Registrar reg_jm_ok("JM_OK", [](expr::Args& a) {
+    return Value(jm_ok(a[0], a[1], a[2]));
+});
+
+}  // namespace goods

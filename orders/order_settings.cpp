@@ -1,0 +1,88 @@
+#include "orders/order_settings.h"
+
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/suite/folders.h"
+
+using namespace platform;
+
+namespace orders {
+namespace {
+
+Value& table() {
+    static Value t = Value::array();
+    return t;
+}
+
+// The ten defaults, in the order of the settings.
+Array defaults() {
+    return {Value(true), Value(true), Value(false),     Value(3),           Value(true),
+            Value(1),    Value(1),    Value("ZAMOW\\"), Value("ZAMOW.EPA"), Value(1)};
+}
+
+char type_of_setting(size_t i) {  // 0-based
+    switch (i) {
+        case 0:
+        case 1:
+        case 2:
+        case 4:
+            return 'L';
+        case 7:
+        case 8:
+            return 'C';
+        default:
+            return 'N';
+    }
+}
+
+std::string var_text(const char* name) {
+    const Value* v = memvar::find(name);
+    return v ? v->as_str() : std::string();
+}
+
+}  // namespace
+
+std::string order_settings_file() {
+    return suite::przeds_path(var_text("p_przds")) + suite::_kat_mem() + "\\SP" +
+           strtran(var_text("p_przds"), " ", "_") + var_text("p_zkld") + ".MEN";
+}
+
+const Value& tab_par_zam() {
+    return table();
+}
+
+bool ini_tab_par() {
+    std::string file = order_settings_file();
+    table() = Value::array();
+    Value read = Value::array();
+    bool loaded = false;
+    // The array file is read by the toolkit's ARYREAD when it is installed.
+    if (fs::file(file) && expr::find_routine("ARYREAD")) {
+        expr::Args a;
+        a.push(Value(file));
+        a.push_ref(read);
+        loaded = expr::call("ARYREAD", a).as_log(false) && read.is_array();
+    }
+    Array def = defaults();
+    if (!loaded || read.arr().size() < 3) {
+        table() = Value::array(def);
+        return true;
+    }
+    Array t = read.arr();
+    if (t.size() > def.size()) t.resize(def.size());
+    while (t.size() < def.size()) t.push_back(def[t.size()]);
+    for (size_t i = 0; i < t.size(); ++i) {
+        char want = type_of_setting(i);
+        bool ok = want == 'L' ? t[i].is_log() : want == 'N' ? t[i].is_num() : t[i].is_char();
+        if (!ok) t[i] = def[i];
+    }
+    table() = Value::array(std::move(t));
+    return true;
+}
+
+static const expr::Registrar reg_ini_tab_par("INI_TAB_PAR",
+                                             [](expr::Args&) { return Value(ini_tab_par()); });
+
+}  // namespace orders
