@@ -1,6 +1,7 @@
 #include "platform/db/cdx_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,9 +244,6 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
         CdxFile* f;
         ~Unlock() { f->unlock_os(); }
     } unlock{f.get()};
-    if (::ftruncate(f->fd_, 0) != 0)
-        throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
-                       kErrCreate);
     // Directory header, then the directory's root: an empty leaf.
     unsigned char buf[1024 + kPage] = {};
     put32(buf, 1024);
@@ -262,13 +260,25 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     root.attr = 3;
     root.klen = kDirKeyLen;
     encode(root, ' ', buf + 1024);
+    // Written over the old content, then cut: the file never gets shorter than its first pages
+    // (another process may have them mapped).
     f->write_at(buf, sizeof buf, 0);
+    if (::ftruncate(f->fd_, sizeof buf) != 0)
+        throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
+                       kErrCreate);
     f->loaded_ = false;
     return f;
 }
 
 CdxFile::~CdxFile() {
+    if (head_map_) ::munmap(const_cast<void*>(head_map_), kPage);
     if (fd_ >= 0) ::close(fd_);
+}
+
+void CdxFile::map_head() {
+    if (head_map_ || file_size_ < kPage) return;
+    void* m = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd_, 0);
+    if (m != MAP_FAILED) head_map_ = m;
 }
 
 void CdxFile::fail(const std::string& what) const {
@@ -334,7 +344,14 @@ void CdxFile::unlock_os() {
 void CdxFile::refresh_if_changed() {
     if (loaded_ && exclusive_) return;
     unsigned char h[12];
-    read_at(h, sizeof h, 0);
+    if (head_map_) {
+        // The first page mapped from the page cache: what a writer wrote before it released
+        // the lock is seen here without a read call.
+        auto* m = static_cast<const volatile unsigned char*>(head_map_);
+        for (size_t i = 0; i < sizeof h; ++i) h[i] = m[i];
+    } else {
+        read_at(h, sizeof h, 0);
+    }
     uint32_t v = get32be(h + 8);
     if (loaded_ && v == version_ && get32(h) == dir_->root_ && get32(h + 4) == free_head_) return;
     drop_cache();
@@ -342,6 +359,7 @@ void CdxFile::refresh_if_changed() {
     loaded_ = false;
     load_directory();
     loaded_ = true;
+    map_head();
 }
 
 void CdxFile::drop_cache() {
@@ -515,12 +533,13 @@ CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
         }
     }
     if (cache_.size() >= cache_limit_) {
-        if (dirty_.empty()) {
-            cache_.clear();
-        } else {
-            for (auto c = cache_.begin(); c != cache_.end();)
-                c = dirty_.count(c->first) ? std::next(c) : cache_.erase(c);
-        }
+        // Leaves go first (a walk or a seek needs the few interior pages again and again);
+        // about half of the cache is kept, and pages changed under the write lock always.
+        size_t target = cache_limit_ / 2;
+        for (int pass = 0; pass < 2 && cache_.size() > target; ++pass)
+            for (auto c = cache_.begin(); c != cache_.end() && cache_.size() > target;)
+                c = (dirty_.count(c->first) || (pass == 0 && !c->second->leaf())) ? std::next(c)
+                                                                                  : cache_.erase(c);
     }
     cache_[off] = n;
     return n;
@@ -648,8 +667,11 @@ CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(std::uncaught_excep
     ++f.write_depth_;
     try {
         f.refresh_if_changed();
+        // The end of the file as it is now: a writer that keeps no version counter may have
+        // grown it, and new pages must never land on its pages.
         struct stat st {};
-        if (::fstat(f.fd_, &st) == 0) f.file_size_ = static_cast<uint64_t>(st.st_size);
+        if (!f.exclusive_ && ::fstat(f.fd_, &st) == 0)
+            f.file_size_ = std::max(f.file_size_, static_cast<uint64_t>(st.st_size));
     } catch (...) {
         --f.write_depth_;
         f.discard();

@@ -210,6 +210,7 @@ class CdxFile {
     void lock_os(short type);
     void unlock_os();
     void refresh_if_changed();
+    void map_head();
     void load_directory();
     void read_tag_header(CdxTag& t);
     void write_tag_header(const CdxTag& t);
@@ -228,6 +229,7 @@ class CdxFile {
 
     std::string path_;
     int fd_ = -1;
+    const volatile void* head_map_ = nullptr;  // the file's first page, mapped
     bool read_only_ = false;
     bool exclusive_ = false;
     int read_depth_ = 0, write_depth_ = 0;
