@@ -24,7 +24,9 @@ using namespace platform::term;
 namespace goods {
 namespace {
 
-db::WorkArea* jm_area() { return db::areas().find("jm"); }
+db::WorkArea* jm_area() {
+    return db::areas().find("jm");
+}
 
 int width_of(db::WorkArea& w, const char* field, int fallback) {
     int i = w.field_index(field);
@@ -97,7 +99,8 @@ bool new_unit(db::WorkArea& w, Value& proposal) {
         tk::pikedycja(false);
         tk::read_par(12, col, name, Value(std::string(name_width, 'X')), check);
         if (lastkey() == K_ESC) {
-            if (tk::decyzja(true, Value("Czy chcesz zrezygnowac` z wprowadzania nowej jednostki ?")))
+            if (tk::decyzja(true,
+                            Value("Czy chcesz zrezygnowac` z wprowadzania nowej jednostki ?")))
                 return false;
             continue;
         }
@@ -113,7 +116,8 @@ bool new_unit(db::WorkArea& w, Value& proposal) {
                     w.put(w.field_index("nazwa"), name);
                     w.put(w.field_index("jm1"), Value(std::string(code.size(), ' ')));
                     w.put(w.field_index("mnoznik"), Value(0));
-                    if (w.field_index("stat_kwar") >= 0) w.put(w.field_index("stat_kwar"), Value(""));
+                    if (w.field_index("stat_kwar") >= 0)
+                        w.put(w.field_index("stat_kwar"), Value(""));
                     added = true;
                 }
             }
@@ -162,23 +166,28 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, const Value
     tk::ColourSetGuard colours{Value(35)};
     tk::zwin(note);
     const int rows = maxrow() + 1, cols = maxcol() + 1;
-    tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,
-                                      std::string("Jednostki miary - ") +
-                                          (wybor ? "wybo`r" : "przegla`d"),
-                                      Value(32)));
+    tk::WindowGuard outer(tk::_rozwin(
+        -2, 0, 0, rows - 3, cols - 1,
+        std::string("Jednostki miary - ") + (wybor ? "wybo`r" : "przegla`d"), Value(32)));
     tk::StatlineGuard line(help);
     const int bottom = (rows - 7) / 2 - 1;
     dispbox(2, 1, bottom + 1, cols - 2, tk::frame_chars(1), 0x07);
     auto b = tk::tbrowsedb(3, 2, bottom, cols - 3);
-    b->go_top_block = make_block([](std::span<Value>) { tk::na_gore(" "); return Value(); });
-    b->go_bottom_block = make_block([](std::span<Value>) { tk::na_dol(" "); return Value(); });
+    b->go_top_block = make_block([](std::span<Value>) {
+        tk::na_gore(" ");
+        return Value();
+    });
+    b->go_bottom_block = make_block([](std::span<Value>) {
+        tk::na_dol(" ");
+        return Value();
+    });
     b->skip_block = make_block([](std::span<Value> a) {
-        return Value(static_cast<double>(tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), " ")));
+        return Value(static_cast<double>(
+            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), " ")));
     });
     const int f_nazwa = w->field_index("nazwa");
-    b->add_column(tk::tbcolumnnew("J.m.", make_block([w, f_nazwa](std::span<Value>) {
-                                      return w->get(f_nazwa);
-                                  })));
+    b->add_column(tk::tbcolumnnew(
+        "J.m.", make_block([w, f_nazwa](std::span<Value>) { return w->get(f_nazwa); })));
     b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
     b->col_sep = " " + tk::kody_ramek("|") + " ";
 
@@ -218,7 +227,8 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, const Value
             continue;
         }
         if (k == K_CTRL_W || tk::k_close(k) || (k == K_ENTER && wybor)) {
-            if (!wybor && p_query() > 1 && tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
+            if (!wybor && p_query() > 1 &&
+                tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
                 continue;
             c_jm_ = Value(field(*w, "jm"));
             c_nazwa_ = Value(field(*w, "nazwa"));
@@ -226,7 +236,8 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, const Value
             break;
         }
         if (k == K_ESC) {
-            if (!wybor && p_query() > 1 && tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
+            if (!wybor && p_query() > 1 &&
+                tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
                 continue;
             break;
         }
@@ -262,8 +273,8 @@ bool ok_jm(const Value& nazwa, bool typing, bool edit) {
     if (edit && padr(name, width) == field(*w, "nazwa")) return true;
     w->set_order(1);
     if (w->seek(Value(" " + text::_pl(padr(name, width)))))
-        return tk::decyzja(false, Value("Chcesz ponownie wprowadzic` taka` sama` jednostke`?"), 0, 0,
-                           Value("Istnieje jux` jednostka miary: " + tk::screen_form(name)));
+        return tk::decyzja(false, Value("Chcesz ponownie wprowadzic` taka` sama` jednostke`?"), 0,
+                           0, Value("Istnieje jux` jednostka miary: " + tk::screen_form(name)));
     return true;
 }
 
@@ -292,8 +303,7 @@ bool jm_ok(Value& code, Value& name, const Value& check) {
             if (w->seek(Value(" " + text::_pl(padr(name.as_str(), width))))) {
                 std::string found_code = field(*w, "jm"), found_name = field(*w, "nazwa");
                 w->skip(1);
-                if (w->eof() || field(*w, "nazwa") != found_name ||
-                    field(*w, "slownik") != " ") {
+                if (w->eof() || field(*w, "nazwa") != found_name || field(*w, "slownik") != " ") {
                     code = Value(found_code);
                     return true;
                 }

@@ -1,0 +1,147 @@
+// Parameter screen 3: how documents are issued.
+#include "app/params/get_params.h"
+#include "app/params/screen_page.h"
+#include "app/params/screens2.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/suite/dictionaries.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+
+using namespace platform;
+
+namespace app::params {
+namespace {
+
+bool contains(const std::string& haystack, const std::string& needle) {
+    return haystack.find(needle) != std::string::npos;
+}
+
+// The kinds offered as default documents: own sales invoices of the VAT registers, or sales
+// documents outside them that issue goods; never "Sn ", never fiscal, never with VAT mark.
+bool default_kind(const std::string& dok, const std::string& fisk, const std::string& ewid,
+                  const std::string& vat, const std::string& kier, const std::string& mag) {
+    bool fiscal = contains("12", fisk);
+    bool own =
+        dok != "Sn " && !fiscal && contains("FV|WD|EX|NO|SW|ND|WT|IS|DN", ewid) && vat == "0";
+    bool issue = contains("  |ID|RN", ewid) && kier == "s" && mag == "3" &&
+                 !contains("Fd |Sn ", dok) && !fiscal && vat == "0";
+    return own || issue;
+}
+
+int position_of(const Value& list, const std::string& symbol) {
+    for (size_t i = 1; i <= list.arr().size(); ++i)
+        if (list.at(i).as_str().substr(1, 3) == symbol) return static_cast<int>(i);
+    return 0;
+}
+
+}  // namespace
+
+bool ed_par3() {
+    Value aOpcje =
+        screen_texts({" Nie wystawiac` ", " Na klawisz    ", " Po zapytaniu  ", " Zawsze        "});
+    Value ss_wtor_fa = option_in_range(memvar::get("sp_wtor_fa"), 4);
+    Value ss_wtor_pr = option_in_range(memvar::get("sp_wtor_pr"), 4);
+    Value ss_num = memvar::get("sp_num");
+    Value ss_prosto = memvar::get("sp_prosto");
+    Value ss_j_data = memvar::get("sp_j_data");
+    Value ss_net_zak = memvar::get("sp_net_zak");
+    Value ss_blok_wt = memvar::get("sp_blok_wt");
+    Value ss_ktora = memvar::get("sp_ktora");
+    Value ss_cena_sp = memvar::get("sp_cena_sp");
+    Value ss_spr_obcy(memvar::get("sp_spr_obc").as_num() + 1);
+    Value ss_dbl_kor = memvar::get("sp_dbl_kor");
+    Value ss_dod_zam = memvar::get("sp_dod_zam");
+    Value ss_lustrz(memvar::get("sp_lustrz").as_num() + 1);
+    Value ss_st_plus = memvar::get("sp_st_plus");
+    Value ss_reszta = memvar::get("sp_reszta");
+    Value ss_ww_skl = memvar::get("sp_ww_skl");
+
+    Value filter = term::make_block([](std::span<Value>) {
+        auto f = [](const char* name) { return area_field("dokument", name); };
+        return Value(default_kind(f("dokument"), f("fiskalny"), f("rodz_ewid"), f("vat"),
+                                  f("oper_kier"), f("magazyn")));
+    });
+    int indeks_fa = 0;
+    Value aFa = Value::array();
+    for (const std::string& s :
+         suite::daj_t_dokum(filter, &indeks_fa, memvar::get("sp_podp_fa").as_str()))
+        aFa.arr().push_back(Value(s));
+    if (aFa.arr().empty())
+        aFa.arr().push_back(Value(" Fa   " + std::string(1, '\xB3') + "  " +
+                                  padr(text::_p("Faktura wl`asna"), 21)));
+    const int n_fa = static_cast<int>(aFa.arr().size());
+    if (indeks_fa < 1 || indeks_fa > n_fa) {
+        indeks_fa = position_of(aFa, "Fa ");
+        if (indeks_fa == 0) indeks_fa = 1;
+    }
+    int indeks_ru = position_of(aFa, memvar::get("sp_podp_ru").as_str());
+    if (indeks_ru == 0) indeks_ru = position_of(aFa, "Fa ");
+    if (indeks_ru == 0) indeks_ru = 1;
+    Value v_fa(indeks_fa), v_ru(indeks_ru);
+
+    Page page;
+    page.title = " Parametry dokumento`w ";
+    page.right = 77;
+    page.fields = {
+        choice("Sposo`b wystawiania paragono`w wto`rnych do faktur:    ", &ss_wtor_fa, aOpcje),
+        choice("Sposo`b wystawiania dokumento`w wto`rnych do paragono`w:", &ss_wtor_pr, aOpcje),
+        choice("Domys`lny dok. dla kontr. pl`aca`cego VAT:", &v_fa, aFa),
+        choice("Domys`lny dok. dla kontr. nie pl`ac. VAT:", &v_ru, aFa),
+        choice("Rodzaj numeracji dokumento`w:", &ss_num,
+               screen_texts({"     Re`cznie       ", " Podpowiedz` numeru "})),
+        yes_no("Upros`cic` wprowadzanie nagl`o`wka dokumento`w:", &ss_prosto),
+        choice("Dla dok. sprzedax`y podpowiadac` date`:", &ss_j_data,
+               screen_texts({" Ostatniego dokumentu ", " Systemowa` komputera  "})),
+        choice("Rodzaj ceny sprz. dla dokumento`w wewn. i zakupu:", &ss_net_zak,
+               plain_texts({" NETTO ", " BRUTTO "})),
+        choice("Powto`rne wystawianie dokumentu wto`rnego:", &ss_blok_wt,
+               screen_texts({" Dopuszczac`     ", " Po zapytaniu   ", " Nie dopuszczac` "})),
+        yes_no("Dok. wewn. i zakupu - cena sprzedax`y z dnia zakupu:", &ss_ktora),
+        choice("Ceny sprz. dla dokumento`w wewn. i zakupu:", &ss_cena_sp,
+               plain_texts({" cena sp. 1 ", " cena sp. 2 ", " cena sp. 3 "})),
+        choice("Kontrola unikalnos`ci dokumentu obcego na dok. zak.:", &ss_spr_obcy,
+               screen_texts({" Nie kontrolowac` ", " Kontrolowac` ", " Po zapytaniu "})),
+        choice("Kontrola dublowania sie` korekt:", &ss_dbl_kor,
+               screen_texts({" Pytac`           ", " Blokowac`        "})),
+        choice("Kopiowanie danych dodatkowych z zamo`wienia:", &ss_dod_zam,
+               screen_texts({" Nie kopiowac` ", " Kopiowac`     "})),
+        choice("Kopiowanie dok. w ewidencjach wewne`trznych:", &ss_lustrz,
+               screen_texts({" Nie przenosic` ", " Automatycznie "})),
+        yes_no("Dodatnie stany magazynowe dla dokumento`w rozchodowych:", &ss_st_plus),
+        yes_no("Wyliczanie reszty dla dokumento`w sprzedax`y:", &ss_reszta),
+        choice("Wystawianie dokumentu Ww dla skl`adniko`w receptur:", &ss_ww_skl,
+               screen_texts({" Nie tworzyc`    ", " Zawsze tworzyc` "})),
+    };
+    if (!run_page(page)) return true;
+
+    auto symbol_at = [&](const Value& pos) {
+        int i = static_cast<int>(pos.as_num());
+        if (i < 1 || i > n_fa) i = 1;
+        return Value(aFa.at(i).as_str().substr(1, 3));
+    };
+    memvar::assign("sp_podp_fa", symbol_at(v_fa));
+    memvar::assign("sp_podp_ru", symbol_at(v_ru));
+    memvar::assign("sp_wtor_fa", ss_wtor_fa);
+    memvar::assign("sp_wtor_pr", ss_wtor_pr);
+    memvar::assign("sp_num", ss_num);
+    memvar::assign("sp_prosto", ss_prosto);
+    memvar::assign("sp_j_data", ss_j_data);
+    memvar::assign("sp_net_zak", ss_net_zak);
+    memvar::assign("sp_blok_wt", ss_blok_wt);
+    memvar::assign("sp_ktora", ss_ktora);
+    memvar::assign("sp_cena_sp", ss_cena_sp);
+    memvar::assign("sp_spr_obc", Value(ss_spr_obcy.as_num() - 1));
+    memvar::assign("sp_dbl_kor", ss_dbl_kor);
+    memvar::assign("sp_dod_zam", ss_dod_zam);
+    memvar::assign("sp_lustrz", Value(ss_lustrz.as_num() - 1));
+    memvar::assign("sp_st_plus", ss_st_plus);
+    memvar::assign("sp_reszta", ss_reszta);
+    memvar::assign("sp_ww_skl", ss_ww_skl);
+    save_params();
+    return true;
+}
+
+static const ScreenRegistrar reg_ed_par3("ED_PAR3", [] { ed_par3(); });
+
+}  // namespace app::params

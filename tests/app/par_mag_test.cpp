@@ -1,0 +1,219 @@
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "app/params/par_mag.h"
+#include "app_fixture.h"
+#include "platform/core/strings.h"
+#include "platform/fs/files.h"
+#include "platform/fs/raport.h"
+#include "platform/text/polish.h"
+
+using namespace platform;
+using namespace app_testing;
+
+namespace {
+
+struct Card {
+    std::string zaklad, filt, material;
+    int magazyn;
+    double cena, ilosc;
+    std::string jm;
+    bool operator<(const Card& o) const {
+        return std::tie(zaklad, filt, material, magazyn, cena, ilosc, jm) <
+               std::tie(o.zaklad, o.filt, o.material, o.magazyn, o.cena, o.ilosc, o.jm);
+    }
+    bool operator==(const Card& o) const {
+        return std::tie(zaklad, filt, material, magazyn, cena, ilosc, jm) ==
+               std::tie(o.zaklad, o.filt, o.material, o.magazyn, o.cena, o.ilosc, o.jm);
+    }
+};
+
+class ParMag : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        enter_branch();
+        fill();
+    }
+
+    void add(db::WorkArea& w, const char* zaklad, const char* filt, const char* material,
+             int magazyn, double cena, double ilosc, const char* jm) {
+        suite::append(w);
+        suite::put(w, "przeds", Value("0001"));
+        suite::put(w, "zaklad", Value(zaklad));
+        suite::put(w, "filt", Value(filt));
+        suite::put(w, "material", Value(material));
+        suite::put(w, "magazyn", Value(magazyn));
+        suite::put(w, "cena", Value(cena, 13, 2));
+        suite::put(w, "ilosc", Value(ilosc, 13, 5));
+        suite::put(w, "jm", Value(jm));
+        suite::put(w, "nazwa_mat", Value(std::string("Towar ") + material));
+        suite::put(w, "cena1", Value(10.0, 13, 2));
+        suite::put(w, "opis", Value::memo(std::string("opis ") + material));
+    }
+
+    // A branch without price history, a record of another branch, and one lot record.
+    void fill() {
+        suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+            add(w, "1", "11", "A", 1, 2.00, 5, "szt");
+            add(w, "1", "11", "A", 1, 3.00, 7, "kg");
+            add(w, "1", "11", "B", 1, 0, 4, "szt");
+            add(w, "1", "11", "B", 1, 5.00, 6, "szt");
+            add(w, "1", "11", "C", 12, 0, 3, "l");
+            add(w, "2", "11", "A", 1, 1.00, 9, "szt");
+        });
+    }
+
+    std::string table_path() const { return suite::table_file(data_folder(), "STAN_MAG"); }
+
+    // The live records, and a check that the compound index holds one key per record.
+    std::vector<Card> snapshot() {
+        EXPECT_TRUE(db::_open_set("STAN_MAG", "S"));
+        db::WorkArea& w = *db::areas().find("stan_mag");
+        bool hidden = db::set_deleted(false);
+        std::vector<Card> out;
+        w.set_order(0);
+        for (w.go_top(); !w.eof(); w.skip(1)) {
+            if (w.table().deleted()) continue;
+            auto f = [&](const char* n) { return w.get(w.field_index(n)); };
+            out.push_back({f("zaklad").str(), f("filt").str(), rtrim(f("material").str()),
+                           static_cast<int>(f("magazyn").num()), f("cena").num(), f("ilosc").num(),
+                           rtrim(f("jm").str())});
+        }
+        uint32_t records = w.table().record_count();
+        w.set_order(4);
+        uint32_t keys = 0;
+        for (w.go_top(); !w.eof(); w.skip(1)) ++keys;
+        EXPECT_EQ(keys, records) << "index and table disagree";
+        db::set_deleted(hidden);
+        db::_close_set("STAN_MAG");
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    bool run(const char* kierunek) {
+        EXPECT_TRUE(db::_open_set("STAN_MAG", "E"));
+        bool ok = app::params::par_mag(kierunek);
+        db::_close_set("STAN_MAG");
+        return ok;
+    }
+
+    std::string event_log() {
+        std::string s;
+        fs::readfile(fs::event_log_path(), s);
+        return s;
+    }
+};
+
+std::vector<Card> sorted(std::vector<Card> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST_F(ParMag, WithoutToWithPriceHistoryAndBack) {
+    ASSERT_TRUE(run("s"));
+    EXPECT_EQ(snapshot(), sorted({
+                              {"1", "0 ", "A", 1, 2.00, 5, ""},
+                              {"1", "0 ", "A", 1, 3.00, 7, ""},
+                              {"1", "11", "A", 1, 0, 12, "szt"},
+                              {"1", "0 ", "B", 1, 5.00, 6, ""},
+                              {"1", "11", "B", 1, 0, 10, "szt"},
+                              {"1", "11", "C", 12, 0, 3, "l"},
+                              {"2", "11", "A", 1, 1.00, 9, "szt"},
+                          }));
+    std::string log = event_log();
+    EXPECT_NE(log.find(" 1000 bez hist. --> z hist."), std::string::npos);
+    EXPECT_NE(log.find(" 1001 bez hist. --> z hist."), std::string::npos);
+
+    // The new card carries the descriptive fields of the first old card, memo included,
+    // and the change mark.
+    ASSERT_TRUE(db::_open_set("STAN_MAG", "S"));
+    db::WorkArea& w = *db::areas().find("stan_mag");
+    db::set_deleted(true);
+    w.set_order(4);
+    ASSERT_TRUE(
+        w.seek(Value(text::_pl("00011"
+                               "11" +
+                               padr("A", 13) + "  1"))));
+    EXPECT_EQ(rtrim(w.get(w.field_index("opis")).as_str()), "opis A");
+    EXPECT_EQ(w.get(w.field_index("imp_status")).num(), db::get_import(false));
+    db::set_deleted(false);
+    db::_close_set("STAN_MAG");
+
+    ASSERT_TRUE(run("c"));
+    EXPECT_EQ(snapshot(), sorted({
+                              {"1", "11", "A", 1, 2.00, 5, "szt"},
+                              {"1", "11", "A", 1, 3.00, 7, "szt"},
+                              {"1", "11", "B", 1, 5.00, 6, "szt"},
+                              {"1", "11", "C", 12, 0, 3, "l"},
+                              {"2", "11", "A", 1, 1.00, 9, "szt"},
+                          }));
+    EXPECT_NE(event_log().find(" 1001 z hist. --> bez hist."), std::string::npos);
+}
+
+TEST_F(ParMag, LotRecordsWithoutTheirCardAreDropped) {
+    suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+        add(w, "1", "0 ", "D", 1, 4.00, 2, "");
+        add(w, "1", "0 ", "D", 1, 6.00, 1, "");
+    });
+    ASSERT_TRUE(run("c"));
+    std::vector<Card> after = snapshot();
+    EXPECT_EQ(
+        std::count_if(after.begin(), after.end(), [](const Card& c) { return c.material == "D"; }),
+        0);
+    EXPECT_EQ(after.size(), 6u);  // the cards without history are left as they were
+}
+
+TEST_F(ParMag, BranchWithoutRecordsDoesNothing) {
+    memvar::declare_public("p_zkld") = Value("3");
+    std::vector<Card> before = snapshot();
+    ASSERT_TRUE(run("s"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(event_log().find(" 1000 "), std::string::npos);
+}
+
+// A rewrite killed at any point leaves the old table or the new one, whole, once the
+// recovery of the next start has run.
+TEST_F(ParMag, KilledRewriteLeavesOldOrNewTable) {
+    const std::vector<Card> old_table = snapshot();
+    ASSERT_TRUE(run("s"));
+    const std::vector<Card> new_table = snapshot();
+    ASSERT_NE(old_table, new_table);
+
+    struct Point {
+        const char* name;
+        long n;
+        bool new_expected;
+    } points[] = {
+        {"copied", 0, false}, {"record", 1, false}, {"record", 3, false}, {"flushed", 0, false},
+        {"marker", 0, true},  {"renamed", 1, true}, {"renamed", 2, true},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(std::string(p.name) + " " + std::to_string(p.n));
+        TearDown();
+        SetUp();
+        ASSERT_EQ(snapshot(), old_table);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            app::params::set_switch_hook([&](std::string_view point, long n) {
+                if (point == p.name && n == p.n) ::raise(SIGKILL);
+            });
+            bool ok = db::_open_set("STAN_MAG", "E") && app::params::par_mag("s");
+            ::_exit(ok ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped at its point";
+        ASSERT_TRUE(app::params::recover_table_switch(table_path()));
+        EXPECT_EQ(snapshot(), p.new_expected ? new_table : old_table);
+        // No copy or marker is left behind.
+        for (const auto& e : stdfs::directory_iterator(data_folder()))
+            EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    }
+}
+
+}  // namespace

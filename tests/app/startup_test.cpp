@@ -1,0 +1,185 @@
+#include <fstream>
+
+#include "app/params/get_params.h"
+#include "app_fixture.h"
+#include "fiscal/devices.h"
+#include "platform/fs/files.h"
+#include "platform/term/keys.h"
+
+using namespace platform;
+using namespace app_testing;
+
+namespace {
+
+// Replaces a registered routine for the time of a test.
+class RoutineOverride {
+  public:
+    RoutineOverride(std::string name, expr::Routine fn) : name_(std::move(name)) {
+        if (const expr::Routine* old = expr::find_routine(name_)) old_ = *old;
+        expr::register_routine(name_, std::move(fn));
+    }
+    ~RoutineOverride() {
+        if (old_) expr::register_routine(name_, old_);
+    }
+
+  private:
+    std::string name_;
+    expr::Routine old_;
+};
+
+class Startup : public AppTest {};
+
+TEST_F(Startup, StartsShowsTheMenuAndEndsNormally) {
+    ScreenShot menu;
+    keys().action(menu.take()).key(term::K_ESC);
+    EXPECT_EQ(app::run_program(Value(dir)), 0);
+    EXPECT_NE(menu.text.find("System VORNA - program ZELMORAN"), std::string::npos);
+    EXPECT_NE(menu.text.find("Parametry"), std::string::npos);
+    // What start-up leaves for the rest of the program.
+    EXPECT_EQ(memvar::get("pt_wart_s").str(), "999 999 999 999.99");
+    EXPECT_EQ(memvar::get("_wer_fifo").str(), "36.08b");
+    EXPECT_FALSE(memvar::get("czy_pelu").log());
+    EXPECT_FALSE(memvar::get("ps_rez_min").log());
+    EXPECT_TRUE(memvar::get("vxml_fcat").is_char());
+    EXPECT_TRUE(memvar::get("var_maly_p").is_log());
+    // The tables were closed by the end of the program.
+    EXPECT_EQ(db::areas().highest_used(), 0);
+}
+
+TEST_F(Startup, ConfigurationFolderFromTheFirstArgument) {
+    struct Case {
+        Value arg;
+        std::string want;
+    } cases[] = {
+        {Value(), "C:\\LUMA_WRK"},
+        {Value(12), "C:\\LUMA_WRK"},
+        {Value("D:\\INNY_KAT"), "D:\\INNY_KAT"},
+    };
+    for (const Case& c : cases) {
+        std::string seen;
+        RoutineOverride kat("_KAT_INI", [&](expr::Args& a) {
+            seen = a[0].as_str();
+            suite::_kat_ini(dir);  // the data stay where the test made them
+            return Value();
+        });
+        term::install_virtual().key(term::K_ESC);
+        EXPECT_EQ(app::run_program(c.arg), 0);
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
+// Each failure of the start-up ends the program before the menu, with its message.
+TEST_F(Startup, FailuresEndBeforeTheMenu) {
+    struct Case {
+        const char* what;
+        std::function<void(AppTest&)> arrange;
+        std::string message;  // a piece of the message shown
+    };
+    auto folder_of = [](const std::string& d) {
+        return d + "/" + suite::enterprise_folder_name("0001");
+    };
+    std::vector<Case> cases = {
+        {"a start-up table is missing",
+         [&](AppTest& t) {
+             std::string f = folder_of(t.dir);
+             stdfs::remove(suite::table_file(f, "JM"));
+         },
+         "Nie mo"},
+        {"an unfinished renumbering of another branch",
+         [&](AppTest& t) {
+             std::ofstream out(folder_of(t.dir) + "/ZMG00011.INF");
+             out << "Przedsiebiorstwo=\"0001\"\r\nZaklad=\"2\"\r\n\r\n\r\n"
+                    "Stary numer grupy=\"   12\"\r\nNowy numer grupy=\"   13\"\r\n";
+         },
+         "ZMG00011.INF"},
+        {"a branch without document kinds",
+         [&](AppTest&) {
+             suite::NewBranch b;
+             b.enterprise = "0001";
+             b.code = "2";
+             b.name = "Zaklad 2";
+             b.skrot = "Z2";
+             suite::add_branch(b);
+             db::areas().close_all();
+             ::setenv("ZEL_ZAKLAD", "2", 1);
+         },
+         "Brak dokument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.arrange(*this);
+        ScreenShot shot;
+        bool menu_shown = false;
+        keys().action(shot.take()).key(term::K_ENTER).action([&] {
+            menu_shown = term::screen_text().find("Parametry") != std::string::npos;
+        });
+        keys().key(term::K_ESC);
+        EXPECT_EQ(app::run_program(Value(dir)), 1);
+        EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        EXPECT_FALSE(menu_shown);
+    }
+}
+
+TEST_F(Startup, VatRatesThatCannotBeLoadedEndTheProgram) {
+    RoutineOverride rates("INI_STAWKI", [](expr::Args&) { return Value(false); });
+    bool menu_shown = false;
+    keys().action([&] { menu_shown = true; }).key(term::K_ESC);
+    EXPECT_EQ(app::run_program(Value(dir)), 1);
+    EXPECT_FALSE(menu_shown);
+}
+
+TEST_F(Startup, MarkerFileSwitchesTheCartonAndFoilPackaging) {
+    std::string cwd = stdfs::current_path().string();
+    std::string work = make_temp("zel-cwd-");
+    stdfs::current_path(work);
+    std::ofstream(work + "/PELU.TST") << "";
+    keys().key(term::K_ESC);
+    int rc = app::run_program(Value(dir));
+    stdfs::current_path(cwd);
+    stdfs::remove_all(work);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(memvar::get("czy_pelu").log());
+}
+
+TEST_F(Startup, BoxDrawingCharactersFollowTheGraphicSetting) {
+    memvar::declare_public("p_graf") = Value(false);
+    app::ini_zn();
+    EXPECT_EQ(memvar::get("zn_pion").str(), " | ");
+    EXPECT_EQ(memvar::get("zn_rpg").str(), "\\");
+    EXPECT_EQ(memvar::get("zn_rlg").str(), "/");
+    // The system parameters switch the characters on; S_PAR_SYS rebuilds them at once.
+    RoutineOverride par_sys("PAR_SYS", [](expr::Args&) {
+        memvar::declare_public("p_graf") = Value(true);
+        return Value();
+    });
+    app::s_par_sys(Value("sys"));
+    EXPECT_EQ(memvar::get("zn_pion").str(), " \xB3 ");
+    EXPECT_EQ(memvar::get("zn_l1").str(), "\xC5");
+    EXPECT_EQ(memvar::get("zn_kon1").str(), "\xB4");
+}
+
+TEST_F(Startup, DrawerKeyIsOffWhileItsDialogueRuns) {
+    enter_branch();
+    suite::append_to_table(data_folder(), "FISK_URZ", [](db::WorkArea& w) {
+        suite::append(w);
+        suite::put(w, "przeds", Value("0001"));
+        suite::put(w, "zaklad", Value("1"));
+        suite::put(w, "kodslo", Value("  1  1"));
+    });
+    RoutineOverride init("_DFINIT", [](expr::Args&) { return Value(true); });
+    app::install_drawer_key();
+    bool off_during = false;
+    ScreenShot question;
+    keys()
+        .action([&] { off_during = term::setkey(127).is_nil(); })
+        .action(question.take())
+        .key('N');
+    EXPECT_TRUE(term::fire_hot_key(127));
+    EXPECT_TRUE(off_during);
+    EXPECT_NE(question.text.find("szuflad"), std::string::npos);
+    EXPECT_TRUE(term::setkey(127).is_block());
+}
+
+}  // namespace
