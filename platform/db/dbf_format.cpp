@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/core/dates.h"
 #include "platform/db/errors.h"
 
 namespace platform::db {
@@ -200,8 +201,8 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
 
 Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t codepage,
                    uint8_t table_flags, const std::string& path) {
-    if (defs.empty()) throw FileError(path, "no fields given", kErrCreate);
-    if (!known_version(version)) throw FileError(path, "unknown table version", kErrCreate);
+    if (defs.empty()) throw FileError(path, "no fields given", expr::EG_CREATE);
+    if (!known_version(version)) throw FileError(path, "unknown table version", expr::EG_CREATE);
     Header h;
     h.version = version;
     h.codepage = codepage;
@@ -212,10 +213,11 @@ Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t c
     for (const FieldDef& d : defs) {
         Field f;
         if (d.name.empty() || d.name.size() > 10)
-            throw FileError(path, "field name \"" + d.name + "\" empty or too long", kErrCreate);
+            throw FileError(path, "field name \"" + d.name + "\" empty or too long",
+                            expr::EG_CREATE);
         for (size_t i = 0; i < d.name.size(); ++i)
             if (!name_char(d.name[i], i == 0))
-                throw FileError(path, "field name \"" + d.name + "\" malformed", kErrCreate);
+                throw FileError(path, "field name \"" + d.name + "\" malformed", expr::EG_CREATE);
         f.name = upper(d.name);
         f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d.type)));
         f.length = d.length;
@@ -243,27 +245,27 @@ Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t c
             case 'C':
                 f.decimals = 0;
                 if (f.length > 254)
-                    throw FileError(path, "field " + f.name + " wider than 254", kErrCreate);
+                    throw FileError(path, "field " + f.name + " wider than 254", expr::EG_CREATE);
                 break;
             case 'N':
             case 'F':
                 break;
             default:
-                throw FileError(path, "field " + f.name + " has unknown type", kErrCreate);
+                throw FileError(path, "field " + f.name + " has unknown type", expr::EG_CREATE);
         }
         std::string bad = check_field(f, vfp);
-        if (!bad.empty()) throw FileError(path, "field " + f.name + ": " + bad, kErrCreate);
+        if (!bad.empty()) throw FileError(path, "field " + f.name + ": " + bad, expr::EG_CREATE);
         if (!names.insert(f.name).second)
-            throw FileError(path, "field " + f.name + " repeated", kErrCreate);
+            throw FileError(path, "field " + f.name + " repeated", expr::EG_CREATE);
         f.offset = offset;
         offset += static_cast<uint32_t>(f.length);
-        if (offset > 65535) throw FileError(path, "record too long", kErrCreate);
+        if (offset > 65535) throw FileError(path, "record too long", expr::EG_CREATE);
         if (f.type == 'M' && vfp) h.table_flags |= kFlagMemo;
         h.fields.push_back(std::move(f));
     }
     h.record_length = static_cast<uint16_t>(offset);
     size_t hl = kHeaderPrefix + 32 * h.fields.size() + (vfp ? 1 + 263 : 2);
-    if (hl > 65535) throw FileError(path, "too many fields", kErrCreate);
+    if (hl > 65535) throw FileError(path, "too many fields", expr::EG_CREATE);
     h.header_length = static_cast<uint16_t>(hl);
     return h;
 }
@@ -314,33 +316,6 @@ std::string blank_record(const Header& h) {
     return r;
 }
 
-int32_t julian_day(int y, int m, int d) {
-    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return 0;
-    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > mdays[m - 1] + (m == 2 && leap ? 1 : 0)) return 0;
-    int a = (14 - m) / 12;
-    int yy = y + 4800 - a;
-    int mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
-
-void civil_from_julian(int32_t jd, int& y, int& m, int& d) {
-    if (jd <= 0) {
-        y = m = d = 0;
-        return;
-    }
-    int64_t a = jd + 32044;
-    int64_t b = (4 * a + 3) / 146097;
-    int64_t c = a - 146097 * b / 4;
-    int64_t dd = (4 * c + 3) / 1461;
-    int64_t e = c - 1461 * dd / 4;
-    int64_t mm = (5 * e + 2) / 153;
-    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
-    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
-    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
-}
-
 namespace {
 
 // The number as text with `dec` decimals, rounded half away from zero on its decimal value
@@ -349,6 +324,39 @@ std::string format_number(double x, int width, int dec) {
     if (!std::isfinite(x)) return {};
     bool neg = x < 0;
     double ax = std::fabs(x);
+    // Most values lie well away from a rounding half: integer arithmetic gives the same digits.
+    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (dec >= 0 && dec <= 9) {
+        double scaled = ax * kPow10[dec];
+        if (scaled < 1e9) {
+            double whole = std::floor(scaled);
+            double frac = scaled - whole;
+            if (std::fabs(frac - 0.5) > 1e-5) {
+                uint64_t u = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+                char buf[32];
+                char* end = buf + sizeof buf;
+                char* p = end;
+                for (int i = 0; i < dec; ++i) {
+                    *--p = static_cast<char>('0' + u % 10);
+                    u /= 10;
+                }
+                if (dec > 0) *--p = '.';
+                do {
+                    *--p = static_cast<char>('0' + u % 10);
+                    u /= 10;
+                } while (u);
+                bool zero = true;
+                for (char* q = p; q < end; ++q)
+                    if (*q >= '1' && *q <= '9') zero = false;
+                if (neg && !zero) *--p = '-';
+                int n = static_cast<int>(end - p);
+                if (n > width) return {};
+                std::string out(static_cast<size_t>(width - n), ' ');
+                out.append(p, static_cast<size_t>(n));
+                return out;
+            }
+        }
+    }
     std::string digits;  // integer digits followed by `dec` decimals, no point
     if (ax == 0) {
         digits.assign(static_cast<size_t>(dec) + 1, '0');
@@ -415,7 +423,10 @@ std::string format_number(double x, int width, int dec) {
     size_t lead = 0;
     while (lead + 1 < int_len && digits[lead] == '0') ++lead;
     std::string text = digits.substr(lead, int_len - lead);
-    if (dec > 0) text += "." + digits.substr(int_len);
+    if (dec > 0) {
+        text += '.';
+        text.append(digits, int_len, std::string::npos);
+    }
     bool all_zero = digits.find_first_not_of('0') == std::string::npos;
     if (neg && !all_zero) text.insert(text.begin(), '-');
     if (static_cast<int>(text.size()) > width) return {};
@@ -440,7 +451,7 @@ double parse_number(std::string_view raw) {
     throw RuntimeError("DBFIELDPUT",
                        "data type error: field " + f.name + " (" + std::string(1, f.type) +
                            ") cannot take a " + type_name(v.type()) + " value",
-                       kErrDataType);
+                       expr::EG_DATATYPE);
 }
 
 }  // namespace
@@ -461,7 +472,7 @@ Value decode_field(const Field& f, std::string_view raw) {
             y = (raw[0] - '0') * 1000 + (raw[1] - '0') * 100 + (raw[2] - '0') * 10 + (raw[3] - '0');
             m = (raw[4] - '0') * 10 + (raw[5] - '0');
             d = (raw[6] - '0') * 10 + (raw[7] - '0');
-            return Value(Date{julian_day(y, m, d)});
+            return Value(make_date(y, m, d));
         }
         case 'L': {
             char c = raw.empty() ? ' ' : raw[0];
@@ -534,7 +545,7 @@ void encode_field(const Field& f, const Value& v, char* raw) {
                 throw RuntimeError("DBFIELDPUT",
                                    "data width error: " + std::to_string(v.num()) +
                                        " does not fit field " + f.name,
-                                   kErrDataWidth);
+                                   expr::EG_DATAWIDTH);
             std::memcpy(raw, s.data(), len);
             return;
         }
@@ -545,10 +556,11 @@ void encode_field(const Field& f, const Value& v, char* raw) {
                 return;
             }
             int y, m, d;
-            civil_from_julian(v.date().jd, y, m, d);
-            char b[16];
-            std::snprintf(b, sizeof b, "%04d%02d%02d", std::clamp(y, 0, 9999), m, d);
-            std::memcpy(raw, b, 8);
+            split_date(v.date(), y, m, d);
+            y = std::clamp(y, 0, 9999);
+            const int parts[] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10,
+                                 m / 10,   m % 10,       d / 10,      d % 10};
+            for (int i = 0; i < 8; ++i) raw[i] = static_cast<char>('0' + parts[i]);
             return;
         }
         case 'L':
@@ -560,7 +572,7 @@ void encode_field(const Field& f, const Value& v, char* raw) {
             double r = std::round(v.num());
             if (!(r >= -2147483648.0 && r <= 2147483647.0))
                 throw RuntimeError("DBFIELDPUT", "data width error: field " + f.name,
-                                   kErrDataWidth);
+                                   expr::EG_DATAWIDTH);
             put32(raw, static_cast<uint32_t>(static_cast<int32_t>(r)));
             return;
         }
@@ -575,7 +587,7 @@ void encode_field(const Field& f, const Value& v, char* raw) {
             double r = std::round(v.num() * 10000.0);
             if (!(std::fabs(r) < 9.2e18))
                 throw RuntimeError("DBFIELDPUT", "data width error: field " + f.name,
-                                   kErrDataWidth);
+                                   expr::EG_DATAWIDTH);
             int64_t i = static_cast<int64_t>(r);
             std::memcpy(raw, &i, 8);
             return;

@@ -99,13 +99,9 @@ std::string blank_record(const Header& h);
 // Memo fields give the block number through memo_block instead (0 when empty).
 Value decode_field(const Field& f, std::string_view raw);
 uint32_t memo_block(const Field& f, std::string_view raw);
-// Encodes a value into raw (f.length bytes). Throws RuntimeError with kErrDataType for a value
-// of the wrong type and kErrDataWidth for a number that does not fit.
+// Encodes a value into raw (f.length bytes). Throws RuntimeError with expr::EG_DATATYPE for a value
+// of the wrong type and expr::EG_DATAWIDTH for a number that does not fit.
 void encode_field(const Field& f, const Value& v, char* raw);
 void encode_memo_block(const Field& f, uint32_t block, char* raw);
-
-// Julian day numbers of calendar dates (0 = empty), as the tables store them.
-int32_t julian_day(int y, int m, int d);
-void civil_from_julian(int32_t jd, int& y, int& m, int& d);
 
 }  // namespace platform::db

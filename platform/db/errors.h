@@ -4,27 +4,23 @@
 #include <string>
 
 #include "platform/core/value.h"
+#include "platform/expr/error.h"
 
 namespace platform::db {
 
-// Generic error codes of the runtime's error system, as the tables layer raises them.
+// The runtime's generic error codes under the names the tables layer uses.
 enum ErrorCode : int {
-    kErrArgument = 1,
-    kErrNoAlias = 15,
-    kErrDupAlias = 18,
-    kErrCreate = 20,
-    kErrOpen = 21,
-    kErrClose = 22,
-    kErrRead = 23,
-    kErrWrite = 24,
-    kErrUnsupported = 30,
-    kErrCorruption = 32,
-    kErrDataType = 33,
-    kErrDataWidth = 34,
-    kErrNoTable = 35,
-    kErrShared = 37,
-    kErrReadOnly = 39,
-    kErrLock = 41,
+    kErrArgument = expr::EG_ARG,
+    kErrCreate = expr::EG_CREATE,
+    kErrOpen = expr::EG_OPEN,
+    kErrRead = expr::EG_READ,
+    kErrWrite = expr::EG_WRITE,
+    kErrCorruption = expr::EG_CORRUPTION,
+    kErrDataType = expr::EG_DATATYPE,
+    kErrDataWidth = expr::EG_DATAWIDTH,
+    kErrShared = expr::EG_SHARED,
+    kErrReadOnly = expr::EG_READONLY,
+    kErrLock = expr::EG_LOCK,
 };
 
 // A file that cannot be used: missing, unreadable, damaged, of the wrong kind, or held by

@@ -81,14 +81,14 @@ bool retry_lock(const std::string& what, const std::function<bool()>& attempt) {
 
 std::shared_ptr<TableLocks> TableLocks::of(const std::string& path, int fd, bool writable) {
     struct stat st {};
-    if (fstat(fd, &st) != 0) throw FileError(path, "cannot read the file's status", kErrOpen);
+    if (fstat(fd, &st) != 0) throw FileError(path, "cannot read the file's status", expr::EG_OPEN);
     auto key = std::make_pair(st.st_dev, st.st_ino);
     auto& reg = registry();
     auto it = reg.find(key);
     if (it != reg.end()) {
         if (auto sp = it->second.lock()) {
             if (writable && !sp->writable_)
-                throw FileError(path, "already open read-only in this program", kErrOpen);
+                throw FileError(path, "already open read-only in this program", expr::EG_OPEN);
             return sp;
         }
         reg.erase(it);
@@ -97,7 +97,7 @@ std::shared_ptr<TableLocks> TableLocks::of(const std::string& path, int fd, bool
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     int lfd = ::open(self.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (lfd < 0) lfd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (lfd < 0) throw FileError(path, "cannot open the file for locking", kErrOpen);
+    if (lfd < 0) throw FileError(path, "cannot open the file for locking", expr::EG_OPEN);
     std::shared_ptr<TableLocks> sp(new TableLocks(lfd, writable, st.st_dev, st.st_ino));
     reg[key] = sp;
     return sp;

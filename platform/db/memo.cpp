@@ -189,18 +189,18 @@ void MemoFile::pread_all(char* buf, size_t n, uint64_t at) const {
     while (done < n) {
         ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(at + done));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) throw FileError(path_, "cannot read the memo file", kErrRead);
+        if (r <= 0) throw FileError(path_, "cannot read the memo file", expr::EG_READ);
         done += static_cast<size_t>(r);
     }
 }
 
 void MemoFile::pwrite_all(const char* buf, size_t n, uint64_t at) {
-    if (!writable_) throw FileError(path_, "memo file is open read-only", kErrReadOnly);
+    if (!writable_) throw FileError(path_, "memo file is open read-only", expr::EG_READONLY);
     size_t done = 0;
     while (done < n) {
         ssize_t r = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(at + done));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) throw FileError(path_, "cannot write the memo file", kErrWrite);
+        if (r <= 0) throw FileError(path_, "cannot write the memo file", expr::EG_WRITE);
         done += static_cast<size_t>(r);
     }
 }
@@ -211,7 +211,7 @@ uint32_t MemoFile::allocate(uint32_t blocks) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!(locked = ofd_try_lock(fd_, kLockBase, 1, LockKind::Write))) {
             if (std::chrono::steady_clock::now() > deadline)
-                throw FileError(path_, "memo file held locked by another station", kErrLock);
+                throw FileError(path_, "memo file held locked by another station", expr::EG_LOCK);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
@@ -223,7 +223,7 @@ uint32_t MemoFile::allocate(uint32_t blocks) {
         if (next < used) next = static_cast<uint32_t>(used);
         if (next < first_free) next = first_free;
         if (static_cast<uint64_t>(next) + blocks > 0xFFFFFFFFull / block_size_)
-            throw FileError(path_, "memo file full", kErrWrite);
+            throw FileError(path_, "memo file full", expr::EG_WRITE);
         write_next_free(next + blocks);
         if (locked) ofd_unlock(fd_, kLockBase, 1);
         return next;
@@ -242,7 +242,7 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind,
     int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0)
         throw FileError(path, std::string("cannot open the memo file: ") + std::strerror(errno),
-                        kErrOpen);
+                        expr::EG_OPEN);
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_size < 512) {
         ::close(fd);
@@ -251,7 +251,7 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind,
     char head[8];
     if (::pread(fd, head, 8, 0) != 8) {
         ::close(fd);
-        throw FileError(path, "cannot read the memo header", kErrRead);
+        throw FileError(path, "cannot read the memo header", expr::EG_READ);
     }
     if (kind == MemoKind::Fpt) {
         uint32_t bs = (static_cast<uint32_t>(static_cast<uint8_t>(head[6])) << 8) |
@@ -269,7 +269,7 @@ void MemoFile::create(const std::string& path, MemoKind kind, uint16_t block_siz
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw FileError(path, std::string("cannot create the memo file: ") + std::strerror(errno),
-                        kErrCreate);
+                        expr::EG_CREATE);
     std::string head(512, '\0');
     if (kind == MemoKind::Fpt) {
         if (block_size == 0) block_size = 64;
@@ -282,7 +282,7 @@ void MemoFile::create(const std::string& path, MemoKind kind, uint16_t block_siz
     }
     bool ok = ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
     ::close(fd);
-    if (!ok) throw FileError(path, "cannot write the memo header", kErrCreate);
+    if (!ok) throw FileError(path, "cannot write the memo header", expr::EG_CREATE);
 }
 
 }  // namespace platform::db

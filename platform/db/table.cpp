@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/dates.h"
 #include "platform/db/errors.h"
 #include "platform/db/locks.h"
 #include "platform/db/memo.h"
@@ -118,11 +119,11 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
         throw FileError(path,
                         e == ENOENT ? "table not found"
                                     : std::string("cannot open the table: ") + std::strerror(e),
-                        kErrOpen);
+                        expr::EG_OPEN);
     }
     struct stat st {};
     if (fstat(t->fd_, &st) != 0 || !S_ISREG(st.st_mode))
-        throw FileError(path, "not a regular file", kErrOpen);
+        throw FileError(path, "not a regular file", expr::EG_OPEN);
     uint64_t size = static_cast<uint64_t>(st.st_size);
     char prefix[kHeaderPrefix];
     if (size < kHeaderPrefix) throw FileError(path, "file too short for a table header");
@@ -143,7 +144,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
                         options.exclusive
                             ? "table in use by another station (exclusive use refused)"
                             : "table held exclusively by another station",
-                        kErrOpen);
+                        expr::EG_OPEN);
     t->open_mode_taken_ = true;
 
     MemoKind mk = t->h_.memo_kind();
@@ -159,14 +160,12 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     }
     if (mk != MemoKind::None) {
         std::string mp = companion(path, mk == MemoKind::Fpt ? ".fpt" : ".dbt");
-        if (!exists(mp)) throw FileError(mp, "memo file of the table is missing", kErrOpen);
+        if (!exists(mp)) throw FileError(mp, "memo file of the table is missing", expr::EG_OPEN);
         t->memo_ = MemoFile::open(mp, mk, !options.read_only, !options.exclusive);
     }
 
-    t->buf_ = blank_record(t->h_);
-    t->orig_ = t->buf_;
-    t->recno_ = t->count_ + 1;
-    t->phantom_ = true;
+    t->blank_ = blank_record(t->h_);
+    t->stand_on_phantom();
 
     if ((t->h_.table_flags & kFlagStructuralIndex) && opener_ref()) {
         std::string ip =
@@ -176,7 +175,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
         } else if (!options.read_only) {
             // Writing without the index would leave it behind the table for other programs.
             throw FileError(companion(path, kIndexExtension),
-                            "structural index of the table is missing", kErrOpen);
+                            "structural index of the table is missing", expr::EG_OPEN);
         }
     }
     return t;
@@ -203,17 +202,17 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
     if (old >= 0) {
         bool busy = ofd_conflict(old, kShareLockOffset, 1, LockKind::Write);
         ::close(old);
-        if (busy) throw FileError(path, "table in use, not replaced", kErrCreate);
+        if (busy) throw FileError(path, "table in use, not replaced", expr::EG_CREATE);
     }
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw FileError(path, std::string("cannot create the table: ") + std::strerror(errno),
-                        kErrCreate);
+                        expr::EG_CREATE);
     std::string bytes = encode_header(h);
     bytes.push_back(kEndOfFile);
     bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     ::close(fd);
-    if (!ok) throw FileError(path, "cannot write the table header", kErrCreate);
+    if (!ok) throw FileError(path, "cannot write the table header", expr::EG_CREATE);
     if (memo) {
         MemoKind mk = options.memo == MemoKind::Fpt ? MemoKind::Fpt : MemoKind::Dbt;
         MemoFile::create(companion(path, mk == MemoKind::Fpt ? ".fpt" : ".dbt"), mk,
@@ -265,7 +264,7 @@ int Table::field_index(std::string_view name) const {
 }
 
 Date Table::last_update() const {
-    return Date{julian_day(h_.year, h_.month, h_.day)};
+    return make_date(h_.year, h_.month, h_.day);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,8 +276,9 @@ void Table::pread_all(char* buf, size_t n, uint64_t at) const {
         ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(at + done));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0)
-            throw FileError(path_, std::string("read failed: ") + std::strerror(errno), kErrRead);
-        if (r == 0) throw FileError(path_, "file ends inside a record", kErrRead);
+            throw FileError(path_, std::string("read failed: ") + std::strerror(errno),
+                            expr::EG_READ);
+        if (r == 0) throw FileError(path_, "file ends inside a record", expr::EG_READ);
         done += static_cast<size_t>(r);
     }
 }
@@ -289,13 +289,14 @@ void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
         ssize_t r = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(at + done));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0)
-            throw FileError(path_, std::string("write failed: ") + std::strerror(errno), kErrWrite);
+            throw FileError(path_, std::string("write failed: ") + std::strerror(errno),
+                            expr::EG_WRITE);
         done += static_cast<size_t>(r);
     }
 }
 
 void Table::require_writable() const {
-    if (read_only_) throw FileError(path_, "table is open read-only", kErrReadOnly);
+    if (read_only_) throw FileError(path_, "table is open read-only", expr::EG_READONLY);
 }
 
 void Table::stamp_today() {
@@ -354,13 +355,17 @@ void Table::go_to(uint32_t recno) {
     flush_record();
     if (recno > count_ && !exclusive_) record_count();
     if (recno == 0 || recno > count_) {
-        recno_ = count_ + 1;
-        phantom_ = true;
-        buf_ = blank_record(h_);
-        orig_ = buf_;
+        stand_on_phantom();
         return;
     }
     load(recno);
+}
+
+void Table::stand_on_phantom() {
+    recno_ = count_ + 1;
+    phantom_ = true;
+    buf_ = blank_;
+    orig_ = blank_;
 }
 
 void Table::load(uint32_t recno) {
@@ -387,7 +392,7 @@ void Table::load(uint32_t recno) {
             if (r < 0 && errno == EINTR) continue;
             if (r < 0)
                 throw FileError(path_, std::string("read failed: ") + std::strerror(errno),
-                                kErrRead);
+                                expr::EG_READ);
             if (r == 0) break;
             done += static_cast<size_t>(r);
         }
@@ -395,13 +400,11 @@ void Table::load(uint32_t recno) {
             // The file was cut short under us (another station emptied it): end of file.
             record_count();
             if (recno > count_) {
-                recno_ = count_ + 1;
-                phantom_ = true;
-                buf_ = blank_record(h_);
-                orig_ = buf_;
+                stand_on_phantom();
                 return;
             }
-            throw FileError(path_, "file ends inside record " + std::to_string(recno), kErrRead);
+            throw FileError(path_, "file ends inside record " + std::to_string(recno),
+                            expr::EG_READ);
         }
     }
     recno_ = recno;
@@ -428,7 +431,7 @@ Value Table::get(int index) {
     if (index < 0 || index >= field_count())
         throw RuntimeError(
             "FIELDGET", "field number " + std::to_string(index + 1) + " out of range in " + path_,
-            kErrArgument);
+            expr::EG_ARG);
     const Field& f = h_.fields[static_cast<size_t>(index)];
     std::string_view r = image().substr(f.offset, static_cast<size_t>(f.length));
     if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
@@ -446,7 +449,7 @@ void Table::put(int index, const Value& v) {
     if (index < 0 || index >= field_count())
         throw RuntimeError(
             "FIELDPUT", "field number " + std::to_string(index + 1) + " out of range in " + path_,
-            kErrArgument);
+            expr::EG_ARG);
     require_writable();
     if (phantom_) return;  // nothing stands there to change
     const Field& f = h_.fields[static_cast<size_t>(index)];
@@ -455,18 +458,25 @@ void Table::put(int index, const Value& v) {
         if (!v.is_char())
             throw RuntimeError("DBFIELDPUT",
                                "data type error: memo field " + f.name + " takes text",
-                               kErrDataType);
-        if (!memo_) throw FileError(path_, "table has no memo file", kErrWrite);
+                               expr::EG_DATATYPE);
+        if (!memo_) throw FileError(path_, "table has no memo file", expr::EG_WRITE);
         uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
         uint32_t block = memo_->write(old, v.str());
         encode_memo_block(f, block, raw);
     } else {
-        std::string tmp(raw, static_cast<size_t>(f.length));
-        encode_field(f, v, tmp.data());  // throws before anything changes
-        if (std::memcmp(tmp.data(), raw, tmp.size()) == 0) {
-            return;
+        // Encoded aside first: a refused value leaves the field as it was.
+        const size_t len = static_cast<size_t>(f.length);
+        char small[256];
+        std::string large;
+        char* tmp = small;
+        if (len > sizeof small) {
+            large.resize(len);
+            tmp = large.data();
         }
-        std::memcpy(raw, tmp.data(), tmp.size());
+        std::memcpy(tmp, raw, len);
+        encode_field(f, v, tmp);
+        if (std::memcmp(tmp, raw, len) == 0) return;
+        std::memcpy(raw, tmp, len);
     }
     dirty_ = true;
 }
@@ -484,7 +494,7 @@ void Table::put_image(std::string_view bytes) {
     require_writable();
     if (bytes.size() != buf_.size())
         throw RuntimeError("PUT_IMAGE", "record image of a wrong length for " + path_,
-                           kErrArgument);
+                           expr::EG_ARG);
     if (phantom_) return;
     if (std::memcmp(buf_.data(), bytes.data(), bytes.size()) == 0) return;
     buf_.assign(bytes);
@@ -543,7 +553,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
     require_writable();
     const size_t rl = h_.record_length;
     if (exclusive_) {
-        if (count_ >= 0x3FFFFFFDu) throw FileError(path_, "table full", kErrWrite);
+        if (count_ >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
         uint32_t recno = count_ + 1;
         if (pending_.size() + rl > kPendingLimit) flush_pending();
         if (pending_count_ == 0) {
@@ -582,7 +592,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         return false;
     try {
         uint32_t n = read_count_from_file();
-        if (n >= 0x3FFFFFFDu) throw FileError(path_, "table full", kErrWrite);
+        if (n >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
         uint32_t recno = n + 1;
         if (lock_new) {
             if (release_locks) locks_->unlock_all();
@@ -625,8 +635,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
 
 bool Table::append_blank(bool release_locks) {
     flush_record();
-    std::string blank = blank_record(h_);
-    return append_record(blank, true, release_locks);
+    return append_record(blank_, true, release_locks);
 }
 
 void Table::flush_pending() {
@@ -647,14 +656,16 @@ void Table::flush(bool durable) {
     if (header_pending_) write_header_counts(true);
     for (auto& b : bags_) b->flush(durable);
     if (durable && !read_only_) {
-        if (::fsync(fd_) != 0) throw FileError(path_, "cannot force the table to disk", kErrWrite);
+        if (::fsync(fd_) != 0)
+            throw FileError(path_, "cannot force the table to disk", expr::EG_WRITE);
         if (memo_) memo_->flush(true);
     }
 }
 
 void Table::pack() {
     require_writable();
-    if (!exclusive_) throw FileError(path_, "pack needs the table open exclusively", kErrShared);
+    if (!exclusive_)
+        throw FileError(path_, "pack needs the table open exclusively", expr::EG_SHARED);
     flush(false);
     cache_count_ = 0;
     const size_t rl = h_.record_length;
@@ -676,7 +687,7 @@ void Table::pack() {
     char eof = kEndOfFile;
     pwrite_all(&eof, 1, h_.header_length + uint64_t(kept) * rl);
     if (::ftruncate(fd_, static_cast<off_t>(h_.header_length + uint64_t(kept) * rl + 1)) != 0)
-        throw FileError(path_, "cannot shorten the table", kErrWrite);
+        throw FileError(path_, "cannot shorten the table", expr::EG_WRITE);
     write_header_counts(true);
     modified_ = true;
     run_in_area([&] {
@@ -688,13 +699,13 @@ void Table::pack() {
 void Table::zap() {
     require_writable();
     if (!exclusive_)
-        throw FileError(path_, "emptying needs the table open exclusively", kErrShared);
+        throw FileError(path_, "emptying needs the table open exclusively", expr::EG_SHARED);
     flush(false);
     cache_count_ = 0;
     count_ = 0;
     char eof = kEndOfFile;
     if (::ftruncate(fd_, h_.header_length) != 0)
-        throw FileError(path_, "cannot empty the table", kErrWrite);
+        throw FileError(path_, "cannot empty the table", expr::EG_WRITE);
     pwrite_all(&eof, 1, h_.header_length);
     write_header_counts(true);
     modified_ = true;
@@ -743,6 +754,16 @@ std::vector<uint32_t> Table::locked_records() const {
 
 // ---------------------------------------------------------------------------------------------
 // Index files
+
+void Table::set_structural_index(bool present) {
+    require_writable();
+    uint8_t flags = present ? (h_.table_flags | kFlagStructuralIndex)
+                            : (h_.table_flags & ~kFlagStructuralIndex);
+    if (flags == h_.table_flags) return;
+    char b = static_cast<char>(flags);
+    pwrite_all(&b, 1, 28);
+    h_.table_flags = flags;
+}
 
 void Table::attach(std::unique_ptr<OrderBag> bag) {
     if (bag) bags_.push_back(std::move(bag));

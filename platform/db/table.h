@@ -97,7 +97,7 @@ class Table {
     bool dirty() const { return dirty_; }
     // Writes every buffer; durable: and forces table, memo and index files to disk.
     void flush(bool durable = false);
-    // Exclusive use only (RuntimeError kErrShared otherwise).
+    // Exclusive use only (RuntimeError expr::EG_SHARED otherwise).
     void pack();
     void zap();
 
@@ -111,6 +111,9 @@ class Table {
     std::vector<uint32_t> locked_records() const;
 
     // Index files.
+    // Marks the header as having (or not) a structural index beside the table, so that it is
+    // opened with the table from now on (the table-flags byte).
+    void set_structural_index(bool present);
     void attach(std::unique_ptr<OrderBag> bag);
     // Closes the index files that are not structural.
     void detach_secondary();
@@ -142,6 +145,7 @@ class Table {
   private:
     Table() = default;
     void load(uint32_t recno);
+    void stand_on_phantom();
     void write_record(uint32_t recno, std::string_view old_image, std::string_view new_image);
     bool append_record(std::string_view image, bool lock_new, bool release_locks);
     void store(uint32_t recno, std::string_view bytes);
@@ -172,6 +176,7 @@ class Table {
     bool dirty_ = false;
     bool modified_ = false;        // anything written since open (date of last update)
     bool header_pending_ = false;  // exclusive: count not yet in the header
+    std::string blank_;            // a blank record
     std::string buf_;              // current record as changed
     std::string orig_;             // current record as stored
     std::string_view shown_;       // an image shown instead of buf_ (ShownImage)

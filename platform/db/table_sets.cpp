@@ -159,7 +159,8 @@ bool _open_set(std::string_view names, std::string_view modes) {
         std::string path = find_file_nocase(g_przeds_path, name + ".dbf");
         try {
             if (path.empty())
-                throw FileError(g_przeds_path + "/" + name + ".dbf", "table not found", kErrOpen);
+                throw FileError(g_przeds_path + "/" + name + ".dbf", "table not found",
+                                expr::EG_OPEN);
             int n = open_in_area(path, name, mode == 'E');
             if (!first_area) first_area = n;
         } catch (const RuntimeError& e) {
@@ -212,7 +213,7 @@ bool _open_local(std::string_view folder, std::string_view file, std::string_vie
     std::string dir = folder_and_name(folder, file, name);
     std::string path = find_file_nocase(dir, name);
     try {
-        if (path.empty()) throw FileError(dir + "/" + name, "table not found", kErrOpen);
+        if (path.empty()) throw FileError(dir + "/" + name, "table not found", expr::EG_OPEN);
         bool exclusive = !mode.empty() && (mode[0] == 'E' || mode[0] == 'e');
         std::string a = alias.empty() ? std::string() : upper_trim(alias);
         int n = areas().open(path, a, {.exclusive = exclusive}, 0, true);
@@ -236,12 +237,12 @@ bool create_dbf(std::string_view file, std::string_view alias, const Value& stru
     g_last_error.clear();
     try {
         if (!structure.is_array())
-            throw RuntimeError("CREATE_DBF", "field list is not an array", kErrArgument);
+            throw RuntimeError("CREATE_DBF", "field list is not an array", expr::EG_ARG);
         std::vector<FieldDef> defs;
         for (const Value& row : structure.arr()) {
             if (!row.is_array() || row.arr().size() < 3)
                 throw RuntimeError("CREATE_DBF", "field row is not {name, type, width, dec}",
-                                   kErrArgument);
+                                   expr::EG_ARG);
             const Array& r = row.arr();
             FieldDef d;
             d.name = upper_trim(r[0].as_str());

@@ -20,6 +20,10 @@ class TempFolder {
     std::string path_;
 };
 
+// A whole file's bytes, and writing them back.
+std::string slurp(const std::string& path);
+void spit(const std::string& path, const std::string& bytes);
+
 // Runs a program with arguments (no shell) and gives its standard output; exit status in *rc.
 std::string run(const std::vector<std::string>& argv, int* rc = nullptr);
 // Runs a Python script with /usr/bin/python3, giving it args after the script.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/dates.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "tests/platform/db/db_testing.h"
@@ -18,14 +19,8 @@
 namespace platform::db {
 namespace {
 
+using testing::slurp;
 using testing::TempFolder;
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 std::vector<FieldDef> goods_fields() {
     return {{"KOD", 'C', 13, 0}, {"NAZWA", 'C', 40, 0}, {"CENA", 'N', 13, 2},
@@ -34,7 +29,7 @@ std::vector<FieldDef> goods_fields() {
 }
 
 Date ymd(int y, int m, int d) {
-    return Date{julian_day(y, m, d)};
+    return make_date(y, m, d);
 }
 
 // Writes three records: the second deleted, the third without a memo.
@@ -148,6 +143,11 @@ TEST(Table, NumbersInFields) {
         {-1, 2, 0, "-1"},
         {-10, 2, 0, nullptr},
         {1234.5678, 13, 5, "   1234.56780"},
+        {1.005, 6, 2, "  1.01"},
+        {-7.25, 6, 1, "  -7.3"},
+        {0.125, 5, 2, " 0.13"},
+        {123.456, 10, 1, "     123.5"},
+        {4e9 + 0.5, 12, 0, "  4000000001"},
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -164,7 +164,7 @@ TEST(Table, NumbersInFields) {
                 t->put(0, Value(c.v));
                 ADD_FAILURE() << c.v << " should not fit " << c.width << "." << c.dec;
             } catch (const RuntimeError& e) {
-                EXPECT_EQ(e.gen_code(), kErrDataWidth);
+                EXPECT_EQ(e.gen_code(), expr::EG_DATAWIDTH);
             }
             EXPECT_DOUBLE_EQ(t->get(0).num(), 7.0);
         }
@@ -187,7 +187,7 @@ TEST(Table, WrongTypesAreRefused) {
             t->put(c.field, c.v);
             ADD_FAILURE() << "field " << c.field;
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.gen_code(), kErrDataType);
+            EXPECT_EQ(e.gen_code(), expr::EG_DATATYPE);
         }
     }
     EXPECT_FALSE(t->dirty() && t->get(2).num() != 0);
@@ -272,7 +272,7 @@ std::string dump_with_us(const std::string& path) {
                     out << "-";
                 } else {
                     int y, m, d;
-                    civil_from_julian(v.date().jd, y, m, d);
+                    split_date(v.date(), y, m, d);
                     char b[16];
                     std::snprintf(b, sizeof b, "%04d%02d%02d", y, m, d);
                     out << b;
@@ -363,6 +363,33 @@ t.close()
     EXPECT_TRUE(t->get(2).date().empty());
     t->go_to(3);
     EXPECT_EQ(rtrim(t->get(0).str()), "\x9d\xa2\x64\xab");  // Łódź in CP852
+}
+
+// Visual FoxPro tables (version 0x30) with binary fields, as python3-dbf writes them.
+TEST(Witness, WeReadVisualFoxProFields) {
+    TempFolder dir;
+    std::string p = dir.file("vfp.dbf");
+    const char* script = R"PY(
+import sys, dbf, datetime
+t = dbf.Table(sys.argv[1], 'kod C(10); ile I; cena Y; wsp B; kiedy T; dzien D; opis M', dbf_type='vfp', codepage='cp852')
+t.open(dbf.READ_WRITE)
+t.append(('A', -42, 12.25, 2.5, datetime.datetime(2024, 3, 1, 12, 30, 0), datetime.date(2024, 3, 1), 'notka'))
+t.close()
+)PY";
+    int rc = 0;
+    std::string out = testing::python(script, {p}, &rc);
+    ASSERT_EQ(rc, 0) << out;
+    auto t = Table::open(p, {.read_only = true});
+    EXPECT_EQ(t->header().version, kVersionVisualFoxPro);
+    ASSERT_EQ(t->record_count(), 1u);
+    t->go_to(1);
+    EXPECT_EQ(rtrim(t->get(0).str()), "A");
+    EXPECT_DOUBLE_EQ(t->get(1).num(), -42);
+    EXPECT_DOUBLE_EQ(t->get(2).num(), 12.25);
+    EXPECT_DOUBLE_EQ(t->get(3).num(), 2.5);
+    EXPECT_EQ(t->get(4).date(), ymd(2024, 3, 1));
+    EXPECT_EQ(t->get(5).date(), ymd(2024, 3, 1));
+    EXPECT_EQ(t->get(6).str(), "notka");
 }
 
 // DBD::XBase, another outside reader, agrees on what we write.
