@@ -1,8 +1,10 @@
 #include "platform/db/cdx_order.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/db/table.h"
+#include "platform/db/workarea.h"
 #include "platform/expr/data_env.h"
 
 namespace platform::db {
@@ -51,7 +53,8 @@ std::optional<std::string> CdxOrder::scope_key(int which) {
     return key_of(s, true);
 }
 
-void CdxOrder::bounds(std::optional<std::string>& lo, std::optional<std::string>& hi) {
+void CdxOrder::bounds(std::optional<std::string>& lo, std::optional<std::string>& hi,
+                      bool with_filter) {
     auto top = scope_key(0), bottom = scope_key(1);
     if (descending()) {
         lo = std::move(bottom);
@@ -60,6 +63,133 @@ void CdxOrder::bounds(std::optional<std::string>& lo, std::optional<std::string>
         lo = std::move(top);
         hi = std::move(bottom);
     }
+    if (!with_filter) return;
+    auto p = filter_prefix();
+    if (!p) return;
+    // "key over the prefix's length >= lo" is plain "key >= lo": the larger low end wins.
+    if (!lo || *p > *lo) lo = *p;
+    // Of two high ends the one smaller over their common length wins, the longer when equal.
+    if (!hi) {
+        hi = *p;
+    } else {
+        size_t m = std::min(hi->size(), p->size());
+        int c = hi->compare(0, m, *p, 0, m);
+        if (c > 0 || (c == 0 && p->size() > hi->size())) hi = *p;
+    }
+}
+
+std::optional<std::string> CdxOrder::filter_prefix() {
+    WorkArea* w = bag_.table().area() ? areas().area(bag_.table().area()) : nullptr;
+    const std::string& text = w ? w->filter_text() : std::string();
+    if (text != filter_seen_) {
+        filter_seen_ = text;
+        filter_prefix_.reset();
+        if (!text.empty() && tag_->key_type() == CdxKeyType::Character) {
+            filter_prefix_ = cdx_filter_prefix(tag_->key_expr(), text);
+            if (filter_prefix_ && filter_prefix_->size() > tag_->key_len())
+                filter_prefix_->resize(tag_->key_len());
+        }
+    }
+    return filter_prefix_;
+}
+
+namespace {
+
+// A text upper-cased and without blanks outside string literals, with "ALIAS->" dropped, so
+// that two spellings of one expression compare equal.
+std::string normalise(std::string_view s) {
+    std::string out;
+    char quote = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            out += c;
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            out += c;
+        } else if (c == ' ' || c == '\t') {
+            continue;
+        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '>') {
+            // drop the alias just read
+            size_t e = out.size();
+            while (e > 0 &&
+                   (std::isalnum(static_cast<unsigned char>(out[e - 1])) || out[e - 1] == '_'))
+                --e;
+            out.resize(e);
+            ++i;
+        } else {
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    return out;
+}
+
+// Splits a normalised text at a separator that stands outside brackets and literals.
+std::vector<std::string> split_top(const std::string& s, std::string_view sep) {
+    std::vector<std::string> parts;
+    int depth = 0;
+    char quote = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '(' || c == '[' || c == '{')
+            ++depth;
+        else if (c == ')' || c == ']' || c == '}')
+            --depth;
+        else if (depth == 0 && s.compare(i, sep.size(), sep) == 0) {
+            parts.push_back(s.substr(start, i - start));
+            i += sep.size() - 1;
+            start = i + 1;
+        }
+    }
+    parts.push_back(s.substr(start));
+    return parts;
+}
+
+}  // namespace
+
+std::optional<std::string> cdx_filter_prefix(std::string_view key_expr, std::string_view filter) {
+    std::vector<std::string> key_parts = split_top(normalise(key_expr), "+");
+    for (const std::string& cond : split_top(normalise(filter), ".AND.")) {
+        // <expression> = "literal" or <expression> == "literal", nothing else.
+        size_t eq = std::string::npos;
+        char quote = 0;
+        for (size_t i = 0; i < cond.size(); ++i) {
+            if (quote) {
+                if (cond[i] == quote) quote = 0;
+            } else if (cond[i] == '"' || cond[i] == '\'') {
+                quote = cond[i];
+            } else if (cond[i] == '=') {
+                eq = i;
+                break;
+            }
+        }
+        if (eq == std::string::npos || eq == 0) continue;
+        char before = cond[eq - 1];
+        if (before == '<' || before == '>' || before == '!' || before == ':') continue;
+        size_t lit = eq + 1;
+        if (lit < cond.size() && cond[lit] == '=') ++lit;
+        if (lit + 2 > cond.size()) continue;
+        char q = cond[lit];
+        if ((q != '"' && q != '\'') || cond.back() != q || cond.find(q, lit + 1) != cond.size() - 1)
+            continue;
+        std::vector<std::string> left = split_top(cond.substr(0, eq), "+");
+        if (left.size() > key_parts.size()) continue;
+        if (!std::equal(left.begin(), left.end(), key_parts.begin())) continue;
+        std::string text = cond.substr(lit + 1, cond.size() - lit - 2);
+        if (text.empty()) continue;
+        return text;
+    }
+    return std::nullopt;
 }
 
 bool CdxOrder::in_range(std::string_view key, const std::optional<std::string>& lo,
@@ -265,7 +395,7 @@ uint64_t CdxOrder::key_count() {
     ready();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
-    bounds(lo, hi);
+    bounds(lo, hi, false);
     if (!lo && !hi) return tag_->count();
     CdxPos b = phys_begin(lo, hi), e = phys_end(lo, hi);
     if (!b.valid() || !e.valid()) return 0;
@@ -282,7 +412,7 @@ uint64_t CdxOrder::key_no(uint32_t recno) {
     CdxPos p = locate(recno, &key);
     if (!p.valid() || tag_->key_at(p) != key || tag_->recno_at(p) != recno) return 0;
     std::optional<std::string> lo, hi;
-    bounds(lo, hi);
+    bounds(lo, hi, false);
     if (!in_range(key, lo, hi)) return 0;
     if (descending()) {
         CdxPos e = phys_end(lo, hi);

@@ -56,6 +56,9 @@ class CdxOrder : public Order {
     std::string key_of(const Value& v, bool prefix);
     // The scope ends as stored keys (nullopt: open end), in the order's logical sense.
     std::optional<std::string> scope_key(int which);
+    // The key prefix that the filter of the order's work area implies (see cdx_filter_prefix),
+    // nullopt when it implies none. Navigation keeps to it; counts do not.
+    std::optional<std::string> filter_prefix();
 
   private:
     friend class CdxBag;
@@ -70,7 +73,8 @@ class CdxOrder : public Order {
         tag_ = &t;
         ready_ = false;
     }
-    void bounds(std::optional<std::string>& lo, std::optional<std::string>& hi);
+    void bounds(std::optional<std::string>& lo, std::optional<std::string>& hi,
+                bool with_filter = true);
     bool in_range(std::string_view key, const std::optional<std::string>& lo,
                   const std::optional<std::string>& hi) const;
     CdxPos phys_begin(const std::optional<std::string>& lo, const std::optional<std::string>& hi);
@@ -85,8 +89,17 @@ class CdxOrder : public Order {
     bool ready_ = false;
     expr::CompiledPtr key_, for_;
     Value scope_[2];
-    Cur last_;  // where the last navigation stood
+    Cur last_;                 // where the last navigation stood
+    std::string filter_seen_;  // the area's filter text last analysed, and what it implies
+    std::optional<std::string> filter_prefix_;
 };
+
+// The key prefix that every record passing a filter must have in an order with this key
+// expression, when the filter's leading conditions allow one: a condition
+// `<leading part of the key> = "text"` (or ==) joined by .AND. to the rest, e.g. the filter
+// `przeds+zaklad == "0102" .and. ilosc > 0` under the key `PRZEDS+ZAKLAD+KOD` gives "0102".
+// The rest of the filter is still tested record by record.
+std::optional<std::string> cdx_filter_prefix(std::string_view key_expr, std::string_view filter);
 
 class CdxBag : public OrderBag {
   public:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -324,6 +325,49 @@ TEST_F(GoodsTable, ReopenedTableOpensItsStructuralIndex) {
     EXPECT_EQ(walk_area(), (std::vector<uint32_t>{7, 5, 1, 6, 2, 4, 3}));
     w.set_order("KOD");
     EXPECT_EQ(walk_area(), (std::vector<uint32_t>{7, 1, 2, 3, 6, 4, 5}));
+}
+
+TEST(CdxFilter, LeadingConditionsGiveAKeyPrefix) {
+    struct Case {
+        const char* key;
+        const char* filter;
+        std::optional<std::string> prefix;
+    };
+    std::vector<Case> cases = {
+        {"PRZEDS+ZAKLAD+KOD", "przeds+zaklad == \"0102\" .and. ilosc > 0", "0102"},
+        {"PRZEDS+ZAKLAD+KOD", "przeds = '01'", "01"},
+        {"PRZEDS+ZAKLAD+KOD", "ilosc > 0 .AND. Przeds + Zaklad = \"0102\"", "0102"},
+        {"STAN_MAG->PRZEDS+KOD", "przeds == \"01\"", "01"},
+        {"PRZEDS+ZAKLAD+KOD", "zaklad == \"02\"", std::nullopt},         // not a leading part
+        {"PRZEDS+ZAKLAD+KOD", "przeds >= \"01\"", std::nullopt},         // not an equality
+        {"PRZEDS+ZAKLAD+KOD", "przeds == \"01\" .or. x", std::nullopt},  // not a conjunction
+        {"_PL(PRZEDS+KOD)", "przeds == \"01\"", std::nullopt},           // converted keys
+        {"PRZEDS+KOD", "przeds == zmienna", std::nullopt},               // not a literal
+        {"PRZEDS+KOD", "przeds == \"\"", std::nullopt},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(cdx_filter_prefix(c.key, c.filter), c.prefix);
+    }
+}
+
+TEST_F(GoodsTable, FilterWithAKeyPrefixWalksOnlyThatPartOfTheOrder) {
+    WorkArea& w = area();
+    w.set_order("KOD");
+    w.set_filter("kod = \"B\" .and. cena > 8");
+    EXPECT_EQ(walk_area(), (std::vector<uint32_t>{2, 3, 4}));
+    auto* o = dynamic_cast<CdxOrder*>(w.order());
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->filter_prefix(), std::optional<std::string>("B"));
+    EXPECT_EQ(cmx_key_count(w), 7u);  // counts keep to the scope only
+    EXPECT_TRUE(w.seek(Value("B3")));
+    EXPECT_FALSE(w.seek(Value("C1"), true));
+    EXPECT_TRUE(w.eof());
+    w.set_order("KODDESC");
+    EXPECT_EQ(walk_area(), (std::vector<uint32_t>{4, 3, 2}));
+    w.set_filter("");
+    EXPECT_EQ(o->filter_prefix(), std::nullopt);
+    EXPECT_EQ(walk_area().size(), 7u);
 }
 
 // Key maintenance against a model ----------------------------------------------------------------
