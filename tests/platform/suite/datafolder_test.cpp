@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/core/memvar.h"
+#include "platform/db/cdx_order.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/dictionaries.h"
+#include "platform/suite/enterprises.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/params.h"
+#include "platform/suite/schema.h"
+#include "platform/suite/startup.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
+#include "suite_fixture.h"
+
+using namespace platform;
+using namespace platform::suite;
+namespace sfs = std::filesystem;
+
+namespace {
+
+// The event log and process names of the test run go to a folder of their own.
+class LogFolder : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        dir_ = new suite_test::TempDir;
+        fs::set_event_log_folder(dir_->path());
+        fs::set_process_folder(dir_->path());
+    }
+    void TearDown() override {
+        fs::release_process_name();
+        delete dir_;
+    }
+
+  private:
+    suite_test::TempDir* dir_ = nullptr;
+};
+const auto* const log_env = ::testing::AddGlobalTestEnvironment(new LogFolder);
+
+// Routines of the console, answered by the test.
+struct FakeConsole {
+    std::vector<std::string> shown;
+    int menu_answer = 0;
+    std::vector<std::string> menu_items;
+    std::string secret;
+    bool has_secret = false;
+    FakeConsole() {
+        expr::register_routine("KOM3", [this](expr::Args& a) -> Value {
+            if (a[0].is_array())
+                for (const Value& v : a[0].arr()) shown.push_back(v.as_str());
+            else
+                shown.push_back(a[0].as_str());
+            return Value();
+        });
+        expr::register_routine("MENU", [this](expr::Args& a) -> Value {
+            menu_items.clear();
+            for (const Value& v : a[0].arr()) menu_items.push_back(v.as_str());
+            return Value(menu_answer);
+        });
+    }
+    void answer_secret(std::string s) {
+        secret = std::move(s);
+        expr::register_routine("GET_SECRET", [this](expr::Args& a) -> Value {
+            a[2] = Value(secret);
+            return Value(true);
+        });
+    }
+    ~FakeConsole() {
+        expr::register_routine("KOM3", [](expr::Args&) -> Value { return Value(); });
+        expr::register_routine("MENU", [](expr::Args&) -> Value { return Value(0); });
+        expr::register_routine("GET_SECRET", [](expr::Args&) -> Value { return Value(false); });
+    }
+};
+
+class Demo : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new suite_test::TempDir;
+        config_ = dir_->path() + "/LUMA_WRK";
+        int status = -1;
+        std::string out =
+            suite_test::run({suite_test::brelstan(), "--demo", config_}, &status, dir_->path());
+        ASSERT_EQ(status, 0) << out;
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        memvar::reset_all();
+        db::areas().close_all();
+        _kat_ini(config_);
+    }
+    void TearDown() override {
+        db::areas().close_all();
+        db::set_przeds_path(".");
+        memvar::reset_all();
+    }
+    static std::string enterprise_folder(const char* code) {
+        std::string p = fs::map_path(przeds_path(code));
+        return p.substr(0, p.size() - 1);
+    }
+    // Every table file of the configuration folder and of both enterprise folders.
+    static std::vector<std::string> table_files() {
+        std::vector<std::string> out;
+        for (const std::string& folder :
+             {config_, enterprise_folder("0001"), enterprise_folder("0002")})
+            for (const auto& e : sfs::directory_iterator(folder))
+                if (e.path().extension() == ".dbf") out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static suite_test::TempDir* dir_;
+    static std::string config_;
+};
+suite_test::TempDir* Demo::dir_ = nullptr;
+std::string Demo::config_;
+
+TEST_F(Demo, OpensThroughTheStartUpTableSet) {
+    suite_test::EnvVar e("ZEL_PRZEDS", "0001"), b("ZEL_ZAKLAD", "1"), o("ZEL_OPERATOR", "1");
+    ASSERT_TRUE(vorna("36.08b"));
+    EXPECT_EQ(memvar::get("p_przds").str(), "0001");
+    EXPECT_EQ(memvar::get("p_zkld").str(), "1");
+    EXPECT_TRUE(memvar::get("p_vat").log());
+    EXPECT_EQ(current_operator().nazwisko, "Administrator");
+    EXPECT_TRUE(ini_sp("0001", "1").file_read);
+
+    ASSERT_TRUE(db::_open_set(startup_open_set_list(), startup_open_set_modes()))
+        << db::last_table_error();
+    for (const std::string& name : startup_tables()) {
+        db::WorkArea* w = db::areas().find(name);
+        ASSERT_NE(w, nullptr) << name;
+        size_t tags = 0;
+        for (const TagDef& t : find_schema(name)->tags) tags += t.made_when.empty() ? 1 : 0;
+        EXPECT_EQ(static_cast<size_t>(w->order_count()), tags) << name;
+    }
+    // Goods found through their order: every card of the branch, in key order.
+    db::WorkArea* goods = db::areas().find("STAN_MAG");
+    ASSERT_TRUE(goods->set_order(4));
+    ASSERT_TRUE(goods->seek(Value(text::_pl("0001111"))));
+    std::string code = goods->get(goods->field_index("material")).str();
+    goods->go_top();
+    EXPECT_TRUE(goods->seek(Value(text::_pl("0001111" + code))));
+    EXPECT_FALSE(goods->seek(Value(text::_pl("0001211"))));  // no such branch
+    EXPECT_GT(goods->table().record_count(), 200u);
+
+    ASSERT_TRUE(ini_stawki(1));
+    EXPECT_EQ(lstawek(), 6);
+    EXPECT_DOUBLE_EQ(getprocptu(Value("S")), 23);
+
+    int pos = 0;
+    Value sales = Value(
+        expr::compile_block("{|| dokument->oper_kier == 's' .and. dokument->magazyn $ '34' }"));
+    std::vector<std::string> kinds = daj_t_dokum(sales, &pos, "Fk ");
+    ASSERT_GE(kinds.size(), 5u);
+    for (const std::string& k : kinds) EXPECT_NE(k.substr(1, 3), "Pz ");
+    ASSERT_GT(pos, 0);
+    EXPECT_EQ(kinds[static_cast<size_t>(pos - 1)].substr(1, 3), "Fk ");
+    std::vector<std::string> all = daj_t_dokum(Value(), &pos, "Xx ");
+    EXPECT_EQ(all.size(), standard_document_kinds().size());
+    EXPECT_EQ(pos, 0);
+    // The kind table is left where it stood.
+    EXPECT_EQ(db::areas().find("DOKUMENT")->order_number(), 1);
+
+    EXPECT_EQ(jm_nazwa(Value(1)), "szt.");
+    EXPECT_EQ(jm_nazwa(Value("2")), "kg");
+    EXPECT_EQ(jm_nazwa(Value("     3")), "l");
+    EXPECT_EQ(jm_nazwa(Value(99)), "");
+    EXPECT_EQ(expr::eval_text("JM_NAZWA('1')").str(), "szt.");
+    EXPECT_TRUE(db::_close_set(startup_open_set_list()));
+}
+
+TEST_F(Demo, SecondEnterpriseIsNoVatPayerWithItsOwnFolder) {
+    ASSERT_TRUE(set_enterprise_and_branch("0002", "1"));
+    EXPECT_FALSE(memvar::get("p_vat").log());
+    EXPECT_EQ(db::przeds_path(), enterprise_folder("0002"));
+    EXPECT_EQ(przeds_path(), config_ + "\\P0002\\");
+    EXPECT_EQ(read_branches("0002").size(), 1u);
+    EXPECT_EQ(read_enterprises().size(), 2u);
+}
+
+TEST_F(Demo, EveryTableReadByAnOutsideReader) {
+    const char* script =
+        "import sys, dbf\n"
+        "for p in sys.argv[1:]:\n"
+        "    t = dbf.Table(p, codepage='cp852')\n"
+        "    t.open(dbf.READ_ONLY)\n"
+        "    n = 0\n"
+        "    for r in t:\n"
+        "        tuple(r)\n"
+        "        n += 1\n"
+        "    print(p, n)\n"
+        "    t.close()\n";
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c", script};
+    std::map<std::string, uint32_t> ours;
+    for (const std::string& f : table_files()) {
+        argv.push_back(f);
+        db::OpenOptions ro;
+        ro.read_only = true;
+        ours[f] = db::Table::open(f, ro)->record_count();
+    }
+    int status = -1;
+    std::string out = suite_test::run(argv, &status, dir_->path());
+    ASSERT_EQ(status, 0) << out;
+    std::istringstream in(out);
+    std::string path;
+    uint32_t n = 0;
+    size_t seen = 0;
+    while (in >> path >> n) {
+        EXPECT_EQ(n, ours[path]) << path;
+        ++seen;
+    }
+    EXPECT_EQ(seen, ours.size());
+    EXPECT_GT(ours[enterprise_folder("0001") + "/STAN_MAG.dbf"], 200u);
+    EXPECT_GE(ours[enterprise_folder("0001") + "/KONTRAHE.dbf"], 50u);
+}
+
+TEST_F(Demo, EveryIndexTagWalkedByAnOutsideReader) {
+    if (!sfs::exists("/usr/share/perl5/XBase/Index.pm")) GTEST_SKIP() << "no DBD::XBase";
+    // One line per tag: cdx path, tag, key type; the reader prints the record numbers of each
+    // tag in key order.
+    std::string list = dir_->path() + "/tags.txt";
+    std::ofstream tags(list);
+    std::map<std::string, std::string> ours;  // "path tag" -> record numbers
+    size_t tag_count = 0;
+    for (const std::string& f : table_files()) {
+        db::OpenOptions ro;
+        ro.read_only = true;
+        auto t = db::Table::open(f, ro);
+        for (size_t b = 0; b < t->bag_count(); ++b) {
+            auto* bag = dynamic_cast<db::CdxBag*>(t->bag(b));
+            ASSERT_NE(bag, nullptr);
+            for (size_t i = 0; i < bag->order_count(); ++i) {
+                auto* o = dynamic_cast<db::CdxOrder*>(bag->order(i));
+                db::CdxTag& tag = o->tag();
+                std::string recnos;
+                tag.for_each(
+                    [&](std::string_view, uint32_t r) { recnos += " " + std::to_string(r); });
+                const char* type = tag.key_type() == db::CdxKeyType::Character ? "char"
+                                   : tag.key_type() == db::CdxKeyType::Numeric ? "N"
+                                   : tag.key_type() == db::CdxKeyType::Date    ? "D"
+                                                                               : "L";
+                tags << bag->path() << "\t" << tag.name() << "\t" << type << "\n";
+                ours[bag->path() + " " + tag.name()] = recnos;
+                ++tag_count;
+            }
+        }
+    }
+    tags.close();
+    ASSERT_GT(tag_count, 100u);
+    const char* script =
+        "use XBase::Index; open(my $f, '<', $ARGV[0]) or die; while (<$f>) { chomp; "
+        "my ($p, $t, $ty) = split /\\t/; my $i = XBase::Index->new($p, tag => $t, type => $ty) "
+        "or die XBase::Index->errstr; $i->prepare_select; my $s = ''; "
+        "while (my ($k, $v) = $i->fetch) { $s .= \" $v\" } print \"$p $t:$s\\n\" }";
+    int status = -1;
+    std::string out = suite_test::run({"perl", "-e", script, list}, &status, dir_->path());
+    ASSERT_EQ(status, 0) << out.substr(0, 2000);
+    std::istringstream in(out);
+    std::string line;
+    size_t walked = 0;
+    while (std::getline(in, line)) {
+        size_t colon = line.find(':');
+        ASSERT_NE(colon, std::string::npos) << line;
+        std::string key = line.substr(0, colon);
+        ASSERT_TRUE(ours.count(key)) << key;
+        EXPECT_EQ(line.substr(colon + 1), ours[key]) << key;
+        ++walked;
+    }
+    EXPECT_EQ(walked, tag_count);
+}
+
+TEST_F(Demo, StationRemembersThePairAndOffersAChoiceWhenItHasNone) {
+    suite_test::EnvVar st("ZEL_STATION", "42"), e("ZEL_PRZEDS", nullptr), o("ZEL_OPERATOR", "1");
+    std::remove(fs::map_path(station_file()).c_str());
+    FakeConsole console;
+    console.menu_answer = 2;
+    ASSERT_TRUE(vorna("36.08b"));
+    ASSERT_EQ(console.menu_items.size(), 2u);
+    EXPECT_EQ(memvar::get("p_przds").str(), "0002");
+
+    // The next start takes the pair of this station without asking.
+    console.menu_items.clear();
+    memvar::reset_all();
+    ASSERT_TRUE(vorna("36.08b"));
+    EXPECT_TRUE(console.menu_items.empty());
+    EXPECT_EQ(memvar::get("p_przds").str(), "0002");
+
+    // Change: the current pair is offered first; keeping it changes nothing.
+    std::vector<std::string> changes;
+    add_enterprise_change_listener(
+        [&](const std::string& a, const std::string& b) { changes.push_back(a + ">" + b); });
+    console.menu_answer = 1;
+    EXPECT_FALSE(wyb_zakl());
+    EXPECT_EQ(console.menu_items[0].substr(1, 4), "0002");
+    console.menu_answer = 2;
+    EXPECT_TRUE(wyb_zakl());
+    EXPECT_EQ(memvar::get("p_przds").str(), "0001");
+    EXPECT_TRUE(memvar::get("p_vat").log());
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], "0002>0001");
+    console.menu_answer = 0;  // Esc
+    EXPECT_FALSE(wyb_zakl());
+}
+
+TEST_F(Demo, UnattendedRunNamesAPairThatDoesNotExist) {
+    suite_test::EnvVar e("ZEL_PRZEDS", "0009"), b("ZEL_ZAKLAD", "1"), o("ZEL_OPERATOR", "1");
+    FakeConsole console;
+    EXPECT_FALSE(vorna("36.08b"));
+    EXPECT_EQ(memvar::get("p_przds").str(), "    ");
+    ASSERT_FALSE(console.shown.empty());
+}
+
+TEST_F(Demo, OperatorWithAPasswordMustGiveIt) {
+    FakeConsole console;
+    suite_test::EnvVar o("ZEL_OPERATOR", "2");
+    EXPECT_FALSE(choose_operator());  // no way to ask: refused
+    EXPECT_TRUE(blokada(0));
+    console.answer_secret("zle");
+    EXPECT_FALSE(choose_operator());
+    console.answer_secret("demo");
+    ASSERT_TRUE(choose_operator());
+    EXPECT_EQ(current_operator().nazwisko, "Sprzedawca");
+    EXPECT_TRUE(blokada(3));
+    EXPECT_FALSE(blokada(1));
+    EXPECT_TRUE(spr_upraw("0411", "f"));
+    EXPECT_FALSE(spr_upraw("0413", "f"));
+    // The stored password is not the password.
+    for (const Operator& op : *read_operators())
+        EXPECT_EQ(op.haslo.find("demo"), std::string::npos);
+}
+
+TEST_F(Demo, OtherStartUpServices) {
+    ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
+    int err = -1;
+    std::string text;
+    EXPECT_FALSE(ttr_ini(false, err, text));
+    EXPECT_EQ(err, 0);  // nothing for the start-up to show
+    ksef_ini();
+    EXPECT_EQ(memvar::get("p_ksef_srod").str(), "T");
+    ini_st_rycz();
+    EXPECT_EQ(expr::eval_text("RY_STAW(8.5)").num(), 8.5);
+    EXPECT_EQ(expr::eval_text("RY_STAW(7)").num(), 0);
+    EXPECT_TRUE(czy_akt_wer("tk_rw", true));
+}
+
+class Admin : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        memvar::reset_all();
+        db::areas().close_all();
+        config = dir.path() + "/CFG";
+        _kat_ini(config);
+    }
+    void TearDown() override {
+        db::areas().close_all();
+        memvar::reset_all();
+    }
+    std::string brel(std::vector<std::string> args, int* status) {
+        args.insert(args.begin(), suite_test::brelstan());
+        return suite_test::run(args, status, dir.path());
+    }
+    suite_test::TempDir dir;
+    std::string config;
+};
+
+TEST_F(Admin, CommandsAddEnterpriseBranchWarehouseAndKinds) {
+    int st = -1;
+    brel({config}, &st);
+    ASSERT_EQ(st, 0);
+    brel({config, "add-enterprise", "AB__", "Firma AB", "--nip", "526-000-12-46"}, &st);
+    ASSERT_EQ(st, 0);
+    brel({config, "add-branch", "AB__", "1", "Centrala"}, &st);
+    ASSERT_EQ(st, 0);
+    brel({config, "add-warehouse", "AB__", "1", "5", "Magazyn piaty"}, &st);
+    ASSERT_EQ(st, 0);
+    brel({config, "add-kinds", "AB__", "1"}, &st);
+    ASSERT_EQ(st, 0);
+    std::string list = brel({config, "list"}, &st);
+    EXPECT_NE(list.find("AB__  Firma AB"), std::string::npos) << list;
+    EXPECT_NE(list.find("1  Centrala"), std::string::npos) << list;
+
+    // Refusals leave the folder as it was.
+    std::string out = brel({config, "add-enterprise", "AB__", "Jeszcze raz"}, &st);
+    EXPECT_NE(st, 0);
+    EXPECT_NE(out.find("AB   "), std::string::npos) << out;
+    EXPECT_NE(out.find("istnieje"), std::string::npos) << out;
+    brel({config, "add-enterprise", "ABCDE", "Za dlugi"}, &st);
+    EXPECT_NE(st, 0);
+    brel({config, "add-branch", "ZZZZ", "1", "Bez firmy"}, &st);
+    EXPECT_NE(st, 0);
+    brel({config, "bogus"}, &st);
+    EXPECT_EQ(st, 2);
+    EXPECT_EQ(read_enterprises().size(), 1u);
+
+    // The added rows are found through the indexes the appends kept.
+    ASSERT_TRUE(set_enterprise_and_branch("AB  ", "1"));
+    EXPECT_EQ(przeds_path(), config + "\\PAB__\\");
+    ASSERT_TRUE(db::_open_set("ID_MAGAZ | DOKUMENT", "SS")) << db::last_table_error();
+    db::WorkArea* m = db::areas().find("ID_MAGAZ");
+    ASSERT_TRUE(m->set_order(1));
+    EXPECT_TRUE(m->seek(Value(std::string("AB  1  5"))));
+    db::WorkArea* d = db::areas().find("DOKUMENT");
+    ASSERT_TRUE(d->set_order(1));
+    EXPECT_TRUE(d->seek(Value(std::string("AB  1Pz "))));
+    EXPECT_EQ(d->order()->key_count(), standard_document_kinds().size());
+}
+
+TEST_F(Admin, EnterpriseFolderNeverLeavesTheConfigurationFolder) {
+    create_config_folder();
+    std::string folder = config_folder_native();
+    append_to_table(folder, "PRZEDS", [](db::WorkArea& w) {
+        const char* rows[][2] = {
+            {"0001", "..\\..\\etc"}, {"0002", "/etc"}, {"0003", "DANE\\F3"}, {"0004", ""}};
+        for (auto& r : rows) {
+            append(w);
+            put(w, "przeds", Value(r[0]));
+            put(w, "katalog", Value(r[1]));
+        }
+    });
+    forget_enterprise_folders();
+    EXPECT_EQ(przeds_path("0001"), config + "\\P0001\\");
+    EXPECT_EQ(przeds_path("0002"), config + "\\P0002\\");
+    EXPECT_EQ(przeds_path("0003"), config + "\\DANE\\F3\\");
+    EXPECT_EQ(przeds_path("0004"), config + "\\P0004\\");
+    EXPECT_EQ(przeds_path("  12"), config + "\\P__12\\");
+    EXPECT_FALSE(valid_enterprise_code("../x"));
+    EXPECT_FALSE(valid_enterprise_code("    "));
+    EXPECT_EQ(normalise_enterprise_code("7"), "7   ");
+    EXPECT_EQ(normalise_enterprise_code("12345"), "");
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/params.h"
+#include "suite_fixture.h"
+
+using namespace platform;
+using namespace platform::suite;
+
+namespace {
+
+class Params : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        memvar::reset_all();
+        _kat_ini(dir.path() + "/CFG");
+        forget_enterprise_folders();
+    }
+    void TearDown() override { memvar::reset_all(); }
+
+    // Every known parameter exists as a public of its own type.
+    void expect_complete_set() {
+        for (const ParamDef& d : param_defs()) {
+            Value* v = memvar::find(d.name);
+            ASSERT_NE(v, nullptr) << d.name;
+            EXPECT_TRUE(memvar::is_public(d.name)) << d.name;
+            EXPECT_TRUE(d.acceptable(*v)) << d.name << " of type " << v->valtype();
+        }
+    }
+
+    suite_test::TempDir dir;
+};
+
+TEST_F(Params, TableHasEveryScreenParameterOnceWithItsDefaultAcceptable) {
+    std::set<std::string> names;
+    for (const ParamDef& d : param_defs()) {
+        EXPECT_TRUE(names.insert(memvar::canonical(d.name)).second) << "twice: " << d.name;
+        EXPECT_TRUE(d.acceptable(d.default_value())) << d.name;
+        EXPECT_EQ(d.name.rfind("sp_", 0), 0u) << d.name;
+    }
+    EXPECT_GE(names.size(), 176u + 7u);
+    // A few of each kind, with the type the screens rely on.
+    EXPECT_EQ(find_param("sp_kontrol")->type, 'L');
+    EXPECT_EQ(find_param("sp_opak_zw")->type, 'N');
+    EXPECT_EQ(find_param("sp_podp_fa")->type, 'C');
+    EXPECT_EQ(find_param("sp_ks_dkontk2")->type, 'L');
+    EXPECT_EQ(find_param("SP_KS_DKON"), find_param("sp_ks_dkontk2"));  // ten characters count
+    EXPECT_EQ(find_param("sp_nie_ma"), nullptr);
+}
+
+TEST_F(Params, FileNameWritesBlanksOfTheEnterpriseAsUnderscores) {
+    std::string f = parameter_file("  12", "1");
+    EXPECT_EQ(f.substr(f.size() - 12), "\\SP__121.xpf");
+    EXPECT_NE(f.find("\\MEM\\"), std::string::npos);
+}
+
+TEST_F(Params, MissingFileGivesTheWholeTypedSet) {
+    IniSpResult r = ini_sp("0001", "1");
+    EXPECT_FALSE(r.file_read);
+    EXPECT_EQ(r.defaulted.size(), param_defs().size());
+    expect_complete_set();
+    EXPECT_EQ(memvar::get("sp_podp_fa").str(), "Fa ");
+    EXPECT_DOUBLE_EQ(memvar::get("sp_zaokr").num(), 0.01);
+}
+
+TEST_F(Params, FileWithHalfTheParametersKeepsThemAndDefaultsTheRest) {
+    const auto& defs = param_defs();
+    // Save every second parameter with a value other than its default.
+    for (size_t i = 0; i < defs.size(); i += 2) {
+        const ParamDef& d = defs[i];
+        Value v = d.type == 'L'   ? Value(!d.logical)
+                  : d.type == 'N' ? Value(d.lo > d.hi ? d.number + 1 : d.number < d.hi ? d.hi : d.lo)
+                                  : Value(d.text + "x");
+        memvar::declare_public(d.name) = v;
+    }
+    ASSERT_TRUE(save_sp("0001", "1"));
+    memvar::reset_all();
+
+    IniSpResult r = ini_sp("0001", "1");
+    EXPECT_TRUE(r.file_read);
+    expect_complete_set();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const ParamDef& d = defs[i];
+        const Value& v = memvar::get(d.name);
+        if (i % 2 == 0)
+            EXPECT_FALSE(v.exact_equal(d.default_value())) << d.name << " lost its saved value";
+        else
+            EXPECT_TRUE(v.exact_equal(d.default_value())) << d.name << " not defaulted";
+    }
+    EXPECT_EQ(r.defaulted.size(), defs.size() / 2);
+}
+
+TEST_F(Params, WrongTypeOrOutOfRangeValuesGetTheirDefaults) {
+    for (const ParamDef& d : param_defs()) memvar::declare_public(d.name) = d.default_value();
+    memvar::declare_public("sp_kontrol") = Value(1);          // a logical held as a number
+    memvar::declare_public("sp_pict") = Value(true);          // a text held as a logical
+    memvar::declare_public("sp_nr_szer") = Value(99);         // outside 15-50
+    memvar::declare_public("sp_data") = Value("14");          // a number held as a text
+    memvar::declare_public("sp_zz_obcy") = Value("zostaje");  // another subsystem's own
+    ASSERT_TRUE(save_sp("0001", "1"));
+    memvar::reset_all();
+
+    IniSpResult r = ini_sp("0001", "1");
+    expect_complete_set();
+    EXPECT_EQ(memvar::get("sp_kontrol").log(), find_param("sp_kontrol")->logical);
+    EXPECT_EQ(memvar::get("sp_pict").str(), find_param("sp_pict")->text);
+    EXPECT_EQ(memvar::get("sp_nr_szer").num(), 20);
+    EXPECT_EQ(memvar::get("sp_data").num(), 14);
+    EXPECT_EQ(memvar::get("sp_zz_obcy").str(), "zostaje");
+    EXPECT_EQ(r.defaulted.size(), 4u);
+}
+
+TEST_F(Params, SaveAndRestoreRoundTrip) {
+    ini_sp("0001", "1");
+    memvar::get("sp_kontrol") = Value(false);
+    memvar::get("sp_cz_ocz") = Value(1.25, 5, 2);
+    memvar::get("sp_podp_fa") = Value("Fz ");
+    memvar::get("sp_mag_szu") = Value(2);
+    ASSERT_TRUE(save_sp("0001", "1"));
+    memvar::reset_all();
+
+    ini_sp("0001", "1");
+    EXPECT_FALSE(memvar::get("sp_kontrol").log());
+    EXPECT_DOUBLE_EQ(memvar::get("sp_cz_ocz").num(), 1.25);
+    EXPECT_EQ(memvar::get("sp_podp_fa").str(), "Fz ");
+    EXPECT_EQ(memvar::get("sp_mag_szu").num(), 2);
+    // The file is the branch's own: another branch starts from the defaults.
+    ini_sp("0001", "2");
+    EXPECT_EQ(memvar::get("sp_podp_fa").str(), "Fa ");
+}
+
+TEST_F(Params, ChangeOfBranchLeavesNothingOfThePreviousSet) {
+    ini_sp("0001", "1");
+    memvar::declare_public("sp_tylko_a") = Value(7);
+    ASSERT_TRUE(save_sp("0001", "1"));
+    ini_sp("0002", "1");
+    EXPECT_EQ(memvar::find("sp_tylko_a"), nullptr);
+    ini_sp("0001", "1");
+    EXPECT_EQ(memvar::get("sp_tylko_a").num(), 7);
+}
+
+TEST_F(Params, VariablesOfTheFileOtherThanParametersAreNotTaken) {
+    memvar::declare_public("p_vat") = Value(true);
+    memvar::declare_public("sp_kontrol") = Value(false);
+    // A file carrying a p_vat of its own must not change the run's setting.
+    memvar::declare_public("p_vat") = Value(false);
+    std::string path = fs::map_path(parameter_file("0001", "1"));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(save_memvars(path, "*"));
+    memvar::reset_all();
+    memvar::declare_public("p_vat") = Value(true);
+    ini_sp("0001", "1");
+    EXPECT_TRUE(memvar::get("p_vat").log());
+    EXPECT_FALSE(memvar::get("sp_kontrol").log());
+}
+
+}  // namespace
