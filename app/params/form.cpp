@@ -98,6 +98,11 @@ bool run_form(Form& form) {
                 break;
             }
             case FormRow::Kind::display:
+                // Passed over by the key that led here; a key that would stay is waited for.
+                if (!tk::pikedycja()) {
+                    int k = term::lastkey();
+                    if (k != 27 && tk::new_opcja(k, opcja, il_opcji) == opcja) term::wait_key();
+                }
                 break;
         }
         if (tk::inc_opcje(opcja, il_opcji, 3)) break;

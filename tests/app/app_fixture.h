@@ -109,6 +109,7 @@ class AppTest : public ::testing::Test {
         return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     }
 
+  public:
     std::string dir;
 };
 

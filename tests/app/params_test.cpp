@@ -4,9 +4,11 @@
 #include "app/params/par_st_dz.h"
 #include "app_fixture.h"
 #include "platform/core/memfile.h"
+#include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/schema.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
 
@@ -21,6 +23,7 @@ class Params : public AppTest {
     void SetUp() override {
         AppTest::SetUp();
         enter_branch();
+        ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
         memvar::declare_public("p_vat") = Value(true);
         file = fs::map_path(app::params::param_file()) + ".xpf";
     }
@@ -218,6 +221,7 @@ TEST_F(Params, WarehouseScreenCorrectsOnEntryAndCommitsOnCtrlW) {
 TEST_F(Params, WarehouseScreenEscKeepsEverythingButTheBarcodeCorrection) {
     memvar::declare_public("sp_kodp_un") = Value(false);
     memvar::declare_public("sp_opak_zw") = Value(1);
+    memvar::declare_public("sp_st_1") = Value(2);
     memvar::declare_public("sp_st_2") = Value(3);
     memvar::declare_public("sp_st_3") = Value(15);
     app::params::save_params();
@@ -225,7 +229,7 @@ TEST_F(Params, WarehouseScreenEscKeepsEverythingButTheBarcodeCorrection) {
     down(keys(), kKontrol, kOpakZw);
     keys().key(K_SPACE);
     down(keys(), kOpakZw, kSt1);
-    keys().key(K_LEFT).key(K_LEFT);  // the schedule is reset in the screen only
+    keys().key(K_LEFT);  // " Nie zapisywac` ": the schedule is reset in the screen only
     keys().key(K_ESC);
     app::params::get_params(Value(2));
     EXPECT_EQ(memvar::get("sp_opak_zw").num(), 1);
