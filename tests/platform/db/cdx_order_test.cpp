@@ -435,10 +435,11 @@ TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
         std::vector<uint32_t> u;
         for (auto& [k, r] : uni) u.push_back(r);
         EXPECT_EQ(walk("UNI"), u) << step;
-        if (with_deleted_for)
+        if (with_deleted_for) {
             EXPECT_EQ(walk("ZYWE"), model([&](const Rec& x) { return pad(x.kod); },
                                           [](const Rec& x) { return !x.deleted; }, false))
                 << step;
+        }
     };
     for (int step = 0; step < 600; ++step) {
         int op = recs.size() < 5 ? 0 : static_cast<int>(rng() % 4);
