@@ -376,7 +376,10 @@ void Table::load(uint32_t recno) {
     } else if (exclusive_) {
         if (!(cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)) {
             uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
-            uint32_t n = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl));
+            // Read ahead only when walking forward; a jump reads the one record.
+            bool walking =
+                recno == recno_ + 1 || (cache_count_ && recno == cache_first_ + cache_count_);
+            uint32_t n = walking ? static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl)) : 1;
             if (recno + n - 1 > on_disk) n = on_disk - recno + 1;
             cache_.resize(static_cast<size_t>(n) * rl);
             pread_all(cache_.data(), cache_.size(), h_.header_length + uint64_t(recno - 1) * rl);
@@ -559,6 +562,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         if (pending_count_ == 0) {
             pending_first_ = recno;
             pending_.clear();
+            pending_.reserve(kPendingLimit + 1);
         }
         // Appears in the file only when flushed; indexes see it now.
         RecordImage oldi{recno, {}};
@@ -640,10 +644,15 @@ bool Table::append_blank(bool release_locks) {
 
 void Table::flush_pending() {
     if (pending_count_ == 0) return;
-    std::string out = std::move(pending_);
-    out.push_back(kEndOfFile);
-    pwrite_all(out.data(), out.size(),
-               h_.header_length + uint64_t(pending_first_ - 1) * h_.record_length);
+    // Written with the end mark; the buffer keeps its memory for the next appends.
+    pending_.push_back(kEndOfFile);
+    try {
+        pwrite_all(pending_.data(), pending_.size(),
+                   h_.header_length + uint64_t(pending_first_ - 1) * h_.record_length);
+    } catch (...) {
+        pending_.pop_back();
+        throw;
+    }
     pending_.clear();
     pending_count_ = 0;
     pending_first_ = 0;
