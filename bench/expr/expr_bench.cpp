@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -62,10 +61,25 @@ class RecordEnv : public expr::DataEnvironment {
         const Field& f = fields[static_cast<size_t>(index)];
         const char* p = record.data() + f.offset;
         if (f.type == 'C') return Value(std::string(p, static_cast<size_t>(f.len)));
-        while (*p == ' ') ++p;
-        double d = 0;
-        std::from_chars(p, record.data() + f.offset + f.len, d);
-        return Value(d, f.len, f.dec);
+        // Numbers as a DBF holds them: blanks, an optional minus, digits and a point.
+        const char* end = p + f.len;
+        while (p < end && *p == ' ') ++p;
+        bool neg = p < end && *p == '-';
+        if (neg) ++p;
+        long long digits = 0;
+        int scale = 0;
+        bool point = false;
+        for (; p < end; ++p) {
+            if (*p == '.') {
+                point = true;
+            } else {
+                digits = digits * 10 + (*p - '0');
+                if (point) ++scale;
+            }
+        }
+        static const double kScale[] = {1, 10, 100, 1000, 10000, 100000};
+        double d = static_cast<double>(digits) / kScale[scale];
+        return Value(neg ? -d : d, f.len, f.dec);
     }
     void field_put(int, int, const Value&) override {}
 };

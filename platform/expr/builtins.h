@@ -21,20 +21,24 @@ struct Builtin {
 }
 
 inline const std::string& text_arg(const Args& a, size_t i, const char* fn) {
-    if (!a[i].is_char()) arg_error(fn, a);
-    return a[i].str();
+    const Value& v = a[i];
+    if (!v.is_char()) arg_error(fn, a);
+    return v.str();
 }
 
 inline double num_arg(const Args& a, size_t i, const char* fn) {
-    if (!a[i].is_num()) arg_error(fn, a);
-    return a[i].num();
+    const Value& v = a[i];
+    if (!v.is_num()) arg_error(fn, a);
+    return v.num();
 }
 
 // A whole number argument, clamped to the int range; `dflt` when the argument is left out.
 inline int int_arg(const Args& a, size_t i, const char* fn, int dflt) {
-    if (a.missing(i)) return dflt;
-    double d = num_arg(a, i, fn);
-    if (d > 2e9) return 2000000000;
+    const Value& v = a[i];
+    if (v.is_nil()) return dflt;
+    if (!v.is_num()) arg_error(fn, a);
+    double d = v.num();
+    if (!(d <= 2e9)) return d > 0 ? 2000000000 : (d < 0 ? -2000000000 : 0);
     if (d < -2e9) return -2000000000;
     return static_cast<int>(d);
 }

@@ -15,6 +15,10 @@ namespace platform::expr::builtin {
 // then half away from zero at the decimals asked for, and writes that decimal value. Here the
 // fifteen digits are found exactly with one fused multiply-add instead of text conversions.
 bool fast_str(double x, int width, int decimals, std::string& out) {
+    static const uint64_t kPow5[] = {1ULL,         5ULL,          25ULL,        125ULL,
+                                     625ULL,       3125ULL,       15625ULL,     78125ULL,
+                                     390625ULL,    1953125ULL,    9765625ULL,   48828125ULL,
+                                     244140625ULL, 1220703125ULL, 6103515625ULL};
     static const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     static const uint64_t kIPow10[] = {1ULL,
@@ -42,13 +46,22 @@ bool fast_str(double x, int width, int decimals, std::string& out) {
         while (e < 14 && ax >= kPow10[e + 1]) ++e;
         int q = 14 - e - decimals;  // digits of the fifteen below the decimals kept
         if (q < 1) return false;
-        double s = kPow10[14 - e];
-        double prod = ax * s;                 // < 1e15, so a multiple of 1/8
-        double err = std::fma(ax, s, -prod);  // ax * s == prod + err exactly
-        double fl = std::floor(prod);
-        double frac = prod - fl;
-        uint64_t n15 = static_cast<uint64_t>(fl);
-        if (frac > 0.5 || (frac == 0.5 && (err > 0 || (err == 0 && (n15 & 1))))) ++n15;
+        // ax * 10^p exactly: ax = mant * 2^exp, 10^p = 5^p * 2^p, and mant * 5^p fits in 128 bits.
+        int p10 = 14 - e;
+        int exp2;
+        double frac_part = std::frexp(ax, &exp2);  // ax = frac_part * 2^exp2, frac_part in [0.5, 1)
+        uint64_t mant = static_cast<uint64_t>(std::ldexp(frac_part, 53));
+        int shift = 53 - exp2 - p10;  // ax * 10^p = mant * 5^p / 2^shift
+        unsigned __int128 prod = static_cast<unsigned __int128>(mant) * kPow5[p10];
+        uint64_t n15;
+        if (shift <= 0) {
+            n15 = static_cast<uint64_t>(prod << -shift);
+        } else {
+            n15 = static_cast<uint64_t>(prod >> shift);
+            unsigned __int128 rest = prod & ((static_cast<unsigned __int128>(1) << shift) - 1);
+            unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (n15 & 1))) ++n15;  // nearest, ties to even
+        }
         if (n15 >= kIPow10[15]) return false;  // carried into a sixteenth digit
         m = (n15 + 5 * kIPow10[q - 1]) / kIPow10[q];
     }
@@ -158,18 +171,19 @@ const Builtin padc_("PADC", [](Args& a) -> Value {
 });
 
 const Builtin str_("STR", [](Args& a) -> Value {
-    if (!a[0].is_num()) arg_error("STR", a);
+    const Value& n = a[0];
+    if (!n.is_num()) arg_error("STR", a);
     std::string out;
     if (a.missing(1)) {
-        int w0 = a[0].width() > 0 ? a[0].width() : 10;
-        if (fast_str(a[0].num(), w0, a[0].decimals(), out)) return Value(std::move(out));
-        return Value(str(a[0]));
+        int w0 = n.width() > 0 ? n.width() : 10;
+        if (fast_str(n.num(), w0, n.decimals(), out)) return Value(std::move(out));
+        return Value(str(n));
     }
     int w = width_arg(a, 1, "STR");
     int d = int_arg(a, 2, "STR", 0);
     if (d < 0) d = 0;
-    if (fast_str(a[0].num(), w, d, out)) return Value(std::move(out));
-    return Value(str(a[0].num(), w, d));
+    if (fast_str(n.num(), w, d, out)) return Value(std::move(out));
+    return Value(str(n.num(), w, d));
 });
 
 const Builtin val_("VAL", [](Args& a) -> Value { return val_value(text_arg(a, 0, "VAL")); });

@@ -476,21 +476,24 @@ struct PlusChainNode : Node {
     };
     Value eval(const EnvPtr& env) const override {
         Slots vals;
+        const std::string* parts[kMax];
         size_t n = items.size();
         size_t total = 0;
         bool texts = true;
         for (size_t i = 0; i < n; ++i) {
             new (reinterpret_cast<Value*>(vals.raw) + i) Value(items[i]->eval(env));
             vals.used = i + 1;
-            if (texts && vals[i].is_char())
-                total += vals[i].str().size();
-            else
+            if (texts && vals[i].is_char()) {
+                parts[i] = &vals[i].str();
+                total += parts[i]->size();
+            } else {
                 texts = false;
+            }
         }
         if (texts) {
             std::string out;
             out.reserve(total);
-            for (size_t i = 0; i < n; ++i) out += vals[i].str();
+            for (size_t i = 0; i < n; ++i) out.append(*parts[i]);
             return Value(std::move(out));
         }
         Value acc = std::move(vals[0]);
