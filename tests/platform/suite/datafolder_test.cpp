@@ -341,8 +341,9 @@ TEST_F(Demo, OperatorWithAPasswordMustGiveIt) {
     EXPECT_TRUE(spr_upraw("0411", "f"));
     EXPECT_FALSE(spr_upraw("0413", "f"));
     // The stored password is not the password.
-    for (const Operator& op : *read_operators())
-        EXPECT_EQ(op.haslo.find("demo"), std::string::npos);
+    std::optional<std::vector<Operator>> ops = read_operators();
+    ASSERT_TRUE(ops.has_value());
+    for (const Operator& op : *ops) EXPECT_EQ(op.haslo.find("demo"), std::string::npos);
 }
 
 TEST_F(Demo, OtherStartUpServices) {
