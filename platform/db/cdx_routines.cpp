@@ -146,6 +146,8 @@ CdxOrder& ord_create(WorkArea& a, const std::string& bag_path, const IndexOnSpec
             nb = CdxBag::create(a.table(), p, bag_path.empty());
         bag = nb.get();
         a.table().attach(std::move(nb));
+        // The table's own index opens with it from now on, here and at other stations.
+        if (bag_path.empty() && !a.table().read_only()) a.table().set_structural_index(true);
     }
     IndexOnSpec s = spec;
     if (s.tag.empty()) s.tag = upper(stem(bag->path())).substr(0, 10);

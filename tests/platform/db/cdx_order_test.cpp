@@ -310,8 +310,7 @@ TEST_F(GoodsTable, RoutinesByName) {
 }
 
 TEST_F(GoodsTable, ReopenedTableOpensItsStructuralIndex) {
-    areas().close(area_);
-    mark_structural(path_);
+    areas().close(area_);  // INDEX ON marked the table as having its structural index
     area_ = areas().open(path_, "goods", {}, 0, true);
     WorkArea& w = area();
     ASSERT_EQ(w.order_count(), 5);
