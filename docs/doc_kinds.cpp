@@ -105,9 +105,104 @@ bool przep_dok() {
     return finish();
 }
 
+bool czy_sa_doki() {
+    db::WorkAreas& areas = db::areas();
+    const int area = areas.current_area();
+    bool found = false;
+    if (db::WorkArea* dok = areas.find("dokument")) {
+        const int order = dok->order_number();
+        areas.select_area(dok->number());
+        try {
+            dok->set_order(1);
+            found = dok->seek(Value(var_text("p_przds") + var_text("p_zkld")));
+        } catch (const RuntimeError&) {
+            found = false;
+        }
+        dok->set_order(order);
+    }
+    areas.select_area(area);
+    if (!found)
+        tk::kom3(
+            Value::array({Value("Baza dokumento`w dla wybranego przeds. i zakl`adu jest pusta."),
+                          Value("Nalex`y ja` uzupel`nic` w module BRELSTAN (opcja "
+                                "\"Dokumenty\") !")}),
+            0, 0, 10);
+    return found;
+}
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string same_folder(std::string f) {
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f;
+}
+
+}  // namespace
+
+std::vector<std::string> reopen_tables(const std::string& old_folder,
+                                       const std::string& new_folder) {
+    std::vector<std::string> failed;
+    const std::string from = same_folder(old_folder), to = same_folder(new_folder);
+    if (from == to) return failed;
+    db::WorkAreas& areas = db::areas();
+    struct Open {
+        int number;
+        std::string alias, file;
+        db::OpenOptions options;
+        int order;
+        std::vector<std::pair<int, std::string>> relations;
+    };
+    std::vector<Open> moved;
+    for (int n = 1; n <= areas.highest_used(); ++n) {
+        db::WorkArea* w = areas.area(n);
+        if (!w || same_folder(folder_of(w->table().path())) != from) continue;
+        Open o{n,
+               w->alias(),
+               name_of(w->table().path()),
+               {.exclusive = w->table().exclusive(), .read_only = w->table().read_only()},
+               w->order_number(),
+               {}};
+        for (const db::WorkArea::Relation& r : w->relations())
+            o.relations.push_back({r.child, r.text});
+        moved.push_back(std::move(o));
+    }
+    const int current = areas.current_area();
+    for (const Open& o : moved) areas.close(o.number);
+    std::vector<const Open*> reopened;
+    for (const Open& o : moved) {
+        std::string path = db::find_file_nocase(to, o.file);
+        if (path.empty()) path = to + "/" + o.file;
+        try {
+            areas.open(path, o.alias, o.options, o.number, false);
+            db::WorkArea* w = areas.area(o.number);
+            w->set_order(o.order);
+            w->go_top();
+            reopened.push_back(&o);
+        } catch (const RuntimeError&) {
+            failed.push_back(o.alias);
+        }
+    }
+    for (const Open* o : reopened)
+        for (const auto& [child, text] : o->relations)
+            if (areas.area(child)) areas.area(o->number)->set_relation(child, text);
+    areas.select_area(current);
+    return failed;
+}
+
 void go_wyb_zakl() {
     db::WorkAreas& areas = db::areas();
     const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+    const std::string old_folder = db::przeds_path();
     const int area = areas.current_area();
     expr::call("WYB_ZAKL");
     if (var_text("p_przds") == przeds && var_text("p_zkld") == zaklad) {
@@ -115,14 +210,38 @@ void go_wyb_zakl() {
         return;
     }
     tk::WindowGuard note(tk::kom4(Value("inicjacja parametro`w dla przeds./zakl`adu ...")));
+    // Another enterprise: its tables live in its own data folder.
+    std::string old_copy;
+    if (db::WorkArea* b = areas.find("baza_dok")) old_copy = b->table().path();
+    if (var_text("p_przds") != przeds) {
+        if (db::WorkArea* b = areas.find("baza_dok")) areas.close(b->number());
+        std::vector<std::string> failed = reopen_tables(old_folder, db::przeds_path());
+        if (!failed.empty()) {
+            std::string names;
+            for (const std::string& f : failed) names += (names.empty() ? "" : ", ") + f;
+            tk::kom3(Value::array({Value("Nie udal`o sie` otworzyc` baz nowego przedsie`biorstwa:"),
+                                   Value(names)}),
+                     0, 0, 10);
+            note.close();
+            tk::mfkoniec();
+            return;
+        }
+    }
     expr::call("INI_SP", {Value(var_text("p_przds")), Value(var_text("p_zkld"))});
     for (const char* loader :
          {"INI_TAB_PAR", "XML_INI", "PCM_INI", "VAR_INI", "FINI_XML", "FINI_IMP"})
         expr::call(loader);
     if (db::WorkArea* b = areas.find("baza_dok")) areas.close(b->number());
+    // A work copy left in the previous enterprise's folder is of no further use.
+    if (!old_copy.empty() && folder_of(old_copy) != same_folder(db::przeds_path())) {
+        std::remove(old_copy.c_str());
+        std::string cdx = old_copy.substr(0, old_copy.size() - 4) + ".cdx";
+        std::remove(cdx.c_str());
+    }
     if (!przep_dok()) {
         note.close();
         tk::mfkoniec();
+        return;
     }
     note.close();
     areas.select_area(area);
@@ -132,6 +251,8 @@ void go_wyb_zakl() {
 
 static const expr::Registrar reg_przep_dok("PRZEP_DOK",
                                            [](expr::Args&) { return Value(przep_dok()); });
+static const expr::Registrar reg_czy_sa_doki("CZY_SA_DOKI",
+                                             [](expr::Args&) { return Value(czy_sa_doki()); });
 static const expr::Registrar reg_go_wyb_zakl("GO_WYB_ZAKL", [](expr::Args&) {
     go_wyb_zakl();
     return Value();
