@@ -1,4 +1,5 @@
 // Built-in text functions, with the conversions between texts, numbers and dates.
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -42,16 +43,18 @@ bool fast_str(double x, int width, int decimals, std::string& out) {
     uint64_t m = 0;  // the result times 10^decimals
     if (ax != 0) {
         if (ax < 1 || ax >= 1e14) return false;
-        int e = 0;  // 10^e <= ax < 10^(e+1), exact since the powers are exact doubles
-        while (e < 14 && ax >= kPow10[e + 1]) ++e;
+        // ax = mant * 2^(exp2 - 52), read from the bits (ax is normal: 1 <= ax < 1e14).
+        uint64_t bits = std::bit_cast<uint64_t>(ax);
+        int exp2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+        uint64_t mant = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+        // 10^e <= ax < 10^(e+1): floor(log10(2^exp2)) or one more.
+        int e = (exp2 * 1233) >> 12;
+        if (e < 14 && ax >= kPow10[e + 1]) ++e;
         int q = 14 - e - decimals;  // digits of the fifteen below the decimals kept
         if (q < 1) return false;
-        // ax * 10^p exactly: ax = mant * 2^exp, 10^p = 5^p * 2^p, and mant * 5^p fits in 128 bits.
+        // ax * 10^p exactly: 10^p = 5^p * 2^p, and mant * 5^p fits in 128 bits.
         int p10 = 14 - e;
-        int exp2;
-        double frac_part = std::frexp(ax, &exp2);  // ax = frac_part * 2^exp2, frac_part in [0.5, 1)
-        uint64_t mant = static_cast<uint64_t>(std::ldexp(frac_part, 53));
-        int shift = 53 - exp2 - p10;  // ax * 10^p = mant * 5^p / 2^shift
+        int shift = 52 - exp2 - p10;  // ax * 10^p = mant * 5^p / 2^shift
         unsigned __int128 prod = static_cast<unsigned __int128>(mant) * kPow5[p10];
         uint64_t n15;
         if (shift <= 0) {
