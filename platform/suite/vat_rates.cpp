@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "platform/core/events.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
 #include "platform/expr/data_env.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/enterprises.h"
@@ -344,6 +347,64 @@ const Registrar reg_array2vat("ARRAY2VAT", [](Args&) -> Value {
         if (fv >= 0) env->field_put(area, fv, amount(vat));
     }
     return Value(true);
+});
+
+// ARRAY2WAL(cRef, aCurrencyTable): the currency amounts of the document with that reference
+// in the VAT register's currency table (alias "vat_wal"): its rows of the reference are
+// marked deleted and, when the rate-sum array holds anything, one row is written with the
+// document's currency (_waluta), rate (_wart_kursu) and the array's net and VAT totals.
+const Registrar reg_array2wal("ARRAY2WAL", [](Args& a) -> Value {
+    db::WorkArea* w = db::areas().find("vat_wal");
+    if (!w) return Value(false);
+    auto text = [](std::string_view n) {
+        const Value* v = memvar::find(n);
+        return v && v->is_char() ? v->str() : std::string();
+    };
+    std::string key = text("p_przds") + text("p_zkld") + padr(a[0].as_str(), 6);
+    double net = 0, vat = 0;
+    if (a[1].is_array())
+        for (const Value& row : a[1].arr())
+            if (row.is_array() && row.arr().size() >= 2) {
+                net += row.arr()[0].as_num();
+                vat += row.arr()[1].as_num();
+            }
+    Value saved;
+    db::zap_obszar(saved, "vat_wal", 1);
+    bool ok = true;
+    int fp = w->field_index("przeds"), fz = w->field_index("zaklad");
+    int fo = w->field_index("odnosnik");
+    if (fp < 0 || fz < 0 || fo < 0) ok = false;
+    if (ok && w->seek(Value(key))) {
+        while (!w->eof() &&
+               w->get(fp).as_str() + w->get(fz).as_str() + w->get(fo).as_str() == key) {
+            if (!w->table().deleted()) {
+                if (!db::_rec_lock()) {
+                    ok = false;
+                    break;
+                }
+                w->delete_record();
+                db::_db_unlock(1);
+            }
+            w->skip(1);
+        }
+    }
+    if (ok && (net != 0 || vat != 0)) {
+        ok = db::_appe_blan();
+        if (ok) {
+            const Value* kurs = memvar::find("_wart_kursu");
+            w->put(w->field_index("przeds"), Value(text("p_przds")));
+            w->put(w->field_index("zaklad"), Value(text("p_zkld")));
+            w->put(w->field_index("odnosnik"), Value(padr(a[0].as_str(), 6)));
+            w->put(w->field_index("waluta"), Value(text("_waluta")));
+            w->put(w->field_index("kurs"),
+                   Value(kurs && kurs->is_num() ? kurs->num() : 1.0, 12, 6));
+            w->put(w->field_index("netto"), amount(net));
+            w->put(w->field_index("vat"), amount(vat));
+            db::_db_unlock(0);
+        }
+    }
+    db::odtw_obszar(saved);
+    return Value(ok);
 });
 
 }  // namespace

@@ -185,6 +185,56 @@ TEST_F(Demo, OpensThroughTheStartUpTableSet) {
     EXPECT_TRUE(db::_close_set(startup_open_set_list()));
 }
 
+TEST_F(Demo, RegisterEntryTakesTheRateSumsAndTheCurrencyAmounts) {
+    ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
+    ASSERT_TRUE(db::_open_set("VAT | VAT_WAL", "SS")) << db::last_table_error();
+    ASSERT_TRUE(load_vat_rates(standard_vat_rates(), 1, ""));
+    addptu(Value("S"), 100, 23);
+    addptu(Value("T"), 50, 4);
+    db::WorkArea* vat = db::areas().find("VAT");
+    db::areas().select_area(vat->number());
+    ASSERT_TRUE(db::_appe_blan());
+    EXPECT_TRUE(expr::eval_text("ARRAY2VAT()").log());
+    EXPECT_DOUBLE_EQ(vat->get(vat->field_index("netto1")).num(), 100);
+    EXPECT_DOUBLE_EQ(vat->get(vat->field_index("vat2")).num(), 4);
+    EXPECT_DOUBLE_EQ(vat->get(vat->field_index("netto3")).num(), 0);
+    db::_db_unlock(0);
+
+    memvar::declare_public("_waluta") = Value("EUR");
+    memvar::declare_public("_wart_kursu") = Value(4.3, 12, 4);
+    db::WorkArea* wal = db::areas().find("VAT_WAL");
+    auto rows = [&] {  // live rows of the reference
+        int n = 0;
+        for (uint32_t r = 1; r <= wal->table().record_count(); ++r) {
+            wal->go_to(r);
+            if (!wal->table().deleted() && wal->get(wal->field_index("odnosnik")).str() == "   777")
+                ++n;
+        }
+        return n;
+    };
+    Value table = expr::eval_text("{{100, 23}, {0, 0}}");
+    expr::Args a;
+    a.push(Value("   777"));
+    a.push(table);
+    EXPECT_TRUE(expr::call("ARRAY2WAL", a).log());
+    EXPECT_EQ(rows(), 1);
+    // Written again: the old amounts go, the new ones stay.
+    a[1] = expr::eval_text("{{10, 2.3}}");
+    EXPECT_TRUE(expr::call("ARRAY2WAL", a).log());
+    EXPECT_EQ(rows(), 1);
+    // The live row is found through the index with deleted rows passed over.
+    bool was = db::set_deleted(true);
+    ASSERT_TRUE(wal->set_order(1));
+    ASSERT_TRUE(wal->seek(Value(std::string("00011   777"))));
+    EXPECT_DOUBLE_EQ(wal->get(wal->field_index("netto")).num(), 10);
+    EXPECT_EQ(wal->get(wal->field_index("waluta")).str(), "EUR");
+    db::set_deleted(was);
+    // A home-currency document records an empty table: nothing stays.
+    a[1] = Value::array();
+    EXPECT_TRUE(expr::call("ARRAY2WAL", a).log());
+    EXPECT_EQ(rows(), 0);
+}
+
 TEST_F(Demo, SecondEnterpriseIsNoVatPayerWithItsOwnFolder) {
     ASSERT_TRUE(set_enterprise_and_branch("0002", "1"));
     EXPECT_FALSE(memvar::get("p_vat").log());
