@@ -14,6 +14,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/enterprises.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/nip.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/settings.h"
 #include "platform/suite/ui.h"
@@ -110,6 +111,7 @@ bool vorna(std::string_view version) {
     memvar::declare_public("p_zkld") = Value(std::string(1, ' '));
     declare_defaults(module_defs());
     declare_defaults(enterprise_defs());
+    ensure_nip_routines();  // the customer table's keys call OK_NIP
 
     choose_operator();
 
