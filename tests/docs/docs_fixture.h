@@ -21,6 +21,7 @@
 #include "platform/suite/datafolder.h"
 #include "platform/suite/demo.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/params.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/vat_rates.h"
@@ -105,6 +106,7 @@ class DocsTest : public ::testing::Test {
         platform::memvar::declare_public("pik_data") =
             platform::Value(platform::make_date(2024, 3, 15));
         enter("0001", "1");
+        platform::suite::set_no_operator_control();
         platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
     }
     void TearDown() override {
