@@ -14,7 +14,7 @@ bool ed_par5() {
                                         "sp_zaokr",  "sp_z_cen",  "sp_bonifki", "sp_c1",
                                         "sp_c2",     "sp_c3",     "sp_narzut",  "sp_marza"};
     Value ss[12];
-    for (int i = 0; i < 12; ++i) ss[i] = memvar::get(names[i]);
+    load_params(names, ss, 12);
     auto at_least = [&ss](int i, double lo, bool strict) {
         return [&ss, i, lo, strict] {
             double x = ss[i].as_num();
@@ -56,8 +56,7 @@ bool ed_par5() {
     page.fields[11].line = page.wiersz + 12 - 2;
     if (!run_page(page)) return true;
 
-    for (int i = 0; i < 12; ++i) memvar::assign(names[i], ss[i]);
-    save_params();
+    commit_params(names, ss, 12);
     return true;
 }
 

@@ -40,22 +40,20 @@ int position_of(const Value& list, const std::string& symbol) {
 bool ed_par3() {
     Value aOpcje =
         screen_texts({" Nie wystawiac` ", " Na klawisz    ", " Po zapytaniu  ", " Zawsze        "});
-    Value ss_wtor_fa = option_in_range(memvar::get("sp_wtor_fa"), 4);
-    Value ss_wtor_pr = option_in_range(memvar::get("sp_wtor_pr"), 4);
-    Value ss_num = memvar::get("sp_num");
-    Value ss_prosto = memvar::get("sp_prosto");
-    Value ss_j_data = memvar::get("sp_j_data");
-    Value ss_net_zak = memvar::get("sp_net_zak");
-    Value ss_blok_wt = memvar::get("sp_blok_wt");
-    Value ss_ktora = memvar::get("sp_ktora");
-    Value ss_cena_sp = memvar::get("sp_cena_sp");
-    Value ss_spr_obcy(memvar::get("sp_spr_obc").as_num() + 1);
-    Value ss_dbl_kor = memvar::get("sp_dbl_kor");
-    Value ss_dod_zam = memvar::get("sp_dod_zam");
-    Value ss_lustrz(memvar::get("sp_lustrz").as_num() + 1);
-    Value ss_st_plus = memvar::get("sp_st_plus");
-    Value ss_reszta = memvar::get("sp_reszta");
-    Value ss_ww_skl = memvar::get("sp_ww_skl");
+    static const char* const names[] = {"sp_wtor_fa", "sp_wtor_pr", "sp_num",     "sp_prosto",
+                                        "sp_j_data",  "sp_net_zak", "sp_blok_wt", "sp_ktora",
+                                        "sp_cena_sp", "sp_spr_obc", "sp_dbl_kor", "sp_dod_zam",
+                                        "sp_lustrz",  "sp_st_plus", "sp_reszta",  "sp_ww_skl"};
+    Value ss[16];
+    load_params(names, ss, 16);
+    ss[0] = option_in_range(ss[0], 4);
+    ss[1] = option_in_range(ss[1], 4);
+    ss[9] = Value(ss[9].as_num() + 1);  // sp_spr_obc and sp_lustrz count from 0
+    ss[12] = Value(ss[12].as_num() + 1);
+    Value &ss_wtor_fa = ss[0], &ss_wtor_pr = ss[1], &ss_num = ss[2], &ss_prosto = ss[3],
+          &ss_j_data = ss[4], &ss_net_zak = ss[5], &ss_blok_wt = ss[6], &ss_ktora = ss[7],
+          &ss_cena_sp = ss[8], &ss_spr_obcy = ss[9], &ss_dbl_kor = ss[10], &ss_dod_zam = ss[11],
+          &ss_lustrz = ss[12], &ss_st_plus = ss[13], &ss_reszta = ss[14], &ss_ww_skl = ss[15];
 
     Value filter = term::make_block([](std::span<Value>) {
         auto f = [](const char* name) { return area_field("dokument", name); };
@@ -122,23 +120,9 @@ bool ed_par3() {
     };
     memvar::assign("sp_podp_fa", symbol_at(v_fa));
     memvar::assign("sp_podp_ru", symbol_at(v_ru));
-    memvar::assign("sp_wtor_fa", ss_wtor_fa);
-    memvar::assign("sp_wtor_pr", ss_wtor_pr);
-    memvar::assign("sp_num", ss_num);
-    memvar::assign("sp_prosto", ss_prosto);
-    memvar::assign("sp_j_data", ss_j_data);
-    memvar::assign("sp_net_zak", ss_net_zak);
-    memvar::assign("sp_blok_wt", ss_blok_wt);
-    memvar::assign("sp_ktora", ss_ktora);
-    memvar::assign("sp_cena_sp", ss_cena_sp);
-    memvar::assign("sp_spr_obc", Value(ss_spr_obcy.as_num() - 1));
-    memvar::assign("sp_dbl_kor", ss_dbl_kor);
-    memvar::assign("sp_dod_zam", ss_dod_zam);
-    memvar::assign("sp_lustrz", Value(ss_lustrz.as_num() - 1));
-    memvar::assign("sp_st_plus", ss_st_plus);
-    memvar::assign("sp_reszta", ss_reszta);
-    memvar::assign("sp_ww_skl", ss_ww_skl);
-    save_params();
+    ss_spr_obcy = Value(ss_spr_obcy.as_num() - 1);
+    ss_lustrz = Value(ss_lustrz.as_num() - 1);
+    commit_params(names, ss, 16);
     return true;
 }
 

@@ -18,7 +18,7 @@ bool ed_par10() {
         "sp_mm_magi", "sp_mm_ile",  "sp_mm_fifo", "sp_datawal", "sp_pw_ile",  "sp_wydr_sp",
         "sp_zamfakt", "sp_dodspec", "sp_bloknrd", "sp_bonzak",  "sp_zam2par", "sp_inkrefi"};
     Value ss[18];
-    for (int i = 0; i < 18; ++i) ss[i] = memvar::get(names[i]);
+    load_params(names, ss, 18);
     ss[12] = Value(ss[12].as_num() + 1);  // sp_zamfakt and sp_zam2par as option numbers
     ss[16] = Value(ss[16].as_num() + 1);
 
@@ -80,8 +80,7 @@ bool ed_par10() {
     ss[1] = symbols.at(p);
     ss[12] = Value(ss[12].as_num() - 1);
     ss[16] = Value(ss[16].as_num() - 1);
-    for (int i = 0; i < 18; ++i) memvar::assign(names[i], ss[i]);
-    save_params();
+    commit_params(names, ss, 18);
     return true;
 }
 

@@ -23,7 +23,7 @@ bool ed_par9() {
     static const char* const names[] = {"sp_kntopak", "sp_speqzak", "sp_zakmnoz", "sp_kr_nip",
                                         "sp_stv2",    "sp_speqmin", "sp_nr_szer"};
     Value ss[7];
-    for (int i = 0; i < 7; ++i) ss[i] = memvar::get(names[i]);
+    load_params(names, ss, 7);
     Value control = screen_texts({" Nie kontrolowac`        ", " Ostrzegac`              ",
                                   " Ostrzegac` (+usl`ugi)    ", " Nie dopus`cic`           ",
                                   " Nie dopus`cic` (+usl`ugi) "});
@@ -43,8 +43,7 @@ bool ed_par9() {
     };
     if (!run_page(page)) return true;
 
-    for (int i = 0; i < 7; ++i) memvar::assign(names[i], ss[i]);
-    save_params();
+    commit_params(names, ss, 7);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/params/form.h"
+#include "app/params/get_params.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/workarea.h"
@@ -34,6 +35,15 @@ int PageState::value_col(int n) const {
 void PageState::show_value(int n, const std::string& text) const {
     term::devpos(line_of(n), value_col(n));
     term::devout(tk::screen_form(text), term::k_bold(Value(0), Value(38)));
+}
+
+void load_params(const char* const* names, Value* copies, int n) {
+    for (int i = 0; i < n; ++i) copies[i] = memvar::get(names[i]);
+}
+
+void commit_params(const char* const* names, const Value* copies, int n) {
+    for (int i = 0; i < n; ++i) memvar::assign(names[i], copies[i]);
+    save_params();
 }
 
 PageField choice(std::string label, Value* value, Value texts) {

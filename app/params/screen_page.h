@@ -38,6 +38,11 @@ struct PageField {
     std::function<void(PageState&)> after;  // runs after the field's editor returned
 };
 
+// Working copies of parameters by name, and their commit: each copy assigned back to its
+// parameter in order, then the whole sp_* set saved.
+void load_params(const char* const* names, platform::Value* copies, int n);
+void commit_params(const char* const* names, const platform::Value* copies, int n);
+
 // The fields by kind.
 PageField choice(std::string label, platform::Value* value, platform::Value texts);
 PageField yes_no(std::string label, platform::Value* value);

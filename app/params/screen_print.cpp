@@ -20,7 +20,7 @@ bool ed_par4() {
                                         "sp_szer_op", "sp_nazw_op", "sp_szer_ok", "sp_nazw_ko",
                                         "sp_op_pust"};
     Value ss[13];
-    for (int i = 0; i < 13; ++i) ss[i] = memvar::get(names[i]);
+    load_params(names, ss, 13);
     Value& ss_lmargin = ss[0];
     Value& ss_kopii = ss[1];
     Value& ss_op_pust = ss[12];
@@ -67,8 +67,7 @@ bool ed_par4() {
     page.fields[12].after = opens(zm_nazw_ko, "KOL_KO_NAZWY", ss[11]);
     if (!run_page(page)) return true;
 
-    for (int i = 0; i < 13; ++i) memvar::assign(names[i], ss[i]);
-    save_params();
+    commit_params(names, ss, 13);
     return true;
 }
 
