@@ -17,6 +17,8 @@ class Kinds : public DocsTest {
         DocsTest::SetUp();
         ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
         ASSERT_TRUE(docs::przep_dok());
+        // The suite's choice of enterprise and branch (another test may have replaced it).
+        expr::register_routine("WYB_ZAKL", [](expr::Args&) { return Value(suite::wyb_zakl()); });
     }
     // The kinds of the copy, in its order.
     std::vector<std::string> copy_kinds() {
