@@ -698,3 +698,34 @@ TEST_F(Screens2, EInvoiceTransactionConditions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The units window: a new unit takes the next code under the table lock and can be chosen at
+// once; a name that exists already is stored only after the operator agrees.
+TEST_F(Screens2, NewUnitInTheUnitsWindow) {
+    add_unit("     7", "m");
+    memvar::declare_public("p_query") = Value(1);
+    Value code(""), name("");
+    keys().key(K_INS).type("l").key(K_ENTER).key('T');  // added as 8
+    keys().key(K_ENTER);                                // chosen
+    EXPECT_TRUE(goods::jmbrowse(Value("wybor"), code, name));
+    EXPECT_EQ(code.str(), "     8");
+    EXPECT_EQ(name.str(), padr("l", 10));
+
+    ScreenShot question;
+    keys().key(K_INS).type("kg").key(K_ENTER).key('T');
+    keys().action(question.take()).key('N');  // not a second "kg"
+    keys().key(K_ESC).key('T');               // the form given up
+    keys().key(K_ESC);                        // the window left without a choice
+    EXPECT_FALSE(goods::jmbrowse(Value("wybor"), code, name));
+    EXPECT_EQ(code.str(), "     8");
+    EXPECT_NE(question.text.find("Istnieje już jednostka miary: kg"), std::string::npos);
+    db::WorkArea* jm = db::areas().find("jm");
+    int kg = 0;
+    for (jm->go_top(); !jm->eof(); jm->skip(1))
+        if (rtrim(jm->get(jm->field_index("nazwa")).str()) == "kg") ++kg;
+    EXPECT_EQ(kg, 1);
+}
+
+}  // namespace
