@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "platform/core/dates.h"
 #include "platform/db/errors.h"
@@ -190,12 +189,7 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
         !memo ? kVersionDbase3
               : (options.memo == MemoKind::Fpt ? kVersionFoxProMemo : kVersionDbase3Memo);
     Header h = make_header(fields, version, options.codepage, 0, path);
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    h.year = tm.tm_year + 1900;
-    h.month = tm.tm_mon + 1;
-    h.day = tm.tm_mday;
+    split_date(today(), h.year, h.month, h.day);
 
     // Never replace a table that another station has open.
     int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -300,12 +294,7 @@ void Table::require_writable() const {
 }
 
 void Table::stamp_today() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    h_.year = tm.tm_year + 1900;
-    h_.month = tm.tm_mon + 1;
-    h_.day = tm.tm_mday;
+    split_date(today(), h_.year, h_.month, h_.day);
 }
 
 uint32_t Table::read_count_from_file() {
