@@ -39,9 +39,10 @@ inline std::string make_temp(const char* stem) {
 
 // The folder made once per test binary; each test copies it.
 inline const std::string& template_folder() {
-    static std::string dir = [] {
-        std::string d = make_temp("zel-app-template-");
-        platform::suite::_kat_ini(d);
+    // Held on the heap so that the removal at exit still has the name.
+    static std::string* dir = [] {
+        auto* d = new std::string(make_temp("zel-app-template-"));
+        platform::suite::_kat_ini(*d);
         platform::suite::create_config_folder();
         platform::suite::NewEnterprise e;
         e.code = "0001";
@@ -62,11 +63,12 @@ inline const std::string& template_folder() {
         platform::db::areas().close_all();
         std::atexit([] {
             std::error_code ec;
-            stdfs::remove_all(template_folder(), ec);
+            stdfs::remove_all(*dir, ec);
+            delete dir;
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 class DataFolderTest : public ::testing::Test {

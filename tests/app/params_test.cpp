@@ -138,7 +138,9 @@ TEST_F(Params, PictureCheck) {
         ScreenShot shot;
         if (*c.message) keys().action(shot.take()).key(K_ENTER);
         EXPECT_EQ(app::params::ok_form_skr(Value(c.pict)), c.ok);
-        if (*c.message) EXPECT_NE(shot.text.find(c.message), std::string::npos);
+        if (*c.message) {
+            EXPECT_NE(shot.text.find(c.message), std::string::npos);
+        }
         EXPECT_EQ(keys().pending(), 0u);
     }
 }
