@@ -118,20 +118,14 @@ void pisz_zwykly(int row, int col, int szer, const Value& rec) {
     devout(tk::screen_form(value_text(rec)), selectable(rec) ? kol_podsw : k_bold(Value(0)));
 }
 
-void strzalki(int n, int wier_liczba, int el_akt, int wier_akt, int top, int col) {
-    int first = el_akt - wier_akt;
-    put_text(top + 1, col, first > 1 ? tk::unichr(24) : " ", standard_attr());
-    put_text(top + wier_liczba, col, first + wier_liczba - 1 < n ? tk::unichr(25) : " ",
-             standard_attr());
-}
-
 void wysw_menu(int nTop, int nLeft, int wier_szer, const Value& aOpcje, int el_akt, int wier_akt,
                int wier_liczba, const Value& nKolStrzal) {
     const Array& rows = rows_of(aOpcje);
     int n = static_cast<int>(rows.size());
     dispbegin();
     if (n > wier_liczba && nKolStrzal.is_num())
-        strzalki(n, wier_liczba, el_akt, wier_akt, nTop - 1, static_cast<int>(nKolStrzal.num()));
+        tk::strzalki(n, wier_liczba, el_akt, wier_akt, nTop - 1,
+                     static_cast<int>(nKolStrzal.num()));
     int first = el_akt - wier_akt;
     for (int i = 0; i < wier_liczba; ++i) {
         int k = first + i;

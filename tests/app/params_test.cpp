@@ -211,6 +211,7 @@ TEST_F(Params, WarehouseScreenCorrectsOnEntryAndCommitsOnCtrlW) {
     app::params::get_params(Value(2));
     EXPECT_NE(shot.text.find(" Tak                    "), std::string::npos);
     EXPECT_NE(shot.text.find(" Unikalność w systemie "), std::string::npos);
+    EXPECT_NE(shot.text.find("↓"), std::string::npos);  // 19 rows in 17 lines scroll
     EXPECT_EQ(memvar::get("sp_opak_zw").num(), 2);
     EXPECT_EQ(memvar::get("sp_mag_szu").num(), 12);
     EXPECT_EQ(memvar::get("sp_cz_kres").num(), 1);
