@@ -13,6 +13,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/startup.h"
 #include "platform/term/backend.h"
 #include "platform/term/colour.h"
 #include "platform/term/keyboard.h"
@@ -36,6 +37,21 @@ void recover_stock_register() {
 }
 
 }  // namespace
+
+void reopen_tables_on_enterprise_change() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    // The shared tables live in the enterprise's folder: another enterprise needs them again
+    // from its own folder.
+    suite::add_enterprise_change_listener([](const std::string&, const std::string&) {
+        if (!db::areas().find("format_n")) return;
+        svc::close_set("FORMAT_N");
+        recover_stock_register();
+        if (!svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
+            tk::mfkoniec();
+    });
+}
 
 void appsys() {
     auto window = tk::tfontekran_new();
@@ -108,6 +124,7 @@ void main(const Value& _pathini) {
     recover_stock_register();
     if (!svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
         tk::mfkoniec();
+    reopen_tables_on_enterprise_change();
     // 13: the group renumbering, then the document kinds.
     if (!goods::okoldzmgr() || !docs::przep_dok()) {
         svc::close_set("FORMAT_N");

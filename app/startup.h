@@ -24,6 +24,9 @@ void appsys();
 void ini_zn();
 // S_PAR_SYS(plik): the toolkit's system parameters, then INI_ZN.
 void s_par_sys(const platform::Value& plik);
+// After a change of enterprise (GO_WYB_ZAKL) the start-up tables are opened again from the new
+// enterprise's folder; a failure ends the program. Installed once by MAIN.
+void reopen_tables_on_enterprise_change();
 // Binds the cash-drawer dialogue to Ctrl+Backspace (127).
 void install_drawer_key();
 

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "fiscal/devices.h"
 #include "platform/fs/files.h"
+#include "platform/suite/schema.h"
 #include "platform/term/keys.h"
 
 using namespace platform;
@@ -158,6 +159,30 @@ TEST_F(Startup, BoxDrawingCharactersFollowTheGraphicSetting) {
     EXPECT_EQ(memvar::get("zn_pion").str(), " \xB3 ");
     EXPECT_EQ(memvar::get("zn_l1").str(), "\xC5");
     EXPECT_EQ(memvar::get("zn_kon1").str(), "\xB4");
+}
+
+TEST_F(Startup, ChangeOfEnterpriseReopensTheTablesFromItsFolder) {
+    suite::NewEnterprise e;
+    e.code = "0002";
+    e.name = "Druga";
+    e.skrot = "DRUGA";
+    e.nip = suite::demo_nip(9);
+    suite::add_enterprise(e);
+    suite::NewBranch b;
+    b.enterprise = "0002";
+    b.code = "1";
+    b.name = "Zaklad";
+    b.skrot = "Z";
+    suite::add_branch(b);
+    db::areas().close_all();
+    enter_branch();
+    ASSERT_TRUE(
+        app::svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
+    app::reopen_tables_on_enterprise_change();
+    ASSERT_TRUE(suite::set_enterprise_and_branch("0002", "1"));
+    db::WorkArea* w = db::areas().find("stan_mag");
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->table().path().find(suite::enterprise_folder_name("0002")), std::string::npos);
 }
 
 TEST_F(Startup, DrawerKeyIsOffWhileItsDialogueRuns) {
