@@ -32,8 +32,6 @@ void install_standin_services() {
     });
     // IS_WAGA(): no scale is configured on this station.
     reg("IS_WAGA", [](expr::Args&) { return Value(false); });
-    // DFINIT(lFlag): no fiscal-printer driver is available, so device work does not start.
-    reg("DFINIT", [](expr::Args&) { return Value(false); });
     // KONW2STRING(): the suite's document-kind conversion setting, none here.
     reg("KONW2STRING", [](expr::Args&) { return Value(""); });
     // PAR_KSEF(): the e-invoice communication parameters have their own screen (to come).
