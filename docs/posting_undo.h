@@ -37,6 +37,12 @@ class PostingUndo {
     void before_change(platform::db::WorkArea& w);
     // After a record was appended to w (w stands on it).
     void appended(platform::db::WorkArea& w);
+    // Before a routine of another layer writes records of w: keeps every record the predicate
+    // picks (w standing on it) among those from the soft seek of prefix in the controlling
+    // order on, and the record count, so that a rollback can put those back and blank the
+    // picked records appended after.
+    void watch(platform::db::WorkArea& w, const std::string& prefix,
+               const std::function<bool()>& picks);
     // Writes the tables touched to disk; the posting is complete.
     void commit();
     // Puts every noted record back, newest first, and writes it out.
@@ -50,8 +56,16 @@ class PostingUndo {
         std::string image;
         bool added;
     };
+    struct Watch {
+        int area;
+        uint32_t count;
+        std::function<bool()> picks;
+        std::vector<Entry> records;
+    };
     bool known(int area, uint32_t recno) const;
+    void undo_watch(Watch& w);
     std::vector<Entry> entries_;
+    std::vector<Watch> watches_;
 };
 
 }  // namespace docs

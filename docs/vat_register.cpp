@@ -122,14 +122,20 @@ void array2vat(const Value& oss) {
 }
 
 void array2wal(const std::string& ref, const Value& table) {
-    if (expr::find_routine("ARRAY2WAL")) {
-        expr::Args a;
-        a.push(Value(ref));
-        a.push(table);
-        expr::call("ARRAY2WAL", a);
-        return;
+    if (g_undo && !area_of("vat_wal")) db::_open_set("VAT_WAL");
+    if (db::WorkArea* w = area_of("vat_wal"); w && g_undo) {
+        const std::string key = branch_key() + padr(ref, 6);
+        w->set_order(1);
+        g_undo->watch(*w, key, [w, key] {
+            return field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() +
+                       field(*w, "odnosnik").as_str() ==
+                   key;
+        });
     }
-    array2wal_local(Value(ref), table);
+    expr::Args a;
+    a.push(Value(ref));
+    a.push(table);
+    expr::call("ARRAY2WAL", a);
 }
 
 Value explanation(const std::vector<std::string>& texts) {
@@ -176,51 +182,6 @@ bool czy_mozna_local(int year, int month) {
     sumy->set_order(1);
     if (!sumy->seek(Value(var_text("p_przds") + str(year, 4) + str(month, 2)))) return true;
     return field(*sumy, "status").as_num() != 2;
-}
-
-bool array2wal_local(const Value& odnosnik, const Value& table) {
-    if (!area_of("vat_wal") && !db::_open_set("VAT_WAL")) return false;
-    db::WorkArea* w = area_of("vat_wal");
-    db::AreaGuard g(w->number());
-    OrderRecordGuard keep(w);
-    w->set_order(1);
-    const std::string key = branch_key() + odnosnik.as_str();
-    // The entry's earlier amounts go first.
-    std::vector<uint32_t> old;
-    for (w->seek(Value(key), true); !w->eof(); w->skip(1)) {
-        std::string k = field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() +
-                        field(*w, "odnosnik").as_str();
-        if (k != key) break;
-        old.push_back(w->recno());
-    }
-    for (uint32_t r : old) {
-        w->go_to(r);
-        if (!db::_rec_lock()) return false;
-        if (g_undo) g_undo->before_change(*w);
-        std::string blank(w->table().image().size(), ' ');
-        blank[0] = '*';
-        w->table().put_image(blank);
-        w->table().flush_record();
-    }
-    double net = 0, vat = 0;
-    if (table.is_array())
-        for (const Value& row : table.arr())
-            if (row.is_array()) {
-                if (row.arr().size() > 0) net += row.at(1).as_num();
-                if (row.arr().size() > 1) vat += row.at(2).as_num();
-            }
-    if (net == 0 && vat == 0) return true;
-    if (!db::_appe_blan(false)) return false;
-    if (g_undo) g_undo->appended(*w);
-    put(*w, "przeds", Value(var_text("p_przds")));
-    put(*w, "zaklad", Value(var_text("p_zkld")));
-    put(*w, "odnosnik", odnosnik);
-    put(*w, "waluta", Value(var_text("_waluta")));
-    put(*w, "kurs", Value(var_num("_wart_kursu"), 12, 6));
-    put(*w, "netto", amount(e_round(net, 2)));
-    put(*w, "vat", amount(e_round(vat, 2)));
-    w->table().flush_record();
-    return true;
 }
 
 int add_pozyc(const Value& rodz_ewid, const Value& nr_ewid, const Value& data) {

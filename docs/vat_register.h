@@ -35,12 +35,8 @@ struct PurchaseTransfer {
 // (0, or 9 for a delivery for which the buyer is the taxpayer).
 bool odliczdovat(const PurchaseTransfer& t, platform::Value& stat_dok);
 
-// The stand-ins for the suite's register services, used while no layer registers them.
-// CZY_MOZNA(year, month, lKom): false when the month's sums record is closed (status 2).
+// Stand-in for the suite's CZY_MOZNA(year, month, lKom) while no layer registers it: false when
+// the month's sums record is closed (status 2).
 bool czy_mozna_local(int year, int month);
-// ARRAY2WAL(cRef, aCurrencyTable): the entry's currency amounts, one VAT_WAL record of the
-// document's currency (_waluta, _wart_kursu) with the net and VAT totals; an empty table
-// removes them.
-bool array2wal_local(const platform::Value& odnosnik, const platform::Value& table);
 
 }  // namespace docs
