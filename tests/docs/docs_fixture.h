@@ -48,8 +48,9 @@ inline std::string make_temp(const char* stem) {
     return t;
 }
 
+// Kept on the heap so that the removal at exit still finds it after static destructors ran.
 inline const std::string& template_folder() {
-    static std::string dir = [] {
+    static const std::string* dir = new std::string([] {
         namespace suite = platform::suite;
         std::string d = make_temp("zel-docs-template-");
         suite::_kat_ini(d);
@@ -83,8 +84,8 @@ inline const std::string& template_folder() {
             stdfs::remove_all(template_folder(), ec);
         });
         return d;
-    }();
-    return dir;
+    }());
+    return *dir;
 }
 
 class DocsTest : public ::testing::Test {
