@@ -243,9 +243,13 @@ Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t c
                 f.decimals = 0;
                 break;
             case 'C':
+                // Wider than 255: the width's high byte goes into the decimals byte, as xBase
+                // runtimes store long character fields (Visual FoxPro tables have no such form).
                 f.decimals = 0;
-                if (f.length > 254)
-                    throw FileError(path, "field " + f.name + " wider than 254", expr::EG_CREATE);
+                if (f.length > (vfp ? 254 : 65535))
+                    throw FileError(path,
+                                    "field " + f.name + " wider than " + (vfp ? "254" : "65535"),
+                                    expr::EG_CREATE);
                 break;
             case 'N':
             case 'F':

@@ -7,7 +7,8 @@
 // the code page mark; then one 32-byte descriptor per field (name 11 bytes zero-padded, type,
 // displacement (4), length, decimals, flags, reserved), the terminator 0x0D, and for Visual
 // FoxPro 263 bytes of back-link. Records follow: the deletion flag (' ' or '*') and the fields;
-// the file ends with 0x1A.
+// the file ends with 0x1A. A character field wider than 255 (up to 65535) keeps the low byte of
+// its width in the length byte and the high byte in the decimals byte (not in Visual FoxPro).
 #pragma once
 
 #include <cstdint>

@@ -528,5 +528,86 @@ TEST(Table, CompanionFilesAreFoundInAnyLetterCase) {
     EXPECT_EQ(t->memo_path(), dir.file("DOK.DBT"));
 }
 
+// Character fields wider than 255 keep the width's high byte in the decimals byte; what we
+// write round-trips and DBD::XBase reads the same widths and values. (python3-dbf reads only
+// the length byte of a character field, so it cannot serve as a witness for these.)
+TEST(Table, WideCharacterFields) {
+    TempFolder dir;
+    std::string p = dir.file("wide.dbf");
+    Table::create(p, {{"KOD", 'C', 5, 0},
+                      {"INSTR", 'C', 255, 0},
+                      {"PARAMETRY", 'C', 297, 0},
+                      {"DLUGI", 'C', 1000, 0},
+                      {"ILE", 'N', 5, 0}});
+    std::string b = slurp(p);
+    struct Desc {
+        int field;
+        uint8_t length, decimals;
+    };
+    for (Desc d : {Desc{0, 5, 0}, Desc{1, 255, 0}, Desc{2, 41, 1}, Desc{3, 0xE8, 3}}) {
+        SCOPED_TRACE(d.field);
+        EXPECT_EQ(static_cast<uint8_t>(b[32 + 32 * d.field + 16]), d.length);
+        EXPECT_EQ(static_cast<uint8_t>(b[32 + 32 * d.field + 17]), d.decimals);
+    }
+    uint16_t rl = static_cast<uint8_t>(b[10]) | (static_cast<uint8_t>(b[11]) << 8);
+    EXPECT_EQ(rl, 1 + 5 + 255 + 297 + 1000 + 5);
+
+    std::string instr(254, 'i');
+    instr += 'I';
+    std::string param;
+    for (int i = 0; i < 99; ++i) param += std::to_string(100 + i);  // 297 characters
+    {
+        auto t = Table::open(p);
+        ASSERT_TRUE(t->append_blank());
+        t->put(0, Value("A"));
+        t->put(1, Value(instr));
+        t->put(2, Value(param));
+        t->put(3, Value(std::string(1200, 'x') + "cut"));  // longer than the field: cut
+        t->put(4, Value(7));
+        ASSERT_TRUE(t->append_blank());
+        t->put(2, Value("short"));
+        t->put(4, Value(8));
+    }
+    {
+        auto t = Table::open(p, {.read_only = true});
+        ASSERT_EQ(t->fields()[2].length, 297);
+        EXPECT_EQ(t->fields()[2].decimals, 0);
+        EXPECT_EQ(t->fields()[4].offset, 1u + 5 + 255 + 297 + 1000);
+        t->go_to(1);
+        EXPECT_EQ(t->get(1).str(), instr);
+        EXPECT_EQ(t->get(2).str(), param);
+        EXPECT_EQ(t->get(3).str(), std::string(1000, 'x'));
+        EXPECT_DOUBLE_EQ(t->get(4).num(), 7);
+        t->go_to(2);
+        EXPECT_EQ(t->get(2).str(), "short" + std::string(292, ' '));
+        EXPECT_DOUBLE_EQ(t->get(4).num(), 8);
+    }
+    const char* script = R"PL(
+use XBase;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+print join(',', $t->field_lengths), "\n";
+for my $i (0 .. $t->last_record) {
+  my @r = $t->get_record($i, 'INSTR', 'PARAMETRY', 'DLUGI', 'ILE');
+  shift @r;
+  $r[$_] =~ s/\s+$// for 0 .. 2;
+  print join('|', length($r[0]), substr($r[0], -1), length($r[1]), substr($r[1], -3),
+             length($r[2]), $r[3] + 0), "\n";
+}
+)PL";
+    int rc = 0;
+    std::string out = testing::run({"/usr/bin/perl", "-e", script, p}, &rc);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out,
+              "5,255,297,1000,5\n"
+              "255|I|297|198|1000|7\n"
+              "0||5|ort|0|8\n");
+
+    // Wider than a record can hold, and wide fields in Visual FoxPro tables, are refused.
+    EXPECT_THROW(Table::create(dir.file("big.dbf"), {{"A", 'C', 65535, 0}, {"B", 'C', 10, 0}}),
+                 FileError);
+    EXPECT_THROW(make_header({{"A", 'C', 255, 0}}, kVersionVisualFoxPro, kCodePage852, 0, p),
+                 FileError);
+}
+
 }  // namespace
 }  // namespace platform::db

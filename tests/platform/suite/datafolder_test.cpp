@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -256,24 +257,38 @@ TEST_F(Demo, EveryTableReadByAnOutsideReader) {
         "        n += 1\n"
         "    print(p, n)\n"
         "    t.close()\n";
+    // python3-dbf reads only the length byte of a character field; tables with fields wider
+    // than 255 (the high byte in the decimals byte) are read by DBD::XBase instead.
+    const char* wide_script =
+        "use XBase; for my $p (@ARGV) { my $t = XBase->new($p) or die XBase->errstr; "
+        "for my $i (0 .. $t->last_record) { $t->get_record($i) or die $t->errstr } "
+        "print $p, ' ', $t->last_record + 1, \"\\n\" }";
     std::vector<std::string> argv = {"/usr/bin/python3", "-c", script};
+    std::vector<std::string> wide_argv = {"perl", "-e", wide_script};
     std::map<std::string, uint32_t> ours;
     for (const std::string& f : table_files()) {
-        argv.push_back(f);
         db::OpenOptions ro;
         ro.read_only = true;
-        ours[f] = db::Table::open(f, ro)->record_count();
+        auto t = db::Table::open(f, ro);
+        ours[f] = t->record_count();
+        bool wide = false;
+        for (const db::Field& fd : t->fields()) wide |= fd.type == 'C' && fd.length > 255;
+        (wide ? wide_argv : argv).push_back(f);
     }
-    int status = -1;
-    std::string out = suite_test::run(argv, &status, dir_->path());
-    ASSERT_EQ(status, 0) << out;
-    std::istringstream in(out);
-    std::string path;
-    uint32_t n = 0;
+    EXPECT_TRUE(std::count(wide_argv.begin(), wide_argv.end(),
+                           enterprise_folder("0001") + "/ETIKIETY.dbf"));
     size_t seen = 0;
-    while (in >> path >> n) {
-        EXPECT_EQ(n, ours[path]) << path;
-        ++seen;
+    for (const auto* reader : {&argv, &wide_argv}) {
+        int status = -1;
+        std::string out = suite_test::run(*reader, &status, dir_->path());
+        ASSERT_EQ(status, 0) << out;
+        std::istringstream in(out);
+        std::string path;
+        uint32_t n = 0;
+        while (in >> path >> n) {
+            EXPECT_EQ(n, ours[path]) << path;
+            ++seen;
+        }
     }
     EXPECT_EQ(seen, ours.size());
     EXPECT_GT(ours[enterprise_folder("0001") + "/STAN_MAG.dbf"], 200u);
