@@ -34,11 +34,6 @@ void install_standin_services() {
     reg("IS_WAGA", [](expr::Args&) { return Value(false); });
     // KONW2STRING(): the suite's document-kind conversion setting, none here.
     reg("KONW2STRING", [](expr::Args&) { return Value(""); });
-    // PAR_KSEF(): the e-invoice communication parameters have their own screen (to come).
-    reg("PAR_KSEF", [](expr::Args&) {
-        tk::kom3(Value("Ekran parametro`w nie jest jeszcze doste`pny."), 0, 0, 3);
-        return Value(true);
-    });
     // PAR_SYS(cFile): the toolkit's system parameters; here only the graphic frame characters.
     reg("PAR_SYS", [](expr::Args&) {
         Value graf = Value(memvar::find("p_graf") ? memvar::get("p_graf").as_log(true) : true);
