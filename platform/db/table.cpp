@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/dates.h"
+#include "platform/db/cdx_file.h"
 #include "platform/db/errors.h"
 #include "platform/db/locks.h"
 #include "platform/db/memo.h"
@@ -188,7 +189,8 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
     uint8_t version =
         !memo ? kVersionDbase3
               : (options.memo == MemoKind::Fpt ? kVersionFoxProMemo : kVersionDbase3Memo);
-    Header h = make_header(fields, version, options.codepage, 0, path);
+    Header h = make_header(fields, version, options.codepage,
+                           options.structural_index ? kFlagStructuralIndex : 0, path);
     split_date(today(), h.year, h.month, h.day);
 
     // Never replace a table that another station has open.
@@ -212,6 +214,7 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
         MemoFile::create(companion(path, mk == MemoKind::Fpt ? ".fpt" : ".dbt"), mk,
                          options.memo_block_size);
     }
+    if (options.structural_index) CdxFile::create(companion(path, kIndexExtension));
 }
 
 Table::~Table() {

@@ -36,6 +36,10 @@ struct CreateOptions {
     MemoKind memo = MemoKind::Dbt;  // memo file kind when the fields include memos
     uint8_t codepage = kCodePage852;
     uint16_t memo_block_size = 64;  // .fpt only
+    // Marks the table as having a structural compound index (the table-flags byte) and
+    // creates that index empty beside it (replacing an old one), so that the table opens with
+    // it here and at other stations; tags are added with INDEX ON (ord_create).
+    bool structural_index = false;
 };
 
 class Table {

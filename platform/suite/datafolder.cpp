@@ -114,10 +114,12 @@ void create_table(const std::string& folder, const TableSchema& s, const Fill& f
     std::string path = folder + "/" + s.name + ".dbf";
     std::vector<db::FieldDef> defs;
     for (const FieldDef& f : s.fields) defs.push_back({f.name, f.type, f.len, f.dec});
-    db::Table::create(path, defs);
     std::vector<const TagDef*> tags;
     for (const TagDef& t : s.tags)
         if (t.made_when.empty()) tags.push_back(&t);
+    db::CreateOptions options;
+    options.structural_index = !tags.empty();
+    db::Table::create(path, defs, options);
     if (!fill && tags.empty()) return;
     key_environment();
     {
@@ -135,7 +137,6 @@ void create_table(const std::string& folder, const TableSchema& s, const Fill& f
             db::ord_create(w, "", spec);
         }
     }
-    if (!tags.empty()) mark_structural_index(path);
 }
 
 void append_to_table(const std::string& folder, std::string_view name, const Fill& fill) {
@@ -148,17 +149,6 @@ void append_to_table(const std::string& folder, std::string_view name, const Fil
     fill(w);
     w.table().flush(true);
     w.table().unlock_all();
-}
-
-void mark_structural_index(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0) throw db::FileError(path, "the table cannot be opened", db::kErrOpen);
-    unsigned char b = 0;
-    bool ok = ::pread(fd, &b, 1, 28) == 1;
-    b |= 0x01;
-    ok = ok && ::pwrite(fd, &b, 1, 28) == 1;
-    ::close(fd);
-    if (!ok) throw db::FileError(path, "the table header cannot be written", db::kErrWrite);
 }
 
 void create_config_folder() {

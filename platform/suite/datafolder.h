@@ -104,7 +104,4 @@ struct NewOperator {
 };
 void add_operator(const NewOperator& op);
 
-// Marks a closed table file as having a structural compound index (table flags byte).
-void mark_structural_index(const std::string& table_path);
-
 }  // namespace platform::suite

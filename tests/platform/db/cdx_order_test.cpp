@@ -24,17 +24,6 @@ namespace {
 
 using cdx_test::TempDir;
 
-// Marks a closed table as having a structural index (so it opens with its .cdx).
-void mark_structural(const std::string& dbf) {
-    int fd = ::open(dbf.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    unsigned char b = 0;
-    ASSERT_EQ(::pread(fd, &b, 1, 28), 1);
-    b |= kFlagStructuralIndex;
-    ASSERT_EQ(::pwrite(fd, &b, 1, 28), 1);
-    ::close(fd);
-}
-
 const std::vector<FieldDef> kFields = {
     {"KOD", 'C', 8, 0}, {"NAZWA", 'C', 20, 0}, {"CENA", 'N', 10, 2}, {"DATA", 'D', 8, 0}};
 
@@ -326,6 +315,41 @@ TEST_F(GoodsTable, ReopenedTableOpensItsStructuralIndex) {
     EXPECT_EQ(walk_area(), (std::vector<uint32_t>{7, 1, 2, 3, 6, 4, 5}));
 }
 
+// A table created with its structural index: the flag is in the header and an empty index
+// lies beside it, so the table opens for writing at once and INDEX ON fills that index.
+// Creating the table again replaces the old index with an empty one.
+TEST(CdxStructural, CreatedWithTheTable) {
+    TempDir dir;
+    std::string path = dir / "S.DBF";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Table::create(path, kFields, {.structural_index = true});
+        std::string head(32, '\0');
+        int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pread(fd, head.data(), 32, 0), 32);
+        ::close(fd);
+        EXPECT_EQ(head[28] & kFlagStructuralIndex, kFlagStructuralIndex);
+        ASSERT_EQ(::access((dir / "S.CDX").c_str(), F_OK), 0);
+        int n = areas().open(path, "s", {}, 0, true);
+        WorkArea& w = *areas().area(n);
+        ASSERT_EQ(w.table().bag_count(), 1u);
+        EXPECT_EQ(w.order_count(), 0);
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value("K1"));
+        ord_create(w, "", {"KOD", "KOD", "", false, false});
+        EXPECT_EQ(w.table().bag_count(), 1u);
+        areas().close(n);
+        n = areas().open(path, "s", {}, 0, true);
+        EXPECT_EQ(areas().area(n)->order_count(), 1);
+        areas().close(n);
+    }
+    Table::create(path, kFields);  // without: the table opens without orders
+    int n = areas().open(path, "s", {}, 0, true);
+    EXPECT_EQ(areas().area(n)->order_count(), 0);
+    areas().close(n);
+}
+
 TEST(CdxFilter, LeadingConditionsGiveAKeyPrefix) {
     struct Case {
         const char* key;
@@ -488,7 +512,7 @@ TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
 TEST(CdxMaintenance, ProcessesAppendingAndChangingKeysAtOnce) {
     TempDir dir;
     std::string path = dir / "p.dbf";
-    Table::create(path, kFields);
+    Table::create(path, kFields, {.structural_index = true});
     {
         int n = areas().open(path, "p", {}, 0, true);
         WorkArea& w = *areas().area(n);
@@ -496,7 +520,6 @@ TEST(CdxMaintenance, ProcessesAppendingAndChangingKeysAtOnce) {
         ord_create(w, "", {"CENA", "CENA", "", false, true});
         areas().close(n);
     }
-    mark_structural(path);
     const int procs = 3, per = 120;
     std::vector<pid_t> kids;
     for (int p = 0; p < procs; ++p) {
