@@ -14,6 +14,7 @@ namespace platform::db {
 namespace {
 
 std::string g_przeds_path = ".";
+TableLocator g_locator;
 std::string g_last_error;
 
 struct SetEntry {
@@ -112,6 +113,13 @@ void set_przeds_path(std::string folder) {
 const std::string& przeds_path() {
     return g_przeds_path;
 }
+void set_table_locator(TableLocator locator) {
+    g_locator = std::move(locator);
+}
+std::string table_folder(std::string_view name) {
+    std::string folder = g_locator ? g_locator(name) : std::string();
+    return folder.empty() ? g_przeds_path : folder;
+}
 const std::string& last_table_error() {
     return g_last_error;
 }
@@ -156,11 +164,14 @@ bool _open_set(std::string_view names, std::string_view modes) {
         char mode = i < modes.size()
                         ? static_cast<char>(std::toupper(static_cast<unsigned char>(modes[i])))
                         : 'S';
-        std::string path = find_file_nocase(g_przeds_path, name + ".dbf");
         try {
+            // A set names tables, never paths: nothing may lead out of the table's folder.
+            if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+                throw FileError(name, "not a table name", expr::EG_OPEN);
+            std::string folder = table_folder(name);
+            std::string path = find_file_nocase(folder, name + ".dbf");
             if (path.empty())
-                throw FileError(g_przeds_path + "/" + name + ".dbf", "table not found",
-                                expr::EG_OPEN);
+                throw FileError(folder + "/" + name + ".dbf", "table not found", expr::EG_OPEN);
             int n = open_in_area(path, name, mode == 'E');
             if (!first_area) first_area = n;
         } catch (const RuntimeError& e) {

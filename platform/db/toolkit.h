@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,16 @@ namespace platform::db {
 // layer that knows the enterprise).
 void set_przeds_path(std::string folder);
 const std::string& przeds_path();
+// Where a set's table of a given name lives: the layer that knows the data folders installs
+// this (tables of the configuration folder, say); an empty answer, or no locator, means the
+// enterprise folder. nullptr puts the default back.
+using TableLocator = std::function<std::string(std::string_view name)>;
+void set_table_locator(TableLocator locator);
+// The folder _open_set opens the named table from.
+std::string table_folder(std::string_view name);
 
-// Table sets. names: table names separated by "|" (blanks around them ignored); modes: one
+// Table sets, each table from its table_folder. names: table names separated by "|" (blanks
+// around them ignored; a name holding a path separator is refused); modes: one
 // letter per table, "E" exclusive, anything else (or nothing) shared. A table already open
 // under its name counts as opened and is closed only when the last set holding it closes.
 // False when one table fails; those this call opened are closed again, and the reason is

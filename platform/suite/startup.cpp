@@ -12,6 +12,7 @@
 #include "platform/fs/ini.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/enterprises.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
@@ -46,6 +47,14 @@ std::string decode_code(std::string s) {
     for (char& c : s)
         if (c == '_') c = ' ';
     return s;
+}
+
+// Table sets open the configuration folder's tables (PRZEDS, ZAKLAD, VATRATES, OPERATOR,
+// OPRIGHTS) from there and every other table from the enterprise folder.
+void install_table_locator() {
+    db::set_table_locator([](std::string_view name) {
+        return is_config_table(name) ? config_folder_native() : std::string();
+    });
 }
 
 }  // namespace
@@ -93,6 +102,7 @@ bool set_enterprise_and_branch(std::string_view enterprise, std::string_view bra
     fs::set_event_log_folder(folder);
     fs::set_process_folder(folder);
     db::set_przeds_path(folder);
+    install_table_locator();
     remember_pair(e, b);
     if (old != e && !old.empty())
         for (auto& fn : listeners()) fn(old, e);
@@ -112,6 +122,7 @@ bool vorna(std::string_view version) {
     declare_defaults(module_defs());
     declare_defaults(enterprise_defs());
     ensure_nip_routines();  // the customer table's keys call OK_NIP
+    install_table_locator();
 
     choose_operator();
 

@@ -26,7 +26,8 @@ bool vorna(std::string_view version);
 
 // Makes a pair the one of the run: p_przds, p_zkld, p_nazwa_p, p_nazwa_z, the enterprise
 // settings and modules (p_*, _wrk_*), the data code page from p_pol, the event log, the process
-// names and the table sets in the enterprise folder, and the station's memory of the pair.
+// names and the table sets in the enterprise folder (the configuration folder's tables from
+// there), and the station's memory of the pair.
 // False (nothing changed) when the pair does not exist.
 bool set_enterprise_and_branch(std::string_view enterprise, std::string_view branch);
 

@@ -339,6 +339,32 @@ TEST_F(Areas, TableSetsOpenAndCloseTogether) {
     EXPECT_FALSE(_close_only("naglowek"));
 }
 
+// Tables of one set may live in different folders: the installed locator says where; names
+// it does not place are opened from the enterprise folder. Paths are not table names.
+TEST_F(Areas, TableSetsAskTheLocatorWhereEachTableLives) {
+    TempFolder config;
+    set_przeds_path(dir.path());
+    make("naglowek", 2);
+    std::string p = config.file("PRZEDS.dbf");
+    Table::create(p, {{"PRZEDS", 'C', 4, 0}});
+    set_table_locator(
+        [&](std::string_view name) { return name == "PRZEDS" ? config.path() : std::string(); });
+    EXPECT_EQ(table_folder("PRZEDS"), config.path());
+    EXPECT_EQ(table_folder("NAGLOWEK"), dir.path());
+    EXPECT_TRUE(_open_set("przeds | NAGLOWEK", "SS")) << last_table_error();
+    EXPECT_EQ(areas().find("PRZEDS")->table().path(), p);
+    EXPECT_EQ(areas().find("NAGLOWEK")->table().record_count(), 2u);
+    EXPECT_TRUE(_close_set("PRZEDS"));
+    for (const char* bad : {"../naglowek", "sub/NAGLOWEK", "..\\naglowek", ".."}) {
+        EXPECT_FALSE(_open_set(bad, "S")) << bad;
+        EXPECT_NE(last_table_error().find("not a table name"), std::string::npos) << bad;
+        EXPECT_EQ(areas().highest_used(), 0) << bad;
+    }
+    set_table_locator(nullptr);
+    EXPECT_EQ(table_folder("PRZEDS"), dir.path());
+    EXPECT_FALSE(_open_set("PRZEDS", "S"));
+}
+
 TEST_F(Areas, StateIsSavedAndRestoredForSeveralTables) {
     areas().open(make("a", 5), "A");
     areas().open(make("b", 5), "B");

@@ -184,6 +184,14 @@ TEST_F(Demo, OpensThroughTheStartUpTableSet) {
     EXPECT_EQ(jm_nazwa(Value(99)), "");
     EXPECT_EQ(expr::eval_text("JM_NAZWA('1')").str(), "szt.");
     EXPECT_TRUE(db::_close_set(startup_open_set_list()));
+
+    // The configuration folder's tables open in a later set beside the enterprise's.
+    ASSERT_TRUE(db::_open_set("PRZEDS | ZAKLAD | STAN_MAG", "SSS")) << db::last_table_error();
+    EXPECT_EQ(db::areas().find("PRZEDS")->table().path(), config_ + "/PRZEDS.dbf");
+    EXPECT_EQ(db::areas().find("ZAKLAD")->table().record_count(), 2u);
+    EXPECT_EQ(db::areas().find("STAN_MAG")->table().path(),
+              enterprise_folder("0001") + "/STAN_MAG.dbf");
+    EXPECT_TRUE(db::_close_set("PRZEDS"));
 }
 
 TEST_F(Demo, RegisterEntryTakesTheRateSumsAndTheCurrencyAmounts) {
