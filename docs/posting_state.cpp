@@ -11,17 +11,18 @@
 using namespace platform;
 
 namespace docs {
-namespace {
 
-Value header(const char* name) {
+Value header_field(std::string_view name) {
     db::WorkArea* w = area_of("naglowek");
     if (!w || w->eof()) return Value();
     int i = w->field_index(name);
     return i < 0 ? Value() : w->get(i);
 }
 
+namespace {
+
 bool blank(const char* name) {
-    return empty(header(name));
+    return empty(header_field(name));
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ bool inkasowac() {
     return var_log("_wrk_rozrach") && blank("do_kasy");
 }
 bool rozliczac() {
-    return var_log("_wrk_rozrach") && !header("rozrach").as_log();
+    return var_log("_wrk_rozrach") && !header_field("rozrach").as_log();
 }
 
 bool spr_zamk_ciagu(bool lKom) {

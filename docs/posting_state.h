@@ -2,7 +2,15 @@
 // to, and whether its advance-invoice chain is closed.
 #pragma once
 
+#include <string_view>
+
+#include "platform/core/value.h"
+
 namespace docs {
+
+// A field of the record on which the header table stands; nil when the table is not open, is
+// at its end or has no such field.
+platform::Value header_field(std::string_view name);
 
 bool ksiegowac();  // KSIEGOWAC(): to the book or the lump-sum register
 bool vatowac();    // VATOWAC(): to the VAT register

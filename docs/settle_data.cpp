@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "docs/kinds_common.h"
+#include "docs/posting_state.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -23,13 +24,6 @@ using namespace platform;
 
 namespace docs {
 namespace {
-
-Value header(const char* name) {
-    db::WorkArea* w = area_of("naglowek");
-    if (!w || w->eof()) return Value();
-    int i = w->field_index(name);
-    return i < 0 ? Value() : w->get(i);
-}
 
 bool is_empty_date(const Value& v) {
     return !v.is_date() || v.date().empty();
@@ -110,7 +104,7 @@ void add_rozrach(const SettleData& s) {
         term::devout(s.d_wpl.is_date() ? dtoc(s.d_wpl.date()) : dtoc(Date{}), bold);
     }
     const int r = sprzed ? 11 : 12;
-    const Value compare = sprzed ? header("data_dok") : header("data_wst");
+    const Value compare = sprzed ? header_field("data_dok") : header_field("data_wst");
     Value forma = s.forma_zapl && s.forma_zapl->is_char() ? *s.forma_zapl : Value(space(30));
     Value dk = invoice_on ? *s.dk_roz : Value();
     Value nr = invoice_on ? *s.nr_roz : Value();

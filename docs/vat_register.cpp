@@ -1,5 +1,6 @@
 #include "docs/vat_register.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -173,6 +174,37 @@ void give_up(PostingUndo& undo, db::WorkArea& vat, int saved_area, const std::ex
     report_failure(e);
 }
 
+// The entry's identity, the first fields of every transfer.
+void put_identity(db::WorkArea& vat, const Value& nr_ewid, const Value& rodz_ewid,
+                  const Value& odnosnik, int pozycja) {
+    put(vat, "przeds", Value(var_text("p_przds")));
+    put(vat, "zaklad", Value(var_text("p_zkld")));
+    put(vat, "nr_ewid", nr_ewid);
+    put(vat, "rodz_ewid", rodz_ewid);
+    put(vat, "odnosnik", odnosnik);
+    put(vat, "pozycja", Value(pozycja));
+}
+
+// Writes the locked entry and what belongs to it (write), then commits; a failure anywhere puts
+// every record back. The register's locks are released and the caller's area selected again.
+bool write_entry(db::WorkArea& vat, PostingUndo& undo, int saved_area,
+                 const std::function<void()>& write) {
+    try {
+        g_undo = &undo;
+        write();
+        undo.commit();
+        g_undo = nullptr;
+    } catch (const std::exception& e) {
+        g_undo = nullptr;
+        give_up(undo, vat, saved_area, e);
+        return false;
+    }
+    db::areas().select_area(vat.number());
+    db::_db_unlock(0);
+    db::areas().select_area(saved_area);
+    return true;
+}
+
 }  // namespace
 
 bool czy_mozna_local(int year, int month) {
@@ -295,14 +327,8 @@ bool stawkidovat(const SalesTransfer& t) {
         stat = choice == 1 ? 9 : choice == 2 ? 10 : 8 + preselect;
     }
 
-    try {
-        g_undo = &undo;
-        put(*vat, "przeds", Value(var_text("p_przds")));
-        put(*vat, "zaklad", Value(var_text("p_zkld")));
-        put(*vat, "nr_ewid", t.nr_ewid);
-        put(*vat, "rodz_ewid", t.rodz_ewid);
-        put(*vat, "odnosnik", t.odnosnik);
-        put(*vat, "pozycja", Value(pozycja));
+    return write_entry(*vat, undo, saved_area, [&] {
+        put_identity(*vat, t.nr_ewid, t.rodz_ewid, t.odnosnik, pozycja);
         put(*vat, "nr_dowodu", t.nr_dowodu.is_char() ? t.nr_dowodu : Value(""));
         put(*vat, "data_wyst", t.data.is_date() ? t.data : Value(Date{}));
         put(*vat, "data_wp_sp", t.data_sprz.is_date() ? t.data_sprz : Value(Date{}));
@@ -328,17 +354,7 @@ bool stawkidovat(const SalesTransfer& t) {
         posting_point("vat:amounts");
         if (!oss) array2wal(ref, cur);
         posting_point("vat:currency");
-        undo.commit();
-        g_undo = nullptr;
-    } catch (const std::exception& e) {
-        g_undo = nullptr;
-        give_up(undo, *vat, saved_area, e);
-        return false;
-    }
-    db::areas().select_area(vat->number());
-    db::_db_unlock(0);
-    db::areas().select_area(saved_area);
-    return true;
+    });
 }
 
 bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
@@ -408,14 +424,8 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
     static const char* const kFields[11] = {"netto_bezp", "vat_bezp", "netto_rozl", "vat_rozl",
                                             "netto_nptr", "vat_nptr", "netto_nppa", "vat_nppa",
                                             "netto_npps", "vat_npps", "netto_zwol"};
-    try {
-        g_undo = &undo;
-        put(*vat, "przeds", Value(var_text("p_przds")));
-        put(*vat, "zaklad", Value(var_text("p_zkld")));
-        put(*vat, "nr_ewid", t.nr_ewid);
-        put(*vat, "rodz_ewid", t.rodz_ewid);
-        put(*vat, "odnosnik", t.odnosnik);
-        put(*vat, "pozycja", Value(pozycja));
+    return write_entry(*vat, undo, saved_area, [&] {
+        put_identity(*vat, t.nr_ewid, t.rodz_ewid, t.odnosnik, pozycja);
         for (int i = 0; i < 11; ++i) put(*vat, kFields[i], amount(t.kwoty[i].as_num()));
         put(*vat, "nr_dowodu", nr_obcego.is_char() ? nr_obcego : Value(""));
         put(*vat, "data_wyst", t.data_wyst.is_date() ? t.data_wyst : Value(Date{}));
@@ -433,17 +443,7 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
         posting_point("vat:amounts");
         array2wal(ref, cur);
         posting_point("vat:currency");
-        undo.commit();
-        g_undo = nullptr;
-    } catch (const std::exception& e) {
-        g_undo = nullptr;
-        give_up(undo, *vat, saved_area, e);
-        return false;
-    }
-    db::areas().select_area(vat->number());
-    db::_db_unlock(0);
-    db::areas().select_area(saved_area);
-    return true;
+    });
 }
 
 namespace {
