@@ -64,6 +64,12 @@ TEST_F(DocKinds, ChangeOfBranchRebuildsTheCopy) {
     add_branch2(true);
     ASSERT_TRUE(docs::przep_dok());
     std::string choose = "1";
+    // The stand-in refers to the local choose: the routine registered before comes back on
+    // every exit, so no later caller of WYB_ZAKL reaches this frame once it is gone.
+    struct Restore {
+        expr::Routine previous;
+        ~Restore() { expr::register_routine("WYB_ZAKL", previous); }
+    } restore{expr::find_routine("WYB_ZAKL") ? *expr::find_routine("WYB_ZAKL") : expr::Routine()};
     expr::register_routine("WYB_ZAKL", [&](expr::Args&) {
         return Value(suite::set_enterprise_and_branch("0001", choose));
     });
