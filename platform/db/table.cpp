@@ -1,6 +1,5 @@
 #include "platform/db/table.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/locks.h"
 #include "platform/db/memo.h"
+#include "platform/fs/paths.h"
 
 namespace platform::db {
 
@@ -89,20 +89,7 @@ void Table::set_area_runner(AreaRunner runner) {
 }
 
 std::string find_file_nocase(const std::string& folder, const std::string& name) {
-    std::string exact = join(folder, name);
-    if (exists(exact)) return exact;
-    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!d) return {};
-    std::string want = upper(name);
-    std::string found;
-    while (dirent* e = ::readdir(d)) {
-        if (upper(e->d_name) == want) {
-            found = join(folder, e->d_name);
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
+    return fs::find_in_folder(folder, name);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -195,7 +195,7 @@ class Table {
 };
 
 // The file in folder whose name equals name ignoring letter case ("" when there is none);
-// an exact match wins.
+// an exact match wins (fs::find_in_folder, under the name the table layer's callers use).
 std::string find_file_nocase(const std::string& folder, const std::string& name);
 
 }  // namespace platform::db

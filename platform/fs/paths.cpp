@@ -85,6 +85,25 @@ std::pair<char, std::string> current_drive() {
     return {best, best_root};
 }
 
+// The entry of folder `dir` whose name is `name` in another letter case ("" when none); the
+// first in byte order wins when several differ only in case, so the choice is the same on
+// every run.
+std::string entry_in_other_case(const std::string& dir, std::string_view name) {
+    bool found = false;
+    std::string best;
+    if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string_view n = e->d_name;
+            if (same_name(n, name) && (!found || n < best)) {
+                best = std::string(n);
+                found = true;
+            }
+        }
+        ::closedir(d);
+    }
+    return best;
+}
+
 // Appends the components of `rest` (slash-separated) to `base`, matching each one to an existing
 // entry whatever its letter case. `base` is "" for a path relative to the current folder.
 std::string resolve(std::string base, std::string_view rest) {
@@ -102,23 +121,10 @@ std::string resolve(std::string base, std::string_view rest) {
         if (matching && comp != "..") {
             std::string candidate = (base.empty() ? "" : (base == "/" ? "/" : base + "/")) + comp;
             if (!exists(candidate)) {
-                // Look for the name in another letter case; the first in byte order wins when
-                // several differ only in case, so the choice is the same on every run.
-                bool found = false;
-                if (DIR* d = ::opendir(dir.c_str())) {
-                    std::string best;
-                    while (dirent* e = ::readdir(d)) {
-                        std::string_view n = e->d_name;
-                        if (same_name(n, comp) && (!found || n < best)) {
-                            best = std::string(n);
-                            found = true;
-                        }
-                    }
-                    ::closedir(d);
-                    if (found) chosen = best;
-                }
+                std::string found = entry_in_other_case(dir, comp);
+                if (!found.empty()) chosen = found;
                 // Nothing below a missing component can exist: keep the rest as given.
-                if (!found) matching = false;
+                if (found.empty()) matching = false;
             }
         }
         if (base.empty())
@@ -136,6 +142,21 @@ std::string resolve(std::string base, std::string_view rest) {
 }
 
 }  // namespace
+
+std::string find_in_folder(const std::string& native_folder, std::string_view name) {
+    if (name.empty()) return {};
+    auto in_folder = [&](std::string_view entry) {
+        if (native_folder.empty() || native_folder == ".") return std::string(entry);
+        std::string p = native_folder;
+        if (p.back() != '/') p += '/';
+        p += entry;
+        return p;
+    };
+    std::string exact = in_folder(name);
+    if (exists(exact)) return exact;
+    std::string other = entry_in_other_case(native_folder, name);
+    return other.empty() ? std::string() : in_folder(other);
+}
 
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

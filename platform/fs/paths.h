@@ -32,6 +32,11 @@ std::string join(std::string_view base, std::string_view name);
 std::optional<std::string> safe_join(std::string_view base, std::string_view name,
                                      std::string* why = nullptr);
 
+// The native path of the entry (file or folder) of a native folder whose name is `name`
+// whatever the letter case of A-Z: the exact name wins, else the first in byte order of those
+// differing only in case; "" when there is none. The folder "" or "." gives the bare name.
+std::string find_in_folder(const std::string& native_folder, std::string_view name);
+
 // Two names are the same whatever the letter case of A-Z.
 bool same_name(std::string_view a, std::string_view b);
 

@@ -63,6 +63,27 @@ TEST_F(PathsTest, RelativeAndRootedPathsFollowTheCurrentFolder) {
     EXPECT_EQ(fs::map_path("\\luma_wrk\\fisk"), tmp / "c/LUMA_WRK/FISK");
 }
 
+// One name in a native folder, as tables and their companion files are looked up.
+TEST_F(PathsTest, FindInFolderMatchesOneNameWhateverItsCase) {
+    const std::string w = tmp / "c/LUMA_WRK";
+    struct Case {
+        std::string folder, name, want;
+    } cases[] = {
+        {w + "/twins", "A.TXT", w + "/twins/A.TXT"},  // the exact name wins
+        {w + "/twins", "a.txt", w + "/twins/a.txt"},
+        {w + "/twins", "A.txt", w + "/twins/A.TXT"},  // else the first in byte order
+        {w + "/FISK", "konfig.TXT", w + "/FISK/Konfig.txt"},
+        {w + "/", "dane", w + "/Dane"},  // folders too; no doubled separator
+        {w + "/FISK", "brak.txt", ""},
+        {w + "/BRAK", "konfig.txt", ""},
+        {w, "", ""},
+    };
+    for (const Case& k : cases) EXPECT_EQ(fs::find_in_folder(k.folder, k.name), k.want) << k.name;
+    InFolder in(w + "/FISK");
+    EXPECT_EQ(fs::find_in_folder(".", "KONFIG.TXT"), "Konfig.txt");
+    EXPECT_EQ(fs::find_in_folder("", "KONFIG.TXT"), "Konfig.txt");
+}
+
 TEST_F(PathsTest, JoinDropsDoubleSeparators) {
     EXPECT_EQ(fs::join("C:\\LUMA_WRK\\", "\\dane"), tmp / "c/LUMA_WRK/Dane");
     EXPECT_EQ(fs::join("C:\\LUMA_WRK", "fisk\\konfig.txt"), tmp / "c/LUMA_WRK/FISK/Konfig.txt");
