@@ -156,7 +156,9 @@ TEST_F(VatRegister, CurrencyAmountsFromTheItems) {
         }
         EXPECT_DOUBLE_EQ(net, c.recorded ? 100 : 0) << c.waluta;
         EXPECT_DOUBLE_EQ(vat, c.recorded ? 23 : 0) << c.waluta;
-        if (c.recorded) EXPECT_DOUBLE_EQ(seen.at(1).at(1).num(), 100);  // at rate "S"
+        if (c.recorded) {
+            EXPECT_DOUBLE_EQ(seen.at(1).at(1).num(), 100);  // at rate "S"
+        }
         EXPECT_EQ(live("vat_wal", "odnosnik", "000010"), c.recorded ? 1 : 0) << c.waluta;
         EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 1).value(), 430);  // PLN again
         ASSERT_TRUE(seek("vat", "00011000010"));
