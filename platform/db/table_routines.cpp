@@ -4,6 +4,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/expr/settings.h"
 
 namespace platform::db {
 
@@ -147,6 +148,19 @@ struct Builtins {
 using expr::Args;
 using expr::Registrar;
 
+// SET(9) soft seek and SET(11) deleted-record hiding.
+[[maybe_unused]] const bool g_settings = [] {
+    expr::install_setting(
+        expr::kSetSoftseek,
+        {[] { return Value(set_softseek()); },
+         [](const Value& v) { set_softseek(expr::logical_setting(v, set_softseek())); }});
+    expr::install_setting(
+        expr::kSetDeleted,
+        {[] { return Value(set_deleted()); },
+         [](const Value& v) { set_deleted(expr::logical_setting(v, set_deleted())); }});
+    return true;
+}();
+
 const Registrar reg_fieldput("FIELDPUT", [](Args& a) -> Value {
     WorkArea* w = cur();
     int n = int_arg(a, 0, 0);
@@ -187,7 +201,7 @@ const Registrar reg_dbskip("DBSKIP", [](Args& a) -> Value {
     return Value();
 });
 const Registrar reg_dbseek("DBSEEK", [](Args& a) -> Value {
-    return Value(need("DBSEEK").seek(a[0], log_arg(a, 1, false), log_arg(a, 2, false)));
+    return Value(need("DBSEEK").seek(a[0], log_arg(a, 1, set_softseek()), log_arg(a, 2, false)));
 });
 const Registrar reg_dbsetorder("DBSETORDER", [](Args& a) -> Value {
     need("DBSETORDER").set_order(int_arg(a, 0, 0));

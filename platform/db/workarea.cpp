@@ -9,6 +9,7 @@ namespace platform::db {
 namespace {
 
 bool g_set_deleted = false;
+bool g_set_softseek = false;
 
 std::vector<CloseListener>& close_listeners() {
     static std::vector<CloseListener> l;
@@ -56,6 +57,14 @@ bool set_deleted() {
 bool set_deleted(bool on) {
     bool old = g_set_deleted;
     g_set_deleted = on;
+    return old;
+}
+bool set_softseek() {
+    return g_set_softseek;
+}
+bool set_softseek(bool on) {
+    bool old = g_set_softseek;
+    g_set_softseek = on;
     return old;
 }
 

@@ -20,6 +20,10 @@ namespace platform::db {
 // SET DELETED: whether records marked deleted are passed over (default off).
 bool set_deleted();
 bool set_deleted(bool on);
+// SET SOFTSEEK: whether a seek that does not say otherwise (DBSEEK without its soft flag) stops
+// on the next greater key when the key is not found (default off).
+bool set_softseek();
+bool set_softseek(bool on);
 
 class WorkArea {
   public:

@@ -63,6 +63,7 @@ class GoodsTable : public ::testing::Test {
     }
     void TearDown() override {
         set_deleted(false);
+        set_softseek(false);
         areas().close(area_);
     }
     WorkArea& area() { return *areas().area(area_); }
@@ -296,6 +297,31 @@ TEST_F(GoodsTable, RoutinesByName) {
     EXPECT_EQ(r.str(), "B2      x");
     EXPECT_EQ(key.str(), "B2      x");
     EXPECT_EQ(count.num(), 1);
+}
+
+// SET(9) makes a seek without its own soft flag soft; SET(11) hides deleted records.
+TEST_F(GoodsTable, SoftSeekAndDeletedSettingsByNumber) {
+    area().set_order("KOD");
+    auto ev = [](const char* text) { return expr::eval_text(text); };
+    EXPECT_FALSE(ev("SET(9, .T.)").log());
+    EXPECT_TRUE(set_softseek());
+    EXPECT_FALSE(ev("DBSEEK('BB')").log());
+    EXPECT_EQ(area().recno(), 5u);  // C1, the next greater key
+    EXPECT_FALSE(area().eof());
+    EXPECT_FALSE(ev("DBSEEK('BB', .F.)").log());  // the call's own flag wins
+    EXPECT_TRUE(area().eof());
+    EXPECT_TRUE(ev("DBSEEK('B1')").log());
+    EXPECT_EQ(area().recno(), 2u);
+    EXPECT_FALSE(ev("SET(11, 'ON')").log());
+    EXPECT_TRUE(set_deleted());
+    EXPECT_FALSE(ev("DBSEEK('B1')").log());  // deleted, so hidden: lands on the next visible
+    EXPECT_EQ(area().recno(), 3u);
+    EXPECT_TRUE(ev("SET(9, .F.)").log());
+    EXPECT_FALSE(ev("DBSEEK('B1')").log());
+    EXPECT_TRUE(area().eof());
+    EXPECT_TRUE(ev("SET(11)").log());
+    EXPECT_TRUE(ev("SET(11, .F.)").log());
+    EXPECT_FALSE(set_deleted());
 }
 
 TEST_F(GoodsTable, ReopenedTableOpensItsStructuralIndex) {
