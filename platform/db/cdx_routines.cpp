@@ -213,15 +213,18 @@ const Registrar reg_e_dbseek("E_DBSEEK", [](Args& a) -> Value {
     return Value(w->seek(a[0], true, false));
 });
 
-const Registrar reg_indexkey("INDEXKEY", [](Args& a) -> Value {
-    WorkArea* w = cur();
-    return Value(w ? index_key(*w, static_cast<int>(a[0].as_num(0))) : std::string());
-});
-
-const Registrar reg_indexord("INDEXORD", [](Args&) -> Value {
-    WorkArea* w = cur();
-    return Value(w ? w->order_number() : 0);
-});
+// Side-effect free, so TYPE() may call them (TYPE("INDEXKEY(0)") and the like).
+[[maybe_unused]] const bool reg_index_builtins = [] {
+    expr::register_builtin("INDEXKEY", [](Args& a) -> Value {
+        WorkArea* w = cur();
+        return Value(w ? index_key(*w, static_cast<int>(a[0].as_num(0))) : std::string());
+    });
+    expr::register_builtin("INDEXORD", [](Args&) -> Value {
+        WorkArea* w = cur();
+        return Value(w ? w->order_number() : 0);
+    });
+    return true;
+}();
 
 const Registrar reg_index_count("_INDEX_COUNT", [](Args& a) -> Value {
     WorkArea* w = a[0].is_char() ? areas().find(a[0].str()) : cur();

@@ -324,6 +324,38 @@ TEST_F(GoodsTable, SoftSeekAndDeletedSettingsByNumber) {
     EXPECT_FALSE(set_deleted());
 }
 
+// The table functions without side effects are known to TYPE(); those that move or change
+// something are not called by it.
+TEST_F(GoodsTable, TypeCallsTheTableFunctionsThatOnlyLook) {
+    area().set_order("KOD");
+    area().go_to(3);
+    struct Case {
+        const char* text;
+        const char* type;
+    } cases[] = {
+        {"RECNO()", "N"},
+        {"EOF()", "L"},
+        {"BOF()", "L"},
+        {"FOUND()", "L"},
+        {"DELETED()", "L"},
+        {"LASTREC()", "N"},
+        {"RECCOUNT()", "N"},
+        {"FIELDGET(1)", "C"},
+        {"FIELDPOS('KOD')", "N"},
+        {"ALIAS()", "C"},
+        {"USED()", "L"},
+        {"INDEXKEY(0)", "C"},
+        {"INDEXORD()", "N"},
+        {"FIELDBLOCK('KOD')", "B"},
+        {"DBGOTOP()", "UI"},
+        {"DBSKIP(1)", "UI"},
+        {"FIELDPUT(1, 'x')", "UI"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(expr::type_of_text(c.text), c.type) << c.text;
+    EXPECT_EQ(area().recno(), 3u);
+    EXPECT_EQ(area().table().get(0).str(), "B2      ");
+}
+
 TEST_F(GoodsTable, ReopenedTableOpensItsStructuralIndex) {
     areas().close(area_);  // INDEX ON marked the table as having its structural index
     area_ = areas().open(path_, "goods", {}, 0, true);
