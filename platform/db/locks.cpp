@@ -66,7 +66,23 @@ const LockPolicy& lock_policy() {
     return policy_ref();
 }
 
-bool retry_lock(const std::string& what, const std::function<bool()>& attempt) {
+std::string BusyLock::text() const {
+    switch (kind) {
+        case Kind::Record:
+            return table + " record " + std::to_string(record);
+        case Kind::Semaphore:
+            return table + " record " + std::to_string(record) + " (semaphore)";
+        case Kind::Append:
+            return table + " (append)";
+        case Kind::Header:
+            return table + " header";
+        case Kind::Table:
+            break;
+    }
+    return table;
+}
+
+bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt) {
     const LockPolicy& p = policy_ref();
     while (true) {
         auto deadline = std::chrono::steady_clock::now() + p.wait;

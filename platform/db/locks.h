@@ -34,18 +34,28 @@ void ofd_unlock(int fd, off_t start, off_t len);
 // True when another file description holds a lock that conflicts with `kind` on the range.
 bool ofd_conflict(int fd, off_t start, off_t len, LockKind kind);
 
+// What a lock that another station holds was wanted for.
+struct BusyLock {
+    enum class Kind { Record, Table, Append, Header, Semaphore };
+    Kind kind = Kind::Record;
+    std::string table;    // the alias, or the file's name without its folder and extension
+    uint32_t record = 0;  // Record and Semaphore: the record number
+    // "NAGLOWEK record 12", "NAGLOWEK (append)" ... for logs.
+    std::string text() const;
+};
+
 // How long a lock held by another station is retried before giving up, and who is asked
-// then. `on_busy` gets a description of what is locked ("NAGLOWEK.DBF record 12") and returns
-// true to retry for another period (the console layer asks the operator); by default it gives up.
+// then. `on_busy` is told what is locked and returns true to retry for another period (the
+// console layer asks the operator, see the toolkit's lock dialog); by default it gives up.
 struct LockPolicy {
     std::chrono::milliseconds wait{1500};
     std::chrono::milliseconds step{25};
-    std::function<bool(const std::string& what)> on_busy;
+    std::function<bool(const BusyLock& what)> on_busy;
 };
 void set_lock_policy(LockPolicy policy);
 const LockPolicy& lock_policy();
 // Calls `attempt` until it succeeds, retrying for the policy's time; false when given up.
-bool retry_lock(const std::string& what, const std::function<bool()>& attempt);
+bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt);
 
 // The record and file locks a process holds on one table file: one per file (by device and
 // inode) shared by every work area that has the file open, because locks of two descriptions

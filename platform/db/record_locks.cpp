@@ -10,8 +10,8 @@ namespace platform::db {
 
 namespace {
 
-std::string describe(WorkArea& w, uint32_t recno) {
-    return recno ? w.alias() + " record " + std::to_string(recno) : w.alias();
+BusyLock describe(WorkArea& w, uint32_t recno, BusyLock::Kind kind) {
+    return {kind, w.alias(), recno};
 }
 
 }  // namespace
@@ -22,14 +22,15 @@ bool _rec_lock(uint32_t recno) {
     if (recno == 0) recno = w->recno();
     Table& t = w->table();
     if (recno == 0 || recno > t.record_count()) return false;  // no such record to hold
-    return retry_lock(describe(*w, recno), [&] { return t.lock_record(recno); });
+    return retry_lock(describe(*w, recno, BusyLock::Kind::Record),
+                      [&] { return t.lock_record(recno); });
 }
 
 bool _file_lock() {
     WorkArea* w = areas().current();
     if (!w) return false;
     Table& t = w->table();
-    return retry_lock(describe(*w, 0), [&] { return t.lock_file(); });
+    return retry_lock(describe(*w, 0, BusyLock::Kind::Table), [&] { return t.lock_file(); });
 }
 
 bool _appe_blan(bool unlock_others) {
@@ -37,7 +38,7 @@ bool _appe_blan(bool unlock_others) {
     if (!w) return false;
     // The header lock inside the append is retried by the table; the new record's lock can
     // only fail while another station holds the whole table, so that is retried here.
-    return retry_lock(describe(*w, 0) + " (append)",
+    return retry_lock(describe(*w, 0, BusyLock::Kind::Append),
                       [&] { return w->append_blank(unlock_others); });
 }
 

@@ -98,7 +98,7 @@ bool semaf_t(bool /*notice*/, bool /*check_others*/) {
         return true;
     }
     // Waiting notices and the operator's retry come through the lock policy.
-    bool taken = retry_lock(w->alias() + " record " + std::to_string(recno) + " (semaphore)", [&] {
+    bool taken = retry_lock({BusyLock::Kind::Semaphore, w->alias(), recno}, [&] {
         return ofd_try_lock(f->fd, static_cast<off_t>(recno), 1, LockKind::Write);
     });
     if (taken) f->sections[recno] = 1;

@@ -571,7 +571,8 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
     }
 
     // Shared: the header lock makes the new record number ours.
-    if (!retry_lock(stem_of(path_) + " header", [&] { return locks_->lock_header(); }))
+    if (!retry_lock({BusyLock::Kind::Header, stem_of(path_), 0},
+                    [&] { return locks_->lock_header(); }))
         return false;
     try {
         uint32_t n = read_count_from_file();

@@ -135,6 +135,52 @@ TEST_F(TwoStations, RecordAndFileLocksExcludeEachOther) {
     EXPECT_EQ(other.wait(), 0);
 }
 
+// After the bounded retry the lock policy's on_busy is told what is held; true retries for
+// another period (here the other station lets go meanwhile), false gives up.
+TEST_F(TwoStations, OnBusyIsToldWhatIsHeldAndDecidesAboutAnotherPeriod) {
+    Station other([&](Station& s) {
+        auto t = Table::open(path);
+        s.send(yes_no(t->lock_record(2)));
+        s.receive();  // "release"
+        t->unlock_all();
+        s.send("released");
+        s.receive();  // "take"
+        s.send(yes_no(t->lock_file()));
+        s.receive();
+    });
+    ASSERT_EQ(other.receive(), "yes");
+    std::vector<BusyLock> asked;
+    bool answer = true;
+    LockPolicy p = lock_policy();
+    p.on_busy = [&](const BusyLock& what) {
+        asked.push_back(what);
+        if (answer) {
+            other.send("release");
+            EXPECT_EQ(other.receive(), "released");
+        }
+        return answer;
+    };
+    set_lock_policy(p);
+    areas().open(path, "WSPOLNA");
+    EXPECT_TRUE(_rec_lock(2));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, BusyLock::Kind::Record);
+    EXPECT_EQ(asked[0].table, "WSPOLNA");
+    EXPECT_EQ(asked[0].record, 2u);
+    EXPECT_EQ(asked[0].text(), "WSPOLNA record 2");
+    _db_unlock(0);
+    other.send("take");
+    ASSERT_EQ(other.receive(), "yes");
+    answer = false;
+    asked.clear();
+    EXPECT_FALSE(_file_lock());  // the other station holds the whole table: given up
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, BusyLock::Kind::Table);
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
+    set_lock_policy(LockPolicy{});
+}
+
 TEST_F(TwoStations, ClosingAnotherHandleKeepsTheLock) {
     Station other([&](Station& s) {
         s.receive();
