@@ -1,0 +1,45 @@
+#include "platform/toolkit/lock_dialog.h"
+
+#include <string>
+
+#include "platform/term/backend.h"
+#include "platform/toolkit/messages.h"
+
+namespace platform::tk {
+
+bool operator_present() {
+    term::Backend& b = term::backend();
+    if (!b.is_virtual()) return true;
+    auto* v = dynamic_cast<term::VirtualBackend*>(&b);
+    return v && v->pending() > 0;
+}
+
+bool lock_busy_dialog(const db::BusyLock& what) {
+    using Kind = db::BusyLock::Kind;
+    if (what.kind == Kind::Semaphore || !operator_present()) return false;
+    Array lines;
+    std::string question;
+    if (what.kind == Kind::Record) {
+        lines.push_back(
+            Value("Rekord nr " + std::to_string(what.record) + " bazy \"" + what.table + "\""));
+        lines.push_back(Value("jest zablokowany przez inne stanowisko."));
+        question = "Czy powto`rzyc` operacje` blokowania rekordu ?";
+    } else {
+        lines.push_back(Value("Baza \"" + what.table + "\" jest zablokowana"));
+        lines.push_back(Value("przez inne stanowisko."));
+        question = "Czy powto`rzyc` operacje` blokowania bazy ?";
+    }
+    return decyzja(true, Value(question), 0, 0, Value::array(std::move(lines)));
+}
+
+void install_lock_dialog() {
+    db::LockPolicy p = db::lock_policy();
+    p.on_busy = lock_busy_dialog;
+    db::set_lock_policy(std::move(p));
+}
+
+namespace {
+[[maybe_unused]] const bool g_installed = (install_lock_dialog(), true);
+}  // namespace
+
+}  // namespace platform::tk

@@ -1,0 +1,25 @@
+// The operator's say when a lock stays held by another station: after the table layer's
+// bounded retry, the operator is asked whether to try for another period. Installed as the
+// lock policy's on_busy when the toolkit starts (static initialisation of every program that
+// links it); unattended runs, with nobody to ask, give up after the bounded retry.
+#pragma once
+
+#include "platform/db/locks.h"
+
+namespace platform::tk {
+
+// Whether an operator can be asked: a real terminal, or a virtual console whose script still
+// holds keys (tests). A run without a terminal has a virtual console without keys.
+bool operator_present();
+
+// DECYZJA with yes preselected: "Czy powto`rzyc` operacje` blokowania rekordu ?" (or
+// "... bazy ?" for a whole table) under lines naming the table and record. True to retry.
+// Semaphores are not asked about (the routines that take them say themselves what to do),
+// nor is anything when no operator is present.
+bool lock_busy_dialog(const db::BusyLock& what);
+
+// Makes lock_busy_dialog the lock policy's on_busy, keeping the policy's times (again after a
+// caller replaced the policy).
+void install_lock_dialog();
+
+}  // namespace platform::tk
