@@ -1,0 +1,198 @@
+#include "tax/edit_guard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+
+using namespace platform;
+
+namespace tax {
+namespace {
+
+std::string var_text(const char* name) {
+    const Value* v = memvar::find(name);
+    return v && v->is_char() ? v->str() : std::string();
+}
+Value field(db::WorkArea* w, const char* name) {
+    int i = w ? w->field_index(name) : -1;
+    return i < 0 ? Value() : w->get(i);
+}
+std::string text(db::WorkArea* w, const char* name) {
+    return field(w, name).as_str();
+}
+
+void kom(std::vector<std::string> lines, int n) {
+    Array a;
+    for (std::string& l : lines) a.push_back(Value(std::move(l)));
+    tk::kom3(Value::array(std::move(a)), 0, 0, n);
+}
+
+// The e-invoice folder of the enterprise and a file in it, whatever the case of the names.
+std::string folder_of(const std::string& base, std::initializer_list<const char*> parts) {
+    std::string f = base;
+    for (const char* p : parts) {
+        const std::string found = fs::find_in_folder(f, p);
+        f = found.empty() ? fs::join(f, p) : found;
+    }
+    return f;
+}
+
+// Writes a marker file only when it does not exist yet, in one step, so that two stations (or
+// a station and the sender) cannot both take it.
+bool create_marker(const std::string& path, const std::string& line) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string data = text::_p(line) + "\r\n";
+    const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    ::close(fd);
+    if (!ok) ::unlink(path.c_str());
+    return ok;
+}
+
+double numeric_value(const std::string& s) {
+    try {
+        return std::stod(alltrim(s));
+    } catch (...) {
+        return NAN;
+    }
+}
+
+enum class Folder { przetw, synchr };
+
+// Takes the document back from a sender folder; true when it may be edited.
+bool withdraw(const std::string& ksef, const std::string& file, const std::string& odnosnik,
+              Folder which) {
+    if (!db::_open_local(ksef, "DOKI_EXP.dbf", "DOKI_EXP", "S")) {
+        if (which == Folder::przetw)
+            kom({"Nie mox`na edytowac` wybranego dokumentu,",
+                 "z powodu nieudanej pro`by otwarcia bazy KSEF_EXP.dbf"},
+                4);
+        else
+            kom({"Nie mox`na edytowac` wybranego dokumentu,",
+                 "z powodu nieudanej pro`by otwarcia bazy KSEF_EXP.dbf.",
+                 "Sprawdzenie statusu dokumentu niemox`liwe."},
+                4);
+        return false;
+    }
+    db::WorkArea* q = db::areas().find("doki_exp");
+    bool allowed = true;
+    const double odn = numeric_value(odnosnik);
+    if (q) {
+        db::areas().select_area(q->number());
+        for (q->go_top(); !q->eof(); q->skip(1)) {
+            if (q->table().deleted() || field(q, "odnosnik").as_num() != odn) continue;
+            if (!alltrim(text(q, "nr_ksef")).empty()) {
+                kom({"Wybrany dokument zostal` przesl`any do KSeF.", "Nie mox`e byc` edytowany."},
+                    4);
+                allowed = false;
+            } else if (!fs::array2file(folder_of(ksef, {"INFO_DEL.exp"}),
+                                       std::vector<std::string>{"Usunieto rekord"})) {
+                kom({"Wybrany dokument nie mox`e byc` edytowany,",
+                     "poniewaz nie zostal zalozony plik informujacy",
+                     "o usunieciu rekordu z bazy DOKI_EXP.dbf."},
+                    5);
+                allowed = false;
+            } else if (db::_rec_lock()) {
+                q->delete_record();
+                q->table().flush_record();
+                db::_db_unlock(1);
+                fs::e_filedelete(file);
+            } else {
+                // The sender holds the row: its state cannot be changed now.
+                kom({"Wybrany dokument nie mox`e byc` edytowany,",
+                     "poniewaz nie zostal zalozony plik informujacy",
+                     "o usunieciu rekordu z bazy DOKI_EXP.dbf."},
+                    5);
+                allowed = false;
+            }
+            break;
+        }
+    }
+    db::_close_local("DOKI_EXP");
+    return allowed;
+}
+
+}  // namespace
+
+bool ok_ed_ksef() {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return true;
+    const int area = db::areas().current_area();
+    Value saved;
+    bool allowed = true;
+    if (db::zap_obszar(saved, "DOKUMENT", 1)) {
+        db::WorkArea* d = db::areas().find("dokument");
+        if (d->seek(Value(var_text("p_przds") + var_text("p_zkld") + text(n, "dokument"))) &&
+            text(d, "oper_kier") != "s") {
+            db::odtw_obszar(saved);
+            db::areas().select_area(area);
+            return true;
+        }
+        db::odtw_obszar(saved);
+    }
+    db::areas().select_area(area);
+    const std::string nr_ksef = alltrim(text(n, "nr_ksef"));
+    if (!nr_ksef.empty()) {
+        kom({"Dokument jest jux` przesl`any do KSeF.", "Nr KSeF: " + nr_ksef,
+             "Nie mox`na go edytowac`."},
+            5);
+        return false;
+    }
+    const std::string plik = alltrim(text(n, "plik_ksef"));
+    if (plik.empty()) return true;
+    const std::string ksef = folder_of(db::przeds_path(), {"KSEF_XML"});
+    const std::string przetw = folder_of(ksef, {"EKSPORT", "PRZETW"});
+    const std::string synchr = folder_of(ksef, {"EKSPORT", "SYNCHR"});
+    // A name that would leave the sender's folders is not the sender's file.
+    const auto in_przetw = fs::safe_join(przetw, plik);
+    const auto in_synchr = fs::safe_join(synchr, plik);
+    if (!in_przetw || !in_synchr) return true;
+    const std::string f_przetw = fs::find_in_folder(przetw, plik);
+    const std::string f_synchr = fs::find_in_folder(synchr, plik);
+    const std::string odnosnik = text(n, "odnosnik");
+    if (!f_przetw.empty() && fs::file(f_przetw)) {
+        const std::string lock = folder_of(ksef, {"BLOK_DOK.exp"});
+        if (fs::file(lock)) {
+            kom({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5);
+            return false;
+        }
+        if (!create_marker(lock, "Blokada eksportu dokumento`w do KSeF.")) {
+            if (fs::file(lock))
+                kom({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5);
+            else
+                kom({"Nie mox`na edytowac` wybranego dokumentu,",
+                     "z powodu nieudanej pro`by zal`ox`enia pliku blokady:",
+                     "BLOK_DOK.EXP w katalogu:",
+                     rtrim(db::przeds_path()) + "\\KSEF_XML\\EKSPORT\\PRZETW\\"},
+                    4);
+            return false;
+        }
+        allowed = withdraw(ksef, f_przetw, odnosnik, Folder::przetw);
+        db::areas().select_area(area);
+        fs::e_filedelete(lock);
+    } else if (!f_synchr.empty() && fs::file(f_synchr)) {
+        allowed = withdraw(ksef, f_synchr, odnosnik, Folder::synchr);
+        db::areas().select_area(area);
+    }
+    return allowed;
+}
+
+namespace {
+
+const expr::Registrar reg_ok_ed_ksef("OK_ED_KSEF", [](expr::Args&) { return Value(ok_ed_ksef()); });
+
+}  // namespace
+}  // namespace tax
