@@ -98,25 +98,26 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
                 kom({"Wybrany dokument zostal` przesl`any do KSeF.", "Nie mox`e byc` edytowany."},
                     4);
                 allowed = false;
-            } else if (!fs::array2file(folder_of(ksef, {"INFO_DEL.exp"}),
-                                       std::vector<std::string>{"Usunieto rekord"})) {
-                kom({"Wybrany dokument nie mox`e byc` edytowany,",
-                     "poniewaz nie zostal zalozony plik informujacy",
-                     "o usunieciu rekordu z bazy DOKI_EXP.dbf."},
-                    5);
-                allowed = false;
-            } else if (db::_rec_lock()) {
-                q->delete_record();
-                q->table().flush_record();
-                db::_db_unlock(1);
-                fs::e_filedelete(file);
-            } else {
+            } else if (!db::_rec_lock()) {
                 // The sender holds the row: its state cannot be changed now.
                 kom({"Wybrany dokument nie mox`e byc` edytowany,",
                      "poniewaz nie zostal zalozony plik informujacy",
                      "o usunieciu rekordu z bazy DOKI_EXP.dbf."},
                     5);
                 allowed = false;
+            } else if (!fs::array2file(folder_of(ksef, {"INFO_DEL.exp"}),
+                                       std::vector<std::string>{"Usunieto rekord"})) {
+                db::_db_unlock(1);
+                kom({"Wybrany dokument nie mox`e byc` edytowany,",
+                     "poniewaz nie zostal zalozony plik informujacy",
+                     "o usunieciu rekordu z bazy DOKI_EXP.dbf."},
+                    5);
+                allowed = false;
+            } else {
+                q->delete_record();
+                q->table().flush_record();
+                db::_db_unlock(1);
+                fs::e_filedelete(file);
             }
             break;
         }
