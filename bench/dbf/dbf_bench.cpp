@@ -176,11 +176,14 @@ void BM_Append_Sqlite(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
+// Argument 1: exclusive use; 0: shared use; 2: shared use under a file lock.
 void BM_SequentialRead_Dbf(benchmark::State& state) {
-    bool exclusive = state.range(0) != 0;
+    bool exclusive = state.range(0) == 1;
+    bool file_lock = state.range(0) == 2;
     const std::string& path = dbf_data();
     for (auto _ : state) {
         auto t = Table::open(path, {.exclusive = exclusive});
+        if (file_lock && !t->lock_file()) state.SkipWithError("file lock refused");
         uint32_t n = t->record_count();
         for (uint32_t r = 1; r <= n; ++r) {
             t->go_to(r);
@@ -188,7 +191,7 @@ void BM_SequentialRead_Dbf(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
-    state.SetLabel(exclusive ? "exclusive" : "shared");
+    state.SetLabel(exclusive ? "exclusive" : file_lock ? "shared, file locked" : "shared");
 }
 
 void BM_SequentialRead_WorkArea(benchmark::State& state) {
@@ -259,7 +262,12 @@ void BM_RandomRead_Sqlite(benchmark::State& state) {
 
 BENCHMARK(BM_Append_Dbf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Append_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SequentialRead_Dbf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SequentialRead_Dbf)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_SequentialRead_WorkArea)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SequentialRead_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RandomRead_Dbf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -150,6 +150,7 @@ bool TableLocks::lock_file() {
         return false;
     records_.clear();
     file_ = true;
+    ++epoch_;
     return true;
 }
 
@@ -157,6 +158,7 @@ void TableLocks::unlock_file() {
     if (!file_) return;
     ofd_unlock(fd_, kFileLockStart, kFileLockLength);
     file_ = false;
+    ++epoch_;
 }
 
 bool TableLocks::lock_header() {
@@ -197,10 +199,12 @@ bool TableLocks::lock_open_mode(bool exclusive) {
             if (!ofd_try_lock(fd_, kShareLockOffset, 1, LockKind::Read)) return false;
         }
         ++exclusive_users_;
+        ++epoch_;
         return true;
     }
     if (!ofd_try_lock(fd_, kShareLockOffset, 1, LockKind::Read)) return false;
     ++shared_users_;
+    ++epoch_;
     return true;
 }
 
@@ -210,6 +214,7 @@ void TableLocks::release_open_mode(bool exclusive) {
     } else if (shared_users_ > 0) {
         --shared_users_;
     }
+    ++epoch_;
     if (exclusive_users_ == 0 && shared_users_ == 0) ofd_unlock(fd_, kShareLockOffset, 1);
 }
 

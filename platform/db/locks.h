@@ -81,6 +81,11 @@ class TableLocks {
     bool record_locked(uint32_t recno) const { return file_ || records_.count(recno) != 0; }
     bool file_locked() const { return file_; }
     const std::set<uint32_t>& records() const { return records_; }
+    // The file lock is held and one open table of this process uses the file: nobody else
+    // can change a record, so what was read under it may be kept while epoch() stays.
+    bool sole_file_lock() const { return file_ && exclusive_users_ + shared_users_ == 1; }
+    // Changes whenever the file lock is taken or given up or a use of the file opens or ends.
+    uint64_t epoch() const { return epoch_; }
 
     // The open-mode lock: shared (read) or exclusive (write); false when another station's
     // use excludes it.
@@ -98,6 +103,7 @@ class TableLocks {
     int header_depth_ = 0;
     int exclusive_users_ = 0;
     int shared_users_ = 0;
+    uint64_t epoch_ = 1;
 
   public:
     // Ends one use taken with lock_open_mode (the lock goes with the last one).

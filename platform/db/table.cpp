@@ -347,12 +347,36 @@ void Table::stand_on_phantom() {
     orig_ = blank_;
 }
 
+bool Table::read_stored(uint32_t recno, char* out) {
+    const size_t rl = h_.record_length;
+    uint64_t at = h_.header_length + uint64_t(recno - 1) * rl;
+    size_t done = 0;
+    while (done < rl) {
+        ssize_t r = ::pread(fd_, out + done, rl - done, static_cast<off_t>(at + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0)
+            throw FileError(path_, std::string("read failed: ") + std::strerror(errno),
+                            expr::EG_READ);
+        if (r == 0) return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
 void Table::load(uint32_t recno) {
     const size_t rl = h_.record_length;
     buf_.resize(rl);
+    // Exclusive use, or shared use under a file lock that no other table of this process
+    // shares: nobody else changes records, so records are read ahead and kept. A window read
+    // under an earlier lock (or before another use of the file came and went) is dropped.
+    const bool buffered = exclusive_ || locks_->sole_file_lock();
+    if (!exclusive_ && buffered && cache_epoch_ != locks_->epoch()) {
+        cache_count_ = 0;
+        cache_epoch_ = locks_->epoch();
+    }
     if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_) {
         std::memcpy(buf_.data(), pending_.data() + (recno - pending_first_) * rl, rl);
-    } else if (exclusive_) {
+    } else if (buffered) {
         if (!(cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)) {
             uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
             // Read ahead only when walking forward; a jump reads the one record.
@@ -366,32 +390,28 @@ void Table::load(uint32_t recno) {
             cache_count_ = n;
         }
         std::memcpy(buf_.data(), cache_.data() + (recno - cache_first_) * rl, rl);
-    } else {
-        uint64_t at = h_.header_length + uint64_t(recno - 1) * rl;
-        size_t done = 0;
-        while (done < rl) {
-            ssize_t r = ::pread(fd_, buf_.data() + done, rl - done, static_cast<off_t>(at + done));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0)
-                throw FileError(path_, std::string("read failed: ") + std::strerror(errno),
-                                expr::EG_READ);
-            if (r == 0) break;
-            done += static_cast<size_t>(r);
+    } else if (!read_stored(recno, buf_.data())) {
+        // The file was cut short under us (another station emptied it): end of file.
+        record_count();
+        if (recno > count_) {
+            stand_on_phantom();
+            return;
         }
-        if (done < rl) {
-            // The file was cut short under us (another station emptied it): end of file.
-            record_count();
-            if (recno > count_) {
-                stand_on_phantom();
-                return;
-            }
-            throw FileError(path_, "file ends inside record " + std::to_string(recno),
-                            expr::EG_READ);
-        }
+        throw FileError(path_, "file ends inside record " + std::to_string(recno), expr::EG_READ);
     }
     recno_ = recno;
     phantom_ = false;
     orig_ = buf_;
+}
+
+void Table::refresh_after_lock() {
+    // What was read before the lock may be older than another station's last write; changes
+    // made from here on must start from the record as stored.
+    if (exclusive_ || phantom_ || dirty_) return;
+    std::string fresh(h_.record_length, '\0');
+    if (!read_stored(recno_, fresh.data())) return;
+    buf_ = fresh;
+    orig_ = std::move(fresh);
 }
 
 bool Table::deleted() const {
@@ -710,7 +730,9 @@ void Table::zap() {
 
 bool Table::lock_record(uint32_t recno) {
     if (exclusive_) return true;
-    return locks_->lock_record(recno);
+    if (!locks_->lock_record(recno)) return false;
+    if (recno == recno_) refresh_after_lock();
+    return true;
 }
 
 void Table::unlock_record(uint32_t recno) {
@@ -720,7 +742,9 @@ void Table::unlock_record(uint32_t recno) {
 
 bool Table::lock_file() {
     if (exclusive_) return true;
-    return locks_->lock_file();
+    if (!locks_->lock_file()) return false;
+    refresh_after_lock();
+    return true;
 }
 
 void Table::unlock_all() {

@@ -6,8 +6,10 @@
 //
 // Shared use reads every record from the file when the table is positioned on it, so that it
 // sees what other stations wrote, and re-reads the record count from the header when it
-// matters (going past the known end, going to the bottom, appending). Exclusive use buffers
-// reads and appends.
+// matters (going past the known end, going to the bottom, appending); taking a record or file
+// lock reads the current record again, so that a change starts from what is stored. Exclusive
+// use buffers reads and appends; shared use under a file lock that only this table holds in
+// the process reads ahead too (nobody else can change a record meanwhile).
 #pragma once
 
 #include <cstdint>
@@ -149,6 +151,8 @@ class Table {
   private:
     Table() = default;
     void load(uint32_t recno);
+    bool read_stored(uint32_t recno, char* out);
+    void refresh_after_lock();
     void stand_on_phantom();
     void write_record(uint32_t recno, std::string_view old_image, std::string_view new_image);
     bool append_record(std::string_view image, bool lock_new, bool release_locks);
@@ -185,13 +189,15 @@ class Table {
     std::string orig_;             // current record as stored
     std::string_view shown_;       // an image shown instead of buf_ (ShownImage)
 
-    // Exclusive use: appended records not yet written, and a read-ahead window.
+    // Exclusive use: appended records not yet written. Exclusive use and shared use under a
+    // sole file lock: a read-ahead window (in shared use valid while the locks' epoch stays).
     std::string pending_;
     uint32_t pending_first_ = 0;
     uint32_t pending_count_ = 0;
     std::string cache_;
     uint32_t cache_first_ = 0;
     uint32_t cache_count_ = 0;
+    uint64_t cache_epoch_ = 0;
 };
 
 // The file in folder whose name equals name ignoring letter case ("" when there is none);

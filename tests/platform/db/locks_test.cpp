@@ -229,6 +229,100 @@ TEST_F(TwoStations, AppendsAndChangesAreSeenByTheOtherStation) {
     EXPECT_EQ(other.wait(), 0);
 }
 
+// A record read before the lock is read again when the lock is taken, so a change made under
+// the lock keeps what the other station wrote meanwhile (and the index sees the stored keys).
+TEST_F(TwoStations, ALockReadsTheRecordAgainSoNoChangeIsLost) {
+    Station other([&](Station& s) {
+        s.receive();
+        auto t = Table::open(path);
+        for (uint32_t r : {1u, 2u}) {
+            t->go_to(r);
+            if (!t->lock_record(r)) throw std::runtime_error("lock refused");
+            t->put(1, Value("other"));
+            t->unlock_all();
+        }
+        s.send("done");
+        s.receive();
+    });
+    areas().open(path, "T");
+    WorkArea& w = *areas().find("T");
+    w.go_to(1);
+    other.send("go");
+    ASSERT_EQ(other.receive(), "done");
+    EXPECT_EQ(w.get(1).str(), std::string(8, ' '));  // read before the other station wrote
+    ASSERT_TRUE(_rec_lock());
+    EXPECT_EQ(w.get(1).str(), "other   ");
+    w.put(0, Value(10));
+    _db_unlock(0);
+    w.go_to(2);
+    ASSERT_TRUE(_file_lock());
+    w.put(0, Value(20));
+    _db_unlock(0);
+    auto t = Table::open(path, {.read_only = true});
+    for (uint32_t r : {1u, 2u}) {
+        t->go_to(r);
+        EXPECT_DOUBLE_EQ(t->get(0).num(), 10.0 * r) << r;
+        EXPECT_EQ(t->get(1).str(), "other   ") << r;
+    }
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
+}
+
+// Under a file lock that only this table holds in the process, records are read ahead; what
+// another station (or another area of this process) wrote before the lock is never served
+// from an older window.
+TEST_F(TwoStations, ReadAheadUnderAFileLockNeverServesAnOlderRecord) {
+    Station other([&](Station& s) {
+        auto t = Table::open(path);
+        for (int round = 1;; ++round) {
+            if (s.receive() != "write") break;
+            t->go_to(3);
+            bool locked = t->lock_record(3);
+            s.send(yes_no(locked));
+            if (locked) t->put(0, Value(100 * round));
+            t->unlock_all();
+            s.send(locked ? "written" : "left");
+        }
+    });
+    areas().open(path, "T");
+    WorkArea& w = *areas().find("T");
+    auto walk = [&] {
+        std::vector<int> n;
+        for (w.go_top(); !w.eof(); w.skip()) n.push_back(static_cast<int>(w.get(0).num()));
+        return n;
+    };
+    ASSERT_TRUE(_file_lock());
+    EXPECT_EQ(walk(), (std::vector<int>{1, 2, 3}));
+    other.send("write");
+    EXPECT_EQ(other.receive(), "no");  // our file lock holds every record
+    EXPECT_EQ(other.receive(), "left");
+    _db_unlock(0);
+    other.send("write");
+    EXPECT_EQ(other.receive(), "yes");
+    EXPECT_EQ(other.receive(), "written");
+    EXPECT_EQ(walk(), (std::vector<int>{1, 2, 200}));  // no lock: read from the file
+    other.send("write");
+    EXPECT_EQ(other.receive(), "yes");
+    EXPECT_EQ(other.receive(), "written");
+    ASSERT_TRUE(_file_lock());
+    // Records 2 and 3 were read ahead under the first lock; that window is gone.
+    w.go_to(2);
+    w.skip();
+    EXPECT_EQ(w.get(0).num(), 300);
+    EXPECT_EQ(walk(), (std::vector<int>{1, 2, 300}));
+    // Another area of this process on the same file shares the lock: it may write meanwhile.
+    areas().open(path, "U", {}, 0, false);
+    areas().find("U")->go_to(2);
+    areas().find("U")->put(0, Value(22));
+    areas().close(areas().find("U")->number());
+    w.go_to(2);
+    EXPECT_EQ(w.get(0).num(), 22);
+    EXPECT_EQ(walk(), (std::vector<int>{1, 22, 300}));
+    _db_unlock(0);
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
+}
+
 TEST_F(TwoStations, SimultaneousAppendsTakeDistinctRecords) {
     auto append = [&](const char* who) {
         auto t = Table::open(path);
