@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "docs/checks_documents.h"
-#include "docs/choose_returns.h"
 #include "docs/dates_period.h"
 #include "docs/doc_kinds.h"
 #include "docs/kinds_choice.h"
@@ -400,7 +399,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                         const std::string odn = codnosnik.as_str();
                         if (!alltrim(odn).empty() && nagl->seek(Value(branch_key() + odn)) &&
                             field_text(nagl, "odnosnik") == odn && sa_wt_kor.as_log())
-                            wtorne_zwroty(aWtorne, codnosnik);
+                            expr::call("WTORNE_ZWROTY", {aWtorne, codnosnik});
                         nagl->set_order(order);
                     }
                 }
