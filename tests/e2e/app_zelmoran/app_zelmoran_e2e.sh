@@ -1,88 +1,91 @@
 #!/usr/bin/env bash
-# The program on a demo data folder in a tmux pane: its title and main menu, the system
-# parameters screen opened from the menu, the goods-code picture changed and saved with
-# Ctrl+W, the menu left; exit code 0 and the new value in the parameter memory file.
+# The program on a demo data folder in a tmux pane: its title and main menu; values changed on
+# two parameter screens and saved with Ctrl+W (the goods-code picture of the system parameters,
+# an option and a number of the general parameters 2); the menu left with exit code 0 and the
+# new values in the parameter memory file. A second run shows the new values on the screens;
+# changes left with Esc there keep the memory file's bytes as they were.
 # Usage: app_zelmoran_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 prog="$1"
 brelstan="$2"
 memcheck="$3"
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup
 
-sock="zel-app-e2e-$$"
-work="$(mktemp -d)"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+file="$(param_file 0001 1)"
+[ -n "$file" ] || e2e_fail "no parameter file of 0001/1"
+for check in "sp_pict|XXXXXXXXXXXXX" "sp_kntopak|.F." "sp_nr_szer|20"; do
+  got="$("$memcheck" "$file" "${check%%|*}")" || e2e_fail "${check%%|*} missing in $file"
+  [ "$got" = "${check#*|}" ] || e2e_fail "demo value of ${check%%|*} is \"$got\""
+done
 
-mkdir -p "$work/c/LUMA_WRK" "$work/cwd"
-ZEL_DRIVE_C="$work/c" "$brelstan" --demo 'C:\LUMA_WRK' >/dev/null
-
-cat > "$work/run.sh" <<'RUN'
-#!/usr/bin/env bash
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-export ZEL_DRIVE_C="$2/c" ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_OPERATOR=Magazynier
-cd "$2/cwd"
-"$1" 'C:\LUMA_WRK'
-echo $? > "$2/rc"
-sleep 20
-RUN
-tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 bash "$work/run.sh" "$prog" "$work"
-
-screen() { tmux -L "$sock" capture-pane -p -t e2e; }
-wait_for() {
-  for _ in $(seq 1 150); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "not on the screen: $1"
-  screen
-  exit 1
-}
-keys() {
-  tmux -L "$sock" send-keys -t e2e "$@"
-  sleep 0.3
-}
-
+# First run: the operator given by name, the enterprise and branch by the environment.
+e2e_start ZEL_OPERATOR=Magazynier ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
-wait_for "Parametry"
-keys Enter
-wait_for "Parametry systemowe"
-keys Enter
-wait_for "Format skrótu przedmiotu obrotu"
+open_params_menu
+
+run_params_entry 1
+wait_for "Format skrótu przedmiotu obrotu: XXXXXXXXXXXXX"
 keys Down
 keys C-y
-keys -l "XX99"
+type_text "XX99"
+wait_for "Format skrótu przedmiotu obrotu: XX99 "
 keys C-w
-wait_for "Parametry systemowe"
-keys Escape
-keys Escape
-for _ in $(seq 1 100); do
-  [ -s "$work/rc" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/rc" ]; then
-  echo "the program did not end"
-  screen
-  exit 1
-fi
-rc="$(cat "$work/rc")"
-if [ "$rc" != "0" ]; then
-  echo "exit code $rc"
-  screen
-  exit 1
-fi
+wait_gone "Format skrótu przedmiotu obrotu:"
+wait_for "═Parametry═"
 
-file="$(find "$work/c" -iname 'SP00011.xpf' | head -n 1)"
-if [ -z "$file" ]; then
-  echo "no parameter file"
-  exit 1
-fi
-got="$("$memcheck" "$file" sp_pict)"
-if [ "$got" != "XX99" ]; then
-  echo "sp_pict in $file is \"$got\""
-  exit 1
-fi
+run_params_entry 9
+wait_for "Rozliczanie opakowań z kontrahentami: Nie"
+keys Space
+wait_for "Rozliczanie opakowań z kontrahentami: Tak"
+keys Down Down Down Down Down Down
+keys C-y
+type_text "30"
+keys C-w
+wait_gone "Rozliczanie opakowań z kontrahentami:"
+wait_for "═Parametry═"
+
+leave_program
+e2e_expect_end 0
+
+for check in "sp_pict|XX99" "sp_kntopak|.T." "sp_nr_szer|30"; do
+  got="$("$memcheck" "$file" "${check%%|*}")" || e2e_fail "${check%%|*} missing in $file"
+  [ "$got" = "${check#*|}" ] || e2e_fail "${check%%|*} in $file is \"$got\", expected ${check#*|}"
+done
+saved="$(sha256sum <"$file")"
+
+# Second run: the saved values are shown; changes left with Esc change nothing.
+e2e_start ZEL_OPERATOR=Magazynier ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "System VORNA - program ZELMORAN"
+open_params_menu
+
+run_params_entry 1
+wait_for "Format skrótu przedmiotu obrotu: XX99 "
+keys Down
+keys C-y
+type_text "YY12"
+wait_for "Format skrótu przedmiotu obrotu: YY12 "
+keys Escape
+wait_gone "Format skrótu przedmiotu obrotu:"
+wait_for "═Parametry═"
+
+run_params_entry 9
+wait_for "Rozliczanie opakowań z kontrahentami: Tak"
+wait_for "Szerokość kolumny \"Nr dokumentu\" w przeglądarkach: 30"
+keys Space
+wait_for "Rozliczanie opakowań z kontrahentami: Nie"
+keys Escape
+wait_gone "Rozliczanie opakowań z kontrahentami:"
+wait_for "═Parametry═"
+
+# Opened again in the same run: the values from before the Esc.
+run_params_entry 1
+wait_for "Format skrótu przedmiotu obrotu: XX99 "
+keys Escape
+wait_gone "Format skrótu przedmiotu obrotu:"
+wait_for "═Parametry═"
+
+leave_program
+e2e_expect_end 0
+[ "$(sha256sum <"$file")" = "$saved" ] || e2e_fail "the parameter file changed after Esc"
 echo "ok"

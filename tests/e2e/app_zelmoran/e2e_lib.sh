@@ -1,0 +1,150 @@
+# Shared helpers of the program's end-to-end scripts (sourced, not run).
+#
+# The program runs in a tmux server of our own (no user configuration) on an 80x25 pane, on a
+# demo data folder made by brelstan in a fresh temporary folder. Its exit code and its error
+# output (the sanitizers' reports among them) go to files of that folder. Every wait is a
+# bounded poll for a text on the screen; the tmux server and the folder are removed on every
+# way out of the script.
+#
+# The caller sets prog, brelstan and memcheck, then calls e2e_setup.
+
+e2e_fail() {
+  echo "FAIL: $*"
+  if [ -n "${sock:-}" ] && tmux -L "$sock" has-session -t e2e 2>/dev/null; then
+    echo "--- screen"
+    screen
+  fi
+  if [ -s "$work/stderr" ]; then
+    echo "--- error output of the program"
+    head -c 20000 "$work/stderr"
+  fi
+  exit 1
+}
+
+e2e_cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# Checks tmux (skip code 77 without it), makes the work folder and the demo data folder.
+e2e_setup() {
+  command -v tmux >/dev/null || {
+    echo "tmux is not installed"
+    exit 77
+  }
+  sock="zel-e2e-$(basename "$0" .sh)-$$"
+  work="$(mktemp -d)"
+  trap e2e_cleanup EXIT
+  trap 'exit 1' INT TERM HUP
+  mkdir -p "$work/c/LUMA_WRK" "$work/cwd"
+  ZEL_DRIVE_C="$work/c" "$brelstan" --demo 'C:\LUMA_WRK' >"$work/brelstan.out" 2>&1 ||
+    e2e_fail "brelstan --demo: $(cat "$work/brelstan.out")"
+  cfg="$work/c/LUMA_WRK"
+}
+
+# The parameter memory file of an enterprise and branch ("0001" "1").
+param_file() {
+  find "$cfg" -ipath "*/P$1/MEM/SP$1$2.xpf" | head -n 1
+}
+
+# Starts the program in a new tmux server; arguments are NAME=value settings of its
+# environment. The ZEL_* settings of the caller's environment never reach it; the station
+# number is fixed, so the station's memory lives in the configuration folder of the test.
+e2e_start() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -f "$work/rc" "$work/stderr"
+  {
+    echo '#!/usr/bin/env bash'
+    echo 'unset ZEL_OPERATOR ZEL_PRZEDS ZEL_ZAKLAD ZEL_MENU_DIR'
+    echo 'export LANG=C.UTF-8 LC_ALL=C.UTF-8 ZEL_STATION=7'
+    printf 'export ZEL_DRIVE_C=%q\n' "$work/c"
+    for setting in "$@"; do printf 'export %q\n' "$setting"; done
+    printf 'cd %q\n' "$work/cwd"
+    printf '%q %q 2>%q\n' "$prog" 'C:\LUMA_WRK' "$work/stderr"
+    printf 'echo $? >%q\n' "$work/rc.tmp"
+    printf 'mv %q %q\n' "$work/rc.tmp" "$work/rc"
+    echo 'exec sleep 300'
+  } >"$work/run.sh"
+  tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 bash "$work/run.sh"
+}
+
+screen() { tmux -L "$sock" capture-pane -p -t e2e; }
+
+# wait_for TEXT [SECONDS]: until the text is on the screen (20 s at most by default).
+wait_for() {
+  local limit=$((${2:-20} * 20))
+  for ((i = 0; i < limit; i++)); do
+    if screen | grep -qF -- "$1"; then return 0; fi
+    [ -s "$work/rc" ] && e2e_fail "the program ended (code $(cat "$work/rc")) before showing: $1"
+    sleep 0.05
+  done
+  e2e_fail "not on the screen: $1"
+}
+
+# wait_gone TEXT: until the text is no longer on the screen.
+wait_gone() {
+  for ((i = 0; i < 200; i++)); do
+    if ! screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.05
+  done
+  e2e_fail "still on the screen: $1"
+}
+
+# The line of the screen that holds TEXT (the first one).
+screen_line() { screen | grep -F -- "$1" | head -n 1; }
+
+keys() {
+  tmux -L "$sock" send-keys -t e2e "$@"
+  sleep 0.1
+}
+
+# Types a text literally.
+type_text() {
+  tmux -L "$sock" send-keys -t e2e -l -- "$1"
+  sleep 0.1
+}
+
+# e2e_expect_end [CODE]: the program ends with the code (0 by default) and wrote nothing to its
+# error output (a sanitizer report would be there).
+e2e_expect_end() {
+  local want="${1:-0}"
+  for ((i = 0; i < 300; i++)); do
+    [ -s "$work/rc" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/rc" ] || e2e_fail "the program did not end"
+  local rc
+  rc="$(cat "$work/rc")"
+  [ "$rc" = "$want" ] || e2e_fail "exit code $rc, expected $want"
+  [ ! -s "$work/stderr" ] || e2e_fail "the program wrote to its error output"
+}
+
+# The main menu is shown (its key help and first entry).
+MAIN_MENU="Zmiana przedsiębiorstwa/zakładu"
+MENU_HELP="Enter-Wybór,Esc-Powrót"
+
+# Opens the "Parametry" submenu from the main menu (the cursor on its first entry).
+open_params_menu() {
+  wait_for "$MAIN_MENU"
+  keys Home
+  keys Enter
+  wait_for "═Parametry═"
+}
+
+# From the "Parametry" submenu: the entry at position N (1-based) is run.
+run_params_entry() {
+  local moves=(Home)
+  for ((k = 1; k < $1; k++)); do moves+=(Down); done
+  keys "${moves[@]}"
+  keys Enter
+}
+
+# Leaves the main menu (the "Parametry" submenu closed first when it is open).
+leave_program() {
+  if screen | grep -qF "═Parametry═"; then
+    keys Escape
+    wait_gone "═Parametry═"
+  fi
+  wait_for "$MAIN_MENU"
+  keys Escape
+}
