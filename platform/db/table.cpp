@@ -254,7 +254,7 @@ Date Table::last_update() const {
 // ---------------------------------------------------------------------------------------------
 // File input and output
 
-void Table::pread_all(char* buf, size_t n, uint64_t at) const {
+size_t Table::pread_upto(char* buf, size_t n, uint64_t at) const {
     size_t done = 0;
     while (done < n) {
         ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(at + done));
@@ -262,9 +262,15 @@ void Table::pread_all(char* buf, size_t n, uint64_t at) const {
         if (r < 0)
             throw FileError(path_, std::string("read failed: ") + std::strerror(errno),
                             expr::EG_READ);
-        if (r == 0) throw FileError(path_, "file ends inside a record", expr::EG_READ);
+        if (r == 0) break;
         done += static_cast<size_t>(r);
     }
+    return done;
+}
+
+void Table::pread_all(char* buf, size_t n, uint64_t at) const {
+    if (pread_upto(buf, n, at) < n)
+        throw FileError(path_, "file ends inside a record", expr::EG_READ);
 }
 
 void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
@@ -349,18 +355,7 @@ void Table::stand_on_phantom() {
 
 bool Table::read_stored(uint32_t recno, char* out) {
     const size_t rl = h_.record_length;
-    uint64_t at = h_.header_length + uint64_t(recno - 1) * rl;
-    size_t done = 0;
-    while (done < rl) {
-        ssize_t r = ::pread(fd_, out + done, rl - done, static_cast<off_t>(at + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0)
-            throw FileError(path_, std::string("read failed: ") + std::strerror(errno),
-                            expr::EG_READ);
-        if (r == 0) return false;
-        done += static_cast<size_t>(r);
-    }
-    return true;
+    return pread_upto(out, rl, h_.header_length + uint64_t(recno - 1) * rl) == rl;
 }
 
 void Table::load(uint32_t recno) {

@@ -160,6 +160,8 @@ class Table {
     void flush_pending();
     void write_header_counts(bool with_count);
     uint32_t read_count_from_file();
+    // Reads up to n bytes (fewer only where the file ends); pread_all throws when it ends.
+    size_t pread_upto(char* buf, size_t n, uint64_t at) const;
     void pread_all(char* buf, size_t n, uint64_t at) const;
     void pwrite_all(const char* buf, size_t n, uint64_t at);
     void run_in_area(const std::function<void()>& work);
