@@ -1,5 +1,6 @@
 // The screen routines callable by name.
 #include "platform/expr/registry.h"
+#include "platform/expr/settings.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 
@@ -34,6 +35,16 @@ const expr::Registrar reg_devoutpict("DEVOUTPICT", [](expr::Args& a) {
 const expr::Registrar reg_setcursor("SETCURSOR", [](expr::Args& a) {
     return Value(a.missing(0) ? setcursor() : setcursor(n(a, 0)));
 });
+// SET(16): the cursor shape, as SETCURSOR keeps it.
+[[maybe_unused]] const bool g_cursor_setting = [] {
+    expr::install_setting(expr::kSetCursor, {[] { return Value(setcursor()); },
+                                             [](const Value& v) {
+                                                 if (v.is_num())
+                                                     setcursor(static_cast<int>(v.num()));
+                                             }});
+    return true;
+}();
+
 const expr::Registrar reg_dispbegin("DISPBEGIN", [](expr::Args&) {
     dispbegin();
     return Value();
