@@ -253,7 +253,9 @@ TEST_F(EditServices, FiscalWorkCheck) {
         ScreenShot s;
         if (*c.text) keys().action(s.take()).key(term::K_ENTER);
         EXPECT_EQ(fiscal::ok_fiskal(Value(0), c.klucz), c.result) << c.text;
-        if (*c.text) EXPECT_NE(s.text.find(c.text), std::string::npos) << c.text;
+        if (*c.text) {
+            EXPECT_NE(s.text.find(c.text), std::string::npos) << c.text;
+        }
     }
     EXPECT_EQ(keys().pending(), 0u);
 }

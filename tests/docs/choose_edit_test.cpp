@@ -183,7 +183,9 @@ TEST_P(ChooseEditCases, Admissibility) {
         ASSERT_EQ(calls.size(), 1u) << c.name;
         EXPECT_EQ(calls[0].mode, c.driver_mode) << c.name;
     }
-    if (*c.text) EXPECT_TRUE(shown(c.text)) << c.name << ": " << c.text;
+    if (*c.text) {
+        EXPECT_TRUE(shown(c.text)) << c.name << ": " << c.text;
+    }
     EXPECT_EQ(keys().pending(), 0u) << c.name;
 }
 
