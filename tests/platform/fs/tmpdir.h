@@ -1,6 +1,8 @@
 // A throw-away folder for one test, removed with everything in it afterwards.
 #pragma once
 
+#include "tests/support/temp_dir.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,24 +13,7 @@
 
 namespace fs_test {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "zelfs.XXXXXX").string();
-        path_ = ::mkdtemp(templ.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using TempDir = zel_test::TempDir;
 
 // Runs a test body inside a folder and comes back afterwards.
 class InFolder {

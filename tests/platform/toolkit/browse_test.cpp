@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,7 @@ namespace {
 using namespace platform::term;
 namespace fsys = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        char tmpl[] = "/tmp/zel_browse_XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fsys::remove_all(path_); }
-    std::string file(const std::string& n) const { return path_ + "/" + n; }
-
-  private:
-    std::string path_;
-};
+using TempDir = zel_test::TempDir;
 
 const std::vector<db::FieldDef> kFields = {
     {"PRZEDS", 'C', 2, 0}, {"FILT", 'C', 2, 0}, {"KOD", 'C', 6, 0}, {"NAZWA", 'C', 20, 0}};

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -89,19 +90,7 @@ TEST(ColumnDef, ConditionsCompareByTheColumnType) {
     }
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        char tmpl[] = "/tmp/zel_gen_XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fsys::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& n) const { return path_ + "/" + n; }
-
-  private:
-    std::string path_;
-};
+using TempDir = zel_test::TempDir;
 
 const std::vector<db::FieldDef> kFields = {{"PRZEDS", 'C', 2, 0},
                                            {"KOD", 'C', 6, 0},

@@ -2,6 +2,7 @@
 // folder, and printers reached through the print system's program or a device file with the
 // printer's code page.
 #include <sys/stat.h>
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,19 +23,7 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        char tmpl[] = "/tmp/zel_print_XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fsys::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& n) const { return path_ + "/" + n; }
-
-  private:
-    std::string path_;
-};
+using TempDir = zel_test::TempDir;
 
 class PrintDevice : public ::testing::Test {
   protected:

@@ -2,6 +2,8 @@
 // argument vector.
 #pragma once
 
+#include "tests/support/temp_dir.h"
+
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,24 +14,7 @@
 
 namespace cdx_test {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "zelcdx.XXXXXX").string();
-        path_ = ::mkdtemp(templ.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using TempDir = zel_test::TempDir;
 
 // Runs argv[0] with the arguments (no shell), returns its standard output; *status gets the
 // exit status (-1 when it could not run).
