@@ -22,7 +22,7 @@ bool registered(std::string_view name) {
 bool open_set(std::string_view aliases, std::string_view modes) {
     if (db::_open_set(aliases, modes)) return true;
     tk::kom3(Value::array(
-                 {Value("Nie moz`na otworzyc` zbioru danych !"), Value(db::last_table_error())}),
+                 {Value("Nie mox`na otworzyc` zbioru danych !"), Value(db::last_table_error())}),
              0, 0, 0);
     return false;
 }

@@ -34,6 +34,11 @@ std::string settings_file(std::string_view prefix);
 std::string p_przds();
 std::string p_zkld();
 
+// The stand-in of GET_SECRET(row, col, @cVar): a masked input of a password in a small window
+// at the position (kept on the screen); every character typed shows as "*". False when the
+// operator gave up with Esc (out is left alone).
+bool get_secret(int row, int col, std::string& out);
+
 // Registers the stand-ins of the routines that no layer has registered yet.
 void install_standin_services();
 

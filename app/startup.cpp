@@ -6,12 +6,14 @@
 #include "fiscal/devices.h"
 #include "goods/regroup.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
 #include "platform/term/backend.h"
@@ -106,6 +108,12 @@ void main(const Value& _pathini) {
     fs::station_nr();
     // 7-11: the enterprise and branch, the parameters and the exchange settings.
     svc::call("VORNA", {Value(kVersion)});
+    // Without an operator (a refused password) or without an enterprise and branch the run
+    // goes no further: nothing may be done anonymously, and blank codes would point the tables
+    // at the current folder. VORNA has said why.
+    if (!suite::operator_chosen() || alltrim(svc::p_przds()).empty() ||
+        alltrim(svc::p_zkld()).empty())
+        tk::mfkoniec();
     svc::call("INI_SP", {Value(svc::p_przds()), Value(svc::p_zkld())});
     for (const char* loader :
          {"INI_TAB_PAR", "XML_INI", "PCM_INI", "VAR_INI", "FINI_XML", "FINI_IMP"})

@@ -208,3 +208,72 @@ TEST_F(Startup, DrawerKeyIsOffWhileItsDialogueRuns) {
 }
 
 }  // namespace
+
+// The password window of the operator's log-in: the characters typed show as "*", Backspace
+// takes the last one back, Enter gives the text, Esc gives up and leaves the variable alone.
+TEST(GetSecret, MasksTheInputAndGivesUpWithEsc) {
+    term::install_virtual();
+    term::reset_keyboard();
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    ScreenShot typing;
+    keys.type("QW").key(term::K_BS).type("Z").action(typing.take()).key(term::K_ENTER);
+    std::string out;
+    ASSERT_TRUE(app::svc::get_secret(12, 20, out));
+    EXPECT_EQ(out, "QZ");
+    EXPECT_NE(typing.text.find("**"), std::string::npos);
+    EXPECT_EQ(typing.text.find("***"), std::string::npos);
+    EXPECT_EQ(typing.text.find("QZ"), std::string::npos);
+    EXPECT_NE(typing.text.find("Has\xc5\x82o"), std::string::npos);
+
+    keys.type("xyz").key(term::K_ESC);
+    std::string kept = "old";
+    EXPECT_FALSE(app::svc::get_secret(12, 20, kept));
+    EXPECT_EQ(kept, "old");
+    // Closed: the window is gone.
+    EXPECT_EQ(term::screen_text().find("Has\xc5\x82o"), std::string::npos);
+}
+
+// Nobody works anonymously: an operator whose password is refused never reaches the menu,
+// and neither does a run without an enterprise and branch (no tables are looked for in the
+// current folder).
+TEST_F(Startup, NoOperatorOrNoEnterpriseEndsBeforeTheMenu) {
+    suite::NewOperator op;
+    op.numer = 2;
+    op.nazwisko = "Kasjer";
+    op.uprawn = 1;
+    op.password = "tajne";
+    suite::add_operator(op);
+    db::areas().close_all();
+    struct EnvBack {
+        ~EnvBack() { ::unsetenv("ZEL_OPERATOR"); }
+    } env_back;
+
+    ::setenv("ZEL_OPERATOR", "2", 1);
+    ScreenShot refused;
+    bool menu_shown = false;
+    auto menu_check = [&] {
+        if (term::screen_text().find("Parametry") != std::string::npos) menu_shown = true;
+    };
+    keys().type("zle").key(term::K_ENTER).action(refused.take()).key(term::K_ENTER);
+    keys().key(term::K_ESC).key(term::K_ENTER);  // gives up, then the message
+    for (int i = 0; i < 4; ++i) keys().action(menu_check).key(term::K_ENTER);
+    try {
+        EXPECT_EQ(app::run_program(Value(dir)), 1);
+    } catch (const term::ScriptEnded&) {
+        ADD_FAILURE() << "the run went on after the log-in was refused";
+    }
+    EXPECT_NE(refused.text.find("dne has"), std::string::npos) << refused.text;
+    EXPECT_FALSE(menu_shown);
+
+    ::unsetenv("ZEL_OPERATOR");
+    TearDown();
+    SetUp();
+    ::setenv("ZEL_PRZEDS", "0009", 1);
+    ScreenShot first, second;
+    keys().action(first.take()).key(term::K_ENTER).action(second.take()).key(term::K_ENTER);
+    keys().action(menu_check).key(term::K_ESC);
+    EXPECT_EQ(app::run_program(Value(dir)), 1);
+    EXPECT_NE(first.text.find("0009"), std::string::npos) << first.text;
+    EXPECT_EQ(second.text.find("zbioru danych"), std::string::npos) << second.text;
+    EXPECT_FALSE(menu_shown);
+}
