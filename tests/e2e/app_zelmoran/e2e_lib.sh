@@ -123,8 +123,9 @@ e2e_expect_end() {
 MAIN_MENU="Zmiana przedsiębiorstwa/zakładu"
 MENU_HELP="Enter-Wybór,Esc-Powrót"
 
-# Opens the "Parametry" submenu from the main menu (the cursor on its first entry).
+# Opens the "Parametry" submenu from the main menu, unless it is open already.
 open_params_menu() {
+  if screen | grep -qF "═Parametry═"; then return 0; fi
   wait_for "$MAIN_MENU"
   keys Home
   keys Enter
