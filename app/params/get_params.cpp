@@ -50,10 +50,18 @@ std::string param_file() {
     return svc::settings_file("\\SP");
 }
 
-bool save_params() {
-    std::string file = param_file();
+bool save_settings(const std::string& file, std::string_view mask) {
     suite::ensure_folder_of(file);
-    return save_memvars(fs::map_path(file), "sp_*");
+    if (save_memvars(fs::map_path(file), mask)) return true;
+    // The operator must not take the screen's close for a save.
+    tk::kom3(Value::array({Value("Nie zapisano parametro`w !"),
+                           Value("Nie mox`na zapisac` pliku " + file + memorxpf())}),
+             0, 0, 3);
+    return false;
+}
+
+bool save_params() {
+    return save_settings(param_file(), "sp_*");
 }
 
 bool get_params(const Value& rodz) {

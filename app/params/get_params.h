@@ -17,8 +17,11 @@ bool get_params(const platform::Value& rodz);
 // PRZEDS_PATH(p_przds, .F.) + _KAT_MEM() + "\SP" + enterprise (blanks as "_") + branch.
 std::string param_file();
 // _SYMSAVE(param_file(), .T., "sp_*"): every public sp_* variable. False when the file could
-// not be written (the memory-file layer reports it).
+// not be written: the operator is told (and the memory-file layer logs why).
 bool save_params();
+// Saves the public variables matching a mask into a settings memory file given in the
+// program's path form (its folder made when missing); a failure is shown to the operator.
+bool save_settings(const std::string& file, std::string_view mask);
 
 // Assigns a program parameter (always the public, whatever privates are in scope).
 void set_param(std::string_view name, platform::Value v);

@@ -130,8 +130,7 @@ bool par_ksef() {
                            Value(p > 1 && p <= n ? fields.at(p).as_str().substr(0, 4) : "brak"));
         }
         save_params();
-        suite::ensure_folder_of(ksf_file());
-        save_memvars(fs::map_path(ksf_file()), "ksf_*");
+        save_settings(ksf_file(), "ksf_*");
     }
     ksfpar_release();
     term::k_set_zestaw(kolor);

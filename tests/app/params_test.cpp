@@ -112,6 +112,17 @@ TEST_F(Params, EscCommitsNothingAndSavesNothing) {
     EXPECT_EQ(memvar::get("sp_axiscom").num(), 0);
 }
 
+TEST_F(Params, SaveThatFailsIsShown) {
+    stdfs::remove(file);
+    stdfs::create_directories(file);  // the file's name is taken by a folder
+    ScreenShot message;
+    keys().key(K_SPACE).key(K_CTRL_W).action(message.take()).key(K_ENTER);
+    app::params::get_params(Value(9));
+    EXPECT_NE(message.text.find("Nie zapisano parametr"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("SP00011.xpf"), std::string::npos) << message.text;
+    EXPECT_TRUE(stdfs::is_directory(file));
+}
+
 TEST_F(Params, WithoutAScaleCtrlWSavesThePortTheScreenFound) {
     memvar::declare_public("sp_axiscom") = Value(2);
     keys().key(K_CTRL_W);
