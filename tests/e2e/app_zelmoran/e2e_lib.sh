@@ -6,18 +6,22 @@
 # bounded poll for a text on the screen; the tmux server and the folder are removed on every
 # way out of the script.
 #
-# The caller sets prog, brelstan and memcheck, then calls e2e_setup.
+# The caller sets prog, brelstan and memcheck, then calls e2e_setup. Several programs may run
+# at once, one per tmux session: S names the session the helpers act on ("e2e" by default).
+S=e2e
 
 e2e_fail() {
   echo "FAIL: $*"
-  if [ -n "${sock:-}" ] && tmux -L "$sock" has-session -t e2e 2>/dev/null; then
-    echo "--- screen"
+  if [ -n "${sock:-}" ] && tmux -L "$sock" has-session -t "$S" 2>/dev/null; then
+    echo "--- screen ($S)"
     screen
   fi
-  if [ -s "$work/stderr" ]; then
-    echo "--- error output of the program"
-    head -c 20000 "$work/stderr"
-  fi
+  for f in "$work"/stderr.*; do
+    if [ -s "$f" ]; then
+      echo "--- error output of the program (${f##*.})"
+      head -c 20000 "$f"
+    fi
+  done
   exit 1
 }
 
@@ -47,12 +51,13 @@ param_file() {
   find "$cfg" -ipath "*/P$1/MEM/SP$1$2.xpf" | head -n 1
 }
 
-# Starts the program in a new tmux server; arguments are NAME=value settings of its
-# environment. The ZEL_* settings of the caller's environment never reach it; the station
-# number is fixed, so the station's memory lives in the configuration folder of the test.
+# Starts the program in the tmux session S (a program still running there is ended first);
+# arguments are NAME=value settings of its environment. The ZEL_* settings of the caller's
+# environment never reach it; the station number is 7 unless set, so the station's memory
+# lives in the configuration folder of the test.
 e2e_start() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -f "$work/rc" "$work/stderr"
+  tmux -L "$sock" kill-session -t "$S" 2>/dev/null || true
+  rm -f "$work/rc.$S" "$work/stderr.$S"
   {
     echo '#!/usr/bin/env bash'
     echo 'unset ZEL_OPERATOR ZEL_PRZEDS ZEL_ZAKLAD ZEL_MENU_DIR'
@@ -60,22 +65,22 @@ e2e_start() {
     printf 'export ZEL_DRIVE_C=%q\n' "$work/c"
     for setting in "$@"; do printf 'export %q\n' "$setting"; done
     printf 'cd %q\n' "$work/cwd"
-    printf '%q %q 2>%q\n' "$prog" 'C:\LUMA_WRK' "$work/stderr"
-    printf 'echo $? >%q\n' "$work/rc.tmp"
-    printf 'mv %q %q\n' "$work/rc.tmp" "$work/rc"
+    printf '%q %q 2>%q\n' "$prog" 'C:\LUMA_WRK' "$work/stderr.$S"
+    printf 'echo $? >%q\n' "$work/rc.tmp.$S"
+    printf 'mv %q %q\n' "$work/rc.tmp.$S" "$work/rc.$S"
     echo 'exec sleep 300'
-  } >"$work/run.sh"
-  tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 bash "$work/run.sh"
+  } >"$work/run.$S.sh"
+  tmux -L "$sock" -f /dev/null new-session -d -s "$S" -x 80 -y 25 bash "$work/run.$S.sh"
 }
 
-screen() { tmux -L "$sock" capture-pane -p -t e2e; }
+screen() { tmux -L "$sock" capture-pane -p -t "$S"; }
 
 # wait_for TEXT [SECONDS]: until the text is on the screen (20 s at most by default).
 wait_for() {
   local limit=$((${2:-20} * 20))
   for ((i = 0; i < limit; i++)); do
     if screen | grep -qF -- "$1"; then return 0; fi
-    [ -s "$work/rc" ] && e2e_fail "the program ended (code $(cat "$work/rc")) before showing: $1"
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended (code $(cat "$work/rc.$S")) before showing: $1"
     sleep 0.05
   done
   e2e_fail "not on the screen: $1"
@@ -94,13 +99,13 @@ wait_gone() {
 screen_line() { screen | grep -F -- "$1" | head -n 1; }
 
 keys() {
-  tmux -L "$sock" send-keys -t e2e "$@"
+  tmux -L "$sock" send-keys -t "$S" "$@"
   sleep 0.1
 }
 
 # Types a text literally.
 type_text() {
-  tmux -L "$sock" send-keys -t e2e -l -- "$1"
+  tmux -L "$sock" send-keys -t "$S" -l -- "$1"
   sleep 0.1
 }
 
@@ -109,14 +114,14 @@ type_text() {
 e2e_expect_end() {
   local want="${1:-0}"
   for ((i = 0; i < 300; i++)); do
-    [ -s "$work/rc" ] && break
+    [ -s "$work/rc.$S" ] && break
     sleep 0.05
   done
-  [ -s "$work/rc" ] || e2e_fail "the program did not end"
+  [ -s "$work/rc.$S" ] || e2e_fail "the program did not end"
   local rc
-  rc="$(cat "$work/rc")"
+  rc="$(cat "$work/rc.$S")"
   [ "$rc" = "$want" ] || e2e_fail "exit code $rc, expected $want"
-  [ ! -s "$work/stderr" ] || e2e_fail "the program wrote to its error output"
+  [ ! -s "$work/stderr.$S" ] || e2e_fail "the program wrote to its error output"
 }
 
 # The main menu is shown (its key help and first entry).

@@ -69,7 +69,7 @@ keys Escape
 wait_for "Operator Sprzedawca nie został zalogowany."
 keys Enter
 for ((i = 0; i < 200; i++)); do
-  [ -s "$work/rc" ] && break
+  [ -s "$work/rc.$S" ] && break
   if screen | grep -qF "$CHOICE"; then
     keys Enter
     break
