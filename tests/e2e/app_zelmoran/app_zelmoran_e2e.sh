@@ -6,11 +6,8 @@
 # changes left with Esc there keep the memory file's bytes as they were.
 # Usage: app_zelmoran_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
-prog="$1"
-brelstan="$2"
-memcheck="$3"
 source "$(dirname "$0")/e2e_lib.sh"
-e2e_setup
+e2e_setup "$@"
 
 file="$(param_file 0001 1)"
 [ -n "$file" ] || e2e_fail "no parameter file of 0001/1"
@@ -79,11 +76,8 @@ wait_gone "Rozliczanie opakowań z kontrahentami:"
 wait_for "═Parametry═"
 
 # Opened again in the same run: the values from before the Esc.
-run_params_entry 1
-wait_for "Format skrótu przedmiotu obrotu: XX99 "
-keys Escape
-wait_gone "Format skrótu przedmiotu obrotu:"
-wait_for "═Parametry═"
+see_on_screen 1 "Format skrótu przedmiotu obrotu: XX99 "
+see_on_screen 9 "Rozliczanie opakowań z kontrahentami: Tak"
 
 leave_program
 e2e_expect_end 0

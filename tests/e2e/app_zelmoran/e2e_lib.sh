@@ -6,8 +6,9 @@
 # bounded poll for a text on the screen; the tmux server and the folder are removed on every
 # way out of the script.
 #
-# The caller sets prog, brelstan and memcheck, then calls e2e_setup. Several programs may run
-# at once, one per tmux session: S names the session the helpers act on ("e2e" by default).
+# A script sources this file and calls e2e_setup with its own arguments: the program, brelstan
+# and app_memcheck. Several programs may run at once, one per tmux session: S names the
+# session the helpers act on ("e2e" by default).
 S=e2e
 
 e2e_fail() {
@@ -30,8 +31,12 @@ e2e_cleanup() {
   rm -rf "$work"
 }
 
-# Checks tmux (skip code 77 without it), makes the work folder and the demo data folder.
+# e2e_setup PROGRAM BRELSTAN MEMCHECK: checks tmux (skip code 77 without it), makes the work
+# folder and the demo data folder.
 e2e_setup() {
+  prog="$1"
+  brelstan="$2"
+  memcheck="$3"
   command -v tmux >/dev/null || {
     echo "tmux is not installed"
     exit 77
@@ -143,6 +148,17 @@ run_params_entry() {
   for ((k = 1; k < $1; k++)); do moves+=(Down); done
   keys "${moves[@]}"
   keys Enter
+}
+
+# see_on_screen N TEXT: the parameter screen at position N of the "Parametry" submenu shows
+# the text; it is closed with Esc, back to the submenu.
+see_on_screen() {
+  open_params_menu
+  run_params_entry "$1"
+  wait_for "$2"
+  keys Escape
+  wait_gone "$2"
+  wait_for "═Parametry═"
 }
 
 # Leaves the main menu (the "Parametry" submenu closed first when it is open).

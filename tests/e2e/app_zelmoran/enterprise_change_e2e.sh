@@ -6,11 +6,8 @@
 # only, choosing the current pair again changes nothing, and the program ends with code 0.
 # Usage: enterprise_change_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
-prog="$1"
-brelstan="$2"
-memcheck="$3"
 source "$(dirname "$0")/e2e_lib.sh"
-e2e_setup
+e2e_setup "$@"
 
 file1="$(param_file 0001 1)"
 file2="$(param_file 0002 1)"
@@ -23,25 +20,9 @@ PICT="Format skrótu przedmiotu obrotu:"
 WIDTH="Szerokość kolumny \"Nr dokumentu\" w przeglądarkach:"
 CHOICE="Przedsiębiorstwo i zakład"
 
-# Screen 1 shows the picture given; closed with Esc.
-see_picture() {
-  open_params_menu
-  run_params_entry 1
-  wait_for "$PICT $1 "
-  keys Escape
-  wait_gone "$PICT"
-  wait_for "═Parametry═"
-}
-
-# Screen 9 shows the width given; closed with Esc.
-see_width() {
-  open_params_menu
-  run_params_entry 9
-  wait_for "$WIDTH $1"
-  keys Escape
-  wait_gone "$WIDTH"
-  wait_for "═Parametry═"
-}
+# Screens 1 and 9 show the picture and the width given.
+see_picture() { see_on_screen 1 "$PICT $1 "; }
+see_width() { see_on_screen 9 "$WIDTH $1"; }
 
 # The main menu's change of enterprise: the list with the current pair first; the pair on
 # the line given (1-based) is chosen.

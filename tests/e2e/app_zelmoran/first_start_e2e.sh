@@ -8,11 +8,8 @@
 #  - the next start asks for the operator again but takes the enterprise the station used last.
 # Usage: first_start_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
-prog="$1"
-brelstan="$2"
-memcheck="$3"
 source "$(dirname "$0")/e2e_lib.sh"
-e2e_setup
+e2e_setup "$@"
 
 file2="$(param_file 0002 1)"
 [ -n "$file2" ] || e2e_fail "no parameter file of 0002/1"
@@ -92,11 +89,7 @@ wait_for "$CHOICE"
 keys Home Down
 keys Enter
 wait_gone "$CHOICE"
-open_params_menu
-run_params_entry 1
-wait_for "Format skrótu przedmiotu obrotu: ZZ0002 "
-keys Escape
-wait_gone "Format skrótu przedmiotu obrotu:"
+see_on_screen 1 "Format skrótu przedmiotu obrotu: ZZ0002 "
 leave_program
 e2e_expect_end 0
 
@@ -105,11 +98,7 @@ e2e_start
 choose_operator 1
 wait_for "$MAIN_MENU"
 if screen | grep -qF "$CHOICE"; then e2e_fail "the enterprise was asked again"; fi
-open_params_menu
-run_params_entry 1
-wait_for "Format skrótu przedmiotu obrotu: ZZ0002 "
-keys Escape
-wait_gone "Format skrótu przedmiotu obrotu:"
+see_on_screen 1 "Format skrótu przedmiotu obrotu: ZZ0002 "
 leave_program
 e2e_expect_end 0
 echo "ok"

@@ -7,11 +7,8 @@
 # both answers of its deposit-packaging question.
 # Usage: params_screens_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
-prog="$1"
-brelstan="$2"
-memcheck="$3"
 source "$(dirname "$0")/e2e_lib.sh"
-e2e_setup
+e2e_setup "$@"
 
 file="$(param_file 0001 1)"
 [ -n "$file" ] || e2e_fail "no parameter file of 0001/1"

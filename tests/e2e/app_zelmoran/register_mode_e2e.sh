@@ -7,11 +7,8 @@
 # the change back (two questions) keeps the quantities too.
 # Usage: register_mode_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
-prog="$1"
-brelstan="$2"
-memcheck="$3"
 source "$(dirname "$0")/e2e_lib.sh"
-e2e_setup
+e2e_setup "$@"
 
 file="$(param_file 0001 1)"
 [ "$("$memcheck" "$file" sp_ceny)" = ".F." ] || e2e_fail "the demo register is not kept with price history"
@@ -67,10 +64,7 @@ wait_for "STAN_MAG"
 keys Enter
 wait_for "═Parametry═"
 [ "$("$memcheck" "$file" sp_ceny)" = ".F." ] || e2e_fail "the mode changed although the table was in use"
-run_params_entry 1
-wait_for "$WITH"
-keys Escape
-wait_gone "$REGISTER"
+see_on_screen 1 "$WITH"
 
 # Station a leaves; now the change goes through.
 S=a

@@ -5,11 +5,8 @@
 # not created).
 # Usage: start_failures_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
-prog="$1"
-brelstan="$2"
-memcheck="$3"
 source "$(dirname "$0")/e2e_lib.sh"
-e2e_setup
+e2e_setup "$@"
 
 # The whole data folder: every file's name and checksum (the event logs and the station's
 # memory of its last enterprise aside).
