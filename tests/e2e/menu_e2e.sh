@@ -7,22 +7,23 @@ prog="$1"
 menus="$2"
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
-sock="zel-e2e-$$"
 work="$(mktemp -d)"
+sock="$work/tmux.sock"
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -S "$sock" kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP PIPE
 
 # The program runs in a fresh server of our own (no user configuration); its exit code is
 # written to a file, then the pane stays a moment so the last screen can be read.
 printf '#!/usr/bin/env bash\nexport LANG=C.UTF-8 LC_ALL=C.UTF-8 ZEL_MENU_DIR="$2"\n"$1"\necho $? > "$3/rc"\nsleep 20\n' \
   > "$work/run.sh"
-tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
+tmux -S "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
   bash "$work/run.sh" "$prog" "$menus" "$work"
 
-screen() { tmux -L "$sock" capture-pane -p -t e2e; }
+screen() { tmux -S "$sock" capture-pane -p -t e2e; }
 wait_for() {
   for _ in $(seq 1 100); do
     if screen | grep -qF -- "$1"; then return 0; fi
@@ -33,7 +34,7 @@ wait_for() {
   exit 1
 }
 keys() {
-  tmux -L "$sock" send-keys -t e2e "$@"
+  tmux -S "$sock" send-keys -t e2e "$@"
   sleep 0.3
 }
 

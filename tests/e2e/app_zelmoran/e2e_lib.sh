@@ -13,7 +13,7 @@ S=e2e
 
 e2e_fail() {
   echo "FAIL: $*"
-  if [ -n "${sock:-}" ] && tmux -L "$sock" has-session -t "$S" 2>/dev/null; then
+  if [ -n "${sock:-}" ] && tmux -S "$sock" has-session -t "$S" 2>/dev/null; then
     echo "--- screen ($S)"
     screen
   fi
@@ -27,7 +27,7 @@ e2e_fail() {
 }
 
 e2e_cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -S "$sock" kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 
@@ -41,10 +41,10 @@ e2e_setup() {
     echo "tmux is not installed"
     exit 77
   }
-  sock="zel-e2e-$(basename "$0" .sh)-$$"
   work="$(mktemp -d)"
+  sock="$work/tmux.sock" # the server's socket goes with the work folder
   trap e2e_cleanup EXIT
-  trap 'exit 1' INT TERM HUP
+  trap 'exit 1' INT TERM HUP PIPE
   mkdir -p "$work/c/LUMA_WRK" "$work/cwd"
   ZEL_DRIVE_C="$work/c" "$brelstan" --demo 'C:\LUMA_WRK' >"$work/brelstan.out" 2>&1 ||
     e2e_fail "brelstan --demo: $(cat "$work/brelstan.out")"
@@ -61,7 +61,7 @@ param_file() {
 # environment never reach it; the station number is 7 unless set, so the station's memory
 # lives in the configuration folder of the test.
 e2e_start() {
-  tmux -L "$sock" kill-session -t "$S" 2>/dev/null || true
+  tmux -S "$sock" kill-session -t "$S" 2>/dev/null || true
   rm -f "$work/rc.$S" "$work/stderr.$S"
   {
     echo '#!/usr/bin/env bash'
@@ -75,10 +75,10 @@ e2e_start() {
     printf 'mv %q %q\n' "$work/rc.tmp.$S" "$work/rc.$S"
     echo 'exec sleep 300'
   } >"$work/run.$S.sh"
-  tmux -L "$sock" -f /dev/null new-session -d -s "$S" -x 80 -y 25 bash "$work/run.$S.sh"
+  tmux -S "$sock" -f /dev/null new-session -d -s "$S" -x 80 -y 25 bash "$work/run.$S.sh"
 }
 
-screen() { tmux -L "$sock" capture-pane -p -t "$S"; }
+screen() { tmux -S "$sock" capture-pane -p -t "$S"; }
 
 # wait_for TEXT [SECONDS]: until the text is on the screen (20 s at most by default).
 wait_for() {
@@ -104,13 +104,13 @@ wait_gone() {
 screen_line() { screen | grep -F -- "$1" | head -n 1; }
 
 keys() {
-  tmux -L "$sock" send-keys -t "$S" "$@"
+  tmux -S "$sock" send-keys -t "$S" "$@"
   sleep 0.1
 }
 
 # Types a text literally.
 type_text() {
-  tmux -L "$sock" send-keys -t "$S" -l -- "$1"
+  tmux -S "$sock" send-keys -t "$S" -l -- "$1"
   sleep 0.1
 }
 
