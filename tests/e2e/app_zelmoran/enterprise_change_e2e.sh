@@ -28,7 +28,7 @@ see_width() { see_on_screen 9 "$WIDTH $1"; }
 # the line given (1-based) is chosen.
 change_to_line() {
   leave_to_main_menu
-  keys End
+  keys Home Down
   keys Enter
   wait_for "$CHOICE"
   local first
