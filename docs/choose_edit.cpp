@@ -34,11 +34,7 @@ bool correction_mode(double co) {
 }
 
 Value field(db::WorkArea* w, std::string_view name) {
-    int i = w ? w->field_index(name) : -1;
-    return i < 0 ? Value() : w->get(i);
-}
-std::string field_text(db::WorkArea* w, std::string_view name) {
-    return field(w, name).as_str();
+    return db::field_value(w, name);
 }
 // A posting mark that is not empty (the book position is a number; a text counts too).
 bool posted(db::WorkArea* n) {

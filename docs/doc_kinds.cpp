@@ -21,8 +21,7 @@ namespace docs {
 namespace {
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v ? v->as_str() : std::string();
+    return memvar::text(name);
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ using namespace platform;
 namespace docs {
 
 std::string var_text(std::string_view name, std::string fallback) {
-    const Value* v = memvar::find(name);
-    return v && v->is_char() ? v->str() : fallback;
+    return memvar::text(name, std::move(fallback));
 }
 
 double var_num(std::string_view name, double fallback) {

@@ -14,8 +14,7 @@ namespace exchange {
 namespace {
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v ? v->as_str() : std::string();
+    return memvar::text(name);
 }
 
 // Declares a public with its initial value when no variable of that name exists.

@@ -12,8 +12,7 @@ namespace fiscal {
 namespace {
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v ? v->as_str() : std::string();
+    return memvar::text(name);
 }
 
 // A routine of the fiscal-printer driver, when one is installed.

@@ -15,8 +15,7 @@ namespace goods {
 namespace {
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v ? v->as_str() : std::string();
+    return memvar::text(name);
 }
 
 // The value of a line of the renumbering file: the text between its first two double quotes.

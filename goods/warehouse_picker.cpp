@@ -20,8 +20,7 @@ namespace goods {
 namespace {
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_char() ? v->str() : std::string();
+    return memvar::text(name);
 }
 
 double wyb_mag() {

@@ -38,8 +38,7 @@ char type_of_setting(size_t i) {  // 0-based
 }
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v ? v->as_str() : std::string();
+    return memvar::text(name);
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ namespace posting {
 namespace {
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_char() ? v->str() : std::string();
+    return memvar::text(name);
 }
 
 // Stand-in for the suite's description picker while no layer registers JAKI_OPIS: a pick list

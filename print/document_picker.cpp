@@ -35,11 +35,10 @@ bool var_log(const char* name) {
     return v && v->is_log() && v->log();
 }
 Value field(db::WorkArea* w, const char* name) {
-    int i = w ? w->field_index(name) : -1;
-    return i < 0 ? Value() : w->get(i);
+    return db::field_value(w, name);
 }
 std::string text(db::WorkArea* w, const char* name) {
-    return field(w, name).as_str();
+    return db::field_text(w, name);
 }
 
 double numeric_value(const std::string& s) {

@@ -22,8 +22,7 @@ namespace print {
 namespace {
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_char() ? v->str() : std::string();
+    return memvar::text(name);
 }
 
 bool all_digits(std::string_view s) {

@@ -21,15 +21,13 @@ const char* const kSeparator = "\r\n/\r\n";
 const char* const kRegisterKinds = "FV|WD|EX|NO|ND|SW|ID|WT|IS|DN";
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_char() ? v->str() : std::string();
+    return memvar::text(name);
 }
 Value field(db::WorkArea* w, const char* name) {
-    int i = w ? w->field_index(name) : -1;
-    return i < 0 ? Value() : w->get(i);
+    return db::field_value(w, name);
 }
 std::string text(db::WorkArea* w, const char* name) {
-    return field(w, name).as_str();
+    return db::field_text(w, name);
 }
 std::string date_text(db::WorkArea* w) {
     Value d = field(w, "data_dok");

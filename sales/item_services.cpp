@@ -15,13 +15,7 @@ namespace sales {
 namespace {
 
 std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_char() ? v->str() : std::string();
-}
-
-std::string field_text(db::WorkArea* w, const char* name) {
-    int i = w ? w->field_index(name) : -1;
-    return i < 0 ? std::string() : w->get(i).as_str();
+    return memvar::text(name);
 }
 
 }  // namespace

@@ -73,6 +73,11 @@ Value& get(std::string_view name) {
     throw RuntimeError(std::string(name), "variable does not exist", 3);
 }
 
+std::string text(std::string_view name, std::string fallback) {
+    const Value* v = find(name);
+    return v ? v->as_str(std::move(fallback)) : fallback;
+}
+
 Value& declare_public(std::string_view name) {
     Store& s = store();
     std::string key = canonical(name);

@@ -21,6 +21,10 @@ std::string canonical(std::string_view name);
 Value* find(std::string_view name);
 // Like find, but a missing variable is a runtime error naming it.
 Value& get(std::string_view name);
+// The visible variable's text (character or memo), or the fallback when it is missing or of
+// another type.
+std::string text(std::string_view name, std::string fallback = {});
+
 // Assigns to the visible variable; a name not declared anywhere becomes a private of the
 // innermost open scope (a public when no scope is open), as the runtime does.
 Value& assign(std::string_view name, Value v);

@@ -457,4 +457,13 @@ void WorkAreas::field_put(int area, int index, const Value& v) {
     w->put(index, v);
 }
 
+Value field_value(WorkArea* w, std::string_view name) {
+    int i = w ? w->field_index(name) : -1;
+    return i < 0 ? Value() : w->get(i);
+}
+
+std::string field_text(WorkArea* w, std::string_view name) {
+    return field_value(w, name).as_str();
+}
+
 }  // namespace platform::db

@@ -106,6 +106,11 @@ class WorkArea {
     std::vector<Relation> relations_;
 };
 
+// A field of the area's current record by name: nil when there is no area or no such field.
+Value field_value(WorkArea* w, std::string_view name);
+// The same as text: "" when the field is missing or not a text.
+std::string field_text(WorkArea* w, std::string_view name);
+
 class WorkAreas : public expr::DataEnvironment {
   public:
     WorkAreas();
