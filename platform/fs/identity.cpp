@@ -98,7 +98,7 @@ std::string nazwa_procesu() {
             ::close(fd);
             problem = "Wszystkie nazwy procesu w " + path + " sa` zaje`te";
         } else {
-            problem = "Nie moz`na utworzyc` pliku " + path;
+            problem = "Nie mox`na utworzyc` pliku " + path;
         }
         s.name = slot_name(static_cast<int>(me % 1000));
         s.owner = me;

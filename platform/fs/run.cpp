@@ -146,7 +146,7 @@ int run_program(const std::vector<std::string>& argv, const RunOptions& options,
                  : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
     if (rc != 0) {
         set_message(message,
-                    "Nie moz`na uruchomic` programu " + argv[0] + ": " + std::strerror(rc));
+                    "Nie mox`na uruchomic` programu " + argv[0] + ": " + std::strerror(rc));
         return -1;
     }
     set_message(message, "");

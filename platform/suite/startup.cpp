@@ -124,7 +124,8 @@ bool vorna(std::string_view version) {
     ensure_nip_routines();  // the customer table's keys call OK_NIP
     install_table_locator();
 
-    choose_operator();
+    // No operator, no run: a refused password must not go on to the enterprise choice.
+    if (!choose_operator()) return false;
 
     const char* env_e = std::getenv("ZEL_PRZEDS");
     const char* env_b = std::getenv("ZEL_ZAKLAD");
