@@ -721,31 +721,32 @@ uint32_t CdxFile::version() {
     return version_;
 }
 
-CdxTag& CdxFile::add_tag(const CdxTagSpec& spec) {
-    std::string name = upper(spec.name);
+CdxTag& CdxFile::add_tag(const CdxTagSpec& tag_def) {
+    std::string name = upper(tag_def.name);
     if (name.empty() || name.size() > kDirKeyLen)
-        fail("tag name \"" + spec.name + "\" must have 1 to 10 characters");
+        fail("tag name \"" + tag_def.name + "\" must have 1 to 10 characters");
     for (char c : name)
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            fail("tag name \"" + spec.name + "\" may hold only letters, digits and _");
-    size_t klen = spec.type == CdxKeyType::Character ? spec.key_len : cdx_fixed_key_len(spec.type);
+            fail("tag name \"" + tag_def.name + "\" may hold only letters, digits and _");
+    size_t klen =
+        tag_def.type == CdxKeyType::Character ? tag_def.key_len : cdx_fixed_key_len(tag_def.type);
     if (klen == 0 || klen > kMaxKeyLen)
         fail("tag " + name + ": key length must be 1 to 240, not " + std::to_string(klen));
-    if (spec.key_expr.empty()) fail("tag " + name + ": no key expression");
-    if (spec.key_expr.size() + spec.for_expr.size() + 2 > 512)
+    if (tag_def.key_expr.empty()) fail("tag " + name + ": no key expression");
+    if (tag_def.key_expr.size() + tag_def.for_expr.size() + 2 > 512)
         fail("tag " + name + ": key and FOR expressions too long");
     WriteLock lk(*this);
     drop_tag(name);
     std::unique_ptr<CdxTag> t(new CdxTag(this));
     t->name_ = name;
-    t->key_expr_ = spec.key_expr;
-    t->for_expr_ = spec.for_expr;
+    t->key_expr_ = tag_def.key_expr;
+    t->for_expr_ = tag_def.for_expr;
     t->key_len_ = klen;
-    t->type_ = spec.type;
-    t->unique_ = spec.unique;
-    t->descending_ = spec.descending;
-    t->options_ = kOptCompact | kOptCompound | (spec.unique ? kOptUnique : 0) |
-                  (spec.for_expr.empty() ? 0 : kOptFor);
+    t->type_ = tag_def.type;
+    t->unique_ = tag_def.unique;
+    t->descending_ = tag_def.descending;
+    t->options_ = kOptCompact | kOptCompound | (tag_def.unique ? kOptUnique : 0) |
+                  (tag_def.for_expr.empty() ? 0 : kOptFor);
     uint64_t end = (file_size_ + kPage - 1) / kPage * kPage;
     if (end + 1024 > 0xFFFFFE00u) fail("the index file is full");
     t->header_ = static_cast<uint32_t>(end);

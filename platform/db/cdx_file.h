@@ -164,7 +164,7 @@ class CdxFile {
     // The tag of this name (case ignored), nullptr when there is none.
     CdxTag* find_tag(std::string_view name);
     // Adds an empty tag; a tag of the same name is dropped first.
-    CdxTag& add_tag(const CdxTagSpec& spec);
+    CdxTag& add_tag(const CdxTagSpec& tag_def);
     void drop_tag(std::string_view name);
 
     // The change counter of the file (raised by every change by any process).

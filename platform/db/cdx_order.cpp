@@ -548,28 +548,29 @@ void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& pro
     o.tag().build(std::move(entries));
 }
 
-CdxOrder& CdxBag::index_on(const IndexOnSpec& spec, const std::function<void(uint32_t)>& progress,
-                           const Value& key_block) {
+CdxOrder& CdxBag::index_on(const IndexOnSpec& tag_def,
+                           const std::function<void(uint32_t)>& progress, const Value& key_block) {
     CdxTagSpec ts;
-    ts.name = spec.tag;
-    ts.key_expr = spec.key_expr;
-    ts.for_expr = spec.for_expr;
-    ts.unique = spec.unique;
-    ts.descending = spec.descending;
+    ts.name = tag_def.tag;
+    ts.key_expr = tag_def.key_expr;
+    ts.for_expr = tag_def.for_expr;
+    ts.unique = tag_def.unique;
+    ts.descending = tag_def.descending;
     in_area([&] {
         // The key's type and length come from its value for the record the table shows.
-        Value v = expr::compile(spec.key_expr)->eval();
+        Value v = expr::compile(tag_def.key_expr)->eval();
         ts.type = cdx_key_type_of(v);
         ts.key_len = ts.type == CdxKeyType::Character ? v.str().size() : 0;
-        if (!spec.for_expr.empty()) expr::compile(spec.for_expr);  // a syntax error stops here
+        if (!tag_def.for_expr.empty())
+            expr::compile(tag_def.for_expr);  // a syntax error stops here
     });
     if (ts.type == CdxKeyType::Character && ts.key_len == 0)
         throw CdxError(file_->path(),
-                       "tag " + spec.tag + ": the key expression gives an empty text",
+                       "tag " + tag_def.tag + ": the key expression gives an empty text",
                        kErrDataWidth);
     file_->add_tag(ts);
     sync_orders();
-    CdxOrder* o = find_order(spec.tag);
+    CdxOrder* o = find_order(tag_def.tag);
     rebuild_order(*o, progress, key_block);
     return *o;
 }

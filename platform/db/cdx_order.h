@@ -123,7 +123,7 @@ class CdxBag : public OrderBag {
     // INDEX ON ... TAG ...: adds the tag (replacing one of the same name) and builds it from
     // every record of the table; `progress` is called with each record number visited.
     // A code block as key_block gives each record's key instead of the key expression.
-    CdxOrder& index_on(const IndexOnSpec& spec,
+    CdxOrder& index_on(const IndexOnSpec& tag_def,
                        const std::function<void(uint32_t recno)>& progress = {},
                        const Value& key_block = Value());
     // Builds one order again from the table.

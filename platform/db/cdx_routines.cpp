@@ -123,7 +123,7 @@ CdxBag& ord_list_add(WorkArea& a, const std::string& path) {
     return ref;
 }
 
-CdxOrder& ord_create(WorkArea& a, const std::string& bag_path, const IndexOnSpec& spec,
+CdxOrder& ord_create(WorkArea& a, const std::string& bag_path, const IndexOnSpec& tag_def,
                      const Value& key_block) {
     AreaGuard g(a.number());
     a.table().flush_record();
@@ -149,7 +149,7 @@ CdxOrder& ord_create(WorkArea& a, const std::string& bag_path, const IndexOnSpec
         // The table's own index opens with it from now on, here and at other stations.
         if (bag_path.empty() && !a.table().read_only()) a.table().set_structural_index(true);
     }
-    IndexOnSpec s = spec;
+    IndexOnSpec s = tag_def;
     if (s.tag.empty()) s.tag = upper(stem(bag->path())).substr(0, 10);
     CdxOrder& o = bag->index_on(s, {}, key_block);
     return o;

@@ -31,7 +31,7 @@ void close_ind(WorkArea& a);
 CdxBag& ord_list_add(WorkArea& a, const std::string& path);
 // INDEX ON: adds a tag to the index file bag_path (the table's structural index when empty;
 // created when missing) and builds it; key_block, when a block, gives each record's key.
-CdxOrder& ord_create(WorkArea& a, const std::string& bag_path, const IndexOnSpec& spec,
+CdxOrder& ord_create(WorkArea& a, const std::string& bag_path, const IndexOnSpec& tag_def,
                      const Value& key_block = Value());
 
 }  // namespace platform::db

@@ -128,13 +128,13 @@ void create_table(const std::string& folder, const TableSchema& s, const Fill& f
         if (fill) fill(w);
         w.table().flush_record();
         for (const TagDef* t : tags) {
-            db::IndexOnSpec spec;
-            spec.tag = t->name;
-            spec.key_expr = t->key;
-            spec.for_expr = t->for_cond;
-            spec.unique = t->unique;
-            spec.descending = t->descending;
-            db::ord_create(w, "", spec);
+            db::IndexOnSpec tag_def;
+            tag_def.tag = t->name;
+            tag_def.key_expr = t->key;
+            tag_def.for_expr = t->for_cond;
+            tag_def.unique = t->unique;
+            tag_def.descending = t->descending;
+            db::ord_create(w, "", tag_def);
         }
     }
 }

@@ -12,7 +12,7 @@ namespace platform::suite::detail {
 // Parses a field list written as "name Tlen[.dec], ..." e.g.
 // "przeds C4, magazyn N3, cena N13.2, aktualny L, data_dok D, opis M".
 // L, D and M take their fixed lengths (1, 8, 10). Throws std::logic_error on a malformed item.
-std::vector<FieldDef> fields(std::string_view spec);
+std::vector<FieldDef> fields(std::string_view field_list);
 
 // A tag with the "! DELETED ()" style condition given verbatim (or none).
 TagDef tag(std::string name, std::string key, std::string for_cond = {});

@@ -109,12 +109,13 @@ const std::vector<std::string>& startup_tables() {
 
 namespace detail {
 
-std::vector<FieldDef> fields(std::string_view spec) {
+std::vector<FieldDef> fields(std::string_view field_list) {
     std::vector<FieldDef> out;
-    while (!trim(spec).empty()) {
-        size_t comma = spec.find(',');
-        std::string_view item = trim(spec.substr(0, comma));
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    while (!trim(field_list).empty()) {
+        size_t comma = field_list.find(',');
+        std::string_view item = trim(field_list.substr(0, comma));
+        field_list =
+            comma == std::string_view::npos ? std::string_view{} : field_list.substr(comma + 1);
         size_t sp = item.find(' ');
         if (sp == std::string_view::npos)
             throw std::logic_error("field without a type: " + std::string(item));
@@ -170,13 +171,13 @@ std::vector<TagDef> numbered(std::vector<std::string> keys) {
     return out;
 }
 
-TableSchema table(std::string name, TableKind kind, std::string owner, std::string_view spec,
+TableSchema table(std::string name, TableKind kind, std::string owner, std::string_view field_list,
                   std::vector<TagDef> tags) {
     TableSchema t;
     t.name = std::move(name);
     t.kind = kind;
     t.owner = std::move(owner);
-    t.fields = fields(spec);
+    t.fields = fields(field_list);
     t.tags = std::move(tags);
     for (const auto& f : t.fields)
         if (f.type == 'M') t.memo = true;

@@ -185,14 +185,14 @@ PrinterConfig printer_config() {
     if (!s.have_printer) {
         PrinterConfig c;
         if (const char* p = std::getenv("ZEL_PRINTER")) {
-            std::string spec = p;
-            if (spec.rfind("device:", 0) == 0) {
+            std::string printer_setting = p;
+            if (printer_setting.rfind("device:", 0) == 0) {
                 c.kind = PrinterConfig::Kind::DeviceFile;
-                c.name = spec.substr(7);
-            } else if (spec.rfind("queue:", 0) == 0) {
-                c.name = spec.substr(6);
+                c.name = printer_setting.substr(7);
+            } else if (printer_setting.rfind("queue:", 0) == 0) {
+                c.name = printer_setting.substr(6);
             } else {
-                c.name = spec;
+                c.name = printer_setting;
             }
         }
         if (const char* cp = std::getenv("ZEL_PRINTER_CP")) c.codepage = std::atoi(cp);

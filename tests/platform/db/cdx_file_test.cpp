@@ -167,8 +167,8 @@ TEST_P(TagModel, RandomInsertsAndDeletesKeepTheModelsOrder) {
     const TagCase c = GetParam();
     TempDir dir;
     auto f = CdxFile::create(dir / "m.cdx");
-    CdxTagSpec spec{"T1", "X", "", c.type, c.len, c.unique, false};
-    CdxTag& t = f->add_tag(spec);
+    CdxTagSpec tag_def{"T1", "X", "", c.type, c.len, c.unique, false};
+    CdxTag& t = f->add_tag(tag_def);
     std::mt19937 rng(7);
     std::set<Entry> model;
     std::map<std::string, uint32_t> first_of_key;
