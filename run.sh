@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ZEL_TARGETS="zelmoran brelstan" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BENCH=OFF
 export ZEL_DRIVE_C="${ZEL_DRIVE_C:-$root/demo/c}"
 mkdir -p "$ZEL_DRIVE_C/LUMA_WRK"
 if [ -x "$root/build/platform/suite/brelstan" ] && [ ! -e "$ZEL_DRIVE_C/LUMA_WRK/.demo" ]; then

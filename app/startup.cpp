@@ -2,7 +2,7 @@
 
 #include "app/params/par_mag.h"
 #include "app/services.h"
-#include "docs/doc_kinds.h"
+#include "documents/doc_kinds.h"
 #include "fiscal/devices.h"
 #include "goods/regroup.h"
 #include "platform/core/memvar.h"
@@ -134,7 +134,7 @@ void main(const Value& _pathini) {
         tk::mfkoniec();
     reopen_tables_on_enterprise_change();
     // 13: the group renumbering, then the document kinds.
-    if (!goods::okoldzmgr() || !docs::przep_dok()) {
+    if (!goods::okoldzmgr() || !documents::przep_dok()) {
         svc::close_set("FORMAT_N");
         tk::mfkoniec();
     }

@@ -29,6 +29,7 @@ function(zel_library name)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_a>")
+    set_property(GLOBAL APPEND PROPERTY ZEL_LIBRARIES ${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -36,21 +37,35 @@ function(zel_library name)
   endif()
 endfunction()
 
-# zel_test(<name> [DEPS lib...])
-# One GoogleTest binary of every .cpp in the calling folder, registered with CTest.
+# zel_program_libraries()
+# The one aggregate of every library of the program (platform layers and areas). The program,
+# every test binary and every benchmark link exactly this, so a test never runs a routine that
+# the program lacks. Called once, after every library folder has been added.
+function(zel_program_libraries)
+  get_property(libs GLOBAL PROPERTY ZEL_LIBRARIES)
+  add_library(zel_program INTERFACE)
+  target_link_libraries(zel_program INTERFACE ${libs})
+endfunction()
+
+# zel_test(<name>)
+# One GoogleTest binary of every .cpp in the calling folder; each test case is its own CTest
+# entry, so cases run in parallel.
+include(GoogleTest)
 function(zel_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(test_${name} ${srcs})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(test_${name} PRIVATE zel_program GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE
     ZEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZEL_SHARED_DIR="${ZEL_SHARED_DIR}"
     ZEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
-           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+  gtest_discover_tests(test_${name}
+    TEST_PREFIX "${name}."
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600)
 endfunction()

@@ -1,0 +1,260 @@
+#include "documents/doc_kinds.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/identity.h"
+#include "platform/toolkit/mainmenu.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace documents {
+namespace {
+
+std::string var_text(const char* name) {
+    return memvar::text(name);
+}
+
+}  // namespace
+
+bool przep_dok() {
+    db::WorkAreas& areas = db::areas();
+    const int area = areas.current_area();
+    memvar::PrivateScope scope;
+    scope.declare("_file_error", Value(0));
+    const std::string base = fs::nazwa_procesu();
+    const std::string folder = db::przeds_path();
+    const std::string dbf = folder + "/" + base + ".dbf";
+    const std::string branch = var_text("p_przds") + var_text("p_zkld");
+    bool result = false;
+    auto finish = [&] {
+        areas.select_area(area);
+        return result;
+    };
+
+    db::WorkArea* dok = areas.find("dokument");
+    if (!dok || !dok->seek(Value(branch))) {
+        tk::kom3(Value("Brak dokumento`w w bazie dokument.dbf dla wybranego zakl`adu !"), 0, 0, 3);
+        return finish();
+    }
+    // Export: every field, the rows of the branch from the one found onwards.
+    try {
+        std::vector<db::FieldDef> defs;
+        for (const db::Field& f : dok->table().fields())
+            defs.push_back({f.name, f.type, f.length, f.decimals});
+        db::Table::create(dbf, defs);
+        std::unique_ptr<db::Table> out = db::Table::open(dbf, {.exclusive = true});
+        int fp = dok->field_index("przeds"), fz = dok->field_index("zaklad");
+        const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+        while (!dok->eof() && dok->get(fp).as_str() == przeds && dok->get(fz).as_str() == zaklad) {
+            out->append_blank();
+            for (int i = 0; i < dok->table().field_count(); ++i) out->put(i, dok->get(i));
+            if (dok->table().deleted()) out->set_deleted(true);
+            dok->skip(1);
+        }
+        out->close();
+    } catch (const RuntimeError&) {
+        memvar::assign("_file_error", Value(1));
+    }
+    if (memvar::get("_file_error").as_num() != 0) return finish();
+
+    int n = 0;
+    try {
+        n = areas.open(dbf, "baza_dok", {.exclusive = true}, 0, true);
+    } catch (const RuntimeError&) {
+        n = 0;
+    }
+    if (n == 0 || !areas.area(n)) {
+        tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej \"" + base + ".dbf\" ."),
+                               Value("Biex`a`ca operacja nie jest mox`liwa !")}),
+                 0, 0, 10);
+        return finish();
+    }
+    db::WorkArea& w = *areas.area(n);
+    memvar::assign("_file_error", Value(0));
+    try {
+        std::unique_ptr<db::CdxBag> bag =
+            db::CdxBag::create(w.table(), folder + "/" + base + ".cdx", false);
+        db::CdxBag& b = *bag;
+        w.table().attach(std::move(bag));
+        b.index_on(
+            {base, "baza_dok->przeds + baza_dok->zaklad + baza_dok->dokument", "!DELETED ()"});
+        w.set_order(1);
+    } catch (const RuntimeError&) {
+        memvar::assign("_file_error", Value(1));
+    }
+    if (memvar::get("_file_error").as_num() == 0) {
+        w.clear_relations();
+        w.set_relation(dok->number(), "p_przds + p_zkld + baza_dok->dokument");
+        w.go_top();
+        result = true;
+    } else {
+        areas.close(n);
+        std::remove(dbf.c_str());
+    }
+    return finish();
+}
+
+bool czy_sa_doki() {
+    db::WorkAreas& areas = db::areas();
+    const int area = areas.current_area();
+    bool found = false;
+    if (db::WorkArea* dok = areas.find("dokument")) {
+        const int order = dok->order_number();
+        areas.select_area(dok->number());
+        try {
+            dok->set_order(1);
+            found = dok->seek(Value(var_text("p_przds") + var_text("p_zkld")));
+        } catch (const RuntimeError&) {
+            found = false;
+        }
+        dok->set_order(order);
+    }
+    areas.select_area(area);
+    if (!found)
+        tk::kom3(
+            Value::array({Value("Baza dokumento`w dla wybranego przeds. i zakl`adu jest pusta."),
+                          Value("Nalex`y ja` uzupel`nic` w module BRELSTAN (opcja "
+                                "\"Dokumenty\") !")}),
+            0, 0, 10);
+    return found;
+}
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string same_folder(std::string f) {
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f;
+}
+
+}  // namespace
+
+std::vector<std::string> reopen_tables(const std::string& old_folder,
+                                       const std::string& new_folder) {
+    std::vector<std::string> failed;
+    const std::string from = same_folder(old_folder), to = same_folder(new_folder);
+    if (from == to) return failed;
+    db::WorkAreas& areas = db::areas();
+    struct Open {
+        int number;
+        std::string alias, file;
+        db::OpenOptions options;
+        int order;
+        std::vector<std::pair<int, std::string>> relations;
+    };
+    std::vector<Open> moved;
+    for (int n = 1; n <= areas.highest_used(); ++n) {
+        db::WorkArea* w = areas.area(n);
+        if (!w || same_folder(folder_of(w->table().path())) != from) continue;
+        Open o{n,
+               w->alias(),
+               name_of(w->table().path()),
+               {.exclusive = w->table().exclusive(), .read_only = w->table().read_only()},
+               w->order_number(),
+               {}};
+        for (const db::WorkArea::Relation& r : w->relations())
+            o.relations.push_back({r.child, r.text});
+        moved.push_back(std::move(o));
+    }
+    const int current = areas.current_area();
+    for (const Open& o : moved) areas.close(o.number);
+    std::vector<const Open*> reopened;
+    for (const Open& o : moved) {
+        std::string path = db::find_file_nocase(to, o.file);
+        if (path.empty()) path = to + "/" + o.file;
+        try {
+            areas.open(path, o.alias, o.options, o.number, false);
+            db::WorkArea* w = areas.area(o.number);
+            w->set_order(o.order);
+            w->go_top();
+            reopened.push_back(&o);
+        } catch (const RuntimeError&) {
+            failed.push_back(o.alias);
+        }
+    }
+    for (const Open* o : reopened)
+        for (const auto& [child, text] : o->relations)
+            if (areas.area(child)) areas.area(o->number)->set_relation(child, text);
+    areas.select_area(current);
+    return failed;
+}
+
+void go_wyb_zakl() {
+    db::WorkAreas& areas = db::areas();
+    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+    const std::string old_folder = db::przeds_path();
+    const int area = areas.current_area();
+    expr::call("WYB_ZAKL");
+    if (var_text("p_przds") == przeds && var_text("p_zkld") == zaklad) {
+        areas.select_area(area);
+        return;
+    }
+    tk::WindowGuard note(tk::kom4(Value("inicjacja parametro`w dla przeds./zakl`adu ...")));
+    // Another enterprise: its tables live in its own data folder.
+    std::string old_copy;
+    if (db::WorkArea* b = areas.find("baza_dok")) old_copy = b->table().path();
+    if (var_text("p_przds") != przeds) {
+        if (db::WorkArea* b = areas.find("baza_dok")) areas.close(b->number());
+        std::vector<std::string> failed = reopen_tables(old_folder, db::przeds_path());
+        if (!failed.empty()) {
+            std::string names;
+            for (const std::string& f : failed) names += (names.empty() ? "" : ", ") + f;
+            tk::kom3(Value::array({Value("Nie udal`o sie` otworzyc` baz nowego przedsie`biorstwa:"),
+                                   Value(names)}),
+                     0, 0, 10);
+            note.close();
+            tk::mfkoniec();
+            return;
+        }
+    }
+    expr::call("INI_SP", {Value(var_text("p_przds")), Value(var_text("p_zkld"))});
+    for (const char* loader :
+         {"INI_TAB_PAR", "XML_INI", "PCM_INI", "VAR_INI", "FINI_XML", "FINI_IMP"})
+        expr::call(loader);
+    if (db::WorkArea* b = areas.find("baza_dok")) areas.close(b->number());
+    // A work copy left in the previous enterprise's folder is of no further use.
+    if (!old_copy.empty() && folder_of(old_copy) != same_folder(db::przeds_path())) {
+        std::remove(old_copy.c_str());
+        std::string cdx = old_copy.substr(0, old_copy.size() - 4) + ".cdx";
+        std::remove(cdx.c_str());
+    }
+    if (!przep_dok()) {
+        note.close();
+        tk::mfkoniec();
+        return;
+    }
+    note.close();
+    areas.select_area(area);
+    expr::call("ZAD2WYK");
+    areas.select_area(area);
+}
+
+static const expr::Registrar reg_przep_dok("PRZEP_DOK",
+                                           [](expr::Args&) { return Value(przep_dok()); });
+static const expr::Registrar reg_czy_sa_doki("CZY_SA_DOKI",
+                                             [](expr::Args&) { return Value(czy_sa_doki()); });
+static const expr::Registrar reg_go_wyb_zakl("GO_WYB_ZAKL", [](expr::Args&) {
+    go_wyb_zakl();
+    return Value();
+});
+
+}  // namespace documents

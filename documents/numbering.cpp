@@ -1,0 +1,195 @@
+#include "documents/numbering.h"
+
+#include <algorithm>
+
+#include "documents/kinds_common.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/toolkit/messages.h"
+
+using namespace platform;
+
+namespace documents {
+
+double _numer_d(std::string_view _dok, const Value& czy_dok, Value* opisbledu) {
+    db::WorkAreas& areas = db::areas();
+    const int area = areas.current_area();
+    const bool from_dokument = czy_dok.is_log() ? czy_dok.log() : true;
+    double result = 0;
+    bool found = false;
+    if (db::WorkArea* w = area_of(from_dokument ? "dokument" : "baza_dok")) {
+        areas.select_area(w->number());
+        try {
+            if (w->seek(Value(branch_key() + std::string(_dok)))) {
+                int f = w->field_index("nr_dow_os");
+                result = (f >= 0 ? w->get(f).as_num() : 0) + 1;
+                found = true;
+            }
+        } catch (const RuntimeError&) {
+            found = false;
+        }
+    }
+    if (!found) {
+        if (opisbledu && opisbledu->is_char())
+            *opisbledu = Value("Brak zapisu w bazie o dokumencie: " + std::string(_dok) + "\"");
+        else
+            tk::kom3(Value("Brak zapisu w bazie o dokumencie: " + std::string(_dok) + "! "), 0, 0,
+                     3);
+        result = 0;
+    }
+    areas.select_area(area);
+    return result;
+}
+
+namespace {
+
+// The greatest reference held in the area for the enterprise + branch prefix: the last key of
+// the order when it has one, else a walk over the records.
+double greatest_reference(db::WorkArea& w, int order, const std::string& prefix, int field) {
+    const int fp = w.field_index("przeds"), fz = w.field_index("zaklad");
+    auto in_branch = [&] {
+        return fp >= 0 && fz >= 0 && w.get(fp).as_str() + w.get(fz).as_str() == prefix;
+    };
+    if (order >= 1 && order <= w.order_count()) {
+        w.set_order(order);
+        if (w.seek(Value(prefix), false, true) && in_branch()) return val(w.get(field).as_str());
+        return 0;
+    }
+    double best = 0;
+    w.set_order(0);
+    for (w.go_top(); !w.eof(); w.skip(1))
+        if (in_branch()) best = std::max(best, val(w.get(field).as_str()));
+    return best;
+}
+
+}  // namespace
+
+std::string szukaj_odn(std::string_view alias, int order, std::string_view field,
+                       std::string_view branch) {
+    const bool was_open = area_of(alias) != nullptr;
+    if (!was_open && !db::_open_set(alias, "S")) return str(0, 6, 0);
+    double best = 0;
+    {
+        SavedAreas saved;
+        saved.save(alias, 0);
+        db::WorkArea* w = area_of(alias);
+        const std::string name = field.empty() ? "odnosnik" : std::string(field);
+        const int f = w ? w->field_index(name) : -1;
+        const std::string prefix =
+            var_text("p_przds") + (branch.empty() ? var_text("p_zkld") : std::string(branch));
+        if (w && f >= 0) {
+            try {
+                best = greatest_reference(*w, order, prefix, f);
+            } catch (const RuntimeError&) {
+                best = 0;
+            }
+        }
+    }
+    if (!was_open) db::_close_only(alias);
+    return str(best + 1, 6, 0);
+}
+
+std::string daj_new_odn() {
+    const bool profile = contains(var_text("pikconfig"), "KWARTEL|ZUX|YRM");
+    double best = 0;
+    struct Source {
+        const char* alias;
+        int order;
+        const char* field;
+    };
+    const Source sources[] = {{"NAGLOWEK", 3, ""},
+                              {"POZYCJE", 1, ""},
+                              {"ROZRACH", 10, "VAT_ODN"},
+                              {"PLATNOSC", 8, "VAT_ODN"}};
+    for (const Source& s : sources) {
+        if (!profile && !db::_test_open(s.alias)) continue;
+        const std::string branch = *s.field ? var_text("p_zkld") : std::string();
+        best = std::max(best, val(szukaj_odn(s.alias, s.order, s.field, branch)));
+    }
+    return str(best, 6, 0);
+}
+
+std::optional<NumberedHeader> append_numbered_header(std::string_view kind, Date data_dok) {
+    db::WorkAreas& areas = db::areas();
+    db::WorkArea* nag = area_of("naglowek");
+    db::WorkArea* poz = area_of("pozycje");
+    db::WorkArea* dok = area_of("dokument");
+    if (!nag || !poz || !dok) return std::nullopt;
+    const int area = areas.current_area();
+    std::optional<NumberedHeader> out;
+    struct Unlock {
+        std::vector<db::WorkArea*> held;
+        ~Unlock() {
+            for (auto it = held.rbegin(); it != held.rend(); ++it) {
+                db::AreaGuard g((*it)->number());
+                db::_db_unlock(0);
+            }
+        }
+    } unlock;
+    auto lock_file = [&](db::WorkArea* w) {
+        db::AreaGuard g(w->number());
+        if (!db::_file_lock()) return false;
+        unlock.held.push_back(w);
+        return true;
+    };
+    if (lock_file(nag) && lock_file(poz)) {
+        Value no_message("");
+        const std::string odn = daj_new_odn();
+        const double numer = _numer_d(kind, Value(true), &no_message);
+        if (numer > 0 && val(odn) > 0) {
+            OrderRecordGuard keep_kind(dok);
+            const uint32_t kind_rec = dok->recno();
+            areas.select_area(nag->number());
+            if (nag->append_blank(false)) {
+                auto put = [&](const char* f, const Value& v) {
+                    int i = nag->field_index(f);
+                    if (i >= 0) nag->put(i, v);
+                };
+                put("przeds", Value(var_text("p_przds")));
+                put("zaklad", Value(var_text("p_zkld")));
+                put("odnosnik", Value(odn));
+                put("dokument", Value(std::string(kind)));
+                put("numer", Value(str(numer, 6, 0)));
+                if (data_dok.empty()) {
+                    const Value* pik = memvar::find("pik_data");
+                    if (pik && pik->is_date()) data_dok = pik->date();
+                }
+                put("data_dok", Value(data_dok));
+                nag->table().flush_record();
+                out = NumberedHeader{odn, numer, nag->recno()};
+                // The kind's counter follows the number just given.
+                db::AreaGuard g(dok->number());
+                dok->go_to(kind_rec);
+                if (db::_rec_lock()) {
+                    int f = dok->field_index("nr_dow_os");
+                    if (f >= 0 && dok->get(f).as_num() < numer) dok->put(f, Value(numer, 10, 0));
+                    dok->table().flush_record();
+                    db::_db_unlock(1);
+                }
+            }
+        }
+    }
+    areas.select_area(area);
+    return out;
+}
+
+static const expr::Registrar reg_numer_d("_NUMER_D", [](expr::Args& a) {
+    Value* opis = a.by_ref(2) ? &a[2] : nullptr;
+    Value local = a[2];
+    if (!opis) opis = &local;
+    if (!opis->is_char()) opis = nullptr;
+    return Value(_numer_d(a[0].as_str(), a[1], opis), 10, 0);
+});
+static const expr::Registrar reg_szukaj_odn("SZUKAJ_ODN", [](expr::Args& a) {
+    return Value(
+        szukaj_odn(a[0].as_str(), static_cast<int>(a[1].as_num()), a[3].as_str(), a[4].as_str()));
+});
+static const expr::Registrar reg_daj_new_odn("DAJ_NEW_ODN",
+                                             [](expr::Args&) { return Value(daj_new_odn()); });
+
+}  // namespace documents

@@ -1,0 +1,46 @@
+// Sale price conversions: the register price of a goods card by price number, the goods'
+// markup or margin, net and gross with the item's bonus, the price number of a customer group,
+// the price after the customer's discount, and truncation to a count of decimals.
+#pragma once
+
+#include <string>
+
+#include "platform/core/value.h"
+
+namespace documents {
+
+// CSP_ZBAZ(ktora_cena): "1" (or empty) cena1, "2" cena2, "3" cena3 of the current STAN_MAG
+// record, "4" cena_sp of the current POZYCJE record, anything else 0. Without a text the
+// number is "4" under sp_ktora, else STR(sp_cena_sp, 1).
+double csp_zbaz(const platform::Value& ktora_cena = platform::Value());
+
+// CSP_ZNARZUT(cs_obl): the price raised by the card's narzut (a margin under sp_narzut 1, else
+// a markup), rounded to 2 decimals.
+double csp_znarzut(double cs_obl);
+
+// CSP_OBL(cs_zbaz, rodz_ceny, st_vat_z_mag, _od_brutta): "n"/"x" net of a gross price, "b"/"y"
+// gross of a net price (VAT payers only, p_vat); "x"/"y" then less the bonus of the current
+// POZYCJE record. st_vat_z_mag: a VAT symbol, or .T. the card's symbol, .F. the item's.
+double csp_obl(double cs_zbaz, const platform::Value& rodz_ceny,
+               const platform::Value& st_vat_z_mag,
+               const platform::Value& od_brutta = platform::Value());
+
+// CENAGRKON(nPrior, cGrKontr, nCspDok): the price number of a document line, one character.
+std::string cenagrkon(const platform::Value& nPrior, const platform::Value& cGrKontr,
+                      const platform::Value& nCspDok);
+
+// WYL_CPOBON(cena_przed, bon_nie_pr, _kontrahent): the price after the customer's discount
+// (sp_upust chooses where the percent comes from; sp_bonifki how it is rounded).
+double wyl_cpobon(double cena_przed, bool bon_nie_pr, const platform::Value& kontrahent);
+
+// The price less b percent, rounded as sp_bonifki says (true: the discount amount; false: the
+// price after it).
+double price_after_discount(double price, double b);
+
+// OBETNIJ(liczba, ile_m): cut (not rounded) to ile_m decimals.
+double obetnij(const platform::Value& liczba, int ile_m);
+
+// STBR of a symbol as the setting sp_stawki asks (1 the exact share, 2 the rounded one).
+double stbr_by_setting(const std::string& symbol);
+
+}  // namespace documents

@@ -1,0 +1,484 @@
+#include "documents/vat_register.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "documents/kinds_common.h"
+#include "documents/posting_undo.h"
+#include "documents/vat_months.h"
+#include "documents/vat_oss.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+
+using namespace platform;
+
+namespace documents {
+namespace {
+
+constexpr double kAmountLimit = 99999999999.99;
+
+// The posting undo log the current transfer writes into (the local stand-ins join it).
+PostingUndo* g_undo = nullptr;
+
+Value field(db::WorkArea& w, const char* name) {
+    int i = w.field_index(name);
+    return i < 0 || w.eof() ? Value() : w.get(i);
+}
+
+void put(db::WorkArea& w, const char* name, const Value& v) {
+    int i = w.field_index(name);
+    if (i < 0) throw RuntimeError("VAT", std::string("register field missing: ") + name);
+    w.put(i, v);
+}
+
+int field_len(db::WorkArea& w, const char* name, int fallback) {
+    int i = w.field_index(name);
+    return i < 0 ? fallback : static_cast<int>(w.table().fields()[i].length);
+}
+
+Value amount(double d) {
+    return Value(d, 15, 2);
+}
+
+bool is_set_date(const Value& v) {
+    return v.is_date();
+}
+
+void year_month(const Value& d, int& y, int& m) {
+    int day = 0;
+    y = m = 0;
+    if (d.is_date()) split_date(d.date(), y, m, day);
+}
+
+double rate_col(int pos, int col) {
+    return suite::getsetptu_get(Value(pos), col).value_or(0);
+}
+
+// The currency amounts of a foreign-currency document: the rate-sum table is used as the
+// scratch table and given back holding the PLN sums.
+template <typename AddItem>
+Value currency_table(const std::string& ref, AddItem add_item) {
+    Value copy = suite::allnettovat_get();
+    suite::getsetptu_set(Value("ALL"), 1, 0);
+    suite::getsetptu_set(Value("ALL"), 2, 0);
+    try {
+        SavedAreas saved;
+        if (saved.save("pozycje", 1)) {
+            db::WorkArea* poz = area_of("pozycje");
+            const std::string key = branch_key() + ref;
+            poz->seek(Value(key + padl("1", 5)), true);
+            while (!poz->eof() && field(*poz, "odnosnik").as_str() == ref &&
+                   field(*poz, "zaklad").as_str() == var_text("p_zkld") &&
+                   field(*poz, "przeds").as_str() == var_text("p_przds")) {
+                add_item(*poz);
+                poz->skip(1);
+            }
+        }
+    } catch (...) {
+        suite::allnettovat_set(copy);
+        throw;
+    }
+    Value cur = suite::allnettovat_get();
+    suite::allnettovat_set(copy);
+    return cur;
+}
+
+void add_to_rate(const Value& symbol, int col, double x) {
+    double now = suite::getsetptu_get(symbol, col).value_or(0);
+    suite::getsetptu_set(symbol, col, e_round(now + x, 2));
+}
+
+bool foreign_currency() {
+    const Value* w = memvar::find("_waluta");
+    if (!w || !w->is_char()) return false;
+    const std::string c = w->str();
+    return !alltrim(c).empty() && !contains(c, "PLN,PLZ");
+}
+
+bool czy_mozna(const Value& data_obow) {
+    int y = 0, m = 0;
+    year_month(data_obow, y, m);
+    expr::Args a;
+    a.push(Value(y));
+    a.push(Value(m));
+    a.push(Value(true));
+    return call_or("CZY_MOZNA", a, [&](expr::Args&) { return Value(czy_mozna_local(y, m)); })
+        .as_log(true);
+}
+
+void array2vat(const Value& oss) {
+    expr::Args a;
+    if (oss.is_array()) a.push(oss);
+    expr::call("ARRAY2VAT", a);
+}
+
+void array2wal(const std::string& ref, const Value& table) {
+    if (g_undo && !area_of("vat_wal")) db::_open_set("VAT_WAL");
+    if (db::WorkArea* w = area_of("vat_wal"); w && g_undo) {
+        const std::string key = branch_key() + padr(ref, 6);
+        w->set_order(1);
+        g_undo->watch(*w, key, [w, key] {
+            return field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() +
+                       field(*w, "odnosnik").as_str() ==
+                   key;
+        });
+    }
+    expr::Args a;
+    a.push(Value(ref));
+    a.push(table);
+    expr::call("ARRAY2WAL", a);
+}
+
+Value explanation(const std::vector<std::string>& texts) {
+    Array lines;
+    for (const std::string& t : texts) lines.push_back(Value(padr(text::_p(t), 56)));
+    return Value::array(std::move(lines));
+}
+
+// Finds the document's entry and locks it, or appends a locked blank entry. The register is
+// selected. found tells which.
+bool take_entry(db::WorkArea& vat, const std::string& ref, bool& found) {
+    found = vat.seek(Value(branch_key() + ref));
+    if (found) return db::_rec_lock();
+    return db::_appe_blan(true);
+}
+
+// A write that failed part-way: everything put back, the operator told.
+void report_failure(const std::exception& e) {
+    tk::kom3(Value::array({Value("Przesl`anie danych do VAT-u nie jest mox`liwe !"),
+                           Value(std::string(e.what()))}),
+             0, 0, 3);
+}
+
+// A write that failed part-way: every record put back, the locks released, the caller's area
+// selected again and the operator told.
+void give_up(PostingUndo& undo, db::WorkArea& vat, int saved_area, const std::exception& e) {
+    try {
+        undo.rollback();
+    } catch (...) {
+        // What could not be put back is overwritten by the next transfer of the document.
+    }
+    db::areas().select_area(vat.number());
+    db::_db_unlock(0);
+    db::areas().select_area(saved_area);
+    report_failure(e);
+}
+
+// The entry's identity, the first fields of every transfer.
+void put_identity(db::WorkArea& vat, const Value& nr_ewid, const Value& rodz_ewid,
+                  const Value& odnosnik, int pozycja) {
+    put(vat, "przeds", Value(var_text("p_przds")));
+    put(vat, "zaklad", Value(var_text("p_zkld")));
+    put(vat, "nr_ewid", nr_ewid);
+    put(vat, "rodz_ewid", rodz_ewid);
+    put(vat, "odnosnik", odnosnik);
+    put(vat, "pozycja", Value(pozycja));
+}
+
+// Writes the locked entry and what belongs to it (write), then commits; a failure anywhere puts
+// every record back. The register's locks are released and the caller's area selected again.
+bool write_entry(db::WorkArea& vat, PostingUndo& undo, int saved_area,
+                 const std::function<void()>& write) {
+    try {
+        g_undo = &undo;
+        write();
+        undo.commit();
+        g_undo = nullptr;
+    } catch (const std::exception& e) {
+        g_undo = nullptr;
+        give_up(undo, vat, saved_area, e);
+        return false;
+    }
+    db::areas().select_area(vat.number());
+    db::_db_unlock(0);
+    db::areas().select_area(saved_area);
+    return true;
+}
+
+}  // namespace
+
+bool czy_mozna_local(int year, int month) {
+    db::WorkArea* sumy = area_of("sumy_vat");
+    if (!sumy) return true;
+    OrderRecordGuard keep(sumy);
+    sumy->set_order(1);
+    if (!sumy->seek(Value(var_text("p_przds") + str(year, 4) + str(month, 2)))) return true;
+    return field(*sumy, "status").as_num() != 2;
+}
+
+int add_pozyc(const Value& rodz_ewid, const Value& nr_ewid, const Value& data) {
+    db::WorkArea* vat = area_of("vat");
+    if (!vat) return 1;
+    db::AreaGuard g(vat->number());
+    OrderRecordGuard keep(vat);
+    vat->set_order(2);
+    const std::string key = branch_key() +
+                            padr(rodz_ewid.as_str(), field_len(*vat, "rodz_ewid", 2)) +
+                            padr(nr_ewid.as_str(), field_len(*vat, "nr_ewid", 3)) +
+                            left(data.is_date() ? dtos(data.date()) : space(8), 6);
+    double last = 0;
+    if (vat->seek(Value(key), false, true)) last = field(*vat, "pozycja").as_num();
+    return static_cast<int>(last) + 1;
+}
+
+bool stawkidovat(const SalesTransfer& t) {
+    static const char* const kStatus[2] = {
+        "Dostawa towaro`w oraz s`wiad. usl`ug - nabywca podatnikiem (z VAT-27)",
+        "Dostawa towaro`w oraz s`wiad. usl`ug - nabywca podatn. (bez VAT-27)"};
+    std::vector<std::string> menu_rows = {padc(text::_p(kStatus[0]), 66),
+                                          padc(text::_p(kStatus[1]), 66)};
+    memvar::PrivateScope scope;
+    Value nag_kontr, nag_dok;
+    if (db::WorkArea* nag = area_of("naglowek")) {
+        nag_kontr = field(*nag, "kontrahent");
+        nag_dok = field(*nag, "dokument");
+    }
+    const std::string os = os_panstwo(nag_kontr, nag_dok);
+    scope.declare("os_panstwo", Value(os));
+    const bool oss = !alltrim(os).empty();
+
+    const std::string rodz = t.rodz_ewid.as_str(), nr = t.nr_ewid.as_str();
+    const std::string ref = t.odnosnik.as_str();
+    const Value id_kurs = t.id_kurs.is_char() ? t.id_kurs : Value("");
+    const double kurs_walut = t.kurs_walut.as_num(0), info_ue = t.info_ue.as_num(0);
+    double stat = t.stat_dok.as_num(0);
+    const double skad = t.skad.as_num(0);
+    const Value odn_lustrz = t.odn_lustrz.is_char() ? t.odn_lustrz : Value("");
+
+    if (rodz == "RN" || alltrim(rodz).empty() || alltrim(nr).empty()) return false;
+    const int n = suite::lstawek();
+    bool any = false;
+    for (int i = 1; i <= n && !any; ++i) any = rate_col(i, 1) != 0 || rate_col(i, 2) != 0;
+    if (!any) return false;
+    for (int i = 1; i <= n; ++i)
+        if (rate_col(i, 1) > kAmountLimit || rate_col(i, 2) > kAmountLimit) {
+            tk::kom3(Value::array({Value("Przekroczenie zakresu kwot."),
+                                   Value("Przesl`anie danych do VAT-u nie jest mox`liwe !")}),
+                     0, 0, 3);
+            return false;
+        }
+    if (!czy_mozna(t.data_obow)) return false;
+    if (var_log("sp_vv_zamk") && is_set_date(t.old_d_dok) && !ok_vv_zamk(t.odnosnik, t.old_d_dok))
+        return false;
+
+    const double vatnapn = var_num("sp_vatnapn", 1);
+    auto not_taxed = [] {
+        return suite::getsetptu_get(Value("K"), 1).value_or(0) != 0 ||
+               suite::getsetptu_get(Value("P"), 1).value_or(0) != 0;
+    };
+    if (vatnapn > 1 && stat != 9 && rodz == "DN" && (skad == 3 || (skad == 1 && not_taxed()))) {
+        if (vatnapn == 3) {
+            stat = 9;
+        } else {
+            Value lines = explanation(
+                {skad == 3 ? "Dokument lustrzany dla ewidencji: \"Nabywca podatnikiem\","
+                           : "Dokument sprzedax`y dla ewidencji: \"Nabywca podatnikiem\",",
+                 "zawiera kwoty w stawkach:", "   \"Nie podlegaja`ca opodatkowaniu\".", "",
+                 "Kwoty moga` byc` zapisane do pozycji VAT-7:",
+                 "   \"Dostawa towaro`w oraz s`wiadczenie usl`ug, dla kto`rych",
+                 "    podatnikiem jest nabywca\"."});
+            lines.arr()[3] = Value("");
+            stat = tk::decyzja(true, Value("Dodac` kwoty do tej pozycji?"), 0, 0, lines) ? 9 : 0;
+        }
+    }
+
+    const int saved_area = db::areas().current_area();
+    Value cur = Value::array();
+    if (foreign_currency() && !oss)
+        cur = currency_table(ref, [](db::WorkArea& poz) {
+            const Value sym = field(poz, "vat_symbol");
+            const double net = field(poz, "wwartosc_p").as_num(),
+                         vat = field(poz, "wkw_podatk").as_num();
+            if (net != 0) add_to_rate(sym, 1, net);
+            if (vat != 0) add_to_rate(sym, 2, vat);
+        });
+
+    db::WorkArea* vat = area_of("vat");
+    if (!vat) return false;
+    db::areas().select_area(vat->number());
+    vat->set_order(1);
+    const int pozycja = add_pozyc(t.rodz_ewid, t.nr_ewid, t.data);
+    bool found = false;
+    PostingUndo undo;
+    if (!take_entry(*vat, ref, found)) return false;
+    int preselect = found && field(*vat, "status_dok").as_num() == 10 ? 2 : 1;
+    if (found)
+        undo.before_change(*vat);
+    else
+        undo.appended(*vat);
+
+    if (skad == 1 && rodz == "DN" && vatnapn == 2 && stat == 9 && not_taxed()) {
+        tk::MenuOptions o;
+        o.top = 10;
+        o.left = 0;
+        o.current = preselect;
+        o.title = "Status dokumentu dla dostawy - nabywca podatnikiem";
+        int choice = tk::menu(menu_rows, o);
+        stat = choice == 1 ? 9 : choice == 2 ? 10 : 8 + preselect;
+    }
+
+    return write_entry(*vat, undo, saved_area, [&] {
+        put_identity(*vat, t.nr_ewid, t.rodz_ewid, t.odnosnik, pozycja);
+        put(*vat, "nr_dowodu", t.nr_dowodu.is_char() ? t.nr_dowodu : Value(""));
+        put(*vat, "data_wyst", t.data.is_date() ? t.data : Value(Date{}));
+        put(*vat, "data_wp_sp", t.data_sprz.is_date() ? t.data_sprz : Value(Date{}));
+        put(*vat, "data_obow", t.data_obow.is_date() ? t.data_obow : Value(Date{}));
+        put(*vat, "uwagi",
+            t.uwagi.is_char() ? t.uwagi : Value(space(field_len(*vat, "uwagi", 40))));
+        put(*vat, "id_kurs", id_kurs);
+        put(*vat, "kurs_walut", Value(kurs_walut));
+        put(*vat, "status_ue", Value(info_ue));
+        put(*vat, "status_dok", Value(stat));
+        put(*vat, "oper_ed", Value(var_text("pikoperator")));
+        put(*vat, "odnwewn", odn_lustrz);
+        vat->table().flush_record();
+        posting_point("vat:entry");
+        const Value* podz = memvar::find("_podz_plat");
+        if (var_log("_wrk_vat") && podz && podz->is_log() && podz->log()) {
+            splpay2vat(t.odnosnik, false, &undo);
+            db::areas().select_area(vat->number());
+        }
+        const Value* oss_arr = memvar::find("os_dost_usl");
+        array2vat(oss && oss_arr && oss_arr->is_array() ? *oss_arr : Value());
+        vat->table().flush_record();
+        posting_point("vat:amounts");
+        if (!oss) array2wal(ref, cur);
+        posting_point("vat:currency");
+    });
+}
+
+bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
+    stat_dok = Value(0);
+    const std::string rodz = t.rodz_ewid.as_str(), nr = t.nr_ewid.as_str();
+    const std::string ref = t.odnosnik.as_str();
+    const Value odn_lustrz = t.odn_lustrz.is_char() ? t.odn_lustrz : Value("");
+    if (alltrim(rodz).empty() || alltrim(nr).empty()) return false;
+    bool any = false;
+    for (const Value& k : t.kwoty) any = any || k.as_num() != 0;
+    if (!any) return false;
+    for (const Value& k : t.kwoty)
+        if (k.as_num() > kAmountLimit) {
+            tk::kom3(Value::array({Value("przekroczenie zakresu kwot."),
+                                   Value("przesl`anie danych do vat-u nie jest mox`liwe !")}),
+                     0, 0, 3);
+            return false;
+        }
+    if (!czy_mozna(t.data_obow)) return false;
+    if (var_log("sp_vv_zamk") && is_set_date(t.old_d_dok) && !ok_vv_zamk(t.odnosnik, t.old_d_dok))
+        return false;
+    const double vatnapn = var_num("sp_vatnapn", 1);
+    if (vatnapn > 1 && rodz == "DP" && !alltrim(odn_lustrz.str()).empty()) {
+        if (vatnapn == 3) {
+            stat_dok = Value(9);
+        } else {
+            Value lines =
+                explanation({"Dokument lustrzany dla ewidencji: \"Nabywca podatnikiem\"",
+                             "Kwoty z dokumentu moga` byc` zapisane do pozycji VAT-7:",
+                             "   \"Dostawa towaro`w oraz s`wiadczenie usl`ug, dla kto`rych",
+                             "    podatnikiem jest nabywca\"."});
+            if (tk::decyzja(true, Value("Dodac` kwoty do tej pozycji?"), 0, 0, lines))
+                stat_dok = Value(9);
+        }
+    }
+
+    const int saved_area = db::areas().current_area();
+    Value cur = Value::array();
+    if (foreign_currency())
+        cur = currency_table(ref, [](db::WorkArea& poz) {
+            const Value sym = field(poz, "vat_symbol");
+            const double wcena = field(poz, "wcena").as_num();
+            if (wcena == 0) return;
+            const double value = e_round(wcena * field(poz, "ilosc").as_num(), 2);
+            add_to_rate(sym, 1, value);
+            add_to_rate(sym, 2, e_round(value * suite::getprocptu(sym) / 100, 2));
+        });
+
+    Value nr_obcego;
+    if (db::WorkArea* nag = area_of("naglowek")) nr_obcego = field(*nag, "nr_obcego");
+    db::WorkArea* vat = area_of("vat");
+    if (!vat) return false;
+    db::areas().select_area(vat->number());
+    vat->set_order(1);
+    const int pozycja = add_pozyc(t.rodz_ewid, t.nr_ewid, t.data);
+    bool found = false;
+    PostingUndo undo;
+    if (!take_entry(*vat, ref, found)) {
+        if (!found) db::_db_unlock(0);
+        return false;
+    }
+    if (found)
+        undo.before_change(*vat);
+    else
+        undo.appended(*vat);
+
+    static const char* const kFields[11] = {"netto_bezp", "vat_bezp", "netto_rozl", "vat_rozl",
+                                            "netto_nptr", "vat_nptr", "netto_nppa", "vat_nppa",
+                                            "netto_npps", "vat_npps", "netto_zwol"};
+    return write_entry(*vat, undo, saved_area, [&] {
+        put_identity(*vat, t.nr_ewid, t.rodz_ewid, t.odnosnik, pozycja);
+        for (int i = 0; i < 11; ++i) put(*vat, kFields[i], amount(t.kwoty[i].as_num()));
+        put(*vat, "nr_dowodu", nr_obcego.is_char() ? nr_obcego : Value(""));
+        put(*vat, "data_wyst", t.data_wyst.is_date() ? t.data_wyst : Value(Date{}));
+        put(*vat, "data_wp_sp", t.data.is_date() ? t.data : Value(Date{}));
+        put(*vat, "data_obow", t.data_obow.is_date() ? t.data_obow : Value(Date{}));
+        put(*vat, "uwagi",
+            t.uwagi.is_char() ? t.uwagi : Value(space(field_len(*vat, "uwagi", 40))));
+        put(*vat, "status_dok", Value(stat_dok.as_num()));
+        put(*vat, "odnwewn", odn_lustrz);
+        put(*vat, "oper_ed", Value(var_text("pikoperator")));
+        vat->table().flush_record();
+        posting_point("vat:entry");
+        array2vat(Value());
+        vat->table().flush_record();
+        posting_point("vat:amounts");
+        array2wal(ref, cur);
+        posting_point("vat:currency");
+    });
+}
+
+namespace {
+
+SalesTransfer sales_args(expr::Args& a) {
+    SalesTransfer t;
+    Value* f[] = {&t.nr_ewid,   &t.rodz_ewid, &t.odnosnik, &t.data,       &t.data_sprz,
+                  &t.data_obow, &t.nr_dowodu, &t.uwagi,    &t.id_kurs,    &t.kurs_walut,
+                  &t.info_ue,   &t.stat_dok,  &t.skad,     &t.odn_lustrz, &t.old_d_dok};
+    for (size_t i = 0; i < 15; ++i) *f[i] = a[i];
+    return t;
+}
+
+const expr::Registrar reg_stawkidovat("STAWKIDOVAT", [](expr::Args& a) -> Value {
+    return Value(stawkidovat(sales_args(a)));
+});
+
+const expr::Registrar reg_odliczdovat("ODLICZDOVAT", [](expr::Args& a) -> Value {
+    PurchaseTransfer t;
+    Value* f[] = {&t.nr_ewid,   &t.rodz_ewid, &t.odnosnik,  &t.data,
+                  &t.data_wyst, &t.data_obow, &t.nr_dowodu, &t.uwagi};
+    for (size_t i = 0; i < 8; ++i) *f[i] = a[i];
+    for (size_t i = 0; i < 11; ++i) t.kwoty[i] = a[8 + i];
+    t.odn_lustrz = a[19];
+    t.old_d_dok = a[21];
+    Value stat;
+    bool ok = odliczdovat(t, stat);
+    a[20] = stat;
+    return Value(ok);
+});
+
+const expr::Registrar reg_add_pozyc("ADD_POZYC", [](expr::Args& a) -> Value {
+    return Value(add_pozyc(a[0], a[1], a[2]));
+});
+
+}  // namespace
+
+}  // namespace documents

@@ -1,0 +1,73 @@
+#include "documents/settle_data.h"
+#include "platform/core/dates.h"
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
+#include "posting_fixture.h"
+
+using namespace platform;
+using namespace docs_testing;
+
+namespace {
+
+class SettleData : public PostingTest {
+  protected:
+    void customer(const char* code, double term) {
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value(code)}, {"termin_pla", Value(term)}});
+    }
+};
+
+TEST_F(SettleData, PaymentTermBySetting) {
+    customer("000001", 0);
+    customer("000002", 30);
+    set("sp_data", Value(14));
+    struct Case {
+        int setting;
+        const char* kontr;
+        double want;
+    } cases[] = {{1, "000002", 14}, {2, "000002", 30}, {2, "000001", 0}, {3, "000001", 14},
+                 {3, "000002", 30}, {3, "999999", 14}, {2, "999999", 0}};
+    db::WorkArea& k = area("kontrahe");
+    ASSERT_TRUE(seek("kontrahe", "0001000002"));
+    const uint32_t here = k.recno();
+    for (const Case& c : cases) {
+        set("sp_term_pl", Value(c.setting));
+        EXPECT_EQ(documents::term_plat(Value(c.kontr)), c.want) << c.setting << c.kontr;
+        EXPECT_EQ(k.recno(), here);  // the customer table's position is kept
+    }
+    set("sp_term_pl", Value(2));
+    EXPECT_EQ(documents::term_plat(), 30);  // the current customer
+    db::areas().close(k.number());
+    set("sp_term_pl", Value(3));
+    EXPECT_EQ(documents::term_plat(Value("000002")), 14);  // table closed
+}
+
+TEST_F(SettleData, WindowProposesAndEscKeepsTheProposal) {
+    set("pik_data", Value(make_date(2024, 4, 10)));
+    set("sp_term_pl", Value(1));
+    set("sp_data", Value(14));
+    set("p_query", Value(1));
+    Value d_plat = Value(Date{}), forma = Value(padr("GOTOWKA", 30));
+    documents::SettleData s;
+    s.no_empty = Value(true);
+    s.czy_sprzed = Value(true);
+    s.d_dok = Value(make_date(2024, 3, 20));
+    s.d_plat = &d_plat;
+    s.forma_zapl = &forma;
+    s.dok_info = Value("Fa ");
+    s.nr_dok_info = Value("FA 1/03/2024");
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ESC);
+    documents::add_rozrach(s);
+    EXPECT_EQ(d_plat.date(), make_date(2024, 5, 4));
+    EXPECT_NE(shot.text.find("Informacje dla rozrachunków"), std::string::npos);
+    EXPECT_NE(shot.text.find("04.05.2024"), std::string::npos);
+    // A sale whose given date is before the document date gets the document date.
+    d_plat = Value(make_date(2024, 3, 1));
+    keys().key(term::K_CTRL_W);
+    documents::add_rozrach(s);
+    EXPECT_EQ(d_plat.date(), make_date(2024, 3, 20));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
