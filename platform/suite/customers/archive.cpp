@@ -8,6 +8,8 @@
 // and its value, the three parts separated by the unit separator (31) and the items by the
 // record separator (30).
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -134,6 +136,29 @@ std::string record_key(db::WorkArea& w, const std::string& table) {
     return field_text(w, "przeds");
 }
 
+// The data set of a branch names its accounts by slot: "BANK" the account konto and "BANK1" to
+// "BANK5" the accounts konto1 to konto5; the bank's name is the item "NAZWA_BANK".
+Value as_data_set(const std::string& table, Value rec) {
+    if (table != "ZAKLAD") return rec;
+    Value out = Value::array();
+    std::vector<std::pair<std::string, Value>> accounts;
+    for (const Value& item : rec.arr()) {
+        if (!item.is_array() || item.arr().size() < 2) continue;
+        const std::string name = upper_ascii(item.at(1).as_str());
+        if (name == "BANK") {
+            out.arr().push_back(Value::array({Value("NAZWA_BANK"), item.at(2)}));
+            continue;
+        }
+        out.arr().push_back(item);
+        if (name == "KONTO") accounts.emplace_back("BANK", item.at(2));
+        if (name.size() == 6 && name.compare(0, 5, "KONTO") == 0 && name[5] >= '1' &&
+            name[5] <= '5')
+            accounts.emplace_back("BANK" + name.substr(5), item.at(2));
+    }
+    for (auto& [name, value] : accounts) out.arr().push_back(Value::array({Value(name), value}));
+    return out;
+}
+
 Date default_day(const std::string& table) {
     const char* var = table == "KONTRAHE" ? "_data_kont" : table == "ZAKLAD" ? "_data_zakl" : "";
     if (*var)
@@ -195,7 +220,7 @@ Value dane_arch(std::string_view table_name, const Value& data) {
     }
     ArchiveArea arch;
     db::WorkArea* a = arch.get();
-    if (!a) return current;
+    if (!a) return as_data_set(table, current);
     const int order = a->order_number();
     a->set_order(1);
     const std::string prefix = padr(table, 10) + padr(key, 20);
@@ -204,7 +229,7 @@ Value dane_arch(std::string_view table_name, const Value& data) {
     if (!a->eof() && field_text(*a, "tabela") + field_text(*a, "klucz") == prefix)
         result = decode(field_text(*a, "dane"));
     a->set_order(order);
-    return result;
+    return as_data_set(table, result);
 }
 
 namespace {

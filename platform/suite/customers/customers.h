@@ -102,7 +102,8 @@ bool zmiany2bazy(const Value& rec, std::string_view table, std::string_view key,
 // as valid at the date, as an array of {NAME, value}: the archived version whose validity
 // covers the date, else the record as it stands. Without a date: _data_kont for a customer,
 // _data_zakl for a branch, today otherwise. An empty array when the table is not open or
-// stands on no record.
+// stands on no record. A branch's data set names its accounts by slot: "BANK" (konto) and
+// "BANK1" to "BANK5" (konto1 to konto5), its bank's name "NAZWA_BANK".
 Value dane_arch(std::string_view table, const Value& data = {});
 
 // ---- Debt -------------------------------------------------------------------------------

@@ -202,20 +202,20 @@ TEST_F(Customers, BranchDataAtTheBranchDataDate) {
     Value before = db::read_rekord();
     Value after = db::read_rekord();
     for (Value& item : after.arr())
-        if (item.at(1).str() == "BANK") item.arr()[1] = Value("Bank Nowy");
+        if (item.at(1).str() == "KONTO1") item.arr()[1] = Value("22 2222");
     ASSERT_TRUE(db::_rec_lock());
     ASSERT_TRUE(cust::zmiany2bazy(after, "ZAKLAD", "00011", before));
     db::_db_unlock(1);
     auto bank_at = [&]() {
         const Value data = cust::dane_arch("ZAKLAD");
         for (const Value& item : data.arr())
-            if (item.at(1).str() == "BANK") return rtrim(item.at(2).str());
+            if (item.at(1).str() == "BANK1") return rtrim(item.at(2).str());
         return std::string("(none)");
     };
     memvar::declare_public("_data_zakl") = Value(Date{today().jd - 1});
     EXPECT_EQ(bank_at(), "");
     memvar::assign("_data_zakl", Value(today()));
-    EXPECT_EQ(bank_at(), "Bank Nowy");
+    EXPECT_EQ(bank_at(), "22 2222");
     z.go_bottom();
     z.skip(1);
     EXPECT_TRUE(cust::dane_arch("ZAKLAD").arr().empty());  // no current record
