@@ -16,6 +16,7 @@
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/customers/customers_internal.h"
 #include "platform/suite/nip.h"
+#include "platform/suite/operators.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -232,6 +233,11 @@ class Picker {
 
     void debt_window() {
         double dlug = 0;
+        const Value* module = memvar::find("_wrk_rozrach");
+        if (!module || !module->as_log() || blokada(3)) {
+            tk::kom3(Value("Nie mox`na obliczyc` zadl`ux`enia dla kontrahenta !"), 0, 0, 3);
+            return;
+        }
         if (!obl_zadluzenie(detail::text_field(w_, "kontrahent"), dlug)) {
             tk::kom3(Value("Zadl`ux`enie nie zostal`o obliczone !"), 0, 0, 3);
             return;

@@ -350,6 +350,30 @@ TEST_F(Customers, PickerOfOneTimeCustomersRefusesTheEmptyOne) {
     EXPECT_EQ(cust::ktora_grupa(), "2");
 }
 
+TEST_F(Customers, PickerShowsTheDebtAgainstTheLimit) {
+    customer(1, "KOWAL", "Kowalski");  // limit 1000
+    add("ROZRACH", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"kontrahent", Value(padl("1", 6))},
+                    {"oper_kier", Value("s")},
+                    {"do_zaplaty", Value(250.0)}});
+    memvar::declare_public("_wrk_rozrach") = Value(true);
+    suite_test::ScreenShot debt, refused;
+    keys().key(term::K_CTRL_F8).action(debt.take()).key(term::K_ESC).key(term::K_ESC);
+    cust::f1_kontrah();
+    Value skrot("KOWAL"), kod("");
+    EXPECT_FALSE(cust::f_kontrah(skrot, kod));
+    EXPECT_NE(debt.text.find("Do wykorzystania:"), std::string::npos) << debt.text;
+    EXPECT_NE(debt.text.find("750.00"), std::string::npos);
+    EXPECT_NE(debt.text.find("250.00"), std::string::npos);
+    // Without the settlements module the debt is not computed.
+    memvar::assign("_wrk_rozrach", Value(false));
+    keys().key(term::K_CTRL_F8).action(refused.take()).key(term::K_ESC).key(term::K_ESC);
+    cust::f1_kontrah();
+    EXPECT_FALSE(cust::f_kontrah(skrot, kod));
+    EXPECT_NE(refused.text.find("Nie mo"), std::string::npos) << refused.text;
+}
+
 TEST_F(Customers, PickerByNameWithReferences) {
     customer(1, "KOWAL", "Kowalski");
     Value skrot("KOW"), kod("");
