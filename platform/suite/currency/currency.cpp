@@ -210,7 +210,10 @@ bool dobra_wal(const Value& data, bool quiet, std::string_view waluta) {
     const std::string symbol = symbol_of(waluta);
     if (home_currency(symbol)) return false;
     db::WorkArea* w = open_table(kRates);
-    if (!w) return false;
+    if (!w) {
+        if (!quiet) tk::kom3(Value("Nie mox`na otworzyc` tabeli kurso`w walut !"), 0, 0, 3);
+        return false;
+    }
     const Date day = date_or_today(data);
     if (find_rate(*w, symbol, day)) return true;
     if (!quiet) report_missing_rate(symbol, day);

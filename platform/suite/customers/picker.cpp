@@ -324,7 +324,7 @@ const expr::Registrar reg_f_kontrah("F_KONTRAH", [](expr::Args& a) -> Value {
     const Value row = a[5], col = a[6];
     o.row = &row;
     o.col = &col;
-    if (a[11].is_char()) o.title_suffix = a[11].str();
+    if (a[12].is_char()) o.title_suffix = a[12].str();
     return Value(f_kontrah(a[2], a[3], o));
 });
 const expr::Registrar reg_f1_kontrah("F1_KONTRAH", [](expr::Args&) -> Value {
