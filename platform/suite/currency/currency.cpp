@@ -10,6 +10,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -36,23 +37,13 @@ db::WorkArea* open_table(const char* name) {
     return opened ? db::areas().find(name) : nullptr;
 }
 
-std::string field_text(db::WorkArea& w, const char* name) {
-    const int i = w.field_index(name);
-    return i < 0 ? std::string() : w.get(i).as_str();
-}
-
-double field_num(db::WorkArea& w, const char* name) {
-    const int i = w.field_index(name);
-    return i < 0 ? 0 : w.get(i).as_num();
-}
-
 std::string symbol_of(std::string_view waluta) {
     return upper_ascii(alltrim(waluta));
 }
 
 bool usable(db::WorkArea& w) {
-    return field_num(w, "kurs_wal_z") > 0 || field_num(w, "kurs_wal_s") > 0 ||
-           field_num(w, "kurs_sred") > 0;
+    return db::field_num(w, "kurs_wal_z") > 0 || db::field_num(w, "kurs_wal_s") > 0 ||
+           db::field_num(w, "kurs_sred") > 0;
 }
 
 void to_end(db::WorkArea& w) {
@@ -70,7 +61,7 @@ bool find_rate(db::WorkArea& w, const std::string& symbol, Date day) {
     else
         w.skip(-1);
     for (; !w.bof(); w.skip(-1)) {
-        if (symbol_of(field_text(w, "waluta")) != symbol) break;
+        if (symbol_of(db::field_text(w, "waluta")) != symbol) break;
         const int di = w.field_index("data");
         if (di >= 0 && w.get(di).date() > day) continue;
         if (usable(w)) return true;
@@ -112,17 +103,9 @@ bool exist_wal(std::string_view waluta) {
     if (symbol.empty()) return false;
     db::WorkArea* w = open_table(kDictionary);
     if (!w) return false;
-    const int order = w->order_number();
-    const uint32_t rec = w->recno();
-    const bool was_eof = w->eof();
+    db::KeepArea keep(w, db::KeepArea::kOrderRecord);
     w->set_order(1);
-    const bool found = w->seek(Value(padr(symbol, 3)));
-    w->set_order(order);
-    if (was_eof)
-        to_end(*w);
-    else
-        w->go_to(rec);
-    return found;
+    return w->seek(Value(padr(symbol, 3)));
 }
 
 bool ok_slo_wal(Value& waluta, bool pick_when_missing) {
@@ -139,23 +122,21 @@ bool wal_slo(Value& waluta) {
         tk::kom3(Value("Brak sl`ownika walut !"), 0, 0, 3);
         return false;
     }
-    const int selected = db::areas().current_area();
-    const int order = w->order_number();
-    const uint32_t rec = w->recno();
-    w->set_order(1);
     std::vector<std::string> rows, symbols;
     const std::string wanted = symbol_of(waluta.as_str());
     int current = 0;
-    for (w->go_top(); !w->eof(); w->skip(1)) {
-        const std::string s = symbol_of(field_text(*w, "waluta"));
-        if (s.empty()) continue;
-        if (!wanted.empty() && s <= wanted) current = static_cast<int>(symbols.size());
-        symbols.push_back(s);
-        rows.push_back(" " + padr(s, 3) + "  " + padr(rtrim(field_text(*w, "nazwa")), 30) + " ");
+    {
+        db::KeepArea keep(w);
+        w->set_order(1);
+        for (w->go_top(); !w->eof(); w->skip(1)) {
+            const std::string s = symbol_of(db::field_text(*w, "waluta"));
+            if (s.empty()) continue;
+            if (!wanted.empty() && s <= wanted) current = static_cast<int>(symbols.size());
+            symbols.push_back(s);
+            rows.push_back(" " + padr(s, 3) + "  " + padr(rtrim(db::field_text(*w, "nazwa")), 30) +
+                           " ");
+        }
     }
-    w->set_order(order);
-    w->go_to(rec);
-    db::areas().select_area(selected);
     if (rows.empty()) {
         tk::kom3(Value("Sl`ownik walut jest pusty !"), 0, 0, 3);
         return false;
@@ -180,15 +161,15 @@ bool ed_walut(Value& waluta, bool rate, std::string_view title, const Value& dat
     const Date day = date_or_today(data);
     int current = 0;
     for (w->seek(Value(padr(symbol, 3)), true);
-         !w->eof() && symbol_of(field_text(*w, "waluta")) == symbol; w->skip(1)) {
+         !w->eof() && symbol_of(db::field_text(*w, "waluta")) == symbol; w->skip(1)) {
         const int di = w->field_index("data");
         const Date d = di >= 0 ? w->get(di).date() : Date{};
         if (!usable(*w)) continue;
         if (d <= day) current = static_cast<int>(recs.size());
         recs.push_back(w->recno());
-        rows.push_back(" " + dtoc(d) + "  " + str(field_num(*w, "kurs_wal_z"), 12, 4) + " " +
-                       str(field_num(*w, "kurs_wal_s"), 12, 4) + " " +
-                       str(field_num(*w, "kurs_sred"), 12, 4) + " ");
+        rows.push_back(" " + dtoc(d) + "  " + str(db::field_num(*w, "kurs_wal_z"), 12, 4) + " " +
+                       str(db::field_num(*w, "kurs_wal_s"), 12, 4) + " " +
+                       str(db::field_num(*w, "kurs_sred"), 12, 4) + " ");
     }
     db::areas().select_area(selected);
     if (recs.empty()) {
@@ -225,11 +206,11 @@ double wart_kursu(int kind) {
     if (!w || w->eof()) return 0;
     switch (kind) {
         case 1:
-            return field_num(*w, "kurs_wal_z");
+            return db::field_num(*w, "kurs_wal_z");
         case 2:
-            return field_num(*w, "kurs_wal_s");
+            return db::field_num(*w, "kurs_wal_s");
         case 3:
-            return field_num(*w, "kurs_sred");
+            return db::field_num(*w, "kurs_sred");
         default:
             return 0;
     }
@@ -243,7 +224,7 @@ bool dajkurs4id(Value& id_kurs, std::string_view waluta, const Value& data) {
     if (!alltrim(id).empty()) {
         w->set_order(kRateOrderById);
         if (w->seek(Value(id)) &&
-            (symbol.empty() || symbol_of(field_text(*w, "waluta")) == symbol)) {
+            (symbol.empty() || symbol_of(db::field_text(*w, "waluta")) == symbol)) {
             w->set_order(kRateOrderByCurrency);
             return true;
         }
@@ -252,7 +233,7 @@ bool dajkurs4id(Value& id_kurs, std::string_view waluta, const Value& data) {
         to_end(*w);
         return false;
     }
-    id_kurs = Value(field_text(*w, "id_kurs"));
+    id_kurs = Value(db::field_text(*w, "id_kurs"));
     return true;
 }
 

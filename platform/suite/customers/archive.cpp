@@ -15,6 +15,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -124,16 +125,11 @@ class ArchiveArea {
     bool opened_ = false;
 };
 
-std::string field_text(db::WorkArea& w, const char* name) {
-    const int i = w.field_index(name);
-    return i < 0 ? std::string() : w.get(i).as_str();
-}
-
 // The archive key of the current record of a table.
 std::string record_key(db::WorkArea& w, const std::string& table) {
-    if (table == "KONTRAHE") return field_text(w, "przeds") + field_text(w, "kontrahent");
-    if (table == "ZAKLAD") return field_text(w, "przeds") + field_text(w, "zaklad");
-    return field_text(w, "przeds");
+    if (table == "KONTRAHE") return db::field_text(w, "przeds") + db::field_text(w, "kontrahent");
+    if (table == "ZAKLAD") return db::field_text(w, "przeds") + db::field_text(w, "zaklad");
+    return db::field_text(w, "przeds");
 }
 
 // The data set of a branch names its accounts by slot: "BANK" the account konto and "BANK1" to
@@ -226,8 +222,8 @@ Value dane_arch(std::string_view table_name, const Value& data) {
     const std::string prefix = padr(table, 10) + padr(key, 20);
     Value result = current;
     a->seek(Value(prefix + dtos(Date{day.jd + 1})), true);
-    if (!a->eof() && field_text(*a, "tabela") + field_text(*a, "klucz") == prefix)
-        result = decode(field_text(*a, "dane"));
+    if (!a->eof() && db::field_text(*a, "tabela") + db::field_text(*a, "klucz") == prefix)
+        result = decode(db::field_text(*a, "dane"));
     a->set_order(order);
     return as_data_set(table, result);
 }

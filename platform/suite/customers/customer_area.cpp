@@ -4,21 +4,6 @@
 
 namespace platform::suite::customers::detail {
 
-std::string text_field(db::WorkArea& w, const char* name) {
-    const int i = w.field_index(name);
-    return i < 0 ? std::string() : w.get(i).as_str();
-}
-
-double num_field(db::WorkArea& w, const char* name) {
-    const int i = w.field_index(name);
-    return i < 0 ? 0 : w.get(i).as_num();
-}
-
-int field_width(db::WorkArea& w, const char* name, int fallback) {
-    const int i = w.field_index(name);
-    return i < 0 ? fallback : w.table().fields()[static_cast<size_t>(i)].length;
-}
-
 CustomerArea::CustomerArea() : selected_(db::areas().current_area()) {}
 
 CustomerArea::~CustomerArea() {

@@ -1,5 +1,4 @@
-// Helpers shared by the customer services: the customer table's work area kept for the time
-// of a routine, and field reads by name.
+// The customer table's work area kept for the time of a routine of the customer services.
 #pragma once
 
 #include <string>
@@ -8,10 +7,6 @@
 #include "platform/db/workarea.h"
 
 namespace platform::suite::customers::detail {
-
-std::string text_field(db::WorkArea& w, const char* name);
-double num_field(db::WorkArea& w, const char* name);
-int field_width(db::WorkArea& w, const char* name, int fallback);
 
 // The customer table (alias kontrahe) for the time of a scope: opened shared when it is not
 // open (and closed again at the end unless keep_open), its order put back at the end and its

@@ -1,13 +1,17 @@
 // The customer's debt from the settlements (ROZRACH): what remains to pay of its sale
 // settlements (direction "s") in every branch of the enterprise, found through order 2
 // (przeds + zaklad + kontrahent + oper_kier ...), one seek per branch.
+#include <optional>
+
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/customers/customers_internal.h"
 
@@ -15,6 +19,7 @@ namespace platform::suite::customers {
 
 bool obl_zadluzenie(std::string_view kod, double& dlug, bool* po_terminie) {
     const int selected = db::areas().current_area();
+    std::optional<db::KeepArea> keep;
     db::WorkArea* w = db::areas().find("ROZRACH");
     bool opened = false;
     if (!w) {
@@ -25,28 +30,26 @@ bool obl_zadluzenie(std::string_view kod, double& dlug, bool* po_terminie) {
         opened = true;
         w = db::areas().find("ROZRACH");
     }
-    const int order = w->order_number();
-    const uint32_t rec = w->recno();
-    const bool was_eof = w->eof();
-    const std::string przeds = memvar::text("p_przds");
-    const int code_width = detail::field_width(*w, "kontrahent", 6);
-    const std::string code = padl(alltrim(kod), code_width);
-    const Date now = today();
     double sum = 0;
     bool overdue = false;
+    if (!opened) keep.emplace(w, db::KeepArea::kOrderRecord);
+    const std::string przeds = suite::przeds();
+    const int code_width = db::field_width(*w, "kontrahent");
+    const std::string code = padl(alltrim(kod), code_width);
+    const Date now = today();
     w->set_order(2);
     // Branch by branch: the first record at or after the branch code names the next branch.
     for (w->seek(Value(przeds), true); !w->eof();) {
-        if (detail::text_field(*w, "przeds") != przeds) break;
-        const std::string zaklad = detail::text_field(*w, "zaklad");
+        if (db::field_text(*w, "przeds") != przeds) break;
+        const std::string zaklad = db::field_text(*w, "zaklad");
         const std::string prefix = przeds + zaklad + code;
         for (w->seek(Value(prefix), true); !w->eof(); w->skip(1)) {
-            if (detail::text_field(*w, "przeds") + detail::text_field(*w, "zaklad") +
-                    detail::text_field(*w, "kontrahent") !=
+            if (db::field_text(*w, "przeds") + db::field_text(*w, "zaklad") +
+                    db::field_text(*w, "kontrahent") !=
                 prefix)
                 break;
-            if (lower_ascii(detail::text_field(*w, "oper_kier")) != "s") continue;
-            const double rest = detail::num_field(*w, "do_zaplaty");
+            if (lower_ascii(db::field_text(*w, "oper_kier")) != "s") continue;
+            const double rest = db::field_num(*w, "do_zaplaty");
             sum += rest;
             const int di = w->field_index("data_plat");
             if (rest > 0 && di >= 0) {
@@ -58,17 +61,8 @@ bool obl_zadluzenie(std::string_view kod, double& dlug, bool* po_terminie) {
         if (b == 255) break;
         w->seek(Value(przeds + std::string(1, static_cast<char>(b + 1))), true);
     }
-    if (opened) {
-        db::_close_set("ROZRACH");
-    } else {
-        w->set_order(order);
-        if (was_eof) {
-            w->go_bottom();
-            w->skip(1);
-        } else {
-            w->go_to(rec);
-        }
-    }
+    keep.reset();
+    if (opened) db::_close_set("ROZRACH");
     db::areas().select_area(selected);
     dlug = e_round(sum, 2);
     if (po_terminie) *po_terminie = overdue;

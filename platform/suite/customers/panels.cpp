@@ -7,6 +7,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -56,9 +57,9 @@ Value bank_list(db::WorkArea& w) {
     Value list = Value::array(2 * kBankPairs);
     for (int p = 0; p < kBankPairs; ++p) {
         list.arr()[static_cast<size_t>(p)] =
-            Value(detail::text_field(w, bank_field("bank", p).c_str()));
+            Value(db::field_text(w, bank_field("bank", p).c_str()));
         list.arr()[static_cast<size_t>(kBankPairs + p)] =
-            Value(detail::text_field(w, bank_field("konto", p).c_str()));
+            Value(db::field_text(w, bank_field("konto", p).c_str()));
     }
     return list;
 }
@@ -79,7 +80,7 @@ Value show_kontrah(int row) {
     term::fill(row, 1, last, right, ' ', term::standard_attr());
     if (!k.on_customer()) return saved;
     db::WorkArea& w = k.area();
-    auto f = [&w](const char* n) { return rtrim(detail::text_field(w, n)); };
+    auto f = [&w](const char* n) { return rtrim(db::field_text(w, n)); };
     label_value(row, 2, "Nazwa:", left(f("nazwa"), 70));
     std::string adres = postal(f("kod")) + " " + f("miasto") + ", " + f("ulica") + " " + f("nr_d");
     if (!f("nr_m").empty()) adres += "/" + f("nr_m");
@@ -92,8 +93,8 @@ Value show_kontrah(int row) {
     if (row + 3 <= last) {
         label_value(row + 3, 2, "Status:", padr(shstkontr(f("dostawca")), 19));
         label_value(row + 3, 32, "Grupa:", f("grupa"));
-        label_value(row + 3, 42, "Upust:", str(detail::num_field(w, "upust"), 6, 2));
-        label_value(row + 3, 57, "Termin:", str(detail::num_field(w, "termin_pla"), 3, 0));
+        label_value(row + 3, 42, "Upust:", str(db::field_num(w, "upust"), 6, 2));
+        label_value(row + 3, 57, "Termin:", str(db::field_num(w, "termin_pla"), 3, 0));
     }
     if (row + 4 <= last) label_value(row + 4, 2, "Uwagi:", left(f("uwagi"), 70));
     return saved;
@@ -103,7 +104,7 @@ void show_dod() {
     detail::CustomerArea k;
     if (!k.on_customer()) return;
     db::WorkArea& w = k.area();
-    auto f = [&w](const char* n) { return rtrim(detail::text_field(w, n)); };
+    auto f = [&w](const char* n) { return rtrim(db::field_text(w, n)); };
     tk::ColourSetGuard colours{Value(38)};
     tk::WindowGuard win(tk::_rozwin(-2, 6, 8, 19, 72, "Dodatkowe dane kontrahenta", Value(38)));
     label_value(8, 10, "Data:", date_text(w, "data"));
@@ -114,9 +115,9 @@ void show_dod() {
     label_value(13, 10, "Data wydania:", date_text(w, "data_wyd"));
     label_value(14, 10, "Organ wydaja`cy:", left(f("organ_wyd"), 40));
     label_value(15, 10, "ILN:", f("iln"));
-    label_value(16, 10, "Termin pl`atnos`ci:", str(detail::num_field(w, "termin_pla"), 3, 0));
-    label_value(17, 10, "Limit salda opakowan`:", str(detail::num_field(w, "op_limit"), 13, 2));
-    label_value(18, 10, "% salda opakowan`:", str(detail::num_field(w, "op_limit_p"), 6, 2));
+    label_value(16, 10, "Termin pl`atnos`ci:", str(db::field_num(w, "termin_pla"), 3, 0));
+    label_value(17, 10, "Limit salda opakowan`:", str(db::field_num(w, "op_limit"), 13, 2));
+    label_value(18, 10, "% salda opakowan`:", str(db::field_num(w, "op_limit_p"), 6, 2));
     wait_any_key();
 }
 
@@ -185,7 +186,7 @@ bool edyt_kontr() {
     detail::CustomerArea k;
     if (!k.on_customer()) return false;
     db::WorkArea& w = k.area();
-    if (val(detail::text_field(w, "kontrahent")) == 0) return false;
+    if (val(db::field_text(w, "kontrahent")) == 0) return false;
     if (!db::semaf_t(true)) return false;
     struct Item {
         const char* label;
@@ -201,7 +202,7 @@ bool edyt_kontr() {
     };
     Value before = db::read_rekord();
     std::vector<Value> values;
-    for (const Item& it : items) values.push_back(Value(detail::text_field(w, it.field)));
+    for (const Item& it : items) values.push_back(Value(db::field_text(w, it.field)));
     bool stored = false;
     {
         tk::ColourSetGuard colours{Value(38)};
@@ -229,7 +230,7 @@ bool edyt_kontr() {
                         item.arr()[1] = values[i];
             if (sa_zmiany(before, rec) && db::_rec_lock()) {
                 const std::string key =
-                    detail::text_field(w, "przeds") + detail::text_field(w, "kontrahent");
+                    db::field_text(w, "przeds") + db::field_text(w, "kontrahent");
                 stored = zmiany2bazy(rec, "KONTRAHE", key, before);
                 if (stored) {
                     const int im = w.field_index("imp_status");

@@ -9,10 +9,12 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/customers/customers_internal.h"
 #include "platform/suite/nip.h"
@@ -48,7 +50,7 @@ constexpr Column kColumns[] = {
 constexpr int kColumnCount = 6;
 
 bool is_empty_customer(db::WorkArea& w) {
-    return val(detail::text_field(w, "kontrahent")) == 0;
+    return val(db::field_text(w, "kontrahent")) == 0;
 }
 
 bool of_kind(db::WorkArea& w, const std::string& grupa) {
@@ -65,15 +67,15 @@ bool direct_lookup(db::WorkArea& w, const std::string& przeds, const std::string
                    int name_order) {
     if (!w.seek(Value(text::_pl(przeds + grupa + skrot)), true) || w.eof()) return false;
     const uint32_t first = w.recno();
-    const std::string found = detail::text_field(w, "skrot");
+    const std::string found = db::field_text(w, "skrot");
     w.skip(1);
-    const bool ambiguous = !w.eof() && detail::text_field(w, "skrot") == found &&
-                           detail::text_field(w, "przeds") == przeds && of_kind(w, grupa);
+    const bool ambiguous = !w.eof() && db::field_text(w, "skrot") == found &&
+                           db::field_text(w, "przeds") == przeds && of_kind(w, grupa);
     w.go_to(first);
     if (ambiguous) {
         w.set_order(1);
         const bool hit = w.seek(Value(przeds + padl(alltrim(kod), 6))) &&
-                         detail::text_field(w, "skrot") == skrot && of_kind(w, grupa);
+                         db::field_text(w, "skrot") == skrot && of_kind(w, grupa);
         const uint32_t rec = hit ? w.recno() : first;
         w.set_order(name_order);
         w.go_to(rec);
@@ -85,18 +87,18 @@ bool direct_lookup(db::WorkArea& w, const std::string& przeds, const std::string
 std::string column_text(db::WorkArea& w, int column) {
     switch (column) {
         case 0:
-            return detail::text_field(w, "skrot");
+            return db::field_text(w, "skrot");
         case 1:
-            return left(detail::text_field(w, "nazwa"), 30) + "..";
+            return left(db::field_text(w, "nazwa"), 30) + "..";
         case 2:
-            return rtrim(left(detail::text_field(w, "miasto"), 24)) + ", " +
-                   detail::text_field(w, "ulica") + "..";
+            return rtrim(left(db::field_text(w, "miasto"), 24)) + ", " +
+                   db::field_text(w, "ulica") + "..";
         case 3:
-            return padr(daj_nip(detail::text_field(w, "nip")), 13);
+            return padr(daj_nip(db::field_text(w, "nip")), 13);
         case 4:
-            return padr(daj_nip(detail::text_field(w, "nip"), true), 15);
+            return padr(daj_nip(db::field_text(w, "nip"), true), 15);
         default:
-            return detail::text_field(w, "numer");
+            return db::field_text(w, "numer");
     }
 }
 
@@ -238,11 +240,11 @@ class Picker {
             tk::kom3(Value("Nie mox`na obliczyc` zadl`ux`enia dla kontrahenta !"), 0, 0, 3);
             return;
         }
-        if (!obl_zadluzenie(detail::text_field(w_, "kontrahent"), dlug)) {
+        if (!obl_zadluzenie(db::field_text(w_, "kontrahent"), dlug)) {
             tk::kom3(Value("Zadl`ux`enie nie zostal`o obliczone !"), 0, 0, 3);
             return;
         }
-        const double limit = detail::num_field(w_, "limit_z");
+        const double limit = db::field_num(w_, "limit_z");
         tk::ColourSetGuard colours{Value(38)};
         tk::WindowGuard win(tk::_rozwin(-2, 11, 22, 16, 60, "Zadl`ux`enie", Value(38)));
         tk::StatlineGuard line("Nacis`nij dowolny klawisz...");
@@ -290,7 +292,7 @@ bool f_kontrah(Value& skrot, Value& kod, const PickerOptions& options) {
     }
     k.keep_open();
     db::WorkArea& w = k.area();
-    const std::string przeds = memvar::text("p_przds");
+    const std::string przeds = suite::przeds();
     const int name_order = grupa.empty() ? 2 : 5;
     w.set_order(name_order);
     const std::string wanted = skrot.as_str();
@@ -306,11 +308,11 @@ bool f_kontrah(Value& skrot, Value& kod, const PickerOptions& options) {
     g_force_list = false;
     if (!chosen) return false;
     k.keep_position();
-    kod = Value(detail::text_field(w, "kontrahent"));
-    skrot = Value(detail::text_field(w, "skrot"));
+    kod = Value(db::field_text(w, "kontrahent"));
+    skrot = Value(db::field_text(w, "skrot"));
     if (options.row && options.col && options.row->is_num() && options.col->is_num()) {
         term::devpos(static_cast<int>(options.row->num()), static_cast<int>(options.col->num()));
-        term::devout(left(detail::text_field(w, "nazwa"), 40), term::k_bold(Value(0), Value(38)));
+        term::devout(left(db::field_text(w, "nazwa"), 40), term::k_bold(Value(0), Value(38)));
     }
     return true;
 }

@@ -3,9 +3,11 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/customers/customers_internal.h"
 #include "platform/suite/settings.h"
@@ -68,7 +70,7 @@ bool slstkontr() {
     for (int n = 1; n <= kStatuses; ++n)
         memvar::declare_public("p_kntst" + std::to_string(n)) =
             Value(alltrim(names[static_cast<size_t>(n - 1)].as_str()));
-    if (!save_enterprise_settings(memvar::text("p_przds"))) {
+    if (!save_enterprise_settings(suite::przeds())) {
         tk::kom3(Value("Nie zapisano sl`ownika statuso`w kontrahento`w !"), 0, 0, 3);
         return false;
     }
@@ -79,7 +81,7 @@ bool kontr_blok() {
     detail::CustomerArea k;
     if (!k.on_customer()) return false;
     db::WorkArea& w = k.area();
-    const int current = static_cast<int>(detail::num_field(w, "blokada"));
+    const int current = static_cast<int>(db::field_num(w, "blokada"));
     const std::vector<std::string> rows = {
         " Podstawowy ", " Informacja ", " Zapytanie przed wystawieniem ", " Blokada wystawiania "};
     tk::StatlineGuard line("Enter-Wybo`r,Esc-Rezygnacja");
@@ -115,14 +117,12 @@ bool spr_kskrot(bool nowy, const Value& skrot) {
     if (!k.open()) return true;
     db::WorkArea& w = k.area();
     const uint32_t own = w.eof() ? 0 : w.recno();
-    const int width = detail::field_width(w, "skrot", 10);
+    const int width = db::field_width(w, "skrot");
     const std::string key = padr(s, width);
     w.set_order(2);
     bool other = false;
-    for (bool f = w.seek(Value(text::_pl(memvar::text("p_przds") + key))); f && !w.eof();
-         w.skip(1)) {
-        if (detail::text_field(w, "przeds") != memvar::text("p_przds") ||
-            detail::text_field(w, "skrot") != key)
+    for (bool f = w.seek(Value(text::_pl(suite::przeds() + key))); f && !w.eof(); w.skip(1)) {
+        if (db::field_text(w, "przeds") != suite::przeds() || db::field_text(w, "skrot") != key)
             break;
         if (nowy || w.recno() != own) {
             other = true;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -143,26 +144,16 @@ bool bad_nip(std::string_view nip) {
     const std::string digits = domestic_digits(nip);
     if (digits.empty()) return true;
     db::WorkArea* w = db::areas().find("NIP");
-    bool opened = false;
     const int selected = db::areas().current_area();
-    if (!w) {
-        if (!db::_open_set("NIP", "S")) {
-            db::areas().select_area(selected);
-            return true;
-        }
-        opened = true;
-        w = db::areas().find("NIP");
+    const bool opened = !w && db::_open_set("NIP", "S");
+    if (opened) w = db::areas().find("NIP");
+    bool blocked = false;
+    if (w) {
+        db::KeepArea keep(w, db::KeepArea::kOrderRecord);
+        w->set_order(1);
+        blocked = w->seek(Value(text::_pl(ok_nip(digits))));
     }
-    const int order = w->order_number();
-    const uint32_t rec = w->recno();
-    w->set_order(1);
-    const bool blocked = w->seek(Value(text::_pl(ok_nip(digits))));
-    if (opened) {
-        db::_close_set("NIP");
-    } else {
-        w->set_order(order);
-        w->go_to(rec);
-    }
+    if (opened) db::_close_set("NIP");
     db::areas().select_area(selected);
     return !blocked;
 }
