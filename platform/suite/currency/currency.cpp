@@ -14,6 +14,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/table_visit.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
@@ -30,11 +31,9 @@ constexpr int kRateOrderById = 3;        // id_kurs
 
 // The table's work area, opened shared when it is not open; nullptr when it cannot be.
 db::WorkArea* open_table(const char* name) {
-    if (db::WorkArea* w = db::areas().find(name)) return w;
-    const int selected = db::areas().current_area();
-    const bool opened = db::_open_set(name, "S");
-    db::areas().select_area(selected);
-    return opened ? db::areas().find(name) : nullptr;
+    TableVisit visit(name);
+    visit.keep_open();
+    return visit.get();
 }
 
 std::string symbol_of(std::string_view waluta) {

@@ -20,6 +20,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/customers/customers.h"
+#include "platform/suite/table_visit.h"
 
 namespace platform::suite::customers {
 
@@ -100,31 +101,6 @@ Value decode(const std::string& text) {
     return rec;
 }
 
-// The archive's work area for the time of a scope (opened shared when needed).
-class ArchiveArea {
-  public:
-    ArchiveArea() : selected_(db::areas().current_area()) {
-        w_ = db::areas().find(kArchive);
-        if (!w_ && db::_open_set(kArchive, "S")) {
-            w_ = db::areas().find(kArchive);
-            opened_ = w_ != nullptr;
-        }
-        if (w_) db::areas().select_area(w_->number());
-    }
-    ~ArchiveArea() {
-        if (opened_) db::_close_set(kArchive);
-        db::areas().select_area(selected_);
-    }
-    ArchiveArea(const ArchiveArea&) = delete;
-    ArchiveArea& operator=(const ArchiveArea&) = delete;
-    db::WorkArea* get() { return w_; }
-
-  private:
-    int selected_;
-    db::WorkArea* w_ = nullptr;
-    bool opened_ = false;
-};
-
 // The archive key of the current record of a table.
 std::string record_key(db::WorkArea& w, const std::string& table) {
     if (table == "KONTRAHE") return db::field_text(w, "przeds") + db::field_text(w, "kontrahent");
@@ -188,7 +164,7 @@ bool zmiany2bazy(const Value& rec, std::string_view table, std::string_view key,
     db::WorkArea* target = db::areas().find(table);
     if (!target || target->eof()) return false;
     if (prev.is_array()) {
-        ArchiveArea arch;
+        TableVisit arch(kArchive);
         db::WorkArea* w = arch.get();
         if (!w || !db::_appe_blan(false)) return false;
         w->put(w->field_index("tabela"), Value(upper_ascii(alltrim(table))));
@@ -214,17 +190,16 @@ Value dane_arch(std::string_view table_name, const Value& data) {
         db::AreaGuard g(w->number());
         current = db::read_rekord();
     }
-    ArchiveArea arch;
+    TableVisit arch(kArchive);
     db::WorkArea* a = arch.get();
     if (!a) return as_data_set(table, current);
-    const int order = a->order_number();
+    db::KeepArea keep(a, db::KeepArea::kOrderRecord);
     a->set_order(1);
     const std::string prefix = padr(table, 10) + padr(key, 20);
     Value result = current;
     a->seek(Value(prefix + dtos(Date{day.jd + 1})), true);
     if (!a->eof() && db::field_text(*a, "tabela") + db::field_text(*a, "klucz") == prefix)
         result = decode(db::field_text(*a, "dane"));
-    a->set_order(order);
     return as_data_set(table, result);
 }
 

@@ -1,10 +1,12 @@
 // The customer table's work area kept for the time of a routine of the customer services.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/value.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/table_visit.h"
 
 namespace platform::suite::customers::detail {
 
@@ -27,9 +29,9 @@ class CustomerArea {
     void keep_open() { keep_open_ = true; }
 
   private:
-    int selected_;
+    std::optional<TableVisit> visit_;
     db::WorkArea* w_ = nullptr;
-    bool opened_ = false, saved_ = false, keep_position_ = false, keep_open_ = false;
+    bool keep_position_ = false, keep_open_ = false;
     int order_ = 0;
     uint32_t rec_ = 0;
     bool eof_ = true;

@@ -1,8 +1,6 @@
 // The customer's debt from the settlements (ROZRACH): what remains to pay of its sale
 // settlements (direction "s") in every branch of the enterprise, found through order 2
 // (przeds + zaklad + kontrahent + oper_kier ...), one seek per branch.
-#include <optional>
-
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -13,26 +11,17 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
-#include "platform/suite/customers/customers_internal.h"
+#include "platform/suite/table_visit.h"
 
 namespace platform::suite::customers {
 
 bool obl_zadluzenie(std::string_view kod, double& dlug, bool* po_terminie) {
-    const int selected = db::areas().current_area();
-    std::optional<db::KeepArea> keep;
-    db::WorkArea* w = db::areas().find("ROZRACH");
-    bool opened = false;
-    if (!w) {
-        if (!db::_open_set("ROZRACH", "S")) {
-            db::areas().select_area(selected);
-            return false;
-        }
-        opened = true;
-        w = db::areas().find("ROZRACH");
-    }
+    TableVisit visit("ROZRACH");
+    db::WorkArea* w = visit.get();
+    if (!w) return false;
+    db::KeepArea keep(w, db::KeepArea::kOrderRecord);
     double sum = 0;
     bool overdue = false;
-    if (!opened) keep.emplace(w, db::KeepArea::kOrderRecord);
     const std::string przeds = suite::przeds();
     const int code_width = db::field_width(*w, "kontrahent");
     const std::string code = padl(alltrim(kod), code_width);
@@ -61,9 +50,6 @@ bool obl_zadluzenie(std::string_view kod, double& dlug, bool* po_terminie) {
         if (b == 255) break;
         w->seek(Value(przeds + std::string(1, static_cast<char>(b + 1))), true);
     }
-    keep.reset();
-    if (opened) db::_close_set("ROZRACH");
-    db::areas().select_area(selected);
     dlug = e_round(sum, 2);
     if (po_terminie) *po_terminie = overdue;
     return true;

@@ -10,6 +10,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
+#include "platform/suite/table_visit.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
@@ -143,18 +144,12 @@ std::string daj_nip_edi(std::string_view nip) {
 bool bad_nip(std::string_view nip) {
     const std::string digits = domestic_digits(nip);
     if (digits.empty()) return true;
-    db::WorkArea* w = db::areas().find("NIP");
-    const int selected = db::areas().current_area();
-    const bool opened = !w && db::_open_set("NIP", "S");
-    if (opened) w = db::areas().find("NIP");
-    bool blocked = false;
-    if (w) {
-        db::KeepArea keep(w, db::KeepArea::kOrderRecord);
-        w->set_order(1);
-        blocked = w->seek(Value(text::_pl(ok_nip(digits))));
-    }
-    if (opened) db::_close_set("NIP");
-    db::areas().select_area(selected);
+    TableVisit visit("NIP");
+    db::WorkArea* w = visit.get();
+    if (!w) return true;
+    db::KeepArea keep(w, db::KeepArea::kOrderRecord);
+    w->set_order(1);
+    const bool blocked = w->seek(Value(text::_pl(ok_nip(digits))));
     return !blocked;
 }
 
