@@ -11,6 +11,7 @@
 #include "platform/suite/nip.h"
 #include "platform/suite/settings.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
 #include "tests/platform/suite/enterprise_fixture.h"
 
 using namespace platform;
@@ -95,6 +96,20 @@ TEST_F(Customers, FieldChecksByMode) {
     keys().key(term::K_ESC);
     EXPECT_FALSE(expr::call("VREGON", {Value("123456786"), Value(2)}).log());
     EXPECT_TRUE(expr::call("VPESEL", {Value("44051401359"), Value(2)}).log());
+}
+
+TEST_F(Customers, NipHelpPutsTheChosenFormIntoTheField) {
+    Value nip(padr("1234563218", 20));
+    tk::GetList list{tk::Get::ref(5, 10, nip, "NIP")};
+    term::setkey(term::K_F2,
+                 expr::make_block([](std::span<Value>) { return Value(cust::_nip("NIP")); }));
+    suite_test::ScreenShot shot;
+    keys().key(term::K_F2).action(shot.take()).keys({term::K_DOWN, term::K_ENTER, term::K_CTRL_W});
+    tk::readmodal(list);
+    term::setkey(term::K_F2, Value());
+    EXPECT_EQ(nip.str(), padr("PL1234563218", 20));
+    EXPECT_NE(shot.text.find("123-456-32-18"), std::string::npos) << shot.text;
+    EXPECT_FALSE(cust::_nip("NIP"));  // outside a read
 }
 
 TEST_F(Customers, BlockedNumbersAreRefused) {
