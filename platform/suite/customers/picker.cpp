@@ -145,11 +145,16 @@ class Picker {
         b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
         b->col_sep = " " + tk::kody_ramek("|") + " ";
 
+        // A look-up past the kind's last customer shows the last one.
+        const auto land_in_scope = [this, &scope] {
+            if (w_.eof() || !tk::key_has_prefix(tk::order_prefix(scope))) tk::na_dol(scope);
+        };
+        land_in_scope();
         std::string search;
         bool chosen = false;
         for (;;) {
             const bool stable = tk::dbstabilize(*b);
-            const bool empty = w_.eof() || !tk::key_has_prefix(scope);
+            const bool empty = w_.eof() || !tk::key_has_prefix(tk::order_prefix(scope));
             if (stable) {
                 tk::daj_wzorzec(Value(search), Value(kColumns[b->col_pos() - 1].search_name));
                 if (!empty) panel(bottom + 3);
@@ -212,6 +217,7 @@ class Picker {
                 b->go_top();
                 tk::dbstabilize(*b);
                 w_.seek(Value(text::_pl(scope + search)), true);
+                land_in_scope();
                 b->refresh_all();
             }
             db::areas().select_area(w_.number());

@@ -342,6 +342,21 @@ TEST_F(Customers, PickerListAfterF1ChoosesByTypingAndWritesTheName) {
     EXPECT_EQ(rtrim(s2.str()), "KOWAL");
 }
 
+TEST_F(Customers, PickerOpensOnTheLastCustomerForAShortNamePastTheEnd) {
+    customer(1, "KOWAL", "Kowalski");
+    customer(2, "NOWAK", "Nowak");
+    keys().key(term::K_ENTER);
+    Value skrot("ZZZ"), kod("");
+    EXPECT_TRUE(cust::f_kontrah(skrot, kod));
+    EXPECT_EQ(rtrim(skrot.str()), "NOWAK");
+    // Typing past the end stays on the last customer too.
+    keys().type("ZZ").key(term::K_ENTER);
+    cust::f1_kontrah();
+    Value s2("KOWAL"), k2("");
+    EXPECT_TRUE(cust::f_kontrah(s2, k2));
+    EXPECT_EQ(rtrim(s2.str()), "NOWAK");
+}
+
 TEST_F(Customers, PickerOfOneTimeCustomersRefusesTheEmptyOne) {
     customer(0, "??????????", "Pusty", false);
     customer(1, "KOWAL", "Kowalski", true);
