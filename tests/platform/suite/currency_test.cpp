@@ -6,6 +6,7 @@
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/currency/currency.h"
+#include "platform/suite/datafolder.h"
 #include "tests/platform/suite/enterprise_fixture.h"
 
 using namespace platform;
@@ -149,6 +150,23 @@ TEST_F(Currency, DictionaryChecks) {
     EXPECT_FALSE(cur::ok_slo_wal(gbp, false));
     EXPECT_FALSE(cur::ok_slo_wal(bad, false));
     EXPECT_FALSE(expr::call("EXIST_WAL", {Value("XYZ")}).log());
+}
+
+TEST_F(Currency, MissingTablesAreReportedNotFatal) {
+    db::areas().close_all();
+    const std::string folder = db::przeds_path();
+    for (const char* name : {"SLO_WAL", "WALUTY"})
+        std::filesystem::remove(suite::table_file(folder, name));
+    EXPECT_FALSE(cur::exist_wal("EUR"));
+    suite_test::ScreenShot dictionary, rates;
+    keys().action(dictionary.take()).key(term::K_ESC).action(rates.take()).key(term::K_ESC);
+    Value w("EUR"), pln(1.0), rate;
+    EXPECT_FALSE(cur::wal_slo(w));
+    EXPECT_FALSE(cur::przelicz_na_zl(10, "EUR", Value(make_date(2024, 3, 5)), pln, "s", rate));
+    EXPECT_DOUBLE_EQ(pln.num(), 1.0);
+    EXPECT_NE(dictionary.text.find("Brak s"), std::string::npos) << dictionary.text;
+    EXPECT_NE(rates.text.find("tabeli kurs"), std::string::npos) << rates.text;
+    EXPECT_DOUBLE_EQ(cur::wart_kursu(2), 0);
 }
 
 TEST_F(Currency, DictionaryPickerPutsTheChosenSymbol) {
