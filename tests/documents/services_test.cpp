@@ -117,14 +117,18 @@ TEST_F(Services, AdvanceChainAndDepositDocuments) {
     keys().action(shot.take()).key(term::K_ENTER);
     EXPECT_FALSE(documents::czy_d_kauc(Value("   999")));
     EXPECT_NE(shot.text.find("Nie znaleziono dokumentu o odnośniku: 999"), std::string::npos);
-    // A header without a kind is no deposit document: false, and no message to wait on, whether
-    // it is named by its reference or is the current header.
+    // A header without a kind is no deposit document: false, and no message, whether it is
+    // named by its reference or is the current header.
     uint32_t blank = header("    30", "   ", make_date(2024, 3, 7));
+    ScreenShot none;
+    keys().action(none.take());  // taken only when a message waits for a key
     n.go_to(fa);
-    EXPECT_FALSE(expr::call("CZY_D_KAUC", {Value("    30")}).as_log());
+    EXPECT_FALSE(documents::czy_d_kauc(Value("    30")));
     n.go_to(blank);
-    EXPECT_FALSE(expr::call("CZY_D_KAUC").as_log());
+    EXPECT_FALSE(documents::czy_d_kauc());
     EXPECT_EQ(n.recno(), blank);
+    EXPECT_EQ(none.text, "");
+    EXPECT_EQ(keys().pending(), 1u);
 }
 
 TEST_F(Services, RepeatedForeignNumber) {
