@@ -10,16 +10,13 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/identity.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
 
 namespace fiscal {
 namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
 
 // A routine of the fiscal-printer driver, when one is installed.
 bool driver_ok(const char* name, std::vector<Value> args) {
@@ -45,7 +42,7 @@ bool walk_devices(const std::string& kind_prefix, const std::function<bool(db::W
     }
     int old_order = w->order_number();
     uint32_t old_rec = w->recno();
-    std::string key = var_text("p_przds") + var_text("p_zkld") + kind_prefix;
+    std::string key = suite::branch_key() + kind_prefix;
     if (w->set_order(2)) {
         db::Order* o = w->order();
         Value top = o->scope(0), bottom = o->scope(1);

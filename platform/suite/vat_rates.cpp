@@ -9,10 +9,12 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/data_env.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/enterprises.h"
 
 namespace platform::suite {
@@ -332,11 +334,6 @@ const Registrar reg_allnettovat("ALLNETTOVAT", [](Args& a) -> Value {
 });
 const Registrar reg_niezerptu("NIEZERPTU", [](Args&) -> Value { return Value(niezerptu()); });
 
-std::string var_text(std::string_view n) {
-    const Value* v = memvar::find(n);
-    return v && v->is_char() ? v->str() : std::string();
-}
-
 // Marks deleted the live rows of a reference in a table of register amounts (its order 1 runs
 // by enterprise + branch + reference); false when a row cannot be locked.
 bool drop_rows(db::WorkArea& w, const std::string& key) {
@@ -380,7 +377,7 @@ bool oss_rows(const std::string& key, const std::string& odnosnik, const Value& 
     Value saved;
     db::zap_obszar(saved, "oss_vat", 1);
     bool ok = drop_rows(*w, key);
-    std::string kraj = var_text("os_panstwo");
+    std::string kraj = memvar::text("os_panstwo");
     if (alltrim(kraj).empty()) kraj = osskraj();
     const auto& rates = table().rates;
     for (size_t i = 0; ok && i < rates.size(); ++i) {
@@ -391,8 +388,8 @@ bool oss_rows(const std::string& key, const std::string& odnosnik, const Value& 
             if (!pair.empty() && pair[0].is_char()) opis = pair[0];
             if (pair.size() > 1 && pair[1].is_num()) ilosc = Value(pair[1].num(), 15, 3);
         }
-        ok = append_row(*w, {{"przeds", Value(var_text("p_przds"))},
-                             {"zaklad", Value(var_text("p_zkld"))},
+        ok = append_row(*w, {{"przeds", Value(przeds())},
+                             {"zaklad", Value(zaklad())},
                              {"odnosnik", Value(odnosnik)},
                              {"id_stawki", Value(static_cast<double>(i + 1), 3, 0)},
                              {"kraj", Value(kraj)},
@@ -428,8 +425,7 @@ const Registrar reg_array2vat("ARRAY2VAT", [](Args& a) -> Value {
     if (a.size() == 0 || !a[0].is_array()) return Value(true);
     int fo = env->field_index(area, "odnosnik");
     const std::string odnosnik = fo < 0 ? std::string() : env->field_get(area, fo).as_str();
-    return Value(
-        oss_rows(var_text("p_przds") + var_text("p_zkld") + padr(odnosnik, 6), odnosnik, a[0]));
+    return Value(oss_rows(branch_key() + padr(odnosnik, 6), odnosnik, a[0]));
 });
 
 // ARRAY2WAL(cRef, aCurrencyTable): the currency amounts of the document with that reference
@@ -443,16 +439,16 @@ const Registrar reg_array2wal("ARRAY2WAL", [](Args& a) -> Value {
     const std::string ref = padr(a[0].as_str(), 6);
     Value saved;
     db::zap_obszar(saved, "vat_wal", 1);
-    bool ok = drop_rows(*w, var_text("p_przds") + var_text("p_zkld") + ref);
+    bool ok = drop_rows(*w, branch_key() + ref);
     const size_t n = a[1].is_array() ? a[1].arr().size() : 0;
     const Value* kurs = memvar::find("_wart_kursu");
     for (size_t i = 1; ok && i <= n; ++i) {
         auto [net, vat] = sums_of(a[1], i);
         if (net == 0 && vat == 0) continue;
-        ok = append_row(*w, {{"przeds", Value(var_text("p_przds"))},
-                             {"zaklad", Value(var_text("p_zkld"))},
+        ok = append_row(*w, {{"przeds", Value(przeds())},
+                             {"zaklad", Value(zaklad())},
                              {"odnosnik", Value(ref)},
-                             {"waluta", Value(var_text("_waluta"))},
+                             {"waluta", Value(memvar::text("_waluta"))},
                              {"id_stawki", Value(static_cast<double>(i), 3, 0)},
                              {"kurs", Value(kurs && kurs->is_num() ? kurs->num() : 1.0, 12, 6)},
                              {"netto", amount(net)},
