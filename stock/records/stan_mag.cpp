@@ -150,6 +150,7 @@ double po_den(double kwota) {
 bool jest_choc_jeden(std::string_view _mat, int _mag) {
     db::WorkArea& w = *db::areas().current();
     Rec r(w);
+    detail::DeletedHidden hidden;
     const uint32_t rec = w.recno();
     const bool was_eof = w.eof();
     int count = 0;
@@ -165,6 +166,7 @@ bool jest_choc_jeden(std::string_view _mat, int _mag) {
 bool czy_ten_sam(std::string_view _mater, int _mag) {
     db::WorkArea& w = stan_mag();
     Rec r(w);
+    detail::DeletedHidden hidden;
     const uint32_t rec = w.recno();
     w.skip(1);
     const bool same = detail::is_record_of(r, kAnalyticFilt, _mater, _mag);

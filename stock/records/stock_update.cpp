@@ -82,6 +82,7 @@ bool mag_stany(std::string_view _operacja, std::string_view _mater, double _cena
     if (alltrim(_mater).empty() || starts_with(_operacja, "nic")) return true;
     const int new_mag = more._new_mag.value_or(_mag);
     db::AreaGuard selected(w.number());
+    detail::DeletedHidden hidden;
 
     NewPrices np;
     if (_operacja == "przychod" && more._czy_zm_ceny) {

@@ -167,6 +167,7 @@ void pisz_magaz(std::string_view _mat, std::string_view _tryb, const Value& Wysw
     Rec r(w);
     {
         db::AreaGuard g(w.number());
+        detail::DeletedHidden hidden;
         const uint32_t keep = w.recno();
         const bool keep_eof = w.eof();
         const int keep_order = w.order_number();
@@ -246,6 +247,7 @@ void pisz_okno(std::string_view _mat, double _cen, int _mag, bool czy_sp, bool c
                const Value& WyswIlCeny) {
     db::WorkArea& w = stan_mag();
     db::AreaGuard selected(w.number());
+    detail::DeletedHidden hidden;
     const int keep_order = w.order_number();
     struct OrderBack {
         db::WorkArea& w;
