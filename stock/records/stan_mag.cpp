@@ -99,7 +99,9 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
         from[13] = Value(std::string(static_cast<size_t>(r.width("skladniki")), ' '));
         from[14] = Value(0.0);
     }
-    if (!db::_appe_blan(_z_odbl)) return false;
+    // Under a lock of the whole table the other locks are kept: releasing them would give up
+    // the table lock in the middle of the caller's update.
+    if (!db::_appe_blan(_z_odbl && !w.table().file_locked())) return false;
     auto blank = [&](const char* f) {
         return Value(std::string(static_cast<size_t>(r.width(f)), ' '));
     };

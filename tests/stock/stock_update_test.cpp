@@ -92,6 +92,30 @@ TEST_F(StockUpdate, ReceiptIntoAWarehouseWithoutACardMakesItFromTheSourceCard) {
     }
 }
 
+TEST_F(StockUpdate, TheCallersTableLockSurvivesTheRecordsMadeOnTheWay) {
+    card("KEEP", 1);
+    db::WorkArea& w = area("stan_mag");
+    {
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(db::_file_lock());
+    }
+    stock::MagStanyArgs more;
+    more.czy_lock = false;
+    more._new_mag = 2;
+    EXPECT_TRUE(stock::mag_stany("przychod", "KEEP", 5, 1, 1, more));
+    EXPECT_EQ(records("11", "KEEP", 2).size(), 1u);
+    EXPECT_EQ(records("0 ", "KEEP", 2).size(), 1u);
+    EXPECT_TRUE(w.table().file_locked());
+    {
+        db::AreaGuard g(w.number());
+        db::_db_unlock(0);
+    }
+    // With its own lock the update releases everything at the end.
+    EXPECT_TRUE(stock::mag_stany("przychod", "KEEP", 6, 1, 1));
+    EXPECT_FALSE(w.table().file_locked());
+    EXPECT_TRUE(w.table().locked_records().empty());
+}
+
 TEST_F(StockUpdate, ReturnWithPriceHistoryMakesTheLotButCountsOnTheCard) {
     const uint32_t k = card("ZW", 1, 0, 1);
     EXPECT_TRUE(stock::mag_stany("zwrot", "ZW", 7.5, 2, 1));
