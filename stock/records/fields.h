@@ -1,11 +1,13 @@
-// Fields of the current record of a work area by name, for the stock routines. An unknown
-// field name is an error that names it (never a silent no-op).
+// Small helpers of the stock routines: the current record of a work area read and written by
+// field name (an unknown name is an error naming table and field), the change marks, and the
+// test that a record belongs to a goods item and warehouse of the branch.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "platform/core/value.h"
+#include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 
@@ -14,27 +16,21 @@ namespace stock::detail {
 class Rec {
   public:
     explicit Rec(platform::db::WorkArea& w) : w_(w) {}
-    platform::Value get(std::string_view name) const { return w_.get(index(name)); }
+    platform::Value get(std::string_view name) const { return platform::db::field_value(w_, name); }
     std::string text(std::string_view name) const { return get(name).as_str(); }
     double num(std::string_view name) const { return get(name).as_num(); }
     bool log(std::string_view name) const { return get(name).as_log(); }
-    void put(std::string_view name, const platform::Value& v) { w_.put(index(name), v); }
-    bool has(std::string_view name) const { return w_.field_index(name) >= 0; }
-    // The declared width of a field.
-    int width(std::string_view name) const;
+    void put(std::string_view name, const platform::Value& v) { platform::db::put_field(w_, name, v); }
+    int width(std::string_view name) const { return platform::db::field_width(w_, name); }
     platform::db::WorkArea& area() const { return w_; }
 
   private:
-    int index(std::string_view name) const;
     platform::db::WorkArea& w_;
 };
 
 // Marks a changed card (imp_status from GET_IMPORT(.F.)) or analytic record (imp_status 0);
 // both get an empty stat_kwar.
 void mark_changed(Rec& r);
-
-// p_przds + p_zkld as stored.
-std::string branch();
 
 // Whether the current record is of the branch, of a kind, goods item and warehouse (exact).
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn);
@@ -50,21 +46,6 @@ class DeletedHidden {
 
   private:
     bool old_;
-};
-
-// Puts a work area's record pointer back (end of file included) when the scope ends.
-class RecordBack {
-  public:
-    explicit RecordBack(platform::db::WorkArea& w) : w_(w), rec_(w.recno()), eof_(w.eof()) {}
-    ~RecordBack() { back(); }
-    void back() { w_.go_to(eof_ ? w_.table().record_count() + 1 : rec_); }
-    RecordBack(const RecordBack&) = delete;
-    RecordBack& operator=(const RecordBack&) = delete;
-
-  private:
-    platform::db::WorkArea& w_;
-    uint32_t rec_;
-    bool eof_;
 };
 
 }  // namespace stock::detail

@@ -9,6 +9,7 @@
 // deleted again and the copy reports failure. Its callers hold the file locks of SKLADNIK and
 // STAN_MAG while it runs, so the new number (the branch's greatest plus one) is theirs alone.
 #include "platform/core/memvar.h"
+#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -36,14 +37,6 @@ db::WorkArea& area_named(std::string_view alias) {
     return *w;
 }
 
-// Keeps a work area's order and puts it back when the scope ends.
-struct OrderBack {
-    db::WorkArea& w;
-    int order;
-    explicit OrderBack(db::WorkArea& a) : w(a), order(a.order_number()) {}
-    ~OrderBack() { w.set_order(order); }
-};
-
 bool of_recipe(const Rec& r, const std::string& przeds, const std::string& zaklad,
                const std::string& skl) {
     return !r.area().eof() && r.text("przeds") == przeds && r.text("zaklad") == zaklad &&
@@ -56,9 +49,9 @@ bool seek_skl(std::string_view skl) {
     if (alltrim(skl).empty()) return false;
     db::WorkArea& w = area_named("skladnik");
     detail::DeletedHidden hidden;
-    OrderBack back(w);
+    db::KeepArea back(&w, db::KeepArea::kOrder);
     w.set_order(kSkladnikByRecipe);
-    return w.seek(Value(text::_pl(detail::branch() + std::string(skl))));
+    return w.seek(Value(text::_pl(suite::branch_key() + std::string(skl))));
 }
 
 bool zap_do_tymrec(double _ile, const Value& /*_usluga*/, double _cen_sp,
@@ -71,7 +64,7 @@ bool zap_do_tymrec(double _ile, const Value& /*_usluga*/, double _cen_sp,
     const std::string czy_old = cCzyOld.is_char() ? cCzyOld.str() : " ";
     const std::string nr_poz_gl = str(items.recno(), 5, 0);
     detail::DeletedHidden hidden;
-    OrderBack back(t);
+    db::KeepArea back(&t, db::KeepArea::kOrder);
     t.set_order(kTymRecByLine);
     bool ok = true;
     if (t.seek(Value(czy_old + nr_poz_gl + text::_pl(sm.text("material")) +
@@ -105,10 +98,10 @@ bool skl_rec_przep(std::string& skl) {
     Rec r(w);
     db::AreaGuard selected(w.number());
     detail::DeletedHidden hidden;
-    OrderBack back(w);
+    db::KeepArea back(&w, db::KeepArea::kOrder);
     w.set_order(kSkladnikByRecipe);
-    const std::string przeds = memvar::text("p_przds"), zaklad = memvar::text("p_zkld");
-    const std::string branch = text::_pl(przeds + zaklad);
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const std::string branch = text::_pl(suite::branch_key());
     const std::string source = skl;
     skl.clear();
     if (!w.seek(Value(branch))) return false;

@@ -7,6 +7,7 @@
 // A failed give-back does not stop the walks: the rest is given back and the operator is told
 // once to reset the remaining taken-off quantities in the administration module.
 #include "platform/core/memvar.h"
+#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
@@ -148,7 +149,7 @@ bool anuluj_stany(std::string_view _typ, bool _czy_porownac, std::string_view _o
     if (_czy_porownac && !_odnosnik.empty()) {
         db::WorkArea& pw = open_area("pozycje");
         Rec p(pw);
-        const std::string przeds = memvar::text("p_przds"), zaklad = memvar::text("p_zkld");
+        const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
         const std::string odn(_odnosnik);
         for (pw.seek(Value(przeds + zaklad + odn + str(1, 5, 0)));
              !pw.eof() && p.text("przeds") == przeds && p.text("zaklad") == zaklad &&

@@ -12,6 +12,7 @@
 #include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
@@ -42,11 +43,6 @@ constexpr int kRight = 75;
 constexpr const char* kPricePicture = "9 999 999 999.99";
 constexpr const char* kPercentPicture = "999.99";
 
-double param_num(std::string_view name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_num() ? v->num() : 0.0;
-}
-
 // The check of the minimum price's coefficient: a negative one is refused with a message;
 // otherwise the minimum price is computed again and shown at its field.
 bool ok_wspcmin(double wspcmin, Value& cmin, const tk::GetPtr& cmin_field) {
@@ -70,13 +66,13 @@ double cena_z_marza(double _cen, double _mar) {
     double c = stanmag_cena(_cen);
     if (r.log("czy_brut")) c += e_round(c * suite::getprocptu(r.get("vat_symbol")) / 100, 2);
     double p;
-    if (param_num("sp_marza") == 1) {
+    if (memvar::num("sp_marza") == 1) {
         const double d = _mar == 100 ? 1 : 100 - _mar;
         p = c + c * _mar / d;
     } else {
         p = c + c * _mar / 100;
     }
-    return suite::licz_zaokr(p, param_num("sp_z_cen"));
+    return suite::licz_zaokr(p, memvar::num("sp_z_cen"));
 }
 
 bool data_do_uwag() {
@@ -100,7 +96,7 @@ bool zmien_sp(Value& c1, Value& c2, Value& c3, Value& uw, Value& m1, Value& m2, 
               double _cena, const Value& PokazCeny, Value& cmin, Value& wspcmin) {
     std::array<Value*, 3> c{&c1, &c2, &c3};
     std::array<Value*, 3> m{&m1, &m2, &m3};
-    const double sp_c[3] = {param_num("sp_c1"), param_num("sp_c2"), param_num("sp_c3")};
+    const double sp_c[3] = {memvar::num("sp_c1"), memvar::num("sp_c2"), memvar::num("sp_c3")};
     const bool czy_marza = sp_c[0] != 0 || sp_c[1] != 0 || sp_c[2] != 0;
     tk::ColourSetGuard colours{Value(kSet)};
     std::array<double, 3> old_c{};

@@ -15,6 +15,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
@@ -24,30 +25,15 @@ using namespace platform;
 namespace stock {
 namespace detail {
 
-int Rec::index(std::string_view name) const {
-    int i = w_.field_index(name);
-    if (i < 0)
-        throw RuntimeError(w_.alias(), "no field " + std::string(name) + " in the table");
-    return i;
-}
-
-int Rec::width(std::string_view name) const {
-    return w_.table().fields()[static_cast<size_t>(index(name))].length;
-}
-
 void mark_changed(Rec& r) {
     const bool card = r.text("filt") == kCardFilt;
     r.put("imp_status", Value(card ? db::get_import(false) : 0.0));
     r.put("stat_kwar", Value(""));
 }
 
-std::string branch() {
-    return memvar::text("p_przds") + memvar::text("p_zkld");
-}
-
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn) {
     if (r.area().eof()) return false;
-    return r.text("przeds") == memvar::text("p_przds") && r.text("zaklad") == memvar::text("p_zkld") &&
+    return r.text("przeds") == suite::przeds() && r.text("zaklad") == suite::zaklad() &&
            r.text("filt") == filt && r.text("material") == padr(material, 13) &&
            r.num("magazyn") == magazyn;
 }
@@ -63,23 +49,22 @@ db::WorkArea& stan_mag() {
 }
 
 bool price_history() {
-    const Value* v = memvar::find("sp_ceny");
-    return !(v && v->is_log() && v->log());
+    return !memvar::log("sp_ceny");
 }
 
 std::string card_key(std::string_view material, double cena, int magazyn) {
     const double p = price_history() ? 0.0 : cena;
-    return text::_pl(detail::branch() + std::string(kCardFilt) + padr(material, 13) +
+    return text::_pl(suite::branch_key() + std::string(kCardFilt) + padr(material, 13) +
                      str(p, 13, 2) + str(magazyn, 3, 0));
 }
 
 std::string analytic_key(std::string_view material, double cena, int magazyn) {
-    return text::_pl(detail::branch() + std::string(kAnalyticFilt) + padr(material, 13) +
+    return text::_pl(suite::branch_key() + std::string(kAnalyticFilt) + padr(material, 13) +
                      str(cena, 13, 2) + str(magazyn, 3, 0));
 }
 
 std::string goods_wh_key(std::string_view filt, std::string_view material, int magazyn) {
-    return text::_pl(detail::branch() + std::string(filt) + padr(material, 13) +
+    return text::_pl(suite::branch_key() + std::string(filt) + padr(material, 13) +
                      str(magazyn, 3, 0));
 }
 
@@ -105,8 +90,8 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
     auto blank = [&](const char* f) {
         return Value(std::string(static_cast<size_t>(r.width(f)), ' '));
     };
-    r.put("przeds", Value(memvar::text("p_przds")));
-    r.put("zaklad", Value(memvar::text("p_zkld")));
+    r.put("przeds", Value(suite::przeds()));
+    r.put("zaklad", Value(suite::zaklad()));
     r.put("filt", Value(std::string(_czy_synt ? kCardFilt : kAnalyticFilt)));
     r.put("material", Value(std::string(_mm)));
     r.put("grupa", from[0]);
@@ -153,15 +138,13 @@ bool jest_choc_jeden(std::string_view _mat, int _mag) {
     db::WorkArea& w = *db::areas().current();
     Rec r(w);
     detail::DeletedHidden hidden;
-    const uint32_t rec = w.recno();
-    const bool was_eof = w.eof();
+    db::KeepArea back(&w, db::KeepArea::kRecord);
     int count = 0;
     if (w.seek(Value(goods_wh_key(kAnalyticFilt, _mat, _mag)))) {
         count = 1;
         w.skip(1);
         if (detail::is_record_of(r, kAnalyticFilt, _mat, _mag)) count = 2;
     }
-    w.go_to(was_eof ? w.table().record_count() + 1 : rec);
     return count > 1;
 }
 
@@ -181,7 +164,7 @@ bool czy_ten_sam(std::string_view _mater, int _mag) {
 }
 
 bool zap_il() {
-    const double d = Rec(stan_mag()).num("ilosc") - memvar::get("old_il").as_num();
+    const double d = Rec(stan_mag()).num("ilosc") - memvar::num("old_il");
     if (d != 0)
         fs::raport(6000, "\"" + padr(memvar::text("get_mater"), 13) + "\" il." +
                              alltrim(str(d, 13, 5)));

@@ -33,14 +33,12 @@ double purchase_value(db::WorkArea& w, std::string_view material, int magazyn) {
     if (!price_history()) return r.num("ilosc") * stanmag_cena();
     tk::WindowGuard note(tk::kom4(Value("wyszukiwanie danych ...")));
     detail::DeletedHidden hidden;
-    detail::RecordBack back(w);
-    const int keep_order = w.order_number();
+    db::KeepArea back(&w, db::KeepArea::kOrderRecord);
     w.set_order(kOrderGoodsWh);
     double sum = 0;
     for (w.seek(Value(goods_wh_key(kAnalyticFilt, material, magazyn)));
          detail::is_record_of(r, kAnalyticFilt, material, magazyn); w.skip(1))
         sum += r.num("ilosc") * stanmag_cena();
-    w.set_order(keep_order);
     return sum;
 }
 

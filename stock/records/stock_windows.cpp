@@ -6,6 +6,7 @@
 #include "exchange/version_compare.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
+#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
@@ -38,12 +39,10 @@ constexpr const char* kPricePicture = "9 999 999 999.99";
 constexpr const char* kQtyPicture = "9 999 999.99999";
 
 int def_rows() {
-    const Value* v = memvar::find("_DefRows");
-    return v && v->is_num() ? static_cast<int>(v->num()) : term::maxrow() + 1;
+    return static_cast<int>(memvar::num("_DefRows", term::maxrow() + 1));
 }
 int def_cols() {
-    const Value* v = memvar::find("_DefCols");
-    return v && v->is_num() ? static_cast<int>(v->num()) : term::maxcol() + 1;
+    return static_cast<int>(memvar::num("_DefCols", term::maxcol() + 1));
 }
 
 bool shown_flag(const Value& WyswIlCeny) {
@@ -57,18 +56,16 @@ std::string register_filt() {
 // The record is of the branch, has the filt of the register mode and the table is not past
 // its end.
 bool of_register(const Rec& r) {
-    return !r.area().eof() && r.text("przeds") == memvar::text("p_przds") &&
-           r.text("zaklad") == memvar::text("p_zkld") && r.text("filt") == register_filt();
+    return !r.area().eof() && r.text("przeds") == suite::przeds() &&
+           r.text("zaklad") == suite::zaklad() && r.text("filt") == register_filt();
 }
 
 std::string warehouse_name(int magazyn) {
     db::WorkArea* w = db::areas().find("id_magaz");
     std::string name;
     if (w) {
-        const uint32_t rec = w->recno();
-        const bool eof = w->eof();
-        if (w->seek(Value(detail::branch() + str(magazyn, 3, 0)))) name = Rec(*w).text("nazwa_mag");
-        w->go_to(eof ? w->table().record_count() + 1 : rec);
+        db::KeepArea back(w, db::KeepArea::kRecord);
+        if (w->seek(Value(suite::branch_key() + str(magazyn, 3, 0)))) name = Rec(*w).text("nazwa_mag");
     }
     // The row keeps its columns whatever the width of the warehouse table's name.
     return padr(name, 15);
@@ -78,8 +75,7 @@ std::string warehouse_name(int magazyn) {
 void show_notes(uint32_t recno) {
     db::WorkArea& w = stan_mag();
     Rec r(w);
-    const uint32_t keep = w.recno();
-    const bool keep_eof = w.eof();
+    db::KeepArea back(&w, db::KeepArea::kRecord);
     w.go_to(recno);
     if (of_register(r)) {
         tk::WindowGuard win(tk::_rozwin(-1, 9, 13, 12, 67, "Uwagi", Value(kInfoSet)));
@@ -88,7 +84,6 @@ void show_notes(uint32_t recno) {
         term::inkey(0);
     }
     term::clear_keyboard();
-    w.go_to(keep_eof ? w.table().record_count() + 1 : keep);
 }
 
 // _PISZ_MAG(tryb, nr_opcji, nr_poz): the choice list's key routine.
@@ -114,8 +109,7 @@ int _pisz_mag(int /*tryb*/, int nr_opcji, int /*nr_poz*/) {
 
 // Del at the end of the list: the chosen analytic record when it is still empty.
 void delete_zero_analytic(uint32_t recno, const std::string& row) {
-    const Value* q = memvar::find("p_query");
-    if (q && q->is_num() && q->num() > 1 &&
+    if (memvar::num("p_query") > 1 &&
         !tk::decyzja(true, Value("Czy usunac` analityke` ?"), 0, 0,
                      Value::array({Value("Usuwanie zerowego rekordu analitycznego"),
                                    Value("Usunie`ta analityka nie be`dzie brana pod uwage`"),
@@ -123,11 +117,10 @@ void delete_zero_analytic(uint32_t recno, const std::string& row) {
         return;
     db::WorkArea& w = stan_mag();
     Rec r(w);
-    const uint32_t keep = w.recno();
-    const bool keep_eof = w.eof();
+    db::KeepArea back(&w, db::KeepArea::kRecord);
     w.go_to(recno);
-    if (!w.eof() && r.text("przeds") == memvar::text("p_przds") &&
-        r.text("zaklad") == memvar::text("p_zkld") && r.text("filt") == kAnalyticFilt &&
+    if (!w.eof() && r.text("przeds") == suite::przeds() &&
+        r.text("zaklad") == suite::zaklad() && r.text("filt") == kAnalyticFilt &&
         str(r.num("magazyn"), 3, 0) == row.substr(0, 3) &&
         (r.num("ilosc") == 0 || r.num("cena") == 0) && db::_rec_lock()) {
         // The lock read the record again: it must still be empty.
@@ -145,7 +138,6 @@ void delete_zero_analytic(uint32_t recno, const std::string& row) {
             db::_db_unlock(0);
         }
     }
-    w.go_to(keep_eof ? w.table().record_count() + 1 : keep);
 }
 
 }  // namespace
@@ -168,9 +160,7 @@ void pisz_magaz(std::string_view _mat, std::string_view _tryb, const Value& Wysw
     {
         db::AreaGuard g(w.number());
         detail::DeletedHidden hidden;
-        const uint32_t keep = w.recno();
-        const bool keep_eof = w.eof();
-        const int keep_order = w.order_number();
+        db::KeepArea back(&w, db::KeepArea::kOrderRecord);
         int order = kOrderGoodsPriceWh;
         if (price_history())
             order = exchange::por_str(padr(memvar::text("_wer_fifo"), 5), "26.04", "<")
@@ -181,9 +171,9 @@ void pisz_magaz(std::string_view _mat, std::string_view _tryb, const Value& Wysw
         const std::string filt = register_filt();
         const std::string mat = padr(_mat, 13);
         const std::string sep = " " + tk::kody_ramek("|") + " ";
-        for (w.seek(Value(text::_pl(detail::branch() + filt + mat)));
-             !w.eof() && r.text("przeds") == memvar::text("p_przds") &&
-             r.text("zaklad") == memvar::text("p_zkld") && r.text("filt") == filt &&
+        for (w.seek(Value(text::_pl(suite::branch_key() + filt + mat)));
+             !w.eof() && r.text("przeds") == suite::przeds() &&
+             r.text("zaklad") == suite::zaklad() && r.text("filt") == filt &&
              r.text("material") == mat;
              w.skip(1)) {
             const int mag = static_cast<int>(r.num("magazyn"));
@@ -198,8 +188,6 @@ void pisz_magaz(std::string_view _mat, std::string_view _tryb, const Value& Wysw
                              sep + padr(r.text("uwagi"), 20).substr(0, 20));
             cala_il += r.num("ilosc");
         }
-        w.set_order(keep_order);
-        w.go_to(keep_eof ? w.table().record_count() + 1 : keep);
     }
 
     const int bottom = def_rows() - 15;
@@ -248,12 +236,8 @@ void pisz_okno(std::string_view _mat, double _cen, int _mag, bool czy_sp, bool c
     db::WorkArea& w = stan_mag();
     db::AreaGuard selected(w.number());
     detail::DeletedHidden hidden;
-    const int keep_order = w.order_number();
-    struct OrderBack {
-        db::WorkArea& w;
-        int order;
-        ~OrderBack() { w.set_order(order); }
-    } order_back{w, keep_order};
+    // The record pointer stays on the card found.
+    db::KeepArea order_back(&w, db::KeepArea::kOrder);
     bool found;
     if (!price_history()) {
         w.set_order(kOrderGoodsPriceWh);
@@ -266,8 +250,7 @@ void pisz_okno(std::string_view _mat, double _cen, int _mag, bool czy_sp, bool c
     tk::StatlineGuard help(czy_all_il ? "F4-Pokax` uwagi, Esc-Powro`t"
                                       : "F4-Pokax` uwagi,Enter-Inf. o pozostal`ych magazynach,Esc-Powro`t");
     std::string title = czy_sp ? "Informacje o przedmiocie sprzedax`y" : "Informacje o przedmiocie obrotu";
-    const Value* rez = memvar::find("ps_rez_min");
-    if (rez && rez->is_log() && rez->log()) title += "       (Ilos`c` - rezerwacja)";
+    if (memvar::log("ps_rez_min")) title += "       (Ilos`c` - rezerwacja)";
     tk::WindowGuard win(
         tk::_rozwin(2, def_rows() - 14, 1, def_rows() - 3, def_cols() - 2, title, Value(kInfoSet)));
     goods::wypisz_okno(1);

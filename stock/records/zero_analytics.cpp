@@ -3,6 +3,7 @@
 // goods item and warehouse. Each deletion takes the record's lock and is logged (6014); a
 // record another station holds is left and ends the run. Cards are never touched.
 #include "platform/core/memvar.h"
+#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -26,13 +27,7 @@ using detail::Rec;
 bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
     db::WorkArea& w = stan_mag();
     Rec r(w);
-    detail::RecordBack back(w);
-    const int keep_order = w.order_number();
-    struct OrderBack {
-        db::WorkArea& w;
-        int order;
-        ~OrderBack() { w.set_order(order); }
-    } order_back{w, keep_order};
+    db::KeepArea back(&w, db::KeepArea::kOrderRecord);
     w.set_order(kOrderGoodsWh);
 
     const int rodz_kas =
@@ -44,7 +39,7 @@ bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
 
     db::AreaGuard selected(w.number());
     detail::DeletedHidden hidden;
-    const std::string cards = text::_pl(detail::branch() + std::string(kCardFilt));
+    const std::string cards = text::_pl(suite::branch_key() + std::string(kCardFilt));
     double ile_rek = 0;
     tk::WindowGuard progress;
     if (all) {
@@ -58,7 +53,7 @@ bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
     long ile_kas = 0;
     double num = 0;
     bool stop = false;
-    const std::string przeds = memvar::text("p_przds"), zaklad = memvar::text("p_zkld");
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     while (!w.eof() && r.text("przeds") == przeds && r.text("zaklad") == zaklad &&
            r.text("filt") == kCardFilt) {
         const uint32_t rek_synt = w.recno();
@@ -98,12 +93,10 @@ bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
         w.skip(1);
     }
     db::_db_unlock(0);
-    back.back();
-    w.set_order(keep_order);
+    back.restore();
     progress.close();
     note.close();
-    const Value* q = memvar::find("p_query");
-    if (q && q->is_num() && q->num() > 2) {
+    if (memvar::num("p_query") > 2) {
         const std::string n = std::to_string(ile_kas);
         if (stop)
             tk::kom3(Value::array({Value("Usuwanie zerowych stano`w zostal`o przerwane."),
