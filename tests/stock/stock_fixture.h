@@ -39,61 +39,41 @@
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/params.h"
 #include "stock/stock.h"
+#include "tests/support/data_folder.h"
 
 namespace stock_testing {
 
-namespace stdfs = std::filesystem;
 using platform::Value;
 
-inline std::string make_temp(const char* stem) {
-    std::string t = (stdfs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
-    char* p = ::mkdtemp(t.data());
-    if (!p) throw std::runtime_error("cannot make a temporary folder");
-    return t;
-}
-
-// Kept on the heap so that the removal at exit still finds it after static destructors ran.
-inline const std::string& template_folder() {
-    static const std::string* dir = new std::string([] {
-        namespace suite = platform::suite;
-        std::string d = make_temp("zel-stock-template-");
-        suite::_kat_ini(d);
-        suite::create_config_folder();
-        suite::NewEnterprise e;
-        e.code = "0001";
-        e.name = "Firma 0001";
-        e.skrot = "F0001";
-        e.nip = suite::demo_nip(7);
-        suite::add_enterprise(e);
-        suite::NewBranch b;
-        b.enterprise = "0001";
-        b.code = "1";
-        b.name = "Zaklad 1";
-        b.skrot = "Z1";
-        suite::add_branch(b);
-        suite::add_warehouse("0001", "1", 1, "Magazyn 1");
-        suite::add_warehouse("0001", "1", 2, "Magazyn 2");
-        platform::db::areas().close_all();
-        std::atexit([] {
-            std::error_code ec;
-            stdfs::remove_all(template_folder(), ec);
-        });
-        return d;
-    }());
-    return *dir;
+// Enterprise 0001, its branch "1" and the warehouses 1 and 2, made once per test binary.
+inline void build_data_folder(const std::string& d) {
+    namespace suite = platform::suite;
+    suite::_kat_ini(d);
+    suite::create_config_folder();
+    suite::NewEnterprise e;
+    e.code = "0001";
+    e.name = "Firma 0001";
+    e.skrot = "F0001";
+    e.nip = suite::demo_nip(7);
+    suite::add_enterprise(e);
+    suite::NewBranch b;
+    b.enterprise = "0001";
+    b.code = "1";
+    b.name = "Zaklad 1";
+    b.skrot = "Z1";
+    suite::add_branch(b);
+    suite::add_warehouse("0001", "1", 1, "Magazyn 1");
+    suite::add_warehouse("0001", "1", 2, "Magazyn 2");
+    platform::db::areas().close_all();
 }
 
 class StockTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string& tpl = template_folder();
-        dir = make_temp("zel-stock-");
-        stdfs::copy(tpl, dir, stdfs::copy_options::recursive);
-        platform::db::areas().close_all();
-        platform::memvar::reset_all();
-        platform::term::reset_keyboard();
-        platform::term::install_virtual();
-        platform::term::k_zmien_palete();
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-stock-template", build_data_folder), "zel-stock");
+        dir = folder->path();
+        zel_test::fresh_run();
         platform::suite::_kat_ini(dir);
         platform::tk::set_exit_handler([](int code) { throw code; });
         platform::memvar::declare_public("pik_data") = Value(platform::make_date(2024, 3, 15));
@@ -114,8 +94,7 @@ class StockTest : public ::testing::Test {
         platform::memvar::reset_all();
         platform::term::reset_keyboard();
         platform::db::set_lock_policy({});
-        std::error_code ec;
-        stdfs::remove_all(dir, ec);
+        folder.reset();
     }
 
     void set(const char* name, Value v) { platform::memvar::declare_public(name) = std::move(v); }
@@ -239,6 +218,7 @@ class StockTest : public ::testing::Test {
     platform::term::VirtualBackend& keys() {
         return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     }
+    std::unique_ptr<zel_test::FolderCopy> folder;
     std::string dir;
 };
 
