@@ -22,9 +22,8 @@ int achoice(int top, int left, int bottom, int right, const std::vector<std::str
         return i >= 1 && i <= n &&
                (static_cast<size_t>(i - 1) >= selectable.size() || selectable[i - 1]);
     };
-    if (n == 0 || std::none_of(items.begin(), items.end(), [&, i = 0](const std::string&) mutable {
-            return can(++i);
-        })) {
+    if (n == 0 || std::none_of(items.begin(), items.end(),
+                               [&, i = 0](const std::string&) mutable { return can(++i); })) {
         if (user) user(kAcNoItem, 0, 0);
         return 0;
     }

@@ -25,9 +25,10 @@ inline constexpr int kAcContinue = 2;
 using AchoiceUser = std::function<int(int mode, int current, int line)>;
 
 // ACHOICE(nTop, nLeft, nBottom, nRight, aItems, aSelectable, cUser, nInitial): rows (bytes of
-// the console code page, shown as they are) are cut to the rectangle's width, in the standard colour in force, the current one in the enhanced colour. Up, Down, PgUp,
-// PgDn, Home, End, Ctrl+PgUp and Ctrl+PgDn move; every other key goes to the key routine (or,
-// without one, Enter chooses and Esc leaves). Returns the chosen row, 0 when left.
+// the console code page, shown as they are) are cut to the rectangle's width, in the standard
+// colour in force, the current one in the enhanced colour. Up, Down, PgUp, PgDn, Home, End,
+// Ctrl+PgUp and Ctrl+PgDn move; every other key goes to the key routine (or, without one, Enter
+// chooses and Esc leaves). Returns the chosen row, 0 when left.
 int achoice(int top, int left, int bottom, int right, const std::vector<std::string>& items,
             const std::vector<bool>& selectable = {}, const AchoiceUser& user = {},
             int initial = 1);

@@ -20,7 +20,9 @@ class Rec {
     std::string text(std::string_view name) const { return get(name).as_str(); }
     double num(std::string_view name) const { return get(name).as_num(); }
     bool log(std::string_view name) const { return get(name).as_log(); }
-    void put(std::string_view name, const platform::Value& v) { platform::db::put_field(w_, name, v); }
+    void put(std::string_view name, const platform::Value& v) {
+        platform::db::put_field(w_, name, v);
+    }
     int width(std::string_view name) const { return platform::db::field_width(w_, name); }
     platform::db::WorkArea& area() const { return w_; }
 

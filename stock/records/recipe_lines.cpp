@@ -9,12 +9,12 @@
 // deleted again and the copy reports failure. Its callers hold the file locks of SKLADNIK and
 // STAN_MAG while it runs, so the new number (the branch's greatest plus one) is theirs alone.
 #include "platform/core/memvar.h"
-#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
@@ -140,7 +140,8 @@ bool skl_rec_przep(std::string& skl) {
     }
     if (failed) {
         // Nothing of a half copy stays behind.
-        for (w.seek(Value(branch + text::_pl(nowy))); of_recipe(r, przeds, zaklad, nowy); w.skip(1)) {
+        for (w.seek(Value(branch + text::_pl(nowy))); of_recipe(r, przeds, zaklad, nowy);
+             w.skip(1)) {
             if (!db::_rec_lock(w.recno())) continue;
             w.delete_record();
             w.table().flush_record();

@@ -33,11 +33,11 @@ inline constexpr std::string_view kCardFilt = "11";
 inline constexpr std::string_view kAnalyticFilt = "0 ";
 
 // Orders of STAN_MAG used by number.
-inline constexpr int kOrderGroupGoodsPrice = 1;    // przeds zaklad grupa filt material cena
-inline constexpr int kOrderGoodsPriceWh = 2;       // przeds zaklad filt material cena magazyn
-inline constexpr int kOrderGoodsWh = 4;            // przeds zaklad filt material magazyn
-inline constexpr int kOrderWhGoods = 5;            // przeds zaklad filt magazyn material
-inline constexpr int kOrderGoodsWhFifo = 13;       // order 4, then the FIFO order of lots
+inline constexpr int kOrderGroupGoodsPrice = 1;  // przeds zaklad grupa filt material cena
+inline constexpr int kOrderGoodsPriceWh = 2;     // przeds zaklad filt material cena magazyn
+inline constexpr int kOrderGoodsWh = 4;          // przeds zaklad filt material magazyn
+inline constexpr int kOrderWhGoods = 5;          // przeds zaklad filt magazyn material
+inline constexpr int kOrderGoodsWhFifo = 13;     // order 4, then the FIFO order of lots
 
 // The work area of stan_mag; a RuntimeError when the table is not open.
 platform::db::WorkArea& stan_mag();
@@ -86,12 +86,12 @@ void klaw1();
 // True when applied or when nothing was to be done; false when the table lock was refused, a
 // card was missing (reported) or a record could not be created.
 struct MagStanyArgs {
-    bool _czy_zm_ceny = false;          // offer the sale-price change for "przychod"
-    std::optional<int> _new_mag;        // target warehouse (default: _mag)
-    bool czy_lock = true;               // lock the whole table for the update
-    std::optional<std::string> uw;      // notes (default: blanks of the width of uwagi)
-    bool usuwac_uw = false;             // write uw into the notes on "przychod"
-    bool czy_dod_rec = true;            // copy the recipe fields into a card created here
+    bool _czy_zm_ceny = false;      // offer the sale-price change for "przychod"
+    std::optional<int> _new_mag;    // target warehouse (default: _mag)
+    bool czy_lock = true;           // lock the whole table for the update
+    std::optional<std::string> uw;  // notes (default: blanks of the width of uwagi)
+    bool usuwac_uw = false;         // write uw into the notes on "przychod"
+    bool czy_dod_rec = true;        // copy the recipe fields into a card created here
 };
 bool mag_stany(std::string_view _operacja, std::string_view _mater, double _cena, double _ilosc,
                int _mag, const MagStanyArgs& more = {});

@@ -7,11 +7,11 @@
 // A failed give-back does not stop the walks: the rest is given back and the operator is told
 // once to reset the remaining taken-off quantities in the administration module.
 #include "platform/core/memvar.h"
-#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 #include "stock/records/fields.h"
 #include "stock/stock.h"
@@ -111,16 +111,16 @@ bool anuluj_stany(std::string_view _typ, bool _czy_porownac, std::string_view _o
         const bool recipe = t.log("czy_recep");
         if (typ == "nic_zk") {
             if (operacja != "5a" && operacja != "5b") continue;
-            ZdjZapiszArgs a = zapisz("rozchod_wew", 2, mat, mag, t.num("old_cena"), old_il,
-                                     old_il, il, false, !lSemafor);
+            ZdjZapiszArgs a = zapisz("rozchod_wew", 2, mat, mag, t.num("old_cena"), old_il, old_il,
+                                     il, false, !lSemafor);
             a.lCzyZmCeny = true;
             note(book(a));
         } else if (issue_kind) {
             if (recipe) continue;
             note(book(zapisz(typ, 2, mat, mag, cena, old_il, old_il, il, false, !lSemafor)));
         } else if (typ == "przesuniecie") {
-            ZdjZapiszArgs a = zapisz("rozchod_wew", 2, mat, mag, cena, old_il, old_il, il, false,
-                                     lSemafor);
+            ZdjZapiszArgs a =
+                zapisz("rozchod_wew", 2, mat, mag, cena, old_il, old_il, il, false, lSemafor);
             note(book(a));
             a.cOperacja = "przychod";
             a.nMagNew = static_cast<int>(t.num("mag_new"));

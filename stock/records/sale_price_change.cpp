@@ -12,11 +12,11 @@
 #include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
-#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/amounts.h"
+#include "platform/suite/current.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
@@ -137,8 +137,8 @@ bool zmien_sp(Value& c1, Value& c2, Value& c3, Value& uw, Value& m1, Value& m2, 
         ++nowy_x;
     }
     if (margins) {
-        say(nowy_x++, 2, std::string("Aktualne ceny sprzedax`y ") + (brutto ? "BRUTTO " : "") +
-                             "w magazynie:");
+        say(nowy_x++, 2,
+            std::string("Aktualne ceny sprzedax`y ") + (brutto ? "BRUTTO " : "") + "w magazynie:");
         for (int i = 0; i < 3; ++i) {
             say(nowy_x, cols[i], labels[i]);
             term::put_text(top + nowy_x, kLeft + cols[i] + 3, price_text(old_c[i]), bold);
@@ -198,9 +198,8 @@ bool zmien_sp(Value& c1, Value& c2, Value& c3, Value& uw, Value& m1, Value& m2, 
 
     {
         const Value kept_f2 = term::setkey(term::K_F2);
-        term::setkey(term::K_F2, term::make_block([](std::span<Value>) {
-                         return Value(data_do_uwag());
-                     }));
+        term::setkey(term::K_F2,
+                     term::make_block([](std::span<Value>) { return Value(data_do_uwag()); }));
         struct F2Back {
             Value block;
             ~F2Back() { term::setkey(term::K_F2, block); }

@@ -74,10 +74,9 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
     db::AreaGuard selected(w.number());
     Rec r(w);
     // The goods data of the record the caller stands on.
-    const char* copied[] = {"grupa",  "nazwa_mat", "jm",     "uwagi",      "cena1",
-                            "cena2",  "cena3",     "narzut", "waluta",     "czy_brut",
-                            "vat_symbol", "sww",   "pkwiu",  "skladniki",  "typ_rec",
-                            "ryczalt", "opis",     "aktualny"};
+    const char* copied[] = {"grupa", "nazwa_mat", "jm",      "uwagi",    "cena1",      "cena2",
+                            "cena3", "narzut",    "waluta",  "czy_brut", "vat_symbol", "sww",
+                            "pkwiu", "skladniki", "typ_rec", "ryczalt",  "opis",       "aktualny"};
     std::vector<Value> from;
     for (const char* f : copied) from.push_back(r.get(f));
     if (!czy_zap_rec) {
@@ -166,8 +165,8 @@ bool czy_ten_sam(std::string_view _mater, int _mag) {
 bool zap_il() {
     const double d = Rec(stan_mag()).num("ilosc") - memvar::num("old_il");
     if (d != 0)
-        fs::raport(6000, "\"" + padr(memvar::text("get_mater"), 13) + "\" il." +
-                             alltrim(str(d, 13, 5)));
+        fs::raport(6000,
+                   "\"" + padr(memvar::text("get_mater"), 13) + "\" il." + alltrim(str(d, 13, 5)));
     return true;
 }
 
@@ -180,8 +179,8 @@ const expr::Registrar reg_klaw1("KLAW1", [](expr::Args&) {
     return Value();
 });
 const expr::Registrar reg_stanmag_cena("STANMAG_CENA", [](expr::Args& a) {
-    return Value(stanmag_cena(a[0].is_num() ? std::optional<double>(a[0].num()) : std::nullopt),
-                 13, 2);
+    return Value(stanmag_cena(a[0].is_num() ? std::optional<double>(a[0].num()) : std::nullopt), 13,
+                 2);
 });
 const expr::Registrar reg_po_den("PO_DEN",
                                  [](expr::Args& a) { return Value(po_den(a[0].as_num()), 13, 2); });

@@ -145,8 +145,7 @@ bool mag_stany(std::string_view _operacja, std::string_view _mater, double _cena
         }
         service = r.text("grupa") == "u";
         card_rec = w.recno();
-        if (history && !service && !alltrim(r.text("skladniki")).empty() &&
-            r.num("typ_rec") == 2)
+        if (history && !service && !alltrim(r.text("skladniki")).empty() && r.num("typ_rec") == 2)
             return true;
     }
     if (service) return true;

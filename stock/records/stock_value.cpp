@@ -70,9 +70,8 @@ void mag_wart() {
         tk::_rozwin(2, 2, 1, 10, 78, "Wartos`ciowy stan towaru na magazynie wg", Value(kSet)));
     auto value = [](double v) { return transform(Value(v), kPicture); };
     term::put_text(3, 2, "Ceny zakupu: ", norm);
-    term::put_text(3, 15,
-                   suite::spr_upraw("042", "f", "") ? value(wg_cen_zak) : std::string(16, '*'),
-                   bold);
+    term::put_text(
+        3, 15, suite::spr_upraw("042", "f", "") ? value(wg_cen_zak) : std::string(16, '*'), bold);
     term::put_text(4, 2, "Cen bez narzutu:", norm);
     term::put_text(7, 2, "Cen z narzutem:", norm);
     const char* labels[3] = {"1: ", "2:  ", "3:   "};

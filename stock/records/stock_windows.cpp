@@ -6,12 +6,12 @@
 #include "exchange/version_compare.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
-#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/current.h"
 #include "platform/suite/operators.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -65,7 +65,8 @@ std::string warehouse_name(int magazyn) {
     std::string name;
     if (w) {
         db::KeepArea back(w, db::KeepArea::kRecord);
-        if (w->seek(Value(suite::branch_key() + str(magazyn, 3, 0)))) name = Rec(*w).text("nazwa_mag");
+        if (w->seek(Value(suite::branch_key() + str(magazyn, 3, 0))))
+            name = Rec(*w).text("nazwa_mag");
     }
     // The row keeps its columns whatever the width of the warehouse table's name.
     return padr(name, 15);
@@ -89,7 +90,9 @@ void show_notes(uint32_t recno) {
 // _PISZ_MAG(tryb, nr_opcji, nr_poz): the choice list's key routine.
 int _pisz_mag(int /*tryb*/, int nr_opcji, int /*nr_poz*/) {
     const Value& tab_rec = memvar::get("tab_rec");
-    auto rec_of = [&] { return static_cast<uint32_t>(tab_rec.at(static_cast<size_t>(nr_opcji)).num()); };
+    auto rec_of = [&] {
+        return static_cast<uint32_t>(tab_rec.at(static_cast<size_t>(nr_opcji)).num());
+    };
     switch (term::lastkey()) {
         case term::K_ESC:
         case term::K_ENTER:
@@ -110,18 +113,18 @@ int _pisz_mag(int /*tryb*/, int nr_opcji, int /*nr_poz*/) {
 // Del at the end of the list: the chosen analytic record when it is still empty.
 void delete_zero_analytic(uint32_t recno, const std::string& row) {
     if (memvar::num("p_query") > 1 &&
-        !tk::decyzja(true, Value("Czy usunac` analityke` ?"), 0, 0,
-                     Value::array({Value("Usuwanie zerowego rekordu analitycznego"),
-                                   Value("Usunie`ta analityka nie be`dzie brana pod uwage`"),
-                                   Value("do obroto`w w wydrukach raporto`w i karty magazynowej !")})))
+        !tk::decyzja(
+            true, Value("Czy usunac` analityke` ?"), 0, 0,
+            Value::array({Value("Usuwanie zerowego rekordu analitycznego"),
+                          Value("Usunie`ta analityka nie be`dzie brana pod uwage`"),
+                          Value("do obroto`w w wydrukach raporto`w i karty magazynowej !")})))
         return;
     db::WorkArea& w = stan_mag();
     Rec r(w);
     db::KeepArea back(&w, db::KeepArea::kRecord);
     w.go_to(recno);
-    if (!w.eof() && r.text("przeds") == suite::przeds() &&
-        r.text("zaklad") == suite::zaklad() && r.text("filt") == kAnalyticFilt &&
-        str(r.num("magazyn"), 3, 0) == row.substr(0, 3) &&
+    if (!w.eof() && r.text("przeds") == suite::przeds() && r.text("zaklad") == suite::zaklad() &&
+        r.text("filt") == kAnalyticFilt && str(r.num("magazyn"), 3, 0) == row.substr(0, 3) &&
         (r.num("ilosc") == 0 || r.num("cena") == 0) && db::_rec_lock()) {
         // The lock read the record again: it must still be empty.
         if (r.num("ilosc") == 0 || r.num("cena") == 0) {
@@ -180,10 +183,11 @@ void pisz_magaz(std::string_view _mat, std::string_view _tryb, const Value& Wysw
             const std::string name = warehouse_name(mag);
             tab_rec.arr().push_back(Value(static_cast<double>(w.recno())));
             const double il = price_history() ? r.num("ilosc") - r.num("zdjety") : r.num("ilosc");
-            const std::string price = lpok_c_zak && shown
-                                          ? transform(Value(stanmag_cena(r.num("cena"))), kPricePicture)
-                                          : std::string(16, '*');
-            const std::string qty = shown ? transform(Value(il), kQtyPicture) : std::string(15, '*');
+            const std::string price =
+                lpok_c_zak && shown ? transform(Value(stanmag_cena(r.num("cena"))), kPricePicture)
+                                    : std::string(16, '*');
+            const std::string qty =
+                shown ? transform(Value(il), kQtyPicture) : std::string(15, '*');
             tab_mm.push_back(str(mag, 3, 0) + sep + name.substr(0, 15) + sep + price + sep + qty +
                              sep + padr(r.text("uwagi"), 20).substr(0, 20));
             cala_il += r.num("ilosc");
@@ -223,8 +227,9 @@ void pisz_magaz(std::string_view _mat, std::string_view _tryb, const Value& Wysw
             return _pisz_mag(mode, cur, line);
         });
         if (chosen > 0 && term::lastkey() == term::K_DEL && _tryb == "edycja" && price_history())
-            delete_zero_analytic(static_cast<uint32_t>(tab_rec.at(static_cast<size_t>(chosen)).num()),
-                                 tab_mm[static_cast<size_t>(chosen - 1)]);
+            delete_zero_analytic(
+                static_cast<uint32_t>(tab_rec.at(static_cast<size_t>(chosen)).num()),
+                tab_mm[static_cast<size_t>(chosen - 1)]);
     }
     win.close();
     term::restscreen(line_row, 0, line_row, line_right, saved_line);
@@ -247,9 +252,11 @@ void pisz_okno(std::string_view _mat, double _cen, int _mag, bool czy_sp, bool c
         found = w.seek(Value(goods_wh_key(kCardFilt, _mat, _mag)));
     }
     if (!found) return;
-    tk::StatlineGuard help(czy_all_il ? "F4-Pokax` uwagi, Esc-Powro`t"
-                                      : "F4-Pokax` uwagi,Enter-Inf. o pozostal`ych magazynach,Esc-Powro`t");
-    std::string title = czy_sp ? "Informacje o przedmiocie sprzedax`y" : "Informacje o przedmiocie obrotu";
+    tk::StatlineGuard help(
+        czy_all_il ? "F4-Pokax` uwagi, Esc-Powro`t"
+                   : "F4-Pokax` uwagi,Enter-Inf. o pozostal`ych magazynach,Esc-Powro`t");
+    std::string title =
+        czy_sp ? "Informacje o przedmiocie sprzedax`y" : "Informacje o przedmiocie obrotu";
     if (memvar::log("ps_rez_min")) title += "       (Ilos`c` - rezerwacja)";
     tk::WindowGuard win(
         tk::_rozwin(2, def_rows() - 14, 1, def_rows() - 3, def_cols() - 2, title, Value(kInfoSet)));

@@ -3,13 +3,13 @@
 // goods item and warehouse. Each deletion takes the record's lock and is logged (6014); a
 // record another station holds is left and ends the run. Cards are never touched.
 #include "platform/core/memvar.h"
-#include "platform/suite/current.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/current.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -30,10 +30,9 @@ bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
     db::KeepArea back(&w, db::KeepArea::kOrderRecord);
     w.set_order(kOrderGoodsWh);
 
-    const int rodz_kas =
-        tk::_alert(Value("Usuwanie zerowych rekordo`w analitycznych."),
-                   Value::array({Value("Wybrany towar"), Value("Wszystkie towary"), Value("Rezygnacja")}),
-                   1);
+    const int rodz_kas = tk::_alert(
+        Value("Usuwanie zerowych rekordo`w analitycznych."),
+        Value::array({Value("Wybrany towar"), Value("Wszystkie towary"), Value("Rezygnacja")}), 1);
     if (rodz_kas != 1 && rodz_kas != 2) return true;
     const bool all = rodz_kas == 2;
 
@@ -73,10 +72,11 @@ bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
                 }
                 db::_db_unlock(0);
             } else {
-                tk::kom3(Value::array({Value("Towar: \"" + alltrim(material) + "\" , magazyn: \"" +
-                                             alltrim(str(magazyn, 3, 0)) + "\" "),
-                                       Value("nie zostal` skasowany z powodu blokady sieciowej !")}),
-                         0, 0, 3);
+                tk::kom3(
+                    Value::array({Value("Towar: \"" + alltrim(material) + "\" , magazyn: \"" +
+                                        alltrim(str(magazyn, 3, 0)) + "\" "),
+                                  Value("nie zostal` skasowany z powodu blokady sieciowej !")}),
+                    0, 0, 3);
                 // The run ends after this goods item's analytic records; the keys typed
                 // meanwhile are dropped, so nothing reaches the list that called.
                 stop = true;
@@ -99,9 +99,9 @@ bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
     if (memvar::num("p_query") > 2) {
         const std::string n = std::to_string(ile_kas);
         if (stop)
-            tk::kom3(Value::array({Value("Usuwanie zerowych stano`w zostal`o przerwane."),
-                                   Value("Liczba pozycji usunie`tych do momentu przerwania : " + n +
-                                         " !")}),
+            tk::kom3(Value::array(
+                         {Value("Usuwanie zerowych stano`w zostal`o przerwane."),
+                          Value("Liczba pozycji usunie`tych do momentu przerwania : " + n + " !")}),
                      0, 0, 3);
         else
             tk::kom3(Value::array({Value("Usuwanie zerowych stano`w zostal`o zakon`czone."),

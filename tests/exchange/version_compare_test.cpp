@@ -14,11 +14,11 @@ TEST(VersionCompare, TextsPaddedOnTheLeftCompareAsNumbers) {
         bool want;
     };
     const Case cases[] = {
-        {"36.08", "26.04", "<", false}, {"26.04", "26.04", "<", false},
-        {"26.03", "26.04", "<", true},  {"9.1", "26.04", "<", true},
+        {"36.08", "26.04", "<", false},  {"26.04", "26.04", "<", false},
+        {"26.03", "26.04", "<", true},   {"9.1", "26.04", "<", true},
         {" 36.08b", "26.04", ">", true}, {"26.04 ", " 26.04", "==", true},
-        {"26.04", "26.04", ">=", true}, {"26.04", "26.05", "<=", true},
-        {"1", "2", "#", true},          {"1", "1", "!=", false},
+        {"26.04", "26.04", ">=", true},  {"26.04", "26.05", "<=", true},
+        {"1", "2", "#", true},           {"1", "1", "!=", false},
         {"1", "1", "??", false},
     };
     for (const Case& c : cases)
@@ -26,8 +26,8 @@ TEST(VersionCompare, TextsPaddedOnTheLeftCompareAsNumbers) {
 }
 
 TEST(VersionCompare, CalledByName) {
-    EXPECT_TRUE(platform::expr::call("POR_STR", {platform::Value("36.08"),
-                                                  platform::Value("26.04"), platform::Value(">")})
+    EXPECT_TRUE(platform::expr::call("POR_STR", {platform::Value("36.08"), platform::Value("26.04"),
+                                                 platform::Value(">")})
                     .log());
 }
 

@@ -19,22 +19,22 @@ class Rollback : public StockTest {
         area("pozycje").set_order(1);
         stock::RollbackEngine e;
         e.zapisz = [this](const stock::ZdjZapiszArgs& a) {
-            calls.push_back("zapisz " + a.cOperacja + " " + std::to_string(a.nOperKier) + " " +
-                            platform::alltrim(a.cMater) + " " + std::to_string(a.nMag) + " " +
-                            platform::alltrim(platform::str(a.nCena, 13, 3)) + " " + qty(a.nilPocz) +
-                            "/" + qty(a.nilStara) + "/" + qty(a.nilNowa) + " lock=" +
-                            std::to_string(a.lLock) + " sem=" + std::to_string(a.lSemafor) +
-                            " ceny=" + std::to_string(a.lCzyZmCeny) +
-                            (a.nMagNew ? " do=" + std::to_string(*a.nMagNew) : ""));
+            calls.push_back(
+                "zapisz " + a.cOperacja + " " + std::to_string(a.nOperKier) + " " +
+                platform::alltrim(a.cMater) + " " + std::to_string(a.nMag) + " " +
+                platform::alltrim(platform::str(a.nCena, 13, 3)) + " " + qty(a.nilPocz) + "/" +
+                qty(a.nilStara) + "/" + qty(a.nilNowa) + " lock=" + std::to_string(a.lLock) +
+                " sem=" + std::to_string(a.lSemafor) + " ceny=" + std::to_string(a.lCzyZmCeny) +
+                (a.nMagNew ? " do=" + std::to_string(*a.nMagNew) : ""));
             return fail != platform::alltrim(a.cMater);
         };
         e.zap1 = [this](const stock::ZdjZap1Args& a) {
-            calls.push_back("zap1 " + a.cOperacja + " " + std::to_string(a.nOperKier) + " " +
-                            platform::alltrim(a.cMater) + " " + std::to_string(a.nMag) + " " +
-                            platform::alltrim(platform::str(a.nCena, 13, 3)) + " " + qty(a.nilPocz) +
-                            "/" + qty(a.nilStara) + "/" + qty(a.nilNowa) + " lock=" +
-                            std::to_string(a.lLock) + " sem=" + std::to_string(a.lSemafor) +
-                            " uw=" + std::to_string(a.lUsuwacUwagi));
+            calls.push_back(
+                "zap1 " + a.cOperacja + " " + std::to_string(a.nOperKier) + " " +
+                platform::alltrim(a.cMater) + " " + std::to_string(a.nMag) + " " +
+                platform::alltrim(platform::str(a.nCena, 13, 3)) + " " + qty(a.nilPocz) + "/" +
+                qty(a.nilStara) + "/" + qty(a.nilNowa) + " lock=" + std::to_string(a.lLock) +
+                " sem=" + std::to_string(a.lSemafor) + " uw=" + std::to_string(a.lUsuwacUwagi));
             return fail != platform::alltrim(a.cMater);
         };
         e.zeruj = [this](const stock::ZdjZerujArgs& a) {
@@ -94,26 +94,36 @@ TEST_F(Rollback, NewDocumentGivesBackByMovementKind) {
         std::vector<std::string> want;
     };
     const Case cases[] = {
-        {"rozchod", nullptr, false,
-         {"zapisz rozchod 2 A 1 5.000 10/10/8 lock=0 sem=1 ceny=0"}},
-        {"ujemny_rozchod", nullptr, false,
+        {"rozchod", nullptr, false, {"zapisz rozchod 2 A 1 5.000 10/10/8 lock=0 sem=1 ceny=0"}},
+        {"ujemny_rozchod",
+         nullptr,
+         false,
          {"zapisz ujemny_rozchod 2 A 1 5.000 10/10/8 lock=0 sem=1 ceny=0"}},
         {"nic", nullptr, false, {"zapisz nic 2 A 1 5.000 10/10/8 lock=0 sem=1 ceny=0"}},
-        {"przychod", nullptr, true,
-         {"zap1 przychod 2 A 1 5.000 10/10/8 lock=0 sem=0 uw=1",
-          "zeruj rozchod_wew 2 [    3] R 1", "zap1 przychod 2 R 1 2.000 1/1/3 lock=0 sem=0 uw=1"}},
-        {"rozchod_wew", nullptr, false,
-         {"zap1 rozchod_wew 2 A 1 5.000 10/10/8 lock=0 sem=0 uw=1",
-          "zeruj przychod 2 [    3] R 1", "zap1 rozchod_wew 2 R 1 2.000 1/1/3 lock=0 sem=0 uw=1"}},
-        {"przesuniecie", nullptr, true,
+        {"przychod",
+         nullptr,
+         true,
+         {"zap1 przychod 2 A 1 5.000 10/10/8 lock=0 sem=0 uw=1", "zeruj rozchod_wew 2 [    3] R 1",
+          "zap1 przychod 2 R 1 2.000 1/1/3 lock=0 sem=0 uw=1"}},
+        {"rozchod_wew",
+         nullptr,
+         false,
+         {"zap1 rozchod_wew 2 A 1 5.000 10/10/8 lock=0 sem=0 uw=1", "zeruj przychod 2 [    3] R 1",
+          "zap1 rozchod_wew 2 R 1 2.000 1/1/3 lock=0 sem=0 uw=1"}},
+        {"przesuniecie",
+         nullptr,
+         true,
          {"zapisz rozchod_wew 2 A 1 5.000 10/10/8 lock=0 sem=0 ceny=0",
           "zapisz przychod 2 A 1 5.000 10/10/8 lock=0 sem=0 ceny=0 do=0",
           "zapisz rozchod_wew 2 R 1 2.000 1/1/3 lock=0 sem=0 ceny=0",
           "zapisz przychod 2 R 1 2.000 1/1/3 lock=0 sem=0 ceny=0 do=0",
           "zapisz rozchod_wew 2 M 1 3.000 0/0/4 lock=0 sem=0 ceny=0",
           "zapisz przychod 2 M 1 3.000 0/0/4 lock=0 sem=0 ceny=0 do=2"}},
-        {"nic_zk", "5a", false, {"zapisz rozchod_wew 2 A 1 4.500 10/10/8 lock=0 sem=1 ceny=1",
-                                 "zapisz rozchod_wew 2 R 1 2.000 1/1/3 lock=0 sem=1 ceny=1"}},
+        {"nic_zk",
+         "5a",
+         false,
+         {"zapisz rozchod_wew 2 A 1 4.500 10/10/8 lock=0 sem=1 ceny=1",
+          "zapisz rozchod_wew 2 R 1 2.000 1/1/3 lock=0 sem=1 ceny=1"}},
         {"nic_zk", "5c", false, {}},
         {"nic_zk", nullptr, false, {}},
     };
@@ -138,14 +148,21 @@ TEST_F(Rollback, EditedDocumentAlsoGivesBackItsRemovedSavedItems) {
         std::vector<std::string> second;  // what the second walk adds
     };
     const Case cases[] = {
-        {"przychod", true,
-         {"zeruj rozchod_wew 4 [    2] D 1", "zapisz przychod 4 DS 1 7.500 6/0/6 lock=0 sem=0 ceny=0"}},
-        {"przychod", false,
-         {"zeruj rozchod_wew 4 [    2] D 1", "zapisz przychod 4 DS 1 7.500 6/0/6 lock=1 sem=1 ceny=0"}},
-        {"rozchod_wew", true,
-         {"zeruj przychod 4 [    2] D 1", "zapisz rozchod_wew 4 DS 1 7.500 6/0/6 lock=0 sem=0 ceny=0"}},
+        {"przychod",
+         true,
+         {"zeruj rozchod_wew 4 [    2] D 1",
+          "zapisz przychod 4 DS 1 7.500 6/0/6 lock=0 sem=0 ceny=0"}},
+        {"przychod",
+         false,
+         {"zeruj rozchod_wew 4 [    2] D 1",
+          "zapisz przychod 4 DS 1 7.500 6/0/6 lock=1 sem=1 ceny=0"}},
+        {"rozchod_wew",
+         true,
+         {"zeruj przychod 4 [    2] D 1",
+          "zapisz rozchod_wew 4 DS 1 7.500 6/0/6 lock=0 sem=0 ceny=0"}},
         {"rozchod", true, {}},
-        {"przesuniecie", true,
+        {"przesuniecie",
+         true,
          {"zapisz rozchod_wew 4 D 1 7.000 5/0/5 lock=0 sem=0 ceny=0",
           "zapisz przychod 4 D 1 7.000 5/0/5 lock=0 sem=0 ceny=0 do=3"}},
     };

@@ -23,7 +23,8 @@ class SalePriceChange : public StockTest {
         Value m1{0.0}, m2{0.0}, m3{0.0}, cmin{4.0}, wsp{80.0};
     };
     bool run(Form& f, double cena = 5, Value pokaz = Value()) {
-        return stock::zmien_sp(f.c1, f.c2, f.c3, f.uw, f.m1, f.m2, f.m3, cena, pokaz, f.cmin, f.wsp);
+        return stock::zmien_sp(f.c1, f.c2, f.c3, f.uw, f.m1, f.m2, f.m3, cena, pokaz, f.cmin,
+                               f.wsp);
     }
 };
 
@@ -33,16 +34,17 @@ TEST_F(SalePriceChange, SalePriceFromAMargin) {
         double sp_marza, sp_z_cen, cena, marza, want;
     };
     const Case cases[] = {
-        {true, 1, 0.01, 10, 20, 15.38},    // 12.30 + 246 / 80
-        {true, 2, 0.01, 10, 20, 14.76},    // 12.30 + 2.46
+        {true, 1, 0.01, 10, 20, 15.38},  // 12.30 + 246 / 80
+        {true, 2, 0.01, 10, 20, 14.76},  // 12.30 + 2.46
         {true, 1, 0.1, 10, 20, 15.4},
-        {false, 1, 0.01, 10, 100, 1010},   // the cost plus 100 times the cost
-        {false, 1, 0.01, 10, 150, -20},    // beyond 100: negative
+        {false, 1, 0.01, 10, 100, 1010},  // the cost plus 100 times the cost
+        {false, 1, 0.01, 10, 150, -20},   // beyond 100: negative
         {false, 2, 0.01, 10.004, 0, 10},
         {false, 2, 0.01, 10, 33, 13.3},
     };
     for (const Case& c : cases) {
-        const uint32_t k = card("MARZA", 1, 0, 0, {{"czy_brut", Value(c.gross)}, {"vat_symbol", Value("S")}});
+        const uint32_t k =
+            card("MARZA", 1, 0, 0, {{"czy_brut", Value(c.gross)}, {"vat_symbol", Value("S")}});
         area("stan_mag").go_to(k);
         set("sp_marza", Value(c.sp_marza));
         set("sp_z_cen", Value(c.sp_z_cen));
@@ -78,10 +80,10 @@ TEST_F(SalePriceChange, TypedMarginProposesItsPriceAndIsReturned) {
     EXPECT_EQ(f.m1.num(), 50);
     EXPECT_EQ(f.m2.num(), 0);
     EXPECT_EQ(f.cmin.num(), 4);
-    for (const char* part : {"Wprowadź dane", "Cena zakupu:             5.00",
-                             "Aktualne ceny sprzedaży w magazynie:", "Marże:",
-                             "Nowe ceny sprzedaży:", "Uwagi:", "Wsp. proc.:", "Cena minimalna:",
-                             "F2-Wstawienie daty i symb. dok.,Enter/Ctrl_W-Zapis,Esc-Rezygnacja"})
+    for (const char* part :
+         {"Wprowadź dane", "Cena zakupu:             5.00", "Aktualne ceny sprzedaży w magazynie:",
+          "Marże:", "Nowe ceny sprzedaży:", "Uwagi:", "Wsp. proc.:", "Cena minimalna:",
+          "F2-Wstawienie daty i symb. dok.,Enter/Ctrl_W-Zapis,Esc-Rezygnacja"})
         EXPECT_NE(shot.text.find(part), std::string::npos) << part << "\n" << shot.text;
 }
 
@@ -159,7 +161,12 @@ TEST_F(SalePriceChange, InsertionThatDoesNotFitIsLeftOut) {
     area("stan_mag").go_to(card("F", 1));
     Form f;
     f.uw = Value(platform::padr("x", 35, 'x'));
-    keys().key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER).key(term::K_F2).key(term::K_CTRL_W);
+    keys()
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .key(term::K_F2)
+        .key(term::K_CTRL_W);
     EXPECT_TRUE(run(f));
     EXPECT_EQ(f.uw.str(), std::string(35, 'x'));
 }

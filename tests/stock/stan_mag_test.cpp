@@ -87,8 +87,12 @@ TEST_F(StanMag, PricesRoundToTheGrosz) {
     struct Case {
         double in, out;
     };
-    for (Case c : {Case{12.344, 12.34}, {12.345, 12.35}, {2.675, 2.68}, {-1.005, -1.01},
-                   {0, 0}, {1234567.899, 1234567.9}}) {
+    for (Case c : {Case{12.344, 12.34},
+                   {12.345, 12.35},
+                   {2.675, 2.68},
+                   {-1.005, -1.01},
+                   {0, 0},
+                   {1234567.899, 1234567.9}}) {
         EXPECT_DOUBLE_EQ(stock::stanmag_cena(c.in), c.out) << c.in;
         EXPECT_DOUBLE_EQ(stock::po_den(c.in), c.out) << c.in;
     }
@@ -123,7 +127,10 @@ TEST_F(StanMag, AtLeastTwoAnalyticRecordsInTheWarehouse) {
     db::WorkArea& w = area("stan_mag");
     db::AreaGuard g(w.number());
     w.set_order(stock::kOrderGoodsWh);
-    for (Case c : {Case{"NONE", 1, false}, {"ONE", 1, false}, {"TWO", 1, true}, {"TWO", 2, false},
+    for (Case c : {Case{"NONE", 1, false},
+                   {"ONE", 1, false},
+                   {"TWO", 1, true},
+                   {"TWO", 2, false},
                    {"DEL", 1, false}}) {
         w.go_to(2);
         EXPECT_EQ(stock::jest_choc_jeden(c.mat, c.mag), c.want) << c.mat << c.mag;
@@ -132,8 +139,10 @@ TEST_F(StanMag, AtLeastTwoAnalyticRecordsInTheWarehouse) {
 }
 
 TEST_F(StanMag, NextRecordOfTheSameGoodsAndWarehouse) {
-    const uint32_t a1 = analytic("M", 1, 1, 0, {{"data_fifo", Value(platform::make_date(2024, 1, 1))}});
-    const uint32_t a2 = analytic("M", 1, 2, 0, {{"data_fifo", Value(platform::make_date(2024, 1, 2))}});
+    const uint32_t a1 =
+        analytic("M", 1, 1, 0, {{"data_fifo", Value(platform::make_date(2024, 1, 1))}});
+    const uint32_t a2 =
+        analytic("M", 1, 2, 0, {{"data_fifo", Value(platform::make_date(2024, 1, 2))}});
     analytic("M", 2, 3, 0);
     db::WorkArea& w = area("stan_mag");
     db::AreaGuard g(w.number());
@@ -155,7 +164,8 @@ TEST_F(StanMag, QuantityChangeOfTheGoodsCardIsLogged) {
         double old_il, now;
         const char* line;  // "" for none
     };
-    for (Case c : {Case{10, 12.5, "\"MLEKO        \" il.2.50000"}, {10, 10, ""},
+    for (Case c : {Case{10, 12.5, "\"MLEKO        \" il.2.50000"},
+                   {10, 10, ""},
                    {4, 1.25, "\"MLEKO        \" il.-2.75000"}}) {
         std::remove(platform::fs::event_log_path().c_str());
         const uint32_t r = card("MLEKO", 1, 0, c.now);
@@ -184,8 +194,10 @@ TEST_F(StanMag, RecordsMadeHereAreReadByAnOutsideReader) {
         "/usr/bin/python3 -c \"import dbf,sys\n"
         "t=dbf.Table(sys.argv[1],codepage='cp852');t.open()\n"
         "for r in t:\n"
-        "  if r.material.strip()=='WITNESS': print(r.filt+'|'+str(r.magazyn)+'|'+str(r.cena)+'|'+str(r.cena1))\n"
-        "\" " + path;
+        "  if r.material.strip()=='WITNESS': "
+        "print(r.filt+'|'+str(r.magazyn)+'|'+str(r.cena)+'|'+str(r.cena1))\n"
+        "\" " +
+        path;
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

@@ -81,7 +81,8 @@ class StockTest : public ::testing::Test {
         platform::suite::ini_sp("0001", "1");
         platform::suite::set_no_operator_control();
         platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-        platform::db::set_lock_policy({std::chrono::milliseconds(60), std::chrono::milliseconds(5), {}});
+        platform::db::set_lock_policy(
+            {std::chrono::milliseconds(60), std::chrono::milliseconds(5), {}});
         set("_wer_fifo", Value("36.08b"));
         set("p_query", Value(1));
         set("ps_rez_min", Value(false));
@@ -186,8 +187,8 @@ class StockTest : public ::testing::Test {
             if (w.get(w.field_index("filt")).as_str() != filt) continue;
             if (w.get(w.field_index("material")).as_str() != m) continue;
             if (w.get(w.field_index("magazyn")).as_num() != mag) continue;
-            out.push_back({r, w.get(w.field_index("cena")).as_num(),
-                           w.get(w.field_index("ilosc")).as_num()});
+            out.push_back(
+                {r, w.get(w.field_index("cena")).as_num(), w.get(w.field_index("ilosc")).as_num()});
         }
         return out;
     }
@@ -242,7 +243,8 @@ class ForeignLock {
     static ForeignLock table(const std::string& path) {
         return ForeignLock(path, platform::db::kFileLockStart, platform::db::kFileLockLength);
     }
-    ForeignLock(ForeignLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)), start_(o.start_), len_(o.len_) {}
+    ForeignLock(ForeignLock&& o) noexcept
+        : fd_(std::exchange(o.fd_, -1)), start_(o.start_), len_(o.len_) {}
 
   private:
     int fd_;

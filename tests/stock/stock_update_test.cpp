@@ -23,17 +23,19 @@ struct KindCase {
 
 TEST_F(StockUpdate, QuantitiesByMovementKindWithPriceHistory) {
     const KindCase cases[] = {
-        {"przychod", 3, 13, 13},       {"przychod", -2, 8, 8},     {"ujemny_przychod", 3, 7, 7},
-        {"rozchod_wew", 3, 7, 7},      {"zwrot", 3, 13, 10},       {"rozchod", 3, 7, 10},
-        {"ujemny_rozchod", 3, 13, 10}, {"nic_zk", 3, 10, 10},      {"nic", 3, 10, 10},
+        {"przychod", 3, 13, 13},       {"przychod", -2, 8, 8}, {"ujemny_przychod", 3, 7, 7},
+        {"rozchod_wew", 3, 7, 7},      {"zwrot", 3, 13, 10},   {"rozchod", 3, 7, 10},
+        {"ujemny_rozchod", 3, 13, 10}, {"nic_zk", 3, 10, 10},  {"nic", 3, 10, 10},
         {"przesuniecie", 3, 10, 10},
     };
     int n = 0;
     for (const KindCase& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.q));
         const std::string mat = "H" + std::to_string(++n);
-        const uint32_t k = card(mat.c_str(), 1, 0, 10, {{"imp_status", Value(5)}, {"stat_kwar", Value("X")}});
-        const uint32_t a = analytic(mat.c_str(), 1, 5, 10, {{"imp_status", Value(5)}, {"stat_kwar", Value("X")}});
+        const uint32_t k =
+            card(mat.c_str(), 1, 0, 10, {{"imp_status", Value(5)}, {"stat_kwar", Value("X")}});
+        const uint32_t a =
+            analytic(mat.c_str(), 1, 5, 10, {{"imp_status", Value(5)}, {"stat_kwar", Value("X")}});
         EXPECT_TRUE(stock::mag_stany(c.kind, mat, 5, c.q, 1));
         EXPECT_DOUBLE_EQ(num(k, "ilosc"), c.card_after);
         EXPECT_DOUBLE_EQ(num(a, "ilosc"), c.lot_after);
@@ -48,9 +50,9 @@ TEST_F(StockUpdate, QuantitiesByMovementKindWithPriceHistory) {
 TEST_F(StockUpdate, QuantitiesByMovementKindWithoutPriceHistory) {
     card_mode(true);
     const KindCase cases[] = {
-        {"przychod", 3, 13, 0},       {"przychod", -2, 8, 0},     {"ujemny_przychod", 3, 7, 0},
-        {"rozchod_wew", 3, 7, 0},     {"zwrot", 3, 13, 0},        {"rozchod", 3, 7, 0},
-        {"ujemny_rozchod", 3, 13, 0}, {"nic_zk", 3, 10, 0},       {"przesuniecie", 3, 10, 0},
+        {"przychod", 3, 13, 0},       {"przychod", -2, 8, 0}, {"ujemny_przychod", 3, 7, 0},
+        {"rozchod_wew", 3, 7, 0},     {"zwrot", 3, 13, 0},    {"rozchod", 3, 7, 0},
+        {"ujemny_rozchod", 3, 13, 0}, {"nic_zk", 3, 10, 0},   {"przesuniecie", 3, 10, 0},
     };
     int n = 0;
     for (const KindCase& c : cases) {
@@ -69,8 +71,11 @@ TEST_F(StockUpdate, ReceiptIntoAWarehouseWithoutACardMakesItFromTheSourceCard) {
     for (bool recipe : {true, false}) {
         SCOPED_TRACE(recipe);
         const std::string mat = recipe ? "REC1" : "REC2";
-        card(mat.c_str(), 1, 0, 0, {{"skladniki", Value("         7")}, {"typ_rec", Value(1)},
-                                   {"cena1", Value(8.5)}, {"jm", Value("kg")}});
+        card(mat.c_str(), 1, 0, 0,
+             {{"skladniki", Value("         7")},
+              {"typ_rec", Value(1)},
+              {"cena1", Value(8.5)},
+              {"jm", Value("kg")}});
         stock::MagStanyArgs more;
         more._new_mag = 2;
         more.czy_dod_rec = recipe;
@@ -155,8 +160,10 @@ TEST_F(StockUpdate, MissingCardIsReportedAndNothingMade) {
 
 TEST_F(StockUpdate, ServicesAndSaleRecipesKeepTheirQuantities) {
     const uint32_t usl = card("USL", 1, 0, 2, {{"grupa", Value("u")}});
-    const uint32_t rec = card("ZESTAW", 1, 0, 2, {{"skladniki", Value("         3")}, {"typ_rec", Value(2)}});
-    const uint32_t rec1 = card("ZESTAW1", 1, 0, 2, {{"skladniki", Value("         4")}, {"typ_rec", Value(1)}});
+    const uint32_t rec =
+        card("ZESTAW", 1, 0, 2, {{"skladniki", Value("         3")}, {"typ_rec", Value(2)}});
+    const uint32_t rec1 =
+        card("ZESTAW1", 1, 0, 2, {{"skladniki", Value("         4")}, {"typ_rec", Value(1)}});
     EXPECT_TRUE(stock::mag_stany("przychod", "USL", 5, 1, 1));
     EXPECT_TRUE(stock::mag_stany("rozchod", "USL", 5, 1, 1));
     EXPECT_TRUE(stock::mag_stany("rozchod", "ZESTAW", 0, 1, 1));
@@ -207,9 +214,12 @@ TEST_F(StockUpdate, ReceiptWithTheSalePriceChangeWritesCardAndLot) {
     for (bool yes : {true, false}) {
         SCOPED_TRACE(yes);
         const char* mat = yes ? "CENY1" : "CENY2";
-        const uint32_t k = card(mat, 1, 0, 0, {{"cena1", Value(9)}, {"cena2", Value(8)},
-                                              {"cena3", Value(7)}, {"csp_min", Value(4)},
-                                              {"mar_cmin", Value(80)}});
+        const uint32_t k = card(mat, 1, 0, 0,
+                                {{"cena1", Value(9)},
+                                 {"cena2", Value(8)},
+                                 {"cena3", Value(7)},
+                                 {"csp_min", Value(4)},
+                                 {"mar_cmin", Value(80)}});
         area("stan_mag").go_to(k);
         if (yes)
             keys().type("T").key(term::K_CTRL_W);
@@ -251,7 +261,8 @@ TEST_F(StockUpdate, ConcurrentReceiptsLoseNoUpdate) {
         if (pid == 0) {
             int failures = 0;
             try {
-                db::set_lock_policy({std::chrono::milliseconds(30000), std::chrono::milliseconds(1), {}});
+                db::set_lock_policy(
+                    {std::chrono::milliseconds(30000), std::chrono::milliseconds(1), {}});
                 if (!db::_open_set("STAN_MAG", "")) ::_exit(3);
                 for (int i = 0; i < kEach; ++i) {
                     // Half of them at a second price, so both lots are made under contention.

@@ -32,8 +32,11 @@ class StockValue : public StockTest {
 
 TEST_F(StockValue, WithPriceHistoryThePurchaseValueSumsTheLots) {
     const uint32_t k = card("WART", 1, 0, 5,
-                            {{"cena1", Value(12.30)}, {"cena2", Value(24.60)}, {"cena3", Value(0.0)},
-                             {"czy_brut", Value(true)}, {"vat_symbol", Value("S")},
+                            {{"cena1", Value(12.30)},
+                             {"cena2", Value(24.60)},
+                             {"cena3", Value(0.0)},
+                             {"czy_brut", Value(true)},
+                             {"vat_symbol", Value("S")},
                              {"narzut", Value(10.0)}});
     analytic("WART", 1, 10, 3);
     analytic("WART", 1, 12.5, 2);

@@ -25,7 +25,8 @@ class StockWindows : public StockTest {
         Shown s;
         keys().action([&] {
             auto lines = term::screen_lines();
-            for (int r = 5; r <= 8; ++r) s.rows.push_back(platform::rtrim(lines[static_cast<size_t>(r)]));
+            for (int r = 5; r <= 8; ++r)
+                s.rows.push_back(platform::rtrim(lines[static_cast<size_t>(r)]));
             s.total = platform::rtrim(lines[9]);
             s.all = term::screen_text();
             for (int col : {8, 26, 45, 63}) s.bars += term::text_at(4, col, 1);
@@ -42,7 +43,8 @@ class StockWindows : public StockTest {
 TEST_F(StockWindows, AnalyticRecordsPerWarehouseWithTheirTotal) {
     card("MAG", 1);
     card("MAG", 2);
-    analytic("MAG", 1, 10, 5, {{"zdjety", Value(2)}, {"uwagi", Value("pierwsza partia z notatka")}});
+    analytic("MAG", 1, 10, 5,
+             {{"zdjety", Value(2)}, {"uwagi", Value("pierwsza partia z notatka")}});
     analytic("MAG", 2, 12.5, 3);
     analytic("INNY", 1, 1, 100);
     db::WorkArea& w = area("stan_mag");
@@ -51,9 +53,11 @@ TEST_F(StockWindows, AnalyticRecordsPerWarehouseWithTheirTotal) {
     const Shown s = show("MAG", "edycja");
     ASSERT_EQ(s.rows.size(), 4u);
     EXPECT_TRUE(has(s.all, "Stan analityczny towaru"));
-    EXPECT_TRUE(has(s.rows[0], "  1 │ Magazyn 1       │            10.00 │         3.00000 │ pierwsza par"))
+    EXPECT_TRUE(
+        has(s.rows[0], "  1 │ Magazyn 1       │            10.00 │         3.00000 │ pierwsza par"))
         << s.rows[0];
-    EXPECT_TRUE(has(s.rows[1], "  2 │ Magazyn 2       │            12.50 │         3.00000 │")) << s.rows[1];
+    EXPECT_TRUE(has(s.rows[1], "  2 │ Magazyn 2       │            12.50 │         3.00000 │"))
+        << s.rows[1];
     EXPECT_FALSE(has(s.rows[2], "100.00000")) << s.rows[2];  // another goods item
     // The total counts the whole quantity, the rows what is not taken off.
     EXPECT_TRUE(has(s.total, "RAZEM │         8.00000 │")) << s.total;
@@ -93,7 +97,8 @@ TEST_F(StockWindows, AnalyticRecordsComeInTheFifoOrderOfTheVersion) {
         const char* version;
         const char* first;
     };
-    for (Case c : {Case{"36.08b", "11.00"}, {"26.04", "11.00"}, {"26.03", "9.00"}, {"9.1", "9.00"}}) {
+    for (Case c :
+         {Case{"36.08b", "11.00"}, {"26.04", "11.00"}, {"26.03", "9.00"}, {"9.1", "9.00"}}) {
         set("_wer_fifo", Value(c.version));
         const Shown s = show("FIFO", "");
         EXPECT_TRUE(has(s.rows[0], c.first)) << c.version << ": " << s.rows[0];
@@ -141,13 +146,11 @@ TEST_F(StockWindows, DelRemovesAZeroAnalyticRecordOnlyWhereAllowed) {
         bool gone;
     };
     const Case cases[] = {
-        {"edycja", false, 1, nullptr, 0, 10, true},   // zero price, any quantity
-        {"edycja", false, 1, nullptr, 4, 0, true},    // zero quantity
-        {"edycja", false, 1, nullptr, 4, 2, false},   // neither
-        {"edycja", false, 2, "T", 4, 0, true},
-        {"edycja", false, 2, "N", 4, 0, false},
-        {"wybor", false, 1, nullptr, 4, 0, false},
-        {"", false, 1, nullptr, 4, 0, false},
+        {"edycja", false, 1, nullptr, 0, 10, true},  // zero price, any quantity
+        {"edycja", false, 1, nullptr, 4, 0, true},   // zero quantity
+        {"edycja", false, 1, nullptr, 4, 2, false},  // neither
+        {"edycja", false, 2, "T", 4, 0, true},      {"edycja", false, 2, "N", 4, 0, false},
+        {"wybor", false, 1, nullptr, 4, 0, false},  {"", false, 1, nullptr, 4, 0, false},
         {"edycja", true, 1, nullptr, 4, 0, false},
     };
     int n = 0;
@@ -169,7 +172,8 @@ TEST_F(StockWindows, DelRemovesAZeroAnalyticRecordOnlyWhereAllowed) {
         const auto lines = log_lines(6014);
         EXPECT_EQ(lines.size(), logged + (c.gone ? 1 : 0));
         if (c.gone) {
-            EXPECT_EQ(lines.back(), "Mat.:" + mat + "|  1|" + (c.cena ? "4.00" : "0.00") + "|przeglad");
+            EXPECT_EQ(lines.back(),
+                      "Mat.:" + mat + "|  1|" + (c.cena ? "4.00" : "0.00") + "|przeglad");
             EXPECT_TRUE(has(after.text, "Wskazana analityka została skasowana.")) << after.text;
             EXPECT_TRUE(has(after.text, "Zaleca się wykonać \"SUMOWANIE STANÓW\" !"));
         }

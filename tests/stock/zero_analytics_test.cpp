@@ -42,9 +42,9 @@ TEST_F(ZeroAnalytics, ChosenGoodsKeepsTheLastEmptyRecordOfItsWarehouse) {
     // The record with stock is the one that stays; the other warehouse is not touched.
     EXPECT_EQ(left("K", 1), (std::vector<double>{2}));
     EXPECT_EQ(left("K", 2), (std::vector<double>{1, 2}));
-    EXPECT_EQ(log_lines(6014), (std::vector<std::string>{"Mat.:K|  1|1.00|kas.zerow.",
-                                                         "Mat.:K|  1|3.00|kas.zerow.",
-                                                         "Mat.:K|  1|4.00|kas.zerow."}));
+    EXPECT_EQ(log_lines(6014),
+              (std::vector<std::string>{"Mat.:K|  1|1.00|kas.zerow.", "Mat.:K|  1|3.00|kas.zerow.",
+                                        "Mat.:K|  1|4.00|kas.zerow."}));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -111,8 +111,13 @@ TEST_F(ZeroAnalytics, ARecordHeldElsewhereIsReportedAndTheRunEnds) {
     analytic("B", 1, 2, 0);
     auto held = ForeignLock::record(table_path("stan_mag"), held_rec);
     ScreenShot refused, closing;
-    keys().key(term::K_RIGHT).key(term::K_ENTER).action(refused.take()).key(term::K_ENTER).action(closing.take()).key(
-        term::K_ENTER);
+    keys()
+        .key(term::K_RIGHT)
+        .key(term::K_ENTER)
+        .action(refused.take())
+        .key(term::K_ENTER)
+        .action(closing.take())
+        .key(term::K_ENTER);
     EXPECT_TRUE(stock::kas_zerowe("A", 1));
     EXPECT_NE(refused.text.find("Towar: \"A\" , magazyn: \"1\""), std::string::npos)
         << refused.text;

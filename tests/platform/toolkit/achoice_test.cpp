@@ -32,13 +32,10 @@ TEST_F(Achoice, WithoutAKeyRoutineEnterChoosesAndEscLeaves) {
         int want;
     };
     const Case cases[] = {
-        {{K_ENTER}, 1},
-        {{K_DOWN, K_DOWN, K_ENTER}, 3},
-        {{K_END, K_ENTER}, 5},
-        {{K_END, K_DOWN, K_HOME, K_UP, K_ENTER}, 1},
+        {{K_ENTER}, 1},         {{K_DOWN, K_DOWN, K_ENTER}, 3},
+        {{K_END, K_ENTER}, 5},  {{K_END, K_DOWN, K_HOME, K_UP, K_ENTER}, 1},
         {{K_PGDN, K_ENTER}, 4},  // three rows shown: a page is three rows
-        {{K_DOWN, K_ESC}, 0},
-        {{'x', K_ENTER}, 1},
+        {{K_DOWN, K_ESC}, 0},   {{'x', K_ENTER}, 1},
     };
     for (const Case& c : cases) {
         for (int k : c.keys) vb_->key(k);
