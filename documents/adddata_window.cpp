@@ -15,6 +15,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -418,13 +419,9 @@ Value build_rows(Window& win, Value& opcje) {
                            Value(9), {}, true, {}, block([] {
                                Value& z = ref("zmienna", Value());
                                Value& platnik = ref("_platnik", Value(space(6)));
-                               expr::Args a;
-                               a.push(Value(false));
-                               a.push(Value(""));
-                               a.push_ref(z);
-                               a.push_ref(platnik);
-                               a.push(Value(true));
-                               return call_quiet("F_KONTRAH", a, Value(true));
+                               platform::suite::customers::PickerOptions o;
+                               o.allow_empty = true;
+                               return Value(platform::suite::customers::f_kontrah(z, platnik, o));
                            }),
                            Value::array({Value::array({Value(K_F2), picker("")}),
                                          Value::array({Value(K_F3), picker("1")}),

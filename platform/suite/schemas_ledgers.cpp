@@ -112,6 +112,9 @@ void add_ledger_tables(Tables& t) {
                           "dtos( data ) + waluta",
                           "id_kurs",
                       })));
+    // The currency dictionary: one record per currency symbol.
+    t.push_back(table("SLO_WAL", TableKind::shared, "currencies module", "waluta C3, nazwa C30",
+                      numbered({"waluta"})));
 
     // VAT register entries. The per-rate amounts are written by the VAT-rate table's
     // ARRAY2VAT: net and VAT of rate positions 1-10.
