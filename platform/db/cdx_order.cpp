@@ -224,11 +224,13 @@ CdxPos CdxOrder::phys_end(const std::optional<std::string>& lo,
 
 uint32_t CdxOrder::land(const CdxPos& p) {
     if (!p.valid()) {
-        last_ = {};
+        last_.p = {};
+        last_.rec = 0;
+        last_.gen = 0;
         return 0;
     }
     last_.p = p;
-    last_.key = std::string(tag_->key_at(p));
+    last_.key.assign(tag_->key_at(p));
     last_.rec = tag_->recno_at(p);
     last_.gen = tag_->file().generation();
     return last_.rec;
@@ -266,7 +268,7 @@ bool CdxOrder::step(Cur& c, bool forward) {
         c.p = {};
         return false;
     }
-    c.key = std::string(tag_->key_at(c.p));
+    c.key.assign(tag_->key_at(c.p));
     c.rec = tag_->recno_at(c.p);
     c.gen = tag_->file().generation();
     return true;
@@ -281,25 +283,27 @@ CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
     return tag_->lower_bound(*key, recno);
 }
 
+// One skip: under one index lock, from where the last navigation stood when that is `from` and
+// the file has not changed since (no record is read), else from the record's key.
 uint32_t CdxOrder::move(uint32_t from, bool forward) {
     ready();
-    Cur c;
-    {
-        CdxFile::ReadLock lk(tag_->file());
-        std::string key;
-        c.p = locate(from, &key);
-        c.key = key;
-        c.rec = from;
+    CdxFile::ReadLock lk(tag_->file());
+    if (!(last_.rec == from && last_.p.valid() && last_.gen == tag_->file().generation())) {
+        std::string key = record_key();
+        CdxPos p = tag_->lower_bound(key, from);
         // A record that is not in the tag steps from where its key would stand.
-        bool exact = c.p.valid() && tag_->key_at(c.p) == key && tag_->recno_at(c.p) == from;
-        c.gen = exact ? tag_->file().generation() : 0;
-        if (!exact) c.p = {};
+        bool exact = p.valid() && tag_->key_at(p) == key && tag_->recno_at(p) == from;
+        last_.key = std::move(key);
+        last_.rec = from;
+        last_.gen = exact ? tag_->file().generation() : 0;
+        last_.p = exact ? p : CdxPos{};
     }
-    if (!step(c, forward)) return land({});
-    return land(c.p);
+    if (!step(last_, forward)) return land({});
+    return last_.rec;
 }
 
 uint32_t CdxOrder::first() {
+    bag_.table().flush_record();
     ready();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
@@ -308,6 +312,7 @@ uint32_t CdxOrder::first() {
 }
 
 uint32_t CdxOrder::last() {
+    bag_.table().flush_record();
     ready();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
@@ -324,6 +329,7 @@ uint32_t CdxOrder::prev(uint32_t from) {
 
 Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
                                  const std::function<bool(uint32_t)>& visible) {
+    bag_.table().flush_record();
     ready();
     const std::string k = key_of(key, true);
     const bool asc = !descending();
@@ -392,6 +398,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
 }
 
 uint64_t CdxOrder::key_count() {
+    bag_.table().flush_record();
     ready();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
@@ -406,6 +413,7 @@ uint64_t CdxOrder::key_count() {
 }
 
 uint64_t CdxOrder::key_no(uint32_t recno) {
+    bag_.table().flush_record();
     ready();
     CdxFile::ReadLock lk(tag_->file());
     std::string key;
@@ -513,39 +521,48 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
 }
 
 void CdxBag::rebuild() {
-    std::vector<std::vector<std::pair<std::string, uint32_t>>> entries(orders_.size());
+    std::vector<CdxKeyBatch> batches;
     in_area([&] {
+        // Each order learns its key type first: the batch pads keys with the type's byte.
+        for (auto& o : orders_) {
+            o->ready();
+            batches.push_back(o->tag().key_batch());
+        }
         uint32_t saved = table_.recno();
         uint32_t n = table_.record_count();
+        for (auto& b : batches) b.reserve(n);
         for (uint32_t r = 1; r <= n; ++r) {
             table_.go_to(r);
             for (size_t i = 0; i < orders_.size(); ++i)
-                if (orders_[i]->record_for()) entries[i].emplace_back(orders_[i]->record_key(), r);
+                if (orders_[i]->record_for()) batches[i].add(orders_[i]->record_key(), r);
         }
         table_.go_to(saved);
     });
     CdxFile::WriteLock lk(*file_);
-    for (size_t i = 0; i < orders_.size(); ++i) orders_[i]->tag().build(std::move(entries[i]));
+    for (size_t i = 0; i < orders_.size(); ++i) orders_[i]->tag().build(std::move(batches[i]));
 }
 
 void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& progress,
                            const Value& key_block) {
-    std::vector<std::pair<std::string, uint32_t>> entries;
+    CdxKeyBatch batch(0, ' ');
     in_area([&] {
+        o.ready();
+        batch = o.tag().key_batch();
         uint32_t saved = table_.recno();
         uint32_t n = table_.record_count();
+        batch.reserve(n);
         for (uint32_t r = 1; r <= n; ++r) {
             table_.go_to(r);
             if (progress) progress(r);
             if (!o.record_for()) continue;
             if (key_block.is_block())
-                entries.emplace_back(o.key_of(expr::eval_block(key_block), false), r);
+                batch.add(o.key_of(expr::eval_block(key_block), false), r);
             else
-                entries.emplace_back(o.record_key(), r);
+                batch.add(o.record_key(), r);
         }
         table_.go_to(saved);
     });
-    o.tag().build(std::move(entries));
+    o.tag().build(std::move(batch));
 }
 
 CdxOrder& CdxBag::index_on(const IndexOnSpec& tag_def,
@@ -581,6 +598,7 @@ void CdxBag::drop_order(std::string_view tag) {
 }
 
 void CdxBag::flush(bool durable) {
+    file_->write_through();
     if (durable) file_->sync();
 }
 

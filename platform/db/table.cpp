@@ -289,6 +289,13 @@ void Table::require_writable() const {
     if (read_only_) throw FileError(path_, "table is open read-only", expr::EG_READONLY);
 }
 
+void Table::require_lock(const char* operation) const {
+    // In shared use a record changes only under this process's lock of it or of the file:
+    // without one another station may be changing it at the same time.
+    if (exclusive_ || locks_->file_locked() || locks_->record_locked(recno_)) return;
+    throw RuntimeError(operation, "lock required", expr::EG_UNLOCKED);
+}
+
 void Table::stamp_today() {
     split_date(today(), h_.year, h_.month, h_.day);
 }
@@ -343,12 +350,17 @@ void Table::go_to(uint32_t recno) {
         stand_on_phantom();
         return;
     }
-    load(recno);
+    // The record is read when something first looks at it: a walk in key order that only
+    // counts or positions never reads the records it passes.
+    recno_ = recno;
+    phantom_ = false;
+    loaded_ = false;
 }
 
 void Table::stand_on_phantom() {
     recno_ = count_ + 1;
     phantom_ = true;
+    loaded_ = true;
     buf_ = blank_;
     orig_ = blank_;
 }
@@ -375,8 +387,8 @@ void Table::load(uint32_t recno) {
         if (!(cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)) {
             uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
             // Read ahead only when walking forward; a jump reads the one record.
-            bool walking =
-                recno == recno_ + 1 || (cache_count_ && recno == cache_first_ + cache_count_);
+            bool walking = recno == last_loaded_ + 1 ||
+                           (cache_count_ && recno == cache_first_ + cache_count_);
             uint32_t n = walking ? static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl)) : 1;
             if (recno + n - 1 > on_disk) n = on_disk - recno + 1;
             cache_.resize(static_cast<size_t>(n) * rl);
@@ -396,30 +408,33 @@ void Table::load(uint32_t recno) {
     }
     recno_ = recno;
     phantom_ = false;
+    loaded_ = true;
+    last_loaded_ = recno;
     orig_ = buf_;
 }
 
 void Table::refresh_after_lock() {
     // What was read before the lock may be older than another station's last write; changes
     // made from here on must start from the record as stored.
-    if (exclusive_ || phantom_ || dirty_) return;
+    if (exclusive_ || phantom_ || dirty_ || !loaded_) return;  // unread: read fresh when used
     std::string fresh(h_.record_length, '\0');
     if (!read_stored(recno_, fresh.data())) return;
     buf_ = fresh;
     orig_ = std::move(fresh);
 }
 
-bool Table::deleted() const {
+bool Table::deleted() {
     std::string_view img = image();
     return !img.empty() && img[0] == kDeletedMark;
 }
 
-std::string_view Table::image() const {
+std::string_view Table::image() {
     if (!shown_.empty()) return shown_;
+    if (!loaded_) load(recno_);
     return buf_;
 }
 
-std::string_view Table::raw(int index) const {
+std::string_view Table::raw(int index) {
     const Field& f = h_.fields.at(static_cast<size_t>(index));
     return image().substr(f.offset, static_cast<size_t>(f.length));
 }
@@ -449,6 +464,8 @@ void Table::put(int index, const Value& v) {
             expr::EG_ARG);
     require_writable();
     if (phantom_) return;  // nothing stands there to change
+    require_lock("FIELDPUT");
+    if (!loaded_) load(recno_);
     const Field& f = h_.fields[static_cast<size_t>(index)];
     char* raw = buf_.data() + f.offset;
     if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
@@ -481,6 +498,8 @@ void Table::put(int index, const Value& v) {
 void Table::set_deleted(bool deleted) {
     require_writable();
     if (phantom_) return;
+    require_lock(deleted ? "DBDELETE" : "DBRECALL");
+    if (!loaded_) load(recno_);
     char mark = deleted ? kDeletedMark : kLiveMark;
     if (buf_[0] == mark) return;
     buf_[0] = mark;
@@ -493,6 +512,8 @@ void Table::put_image(std::string_view bytes) {
         throw RuntimeError("PUT_IMAGE", "record image of a wrong length for " + path_,
                            expr::EG_ARG);
     if (phantom_) return;
+    require_lock("PUT_IMAGE");
+    if (!loaded_) load(recno_);
     if (std::memcmp(buf_.data(), bytes.data(), bytes.size()) == 0) return;
     buf_.assign(bytes);
     dirty_ = true;
@@ -537,6 +558,14 @@ void Table::store(uint32_t recno, std::string_view bytes) {
 }
 
 void Table::flush_record() {
+    if (append_unindexed_) {
+        // An exclusive append reaches the indexes once, with what was put into it since.
+        write_record(recno_, {}, buf_);
+        append_unindexed_ = false;
+        orig_ = buf_;
+        dirty_ = false;
+        return;
+    }
     if (!dirty_ || phantom_) {
         dirty_ = false;
         return;
@@ -558,30 +587,20 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
             pending_.clear();
             pending_.reserve(kPendingLimit + 1);
         }
-        // Appears in the file only when flushed; indexes see it now.
-        RecordImage oldi{recno, {}};
-        RecordImage newi{recno, image};
-        if (!bags_.empty()) {
-            ShownImage show(*this, image);
-            run_in_area([&] {
-                for (auto& b : bags_) b->before_write(oldi, newi);
-            });
-        }
+        // Appears in the file when the buffer is written; the indexes get its keys when the
+        // record is written (flush_record), once, instead of blank keys now and the real ones
+        // then. Whatever looks at an index writes the pending record first.
         pending_.append(image);
         ++pending_count_;
         count_ = recno;
         header_pending_ = true;
         modified_ = true;
-        if (!bags_.empty()) {
-            ShownImage show(*this, image);
-            run_in_area([&] {
-                for (auto& b : bags_) b->after_write(oldi, newi);
-            });
-        }
         recno_ = recno;
         phantom_ = false;
+        loaded_ = true;
         buf_.assign(image);
         orig_ = buf_;
+        append_unindexed_ = !bags_.empty();
         return true;
     }
 
@@ -617,6 +636,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         locks_->unlock_header();
         recno_ = recno;
         phantom_ = false;
+        loaded_ = true;
         buf_.assign(image);
         orig_ = buf_;
         if (!bags_.empty()) {
@@ -778,6 +798,7 @@ void Table::attach(std::unique_ptr<OrderBag> bag) {
 }
 
 void Table::detach_secondary() {
+    flush_record();
     std::vector<std::unique_ptr<OrderBag>> keep;
     for (auto& b : bags_) {
         if (b->structural())

@@ -247,9 +247,10 @@ TEST_F(TwoStations, ALockReadsTheRecordAgainSoNoChangeIsLost) {
     areas().open(path, "T");
     WorkArea& w = *areas().find("T");
     w.go_to(1);
+    EXPECT_EQ(w.get(1).str(), std::string(8, ' '));  // read before the other station writes
     other.send("go");
     ASSERT_EQ(other.receive(), "done");
-    EXPECT_EQ(w.get(1).str(), std::string(8, ' '));  // read before the other station wrote
+    EXPECT_EQ(w.get(1).str(), std::string(8, ' '));  // as read, until a lock or a move
     ASSERT_TRUE(_rec_lock());
     EXPECT_EQ(w.get(1).str(), "other   ");
     w.put(0, Value(10));
