@@ -57,7 +57,8 @@ std::string folder() {
     return f;
 }
 
-const std::vector<FieldDef> kFields = {{"NAME", 'C', 40, 0}, {"NUM", 'N', 12, 2}, {"DT", 'D', 8, 0}};
+const std::vector<FieldDef> kFields = {
+    {"NAME", 'C', 40, 0}, {"NUM", 'N', 12, 2}, {"DT", 'D', 8, 0}};
 
 // A table of n rows (seeded), with the structural index flag and no tags yet.
 void fill_table(const std::string& path, size_t n, uint32_t seed) {
@@ -105,12 +106,11 @@ void exec(sqlite3* d, const char* sql) {
         abort();
     }
 }
-void fill_sqlite(sqlite3* d, size_t n, uint32_t seed) {
-    exec(d, "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, num REAL, dt INTEGER)");
-    exec(d, "BEGIN");
+// n rows in one transaction.
+void insert_sqlite(sqlite3* d, size_t n, std::mt19937& rng) {
     sqlite3_stmt* st;
     sqlite3_prepare_v2(d, "INSERT INTO t(name, num, dt) VALUES(?,?,?)", -1, &st, nullptr);
-    std::mt19937 rng(seed);
+    exec(d, "BEGIN");
     for (size_t i = 0; i < n; ++i) {
         std::string k = random_name(rng);
         sqlite3_bind_text(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
@@ -119,8 +119,13 @@ void fill_sqlite(sqlite3* d, size_t n, uint32_t seed) {
         sqlite3_step(st);
         sqlite3_reset(st);
     }
-    sqlite3_finalize(st);
     exec(d, "COMMIT");
+    sqlite3_finalize(st);
+}
+void fill_sqlite(sqlite3* d, size_t n, uint32_t seed) {
+    exec(d, "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, num REAL, dt INTEGER)");
+    std::mt19937 rng(seed);
+    insert_sqlite(d, n, rng);
 }
 void index_sqlite(sqlite3* d) {
     exec(d, "BEGIN");
@@ -279,17 +284,26 @@ void BM_Sqlite_ScopeCountWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_Sqlite_ScopeCountWalk)->Unit(benchmark::kMicrosecond);
 
+// The names the walk table holds (as filled with seed 42).
+const std::vector<std::string>& stored_names() {
+    static std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        std::mt19937 gen(42);
+        for (size_t i = 0; i < row_count(); ++i) {
+            v.push_back(random_name(gen));
+            random_num(gen);
+            random_day(gen);
+        }
+        return v;
+    }();
+    return names;
+}
+
 // Seeks of random stored names.
 void BM_Area_Seek(benchmark::State& state) {
     const bool exclusive = state.range(0) == 1;
     const std::string& path = indexed_table();
-    std::vector<std::string> names;
-    std::mt19937 gen(42);
-    for (size_t i = 0; i < row_count(); ++i) {
-        names.push_back(random_name(gen));
-        random_num(gen);
-        random_day(gen);
-    }
+    const std::vector<std::string>& names = stored_names();
     int n = areas().open(path, "W", {.exclusive = exclusive});
     WorkArea& w = *areas().area(n);
     w.set_order("NAME");
@@ -297,7 +311,8 @@ void BM_Area_Seek(benchmark::State& state) {
     uint64_t found = 0;
     for (auto _ : state) found += w.seek(Value(names[rng() % names.size()]));
     areas().close(n);
-    if (found != state.iterations()) state.SkipWithError("a stored name was not found");
+    if (found != static_cast<uint64_t>(state.iterations()))
+        state.SkipWithError("a stored name was not found");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.SetLabel(mode_label(exclusive));
 }
@@ -305,13 +320,7 @@ BENCHMARK(BM_Area_Seek)->Arg(1)->Arg(0)->Iterations(200000);
 
 void BM_Sqlite_Seek(benchmark::State& state) {
     sqlite3* d = indexed_sqlite();
-    std::vector<std::string> names;
-    std::mt19937 gen(42);
-    for (size_t i = 0; i < row_count(); ++i) {
-        names.push_back(random_name(gen));
-        random_num(gen);
-        random_day(gen);
-    }
+    const std::vector<std::string>& names = stored_names();
     sqlite3_stmt* st;
     sqlite3_prepare_v2(d, "SELECT id FROM t WHERE name >= ? ORDER BY name LIMIT 1", -1, &st,
                        nullptr);
@@ -367,21 +376,9 @@ void BM_Sqlite_Append(benchmark::State& state) {
         sqlite3* d = open_sqlite(path);
         fill_sqlite(d, base, 9);
         index_sqlite(d);
-        sqlite3_stmt* st;
-        sqlite3_prepare_v2(d, "INSERT INTO t(name, num, dt) VALUES(?,?,?)", -1, &st, nullptr);
         std::mt19937 rng(3);
         state.ResumeTiming();
-        exec(d, "BEGIN");
-        for (size_t i = 0; i < kAppends; ++i) {
-            std::string k = random_name(rng);
-            sqlite3_bind_text(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 2, random_num(rng));
-            sqlite3_bind_int(st, 3, random_day(rng));
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        exec(d, "COMMIT");
-        sqlite3_finalize(st);
+        insert_sqlite(d, kAppends, rng);
         sqlite3_close(d);
     }
     state.SetItemsProcessed(static_cast<int64_t>(kAppends * state.iterations()));

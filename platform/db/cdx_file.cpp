@@ -16,6 +16,7 @@
 #include <exception>
 #include <unordered_set>
 
+#include "platform/core/file_io.h"
 #include "platform/db/cdx_page.h"
 
 namespace platform::db {
@@ -79,7 +80,7 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     // Written over the old content, then cut: the file never gets shorter than its first pages
     // (another process may have them mapped).
     f->write_at(buf, sizeof buf, 0);
-    if (::ftruncate(f->fd_, sizeof buf) != 0)
+    if (fileio::truncate(f->fd_, sizeof buf) != 0)
         throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
                        kErrCreate);
     f->loaded_ = false;
@@ -108,7 +109,9 @@ void CdxFile::fail(const std::string& what) const {
 }
 
 void CdxFile::sync() {
-    if (::fsync(fd_) != 0) fail(std::string("cannot write the index: ") + std::strerror(errno));
+    if (int e = fileio::sync(fd_))
+        throw CdxError(path_, std::string("cannot write the index: ") + std::strerror(e),
+                       kErrWrite);
 }
 
 void CdxFile::require_write() const {
@@ -117,51 +120,26 @@ void CdxFile::require_write() const {
 
 void CdxFile::read_at(void* buf, size_t n, uint64_t off) const {
     size_t done = 0;
-    while (done < n) {
-        ssize_t r =
-            ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) throw CdxError(path_, std::string("read error: ") + std::strerror(errno), kErrRead);
-        if (r == 0) fail("the file ends inside a page (offset " + std::to_string(off) + ")");
-        done += static_cast<size_t>(r);
-    }
+    if (int e = fileio::read_at(fd_, buf, n, off, &done))
+        throw CdxError(path_, std::string("read error: ") + std::strerror(e), kErrRead);
+    if (done < n) fail("the file ends inside a page (offset " + std::to_string(off) + ")");
 }
 
 void CdxFile::write_at(const void* buf, size_t n, uint64_t off) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
-                             static_cast<off_t>(off + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0)
-            throw CdxError(path_, std::string("write error: ") + std::strerror(r < 0 ? errno : ENOSPC),
-                           kErrWrite);
-        done += static_cast<size_t>(r);
-    }
+    if (int e = fileio::write_at(fd_, buf, n, off))
+        throw CdxError(path_, std::string("write error: ") + std::strerror(e), kErrWrite);
 }
 
 void CdxFile::lock_os(short type) {
     if (exclusive_) return;
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kLockByte;
-    fl.l_len = 1;
-    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-        if (errno == EINTR) continue;
-        fail(std::string("cannot lock the index: ") + std::strerror(errno));
-    }
+    if (int e = fileio::lock_range(fd_, type, kLockByte, 1, true))
+        fail(std::string("cannot lock the index: ") + std::strerror(e));
     os_locked_ = true;
 }
 
 void CdxFile::unlock_os() {
     if (!os_locked_) return;
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kLockByte;
-    fl.l_len = 1;
-    ::fcntl(fd_, F_OFD_SETLK, &fl);
+    fileio::lock_range(fd_, F_UNLCK, kLockByte, 1, false);
     os_locked_ = false;
 }
 
@@ -177,7 +155,8 @@ void CdxFile::refresh_if_changed() {
         read_at(h, sizeof h, 0);
     }
     uint32_t v = get32be(h + kHdrVersion);
-    if (loaded_ && v == version_ && get32(h + kHdrRoot) == dir_->root_ &&
+    if (loaded_ && (v & ~kVersionBusy) == version_ && ((v & kVersionBusy) != 0) == interrupted_ &&
+        !busy_marked_ && get32(h + kHdrRoot) == dir_->root_ &&
         get32(h + kHdrFreeList) == free_head_)
         return;
     drop_cache();
@@ -197,9 +176,8 @@ void CdxFile::drop_cache() {
 }
 
 void CdxFile::load_directory() {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) fail(std::string("cannot read the index: ") + std::strerror(errno));
-    file_size_ = static_cast<uint64_t>(st.st_size);
+    if (int e = fileio::size(fd_, &file_size_))
+        throw CdxError(path_, std::string("cannot read the index: ") + std::strerror(e), kErrRead);
     if (file_size_ < kHeaderSize + kPage) fail("not a compound index (file too short)");
     unsigned char h[kHeaderSize];
     read_at(h, sizeof h, 0);
@@ -216,6 +194,10 @@ void CdxFile::load_directory() {
     d.root_ = get32(h + kHdrRoot);
     free_head_ = get32(h + kHdrFreeList);
     version_ = get32be(h + kHdrVersion);
+    // A writer marks the counter while the file is between two consistent states; a mark seen
+    // under the lock means that writer died half-way.
+    interrupted_ = (version_ & kVersionBusy) != 0;
+    version_ &= ~kVersionBusy;
 
     std::vector<std::pair<std::string, uint32_t>> entries;
     d.for_each([&](std::string_view k, uint32_t rec) {
@@ -297,7 +279,7 @@ void CdxFile::write_file_header() {
     unsigned char h[kHdrKeyLen];
     put32(h, dir_->root_);
     put32(h + kHdrFreeList, free_head_);
-    put32be(h + kHdrVersion, version_);
+    put32be(h + kHdrVersion, version_ | (interrupted_ ? kVersionBusy : 0));
     write_at(h, sizeof h, 0);
 }
 
@@ -350,8 +332,8 @@ void CdxFile::mark_dirty(const CdxNodePtr& n) {
 
 uint32_t CdxFile::alloc_page() {
     uint32_t off = free_head_;
-    if (off != 0 && off != kNone && off % kPage == 0 && off >= kHeaderSize && off + kPage <= file_size_ &&
-        !cache_.count(off)) {
+    if (off != 0 && off != kNone && off % kPage == 0 && off >= kHeaderSize &&
+        off + kPage <= file_size_ && !cache_.count(off)) {
         uint32_t next;
         auto it = freed_.find(off);
         if (it != freed_.end()) {
@@ -386,7 +368,9 @@ void CdxFile::free_page(uint32_t off) {
 }
 
 void CdxFile::flush() {
-    if (dirty_.empty() && freed_.empty() && dirty_headers_.empty() && !header_dirty_) return;
+    if (dirty_.empty() && freed_.empty() && dirty_headers_.empty() && !header_dirty_ &&
+        !busy_marked_)
+        return;
     // Pages in file order, so that a file grows without holes; runs of neighbouring pages are
     // written with one call.
     std::vector<uint32_t> offs;
@@ -394,6 +378,7 @@ void CdxFile::flush() {
     for (auto& [off, n] : dirty_) offs.push_back(off);
     for (auto& [off, next] : freed_) offs.push_back(off);
     std::sort(offs.begin(), offs.end());
+    mark_busy();
     constexpr size_t kRunPages = 256;
     std::vector<unsigned char> run;
     run.reserve(std::min(offs.size(), kRunPages) * kPage);
@@ -420,13 +405,22 @@ void CdxFile::flush() {
     }
     for (CdxTag* t : dirty_headers_)
         if (t != dir_.get() && !t->dropped_) write_tag_header(*t);
-    ++version_;
-    write_file_header();
+    version_ = (version_ + 1) & ~kVersionBusy;
+    write_file_header();  // keeps the mark of an interrupted writer until the trees are rebuilt
+    busy_marked_ = false;
     dirty_.clear();
     freed_.clear();
     dirty_headers_.clear();
     header_dirty_ = false;
     ++generation_;
+}
+
+void CdxFile::mark_busy() {
+    if (busy_marked_) return;
+    unsigned char v[4];
+    put32be(v, version_ | kVersionBusy);
+    write_at(v, sizeof v, kHdrVersion);
+    busy_marked_ = true;
 }
 
 void CdxFile::stream_page(const CdxNodePtr& n) {
@@ -442,8 +436,17 @@ void CdxFile::stream_page(const CdxNodePtr& n) {
 
 void CdxFile::stream_flush() {
     if (stream_.empty()) return;
+    mark_busy();
     write_at(stream_.data(), stream_.size(), stream_start_);
     stream_.clear();
+}
+
+void CdxFile::abandon() {
+    if (write_depth_ > 0) return;
+    drop_cache();
+    busy_marked_ = false;
+    loaded_ = false;
+    ++generation_;
 }
 
 void CdxFile::write_through() {
@@ -454,6 +457,7 @@ void CdxFile::write_through() {
 
 void CdxFile::discard() {
     drop_cache();
+    busy_marked_ = false;  // what the file holds now is read again
     loaded_ = false;
     ++generation_;
 }
@@ -491,9 +495,9 @@ CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(std::uncaught_excep
         f.refresh_if_changed();
         // The end of the file as it is now: a writer that keeps no version counter may have
         // grown it, and new pages must never land on its pages.
-        struct stat st {};
-        if (!f.exclusive_ && ::fstat(f.fd_, &st) == 0)
-            f.file_size_ = std::max(f.file_size_, static_cast<uint64_t>(st.st_size));
+        uint64_t size = 0;
+        if (!f.exclusive_ && fileio::size(f.fd_, &size) == 0)
+            f.file_size_ = std::max(f.file_size_, size);
     } catch (...) {
         --f.write_depth_;
         f.discard();
@@ -511,7 +515,13 @@ CdxFile::WriteLock::~WriteLock() noexcept(false) {
     }
     // In exclusive use nobody else reads the file: changed pages stay in memory (written by
     // write_through, when the table is flushed or closed, or when too many have gathered).
-    if (f_.exclusive_ && f_.dirty_.size() < f_.cache_limit_ / 4) return;
+    if (f_.exclusive_ && f_.dirty_.size() < f_.cache_limit_ / 4) {
+        // Marked at once, so that a crash before the write-through is found at the next open.
+        if (!f_.dirty_.empty() || !f_.freed_.empty() || !f_.dirty_headers_.empty() ||
+            f_.header_dirty_)
+            f_.mark_busy();
+        return;
+    }
     try {
         f_.flush();
     } catch (...) {
@@ -544,6 +554,17 @@ CdxTag* CdxFile::find_tag(std::string_view name) {
 uint32_t CdxFile::version() {
     ReadLock lk(*this);
     return version_;
+}
+
+bool CdxFile::interrupted() {
+    ReadLock lk(*this);
+    return interrupted_;
+}
+
+void CdxFile::repaired() {
+    if (write_depth_ == 0) fail("internal error: repair outside the write lock");
+    interrupted_ = false;
+    header_dirty_ = true;
 }
 
 CdxTag& CdxFile::add_tag(const CdxTagSpec& tag_def) {

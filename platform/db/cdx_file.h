@@ -194,6 +194,13 @@ class CdxFile {
 
     // The change counter of the file (raised by every change by any process).
     uint32_t version();
+    // A writer stopped between two consistent states of the file (its process died): the
+    // trees may be damaged and are to be built again (see CdxBag). Cleared by the next change.
+    bool interrupted();
+    // As last seen under a lock (no lock taken).
+    bool interrupted_seen() const { return interrupted_; }
+    // Every tree was built again (under the write lock): the mark goes with the next write.
+    void repaired();
     // Raised whenever cached positions may no longer hold (a change here or by another process).
     uint64_t generation() const { return generation_; }
 
@@ -221,6 +228,12 @@ class CdxFile {
         int uncaught_;
     };
 
+    // Under the write lock: marks the file as being changed before anything is written (the
+    // mark goes when the outermost write lock ends).
+    void begin_change() { mark_busy(); }
+    // Drops the changes kept in memory; the file keeps its mark of being changed (and so is
+    // rebuilt by its next user).
+    void abandon();
     // Writes the changes that exclusive use keeps in memory after its write locks end.
     void write_through();
     // Forces what was written to disk.
@@ -255,6 +268,7 @@ class CdxFile {
     // A finished page of a bulk build goes to the file now (in runs of neighbouring pages)
     // instead of waiting in the cache; stream_flush writes what is gathered.
     void stream_page(const CdxNodePtr& n);
+    void mark_busy();
     void stream_flush();
     void drop_cache();
     void read_at(void* buf, size_t n, uint64_t off) const;
@@ -269,6 +283,8 @@ class CdxFile {
     int read_depth_ = 0, write_depth_ = 0;
     bool os_locked_ = false;
     uint32_t version_ = 0;
+    bool busy_marked_ = false;  // the change counter in the file carries kVersionBusy
+    bool interrupted_ = false;
     bool loaded_ = false;
     uint64_t generation_ = 1;
     uint64_t file_size_ = 0;

@@ -19,7 +19,7 @@ namespace platform::db::cdx {
 
 // Sizes.
 inline constexpr uint32_t kPage = 512;
-inline constexpr uint32_t kHeaderSize = 1024;  // the directory's and every tag's header
+inline constexpr uint32_t kHeaderSize = 1024;   // the directory's and every tag's header
 inline constexpr uint32_t kNone = 0xFFFFFFFFu;  // no page (sibling links, an empty free list)
 inline constexpr uint32_t kMaxFileSize = 0xFFFFFE00u;
 inline constexpr size_t kMaxKeyLen = 240;
@@ -30,14 +30,16 @@ inline constexpr int kMaxDepth = 64;      // deeper trees are taken for page loo
 inline constexpr off_t kLockByte = 0x7FFFFFFE;
 
 // Header fields (the directory's header at 0, a tag's at its own offset).
-inline constexpr size_t kHdrRoot = 0;       // u32 LE: root page of the tree
-inline constexpr size_t kHdrFreeList = 4;   // u32 LE: first free page (directory header only)
-inline constexpr size_t kHdrVersion = 8;    // u32 BE: change counter (directory header only)
-inline constexpr size_t kHdrKeyLen = 12;    // u16 LE: key length
-inline constexpr size_t kHdrOptions = 14;   // u8: kOpt* flags
-inline constexpr size_t kHdrSignature = 15;  // u8: 1
-inline constexpr size_t kHdrHeaderLen = 16;  // u16 LE: 1024, as other programs write it
-inline constexpr size_t kHdrPageLen = 18;    // u16 LE: 512
+inline constexpr size_t kHdrRoot = 0;      // u32 LE: root page of the tree
+inline constexpr size_t kHdrFreeList = 4;  // u32 LE: first free page (directory header only)
+inline constexpr size_t kHdrVersion = 8;   // u32 BE: change counter (directory header only)
+// Set in the change counter while a writer is between two consistent states of the file.
+inline constexpr uint32_t kVersionBusy = 0x80000000u;
+inline constexpr size_t kHdrKeyLen = 12;       // u16 LE: key length
+inline constexpr size_t kHdrOptions = 14;      // u8: kOpt* flags
+inline constexpr size_t kHdrSignature = 15;    // u8: 1
+inline constexpr size_t kHdrHeaderLen = 16;    // u16 LE: 1024, as other programs write it
+inline constexpr size_t kHdrPageLen = 18;      // u16 LE: 512
 inline constexpr size_t kHdrDescending = 502;  // u16 LE: 1 for a descending tag
 inline constexpr size_t kHdrForStart = 504;    // u16 LE: FOR expression's place in the pool
 inline constexpr size_t kHdrForLen = 506;      // u16 LE: its length with the closing zero

@@ -21,6 +21,12 @@ void CdxOrder::ready() {
     ready_ = true;
 }
 
+void CdxOrder::enter() {
+    bag_.table().flush_record();  // a pending append or change reaches the index first
+    if (tag_->file().interrupted_seen()) bag_.repair_if_interrupted();
+    ready();
+}
+
 std::string CdxOrder::key_of(const Value& v, bool prefix) {
     ready();
     return cdx_key_of(v, tag_->key_type(), tag_->key_len(), prefix);
@@ -286,6 +292,7 @@ CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
 // One skip: under one index lock, from where the last navigation stood when that is `from` and
 // the file has not changed since (no record is read), else from the record's key.
 uint32_t CdxOrder::move(uint32_t from, bool forward) {
+    if (tag_->file().interrupted_seen()) bag_.repair_if_interrupted();
     ready();
     CdxFile::ReadLock lk(tag_->file());
     if (!(last_.rec == from && last_.p.valid() && last_.gen == tag_->file().generation())) {
@@ -303,8 +310,7 @@ uint32_t CdxOrder::move(uint32_t from, bool forward) {
 }
 
 uint32_t CdxOrder::first() {
-    bag_.table().flush_record();
-    ready();
+    enter();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
     bounds(lo, hi);
@@ -312,8 +318,7 @@ uint32_t CdxOrder::first() {
 }
 
 uint32_t CdxOrder::last() {
-    bag_.table().flush_record();
-    ready();
+    enter();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
     bounds(lo, hi);
@@ -329,8 +334,7 @@ uint32_t CdxOrder::prev(uint32_t from) {
 
 Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
                                  const std::function<bool(uint32_t)>& visible) {
-    bag_.table().flush_record();
-    ready();
+    enter();
     const std::string k = key_of(key, true);
     const bool asc = !descending();
     auto matches = [&](std::string_view e) { return e.substr(0, k.size()) == k; };
@@ -398,8 +402,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
 }
 
 uint64_t CdxOrder::key_count() {
-    bag_.table().flush_record();
-    ready();
+    enter();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
     bounds(lo, hi, false);
@@ -413,8 +416,7 @@ uint64_t CdxOrder::key_count() {
 }
 
 uint64_t CdxOrder::key_no(uint32_t recno) {
-    bag_.table().flush_record();
-    ready();
+    enter();
     CdxFile::ReadLock lk(tag_->file());
     std::string key;
     CdxPos p = locate(recno, &key);
@@ -496,13 +498,36 @@ void CdxBag::in_area(const std::function<void()>& work) {
 
 void CdxBag::before_write(const RecordImage& old_image, const RecordImage&) {
     old_keys_.assign(orders_.size(), std::nullopt);
-    if (old_image.bytes.empty()) return;
-    for (size_t i = 0; i < orders_.size(); ++i)
-        if (orders_[i]->record_for()) old_keys_[i] = orders_[i]->record_key();
+    if (!old_image.bytes.empty())
+        for (size_t i = 0; i < orders_.size(); ++i)
+            if (orders_[i]->record_for()) old_keys_[i] = orders_[i]->record_key();
+    // In shared use the index stays locked, and marked as being changed, from before the record
+    // is written until its keys are in: a station that dies in between leaves the mark, and the
+    // next user rebuilds the index instead of trusting one that lacks the record.
+    if (!file_->exclusive() && !file_->read_only()) {
+        held_.emplace(*file_);
+        try {
+            file_->begin_change();
+        } catch (...) {
+            held_.reset();
+            throw;
+        }
+    }
+}
+
+void CdxBag::write_failed() {
+    old_keys_.clear();
+    held_.reset();
 }
 
 void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_image) {
-    // Keys are worked out before the index is locked; the lock covers only the tree changes.
+    struct Release {  // the lock held since before_write goes whatever happens here
+        std::optional<CdxFile::WriteLock>& held;
+        ~Release() noexcept(false) {
+            if (held) held.reset();
+        }
+    } release{held_};
+    // Keys are worked out before the tree is changed.
     std::vector<std::optional<std::string>> new_keys(orders_.size());
     if (!new_image.bytes.empty())
         for (size_t i = 0; i < orders_.size(); ++i)
@@ -518,6 +543,24 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
         if (new_keys[i]) t.insert(*new_keys[i], recno);
     }
     old_keys_.clear();
+    held_.reset();
+}
+
+void CdxBag::repair_if_interrupted() {
+    if (repairing_ || table_.read_only()) return;
+    repairing_ = true;
+    try {
+        CdxFile::WriteLock lk(*file_);
+        // Another station may have rebuilt the trees meanwhile.
+        if (file_->interrupted_seen()) {
+            rebuild();
+            file_->repaired();
+        }
+    } catch (...) {
+        repairing_ = false;
+        throw;
+    }
+    repairing_ = false;
 }
 
 void CdxBag::rebuild() {

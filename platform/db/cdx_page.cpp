@@ -240,7 +240,8 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
     unsigned dmask = buf[kPgDupMask], tmask = buf[kPgTrailMask];
     int rbits = buf[kPgRecBits], dbits = buf[kPgDupBits], tbits = buf[kPgTrailBits];
     int nb = buf[kPgEntryBytes];
-    if (nb < 1 || nb > 8 || rbits + dbits + tbits > nb * 8 || cnt * static_cast<size_t>(nb) > kLeafArea)
+    if (nb < 1 || nb > 8 || rbits + dbits + tbits > nb * 8 ||
+        cnt * static_cast<size_t>(nb) > kLeafArea)
         return bad("bad leaf layout or key count past the page");
     size_t kp = kPage, ep = kPgLeafEntries, limit = kPgLeafEntries + cnt * static_cast<size_t>(nb);
     for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {

@@ -70,7 +70,7 @@ struct CdxNode {
 
   private:
     size_t entry_stored(size_t i) const;  // key bytes of entry i after compression
-    mutable size_t stored_ = 0;            // a leaf's key bytes, valid while sized_
+    mutable size_t stored_ = 0;           // a leaf's key bytes, valid while sized_
     mutable uint32_t max_rec_ = 0;
     mutable bool sized_ = false;
 };

@@ -89,7 +89,8 @@ CdxPos CdxTag::find(Pred pred) {
 
 CdxPos CdxTag::lower_bound(std::string_view key, uint32_t recno) {
     std::string k = full_key(key);
-    return find([&](std::string_view e, uint32_t r) { return cdx_compare_entry(e, r, k, recno) >= 0; });
+    return find(
+        [&](std::string_view e, uint32_t r) { return cdx_compare_entry(e, r, k, recno) >= 0; });
 }
 
 CdxPos CdxTag::lower_bound_prefix(std::string_view prefix) {
@@ -252,6 +253,23 @@ void CdxTag::for_each(const std::function<void(std::string_view, uint32_t)>& fn)
 
 // Insertion --------------------------------------------------------------------------------------
 
+namespace {
+
+// The first entry of a page at or after (key, recno).
+size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno) {
+    size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (cdx_compare_entry(n.key(mid), n.recs[mid], key, recno) >= 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
 bool CdxTag::insert(std::string_view key, uint32_t recno) {
     CdxFile::WriteLock lk(*file_);
     if (dropped_) fail("the tag was deleted");
@@ -265,14 +283,7 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
         CdxNodePtr n = node(off);
-        size_t lo = 0, hi = n->size();
-        while (lo < hi) {
-            size_t mid = (lo + hi) / 2;
-            if (cdx_compare_entry(n->key(mid), n->recs[mid], k, recno) >= 0)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
+        size_t lo = entry_lower_bound(*n, k, recno);
         if (n->leaf()) {
             if (lo < n->size() && n->key(lo) == k && n->recs[lo] == recno) return true;
             path.emplace_back(n, static_cast<int>(lo));
@@ -360,14 +371,7 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
         CdxNodePtr n = node(off);
-        size_t lo = 0, hi = n->size();
-        while (lo < hi) {
-            size_t mid = (lo + hi) / 2;
-            if (cdx_compare_entry(n->key(mid), n->recs[mid], k, recno) >= 0)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
+        size_t lo = entry_lower_bound(*n, k, recno);
         if (lo == n->size()) return false;
         path.emplace_back(n, static_cast<int>(lo));
         if (n->leaf()) {
@@ -479,7 +483,8 @@ void CdxTag::free_tree(uint32_t off, int) {
         if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
         if (o == kNone || o % kPage != 0 || o < kPage || o + kPage > file_->file_size_)
             fail("page pointer " + std::to_string(o) + " outside the file");
-        if (!seen.insert(o).second) fail("page " + std::to_string(o) + " reached twice (page loop)");
+        if (!seen.insert(o).second)
+            fail("page " + std::to_string(o) + " reached twice (page loop)");
         pages.push_back(o);
         auto c = file_->cache_.find(o);
         if (c != file_->cache_.end() && c->second->tag == this) {
@@ -489,7 +494,8 @@ void CdxTag::free_tree(uint32_t off, int) {
         }
         file_->read_at(buf, kPage, o);
         uint16_t attr = get16(buf + kPgAttr);
-        if (attr > kAttrMax) fail("page " + std::to_string(o) + ": bad page kind " + std::to_string(attr));
+        if (attr > kAttrMax)
+            fail("page " + std::to_string(o) + ": bad page kind " + std::to_string(attr));
         if (attr & kAttrLeaf) continue;
         size_t cnt = get16(buf + kPgCount);
         const size_t entry = key_len_ + kInteriorEntryExtra;
@@ -544,8 +550,8 @@ void CdxTag::build(CdxKeyBatch batch) {
     std::sort(order.begin(), order.end(), [&](const Sort& x, const Sort& y) {
         if (x.head != y.head) return x.head < y.head;
         if (key_len_ > 8) {
-            int c = std::memcmp(batch.key(x.idx).data() + 8, batch.key(y.idx).data() + 8,
-                                key_len_ - 8);
+            int c =
+                std::memcmp(batch.key(x.idx).data() + 8, batch.key(y.idx).data() + 8, key_len_ - 8);
             if (c != 0) return c < 0;
         }
         return batch.recno(x.idx) < batch.recno(y.idx);
@@ -556,8 +562,8 @@ void CdxTag::build(CdxKeyBatch batch) {
         for (size_t i = 0; i < total; ++i) {
             if (out > 0) {
                 const Sort& prev = order[out - 1];
-                bool same_key = prev.head == order[i].head &&
-                                batch.key(prev.idx) == batch.key(order[i].idx);
+                bool same_key =
+                    prev.head == order[i].head && batch.key(prev.idx) == batch.key(order[i].idx);
                 if (same_key && (unique_ || batch.recno(prev.idx) == batch.recno(order[i].idx)))
                     continue;
             }
@@ -592,8 +598,9 @@ void CdxTag::build(CdxKeyBatch batch) {
             size_t dup = std::min(cdx_common_prefix(cur->last_key(), k), key_len_ - tr);
             size_t add = key_len_ - dup - tr;
             uint32_t mr = std::max(max_rec, r);
-            size_t need = (cur->size() + 1) * static_cast<size_t>(cdx_leaf_layout(key_len_, mr).bytes) +
-                          stored + add;
+            size_t need =
+                (cur->size() + 1) * static_cast<size_t>(cdx_leaf_layout(key_len_, mr).bytes) +
+                stored + add;
             if (need <= kLeafArea) {
                 cur->insert(cur->size(), k, r, 0);
                 max_rec = mr;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/core/dates.h"
+#include "platform/core/file_io.h"
 #include "platform/db/cdx_file.h"
 #include "platform/db/errors.h"
 #include "platform/db/locks.h"
@@ -183,7 +184,8 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
     // Never replace a table that another station has open.
     int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (old >= 0) {
-        bool busy = ofd_conflict(old, kShareLockOffset, 1, LockKind::Write);
+        bool busy =
+            ofd_conflict(old, kShareLockOffset, 1, LockKind::Write) || !flock_try(old, true);
         ::close(old);
         if (busy) throw FileError(path, "table in use, not replaced", expr::EG_CREATE);
     }
@@ -193,7 +195,7 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
                         expr::EG_CREATE);
     std::string bytes = encode_header(h);
     bytes.push_back(kEndOfFile);
-    bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    bool ok = fileio::write_at(fd, bytes.data(), bytes.size(), 0) == 0;
     ::close(fd);
     if (!ok) throw FileError(path, "cannot write the table header", expr::EG_CREATE);
     if (memo) {
@@ -220,6 +222,8 @@ void Table::close() {
         if (modified_ && !read_only_) write_header_counts(exclusive_);
     } catch (...) {
         failure = std::current_exception();
+        // The indexes must not be written as if the table held what failed to reach it.
+        for (auto& b : bags_) b->abandon();
     }
     bags_.clear();
     memo_.reset();
@@ -256,15 +260,8 @@ Date Table::last_update() const {
 
 size_t Table::pread_upto(char* buf, size_t n, uint64_t at) const {
     size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(at + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0)
-            throw FileError(path_, std::string("read failed: ") + std::strerror(errno),
-                            expr::EG_READ);
-        if (r == 0) break;
-        done += static_cast<size_t>(r);
-    }
+    if (int e = fileio::read_at(fd_, buf, n, at, &done))
+        throw FileError(path_, std::string("read failed: ") + std::strerror(e), expr::EG_READ);
     return done;
 }
 
@@ -274,15 +271,8 @@ void Table::pread_all(char* buf, size_t n, uint64_t at) const {
 }
 
 void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(at + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0)
-            throw FileError(path_, std::string("write failed: ") + std::strerror(errno),
-                            expr::EG_WRITE);
-        done += static_cast<size_t>(r);
-    }
+    if (int e = fileio::write_at(fd_, buf, n, at))
+        throw FileError(path_, std::string("write failed: ") + std::strerror(e), expr::EG_WRITE);
 }
 
 void Table::require_writable() const {
@@ -307,9 +297,8 @@ uint32_t Table::read_count_from_file() {
                  (static_cast<uint32_t>(static_cast<uint8_t>(b[1])) << 8) |
                  (static_cast<uint32_t>(static_cast<uint8_t>(b[2])) << 16) |
                  (static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24);
-    struct stat st {};
-    if (fstat(fd_, &st) == 0) {
-        uint64_t size = static_cast<uint64_t>(st.st_size);
+    uint64_t size = 0;
+    if (fileio::size(fd_, &size) == 0) {
         uint64_t present =
             size > h_.header_length ? (size - h_.header_length) / h_.record_length : 0;
         if (n > present) n = static_cast<uint32_t>(present);
@@ -387,8 +376,8 @@ void Table::load(uint32_t recno) {
         if (!(cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)) {
             uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
             // Read ahead only when walking forward; a jump reads the one record.
-            bool walking = recno == last_loaded_ + 1 ||
-                           (cache_count_ && recno == cache_first_ + cache_count_);
+            bool walking =
+                recno == last_loaded_ + 1 || (cache_count_ && recno == cache_first_ + cache_count_);
             uint32_t n = walking ? static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl)) : 1;
             if (recno + n - 1 > on_disk) n = on_disk - recno + 1;
             cache_.resize(static_cast<size_t>(n) * rl);
@@ -536,7 +525,12 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
             for (auto& b : bags_) b->before_write(oldi, newi);
         });
     }
-    store(recno, new_image);
+    try {
+        store(recno, new_image);
+    } catch (...) {
+        for (auto& b : bags_) b->write_failed();
+        throw;
+    }
     modified_ = true;
     if (!bags_.empty()) {
         ShownImage show(*this, new_image);
@@ -629,9 +623,14 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         }
         std::string out(image);
         out.push_back(kEndOfFile);
-        pwrite_all(out.data(), out.size(), h_.header_length + uint64_t(recno - 1) * rl);
-        count_ = recno;
-        write_header_counts(true);
+        try {
+            pwrite_all(out.data(), out.size(), h_.header_length + uint64_t(recno - 1) * rl);
+            count_ = recno;
+            write_header_counts(true);
+        } catch (...) {
+            for (auto& b : bags_) b->write_failed();
+            throw;
+        }
         modified_ = true;
         locks_->unlock_header();
         recno_ = recno;
@@ -680,7 +679,7 @@ void Table::flush(bool durable) {
     if (header_pending_) write_header_counts(true);
     for (auto& b : bags_) b->flush(durable);
     if (durable && !read_only_) {
-        if (::fsync(fd_) != 0)
+        if (fileio::sync(fd_) != 0)
             throw FileError(path_, "cannot force the table to disk", expr::EG_WRITE);
         if (memo_) memo_->flush(true);
     }
@@ -710,7 +709,7 @@ void Table::pack() {
     count_ = kept;
     char eof = kEndOfFile;
     pwrite_all(&eof, 1, h_.header_length + uint64_t(kept) * rl);
-    if (::ftruncate(fd_, static_cast<off_t>(h_.header_length + uint64_t(kept) * rl + 1)) != 0)
+    if (fileio::truncate(fd_, h_.header_length + uint64_t(kept) * rl + 1) != 0)
         throw FileError(path_, "cannot shorten the table", expr::EG_WRITE);
     write_header_counts(true);
     modified_ = true;
@@ -728,7 +727,7 @@ void Table::zap() {
     cache_count_ = 0;
     count_ = 0;
     char eof = kEndOfFile;
-    if (::ftruncate(fd_, h_.header_length) != 0)
+    if (fileio::truncate(fd_, h_.header_length) != 0)
         throw FileError(path_, "cannot empty the table", expr::EG_WRITE);
     pwrite_all(&eof, 1, h_.header_length);
     write_header_counts(true);

@@ -193,12 +193,12 @@ class Table {
     bool loaded_ = true;             // buf_ holds the record recno_ (read when first used)
     uint32_t last_loaded_ = 0;       // the record read last (read-ahead when walking forward)
     bool append_unindexed_ = false;  // exclusive: the appended record is not in the indexes yet
-    bool modified_ = false;        // anything written since open (date of last update)
-    bool header_pending_ = false;  // exclusive: count not yet in the header
-    std::string blank_;            // a blank record
-    std::string buf_;              // current record as changed
-    std::string orig_;             // current record as stored
-    std::string_view shown_;       // an image shown instead of buf_ (ShownImage)
+    bool modified_ = false;          // anything written since open (date of last update)
+    bool header_pending_ = false;    // exclusive: count not yet in the header
+    std::string blank_;              // a blank record
+    std::string buf_;                // current record as changed
+    std::string orig_;               // current record as stored
+    std::string_view shown_;         // an image shown instead of buf_ (ShownImage)
 
     // Exclusive use: appended records not yet written. Exclusive use and shared use under a
     // sole file lock: a read-ahead window (in shared use valid while the locks' epoch stays).

@@ -15,7 +15,8 @@ namespace {
 
 using cdx_test::TempDir;
 
-const std::vector<FieldDef> kFields = {{"KOD", 'C', 8, 0}, {"CENA", 'N', 10, 2}, {"DATA", 'D', 8, 0}};
+const std::vector<FieldDef> kFields = {
+    {"KOD", 'C', 8, 0}, {"CENA", 'N', 10, 2}, {"DATA", 'D', 8, 0}};
 
 uint64_t file_size(const std::string& path) {
     struct stat st {};
