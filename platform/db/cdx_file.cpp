@@ -429,8 +429,7 @@ void CdxFile::stream_page(const CdxNodePtr& n) {
     if (!n->fits()) fail("internal error: page overflow");
     stream_.resize(stream_.size() + kPage);
     cdx_encode_page(*n, stream_.data() + stream_.size() - kPage);
-    dirty_.erase(n->off);
-    cache_.erase(n->off);
+    dirty_.erase(n->off);  // stays cached, clean, while the cache has room
     if (stream_.size() >= 256 * kPage) stream_flush();
 }
 

@@ -266,7 +266,7 @@ class CdxFile {
     void flush();
     void discard();
     // A finished page of a bulk build goes to the file now (in runs of neighbouring pages)
-    // instead of waiting in the cache; stream_flush writes what is gathered.
+    // instead of waiting among the changed pages; stream_flush writes what is gathered.
     void stream_page(const CdxNodePtr& n);
     void mark_busy();
     void stream_flush();
