@@ -17,22 +17,12 @@
 #include <unordered_set>
 
 #include "platform/core/file_io.h"
+#include "platform/core/strings.h"
 #include "platform/db/cdx_page.h"
 
 namespace platform::db {
 
 using namespace cdx;
-
-namespace {
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // File
@@ -544,7 +534,7 @@ CdxTag& CdxFile::tag(size_t i) {
 
 CdxTag* CdxFile::find_tag(std::string_view name) {
     ReadLock lk(*this);
-    std::string u = upper(name);
+    std::string u = upper_ascii(name);
     for (auto& t : tags_)
         if (t->name_ == u) return t.get();
     return nullptr;
@@ -567,7 +557,7 @@ void CdxFile::repaired() {
 }
 
 CdxTag& CdxFile::add_tag(const CdxTagSpec& tag_def) {
-    std::string name = upper(tag_def.name);
+    std::string name = upper_ascii(tag_def.name);
     if (name.empty() || name.size() > kDirKeyLen)
         fail("tag name \"" + tag_def.name + "\" must have 1 to 10 characters");
     for (char c : name)
@@ -614,7 +604,7 @@ CdxTag& CdxFile::add_tag(const CdxTagSpec& tag_def) {
 
 void CdxFile::drop_tag(std::string_view name) {
     WriteLock lk(*this);
-    remove_tag(upper(name), false);
+    remove_tag(upper_ascii(name), false);
 }
 
 uint32_t CdxFile::remove_tag(const std::string& u, bool keep_header) {
