@@ -40,8 +40,9 @@ class EditServices : public DocsTest {
                                         {"aktualny", Value(true)}});
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
+        if (!n.table().lock_record(rec)) throw std::runtime_error("record lock refused");
         for (const auto& [name, value] : more) n.put(n.field_index(name), value);
-        n.table().flush_record();
+        n.table().unlock_record(rec);
         return rec;
     }
     // The reference text of a header as chains keep it in their descriptions.
