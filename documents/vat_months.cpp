@@ -1,13 +1,13 @@
 #include "documents/vat_months.h"
 
 #include "documents/kinds_common.h"
-#include "documents/posting_undo.h"
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
@@ -68,7 +68,7 @@ bool ok_vv_zamk(const Value& odnosnik, const Value& old_d_dok) {
     return true;
 }
 
-bool splpay2vat(const Value& odnosnik, bool odblokowac, PostingUndo* undo) {
+bool splpay2vat(const Value& odnosnik, bool odblokowac, suite::PostingUndo* undo) {
     SavedAreas saved;
     if (!saved.save("naglowek", 3)) return false;
     db::WorkArea* nag = area_of("naglowek");

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "documents/kinds_common.h"
-#include "documents/posting_undo.h"
 #include "documents/vat_months.h"
 #include "documents/vat_oss.h"
 #include "platform/core/dates.h"
@@ -16,6 +15,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -28,7 +28,7 @@ namespace {
 constexpr double kAmountLimit = 99999999999.99;
 
 // The posting undo log the current transfer writes into (the local stand-ins join it).
-PostingUndo* g_undo = nullptr;
+suite::PostingUndo* g_undo = nullptr;
 
 Value field(db::WorkArea& w, const char* name) {
     int i = w.field_index(name);
@@ -127,11 +127,7 @@ void array2wal(const std::string& ref, const Value& table) {
     if (db::WorkArea* w = area_of("vat_wal"); w && g_undo) {
         const std::string key = branch_key() + padr(ref, 6);
         w->set_order(1);
-        g_undo->watch(*w, key, [w, key] {
-            return field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() +
-                       field(*w, "odnosnik").as_str() ==
-                   key;
-        });
+        g_undo->watch(*w, key, {"przeds", "zaklad", "odnosnik"});
     }
     expr::Args a;
     a.push(Value(ref));
@@ -162,7 +158,7 @@ void report_failure(const std::exception& e) {
 
 // A write that failed part-way: every record put back, the locks released, the caller's area
 // selected again and the operator told.
-void give_up(PostingUndo& undo, db::WorkArea& vat, int saved_area, const std::exception& e) {
+void give_up(suite::PostingUndo& undo, db::WorkArea& vat, int saved_area, const std::exception& e) {
     try {
         undo.rollback();
     } catch (...) {
@@ -187,7 +183,7 @@ void put_identity(db::WorkArea& vat, const Value& nr_ewid, const Value& rodz_ewi
 
 // Writes the locked entry and what belongs to it (write), then commits; a failure anywhere puts
 // every record back. The register's locks are released and the caller's area selected again.
-bool write_entry(db::WorkArea& vat, PostingUndo& undo, int saved_area,
+bool write_entry(db::WorkArea& vat, suite::PostingUndo& undo, int saved_area,
                  const std::function<void()>& write) {
     try {
         g_undo = &undo;
@@ -309,7 +305,7 @@ bool stawkidovat(const SalesTransfer& t) {
     vat->set_order(1);
     const int pozycja = add_pozyc(t.rodz_ewid, t.nr_ewid, t.data);
     bool found = false;
-    PostingUndo undo;
+    suite::PostingUndo undo;
     if (!take_entry(*vat, ref, found)) return false;
     int preselect = found && field(*vat, "status_dok").as_num() == 10 ? 2 : 1;
     if (found)
@@ -342,7 +338,7 @@ bool stawkidovat(const SalesTransfer& t) {
         put(*vat, "oper_ed", Value(var_text("pikoperator")));
         put(*vat, "odnwewn", odn_lustrz);
         vat->table().flush_record();
-        posting_point("vat:entry");
+        suite::posting_point("vat:entry");
         const Value* podz = memvar::find("_podz_plat");
         if (var_log("_wrk_vat") && podz && podz->is_log() && podz->log()) {
             splpay2vat(t.odnosnik, false, &undo);
@@ -351,9 +347,9 @@ bool stawkidovat(const SalesTransfer& t) {
         const Value* oss_arr = memvar::find("os_dost_usl");
         array2vat(oss && oss_arr && oss_arr->is_array() ? *oss_arr : Value());
         vat->table().flush_record();
-        posting_point("vat:amounts");
+        suite::posting_point("vat:amounts");
         if (!oss) array2wal(ref, cur);
-        posting_point("vat:currency");
+        suite::posting_point("vat:currency");
     });
 }
 
@@ -411,7 +407,7 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
     vat->set_order(1);
     const int pozycja = add_pozyc(t.rodz_ewid, t.nr_ewid, t.data);
     bool found = false;
-    PostingUndo undo;
+    suite::PostingUndo undo;
     if (!take_entry(*vat, ref, found)) {
         if (!found) db::_db_unlock(0);
         return false;
@@ -437,12 +433,12 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
         put(*vat, "odnwewn", odn_lustrz);
         put(*vat, "oper_ed", Value(var_text("pikoperator")));
         vat->table().flush_record();
-        posting_point("vat:entry");
+        suite::posting_point("vat:entry");
         array2vat(Value());
         vat->table().flush_record();
-        posting_point("vat:amounts");
+        suite::posting_point("vat:amounts");
         array2wal(ref, cur);
-        posting_point("vat:currency");
+        suite::posting_point("vat:currency");
     });
 }
 

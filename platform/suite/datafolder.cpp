@@ -95,14 +95,6 @@ bool table_exists(const std::string& folder, std::string_view name) {
     return !db::find_file_nocase(folder, std::string(name) + ".dbf").empty();
 }
 
-void put(db::WorkArea& area, std::string_view field, const Value& value) {
-    int i = area.field_index(field);
-    if (i < 0)
-        throw RuntimeError("FIELDPUT",
-                           "no field " + std::string(field) + " in " + area.table().path());
-    area.put(i, value);
-}
-
 void append(db::WorkArea& area) {
     if (!area.append_blank())
         throw db::FileError(area.table().path(), "a record cannot be appended", db::kErrLock);
@@ -285,44 +277,45 @@ std::vector<DocKind> standard_document_kinds() {
     // symbol, name, direction, stock effect, VAT meaning, register kind, fiscal, settlements,
     // book, finance-accounting, template, net/gross, price, JPK, e-invoice.
     return {
-        {"Fa ", "Faktura VAT", "s", "3", "0", "FV", "0", "1", "1", "1", "FV #/MM/RRRR", 2, 1, true,
-         1},
-        {"Fk ", "Faktura korygujaca", "s", "4", "1", "FV", "0", "2", "1", "1", "FK #/MM/RRRR", 2, 1,
+        {"Fa ", "Faktura VAT", "s", "3", "0", "FV", "0", "1", "1", "1", "FV ****/@@/!!!!", 2, 1,
          true, 1},
-        {"Fz ", "Faktura zaliczkowa", "s", "3", "0", "FV", "0", "1", "1", "1", "FZ #/MM/RRRR", 2, 1,
-         true, 1},
-        {"Ru ", "Rachunek uproszczony", "s", "3", "0", "  ", "0", "1", "1", "1", "RU #/MM/RRRR", 3,
-         1, false, 0},
-        {"Pa ", "Paragon fiskalny", "s", "3", "0", "FV", "1", "0", "1", "1", "PA #/MM/RRRR", 3, 1,
-         false, 0},
-        {"Pk ", "Korekta paragonu", "s", "4", "1", "FV", "2", "0", "1", "1", "PK #/MM/RRRR", 3, 1,
-         false, 0},
-        {"Sn ", "Sprzedax` niefakturowana", "s", "3", "0", "RN", "0", "0", "1", "1", "SN #/MM/RRRR",
+        {"Fk ", "Faktura korygujaca", "s", "4", "1", "FV", "0", "2", "1", "1", "FK ****/@@/!!!!", 2,
+         1, true, 1},
+        {"Fz ", "Faktura zaliczkowa", "s", "3", "0", "FV", "0", "1", "1", "1", "FZ ****/@@/!!!!", 2,
+         1, true, 1},
+        {"Ru ", "Rachunek uproszczony", "s", "3", "0", "  ", "0", "1", "1", "1", "RU ****/@@/!!!!",
          3, 1, false, 0},
-        {"Wz ", "Wydanie zewne`trzne", "s", "3", "0", "  ", "0", "0", "0", "0", "WZ #/MM/RRRR", 2,
+        {"Pa ", "Paragon fiskalny", "s", "3", "0", "FV", "1", "0", "1", "1", "PA ****/@@/!!!!", 3,
          1, false, 0},
-        {"Of ", "Oferta", "s", "6", "0", "  ", "0", "0", "0", "0", "OF #/MM/RRRR", 2, 1, false, 0},
-        {"Zm ", "Zamo`wienie odbiorcy", "s", "7", "0", "  ", "0", "0", "0", "0", "ZM #/MM/RRRR", 2,
+        {"Pk ", "Korekta paragonu", "s", "4", "1", "FV", "2", "0", "1", "1", "PK ****/@@/!!!!", 3,
          1, false, 0},
-        {"Kp ", "Dokument kaucyjny", "s", "3", "2", "  ", "3", "0", "0", "0", "KP #/MM/RRRR", 3, 1,
-         false, 0},
-        {"Pz ", "Przyje`cie zewne`trzne", "z", "3", "0", "ZV", "0", "1", "1", "1", "PZ #/MM/RRRR",
+        {"Sn ", "Sprzedax` niefakturowana", "s", "3", "0", "RN", "0", "0", "1", "1",
+         "SN ****/@@/!!!!", 3, 1, false, 0},
+        {"Wz ", "Wydanie zewne`trzne", "s", "3", "0", "  ", "0", "0", "0", "0", "WZ ****/@@/!!!!",
          2, 1, false, 0},
-        {"Zz ", "Zamo`wienie do dostawcy", "z", "7", "0", "  ", "0", "0", "0", "0", "ZZ #/MM/RRRR",
-         2, 1, false, 0},
-        {"Zd ", "Zwrot do dostawcy", "z", "3", "1", "ZV", "0", "1", "1", "1", "ZD #/MM/RRRR", 2, 1,
-         false, 0},
-        {"Ko ", "Korekta zakupu", "z", "3", "1", "ZV", "0", "2", "1", "1", "KO #/MM/RRRR", 2, 1,
-         false, 0},
-        {"Fo ", "Faktura obca", "z", "5", "0", "ZV", "0", "1", "1", "1", "#", 2, 1, false, 0},
-        {"Ww ", "Wydanie wewne`trzne", "s", "1", "0", "  ", "0", "0", "0", "0", "WW #/MM/RRRR", 2,
-         1, false, 0},
-        {"Pw ", "Przyje`cie wewne`trzne", "z", "1", "0", "  ", "0", "0", "0", "0", "PW #/MM/RRRR",
-         2, 1, false, 0},
-        {"Kk ", "Korekta wewne`trzna", "z", "1", "0", "  ", "0", "0", "0", "0", "KK #/MM/RRRR", 2,
-         1, false, 0},
-        {"In ", "Inwentaryzacja", "i", "1", "0", "  ", "0", "0", "0", "0", "IN #/RRRR", 2, 1, false,
+        {"Of ", "Oferta", "s", "6", "0", "  ", "0", "0", "0", "0", "OF ****/@@/!!!!", 2, 1, false,
          0},
+        {"Zm ", "Zamo`wienie odbiorcy", "s", "7", "0", "  ", "0", "0", "0", "0", "ZM ****/@@/!!!!",
+         2, 1, false, 0},
+        {"Kp ", "Dokument kaucyjny", "s", "3", "2", "  ", "3", "0", "0", "0", "KP ****/@@/!!!!", 3,
+         1, false, 0},
+        {"Pz ", "Przyje`cie zewne`trzne", "z", "3", "0", "ZV", "0", "1", "1", "1",
+         "PZ ****/@@/!!!!", 2, 1, false, 0},
+        {"Zz ", "Zamo`wienie do dostawcy", "z", "7", "0", "  ", "0", "0", "0", "0",
+         "ZZ ****/@@/!!!!", 2, 1, false, 0},
+        {"Zd ", "Zwrot do dostawcy", "z", "3", "1", "ZV", "0", "1", "1", "1", "ZD ****/@@/!!!!", 2,
+         1, false, 0},
+        {"Ko ", "Korekta zakupu", "z", "3", "1", "ZV", "0", "2", "1", "1", "KO ****/@@/!!!!", 2, 1,
+         false, 0},
+        {"Fo ", "Faktura obca", "z", "5", "0", "ZV", "0", "1", "1", "1", "****", 2, 1, false, 0},
+        {"Ww ", "Wydanie wewne`trzne", "s", "1", "0", "  ", "0", "0", "0", "0", "WW ****/@@/!!!!",
+         2, 1, false, 0},
+        {"Pw ", "Przyje`cie wewne`trzne", "z", "1", "0", "  ", "0", "0", "0", "0",
+         "PW ****/@@/!!!!", 2, 1, false, 0},
+        {"Kk ", "Korekta wewne`trzna", "z", "1", "0", "  ", "0", "0", "0", "0", "KK ****/@@/!!!!",
+         2, 1, false, 0},
+        {"In ", "Inwentaryzacja", "i", "1", "0", "  ", "0", "0", "0", "0", "IN ****/!!!!", 2, 1,
+         false, 0},
     };
 }
 

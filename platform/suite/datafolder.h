@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/suite/records.h"
 
 namespace platform::db {
 class WorkArea;
@@ -40,8 +41,7 @@ void create_table(const std::string& native_folder, const TableSchema& schema,
 // Appends to an existing table opened shared (its index kept by the writes).
 void append_to_table(const std::string& native_folder, std::string_view name, const Fill& fill);
 
-// Field writes by name on the current record of an area (names the table lacks are refused).
-void put(db::WorkArea& area, std::string_view field, const Value& value);
+// Field writes by name: put() of platform/suite/records.h.
 // Appends a blank record (locked when shared); throws when the append is refused.
 void append(db::WorkArea& area);
 
@@ -81,7 +81,7 @@ struct DocKind {
     std::string symbol;  // 3 characters
     std::string nazwa;
     std::string oper_kier, magazyn, vat, rodz_ewid, fiskalny, rozrach, ksiega, fk;
-    std::string szablon;  // numbering template: "#" the number, "MM" the month, "RRRR" the year
+    std::string szablon;  // numbering template (see platform/suite/numbering/numbering.h)
     int bru_net = 0;
     int cena_sp = 1;
     bool jpk = false;

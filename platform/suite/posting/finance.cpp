@@ -1,0 +1,331 @@
+// Finance-accounting: the module's tables of the branch, per-account amount lists built from
+// the account assignments of groups and goods, and postings of documents and payments into
+// FK_DOK with the accounts' monthly turnover in FK_OBR. A month whose FK_STAT status is 2 is
+// closed: nothing is posted into it.
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/posting/ledger_write.h"
+#include "platform/suite/posting/posting.h"
+#include "platform/suite/posting/posting_undo.h"
+#include "platform/suite/records.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+
+namespace platform::suite {
+namespace {
+
+constexpr const char* kFkTables[] = {"FK_STAT", "FK_KONTA", "FK_OBR", "FK_DOK"};
+
+struct FkState {
+    int depth = 0;
+    std::vector<std::string> opened;
+    std::string przeds, zaklad;
+};
+
+FkState& fk() {
+    static FkState s;
+    return s;
+}
+
+// The account year: the year of the program's working date.
+std::string working_year() {
+    const Value* d = memvar::find("pik_data");
+    return year_of(d && d->is_date() ? d->date() : today());
+}
+
+struct Row {
+    std::string konto, strona, opis;
+    double kwota;
+};
+
+std::vector<Row> rows_of(const Value& ackwoty) {
+    std::vector<Row> rows;
+    if (!ackwoty.is_array()) return rows;
+    for (const Value& r : ackwoty.arr()) {
+        if (!r.is_array() || r.arr().size() < 3) continue;
+        const Array& a = r.arr();
+        rows.push_back({a[0].as_str(), a[1].as_str(), "", a[2].as_num()});
+    }
+    return rows;
+}
+
+// The amounts the callers leave in private variables for the posting.
+std::vector<Row> rows_of_variables() {
+    std::vector<Row> rows;
+    for (const char* name :
+         {"_wartosc", "_vat_wart", "_wart_wpl", "_vat_wpl", "_wart_wyp", "_vat_wyp"}) {
+        const Value* v = memvar::find(name);
+        if (v && v->is_num() && v->num() != 0) rows.push_back({"", "", name, v->num()});
+    }
+    return rows;
+}
+
+void add_turnover(db::WorkArea& obr, const Row& r, const std::string& rok, int miesiac,
+                  PostingUndo& undo) {
+    db::AreaGuard g(obr.number());
+    obr.set_order(1);
+    const std::string key = branch_prefix() + rok + padr(r.konto, 14) + str(miesiac, 2, 0);
+    if (obr.seek(Value(key))) {
+        undo.before_change(obr);
+    } else {
+        append_under(obr, undo);
+        put_branch(obr);
+        put(obr, "rok", Value(rok));
+        put(obr, "konto", Value(r.konto));
+        put(obr, "miesiac", Value(miesiac, 2, 0));
+    }
+    const char* side = r.strona == "m" ? "obroty_ma" : "obroty_wn";
+    put(obr, side, Value(e_round(field(obr, side).as_num() + r.kwota, 2), 15, 2));
+    obr.table().flush_record();
+}
+
+}  // namespace
+
+bool ini_fk(std::string_view przeds, std::string_view zaklad) {
+    FkState& s = fk();
+    if (s.depth == 0) {
+        s.opened.clear();
+        for (const char* t : kFkTables) {
+            if (db::_test_open(t)) continue;
+            if (!db::_open_set(t, "S")) {
+                for (auto it = s.opened.rbegin(); it != s.opened.rend(); ++it) db::_close_only(*it);
+                s.opened.clear();
+                return false;
+            }
+            s.opened.push_back(t);
+        }
+    }
+    s.przeds = std::string(przeds);
+    s.zaklad = std::string(zaklad);
+    ++s.depth;
+    return true;
+}
+
+void fk_release() {
+    FkState& s = fk();
+    if (s.depth == 0 || --s.depth > 0) return;
+    for (auto it = s.opened.rbegin(); it != s.opened.rend(); ++it) db::_close_only(*it);
+    s.opened.clear();
+}
+
+std::string zwroc_konto(std::string_view konto) {
+    const std::string k = alltrim(konto);
+    std::string out;
+    bool gap = false;
+    for (char c : k) {
+        if (c == ' ') {
+            gap = true;
+            continue;
+        }
+        if (gap) out += '-';
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
+bool zest_kwot(Value& ackwoty, std::string_view table, std::string_view key,
+               std::string_view operacja, double kwota, int kod_kwoty) {
+    if (!ackwoty.is_array()) ackwoty = Value::array();
+    db::WorkArea* w = open_area(lower_ascii(table));
+    if (!w) return false;
+    db::AreaGuard g(w->number());
+    const uint32_t rec = w->recno();
+    const int order = w->order_number();
+    w->set_order(1);
+    const std::string rok = working_year();
+    const std::string klucz = padr(key, 29);
+    bool any = false;
+    for (w->seek(Value(text::_pl(branch_prefix() + rok + klucz)), true);
+         !w->eof() &&
+         field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() == branch_prefix() &&
+         field(*w, "rok").as_str() == rok && field(*w, "klucz").as_str() == klucz;
+         w->skip(1)) {
+        if (field(*w, "operacja").as_str() != operacja) continue;
+        if (kod_kwoty >= 0 && field(*w, "kod_kwoty").as_num() != kod_kwoty) continue;
+        any = true;
+        const double procent = field(*w, "procent").as_num();
+        ackwoty.arr().push_back(
+            Value::array({field(*w, "konto"), field(*w, "strona"),
+                          Value(kwota * (procent == 0 ? 100 : procent) / 100, 15, 4)}));
+    }
+    w->set_order(order);
+    w->go_to(rec);
+    return any;
+}
+
+void zamkzestkwot(Value& ackwoty) {
+    std::vector<Row> summed;
+    for (const Row& r : rows_of(ackwoty)) {
+        auto it = std::find_if(summed.begin(), summed.end(), [&](const Row& s) {
+            return s.konto == r.konto && s.strona == r.strona;
+        });
+        if (it == summed.end())
+            summed.push_back(r);
+        else
+            it->kwota += r.kwota;
+    }
+    Array out;
+    for (const Row& r : summed) {
+        const double k = e_round(r.kwota, 2);
+        if (k != 0) out.push_back(Value::array({Value(r.konto), Value(r.strona), Value(k, 15, 2)}));
+    }
+    ackwoty = Value::array(std::move(out));
+}
+
+bool do_efki(const FkPosting& p) {
+    std::vector<Row> rows = rows_of(p.ackwoty);
+    if (rows.empty() && p.kwoty_dok) rows = rows_of_variables();
+    if (rows.empty()) {
+        tk::kom3(Value("Brak kwot do przesl`ania do FK !"), 0, 0, 3);
+        return false;
+    }
+    const Date data = p.data.empty() ? p.data_dok : p.data;
+    if (data.empty()) {
+        tk::kom3(Value("Brak daty przesl`ania do FK !"), 0, 0, 3);
+        return false;
+    }
+    if (month_closed("fk_stat", data)) {
+        tk::kom3(Value("Miesia`c w FK jest zamknie`ty ! Dokument nie zostal` przesl`any."), 0, 0,
+                 3);
+        return false;
+    }
+    LedgerLock lock("fk_dok", 1);
+    db::WorkArea* w = lock.table();
+    if (!w) return false;
+    std::unique_ptr<LedgerLock> obr_lock;
+    if (open_area("fk_obr")) obr_lock = std::make_unique<LedgerLock>("fk_obr", 1);
+    const std::string rok = year_of(data);
+    int y = 0, m = 0, d = 0;
+    split_date(data, y, m, d);
+    try {
+        PostingUndo undo;
+        const double lp = next_position(*w, branch_prefix() + rok);
+        for (const Row& r : rows) {
+            append_under(*w, undo);
+            put_branch(*w);
+            put(*w, "rok", Value(rok));
+            put(*w, "lp", Value(lp, 7, 0));
+            put(*w, "data", Value(data));
+            put(*w, "rodzaj", Value(p.rodzaj));
+            put(*w, "kier", Value(p.kier));
+            put(*w, "kontrahent", Value(p.kontrahent));
+            put(*w, "dokument", Value(p.dokument));
+            put(*w, "nr_dowodu", Value(p.nr_dowodu));
+            put(*w, "data_dok", Value(p.data_dok));
+            put(*w, "odnosnik", Value(memvar::text("_odnosnik")));
+            put(*w, "konto", Value(r.konto));
+            put(*w, "strona", Value(r.strona));
+            put(*w, "kwota", Value(r.kwota, 15, 2));
+            put(*w, "opis", Value(r.opis));
+            put(*w, "uwagi", Value(p.uwagi));
+            put(*w, "id_kurs", Value(p.id_kurs));
+            put(*w, "kurs", Value(p.kurs, 12, 6));
+            put(*w, "nr_ksef", Value(p.nr_ksef));
+            w->table().flush_record();
+            posting_point("fk:record");
+            if (obr_lock && obr_lock->table() && !alltrim(r.konto).empty())
+                add_turnover(*obr_lock->table(), r, rok, m, undo);
+        }
+        undo.commit();
+    } catch (const std::exception& ex) {
+        tk::kom3(Value::array({Value("Dokument nie zostal` przesl`any do FK !"), Value(ex.what())}),
+                 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
+bool inwentfk(Date data) {
+    if (!memvar::find("_wrk_fk") || !memvar::get("_wrk_fk").as_log() || !memvar::find("p_fk") ||
+        !memvar::get("p_fk").as_log()) {
+        tk::kom3(Value::array({Value("Opcja doste`pna tylko dla ux`ytkowniko`w"),
+                               Value("prowadza`cych pel`na` ksie`gowos`c` !")}),
+                 0, 0, 3);
+        return false;
+    }
+    const bool opened = !db::_test_open("FK_STAT") && db::_open_set("FK_STAT", "S");
+    const bool closed = month_closed("fk_stat", data);
+    if (opened) db::_close_only("FK_STAT");
+    if (closed) {
+        tk::kom3(Value("Miesia`c w FK jest zamknie`ty !"), 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
+double daj_wew_sp(int sp_cfk) {
+    db::WorkArea* p = open_area("pozycje");
+    if (!p || p->eof()) return 0;
+    if (sp_cfk == 2) {
+        const double ilosc = field(*p, "ilosc").as_num();
+        return ilosc != 0 ? e_round(field(*p, "wart_obl").as_num() / ilosc, 2)
+                          : field(*p, "cena_sp").as_num();
+    }
+    return field(*p, "cena").as_num();
+}
+
+namespace {
+
+std::string text_of(const Value& v) {
+    return v.is_char() ? v.str() : std::string();
+}
+
+const expr::Registrar reg_ini_fk("INI_FK", [](expr::Args& a) {
+    return Value(ini_fk(a[0].as_str(), a[1].as_str()));
+});
+const expr::Registrar reg_fk_release("FK_RELEASE", [](expr::Args&) {
+    fk_release();
+    return Value();
+});
+const expr::Registrar reg_zwroc_konto("ZWROC_KONTO", [](expr::Args& a) {
+    return Value(zwroc_konto(a[0].as_str()));
+});
+const expr::Registrar reg_zest_kwot("ZEST_KWOT", [](expr::Args& a) {
+    Value& list = a[0];
+    return Value(zest_kwot(list, a[1].as_str(), a[2].as_str(), a[3].as_str(), a[4].as_num(),
+                           a[5].is_num() ? static_cast<int>(a[5].num()) : -1));
+});
+const expr::Registrar reg_zamkzestkwot("ZAMKZESTKWOT", [](expr::Args& a) {
+    zamkzestkwot(a[0]);
+    return Value();
+});
+const expr::Registrar reg_do_efki("DO_EFKI", [](expr::Args& a) {
+    FkPosting p;
+    p.rodzaj = text_of(a[0]);
+    p.kier = text_of(a[1]);
+    p.kontrahent = text_of(a[2]);
+    p.data = a[5].is_date() ? a[5].date() : Date{};
+    p.dokument = text_of(a[6]);
+    p.nr_dowodu = text_of(a[7]);
+    p.data_dok = a[8].is_date() ? a[8].date() : Date{};
+    p.ackwoty = a[20];
+    p.kwoty_dok = !a[21].is_log() || a[21].log();
+    p.id_kurs = text_of(a[22]);
+    p.kurs = a[23].is_num() ? a[23].num() : 0;
+    p.uwagi = text_of(a[25]);
+    p.nr_ksef = text_of(a[31]);
+    return Value(do_efki(p));
+});
+const expr::Registrar reg_inwentfk("INWENTFK", [](expr::Args& a) {
+    const Value* pik = memvar::find("pik_data");
+    return Value(inwentfk(a[0].is_date()          ? a[0].date()
+                          : pik && pik->is_date() ? pik->date()
+                                                  : today()));
+});
+const expr::Registrar reg_daj_wew_sp("DAJ_WEW_SP", [](expr::Args& a) {
+    return Value(daj_wew_sp(static_cast<int>(a[0].as_num())), 13, 2);
+});
+
+}  // namespace
+}  // namespace platform::suite
