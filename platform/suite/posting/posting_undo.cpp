@@ -276,6 +276,7 @@ void PostingUndo::commit() {
             file_->note('N', w->table().path(), e.recno, 0, w->table().image(), false);
         }
         file_->flush();
+        posting_point("undo:after-images");
     }
     std::vector<int> done;
     auto flush_area = [&](int area) {
@@ -402,9 +403,9 @@ bool replay(const std::vector<Note>& notes) {
                 restore(*w, n.recno, n.data);
                 break;
             case 'R':
+                if (n.recno == 0 || n.recno > t.record_count()) break;
                 t.go_to(n.recno);
-                if (n.recno <= t.record_count() && !t.deleted())
-                    restore(*w, n.recno, blank_image(t.image().size()));
+                if (!t.deleted()) restore(*w, n.recno, blank_image(t.image().size()));
                 break;
             case 'A': {
                 // An append whose record number was never noted: the record after the count, when

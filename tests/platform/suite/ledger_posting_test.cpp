@@ -536,11 +536,47 @@ TEST_F(Ledgers, KilledPostingIsUndoneAtTheNextStart) {
     EXPECT_EQ(recover_postings(folder), 1);
     open("KSIEGA");
     EXPECT_EQ(live("ksiega"), 0);
+    area("ksiega").set_order(1);
+    EXPECT_FALSE(area("ksiega").seek(Value("000112024")));  // the index follows
     db::areas().close_all();
     EXPECT_EQ(recover_postings(folder), 0);  // the file is gone
     // The book takes the next entry from position 1 again.
     open("KSIEGA");
     EXPECT_EQ(ksieguj(book(Value(10), Value(1.0))), 1);
+}
+
+// Killed after the posting was written whole: it is undone too, but a record another station
+// has changed since is left as that station wrote it.
+TEST_F(Ledgers, UndoAtTheNextStartLeavesLaterChangesOfOthers) {
+    const std::string folder = db::przeds_path();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        set_posting_fault([](std::string_view p) {
+            if (p == "undo:after-images") ::kill(::getpid(), SIGKILL);
+        });
+        ksieguj(book(arr({10, 11}), arr({1, 2})));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // Another station corrects the first record meanwhile.
+    db::WorkArea& w = area("ksiega");
+    {
+        db::AreaGuard g(w.number());
+        w.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        w.put(w.field_index("uwagi"), Value("poprawione"));
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    db::areas().close_all();
+    EXPECT_EQ(recover_postings(folder), 1);
+    open("KSIEGA");
+    EXPECT_EQ(live("ksiega"), 1);
+    area("ksiega").go_to(1);
+    EXPECT_EQ(rtrim(get("ksiega", "uwagi").str()), "poprawione");
 }
 
 TEST_F(Ledgers, PostingOfARunningProcessIsNotTouched) {
