@@ -9,6 +9,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/order_hooks.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -33,16 +34,36 @@ std::string settlement_key(std::string_view kier, std::string_view dok, std::str
     return branch_prefix() + padr(kier, 1) + padr(dok, 3) + padr(nr, 50) + padr(kontr, 6);
 }
 
-// The next settlement reference of the branch (one above the greatest), ten characters.
+// The order whose key is the settlement reference within the branch (0 when the index has
+// none): found by its key, whatever its number.
+int reference_order(db::WorkArea& w) {
+    int n = 0;
+    for (const db::Order* o : w.table().orders()) {
+        ++n;
+        std::string k = lower_ascii(o->key_expression());
+        k.erase(std::remove(k.begin(), k.end(), ' '), k.end());
+        if (k == "przeds+zaklad+rozr_odn" && o->for_expression().empty()) return n;
+    }
+    return 0;
+}
+
+// The next settlement reference of the branch (one above the greatest), ten characters. The
+// caller holds the table's file lock, so no other station takes the same one.
 std::string next_settlement_ref(db::WorkArea& w) {
     const std::string prefix = branch_prefix();
     const uint32_t rec = w.recno();
     const int order = w.order_number();
-    w.set_order(0);
     double best = 0;
-    for (w.go_top(); !w.eof(); w.skip(1))
-        if (field(w, "przeds").as_str() + field(w, "zaklad").as_str() == prefix)
-            best = std::max(best, val(field(w, "rozr_odn").as_str()));
+    if (const int by_ref = reference_order(w)) {
+        w.set_order(by_ref);
+        // References are right-aligned numbers, so the last key of the branch is the greatest.
+        if (w.seek(Value(prefix), false, true)) best = val(field(w, "rozr_odn").as_str());
+    } else {
+        w.set_order(0);
+        for (w.go_top(); !w.eof(); w.skip(1))
+            if (field(w, "przeds").as_str() + field(w, "zaklad").as_str() == prefix)
+                best = std::max(best, val(field(w, "rozr_odn").as_str()));
+    }
     w.set_order(order);
     w.go_to(rec);
     return str(best + 1, 10, 0);

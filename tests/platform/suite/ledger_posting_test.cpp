@@ -265,9 +265,10 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     const std::string ref = get("rozrach", "rozr_odn").str();
     EXPECT_EQ(get("rozrach", "data_plat").date(), kDay);  // no payment date: the document's
     EXPECT_EQ(get("rozrach", "vat_odn").str(), "    42");
+    EXPECT_EQ(ref, "         1");
     s.nr_dowodu = "FV 2/03/2024";
     ASSERT_TRUE(zapis_rozr(s, &sposob));
-    EXPECT_NE(get("rozrach", "rozr_odn").str(), ref);
+    EXPECT_EQ(get("rozrach", "rozr_odn").str(), "         2");
     // A cancelling entry of the first document joins it.
     s.nr_dowodu = "FV 1/03/2024";
     s.wartosc = -23;
