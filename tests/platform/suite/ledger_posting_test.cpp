@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/run.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/text/polish.h"
@@ -111,6 +114,31 @@ TEST_F(Ledgers, BookEntryKeepsEveryDetailAndTakesTheNextPosition) {
         a.push(v);
     EXPECT_EQ(expr::call("KSIEGUJ", a).num(), 3);
     EXPECT_EQ(rtrim(get("ksiega", "nr_ksef").str()), "KSEF-1");
+}
+
+// Another xBase reader sees the entry, its memo of details included.
+TEST_F(Ledgers, BookEntryReadByAnOutsideReader) {
+    ASSERT_EQ(ksieguj(book(arr({10, 14}), arr({120.50, 30.00}))), 1);
+    const std::string path = area("ksiega").table().path();
+    db::areas().close_all();
+    const char* script =
+        "import sys, dbf\n"
+        "t = dbf.Table(sys.argv[1], codepage='cp852')\n"
+        "t.open(dbf.READ_ONLY)\n"
+        "for r in t:\n"
+        "    print(int(r.lp), int(r.kolumna), '%.2f' % r.kwota, len(r.opis_szcz.strip()), "
+        "r.nr_ksef.strip())\n"
+        "t.close()\n";
+    fs::RunOptions o;
+    o.stdout_file = dir + "/witness.out";
+    o.stderr_file = dir + "/witness.err";
+    ASSERT_EQ(fs::run_program({"/usr/bin/python3", "-c", script, path}, o), 0);
+    std::ifstream in(o.stdout_file);
+    std::stringstream out;
+    out << in.rdbuf();
+    EXPECT_EQ(out.str(),
+              "1 10 120.50 120 5260001246-20240305-0A1B2C3D4E5F-01\n"
+              "1 14 30.00 120 5260001246-20240305-0A1B2C3D4E5F-01\n");
 }
 
 TEST_F(Ledgers, BookRefusesWhatItCannotPost) {
