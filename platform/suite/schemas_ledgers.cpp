@@ -61,14 +61,15 @@ void add_ledger_tables(Tables& t) {
                           "przeds + zaklad + odnosnik",
                       })));
 
-    // Settlements. rozr_odn: the settlement's own reference, key of its payments.
+    // Settlements. rozr_odn: the settlement's own reference, key of its payments; kw_pod_doz
+    // the VAT amount still to pay.
     {
         const std::string keep = "przeds + zaklad + rozr_odn";  // keeps the numbering
         t.push_back(
             table("ROZRACH", TableKind::shared, "settlements module",
                   "przeds C4, zaklad C1, oper_kier C1, kontrahent C6, dokument C3, nr_dowodu C50, "
                   "data_dok D, data_plat D, forma_plat C30, wartosc N15.2, do_zaplaty N15.2, "
-                  "rozr_odn C10, uwagi C40, vat_odn C6",
+                  "rozr_odn C10, uwagi C40, vat_odn C6, kw_pod_doz N15.2",
                   numbered({
                       "przeds + zaklad + oper_kier + dokument + nr_dowodu + kontrahent",
                       "przeds + zaklad + kontrahent + oper_kier + dokument + nr_dowodu",

@@ -20,6 +20,8 @@
 #include "platform/suite/records.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/windows.h"
 
 namespace platform::suite {
 namespace {
@@ -246,21 +248,77 @@ bool do_efki(const FkPosting& p) {
     return true;
 }
 
-bool inwentfk(Date data) {
-    if (!memvar::find("_wrk_fk") || !memvar::get("_wrk_fk").as_log() || !memvar::find("p_fk") ||
-        !memvar::get("p_fk").as_log()) {
-        tk::kom3(Value::array({Value("Opcja doste`pna tylko dla ux`ytkowniko`w"),
-                               Value("prowadza`cych pel`na` ksie`gowos`c` !")}),
+bool inwentfk() {
+    db::WorkArea* n = open_area("naglowek");
+    db::WorkArea* p = open_area("pozycje");
+    if (!n || !p || n->eof()) return false;
+    const std::string key = field(*n, "przeds").as_str() + field(*n, "zaklad").as_str() +
+                            field(*n, "odnosnik").as_str();
+    const int sp_cfk =
+        static_cast<int>(memvar::find("sp_cfk") ? memvar::get("sp_cfk").as_num() : 1);
+    db::AreaGuard g(p->number());
+    const uint32_t rec = p->recno();
+    const int order = p->order_number();
+    struct Back {
+        db::WorkArea& w;
+        uint32_t rec;
+        int order;
+        ~Back() {
+            w.set_order(order);
+            w.go_to(rec);
+        }
+    } back{*p, rec, order};
+    auto of_document = [&] {
+        return field(*p, "przeds").as_str() + field(*p, "zaklad").as_str() +
+                   field(*p, "odnosnik").as_str() ==
+               key;
+    };
+    // The items as the table holds them, and then as the index finds them.
+    p->set_order(0);
+    long counted = 0;
+    for (p->go_top(); !p->eof(); p->skip(1))
+        if (!p->table().deleted() && of_document()) ++counted;
+    if (counted == 0) {
+        tk::kom3(Value("Brak zapisu pozycji dokumentu!"), 0, 0, 3);
+        return false;
+    }
+    tk::WindowGuard bar;
+    if (counted > 1) bar.reset(tk::initprogres("przygotowanie przesyl`u dokumentu do F-K"));
+    double wart = 0, sp = 0, nadw = 0, nied = 0;
+    long visited = 0;
+    p->set_order(1);
+    for (p->seek(Value(key), true); !p->eof() && of_document(); p->skip(1)) {
+        if (p->table().deleted()) continue;
+        ++visited;
+        if (counted > 1) tk::goprogres(static_cast<double>(visited), static_cast<double>(counted));
+        const std::string nr_poz = field(*p, "nr_poz").as_str();
+        if (nr_poz == "    0") {
+            if (field(*p, "podat_obr").as_num() != 0) continue;
+            const double il = field(*p, "il_analit").as_num();
+            const double diff = e_round(field(*p, "cena").as_num() * il, 2);
+            if (il > 0) nadw += diff;
+            if (il < 0) nied += diff;
+        } else if (nr_poz > "    0") {
+            const double ilosc = field(*p, "ilosc").as_num();
+            wart += e_round(field(*p, "cena").as_num() * ilosc, 2);
+            sp += e_round(daj_wew_sp(sp_cfk) * ilosc, 2);
+        }
+    }
+    bar.close();
+    if (visited != counted) {
+        tk::kom3(Value::array({Value("Nie znaleziono wszystkich pozycji dokumentu."),
+                               Value("Wykonaj porza`dkowanie bazy POZYCJE!")}),
                  0, 0, 3);
         return false;
     }
-    const bool opened = !db::_test_open("FK_STAT") && db::_open_set("FK_STAT", "S");
-    const bool closed = month_closed("fk_stat", data);
-    if (opened) db::_close_only("FK_STAT");
-    if (closed) {
-        tk::kom3(Value("Miesia`c w FK jest zamknie`ty !"), 0, 0, 3);
-        return false;
-    }
+    auto add = [](const char* name, double v) {
+        const Value* old = memvar::find(name);
+        memvar::assign(name, Value(e_round((old && old->is_num() ? old->num() : 0) + v, 2), 15, 2));
+    };
+    add("_global_wart", wart);
+    add("_global_sp", sp);
+    add("_rozn_nadw", nadw);
+    add("_rozn_nied", nied);
     return true;
 }
 
@@ -317,12 +375,7 @@ const expr::Registrar reg_do_efki("DO_EFKI", [](expr::Args& a) {
     p.nr_ksef = text_of(a[31]);
     return Value(do_efki(p));
 });
-const expr::Registrar reg_inwentfk("INWENTFK", [](expr::Args& a) {
-    const Value* pik = memvar::find("pik_data");
-    return Value(inwentfk(a[0].is_date()          ? a[0].date()
-                          : pik && pik->is_date() ? pik->date()
-                                                  : today()));
-});
+const expr::Registrar reg_inwentfk("INWENTFK", [](expr::Args&) { return Value(inwentfk()); });
 const expr::Registrar reg_daj_wew_sp("DAJ_WEW_SP", [](expr::Args& a) {
     return Value(daj_wew_sp(static_cast<int>(a[0].as_num())), 13, 2);
 });

@@ -104,11 +104,11 @@ struct Payment {
     bool split = false;      // 17 split payment
     double kw_vat = 0;       // 18
 };
-// ZAPLAC(18 args): records the payment against the document's settlement (its amount still
-// to pay goes down) and, under sp_kasa 1 with a cash form, in the cash module (*kasa true).
-// True when recorded.
+// ZAPLAC(18 args): records the payment against the document's settlement (its amount and VAT
+// still to pay go down) and, under sp_kasa 1 with a cash form or none, in the cash module
+// (*kasa true). True when recorded.
 bool zaplac(const Payment& p, bool* kasa = nullptr);
-// INKASUJ(...): a cash-module entry for a document; true when written.
+// INKASUJ(14 args): a receipt straight into the cash module; true when written.
 bool inkasuj(const Payment& p);
 // DAJ_PLAT(11 args): the one-payment window: amount, date, remarks, payment form and, when
 // offered, the split-payment flag and the VAT amount. False when the operator gives up.
@@ -159,9 +159,12 @@ struct FkPosting {
     std::string nr_ksef;     // 32
 };
 bool do_efki(const FkPosting& p);
-// INWENTFK(dDate): stocktaking may go to finance-accounting on that date (the module is on and
-// the month is open); false with a message otherwise.
-bool inwentfk(Date data);
+// INWENTFK(): the go-ahead of the stocktaking document on which NAGLOWEK stands for
+// finance-accounting, with its totals added to the caller's private _global_wart (counted
+// items at their prices), _global_sp (at the valuation price of sp_cfk), _rozn_nadw
+// (surpluses) and _rozn_nied (shortages, negative). False with a message when the document
+// has no items, or when its index does not find every item (the items must be re-indexed).
+bool inwentfk();
 // DAJ_WEW_SP(sp_cfk): the internal valuation unit price of the current POZYCJE item: 2 the net
 // sale price after discounts (value / quantity), any other setting the purchase price.
 double daj_wew_sp(int sp_cfk);

@@ -69,9 +69,10 @@ std::string next_settlement_ref(db::WorkArea& w) {
     return str(best + 1, 10, 0);
 }
 
+// Cash, or no form named (a posting to cash sends none).
 bool cash_form(std::string_view forma) {
     const std::string f = lower_ascii(alltrim(forma));
-    return f.rfind("got", 0) == 0;
+    return f.empty() || f.rfind("got", 0) == 0;
 }
 
 // One cash-module record, appended under the posting's undo.
@@ -102,6 +103,7 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
             undo.before_change(*w);
             put(*w, "wartosc", Value(field(*w, "wartosc").as_num() + s.wartosc, 15, 2));
             put(*w, "do_zaplaty", Value(field(*w, "do_zaplaty").as_num() + s.wartosc, 15, 2));
+            put(*w, "kw_pod_doz", Value(field(*w, "kw_pod_doz").as_num() + s.kw_vat, 15, 2));
         } else {
             const std::string ref = next_settlement_ref(*w);
             append_under(*w, undo);
@@ -115,6 +117,7 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
             put(*w, "forma_plat", Value(s.forma_plat));
             put(*w, "wartosc", Value(s.wartosc, 15, 2));
             put(*w, "do_zaplaty", Value(s.wartosc, 15, 2));
+            put(*w, "kw_pod_doz", Value(s.kw_vat, 15, 2));
             put(*w, "rozr_odn", Value(ref));
             put(*w, "uwagi", Value(s.uwagi));
             put(*w, "vat_odn", Value(padl(alltrim(s.odnosnik), 6)));
@@ -166,6 +169,8 @@ bool zaplac(const Payment& p, bool* kasa) {
         posting_point("payment:record");
         undo.before_change(*r);
         put(*r, "do_zaplaty", Value(e_round(field(*r, "do_zaplaty").as_num() - p.kwota, 2), 15, 2));
+        put(*r, "kw_pod_doz",
+            Value(e_round(field(*r, "kw_pod_doz").as_num() - p.kw_vat, 2), 15, 2));
         r->table().flush_record();
         if (klock && klock->table()) cash_record(*klock->table(), p, undo);
         undo.commit();
@@ -300,8 +305,21 @@ const expr::Registrar reg_zaplac("ZAPLAC", [](expr::Args& a) {
     return Value(ok);
 });
 
-const expr::Registrar reg_inkasuj("INKASUJ",
-                                  [](expr::Args& a) { return Value(inkasuj(payment_of(a))); });
+// INKASUJ(NIL, 1, cCurrency, cSide, dDate, cCustomer, nAmount, cKind, cNumber, dDocument,
+// cRemarks, "", .F., .F.)
+const expr::Registrar reg_inkasuj("INKASUJ", [](expr::Args& a) {
+    Payment p;
+    p.waluta = text(a[2]);
+    p.oper_kier = text(a[3]);
+    p.data_zapl = date(a[4]);
+    p.kontrahent = text(a[5]);
+    p.kwota = num(a[6]);
+    p.dokument = text(a[7]);
+    p.nr_dowodu = text(a[8]);
+    p.data_dok = date(a[9]);
+    p.uwagi = text(a[10]);
+    return Value(inkasuj(p));
+});
 
 const expr::Registrar reg_daj_plat("DAJ_PLAT", [](expr::Args& a) {
     PaymentForm f;

@@ -287,6 +287,7 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     s.data_dok = kDay;
     s.forma_plat = "przelew";
     s.odnosnik = "42";
+    s.kw_vat = 23;
     int sposob = -1;
     ASSERT_TRUE(zapis_rozr(s, &sposob));
     EXPECT_EQ(sposob, 0);
@@ -305,6 +306,7 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     EXPECT_EQ(sposob, 1);
     EXPECT_EQ(live("rozrach"), 2);
     EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), 100);
+    EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), 46);
 
     Payment p;
     p.sp_kasa = 1;
@@ -315,6 +317,7 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     p.dokument = "Fa ";
     p.nr_dowodu = "FV 1/03/2024";
     p.oper_kier = "s";
+    p.kw_vat = 6;
     bool kasa = false;
     ASSERT_TRUE(zaplac(p, &kasa));
     EXPECT_TRUE(kasa);
@@ -323,6 +326,7 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     EXPECT_EQ(live("kasa_obr"), 1);
     area("rozrach").seek(Value("00011sFa " + padr("FV 1/03/2024", 50) + "000001"));
     EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), 40);
+    EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), 40);
     // A transfer does not go to cash; a payment that fails half-way leaves nothing.
     p.forma_zapl = "przelew";
     p.kwota = 10;
@@ -342,9 +346,23 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     p.nr_dowodu = "FV 9/03/2024";
     keys().key(term::K_ENTER);
     EXPECT_FALSE(zaplac(p, &kasa));
-    // A cash entry on its own.
-    EXPECT_TRUE(inkasuj(p));
+    // A cash receipt on its own, through the name as the cash posting calls it.
+    expr::Args a;
+    for (const Value& v : {Value(), Value(1), Value("PLN"), Value("s"), Value(kDay),
+                           Value("000001"), Value(15.0), Value("Pa "), Value("PA 1/03/2024"),
+                           Value(kDay), Value("utarg"), Value(""), Value(false), Value(false)})
+        a.push(v);
+    EXPECT_TRUE(expr::call("INKASUJ", a).log());
     EXPECT_EQ(live("kasa_obr"), 2);
+    EXPECT_DOUBLE_EQ(get("kasa_obr", "kwota").num(), 15);
+    EXPECT_EQ(rtrim(get("kasa_obr", "nr_dowodu").str()), "PA 1/03/2024");
+    // A payment posted to cash sends no form: it goes to cash too.
+    p.nr_dowodu = "FV 2/03/2024";
+    p.forma_zapl = "";
+    p.kwota = 5;
+    ASSERT_TRUE(zaplac(p, &kasa));
+    EXPECT_TRUE(kasa);
+    EXPECT_EQ(live("kasa_obr"), 3);
 }
 
 TEST_F(Ledgers, PaymentWindowGivesTheTypedPayment) {
@@ -468,7 +486,7 @@ TEST_F(Finance, PostingOfADocumentAndItsTurnoverOrNothingInAClosedMonth) {
     FkPosting empty;
     empty.data = kDay;
     empty.kwoty_dok = false;
-    keys().key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_ENTER).key(term::K_ENTER);
     EXPECT_FALSE(do_efki(empty));
     add("fk_stat", {{"przeds", Value("0001")},
                     {"zaklad", Value("1")},
@@ -477,11 +495,55 @@ TEST_F(Finance, PostingOfADocumentAndItsTurnoverOrNothingInAClosedMonth) {
                     {"status", Value(2)}});
     EXPECT_FALSE(do_efki(p));
     EXPECT_EQ(live("fk_dok"), 5);
-    EXPECT_FALSE(inwentfk(kDay));
-    EXPECT_TRUE(inwentfk(make_date(2024, 4, 1)));
-    set("p_fk", Value(false));
-    keys().key(term::K_ENTER);
-    EXPECT_FALSE(inwentfk(make_date(2024, 4, 1)));
+}
+
+TEST_F(Finance, StocktakingTotalsForTheTransfer) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("    50")},
+                     {"dokument", Value("In ")}});
+    struct Item {
+        const char* nr_poz;
+        double cena, ilosc, il_analit, podat_obr;
+    } items[] = {
+        {"    1", 2.5, 4, 0, 0},   // counted: 10.00
+        {"    2", 1.25, 4, 0, 0},  // counted: 5.00
+        {"    0", 5, 0, 2, 0},     // surplus 10.00
+        {"    0", 4, 0, -1.5, 0},  // shortage -6.00
+        {"    0", 9, 0, 1, 1},     // another kind of difference: not counted
+    };
+    for (const Item& i : items)
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("    50")},
+                        {"nr_poz", Value(i.nr_poz)},
+                        {"cena", Value(i.cena)},
+                        {"cena_sp", Value(i.cena * 2)},
+                        {"ilosc", Value(i.ilosc)},
+                        {"il_analit", Value(i.il_analit)},
+                        {"podat_obr", Value(i.podat_obr)},
+                        {"wart_obl", Value(i.cena * 2 * i.ilosc)}});
+    memvar::PrivateScope scope;
+    for (const char* v : {"_global_wart", "_global_sp", "_rozn_nadw", "_rozn_nied"})
+        scope.declare(v, Value(0));
+    set("sp_cfk", Value(2));
+    area("naglowek").set_order(3);
+    ASSERT_TRUE(area("naglowek").seek(Value("00011    50")));
+    EXPECT_TRUE(expr::call("INWENTFK").log());
+    EXPECT_NEAR(memvar::get("_global_wart").num(), 15, 1e-9);
+    EXPECT_NEAR(memvar::get("_global_sp").num(), 30, 1e-9);  // sale price 2 x purchase
+    EXPECT_NEAR(memvar::get("_rozn_nadw").num(), 10, 1e-9);
+    EXPECT_NEAR(memvar::get("_rozn_nied").num(), -6, 1e-9);
+    // A document without items.
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("    51")},
+                     {"dokument", Value("In ")}});
+    ASSERT_TRUE(area("naglowek").seek(Value("00011    51")));
+    docs_testing::ScreenShot refused;
+    keys().action(refused.take()).key(term::K_ENTER);
+    EXPECT_FALSE(inwentfk());
+    EXPECT_NE(refused.text.find("Brak zapisu pozycji dokumentu!"), std::string::npos);
 }
 
 TEST_F(Finance, InternalPriceOfTheCurrentItem) {
