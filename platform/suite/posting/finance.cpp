@@ -136,33 +136,56 @@ std::string zwroc_konto(std::string_view konto) {
     return out;
 }
 
-bool zest_kwot(Value& ackwoty, std::string_view table, std::string_view key,
-               std::string_view operacja, double kwota, int kod_kwoty) {
+static double line_amount(int kod_kwoty, int sp_cfk) {
+    db::WorkArea* p = open_area("pozycje");
+    if (!p || p->eof()) return 0;
+    const double ilosc = field(*p, "ilosc").as_num();
+    switch (kod_kwoty) {
+        case 1:
+            return e_round(ilosc * field(*p, "cena").as_num(), 2);
+        case 2:
+            return e_round(ilosc * daj_wew_sp(sp_cfk), 2);
+        case 3:
+            return field(*p, "kw_podatku").as_num();
+        default:
+            return field(*p, "wart_obl").as_num();
+    }
+}
+
+bool zest_kwot(std::string_view key, std::string_view table, Value& ackwoty,
+               std::string_view operacja, int sp_cfk) {
     if (!ackwoty.is_array()) ackwoty = Value::array();
     db::WorkArea* w = open_area(lower_ascii(table));
     if (!w) return false;
-    db::AreaGuard g(w->number());
-    const uint32_t rec = w->recno();
-    const int order = w->order_number();
-    w->set_order(1);
-    const std::string rok = working_year();
-    const std::string klucz = padr(key, 29);
     bool any = false;
-    for (w->seek(Value(text::_pl(branch_prefix() + rok + klucz)), true);
-         !w->eof() &&
-         field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() == branch_prefix() &&
-         field(*w, "rok").as_str() == rok && field(*w, "klucz").as_str() == klucz;
-         w->skip(1)) {
-        if (field(*w, "operacja").as_str() != operacja) continue;
-        if (kod_kwoty >= 0 && field(*w, "kod_kwoty").as_num() != kod_kwoty) continue;
-        any = true;
-        const double procent = field(*w, "procent").as_num();
-        ackwoty.arr().push_back(
-            Value::array({field(*w, "konto"), field(*w, "strona"),
-                          Value(kwota * (procent == 0 ? 100 : procent) / 100, 15, 4)}));
+    {
+        db::AreaGuard g(w->number());
+        const uint32_t rec = w->recno();
+        const int order = w->order_number();
+        w->set_order(1);
+        const std::string rok = working_year();
+        const std::string klucz = padr(key, 29);
+        for (w->seek(Value(text::_pl(branch_prefix() + rok + klucz)), true);
+             !w->eof() &&
+             field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() == branch_prefix() &&
+             field(*w, "rok").as_str() == rok && field(*w, "klucz").as_str() == klucz;
+             w->skip(1)) {
+            if (field(*w, "operacja").as_str() != operacja) continue;
+            any = true;
+            const double procent = field(*w, "procent").as_num();
+            const double kwota =
+                line_amount(static_cast<int>(field(*w, "kod_kwoty").as_num()), sp_cfk);
+            ackwoty.arr().push_back(
+                Value::array({field(*w, "konto"), field(*w, "strona"),
+                              Value(kwota * (procent == 0 ? 100 : procent) / 100, 15, 4)}));
+        }
+        w->set_order(order);
+        w->go_to(rec);
     }
-    w->set_order(order);
-    w->go_to(rec);
+    if (!any)
+        tk::kom3(Value::array({Value("Brak przypisania kont dla towaru:"), Value(rtrim(key)),
+                               Value("Dokument nie zostanie przesl`any do FK !")}),
+                 0, 0, 3);
     return any;
 }
 
@@ -350,9 +373,8 @@ const expr::Registrar reg_zwroc_konto("ZWROC_KONTO", [](expr::Args& a) {
     return Value(zwroc_konto(a[0].as_str()));
 });
 const expr::Registrar reg_zest_kwot("ZEST_KWOT", [](expr::Args& a) {
-    Value& list = a[0];
-    return Value(zest_kwot(list, a[1].as_str(), a[2].as_str(), a[3].as_str(), a[4].as_num(),
-                           a[5].is_num() ? static_cast<int>(a[5].num()) : -1));
+    return Value(zest_kwot(a[0].as_str(), a[1].as_str(), a[2], a[3].as_str(),
+                           static_cast<int>(a[4].as_num())));
 });
 const expr::Registrar reg_zamkzestkwot("ZAMKZESTKWOT", [](expr::Args& a) {
     zamkzestkwot(a[0]);

@@ -131,12 +131,15 @@ bool ini_fk(std::string_view przeds, std::string_view zaklad);
 void fk_release();
 // ZWROC_KONTO(cKonto): the account number in display form (segments joined by "-").
 std::string zwroc_konto(std::string_view konto);
-// ZEST_KWOT(acKwoty, cTable, cKey, cOperation, nAmount): adds the amount to the per-account
-// list under the assignments of the key in GRKONTA / MATKONTA for the operation (each row:
-// account, side, amount by its percent). True when the key has assignments.
-// With kod_kwoty 0 or more, only the rows of that amount code count.
-bool zest_kwot(Value& ackwoty, std::string_view table, std::string_view key,
-               std::string_view operacja, double kwota, int kod_kwoty = -1);
+// ZEST_KWOT(cKey, cTable, @acKwoty, cOperation, sp_cfk): adds the amounts of the current
+// POZYCJE line to the per-account list under the assignments of the key (group number or
+// goods key) in GRKONTA / MATKONTA for the operation: each row is {account, side, amount x
+// percent / 100}, the amount chosen by the row's amount code (1 the value at the purchase
+// price, 2 at the valuation price of sp_cfk, 3 the VAT, any other the net sale value). False
+// with a message when the key has no assignment for the operation: the document must not go
+// to finance-accounting with amounts missing.
+bool zest_kwot(std::string_view key, std::string_view table, Value& ackwoty,
+               std::string_view operacja, int sp_cfk);
 // ZAMKZESTKWOT(@acKwoty): closes the list (rows of one account and side summed, amounts
 // rounded, rows of 0 dropped).
 void zamkzestkwot(Value& ackwoty);

@@ -395,7 +395,7 @@ class Finance : public Ledgers {
         Ledgers::TearDown();
     }
     void assign(const char* klucz, const char* konto, const char* strona, const char* op,
-                double procent, int kod = 1) {
+                double procent, int kod) {
         add("grkonta", {{"przeds", Value("0001")},
                         {"zaklad", Value("1")},
                         {"rok", Value("2024")},
@@ -426,24 +426,50 @@ TEST_F(Finance, ModuleTablesOpenForTheLinkAndCloseWithIt) {
 }
 
 TEST_F(Finance, AmountsPerAccountFromTheAssignmentsOfAKey) {
-    assign("         1", "700", "m", "s", 100);
-    assign("         1", "731", "w", "s", 40);
-    assign("         1", "731", "w", "s", 60);
-    assign("         1", "330", "w", "z", 100);
-    assign("         2", "701", "m", "s", 100);
+    // Amount codes: 1 the value at the purchase price, 2 at the valuation price, 3 the VAT,
+    // 4 the net sale value.
+    assign("         1", "700", "m", "s", 100, 4);
+    assign("         1", "731", "w", "s", 40, 1);
+    assign("         1", "731", "w", "s", 60, 1);
+    assign("         1", "222", "m", "s", 100, 3);
+    assign("         1", "330", "w", "z", 100, 1);
+    assign("         2", "701", "m", "s", 100, 4);
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("42")},
+                    {"cena", Value(2.0)},
+                    {"ilosc", Value(3.0)},
+                    {"wart_obl", Value(10.0)},
+                    {"kw_podatku", Value(2.30)}});
     Value list;
-    EXPECT_TRUE(zest_kwot(list, "GRKONTA", "         1", "s", 100.005));
-    EXPECT_EQ(list.arr().size(), 3u);
-    EXPECT_TRUE(zest_kwot(list, "GRKONTA", "         1", "s", 50));
-    EXPECT_FALSE(zest_kwot(list, "GRKONTA", "         3", "s", 50));     // no assignments
-    EXPECT_FALSE(zest_kwot(list, "GRKONTA", "         1", "s", 50, 2));  // another amount code
+    EXPECT_TRUE(zest_kwot("         1", "GRKONTA", list, "s", 1));
+    EXPECT_EQ(list.arr().size(), 4u);
+    EXPECT_TRUE(zest_kwot("         1", "GRKONTA", list, "s", 1));  // a second line
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_FALSE(zest_kwot("         3", "GRKONTA", list, "s", 1));  // no assignments
+    EXPECT_FALSE(zest_kwot("         2", "GRKONTA", list, "z", 1));  // none for the operation
     expr::Args a;
     a.push_ref(list);
     expr::call("ZAMKZESTKWOT", a);
-    ASSERT_EQ(list.arr().size(), 2u);
-    EXPECT_EQ(list.arr()[0].arr()[0].str().substr(0, 3), "700");
-    EXPECT_DOUBLE_EQ(list.arr()[0].arr()[2].num(), 150.01);
-    EXPECT_DOUBLE_EQ(list.arr()[1].arr()[2].num(), 150.01);
+    ASSERT_EQ(list.arr().size(), 3u);
+    struct Want {
+        const char* konto;
+        double kwota;
+    } want[] = {{"222", 4.6}, {"700", 20}, {"731", 12}};  // in the order of the accounts
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rtrim(list.arr()[i].arr()[0].str()), want[i].konto);
+        EXPECT_DOUBLE_EQ(list.arr()[i].arr()[2].num(), want[i].kwota);
+    }
+    // Through the name, as the document's lines are passed.
+    Value by_name = Value::array();
+    expr::Args b;
+    b.push(Value("         1"));
+    b.push(Value("GRKONTA"));
+    b.push_ref(by_name);
+    b.push(Value("s"));
+    b.push(Value(1));
+    EXPECT_TRUE(expr::call("ZEST_KWOT", b).log());
+    EXPECT_EQ(by_name.arr().size(), 4u);
 }
 
 TEST_F(Finance, PostingOfADocumentAndItsTurnoverOrNothingInAClosedMonth) {
@@ -585,7 +611,7 @@ TEST_F(Finance, AssignmentFormAndPanelWriteTheRowsOfAKey) {
     EXPECT_TRUE(changed);
     closeshkonta(panel);
     Value list;
-    EXPECT_TRUE(zest_kwot(list, "GRKONTA", "         5", "s", 10));
+    EXPECT_TRUE(zest_kwot("         5", "GRKONTA", list, "s", 1));
     EXPECT_EQ(list.arr().size(), 1u);
 }
 
