@@ -329,7 +329,9 @@ const expr::Registrar reg_daj_plat("DAJ_PLAT", [](expr::Args& a) {
     f.forma = text(a[5]);
     f.split = a[8].is_log() && a[8].log();
     f.kw_vat = num(a[9]);
-    if (!daj_plat(f, num(a[6]), a[7].is_log() && a[7].log())) return Value(false);
+    // The amount due; a caller that passes none is shown the amount itself.
+    const double due = a[6].is_num() ? a[6].num() : f.kwota;
+    if (!daj_plat(f, due, a[7].is_log() && a[7].log())) return Value(false);
     a[0] = Value(f.kwota, 15, 2);
     a[2] = Value(f.uwagi);
     a[5] = Value(f.forma);

@@ -380,6 +380,26 @@ TEST_F(Ledgers, PaymentWindowGivesTheTypedPayment) {
     EXPECT_DOUBLE_EQ(f.kw_vat, 23);
     keys().key(term::K_ESC);
     EXPECT_FALSE(daj_plat(f, 100, false));
+    // Through the name, with the amount, remarks and form given back by reference.
+    Value kwota(50.0), uwagi(""), forma("przelew"), split(false), vat(0.0);
+    expr::Args a;
+    a.push_ref(kwota);
+    a.push(Value(kDay));
+    a.push_ref(uwagi);
+    a.push(Value("PLN"));
+    a.push(Value(kDay));
+    a.push_ref(forma);
+    a.push(Value(false));  // no amount due given
+    a.push(Value(false));
+    a.push_ref(split);
+    a.push_ref(vat);
+    a.push(Value(true));
+    keys().type("20").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER).type("reszta");
+    keys().key(term::K_ENTER);
+    ASSERT_TRUE(expr::call("DAJ_PLAT", a).log());
+    EXPECT_DOUBLE_EQ(kwota.num(), 20);
+    EXPECT_EQ(uwagi.str(), "reszta");
+    EXPECT_EQ(forma.str(), "przelew");
 }
 
 class Finance : public Ledgers {
