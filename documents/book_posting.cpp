@@ -10,6 +10,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/posting/posting.h"
@@ -19,11 +20,6 @@ using namespace platform;
 
 namespace documents {
 namespace {
-
-Value field(db::WorkArea& w, const char* name) {
-    int i = w.field_index(name);
-    return i < 0 || w.eof() ? Value() : w.get(i);
-}
 
 double total_of(const Value& wart) {
     if (!wart.is_array()) return wart.as_num();
@@ -57,7 +53,7 @@ bool run_ksieguj(const BookPosting& p) {
             a.push_ref(szcz);
             call_or("DAJ_ZD_GOSP", a, [](expr::Args&) { return Value(true); });
         }
-        platform::suite::BookEntry e;
+        suite::BookEntry e;
         e.data = p.data;
         e.dokument = p.dok;
         e.nr_dowodu = p.nr_dowodu;
@@ -71,11 +67,11 @@ bool run_ksieguj(const BookPosting& p) {
         e.id_kurs = p.id_kurs;
         e.kurs_walut = p.kurs_walut;
         e.nr_ksef = p.nr_ksef;
-        const double r = platform::suite::ksieguj(e);
+        const double r = suite::ksieguj(e);
         if (r > 0) {
             result = true;
-            db::WorkArea* w = area_of("ksiega");
-            const double lp = w ? field(*w, "lp").as_num() : 0;
+            db::WorkArea* w = db::areas().find("ksiega");
+            const double lp = w ? db::record_field(*w, "lp").as_num() : 0;
             Array lines = {Value("Zaksie`gowano dokument \"" + p.dok.as_str() + "  " +
                                  p.nr_dowodu.as_str() + "\""),
                            Value("Kwota: WARTOS`C`             " +
@@ -92,12 +88,12 @@ bool run_ksieguj(const BookPosting& p) {
 
 Value data_ksieg(const Value& gdzie, const Value& d_dok, const Value& d_obow, const Value& d_sprz) {
     const bool fk = gdzie.is_char() && gdzie.str() == "fk";
-    const double setting = var_num(fk ? "sp_dat_s_f" : "sp_dat_s_k", 1);
+    const double setting = memvar::num(fk ? "sp_dat_s_f" : "sp_dat_s_k", 1);
     std::string kier, mag, vat;
-    if (db::WorkArea* w = area_of("dokument")) {
-        kier = field(*w, "oper_kier").as_str();
-        mag = field(*w, "magazyn").as_str();
-        vat = field(*w, "vat").as_str();
+    if (db::WorkArea* w = db::areas().find("dokument")) {
+        kier = db::record_field(*w, "oper_kier").as_str();
+        mag = db::record_field(*w, "magazyn").as_str();
+        vat = db::record_field(*w, "vat").as_str();
     }
     if (setting == 1 || kier != "s" || mag != "3" || vat != "0") return date_or(d_dok, "_data_dok");
     if (setting == 3) return date_or(d_sprz, "_data_wpl");

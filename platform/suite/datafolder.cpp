@@ -95,6 +95,14 @@ bool table_exists(const std::string& folder, std::string_view name) {
     return !db::find_file_nocase(folder, std::string(name) + ".dbf").empty();
 }
 
+void put(db::WorkArea& area, std::string_view field, const Value& value) {
+    int i = area.field_index(field);
+    if (i < 0)
+        throw RuntimeError("FIELDPUT",
+                           "no field " + std::string(field) + " in " + area.table().path());
+    area.put(i, value);
+}
+
 void append(db::WorkArea& area) {
     if (!area.append_blank())
         throw db::FileError(area.table().path(), "a record cannot be appended", db::kErrLock);

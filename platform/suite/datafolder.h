@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/core/value.h"
-#include "platform/suite/records.h"
 
 namespace platform::db {
 class WorkArea;
@@ -41,7 +40,8 @@ void create_table(const std::string& native_folder, const TableSchema& schema,
 // Appends to an existing table opened shared (its index kept by the writes).
 void append_to_table(const std::string& native_folder, std::string_view name, const Fill& fill);
 
-// Field writes by name: put() of platform/suite/records.h.
+// Field writes by name on the current record of an area (names the table lacks are refused).
+void put(db::WorkArea& area, std::string_view field, const Value& value);
 // Appends a blank record (locked when shared); throws when the append is refused.
 void append(db::WorkArea& area);
 

@@ -6,11 +6,12 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
-#include "platform/suite/records.h"
+#include "platform/suite/current.h"
 
 namespace platform::suite {
 namespace {
@@ -28,12 +29,12 @@ Store& store() {
 }
 
 std::string key(std::string_view odnosnik, std::string_view rodzaj) {
-    return branch_prefix() + padl(alltrim(odnosnik), 6) + padr(rodzaj, 4);
+    return branch_key() + padl(alltrim(odnosnik), 6) + padr(rodzaj, 4);
 }
 
 // The store's area positioned on the datum; null when the store is not open.
 db::WorkArea* find_datum(std::string_view odnosnik, std::string_view rodzaj, bool& found) {
-    db::WorkArea* w = open_area(kAlias);
+    db::WorkArea* w = db::areas().find(kAlias);
     found = false;
     if (!w) return nullptr;
     w->set_order(1);
@@ -42,9 +43,10 @@ db::WorkArea* find_datum(std::string_view odnosnik, std::string_view rodzaj, boo
     // A removed datum's record stays in the file until it is packed.
     while (found && w->table().deleted()) {
         w->skip(1);
-        found = !w->eof() && field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() +
-                                     field(*w, "odnosnik").as_str() +
-                                     field(*w, "rodzaj").as_str() ==
+        found = !w->eof() && db::record_field(*w, "przeds").as_str() +
+                                     db::record_field(*w, "zaklad").as_str() +
+                                     db::record_field(*w, "odnosnik").as_str() +
+                                     db::record_field(*w, "rodzaj").as_str() ==
                                  k;
     }
     return w;
@@ -105,14 +107,14 @@ bool setdoddane(std::string_view odnosnik, std::string_view rodzaj, const Value&
     db::AreaGuard g(w->number());
     if (found ? !db::_rec_lock() : !w->append_blank(false)) return false;
     if (!found) {
-        put(*w, "przeds", Value(left(branch_prefix(), 4)));
-        put(*w, "zaklad", Value(substr(branch_prefix(), 5, 1)));
-        put(*w, "odnosnik", Value(padl(alltrim(odnosnik), 6)));
-        put(*w, "rodzaj", Value(std::string(rodzaj)));
+        db::put_field(*w, "przeds", Value(przeds()));
+        db::put_field(*w, "zaklad", Value(zaklad()));
+        db::put_field(*w, "odnosnik", Value(padl(alltrim(odnosnik), 6)));
+        db::put_field(*w, "rodzaj", Value(std::string(rodzaj)));
     }
     char typ = 'C';
-    put(*w, "wartosc", Value(as_text(x, typ)));
-    put(*w, "typ", Value(std::string(1, typ)));
+    db::put_field(*w, "wartosc", Value(as_text(x, typ)));
+    db::put_field(*w, "typ", Value(std::string(1, typ)));
     w->table().flush_record();
     w->table().flush(true);
     db::_db_unlock(0);
@@ -137,12 +139,12 @@ bool getdoddane(std::string_view odnosnik, std::string_view rodzaj, Value& x) {
     bool found = false;
     db::WorkArea* w = find_datum(odnosnik, rodzaj, found);
     if (!w || !found) return false;
-    x = from_text(field(*w, "typ").as_str(), field(*w, "wartosc").as_str());
+    x = from_text(db::record_field(*w, "typ").as_str(), db::record_field(*w, "wartosc").as_str());
     return true;
 }
 
 bool osp_zapisz(std::string_view odnosnik) {
-    db::WorkArea* n = open_area("naglowek");
+    db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return false;
     std::string opis;
     {
@@ -150,10 +152,12 @@ bool osp_zapisz(std::string_view odnosnik) {
         const uint32_t rec = n->recno();
         const int order = n->order_number();
         n->set_order(3);
-        const bool found = n->seek(Value(branch_prefix() + padl(alltrim(odnosnik), 6)));
+        const bool found = n->seek(Value(branch_key() + padl(alltrim(odnosnik), 6)));
         if (found)
-            opis = field(*n, "dokument").as_str() + field(*n, "nr_dowodu").as_str() +
-                   dtos(field(*n, "data_dok").date()) + field(*n, "kontrahent").as_str();
+            opis = db::record_field(*n, "dokument").as_str() +
+                   db::record_field(*n, "nr_dowodu").as_str() +
+                   dtos(db::record_field(*n, "data_dok").date()) +
+                   db::record_field(*n, "kontrahent").as_str();
         n->set_order(order);
         n->go_to(rec);
         if (!found) return false;

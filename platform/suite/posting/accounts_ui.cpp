@@ -7,13 +7,14 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/posting/ledger_write.h"
 #include "platform/suite/posting/posting.h"
-#include "platform/suite/records.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
@@ -43,11 +44,11 @@ struct Visit {
 };
 
 std::string chart_prefix(std::string_view rok) {
-    return branch_prefix() + padl(alltrim(rok), 4);
+    return branch_key() + padl(alltrim(rok), 4);
 }
 
 bool account_exists(std::string_view rok, std::string_view konto) {
-    db::WorkArea* k = open_area("fk_konta");
+    db::WorkArea* k = db::areas().find("fk_konta");
     if (!k) return true;  // no chart to check against
     Visit v(*k);
     k->set_order(1);
@@ -65,7 +66,7 @@ void for_each_of(db::WorkArea& w, const std::string& seek_key, const std::string
                  const std::vector<const char*>& fields, Fn fn) {
     for (w.seek(Value(seek_key), true); !w.eof(); w.skip(1)) {
         std::string joined;
-        for (const char* f : fields) joined += field(w, f).as_str();
+        for (const char* f : fields) joined += db::record_field(w, f).as_str();
         if (joined != prefix) break;
         fn();
     }
@@ -141,7 +142,7 @@ bool edytkonttow(std::string_view table, std::string_view rok, Value& konto, Val
 void pl_kont(std::string_view rok, std::string_view konto, bool edycja, std::string_view maska,
              std::string_view kontrahent) {
     (void)maska;
-    db::WorkArea* k = open_area("fk_konta");
+    db::WorkArea* k = db::areas().find("fk_konta");
     if (!k) {
         tk::kom3(Value("Plan kont jest niedoste`pny !"), 0, 0, 3);
         return;
@@ -157,9 +158,10 @@ void pl_kont(std::string_view rok, std::string_view konto, bool edycja, std::str
         std::vector<uint32_t> recs;
         int at = 1;
         for_each_of(*k, text::_pl(prefix), prefix, {"przeds", "zaklad", "rok"}, [&] {
-            const std::string nr = field(*k, "konto").as_str();
+            const std::string nr = db::record_field(*k, "konto").as_str();
             if (alltrim(nr) == current) at = static_cast<int>(rows.size()) + 1;
-            rows.push_back(padr(zwroc_konto(nr), 16) + " " + left(field(*k, "nazwa").as_str(), 50));
+            rows.push_back(padr(zwroc_konto(nr), 16) + " " +
+                           left(db::record_field(*k, "nazwa").as_str(), 50));
             recs.push_back(k->recno());
         });
         if (rows.empty()) rows.push_back(padr(text::_p("(brak kont)"), 67));
@@ -174,8 +176,8 @@ void pl_kont(std::string_view rok, std::string_view konto, bool edycja, std::str
         const bool adding = key == term::K_INS || recs.empty();
         if (!adding) {
             k->go_to(recs[static_cast<size_t>(chosen) - 1]);
-            nr = field(*k, "konto");
-            nazwa = field(*k, "nazwa");
+            nr = db::record_field(*k, "konto");
+            nazwa = db::record_field(*k, "nazwa");
         }
         {
             tk::WindowGuard okno(
@@ -197,14 +199,14 @@ void pl_kont(std::string_view rok, std::string_view konto, bool edycja, std::str
         const bool ok = write_locked(*k, adding, [&] {
             if (adding) {
                 put_branch(*k);
-                put(*k, "rok", Value(padl(alltrim(rok), 4)));
-                put(*k, "konto", nr);
+                db::put_field(*k, "rok", Value(padl(alltrim(rok), 4)));
+                db::put_field(*k, "konto", nr);
                 if (!customer.empty()) {
-                    put(*k, "analityka", Value("T"));
-                    put(*k, "kontrahent", Value(padl(customer, 6)));
+                    db::put_field(*k, "analityka", Value("T"));
+                    db::put_field(*k, "kontrahent", Value(padl(customer, 6)));
                 }
             }
-            put(*k, "nazwa", nazwa);
+            db::put_field(*k, "nazwa", nazwa);
         });
         if (!ok) tk::kom3(Value("Rekord zaje`ty przez inne stanowisko !"), 0, 0, 3);
         current = alltrim(nr.as_str());
@@ -216,7 +218,7 @@ namespace {
 constexpr int kPanelRows = 7;
 
 std::string assignment_prefix(std::string_view key) {
-    return branch_prefix() + year_of([] {
+    return branch_key() + year_of([] {
                const Value* d = memvar::find("pik_data");
                return d && d->is_date() ? d->date() : today();
            }()) +
@@ -234,11 +236,11 @@ std::vector<Assignment> assignments(db::WorkArea& w, std::string_view key) {
     w.set_order(1);
     const std::string prefix = assignment_prefix(key);
     for_each_of(w, text::_pl(prefix), prefix, {"przeds", "zaklad", "rok", "klucz"}, [&] {
-        out.push_back({w.recno(), padr(zwroc_konto(field(w, "konto").as_str()), 16) + " " +
-                                      field(w, "strona").as_str() + "  " +
-                                      field(w, "operacja").as_str() + "  " +
-                                      str(field(w, "procent").as_num(), 6, 2) + "%  " +
-                                      str(field(w, "kod_kwoty").as_num(), 3, 0)});
+        out.push_back({w.recno(), padr(zwroc_konto(db::record_field(w, "konto").as_str()), 16) +
+                                      " " + db::record_field(w, "strona").as_str() + "  " +
+                                      db::record_field(w, "operacja").as_str() + "  " +
+                                      str(db::record_field(w, "procent").as_num(), 6, 2) + "%  " +
+                                      str(db::record_field(w, "kod_kwoty").as_num(), 3, 0)});
     });
     return out;
 }
@@ -258,7 +260,7 @@ Value inishkonta(std::string_view table, std::string_view key) {
 
 void freshshkonta(const Value& panel, std::string_view table, std::string_view key) {
     (void)panel;
-    db::WorkArea* w = open_area(lower_ascii(table));
+    db::WorkArea* w = db::areas().find(lower_ascii(table));
     const int top = panel_top() + 1;
     for (int r = 0; r < kPanelRows - 1; ++r) {
         term::devpos(top + r, 2);
@@ -276,7 +278,7 @@ void freshshkonta(const Value& panel, std::string_view table, std::string_view k
 
 void shkonta(const Value& panel, std::string_view table, std::string_view key, bool& changed) {
     changed = false;
-    db::WorkArea* w = open_area(lower_ascii(table));
+    db::WorkArea* w = db::areas().find(lower_ascii(table));
     if (!w) return;
     tk::StatlineGuard help("Ins-Dopisanie,Enter-Zmiana,Del-Usunie`cie,Esc-Koniec");
     const std::string rok = substr(assignment_prefix(key), 6, 4);
@@ -307,22 +309,22 @@ void shkonta(const Value& panel, std::string_view table, std::string_view key, b
         Value konto(""), strona("w"), operacja("s"), kwota(0), procent(100);
         if (!adding) {
             w->go_to(list[static_cast<size_t>(chosen) - 1].recno);
-            konto = field(*w, "konto");
-            strona = field(*w, "strona");
-            operacja = field(*w, "operacja");
-            kwota = field(*w, "kod_kwoty");
-            procent = field(*w, "procent");
+            konto = db::record_field(*w, "konto");
+            strona = db::record_field(*w, "strona");
+            operacja = db::record_field(*w, "operacja");
+            kwota = db::record_field(*w, "kod_kwoty");
+            procent = db::record_field(*w, "procent");
         }
         if (!edytkonttow(table, rok, konto, strona, operacja, kwota, procent)) continue;
         const bool ok = write_locked(*w, adding, [&] {
             put_branch(*w);
-            put(*w, "rok", Value(rok));
-            put(*w, "klucz", Value(padr(key, 29)));
-            put(*w, "konto", konto);
-            put(*w, "strona", strona);
-            put(*w, "operacja", operacja);
-            put(*w, "kod_kwoty", kwota);
-            put(*w, "procent", procent);
+            db::put_field(*w, "rok", Value(rok));
+            db::put_field(*w, "klucz", Value(padr(key, 29)));
+            db::put_field(*w, "konto", konto);
+            db::put_field(*w, "strona", strona);
+            db::put_field(*w, "operacja", operacja);
+            db::put_field(*w, "kod_kwoty", kwota);
+            db::put_field(*w, "procent", procent);
         });
         if (ok)
             changed = true;

@@ -8,14 +8,15 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/posting/ledger_write.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
-#include "platform/suite/records.h"
 #include "platform/toolkit/messages.h"
 
 namespace platform::suite {
@@ -56,27 +57,28 @@ double ksieguj(const BookEntry& e) {
     uint32_t first = 0;
     try {
         PostingUndo undo;
-        lp = next_position(*w, branch_prefix() + rok);
+        lp = next_position(*w, branch_key() + rok);
         for (const auto& [kol, kwota] : lines) {
             append_under(*w, undo);
             if (!first) first = w->recno();
             put_branch(*w);
-            put(*w, "rok", Value(rok));
-            put(*w, "lp", Value(lp, 7, 0));
-            put(*w, "data", e.data);
-            put(*w, "odnosnik", Value(odnosnik));
-            put(*w, "dokument", text_or_empty(e.dokument));
-            put(*w, "nr_dowodu", text_or_empty(e.nr_dowodu));
-            put(*w, "kontrahent", text_or_empty(e.kontrahent));
-            put(*w, "opis", text_or_empty(e.opis));
-            put(*w, "opis_szcz", text_or_empty(e.opis_szcz));
-            put(*w, "kolumna", Value(kol, 2, 0));
-            put(*w, "kwota", Value(kwota, 15, 2));
-            put(*w, "wart_dod", Value(w->recno() == first ? wart_dod : 0.0, 15, 2));
-            put(*w, "uwagi", text_or_empty(e.uwagi));
-            put(*w, "id_kurs", text_or_empty(e.id_kurs));
-            put(*w, "kurs_walut", Value(e.kurs_walut.is_num() ? e.kurs_walut.num() : 0, 1, 0));
-            put(*w, "nr_ksef", text_or_empty(e.nr_ksef));
+            db::put_field(*w, "rok", Value(rok));
+            db::put_field(*w, "lp", Value(lp, 7, 0));
+            db::put_field(*w, "data", e.data);
+            db::put_field(*w, "odnosnik", Value(odnosnik));
+            db::put_field(*w, "dokument", text_or_empty(e.dokument));
+            db::put_field(*w, "nr_dowodu", text_or_empty(e.nr_dowodu));
+            db::put_field(*w, "kontrahent", text_or_empty(e.kontrahent));
+            db::put_field(*w, "opis", text_or_empty(e.opis));
+            db::put_field(*w, "opis_szcz", text_or_empty(e.opis_szcz));
+            db::put_field(*w, "kolumna", Value(kol, 2, 0));
+            db::put_field(*w, "kwota", Value(kwota, 15, 2));
+            db::put_field(*w, "wart_dod", Value(w->recno() == first ? wart_dod : 0.0, 15, 2));
+            db::put_field(*w, "uwagi", text_or_empty(e.uwagi));
+            db::put_field(*w, "id_kurs", text_or_empty(e.id_kurs));
+            db::put_field(*w, "kurs_walut",
+                          Value(e.kurs_walut.is_num() ? e.kurs_walut.num() : 0, 1, 0));
+            db::put_field(*w, "nr_ksef", text_or_empty(e.nr_ksef));
             w->table().flush_record();
             posting_point("book:record");
         }
@@ -111,21 +113,23 @@ double ryczaltuj(const LumpSumEntry& e) {
     double lp = 0;
     try {
         PostingUndo undo;
-        lp = next_position(*w, branch_prefix() + rok);
+        lp = next_position(*w, branch_key() + rok);
         append_under(*w, undo);
         put_branch(*w);
-        put(*w, "rok", Value(rok));
-        put(*w, "lp", Value(lp, 7, 0));
-        put(*w, "data", e.data);
-        put(*w, "data_wpl", e.data_wpl.is_date() ? e.data_wpl : Value(Date{}));
-        put(*w, "odnosnik", Value(memvar::text("_odnosnik")));
-        put(*w, "opis", text_or_empty(e.opis));
-        for (int i = 0; i < 10; ++i) put(*w, "kw_" + std::to_string(i), Value(e.kw[i], 15, 2));
-        put(*w, "uwagi", text_or_empty(e.uwagi));
-        put(*w, "id_kurs", text_or_empty(e.id_kurs));
-        put(*w, "kurs_walut", Value(e.kurs_walut.is_num() ? e.kurs_walut.num() : 0, 1, 0));
-        put(*w, "nr_ksef", text_or_empty(e.nr_ksef));
-        put(*w, "kontrahent", text_or_empty(e.kontrahent));
+        db::put_field(*w, "rok", Value(rok));
+        db::put_field(*w, "lp", Value(lp, 7, 0));
+        db::put_field(*w, "data", e.data);
+        db::put_field(*w, "data_wpl", e.data_wpl.is_date() ? e.data_wpl : Value(Date{}));
+        db::put_field(*w, "odnosnik", Value(memvar::text("_odnosnik")));
+        db::put_field(*w, "opis", text_or_empty(e.opis));
+        for (int i = 0; i < 10; ++i)
+            db::put_field(*w, "kw_" + std::to_string(i), Value(e.kw[i], 15, 2));
+        db::put_field(*w, "uwagi", text_or_empty(e.uwagi));
+        db::put_field(*w, "id_kurs", text_or_empty(e.id_kurs));
+        db::put_field(*w, "kurs_walut",
+                      Value(e.kurs_walut.is_num() ? e.kurs_walut.num() : 0, 1, 0));
+        db::put_field(*w, "nr_ksef", text_or_empty(e.nr_ksef));
+        db::put_field(*w, "kontrahent", text_or_empty(e.kontrahent));
         w->table().flush_record();
         posting_point("register:record");
         undo.commit();
@@ -140,16 +144,17 @@ void czytaj_rycz(std::string_view rok, double (&stawki)[10]) {
     // Positions 1-9 and 0 of the register in their standard rates.
     static const double standard[10] = {20, 3, 5.5, 8.5, 10, 17, 2, 12, 14, 15};
     std::copy(std::begin(standard), std::end(standard), std::begin(stawki));
-    db::WorkArea* r = open_area("rycz_sta");
+    db::WorkArea* r = db::areas().find("rycz_sta");
     if (!r) return;
     db::AreaGuard g(r->number());
     const uint32_t rec = r->recno();
     const int order = r->order_number();
     r->set_order(1);
     const std::string year = padl(alltrim(rok), 4);
-    for (r->seek(Value(year), true); !r->eof() && field(*r, "rok").as_str() == year; r->skip(1)) {
-        const int k = static_cast<int>(field(*r, "kolumna").as_num());
-        if (k >= 0 && k <= 9) stawki[k] = field(*r, "procent").as_num();
+    for (r->seek(Value(year), true); !r->eof() && db::record_field(*r, "rok").as_str() == year;
+         r->skip(1)) {
+        const int k = static_cast<int>(db::record_field(*r, "kolumna").as_num());
+        if (k >= 0 && k <= 9) stawki[k] = db::record_field(*r, "procent").as_num();
     }
     r->set_order(order);
     r->go_to(rec);
@@ -157,27 +162,27 @@ void czytaj_rycz(std::string_view rok, double (&stawki)[10]) {
 
 void sumy_rycz(std::string_view zaklad, std::string_view odnosnik, bool waluta, double (&kw)[10]) {
     std::fill(std::begin(kw), std::end(kw), 0.0);
-    db::WorkArea* p = open_area("pozycje");
+    db::WorkArea* p = db::areas().find("pozycje");
     if (!p) return;
     db::AreaGuard g(p->number());
     const uint32_t rec = p->recno();
     const int order = p->order_number();
     p->set_order(1);
-    const std::string key =
-        left(branch_prefix(), 4) + std::string(zaklad) + padl(alltrim(odnosnik), 6);
+    const std::string key = przeds() + std::string(zaklad) + padl(alltrim(odnosnik), 6);
     double stawki[10];
     bool rates_read = false;
     for (p->seek(Value(key), true);
-         !p->eof() && field(*p, "przeds").as_str() + field(*p, "zaklad").as_str() +
-                              field(*p, "odnosnik").as_str() ==
+         !p->eof() && db::record_field(*p, "przeds").as_str() +
+                              db::record_field(*p, "zaklad").as_str() +
+                              db::record_field(*p, "odnosnik").as_str() ==
                           key;
          p->skip(1)) {
         if (!rates_read) {
-            czytaj_rycz(year_of(field(*p, "data_dok").date()), stawki);
+            czytaj_rycz(year_of(db::record_field(*p, "data_dok").date()), stawki);
             rates_read = true;
         }
-        const double rate = field(*p, "ryczalt").as_num();
-        const double amount = field(*p, waluta ? "wwart_obl" : "wart_obl").as_num();
+        const double rate = db::record_field(*p, "ryczalt").as_num();
+        const double amount = db::record_field(*p, waluta ? "wwart_obl" : "wart_obl").as_num();
         for (int i = 0; i < 10; ++i)
             if (stawki[i] == rate) {
                 kw[i] = e_round(kw[i] + amount, 2);

@@ -10,14 +10,15 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/posting/ledger_write.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
-#include "platform/suite/records.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -76,18 +77,19 @@ void add_turnover(db::WorkArea& obr, const Row& r, const std::string& rok, int m
                   PostingUndo& undo) {
     db::AreaGuard g(obr.number());
     obr.set_order(1);
-    const std::string key = branch_prefix() + rok + padr(r.konto, 14) + str(miesiac, 2, 0);
+    const std::string key = branch_key() + rok + padr(r.konto, 14) + str(miesiac, 2, 0);
     if (obr.seek(Value(key))) {
         undo.before_change(obr);
     } else {
         append_under(obr, undo);
         put_branch(obr);
-        put(obr, "rok", Value(rok));
-        put(obr, "konto", Value(r.konto));
-        put(obr, "miesiac", Value(miesiac, 2, 0));
+        db::put_field(obr, "rok", Value(rok));
+        db::put_field(obr, "konto", Value(r.konto));
+        db::put_field(obr, "miesiac", Value(miesiac, 2, 0));
     }
     const char* side = r.strona == "m" ? "obroty_ma" : "obroty_wn";
-    put(obr, side, Value(e_round(field(obr, side).as_num() + r.kwota, 2), 15, 2));
+    db::put_field(obr, side,
+                  Value(e_round(db::record_field(obr, side).as_num() + r.kwota, 2), 15, 2));
     obr.table().flush_record();
 }
 
@@ -137,25 +139,25 @@ std::string zwroc_konto(std::string_view konto) {
 }
 
 static double line_amount(int kod_kwoty, int sp_cfk) {
-    db::WorkArea* p = open_area("pozycje");
+    db::WorkArea* p = db::areas().find("pozycje");
     if (!p || p->eof()) return 0;
-    const double ilosc = field(*p, "ilosc").as_num();
+    const double ilosc = db::record_field(*p, "ilosc").as_num();
     switch (kod_kwoty) {
         case 1:
-            return e_round(ilosc * field(*p, "cena").as_num(), 2);
+            return e_round(ilosc * db::record_field(*p, "cena").as_num(), 2);
         case 2:
             return e_round(ilosc * daj_wew_sp(sp_cfk), 2);
         case 3:
-            return field(*p, "kw_podatku").as_num();
+            return db::record_field(*p, "kw_podatku").as_num();
         default:
-            return field(*p, "wart_obl").as_num();
+            return db::record_field(*p, "wart_obl").as_num();
     }
 }
 
 bool zest_kwot(std::string_view key, std::string_view table, Value& ackwoty,
                std::string_view operacja, int sp_cfk) {
     if (!ackwoty.is_array()) ackwoty = Value::array();
-    db::WorkArea* w = open_area(lower_ascii(table));
+    db::WorkArea* w = db::areas().find(lower_ascii(table));
     if (!w) return false;
     bool any = false;
     {
@@ -165,18 +167,20 @@ bool zest_kwot(std::string_view key, std::string_view table, Value& ackwoty,
         w->set_order(1);
         const std::string rok = working_year();
         const std::string klucz = padr(key, 29);
-        for (w->seek(Value(text::_pl(branch_prefix() + rok + klucz)), true);
+        for (w->seek(Value(text::_pl(branch_key() + rok + klucz)), true);
              !w->eof() &&
-             field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() == branch_prefix() &&
-             field(*w, "rok").as_str() == rok && field(*w, "klucz").as_str() == klucz;
+             db::record_field(*w, "przeds").as_str() + db::record_field(*w, "zaklad").as_str() ==
+                 branch_key() &&
+             db::record_field(*w, "rok").as_str() == rok &&
+             db::record_field(*w, "klucz").as_str() == klucz;
              w->skip(1)) {
-            if (field(*w, "operacja").as_str() != operacja) continue;
+            if (db::record_field(*w, "operacja").as_str() != operacja) continue;
             any = true;
-            const double procent = field(*w, "procent").as_num();
+            const double procent = db::record_field(*w, "procent").as_num();
             const double kwota =
-                line_amount(static_cast<int>(field(*w, "kod_kwoty").as_num()), sp_cfk);
+                line_amount(static_cast<int>(db::record_field(*w, "kod_kwoty").as_num()), sp_cfk);
             ackwoty.arr().push_back(
-                Value::array({field(*w, "konto"), field(*w, "strona"),
+                Value::array({db::record_field(*w, "konto"), db::record_field(*w, "strona"),
                               Value(kwota * (procent == 0 ? 100 : procent) / 100, 15, 4)}));
         }
         w->set_order(order);
@@ -229,34 +233,34 @@ bool do_efki(const FkPosting& p) {
     db::WorkArea* w = lock.table();
     if (!w) return false;
     std::unique_ptr<LedgerLock> obr_lock;
-    if (open_area("fk_obr")) obr_lock = std::make_unique<LedgerLock>("fk_obr", 1);
+    if (db::areas().find("fk_obr")) obr_lock = std::make_unique<LedgerLock>("fk_obr", 1);
     const std::string rok = year_of(data);
     int y = 0, m = 0, d = 0;
     split_date(data, y, m, d);
     try {
         PostingUndo undo;
-        const double lp = next_position(*w, branch_prefix() + rok);
+        const double lp = next_position(*w, branch_key() + rok);
         for (const Row& r : rows) {
             append_under(*w, undo);
             put_branch(*w);
-            put(*w, "rok", Value(rok));
-            put(*w, "lp", Value(lp, 7, 0));
-            put(*w, "data", Value(data));
-            put(*w, "rodzaj", Value(p.rodzaj));
-            put(*w, "kier", Value(p.kier));
-            put(*w, "kontrahent", Value(p.kontrahent));
-            put(*w, "dokument", Value(p.dokument));
-            put(*w, "nr_dowodu", Value(p.nr_dowodu));
-            put(*w, "data_dok", Value(p.data_dok));
-            put(*w, "odnosnik", Value(memvar::text("_odnosnik")));
-            put(*w, "konto", Value(r.konto));
-            put(*w, "strona", Value(r.strona));
-            put(*w, "kwota", Value(r.kwota, 15, 2));
-            put(*w, "opis", Value(r.opis));
-            put(*w, "uwagi", Value(p.uwagi));
-            put(*w, "id_kurs", Value(p.id_kurs));
-            put(*w, "kurs", Value(p.kurs, 12, 6));
-            put(*w, "nr_ksef", Value(p.nr_ksef));
+            db::put_field(*w, "rok", Value(rok));
+            db::put_field(*w, "lp", Value(lp, 7, 0));
+            db::put_field(*w, "data", Value(data));
+            db::put_field(*w, "rodzaj", Value(p.rodzaj));
+            db::put_field(*w, "kier", Value(p.kier));
+            db::put_field(*w, "kontrahent", Value(p.kontrahent));
+            db::put_field(*w, "dokument", Value(p.dokument));
+            db::put_field(*w, "nr_dowodu", Value(p.nr_dowodu));
+            db::put_field(*w, "data_dok", Value(p.data_dok));
+            db::put_field(*w, "odnosnik", Value(memvar::text("_odnosnik")));
+            db::put_field(*w, "konto", Value(r.konto));
+            db::put_field(*w, "strona", Value(r.strona));
+            db::put_field(*w, "kwota", Value(r.kwota, 15, 2));
+            db::put_field(*w, "opis", Value(r.opis));
+            db::put_field(*w, "uwagi", Value(p.uwagi));
+            db::put_field(*w, "id_kurs", Value(p.id_kurs));
+            db::put_field(*w, "kurs", Value(p.kurs, 12, 6));
+            db::put_field(*w, "nr_ksef", Value(p.nr_ksef));
             w->table().flush_record();
             posting_point("fk:record");
             if (obr_lock && obr_lock->table() && !alltrim(r.konto).empty())
@@ -272,11 +276,12 @@ bool do_efki(const FkPosting& p) {
 }
 
 bool inwentfk() {
-    db::WorkArea* n = open_area("naglowek");
-    db::WorkArea* p = open_area("pozycje");
+    db::WorkArea* n = db::areas().find("naglowek");
+    db::WorkArea* p = db::areas().find("pozycje");
     if (!n || !p || n->eof()) return false;
-    const std::string key = field(*n, "przeds").as_str() + field(*n, "zaklad").as_str() +
-                            field(*n, "odnosnik").as_str();
+    const std::string key = db::record_field(*n, "przeds").as_str() +
+                            db::record_field(*n, "zaklad").as_str() +
+                            db::record_field(*n, "odnosnik").as_str();
     const int sp_cfk =
         static_cast<int>(memvar::find("sp_cfk") ? memvar::get("sp_cfk").as_num() : 1);
     db::AreaGuard g(p->number());
@@ -292,8 +297,8 @@ bool inwentfk() {
         }
     } back{*p, rec, order};
     auto of_document = [&] {
-        return field(*p, "przeds").as_str() + field(*p, "zaklad").as_str() +
-                   field(*p, "odnosnik").as_str() ==
+        return db::record_field(*p, "przeds").as_str() + db::record_field(*p, "zaklad").as_str() +
+                   db::record_field(*p, "odnosnik").as_str() ==
                key;
     };
     // The items as the table holds them, and then as the index finds them.
@@ -314,16 +319,16 @@ bool inwentfk() {
         if (p->table().deleted()) continue;
         ++visited;
         if (counted > 1) tk::goprogres(static_cast<double>(visited), static_cast<double>(counted));
-        const std::string nr_poz = field(*p, "nr_poz").as_str();
+        const std::string nr_poz = db::record_field(*p, "nr_poz").as_str();
         if (nr_poz == "    0") {
-            if (field(*p, "podat_obr").as_num() != 0) continue;
-            const double il = field(*p, "il_analit").as_num();
-            const double diff = e_round(field(*p, "cena").as_num() * il, 2);
+            if (db::record_field(*p, "podat_obr").as_num() != 0) continue;
+            const double il = db::record_field(*p, "il_analit").as_num();
+            const double diff = e_round(db::record_field(*p, "cena").as_num() * il, 2);
             if (il > 0) nadw += diff;
             if (il < 0) nied += diff;
         } else if (nr_poz > "    0") {
-            const double ilosc = field(*p, "ilosc").as_num();
-            wart += e_round(field(*p, "cena").as_num() * ilosc, 2);
+            const double ilosc = db::record_field(*p, "ilosc").as_num();
+            wart += e_round(db::record_field(*p, "cena").as_num() * ilosc, 2);
             sp += e_round(daj_wew_sp(sp_cfk) * ilosc, 2);
         }
     }
@@ -346,14 +351,14 @@ bool inwentfk() {
 }
 
 double daj_wew_sp(int sp_cfk) {
-    db::WorkArea* p = open_area("pozycje");
+    db::WorkArea* p = db::areas().find("pozycje");
     if (!p || p->eof()) return 0;
     if (sp_cfk == 2) {
-        const double ilosc = field(*p, "ilosc").as_num();
-        return ilosc != 0 ? e_round(field(*p, "wart_obl").as_num() / ilosc, 2)
-                          : field(*p, "cena_sp").as_num();
+        const double ilosc = db::record_field(*p, "ilosc").as_num();
+        return ilosc != 0 ? e_round(db::record_field(*p, "wart_obl").as_num() / ilosc, 2)
+                          : db::record_field(*p, "cena_sp").as_num();
     }
-    return field(*p, "cena").as_num();
+    return db::record_field(*p, "cena").as_num();
 }
 
 namespace {

@@ -4,17 +4,18 @@
 
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/current.h"
 #include "platform/suite/posting/posting_undo.h"
-#include "platform/suite/records.h"
 #include "platform/toolkit/messages.h"
 
 namespace platform::suite {
 
 LedgerLock::LedgerLock(std::string_view alias, int order)
     : saved_area_(db::areas().current_area()) {
-    w_ = open_area(alias);
+    w_ = db::areas().find(alias);
     if (!w_) {
         not_posted("Brak otwartej bazy " + std::string(alias) + " !");
         return;
@@ -38,7 +39,7 @@ LedgerLock::~LedgerLock() {
 }
 
 double next_position(db::WorkArea& w, const std::string& prefix) {
-    return w.seek(Value(prefix), false, true) ? field(w, "lp").as_num() + 1 : 1;
+    return w.seek(Value(prefix), false, true) ? db::record_field(w, "lp").as_num() + 1 : 1;
 }
 
 std::string year_of(Date d) {
@@ -56,13 +57,12 @@ void append_under(db::WorkArea& w, PostingUndo& undo) {
 }
 
 void put_branch(db::WorkArea& w) {
-    const std::string b = branch_prefix();
-    put(w, "przeds", Value(left(b, 4)));
-    put(w, "zaklad", Value(substr(b, 5, 1)));
+    db::put_field(w, "przeds", Value(przeds()));
+    db::put_field(w, "zaklad", Value(zaklad()));
 }
 
 bool month_closed(std::string_view alias, Date d) {
-    db::WorkArea* s = open_area(alias);
+    db::WorkArea* s = db::areas().find(alias);
     if (!s || d.empty()) return false;
     int y = 0, m = 0, day = 0;
     split_date(d, y, m, day);
@@ -70,8 +70,8 @@ bool month_closed(std::string_view alias, Date d) {
     const uint32_t rec = s->recno();
     const int order = s->order_number();
     s->set_order(1);
-    const bool closed = s->seek(Value(branch_prefix() + str(y, 4, 0) + str(m, 2, 0))) &&
-                        field(*s, "status").as_num() == 2;
+    const bool closed = s->seek(Value(branch_key() + str(y, 4, 0) + str(m, 2, 0))) &&
+                        db::record_field(*s, "status").as_num() == 2;
     s->set_order(order);
     s->go_to(rec);
     return closed;

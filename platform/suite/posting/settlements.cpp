@@ -9,15 +9,16 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/order_hooks.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/posting/ledger_write.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
-#include "platform/suite/records.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -31,7 +32,7 @@ namespace {
 
 std::string settlement_key(std::string_view kier, std::string_view dok, std::string_view nr,
                            std::string_view kontr) {
-    return branch_prefix() + padr(kier, 1) + padr(dok, 3) + padr(nr, 50) + padr(kontr, 6);
+    return branch_key() + padr(kier, 1) + padr(dok, 3) + padr(nr, 50) + padr(kontr, 6);
 }
 
 // The order whose key is the settlement reference within the branch (0 when the index has
@@ -50,19 +51,21 @@ int reference_order(db::WorkArea& w) {
 // The next settlement reference of the branch (one above the greatest), ten characters. The
 // caller holds the table's file lock, so no other station takes the same one.
 std::string next_settlement_ref(db::WorkArea& w) {
-    const std::string prefix = branch_prefix();
+    const std::string prefix = branch_key();
     const uint32_t rec = w.recno();
     const int order = w.order_number();
     double best = 0;
     if (const int by_ref = reference_order(w)) {
         w.set_order(by_ref);
         // References are right-aligned numbers, so the last key of the branch is the greatest.
-        if (w.seek(Value(prefix), false, true)) best = val(field(w, "rozr_odn").as_str());
+        if (w.seek(Value(prefix), false, true))
+            best = val(db::record_field(w, "rozr_odn").as_str());
     } else {
         w.set_order(0);
         for (w.go_top(); !w.eof(); w.skip(1))
-            if (field(w, "przeds").as_str() + field(w, "zaklad").as_str() == prefix)
-                best = std::max(best, val(field(w, "rozr_odn").as_str()));
+            if (db::record_field(w, "przeds").as_str() + db::record_field(w, "zaklad").as_str() ==
+                prefix)
+                best = std::max(best, val(db::record_field(w, "rozr_odn").as_str()));
     }
     w.set_order(order);
     w.go_to(rec);
@@ -79,11 +82,11 @@ bool cash_form(std::string_view forma) {
 void cash_record(db::WorkArea& k, const Payment& p, PostingUndo& undo) {
     append_under(k, undo);
     put_branch(k);
-    put(k, "kontrahent", Value(p.kontrahent));
-    put(k, "data_dok", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
-    put(k, "dokument", Value(p.dokument));
-    put(k, "nr_dowodu", Value(p.nr_dowodu));
-    put(k, "kwota", Value(p.oper_kier == "z" ? -p.kwota : p.kwota, 15, 2));
+    db::put_field(k, "kontrahent", Value(p.kontrahent));
+    db::put_field(k, "data_dok", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
+    db::put_field(k, "dokument", Value(p.dokument));
+    db::put_field(k, "nr_dowodu", Value(p.nr_dowodu));
+    db::put_field(k, "kwota", Value(p.oper_kier == "z" ? -p.kwota : p.kwota, 15, 2));
     k.table().flush_record();
     posting_point("cash:record");
 }
@@ -101,26 +104,29 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
             w->seek(Value(settlement_key(s.oper_kier, s.dokument, s.nr_dowodu, s.kontrahent)));
         if (joined) {
             undo.before_change(*w);
-            put(*w, "wartosc", Value(field(*w, "wartosc").as_num() + s.wartosc, 15, 2));
-            put(*w, "do_zaplaty", Value(field(*w, "do_zaplaty").as_num() + s.wartosc, 15, 2));
-            put(*w, "kw_pod_doz", Value(field(*w, "kw_pod_doz").as_num() + s.kw_vat, 15, 2));
+            db::put_field(*w, "wartosc",
+                          Value(db::record_field(*w, "wartosc").as_num() + s.wartosc, 15, 2));
+            db::put_field(*w, "do_zaplaty",
+                          Value(db::record_field(*w, "do_zaplaty").as_num() + s.wartosc, 15, 2));
+            db::put_field(*w, "kw_pod_doz",
+                          Value(db::record_field(*w, "kw_pod_doz").as_num() + s.kw_vat, 15, 2));
         } else {
             const std::string ref = next_settlement_ref(*w);
             append_under(*w, undo);
             put_branch(*w);
-            put(*w, "oper_kier", Value(s.oper_kier));
-            put(*w, "kontrahent", Value(s.kontrahent));
-            put(*w, "dokument", Value(s.dokument));
-            put(*w, "nr_dowodu", Value(s.nr_dowodu));
-            put(*w, "data_dok", Value(s.data_dok));
-            put(*w, "data_plat", Value(s.data_plat.empty() ? s.data_dok : s.data_plat));
-            put(*w, "forma_plat", Value(s.forma_plat));
-            put(*w, "wartosc", Value(s.wartosc, 15, 2));
-            put(*w, "do_zaplaty", Value(s.wartosc, 15, 2));
-            put(*w, "kw_pod_doz", Value(s.kw_vat, 15, 2));
-            put(*w, "rozr_odn", Value(ref));
-            put(*w, "uwagi", Value(s.uwagi));
-            put(*w, "vat_odn", Value(padl(alltrim(s.odnosnik), 6)));
+            db::put_field(*w, "oper_kier", Value(s.oper_kier));
+            db::put_field(*w, "kontrahent", Value(s.kontrahent));
+            db::put_field(*w, "dokument", Value(s.dokument));
+            db::put_field(*w, "nr_dowodu", Value(s.nr_dowodu));
+            db::put_field(*w, "data_dok", Value(s.data_dok));
+            db::put_field(*w, "data_plat", Value(s.data_plat.empty() ? s.data_dok : s.data_plat));
+            db::put_field(*w, "forma_plat", Value(s.forma_plat));
+            db::put_field(*w, "wartosc", Value(s.wartosc, 15, 2));
+            db::put_field(*w, "do_zaplaty", Value(s.wartosc, 15, 2));
+            db::put_field(*w, "kw_pod_doz", Value(s.kw_vat, 15, 2));
+            db::put_field(*w, "rozr_odn", Value(ref));
+            db::put_field(*w, "uwagi", Value(s.uwagi));
+            db::put_field(*w, "vat_odn", Value(padl(alltrim(s.odnosnik), 6)));
         }
         w->table().flush_record();
         posting_point("settlement:record");
@@ -148,29 +154,32 @@ bool zaplac(const Payment& p, bool* kasa) {
     LedgerLock plock("platnosc", 1);
     db::WorkArea* pl = plock.table();
     if (!pl) return false;
-    const bool to_cash = p.sp_kasa == 1 && cash_form(p.forma_zapl) && open_area("kasa_obr");
+    const bool to_cash = p.sp_kasa == 1 && cash_form(p.forma_zapl) && db::areas().find("kasa_obr");
     std::unique_ptr<LedgerLock> klock;
     if (to_cash) klock = std::make_unique<LedgerLock>("kasa_obr", 1);
     try {
         PostingUndo undo;
         append_under(*pl, undo);
         put_branch(*pl);
-        put(*pl, "rozr_odn", field(*r, "rozr_odn"));
-        put(*pl, "oper_kier", Value(p.oper_kier));
-        put(*pl, "kontrahent", Value(p.kontrahent));
-        put(*pl, "dokument", Value(p.dokument));
-        put(*pl, "nr_dowodu", Value(p.nr_dowodu));
-        put(*pl, "forma_zapl", Value(p.forma_zapl));
-        put(*pl, "data_zapl", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
-        put(*pl, "kwota", Value(p.kwota, 15, 2));
-        put(*pl, "waluta", Value(p.waluta.empty() ? std::string("PLN") : p.waluta));
-        put(*pl, "vat_odn", field(*r, "vat_odn"));
+        db::put_field(*pl, "rozr_odn", db::record_field(*r, "rozr_odn"));
+        db::put_field(*pl, "oper_kier", Value(p.oper_kier));
+        db::put_field(*pl, "kontrahent", Value(p.kontrahent));
+        db::put_field(*pl, "dokument", Value(p.dokument));
+        db::put_field(*pl, "nr_dowodu", Value(p.nr_dowodu));
+        db::put_field(*pl, "forma_zapl", Value(p.forma_zapl));
+        db::put_field(*pl, "data_zapl", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
+        db::put_field(*pl, "kwota", Value(p.kwota, 15, 2));
+        db::put_field(*pl, "waluta", Value(p.waluta.empty() ? std::string("PLN") : p.waluta));
+        db::put_field(*pl, "vat_odn", db::record_field(*r, "vat_odn"));
         pl->table().flush_record();
         posting_point("payment:record");
         undo.before_change(*r);
-        put(*r, "do_zaplaty", Value(e_round(field(*r, "do_zaplaty").as_num() - p.kwota, 2), 15, 2));
-        put(*r, "kw_pod_doz",
-            Value(e_round(field(*r, "kw_pod_doz").as_num() - p.kw_vat, 2), 15, 2));
+        db::put_field(
+            *r, "do_zaplaty",
+            Value(e_round(db::record_field(*r, "do_zaplaty").as_num() - p.kwota, 2), 15, 2));
+        db::put_field(
+            *r, "kw_pod_doz",
+            Value(e_round(db::record_field(*r, "kw_pod_doz").as_num() - p.kw_vat, 2), 15, 2));
         r->table().flush_record();
         if (klock && klock->table()) cash_record(*klock->table(), p, undo);
         undo.commit();
