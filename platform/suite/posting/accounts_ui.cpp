@@ -27,22 +27,6 @@
 namespace platform::suite {
 namespace {
 
-// Keeps a table's order and record and the selected area for the life of the object.
-struct Visit {
-    db::WorkArea& w;
-    int area = db::areas().current_area();
-    uint32_t rec;
-    int order;
-    explicit Visit(db::WorkArea& t) : w(t), rec(t.recno()), order(t.order_number()) {
-        db::areas().select_area(w.number());
-    }
-    ~Visit() {
-        w.set_order(order);
-        w.go_to(rec);
-        db::areas().select_area(area);
-    }
-};
-
 std::string chart_prefix(std::string_view rok) {
     return branch_key() + padl(alltrim(rok), 4);
 }
@@ -50,7 +34,8 @@ std::string chart_prefix(std::string_view rok) {
 bool account_exists(std::string_view rok, std::string_view konto) {
     db::WorkArea* k = db::areas().find("fk_konta");
     if (!k) return true;  // no chart to check against
-    Visit v(*k);
+    db::KeepArea v(k, db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
+    db::areas().select_area(k->number());
     k->set_order(1);
     return k->seek(Value(text::_pl(chart_prefix(rok) + padr(konto, 14))));
 }
@@ -147,7 +132,8 @@ void pl_kont(std::string_view rok, std::string_view konto, bool edycja, std::str
         tk::kom3(Value("Plan kont jest niedoste`pny !"), 0, 0, 3);
         return;
     }
-    Visit v(*k);
+    db::KeepArea v(k, db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
+    db::areas().select_area(k->number());
     k->set_order(1);
     const std::string prefix = chart_prefix(rok);
     const std::string customer = alltrim(kontrahent);
@@ -232,7 +218,8 @@ struct Assignment {
 
 std::vector<Assignment> assignments(db::WorkArea& w, std::string_view key) {
     std::vector<Assignment> out;
-    Visit v(w);
+    db::KeepArea v(&w, db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
+    db::areas().select_area(w.number());
     w.set_order(1);
     const std::string prefix = assignment_prefix(key);
     for_each_of(w, text::_pl(prefix), prefix, {"przeds", "zaklad", "rok", "klucz"}, [&] {
@@ -298,7 +285,8 @@ void shkonta(const Value& panel, std::string_view table, std::string_view key, b
         if (chosen == 0) break;
         at = chosen;
         const bool on_row = !list.empty();
-        Visit v(*w);
+        db::KeepArea v(w, db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
+        db::areas().select_area(w->number());
         if (k == term::K_DEL) {
             if (!on_row || !tk::decyzja(false, Value("Usuna`c` przypisanie konta ?"))) continue;
             w->go_to(list[static_cast<size_t>(chosen) - 1].recno);

@@ -195,10 +195,6 @@ void sumy_rycz(std::string_view zaklad, std::string_view odnosnik, bool waluta, 
 
 namespace {
 
-double num(const Value& v) {
-    return v.is_num() ? v.num() : 0;
-}
-
 const expr::Registrar reg_ksieguj("KSIEGUJ", [](expr::Args& a) {
     BookEntry e{a[0], a[1], a[2],  a[3],  a[4],  a[5],  a[6],
                 a[7], a[8], a[10], a[12], a[13], a[14], a[18]};
@@ -209,20 +205,20 @@ const expr::Registrar reg_ryczaltuj("RYCZALTUJ", [](expr::Args& a) {
     LumpSumEntry e;
     e.data = a[0];
     e.opis = a[1];
-    e.kw[1] = num(a[2]);
-    e.kw[3] = num(a[3]);
-    e.kw[2] = num(a[4]);
+    e.kw[1] = num_arg(a[2]);
+    e.kw[3] = num_arg(a[3]);
+    e.kw[2] = num_arg(a[4]);
     e.data_wpl = a[5];
     e.uwagi = a[6];
-    e.kw[4] = num(a[8]);
-    e.kw[5] = num(a[9]);
-    e.kw[0] = num(a[10]);
+    e.kw[4] = num_arg(a[8]);
+    e.kw[5] = num_arg(a[9]);
+    e.kw[0] = num_arg(a[10]);
     e.id_kurs = a[11];
     e.kurs_walut = a[12];
-    e.kw[6] = num(a[13]);
-    e.kw[7] = num(a[14]);
-    e.kw[8] = num(a[15]);
-    e.kw[9] = num(a[16]);
+    e.kw[6] = num_arg(a[13]);
+    e.kw[7] = num_arg(a[14]);
+    e.kw[8] = num_arg(a[15]);
+    e.kw[9] = num_arg(a[16]);
     e.nr_ksef = a[17];
     e.kontrahent = a[18];
     return Value(ryczaltuj(e), 7, 0);

@@ -285,17 +285,7 @@ bool inwentfk() {
     const int sp_cfk =
         static_cast<int>(memvar::find("sp_cfk") ? memvar::get("sp_cfk").as_num() : 1);
     db::AreaGuard g(p->number());
-    const uint32_t rec = p->recno();
-    const int order = p->order_number();
-    struct Back {
-        db::WorkArea& w;
-        uint32_t rec;
-        int order;
-        ~Back() {
-            w.set_order(order);
-            w.go_to(rec);
-        }
-    } back{*p, rec, order};
+    db::KeepArea back(p, db::KeepArea::kOrderRecord);
     auto of_document = [&] {
         return db::record_field(*p, "przeds").as_str() + db::record_field(*p, "zaklad").as_str() +
                    db::record_field(*p, "odnosnik").as_str() ==
@@ -363,10 +353,6 @@ double daj_wew_sp(int sp_cfk) {
 
 namespace {
 
-std::string text_of(const Value& v) {
-    return v.is_char() ? v.str() : std::string();
-}
-
 const expr::Registrar reg_ini_fk("INI_FK", [](expr::Args& a) {
     return Value(ini_fk(a[0].as_str(), a[1].as_str()));
 });
@@ -387,19 +373,19 @@ const expr::Registrar reg_zamkzestkwot("ZAMKZESTKWOT", [](expr::Args& a) {
 });
 const expr::Registrar reg_do_efki("DO_EFKI", [](expr::Args& a) {
     FkPosting p;
-    p.rodzaj = text_of(a[0]);
-    p.kier = text_of(a[1]);
-    p.kontrahent = text_of(a[2]);
+    p.rodzaj = text_arg(a[0]);
+    p.kier = text_arg(a[1]);
+    p.kontrahent = text_arg(a[2]);
     p.data = a[5].is_date() ? a[5].date() : Date{};
-    p.dokument = text_of(a[6]);
-    p.nr_dowodu = text_of(a[7]);
+    p.dokument = text_arg(a[6]);
+    p.nr_dowodu = text_arg(a[7]);
     p.data_dok = a[8].is_date() ? a[8].date() : Date{};
     p.ackwoty = a[20];
     p.kwoty_dok = !a[21].is_log() || a[21].log();
-    p.id_kurs = text_of(a[22]);
+    p.id_kurs = text_arg(a[22]);
     p.kurs = a[23].is_num() ? a[23].num() : 0;
-    p.uwagi = text_of(a[25]);
-    p.nr_ksef = text_of(a[31]);
+    p.uwagi = text_arg(a[25]);
+    p.nr_ksef = text_arg(a[31]);
     return Value(do_efki(p));
 });
 const expr::Registrar reg_inwentfk("INWENTFK", [](expr::Args&) { return Value(inwentfk()); });

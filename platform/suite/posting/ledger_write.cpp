@@ -77,6 +77,18 @@ bool month_closed(std::string_view alias, Date d) {
     return closed;
 }
 
+std::string text_arg(const Value& v) {
+    return v.is_char() ? v.str() : std::string();
+}
+
+Date date_arg(const Value& v) {
+    return v.is_date() ? v.date() : Date{};
+}
+
+double num_arg(const Value& v) {
+    return v.is_num() ? v.num() : 0;
+}
+
 void not_posted(const std::string& reason) {
     tk::kom3(Value::array({Value("Dokument nie zostal` zaksie`gowany !"), Value(reason)}), 0, 0, 3);
 }

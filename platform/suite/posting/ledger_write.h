@@ -47,6 +47,10 @@ void put_branch(db::WorkArea& w);
 // The month of the date is closed in a month-state table (status 2 in the record of
 // przeds + zaklad + rok + str(miesiac, 2)); a table that is not open closes nothing.
 bool month_closed(std::string_view alias, Date d);
+// Arguments of the routines called by name: a value of another type counts as empty.
+std::string text_arg(const Value& v);
+Date date_arg(const Value& v);
+double num_arg(const Value& v);
 // "Dokument nie zostal` zaksie`gowany !" with the reason.
 void not_posted(const std::string& reason);
 

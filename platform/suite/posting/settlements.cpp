@@ -257,32 +257,22 @@ bool daj_plat(PaymentForm& f, double do_zaplaty, bool split_offered) {
 
 namespace {
 
-std::string text(const Value& v) {
-    return v.is_char() ? v.str() : std::string();
-}
-Date date(const Value& v) {
-    return v.is_date() ? v.date() : Date{};
-}
-double num(const Value& v) {
-    return v.is_num() ? v.num() : 0;
-}
-
 const expr::Registrar reg_zapis_rozr("ZAPIS_ROZR", [](expr::Args& a) {
     Settlement s;
-    s.oper_kier = text(a[0]);
-    s.dokument = text(a[1]);
-    s.nr_dowodu = text(a[2]);
-    s.kontrahent = text(a[3]);
-    s.waluta = text(a[4]);
-    s.wartosc = num(a[5]);
-    s.wal_wart = num(a[6]);
-    s.forma_plat = text(a[7]);
-    s.data_dok = date(a[8]);
-    s.data_plat = date(a[9]);
+    s.oper_kier = text_arg(a[0]);
+    s.dokument = text_arg(a[1]);
+    s.nr_dowodu = text_arg(a[2]);
+    s.kontrahent = text_arg(a[3]);
+    s.waluta = text_arg(a[4]);
+    s.wartosc = num_arg(a[5]);
+    s.wal_wart = num_arg(a[6]);
+    s.forma_plat = text_arg(a[7]);
+    s.data_dok = date_arg(a[8]);
+    s.data_plat = date_arg(a[9]);
     s.nowy = !a[10].is_log() || a[10].log();
-    s.uwagi = text(a[14]);
-    s.odnosnik = text(a[17]);
-    s.kw_vat = num(a[20]);
+    s.uwagi = text_arg(a[14]);
+    s.odnosnik = text_arg(a[17]);
+    s.kw_vat = num_arg(a[20]);
     int sposob = 0;
     const bool ok = zapis_rozr(s, &sposob);
     a[19] = Value(sposob);
@@ -291,19 +281,19 @@ const expr::Registrar reg_zapis_rozr("ZAPIS_ROZR", [](expr::Args& a) {
 
 Payment payment_of(expr::Args& a) {
     Payment p;
-    p.sp_kasa = static_cast<int>(num(a[0]));
-    p.kontrahent = text(a[1]);
-    p.data_zapl = date(a[2]);
-    p.forma_zapl = text(a[3]);
-    p.kwota = num(a[4]);
-    p.waluta = text(a[5]);
-    p.dokument = text(a[6]);
-    p.nr_dowodu = text(a[7]);
-    p.oper_kier = text(a[8]);
-    p.data_dok = date(a[11]);
-    p.uwagi = text(a[12]);
+    p.sp_kasa = static_cast<int>(num_arg(a[0]));
+    p.kontrahent = text_arg(a[1]);
+    p.data_zapl = date_arg(a[2]);
+    p.forma_zapl = text_arg(a[3]);
+    p.kwota = num_arg(a[4]);
+    p.waluta = text_arg(a[5]);
+    p.dokument = text_arg(a[6]);
+    p.nr_dowodu = text_arg(a[7]);
+    p.oper_kier = text_arg(a[8]);
+    p.data_dok = date_arg(a[11]);
+    p.uwagi = text_arg(a[12]);
     p.split = a[16].is_log() && a[16].log();
-    p.kw_vat = num(a[17]);
+    p.kw_vat = num_arg(a[17]);
     return p;
 }
 
@@ -318,26 +308,26 @@ const expr::Registrar reg_zaplac("ZAPLAC", [](expr::Args& a) {
 // cRemarks, "", .F., .F.)
 const expr::Registrar reg_inkasuj("INKASUJ", [](expr::Args& a) {
     Payment p;
-    p.waluta = text(a[2]);
-    p.oper_kier = text(a[3]);
-    p.data_zapl = date(a[4]);
-    p.kontrahent = text(a[5]);
-    p.kwota = num(a[6]);
-    p.dokument = text(a[7]);
-    p.nr_dowodu = text(a[8]);
-    p.data_dok = date(a[9]);
-    p.uwagi = text(a[10]);
+    p.waluta = text_arg(a[2]);
+    p.oper_kier = text_arg(a[3]);
+    p.data_zapl = date_arg(a[4]);
+    p.kontrahent = text_arg(a[5]);
+    p.kwota = num_arg(a[6]);
+    p.dokument = text_arg(a[7]);
+    p.nr_dowodu = text_arg(a[8]);
+    p.data_dok = date_arg(a[9]);
+    p.uwagi = text_arg(a[10]);
     return Value(inkasuj(p));
 });
 
 const expr::Registrar reg_daj_plat("DAJ_PLAT", [](expr::Args& a) {
     PaymentForm f;
-    f.kwota = num(a[0]);
-    f.data = date(a[1]);
-    f.uwagi = text(a[2]);
-    f.forma = text(a[5]);
+    f.kwota = num_arg(a[0]);
+    f.data = date_arg(a[1]);
+    f.uwagi = text_arg(a[2]);
+    f.forma = text_arg(a[5]);
     f.split = a[8].is_log() && a[8].log();
-    f.kw_vat = num(a[9]);
+    f.kw_vat = num_arg(a[9]);
     // The amount due; a caller that passes none is shown the amount itself.
     const double due = a[6].is_num() ? a[6].num() : f.kwota;
     if (!daj_plat(f, due, a[7].is_log() && a[7].log())) return Value(false);
