@@ -97,6 +97,12 @@ void add_document_tables(Tables& t) {
                       "ulamek N2, wartosc C100, wart_dod C155",
                       numbered({"zaklad + odnosnik + nr_poz + nr_pola"})));
 
+    // Additional data of documents, one value per reference and kind of datum ("V  0" the
+    // taxable item, "OSP" the description data of a saved document); typ is the value's type.
+    t.push_back(table("DODDANE", TableKind::shared, "suite (additional document data)",
+                      "przeds C4, zaklad C1, odnosnik C6, rodzaj C4, typ C1, wartosc M",
+                      numbered({"przeds + zaklad + odnosnik + rodzaj"})));
+
     // Print forms and their continuation records. Item-table columns P1..P53 (expression) and
     // N1..N53 (heading): 48-53 live in POZ_FA1.
     {
