@@ -13,6 +13,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -132,44 +133,6 @@ Value role_list() {
 
 // ---- the print formats (first stage) -----------------------------------------------------
 
-// Stand-in for the suite's format picker while no layer registers FORM_DOM: the branch's
-// formats in a pick list; poz_fakt stands on the chosen one.
-bool form_dom(int which, const std::string& code) {
-    expr::Args a;
-    a.push(Value(which));
-    a.push(Value(code));
-    a.push(Value());
-    a.push(Value());
-    a.push(Value(true));
-    return call_or(
-               "FORM_DOM", a,
-               [&](expr::Args&) -> Value {
-                   db::WorkArea* w = area_of("poz_fakt");
-                   if (!w) return Value(false);
-                   std::vector<std::string> rows;
-                   std::vector<uint32_t> recs;
-                   tk::MenuOptions o;
-                   const std::string key = branch_key();
-                   for (w->seek(Value(key), true); !w->eof(); w->skip(1)) {
-                       if (field_text("poz_fakt", "przeds") + field_text("poz_fakt", "zaklad") !=
-                           key)
-                           break;
-                       if (field_text("poz_fakt", "rodz_fa") == code)
-                           o.current = static_cast<int>(rows.size()) + 1;
-                       rows.push_back(" " + field_text("poz_fakt", "rodz_fa") + " " +
-                                      field_text("poz_fakt", "nazwa_fa") + " ");
-                       recs.push_back(w->recno());
-                   }
-                   if (rows.empty()) return Value(false);
-                   o.title = which == 1 ? "Pierwszy format dokumentu" : "Drugi format dokumentu";
-                   int c = tk::menu(rows, o);
-                   if (c <= 0) return Value(false);
-                   w->go_to(recs[static_cast<size_t>(c - 1)]);
-                   return Value(true);
-               })
-        .as_log();
-}
-
 // The format window; false when the operator gave up the first format's choice.
 bool format_window(Window& win, tk::WindowGuard& first) {
     first.reset(tk::_rozwin(-2, yy, xx, yy + 4, 79 - xx, "Informacje dodatkowe", Value(38)));
@@ -192,7 +155,7 @@ bool format_window(Window& win, tk::WindowGuard& first) {
         win.second_found = true;
     }
     if (var_log("sp_format") || !win.first_found) {
-        if (!form_dom(1, c1)) {
+        if (!suite::form_dom(1, c1)) {
             first.close();
             return false;
         }
@@ -209,7 +172,7 @@ bool format_window(Window& win, tk::WindowGuard& first) {
     bool keeps_second = false;
     if (var_log("sp_form_2") &&
         tk::decyzja(true, Value("Chcesz wybrac` drugi format dokumentu?"))) {
-        if (form_dom(2, substr(fa, 2, 1))) {
+        if (suite::form_dom(2, substr(fa, 2, 1))) {
             keeps_second = true;
             fa = substr(fa, 1, 1) + field_text("poz_fakt", "rodz_fa");
             setv("_rodzaj_fa", Value(fa));
@@ -368,11 +331,8 @@ Value build_rows(Window& win, Value& opcje) {
     opcje = Value::array();
     if (f.form)
         rows.push_back(row("_forma_plat", text::_p("Forma pl`atnos`ci:"), 17, var("_forma_plat"),
-                           Value(30), {}, true, {}, {}, keys1(K_F8, block([] {
-                                                                  expr::Args a;
-                                                                  a.push(Value(true));
-                                                                  return call_quiet("_FORMA_PL", a);
-                                                              }))));
+                           Value(30), {}, true, {}, {},
+                           keys1(K_F8, block([] { return Value(suite::_forma_pl()); }))));
     if (f.zpl) {
         const std::string cap =
             text::_p(st == 2 ? "Termin realizacji zamo`wienia:" : "Data pl`atnos`ci:");
@@ -534,25 +494,18 @@ Value build_rows(Window& win, Value& opcje) {
                               ? Array{dok, plus_days(sprz, var_num("p_dniObow")), issue}
                               : Array{dost, dost, issue};
             if (!var_is("aLustrzane", Type::Array)) {
-                Value kom;
-                expr::Args a;
-                a.push(Value("s"));
-                a.push(var("p_obowiaz"));
-                a.push(Value::array(dates));
-                a.push_ref(kom);
-                setv("_data_obow", call_quiet("DAJDATOBOW", a, first_set({dates[0], dates[2]})));
-                if (kom.is_char() && !alltrim(kom.str()).empty()) win.message = kom.str();
+                std::string kom;
+                setv("_data_obow",
+                     Value(suite::dajdatobow("s", static_cast<int>(var_num("p_obowiaz")),
+                                             Value::array(dates), &kom)));
+                if (!alltrim(kom).empty()) win.message = kom;
             }
         }
         if (r == "3" || r == "5") {
             const Value dost = date_of("_data_dost"), dok = date_of("_data_dok");
             Array dates = empty_date(dost) ? Array{dok, dok, dok} : Array{dost, dost, dok};
-            expr::Args a;
-            a.push(Value("s"));
-            a.push(var("p_obowiaz"));
-            a.push(Value::array(dates));
-            a.push(Value());
-            setv("_data_obow", call_quiet("DAJDATOBOW", a, dates[0]));
+            setv("_data_obow", Value(suite::dajdatobow("s", static_cast<int>(var_num("p_obowiaz")),
+                                                       Value::array(dates), nullptr)));
             win.message = "\n";  // the correction note
         }
         if (r != "4" && r != "2") {
@@ -571,11 +524,8 @@ Value build_rows(Window& win, Value& opcje) {
                                               plus_days(date_of("_data_wpl"), var_num("p_dniobow")),
                                               date_of("_data_wst")}
                                       : Array{dost, dost, date_of("_data_wst")};
-                              expr::Args a;
-                              a.push(Value("s"));
-                              a.push(Value(tk::getactive()));
-                              a.push(Value::array(std::move(dates)));
-                              return call_quiet("INPUTDATAO", a);
+                              return Value(suite::inputdatao("s", Value(tk::getactive()),
+                                                             Value::array(std::move(dates))));
                           }))));
         }
     }
@@ -721,23 +671,12 @@ void final_steps(const Window& win, int saved_area, bool kontr_open, uint32_t ko
             return !alltrim(field_text("baza_dok", "rodz_ewid")).empty();
         };
         if (r == "4" && kind_in_register(var("_dok_obcy").as_str())) {
-            expr::Args a;
-            a.push_ref(ref("_oz_dow_dok", Value("")));
-            a.push_ref(ref("_oz_sw_mpp", Value("")));
-            a.push(Value());
-            a.push(var("_data_obow"));
-            a.push_ref(ref("_znacz_ksef", Value("")));
-            call_quiet("JPK_OZ_VZAK", a);
+            suite::jpk_oz_vzak(ref("_oz_dow_dok", Value("")), ref("_oz_sw_mpp", Value("")),
+                               ref("_znacz_ksef", Value("")));
         } else if ((r == "1" || r == "3" || r == "5") &&
                    kind_in_register(var("_dokument").as_str())) {
-            expr::Args a;
-            a.push_ref(ref("_oz_tow_gtu", Value("")));
-            a.push_ref(ref("_oz_sw_mpp", Value("")));
-            a.push_ref(ref("_oz_dow_dok", Value("")));
-            a.push(Value());
-            a.push(var("_data_obow"));
-            a.push_ref(ref("_znacz_ksef", Value("")));
-            call_quiet("JPK_OZ_VSP", a);
+            suite::jpk_oz_vsp(ref("_oz_tow_gtu", Value("")), ref("_oz_sw_mpp", Value("")),
+                              ref("_oz_dow_dok", Value("")), ref("_znacz_ksef", Value("")));
         }
         db::areas().select_area(saved_area);
     }

@@ -8,6 +8,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -41,15 +42,6 @@ Date plus_days(const Value& d, double days) {
     Date r = d.date();
     r.jd += static_cast<int32_t>(days);
     return r;
-}
-
-// The tax-obligation date of the suite's rules: the first date given (the delivery date, else
-// the document date), else the first of the others that is set.
-Value dajdatobow_local(expr::Args& a) {
-    if (a[2].is_array())
-        for (const Value& d : a[2].arr())
-            if (is_set(d)) return d;
-    return Value(Date{});
 }
 
 // The branch's data items as the suite keeps them, from the current ZAKLAD record: its
@@ -91,12 +83,10 @@ bool okdatobow(const Value& aOpcje) {
     } else {
         dates = {dok, Value(plus_days(is_set(wpl) ? wpl : dok, days)), issue};
     }
-    expr::Args a;
-    a.push(Value("s"));
     const Value* rule = memvar::find("p_obowiaz");
-    a.push(rule ? *rule : Value());
-    a.push(Value::array(std::move(dates)));
-    Value result = call_or("DAJDATOBOW", a, dajdatobow_local);
+    const Value result(suite::dajdatobow("s",
+                                         rule && rule->is_num() ? static_cast<int>(rule->num()) : 1,
+                                         Value::array(std::move(dates)), nullptr));
     memvar::assign("_data_obow", result);
     show_in_options(aOpcje, result);
     return true;

@@ -16,6 +16,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -108,12 +109,7 @@ bool foreign_currency() {
 bool czy_mozna(const Value& data_obow) {
     int y = 0, m = 0;
     year_month(data_obow, y, m);
-    expr::Args a;
-    a.push(Value(y));
-    a.push(Value(m));
-    a.push(Value(true));
-    return call_or("CZY_MOZNA", a, [&](expr::Args&) { return Value(czy_mozna_local(y, m)); })
-        .as_log(true);
+    return suite::czy_mozna(y, m, true);
 }
 
 void array2vat(const Value& oss) {
@@ -206,15 +202,6 @@ bool write_entry(db::WorkArea& vat, PostingUndo& undo, int saved_area,
 }
 
 }  // namespace
-
-bool czy_mozna_local(int year, int month) {
-    db::WorkArea* sumy = area_of("sumy_vat");
-    if (!sumy) return true;
-    OrderRecordGuard keep(sumy);
-    sumy->set_order(1);
-    if (!sumy->seek(Value(var_text("p_przds") + str(year, 4) + str(month, 2)))) return true;
-    return field(*sumy, "status").as_num() != 2;
-}
 
 int add_pozyc(const Value& rodz_ewid, const Value& nr_ewid, const Value& data) {
     db::WorkArea* vat = area_of("vat");

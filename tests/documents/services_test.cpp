@@ -154,7 +154,8 @@ TEST_F(Services, RepeatedForeignNumber) {
         ScreenShot shot;
         // The walk's progress bar and interruption test take the keys typed meanwhile.
         if (c.reported) keys().keys({'x', 'x'}).action(shot.take()).key(term::K_ENTER);
-        EXPECT_TRUE(documents::ok_nr_obcego(c.dok, c.nr, c.kontr, make_date(2024, 3, 20), c.edycja));
+        EXPECT_TRUE(
+            documents::ok_nr_obcego(c.dok, c.nr, c.kontr, make_date(2024, 3, 20), c.edycja));
         EXPECT_EQ(keys().pending(), 0u) << c.nr;
         if (c.reported) {
             EXPECT_NE(shot.text.find("Symbol dok.: Pz , nr: PZ 1/03/2024"), std::string::npos);
@@ -164,7 +165,8 @@ TEST_F(Services, RepeatedForeignNumber) {
     }
     set("sp_spr_obc", Value(2));
     keys().key('N');
-    EXPECT_TRUE(documents::ok_nr_obcego("FV ", "FV 12/2024", "000001", make_date(2024, 3, 20), false));
+    EXPECT_TRUE(
+        documents::ok_nr_obcego("FV ", "FV 12/2024", "000001", make_date(2024, 3, 20), false));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -175,18 +177,19 @@ TEST_F(Services, QuantityExcessMessage) {
         return out;
     };
     expr::register_routine("JM_NAZWA", [](expr::Args&) { return Value(" szt.  "); });
-    EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(), Value(),
-                                        Value(), Value(), Value())),
+    EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(),
+                                             Value(), Value(), Value(), Value())),
               (std::vector<std::string>{"Towar \"ABC\", magazyn \"  1\".", ""}));
-    EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC  "), Value(12), Value(12.5), Value("SZT"),
-                                        Value(3), Value(2), Value(5), Value(1234.5), Value(2))),
-              (std::vector<std::string>{
-                  "Towar \"ABC\", magazyn \" 12\", cena \"12.50\".",
-                  "Przekroczono ilos`c` minimalna` o 3.00000 szt.!", "",
-                  "Ilos`c` minimalna      : 2.00000", "Wprowadzana ilos`c`    : 5.00000",
-                  "Stara ilos`c` w pozycji: 1 234.50000", "Ilos`c` na magazynie   : 2.00000"}));
-    auto l = lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(3), Value(),
-                                       Value(), Value(), Value()));
+    EXPECT_EQ(
+        lines(documents::kom3min_lines(Value("ABC  "), Value(12), Value(12.5), Value("SZT"),
+                                       Value(3), Value(2), Value(5), Value(1234.5), Value(2))),
+        (std::vector<std::string>{
+            "Towar \"ABC\", magazyn \" 12\", cena \"12.50\".",
+            "Przekroczono ilos`c` minimalna` o 3.00000 szt.!", "",
+            "Ilos`c` minimalna      : 2.00000", "Wprowadzana ilos`c`    : 5.00000",
+            "Stara ilos`c` w pozycji: 1 234.50000", "Ilos`c` na magazynie   : 2.00000"}));
+    auto l = lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(3),
+                                            Value(), Value(), Value(), Value()));
     EXPECT_EQ(l[1], "Przekroczono stan magazynowy o 3.00000 szt.!");
 }
 
@@ -306,26 +309,24 @@ TEST_F(Services, TaxAndPaymentDates) {
     scope.declare("_data_zapl", Value(make_date(2024, 1, 1)));
     scope.declare("_no_empty", Value(false));
     set("p_dniObow", Value(3));
-    Value seen;
-    expr::register_routine("DAJDATOBOW", [&](expr::Args& a) {
-        seen = a[2];
-        return Value(make_date(2024, 3, 9));
-    });
-    EXPECT_TRUE(documents::okdatobow(opcje));
-    ASSERT_TRUE(seen.is_array());
-    EXPECT_EQ(seen.at(1).date(), make_date(2024, 3, 1));
-    EXPECT_EQ(seen.at(2).date(), make_date(2024, 3, 4));
-    EXPECT_EQ(seen.at(3).date(), make_date(2024, 3, 1));
-    EXPECT_EQ(memvar::get("_data_obow").date(), make_date(2024, 3, 9));
-    EXPECT_EQ(opcje.at(2).at(4).date(), make_date(2024, 3, 9));
+    // The three dates passed on, each shown by the rule that takes it: the document date, the
+    // sale date plus p_dniObow days, the issue date (the document date when there is none).
+    auto obow_by_rule = [&](int rule) {
+        set("p_obowiaz", Value(rule));
+        EXPECT_TRUE(documents::okdatobow(opcje));
+        EXPECT_EQ(opcje.at(2).at(4).date(), memvar::get("_data_obow").date());
+        return memvar::get("_data_obow").date();
+    };
+    EXPECT_EQ(obow_by_rule(1), make_date(2024, 3, 1));
+    EXPECT_EQ(obow_by_rule(3), make_date(2024, 3, 4));
+    EXPECT_EQ(obow_by_rule(5), make_date(2024, 3, 1));
     memvar::assign("_data_dost", Value(make_date(2024, 3, 7)));
     memvar::assign("_data_wpl", Value(make_date(2024, 3, 2)));
     memvar::assign("_data_wst", Value(make_date(2024, 3, 3)));
-    documents::okdatobow();
-    EXPECT_EQ(seen.at(1).date(), make_date(2024, 3, 7));
-    EXPECT_EQ(seen.at(2).date(), make_date(2024, 3, 7));
-    EXPECT_EQ(seen.at(3).date(), make_date(2024, 3, 3));
-    expr::register_routine("DAJDATOBOW", [](expr::Args& a) { return a[2].at(1); });
+    EXPECT_EQ(obow_by_rule(1), make_date(2024, 3, 7));
+    EXPECT_EQ(obow_by_rule(3), make_date(2024, 3, 7));
+    EXPECT_EQ(obow_by_rule(5), make_date(2024, 3, 3));
+    set("p_obowiaz", Value(1));
 
     keys().key(term::K_ENTER);
     EXPECT_FALSE(documents::ok_d_obow(Value(Date{})));
