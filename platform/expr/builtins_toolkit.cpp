@@ -10,6 +10,7 @@
 #include "platform/expr/builtins.h"
 #include "platform/fs/aryfile.h"
 #include "platform/fs/files.h"
+#include "platform/fs/ini.h"
 #include "platform/fs/paths.h"
 #include "platform/text/caption.h"
 #include "platform/text/codepage.h"
@@ -251,6 +252,55 @@ const Registrar changedir_("CHANGEDIR", [](Args& a) -> Value {
 const Builtin dirname_("DIRNAME", [](Args&) -> Value { return Value(fs::dirname()); });
 const Builtin e_dirname_("E_DIRNAME", [](Args&) -> Value { return Value(fs::e_dirname()); });
 const Builtin diskname_("DISKNAME", [](Args&) -> Value { return Value(fs::disk_name()); });
+
+}  // namespace
+}  // namespace platform::expr::builtin
+
+// ---- The INI class by name ----------------------------------------------------------------
+
+namespace platform::expr::builtin {
+namespace {
+
+// TINIFILE():new(cPath) and the messages WriteIniString, WriteIniNumeric, ReadIniString,
+// ReadIniNumeric, UpdateIniFile and Destroy, answered by the file layer's INI object.
+class IniObject : public Sendable {
+  public:
+    std::string class_name() const override { return "TINIFILE"; }
+    Value send(std::string_view message, std::vector<Value>& a) override {
+        auto text = [&](size_t i) { return i < a.size() && a[i].is_char() ? a[i].str() : ""; };
+        auto arg = [&](size_t i) { return i < a.size() ? a[i] : Value(); };
+        if (message == "NEW") {
+            ini_ = fs::TINIFILE::create(text(0));
+            return Value(ObjectPtr(self_.lock()));
+        }
+        if (!ini_) throw Error(EG_NOMETHOD, std::string(message), "TINIFILE: no file", 1004);
+        if (message == "WRITEINISTRING")
+            return Value(ini_->writeinistring(text(0), text(1), text(2)));
+        if (message == "WRITEININUMERIC")
+            return Value(ini_->writeininumeric(text(0), text(1), arg(2).as_num()));
+        if (message == "READINISTRING")
+            return Value(ini_->readinistring(text(0), text(1), text(2)));
+        if (message == "READININUMERIC")
+            return Value(ini_->readininumeric(text(0), text(1), arg(2).as_num()));
+        if (message == "UPDATEINIFILE") return Value(ini_->updateinifile());
+        if (message == "DESTROY") {
+            ini_->destroy();
+            return Value();
+        }
+        throw Error(EG_NOMETHOD, std::string(message),
+                    "no exported method: " + std::string(message), 1004);
+    }
+    std::weak_ptr<IniObject> self_;
+
+  private:
+    std::shared_ptr<fs::TINIFILE> ini_;
+};
+
+const Registrar tinifile_("TINIFILE", [](Args&) -> Value {
+    auto o = std::make_shared<IniObject>();
+    o->self_ = o;
+    return Value(ObjectPtr(o));
+});
 
 }  // namespace
 }  // namespace platform::expr::builtin

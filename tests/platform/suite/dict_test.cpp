@@ -2,6 +2,7 @@
 // them, over a data folder made by the suite's own creation routines.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -300,6 +301,95 @@ TEST_F(Dict, JpkMarkingsAreEditedThroughTheReferences) {
     EXPECT_FALSE(eval("JPK_OZ_VZAK(@d, @p, NIL, DATE(), @k)").log());
     EXPECT_EQ(memvar::get("d").str(), "");
     EXPECT_EQ(memvar::get("p").str(), "TP|");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Rate-table services, counts, journal files, INI and track-and-trace objects -----------
+
+TEST_F(Dict, FiscalLettersAreKeptPerDeviceUntilWritten) {
+    EXPECT_EQ(eval("FISKI(1, 'A')").str(), " ");
+    EXPECT_EQ(eval("FISKI(1, 'A', 'B')").str(), "B");
+    EXPECT_EQ(eval("FISKI(2, 'A', 'D')").str(), "D");
+    EXPECT_EQ(eval("FISKI(1, 'A')").str(), "B");
+    ASSERT_TRUE(eval("ZAPIS_STAWEK()").log());
+    // written to the table: another branch's run reads its own, this branch reads them back
+    db::WorkArea& f = open("VATFISC");
+    int rows = 0;
+    for (f.go_top(); !f.eof(); f.skip(1)) ++rows;
+    EXPECT_EQ(rows, 2);
+    // a second assignment of the same rate replaces the first, no new row
+    EXPECT_EQ(eval("FISKI(1, 'A', 'C')").str(), "C");
+    ASSERT_TRUE(eval("ZAPIS_STAWEK()").log());
+    rows = 0;
+    for (f.go_top(); !f.eof(); f.skip(1)) ++rows;
+    EXPECT_EQ(rows, 2);
+    memvar::declare_public("p_zkld") = Value("2");
+    EXPECT_EQ(eval("FISKI(1, 'A')").str(), " ");
+    memvar::declare_public("p_zkld") = Value("1");
+    EXPECT_EQ(eval("FISKI(1, 'A')").str(), "C");
+    EXPECT_EQ(eval("FISKI(2, 'A')").str(), "D");
+}
+
+TEST_F(Dict, CountryNamesAndCountryRates) {
+    EXPECT_EQ(eval("OS_NAZ_KRAJ('DE')").str(), "Niemcy");
+    EXPECT_EQ(eval("OS_NAZ_KRAJ('gr')").str(), "Grecja");
+    EXPECT_EQ(eval("OS_NAZ_KRAJ('US')").str(), "");
+    // a country without rates: a message, nothing chosen
+    memvar::declare_public("n_id") = Value(0.0);
+    keys().key(K_ENTER);
+    EXPECT_FALSE(eval("OSS_STAWKI('wybor', @n_id, 'ZZ')").log());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dict, RecordCountsWithinAKeyPrefix) {
+    db::WorkArea& d = open("DOKUMENT");
+    db::areas().select_area(d.number());
+    d.set_order(1);
+    const double all = eval("_REC_COUNT()").num();
+    EXPECT_GT(all, 10);
+    EXPECT_EQ(eval("_REC_COUNT('00011F')").num(), 4);  // Fa, Fk, Fz, Fo
+    EXPECT_EQ(eval("_REC_COUNT('9999')").num(), 0);
+    // the scope and record stay as they were
+    d.go_top();
+    d.skip(2);
+    const uint32_t rec = d.recno();
+    eval("_REC_COUNT('00011P')");
+    EXPECT_EQ(d.recno(), rec);
+    EXPECT_EQ(eval("_REC_COUNT()").num(), all);
+}
+
+TEST_F(Dict, JournalFilesOfAnEnterprise) {
+    Value v = eval("SPR_PL_TRA('0001')");
+    ASSERT_TRUE(v.is_array());
+    ASSERT_EQ(v.arr().size(), 7u);
+    double sum = 0;
+    for (const Value& x : v.arr()) sum += x.num();
+    EXPECT_EQ(sum, 0);
+    const std::string folder = db::przeds_path();
+    std::ofstream(folder + "/TRANNAGL.DBF") << "x";
+    EXPECT_EQ(eval("SPR_PL_TRA('0001')[1]").num(), 1);
+    EXPECT_EQ(eval("SPR_PL_TRA('0001')[2]").num(), 0);
+}
+
+TEST_F(Dict, IniAndTrackAndTraceObjectsByName) {
+    memvar::declare_public("plik") = Value(dir + "/link.ini");
+    memvar::declare_public("o") = Value();
+    eval("o := TINIFILE():new(plik)");
+    EXPECT_TRUE(eval("o:WriteIniString('Link', 'Adres', 'host')").log());
+    EXPECT_TRUE(eval("o:WriteIniNumeric('Link', 'Port', 21)").log());
+    EXPECT_TRUE(eval("o:UpdateIniFile()").log());
+    eval("o:Destroy()");
+    std::ifstream in(dir + "/link.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("Adres=host"), std::string::npos) << text;
+    EXPECT_NE(text.find("Port=21"), std::string::npos) << text;
+    // without a configured link the report is not made and says so in the event log
+    eval("o := TTRACE():new('Wz', '000123')");
+    EXPECT_FALSE(eval("o:ZrobDok()").log());
+    eval("o:Destroy()");
 }
 
 }  // namespace
