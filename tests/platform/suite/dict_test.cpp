@@ -2,6 +2,7 @@
 // them, over a data folder made by the suite's own creation routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -390,6 +391,58 @@ TEST_F(Dict, IniAndTrackAndTraceObjectsByName) {
     eval("o := TTRACE():new('Wz', '000123')");
     EXPECT_FALSE(eval("o:ZrobDok()").log());
     eval("o:Destroy()");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Ready-made table browses -------------------------------------------------------------
+
+TEST_F(Dict, BrowseWithAUserFunctionNamedByText) {
+    db::WorkArea& d = open("DOKUMENT");
+    db::areas().select_area(d.number());
+    d.set_order(1);
+    std::vector<int> modes;
+    std::string seen_on_f2;
+    expr::register_routine("UF_TEST", [&](expr::Args& a) {
+        const int mode = static_cast<int>(a[0].num());
+        modes.push_back(mode);
+        if (mode == 4 && term::lastkey() == K_F2) {
+            seen_on_f2 = d.get(d.field_index("dokument")).str();
+            return Value(1.0);
+        }
+        return Value(term::lastkey() == K_ESC ? 0.0 : 1.0);
+    });
+    ScreenShot shot;
+    keys().action(shot.take()).keys({K_DOWN, K_DOWN, K_F2, K_UP, K_UP, K_UP, K_ESC});
+    eval(
+        "E_DBEDIT(3, 2, 20, 77, {'dokument', 'nazwa_dok'}, 'uf_test', .T., "
+        "{'Symbol', 'Nazwa'}, '', ' | ')");
+    EXPECT_NE(shot.text.find("Symbol"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Faktura VAT"), std::string::npos) << shot.text;
+    // the keys the browse does not move on reach the function in mode 4; hitting the top
+    // reports mode 1
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), 4), 2);
+    EXPECT_NE(std::find(modes.begin(), modes.end(), 1), modes.end());
+    d.go_top();
+    d.skip(2);
+    EXPECT_EQ(seen_on_f2, d.get(d.field_index("dokument")).str());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dict, BrowseConfirmedWithEnterLeavesTheRowCurrent) {
+    db::WorkArea& d = open("DOKUMENT");
+    db::areas().select_area(d.number());
+    d.set_order(1);
+    keys().keys({K_DOWN, K_ENTER});
+    EXPECT_TRUE(eval("TBDBEDIT(3, 2, 20, 77, {'Symbol'}, {{|| dokument}})").log());
+    const std::string chosen = d.get(d.field_index("dokument")).str();
+    d.go_top();
+    d.skip(1);
+    EXPECT_EQ(chosen, d.get(d.field_index("dokument")).str());
+    keys().key(K_ESC);
+    EXPECT_FALSE(eval("TBDBEDIT(3, 2, 20, 77, {'Symbol'}, {{|| dokument}})").log());
 }
 
 }  // namespace
