@@ -13,8 +13,10 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/schema.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
@@ -443,6 +445,47 @@ TEST_F(Dict, BrowseConfirmedWithEnterLeavesTheRowCurrent) {
     EXPECT_EQ(chosen, d.get(d.field_index("dokument")).str());
     keys().key(K_ESC);
     EXPECT_FALSE(eval("TBDBEDIT(3, 2, 20, 77, {'Symbol'}, {{|| dokument}})").log());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dict, SnapshotTableReorganisedWithAndWithoutPacking) {
+    const std::string folder = db::przeds_path() + "/STAN2DZ";
+    std::filesystem::create_directories(folder);
+    suite::TableSchema s = *suite::find_schema("STANDZIEN");
+    s.name = "ST202401";
+    suite::create_table(folder, s, [](db::WorkArea& w) {
+        for (int i = 1; i <= 3; ++i) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value("1"));
+            suite::put(w, "material", Value("T" + std::to_string(i)));
+            suite::put(w, "data_st", Value(stod("20240131")));
+        }
+    });
+    ASSERT_TRUE(db::_open_local(db::przeds_path() + "/STAN2DZ/", "ST202401.DBF", "ST_T", "E"));
+    {
+        db::WorkArea* w = db::areas().find("st_t");
+        db::AreaGuard g(w->number());
+        w->go_top();
+        eval("DBDELETE()");
+        w->table().flush_record();
+    }
+    // held open by someone: refused
+    EXPECT_FALSE(eval("REIND_STDZ(.T., .F., 'ST202401.DBF', 'ST202401.DBF')").log());
+    db::_close_local("ST_T");
+    EXPECT_TRUE(eval("REIND_STDZ(.F., .F., 'ST202401.DBF', 'ST202401.DBF')").log());
+    EXPECT_TRUE(eval("REIND_STDZ(.T., .F., 'ST202401.DBF', 'ST202401.DBF')").log());
+    ASSERT_TRUE(db::_open_local(db::przeds_path() + "/STAN2DZ/", "ST202401.DBF", "ST_T", "S"));
+    db::WorkArea* w = db::areas().find("st_t");
+    db::areas().select_area(w->number());
+    EXPECT_EQ(eval("LASTREC()").num(), 2);
+    // the orders were built again and find the records
+    EXPECT_EQ(eval("_REC_COUNT()").num(), 2);
+    db::_close_local("ST_T");
+    // names that leave the folder are refused
+    EXPECT_FALSE(eval("REIND_STDZ(.T., .F., '..\\ST202401.DBF', '')").log());
 }
 
 }  // namespace
