@@ -10,6 +10,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/folders.h"
 #include "platform/toolkit/messages.h"
@@ -17,13 +18,7 @@
 using namespace platform;
 
 namespace posting {
-namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool daj_zd_gosp(Value& jaki_opis, Value& opis_szcz, const Value& czy_info) {
     (void)czy_info;  // the document window is the register's (not shown from here)
@@ -36,8 +31,7 @@ bool daj_zd_gosp(Value& jaki_opis, Value& opis_szcz, const Value& czy_info) {
         if (w) w->set_order(order);
     }
     const std::string file = suite::przeds_path() + suite::_kat_mem() + "\\sp" +
-                             suite::code_for_file(var_text("p_przds")) + var_text("p_zkld") +
-                             ".mmm";
+                             suite::code_for_file(suite::przeds()) + suite::zaklad() + ".mmm";
     save_memvars(fs::map_path(file), "osp_*");
     jaki_opis = memvar::get("osp_opis");
     opis_szcz = Value(suite::daj_szcz());

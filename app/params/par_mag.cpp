@@ -11,6 +11,7 @@
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -267,7 +268,7 @@ bool par_mag(std::string_view kierunek) {
     areas.select_area(area_no);
     sm->set_order(1);
     tk::statline("");
-    const std::string branch = svc::p_przds() + svc::p_zkld();
+    const std::string branch = suite::branch_key();
     const bool to_hist = kierunek == "s";
     DeletedHidden hidden;
     if (!sm->seek(Value(text::_pl(branch)))) {

@@ -14,6 +14,7 @@
 #include "platform/fs/paths.h"
 #include "platform/text/caption.h"
 #include "platform/text/codepage.h"
+#include "platform/text/polish.h"
 
 namespace platform::expr::builtin {
 namespace {
@@ -177,6 +178,15 @@ const Builtin utf16le2std_("UTF16LE2STD", [](Args& a) -> Value {
 });
 const Builtin utf16be2std_("UTF16BE2STD", [](Args& a) -> Value {
     return Value(text::utf16be2std(text_arg(a, 0, "UTF16BE2STD")));
+});
+
+// XMLZNSPEC(cValue[, lDecode]): markup characters as XML references (and back).
+const Builtin xmlznspec_("XMLZNSPEC", [](Args& a) -> Value {
+    return Value(text::xmlznspec(text_arg(a, 0, "XMLZNSPEC"), a[1].as_log(false)));
+});
+// TEXTTOASCII(cText): each character as its three-digit code.
+const Builtin texttoascii_("TEXTTOASCII", [](Args& a) -> Value {
+    return Value(text::texttoascii(text_arg(a, 0, "TEXTTOASCII")));
 });
 
 // ---- Array files and file helpers ---------------------------------------------------------

@@ -114,6 +114,9 @@ const Case kCases[] = {
     {"LEN(DAJ_POL(2))", "N:18"},
     {"_RT('abc', 'b', 'x')", "C:axc"},
     {"UTF82STD(STD2UTF8('zolw'))", "C:zolw"},
+    {"XMLZNSPEC('a<b & \"c\"')", "C:a&lt;b &amp; &quot;c&quot;"},
+    {"XMLZNSPEC('a&lt;b', .T.)", "C:a<b"},
+    {"TEXTTOASCII('Ab1')", "C:065098049"},
 };
 
 TEST_F(ToolkitValues, RoutinesByNameGiveTheirValues) {
