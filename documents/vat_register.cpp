@@ -17,6 +17,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
@@ -99,12 +100,7 @@ bool foreign_currency() {
 bool czy_mozna(const Value& data_obow) {
     int y = 0, m = 0;
     year_month(data_obow, y, m);
-    expr::Args a;
-    a.push(Value(y));
-    a.push(Value(m));
-    a.push(Value(true));
-    return call_or("CZY_MOZNA", a, [&](expr::Args&) { return Value(czy_mozna_local(y, m)); })
-        .as_log(true);
+    return suite::czy_mozna(y, m, true);
 }
 
 // The rows of a reference in a table of register amounts (VAT_WAL, OSS_VAT), opened for the
@@ -216,15 +212,6 @@ bool write_entry(db::WorkArea& vat, suite::PostingUndo& undo, int saved_area,
 }
 
 }  // namespace
-
-bool czy_mozna_local(int year, int month) {
-    db::WorkArea* sumy = db::areas().find("sumy_vat");
-    if (!sumy) return true;
-    db::KeepArea keep(sumy, db::KeepArea::kOrderRecord);
-    sumy->set_order(1);
-    if (!sumy->seek(Value(suite::przeds() + str(year, 4) + str(month, 2)))) return true;
-    return db::record_field(*sumy, "status").as_num() != 2;
-}
 
 int add_pozyc(const Value& rodz_ewid, const Value& nr_ewid, const Value& data) {
     db::WorkArea* vat = db::areas().find("vat");

@@ -84,25 +84,29 @@ void add_ledger_tables(Tables& t) {
                   })));
     }
 
-    // Payments. Orders 1 and 7 both lead with the settlement reference (the seeks use both);
-    // the counterparty form of the payment key is order 2.
+    // Payments. The payments of a settlement are sought in order 1 and in order 7, both led by
+    // the settlement reference. The sum of a document's payments is sought by the document's
+    // key (direction, counterparty, kind, number): that order, order 2, has its own tag name and is
+    // selected by that name, so both kinds of caller find their key.
     {
         const std::string keep = "przeds + zaklad + vat_odn + dtos( data_zapl )";
+        std::vector<TagDef> tags = numbered({
+            "przeds + zaklad + rozr_odn",
+            "przeds + zaklad + oper_kier + kontrahent + dokument + nr_dowodu",
+            keep,
+            keep,
+            keep,
+            keep,
+            "przeds + zaklad + rozr_odn + dtos( data_zapl )",
+            "przeds + zaklad + vat_odn",
+        });
+        tags[1].name = kPlatnoscDocumentTag;
         t.push_back(
             table("PLATNOSC", TableKind::shared, "settlements module",
                   "przeds C4, zaklad C1, rozr_odn C10, oper_kier C1, kontrahent C6, dokument C3, "
                   "nr_dowodu C50, forma_zapl C30, data_zapl D, kwota N15.2, waluta C3, id_kurs C6, "
                   "kurs_walut N1, vat_odn C6",
-                  numbered({
-                      "przeds + zaklad + rozr_odn",
-                      "przeds + zaklad + oper_kier + kontrahent + dokument + nr_dowodu",
-                      keep,
-                      keep,
-                      keep,
-                      keep,
-                      "przeds + zaklad + rozr_odn + dtos( data_zapl )",
-                      "przeds + zaklad + vat_odn",
-                  })));
+                  std::move(tags)));
     }
 
     // Cash turnover; the program seeks only order 8.
