@@ -14,6 +14,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 
 using namespace platform;
 
@@ -107,7 +108,7 @@ double ksieguj_local(expr::Args& a) {
         db::_db_unlock(0);
         db::areas().select_area(saved_area);
         tk::kom3(Value::array(
-                     {Value("Dokument nie zostal` zaksie`gowany !"), Value(std::string(e.what()))}),
+                     {Value("Dokument nie zostal` zaksie`gowany !"), Value(tk::failure_text(e))}),
                  0, 0, 3);
         return 0;
     }
