@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
@@ -16,6 +18,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 #ifndef ZEL_MENU_SOURCE_DIR
@@ -158,8 +161,7 @@ bool run_menu_call(const MenuEntry& entry) {
         kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(std::string(e.what()))}), 0,
              0, 0);
     } catch (const RuntimeError& e) {
-        kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(std::string(e.what()))}), 0,
-             0, 0);
+        kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(failure_text(e))}), 0, 0, 0);
     }
     return false;
 }
@@ -197,11 +199,34 @@ void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int
         } else {
             window.close();  // the option gets the screen as the menu found it
             run_menu_call(e);
+            draw_session_line();  // the option may have changed the enterprise or operator
         }
     }
 }
 
 // --- the main window -------------------------------------------------------------------------
+
+namespace {
+
+std::string public_text(const char* name) {
+    const Value* v = memvar::find(name);
+    return v && v->is_char() ? alltrim(v->str()) : std::string();
+}
+
+}  // namespace
+
+void draw_session_line() {
+    if (!es().window) return;
+    const std::string przeds = public_text("p_przds");
+    if (przeds.empty()) return;  // before the enterprise is settled
+    std::string line = screen_form(" Przedsie`biorstwo: ") + przeds + " " +
+                       public_text("p_nazwa_p") + screen_form("  Zakl`ad: ") +
+                       public_text("p_zkld") + " " + public_text("p_nazwa_z");
+    const std::string op = public_text("pikoperator");
+    if (!op.empty()) line += "  Operator: " + op;
+    line.resize(static_cast<size_t>(maxcol() + 1), ' ');
+    put_text(maxrow() - 1, 0, line, pair_attr(32, 8));
+}
 
 void TFontEkran::okno_start(std::string_view title) {
     title_ = std::string(title);
@@ -217,6 +242,7 @@ void TFontEkran::rys_okno_z_pliku() {
     dispbegin();
     fill(1, 0, maxrow() - 1, maxcol(), '\xB0', pair_attr(32, 1));
     okno_start(title_);
+    draw_session_line();
     draw_statline();
     dispend();
 }
