@@ -219,12 +219,16 @@ void draw_session_line() {
     if (!es().window) return;
     const std::string przeds = public_text("p_przds");
     if (przeds.empty()) return;  // before the enterprise is settled
-    std::string line = screen_form(" Przedsie`biorstwo: ") + przeds + " " +
-                       public_text("p_nazwa_p") + screen_form("  Zakl`ad: ") +
-                       public_text("p_zkld") + " " + public_text("p_nazwa_z");
+    const std::string start = screen_form(" Przedsie`biorstwo: ") + przeds + " ";
+    const std::string branch =
+        screen_form("  Zakl`ad: ") + public_text("p_zkld") + " " + public_text("p_nazwa_z");
     const std::string op = public_text("pikoperator");
-    if (!op.empty()) line += "  Operator: " + op;
-    line.resize(static_cast<size_t>(maxcol() + 1), ' ');
+    const std::string who = op.empty() ? std::string() : "  Operator: " + op;
+    // The enterprise's name gives way first, so that the branch and the operator stay seen.
+    const int width = maxcol() + 1;
+    const int room = width - static_cast<int>(start.size() + branch.size() + who.size());
+    std::string line = start + left(public_text("p_nazwa_p"), std::max(0, room)) + branch + who;
+    line.resize(static_cast<size_t>(width), ' ');
     put_text(maxrow() - 1, 0, line, pair_attr(32, 8));
 }
 

@@ -20,14 +20,14 @@ wait_line() {
 
 e2e_start ZEL_OPERATOR=Magazynier ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-wait_line 24 "Przedsiębiorstwo: 0001 Hurtownia Demo Sp. z o.o.  Zakład: 1 Centrala  Operator: Magazynier"
+wait_line 24 " Przedsiębiorstwo: 0001 Hurtownia Demo  Zakład: 1 Centrala  Operator: Magazynier"
 wait_line 25 "$MENU_HELP"
 
 # Bigger: centred (3 rows and 10 columns of margin), without a key.
 resize 100 31
 wait_line 4 "System VORNA - program ZELMORAN"
 wait_line 28 "$MENU_HELP"
-screen | sed -n 4p | grep -q '^          [^ ]' || e2e_fail "not centred: $(screen | sed -n 4p)"
+screen | sed -n 5p | grep -q '^          ░' || e2e_fail "not centred: $(screen | sed -n 5p)"
 
 # Smaller: the top rows, and the key help on the last row.
 resize 80 20
