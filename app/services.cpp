@@ -4,6 +4,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
@@ -40,19 +41,9 @@ std::string kat_mem() {
     return suite::_kat_mem();
 }
 
-std::string p_przds() {
-    const Value* v = memvar::find("p_przds");
-    return v ? v->as_str() : std::string();
-}
-
-std::string p_zkld() {
-    const Value* v = memvar::find("p_zkld");
-    return v ? v->as_str() : std::string();
-}
-
 std::string settings_file(std::string_view prefix) {
-    return przeds_path(Value(p_przds()), Value(false)) + kat_mem() + std::string(prefix) +
-           strtran(p_przds(), " ", "_") + p_zkld();
+    return przeds_path(Value(suite::przeds()), Value(false)) + kat_mem() + std::string(prefix) +
+           strtran(suite::przeds(), " ", "_") + suite::zaklad();
 }
 
 }  // namespace app::svc

@@ -30,10 +30,6 @@ std::string kat_mem();
 // PRZEDS_PATH(p_przds, .F.) + _KAT_MEM() + prefix + enterprise (blanks as "_") + branch.
 std::string settings_file(std::string_view prefix);
 
-// The current enterprise and branch codes (p_przds, p_zkld).
-std::string p_przds();
-std::string p_zkld();
-
 // The stand-in of GET_SECRET(row, col, @cVar): a masked input of a password in a small window
 // at the position (kept on the screen); every character typed shows as "*". False when the
 // operator gave up with Esc (out is left alone).

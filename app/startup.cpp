@@ -13,6 +13,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/suite/current.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
@@ -111,10 +112,10 @@ void main(const Value& _pathini) {
     // Without an operator (a refused password) or without an enterprise and branch the run
     // goes no further: nothing may be done anonymously, and blank codes would point the tables
     // at the current folder. VORNA has said why.
-    if (!suite::operator_chosen() || alltrim(svc::p_przds()).empty() ||
-        alltrim(svc::p_zkld()).empty())
+    if (!suite::operator_chosen() || alltrim(suite::przeds()).empty() ||
+        alltrim(suite::zaklad()).empty())
         tk::mfkoniec();
-    svc::call("INI_SP", {Value(svc::p_przds()), Value(svc::p_zkld())});
+    svc::call("INI_SP", {Value(suite::przeds()), Value(suite::zaklad())});
     for (const char* loader :
          {"INI_TAB_PAR", "XML_INI", "PCM_INI", "VAR_INI", "FINI_XML", "FINI_IMP"})
         svc::call(loader);

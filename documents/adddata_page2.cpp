@@ -34,7 +34,7 @@ bool dane_dod2(Value& dsprz, Value& dzpl, Value& dpotw, Value& stat_dok, bool lC
     Value potw = dpotw.is_date() ? dpotw : Value(Date{});
     bool advance = flag_at(stat_dok, 1), correction = flag_at(stat_dok, 2);
     Value mp(flag_at(stat_dok, 3)), special(flag_at(stat_dok, 4));
-    const bool gray = var_log("sp_cspgray");
+    const bool gray = memvar::log("sp_cspgray");
 
     std::vector<Line> lines;
     bool special_layout = false;
@@ -42,7 +42,7 @@ bool dane_dod2(Value& dsprz, Value& dzpl, Value& dpotw, Value& stat_dok, bool lC
         lCzyDataSp = true;
         const Value* op = memvar::find("operacja");
         correction = op && op->is_char() && contains(op->str(), "5a_5b_5c");
-        special_layout = var_log("sp_dodspec");
+        special_layout = memvar::log("sp_dodspec");
         if (special_layout) lines = {Line::Special, Line::Mp};
         if (!advance) lines.push_back(Line::Sale);
         lines.push_back(Line::Payment);
@@ -51,9 +51,9 @@ bool dane_dod2(Value& dsprz, Value& dzpl, Value& dpotw, Value& stat_dok, bool lC
             lines.push_back(Line::Special);
         }
     } else {
-        correction = var_num("_faktura") >= 11;
+        correction = memvar::num("_faktura") >= 11;
         if (lCzyDataSp) {
-            advance = var_log("f_zalicz");
+            advance = memvar::log("f_zalicz");
             if (advance) lCzyDataSp = false;
         }
         if (lCzyDataSp) lines.push_back(Line::Sale);

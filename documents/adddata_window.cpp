@@ -10,9 +10,11 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/suite/current.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -33,10 +35,6 @@ constexpr int K_CTRL_UP = 397, K_CTRL_DOWN = 401;
 
 // ---- the caller's memory variables -------------------------------------------------------
 
-Value var(std::string_view name) {
-    const Value* v = memvar::find(name);
-    return v ? *v : Value();
-}
 void setv(std::string_view name, const Value& v) {
     memvar::assign(name, v);
 }
@@ -50,7 +48,7 @@ bool var_is(std::string_view name, Type t) {
     return v && (v->type() == t || (t == Type::Character && v->is_char()));
 }
 Value date_of(std::string_view name) {
-    Value v = var(name);
+    Value v = memvar::value(name);
     return v.is_date() ? v : Value(Date{});
 }
 bool empty_date(const Value& v) {
@@ -81,10 +79,8 @@ Value block(std::function<Value()> fn) {
 }
 
 std::string field_text(const char* alias, const char* name) {
-    db::WorkArea* w = area_of(alias);
-    if (!w || w->eof()) return {};
-    int i = w->field_index(name);
-    return i < 0 ? std::string() : w->get(i).as_str();
+    db::WorkArea* w = db::areas().find(alias);
+    return w ? db::record_field(*w, name).as_str() : std::string();
 }
 
 // A format file name as stored: a plain name in the working folder, never a path.
@@ -144,12 +140,12 @@ bool form_dom(int which, const std::string& code) {
     return call_or(
                "FORM_DOM", a,
                [&](expr::Args&) -> Value {
-                   db::WorkArea* w = area_of("poz_fakt");
+                   db::WorkArea* w = db::areas().find("poz_fakt");
                    if (!w) return Value(false);
                    std::vector<std::string> rows;
                    std::vector<uint32_t> recs;
                    tk::MenuOptions o;
-                   const std::string key = branch_key();
+                   const std::string key = suite::branch_key();
                    for (w->seek(Value(key), true); !w->eof(); w->skip(1)) {
                        if (field_text("poz_fakt", "przeds") + field_text("poz_fakt", "zaklad") !=
                            key)
@@ -176,22 +172,24 @@ bool format_window(Window& win, tk::WindowGuard& first) {
     const std::string bold = term::k_bold(Value(0), Value(38));
     term::devpos(yy + 2, xx + 2);
     term::devout("Pierwszy format dokumentu:");
-    db::WorkArea* pf = area_of("poz_fakt");
+    db::WorkArea* pf = db::areas().find("poz_fakt");
     if (!pf) return false;
     db::areas().select_area(pf->number());
     pf->set_order(1);
-    std::string fa = var("_rodzaj_fa").as_str();
+    std::string fa = memvar::value("_rodzaj_fa").as_str();
     const std::string c1 = substr(fa, 1, 1), c2 = substr(fa, 2, 1);
     std::string name1, name2;
-    if (!var_log("sp_format") && !alltrim(c1).empty() && pf->seek(Value(branch_key() + c1))) {
+    if (!memvar::log("sp_format") && !alltrim(c1).empty() &&
+        pf->seek(Value(suite::branch_key() + c1))) {
         name1 = field_text("poz_fakt", "nazwa_fa");
         win.first_found = true;
     }
-    if (!var_log("sp_form_2") && !alltrim(c2).empty() && pf->seek(Value(branch_key() + c2))) {
+    if (!memvar::log("sp_form_2") && !alltrim(c2).empty() &&
+        pf->seek(Value(suite::branch_key() + c2))) {
         name2 = field_text("poz_fakt", "nazwa_fa");
         win.second_found = true;
     }
-    if (var_log("sp_format") || !win.first_found) {
+    if (memvar::log("sp_format") || !win.first_found) {
         if (!form_dom(1, c1)) {
             first.close();
             return false;
@@ -207,7 +205,7 @@ bool format_window(Window& win, tk::WindowGuard& first) {
     term::devpos(yy + 3, xx + 2);
     term::devout("Drugi format dokumentu:");
     bool keeps_second = false;
-    if (var_log("sp_form_2") &&
+    if (memvar::log("sp_form_2") &&
         tk::decyzja(true, Value("Chcesz wybrac` drugi format dokumentu?"))) {
         if (form_dom(2, substr(fa, 2, 1))) {
             keeps_second = true;
@@ -221,7 +219,8 @@ bool format_window(Window& win, tk::WindowGuard& first) {
         term::devpos(yy + 3, xx + 26);
         term::devout(name2, bold);
     }
-    if (!keeps_second) setv("_rodzaj_fa", Value(substr(var("_rodzaj_fa").as_str(), 1, 1)));
+    if (!keeps_second)
+        setv("_rodzaj_fa", Value(substr(memvar::value("_rodzaj_fa").as_str(), 1, 1)));
     return true;
 }
 
@@ -232,16 +231,16 @@ bool read_text(const std::string& name, std::string& text) {
 // Reads the format files and counts the lines of the data window (0: no data window).
 void evaluate_codes(Window& win) {
     win.lines = 0;
-    db::WorkArea* pf = area_of("poz_fakt");
+    db::WorkArea* pf = db::areas().find("poz_fakt");
     std::string file[4], text[4];
-    const std::string fa = var("_rodzaj_fa").as_str();
+    const std::string fa = memvar::value("_rodzaj_fa").as_str();
     if (pf && !alltrim(fa).empty()) {
         db::areas().select_area(pf->number());
-        if (pf->seek(Value(branch_key() + substr(fa, 1, 1)))) {
+        if (pf->seek(Value(suite::branch_key() + substr(fa, 1, 1)))) {
             file[0] = alltrim(field_text("poz_fakt", "plik"));
             file[2] = alltrim(field_text("poz_fakt", "plik_dod"));
         }
-        if (alltrim(fa).size() == 2 && pf->seek(Value(branch_key() + substr(fa, 2, 1)))) {
+        if (alltrim(fa).size() == 2 && pf->seek(Value(suite::branch_key() + substr(fa, 2, 1)))) {
             file[1] = alltrim(field_text("poz_fakt", "plik"));
             file[3] = alltrim(field_text("poz_fakt", "plik_dod"));
         }
@@ -281,12 +280,12 @@ void evaluate_codes(Window& win) {
     l += f.uw2;
     f.wpl = in_format("#67") && st != 2;
     l += f.wpl;
-    f.wst = in_format("#68") ||
-            (var_log("_wrk_vat") && var_log("p_vat") && ((r == "4" && st != 2) || r == "5"));
+    f.wst = in_format("#68") || (memvar::log("_wrk_vat") && memvar::log("p_vat") &&
+                                 ((r == "4" && st != 2) || r == "5"));
     l += f.wst;
     f.osoba = in_format("#A0") && var_is("_osoba", Type::Character);
     l += f.osoba;
-    if (st == 0 && var_log("_wrk_fk") && var_log("p_fk") && var_log("sp_uwagifk")) {
+    if (st == 0 && memvar::log("_wrk_fk") && memvar::log("p_fk") && memvar::log("sp_uwagifk")) {
         f.uw_fk = true;
         ++l;
     }
@@ -306,8 +305,8 @@ void evaluate_codes(Window& win) {
                 if (win.bank_slots[i].as_num() == slot) return static_cast<int>(i) + 1;
             return 0;
         };
-        int b1 = pos_of(var_num("_bank"));
-        if (var_is("czy_edycja", Type::Logical) && !var_log("czy_edycja"))
+        int b1 = pos_of(memvar::num("_bank"));
+        if (var_is("czy_edycja", Type::Logical) && !memvar::log("czy_edycja"))
             b1 = win.banks.size() > 1 ? 2 : 1;
         if (b1 == 0) b1 = 1;
         setv("_bank1", Value(b1));
@@ -321,12 +320,12 @@ void evaluate_codes(Window& win) {
         ++l;
     }
     if (field_text("dokument", "rodz_ewid") == "WD") ++l;
-    const int fx = static_cast<int>(var_num("fx_ilosc"));
+    const int fx = static_cast<int>(memvar::num("fx_ilosc"));
     for (int n = 1; n <= fx; ++n) {
         expr::Args a;
-        a.push(var("fx_hash" + std::to_string(n)));
-        Value code =
-            call_quiet("DAJ_NR_H", a, Value(strzero(var_num("fx_hash" + std::to_string(n)), 2)));
+        a.push(memvar::value("fx_hash" + std::to_string(n)));
+        Value code = call_quiet("DAJ_NR_H", a,
+                                Value(strzero(memvar::num("fx_hash" + std::to_string(n)), 2)));
         const std::string c = "#" + code.as_str();
         bool on = false;
         for (const std::string& t : text) on = on || t.find(c) != std::string::npos;
@@ -367,32 +366,33 @@ Value build_rows(Window& win, Value& opcje) {
     const Flags& f = win.f;
     opcje = Value::array();
     if (f.form)
-        rows.push_back(row("_forma_plat", text::_p("Forma pl`atnos`ci:"), 17, var("_forma_plat"),
-                           Value(30), {}, true, {}, {}, keys1(K_F8, block([] {
-                                                                  expr::Args a;
-                                                                  a.push(Value(true));
-                                                                  return call_quiet("_FORMA_PL", a);
-                                                              }))));
+        rows.push_back(row("_forma_plat", text::_p("Forma pl`atnos`ci:"), 17,
+                           memvar::value("_forma_plat"), Value(30), {}, true, {}, {},
+                           keys1(K_F8, block([] {
+                                     expr::Args a;
+                                     a.push(Value(true));
+                                     return call_quiet("_FORMA_PL", a);
+                                 }))));
     if (f.zpl) {
         const std::string cap =
             text::_p(st == 2 ? "Termin realizacji zamo`wienia:" : "Data pl`atnos`ci:");
-        rows.push_back(row("_data_zapl", cap, static_cast<int>(cap.size()) + 1, var("_data_zapl"),
-                           {}, {}, true, {}, block([] {
+        rows.push_back(row("_data_zapl", cap, static_cast<int>(cap.size()) + 1,
+                           memvar::value("_data_zapl"), {}, {}, true, {}, block([] {
                                expr::Args a;
-                               a.push(var("zmienna"));
+                               a.push(memvar::value("zmienna"));
                                return call_quiet("OK_D_ZAPL", a, Value(true));
                            })));
     }
     if (f.nr)
-        rows.push_back(row("_nr_zamow", "Nr zlecenia:", 13, var("_nr_zamow"),
-                           Value(static_cast<int>(var("_nr_zamow").as_str().size()))));
+        rows.push_back(row("_nr_zamow", "Nr zlecenia:", 13, memvar::value("_nr_zamow"),
+                           Value(static_cast<int>(memvar::value("_nr_zamow").as_str().size()))));
     if (f.uw) {
-        setv("_uwagi", Value(padr(var("_uwagi").as_str(), 40)));
+        setv("_uwagi", Value(padr(memvar::value("_uwagi").as_str(), 40)));
         if (r == "3" || r == "5") {
             const std::string cPom = "Uwagi (przycz. korekty):";
             const int col = static_cast<int>(cPom.size()) + 1;
             rows.push_back(row(
-                "_uwagi", cPom, 25, var("_uwagi"), Value(40), {}, true, {}, block([col] {
+                "_uwagi", cPom, 25, memvar::value("_uwagi"), Value(40), {}, true, {}, block([col] {
                     return with_zmienna("SPR_PRZ_KOR", {Value(), Value(col)}, {}, Value(true));
                 }),
                 keys1(
@@ -400,7 +400,7 @@ Value build_rows(Window& win, Value& opcje) {
                         return with_zmienna("DAJ_PRZ_KOR", {Value(), Value(col)}, {}, Value(true));
                     }))));
         } else {
-            rows.push_back(row("_uwagi", "Uwagi:", 7, var("_uwagi"), Value(40)));
+            rows.push_back(row("_uwagi", "Uwagi:", 7, memvar::value("_uwagi"), Value(40)));
         }
     }
     if (f.pl || win.platnik_file) {
@@ -414,8 +414,8 @@ Value build_rows(Window& win, Value& opcje) {
                 return call_quiet("DAJ_KONTRAH", a);
             });
         };
-        rows.push_back(row("_skr_plat", text::_p("Podmiot 3:"), 11, var("_skr_plat"), Value(9), {},
-                           true, {}, block([] {
+        rows.push_back(row("_skr_plat", text::_p("Podmiot 3:"), 11, memvar::value("_skr_plat"),
+                           Value(9), {}, true, {}, block([] {
                                Value& z = ref("zmienna", Value());
                                Value& platnik = ref("_platnik", Value(space(6)));
                                expr::Args a;
@@ -429,12 +429,12 @@ Value build_rows(Window& win, Value& opcje) {
                            Value::array({Value::array({Value(K_F2), picker("")}),
                                          Value::array({Value(K_F3), picker("1")}),
                                          Value::array({Value(K_F4), picker("2")})})));
-        rows.push_back(row("_rola_plat", "Rola podmiotu 3:", 17, Value(var_num("_rola_plat") + 1),
-                           Value(10), {}, true, role_list()));
+        rows.push_back(row("_rola_plat", "Rola podmiotu 3:", 17,
+                           Value(memvar::num("_rola_plat") + 1), Value(10), {}, true, role_list()));
     }
     if (f.uw2 && r != "2")
-        rows.push_back(row("__uwagi", "Uwagi (17):", 12, var("__uwagi"),
-                           Value(static_cast<int>(var("__uwagi").as_str().size()))));
+        rows.push_back(row("__uwagi", "Uwagi (17):", 12, memvar::value("__uwagi"),
+                           Value(static_cast<int>(memvar::value("__uwagi").as_str().size()))));
     auto okdatobow = [&opcje] {
         Value o = opcje;
         return block([o] {
@@ -444,29 +444,30 @@ Value build_rows(Window& win, Value& opcje) {
         });
     };
     if (f.wpl) {
-        if (empty_date(var("_data_wpl")))
+        if (empty_date(memvar::value("_data_wpl")))
             setv("_data_wpl", first_set({date_of("_data_dost"), date_of("_data_dok")}));
         if (r == "1") {
             const std::string cap = text::_p("Data sprzedax`y:");
-            if (var_log("sp_cspgray"))
-                rows.push_back(row("_data_wpl", cap, 16, var("_data_wpl"), {}, {}, false));
-            else if (var_is("aLustrzane", Type::Array))
-                rows.push_back(row("_data_wpl", cap, 16, var("_data_wpl")));
-            else
+            if (memvar::log("sp_cspgray"))
                 rows.push_back(
-                    row("_data_wpl", cap, 16, var("_data_wpl"), {}, {}, true, {}, okdatobow()));
+                    row("_data_wpl", cap, 16, memvar::value("_data_wpl"), {}, {}, false));
+            else if (var_is("aLustrzane", Type::Array))
+                rows.push_back(row("_data_wpl", cap, 16, memvar::value("_data_wpl")));
+            else
+                rows.push_back(row("_data_wpl", cap, 16, memvar::value("_data_wpl"), {}, {}, true,
+                                   {}, okdatobow()));
         } else if (r == "3") {
-            rows.push_back(row("_data_wpl", text::_p("Data sprzedax`y:"), 16, var("_data_wpl"), {},
-                               {}, !var_log("sp_cspgray")));
+            rows.push_back(row("_data_wpl", text::_p("Data sprzedax`y:"), 16,
+                               memvar::value("_data_wpl"), {}, {}, !memvar::log("sp_cspgray")));
         } else if (r == "4") {
             Value o = opcje;
             rows.push_back(row("_data_wpl", text::_p("Data wpl`ywu dokumentu obcego:"), 30,
-                               var("_data_wpl"), {}, {}, true, {}, block([o] {
+                               memvar::value("_data_wpl"), {}, {}, true, {}, block([o] {
                                    Value& obow = ref("_data_obow", Value(Date{}));
                                    Value& z = ref("zmienna", Value());
                                    expr::Args a;
                                    a.push_ref(obow);
-                                   a.push(var("_data_dost"));
+                                   a.push(memvar::value("_data_dost"));
                                    a.push_ref(z);
                                    a.push(Value(term::k_bold(Value(0), Value(38))));
                                    a.push(o);
@@ -476,40 +477,42 @@ Value build_rows(Window& win, Value& opcje) {
         }
     }
     if (f.wst) {
-        if (empty_date(var("_data_wst"))) setv("_data_wst", date_of("_data_dok"));
+        if (empty_date(memvar::value("_data_wst"))) setv("_data_wst", date_of("_data_dok"));
         if (r == "1") {
-            rows.push_back(row("_data_wst", "Data zaliczki:", 15, var("_data_wst"), {}, {}, true,
-                               {}, okdatobow()));
+            rows.push_back(row("_data_wst", "Data zaliczki:", 15, memvar::value("_data_wst"), {},
+                               {}, true, {}, okdatobow()));
         } else if (r == "3") {
-            rows.push_back(row("_data_wst", "Data wystawienia dokumentu:", 28, var("_data_wst")));
+            rows.push_back(
+                row("_data_wst", "Data wystawienia dokumentu:", 28, memvar::value("_data_wst")));
         } else if (r == "4" && st != 2) {
             const bool foreign = var_is("operacja", Type::Character) &&
-                                 contains(var("operacja").str(), "4,5") && var_log("p_vat") &&
-                                 var_is("_waluta", Type::Character) &&
-                                 var("_waluta").str() != "PLN";
+                                 contains(memvar::value("operacja").str(), "4,5") &&
+                                 memvar::log("p_vat") && var_is("_waluta", Type::Character) &&
+                                 memvar::value("_waluta").str() != "PLN";
             rows.push_back(row("_data_wst", "Data wystawienia dokumentu obcego:", 35,
-                               var("_data_wst"), {}, {}, !foreign,
+                               memvar::value("_data_wst"), {}, {}, !foreign,
                                foreign ? Value("@D") : Value()));
         }
     }
     if (f.osoba && var_is("_osoba", Type::Character))
-        rows.push_back(row("_osoba", "Osoba uprawniona:", 18, var("_osoba"),
-                           Value(static_cast<int>(var("_osoba").str().size()))));
+        rows.push_back(row("_osoba", "Osoba uprawniona:", 18, memvar::value("_osoba"),
+                           Value(static_cast<int>(memvar::value("_osoba").str().size()))));
     if (f.uw_fk) {
-        setv("_uwagi_fk", Value(padr(var("_uwagi_fk").as_str(), 40)));
-        rows.push_back(row("_uwagi_fk", "Uwagi FK:", 10, var("_uwagi_fk"), Value(40), {}, true,
-                           Value(std::string(40, 'X'))));
+        setv("_uwagi_fk", Value(padr(memvar::value("_uwagi_fk").as_str(), 40)));
+        rows.push_back(row("_uwagi_fk", "Uwagi FK:", 10, memvar::value("_uwagi_fk"), Value(40), {},
+                           true, Value(std::string(40, 'X'))));
     }
     if (f.bank)
-        rows.push_back(
-            row("_bank1", "Bank:", 7, var("_bank1"), {}, {}, true, Value::array(win.banks)));
+        rows.push_back(row("_bank1", "Bank:", 7, memvar::value("_bank1"), {}, {}, true,
+                           Value::array(win.banks)));
     if (f.odwr)
-        rows.push_back(row("_odwr_obc", text::_p("Odwrotne obcia`x`enie:"), 20, var("_odwr_obc")));
+        rows.push_back(
+            row("_odwr_obc", text::_p("Odwrotne obcia`x`enie:"), 20, memvar::value("_odwr_obc")));
     if (st == 0) {
-        if (!f.wst && r == "1" && empty_date(var("_data_wst")))
+        if (!f.wst && r == "1" && empty_date(memvar::value("_data_wst")))
             setv("_data_wst", date_of("_data_dok"));
         if (!f.wpl) {
-            if (r == "1" && empty_date(var("_data_wpl")))
+            if (r == "1" && empty_date(memvar::value("_data_wpl")))
                 setv("_data_wpl", first_set({date_of("_data_dost"), date_of("_data_dok")}));
             if (r == "4")
                 setv("_data_wpl",
@@ -519,25 +522,25 @@ Value build_rows(Window& win, Value& opcje) {
             Value& obow = ref("_data_obow", Value(Date{}));
             expr::Args a;
             a.push_ref(obow);
-            a.push(var("_data_dost"));
-            a.push(var("_data_wpl"));
+            a.push(memvar::value("_data_dost"));
+            a.push(memvar::value("_data_wpl"));
             a.push(Value(term::k_bold(Value(0), Value(38))));
             call_quiet("DAJ_D_OBOW", a);
-            rows.push_back(row("_data_obow", "Data rozliczenia VAT:", 22, var("_data_obow"), {}, {},
-                               false, Value("@D")));
+            rows.push_back(row("_data_obow", "Data rozliczenia VAT:", 22,
+                               memvar::value("_data_obow"), {}, {}, false, Value("@D")));
         }
-        if (r == "1" && (!var_log("czy_edycja") || empty_date(var("_data_obow")))) {
+        if (r == "1" && (!memvar::log("czy_edycja") || empty_date(memvar::value("_data_obow")))) {
             const Value dost = date_of("_data_dost"), dok = date_of("_data_dok");
             const Value sprz = first_set({date_of("_data_wpl"), dok});
             const Value issue = first_set({date_of("_data_wst"), dok});
             Array dates = empty_date(dost)
-                              ? Array{dok, plus_days(sprz, var_num("p_dniObow")), issue}
+                              ? Array{dok, plus_days(sprz, memvar::num("p_dniObow")), issue}
                               : Array{dost, dost, issue};
             if (!var_is("aLustrzane", Type::Array)) {
                 Value kom;
                 expr::Args a;
                 a.push(Value("s"));
-                a.push(var("p_obowiaz"));
+                a.push(memvar::value("p_obowiaz"));
                 a.push(Value::array(dates));
                 a.push_ref(kom);
                 setv("_data_obow", call_quiet("DAJDATOBOW", a, first_set({dates[0], dates[2]})));
@@ -549,60 +552,61 @@ Value build_rows(Window& win, Value& opcje) {
             Array dates = empty_date(dost) ? Array{dok, dok, dok} : Array{dost, dost, dok};
             expr::Args a;
             a.push(Value("s"));
-            a.push(var("p_obowiaz"));
+            a.push(memvar::value("p_obowiaz"));
             a.push(Value::array(dates));
             a.push(Value());
             setv("_data_obow", call_quiet("DAJDATOBOW", a, dates[0]));
             win.message = "\n";  // the correction note
         }
         if (r != "4" && r != "2") {
-            rows.push_back(
-                row("_data_obow", text::_p("Data powstania obowia`zku podatkowego:"), 38,
-                    var("_data_obow"), {}, {}, true, {}, block([] {
-                        expr::Args a;
-                        a.push(var("zmienna"));
-                        return call_quiet("OK_D_OBOW", a, Value(true));
-                    }),
-                    keys1(K_F2, block([] {
-                              const Value dost = date_of("_data_dost");
-                              Array dates =
-                                  empty_date(dost)
-                                      ? Array{date_of("_data_dok"),
-                                              plus_days(date_of("_data_wpl"), var_num("p_dniobow")),
-                                              date_of("_data_wst")}
-                                      : Array{dost, dost, date_of("_data_wst")};
-                              expr::Args a;
-                              a.push(Value("s"));
-                              a.push(Value(tk::getactive()));
-                              a.push(Value::array(std::move(dates)));
-                              return call_quiet("INPUTDATAO", a);
-                          }))));
+            rows.push_back(row("_data_obow", text::_p("Data powstania obowia`zku podatkowego:"), 38,
+                               memvar::value("_data_obow"), {}, {}, true, {}, block([] {
+                                   expr::Args a;
+                                   a.push(memvar::value("zmienna"));
+                                   return call_quiet("OK_D_OBOW", a, Value(true));
+                               }),
+                               keys1(K_F2, block([] {
+                                         const Value dost = date_of("_data_dost");
+                                         Array dates =
+                                             empty_date(dost)
+                                                 ? Array{date_of("_data_dok"),
+                                                         plus_days(date_of("_data_wpl"),
+                                                                   memvar::num("p_dniobow")),
+                                                         date_of("_data_wst")}
+                                                 : Array{dost, dost, date_of("_data_wst")};
+                                         expr::Args a;
+                                         a.push(Value("s"));
+                                         a.push(Value(tk::getactive()));
+                                         a.push(Value::array(std::move(dates)));
+                                         return call_quiet("INPUTDATAO", a);
+                                     }))));
         }
     }
     if (f.p_pl) {
-        if (var_log("p_vat") && !(var_is("bylo_f10", Type::Logical) && var_log("bylo_f10")) &&
-            var_num("global_wart") + var_num("global_podat") > 15000)
+        if (memvar::log("p_vat") &&
+            !(var_is("bylo_f10", Type::Logical) && memvar::log("bylo_f10")) &&
+            memvar::num("global_wart") + memvar::num("global_podat") > 15000)
             setv("_podz_plat", Value(true));
         rows.push_back(row("_podz_plat", text::_p("Mechanizm podzielonej pl`atnos`ci:"), 33,
-                           var("_podz_plat")));
+                           memvar::value("_podz_plat")));
     }
     if (field_text("dokument", "rodz_ewid") == "WD")
         rows.push_back(row("_NowySrTran", text::_p("Dostawa nowego s`rodka transportu:"), 33,
-                           var("_NowySrTran")));
-    const int fx = static_cast<int>(var_num("fx_ilosc"));
+                           memvar::value("_NowySrTran")));
+    const int fx = static_cast<int>(memvar::num("fx_ilosc"));
     for (int n = 1; n <= fx; ++n) {
         const std::string zn = std::to_string(n);
         if (static_cast<size_t>(n) > win.fxy.size() || !win.fxy[static_cast<size_t>(n - 1)])
             continue;
-        const Value w = var("w_fx" + zn);
+        const Value w = memvar::value("w_fx" + zn);
         if (!w.is_char() && !w.is_num() && !w.is_date()) continue;
-        double s = var_num("fx_s" + zn);
+        double s = memvar::num("fx_s" + zn);
         if (s > 76 - 2 * xx) {
             s = 76 - 2 * xx;
             setv("fx_s" + zn, Value(s));
         }
-        const double u = var_num("fx_u" + zn), t = var_num("fx_t" + zn);
-        const std::string label = alltrim(var("fx_n" + zn).as_str());
+        const double u = memvar::num("fx_u" + zn), t = memvar::num("fx_t" + zn);
+        const std::string label = alltrim(memvar::value("fx_n" + zn).as_str());
         std::string pict;
         if (t == 1) {
             pict = replicate("9", static_cast<int>(u > 0 ? s - (1 + u) : s));
@@ -627,8 +631,8 @@ void set_keys(Window& win, const Value& opcje) {
             Value& obow = ref("_data_obow", Value(Date{}));
             expr::Args a;
             a.push_ref(obow);
-            a.push(var("_data_dost"));
-            a.push(var("_data_wpl"));
+            a.push(memvar::value("_data_dost"));
+            a.push(memvar::value("_data_wpl"));
             a.push(Value(term::k_bold(Value(0), Value(38))));
             a.push(opcje);
             return call_quiet("DAJ_D_OBOW", a);
@@ -657,7 +661,7 @@ void set_keys(Window& win, const Value& opcje) {
 
 int roll_dane(const Value& opcje) {
     const int n = static_cast<int>(opcje.arr().size());
-    const int bottom = std::min(yy + 7 + n, static_cast<int>(var_num("_DefRows", 25)) - 6);
+    const int bottom = std::min(yy + 7 + n, static_cast<int>(memvar::num("_DefRows", 25)) - 6);
     expr::Args a;
     for (const Value& v :
          {Value(yy + 8), Value(xx + 2), Value(bottom), Value(79 - xx - 1), opcje, Value(true),
@@ -682,7 +686,7 @@ void take_back(Window& win, const Value& opcje) {
         else
             setv(name, r.at(4));
     }
-    const int b1 = static_cast<int>(var_num("_bank1", 1));
+    const int b1 = static_cast<int>(memvar::num("_bank1", 1));
     const Value slot = b1 >= 1 && static_cast<size_t>(b1) <= win.bank_slots.size()
                            ? win.bank_slots[static_cast<size_t>(b1 - 1)]
                            : Value(0);
@@ -691,11 +695,12 @@ void take_back(Window& win, const Value& opcje) {
 
 void mark_split_payment(const Window& win) {
     const std::string& r = win.rodzaj;
-    if (!var_log("p_vat") || !var_log("sp_ozn_dst") || !(r == "1" || r == "3" || r == "5")) return;
+    if (!memvar::log("p_vat") || !memvar::log("sp_ozn_dst") || !(r == "1" || r == "3" || r == "5"))
+        return;
     const Value dok = date_of("_data_dok");
     if (empty_date(dok) || dok.date() >= stod("20220101")) return;
-    std::string mpp = var("_oz_sw_mpp").as_str();
-    if (var_log("_podz_plat")) {
+    std::string mpp = memvar::value("_oz_sw_mpp").as_str();
+    if (memvar::log("_podz_plat")) {
         if (mpp.find("MPP|") == std::string::npos) mpp += "MPP|";
     } else {
         mpp = strtran(mpp, "MPP|", "");
@@ -707,41 +712,41 @@ void final_steps(const Window& win, int saved_area, bool kontr_open, uint32_t ko
                  const Value& colours) {
     term::clear_keyboard();
     if (kontr_open)
-        if (db::WorkArea* k = area_of("kontrahe")) k->go_to(kontr_rec);
+        if (db::WorkArea* k = db::areas().find("kontrahe")) k->go_to(kontr_rec);
     db::areas().select_area(saved_area);
     term::k_set_zestaw(colours);
     const std::string& r = win.rodzaj;
-    if (var_log("p_vat") && var_log("sp_ozn_dst")) {
+    if (memvar::log("p_vat") && memvar::log("sp_ozn_dst")) {
         auto kind_in_register = [](const std::string& kind) {
-            db::WorkArea* b = area_of("baza_dok");
+            db::WorkArea* b = db::areas().find("baza_dok");
             if (!b) return false;
-            OrderRecordGuard keep(b);
+            db::KeepArea keep(b, db::KeepArea::kOrderRecord);
             if (b->order_count() > 0) b->set_order(1);
-            if (!b->seek(Value(branch_key() + kind))) return false;
+            if (!b->seek(Value(suite::branch_key() + kind))) return false;
             return !alltrim(field_text("baza_dok", "rodz_ewid")).empty();
         };
-        if (r == "4" && kind_in_register(var("_dok_obcy").as_str())) {
+        if (r == "4" && kind_in_register(memvar::value("_dok_obcy").as_str())) {
             expr::Args a;
             a.push_ref(ref("_oz_dow_dok", Value("")));
             a.push_ref(ref("_oz_sw_mpp", Value("")));
             a.push(Value());
-            a.push(var("_data_obow"));
+            a.push(memvar::value("_data_obow"));
             a.push_ref(ref("_znacz_ksef", Value("")));
             call_quiet("JPK_OZ_VZAK", a);
         } else if ((r == "1" || r == "3" || r == "5") &&
-                   kind_in_register(var("_dokument").as_str())) {
+                   kind_in_register(memvar::value("_dokument").as_str())) {
             expr::Args a;
             a.push_ref(ref("_oz_tow_gtu", Value("")));
             a.push_ref(ref("_oz_sw_mpp", Value("")));
             a.push_ref(ref("_oz_dow_dok", Value("")));
             a.push(Value());
-            a.push(var("_data_obow"));
+            a.push(memvar::value("_data_obow"));
             a.push_ref(ref("_znacz_ksef", Value("")));
             call_quiet("JPK_OZ_VSP", a);
         }
         db::areas().select_area(saved_area);
     }
-    if (var_is("_faktura", Type::Numeric) && var_num("_faktura") == 15) {
+    if (var_is("_faktura", Type::Numeric) && memvar::num("_faktura") == 15) {
         expr::Args a;
         a.push_ref(ref("_kor_param", Value("")));
         call_quiet("ED_KOR_PAR", a);
@@ -754,7 +759,7 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
               const Value& s_doki) {
     Window win;
     const int saved_area = db::areas().current_area();
-    db::WorkArea* kontr = area_of("kontrahe");
+    db::WorkArea* kontr = db::areas().find("kontrahe");
     const bool kontr_open = kontr != nullptr;
     const uint32_t kontr_rec = kontr ? kontr->recno() : 0;
     const Value colours = term::k_set_zestaw(Value(38));
@@ -764,13 +769,13 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
     win.rodzaj = rodzaj.is_char() ? rodzaj.str() : "1";
     win.status = status_dok.is_num() ? status_dok.num() : 0;
     win.s_doki = s_doki.is_char() ? s_doki.str() : "";
-    win.two_formats = alltrim(var("_rodzaj_fa").as_str()).size() == 2;
+    win.two_formats = alltrim(memvar::value("_rodzaj_fa").as_str()).size() == 2;
 
     // The caller's variables that are missing get their defaults first (they stay the caller's).
     default_var("_forma_plat", Type::Character, Value(space(30)));
-    if (var_is("czy_edycja", Type::Logical) && !var_log("czy_edycja") && win.rodzaj != "4") {
+    if (var_is("czy_edycja", Type::Logical) && !memvar::log("czy_edycja") && win.rodzaj != "4") {
         expr::Args a;
-        a.push(var("_kontrahent"));
+        a.push(memvar::value("_kontrahent"));
         a.push_ref(ref("_forma_plat", Value(space(30))));
         call_quiet("F_PL_Z_KNT", a);
     }
@@ -779,7 +784,7 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
     default_var("_data_wpl", Type::Date, Value(Date{}));
     default_var("_skr_plat", Type::Character, Value(space(10)));
     default_var("_platnik", Type::Character, Value(space(6)));
-    if (!var_is("_rola_plat", Type::Numeric) || var_num("_rola_plat") < 0)
+    if (!var_is("_rola_plat", Type::Numeric) || memvar::num("_rola_plat") < 0)
         setv("_rola_plat", Value(0));
     default_var("_uwagi", Type::Character, Value(space(40)));
     default_var("__uwagi", Type::Character, Value(space(25)));
@@ -799,17 +804,17 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
 
     memvar::PrivateScope scope;
     scope.declare("szukaj", Value(""));
-    const bool new_doc = !var_is("czy_edycja", Type::Logical) || !var_log("czy_edycja");
-    Value zapl = empty_date(var("_data_plat")) || new_doc
+    const bool new_doc = !var_is("czy_edycja", Type::Logical) || !memvar::log("czy_edycja");
+    Value zapl = empty_date(memvar::value("_data_plat")) || new_doc
                      ? plus_days(date_of("_data_dok"), term_plat())
-                     : var("_data_plat");
+                     : memvar::value("_data_plat");
     scope.declare("_data_zapl", zapl);
     scope.declare("iii", Value(0));
     scope.declare("zm_ed", Value(""));
     scope.declare("_no_empty", Value(no_empty.as_log(false)));
     scope.declare("_bank1", Value(1));
     Array snapshot;
-    for (const char* n : kSnapshot) snapshot.push_back(var(n));
+    for (const char* n : kSnapshot) snapshot.push_back(memvar::value(n));
     scope.declare("tab_zm", Value::array(snapshot));
 
     tk::WindowGuard first;
@@ -821,9 +826,9 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
         win.lines = 0;
         win.banks.resize(1);
         win.bank_slots.resize(1);
-        const int fx = static_cast<int>(var_num("fx_ilosc"));
+        const int fx = static_cast<int>(memvar::num("fx_ilosc"));
         if (fx > 0) {
-            const double dod = var_num("sp_dod_zam");
+            const double dod = memvar::num("sp_dod_zam");
             if (dod > 0 && !win.s_doki.empty() && win.s_doki[0] == '?' &&
                 (dod == 3 ||
                  tk::decyzja(true, Value("Chcesz przepisac` dodatkowe dane z zamo`wienia?")))) {
@@ -833,8 +838,8 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
             }
             if (var_is("cStcNrZlec", Type::Character) || var_is("dStcData", Type::Date)) {
                 expr::Args a;
-                a.push(var("cStcNrZlec"));
-                a.push(var("dStcData"));
+                a.push(memvar::value("cStcNrZlec"));
+                a.push(memvar::value("dStcData"));
                 call_quiet("STCZAPZLEC", a);
             }
             win.fxy.assign(static_cast<size_t>(fx), true);
@@ -849,7 +854,7 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
             win.rodzaj == "5")
             ++win.lines;
         const int bottom =
-            std::min(yy + 8 + win.lines, static_cast<int>(var_num("_DefRows", 25)) - 5);
+            std::min(yy + 8 + win.lines, static_cast<int>(memvar::num("_DefRows", 25)) - 5);
         tk::WindowGuard data(
             tk::_rozwin(-2, yy + 6, xx, bottom, 79 - xx, "Dane dodatkowe", Value(38)));
         int result = 0;
@@ -872,11 +877,13 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
                 term::setkey(K_CTRL_DOWN, Value());
             }
             if (term::lastkey() != K_ESC && win.f.wpl && win.rodzaj == "1" && win.f.zpl &&
-                !empty_date(var("_data_zapl")) && !empty_date(var("_data_dok")) &&
-                var("_data_zapl").date() < var("_data_dok").date()) {
-                const Value lines = Value::array(
-                    {Value("Pro`bujesz wprowadzic` date` pl`atnos`ci wczes`niejsza`"),
-                     Value(" od daty wystawienia \"" + dtoc(var("_data_dok").date()) + "\"!")});
+                !empty_date(memvar::value("_data_zapl")) &&
+                !empty_date(memvar::value("_data_dok")) &&
+                memvar::value("_data_zapl").date() < memvar::value("_data_dok").date()) {
+                const Value lines =
+                    Value::array({Value("Pro`bujesz wprowadzic` date` pl`atnos`ci wczes`niejsza`"),
+                                  Value(" od daty wystawienia \"" +
+                                        dtoc(memvar::value("_data_dok").date()) + "\"!")});
                 if (!tk::decyzja(false, Value("Chcesz wprowadzic` te daty w taki sposo`b?"), 0, 0,
                                  lines))
                     continue;
@@ -891,7 +898,7 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
         term::setkey(K_F4, Value());
         term::setkey(K_F3, Value());
         term::setkey(K_F2, Value());
-        setv("_data_plat", var("_data_zapl"));
+        setv("_data_plat", memvar::value("_data_zapl"));
         data.close();
         if (win.rodzaj != "2" && win.status == 0) {
             const bool four = win.rodzaj == "4";

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "documents/kinds_common.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
@@ -51,12 +53,9 @@ double default_for_sums(double code) {  // DAJ_WART_KOL: 0 and 9 are 10, others 
     return code == 0 || code == 9 ? 10 : code == 10 ? 11 : code == 13 ? 12 : code == 16 ? 14 : code;
 }
 
-int fi(db::WorkArea& w, const char* name) {
-    return w.field_index(name);
-}
+// The work table's columns differ with the kind of document: one it lacks reads as 0.
 double num(db::WorkArea& w, const char* name) {
-    int i = fi(w, name);
-    return i < 0 ? 0 : w.get(i).as_num();
+    return db::has_field(w, name) ? db::field_num(w, name) : 0;
 }
 
 }  // namespace
@@ -92,16 +91,16 @@ bool kol_ks_poz(int xxx, int yyy, Value& kol_ks, const Value& kol_dom, bool lPrz
 }
 
 bool zrob_kol_dom(Value& kol_, const Value& wybor) {
-    db::WorkArea* w = area_of("tymczas");
+    db::WorkArea* w = db::areas().find("tymczas");
     if (w) {
-        SavedAreas saved;
+        db::SavedAreas saved;
         saved.save("tymczas", w->order_number());
         bool accepted = false, asked = false;
-        const int k = fi(*w, "kol_ks");
+        const int k = w->field_index("kol_ks");
         for (w->go_top(); !w->eof() && k >= 0; w->skip(1)) {
             if (w->get(k).as_num() == 0) continue;
             if (!accepted) {
-                if (var_num("sp_kkol", 1) == 1) {
+                if (memvar::num("sp_kkol", 1) == 1) {
                     accepted = true;
                 } else if (!asked) {
                     asked = true;
@@ -127,8 +126,8 @@ bool daj_wart_kol(const std::string& operacja, const Value& kol_dom, Value& wart
     bool result = true;
     wartosci = Value::array();
     kolumny = Value::array();
-    if (db::WorkArea* w = area_of("tymczas")) {
-        SavedAreas saved;
+    if (db::WorkArea* w = db::areas().find("tymczas")) {
+        db::SavedAreas saved;
         saved.save("tymczas", w->order_number());
         for (w->go_top(); !w->eof(); w->skip(1)) {
             const double own = num(*w, "kol_ks");
@@ -145,7 +144,7 @@ bool daj_wart_kol(const std::string& operacja, const Value& kol_dom, Value& wart
                                                   : num(*w, "r_netto");
             // Non-deductible VAT is a cost of the item's column. A subtracted item (operation
             // "5") takes its VAT off as well; the corrections carry the change of VAT.
-            const int od = fi(*w, "odl_vat");
+            const int od = w->field_index("odl_vat");
             if (operacja != "4a" && od >= 0 && w->get(od).as_str() == "N") {
                 const double vat = num(*w, "kw_podatku");
                 if (operacja == "5")
@@ -199,9 +198,9 @@ bool pok_wart_kol(const std::string& operacja, const Value& kol_dom) {
 }
 
 bool zm_kol_poz(const Value& nKol) {
-    db::WorkArea* w = area_of("tymczas");
+    db::WorkArea* w = db::areas().find("tymczas");
     if (!w) return true;
-    const int k = fi(*w, "kol_ks");
+    const int k = w->field_index("kol_ks");
     const double own = k >= 0 && !w->eof() ? w->get(k).as_num() : 0;
     int pre = 1;
     if (own == 0) {

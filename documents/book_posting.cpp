@@ -11,8 +11,10 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 
@@ -20,16 +22,6 @@ using namespace platform;
 
 namespace documents {
 namespace {
-
-Value field(db::WorkArea& w, const char* name) {
-    int i = w.field_index(name);
-    return i < 0 || w.eof() ? Value() : w.get(i);
-}
-
-void put(db::WorkArea& w, const char* name, const Value& v) {
-    int i = w.field_index(name);
-    if (i >= 0) w.put(i, v);
-}
 
 double total_of(const Value& wart) {
     if (!wart.is_array()) return wart.as_num();
@@ -52,7 +44,7 @@ Value date_or(const Value& given, const char* var) {
 }  // namespace
 
 double ksieguj_local(expr::Args& a) {
-    db::WorkArea* w = area_of("ksiega");
+    db::WorkArea* w = db::areas().find("ksiega");
     if (!w) return 0;
     const Value data = a[0].is_date() ? a[0] : Value(Date{});
     std::vector<std::pair<double, double>> lines;  // column, amount
@@ -78,24 +70,24 @@ double ksieguj_local(expr::Args& a) {
     double lp = 0;
     uint32_t first = 0;
     try {
-        const std::string prefix = branch_key() + rok;
-        lp = w->seek(Value(prefix), false, true) ? field(*w, "lp").as_num() + 1 : 1;
-        std::string odn = var_text("_odnosnik");
+        const std::string prefix = suite::branch_key() + rok;
+        lp = w->seek(Value(prefix), false, true) ? db::record_field(*w, "lp").as_num() + 1 : 1;
+        std::string odn = memvar::text("_odnosnik");
         for (const auto& [kol, kwota] : lines) {
             if (!w->append_blank(false)) throw std::runtime_error("KSIEGA: append refused");
             undo.appended(*w);
             if (!first) first = w->recno();
-            put(*w, "przeds", Value(var_text("p_przds")));
-            put(*w, "zaklad", Value(var_text("p_zkld")));
-            put(*w, "rok", Value(rok));
-            put(*w, "lp", Value(lp, 7, 0));
-            put(*w, "data", data);
-            put(*w, "odnosnik", Value(odn));
-            put(*w, "nr_dowodu", a[2].is_char() ? a[2] : Value(""));
-            put(*w, "kontrahent", a[3].is_char() ? a[3] : Value(""));
-            put(*w, "opis", a[4].is_char() ? a[4] : Value(""));
-            put(*w, "kolumna", Value(kol, 2, 0));
-            put(*w, "kwota", Value(kwota, 15, 2));
+            db::put_field(*w, "przeds", Value(suite::przeds()));
+            db::put_field(*w, "zaklad", Value(suite::zaklad()));
+            db::put_field(*w, "rok", Value(rok));
+            db::put_field(*w, "lp", Value(lp, 7, 0));
+            db::put_field(*w, "data", data);
+            db::put_field(*w, "odnosnik", Value(odn));
+            db::put_field(*w, "nr_dowodu", a[2].is_char() ? a[2] : Value(""));
+            db::put_field(*w, "kontrahent", a[3].is_char() ? a[3] : Value(""));
+            db::put_field(*w, "opis", a[4].is_char() ? a[4] : Value(""));
+            db::put_field(*w, "kolumna", Value(kol, 2, 0));
+            db::put_field(*w, "kwota", Value(kwota, 15, 2));
             w->table().flush_record();
             posting_point("book:record");
         }
@@ -138,8 +130,8 @@ bool run_ksieguj(const BookPosting& p) {
         Value r = call_or("KSIEGUJ", k, [](expr::Args& a) { return Value(ksieguj_local(a)); });
         if (r.as_num() > 0) {
             result = true;
-            db::WorkArea* w = area_of("ksiega");
-            const double lp = w ? field(*w, "lp").as_num() : 0;
+            db::WorkArea* w = db::areas().find("ksiega");
+            const double lp = w ? db::record_field(*w, "lp").as_num() : 0;
             Array lines = {Value("Zaksie`gowano dokument \"" + p.dok.as_str() + "  " +
                                  p.nr_dowodu.as_str() + "\""),
                            Value("Kwota: WARTOS`C`             " +
@@ -156,12 +148,12 @@ bool run_ksieguj(const BookPosting& p) {
 
 Value data_ksieg(const Value& gdzie, const Value& d_dok, const Value& d_obow, const Value& d_sprz) {
     const bool fk = gdzie.is_char() && gdzie.str() == "fk";
-    const double setting = var_num(fk ? "sp_dat_s_f" : "sp_dat_s_k", 1);
+    const double setting = memvar::num(fk ? "sp_dat_s_f" : "sp_dat_s_k", 1);
     std::string kier, mag, vat;
-    if (db::WorkArea* w = area_of("dokument")) {
-        kier = field(*w, "oper_kier").as_str();
-        mag = field(*w, "magazyn").as_str();
-        vat = field(*w, "vat").as_str();
+    if (db::WorkArea* w = db::areas().find("dokument")) {
+        kier = db::record_field(*w, "oper_kier").as_str();
+        mag = db::record_field(*w, "magazyn").as_str();
+        vat = db::record_field(*w, "vat").as_str();
     }
     if (setting == 1 || kier != "s" || mag != "3" || vat != "0") return date_or(d_dok, "_data_dok");
     if (setting == 3) return date_or(d_sprz, "_data_wpl");

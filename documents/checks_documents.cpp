@@ -8,8 +8,10 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -34,9 +36,9 @@ void kom(std::vector<std::string> lines) {
 
 // The kind of a deposit document: found in DOKUMENT (order 1) with vat "2".
 bool deposit_kind(const std::string& dok, const std::vector<std::string>& head) {
-    db::WorkArea* d = area_of("dokument");
+    db::WorkArea* d = db::areas().find("dokument");
     d->set_order(1);
-    if (!d->seek(Value(branch_key() + dok))) {
+    if (!d->seek(Value(suite::branch_key() + dok))) {
         std::vector<std::string> lines = head;
         lines.push_back("Nie znaleziono dokumentu o symbolu: " + alltrim(dok));
         lines.push_back("w bazie DOKUMENT.dbf.");
@@ -49,10 +51,10 @@ bool deposit_kind(const std::string& dok, const std::vector<std::string>& head) 
 // The reference of the linked deposit document of the header cOdn (or the current one).
 bool linked_deposit(const Value& cOdn, const std::vector<std::string>& head, std::string& odn_kauc,
                     bool& deposit) {
-    db::WorkArea* n = area_of("naglowek");
+    db::WorkArea* n = db::areas().find("naglowek");
     deposit = false;
     if (cOdn.is_char() && cOdn.str() != text_field(n, "odnosnik")) {
-        if (!n->seek(Value(branch_key() + cOdn.str()))) {
+        if (!n->seek(Value(suite::branch_key() + cOdn.str()))) {
             std::vector<std::string> lines = head;
             lines.push_back("Nie znaleziono dokumentu o odnos`niku: " + alltrim(cOdn.str()));
             lines.push_back("w bazie NAGLOWEK.dbf.");
@@ -62,7 +64,7 @@ bool linked_deposit(const Value& cOdn, const std::vector<std::string>& head, std
     }
     odn_kauc = text_field(n, "odn_kauc");
     if (alltrim(odn_kauc).empty()) return false;
-    if (!n->seek(Value(branch_key() + odn_kauc))) {
+    if (!n->seek(Value(suite::branch_key() + odn_kauc))) {
         std::vector<std::string> lines = head;
         lines.push_back("Nie znaleziono dokumentu o odnos`niku: " + alltrim(odn_kauc));
         lines.push_back("w bazie NAGLOWEK.dbf.");
@@ -78,7 +80,7 @@ bool linked_deposit(const Value& cOdn, const std::vector<std::string>& head, std
 }  // namespace
 
 bool spr_ed_zal() {
-    db::WorkArea* n = area_of("naglowek");
+    db::WorkArea* n = db::areas().find("naglowek");
     const bool ok = n && !alltrim(text_field(n, "odn_poprz")).empty() &&
                     alltrim(text_field(n, "odn_nast")).empty();
     if (!ok)
@@ -87,16 +89,16 @@ bool spr_ed_zal() {
 }
 
 bool czy_d_kauc(const Value& cOdn) {
-    if (!area_of("naglowek") || !area_of("dokument")) return false;
-    SavedAreas saved;
+    if (!db::areas().find("naglowek") || !db::areas().find("dokument")) return false;
+    db::SavedAreas saved;
     saved.save("NAGLOWEK", 6);
     saved.save("DOKUMENT", 1);
-    db::WorkArea* n = area_of("naglowek");
+    db::WorkArea* n = db::areas().find("naglowek");
     const std::vector<std::string> head = {"Sprawdzanie czy dokument jest dokumentem kaucyjnym."};
     std::string dok;
     if (cOdn.is_char() && cOdn.str() != text_field(n, "odnosnik")) {
         n->set_order(3);
-        if (n->seek(Value(branch_key() + cOdn.str())))
+        if (n->seek(Value(suite::branch_key() + cOdn.str())))
             dok = text_field(n, "dokument");
         else
             kom({head[0], "Nie znaleziono dokumentu o odnos`niku: " + alltrim(cOdn.str()),
@@ -109,8 +111,8 @@ bool czy_d_kauc(const Value& cOdn) {
 }
 
 bool makaucyjny(const Value& cOdn) {
-    if (!area_of("naglowek") || !area_of("dokument")) return false;
-    SavedAreas saved;
+    if (!db::areas().find("naglowek") || !db::areas().find("dokument")) return false;
+    db::SavedAreas saved;
     saved.save("NAGLOWEK", 3);
     saved.save("DOKUMENT", 1);
     saved.save("NAGLOWEK", 3);
@@ -122,8 +124,8 @@ bool makaucyjny(const Value& cOdn) {
 }
 
 bool makauczkor(const Value& cOdn) {
-    if (!area_of("naglowek") || !area_of("dokument")) return false;
-    SavedAreas saved;
+    if (!db::areas().find("naglowek") || !db::areas().find("dokument")) return false;
+    db::SavedAreas saved;
     saved.save("NAGLOWEK", 3);
     saved.save("DOKUMENT", 1);
     saved.save("NAGLOWEK", 3);
@@ -135,15 +137,15 @@ bool makauczkor(const Value& cOdn) {
     if (!deposit) return false;
     // Corrections carry the corrected reference right-aligned in nr_obcego, with an empty
     // foreign kind: the key of order 6 is enterprise, branch, dok_obcego, nr_obcego.
-    db::WorkArea* n = area_of("naglowek");
+    db::WorkArea* n = db::areas().find("naglowek");
     n->set_order(6);
-    return n->seek(Value(branch_key() + "   " + padl(alltrim(odn_kauc), 15)));
+    return n->seek(Value(suite::branch_key() + "   " + padl(alltrim(odn_kauc), 15)));
 }
 
 bool ok_nr_obcego(const std::string& cDok, const std::string& cNrDok, const std::string& cKontr,
                   Date dDataPz, bool lEdycja) {
-    db::WorkArea* n = area_of("naglowek");
-    const double mode = var_num("sp_spr_obc");
+    db::WorkArea* n = db::areas().find("naglowek");
+    const double mode = memvar::num("sp_spr_obc");
     if (mode == 0 || !n) return true;
     const uint32_t nRekNagl = n->recno();
     if (mode == 2 &&
@@ -151,11 +153,11 @@ bool ok_nr_obcego(const std::string& cDok, const std::string& cNrDok, const std:
         return true;
     const std::string rok_mies = left(dtos(dDataPz), 6);
     tk::WindowGuard note(tk::kom4(Value("kontrola powielania sie` dokumentu obcego ...")));
-    SavedAreas saved;
+    db::SavedAreas saved;
     saved.save("NAGLOWEK", 5);
     const bool have_kontrahe = saved.save("KONTRAHE", 1);
     saved.save("NAGLOWEK", 5);
-    const std::string scope = branch_key() + cKontr + "A" + rok_mies;
+    const std::string scope = suite::branch_key() + cKontr + "A" + rok_mies;
     db::cmx_set_scope(*n, 0, Value(scope));
     db::cmx_set_scope(*n, 1, Value(scope));
     auto squeeze = [](const std::string& s) { return strtran(alltrim(s), " ", ""); };
@@ -171,8 +173,8 @@ bool ok_nr_obcego(const std::string& cDok, const std::string& cNrDok, const std:
             if (text_field(n, "dok_obcego") != cDok) continue;
             if (squeeze(text_field(n, "nr_obcego")) != wanted) continue;
             if (lEdycja && n->recno() == nRekNagl) continue;
-            db::WorkArea* k = area_of("kontrahe");
-            if (have_kontrahe && k->seek(Value(var_text("p_przds") + cKontr))) {
+            db::WorkArea* k = db::areas().find("kontrahe");
+            if (have_kontrahe && k->seek(Value(suite::przeds() + cKontr))) {
                 int fd = n->field_index("data_dok");
                 std::string date = fd < 0 ? std::string() : dtoc(n->get(fd).date());
                 tk::kom3(
@@ -228,13 +230,13 @@ bool kom3min(const Value& mat, const Value& mag, const Value& cen, const Value& 
 }
 
 bool czypapieros(const std::string& cMat) {
-    if (!area_of("matgrupy")) return false;
+    if (!db::areas().find("matgrupy")) return false;
     bool zwrot = false;
-    SavedAreas saved;
+    db::SavedAreas saved;
     saved.save("MATGRUPY", 2);
-    db::WorkArea* m = area_of("matgrupy");
-    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
-    const std::string group = var_text("ttr_grtyt");
+    db::WorkArea* m = db::areas().find("matgrupy");
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const std::string group = memvar::text("ttr_grtyt");
     if (m->seek(Value(przeds + zaklad + text::_pl(cMat)))) {
         for (; !m->eof(); m->skip(1)) {
             if (text_field(m, "material") != cMat || text_field(m, "zaklad") != zaklad ||

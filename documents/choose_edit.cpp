@@ -12,9 +12,11 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -33,12 +35,9 @@ bool correction_mode(double co) {
     return co >= 11 && co <= 15;
 }
 
-Value field(db::WorkArea* w, std::string_view name) {
-    return db::field_value(w, name);
-}
 // A posting mark that is not empty (the book position is a number; a text counts too).
 bool posted(db::WorkArea* n) {
-    Value lp = field(n, "lp");
+    Value lp = db::field_value(n, "lp");
     return lp.is_num() ? lp.num() != 0 : !alltrim(lp.as_str()).empty();
 }
 
@@ -120,15 +119,15 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
     }
     const std::string title = edyc_fakt_title(co);
 
-    const int def_rows = static_cast<int>(var_num("_DefRows", term::maxrow() + 1));
-    const int def_cols = static_cast<int>(var_num("_DefCols", 80));
+    const int def_rows = static_cast<int>(memvar::num("_DefRows", term::maxrow() + 1));
+    const int def_cols = static_cast<int>(memvar::num("_DefCols", 80));
     tk::WindowGuard screen(tk::save_window(0, 0, term::maxrow(), def_cols - 1));
     tk::WindowGuard window(tk::_rozwin(2, 0, 0, def_rows - 3, def_cols - 1, title, Value(32)));
     tk::StatlineGuard keys(tk::unichr(26) + tk::unichr(24) + tk::unichr(25) + tk::unichr(27) +
                            "-Wybo`r,Enter-Potwierdzenie,Esc-Powro`t");
 
     memvar::assign("_nr_dow", Value(""));
-    if (db::WorkArea* n = area_of("naglowek")) db::areas().select_area(n->number());
+    if (db::WorkArea* n = db::areas().find("naglowek")) db::areas().select_area(n->number());
     dziendata(Value(term::make_block([](std::span<Value>) { return Value(false); }, "{ || .f. }")));
     _data_dok = memvar::get("_data_dok");
     _data_od = _data_dok;
@@ -173,7 +172,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
             byl_komzam = false;
         }
         if (opcja == 0) break;
-        db::WorkArea* nagl = area_of("naglowek");
+        db::WorkArea* nagl = db::areas().find("naglowek");
 
         if (opcja == 1) {
             daj_okres(6, 40, _data_dok, okres, _data_od, _data_do, tekst_1, &ostat_30);
@@ -181,7 +180,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
             opcja = 3;
             release_abc();
         } else if (opcja == 3) {
-            if (db::WorkArea* b = area_of("baza_dok")) {
+            if (db::WorkArea* b = db::areas().find("baza_dok")) {
                 db::areas().select_area(b->number());
                 db::cmfilter(edyc_fakt_filter(co, wtorne));
                 b->go_top();
@@ -224,7 +223,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 const bool ok = expr::call("SPR_NR", a).as_log();
                 bylSprKom = byl.as_log();
                 if (!ok) continue;
-                nagl = area_of("naglowek");
+                nagl = db::areas().find("naglowek");
                 rek_num = Value(static_cast<double>(nagl ? nagl->recno() : 0));
                 taken = true;
             } else if (_rodz.num() == 2) {
@@ -236,7 +235,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 a.push(_data_od);
                 a.push(tekst_1);
                 bool ok = expr::call("WPIS_NR", a).as_log();
-                nagl = area_of("naglowek");
+                nagl = db::areas().find("naglowek");
                 if (ok && co < 11 && posted(nagl))
                     ok =
                         tk::decyzja(false, Value("Czy dopus`cic` do jego edycji ?"), 0, 0,
@@ -288,7 +287,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 opcja = 5;
                 continue;
             }
-            if (co == 3 && field(nagl, "zam_fakt").as_num() == 1 && !abc_granted()) {
+            if (co == 3 && db::field_value(nagl, "zam_fakt").as_num() == 1 && !abc_granted()) {
                 tk::kom3(Value("Faktura zamknie`ta. Brak mox`liwos`ci modyfikacji dokumentu!"), 0,
                          0, 3);
                 byl_komzam = true;
@@ -338,18 +337,18 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
             bylSprKom = false;
             sa_wt_kor = Value(false);
             bool edytowac = true;
-            nagl = area_of("naglowek");
+            nagl = db::areas().find("naglowek");
 
             if (co == 11) {
                 expr::Args a;
-                a.push(field(nagl, "odnosnik"));
+                a.push(db::field_value(nagl, "odnosnik"));
                 a.push_ref(aWtorne);
                 Value lWtornyParagon(false), nIleKorekt(0);
                 a.push_ref(lWtornyParagon);
                 a.push(Value());
                 a.push_ref(nIleKorekt);
                 cOdnPierw = expr::call("DAJODNPIERW", a).as_str();
-                nagl = area_of("naglowek");
+                nagl = db::areas().find("naglowek");
                 if (alltrim(cOdnPierw).empty()) {
                     edytowac = false;
                 } else if (nIleKorekt.as_num() > 1 && lWtornyParagon.as_log()) {
@@ -361,12 +360,12 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                                    {"Wybrany dokument posiada dokumenty wto`rne lub",
                                     "pierwotne, do kto`rych mox`na wystawic` korekte`"});
                 }
-            } else if (field(nagl, "wtorny").as_num() == 2) {
+            } else if (db::field_value(nagl, "wtorny").as_num() == 2) {
                 if (czy_par_fisk() && call_log("OK_FISKAL", {Value(1), Value("  1")}, false)) {
                     edytowac = ask(
                         "Czy chcesz edytowac` ten dokument ?",
                         {"Dokument wto`rny do dokumentu wybranego", "jest paragonem fiskalnym !"});
-                } else if (field(area_of("dokument"), "dostawa").as_num() == 0) {
+                } else if (db::field_value(db::areas().find("dokument"), "dostawa").as_num() == 0) {
                     edytowac = ask("Czy chcesz edytowac` ten dokument ?",
                                    {"Wybrany dokument posiada dokument wto`rny"});
                 }
@@ -374,7 +373,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
             if (!edytowac) opcja = 5;
 
             if (edytowac) {
-                nagl = area_of("naglowek");
+                nagl = db::areas().find("naglowek");
                 const uint32_t rek_n = nagl->recno();
                 expr::Args a;
                 a.push(_co);
@@ -382,10 +381,10 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 a.push(Value());
                 a.push_ref(KontrWtor);
                 const bool byl_zapis = expr::call("FAKTURA", a).as_log();
-                nagl = area_of("naglowek");
+                nagl = db::areas().find("naglowek");
                 if (byl_zapis && (wtorne || sa_wt_kor.as_log()) && nagl) {
                     nagl->go_to(rek_n);
-                    const double wt = field(nagl, "wtorny").as_num();
+                    const double wt = db::field_value(nagl, "wtorny").as_num();
                     if (wt == 2 || (wt == 1 && !alltrim(cOdnPierw).empty())) {
                         memvar::PrivateScope uwagi;
                         uwagi.declare("__uwagi",
@@ -393,7 +392,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                         const int order = nagl->order_number();
                         nagl->set_order(3);
                         const std::string odn = codnosnik.as_str();
-                        if (!alltrim(odn).empty() && nagl->seek(Value(branch_key() + odn)) &&
+                        if (!alltrim(odn).empty() && nagl->seek(Value(suite::branch_key() + odn)) &&
                             field_text(nagl, "odnosnik") == odn && sa_wt_kor.as_log())
                             expr::call("WTORNE_ZWROTY", {aWtorne, codnosnik});
                         nagl->set_order(order);
@@ -403,8 +402,8 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                     db::areas().select_area(nagl->number());
                     nagl->go_to(rek_n);
                     if (posted(nagl)) rek_num = Value(-1);
-                    memvar::assign("_nr_dow", field(nagl, "numer"));
-                    _dokument = field(nagl, "dokument");
+                    memvar::assign("_nr_dow", db::field_value(nagl, "numer"));
+                    _dokument = db::field_value(nagl, "dokument");
                 }
             }
             release_abc();

@@ -47,7 +47,7 @@ bool wtorne_zwroty(const Value& aWtorne, const Value& codnosnik) {
         for (const Value& e : aWtorne.arr())
             if (eligible(e, false)) any = true;
     if (any) {
-        if (var_num("p_query") > 1)
+        if (memvar::num("p_query") > 1)
             tk::kom3(Value::array({Value("Zostana` utworzone dokumenty korekty"),
                                    Value("do wybranych dokumento`w wto`rnych.")}),
                      0, 0, 3);
@@ -83,7 +83,7 @@ Value ry_staw1(double pole, double year) {
 }
 
 void podaj_rycz() {
-    db::WorkArea* s = area_of("stan_mag");
+    db::WorkArea* s = db::areas().find("stan_mag");
     if (!s) return;
     const int fr = s->field_index("ryczalt");
     if (fr < 0) return;

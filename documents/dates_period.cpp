@@ -8,9 +8,11 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -174,13 +176,13 @@ bool daj_okres(int x, int y, Value& data_dok, Value& okres, Value& data_od, Valu
 }
 
 void dziendata(const Value& czy_faktura) {
-    SavedAreas saved;
+    db::SavedAreas saved;
     Value result;
     const Date pik = pik_data();
     const std::string month = left(dtos(pik), 6);
     if (saved.save("NAGLOWEK", 2)) {
-        db::WorkArea* n = area_of("naglowek");
-        const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+        db::WorkArea* n = db::areas().find("naglowek");
+        const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
         n->seek(Value(przeds + zaklad + month), false, true);
         auto f = [&](const char* name) {
             int i = n->field_index(name);

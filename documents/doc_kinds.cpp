@@ -11,6 +11,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/identity.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
@@ -18,13 +19,7 @@
 using namespace platform;
 
 namespace documents {
-namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool przep_dok() {
     db::WorkAreas& areas = db::areas();
@@ -34,7 +29,7 @@ bool przep_dok() {
     const std::string base = fs::nazwa_procesu();
     const std::string folder = db::przeds_path();
     const std::string dbf = folder + "/" + base + ".dbf";
-    const std::string branch = var_text("p_przds") + var_text("p_zkld");
+    const std::string branch = suite::branch_key();
     bool result = false;
     auto finish = [&] {
         areas.select_area(area);
@@ -54,7 +49,7 @@ bool przep_dok() {
         db::Table::create(dbf, defs);
         std::unique_ptr<db::Table> out = db::Table::open(dbf, {.exclusive = true});
         int fp = dok->field_index("przeds"), fz = dok->field_index("zaklad");
-        const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+        const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
         while (!dok->eof() && dok->get(fp).as_str() == przeds && dok->get(fz).as_str() == zaklad) {
             out->append_blank();
             for (int i = 0; i < dok->table().field_count(); ++i) out->put(i, dok->get(i));
@@ -113,7 +108,7 @@ bool czy_sa_doki() {
         areas.select_area(dok->number());
         try {
             dok->set_order(1);
-            found = dok->seek(Value(var_text("p_przds") + var_text("p_zkld")));
+            found = dok->seek(Value(suite::branch_key()));
         } catch (const RuntimeError&) {
             found = false;
         }
@@ -200,11 +195,11 @@ std::vector<std::string> reopen_tables(const std::string& old_folder,
 
 void go_wyb_zakl() {
     db::WorkAreas& areas = db::areas();
-    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const std::string old_folder = db::przeds_path();
     const int area = areas.current_area();
     expr::call("WYB_ZAKL");
-    if (var_text("p_przds") == przeds && var_text("p_zkld") == zaklad) {
+    if (suite::przeds() == przeds && suite::zaklad() == zaklad) {
         areas.select_area(area);
         return;
     }
@@ -212,7 +207,7 @@ void go_wyb_zakl() {
     // Another enterprise: its tables live in its own data folder.
     std::string old_copy;
     if (db::WorkArea* b = areas.find("baza_dok")) old_copy = b->table().path();
-    if (var_text("p_przds") != przeds) {
+    if (suite::przeds() != przeds) {
         if (db::WorkArea* b = areas.find("baza_dok")) areas.close(b->number());
         std::vector<std::string> failed = reopen_tables(old_folder, db::przeds_path());
         if (!failed.empty()) {
@@ -226,7 +221,7 @@ void go_wyb_zakl() {
             return;
         }
     }
-    expr::call("INI_SP", {Value(var_text("p_przds")), Value(var_text("p_zkld"))});
+    expr::call("INI_SP", {Value(suite::przeds()), Value(suite::zaklad())});
     for (const char* loader :
          {"INI_TAB_PAR", "XML_INI", "PCM_INI", "VAR_INI", "FINI_XML", "FINI_IMP"})
         expr::call(loader);

@@ -6,9 +6,11 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
@@ -26,9 +28,7 @@ struct Kind {
         int i = w->field_index(name);
         return i < 0 ? std::string() : w->get(i).as_str();
     }
-    bool branch() const {
-        return f("przeds") == var_text("p_przds") && f("zaklad") == var_text("p_zkld");
-    }
+    bool branch() const { return f("przeds") == suite::przeds() && f("zaklad") == suite::zaklad(); }
 };
 
 bool no_register(const std::string& ewid) {
@@ -43,10 +43,10 @@ bool not_receipt_kind(const Kind& k) {
 
 bool dokflt(int n) {
     const bool on_copy = n == 5 || n == 6 || n == 7 || n == 9;
-    db::WorkArea* w = area_of(on_copy ? "baza_dok" : "dokument");
+    db::WorkArea* w = db::areas().find(on_copy ? "baza_dok" : "dokument");
     if (!w) return false;
     Kind k{w};
-    const std::string cewid = var_text("cEwid");
+    const std::string cewid = memvar::text("cEwid");
     switch (n) {
         case 1:
             return k.f("oper_kier") == "s" && k.f("fiskalny") == "1" && k.f("magazyn") == "4" &&
@@ -84,10 +84,10 @@ bool dokflt(int n) {
 
 std::string daj_dok_kor(std::string_view cDokKoryg, bool lZwrot) {
     std::string result = "???";
-    SavedAreas saved;
+    db::SavedAreas saved;
     if (!saved.save("DOKUMENT", 1)) return result;
-    db::WorkArea* d = area_of("dokument");
-    if (!d->seek(Value(branch_key() + std::string(cDokKoryg)))) return result;
+    db::WorkArea* d = db::areas().find("dokument");
+    if (!d->seek(Value(suite::branch_key() + std::string(cDokKoryg)))) return result;
     memvar::PrivateScope scope;
     const std::string ewid = Kind{d}.f("rodz_ewid");
     scope.declare("cEwid", Value(ewid));
@@ -105,7 +105,7 @@ std::string daj_dok_kor(std::string_view cDokKoryg, bool lZwrot) {
     else
         filter = "dokflt8()";
     d->set_filter(filter);
-    if (d->seek(Value(branch_key()))) result = Kind{d}.f("dokument");
+    if (d->seek(Value(suite::branch_key()))) result = Kind{d}.f("dokument");
     d->set_filter("");
     return result;
 }
@@ -113,9 +113,9 @@ std::string daj_dok_kor(std::string_view cDokKoryg, bool lZwrot) {
 std::string wyb_symb_par(const Value& symb_podsw, const Value& oper_kier, const Value& bBlok,
                          const Value& cTytul, const Value& lWybrJeden) {
     std::string result = "   ";
-    db::WorkArea* d = area_of("dokument");
+    db::WorkArea* d = db::areas().find("dokument");
     if (!d) return result;
-    OrderRecordGuard keep(d);
+    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
     db::AreaGuard sel(d->number());
     const std::string podsw = symb_podsw.is_char() ? symb_podsw.str() : "   ";
     const std::string kier = oper_kier.is_char() ? oper_kier.str() : "s";
@@ -128,7 +128,7 @@ std::string wyb_symb_par(const Value& symb_podsw, const Value& oper_kier, const 
     }();
     std::vector<std::string> rows;
     d->set_order(2);
-    d->seek(Value(branch_key() + kier));
+    d->seek(Value(suite::branch_key() + kier));
     for (; !d->eof(); d->skip(1)) {
         if (!k.branch() || k.f("oper_kier") != kier) break;
         bool pass = bBlok.is_block() ? expr::eval_block(bBlok).as_log()
@@ -155,16 +155,16 @@ std::string wyb_symb_par(const Value& symb_podsw, const Value& oper_kier, const 
 }
 
 bool czy_par_fisk() {
-    db::WorkArea* d = area_of("dokument");
-    db::WorkArea* n = area_of("naglowek");
+    db::WorkArea* d = db::areas().find("dokument");
+    db::WorkArea* n = db::areas().find("naglowek");
     if (!d || !n) return false;
-    OrderRecordGuard keep(d);
+    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
     int fo = n->field_index("opis");
     const std::string opis = fo < 0 ? std::string() : n->get(fo).as_str();
     std::string symbol = left(opis, 3);
     if (alltrim(opis).size() >= 85 && substr(opis, 43, 1) == "/") symbol = substr(opis, 46, 3);
     d->set_order(1);
-    if (!d->seek(Value(branch_key() + symbol))) return false;
+    if (!d->seek(Value(suite::branch_key() + symbol))) return false;
     return Kind{d}.f("fiskalny") == "1";
 }
 
@@ -174,12 +174,12 @@ bool ldoknetto(std::string_view cDok, const Value& czy_netto_v, const Value& mus
     const bool mus_par = mus_par_v.as_log(false);
     const bool czy_sprzedaz = czy_sprzedaz_v.is_log() ? czy_sprzedaz_v.log() : true;
     const bool bezkom = bezkom_v.as_log(false);
-    db::WorkArea* b = area_of("baza_dok");
+    db::WorkArea* b = db::areas().find("baza_dok");
     if (!b) return false;
-    OrderRecordGuard keep(b);
+    db::KeepArea keep(b, db::KeepArea::kOrderRecord);
     b->set_order(1);
     const int pre = czy_netto ? 1 : 2;
-    if (!mus_par && !b->seek(Value(branch_key() + std::string(cDok)))) {
+    if (!mus_par && !b->seek(Value(suite::branch_key() + std::string(cDok)))) {
         if (!bezkom)
             tk::kom3(Value::array({Value("Nie znaleziono dokumentu o symbolu: \"" +
                                          std::string(cDok) + "\" !"),
@@ -205,9 +205,9 @@ bool ldoknetto(std::string_view cDok, const Value& czy_netto_v, const Value& mus
         if (ewid == "RN" && std::string(cDok) != "Wz ")
             czy_netto = true;
         else if (contains(ewid, "FV|WD|EX|NO|SW|ND|WT|IS|DN"))
-            czy_netto = !var_log("sp_brutto");
+            czy_netto = !memvar::log("sp_brutto");
         else
-            czy_netto = var_log("sp_netto");
+            czy_netto = memvar::log("sp_netto");
     }
     return czy_netto;
 }
@@ -215,14 +215,14 @@ bool ldoknetto(std::string_view cDok, const Value& czy_netto_v, const Value& mus
 bool wysw_brunet(const Value& lNetto) {
     std::string label =
         !lNetto.is_log() ? std::string(8, ' ') : (lNetto.log() ? " [NETTO]" : "[BRUTTO]");
-    const int cols = static_cast<int>(var_num("_DefCols", term::maxcol() + 1));
+    const int cols = static_cast<int>(memvar::num("_DefCols", term::maxcol() + 1));
     term::devpos(0, cols - 9);
     term::devout(label, term::k_set_kolor(0, Value(32), 11));
     return true;
 }
 
 double moj_eof() {
-    db::WorkArea* t = area_of("tymczas");
+    db::WorkArea* t = db::areas().find("tymczas");
     if (!t) return 0;
     const int order = t->order_number();
     t->set_order(1);
@@ -235,7 +235,7 @@ bool empty_tymczas() {
     const double n = moj_eof();
     if (n == 0) return true;
     if (n != 1) return false;
-    db::WorkArea* t = area_of("tymczas");
+    db::WorkArea* t = db::areas().find("tymczas");
     const uint32_t recno = t->recno();
     const bool eof = t->eof();
     t->go_top();

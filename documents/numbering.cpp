@@ -6,10 +6,12 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
@@ -22,10 +24,10 @@ double _numer_d(std::string_view _dok, const Value& czy_dok, Value* opisbledu) {
     const bool from_dokument = czy_dok.is_log() ? czy_dok.log() : true;
     double result = 0;
     bool found = false;
-    if (db::WorkArea* w = area_of(from_dokument ? "dokument" : "baza_dok")) {
+    if (db::WorkArea* w = db::areas().find(from_dokument ? "dokument" : "baza_dok")) {
         areas.select_area(w->number());
         try {
-            if (w->seek(Value(branch_key() + std::string(_dok)))) {
+            if (w->seek(Value(suite::branch_key() + std::string(_dok)))) {
                 int f = w->field_index("nr_dow_os");
                 result = (f >= 0 ? w->get(f).as_num() : 0) + 1;
                 found = true;
@@ -71,17 +73,17 @@ double greatest_reference(db::WorkArea& w, int order, const std::string& prefix,
 
 std::string szukaj_odn(std::string_view alias, int order, std::string_view field,
                        std::string_view branch) {
-    const bool was_open = area_of(alias) != nullptr;
+    const bool was_open = db::areas().find(alias) != nullptr;
     if (!was_open && !db::_open_set(alias, "S")) return str(0, 6, 0);
     double best = 0;
     {
-        SavedAreas saved;
+        db::SavedAreas saved;
         saved.save(alias, 0);
-        db::WorkArea* w = area_of(alias);
+        db::WorkArea* w = db::areas().find(alias);
         const std::string name = field.empty() ? "odnosnik" : std::string(field);
         const int f = w ? w->field_index(name) : -1;
         const std::string prefix =
-            var_text("p_przds") + (branch.empty() ? var_text("p_zkld") : std::string(branch));
+            suite::przeds() + (branch.empty() ? suite::zaklad() : std::string(branch));
         if (w && f >= 0) {
             try {
                 best = greatest_reference(*w, order, prefix, f);
@@ -95,7 +97,7 @@ std::string szukaj_odn(std::string_view alias, int order, std::string_view field
 }
 
 std::string daj_new_odn() {
-    const bool profile = contains(var_text("pikconfig"), "KWARTEL|ZUX|YRM");
+    const bool profile = contains(memvar::text("pikconfig"), "KWARTEL|ZUX|YRM");
     double best = 0;
     struct Source {
         const char* alias;
@@ -108,7 +110,7 @@ std::string daj_new_odn() {
                               {"PLATNOSC", 8, "VAT_ODN"}};
     for (const Source& s : sources) {
         if (!profile && !db::_test_open(s.alias)) continue;
-        const std::string branch = *s.field ? var_text("p_zkld") : std::string();
+        const std::string branch = *s.field ? suite::zaklad() : std::string();
         best = std::max(best, val(szukaj_odn(s.alias, s.order, s.field, branch)));
     }
     return str(best, 6, 0);
@@ -116,9 +118,9 @@ std::string daj_new_odn() {
 
 std::optional<NumberedHeader> append_numbered_header(std::string_view kind, Date data_dok) {
     db::WorkAreas& areas = db::areas();
-    db::WorkArea* nag = area_of("naglowek");
-    db::WorkArea* poz = area_of("pozycje");
-    db::WorkArea* dok = area_of("dokument");
+    db::WorkArea* nag = db::areas().find("naglowek");
+    db::WorkArea* poz = db::areas().find("pozycje");
+    db::WorkArea* dok = db::areas().find("dokument");
     if (!nag || !poz || !dok) return std::nullopt;
     const int area = areas.current_area();
     std::optional<NumberedHeader> out;
@@ -142,7 +144,7 @@ std::optional<NumberedHeader> append_numbered_header(std::string_view kind, Date
         const std::string odn = daj_new_odn();
         const double numer = _numer_d(kind, Value(true), &no_message);
         if (numer > 0 && val(odn) > 0) {
-            OrderRecordGuard keep_kind(dok);
+            db::KeepArea keep_kind(dok, db::KeepArea::kOrderRecord);
             const uint32_t kind_rec = dok->recno();
             areas.select_area(nag->number());
             if (nag->append_blank(false)) {
@@ -150,8 +152,8 @@ std::optional<NumberedHeader> append_numbered_header(std::string_view kind, Date
                     int i = nag->field_index(f);
                     if (i >= 0) nag->put(i, v);
                 };
-                put("przeds", Value(var_text("p_przds")));
-                put("zaklad", Value(var_text("p_zkld")));
+                put("przeds", Value(suite::przeds()));
+                put("zaklad", Value(suite::zaklad()));
                 put("odnosnik", Value(odn));
                 put("dokument", Value(std::string(kind)));
                 put("numer", Value(str(numer, 6, 0)));

@@ -6,8 +6,10 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -84,7 +86,7 @@ bool okdatobow(const Value& aOpcje) {
     const Value dost = date_var("_data_dost"), dok = date_var("_data_dok");
     const Value wpl = date_var("_data_wpl"), wst = date_var("_data_wst");
     const Value issue = is_set(wst) ? wst : dok;
-    const double days = var_num("p_dniObow");
+    const double days = memvar::num("p_dniObow");
     Array dates;
     if (is_set(dost)) {
         dates = {dost, dost, issue};
@@ -109,7 +111,7 @@ bool ok_d_obow(const Value& zmienna) {
 }
 
 bool ok_d_zapl(const Value& zmienna) {
-    if (!var_log("_no_empty") || is_set(zmienna)) {
+    if (!memvar::log("_no_empty") || is_set(zmienna)) {
         memvar::assign("_data_zapl", zmienna);
         return true;
     }
@@ -118,11 +120,11 @@ bool ok_d_zapl(const Value& zmienna) {
 
 bool f_pl_z_knt(const Value& cKontr, Value& form_pl) {
     if (form_pl.is_char() && !alltrim(form_pl.str()).empty()) return true;
-    if (!area_of("kontrahe") || !cKontr.is_char()) return true;
-    SavedAreas saved;
+    if (!db::areas().find("kontrahe") || !cKontr.is_char()) return true;
+    db::SavedAreas saved;
     saved.save("KONTRAHE", 1);
-    db::WorkArea* k = area_of("kontrahe");
-    if (k->seek(Value(var_text("p_przds") + cKontr.str()))) {
+    db::WorkArea* k = db::areas().find("kontrahe");
+    if (k->seek(Value(suite::przeds() + cKontr.str()))) {
         auto f = [&](const char* n) {
             int i = k->field_index(n);
             return i < 0 ? Value() : k->get(i);
@@ -140,12 +142,12 @@ bool f_pl_z_knt(const Value& cKontr, Value& form_pl) {
 }
 
 bool daj_banki(Value& aBanki, Value& kolej_banki) {
-    db::WorkArea* z = area_of("zaklad");
+    db::WorkArea* z = db::areas().find("zaklad");
     if (!z) return true;
     if (!aBanki.is_array()) aBanki = Value::array();
     if (!kolej_banki.is_array()) kolej_banki = Value::array();
     z->set_order(1);
-    if (!z->seek(Value(branch_key()))) return true;
+    if (!z->seek(Value(suite::branch_key()))) return true;
     const Value* when = memvar::find("_data_zakl");
     expr::Args args;
     args.push(Value("ZAKLAD"));

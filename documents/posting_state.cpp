@@ -13,7 +13,7 @@ using namespace platform;
 namespace documents {
 
 Value header_field(std::string_view name) {
-    db::WorkArea* w = area_of("naglowek");
+    db::WorkArea* w = db::areas().find("naglowek");
     if (!w || w->eof()) return Value();
     int i = w->field_index(name);
     return i < 0 ? Value() : w->get(i);
@@ -29,8 +29,8 @@ bool blank(const char* name) {
 
 bool ksiegowac() {
     if (!blank("lp")) return false;
-    if (var_log("_wrk_ryczalt") && var_log("p_ryczalt")) return true;
-    if (var_log("_wrk_ksiega") && var_log("p_ksiega")) {
+    if (memvar::log("_wrk_ryczalt") && memvar::log("p_ryczalt")) return true;
+    if (memvar::log("_wrk_ksiega") && memvar::log("p_ksiega")) {
         if (blank("odn_poprz")) return true;
         if (blank("odn_nast") && spr_zamk_ciagu(false)) return true;
     }
@@ -38,20 +38,20 @@ bool ksiegowac() {
 }
 
 bool vatowac() {
-    return var_log("_wrk_vat") && var_log("p_vat") && blank("do_vat");
+    return memvar::log("_wrk_vat") && memvar::log("p_vat") && blank("do_vat");
 }
 bool efkowac() {
-    return var_log("_wrk_fk") && var_log("p_fk") && blank("do_fk");
+    return memvar::log("_wrk_fk") && memvar::log("p_fk") && blank("do_fk");
 }
 bool inkasowac() {
-    return var_log("_wrk_rozrach") && blank("do_kasy");
+    return memvar::log("_wrk_rozrach") && blank("do_kasy");
 }
 bool rozliczac() {
-    return var_log("_wrk_rozrach") && !header_field("rozrach").as_log();
+    return memvar::log("_wrk_rozrach") && !header_field("rozrach").as_log();
 }
 
 bool spr_zamk_ciagu(bool lKom) {
-    db::WorkArea* nag = area_of("naglowek");
+    db::WorkArea* nag = db::areas().find("naglowek");
     if (!nag) return false;
     const int saved_area = db::areas().current_area();
     db::Order* order = nag->order();

@@ -7,8 +7,10 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
@@ -35,12 +37,12 @@ struct Fields {
 };
 
 bool with_services() {
-    const double s = var_num("sp_speqzak");
+    const double s = memvar::num("sp_speqzak");
     return s == 3 || s == 5;
 }
 
 Value tymczas_field(std::string_view name) {
-    db::WorkArea* t = area_of("tymczas");
+    db::WorkArea* t = db::areas().find("tymczas");
     if (!t) return Value();
     return Fields{t}.get(name);
 }
@@ -78,14 +80,14 @@ double computed_pobon(double cena_sp, const Value& cena_pobon) {
 
 double max_cena_zak(const std::string& mat, double mag, double cena, const std::string& odnosnik) {
     double c_z = 0;
-    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
-    if (var_log("sp_ceny")) {
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    if (memvar::log("sp_ceny")) {
         c_z = cena;
     } else {
-        SavedAreas saved;
+        db::SavedAreas saved;
         if (saved.save("stan_mag", kStanMagByGoodsWarehouse)) {
-            Fields s{area_of("stan_mag")};
-            const bool kontrol = var_log("sp_kontrol"), uj_stan = var_log("sp_uj_stan");
+            Fields s{db::areas().find("stan_mag")};
+            const bool kontrol = memvar::log("sp_kontrol"), uj_stan = memvar::log("sp_uj_stan");
             s.w->seek(Value(text::_pl(przeds + zaklad + "0 " + mat + str(mag, 3, 0))));
             for (; !s.w->eof(); s.w->skip(1)) {
                 if (s.text("przeds") != przeds || s.text("zaklad") != zaklad ||
@@ -106,7 +108,7 @@ double max_cena_zak(const std::string& mat, double mag, double cena, const std::
                 s.w->seek(Value(text::_pl(przeds + zaklad + "11" + mat + str(mag, 3, 0))))) {
                 const bool service = s.text("grupa") == "u";
                 if (saved.save("pozycje", kPozycjeByGoods)) {
-                    Fields p{area_of("pozycje")};
+                    Fields p{db::areas().find("pozycje")};
                     p.w->seek(Value(przeds + zaklad + odnosnik + text::_pl(mat)), true);
                     for (; !p.w->eof(); p.w->skip(1)) {
                         if (p.text("material") != mat || p.text("odnosnik") != odnosnik ||
@@ -135,11 +137,11 @@ bool sp_eq_maxzak(double cena_sp, const Value& cena_pobon, bool czy_brut, bool c
     const double c = cena.is_num() ? cena.num() : tymczas_field("cena").as_num();
     const std::string odn = odnosnik.is_char() ? odnosnik.str() : std::string();
     double max = max_cena_zak(m, g, c, odn);
-    const std::string waluta = var_text("_waluta");
-    const double kurs = var_num("_wart_kursu");
+    const std::string waluta = memvar::text("_waluta");
+    const double kurs = memvar::num("_wart_kursu");
     if (!alltrim(waluta).empty() && !contains(waluta, "PLN,PLZ") && kurs > 0)
         max = e_round(max / kurs, 2);
-    const double speq = var_num("sp_speqzak");
+    const double speq = memvar::num("sp_speqzak");
     if (speq <= 1) return true;
     const double pobon = computed_pobon(cena_sp, cena_pobon);
     if (czy_brut)
@@ -164,16 +166,16 @@ bool sp_eq_minsp(double cena_sp, const Value& cena_pobon, bool czy_brut, bool cz
     const double g = mag.is_num() ? mag.num() : tymczas_field("magazyn").as_num();
     const double c = cena.is_num() ? cena.num() : tymczas_field("cena").as_num();
     const Value kind(czy_brut ? "b" : "n");
-    const bool no_history = var_log("sp_ceny");
+    const bool no_history = memvar::log("sp_ceny");
     double min = 0;
     bool found = false;
     {
-        SavedAreas saved;
+        db::SavedAreas saved;
         if (saved.save("stan_mag", kStanMagByGoodsPrice)) {
-            Fields s{area_of("stan_mag")};
+            Fields s{db::areas().find("stan_mag")};
             const double p = no_history ? c : 0;
-            if (s.w->seek(
-                    Value(text::_pl(branch_key() + "11" + m + str(p, 13, 2) + str(g, 3, 0))))) {
+            if (s.w->seek(Value(
+                    text::_pl(suite::branch_key() + "11" + m + str(p, 13, 2) + str(g, 3, 0))))) {
                 found = true;
                 min = csp_obl(s.num("csp_min"), kind, s.get("vat_symbol"), s.get("czy_brut"));
             }
@@ -190,7 +192,7 @@ bool sp_eq_minsp(double cena_sp, const Value& cena_pobon, bool czy_brut, bool cz
     if (!(pobon > 0 && pobon < min)) return true;
     Value lines = explanation(m, "nix`sza od ceny minimalnej !", "cena minimalna ", cena_sp, pobon,
                               min, czy_brut);
-    const double speq = var_num("sp_speqmin");
+    const double speq = memvar::num("sp_speqmin");
     const bool refuse_mode = speq == 4 || speq == 5;
     bool zwrot = true;
     if ((czy_decyzja && speq < 4) || (refuse_mode && !suite::spr_upraw("10", "f", ""))) {

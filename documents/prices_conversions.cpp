@@ -10,6 +10,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 
 using namespace platform;
@@ -18,7 +19,7 @@ namespace documents {
 namespace {
 
 Value field_of(std::string_view alias, std::string_view field) {
-    db::WorkArea* w = area_of(alias);
+    db::WorkArea* w = db::areas().find(alias);
     if (!w) return Value();
     int i = w->field_index(field);
     return i < 0 ? Value() : w->get(i);
@@ -35,7 +36,7 @@ double csp_zbaz(const Value& ktora_cena) {
     if (ktora_cena.is_char())
         k = ktora_cena.str();
     else
-        k = var_log("sp_ktora") ? "4" : str(var_num("sp_cena_sp"), 1, 0);
+        k = memvar::log("sp_ktora") ? "4" : str(memvar::num("sp_cena_sp"), 1, 0);
     if (alltrim(k).empty() || k == "1") return num_field("stan_mag", "cena1");
     if (k == "2") return num_field("stan_mag", "cena2");
     if (k == "3") return num_field("stan_mag", "cena3");
@@ -46,7 +47,7 @@ double csp_zbaz(const Value& ktora_cena) {
 double csp_znarzut(double cs_obl) {
     const double n = num_field("stan_mag", "narzut");
     if (n != 0) {
-        if (var_num("sp_narzut") == 1) {
+        if (memvar::num("sp_narzut") == 1) {
             double divisor = 100 - n;
             if (divisor == 0) divisor = 1;
             cs_obl = cs_obl + cs_obl * n / divisor;
@@ -58,7 +59,7 @@ double csp_znarzut(double cs_obl) {
 }
 
 double stbr_by_setting(const std::string& symbol) {
-    return suite::stbr(Value(symbol), var_num("sp_stawki", 1) != 2);
+    return suite::stbr(Value(symbol), memvar::num("sp_stawki", 1) != 2);
 }
 
 double csp_obl(double cs_zbaz, const Value& rodz_ceny, const Value& st_vat_z_mag,
@@ -71,7 +72,7 @@ double csp_obl(double cs_zbaz, const Value& rodz_ceny, const Value& st_vat_z_mag
     else
         symb_v = field_of("pozycje", "vat_symbol").as_str();
     const bool gross = od_brutta.as_log(false);
-    if (var_log("p_vat") && rodz_ceny.is_char()) {
+    if (memvar::log("p_vat") && rodz_ceny.is_char()) {
         const std::string& k = rodz_ceny.str();
         if ((k == "n" || k == "x") && gross)
             cs_zbaz = cs_zbaz - e_round(cs_zbaz * stbr_by_setting(symb_v) / 100, 2);
@@ -96,16 +97,16 @@ std::string cenagrkon(const Value& nPrior, const Value& cGrKontr, const Value& n
 }
 
 double price_after_discount(double price, double b) {
-    if (var_log("sp_bonifki")) return price - e_round(b * price / 100, 2);
+    if (memvar::log("sp_bonifki")) return price - e_round(b * price / 100, 2);
     return e_round(price - b * price / 100, 2);
 }
 
 double wyl_cpobon(double cena_przed, bool bon_nie_pr, const Value& kontrahent) {
     double b = 0;
-    if (var_log("_czy_jest") && !bon_nie_pr) {
-        const double upust = var_num("sp_upust");
+    if (memvar::log("_czy_jest") && !bon_nie_pr) {
+        const double upust = memvar::num("sp_upust");
         if (upust == 1) {
-            b = var_num("_bon_proc");
+            b = memvar::num("_bon_proc");
         } else if (upust == 2) {
             b = expr::call("UPUST_GRUPY").as_num();
         } else {

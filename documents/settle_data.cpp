@@ -9,9 +9,11 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -41,23 +43,23 @@ Value forma_pl_key() {
 }  // namespace
 
 double term_plat(const Value& kontr) {
-    const double setting = var_num("sp_term_pl", 3);
+    const double setting = memvar::num("sp_term_pl", 3);
     double term = 0;
     if (setting == 1) {
-        term = var_num("sp_data");
+        term = memvar::num("sp_data");
     } else if (db::_test_open("kontrahe")) {
-        db::WorkArea* w = area_of("kontrahe");
+        db::WorkArea* w = db::areas().find("kontrahe");
         int fi = w->field_index("termin_pla");
         if (kontr.is_char()) {
-            SavedAreas saved;
+            db::SavedAreas saved;
             saved.save("kontrahe", 1);
-            w->seek(Value(var_text("p_przds") + kontr.str()));
+            w->seek(Value(suite::przeds() + kontr.str()));
             term = fi >= 0 && !w->eof() ? w->get(fi).as_num() : 0;
         } else {
             term = fi >= 0 && !w->eof() ? w->get(fi).as_num() : 0;
         }
     }
-    if (setting == 3 && term == 0) term = var_num("sp_data");
+    if (setting == 3 && term == 0) term = memvar::num("sp_data");
     return term;
 }
 
@@ -170,7 +172,7 @@ void add_rozrach(const SettleData& s) {
         tk::myread(list, Value(), {-7});
         tk::statline(-1);
         term::setkey(-7, previous);
-        if (term::lastkey() == 27 && var_num("p_query", 3) > 1 &&
+        if (term::lastkey() == 27 && memvar::num("p_query", 3) > 1 &&
             tk::decyzja(false, Value("Czy kontynuowac` ?")))
             continue;
         break;

@@ -6,6 +6,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 
 using namespace platform;
 
@@ -19,27 +20,27 @@ std::string daj_nr_h(double liczba) {
 void zap_dod_dane(bool zapis, const Value& cBaza, const Value& cOdn) {
     db::WorkAreas& areas = db::areas();
     const int area = areas.current_area();
-    db::WorkArea* nag = area_of("naglowek");
+    db::WorkArea* nag = db::areas().find("naglowek");
     const uint32_t nag_rec = nag ? nag->recno() : 0;
     const std::string baza = cBaza.is_char() ? cBaza.str() : "NAGLOWEK";
-    const double count = var_num("fx_ilosc");
+    const double count = memvar::num("fx_ilosc");
     if (count <= 0) return;
     uint32_t found = 0;
     const bool by_ref = cOdn.is_char();
     if (by_ref && nag) {
         const int order = nag->order_number();
         nag->set_order(3);
-        if (nag->seek(Value(branch_key() + cOdn.str()))) found = nag->recno();
+        if (nag->seek(Value(suite::branch_key() + cOdn.str()))) found = nag->recno();
         nag->set_order(order);
     }
-    db::WorkArea* target = area_of(baza);
+    db::WorkArea* target = db::areas().find(baza);
     const bool target_is_nag = target && target == nag;
     if (target) {
         areas.select_area(target->number());
         if (target_is_nag && !by_ref) nag->go_to(nag_rec);
         for (int n = 1; n <= static_cast<int>(count); ++n) {
             const std::string num = alltrim(str(n, 10, 0));
-            const double h = var_num("fx_hash" + num);
+            const double h = memvar::num("fx_hash" + num);
             const std::string column = "F" + alltrim(str(h, 10, 0));
             const int col = target->field_index(column);
             if (col < 0) continue;

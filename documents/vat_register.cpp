@@ -13,9 +13,11 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -30,17 +32,6 @@ constexpr double kAmountLimit = 99999999999.99;
 
 // The posting undo log the current transfer writes into (the local stand-ins join it).
 PostingUndo* g_undo = nullptr;
-
-Value field(db::WorkArea& w, const char* name) {
-    int i = w.field_index(name);
-    return i < 0 || w.eof() ? Value() : w.get(i);
-}
-
-void put(db::WorkArea& w, const char* name, const Value& v) {
-    int i = w.field_index(name);
-    if (i < 0) throw RuntimeError("VAT", std::string("register field missing: ") + name);
-    w.put(i, v);
-}
 
 int field_len(db::WorkArea& w, const char* name, int fallback) {
     int i = w.field_index(name);
@@ -73,14 +64,14 @@ Value currency_table(const std::string& ref, AddItem add_item) {
     suite::getsetptu_set(Value("ALL"), 1, 0);
     suite::getsetptu_set(Value("ALL"), 2, 0);
     try {
-        SavedAreas saved;
+        db::SavedAreas saved;
         if (saved.save("pozycje", 1)) {
-            db::WorkArea* poz = area_of("pozycje");
-            const std::string key = branch_key() + ref;
+            db::WorkArea* poz = db::areas().find("pozycje");
+            const std::string key = suite::branch_key() + ref;
             poz->seek(Value(key + padl("1", 5)), true);
-            while (!poz->eof() && field(*poz, "odnosnik").as_str() == ref &&
-                   field(*poz, "zaklad").as_str() == var_text("p_zkld") &&
-                   field(*poz, "przeds").as_str() == var_text("p_przds")) {
+            while (!poz->eof() && db::record_field(*poz, "odnosnik").as_str() == ref &&
+                   db::record_field(*poz, "zaklad").as_str() == suite::zaklad() &&
+                   db::record_field(*poz, "przeds").as_str() == suite::przeds()) {
                 add_item(*poz);
                 poz->skip(1);
             }
@@ -124,13 +115,14 @@ void array2vat(const Value& oss) {
 }
 
 void array2wal(const std::string& ref, const Value& table) {
-    if (g_undo && !area_of("vat_wal")) db::_open_set("VAT_WAL");
-    if (db::WorkArea* w = area_of("vat_wal"); w && g_undo) {
-        const std::string key = branch_key() + padr(ref, 6);
+    if (g_undo && !db::areas().find("vat_wal")) db::_open_set("VAT_WAL");
+    if (db::WorkArea* w = db::areas().find("vat_wal"); w && g_undo) {
+        const std::string key = suite::branch_key() + padr(ref, 6);
         w->set_order(1);
         g_undo->watch(*w, key, [w, key] {
-            return field(*w, "przeds").as_str() + field(*w, "zaklad").as_str() +
-                       field(*w, "odnosnik").as_str() ==
+            return db::record_field(*w, "przeds").as_str() +
+                       db::record_field(*w, "zaklad").as_str() +
+                       db::record_field(*w, "odnosnik").as_str() ==
                    key;
         });
     }
@@ -149,7 +141,7 @@ Value explanation(const std::vector<std::string>& texts) {
 // Finds the document's entry and locks it, or appends a locked blank entry. The register is
 // selected. found tells which.
 bool take_entry(db::WorkArea& vat, const std::string& ref, bool& found) {
-    found = vat.seek(Value(branch_key() + ref));
+    found = vat.seek(Value(suite::branch_key() + ref));
     if (found) return db::_rec_lock();
     return db::_appe_blan(true);
 }
@@ -178,12 +170,12 @@ void give_up(PostingUndo& undo, db::WorkArea& vat, int saved_area, const std::ex
 // The entry's identity, the first fields of every transfer.
 void put_identity(db::WorkArea& vat, const Value& nr_ewid, const Value& rodz_ewid,
                   const Value& odnosnik, int pozycja) {
-    put(vat, "przeds", Value(var_text("p_przds")));
-    put(vat, "zaklad", Value(var_text("p_zkld")));
-    put(vat, "nr_ewid", nr_ewid);
-    put(vat, "rodz_ewid", rodz_ewid);
-    put(vat, "odnosnik", odnosnik);
-    put(vat, "pozycja", Value(pozycja));
+    db::put_field(vat, "przeds", Value(suite::przeds()));
+    db::put_field(vat, "zaklad", Value(suite::zaklad()));
+    db::put_field(vat, "nr_ewid", nr_ewid);
+    db::put_field(vat, "rodz_ewid", rodz_ewid);
+    db::put_field(vat, "odnosnik", odnosnik);
+    db::put_field(vat, "pozycja", Value(pozycja));
 }
 
 // Writes the locked entry and what belongs to it (write), then commits; a failure anywhere puts
@@ -209,26 +201,26 @@ bool write_entry(db::WorkArea& vat, PostingUndo& undo, int saved_area,
 }  // namespace
 
 bool czy_mozna_local(int year, int month) {
-    db::WorkArea* sumy = area_of("sumy_vat");
+    db::WorkArea* sumy = db::areas().find("sumy_vat");
     if (!sumy) return true;
-    OrderRecordGuard keep(sumy);
+    db::KeepArea keep(sumy, db::KeepArea::kOrderRecord);
     sumy->set_order(1);
-    if (!sumy->seek(Value(var_text("p_przds") + str(year, 4) + str(month, 2)))) return true;
-    return field(*sumy, "status").as_num() != 2;
+    if (!sumy->seek(Value(suite::przeds() + str(year, 4) + str(month, 2)))) return true;
+    return db::record_field(*sumy, "status").as_num() != 2;
 }
 
 int add_pozyc(const Value& rodz_ewid, const Value& nr_ewid, const Value& data) {
-    db::WorkArea* vat = area_of("vat");
+    db::WorkArea* vat = db::areas().find("vat");
     if (!vat) return 1;
     db::AreaGuard g(vat->number());
-    OrderRecordGuard keep(vat);
+    db::KeepArea keep(vat, db::KeepArea::kOrderRecord);
     vat->set_order(2);
-    const std::string key = branch_key() +
+    const std::string key = suite::branch_key() +
                             padr(rodz_ewid.as_str(), field_len(*vat, "rodz_ewid", 2)) +
                             padr(nr_ewid.as_str(), field_len(*vat, "nr_ewid", 3)) +
                             left(data.is_date() ? dtos(data.date()) : space(8), 6);
     double last = 0;
-    if (vat->seek(Value(key), false, true)) last = field(*vat, "pozycja").as_num();
+    if (vat->seek(Value(key), false, true)) last = db::record_field(*vat, "pozycja").as_num();
     return static_cast<int>(last) + 1;
 }
 
@@ -240,9 +232,9 @@ bool stawkidovat(const SalesTransfer& t) {
                                           padc(text::_p(kStatus[1]), 66)};
     memvar::PrivateScope scope;
     Value nag_kontr, nag_dok;
-    if (db::WorkArea* nag = area_of("naglowek")) {
-        nag_kontr = field(*nag, "kontrahent");
-        nag_dok = field(*nag, "dokument");
+    if (db::WorkArea* nag = db::areas().find("naglowek")) {
+        nag_kontr = db::record_field(*nag, "kontrahent");
+        nag_dok = db::record_field(*nag, "dokument");
     }
     const std::string os = os_panstwo(nag_kontr, nag_dok);
     scope.declare("os_panstwo", Value(os));
@@ -269,10 +261,11 @@ bool stawkidovat(const SalesTransfer& t) {
             return false;
         }
     if (!czy_mozna(t.data_obow)) return false;
-    if (var_log("sp_vv_zamk") && is_set_date(t.old_d_dok) && !ok_vv_zamk(t.odnosnik, t.old_d_dok))
+    if (memvar::log("sp_vv_zamk") && is_set_date(t.old_d_dok) &&
+        !ok_vv_zamk(t.odnosnik, t.old_d_dok))
         return false;
 
-    const double vatnapn = var_num("sp_vatnapn", 1);
+    const double vatnapn = memvar::num("sp_vatnapn", 1);
     auto not_taxed = [] {
         return suite::getsetptu_get(Value("K"), 1).value_or(0) != 0 ||
                suite::getsetptu_get(Value("P"), 1).value_or(0) != 0;
@@ -297,14 +290,14 @@ bool stawkidovat(const SalesTransfer& t) {
     Value cur = Value::array();
     if (foreign_currency() && !oss)
         cur = currency_table(ref, [](db::WorkArea& poz) {
-            const Value sym = field(poz, "vat_symbol");
-            const double net = field(poz, "wwartosc_p").as_num(),
-                         vat = field(poz, "wkw_podatk").as_num();
+            const Value sym = db::record_field(poz, "vat_symbol");
+            const double net = db::record_field(poz, "wwartosc_p").as_num(),
+                         vat = db::record_field(poz, "wkw_podatk").as_num();
             if (net != 0) add_to_rate(sym, 1, net);
             if (vat != 0) add_to_rate(sym, 2, vat);
         });
 
-    db::WorkArea* vat = area_of("vat");
+    db::WorkArea* vat = db::areas().find("vat");
     if (!vat) return false;
     db::areas().select_area(vat->number());
     vat->set_order(1);
@@ -312,7 +305,7 @@ bool stawkidovat(const SalesTransfer& t) {
     bool found = false;
     PostingUndo undo;
     if (!take_entry(*vat, ref, found)) return false;
-    int preselect = found && field(*vat, "status_dok").as_num() == 10 ? 2 : 1;
+    int preselect = found && db::record_field(*vat, "status_dok").as_num() == 10 ? 2 : 1;
     if (found)
         undo.before_change(*vat);
     else
@@ -330,22 +323,22 @@ bool stawkidovat(const SalesTransfer& t) {
 
     return write_entry(*vat, undo, saved_area, [&] {
         put_identity(*vat, t.nr_ewid, t.rodz_ewid, t.odnosnik, pozycja);
-        put(*vat, "nr_dowodu", t.nr_dowodu.is_char() ? t.nr_dowodu : Value(""));
-        put(*vat, "data_wyst", t.data.is_date() ? t.data : Value(Date{}));
-        put(*vat, "data_wp_sp", t.data_sprz.is_date() ? t.data_sprz : Value(Date{}));
-        put(*vat, "data_obow", t.data_obow.is_date() ? t.data_obow : Value(Date{}));
-        put(*vat, "uwagi",
-            t.uwagi.is_char() ? t.uwagi : Value(space(field_len(*vat, "uwagi", 40))));
-        put(*vat, "id_kurs", id_kurs);
-        put(*vat, "kurs_walut", Value(kurs_walut));
-        put(*vat, "status_ue", Value(info_ue));
-        put(*vat, "status_dok", Value(stat));
-        put(*vat, "oper_ed", Value(var_text("pikoperator")));
-        put(*vat, "odnwewn", odn_lustrz);
+        db::put_field(*vat, "nr_dowodu", t.nr_dowodu.is_char() ? t.nr_dowodu : Value(""));
+        db::put_field(*vat, "data_wyst", t.data.is_date() ? t.data : Value(Date{}));
+        db::put_field(*vat, "data_wp_sp", t.data_sprz.is_date() ? t.data_sprz : Value(Date{}));
+        db::put_field(*vat, "data_obow", t.data_obow.is_date() ? t.data_obow : Value(Date{}));
+        db::put_field(*vat, "uwagi",
+                      t.uwagi.is_char() ? t.uwagi : Value(space(field_len(*vat, "uwagi", 40))));
+        db::put_field(*vat, "id_kurs", id_kurs);
+        db::put_field(*vat, "kurs_walut", Value(kurs_walut));
+        db::put_field(*vat, "status_ue", Value(info_ue));
+        db::put_field(*vat, "status_dok", Value(stat));
+        db::put_field(*vat, "oper_ed", Value(memvar::text("pikoperator")));
+        db::put_field(*vat, "odnwewn", odn_lustrz);
         vat->table().flush_record();
         posting_point("vat:entry");
         const Value* podz = memvar::find("_podz_plat");
-        if (var_log("_wrk_vat") && podz && podz->is_log() && podz->log()) {
+        if (memvar::log("_wrk_vat") && podz && podz->is_log() && podz->log()) {
             splpay2vat(t.odnosnik, false, &undo);
             db::areas().select_area(vat->number());
         }
@@ -375,9 +368,10 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
             return false;
         }
     if (!czy_mozna(t.data_obow)) return false;
-    if (var_log("sp_vv_zamk") && is_set_date(t.old_d_dok) && !ok_vv_zamk(t.odnosnik, t.old_d_dok))
+    if (memvar::log("sp_vv_zamk") && is_set_date(t.old_d_dok) &&
+        !ok_vv_zamk(t.odnosnik, t.old_d_dok))
         return false;
-    const double vatnapn = var_num("sp_vatnapn", 1);
+    const double vatnapn = memvar::num("sp_vatnapn", 1);
     if (vatnapn > 1 && rodz == "DP" && !alltrim(odn_lustrz.str()).empty()) {
         if (vatnapn == 3) {
             stat_dok = Value(9);
@@ -396,17 +390,18 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
     Value cur = Value::array();
     if (foreign_currency())
         cur = currency_table(ref, [](db::WorkArea& poz) {
-            const Value sym = field(poz, "vat_symbol");
-            const double wcena = field(poz, "wcena").as_num();
+            const Value sym = db::record_field(poz, "vat_symbol");
+            const double wcena = db::record_field(poz, "wcena").as_num();
             if (wcena == 0) return;
-            const double value = e_round(wcena * field(poz, "ilosc").as_num(), 2);
+            const double value = e_round(wcena * db::record_field(poz, "ilosc").as_num(), 2);
             add_to_rate(sym, 1, value);
             add_to_rate(sym, 2, e_round(value * suite::getprocptu(sym) / 100, 2));
         });
 
     Value nr_obcego;
-    if (db::WorkArea* nag = area_of("naglowek")) nr_obcego = field(*nag, "nr_obcego");
-    db::WorkArea* vat = area_of("vat");
+    if (db::WorkArea* nag = db::areas().find("naglowek"))
+        nr_obcego = db::record_field(*nag, "nr_obcego");
+    db::WorkArea* vat = db::areas().find("vat");
     if (!vat) return false;
     db::areas().select_area(vat->number());
     vat->set_order(1);
@@ -427,16 +422,16 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
                                             "netto_npps", "vat_npps", "netto_zwol"};
     return write_entry(*vat, undo, saved_area, [&] {
         put_identity(*vat, t.nr_ewid, t.rodz_ewid, t.odnosnik, pozycja);
-        for (int i = 0; i < 11; ++i) put(*vat, kFields[i], amount(t.kwoty[i].as_num()));
-        put(*vat, "nr_dowodu", nr_obcego.is_char() ? nr_obcego : Value(""));
-        put(*vat, "data_wyst", t.data_wyst.is_date() ? t.data_wyst : Value(Date{}));
-        put(*vat, "data_wp_sp", t.data.is_date() ? t.data : Value(Date{}));
-        put(*vat, "data_obow", t.data_obow.is_date() ? t.data_obow : Value(Date{}));
-        put(*vat, "uwagi",
-            t.uwagi.is_char() ? t.uwagi : Value(space(field_len(*vat, "uwagi", 40))));
-        put(*vat, "status_dok", Value(stat_dok.as_num()));
-        put(*vat, "odnwewn", odn_lustrz);
-        put(*vat, "oper_ed", Value(var_text("pikoperator")));
+        for (int i = 0; i < 11; ++i) db::put_field(*vat, kFields[i], amount(t.kwoty[i].as_num()));
+        db::put_field(*vat, "nr_dowodu", nr_obcego.is_char() ? nr_obcego : Value(""));
+        db::put_field(*vat, "data_wyst", t.data_wyst.is_date() ? t.data_wyst : Value(Date{}));
+        db::put_field(*vat, "data_wp_sp", t.data.is_date() ? t.data : Value(Date{}));
+        db::put_field(*vat, "data_obow", t.data_obow.is_date() ? t.data_obow : Value(Date{}));
+        db::put_field(*vat, "uwagi",
+                      t.uwagi.is_char() ? t.uwagi : Value(space(field_len(*vat, "uwagi", 40))));
+        db::put_field(*vat, "status_dok", Value(stat_dok.as_num()));
+        db::put_field(*vat, "odnwewn", odn_lustrz);
+        db::put_field(*vat, "oper_ed", Value(memvar::text("pikoperator")));
         vat->table().flush_record();
         posting_point("vat:entry");
         array2vat(Value());

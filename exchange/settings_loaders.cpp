@@ -6,16 +6,13 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 
 using namespace platform;
 
 namespace exchange {
 namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
 
 // Declares a public with its initial value when no variable of that name exists.
 void declare(const char* name, Value initial) {
@@ -58,7 +55,7 @@ void repair_logical(const char* name, bool def) {
 
 std::string settings_file(std::string_view tag) {
     return suite::przeds_path() + suite::_kat_mem() + std::string(tag) +
-           strtran(var_text("p_przds"), " ", "_") + var_text("p_zkld") + memorxpf();
+           strtran(suite::przeds(), " ", "_") + suite::zaklad() + memorxpf();
 }
 
 void fini_xml() {

@@ -4,16 +4,13 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
 
 namespace fiscal {
 namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
 
 // A routine of the fiscal-printer driver, when one is installed.
 bool driver_ok(const char* name, std::vector<Value> args) {
@@ -34,7 +31,7 @@ int ile_fiskal(const Value& klucz) {
     }
     int old_order = w->order_number();
     uint32_t old_rec = w->recno();
-    std::string key = var_text("p_przds") + var_text("p_zkld") + klucz.as_str();
+    std::string key = suite::branch_key() + klucz.as_str();
     int count = 0;
     if (w->set_order(2)) {
         db::Order* o = w->order();

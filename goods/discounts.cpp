@@ -7,9 +7,11 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 
@@ -20,19 +22,6 @@ namespace {
 
 constexpr size_t kMaxLists = 200;
 
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
-double var_num(const char* name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_num() ? v->num() : 0;
-}
-Value field(db::WorkArea* w, const char* name) {
-    return db::field_value(w, name);
-}
-std::string text(db::WorkArea* w, const char* name) {
-    return db::field_text(w, name);
-}
 int width(db::WorkArea* w, const char* name) {
     int i = w ? w->field_index(name) : -1;
     return i < 0 ? 0 : w->table().fields()[i].length;
@@ -70,22 +59,23 @@ double upust_grupy() {
     Value saved;
     db::zap_obszar(saved, "MATGRUPY", 2);
     db::zap_obszar(saved, "GRUPY", 2);
-    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
-    const std::string material = text(t, "material");
-    const double sp_upust = var_num("sp_upust");
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const std::string material = db::field_text(t, "material");
+    const double sp_upust = memvar::num("sp_upust");
     if (m->seek(Value(przeds + zaklad + text::_pl(material)))) {
         if (sp_upust == 4) {
-            if (g->seek(Value(przeds + zaklad + text(m, "grupa"))))
-                result = field(g, "upust").num();
+            if (g->seek(Value(przeds + zaklad + db::field_text(m, "grupa"))))
+                result = db::field_value(g, "upust").num();
         } else if (sp_upust == 2) {
             std::vector<std::string> lines;
             std::vector<double> upusty;
             const int wn = width(g, "nazwa");
-            while (!m->eof() && text(m, "material") == material && text(m, "zaklad") == zaklad &&
-                   text(m, "przeds") == przeds && lines.size() < kMaxLists) {
-                if (g->seek(Value(przeds + zaklad + text(m, "grupa")))) {
-                    const double u = field(g, "upust").as_num();
-                    lines.push_back(" " + padr(text::_p(text(g, "nazwa")), wn) + " | " +
+            while (!m->eof() && db::field_text(m, "material") == material &&
+                   db::field_text(m, "zaklad") == zaklad && db::field_text(m, "przeds") == przeds &&
+                   lines.size() < kMaxLists) {
+                if (g->seek(Value(przeds + zaklad + db::field_text(m, "grupa")))) {
+                    const double u = db::field_value(g, "upust").as_num();
+                    lines.push_back(" " + padr(text::_p(db::field_text(g, "nazwa")), wn) + " | " +
                                     percent(u) + "% ");
                     upusty.push_back(u);
                 }
@@ -135,9 +125,10 @@ double upust_indyw(const Value& kontrahent_arg) {
     db::WorkArea* cn = db::areas().find("cennik");
     if (!s || !ct || !ck || !cn) return 0;
     const std::string kontrahent = kontrahent_arg.as_str();
-    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
-    const std::string material = text(s, "material");
-    const double magazyn = field(s, "magazyn").as_num(), cena = field(s, "cena").as_num();
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const std::string material = db::field_text(s, "material");
+    const double magazyn = db::field_value(s, "magazyn").as_num(),
+                 cena = db::field_value(s, "cena").as_num();
     struct Candidate {
         std::string cennik, nazwa;
         double upust;
@@ -146,12 +137,13 @@ double upust_indyw(const Value& kontrahent_arg) {
     // A list assigned to the customer and present in CENNIK becomes a candidate once.
     auto consider = [&](const std::string& cennik) {
         if (!ck->seek(Value(zaklad + kontrahent + cennik))) return;
-        const std::string assigned = text(ck, "cennik");
+        const std::string assigned = db::field_text(ck, "cennik");
         if (!cn->seek(Value(zaklad + assigned))) return;
         if (std::any_of(lists.begin(), lists.end(),
                         [&](const Candidate& c) { return c.cennik == assigned; }))
             return;
-        lists.push_back({assigned, text(cn, "nazwa"), field(ck, "upust").as_num()});
+        lists.push_back(
+            {assigned, db::field_text(cn, "nazwa"), db::field_value(ck, "upust").as_num()});
     };
     Value saved;
     if (m) db::zap_obszar(saved, "MATGRUPY", 2);
@@ -159,10 +151,11 @@ double upust_indyw(const Value& kontrahent_arg) {
     db::zap_obszar(saved, "CENNIK", 1);
     db::zap_obszar(saved, "CEN_TOW", 3);
     if (m && m->seek(Value(przeds + zaklad + text::_pl(material)))) {
-        while (!m->eof() && text(m, "material") == material && text(m, "zaklad") == zaklad &&
-               text(m, "przeds") == przeds && lists.size() < kMaxLists) {
-            if (ct->seek(Value(text::_pl(zaklad + "G" + text(m, "grupa")))))
-                consider(text(ct, "cennik"));
+        while (!m->eof() && db::field_text(m, "material") == material &&
+               db::field_text(m, "zaklad") == zaklad && db::field_text(m, "przeds") == przeds &&
+               lists.size() < kMaxLists) {
+            if (ct->seek(Value(text::_pl(zaklad + "G" + db::field_text(m, "grupa")))))
+                consider(db::field_text(ct, "cennik"));
             m->skip(1);
         }
     }
@@ -172,11 +165,11 @@ double upust_indyw(const Value& kontrahent_arg) {
         const int ws = std::max(1, width(s, "material"));
         if (ct->seek(Value(text::_pl(zaklad + " " + padr(material, wm) + str(magazyn, 3, 0) +
                                      str(cena, 13, 2))))) {
-            while (!ct->eof() && field(ct, "cena").as_num() == cena &&
-                   field(ct, "magazyn").as_num() == magazyn &&
-                   padr(text(ct, "material"), ws) == material && text(ct, "zaklad") == zaklad &&
-                   lists.size() < kMaxLists) {
-                consider(text(ct, "cennik"));
+            while (!ct->eof() && db::field_value(ct, "cena").as_num() == cena &&
+                   db::field_value(ct, "magazyn").as_num() == magazyn &&
+                   padr(db::field_text(ct, "material"), ws) == material &&
+                   db::field_text(ct, "zaklad") == zaklad && lists.size() < kMaxLists) {
+                consider(db::field_text(ct, "cennik"));
                 ct->skip(1);
             }
         }
@@ -192,7 +185,7 @@ double upust_indyw(const Value& kontrahent_arg) {
         for (const Candidate& c : lists)
             lines.push_back(" " + padr(text::_p(c.nazwa), wn) + " | " + percent(c.upust) + " ");
         int choice = 1;
-        if (var_num("sp_upust") != 5) choice = pick(lines, "Wybierz cennik");
+        if (memvar::num("sp_upust") != 5) choice = pick(lines, "Wybierz cennik");
         if (choice > 0 && static_cast<size_t>(choice) <= lists.size())
             result = lists[choice - 1].upust;
     } else if (lists.size() == 1) {

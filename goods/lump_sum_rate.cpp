@@ -18,10 +18,6 @@ using namespace platform;
 namespace goods {
 namespace {
 
-bool var_log(const char* name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_log() && v->log();
-}
 int work_year() {
     const Value* v = memvar::find("pik_data");
     int y = 0, m = 0, d = 0;
@@ -60,7 +56,7 @@ bool ok_rycz(Value& nr_rycz, bool zchangemat, bool czy_valid) {
     if (before_2021) {
         for (int c = 0; c <= 7; ++c) add(c);
     } else {
-        if (!var_log("_wrk_ryczalt") || !var_log("p_ryczalt")) return false;
+        if (!memvar::log("_wrk_ryczalt") || !memvar::log("p_ryczalt")) return false;
         if (expr::find_routine("INI_RYKOL")) expr::call("INI_RYKOL");
         const int n = static_cast<int>(call_num("LEN_KOLEJ", {}));
         for (int i = 1; i <= n; ++i) add(call_num("RY_KOLEJ", {Value(i)}));

@@ -7,16 +7,13 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
 
 namespace goods {
 namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
 
 // The value of a line of the renumbering file: the text between its first two double quotes.
 std::string line_value(const std::vector<std::string>& lines, size_t n) {
@@ -26,16 +23,16 @@ std::string line_value(const std::vector<std::string>& lines, size_t n) {
 }  // namespace
 
 std::string czmplik() {
-    return "ZMG" + strtran(var_text("p_przds"), " ", "_") + var_text("p_zkld") + ".INF";
+    return "ZMG" + strtran(suite::przeds(), " ", "_") + suite::zaklad() + ".INF";
 }
 
 bool okoldzmgr() {
     std::string file =
-        expr::call("PRZEDS_PATH", {Value(var_text("p_przds")), Value(false)}).as_str() + czmplik();
+        expr::call("PRZEDS_PATH", {Value(suite::przeds()), Value(false)}).as_str() + czmplik();
     if (!fs::file(file)) return true;
     std::vector<std::string> lines = fs::file2array(file);
-    if (alltrim(line_value(lines, 1)) != alltrim(var_text("p_przds")) ||
-        alltrim(line_value(lines, 2)) != alltrim(var_text("p_zkld"))) {
+    if (alltrim(line_value(lines, 1)) != alltrim(suite::przeds()) ||
+        alltrim(line_value(lines, 2)) != alltrim(suite::zaklad())) {
         tk::kom3(Value::array({Value("Plik: \"" + czmplik() + "\" zawiera numer zakl`adu lub"),
                                Value("przedsie`biorstwa niezgodny z nazwa` pliku !"),
                                Value("Dalsza praca programu jest niemox`liwa,"),

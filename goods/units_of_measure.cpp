@@ -3,6 +3,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -31,11 +32,6 @@ db::WorkArea* jm_area() {
 int width_of(db::WorkArea& w, const char* field, int fallback) {
     int i = w.field_index(field);
     return i < 0 ? fallback : w.table().fields()[i].length;
-}
-
-std::string field(db::WorkArea& w, const char* name) {
-    int i = w.field_index(name);
-    return i < 0 ? std::string() : w.get(i).as_str();
 }
 
 int p_query() {
@@ -78,7 +74,7 @@ std::string next_code(db::WorkArea& w) {
     int width = width_of(w, "jm", 6);
     w.set_order(2);
     double next = 0;
-    if (w.seek(Value(" "), false, true)) next = val(field(w, "jm")) + 1;
+    if (w.seek(Value(" "), false, true)) next = val(db::field_text(w, "jm")) + 1;
     w.set_order(1);
     return str(next, width);
 }
@@ -150,7 +146,7 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, const Value
     bool placed = false;
     if (c_jm_.is_char() && c_nazwa_.is_char() && !c_jm_.str().empty() && !c_nazwa_.str().empty()) {
         w->set_order(2);
-        if (w->seek(Value(" " + c_jm_.str())) && field(*w, "nazwa") == c_nazwa_.str()) {
+        if (w->seek(Value(" " + c_jm_.str())) && db::field_text(*w, "nazwa") == c_nazwa_.str()) {
             uint32_t rec = w->recno();
             w->set_order(1);
             w->go_to(rec);
@@ -236,8 +232,8 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, const Value
             if (!wybor && p_query() > 1 &&
                 tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
                 continue;
-            c_jm_ = Value(field(*w, "jm"));
-            c_nazwa_ = Value(field(*w, "nazwa"));
+            c_jm_ = Value(db::field_text(*w, "jm"));
+            c_nazwa_ = Value(db::field_text(*w, "nazwa"));
             result = true;
             break;
         }
@@ -276,7 +272,7 @@ bool ok_jm(const Value& nazwa, bool typing, bool edit) {
     if (!w) return true;
     JmState kept;
     const int width = width_of(*w, "nazwa", 10);
-    if (edit && padr(name, width) == field(*w, "nazwa")) return true;
+    if (edit && padr(name, width) == db::field_text(*w, "nazwa")) return true;
     w->set_order(1);
     if (w->seek(Value(" " + text::_pl(padr(name, width)))))
         return tk::decyzja(false, Value("Chcesz ponownie wprowadzic` taka` sama` jednostke`?"), 0,
@@ -301,15 +297,17 @@ bool jm_ok(Value& code, Value& name, const Value& check) {
         JmState kept;
         if (!typed) {
             w->set_order(2);
-            if (w->seek(Value(" " + code.as_str())) && field(*w, "nazwa") == name.as_str())
+            if (w->seek(Value(" " + code.as_str())) && db::field_text(*w, "nazwa") == name.as_str())
                 return true;
         } else {
             const int width = width_of(*w, "nazwa", 10);
             w->set_order(1);
             if (w->seek(Value(" " + text::_pl(padr(name.as_str(), width))))) {
-                std::string found_code = field(*w, "jm"), found_name = field(*w, "nazwa");
+                std::string found_code = db::field_text(*w, "jm"),
+                            found_name = db::field_text(*w, "nazwa");
                 w->skip(1);
-                if (w->eof() || field(*w, "nazwa") != found_name || field(*w, "slownik") != " ") {
+                if (w->eof() || db::field_text(*w, "nazwa") != found_name ||
+                    db::field_text(*w, "slownik") != " ") {
                     code = Value(found_code);
                     return true;
                 }

@@ -11,6 +11,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 
@@ -19,10 +20,6 @@ using namespace platform;
 namespace goods {
 namespace {
 
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
-
 double wyb_mag() {
     const bool was_open = db::_test_open("ID_MAGAZ");
     if (!was_open && !db::_open_set("ID_MAGAZ", "S")) return -1;
@@ -30,7 +27,7 @@ double wyb_mag() {
     if (!w) return -1;
     const int order = w->order_number();
     const uint32_t rec = w->recno();
-    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const int fp = w->field_index("przeds"), fz = w->field_index("zaklad"),
               fm = w->field_index("magazyn"), fn = w->field_index("nazwa_mag");
     std::vector<std::string> rows;

@@ -5,6 +5,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 
 using namespace platform;
 
@@ -18,9 +19,7 @@ std::vector<std::string> tab_mag_sz(const Value& nWarehouse, int& nPosition) {
     std::vector<std::string> list{" Wszystkie "};
     db::WorkArea* w = db::areas().find("id_magaz");
     if (w) {
-        const Value* p = memvar::find("p_przds");
-        const Value* z = memvar::find("p_zkld");
-        std::string przeds = p ? p->as_str() : "", zaklad = z ? z->as_str() : "";
+        const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
         // The area's state comes back afterwards: order, scopes and record.
         int old_order = w->order_number();
         uint32_t old_rec = w->recno();

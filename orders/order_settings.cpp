@@ -4,6 +4,7 @@
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 
 using namespace platform;
@@ -37,15 +38,11 @@ char type_of_setting(size_t i) {  // 0-based
     }
 }
 
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
-
 }  // namespace
 
 std::string order_settings_file() {
-    return suite::przeds_path(var_text("p_przds")) + suite::_kat_mem() + "\\SP" +
-           strtran(var_text("p_przds"), " ", "_") + var_text("p_zkld") + ".MEN";
+    return suite::przeds_path(suite::przeds()) + suite::_kat_mem() + "\\SP" +
+           strtran(suite::przeds(), " ", "_") + suite::zaklad() + ".MEN";
 }
 
 const Value& tab_par_zam() {

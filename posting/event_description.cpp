@@ -10,6 +10,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/toolkit/messages.h"
 
@@ -17,10 +18,6 @@ using namespace platform;
 
 namespace posting {
 namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
 
 // Stand-in for the suite's description picker while no layer registers JAKI_OPIS: a pick list
 // of the descriptions of the table `opis`, starting on the current one; Esc keeps it.
@@ -66,8 +63,7 @@ bool daj_zd_gosp(Value& jaki_opis, Value& opis_szcz, const Value& czy_info) {
         if (w) w->set_order(order);
     }
     const std::string file = suite::przeds_path() + suite::_kat_mem() + "\\sp" +
-                             suite::code_for_file(var_text("p_przds")) + var_text("p_zkld") +
-                             ".mmm";
+                             suite::code_for_file(suite::przeds()) + suite::zaklad() + ".mmm";
     save_memvars(fs::map_path(file), "osp_*");
     jaki_opis = memvar::get("osp_opis");
     if (expr::find_routine("DAJ_SZCZ")) {

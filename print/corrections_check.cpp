@@ -5,9 +5,11 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
@@ -15,19 +17,9 @@ using namespace platform;
 namespace print {
 namespace {
 
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
-Value field(db::WorkArea* w, const char* name) {
-    return db::field_value(w, name);
-}
-std::string text(db::WorkArea* w, const char* name) {
-    return db::field_text(w, name);
-}
-
 std::string document_line(db::WorkArea* n) {
-    Value d = field(n, "data_dok");
-    return "  \"" + text(n, "dokument") + "\" nr: \"" + text(n, "nr_dowodu") +
+    Value d = db::field_value(n, "data_dok");
+    return "  \"" + db::field_text(n, "dokument") + "\" nr: \"" + db::field_text(n, "nr_dowodu") +
            "\" z dnia: " + (d.is_date() ? dtoc(d.date()) : std::string());
 }
 
@@ -40,7 +32,7 @@ bool spr_dok_kor(const Value& lFilter, Value* byl_kom_kor) {
     const Value* limit = memvar::find("sp_dbl_kor");
     const double sp_dbl_kor = limit && limit->is_num() ? limit->num() : 1;
     if (!n || sp_dbl_kor <= 1) return true;
-    const std::string cOdnDok = text(n, "odnosnik");
+    const std::string cOdnDok = db::field_text(n, "odnosnik");
     bool zwrot = true;
     Array lines = {Value(padr("Dokument: ", 58)), Value(document_line(n)),
                    Value(padr("Wystawione korekty: ", 58))};
@@ -50,7 +42,7 @@ bool spr_dok_kor(const Value& lFilter, Value* byl_kom_kor) {
     const bool lift = filtered && fl && fl->is_char();
     const std::string kept_filter = n->filter_text();
     if (lift) n->set_filter("");
-    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const std::string ref15 = padl(cOdnDok, 15);
     if (n->seek(Value(przeds + zaklad + "   " + ref15))) {
         zwrot = false;
@@ -58,9 +50,9 @@ bool spr_dok_kor(const Value& lFilter, Value* byl_kom_kor) {
                               ? n->table().fields()[n->field_index("nr_obcego")].length
                               : 15;
         int ileKor = 0;
-        while (!n->eof() && text(n, "nr_obcego") == padr(ref15, width) &&
-               text(n, "dok_obcego") == "   " && text(n, "zaklad") == zaklad &&
-               text(n, "przeds") == przeds) {
+        while (!n->eof() && db::field_text(n, "nr_obcego") == padr(ref15, width) &&
+               db::field_text(n, "dok_obcego") == "   " && db::field_text(n, "zaklad") == zaklad &&
+               db::field_text(n, "przeds") == przeds) {
             ++ileKor;
             if (ileKor <= 10) {
                 lines.push_back(Value(document_line(n)));

@@ -7,7 +7,9 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
@@ -22,24 +24,6 @@ namespace {
 constexpr std::array<const char*, 14> kParameters = {
     "czy_lp",     "czy_filt", "czy_ins", "czy_kontr",   "czy_vatfk",  "wew_przes", "lRodzDok",
     "czyZalCiag", "lWz",      "czy_kor", "byl_kom_kor", "co_wz2fakt", "Dostawy",   "cNIP"};
-
-const Value* var(const char* name) {
-    return memvar::find(name);
-}
-std::string var_text(const char* name) {
-    const Value* v = var(name);
-    return v && v->is_char() ? v->str() : std::string();
-}
-bool var_log(const char* name) {
-    const Value* v = var(name);
-    return v && v->is_log() && v->log();
-}
-Value field(db::WorkArea* w, const char* name) {
-    return db::field_value(w, name);
-}
-std::string text(db::WorkArea* w, const char* name) {
-    return db::field_text(w, name);
-}
 
 double numeric_value(const std::string& s) {
     try {
@@ -72,7 +56,7 @@ bool spr_nr(expr::Args& args) {
     const double czyZalCiag = numeric(7);
     logical(8, false);
     const bool czy_kor = logical(9, false);
-    if (const Value* w = var("sp_wz2fakt")) *p[11] = *w;
+    if (const Value* w = memvar::find("sp_wz2fakt")) *p[11] = *w;
     logical(12, false);
     if (!p[13]->is_char()) *p[13] = Value("");
     // Arguments passed by reference carry back what the picker and its checks put there.
@@ -96,26 +80,26 @@ bool spr_nr(expr::Args& args) {
     const int ord_n = n->order_number();
     const uint32_t rek_przed = n->recno();
 
-    const std::string przeds = var_text("p_przds"), zaklad = var_text("p_zkld");
-    std::string dokument = var_text("_dokument");
-    const bool book = (var_log("_wrk_ksiega") && var_log("p_ksiega")) ||
-                      (var_log("_wrk_ryczalt") && var_log("p_ryczalt"));
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    std::string dokument = memvar::text("_dokument");
+    const bool book = (memvar::log("_wrk_ksiega") && memvar::log("p_ksiega")) ||
+                      (memvar::log("_wrk_ryczalt") && memvar::log("p_ryczalt"));
     const bool not_in_book = czy_lp && book;
     Date from, to;
-    const std::string tekst_1 = var_text("tekst_1");
+    const std::string tekst_1 = memvar::text("tekst_1");
     if (tekst_1 == "M") {
-        const std::string okres = var_text("okres");
+        const std::string okres = memvar::text("okres");
         from = platform::stod(left(okres, 6) + "01");
         int y = 0, m = 0, d = 0;
         split_date(from, y, m, d);
         to = m == 12 ? make_date(y + 1, 1, 1) : make_date(y, m + 1, 1);
         to.jd -= 1;
     } else if (tekst_1 == "D") {
-        const Value* d = var("_data_dok");
+        const Value* d = memvar::find("_data_dok");
         from = to = d && d->is_date() ? d->date() : Date();
     } else {
-        const Value* a = var("_data_od");
-        const Value* b = var("_data_do");
+        const Value* a = memvar::find("_data_od");
+        const Value* b = memvar::find("_data_do");
         from = a && a->is_date() ? a->date() : Date();
         to = b && b->is_date() ? b->date() : Date();
     }
@@ -131,27 +115,31 @@ bool spr_nr(expr::Args& args) {
         n->set_order(1);
         n->seek(Value(przeds + zaklad + dokument + (czy_filt ? dtos(from) : std::string())), true);
         for (; !n->eof(); n->skip(1)) {
-            if (text(n, "przeds") != przeds || text(n, "zaklad") != zaklad) break;
+            if (db::field_text(n, "przeds") != przeds || db::field_text(n, "zaklad") != zaklad)
+                break;
             if (czy_filt) {
-                if (text(n, "dokument") != dokument) break;
-                const Value d = field(n, "data_dok");
+                if (db::field_text(n, "dokument") != dokument) break;
+                const Value d = db::field_value(n, "data_dok");
                 if (!d.is_date() || d.date() > to) break;
                 if (d.date() < from) continue;
             }
-            if (!field(n, "aktualny").as_log()) continue;
+            if (!db::field_value(n, "aktualny").as_log()) continue;
             if (czy_filt) {
-                if (not_in_book && field(n, "lp").as_num() != 0) continue;
-                const std::string poprz = alltrim(text(n, "odn_poprz"));
-                const std::string nast = alltrim(text(n, "odn_nast"));
+                if (not_in_book && db::field_value(n, "lp").as_num() != 0) continue;
+                const std::string poprz = alltrim(db::field_text(n, "odn_poprz"));
+                const std::string nast = alltrim(db::field_text(n, "odn_nast"));
                 if (czyZalCiag == 1 && !poprz.empty()) continue;
                 if (czyZalCiag == 2 && (poprz.empty() || !nast.empty())) continue;
-                if (czyZalCiag == 3 && (text(n, "kontrahent") != var_text("_kontrahent") ||
-                                        poprz.empty() || numeric_value(poprz) != -1))
+                if (czyZalCiag == 3 &&
+                    (db::field_text(n, "kontrahent") != memvar::text("_kontrahent") ||
+                     poprz.empty() || numeric_value(poprz) != -1))
                     continue;
             }
-            const Value d = field(n, "data_dok");
-            rows.push_back(text(n, "dokument") + " " + nr_dow_dopas(text(n, "nr_dowodu")) + " " +
-                           (d.is_date() ? dtoc(d.date()) : std::string()) + " " + text(n, "skrot"));
+            const Value d = db::field_value(n, "data_dok");
+            rows.push_back(db::field_text(n, "dokument") + " " +
+                           nr_dow_dopas(db::field_text(n, "nr_dowodu")) + " " +
+                           (d.is_date() ? dtoc(d.date()) : std::string()) + " " +
+                           db::field_text(n, "skrot"));
             recs.push_back(n->recno());
         }
     }
@@ -183,8 +171,8 @@ bool spr_nr(expr::Args& args) {
     const uint32_t chosen = n->recno();
     n->set_order(ord_n);
     n->go_to(chosen);
-    if (memvar::find("s_odn")) memvar::assign("s_odn", field(n, "odnosnik"));
-    if (memvar::find("_nr_dow")) memvar::assign("_nr_dow", field(n, "nr_dowodu"));
+    if (memvar::find("s_odn")) memvar::assign("s_odn", db::field_value(n, "odnosnik"));
+    if (memvar::find("_nr_dow")) memvar::assign("_nr_dow", db::field_value(n, "nr_dowodu"));
     return true;
 }
 

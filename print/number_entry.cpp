@@ -8,6 +8,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -20,10 +21,6 @@ using namespace platform;
 
 namespace print {
 namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
 
 bool all_digits(std::string_view s) {
     return !s.empty() &&
@@ -58,8 +55,8 @@ bool ok_numerek(std::string_view dokument, std::string_view text_dowodu) {
     db::areas().select_area(n->number());
     const uint32_t rek_akt = n->recno();
     n->set_order(4);
-    const bool found = n->seek(Value(var_text("p_przds") + var_text("p_zkld") +
-                                     std::string(dokument) + std::string(text_dowodu)));
+    const bool found =
+        n->seek(Value(suite::branch_key() + std::string(dokument) + std::string(text_dowodu)));
     if (!found) {
         tk::kom3(Value("Nie ma dokumentu " + std::string(dokument) + " o takim numerze !"), 0, 0,
                  3);
@@ -96,12 +93,12 @@ bool wpis_nr(int xx, int yy, const Value& d, const Value& rok_mies, const Value&
     xx = std::clamp(xx, 0, std::max(0, term::maxrow() - 4));
     tk::WindowGuard okno(tk::_rozwin(-2, xx, yy - 10, xx + 3, yy + 45, "Wpisz numer", Value(38)));
 
-    const std::string dokument = var_text("_dokument");
+    const std::string dokument = memvar::text("_dokument");
     std::string szablon;
     int width = 40;
     if (db::WorkArea* k = db::areas().find("dokument")) {
         db::areas().select_area(k->number());
-        k->seek(Value(var_text("p_przds") + var_text("p_zkld") + dokument));
+        k->seek(Value(suite::branch_key() + dokument));
         const int f = k->field_index("szablon");
         if (f >= 0) {
             szablon = k->get(f).as_str();

@@ -7,9 +7,11 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
@@ -20,17 +22,8 @@ namespace {
 const char* const kSeparator = "\r\n/\r\n";
 const char* const kRegisterKinds = "FV|WD|EX|NO|ND|SW|ID|WT|IS|DN";
 
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
-Value field(db::WorkArea* w, const char* name) {
-    return db::field_value(w, name);
-}
-std::string text(db::WorkArea* w, const char* name) {
-    return db::field_text(w, name);
-}
 std::string date_text(db::WorkArea* w) {
-    Value d = field(w, "data_dok");
+    Value d = db::field_value(w, "data_dok");
     return d.is_date() ? dtoc(d.date()) : std::string();
 }
 
@@ -49,26 +42,26 @@ bool many_primaries(const std::string& opis) {
 
 // The key of a reference text (kind, number, date) in NAGLOWEK order 4.
 std::string reference_key(const std::string& ref) {
-    return var_text("p_przds") + var_text("p_zkld") + substr(ref, 1, 3) + substr(ref, 5, 50) +
+    return suite::branch_key() + substr(ref, 1, 3) + substr(ref, 5, 50) +
            dtos(ctod(substr(ref, 56, 10)));
 }
 
 // The kind of the current header in DOKUMENT (order 1); its correction class, -1 when the kind
 // is missing.
 int kind_class(db::WorkArea* n, db::WorkArea* d) {
-    if (!d || !d->seek(Value(var_text("p_przds") + var_text("p_zkld") + text(n, "dokument"))))
-        return -1;
-    if (text(d, "fiskalny") == "1") return 1;
-    const std::string ew = text(d, "rodz_ewid");
+    if (!d || !d->seek(Value(suite::branch_key() + db::field_text(n, "dokument")))) return -1;
+    if (db::field_text(d, "fiskalny") == "1") return 1;
+    const std::string ew = db::field_text(d, "rodz_ewid");
     return !alltrim(ew).empty() && at(ew, kRegisterKinds) > 0 ? 0 : 2;
 }
 
 Value entry(db::WorkArea* n, double role, int klasa) {
-    return Value::array(
-        {field(n, "odnosnik"),
-         Value(text(n, "dokument") + " " + text(n, "nr_dowodu") + " " + date_text(n)),
-         field(n, "kontrahent"), Value(role), Value("   "), Value(klasa),
-         Value(field(n, "wartosc").as_num() + field(n, "kw_podatku").as_num())});
+    return Value::array({db::field_value(n, "odnosnik"),
+                         Value(db::field_text(n, "dokument") + " " +
+                               db::field_text(n, "nr_dowodu") + " " + date_text(n)),
+                         db::field_value(n, "kontrahent"), Value(role), Value("   "), Value(klasa),
+                         Value(db::field_value(n, "wartosc").as_num() +
+                               db::field_value(n, "kw_podatku").as_num())});
 }
 
 }  // namespace
@@ -88,7 +81,7 @@ std::string dajodnpierw(const Value& cOdn, Value* aDoki, Value* lWtornyParagon, 
     db::zap_obszar(outer, "NAGLOWEK", 3);
     n->set_filter("");
     bool ok = true;
-    if (cOdn.is_char() && !n->seek(Value(var_text("p_przds") + var_text("p_zkld") + cOdn.str()))) {
+    if (cOdn.is_char() && !n->seek(Value(suite::branch_key() + cOdn.str()))) {
         kom({"Brak w bazie NAGLOWEK.dbf dokumentu o odnos`niku: " + cOdn.str() + " !"}, 3);
         ok = false;
     }
@@ -105,30 +98,32 @@ std::string dajodnpierw(const Value& cOdn, Value* aDoki, Value* lWtornyParagon, 
         };
         int klasa = kind_class(n, d);
         if (klasa < 0) {
-            kom({"Nie znaleziono dokumentu " + text(n, "dokument") + " w bazie DOKUMENT.dbf "}, 3);
+            kom({"Nie znaleziono dokumentu " + db::field_text(n, "dokument") +
+                 " w bazie DOKUMENT.dbf "},
+                3);
             ok = false;
         } else {
             if (klasa <= 1) ++count;
             bool many = false;
-            const double wt = field(n, "wtorny").as_num();
+            const double wt = db::field_value(n, "wtorny").as_num();
             if (wt == 1 || wt == 2) {
                 list.push_back(entry(n, 3, klasa));
-                many = many_primaries(text(n, "opis"));
+                many = many_primaries(db::field_text(n, "opis"));
             }
             // Climb to the first primary document.
             std::set<uint32_t> seen = {start};
             for (;;) {
-                const double w = field(n, "wtorny").as_num();
+                const double w = db::field_value(n, "wtorny").as_num();
                 if (w == 0 || w == 2) {
-                    result = text(n, "odnosnik");
+                    result = db::field_text(n, "odnosnik");
                     break;
                 }
-                const std::string opis = text(n, "opis");
+                const std::string opis = db::field_text(n, "opis");
                 if (w == 1 && n->seek(Value(reference_key(opis))) && !seen.count(n->recno())) {
                     seen.insert(n->recno());
                     const int k = kind_class(n, d);
                     if (k < 0) {
-                        kom({"Nieznaleziono dokumentu " + text(n, "dokument") +
+                        kom({"Nieznaleziono dokumentu " + db::field_text(n, "dokument") +
                              " w bazie DOKUMENT.dbf "},
                             3);
                         break;
@@ -136,10 +131,11 @@ std::string dajodnpierw(const Value& cOdn, Value* aDoki, Value* lWtornyParagon, 
                     const int c = many ? 2 : k;
                     if (c <= 1) ++count;
                     if (c == 1) set_paragon();
-                    const double role =
-                        field(n, "wtorny").as_num() == 2 && many ? 4 : field(n, "wtorny").as_num();
+                    const double role = db::field_value(n, "wtorny").as_num() == 2 && many
+                                            ? 4
+                                            : db::field_value(n, "wtorny").as_num();
                     list.insert(list.begin(), entry(n, role, c));
-                    many = many_primaries(text(n, "opis"));
+                    many = many_primaries(db::field_text(n, "opis"));
                     continue;
                 }
                 if (w == 1 && n->found()) {
@@ -153,8 +149,8 @@ std::string dajodnpierw(const Value& cOdn, Value* aDoki, Value* lWtornyParagon, 
                 } else {
                     kom({"Nie znaleziono w bazie dokumentu pierwotnego.",
                          "Bl`e`dny znacznik dokumentu wto`rnego w dokumencie:",
-                         text(n, "dokument") + " " + text(n, "nr_dowodu") + " z dnia " +
-                             date_text(n)},
+                         db::field_text(n, "dokument") + " " + db::field_text(n, "nr_dowodu") +
+                             " z dnia " + date_text(n)},
                         4);
                 }
                 break;
@@ -163,9 +159,9 @@ std::string dajodnpierw(const Value& cOdn, Value* aDoki, Value* lWtornyParagon, 
             n->go_to(start);
             std::set<uint32_t> walked = {start};
             while (!result.empty()) {
-                const std::string opis = text(n, "opis");
+                const std::string opis = db::field_text(n, "opis");
                 std::string ref;
-                if (field(n, "wtorny").as_num() == 2) {
+                if (db::field_value(n, "wtorny").as_num() == 2) {
                     ref = opis;
                 } else {
                     const int p = at(kSeparator, opis);
@@ -180,7 +176,7 @@ std::string dajodnpierw(const Value& cOdn, Value* aDoki, Value* lWtornyParagon, 
                 walked.insert(n->recno());
                 const int k = kind_class(n, d);
                 if (k < 0) {
-                    kom({"Nieznaleziono dokumentu " + text(n, "dokument") +
+                    kom({"Nieznaleziono dokumentu " + db::field_text(n, "dokument") +
                          " w bazie DOKUMENT.dbf "},
                         3);
                     result.clear();
@@ -188,7 +184,7 @@ std::string dajodnpierw(const Value& cOdn, Value* aDoki, Value* lWtornyParagon, 
                 }
                 if (k <= 1) ++count;
                 if (k == 1) set_paragon();
-                list.push_back(entry(n, field(n, "wtorny").as_num(), k));
+                list.push_back(entry(n, db::field_value(n, "wtorny").as_num(), k));
             }
         }
         db::odtw_obszar(inner);

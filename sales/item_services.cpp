@@ -7,18 +7,13 @@
 #include "platform/db/cdx_routines.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
 
 namespace sales {
-namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool dok_fiskalny(std::string_view cdok, const char* ktory_status) {
     db::WorkArea* d = db::areas().find("dokument");
@@ -29,7 +24,7 @@ bool dok_fiskalny(std::string_view cdok, const char* ktory_status) {
     bool result = false;
     try {
         d->set_order(1);
-        if (d->seek(Value(var_text("p_przds") + var_text("p_zkld") + std::string(cdok))))
+        if (d->seek(Value(suite::branch_key() + std::string(cdok))))
             result = field_text(d, "fiskalny") == ktory_status;
     } catch (const RuntimeError&) {
         result = false;

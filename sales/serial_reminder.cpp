@@ -7,6 +7,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
@@ -33,8 +34,7 @@ bool zad2wyk() {
         return true;
     }
     db::WorkArea* w = areas.find("fakt_ser");
-    const Value* z = memvar::find("p_zkld");
-    std::string zaklad = z ? z->as_str() : "";
+    const std::string zaklad = suite::zaklad();
     const Date dzis = today();
     int due = 0;
     if (w && w->set_order(1)) {

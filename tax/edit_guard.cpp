@@ -9,11 +9,13 @@
 
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 
@@ -21,16 +23,6 @@ using namespace platform;
 
 namespace tax {
 namespace {
-
-std::string var_text(const char* name) {
-    return memvar::text(name);
-}
-Value field(db::WorkArea* w, const char* name) {
-    return db::field_value(w, name);
-}
-std::string text(db::WorkArea* w, const char* name) {
-    return db::field_text(w, name);
-}
 
 void kom(std::vector<std::string> lines, int n) {
     Array a;
@@ -91,8 +83,8 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
     if (q) {
         db::areas().select_area(q->number());
         for (q->go_top(); !q->eof(); q->skip(1)) {
-            if (q->table().deleted() || field(q, "odnosnik").as_num() != odn) continue;
-            if (!alltrim(text(q, "nr_ksef")).empty()) {
+            if (q->table().deleted() || db::field_value(q, "odnosnik").as_num() != odn) continue;
+            if (!alltrim(db::field_text(q, "nr_ksef")).empty()) {
                 kom({"Wybrany dokument zostal` przesl`any do KSeF.", "Nie mox`e byc` edytowany."},
                     4);
                 allowed = false;
@@ -134,8 +126,8 @@ bool ok_ed_ksef() {
     bool allowed = true;
     if (db::zap_obszar(saved, "DOKUMENT", 1)) {
         db::WorkArea* d = db::areas().find("dokument");
-        if (d->seek(Value(var_text("p_przds") + var_text("p_zkld") + text(n, "dokument"))) &&
-            text(d, "oper_kier") != "s") {
+        if (d->seek(Value(suite::branch_key() + db::field_text(n, "dokument"))) &&
+            db::field_text(d, "oper_kier") != "s") {
             db::odtw_obszar(saved);
             db::areas().select_area(area);
             return true;
@@ -143,14 +135,14 @@ bool ok_ed_ksef() {
         db::odtw_obszar(saved);
     }
     db::areas().select_area(area);
-    const std::string nr_ksef = alltrim(text(n, "nr_ksef"));
+    const std::string nr_ksef = alltrim(db::field_text(n, "nr_ksef"));
     if (!nr_ksef.empty()) {
         kom({"Dokument jest jux` przesl`any do KSeF.", "Nr KSeF: " + nr_ksef,
              "Nie mox`na go edytowac`."},
             5);
         return false;
     }
-    const std::string plik = alltrim(text(n, "plik_ksef"));
+    const std::string plik = alltrim(db::field_text(n, "plik_ksef"));
     if (plik.empty()) return true;
     const std::string ksef = folder_of(db::przeds_path(), {"KSEF_XML"});
     const std::string przetw = folder_of(ksef, {"EKSPORT", "PRZETW"});
@@ -161,7 +153,7 @@ bool ok_ed_ksef() {
     if (!in_przetw || !in_synchr) return true;
     const std::string f_przetw = fs::find_in_folder(przetw, plik);
     const std::string f_synchr = fs::find_in_folder(synchr, plik);
-    const std::string odnosnik = text(n, "odnosnik");
+    const std::string odnosnik = db::field_text(n, "odnosnik");
     if (!f_przetw.empty() && fs::file(f_przetw)) {
         const std::string lock = folder_of(ksef, {"BLOK_DOK.exp"});
         if (fs::file(lock)) {

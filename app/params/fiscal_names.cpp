@@ -5,17 +5,13 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 
 using namespace platform;
 
 namespace app::params {
 namespace {
-
-std::string var_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v ? v->as_str() : std::string();
-}
 
 // A routine of the fiscal-printer driver library when it is installed; nil otherwise, so a
 // station without the driver offers no driver-specific mode.
@@ -39,7 +35,7 @@ Value a_naz_fis(Value& aFaktOpcje) {
     if (!db::_open_set("FISK_URZ | FISK_SLO", "SS")) return texts;
     db::WorkArea* w = db::areas().find("fisk_urz");
     if (w && w->set_order(2)) {
-        const std::string branch = var_text("p_przds") + var_text("p_zkld");
+        const std::string branch = suite::branch_key();
         auto configured = [&](const char* kind) { return w->seek(Value(branch + kind)); };
         if (configured("  1")) {
             if (driver("_DFSYMBOL").as_str() == "FP600") {
@@ -56,8 +52,8 @@ Value a_naz_fis(Value& aFaktOpcje) {
                       f_prz = w->field_index("przeds"), f_eprom = w->field_index("eprom");
             for (; !w->eof(); w->skip(1)) {
                 if (w->get(f_kod).as_str() != "  2  7" ||
-                    w->get(f_zak).as_str() != var_text("p_zkld") ||
-                    w->get(f_prz).as_str() != var_text("p_przds"))
+                    w->get(f_zak).as_str() != suite::zaklad() ||
+                    w->get(f_prz).as_str() != suite::przeds())
                     break;
                 if (driver("CZY_POSDLL", {w->get(f_eprom)}).as_log(false)) {
                     add(" Kasy Posnet (biblioteka dll)", 14);

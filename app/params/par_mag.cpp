@@ -12,6 +12,7 @@
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/current.h"
 #include "platform/suite/params.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -311,7 +312,7 @@ bool par_mag(std::string_view kierunek) {
     areas.select_area(area_no);
     sm->set_order(1);
     tk::statline("");
-    const std::string branch = svc::p_przds() + svc::p_zkld();
+    const std::string branch = suite::branch_key();
     const bool to_hist = kierunek == "s";
     DeletedHidden hidden;
     if (!sm->seek(Value(text::_pl(branch)))) {
@@ -336,7 +337,7 @@ bool par_mag(std::string_view kierunek) {
     std::string problem;
     int copy_area = 0;
     // With price history sp_ceny is false.
-    std::string marker_text = mode_line(!to_hist, svc::p_przds(), svc::p_zkld());
+    std::string marker_text = mode_line(!to_hist, suite::przeds(), suite::zaklad());
     try {
         // A switch left unfinished is completed at start-up, before the table is opened.
         if (::access(marker_path(dbf).c_str(), F_OK) == 0)

@@ -13,19 +13,15 @@ using namespace platform;
 namespace app::params {
 namespace {
 
-bool contains(const std::string& haystack, const std::string& needle) {
-    return haystack.find(needle) != std::string::npos;
-}
-
 // The kinds offered as default documents: own sales invoices of the VAT registers, or sales
 // documents outside them that issue goods; never "Sn ", never fiscal, never with VAT mark.
 bool default_kind(const std::string& dok, const std::string& fisk, const std::string& ewid,
                   const std::string& vat, const std::string& kier, const std::string& mag) {
-    bool fiscal = contains("12", fisk);
+    bool fiscal = contains(fisk, "12");
     bool own =
-        dok != "Sn " && !fiscal && contains("FV|WD|EX|NO|SW|ND|WT|IS|DN", ewid) && vat == "0";
-    bool issue = contains("  |ID|RN", ewid) && kier == "s" && mag == "3" &&
-                 !contains("Fd |Sn ", dok) && !fiscal && vat == "0";
+        dok != "Sn " && !fiscal && contains(ewid, "FV|WD|EX|NO|SW|ND|WT|IS|DN") && vat == "0";
+    bool issue = contains(ewid, "  |ID|RN") && kier == "s" && mag == "3" &&
+                 !contains(dok, "Fd |Sn ") && !fiscal && vat == "0";
     return own || issue;
 }
 

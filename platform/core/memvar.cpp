@@ -73,9 +73,24 @@ Value& get(std::string_view name) {
     throw RuntimeError(std::string(name), "variable does not exist", 3);
 }
 
+Value value(std::string_view name) {
+    const Value* v = find(name);
+    return v ? *v : Value();
+}
+
 std::string text(std::string_view name, std::string fallback) {
     const Value* v = find(name);
     return v ? v->as_str(std::move(fallback)) : fallback;
+}
+
+double num(std::string_view name, double fallback) {
+    const Value* v = find(name);
+    return v && v->is_num() ? v->num() : fallback;
+}
+
+bool log(std::string_view name, bool fallback) {
+    const Value* v = find(name);
+    return v && v->is_log() ? v->log() : fallback;
 }
 
 Value& declare_public(std::string_view name) {

@@ -21,9 +21,15 @@ std::string canonical(std::string_view name);
 Value* find(std::string_view name);
 // Like find, but a missing variable is a runtime error naming it.
 Value& get(std::string_view name);
+// The visible variable's value, nil when there is none.
+Value value(std::string_view name);
 // The visible variable's text (character or memo), or the fallback when it is missing or of
 // another type.
 std::string text(std::string_view name, std::string fallback = {});
+// The visible variable's number or logical value, or the fallback when it is missing or of
+// another type.
+double num(std::string_view name, double fallback = 0);
+bool log(std::string_view name, bool fallback = false);
 
 // Assigns to the visible variable; a name not declared anywhere becomes a private of the
 // innermost open scope (a public when no scope is open), as the runtime does.

@@ -100,6 +100,20 @@ std::string str(const Value& n) {
     return str(n.num(), w, n.decimals());
 }
 
+std::string strzero(double n, int width) {
+    std::string s = str(n, width, 0);
+    for (char& c : s)
+        if (c == ' ') c = '0';
+    if (n < 0) {
+        size_t minus = s.find('-');
+        if (minus != std::string::npos) {
+            s[minus] = '0';
+            s[0] = '-';
+        }
+    }
+    return s;
+}
+
 namespace {
 
 struct Scan {

@@ -13,6 +13,8 @@ namespace platform {
 std::string str(double n, int width = 10, int decimals = 0);
 // STR(n) of a numeric Value with its own width and decimals.
 std::string str(const Value& n);
+// STRZERO(n, width): STR with leading zeros (the sign, if any, first).
+std::string strzero(double n, int width);
 
 // VAL: the leading numeric part of a text (leading blanks skipped); "" or no digits give 0.
 double val(std::string_view s);

@@ -143,6 +143,10 @@ std::string space(int n) {
     return std::string(k, ' ');
 }
 
+bool contains(std::string_view needle, std::string_view hay) {
+    return !needle.empty() && hay.find(needle) != std::string_view::npos;
+}
+
 std::string upper_ascii(std::string_view s) {
     std::string out(s);
     for (char& c : out)

@@ -32,6 +32,8 @@ std::string strtran(std::string_view s, std::string_view from, std::string_view 
 // AT/RAT: 1-based position of the first/last occurrence of needle; 0 when absent or empty.
 int at(std::string_view needle, std::string_view hay);
 int rat(std::string_view needle, std::string_view hay);
+// The `$` operator: true when needle occurs in hay (an empty needle never does).
+bool contains(std::string_view needle, std::string_view hay);
 
 std::string replicate(std::string_view s, int n);
 std::string space(int n);

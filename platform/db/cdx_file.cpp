@@ -1,4 +1,5 @@
 #include "platform/db/cdx_file.h"
+#include "platform/core/strings.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -89,13 +90,6 @@ int compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uint32_
     int c = k1.compare(k2);
     if (c != 0) return c < 0 ? -1 : 1;
     return r1 < r2 ? -1 : (r1 > r2 ? 1 : 0);
-}
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
 }
 
 }  // namespace
@@ -710,7 +704,7 @@ CdxTag& CdxFile::tag(size_t i) {
 
 CdxTag* CdxFile::find_tag(std::string_view name) {
     ReadLock lk(*this);
-    std::string u = upper(name);
+    std::string u = upper_ascii(name);
     for (auto& t : tags_)
         if (t->name_ == u) return t.get();
     return nullptr;
@@ -722,7 +716,7 @@ uint32_t CdxFile::version() {
 }
 
 CdxTag& CdxFile::add_tag(const CdxTagSpec& tag_def) {
-    std::string name = upper(tag_def.name);
+    std::string name = upper_ascii(tag_def.name);
     if (name.empty() || name.size() > kDirKeyLen)
         fail("tag name \"" + tag_def.name + "\" must have 1 to 10 characters");
     for (char c : name)
@@ -764,7 +758,7 @@ CdxTag& CdxFile::add_tag(const CdxTagSpec& tag_def) {
 
 void CdxFile::drop_tag(std::string_view name) {
     WriteLock lk(*this);
-    std::string u = upper(name);
+    std::string u = upper_ascii(name);
     auto it = std::find_if(tags_.begin(), tags_.end(), [&](auto& t) { return t->name_ == u; });
     if (it == tags_.end()) return;
     CdxTag& t = **it;

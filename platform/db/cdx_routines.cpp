@@ -1,6 +1,7 @@
 // The index routines that texts, menus and the program call by name: scopes, key counts and
 // positions, seeks, order numbers and key expressions, index files and index creation.
 #include "platform/db/cdx_routines.h"
+#include "platform/core/strings.h"
 
 #include <unistd.h>
 
@@ -33,12 +34,6 @@ std::string with_ext(std::string path) {
     auto d = path.find_last_of('.');
     if (d == std::string::npos || (s != std::string::npos && d < s)) path += kIndexExtension;
     return path;
-}
-
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 // What ORDCONDSET leaves for the next ORDCREATE.
@@ -150,7 +145,7 @@ CdxOrder& ord_create(WorkArea& a, const std::string& bag_path, const IndexOnSpec
         if (bag_path.empty() && !a.table().read_only()) a.table().set_structural_index(true);
     }
     IndexOnSpec s = tag_def;
-    if (s.tag.empty()) s.tag = upper(stem(bag->path())).substr(0, 10);
+    if (s.tag.empty()) s.tag = upper_ascii(stem(bag->path())).substr(0, 10);
     CdxOrder& o = bag->index_on(s, {}, key_block);
     return o;
 }
@@ -267,7 +262,7 @@ const Registrar reg_ordcreate("ORDCREATE", [](Args& a) -> Value {
     s.descending = pending().descending;
     pending() = {};
     ord_create(w, a[0].as_str(), s, a[3]);
-    w.set_order(upper(s.tag.empty() ? stem(with_ext(a[0].as_str())) : s.tag).substr(0, 10));
+    w.set_order(upper_ascii(s.tag.empty() ? stem(with_ext(a[0].as_str())) : s.tag).substr(0, 10));
     return Value();
 });
 

@@ -1,4 +1,5 @@
 #include "platform/db/dbf_format.h"
+#include "platform/core/strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,13 +52,6 @@ bool known_version(uint8_t v) {
 bool name_char(char c, bool first) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return true;
     return !first && c >= '0' && c <= '9';
-}
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
 }
 
 std::string hex(unsigned v) {
@@ -170,7 +164,7 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
             if (!name_char(nm[i], i == 0))
                 throw FileError(
                     path, "field " + std::to_string(h.fields.size() + 1) + " has a malformed name");
-        f.name = upper(nm);
+        f.name = upper_ascii(nm);
         f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
         f.length = static_cast<uint8_t>(d[16]);
         f.decimals = static_cast<uint8_t>(d[17]);
@@ -218,7 +212,7 @@ Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t c
         for (size_t i = 0; i < d.name.size(); ++i)
             if (!name_char(d.name[i], i == 0))
                 throw FileError(path, "field name \"" + d.name + "\" malformed", expr::EG_CREATE);
-        f.name = upper(d.name);
+        f.name = upper_ascii(d.name);
         f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d.type)));
         f.length = d.length;
         f.decimals = d.decimals;

@@ -1,4 +1,5 @@
 #include "platform/db/table.h"
+#include "platform/core/strings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,13 +33,6 @@ StructuralIndexOpener& opener_ref() {
     return o;
 }
 
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
 std::string folder_of(const std::string& path) {
     auto p = path.find_last_of('/');
     return p == std::string::npos ? std::string(".") : path.substr(0, p == 0 ? 1 : p);
@@ -66,7 +60,7 @@ std::string companion(const std::string& table_path, std::string_view ext) {
     // Keep the letter case of the table's extension for a new companion.
     bool upper_case = !table_path.empty() && table_path.back() >= 'A' && table_path.back() <= 'Z';
     std::string e(ext);
-    if (upper_case) e = upper(e);
+    if (upper_case) e = upper_ascii(e);
     return join(folder, stem + e);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/db/workarea.h"
+#include "platform/core/strings.h"
 
 #include <algorithm>
 
@@ -16,13 +17,6 @@ std::vector<CloseListener>& close_listeners() {
     return l;
 }
 
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
 std::string trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
@@ -35,7 +29,7 @@ std::string default_alias(const std::string& path) {
     std::string name = p == std::string::npos ? path : path.substr(p + 1);
     auto d = name.find_last_of('.');
     if (d != std::string::npos) name = name.substr(0, d);
-    return upper(name);
+    return upper_ascii(name);
 }
 
 bool valid_alias(std::string_view a) {
@@ -243,10 +237,10 @@ bool WorkArea::set_order(int n) {
 }
 
 bool WorkArea::set_order(std::string_view tag) {
-    std::string want = upper(trim(tag));
+    std::string want = upper_ascii(trim(tag));
     auto all = table_->orders();
     for (size_t i = 0; i < all.size(); ++i)
-        if (upper(all[i]->name()) == want) return set_order(static_cast<int>(i + 1));
+        if (upper_ascii(all[i]->name()) == want) return set_order(static_cast<int>(i + 1));
     return false;
 }
 
@@ -350,7 +344,7 @@ WorkArea* WorkAreas::area(int number) const {
 }
 
 WorkArea* WorkAreas::find(std::string_view alias) const {
-    std::string a = upper(trim(alias));
+    std::string a = upper_ascii(trim(alias));
     if (a.empty()) return nullptr;
     for (const auto& w : areas_)
         if (w && w->alias() == a) return w.get();
@@ -377,7 +371,7 @@ int WorkAreas::highest_used() const {
 
 int WorkAreas::open(const std::string& path, std::string_view alias, const OpenOptions& options,
                     int area, bool select) {
-    std::string a = alias.empty() ? default_alias(path) : upper(trim(alias));
+    std::string a = alias.empty() ? default_alias(path) : upper_ascii(trim(alias));
     if (!valid_alias(a))
         throw RuntimeError("DBUSEAREA", "invalid alias \"" + a + "\"", expr::EG_BADALIAS);
     if (area < 0 || area > 65534)
@@ -455,15 +449,6 @@ void WorkAreas::field_put(int area, int index, const Value& v) {
     WorkArea* w = this->area(area);
     if (!w) throw RuntimeError("FIELDPUT", "work area not in use", expr::EG_NOTABLE);
     w->put(index, v);
-}
-
-Value field_value(WorkArea* w, std::string_view name) {
-    int i = w ? w->field_index(name) : -1;
-    return i < 0 ? Value() : w->get(i);
-}
-
-std::string field_text(WorkArea* w, std::string_view name) {
-    return field_value(w, name).as_str();
 }
 
 }  // namespace platform::db

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/expr/data_env.h"
 #include "platform/expr/expr.h"
@@ -105,11 +106,6 @@ class WorkArea {
     expr::CompiledPtr filter_;
     std::vector<Relation> relations_;
 };
-
-// A field of the area's current record by name: nil when there is no area or no such field.
-Value field_value(WorkArea* w, std::string_view name);
-// The same as text: "" when the field is missing or not a text.
-std::string field_text(WorkArea* w, std::string_view name);
 
 class WorkAreas : public expr::DataEnvironment {
   public:

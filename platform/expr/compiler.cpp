@@ -10,6 +10,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/expr/data_env.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/node.h"
@@ -45,12 +46,6 @@ struct DepthGuard {
 
 // Thrown while TYPE() evaluates a text that calls a routine with side effects.
 struct ProbeStop {};
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 [[noreturn]] void fail(Error e) {
     e.substitutable(false);
@@ -195,7 +190,7 @@ struct MemvarNode : Node {
 
 // An unqualified name: a field of the current area when it has one, else a memory variable.
 struct NameNode : Node {
-    explicit NameNode(std::string n) : field(upper(n)), var(memvar::canonical(n)) {}
+    explicit NameNode(std::string n) : field(upper_ascii(n)), var(memvar::canonical(n)) {}
 
     // The field's index in the current area, or -1.
     int field_of(DataEnvironment* de, int& area) const {
@@ -237,7 +232,7 @@ struct NameNode : Node {
 
 // FIELD->name: a field of the current area.
 struct CurrentFieldNode : Node {
-    explicit CurrentFieldNode(std::string n) : field(upper(n)) {}
+    explicit CurrentFieldNode(std::string n) : field(upper_ascii(n)) {}
     int index(DataEnvironment*& de, int& area) const {
         de = data_environment();
         area = de ? de->current_area() : 0;
@@ -286,7 +281,7 @@ struct AliasRef {
         Value v = dynamic->eval(env);
         if (v.is_num() && de && v.num() >= 1 && v.num() < 1e6) return static_cast<int>(v.num());
         if (v.is_char() && de) {
-            std::string n = upper(v.str());
+            std::string n = upper_ascii(v.str());
             size_t b = n.find_first_not_of(' '), e = n.find_last_not_of(' ');
             n = b == std::string::npos ? std::string() : n.substr(b, e - b + 1);
             int a = de->area_of_alias(n);
@@ -851,7 +846,7 @@ std::vector<Token> scan(std::string_view s) {
             size_t b = i;
             while (i < s.size() && ident_char(s[i])) ++i;
             t.text = std::string(s.substr(b, i - b));
-            t.kind = upper(t.text) == "NIL" ? Tok::Nil : Tok::Ident;
+            t.kind = upper_ascii(t.text) == "NIL" ? Tok::Nil : Tok::Ident;
         } else if (c == '&') {
             ++i;
             if (i < s.size() && s[i] == '(') {
@@ -1153,7 +1148,7 @@ class Parser {
                 if (peek().kind != Tok::Ident) error("message name expected");
                 auto s = std::make_unique<SendNode>();
                 s->object = std::move(n);
-                s->message = upper(peek().text);
+                s->message = upper_ascii(peek().text);
                 ++i_;
                 if (accept("(")) s->args = arguments_plain();
                 n = std::move(s);
@@ -1206,7 +1201,7 @@ class Parser {
         std::string name = peek().text;
         ++i_;
         if (accept("->")) {
-            std::string a = upper(name);
+            std::string a = upper_ascii(name);
             if (a != "M" && a != "MEMVAR") error("only memory variables pass by reference");
             if (peek().kind != Tok::Ident) error("variable expected");
             name = peek().text;
@@ -1218,7 +1213,7 @@ class Parser {
     }
 
     NodePtr param(const std::string& name) const {
-        std::string u = upper(name);
+        std::string u = upper_ascii(name);
         for (size_t d = 0; d < scopes_.size(); ++d) {
             const auto& sc = scopes_[scopes_.size() - 1 - d];
             for (size_t k = 0; k < sc.size(); ++k)
@@ -1240,7 +1235,7 @@ class Parser {
         if (peek().kind != Tok::Ident) error("field name expected after '->'");
         auto n = std::make_unique<AliasFieldNode>();
         n->alias = std::move(alias);
-        n->field = upper(peek().text);
+        n->field = upper_ascii(peek().text);
         ++i_;
         return n;
     }
@@ -1325,7 +1320,7 @@ class Parser {
         if (!accept("|")) {
             while (true) {
                 if (peek().kind != Tok::Ident) error("parameter name expected");
-                params.push_back(upper(peek().text));
+                params.push_back(upper_ascii(peek().text));
                 ++i_;
                 if (accept("|")) break;
                 expect(",");
@@ -1344,7 +1339,7 @@ class Parser {
 
     NodePtr identifier() {
         std::string name = peek().text;
-        std::string u = upper(name);
+        std::string u = upper_ascii(name);
         ++i_;
         if (is_op("(")) {
             ++i_;
@@ -1503,12 +1498,12 @@ std::string type_of_text(std::string_view text) {
 }
 
 void register_builtin(std::string_view name, Routine fn) {
-    builtins().insert(upper(name));
+    builtins().insert(upper_ascii(name));
     register_routine(name, std::move(fn));
 }
 
 bool is_builtin(std::string_view name) {
-    return builtins().count(upper(name)) != 0;
+    return builtins().count(upper_ascii(name)) != 0;
 }
 
 }  // namespace platform::expr

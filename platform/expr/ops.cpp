@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/strings.h"
 #include "platform/expr/error.h"
 
 namespace platform::expr {
@@ -131,9 +132,7 @@ int op_compare(const Value& a, const Value& b, const char* op) {
 
 bool op_contains(const Value& a, const Value& b) {
     if (!a.is_char() || !b.is_char()) arg_error("$", a, b);
-    const std::string& needle = a.str();
-    if (needle.empty()) return false;
-    return b.str().find(needle) != std::string::npos;
+    return contains(a.str(), b.str());
 }
 
 }  // namespace platform::expr

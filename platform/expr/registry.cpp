@@ -1,4 +1,5 @@
 #include "platform/expr/registry.h"
+#include "platform/core/strings.h"
 
 #include "platform/expr/error.h"
 
@@ -42,12 +43,6 @@ const Value& Args::operator[](size_t i) const {
 
 namespace {
 
-std::string upper(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Routines are held by pointer so a Routine* handed out stays valid when the table grows;
 // replacing a routine swaps the function in place.
 struct Table {
@@ -65,7 +60,7 @@ Table& table() {
 void register_routine(std::string_view name, Routine fn) {
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mu);
-    auto& slot = t.routines[upper(name)];
+    auto& slot = t.routines[upper_ascii(name)];
     if (slot)
         *slot = std::move(fn);
     else
@@ -75,7 +70,7 @@ void register_routine(std::string_view name, Routine fn) {
 const Routine* find_routine(std::string_view name) {
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mu);
-    auto it = t.routines.find(upper(name));
+    auto it = t.routines.find(upper_ascii(name));
     if (it == t.routines.end() || !*it->second) return nullptr;
     return it->second.get();
 }
@@ -83,7 +78,7 @@ const Routine* find_routine(std::string_view name) {
 Value call(std::string_view name, Args& args) {
     const Routine* fn = find_routine(name);
     if (!fn) {
-        std::string n = upper(name);
+        std::string n = upper_ascii(name);
         throw Error(EG_NOFUNC, n, "undefined function: " + n, 1001);
     }
     return (*fn)(args);

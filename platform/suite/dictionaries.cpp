@@ -7,17 +7,9 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 
 namespace platform::suite {
-
-namespace {
-
-std::string memvar_text(std::string_view name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_char() ? v->str() : std::string();
-}
-
-}  // namespace
 
 std::vector<std::string> daj_t_dokum(const Value& filter, int* position, std::string_view symbol) {
     std::vector<std::string> out;
@@ -26,7 +18,7 @@ std::vector<std::string> daj_t_dokum(const Value& filter, int* position, std::st
     if (!w) return out;
     Value saved;
     db::zap_obszar(saved, "dokument", 1);
-    std::string key = memvar_text("p_przds") + memvar_text("p_zkld");
+    std::string key = branch_key();
     int fp = w->field_index("przeds"), fz = w->field_index("zaklad");
     int fd = w->field_index("dokument"), fn = w->field_index("nazwa_dok");
     try {

@@ -8,6 +8,7 @@
 #include "platform/core/memvar.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/suite/enterprises.h"
 
 namespace platform::suite {
@@ -159,8 +160,7 @@ std::string przeds_path(std::string_view code) {
 }
 
 std::string przeds_path() {
-    const Value* v = memvar::find("p_przds");
-    return przeds_path(v && v->is_char() ? std::string_view(v->str()) : std::string_view());
+    return przeds_path(przeds());
 }
 
 std::string _kat_mem() {

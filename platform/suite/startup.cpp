@@ -12,6 +12,7 @@
 #include "platform/fs/ini.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/enterprises.h"
 #include "platform/suite/folders.h"
@@ -28,11 +29,6 @@ namespace {
 std::vector<EnterpriseChangeListener>& listeners() {
     static auto* l = new std::vector<EnterpriseChangeListener>;
     return *l;
-}
-
-std::string current(std::string_view name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_char() ? v->str() : std::string();
 }
 
 void remember_pair(const std::string& e, const std::string& b) {
@@ -87,7 +83,7 @@ bool set_enterprise_and_branch(std::string_view enterprise, std::string_view bra
     std::optional<Branch> br = find_branch(e, b);
     if (!ent || !br) return false;
 
-    std::string old = current("p_przds");
+    std::string old = przeds();
     memvar::declare_public("p_przds") = Value(e);
     memvar::declare_public("p_zkld") = Value(b);
     memvar::declare_public("p_nazwa_p") = Value(ent->name);
@@ -168,7 +164,7 @@ bool vorna(std::string_view version) {
 }
 
 bool wyb_zakl() {
-    std::string e = current("p_przds"), b = current("p_zkld");
+    std::string e = przeds(), b = zaklad();
     std::vector<BranchChoice> all = branch_choices();
     if (all.empty()) return false;
     // The current pair first, so that Enter keeps it.
@@ -191,7 +187,7 @@ void add_enterprise_change_listener(EnterpriseChangeListener fn) {
 
 void ksef_ini() {
     std::string env = "T";
-    std::optional<Enterprise> e = find_enterprise(current("p_przds"));
+    std::optional<Enterprise> e = find_enterprise(przeds());
     if (e) {
         for_each_config_record("PRZEDS", [&](const RecordView& r) {
             if (normalise_enterprise_code(r.get("przeds").as_str()) != e->code) return true;

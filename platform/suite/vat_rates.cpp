@@ -7,10 +7,12 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/data_env.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/enterprises.h"
 
 namespace platform::suite {
@@ -356,11 +358,7 @@ const Registrar reg_array2vat("ARRAY2VAT", [](Args&) -> Value {
 const Registrar reg_array2wal("ARRAY2WAL", [](Args& a) -> Value {
     db::WorkArea* w = db::areas().find("vat_wal");
     if (!w) return Value(false);
-    auto text = [](std::string_view n) {
-        const Value* v = memvar::find(n);
-        return v && v->is_char() ? v->str() : std::string();
-    };
-    std::string key = text("p_przds") + text("p_zkld") + padr(a[0].as_str(), 6);
+    std::string key = branch_key() + padr(a[0].as_str(), 6);
     double net = 0, vat = 0;
     if (a[1].is_array())
         for (const Value& row : a[1].arr())
@@ -392,14 +390,13 @@ const Registrar reg_array2wal("ARRAY2WAL", [](Args& a) -> Value {
         ok = db::_appe_blan();
         if (ok) {
             const Value* kurs = memvar::find("_wart_kursu");
-            w->put(w->field_index("przeds"), Value(text("p_przds")));
-            w->put(w->field_index("zaklad"), Value(text("p_zkld")));
-            w->put(w->field_index("odnosnik"), Value(padr(a[0].as_str(), 6)));
-            w->put(w->field_index("waluta"), Value(text("_waluta")));
-            w->put(w->field_index("kurs"),
-                   Value(kurs && kurs->is_num() ? kurs->num() : 1.0, 12, 6));
-            w->put(w->field_index("netto"), amount(net));
-            w->put(w->field_index("vat"), amount(vat));
+            db::put_field(*w, "przeds", Value(przeds()));
+            db::put_field(*w, "zaklad", Value(zaklad()));
+            db::put_field(*w, "odnosnik", Value(padr(a[0].as_str(), 6)));
+            db::put_field(*w, "waluta", Value(memvar::text("_waluta")));
+            db::put_field(*w, "kurs", Value(kurs && kurs->is_num() ? kurs->num() : 1.0, 12, 6));
+            db::put_field(*w, "netto", amount(net));
+            db::put_field(*w, "vat", amount(vat));
             db::_db_unlock(0);
         }
     }

@@ -209,8 +209,7 @@ void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int
 namespace {
 
 std::string public_text(const char* name) {
-    const Value* v = memvar::find(name);
-    return v && v->is_char() ? alltrim(v->str()) : std::string();
+    return alltrim(memvar::text(name));
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "platform/db/fields.h"
+
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/error.h"
+
+namespace platform::db {
+
+int field_at(const WorkArea& w, std::string_view name) {
+    int i = w.field_index(name);
+    if (i < 0)
+        throw RuntimeError(upper_ascii(w.alias()),
+                           "table " + upper_ascii(w.alias()) + " has no field " +
+                               upper_ascii(name),
+                           expr::EG_NOVAR);
+    return i;
+}
+
+bool has_field(const WorkArea& w, std::string_view name) {
+    return w.field_index(name) >= 0;
+}
+
+int field_width(const WorkArea& w, std::string_view name) {
+    return w.table().fields()[static_cast<size_t>(field_at(w, name))].length;
+}
+
+Value field_value(WorkArea& w, std::string_view name) {
+    return w.get(field_at(w, name));
+}
+
+Value field_value(WorkArea* w, std::string_view name) {
+    return w ? field_value(*w, name) : Value();
+}
+
+Value record_field(WorkArea& w, std::string_view name) {
+    int i = field_at(w, name);
+    return w.eof() ? Value() : w.get(i);
+}
+
+std::string field_text(WorkArea& w, std::string_view name) {
+    return field_value(w, name).as_str();
+}
+
+std::string field_text(WorkArea* w, std::string_view name) {
+    return w ? field_text(*w, name) : std::string();
+}
+
+double field_num(WorkArea& w, std::string_view name) {
+    Value v = field_value(w, name);
+    return v.is_num() ? v.num() : 0;
+}
+
+void put_field(WorkArea& w, std::string_view name, const Value& v) {
+    w.put(field_at(w, name), v);
+}
+
+KeepArea::KeepArea(WorkArea* w, unsigned what)
+    : w_(w), what_(what), selected_(areas().current_area()) {
+    if (!w_) return;
+    area_ = w_->number();
+    alias_ = w_->alias();
+    order_ = w_->order_number();
+    recno_ = w_->recno();
+    eof_ = w_->eof();
+    if (Order* o = w_->order()) {
+        top_ = o->scope(0);
+        bottom_ = o->scope(1);
+    }
+}
+
+KeepArea::~KeepArea() {
+    try {
+        restore();
+    } catch (...) {
+    }
+}
+
+void KeepArea::restore() {
+    if (done_) return;
+    done_ = true;
+    // The area may have been closed (or reused by another table) meanwhile.
+    WorkArea* w = w_ ? areas().area(area_) : nullptr;
+    if (w && w == w_ && w->alias() == alias_) {
+        if (what_ & (kOrder | kScopes)) w->set_order(order_);
+        if (what_ & kScopes)
+            if (Order* o = w->order()) {
+                o->set_scope(0, top_);
+                o->set_scope(1, bottom_);
+            }
+        if (what_ & kRecord) w->go_to(eof_ ? w->table().record_count() + 1 : recno_);
+    }
+    if (what_ & kSelection) areas().select_area(selected_);
+}
+
+SavedAreas::~SavedAreas() {
+    try {
+        restore();
+    } catch (...) {
+    }
+}
+
+bool SavedAreas::save(std::string_view alias, int order) {
+    if (!areas().find(alias)) return false;
+    bool ok = zap_obszar(saved_, alias, order);
+    if (ok) active_ = true;
+    return ok;
+}
+
+void SavedAreas::restore() {
+    if (!active_) return;
+    active_ = false;
+    odtw_obszar(saved_);
+}
+
+}  // namespace platform::db
