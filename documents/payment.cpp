@@ -10,6 +10,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -52,19 +53,6 @@ Value dajdatobow_local(expr::Args& a) {
         for (const Value& d : a[2].arr())
             if (is_set(d)) return d;
     return Value(Date{});
-}
-
-// The branch's data items as the suite keeps them, from the current ZAKLAD record: its
-// accounts under BANK (konto) and BANK1 to BANK5 (konto1 to konto5).
-Value branch_data(db::WorkArea* z) {
-    Array pairs;
-    for (int slot = 1; slot <= 6; ++slot) {
-        const std::string field = slot == 1 ? "konto" : "konto" + std::to_string(slot - 1);
-        const std::string name = slot == 1 ? "BANK" : "BANK" + std::to_string(slot - 1);
-        int i = z->field_index(field);
-        if (i >= 0) pairs.push_back(Value::array({Value(name), z->get(i)}));
-    }
-    return Value::array(std::move(pairs));
 }
 
 const char* const kReasons[5] = {"Obnix`enie ceny          ", "Podwyx`szenie ceny       ",
@@ -149,10 +137,7 @@ bool daj_banki(Value& aBanki, Value& kolej_banki) {
     z->set_order(1);
     if (!z->seek(Value(suite::branch_key()))) return true;
     const Value* when = memvar::find("_data_zakl");
-    expr::Args args;
-    args.push(Value("ZAKLAD"));
-    args.push(when ? *when : Value(Date{}));
-    Value data = call_or("DANE_ARCH", args, [&](expr::Args&) { return branch_data(z); });
+    Value data = platform::suite::customers::dane_arch("ZAKLAD", when ? *when : Value());
     if (!data.is_array() || data.arr().empty()) return true;
     for (int slot = 1; slot <= 6; ++slot) {
         const std::string name = slot == 1 ? "BANK" : "BANK" + std::to_string(slot - 1);

@@ -6,6 +6,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/expr/expr.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/text/polish.h"
 
 using namespace platform;
@@ -117,6 +118,18 @@ TEST_F(Services, AdvanceChainAndDepositDocuments) {
     keys().action(shot.take()).key(term::K_ENTER);
     EXPECT_FALSE(documents::czy_d_kauc(Value("   999")));
     EXPECT_NE(shot.text.find("Nie znaleziono dokumentu o odnośniku: 999"), std::string::npos);
+    // A header without a kind is no deposit document: false, and no message, whether it is
+    // named by its reference or is the current header.
+    uint32_t blank = header("    30", "   ", make_date(2024, 3, 7));
+    ScreenShot none;
+    keys().action(none.take());  // taken only when a message waits for a key
+    n.go_to(fa);
+    EXPECT_FALSE(documents::czy_d_kauc(Value("    30")));
+    n.go_to(blank);
+    EXPECT_FALSE(documents::czy_d_kauc());
+    EXPECT_EQ(n.recno(), blank);
+    EXPECT_EQ(none.text, "");
+    EXPECT_EQ(keys().pending(), 1u);
 }
 
 TEST_F(Services, RepeatedForeignNumber) {
@@ -154,7 +167,8 @@ TEST_F(Services, RepeatedForeignNumber) {
         ScreenShot shot;
         // The walk's progress bar and interruption test take the keys typed meanwhile.
         if (c.reported) keys().keys({'x', 'x'}).action(shot.take()).key(term::K_ENTER);
-        EXPECT_TRUE(documents::ok_nr_obcego(c.dok, c.nr, c.kontr, make_date(2024, 3, 20), c.edycja));
+        EXPECT_TRUE(
+            documents::ok_nr_obcego(c.dok, c.nr, c.kontr, make_date(2024, 3, 20), c.edycja));
         EXPECT_EQ(keys().pending(), 0u) << c.nr;
         if (c.reported) {
             EXPECT_NE(shot.text.find("Symbol dok.: Pz , nr: PZ 1/03/2024"), std::string::npos);
@@ -164,7 +178,8 @@ TEST_F(Services, RepeatedForeignNumber) {
     }
     set("sp_spr_obc", Value(2));
     keys().key('N');
-    EXPECT_TRUE(documents::ok_nr_obcego("FV ", "FV 12/2024", "000001", make_date(2024, 3, 20), false));
+    EXPECT_TRUE(
+        documents::ok_nr_obcego("FV ", "FV 12/2024", "000001", make_date(2024, 3, 20), false));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -175,18 +190,19 @@ TEST_F(Services, QuantityExcessMessage) {
         return out;
     };
     expr::register_routine("JM_NAZWA", [](expr::Args&) { return Value(" szt.  "); });
-    EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(), Value(),
-                                        Value(), Value(), Value())),
+    EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(),
+                                             Value(), Value(), Value(), Value())),
               (std::vector<std::string>{"Towar \"ABC\", magazyn \"  1\".", ""}));
-    EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC  "), Value(12), Value(12.5), Value("SZT"),
-                                        Value(3), Value(2), Value(5), Value(1234.5), Value(2))),
-              (std::vector<std::string>{
-                  "Towar \"ABC\", magazyn \" 12\", cena \"12.50\".",
-                  "Przekroczono ilos`c` minimalna` o 3.00000 szt.!", "",
-                  "Ilos`c` minimalna      : 2.00000", "Wprowadzana ilos`c`    : 5.00000",
-                  "Stara ilos`c` w pozycji: 1 234.50000", "Ilos`c` na magazynie   : 2.00000"}));
-    auto l = lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(3), Value(),
-                                       Value(), Value(), Value()));
+    EXPECT_EQ(
+        lines(documents::kom3min_lines(Value("ABC  "), Value(12), Value(12.5), Value("SZT"),
+                                       Value(3), Value(2), Value(5), Value(1234.5), Value(2))),
+        (std::vector<std::string>{
+            "Towar \"ABC\", magazyn \" 12\", cena \"12.50\".",
+            "Przekroczono ilos`c` minimalna` o 3.00000 szt.!", "",
+            "Ilos`c` minimalna      : 2.00000", "Wprowadzana ilos`c`    : 5.00000",
+            "Stara ilos`c` w pozycji: 1 234.50000", "Ilos`c` na magazynie   : 2.00000"}));
+    auto l = lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(3),
+                                            Value(), Value(), Value(), Value()));
     EXPECT_EQ(l[1], "Przekroczono stan magazynowy o 3.00000 szt.!");
 }
 
@@ -386,7 +402,17 @@ TEST_F(Services, BankAccountsOfTheBranch) {
     EXPECT_EQ(rtrim(banki.at(2).str()), " 11 1111");
     EXPECT_DOUBLE_EQ(slots.at(2).num(), 1);
     EXPECT_DOUBLE_EQ(slots.at(3).num(), 3);
-    expr::register_routine("DANE_ARCH", [](expr::Args&) { return Value::array(); });
+    // A version of the branch without accounts, valid before today, is the one of that date.
+    {
+        db::AreaGuard g(z.number());
+        Value before = db::read_rekord();
+        for (Value& item : before.arr())
+            if (item.at(1).str().rfind("KONTO", 0) == 0) item.arr()[1] = Value("");
+        ASSERT_TRUE(db::_rec_lock());
+        ASSERT_TRUE(
+            platform::suite::customers::zmiany2bazy(db::read_rekord(), "ZAKLAD", "00011", before));
+        db::_db_unlock(0);
+    }
     Value b2 = Value::array(), s2 = Value::array();
     documents::daj_banki(b2, s2);
     EXPECT_TRUE(b2.arr().empty());
