@@ -1,5 +1,5 @@
 // The toolkit's system-parameter screen and its save.
-#include "platform/toolkit/par_sys.h"
+#include "platform/suite/par_sys.h"
 
 #include <algorithm>
 #include <span>
@@ -18,7 +18,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 
-namespace platform::tk {
+namespace platform::suite {
 
 namespace {
 
@@ -31,7 +31,7 @@ struct Setting {
 // The value of a setting as the run holds it, or its default from the suite's table.
 Value current(const char* name) {
     if (const Value* v = memvar::find(name)) return *v;
-    for (const suite::ParamDef& d : suite::enterprise_defs())
+    for (const ParamDef& d : enterprise_defs())
         if (memvar::canonical(d.name) == memvar::canonical(name)) return d.default_value();
     return Value();
 }
@@ -46,7 +46,7 @@ bool same(const Value& a, const Value& b) {
 std::string settings_path(const Value& cFile) {
     if (cFile.is_char() && !cFile.str().empty()) return cFile.str();
     const Value* code = memvar::find("p_przds");
-    return suite::enterprise_settings_file(code ? code->as_str() : std::string());
+    return enterprise_settings_file(code ? code->as_str() : std::string());
 }
 
 }  // namespace
@@ -61,32 +61,32 @@ bool par_sys(const Value& cFile) {
     const int il_opcji = static_cast<int>(rows.size());
     const int top = 8, left = 10;
     {
-        WindowGuard okno(
-            _rozwin(-2, top, left, top + il_opcji + 1, 68, " Parametry systemu ", Value(38)));
-        StatlineGuard help("SPACE-Zmiana,Ctrl_W-Zapis,Esc-Rezygnacja");
+        tk::WindowGuard okno(
+            tk::_rozwin(-2, top, left, top + il_opcji + 1, 68, " Parametry systemu ", Value(38)));
+        tk::StatlineGuard help("SPACE-Zmiana,Ctrl_W-Zapis,Esc-Rezygnacja");
         Value lens = Value::array();
         int col = 0;
         for (int i = 0; i < il_opcji; ++i) {
             term::devpos(top + 1 + i, left + 2);
-            term::devout(_len(rows[static_cast<size_t>(i)].label, i + 1, lens));
+            term::devout(tk::_len(rows[static_cast<size_t>(i)].label, i + 1, lens));
         }
         for (int i = 1; i <= il_opcji; ++i)
             col = std::max(col, static_cast<int>(lens.at(static_cast<size_t>(i)).as_num()));
         col += left + 2;
         int opcja = 1;
-        pikedycja(true);
+        tk::pikedycja(true);
         do {
             Setting& s = rows[static_cast<size_t>(opcja - 1)];
             const int row = top + opcja;
             if (s.value.is_log()) {
-                wybor_op(row, col, s.value);
+                tk::wybor_op(row, col, s.value);
             } else {
                 Value& v = s.value;
-                read_par(row, col, v, Value("999"), term::make_block([&v](std::span<Value>) {
-                             return Value(v.as_num() >= 10);
-                         }));
+                tk::read_par(row, col, v, Value("999"), term::make_block([&v](std::span<Value>) {
+                                 return Value(v.as_num() >= 10);
+                             }));
             }
-        } while (!inc_opcje(opcja, il_opcji, 3));
+        } while (!tk::inc_opcje(opcja, il_opcji, 3));
     }
     if (term::lastkey() == term::K_ESC) return false;
 
@@ -97,10 +97,10 @@ bool par_sys(const Value& cFile) {
     }
     if (changed.empty()) return true;
     const std::string file = settings_path(cFile);
-    if (suite::store_settings(file, changed)) return true;
-    kom3(Value::array({Value("Nie zapisano parametro`w systemu !"),
-                       Value("Nie mox`na zapisac` pliku " + fmemorxpf(file))}),
-         0, 0, 3);
+    if (store_settings(file, changed)) return true;
+    tk::kom3(Value::array({Value("Nie zapisano parametro`w systemu !"),
+                           Value("Nie mox`na zapisac` pliku " + fmemorxpf(file))}),
+             0, 0, 3);
     return false;
 }
 
@@ -112,4 +112,4 @@ const expr::Registrar reg_par_sys("PAR_SYS", [](expr::Args& a) -> Value {
 
 }  // namespace
 
-}  // namespace platform::tk
+}  // namespace platform::suite
