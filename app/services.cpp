@@ -7,6 +7,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 
 using namespace platform;
 
@@ -22,8 +23,8 @@ bool registered(std::string_view name) {
 
 bool open_set(std::string_view aliases, std::string_view modes) {
     if (db::_open_set(aliases, modes)) return true;
-    tk::kom3(Value::array(
-                 {Value("Nie mox`na otworzyc` zbioru danych !"), Value(db::last_table_error())}),
+    tk::kom3(Value::array({Value("Nie mox`na otworzyc` zbioru danych !"),
+                           Value(tk::table_failure_text(db::last_table_error()))}),
              0, 0, 0);
     return false;
 }

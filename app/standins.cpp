@@ -87,23 +87,6 @@ void install_standin_services() {
     });
     // KONW2STRING(): the suite's document-kind conversion setting, none here.
     reg("KONW2STRING", [](expr::Args&) { return Value(""); });
-    // PAR_SYS(cFile): the toolkit's system parameters; here only the graphic frame characters.
-    reg("PAR_SYS", [](expr::Args&) {
-        Value graf = Value(memvar::find("p_graf") ? memvar::get("p_graf").as_log(true) : true);
-        tk::WindowGuard okno(tk::_rozwin(-2, 8, 10, 10, 60, "Parametry systemowe", Value(38)));
-        tk::StatlineGuard help("SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
-        Value lens = Value::array();
-        term::devpos(9, 12);
-        term::devout(tk::_len("Znaki graficzne:", 1, lens));
-        int col = 12 + static_cast<int>(lens.at(1).as_num());
-        int opcja = 1;
-        tk::pikedycja(true);
-        do {
-            tk::wybor_op(9, col, graf);
-        } while (!tk::inc_opcje(opcja, 1, 3));
-        if (term::lastkey() != 27) memvar::declare_public("p_graf") = graf;
-        return Value();
-    });
 }
 
 }  // namespace app::svc

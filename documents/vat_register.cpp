@@ -22,6 +22,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 
 using namespace platform;
 
@@ -162,7 +163,7 @@ bool take_entry(db::WorkArea& vat, const Value& rodz_ewid, const Value& nr_ewid,
 // A write that failed part-way: everything put back, the operator told.
 void report_failure(const std::exception& e) {
     tk::kom3(Value::array({Value("Przesl`anie danych do VAT-u nie jest mox`liwe !"),
-                           Value(std::string(e.what()))}),
+                           Value(tk::failure_text(e))}),
              0, 0, 3);
 }
 

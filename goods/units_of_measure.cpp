@@ -154,9 +154,15 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, const Value
         }
         w->set_order(1);
     }
+    // A name that sorts after the last unit leaves the soft seek at the end of the table: the
+    // browse then stands on the last unit. The register is empty only when even that fails.
+    auto seek_name = [w](const std::string& name) {
+        w->seek(Value(" " + text::_pl(name)), true);
+        if (w->eof() || !tk::key_has_prefix(" ")) tk::na_dol(" ");
+    };
     if (!placed) {
         if (!c_nazwa_.is_char()) c_nazwa_ = Value(std::string(width_of(*w, "nazwa", 10), ' '));
-        w->seek(Value(" " + text::_pl(c_nazwa_.str())), true);
+        seek_name(c_nazwa_.str());
     }
 
     tk::ColourSetGuard colours{Value(35)};
@@ -246,7 +252,7 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, const Value
             } else {
                 search += static_cast<char>(k);
             }
-            w->seek(Value(" " + text::_pl(search)), true);
+            seek_name(search);
             tk::daj_wzorzec(Value(search), Value("Jednostka miary"));
             b->refresh_all();
         }

@@ -69,6 +69,10 @@ bool wpis_nr(int xx, int yy, const Value& d, const Value& rok_mies, const Value&
     } else {
         data = d.is_date() ? d.date() : Date();
     }
+    // The window (56 columns, 4 rows) is kept on the screen: moved left or up when the place
+    // asked for would put it past the edge.
+    yy = std::clamp(yy, 10, std::max(10, term::maxcol() - 45));
+    xx = std::clamp(xx, 0, std::max(0, term::maxrow() - 4));
     tk::WindowGuard okno(tk::_rozwin(-2, xx, yy - 10, xx + 3, yy + 45, "Wpisz numer", Value(38)));
 
     const std::string dokument = memvar::text("_dokument");

@@ -91,8 +91,10 @@ std::string dajodnpierw(const Value& cOdn, Value* aDoki, Value* lWtornyParagon, 
         db::zap_obszar(inner, "NAGLOWEK", 4);
         db::zap_obszar(inner, "DOKUMENT", 1);
         n->go_to(start);
+        // Set once: later links of the chain find it set already.
         auto set_paragon = [&] {
-            if (lWtornyParagon) *lWtornyParagon = Value(true);
+            if (lWtornyParagon && !(lWtornyParagon->is_log() && lWtornyParagon->log()))
+                *lWtornyParagon = Value(true);
         };
         int klasa = kind_class(n, d);
         if (klasa < 0) {

@@ -8,6 +8,7 @@
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/params.h"
 #include "platform/suite/settings.h"
 #include "platform/term/colour.h"
 #include "platform/term/keyboard.h"
@@ -50,18 +51,29 @@ std::string param_file() {
     return svc::settings_file("\\SP");
 }
 
-bool save_settings(const std::string& file, std::string_view mask) {
-    suite::ensure_folder_of(file);
-    if (save_memvars(fs::map_path(file), mask)) return true;
-    // The operator must not take the screen's close for a save.
+namespace {
+
+// The operator must not take the screen's close for a save.
+void tell_not_saved(const std::string& file) {
     tk::kom3(Value::array({Value("Nie zapisano parametro`w !"),
                            Value("Nie mox`na zapisac` pliku " + file + memorxpf())}),
              0, 0, 3);
+}
+
+}  // namespace
+
+bool save_settings(const std::string& file, std::string_view mask) {
+    suite::ensure_folder_of(file);
+    if (save_memvars(fs::map_path(file), mask)) return true;
+    tell_not_saved(file);
     return false;
 }
 
 bool save_params() {
-    return save_settings(param_file(), "sp_*");
+    const std::string file = param_file();
+    if (suite::save_sp_changes(file)) return true;
+    tell_not_saved(file);
+    return false;
 }
 
 bool get_params(const Value& rodz) {

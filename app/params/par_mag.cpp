@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "app/services.h"
@@ -12,10 +13,12 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/params.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 using namespace platform;
@@ -91,7 +94,37 @@ void remove_copies(const std::string& dbf_path) {
     }
 }
 
-// Completes the renames a marker lists; each line is "copy<TAB>original", names only.
+// The marker's first line names the mode the table is switched to and the parameter set that
+// must say so: "*sp_ceny<TAB>T or F<TAB>enterprise<TAB>branch".
+constexpr char kModeLine = '*';
+
+std::string mode_line(bool sp_ceny, const std::string& enterprise, const std::string& branch) {
+    return std::string(1, kModeLine) + "sp_ceny\t" + (sp_ceny ? "T" : "F") + "\t" + enterprise +
+           "\t" + branch + "\n";
+}
+
+struct TargetMode {
+    bool sp_ceny = false;
+    std::string enterprise, branch;
+};
+
+std::optional<TargetMode> parse_mode_line(const std::string& line) {
+    std::vector<std::string> parts;
+    size_t pos = 1;
+    for (;;) {
+        size_t tab = line.find('\t', pos);
+        parts.push_back(line.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos));
+        if (tab == std::string::npos) break;
+        pos = tab + 1;
+    }
+    if (parts.size() != 4 || parts[0] != "sp_ceny" || (parts[1] != "T" && parts[1] != "F"))
+        return std::nullopt;
+    return TargetMode{parts[1] == "T", parts[2], parts[3]};
+}
+
+// Completes the renames a marker lists; each line is "copy<TAB>original", names only. Then the
+// parameter set of the marker's mode line is made to agree with the table; only after that the
+// marker goes, so a run cut short anywhere leaves the next start to finish both.
 bool complete_switch(const std::string& marker) {
     std::string folder = folder_of(marker);
     std::string text;
@@ -104,6 +137,7 @@ bool complete_switch(const std::string& marker) {
         ::close(fd);
     }
     std::vector<std::pair<std::string, std::string>> moves;
+    std::optional<TargetMode> target;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t eol = text.find('\n', pos);
@@ -111,6 +145,11 @@ bool complete_switch(const std::string& marker) {
         std::string line = text.substr(pos, eol - pos);
         pos = eol + 1;
         if (line.empty()) continue;
+        if (line[0] == kModeLine) {
+            target = parse_mode_line(line);
+            if (!target) return false;
+            continue;
+        }
         size_t tab = line.find('\t');
         if (tab == std::string::npos) return false;
         std::string from = line.substr(0, tab), to = line.substr(tab + 1);
@@ -129,6 +168,11 @@ bool complete_switch(const std::string& marker) {
         }
     }
     if (!sync_path(folder, true)) return false;
+    if (target) {
+        if (!suite::store_sp(target->enterprise, target->branch, "sp_ceny", Value(target->sp_ceny)))
+            return false;
+        at_point("parameter", 0);
+    }
     ::unlink(marker.c_str());
     sync_path(folder, true);
     return true;
@@ -292,7 +336,8 @@ bool par_mag(std::string_view kierunek) {
     bool ok = false;
     std::string problem;
     int copy_area = 0;
-    std::string marker_text;
+    // With price history sp_ceny is false.
+    std::string marker_text = mode_line(!to_hist, suite::przeds(), suite::zaklad());
     try {
         // A switch left unfinished is completed at start-up, before the table is opened.
         if (::access(marker_path(dbf).c_str(), F_OK) == 0)
@@ -324,7 +369,7 @@ bool par_mag(std::string_view kierunek) {
         ok = complete_switch(marker_path(dbf));
         if (!ok) problem = "nie udal`o sie` podmienic` plikow tabeli";
     } catch (const std::exception& e) {
-        problem = e.what();
+        problem = tk::failure_text(e);
     }
 
     // The old table's handle goes; the copy (now the table) closes; stan_mag opens again on

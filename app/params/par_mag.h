@@ -7,7 +7,9 @@
 // disk, writes a switch marker and only then renames the copies over the originals. A run cut
 // short at any point leaves either the old table or the new one whole: without the marker the
 // copies are thrown away, with it the renames are completed (recover_table_switch, run at
-// start-up and before every rewrite).
+// start-up and before every rewrite). The marker also carries the mode switched to: sp_ceny of
+// the enterprise and branch is set in their parameter file before the marker goes, so the
+// parameter never contradicts the table.
 #pragma once
 
 #include <functional>
@@ -27,7 +29,8 @@ bool par_mag(std::string_view kierunek);
 bool recover_table_switch(const std::string& dbf_path);
 
 // Test hook: called at the points of the rewrite ("copied", "record" with the count,
-// "flushed", "marker", "renamed" with the count of files renamed).
+// "flushed", "marker", "renamed" with the count of files renamed, "parameter" once sp_ceny
+// agrees with the table).
 using SwitchHook = std::function<void(std::string_view point, long n)>;
 void set_switch_hook(SwitchHook hook);
 

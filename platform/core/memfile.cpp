@@ -14,6 +14,7 @@
 #include "platform/core/memfile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,88 +159,88 @@ std::string fmemorxpf(std::string_view name) {
     return std::string(base) + memorxpf();
 }
 
-bool save_memvars(const std::string& path, std::string_view mask) {
-    std::string file = with_default_extension(path);
-    std::string out;
-    bool all_written = true;
-    memvar::for_each_public(mask, [&](const std::string& name, Value& v) {
-        switch (v.type()) {
-            case Type::Character:
-            case Type::Memo: {
-                const std::string& s = v.str();
-                if (s.size() > kMaxText) {
-                    report_event(kEventMemFileIo, "Memory file " + file + ": variable " + name +
-                                                      " is too long to be saved (" +
-                                                      std::to_string(s.size()) + " bytes)");
-                    all_written = false;
-                    return;
-                }
-                size_t len = s.size() + 1;
-                out += header(name, kText, len & 0xFF, (len >> 8) & 0xFF);
-                out += s;
-                out += '\0';
-                break;
+namespace {
+
+// Appends one variable in the file's layout; false (and an event) when it cannot be kept.
+bool encode_var(std::string& out, const std::string& file, const std::string& name,
+                const Value& v) {
+    switch (v.type()) {
+        case Type::Character:
+        case Type::Memo: {
+            const std::string& s = v.str();
+            if (s.size() > kMaxText) {
+                report_event(kEventMemFileIo, "Memory file " + file + ": variable " + name +
+                                                  " is too long to be saved (" +
+                                                  std::to_string(s.size()) + " bytes)");
+                return false;
             }
-            case Type::Numeric: {
-                int w = std::clamp(v.width(), 0, 255);
-                int d = std::clamp(v.decimals(), 0, 255);
-                out += header(name, kNumber, static_cast<unsigned>(w), static_cast<unsigned>(d));
-                put_double(out, v.num());
-                break;
-            }
-            case Type::Date:
-                out += header(name, kDate, 8, 0);
-                put_double(out, static_cast<double>(v.date().jd));
-                break;
-            case Type::Logical:
-                out += header(name, kLogical, 1, 0);
-                out += static_cast<char>(v.log() ? 1 : 0);
-                break;
-            default:  // nil, arrays, blocks and objects are not kept in memory files
-                break;
+            size_t len = s.size() + 1;
+            out += header(name, kText, len & 0xFF, (len >> 8) & 0xFF);
+            out += s;
+            out += '\0';
+            break;
         }
-    });
+        case Type::Numeric: {
+            int w = std::clamp(v.width(), 0, 255);
+            int d = std::clamp(v.decimals(), 0, 255);
+            out += header(name, kNumber, static_cast<unsigned>(w), static_cast<unsigned>(d));
+            put_double(out, v.num());
+            break;
+        }
+        case Type::Date:
+            out += header(name, kDate, 8, 0);
+            put_double(out, static_cast<double>(v.date().jd));
+            break;
+        case Type::Logical:
+            out += header(name, kLogical, 1, 0);
+            out += static_cast<char>(v.log() ? 1 : 0);
+            break;
+        default:  // nil, arrays, blocks and objects are not kept in memory files
+            break;
+    }
+    return true;
+}
+
+bool write_encoded(const std::string& file, std::string& out) {
     out += static_cast<char>(kEof);
     std::string error;
     if (!write_file(file, out, error)) {
         report_event(kEventMemFileIo, "Memory file " + file + " could not be written: " + error);
         return false;
     }
-    return all_written;
+    return true;
 }
 
-MemRestoreResult restore_memvars(const std::string& path, bool additive) {
-    MemRestoreResult result;
+}  // namespace
+
+bool save_memvars(const std::string& path, std::string_view mask) {
     std::string file = with_default_extension(path);
+    std::string out;
+    bool all_written = true;
+    memvar::for_each_public(mask, [&](const std::string& name, Value& v) {
+        if (!encode_var(out, file, name, v)) all_written = false;
+    });
+    return write_encoded(file, out) && all_written;
+}
+
+namespace {
+
+// The variables of a memory file's bytes, in file order; damage ends the reading and is added
+// to `problems` (and reported as an event).
+MemVars decode(const std::string& file, const std::string& data,
+               std::vector<std::string>& problems) {
+    MemVars vars;
     auto problem = [&](const std::string& text) {
-        result.problems.push_back(text);
+        problems.push_back(text);
         report_event(kEventMemFileDamaged, "Memory file " + file + ": " + text);
     };
-
-    std::string data;
-    switch (read_file(file, data)) {
-        case ReadStatus::Missing:
-            return result;  // not written yet: the caller supplies defaults
-        case ReadStatus::Failed:
-            result.problems.push_back("cannot be read");
-            report_event(kEventMemFileIo, "Memory file " + file + " cannot be read");
-            return result;
-        case ReadStatus::Ok:
-            break;
-    }
-    result.opened = true;
-
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     size_t size = data.size(), pos = 0;
-    bool ended = false;
-    while (pos < size) {
-        if (bytes[pos] == kEof) {
-            ended = true;
-            break;
-        }
+    // Files written by some runtimes end without the 0x1A mark; that is no damage.
+    while (pos < size && bytes[pos] != kEof) {
         if (size - pos < kHeader) {
             problem("truncated variable header at offset " + std::to_string(pos));
-            return result;
+            return vars;
         }
         const unsigned char* h = bytes + pos;
         size_t nlen = 0;
@@ -247,7 +248,7 @@ MemRestoreResult restore_memvars(const std::string& path, bool additive) {
         std::string name(reinterpret_cast<const char*>(h), nlen);
         if (nlen > 10 || !valid_name(name)) {
             problem("damaged variable header at offset " + std::to_string(pos));
-            return result;
+            return vars;
         }
         name = memvar::canonical(name);
         unsigned char type = h[11];
@@ -259,7 +260,7 @@ MemRestoreResult restore_memvars(const std::string& path, bool additive) {
                 vlen = static_cast<size_t>(h[16]) | (static_cast<size_t>(h[17]) << 8);
                 if (size - vpos < vlen) {
                     problem("variable " + name + " is cut short");
-                    return result;
+                    return vars;
                 }
                 std::string s(reinterpret_cast<const char*>(bytes + vpos), vlen);
                 if (!s.empty() && s.back() == '\0') s.pop_back();
@@ -271,7 +272,7 @@ MemRestoreResult restore_memvars(const std::string& path, bool additive) {
                 vlen = 8;
                 if (size - vpos < vlen) {
                     problem("variable " + name + " is cut short");
-                    return result;
+                    return vars;
                 }
                 double d = get_double(bytes + vpos);
                 if (type == kNumber) {
@@ -299,27 +300,109 @@ MemRestoreResult restore_memvars(const std::string& path, bool additive) {
                 vlen = 1;
                 if (size - vpos < vlen) {
                     problem("variable " + name + " is cut short");
-                    return result;
+                    return vars;
                 }
                 value = Value(bytes[vpos] != 0);
                 break;
             default:
                 // The size of an unknown value is unknown: nothing after it can be trusted.
                 problem("variable " + name + " has an unknown type");
-                return result;
+                return vars;
         }
         pos = vpos + vlen;
-        if (!value) continue;
+        if (value) vars.emplace_back(std::move(name), std::move(*value));
+    }
+    return vars;
+}
+
+// Holds the memory file itself locked (flock) from opening to closing. A file replaced by a
+// rename meanwhile is opened again, so the lock is always on the file the path names. A
+// missing file is created empty, which readers take for a file without variables.
+class FileLock {
+  public:
+    explicit FileLock(const std::string& path) {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (fd_ < 0) return;
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                struct stat held, named;
+                if (::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                    held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                    return;
+                ::close(fd_);  // replaced while we waited: lock the new one
+                fd_ = -1;
+                continue;
+            }
+            ::close(fd_);
+            fd_ = -1;
+            if (errno != EWOULDBLOCK && errno != EINTR) return;
+            ::usleep(kPauseMicros);
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    // A save holds the lock for milliseconds; ten seconds of waiting means a station hangs.
+    static constexpr int kAttempts = 1000;
+    static constexpr useconds_t kPauseMicros = 10000;
+    int fd_ = -1;
+};
+
+}  // namespace
+
+MemRestoreResult restore_memvars(const std::string& path, bool additive) {
+    MemRestoreResult result;
+    std::string file = with_default_extension(path);
+    std::string data;
+    switch (read_file(file, data)) {
+        case ReadStatus::Missing:
+            return result;  // not written yet: the caller supplies defaults
+        case ReadStatus::Failed:
+            result.problems.push_back("cannot be read");
+            report_event(kEventMemFileIo, "Memory file " + file + " cannot be read");
+            return result;
+        case ReadStatus::Ok:
+            break;
+    }
+    result.opened = true;
+    for (auto& [name, value] : decode(file, data, result.problems)) {
         if (additive && (memvar::is_public(name) || memvar::is_private(name))) {
             result.kept.push_back(name);
             continue;
         }
-        memvar::declare_public(name) = std::move(*value);
+        memvar::declare_public(name) = std::move(value);
         result.restored.push_back(name);
     }
-    // Files written by some runtimes end without the 0x1A mark; that is no damage.
-    (void)ended;
     return result;
+}
+
+bool update_memfile(const std::string& path, const std::function<void(MemVars&)>& change) {
+    std::string file = with_default_extension(path);
+    FileLock lock(file);
+    if (!lock.held()) {
+        report_event(kEventMemFileIo,
+                     "Memory file " + file + " cannot be locked: " + std::strerror(errno));
+        return false;
+    }
+    std::string data;
+    if (read_file(file, data) != ReadStatus::Ok) {
+        report_event(kEventMemFileIo, "Memory file " + file + " cannot be read");
+        return false;
+    }
+    std::vector<std::string> problems;
+    MemVars vars = decode(file, data, problems);
+    // A damaged file keeps what could be read; the rest comes from the caller's changes.
+    change(vars);
+    std::string out;
+    bool all_written = true;
+    for (const auto& [name, value] : vars)
+        if (!encode_var(out, file, name, value)) all_written = false;
+    return write_encoded(file, out) && all_written;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // header (name, type, length, decimals) followed by the value; a 0x1A byte ends the file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,15 @@ bool save_memvars(const std::string& path, std::string_view mask);
 // is assigned (overwriting a public of the same name). Additive: variables that already exist
 // are kept as they are and only the missing ones are created.
 MemRestoreResult restore_memvars(const std::string& path, bool additive);
+
+// The variables of a memory file, names canonical, in file order.
+using MemVars = std::vector<std::pair<std::string, Value>>;
+
+// Changes a memory file that several stations share without losing what another station
+// wrote meanwhile: under an exclusive lock of the file it is read again, `change` edits its
+// variables, and the result is written as save_memvars writes (temporary file and rename).
+// A missing file starts empty. False (and an event) when it cannot be locked, read or written.
+bool update_memfile(const std::string& path, const std::function<void(MemVars&)>& change);
 
 // MEMORXPF(): the extension of the program's memory and settings files (".xpf").
 std::string memorxpf();

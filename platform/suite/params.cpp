@@ -1,5 +1,8 @@
 #include "platform/suite/params.h"
 
+#include <map>
+#include <set>
+
 #include "platform/core/events.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
@@ -296,6 +299,47 @@ std::string parameter_file(std::string_view enterprise, std::string_view branch)
     return settings_file("SP", enterprise, branch);
 }
 
+namespace {
+
+// The parameters as this station last read them from or wrote them to the memory file of the
+// current set: what differs from them was changed here.
+struct Baseline {
+    std::string enterprise, branch;
+    std::map<std::string, Value> values;  // canonical names
+};
+
+Baseline& baseline() {
+    static Baseline* b = new Baseline;
+    return *b;
+}
+
+// The same value as a memory file keeps it.
+bool same_value(const Value& a, const Value& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case Type::Character:
+        case Type::Memo:
+            return a.str() == b.str();
+        case Type::Numeric:
+            return a.num() == b.num() && a.decimals() == b.decimals();
+        case Type::Logical:
+            return a.log() == b.log();
+        case Type::Date:
+            return a.date().jd == b.date().jd;
+        default:
+            return a.type() == Type::Nil;
+    }
+}
+
+void remember_publics() {
+    baseline().values.clear();
+    memvar::for_each_public("sp_*", [](const std::string& n, Value& v) {
+        baseline().values[memvar::canonical(n)] = v;
+    });
+}
+
+}  // namespace
+
 IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
     IniSpResult r;
     memvar::release_publics("sp_*");
@@ -315,6 +359,9 @@ IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
         memvar::declare_public(d.name) = d.default_value();
         r.defaulted.push_back(d.name);
     }
+    baseline().enterprise = enterprise;
+    baseline().branch = branch;
+    remember_publics();
     return r;
 }
 
@@ -322,6 +369,55 @@ bool save_sp(std::string_view enterprise, std::string_view branch) {
     std::string file = parameter_file(enterprise, branch);
     if (!ensure_folder_of(file)) return false;
     return save_memvars(fs::map_path(file), "sp_*");
+}
+
+bool save_sp_changes(const std::string& program_path) {
+    if (!ensure_folder_of(program_path)) return false;
+    std::map<std::string, Value> mine;
+    memvar::for_each_public("sp_*", [&](const std::string& n, Value& v) {
+        if (v.type() != Type::Nil && v.type() != Type::Array && v.type() != Type::Block &&
+            v.type() != Type::Object)
+            mine[memvar::canonical(n)] = v;
+    });
+    std::set<std::string> changed;
+    for (const auto& [name, v] : mine) {
+        auto b = baseline().values.find(name);
+        if (b == baseline().values.end() || !same_value(b->second, v)) changed.insert(name);
+    }
+    MemVars theirs;
+    bool ok = update_memfile(fs::map_path(program_path), [&](MemVars& vars) {
+        std::set<std::string> in_file;
+        for (auto& [name, value] : vars) {
+            in_file.insert(name);
+            if (changed.count(name))
+                value = mine[name];
+            else if (memvar::name_matches(name, "sp_*"))
+                theirs.emplace_back(name, value);
+        }
+        for (const auto& [name, v] : mine)
+            if (!in_file.count(name)) vars.emplace_back(name, v);
+    });
+    if (!ok) return false;
+    for (const std::string& name : changed) baseline().values[name] = mine[name];
+    for (const auto& [name, value] : theirs) {
+        // What another station saved is in force here too, unless this program would refuse it.
+        const ParamDef* d = find_param(name);
+        if (d && !d->acceptable(value)) continue;
+        memvar::declare_public(name) = value;
+        baseline().values[name] = value;
+    }
+    return true;
+}
+
+bool store_sp(std::string_view enterprise, std::string_view branch, std::string_view name,
+              const Value& value) {
+    if (!store_settings(parameter_file(enterprise, branch), {{std::string(name), value}}))
+        return false;
+    if (baseline().enterprise == enterprise && baseline().branch == branch) {
+        memvar::declare_public(name) = value;
+        baseline().values[memvar::canonical(name)] = value;
+    }
+    return true;
 }
 
 namespace {

@@ -53,7 +53,21 @@ struct IniSpResult {
 IniSpResult ini_sp(std::string_view enterprise, std::string_view branch);
 
 // Saves every sp_* public into the parameter memory file (creating the settings folder when
-// it is missing); false when the file cannot be written.
+// it is missing); false when the file cannot be written. For a new file: a running station
+// saves with save_sp_changes.
 bool save_sp(std::string_view enterprise, std::string_view branch);
+
+// Saves the parameters this station changed since INI_SP read them (or since its last save)
+// into the parameter memory file given in program form, without undoing what another station
+// saved meanwhile: under a lock of the file it is read again, only the changed parameters (and
+// those the file lacks) take this station's values, and the file is written under a temporary
+// name and renamed into place. The other parameters then take the file's values here too.
+// False when the file cannot be locked, read or written (nothing is changed then).
+bool save_sp_changes(const std::string& program_path);
+
+// Sets one parameter in the parameter memory file of an enterprise and branch, leaving its
+// other parameters as they are there; the public follows when that set is the current one.
+bool store_sp(std::string_view enterprise, std::string_view branch, std::string_view name,
+              const Value& value);
 
 }  // namespace platform::suite

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/core/events.h"
@@ -156,6 +157,22 @@ bool save_module_settings() {
 
 bool save_enterprise_settings(std::string_view enterprise) {
     return save_set(enterprise_settings_file(enterprise), enterprise_defs(), "p_*");
+}
+
+bool store_settings(const std::string& program_path,
+                    const std::vector<std::pair<std::string, Value>>& values) {
+    if (!ensure_folder_of(program_path)) return false;
+    return update_memfile(fs::map_path(program_path), [&](MemVars& vars) {
+        for (const auto& [name, value] : values) {
+            const std::string key = memvar::canonical(name);
+            auto it = std::find_if(vars.begin(), vars.end(),
+                                   [&](const auto& v) { return v.first == key; });
+            if (it != vars.end())
+                it->second = value;
+            else
+                vars.emplace_back(key, value);
+        }
+    });
 }
 
 void declare_defaults(const std::vector<ParamDef>& defs) {

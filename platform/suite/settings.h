@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/suite/params.h"
@@ -29,6 +30,12 @@ bool load_suite_settings(std::string_view enterprise);
 // Writes the publics of a set into its file (the folder is created when missing).
 bool save_module_settings();
 bool save_enterprise_settings(std::string_view enterprise);
+
+// Writes the given variables into a memory file given in program form, leaving its other
+// variables as they are there: under a lock of the file, which is read again and written under
+// a temporary name and renamed into place (update_memfile). The folder is made when missing.
+bool store_settings(const std::string& program_path,
+                    const std::vector<std::pair<std::string, Value>>& values);
 
 // Declares every setting of a table as a public with its default (for the administration
 // program, before it changes some and saves).

@@ -21,6 +21,17 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// Where a screen of `rows` x `cols` cells is shown on a terminal of `trows` x `tcols`: centred
+// on a bigger terminal; on a smaller one from the top left, with the screen's last row (the
+// key help) on the terminal's last row.
+struct Placement {
+    int rows, cols, trows, tcols, row_off, col_off;
+    // The terminal row or column of a screen row or column; -1 when it is not shown.
+    int term_row(int r) const;
+    int term_col(int c) const;
+};
+Placement place_screen(int rows, int cols, int trows, int tcols);
+
 class Backend {
   public:
     virtual ~Backend() = default;

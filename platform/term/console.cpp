@@ -49,6 +49,24 @@ void clip(int& top, int& left, int& bottom, int& right) {
 
 // --- backends ----------------------------------------------------------------------------
 
+Placement place_screen(int rows, int cols, int trows, int tcols) {
+    return Placement{
+        rows, cols, trows, tcols, std::max(0, (trows - rows) / 2), std::max(0, (tcols - cols) / 2)};
+}
+
+int Placement::term_row(int r) const {
+    if (r < 0 || r >= rows || trows <= 0) return -1;
+    if (trows >= rows) return row_off + r;
+    if (r == rows - 1) return trows - 1;
+    return r < trows - 1 ? r : -1;
+}
+
+int Placement::term_col(int c) const {
+    if (c < 0 || c >= cols) return -1;
+    const int tc = col_off + c;
+    return tc < tcols ? tc : -1;
+}
+
 std::optional<int> VirtualBackend::read_key(int timeout_ms) {
     while (!script_.empty()) {
         Step step = std::move(script_.front());

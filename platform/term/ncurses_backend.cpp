@@ -16,6 +16,8 @@ namespace platform::term {
 
 namespace {
 
+constexpr int kScreenRows = 25, kScreenCols = 80;
+
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
@@ -43,29 +45,40 @@ class NcursesBackend : public Backend {
 
     ~NcursesBackend() override { suspend(); }
 
-    int rows() const override { return rows_; }
-    int cols() const override { return cols_; }
+    // The program's screen is 25 x 80 whatever the terminal: its windows are laid out for that
+    // size (the sales windows for 80 columns), and it is shown centred on a bigger terminal.
+    int rows() const override { return kScreenRows; }
+    int cols() const override { return kScreenCols; }
 
     void present(const std::vector<Cell>& cells, int rows, int cols, int cur_row, int cur_col,
                  int cursor_shape) override {
         if (!active_) resume();
+        // Kept to be drawn again at once when the terminal changes its size.
+        last_ = Frame{cells, rows, cols, cur_row, cur_col, cursor_shape};
         if (static_cast<int>(shown_.size()) != rows * cols) {
             shown_.assign(static_cast<size_t>(rows) * cols, Cell{0, 0xFF});
             clearok(stdscr, TRUE);
         }
-        int h = std::min(rows, rows_), w = std::min(cols, cols_);
-        for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c) {
+        const Placement pl = place_screen(rows, cols, rows_, cols_);
+        for (int r = 0; r < rows; ++r) {
+            const int tr = pl.term_row(r);
+            if (tr < 0) continue;
+            for (int c = 0; c < cols; ++c) {
+                const int tc = pl.term_col(c);
+                if (tc < 0) continue;
                 size_t i = static_cast<size_t>(r) * cols + c;
                 if (cells[i] == shown_[i]) continue;
                 shown_[i] = cells[i];
-                draw(r, c, cells[i]);
+                draw(tr, tc, cells[i]);
             }
-        if (cursor_shape == 0 || cur_row < 0 || cur_col < 0 || cur_row >= h || cur_col >= w) {
+        }
+        const int tr = cur_row >= 0 && cur_row < rows ? pl.term_row(cur_row) : -1;
+        const int tc = cur_col >= 0 && cur_col < cols ? pl.term_col(cur_col) : -1;
+        if (cursor_shape == 0 || tr < 0 || tc < 0) {
             curs_set(0);
         } else {
             curs_set(cursor_shape >= 3 ? 2 : 1);
-            move(cur_row, cur_col);
+            move(tr, tc);
         }
         refresh();
     }
@@ -79,9 +92,18 @@ class NcursesBackend : public Backend {
             if (rc == ERR) return std::nullopt;
             if (rc == KEY_CODE_YES) {
                 if (ch == KEY_RESIZE) {
+                    // The screen keeps its size; it is placed on the new terminal and drawn
+                    // again at once, without waiting for a key.
                     getmaxyx(stdscr, rows_, cols_);
                     shown_.clear();
-                    clear();
+                    erase();
+                    clearok(stdscr, TRUE);
+                    if (!last_.cells.empty()) {
+                        const Frame f = last_;
+                        present(f.cells, f.rows, f.cols, f.cur_row, f.cur_col, f.cursor);
+                    } else {
+                        refresh();
+                    }
                     continue;
                 }
                 int code = map_function(static_cast<int>(ch), false);
@@ -305,6 +327,11 @@ class NcursesBackend : public Backend {
     std::map<uint8_t, short> pairs_;
     std::map<int, int> extended_;
     std::vector<Cell> shown_;
+    struct Frame {
+        std::vector<Cell> cells;
+        int rows = 0, cols = 0, cur_row = 0, cur_col = 0, cursor = 0;
+    };
+    Frame last_;
 };
 
 }  // namespace

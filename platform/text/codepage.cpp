@@ -201,7 +201,11 @@ std::string to_utf8(std::string_view text, int cp) {
     return out;
 }
 
-std::string from_utf8(std::string_view s, int cp) {
+namespace {
+
+// UTF-8 -> single-byte text in cp; the first character that does not convert (malformed, or
+// missing from cp) is kept in *bad as it was written, when asked.
+std::string convert_utf8(std::string_view s, int cp, std::string* bad) {
     std::string out;
     out.reserve(s.size());
     size_t i = 0;
@@ -230,14 +234,32 @@ std::string from_utf8(std::string_view s, int cp) {
         }
         if (ok && (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))) ok = false;
         if (!ok) {
+            if (bad && bad->empty()) *bad = std::string(s.substr(i, 1));
             out.push_back('?');
             ++i;
             continue;
         }
-        put_byte(out, u, cp);
+        unsigned char byte = '?';
+        if (!from_unicode(u, cp, byte) && bad && bad->empty())
+            *bad = std::string(s.substr(i, static_cast<size_t>(len)));
+        out.push_back(static_cast<char>(byte));
         i += len;
     }
     return out;
+}
+
+}  // namespace
+
+std::string from_utf8(std::string_view s, int cp) {
+    return convert_utf8(s, cp, nullptr);
+}
+
+std::optional<std::string> from_utf8_exact(std::string_view utf8, int cp, std::string* bad) {
+    std::string first_bad;
+    std::string out = convert_utf8(utf8, cp, &first_bad);
+    if (first_bad.empty()) return out;
+    if (bad) *bad = first_bad;
+    return std::nullopt;
 }
 
 std::string to_utf16le(std::string_view text, int cp) {

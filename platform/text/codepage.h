@@ -6,6 +6,7 @@
 // code page 852 unless the folder says otherwise). UTF-8 and UTF-16 exist only at the edges.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,10 @@ std::string to_utf8(std::string_view text, int cp);
 // UTF-8 -> single-byte text in cp. Characters cp does not have, and malformed sequences
 // (one per bad byte), become '?'. A byte-order mark at the start is dropped.
 std::string from_utf8(std::string_view utf8, int cp);
+// The same for text that must arrive whole (names typed outside the program): nullopt when a
+// character is missing from cp or malformed; that first character (as written) goes to *bad.
+std::optional<std::string> from_utf8_exact(std::string_view utf8, int cp,
+                                           std::string* bad = nullptr);
 // Single-byte text in cp -> UTF-16 little-endian bytes (no byte-order mark).
 std::string to_utf16le(std::string_view text, int cp);
 // UTF-16 bytes -> single-byte text in cp. Unmappable characters, unpaired surrogates and a

@@ -43,6 +43,32 @@ bool passes(const Value& r) {
     return !(r.is_log() && !r.log());
 }
 
+// The runtime's scoreboard: a note at the right of the top line until the next key.
+struct Note {
+    int col = -1;
+    std::string saved;
+};
+
+Note& note() {
+    static Note n;
+    return n;
+}
+
+void clear_note() {
+    Note& n = note();
+    if (n.col < 0) return;
+    restscreen(0, n.col, 0, maxcol(), n.saved);
+    n.col = -1;
+}
+
+void scoreboard_note(std::string_view text) {
+    clear_note();
+    Note& n = note();
+    n.col = std::max(0, maxcol() + 1 - static_cast<int>(text.size()));
+    n.saved = savescreen(0, n.col, 0, maxcol());
+    put_text(0, n.col, text, standard_attr());
+}
+
 }  // namespace
 
 // --- the field ---------------------------------------------------------------------------
@@ -151,6 +177,13 @@ bool Get::assign() {
     return true;
 }
 
+void Get::restart_typing() {
+    typed_ = false;
+    offset_ = 0;
+    pos_ = 0;
+    while (pos_ < static_cast<int>(buffer_.size()) && !editable_at(pic_, pos_)) ++pos_;
+}
+
 void Get::set_pos(int p) {
     int n = static_cast<int>(buffer_.size());
     pos_ = std::clamp(p, 0, std::max(0, n - 1));
@@ -190,7 +223,11 @@ bool Get::type_char(uint8_t ch) {
     if (!typed_ && (pic_.clear_first || pic_.type == 'N')) {
         int first = 0;
         while (first < n && !editable_at(pic_, first)) ++first;
-        if (pos_ == first) first_key_clear();
+        // A character the field refuses leaves it as it was.
+        if (pos_ == first) {
+            if (first >= n || accept_char(pic_, first, ch) < 0) return false;
+            first_key_clear();
+        }
     }
     while (pos_ < n && !editable_at(pic_, pos_)) ++pos_;
     if (pos_ >= n) return false;
@@ -236,6 +273,7 @@ int Get::edit() {
         setcursor(fs().insert ? 2 : 1);
         display(true);
         int k = inkey(0.0);
+        clear_note();
         if (has_hot_key(k)) {
             Value before = get_();
             fire_hot_key(k);
@@ -392,9 +430,22 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
                              k == K_CTRL_W || k == K_ESC || k == K_CTRL_HOME || k_close(k);
                 if (!known && !listed) continue;  // a key the form does not use
                 if (k == K_ESC) break;
-                if (!g.assign()) continue;  // an impossible date stays to be corrected
+                if (!g.assign()) {
+                    // An impossible date stays to be corrected, and the operator is told.
+                    scoreboard_note("Niepoprawna data");
+                    g.restart_typing();
+                    continue;
+                }
                 if (g.changed()) updated = true;
-                if (!g.run_valid()) continue;
+                const bool valid = g.run_valid();
+                // As the runtime's GET: a check that put another value into the variable
+                // (a choice from a list) shows it.
+                if (!same_value(g.var_get(), g.original())) g.update_buffer();
+                if (!valid) {
+                    // As the runtime's GET: what is typed next replaces the refused value.
+                    g.restart_typing();
+                    continue;
+                }
                 break;
             }
         }

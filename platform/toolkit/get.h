@@ -47,6 +47,8 @@ class Get : public Object, public std::enable_shared_from_this<Get> {
     const std::string& picture() const { return picture_text_; }
     const std::string& buffer() const { return buffer_; }
     bool changed() const { return changed_; }
+    // The variable's value when the field last took or showed it.
+    const Value& original() const { return original_; }
 
     // Checks: a C++ function, or a code block (evaluated with the field object; a result that
     // is not .F. passes).
@@ -75,6 +77,9 @@ class Get : public Object, public std::enable_shared_from_this<Get> {
     // Takes the buffer into the variable; false when it cannot be read (bad date).
     bool assign();
     void reset_edit();
+    // After a refused value: the cursor to the start, and the first character typed clears
+    // the field as on entry.
+    void restart_typing();
 
   private:
     void set_pos(int p);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
@@ -16,6 +18,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 #ifndef ZEL_MENU_SOURCE_DIR
@@ -158,8 +161,7 @@ bool run_menu_call(const MenuEntry& entry) {
         kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(std::string(e.what()))}), 0,
              0, 0);
     } catch (const RuntimeError& e) {
-        kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(std::string(e.what()))}), 0,
-             0, 0);
+        kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(failure_text(e))}), 0, 0, 0);
     }
     return false;
 }
@@ -197,11 +199,37 @@ void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int
         } else {
             window.close();  // the option gets the screen as the menu found it
             run_menu_call(e);
+            draw_session_line();  // the option may have changed the enterprise or operator
         }
     }
 }
 
 // --- the main window -------------------------------------------------------------------------
+
+namespace {
+
+std::string public_text(const char* name) {
+    return alltrim(memvar::text(name));
+}
+
+}  // namespace
+
+void draw_session_line() {
+    if (!es().window) return;
+    const std::string przeds = public_text("p_przds");
+    if (przeds.empty()) return;  // before the enterprise is settled
+    const std::string start = screen_form(" Przedsie`biorstwo: ") + przeds + " ";
+    const std::string branch =
+        screen_form("  Zakl`ad: ") + public_text("p_zkld") + " " + public_text("p_nazwa_z");
+    const std::string op = public_text("pikoperator");
+    const std::string who = op.empty() ? std::string() : "  Operator: " + op;
+    // The enterprise's name gives way first, so that the branch and the operator stay seen.
+    const int width = maxcol() + 1;
+    const int room = width - static_cast<int>(start.size() + branch.size() + who.size());
+    std::string line = start + left(public_text("p_nazwa_p"), std::max(0, room)) + branch + who;
+    line.resize(static_cast<size_t>(width), ' ');
+    put_text(maxrow() - 1, 0, line, pair_attr(32, 8));
+}
 
 void TFontEkran::okno_start(std::string_view title) {
     title_ = std::string(title);
@@ -217,6 +245,7 @@ void TFontEkran::rys_okno_z_pliku() {
     dispbegin();
     fill(1, 0, maxrow() - 1, maxcol(), '\xB0', pair_attr(32, 1));
     okno_start(title_);
+    draw_session_line();
     draw_statline();
     dispend();
 }

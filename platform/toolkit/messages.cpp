@@ -263,9 +263,9 @@ int menu(const std::vector<std::string>& rows, const MenuOptions& o) {
             put_text(top + 1 + i, left + 1, line, pair_attr(o.colour_set, pair));
         }
         if (n > visible) {
-            put_text(top, right - 1, first > 1 ? "\x18" : " ", pair_attr(o.colour_set, 6));
-            put_text(bottom, right - 1, first + visible <= n ? "\x19" : " ",
-                     pair_attr(o.colour_set, 6));
+            scroll_mark(top, right - 1, first > 1 ? 24 : 0, pair_attr(o.colour_set, 6));
+            scroll_mark(bottom, right - 1, first + visible <= n ? 25 : 0,
+                        pair_attr(o.colour_set, 6));
         }
         devpos(top + 1 + cur - first, left + 1);
         dispend();

@@ -193,12 +193,7 @@ bool wybor_op(int row, int col, Value& choice, const Value& texts) {
         if (logical) return choice.log() ? 1 : 2;
         return choice.is_num() ? static_cast<int>(choice.num()) : 0;
     };
-    auto store = [&](int i) {
-        if (logical)
-            choice = Value(i == 1);
-        else
-            choice = Value(i);
-    };
+    auto store = [&](int i) { choice = logical ? Value(i == 1) : Value(i); };
     auto draw = [&](bool active) {
         int i = index();
         std::string s = i >= 1 && i <= n ? shown[i - 1] : std::string();

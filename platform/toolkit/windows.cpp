@@ -1,6 +1,8 @@
 #include "platform/toolkit/windows.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/core/memvar.h"
 #include "platform/expr/registry.h"
@@ -57,14 +59,46 @@ std::string kody_ramek(std::string_view key) {
     return std::string(key);
 }
 
+namespace {
+
+// What lay under each scroll mark shown (a piece of a frame, mostly), by screen place.
+std::map<std::pair<int, int>, term::Cell>& under_marks() {
+    static std::map<std::pair<int, int>, term::Cell> m;
+    return m;
+}
+
+bool is_mark(uint8_t ch) {
+    return ch == 24 || ch == 25;
+}
+
+}  // namespace
+
+void scroll_mark(int row, int col, int arrow, uint8_t attr) {
+    const std::pair<int, int> at{row, col};
+    const term::Cell now = term::cell_at(row, col);
+    if (arrow == 24 || arrow == 25) {
+        if (!is_mark(now.ch)) under_marks()[at] = now;
+        term::put_text(row, col, unichr(arrow), attr);
+        return;
+    }
+    // No mark: a mark shown there gives the place back; anything else is left as it is.
+    if (!is_mark(now.ch)) return;
+    auto it = under_marks().find(at);
+    if (it == under_marks().end()) {
+        term::put_text(row, col, " ", now.attr);
+        return;
+    }
+    term::put_text(row, col, std::string(1, static_cast<char>(it->second.ch)), it->second.attr);
+    under_marks().erase(it);
+}
+
 void strzalki(int nRows, int nVisible, int nAct, int nRow, int nTop, int nCol) {
     if (nVisible < 1) return;
     int first = nAct - nRow;
     uint8_t attr = term::standard_attr();
-    term::put_text(nTop + 1, nCol, first > 1 ? unichr(24) : " ", attr);
+    scroll_mark(nTop + 1, nCol, first > 1 ? 24 : 0, attr);
     if (nVisible > 1 || first <= 1)
-        term::put_text(nTop + nVisible, nCol, first + nVisible - 1 < nRows ? unichr(25) : " ",
-                       attr);
+        scroll_mark(nTop + nVisible, nCol, first + nVisible - 1 < nRows ? 25 : 0, attr);
 }
 
 Value save_window(int top, int left, int bottom, int right) {

@@ -1,6 +1,7 @@
 // Framed windows over a saved screen (_ROZWIN / ZWIN), arrows and frame characters.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,7 +65,11 @@ std::string unichr(int n);
 // STRZALKI(nRows, nVisible, nAct, nRow, nTop, nCol): the scroll arrows of a list whose lines
 // are nTop + 1 .. nTop + nVisible, row nAct shown on line nRow (0-based): an up arrow on the
 // first line when rows lie above, a down arrow on the last when rows lie below.
+// Where no arrow is due the place shows again what the arrow covered (a frame stays whole).
 void strzalki(int nRows, int nVisible, int nAct, int nRow, int nTop, int nCol);
+// One scroll mark: arrow 24 (up) or 25 (down) drawn at a place, or 0 to take a mark away and
+// show what it covered; a place without a mark is never blanked.
+void scroll_mark(int row, int col, int arrow, uint8_t attr);
 // KODY_RAMEK(key): frame and mark characters by key: "*" the mark sign, "-" "|" "+" and the
 // corner keys "/" "\" the line characters (plain characters when p_graf is false); other
 // keys come back unchanged.

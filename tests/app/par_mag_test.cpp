@@ -9,6 +9,7 @@
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/params.h"
 #include "platform/text/polish.h"
 
 using namespace platform;
@@ -188,14 +189,17 @@ TEST_F(ParMag, KilledRewriteLeavesOldOrNewTable) {
         long n;
         bool new_expected;
     } points[] = {
-        {"copied", 0, false}, {"record", 1, false}, {"record", 3, false}, {"flushed", 0, false},
-        {"marker", 0, true},  {"renamed", 1, true}, {"renamed", 2, true},
+        {"copied", 0, false},  {"record", 1, false}, {"record", 3, false},
+        {"flushed", 0, false}, {"marker", 0, true},  {"renamed", 1, true},
+        {"renamed", 2, true},  {"renamed", 3, true}, {"parameter", 0, true},
     };
     for (const Point& p : points) {
         SCOPED_TRACE(std::string(p.name) + " " + std::to_string(p.n));
         TearDown();
         SetUp();
         ASSERT_EQ(snapshot(), old_table);
+        // The table is kept without price history, and the parameter file says so.
+        ASSERT_TRUE(suite::store_sp("0001", "1", "sp_ceny", Value(true)));
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -210,6 +214,9 @@ TEST_F(ParMag, KilledRewriteLeavesOldOrNewTable) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped at its point";
         ASSERT_TRUE(app::params::recover_table_switch(table_path()));
         EXPECT_EQ(snapshot(), p.new_expected ? new_table : old_table);
+        // The next start reads the mode the table is in (with price history: sp_ceny false).
+        suite::ini_sp("0001", "1");
+        EXPECT_EQ(memvar::get("sp_ceny").as_log(), !p.new_expected);
         // No copy or marker is left behind.
         for (const auto& e : stdfs::directory_iterator(data_folder()))
             EXPECT_NE(e.path().filename().string()[0], '~') << e.path();

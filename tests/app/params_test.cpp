@@ -1,4 +1,6 @@
-#include "platform/suite/params.h"
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/params/ed_par1.h"
 #include "app/params/ed_par2.h"
 #include "app/params/get_params.h"
@@ -9,6 +11,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/params.h"
 #include "platform/suite/schema.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
@@ -451,6 +454,57 @@ TEST_F(Params, ScheduleWindowEscKeepsThePeriodAndDay) {
     EXPECT_EQ(memvar::get("p_st_2").num(), 3);
     EXPECT_EQ(memvar::get("p_st_3").num(), 31);
     EXPECT_EQ(memvar::get("p_o_st_1").num(), 3);
+}
+
+// Two stations on one enterprise: each started before the other saved. A save writes what its
+// screen changed and keeps what the other station saved meanwhile.
+TEST_F(Params, SaveKeepsWhatAnotherStationSavedMeanwhile) {
+    ASSERT_TRUE(app::params::save_params());
+    ASSERT_EQ(memvar::get("sp_nr_szer").num(), 20);
+    pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {  // station A: "Parametry ogo`lne 2" with the width 33
+        memvar::declare_public("sp_nr_szer") = Value(33);
+        ::_exit(app::params::save_params() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Station B, still holding 20, leaves the calculation screen with Ctrl+W and a change.
+    memvar::declare_public("sp_c1") = Value(30.0, 6, 2);
+    keys().key(K_CTRL_W);
+    app::params::get_params(Value(5));
+    memvar::declare_public("sp_c1") = Value(45.0, 6, 2);
+    ASSERT_TRUE(app::params::save_params());
+    EXPECT_EQ(memvar::get("sp_nr_szer").num(), 33);  // B now works with A's value too
+    EXPECT_EQ(saved("sp_nr_szer").num(), 33);
+    EXPECT_EQ(saved("sp_c1").num(), 45);
+}
+
+// The file is changed under its lock: many saves of one parameter each, from several
+// processes at once, all arrive.
+TEST_F(Params, SimultaneousSavesOfDifferentParametersAllArrive) {
+    ASSERT_TRUE(app::params::save_params());
+    const char* names[] = {"sp_c1", "sp_c2", "sp_c3", "sp_data", "sp_kopii", "sp_nr_szer"};
+    const double values[] = {41, 42, 43, 44, 5, 46};
+    std::vector<pid_t> children;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        pid_t c = ::fork();
+        ASSERT_GE(c, 0);
+        if (c == 0) {
+            memvar::declare_public(names[i]) = Value(values[i]);
+            ::_exit(app::params::save_params() ? 0 : 1);
+        }
+        children.push_back(c);
+    }
+    for (pid_t c : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(c, &status, 0), c);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(saved(names[i]).num(), values[i]) << names[i];
 }
 
 }  // namespace

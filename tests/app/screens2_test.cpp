@@ -3,6 +3,7 @@
 // console.
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "app/params/get_params.h"
 #include "app/params/screen_page.h"
@@ -487,6 +488,33 @@ TEST_F(Screens2, UnitOfMeasureField) {
     app::params::ed_par6();
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(memvar::get("sp_jm").str(), "     1");
+}
+
+// A name that sorts after the last unit opens the window on the last unit rather than telling
+// of an empty register, and the unit chosen there is what the field then shows.
+TEST_F(Screens2, UnitNamedAfterTheLastUnitOpensTheWindowOnIt) {
+    for (const char* typed : {"xyz", "t", "zł"}) {
+        SCOPED_TRACE(typed);
+        memvar::assign("sp_jm", Value("     2"));
+        ScreenShot browser, field;
+        down(1);
+        keys().key(K_CTRL_Y).type(typed).key(K_ENTER);
+        keys().action(browser.take()).key(K_ENTER);  // the window stands on "szt", the last
+        keys().action(field.take()).key(K_CTRL_W);
+        app::params::ed_par6();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(browser.text.find("Jednostki miary - wybór"), std::string::npos);
+        EXPECT_EQ(browser.text.find("pusty"), std::string::npos) << browser.text;
+        EXPECT_EQ(memvar::get("sp_jm").str(), "     1");
+        std::istringstream lines(field.text);
+        std::string line, unit_line;
+        while (std::getline(lines, line))
+            if (line.find("Podpowiedź jednostki miary:") != std::string::npos) unit_line = line;
+        const std::string label = "miary: ";
+        const size_t at = unit_line.find(label);
+        ASSERT_NE(at, std::string::npos) << field.text;
+        EXPECT_EQ(rtrim(unit_line.substr(at + label.size(), 10)), "szt") << unit_line;
+    }
 }
 
 // Screen 7: five pages under a menu; a change is kept whichever key closes its page, and the

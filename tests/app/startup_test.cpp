@@ -4,7 +4,9 @@
 #include "app_fixture.h"
 #include "fiscal/devices.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/settings.h"
 #include "platform/term/keys.h"
 
 using namespace platform;
@@ -85,7 +87,12 @@ TEST_F(Startup, FailuresEndBeforeTheMenu) {
              std::string f = folder_of(t.dir);
              stdfs::remove(suite::table_file(f, "JM"));
          },
-         "Nie mo"},
+         "Brak pliku JM.DBF w katalogu danych."},
+        {"a damaged start-up table",
+         [&](AppTest& t) {
+             std::ofstream(suite::table_file(folder_of(t.dir), "JM"), std::ios::trunc) << "zle";
+         },
+         "Plik JM.DBF jest uszkodzony"},
         {"an unfinished renumbering of another branch",
          [&](AppTest& t) {
              std::ofstream out(folder_of(t.dir) + "/ZMG00011.INF");
@@ -119,6 +126,7 @@ TEST_F(Startup, FailuresEndBeforeTheMenu) {
         keys().key(term::K_ESC);
         EXPECT_EQ(app::run_program(Value(dir)), 1);
         EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        EXPECT_EQ(shot.text.find(dir), std::string::npos) << "no path of this machine";
         EXPECT_FALSE(menu_shown);
     }
 }
@@ -159,6 +167,52 @@ TEST_F(Startup, BoxDrawingCharactersFollowTheGraphicSetting) {
     EXPECT_EQ(memvar::get("zn_pion").str(), " \xB3 ");
     EXPECT_EQ(memvar::get("zn_l1").str(), "\xC5");
     EXPECT_EQ(memvar::get("zn_kon1").str(), "\xB4");
+}
+
+// "Parametry systemu": the graphic setting switched off takes effect at once, is written into
+// the enterprise's settings file (keeping what another station wrote there meanwhile) and is
+// what the next start reads; Esc keeps and writes nothing.
+TEST_F(Startup, SystemParametersAreSavedForTheNextStart) {
+    using namespace platform::term;
+    enter_branch();
+    ASSERT_TRUE(suite::load_suite_settings("0001"));
+    app::ini_zn();
+    ASSERT_TRUE(memvar::get("p_graf").log());
+    const std::string file = suite::enterprise_settings_file("0001");
+    ASSERT_TRUE(suite::store_settings(file, {{"p_licz_wie", Value(72)}}));
+    std::string before;
+    fs::readfile(fs::map_path(file), before);
+
+    keys().key(K_SPACE).key(K_ESC);
+    app::s_par_sys(Value(""));
+    EXPECT_TRUE(memvar::get("p_graf").log());
+    std::string after;
+    fs::readfile(fs::map_path(file), after);
+    EXPECT_EQ(after, before);
+
+    keys().key(K_SPACE).key(K_CTRL_W);
+    app::s_par_sys(Value(""));
+    EXPECT_FALSE(memvar::get("p_graf").log());
+    EXPECT_EQ(memvar::get("zn_rlg").str(), "/");  // the frames change at once
+
+    memvar::reset_all();
+    suite::load_suite_settings("0001");
+    EXPECT_FALSE(memvar::get("p_graf").log());
+    EXPECT_EQ(memvar::get("p_licz_wie").num(), 72);
+}
+
+TEST_F(Startup, SystemParametersThatCannotBeSavedAreShown) {
+    using namespace platform::term;
+    enter_branch();
+    const std::string file = suite::enterprise_settings_file("0001");
+    stdfs::remove(fs::map_path(file));
+    stdfs::create_directories(fs::map_path(file));  // the file's name is taken by a folder
+    ScreenShot message;
+    keys().key(K_SPACE).key(K_CTRL_W).action(message.take()).key(K_ENTER);
+    app::s_par_sys(Value(""));
+    EXPECT_NE(message.text.find("Nie zapisano parametrów systemu"), std::string::npos)
+        << message.text;
+    EXPECT_NE(message.text.find("PRZ0001.xpf"), std::string::npos) << message.text;
 }
 
 TEST_F(Startup, ChangeOfEnterpriseReopensTheTablesFromItsFolder) {

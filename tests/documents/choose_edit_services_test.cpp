@@ -140,6 +140,11 @@ TEST_F(EditServices, NumberEntryUsesTheMonthOfThePeriodAndRepeatsUntilFound) {
     Value& nr = scope.declare("_nr_dow", Value(""));
     const int area_before = db::areas().current_area();
     ScreenShot refused;
+    // Asked for at column 39, the window is moved left so that its right frame is on screen.
+    std::string corners;
+    keys().action([&] {
+        corners = term::text_at(14, term::maxcol(), 1) + term::text_at(17, term::maxcol(), 1);
+    });
     keys().type("3").key(term::K_ENTER);  // 3/03/2024 does not exist...
     keys().action(refused.take()).key(term::K_ENTER);
     keys().key(term::K_HOME).type("3").key(term::K_ENTER);  // ... nor does it the second time
@@ -147,6 +152,7 @@ TEST_F(EditServices, NumberEntryUsesTheMonthOfThePeriodAndRepeatsUntilFound) {
     EXPECT_FALSE(print::wpis_nr(14, 39, Value(make_date(2024, 3, 10)), Value("202403"), Value(),
                                 Value("M")));
     EXPECT_NE(refused.text.find("o takim numerze"), std::string::npos);
+    EXPECT_TRUE(corners == "╗╝" || corners == "┐┘") << corners;
     EXPECT_EQ(db::areas().current_area(), area_before);
     keys().type("3").key(term::K_ENTER);
     EXPECT_TRUE(print::wpis_nr(14, 39, Value(make_date(2024, 3, 10)), Value("202402"), Value(),

@@ -1,14 +1,17 @@
 // brelstan: the administration program of the suite, as far as this installation needs it.
 // Creates data folders and adds enterprises, branches, warehouses, document kinds and
 // operators. See usage() for the command line.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/core/strings.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/demo.h"
 #include "platform/suite/enterprises.h"
@@ -54,6 +57,28 @@ void warn(const std::vector<std::string>& problems) {
     for (const std::string& p : problems) std::cerr << "brelstan: warning: " << screen(p) << "\n";
 }
 
+// Arguments and the password line are text in the terminal's encoding (UTF-8); the tables keep
+// the data code page, so a letter it lacks is refused rather than stored as something else.
+std::string data_text(const std::string& utf8) {
+    std::string bad;
+    if (auto s = text::from_utf8_exact(utf8, text::data_codepage(), &bad)) return *s;
+    throw std::invalid_argument("\"" + utf8 + "\": the character \"" + bad +
+                                "\" cannot be kept in the data code page (" +
+                                std::to_string(text::data_codepage()) + ")");
+}
+
+// The commands work on an existing data folder; only the creating forms make one. False (after
+// saying which folder was looked for) when it is missing.
+bool existing_folder(const std::string& program_path) {
+    const std::string native = fs::map_path(program_path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(native, ec)) return true;
+    std::cerr << "brelstan: the data folder " << program_path << " (" << native
+              << ") does not exist; create it with \"brelstan " << program_path
+              << "\" or map its drive with ZEL_DRIVE_<letter>\n";
+    return false;
+}
+
 std::string code_arg(std::string s) {
     for (char& c : s)
         if (c == '_') c = ' ';
@@ -75,7 +100,8 @@ int run(std::vector<std::string> args) {
         }
     }
     _kat_ini(args[0]);
-    std::vector<std::string> rest(args.begin() + 1, args.end());
+    std::vector<std::string> rest;
+    for (auto it = args.begin() + 1; it != args.end(); ++it) rest.push_back(data_text(*it));
     if (!mode.empty()) {
         warn(build_demo(mode == "--large" ? large_size() : demo_size()));
         return 0;
@@ -88,6 +114,7 @@ int run(std::vector<std::string> args) {
     auto need = [&](size_t n) {
         if (rest.size() < n + 1) throw std::invalid_argument("too few arguments for " + cmd);
     };
+    if (!existing_folder(args[0])) return 1;
     if (cmd == "list") {
         for (const Enterprise& e : read_enterprises()) {
             std::cout << code_for_file(e.code) << "  " << screen(e.name) << "\n";
@@ -138,8 +165,12 @@ int run(std::vector<std::string> args) {
         op.uprawn = std::atoi(rest[3].c_str());
         for (size_t i = 4; i < rest.size(); ++i) {
             if (rest[i] == "--password-stdin") {
-                std::getline(std::cin, op.password);
-                if (!op.password.empty() && op.password.back() == '\r') op.password.pop_back();
+                std::string line;
+                std::getline(std::cin, line);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                // Typed at the log-in window, the password arrives in the data code page.
+                op.password = data_text(line);
+                std::fill(line.begin(), line.end(), '\0');
             } else if (rest[i] == "--right" && i + 1 < rest.size()) {
                 op.rights.push_back(rest[++i]);
             } else if (op.blokady.empty() && rest[i][0] != '-') {

@@ -510,6 +510,63 @@ TEST_F(Admin, CommandsAddEnterpriseBranchWarehouseAndKinds) {
     EXPECT_EQ(d->order()->key_count(), standard_document_kinds().size());
 }
 
+// Names typed in a UTF-8 terminal are kept in the data code page; a letter it lacks is refused
+// and nothing is added.
+TEST_F(Admin, NamesAreConvertedFromTheTerminalsEncoding) {
+    int st = -1;
+    brel({config}, &st);
+    ASSERT_EQ(st, 0);
+    brel({config, "add-enterprise", "0001", "Firma Żółw"}, &st);
+    ASSERT_EQ(st, 0);
+    brel({config, "add-branch", "0001", "2", "Oddział Łódź"}, &st);
+    ASSERT_EQ(st, 0);
+    std::string list = brel({config, "list"}, &st);
+    EXPECT_NE(list.find("Firma Żółw"), std::string::npos) << list;
+    EXPECT_NE(list.find("2  Oddział Łódź"), std::string::npos) << list;
+    bool found = false;
+    for (const Branch& b : read_branches("0001"))
+        if (b.code == "2") {
+            found = true;
+            EXPECT_EQ(b.name,
+                      "Oddzia\x88 \x9d\xa2"
+                      "d\xab");  // code page 852
+        }
+    EXPECT_TRUE(found);
+
+    struct Refused {
+        std::vector<std::string> args;
+        std::string shown;
+    } refused[] = {
+        {{"add-branch", "0001", "3", "Filia €uro"}, "€"},
+        {{"add-warehouse", "0001", "2", "4", "Skład ☃"}, "☃"},
+        {{"add-enterprise", "0002", "Bad \xC5 byte"}, "\xC5"},
+    };
+    for (const Refused& r : refused) {
+        std::vector<std::string> args{config};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        std::string out = brel(args, &st);
+        EXPECT_NE(st, 0) << r.shown;
+        EXPECT_NE(out.find("\"" + r.shown + "\" cannot be kept"), std::string::npos) << out;
+    }
+    EXPECT_EQ(read_branches("0001").size(), 1u);  // only "Oddział Łódź"
+    EXPECT_EQ(read_enterprises().size(), 1u);
+}
+
+// A command on a data folder that does not exist says which folder it looked for.
+TEST_F(Admin, MissingDataFolderIsAnError) {
+    const std::string missing = dir.path() + "/NOWHERE";
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{missing, "list"},
+          std::vector<std::string>{missing, "add-branch", "0001", "2", "Filia"}}) {
+        int st = 0;
+        std::string out = brel(args, &st);
+        EXPECT_EQ(st, 1) << out;
+        EXPECT_NE(out.find("data folder " + missing), std::string::npos) << out;
+        EXPECT_NE(out.find("does not exist"), std::string::npos) << out;
+        EXPECT_FALSE(std::filesystem::exists(missing));
+    }
+}
+
 TEST_F(Admin, EnterpriseFolderNeverLeavesTheConfigurationFolder) {
     create_config_folder();
     std::string folder = config_folder_native();

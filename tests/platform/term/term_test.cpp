@@ -210,3 +210,37 @@ TEST_F(Term, ColourSetsSwitchAndComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen on a terminal of another size: centred on a bigger one; on a smaller one the top
+// rows that fit, and the key-help row on the terminal's last row.
+TEST(ScreenPlacement, CentredOrCutKeepingTheKeyHelp) {
+    struct Case {
+        int trows, tcols;
+        int row0, row23, row24, col0, col79;  // terminal places of screen cells
+    } cases[] = {
+        {25, 80, 0, 23, 24, 0, 79},    // the same size
+        {31, 100, 3, 26, 27, 10, 89},  // bigger: centred
+        {20, 80, 0, -1, 19, 0, 79},    // fewer rows: the key help on the last row
+        {25, 60, 0, 23, 24, 0, -1},    // fewer columns: cut at the right
+        {24, 80, 0, -1, 23, 0, 79},
+    };
+    for (const Case& c : cases) {
+        term::Placement p = term::place_screen(25, 80, c.trows, c.tcols);
+        SCOPED_TRACE(std::to_string(c.trows) + "x" + std::to_string(c.tcols));
+        EXPECT_EQ(p.term_row(0), c.row0);
+        EXPECT_EQ(p.term_row(23), c.row23);
+        EXPECT_EQ(p.term_row(24), c.row24);
+        EXPECT_EQ(p.term_col(0), c.col0);
+        EXPECT_EQ(p.term_col(79), c.col79);
+    }
+    // Every terminal row shows at most one screen row.
+    term::Placement small = term::place_screen(25, 80, 20, 80);
+    std::vector<int> seen(20, 0);
+    for (int r = 0; r < 25; ++r)
+        if (int t = small.term_row(r); t >= 0) ++seen[static_cast<size_t>(t)];
+    for (int n : seen) EXPECT_EQ(n, 1);
+}
+
+}  // namespace

@@ -144,6 +144,8 @@ TEST_F(Forms, PicturesEditTheBuffer) {
         {Value(5.0, 8, 2), "", "12.5", {}, "   12.50"},
         {Value(5.0, 8, 2), "", "7", {}, "    7.00"},
         {Value(5.0, 8, 2), "99999.99", "-3", {}, "   -3.00"},
+        {Value(5.0, 8, 2), "", "a", {}, "    5.00"},  // a letter is refused, nothing cleared
+        {Value(5.0, 8, 2), "", "x7", {}, "    7.00"},
         {Value(Date{}), "", "01022023", {}, "01.02.2023"},
         {Value(true), "", "n", {}, "F"},
     };
@@ -173,10 +175,43 @@ TEST_F(Forms, PicturesEditTheBuffer) {
 TEST_F(Forms, AnImpossibleDateKeepsTheCursorInTheField) {
     Value d(Date{});
     GetList form{Get::ref(1, 1, d)};
-    vb->type("31022023").key(K_ENTER);  // no such day
-    vb->key(K_HOME).type("28").key(K_ENTER);
+    std::string refused, next;
+    vb->type("31022023").key(K_ENTER);  // no such day: the operator is told
+    vb->action([&] { refused = text_at(0, 0, maxcol() + 1); });
+    vb->key(K_HOME).action([&] { next = text_at(0, 0, maxcol() + 1); });
+    vb->type("28").key(K_ENTER);
     readmodal(form);
     EXPECT_EQ(dtoc(d.date()), "28.02.2023");
+    EXPECT_NE(refused.find("Niepoprawna data"), std::string::npos) << refused;
+    EXPECT_EQ(next.find("Niepoprawna data"), std::string::npos) << next;  // gone at the next key
+}
+
+// After a value the check refused, what is typed replaces the whole value, as on entry.
+TEST_F(Forms, RefusedValueIsReplacedByWhatIsTypedNext) {
+    struct Case {
+        Value start;
+        std::string picture, typed;
+        double want;
+    } cases[] = {
+        {Value(0.0, 7, 2), "9999.99", "1234", 1234},
+        {Value(0.0, 7, 2), "", "56", 56},
+        {Value(0.0, 5, 0), "99999", "7", 7},
+    };
+    for (const Case& c : cases) {
+        Value v = c.start;
+        int refusals = 0;
+        GetList form{Get::ref(1, 1, v, "", c.picture)};
+        form[0]->valid([&](Get& g) {
+            bool ok = g.var_get().num() != 0;
+            refusals += ok ? 0 : 1;
+            return ok;
+        });
+        vb->key(K_ENTER);  // 0 is refused
+        vb->type(c.typed).key(K_ENTER);
+        readmodal(form);
+        EXPECT_EQ(refusals, 1);
+        EXPECT_EQ(v.num(), c.want) << "picture '" << c.picture << "' typed " << c.typed;
+    }
 }
 
 TEST_F(Forms, NestedFormsKeepTheirFieldLists) {

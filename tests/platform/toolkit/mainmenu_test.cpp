@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/memvar.h"
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -107,6 +108,45 @@ TEST_F(MainMenu, OpensARegisteredRoutineByNameAndReturns) {
         << "the option runs with the list closed";
     EXPECT_NE(missing_shown.find("NIE_MA_TAKIEJ_PROCEDURY"), std::string::npos);
     EXPECT_EQ(vb->pending(), 0u);
+}
+
+// The main window says which enterprise, branch and operator the run works for, and says it
+// again after an option changed them.
+TEST_F(MainMenu, MainWindowShowsEnterpriseBranchAndOperator) {
+    write("tk_rw.menu", "\"Zmiana przedsie`biorstwa/zakl`adu\" TEST_CHANGE_ENTERPRISE()\n");
+    auto set = [](const char* name, const char* value) {
+        memvar::declare_public(name) = Value(std::string(value));
+    };
+    set("p_przds", "0001");
+    set("p_nazwa_p", "Hurtownia Demo");
+    set("p_zkld", "1");
+    set("p_nazwa_z", "Centrala");
+    set("pikoperator", "Sprzedawca");
+    expr::register_routine("TEST_CHANGE_ENTERPRISE", [&](expr::Args&) {
+        set("p_przds", "0002");
+        set("p_nazwa_p", "Sklep Drugi");
+        set("p_nazwa_z", "Sklep");
+        return Value(true);
+    });
+    auto win = tfontekran_new();
+    win->okno_start("System VORNA - program ZELMORAN");
+    std::string before, after, help;
+    vb->action([&] {
+        before = text_at(maxrow() - 1, 0, maxcol() + 1);
+        help = text_at(maxrow(), 0, maxcol() + 1);
+    });
+    vb->key(K_ENTER);
+    vb->action([&] { after = text_at(maxrow() - 1, 0, maxcol() + 1); });
+    vb->key(K_ESC);
+    fekran("tk_rw");
+    EXPECT_EQ(before.rfind(" Przedsiębiorstwo: 0001 Hurtownia Demo  Zakład: 1 Centrala  "
+                           "Operator: Sprzedawca",
+                           0),
+              0u)
+        << before;
+    EXPECT_NE(after.find("Przedsiębiorstwo: 0002 Sklep Drugi  Zakład: 1 Sklep"), std::string::npos)
+        << after;
+    EXPECT_NE(help.find("Enter"), std::string::npos) << "the key-help line stays: " << help;
 }
 
 TEST_F(MainMenu, AModuleWithoutMenuFileSaysSo) {

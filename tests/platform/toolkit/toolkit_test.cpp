@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -6,6 +10,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 using namespace platform;
@@ -184,6 +189,72 @@ TEST_F(Toolkit, ColourSetGuardGivesTheSetBackOnEveryExit) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(current_set(), 35);
+}
+
+}  // namespace
+
+namespace {
+
+// The tables layer's wording becomes a Polish line naming the file, never the machine's path.
+TEST(TableMessages, PolishTextNamingTheFile) {
+    const std::string dir = ::testing::TempDir() + "zel_table_msg_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string present = dir + "/Stan_Mag.dbf";
+    std::ofstream(present) << "x";
+    struct Case {
+        std::string error, want;
+    } cases[] = {
+        {present + ": table held exclusively by another station",
+         "Plik STAN_MAG.DBF jest uz`ywany przez inna` stacje`, spro`buj po`z`niej."},
+        {present + ": table in use by another station (exclusive use refused)",
+         "Plik STAN_MAG.DBF jest uz`ywany przez inna` stacje`, spro`buj po`z`niej."},
+        {dir + "/JM.dbf: table not found", "Brak pliku JM.DBF w katalogu danych."},
+        {present + ": not a table (version byte 0x78)",
+         "Plik STAN_MAG.DBF jest uszkodzony lub niedoste`pny."},
+        {present + ": write failed: No space left on device",
+         "Bl`a`d odczytu lub zapisu pliku STAN_MAG.DBF."},
+        {"something odd", "Bl`a`d bazy danych."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tk::table_failure_text(c.error), c.want) << c.error;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Scroll marks on a frame: where no mark is due the frame shows again, never a blank.
+TEST_F(Toolkit, ScrollMarksGiveTheFrameBack) {
+    Value w = _rozwin(-2, 2, 10, 12, 50, "Lista", Value(38));
+    auto right_side = [] { return text_at(3, 50, 1) + text_at(11, 50, 1); };
+    const std::string frame = right_side();
+    ASSERT_EQ(frame, "║║");
+    strzalki(20, 9, 8, 3, 2, 50);  // rows above and below: both marks
+    EXPECT_NE(text_at(3, 50, 1), "║");
+    EXPECT_NE(text_at(11, 50, 1), "║");
+    strzalki(20, 9, 1, 0, 2, 50);  // at the top: the up mark goes
+    EXPECT_EQ(text_at(3, 50, 1), "║");
+    EXPECT_NE(text_at(11, 50, 1), "║");
+    strzalki(9, 9, 1, 0, 2, 50);  // everything shown: no marks
+    EXPECT_EQ(right_side(), frame);
+    strzalki(9, 9, 1, 0, 2, 50);  // again: nothing is blanked
+    EXPECT_EQ(right_side(), frame);
+    zwin(w);
+
+    // A list longer than the screen: its top frame is whole again after going back up.
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 40; ++i) rows.push_back("Pozycja " + std::to_string(i));
+    MenuOptions o;
+    o.top = 1;
+    o.left = 5;
+    std::string first, scrolled, back;
+    vb->action([&] { first = text_at(1, 0, maxcol() + 1); });
+    vb->key(K_END).action([&] { scrolled = text_at(1, 0, maxcol() + 1); });
+    vb->key(K_HOME).action([&] { back = text_at(1, 0, maxcol() + 1); });
+    vb->key(K_ESC);
+    menu(rows, o);
+    EXPECT_NE(scrolled, first);  // the up mark
+    EXPECT_EQ(back, first);
 }
 
 }  // namespace

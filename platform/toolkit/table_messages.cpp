@@ -1,0 +1,54 @@
+#include "platform/toolkit/table_messages.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/core/events.h"
+#include "platform/core/strings.h"
+#include "platform/db/errors.h"
+
+namespace platform::tk {
+
+namespace {
+
+bool has(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string table_failure_text(std::string_view error) {
+    report_event(kEventTableFailure, std::string(error));
+    // "<path>: <description>"; a path never holds ": " in this layer's messages.
+    const size_t sep = error.find(": ");
+    if (sep == std::string_view::npos) return "Bl`a`d bazy danych.";
+    const std::string path(error.substr(0, sep));
+    const std::string_view what = error.substr(sep + 2);
+    const size_t slash = path.find_last_of("/\\");
+    const std::string file =
+        upper_ascii(slash == std::string::npos ? path : path.substr(slash + 1));
+
+    if (has(what, "another station"))
+        return "Plik " + file + " jest uz`ywany przez inna` stacje`, spro`buj po`z`niej.";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return "Brak pliku " + file + " w katalogu danych.";
+        if (errno == EACCES) return "Brak uprawnien` do pliku " + file + ".";
+    } else if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+        return "Brak uprawnien` do pliku " + file + ".";
+    }
+    if (has(what, "not a table name")) return "Bl`e`dna nazwa zbioru danych: " + file + ".";
+    if (has(what, "read failed") || has(what, "write failed") || has(what, "cannot write") ||
+        has(what, "full"))
+        return "Bl`a`d odczytu lub zapisu pliku " + file + ".";
+    return "Plik " + file + " jest uszkodzony lub niedoste`pny.";
+}
+
+std::string failure_text(const std::exception& e) {
+    if (dynamic_cast<const db::FileError*>(&e)) return table_failure_text(e.what());
+    return e.what();
+}
+
+}  // namespace platform::tk
