@@ -1,19 +1,15 @@
-// Stand-ins for toolkit and suite routines that no layer registers yet. Each one does the least
-// the program relies on; install_standin_services() registers a stand-in only under a name that
-// is still free, so the real routine wins as soon as its layer registers it. Delete an entry
-// here once its layer has it.
+// The program's masked password input, installed for the suite when the program starts, and the
+// registration of the toolkit's system parameters (PAR_SYS) under a name still free.
 #include <algorithm>
 
 #include "app/services.h"
-#include "platform/core/memvar.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/ui.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
-#include "platform/text/polish.h"
-#include "platform/toolkit/messages.h"
-#include "platform/toolkit/params.h"
+#include "platform/toolkit/not_built.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 
@@ -70,40 +66,11 @@ bool get_secret(int row, int col, std::string& out) {
 }
 
 void install_standin_services() {
-    // E_POLZNAK(lOn): Polish letters on keyboard and screen.
-    reg("E_POLZNAK", [](expr::Args& a) {
-        return Value(
-            text::e_polznak(a[0].is_log() ? std::optional<bool>(a[0].log()) : std::nullopt));
-    });
-    // GET_SECRET(row, col, @cVar): the masked input of a password (get_secret).
-    reg("GET_SECRET", [](expr::Args& a) {
-        std::string text;
-        if (!get_secret(a[0].is_num() ? static_cast<int>(a[0].num()) : 12,
-                        a[1].is_num() ? static_cast<int>(a[1].num()) : 20, text))
-            return Value(false);
-        if (a.size() > 2) a[2] = Value(text);
-        std::fill(text.begin(), text.end(), '\0');
-        return Value(true);
-    });
-    // IS_WAGA(): no scale is configured on this station.
-    reg("IS_WAGA", [](expr::Args&) { return Value(false); });
-    // KONW2STRING(): the suite's document-kind conversion setting, none here.
-    reg("KONW2STRING", [](expr::Args&) { return Value(""); });
-    // PAR_SYS(cFile): the toolkit's system parameters; here only the graphic frame characters.
-    reg("PAR_SYS", [](expr::Args&) {
-        Value graf = Value(memvar::find("p_graf") ? memvar::get("p_graf").as_log(true) : true);
-        tk::WindowGuard okno(tk::_rozwin(-2, 8, 10, 10, 60, "Parametry systemowe", Value(38)));
-        tk::StatlineGuard help("SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
-        Value lens = Value::array();
-        term::devpos(9, 12);
-        term::devout(tk::_len("Znaki graficzne:", 1, lens));
-        int col = 12 + static_cast<int>(lens.at(1).as_num());
-        int opcja = 1;
-        tk::pikedycja(true);
-        do {
-            tk::wybor_op(9, col, graf);
-        } while (!tk::inc_opcje(opcja, 1, 3));
-        if (term::lastkey() != 27) memvar::declare_public("p_graf") = graf;
+    // The suite asks for the operator's password through the program's masked input.
+    suite::ui::set_read_secret(get_secret);
+    // PAR_SYS(cFile): the toolkit's system parameters.
+    reg("PAR_SYS", [](expr::Args& a) {
+        tk::par_sys(a[0]);
         return Value();
     });
 }

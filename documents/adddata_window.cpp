@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "documents/kinds_common.h"
+#include "app/app.h"
+#include "documents/documents.h"
 #include "documents/settle_data.h"
+#include "orders/orders.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -15,6 +17,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/suite/current.h"
+#include "platform/suite/not_built.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -23,6 +26,8 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "print/print.h"
+#include "tax/tax.h"
 
 using namespace platform;
 
@@ -68,10 +73,6 @@ Value plus_days(const Value& d, double n) {
 // A default for a variable that is missing or of another type; existing values stay.
 void default_var(std::string_view name, Type t, const Value& def) {
     if (!var_is(name, t)) setv(name, def);
-}
-
-Value call_quiet(std::string_view name, expr::Args& a, Value fallback = Value()) {
-    return call_or(name, a, [&](expr::Args&) { return fallback; });
 }
 
 Value block(std::function<Value()> fn) {
@@ -128,44 +129,6 @@ Value role_list() {
 
 // ---- the print formats (first stage) -----------------------------------------------------
 
-// Stand-in for the suite's format picker while no layer registers FORM_DOM: the branch's
-// formats in a pick list; poz_fakt stands on the chosen one.
-bool form_dom(int which, const std::string& code) {
-    expr::Args a;
-    a.push(Value(which));
-    a.push(Value(code));
-    a.push(Value());
-    a.push(Value());
-    a.push(Value(true));
-    return call_or(
-               "FORM_DOM", a,
-               [&](expr::Args&) -> Value {
-                   db::WorkArea* w = db::areas().find("poz_fakt");
-                   if (!w) return Value(false);
-                   std::vector<std::string> rows;
-                   std::vector<uint32_t> recs;
-                   tk::MenuOptions o;
-                   const std::string key = suite::branch_key();
-                   for (w->seek(Value(key), true); !w->eof(); w->skip(1)) {
-                       if (field_text("poz_fakt", "przeds") + field_text("poz_fakt", "zaklad") !=
-                           key)
-                           break;
-                       if (field_text("poz_fakt", "rodz_fa") == code)
-                           o.current = static_cast<int>(rows.size()) + 1;
-                       rows.push_back(" " + field_text("poz_fakt", "rodz_fa") + " " +
-                                      field_text("poz_fakt", "nazwa_fa") + " ");
-                       recs.push_back(w->recno());
-                   }
-                   if (rows.empty()) return Value(false);
-                   o.title = which == 1 ? "Pierwszy format dokumentu" : "Drugi format dokumentu";
-                   int c = tk::menu(rows, o);
-                   if (c <= 0) return Value(false);
-                   w->go_to(recs[static_cast<size_t>(c - 1)]);
-                   return Value(true);
-               })
-        .as_log();
-}
-
 // The format window; false when the operator gave up the first format's choice.
 bool format_window(Window& win, tk::WindowGuard& first) {
     first.reset(tk::_rozwin(-2, yy, xx, yy + 4, 79 - xx, "Informacje dodatkowe", Value(38)));
@@ -190,7 +153,7 @@ bool format_window(Window& win, tk::WindowGuard& first) {
         win.second_found = true;
     }
     if (memvar::log("sp_format") || !win.first_found) {
-        if (!form_dom(1, c1)) {
+        if (!print::form_dom(1, c1)) {
             first.close();
             return false;
         }
@@ -207,7 +170,7 @@ bool format_window(Window& win, tk::WindowGuard& first) {
     bool keeps_second = false;
     if (memvar::log("sp_form_2") &&
         tk::decyzja(true, Value("Chcesz wybrac` drugi format dokumentu?"))) {
-        if (form_dom(2, substr(fa, 2, 1))) {
+        if (print::form_dom(2, substr(fa, 2, 1))) {
             keeps_second = true;
             fa = substr(fa, 1, 1) + field_text("poz_fakt", "rodz_fa");
             setv("_rodzaj_fa", Value(fa));
@@ -297,7 +260,7 @@ void evaluate_codes(Window& win) {
         expr::Args a;
         a.push_ref(banks);
         a.push_ref(slots);
-        call_quiet("DAJ_BANKI", a);
+        expr::call("DAJ_BANKI", a);
         win.banks = banks.arr();
         win.bank_slots = slots.arr();
         auto pos_of = [&](double slot) {
@@ -324,8 +287,7 @@ void evaluate_codes(Window& win) {
     for (int n = 1; n <= fx; ++n) {
         expr::Args a;
         a.push(memvar::value("fx_hash" + std::to_string(n)));
-        Value code = call_quiet("DAJ_NR_H", a,
-                                Value(strzero(memvar::num("fx_hash" + std::to_string(n)), 2)));
+        Value code = expr::call("DAJ_NR_H", a);
         const std::string c = "#" + code.as_str();
         bool on = false;
         for (const std::string& t : text) on = on || t.find(c) != std::string::npos;
@@ -349,14 +311,14 @@ Value keys1(int code, const Value& blk) {
 }
 
 // Calls a routine with zmienna by reference and keeps what it wrote.
-Value with_zmienna(const std::string& routine, std::vector<Value> before, std::vector<Value> after,
-                   Value fallback) {
+Value with_zmienna(const std::string& routine, std::vector<Value> before,
+                   std::vector<Value> after) {
     Value& z = ref("zmienna", Value());
     expr::Args a;
     for (Value& v : before) a.push(v);
     a.push_ref(z);
     for (Value& v : after) a.push(v);
-    return call_quiet(routine, a, fallback);
+    return expr::call(routine, a);
 }
 
 Value build_rows(Window& win, Value& opcje) {
@@ -368,11 +330,7 @@ Value build_rows(Window& win, Value& opcje) {
     if (f.form)
         rows.push_back(row("_forma_plat", text::_p("Forma pl`atnos`ci:"), 17,
                            memvar::value("_forma_plat"), Value(30), {}, true, {}, {},
-                           keys1(K_F8, block([] {
-                                     expr::Args a;
-                                     a.push(Value(true));
-                                     return call_quiet("_FORMA_PL", a);
-                                 }))));
+                           keys1(K_F8, block([] { return suite::_forma_pl(Value(true)); }))));
     if (f.zpl) {
         const std::string cap =
             text::_p(st == 2 ? "Termin realizacji zamo`wienia:" : "Data pl`atnos`ci:");
@@ -380,7 +338,7 @@ Value build_rows(Window& win, Value& opcje) {
                            memvar::value("_data_zapl"), {}, {}, true, {}, block([] {
                                expr::Args a;
                                a.push(memvar::value("zmienna"));
-                               return call_quiet("OK_D_ZAPL", a, Value(true));
+                               return expr::call("OK_D_ZAPL", a);
                            })));
     }
     if (f.nr)
@@ -393,38 +351,24 @@ Value build_rows(Window& win, Value& opcje) {
             const int col = static_cast<int>(cPom.size()) + 1;
             rows.push_back(row(
                 "_uwagi", cPom, 25, memvar::value("_uwagi"), Value(40), {}, true, {}, block([col] {
-                    return with_zmienna("SPR_PRZ_KOR", {Value(), Value(col)}, {}, Value(true));
+                    return with_zmienna("SPR_PRZ_KOR", {Value(), Value(col)}, {});
                 }),
-                keys1(
-                    K_F2, block([col] {
-                        return with_zmienna("DAJ_PRZ_KOR", {Value(), Value(col)}, {}, Value(true));
-                    }))));
+                keys1(K_F2, block([col] {
+                          return with_zmienna("DAJ_PRZ_KOR", {Value(), Value(col)}, {});
+                      }))));
         } else {
             rows.push_back(row("_uwagi", "Uwagi:", 7, memvar::value("_uwagi"), Value(40)));
         }
     }
     if (f.pl || win.platnik_file) {
         auto picker = [](const char* kind) {
-            return block([kind] {
-                expr::Args a;
-                a.push(Value(kind));
-                a.push(Value());
-                a.push(Value());
-                a.push(Value(true));
-                return call_quiet("DAJ_KONTRAH", a);
-            });
+            return block([kind] { return suite::daj_kontrah(Value(kind)); });
         };
         rows.push_back(row("_skr_plat", text::_p("Podmiot 3:"), 11, memvar::value("_skr_plat"),
                            Value(9), {}, true, {}, block([] {
                                Value& z = ref("zmienna", Value());
                                Value& platnik = ref("_platnik", Value(space(6)));
-                               expr::Args a;
-                               a.push(Value(false));
-                               a.push(Value(""));
-                               a.push_ref(z);
-                               a.push_ref(platnik);
-                               a.push(Value(true));
-                               return call_quiet("F_KONTRAH", a, Value(true));
+                               return Value(suite::f_kontrah(z, platnik));
                            }),
                            Value::array({Value::array({Value(K_F2), picker("")}),
                                          Value::array({Value(K_F3), picker("1")}),
@@ -440,7 +384,7 @@ Value build_rows(Window& win, Value& opcje) {
         return block([o] {
             expr::Args a;
             a.push(o);
-            return call_quiet("OKDATOBOW", a, Value(true));
+            return expr::call("OKDATOBOW", a);
         });
     };
     if (f.wpl) {
@@ -471,7 +415,7 @@ Value build_rows(Window& win, Value& opcje) {
                                    a.push_ref(z);
                                    a.push(Value(term::k_bold(Value(0), Value(38))));
                                    a.push(o);
-                                   call_quiet("DAJ_D_OBOW", a);
+                                   expr::call("DAJ_D_OBOW", a);
                                    return Value(true);
                                })));
         }
@@ -525,7 +469,7 @@ Value build_rows(Window& win, Value& opcje) {
             a.push(memvar::value("_data_dost"));
             a.push(memvar::value("_data_wpl"));
             a.push(Value(term::k_bold(Value(0), Value(38))));
-            call_quiet("DAJ_D_OBOW", a);
+            expr::call("DAJ_D_OBOW", a);
             rows.push_back(row("_data_obow", "Data rozliczenia VAT:", 22,
                                memvar::value("_data_obow"), {}, {}, false, Value("@D")));
         }
@@ -538,24 +482,16 @@ Value build_rows(Window& win, Value& opcje) {
                               : Array{dost, dost, issue};
             if (!var_is("aLustrzane", Type::Array)) {
                 Value kom;
-                expr::Args a;
-                a.push(Value("s"));
-                a.push(memvar::value("p_obowiaz"));
-                a.push(Value::array(dates));
-                a.push_ref(kom);
-                setv("_data_obow", call_quiet("DAJDATOBOW", a, first_set({dates[0], dates[2]})));
+                setv("_data_obow", tax::dajdatobow(Value("s"), memvar::value("p_obowiaz"),
+                                                   Value::array(dates), &kom));
                 if (kom.is_char() && !alltrim(kom.str()).empty()) win.message = kom.str();
             }
         }
         if (r == "3" || r == "5") {
             const Value dost = date_of("_data_dost"), dok = date_of("_data_dok");
             Array dates = empty_date(dost) ? Array{dok, dok, dok} : Array{dost, dost, dok};
-            expr::Args a;
-            a.push(Value("s"));
-            a.push(memvar::value("p_obowiaz"));
-            a.push(Value::array(dates));
-            a.push(Value());
-            setv("_data_obow", call_quiet("DAJDATOBOW", a, dates[0]));
+            setv("_data_obow",
+                 tax::dajdatobow(Value("s"), memvar::value("p_obowiaz"), Value::array(dates)));
             win.message = "\n";  // the correction note
         }
         if (r != "4" && r != "2") {
@@ -563,7 +499,7 @@ Value build_rows(Window& win, Value& opcje) {
                                memvar::value("_data_obow"), {}, {}, true, {}, block([] {
                                    expr::Args a;
                                    a.push(memvar::value("zmienna"));
-                                   return call_quiet("OK_D_OBOW", a, Value(true));
+                                   return expr::call("OK_D_OBOW", a);
                                }),
                                keys1(K_F2, block([] {
                                          const Value dost = date_of("_data_dost");
@@ -574,11 +510,8 @@ Value build_rows(Window& win, Value& opcje) {
                                                                    memvar::num("p_dniobow")),
                                                          date_of("_data_wst")}
                                                  : Array{dost, dost, date_of("_data_wst")};
-                                         expr::Args a;
-                                         a.push(Value("s"));
-                                         a.push(Value(tk::getactive()));
-                                         a.push(Value::array(std::move(dates)));
-                                         return call_quiet("INPUTDATAO", a);
+                                         return tax::inputdatao(Value("s"), Value(tk::getactive()),
+                                                                Value::array(std::move(dates)));
                                      }))));
         }
     }
@@ -635,7 +568,7 @@ void set_keys(Window& win, const Value& opcje) {
             a.push(memvar::value("_data_wpl"));
             a.push(Value(term::k_bold(Value(0), Value(38))));
             a.push(opcje);
-            return call_quiet("DAJ_D_OBOW", a);
+            return expr::call("DAJ_D_OBOW", a);
         });
         term::setkey(K_CTRL_UP, blk);
         term::setkey(K_CTRL_DOWN, blk);
@@ -662,12 +595,8 @@ void set_keys(Window& win, const Value& opcje) {
 int roll_dane(const Value& opcje) {
     const int n = static_cast<int>(opcje.arr().size());
     const int bottom = std::min(yy + 7 + n, static_cast<int>(memvar::num("_DefRows", 25)) - 6);
-    expr::Args a;
-    for (const Value& v :
-         {Value(yy + 8), Value(xx + 2), Value(bottom), Value(79 - xx - 1), opcje, Value(true),
-          Value(), Value(1), Value(false), Value(0), Value(38), Value(), Value(79 - xx)})
-        a.push(v);
-    return static_cast<int>(expr::call("ROLL_DANE", a).as_num());
+    return app::roll_dane(yy + 8, xx + 2, bottom, 79 - xx - 1, opcje, Value(true), Value(),
+                          Value(1), Value(false), Value(0), Value(38), Value(), Value(79 - xx));
 }
 
 // ---- closing steps (third stage) ---------------------------------------------------------
@@ -726,30 +655,22 @@ void final_steps(const Window& win, int saved_area, bool kontr_open, uint32_t ko
             return !alltrim(field_text("baza_dok", "rodz_ewid")).empty();
         };
         if (r == "4" && kind_in_register(memvar::value("_dok_obcy").as_str())) {
-            expr::Args a;
-            a.push_ref(ref("_oz_dow_dok", Value("")));
-            a.push_ref(ref("_oz_sw_mpp", Value("")));
-            a.push(Value());
-            a.push(memvar::value("_data_obow"));
-            a.push_ref(ref("_znacz_ksef", Value("")));
-            call_quiet("JPK_OZ_VZAK", a);
+            Value& dow_dok = ref("_oz_dow_dok", Value(""));
+            Value& sw_mpp = ref("_oz_sw_mpp", Value(""));
+            tax::jpk_oz_vzak(dow_dok, sw_mpp, memvar::value("_data_obow"),
+                             ref("_znacz_ksef", Value("")));
         } else if ((r == "1" || r == "3" || r == "5") &&
                    kind_in_register(memvar::value("_dokument").as_str())) {
-            expr::Args a;
-            a.push_ref(ref("_oz_tow_gtu", Value("")));
-            a.push_ref(ref("_oz_sw_mpp", Value("")));
-            a.push_ref(ref("_oz_dow_dok", Value("")));
-            a.push(Value());
-            a.push(memvar::value("_data_obow"));
-            a.push_ref(ref("_znacz_ksef", Value("")));
-            call_quiet("JPK_OZ_VSP", a);
+            Value& tow_gtu = ref("_oz_tow_gtu", Value(""));
+            Value& sw_mpp = ref("_oz_sw_mpp", Value(""));
+            Value& dow_dok = ref("_oz_dow_dok", Value(""));
+            tax::jpk_oz_vsp(tow_gtu, sw_mpp, dow_dok, memvar::value("_data_obow"),
+                            ref("_znacz_ksef", Value("")));
         }
         db::areas().select_area(saved_area);
     }
     if (var_is("_faktura", Type::Numeric) && memvar::num("_faktura") == 15) {
-        expr::Args a;
-        a.push_ref(ref("_kor_param", Value("")));
-        call_quiet("ED_KOR_PAR", a);
+        ed_kor_par(ref("_kor_param", Value("")));
     }
 }
 
@@ -777,7 +698,7 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
         expr::Args a;
         a.push(memvar::value("_kontrahent"));
         a.push_ref(ref("_forma_plat", Value(space(30))));
-        call_quiet("F_PL_Z_KNT", a);
+        expr::call("F_PL_Z_KNT", a);
     }
     default_var("_data_plat", Type::Date, Value(Date{}));
     default_var("_data_wst", Type::Date, Value(Date{}));
@@ -832,15 +753,10 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
             if (dod > 0 && !win.s_doki.empty() && win.s_doki[0] == '?' &&
                 (dod == 3 ||
                  tk::decyzja(true, Value("Chcesz przepisac` dodatkowe dane z zamo`wienia?")))) {
-                expr::Args a;
-                a.push(Value(win.s_doki));
-                call_quiet("DODAT2DOK", a);
+                orders::dodat2dok(Value(win.s_doki));
             }
             if (var_is("cStcNrZlec", Type::Character) || var_is("dStcData", Type::Date)) {
-                expr::Args a;
-                a.push(memvar::value("cStcNrZlec"));
-                a.push(memvar::value("dStcData"));
-                call_quiet("STCZAPZLEC", a);
+                orders::stczapzlec(memvar::value("cStcNrZlec"), memvar::value("dStcData"));
             }
             win.fxy.assign(static_cast<size_t>(fx), true);
         }

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "documents/kinds_common.h"
 #include "documents/posting_undo.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -14,8 +13,10 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
+#include "posting/posting.h"
 
 using namespace platform;
 
@@ -115,18 +116,14 @@ bool run_ksieguj(const BookPosting& p) {
     bool result = false;
     if (total != 0) {
         Value opis(""), szcz("");
-        {
-            expr::Args a;
-            a.push_ref(opis);
-            a.push_ref(szcz);
-            call_or("DAJ_ZD_GOSP", a, [](expr::Args&) { return Value(true); });
-        }
+        posting::daj_zd_gosp(opis, szcz);
         expr::Args k;
         for (const Value& v : {p.data, p.dok, p.nr_dowodu, p.kontrahent, opis, szcz, p.kol, p.wart,
                                Value(0), Value(0), p.uwagi, Value(), Value(), p.id_kurs,
                                p.kurs_walut, Value(), Value(), Value(), p.nr_ksef})
             k.push(v);
-        Value r = call_or("KSIEGUJ", k, [](expr::Args& a) { return Value(ksieguj_local(a)); });
+        // The book's own entry: posting has no KSIEGUJ of its own yet.
+        Value r(ksieguj_local(k));
         if (r.as_num() > 0) {
             result = true;
             db::WorkArea* w = db::areas().find("ksiega");

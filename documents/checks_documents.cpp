@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "documents/kinds_common.h"
+#include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -12,6 +12,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dictionaries.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -271,7 +272,7 @@ const expr::Registrar reg_czypapieros("CZYPAPIEROS", [](expr::Args& a) {
     return Value(czypapieros(a[0].as_str()));
 });
 const expr::Registrar reg_ed_magazyn("ED_MAGAZYN", [](expr::Args&) {
-    expr::call("WYB_MAG", {Value("edycja")});
+    goods::wyb_mag();
     return Value();
 });
 

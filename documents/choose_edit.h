@@ -24,5 +24,8 @@ std::string edyc_fakt_filter(double co, bool wtorne);
 // the table on the chosen kind and returns its symbol, "???" when nothing was chosen. Stands in
 // for the suite library's picker while the suite registers none.
 std::string daj_dokum(int nRow, int nCol, const platform::Value& cSymbol = {});
+// A_B_C(): the one-time permission to edit a closed document: a_b_c becomes 2 when the operator
+// confirms; it holds until the screen that asked for it releases a_b_c.
+void a_b_c();
 
 }  // namespace documents

@@ -1,11 +1,10 @@
-// Stand-ins for two library routines the selection screen calls by name, registered only while
-// no library registers its own: the document-kind pick list DAJ_DOKUM (suite library) and the
-// one-time permission A_B_C (toolkit) that lifts the closed-invoice refusal.
+// Two pickers of the selection screen, ours until the suite and the toolkit have their own:
+// the document-kind pick list DAJ_DOKUM and the one-time permission A_B_C that lifts the
+// closed-invoice refusal.
 #include <string>
 #include <vector>
 
 #include "documents/choose_edit.h"
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
@@ -46,27 +45,21 @@ std::string daj_dokum(int nRow, int nCol, const Value& cSymbol) {
     return w->get(fd).as_str();
 }
 
-namespace {
-
-// The permission asks the operator to confirm; it holds until the screen that asked for it
-// releases a_b_c.
-Value a_b_c() {
+void a_b_c() {
     if (tk::decyzja(false, Value("Zezwolic` na jednorazowa` edycje` zamknie`tego dokumentu ?")))
         memvar::assign("a_b_c", Value(2));
-    return Value();
 }
 
-struct RegisterWhenMissing {
-    RegisterWhenMissing(const char* name, expr::Routine fn) {
-        if (!expr::find_routine(name)) expr::register_routine(name, std::move(fn));
-    }
-};
+namespace {
 
-const RegisterWhenMissing reg_daj_dokum("DAJ_DOKUM", [](expr::Args& a) {
+const expr::Registrar reg_daj_dokum("DAJ_DOKUM", [](expr::Args& a) {
     return Value(
         daj_dokum(static_cast<int>(a[0].as_num(10)), static_cast<int>(a[1].as_num(5)), a[4]));
 });
-const RegisterWhenMissing reg_a_b_c("A_B_C", [](expr::Args&) { return a_b_c(); });
+const expr::Registrar reg_a_b_c("A_B_C", [](expr::Args&) {
+    a_b_c();
+    return Value();
+});
 
 }  // namespace
 }  // namespace documents

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"

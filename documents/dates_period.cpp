@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "documents/kinds_common.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -136,19 +135,8 @@ bool daj_okres(int x, int y, Value& data_dok, Value& okres, Value& data_od, Valu
             }
         } else if (rodz == 2) {
             Value mies(0);
-            const Value* start = memvar::find("p_dpoczrok");
-            int sy = 0, sm = 1, sd = 0;
-            if (start && start->is_date()) split_date(start->date(), sy, sm, sd);
-            expr::Args a;
-            a.push(Value(10));
-            a.push(Value(y + 1));
-            a.push_ref(mies);
-            a.push(Value());
-            a.push(Value());
-            a.push(Value(sm != 1));
-            const bool chosen = call_or("WYB_OKRESU", a, [&](expr::Args&) {
-                                    return Value(pick_month(10, y + 1, mies));
-                                }).as_log();
+            // The month picker of our own (the toolkit has no WYB_OKRESU yet).
+            const bool chosen = pick_month(10, y + 1, mies);
             if (chosen) {
                 const int m = static_cast<int>(mies.as_num()) % 100;
                 const int yr = static_cast<int>(mies.as_num()) / 100;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -45,28 +44,6 @@ Date plus_days(const Value& d, double days) {
     return r;
 }
 
-// The tax-obligation date of the suite's rules: the first date given (the delivery date, else
-// the document date), else the first of the others that is set.
-Value dajdatobow_local(expr::Args& a) {
-    if (a[2].is_array())
-        for (const Value& d : a[2].arr())
-            if (is_set(d)) return d;
-    return Value(Date{});
-}
-
-// The branch's data items as the suite keeps them, from the current ZAKLAD record: its
-// accounts under BANK (konto) and BANK1 to BANK5 (konto1 to konto5).
-Value branch_data(db::WorkArea* z) {
-    Array pairs;
-    for (int slot = 1; slot <= 6; ++slot) {
-        const std::string field = slot == 1 ? "konto" : "konto" + std::to_string(slot - 1);
-        const std::string name = slot == 1 ? "BANK" : "BANK" + std::to_string(slot - 1);
-        int i = z->field_index(field);
-        if (i >= 0) pairs.push_back(Value::array({Value(name), z->get(i)}));
-    }
-    return Value::array(std::move(pairs));
-}
-
 const char* const kReasons[5] = {"Obnix`enie ceny          ", "Podwyx`szenie ceny       ",
                                  "Zmiana ilos`ci           ", "Pomyl`ka w stawce podatku",
                                  "Pomyl`ka w kwocie podatku"};
@@ -98,7 +75,7 @@ bool okdatobow(const Value& aOpcje) {
     const Value* rule = memvar::find("p_obowiaz");
     a.push(rule ? *rule : Value());
     a.push(Value::array(std::move(dates)));
-    Value result = call_or("DAJDATOBOW", a, dajdatobow_local);
+    Value result = expr::call("DAJDATOBOW", a);
     memvar::assign("_data_obow", result);
     show_in_options(aOpcje, result);
     return true;
@@ -152,7 +129,7 @@ bool daj_banki(Value& aBanki, Value& kolej_banki) {
     expr::Args args;
     args.push(Value("ZAKLAD"));
     args.push(when ? *when : Value(Date{}));
-    Value data = call_or("DANE_ARCH", args, [&](expr::Args&) { return branch_data(z); });
+    Value data = expr::call("DANE_ARCH", args);
     if (!data.is_array() || data.arr().empty()) return true;
     for (int slot = 1; slot <= 6; ++slot) {
         const std::string name = slot == 1 ? "BANK" : "BANK" + std::to_string(slot - 1);

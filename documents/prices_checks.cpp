@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "documents/kinds_common.h"
 #include "documents/prices_conversions.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/kinds_common.h"
+#include "documents/documents.h"
 #include "documents/posting_state.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -14,6 +14,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/not_built.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -34,9 +35,7 @@ bool is_empty_date(const Value& v) {
 // F8 of a payment-form field: the suite's list of payment forms for the field being edited.
 Value forma_pl_key() {
     return term::make_block([](std::span<Value> args) -> Value {
-        expr::Args a;
-        for (Value& v : args) a.push(v);
-        return call_or("_FORMA_PL", a, [](expr::Args&) { return Value(); });
+        return suite::_forma_pl(args.empty() ? Value() : args[0]);
     });
 }
 
@@ -147,12 +146,8 @@ void add_rozrach(const SettleData& s) {
             term::devout("Faktura zakupu:");
             auto g = tk::Get::ref(next, 33, dk, "_DK_ROZ");
             g->valid([&](tk::Get& f) {
-                expr::Args a;
                 Value v = f.var_get();
-                a.push_ref(v);
-                a.push(Value("4"));
-                a.push(Value(true));
-                call_or("_OK_DOK", a, [](expr::Args&) { return Value(true); });
+                _ok_dok(v, Value("4"));
                 f.var_put(v);
                 return true;
             });

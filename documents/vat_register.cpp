@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "documents/kinds_common.h"
 #include "documents/posting_undo.h"
 #include "documents/vat_months.h"
 #include "documents/vat_oss.h"
@@ -21,6 +20,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "tax/tax.h"
 
 using namespace platform;
 
@@ -99,18 +99,12 @@ bool foreign_currency() {
 bool czy_mozna(const Value& data_obow) {
     int y = 0, m = 0;
     year_month(data_obow, y, m);
-    expr::Args a;
-    a.push(Value(y));
-    a.push(Value(m));
-    a.push(Value(true));
-    return call_or("CZY_MOZNA", a, [&](expr::Args&) { return Value(czy_mozna_local(y, m)); })
-        .as_log(true);
+    return tax::czy_mozna(y, m);
 }
 
 void array2vat(const Value& oss) {
-    expr::Args a;
-    if (oss.is_array()) a.push(oss);
-    expr::call("ARRAY2VAT", a);
+    (void)oss;  // the OSS sums go with the register's own rates
+    suite::array2vat();
 }
 
 void array2wal(const std::string& ref, const Value& table) {
@@ -198,15 +192,6 @@ bool write_entry(db::WorkArea& vat, PostingUndo& undo, int saved_area,
 }
 
 }  // namespace
-
-bool czy_mozna_local(int year, int month) {
-    db::WorkArea* sumy = db::areas().find("sumy_vat");
-    if (!sumy) return true;
-    db::KeepArea keep(sumy, db::KeepArea::kOrderRecord);
-    sumy->set_order(1);
-    if (!sumy->seek(Value(suite::przeds() + str(year, 4) + str(month, 2)))) return true;
-    return db::record_field(*sumy, "status").as_num() != 2;
-}
 
 int add_pozyc(const Value& rodz_ewid, const Value& nr_ewid, const Value& data) {
     db::WorkArea* vat = db::areas().find("vat");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -18,7 +19,6 @@
 using namespace platform;
 
 namespace goods {
-namespace {
 
 double wyb_mag() {
     const bool was_open = db::_test_open("ID_MAGAZ");
@@ -59,14 +59,9 @@ double wyb_mag() {
     return k == 0 ? -1 : numbers[k - 1];
 }
 
-struct RegisterWhenMissing {
-    RegisterWhenMissing(const char* name, expr::Routine fn) {
-        if (!expr::find_routine(name)) expr::register_routine(name, std::move(fn));
-    }
-};
+namespace {
 
-const RegisterWhenMissing reg_wyb_mag("WYB_MAG",
-                                      [](expr::Args&) { return Value(wyb_mag(), 3, 0); });
+const expr::Registrar reg_wyb_mag("WYB_MAG", [](expr::Args&) { return Value(wyb_mag(), 3, 0); });
 
 }  // namespace
 }  // namespace goods

@@ -9,6 +9,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/not_built.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -104,12 +105,10 @@ bool wpis_nr(int xx, int yy, const Value& d, const Value& rok_mies, const Value&
     Value text_n(std::string(width, ' '));
     term::devpos(xx + 2, yy - 8);
     term::devout("Nr");
-    const bool library = expr::find_routine("SZABL_GET") && expr::find_routine("SZABL_READ") &&
-                         expr::find_routine("SZABL_NUM");
+    const bool library = suite::numbering_templates_built();
     for (;;) {
         if (library) {
-            expr::call("SZABL_GET",
-                       {Value(szablon), Value(xx + 2), Value(yy - 5), text_n, Value(data)});
+            suite::szabl_get(szablon, xx + 2, yy - 5, text_n, Value(data));
             Value& list = memvar::find("getList") ? memvar::get("getList")
                                                   : memvar::declare_public("getList");
             if (list.is_array()) {
@@ -128,8 +127,8 @@ bool wpis_nr(int xx, int yy, const Value& d, const Value& rok_mies, const Value&
         }
         if (term::lastkey() == 27) return false;
         if (library) {
-            text_n = expr::call("SZABL_READ", {Value(szablon), Value(data)});
-            memvar::assign("_nr_dow", expr::call("SZABL_NUM", {Value(szablon), text_n}));
+            text_n = suite::szabl_read(szablon, Value(data));
+            memvar::assign("_nr_dow", suite::szabl_num(szablon, text_n));
         } else {
             const std::string typed = text_n.as_str();
             const std::string composed = template_text(szablon, typed, data);

@@ -287,6 +287,72 @@ const std::vector<VatRate>& vat_rates() {
     return table().rates;
 }
 
+bool array2vat() {
+    expr::DataEnvironment* env = expr::data_environment();
+    if (!env) return false;
+    int area = env->area_of_alias("vat");
+    if (area == 0) return false;
+    const auto& rates = table().rates;
+    for (size_t i = 0; i < 10; ++i) {
+        int fn = env->field_index(area, "netto" + std::to_string(i + 1));
+        int fv = env->field_index(area, "vat" + std::to_string(i + 1));
+        double net = i < rates.size() ? rates[i].net : 0;
+        double vat = i < rates.size() ? rates[i].vat : 0;
+        if (fn >= 0) env->field_put(area, fn, amount(net));
+        if (fv >= 0) env->field_put(area, fv, amount(vat));
+    }
+    return true;
+}
+
+bool array2wal(const std::string& ref, const Value& sums) {
+    db::WorkArea* w = db::areas().find("vat_wal");
+    if (!w) return false;
+    std::string key = branch_key() + padr(ref, 6);
+    double net = 0, vat = 0;
+    if (sums.is_array())
+        for (const Value& row : sums.arr())
+            if (row.is_array() && row.arr().size() >= 2) {
+                net += row.arr()[0].as_num();
+                vat += row.arr()[1].as_num();
+            }
+    Value saved;
+    db::zap_obszar(saved, "vat_wal", 1);
+    bool ok = true;
+    int fp = w->field_index("przeds"), fz = w->field_index("zaklad");
+    int fo = w->field_index("odnosnik");
+    if (fp < 0 || fz < 0 || fo < 0) ok = false;
+    if (ok && w->seek(Value(key))) {
+        while (!w->eof() &&
+               w->get(fp).as_str() + w->get(fz).as_str() + w->get(fo).as_str() == key) {
+            if (!w->table().deleted()) {
+                if (!db::_rec_lock()) {
+                    ok = false;
+                    break;
+                }
+                w->delete_record();
+                db::_db_unlock(1);
+            }
+            w->skip(1);
+        }
+    }
+    if (ok && (net != 0 || vat != 0)) {
+        ok = db::_appe_blan();
+        if (ok) {
+            const Value* kurs = memvar::find("_wart_kursu");
+            db::put_field(*w, "przeds", Value(przeds()));
+            db::put_field(*w, "zaklad", Value(zaklad()));
+            db::put_field(*w, "odnosnik", Value(padr(ref, 6)));
+            db::put_field(*w, "waluta", Value(memvar::text("_waluta")));
+            db::put_field(*w, "kurs", Value(kurs && kurs->is_num() ? kurs->num() : 1.0, 12, 6));
+            db::put_field(*w, "netto", amount(net));
+            db::put_field(*w, "vat", amount(vat));
+            db::_db_unlock(0);
+        }
+    }
+    db::odtw_obszar(saved);
+    return ok;
+}
+
 namespace {
 
 using expr::Args;
@@ -332,76 +398,9 @@ const Registrar reg_allnettovat("ALLNETTOVAT", [](Args& a) -> Value {
 });
 const Registrar reg_niezerptu("NIEZERPTU", [](Args&) -> Value { return Value(niezerptu()); });
 
-// ARRAY2VAT([aOSS]): the current entry of the VAT register (alias "vat") takes the net and VAT
-// sums of rate positions 1-10 into its fields netto1..netto10 and vat1..vat10.
-const Registrar reg_array2vat("ARRAY2VAT", [](Args&) -> Value {
-    expr::DataEnvironment* env = expr::data_environment();
-    if (!env) return Value(false);
-    int area = env->area_of_alias("vat");
-    if (area == 0) return Value(false);
-    const auto& rates = table().rates;
-    for (size_t i = 0; i < 10; ++i) {
-        int fn = env->field_index(area, "netto" + std::to_string(i + 1));
-        int fv = env->field_index(area, "vat" + std::to_string(i + 1));
-        double net = i < rates.size() ? rates[i].net : 0;
-        double vat = i < rates.size() ? rates[i].vat : 0;
-        if (fn >= 0) env->field_put(area, fn, amount(net));
-        if (fv >= 0) env->field_put(area, fv, amount(vat));
-    }
-    return Value(true);
-});
-
-// ARRAY2WAL(cRef, aCurrencyTable): the currency amounts of the document with that reference
-// in the VAT register's currency table (alias "vat_wal"): its rows of the reference are
-// marked deleted and, when the rate-sum array holds anything, one row is written with the
-// document's currency (_waluta), rate (_wart_kursu) and the array's net and VAT totals.
+const Registrar reg_array2vat("ARRAY2VAT", [](Args&) -> Value { return Value(array2vat()); });
 const Registrar reg_array2wal("ARRAY2WAL", [](Args& a) -> Value {
-    db::WorkArea* w = db::areas().find("vat_wal");
-    if (!w) return Value(false);
-    std::string key = branch_key() + padr(a[0].as_str(), 6);
-    double net = 0, vat = 0;
-    if (a[1].is_array())
-        for (const Value& row : a[1].arr())
-            if (row.is_array() && row.arr().size() >= 2) {
-                net += row.arr()[0].as_num();
-                vat += row.arr()[1].as_num();
-            }
-    Value saved;
-    db::zap_obszar(saved, "vat_wal", 1);
-    bool ok = true;
-    int fp = w->field_index("przeds"), fz = w->field_index("zaklad");
-    int fo = w->field_index("odnosnik");
-    if (fp < 0 || fz < 0 || fo < 0) ok = false;
-    if (ok && w->seek(Value(key))) {
-        while (!w->eof() &&
-               w->get(fp).as_str() + w->get(fz).as_str() + w->get(fo).as_str() == key) {
-            if (!w->table().deleted()) {
-                if (!db::_rec_lock()) {
-                    ok = false;
-                    break;
-                }
-                w->delete_record();
-                db::_db_unlock(1);
-            }
-            w->skip(1);
-        }
-    }
-    if (ok && (net != 0 || vat != 0)) {
-        ok = db::_appe_blan();
-        if (ok) {
-            const Value* kurs = memvar::find("_wart_kursu");
-            db::put_field(*w, "przeds", Value(przeds()));
-            db::put_field(*w, "zaklad", Value(zaklad()));
-            db::put_field(*w, "odnosnik", Value(padr(a[0].as_str(), 6)));
-            db::put_field(*w, "waluta", Value(memvar::text("_waluta")));
-            db::put_field(*w, "kurs", Value(kurs && kurs->is_num() ? kurs->num() : 1.0, 12, 6));
-            db::put_field(*w, "netto", amount(net));
-            db::put_field(*w, "vat", amount(vat));
-            db::_db_unlock(0);
-        }
-    }
-    db::odtw_obszar(saved);
-    return Value(ok);
+    return Value(array2wal(a[0].as_str(), a[1]));
 });
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Toolkit services the program calls whose part of the toolkit is not built yet, with the least
+// body that keeps the callers working (platform/toolkit/not_built.cpp, all in one place); the
+// real body replaces each when its part comes.
+#pragma once
+
+#include <string>
+
+#include "platform/core/value.h"
+
+namespace platform::tk {
+
+// PAR_SYS(cFile): the toolkit's system parameters; here only the graphic frame characters
+// (p_graf), asked in a small window.
+void par_sys(const Value& file);
+
+// ARYREAD(cFile, @aArray) (registered): an array saved to a file; false (nothing read).
+bool aryread(const std::string& file, Value& out);
+
+}  // namespace platform::tk
