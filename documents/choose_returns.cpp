@@ -119,9 +119,8 @@ void podaj_rycz() {
             db::AreaGuard g(s->number());
             if (db::_rec_lock()) {
                 s->put(fr, stawka);
-                int fi = s->field_index("imp_status"), fs = s->field_index("stat_kwar");
-                if (fi >= 0) s->put(fi, Value(db::get_import(false), 2, 0));
-                if (fs >= 0) s->put(fs, Value(""));
+                db::put_field(*s, "imp_status", Value(db::get_import(false), 2, 0));
+                db::put_field(*s, "stat_kwar", Value(""));
                 s->table().flush_record();
                 db::_db_unlock(1);
             }

@@ -77,11 +77,11 @@ bool new_unit(db::WorkArea& w, Value& proposal) {
             if (ok_jm(name, false, false)) {
                 std::string code = next_code(w);
                 if (db::_appe_blan()) {
-                    w.put(w.field_index("slownik"), Value(" "));
-                    w.put(w.field_index("jm"), Value(code));
-                    w.put(w.field_index("nazwa"), name);
-                    w.put(w.field_index("jm1"), Value(std::string(code.size(), ' ')));
-                    w.put(w.field_index("mnoznik"), Value(0));
+                    db::put_field(w, "slownik", Value(" "));
+                    db::put_field(w, "jm", Value(code));
+                    db::put_field(w, "nazwa", name);
+                    db::put_field(w, "jm1", Value(std::string(code.size(), ' ')));
+                    db::put_field(w, "mnoznik", Value(0));
                     if (w.field_index("stat_kwar") >= 0)
                         w.put(w.field_index("stat_kwar"), Value(""));
                     added = true;
