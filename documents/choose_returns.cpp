@@ -11,6 +11,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -58,7 +59,7 @@ bool wtorne_zwroty(const Value& aWtorne, const Value& codnosnik) {
         for (const Value& e : aWtorne.arr()) {
             if (!eligible(e, true)) continue;
             tk::goprogres(++licznik, ile);
-            expr::call("DAJ_WZORZEC", {Value(), e.at(2)});
+            tk::daj_wzorzec(Value(), e.at(2));
             memvar::assign("_wtorny_pr", e.at(5));
             memvar::assign("KontrWtor", e.at(3));
             const Value* osoba = memvar::find("_osoba_pr");

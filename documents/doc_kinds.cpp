@@ -200,7 +200,7 @@ void go_wyb_zakl() {
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const std::string old_folder = db::przeds_path();
     const int area = areas.current_area();
-    expr::call("WYB_ZAKL");
+    suite::wyb_zakl();
     if (suite::przeds() == przeds && suite::zaklad() == zaklad) {
         areas.select_area(area);
         return;
