@@ -3,7 +3,6 @@
 
 #include "platform/core/not_built.h"
 #include "platform/db/workarea.h"
-#include "platform/expr/registry.h"
 
 namespace platform::suite {
 
@@ -52,10 +51,4 @@ Value szabl_num(const std::string&, const Value&) {
     not_built("SZABL_NUM");
 }
 
-namespace {
-
-const expr::Registrar reg_dane_arch("DANE_ARCH",
-                                    [](expr::Args& a) { return dane_arch(a[0].as_str(), a[1]); });
-
-}  // namespace
 }  // namespace platform::suite

@@ -20,7 +20,7 @@ Value daj_kontrah(const Value& kind);
 bool f_kontrah(Value& zmienna, Value& platnik);
 // _FORMA_PL([lFlag]): the list of payment forms behind a payment-form field; nil.
 Value _forma_pl(const Value& flag);
-// DANE_ARCH(cTable, dDate) (registered): the data items of a record as they stood at a date;
+// DANE_ARCH(cTable, dDate): the data items of a record as they stood at a date;
 // the current ZAKLAD record's bank accounts, as {name, value} pairs (BANK, BANK1 .. BANK5).
 Value dane_arch(std::string_view table, const Value& when);
 // The numbering-template library (SZABL_GET, SZABL_READ, SZABL_NUM): whether it is there;

@@ -154,7 +154,8 @@ TEST_F(Services, RepeatedForeignNumber) {
         ScreenShot shot;
         // The walk's progress bar and interruption test take the keys typed meanwhile.
         if (c.reported) keys().keys({'x', 'x'}).action(shot.take()).key(term::K_ENTER);
-        EXPECT_TRUE(documents::ok_nr_obcego(c.dok, c.nr, c.kontr, make_date(2024, 3, 20), c.edycja));
+        EXPECT_TRUE(
+            documents::ok_nr_obcego(c.dok, c.nr, c.kontr, make_date(2024, 3, 20), c.edycja));
         EXPECT_EQ(keys().pending(), 0u) << c.nr;
         if (c.reported) {
             EXPECT_NE(shot.text.find("Symbol dok.: Pz , nr: PZ 1/03/2024"), std::string::npos);
@@ -164,7 +165,8 @@ TEST_F(Services, RepeatedForeignNumber) {
     }
     set("sp_spr_obc", Value(2));
     keys().key('N');
-    EXPECT_TRUE(documents::ok_nr_obcego("FV ", "FV 12/2024", "000001", make_date(2024, 3, 20), false));
+    EXPECT_TRUE(
+        documents::ok_nr_obcego("FV ", "FV 12/2024", "000001", make_date(2024, 3, 20), false));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -175,18 +177,19 @@ TEST_F(Services, QuantityExcessMessage) {
         return out;
     };
     expr::register_routine("JM_NAZWA", [](expr::Args&) { return Value(" szt.  "); });
-    EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(), Value(),
-                                        Value(), Value(), Value())),
+    EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(),
+                                             Value(), Value(), Value(), Value())),
               (std::vector<std::string>{"Towar \"ABC\", magazyn \"  1\".", ""}));
-    EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC  "), Value(12), Value(12.5), Value("SZT"),
-                                        Value(3), Value(2), Value(5), Value(1234.5), Value(2))),
-              (std::vector<std::string>{
-                  "Towar \"ABC\", magazyn \" 12\", cena \"12.50\".",
-                  "Przekroczono ilos`c` minimalna` o 3.00000 szt.!", "",
-                  "Ilos`c` minimalna      : 2.00000", "Wprowadzana ilos`c`    : 5.00000",
-                  "Stara ilos`c` w pozycji: 1 234.50000", "Ilos`c` na magazynie   : 2.00000"}));
-    auto l = lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(3), Value(),
-                                       Value(), Value(), Value()));
+    EXPECT_EQ(
+        lines(documents::kom3min_lines(Value("ABC  "), Value(12), Value(12.5), Value("SZT"),
+                                       Value(3), Value(2), Value(5), Value(1234.5), Value(2))),
+        (std::vector<std::string>{
+            "Towar \"ABC\", magazyn \" 12\", cena \"12.50\".",
+            "Przekroczono ilos`c` minimalna` o 3.00000 szt.!", "",
+            "Ilos`c` minimalna      : 2.00000", "Wprowadzana ilos`c`    : 5.00000",
+            "Stara ilos`c` w pozycji: 1 234.50000", "Ilos`c` na magazynie   : 2.00000"}));
+    auto l = lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(3),
+                                            Value(), Value(), Value(), Value()));
     EXPECT_EQ(l[1], "Przekroczono stan magazynowy o 3.00000 szt.!");
 }
 
@@ -386,7 +389,14 @@ TEST_F(Services, BankAccountsOfTheBranch) {
     EXPECT_EQ(rtrim(banki.at(2).str()), " 11 1111");
     EXPECT_DOUBLE_EQ(slots.at(2).num(), 1);
     EXPECT_DOUBLE_EQ(slots.at(3).num(), 3);
-    expr::register_routine("DANE_ARCH", [](expr::Args&) { return Value::array(); });
+    ASSERT_TRUE(z.seek(Value("00011")));
+    {  // no accounts in the branch's data: nothing to offer
+        db::AreaGuard g(z.number());
+        ASSERT_TRUE(db::_rec_lock());
+        z.put(z.field_index("konto"), Value(""));
+        z.put(z.field_index("konto2"), Value(""));
+        db::_db_unlock(0);
+    }
     Value b2 = Value::array(), s2 = Value::array();
     documents::daj_banki(b2, s2);
     EXPECT_TRUE(b2.arr().empty());
