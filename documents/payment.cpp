@@ -9,7 +9,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
-#include "platform/suite/not_built.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -127,7 +127,7 @@ bool daj_banki(Value& aBanki, Value& kolej_banki) {
     z->set_order(1);
     if (!z->seek(Value(suite::branch_key()))) return true;
     const Value* when = memvar::find("_data_zakl");
-    Value data = suite::dane_arch("ZAKLAD", when ? *when : Value(Date{}));
+    Value data = platform::suite::customers::dane_arch("ZAKLAD", when ? *when : Value());
     if (!data.is_array() || data.arr().empty()) return true;
     for (int slot = 1; slot <= 6; ++slot) {
         const std::string name = slot == 1 ? "BANK" : "BANK" + std::to_string(slot - 1);

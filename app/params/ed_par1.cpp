@@ -6,7 +6,6 @@
 #include "app/params/get_params.h"
 #include "app/params/par_mag.h"
 #include "app/services.h"
-#include "devices/devices.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -64,7 +63,7 @@ bool ed_par1() {
     Value ident = Value::array(
         {Value(" Bez historii cen (analityczny) "), Value(" Z historia` cen (synt. i anal.) ")});
 
-    bool jest_waga = devices::is_waga();
+    bool jest_waga = fiscal::is_waga();
     if (!jest_waga) set_param("sp_axiscom", Value(0));
     bool czy_fiskal = !sp_ceny && fiscal::ile_fiskal(Value("")) != 0;
 

@@ -1,6 +1,7 @@
 #include "platform/suite/demo.h"
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/core/dates.h"
@@ -258,6 +259,41 @@ Fill fill_units() {
     };
 }
 
+// The currency dictionary and the rates of three currencies on a few days.
+Fill fill_currencies() {
+    return [](db::WorkArea& w) {
+        Writer c(w, {"waluta", "nazwa"});
+        const char* const rows[][2] = {{"CHF", "Frank szwajcarski"},
+                                       {"EUR", "Euro"},
+                                       {"GBP", "Funt szterling"},
+                                       {"USD", "Dolar amerykan`ski"}};
+        for (const auto& row : rows) c.row({Value(row[0]), Value(text::_p(row[1]))});
+    };
+}
+
+Fill fill_rates() {
+    return [](db::WorkArea& w) {
+        Writer r(w, {"id_kurs", "waluta", "data", "kurs_wal_z", "kurs_wal_s", "kurs_sred"});
+        struct Day {
+            int y, m, d;
+            double eur, usd, gbp;
+        };
+        const Day days[] = {
+            {2024, 1, 2, 4.3480, 3.9432, 5.0144}, {2024, 2, 1, 4.3316, 4.0048, 5.0832},
+            {2024, 3, 1, 4.3191, 3.9803, 5.0498}, {2024, 3, 14, 4.2918, 3.9229, 5.0193},
+            {2025, 1, 2, 4.2718, 4.1219, 5.1444}, {2026, 1, 2, 4.2290, 3.6170, 4.8720}};
+        int id = 0;
+        for (const Day& d : days) {
+            const std::pair<const char*, double> rates[] = {
+                {"EUR", d.eur}, {"USD", d.usd}, {"GBP", d.gbp}};
+            for (const auto& [symbol, avg] : rates)
+                r.row({Value(str(++id, 6, 0)), Value(symbol), Value(make_date(d.y, d.m, d.d)),
+                       Value(e_round(avg * 0.99, 4), 12, 6), Value(e_round(avg * 1.01, 4), 12, 6),
+                       Value(avg, 12, 6)});
+        }
+    };
+}
+
 Fill fill_warehouses(const std::string& code, const std::string& br) {
     return [=](db::WorkArea& w) {
         Writer m(w, {"przeds", "zaklad", "magazyn", "nazwa_mag"});
@@ -362,6 +398,8 @@ std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranc
         if (s.name == "KONTRAHE") return fill_customers(code, customers_n, seed + 2);
         if (s.name == "JM") return fill_units();
         if (s.name == "ID_MAGAZ") return fill_warehouses(code, br);
+        if (s.name == "SLO_WAL") return fill_currencies();
+        if (s.name == "WALUTY") return fill_rates();
         if (s.name == "DOKUMENT") return fill_kinds(code, br);
         if (documents > 0 && s.name == "NAGLOWEK") return fill_headers(code, br, d);
         if (documents > 0 && s.name == "POZYCJE") return fill_items(code, br, d);

@@ -2,7 +2,6 @@
 #include "platform/suite/not_built.h"
 
 #include "platform/core/not_built.h"
-#include "platform/db/workarea.h"
 
 namespace platform::suite {
 
@@ -14,25 +13,8 @@ Value daj_kontrah(const Value&) {
     return Value();
 }
 
-bool f_kontrah(Value&, Value&) {
-    return true;
-}
-
 Value _forma_pl(const Value&) {
     return Value();
-}
-
-Value dane_arch(std::string_view, const Value&) {
-    Array pairs;
-    db::WorkArea* z = db::areas().find("zaklad");
-    if (!z) return Value::array(std::move(pairs));
-    for (int slot = 1; slot <= 6; ++slot) {
-        const std::string field = slot == 1 ? "konto" : "konto" + std::to_string(slot - 1);
-        const std::string name = slot == 1 ? "BANK" : "BANK" + std::to_string(slot - 1);
-        if (db::has_field(*z, field))
-            pairs.push_back(Value::array({Value(name), db::field_value(*z, field)}));
-    }
-    return Value::array(std::move(pairs));
 }
 
 bool numbering_templates_built() {

@@ -15,14 +15,8 @@ std::string konw2string();
 // DAJ_KONTRAH(cKind, x, y, lFlag): the customers picker behind a payer field; nil (nothing
 // picked).
 Value daj_kontrah(const Value& kind);
-// F_KONTRAH(lFlag, cKind, @zmienna, @cPayer, lFlag2): the check of a payer code; true (the
-// code stays as typed).
-bool f_kontrah(Value& zmienna, Value& platnik);
 // _FORMA_PL([lFlag]): the list of payment forms behind a payment-form field; nil.
 Value _forma_pl(const Value& flag);
-// DANE_ARCH(cTable, dDate): the data items of a record as they stood at a date;
-// the current ZAKLAD record's bank accounts, as {name, value} pairs (BANK, BANK1 .. BANK5).
-Value dane_arch(std::string_view table, const Value& when);
 // The numbering-template library (SZABL_GET, SZABL_READ, SZABL_NUM): whether it is there;
 // false, so a document number is typed as a plain number.
 bool numbering_templates_built();

@@ -46,6 +46,12 @@ void add_customer_and_price_tables(Tables& t) {
             "przeds + " + mark + " + kontrahent",
         })));
 
+    // Earlier versions of changed customers, branches and enterprises: the record of the table
+    // under its key as it stood until the day data_do (the day of the change), in dane.
+    t.push_back(table("ARCHDANE", TableKind::shared, "suite (archive of changed data)",
+                      "tabela C10, klucz C20, data_do D, czas C8, dane M",
+                      numbered({"tabela + klucz + dtos( data_do ) + czas"})));
+
     // The suite's blocked (reserved) tax numbers, stored normalised.
     t.push_back(table("NIP", TableKind::shared, "suite (read only here)", "nip C20, uwagi C60",
                       numbered({"_pl( nip )"})));

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/events.h"
+#include "platform/toolkit/messages.h"
 
 namespace platform::suite::ui {
 
@@ -15,8 +16,27 @@ struct Services {
     SecretFn read_secret;
 };
 
+Value lines_value(const std::vector<std::string>& lines) {
+    if (lines.size() == 1) return Value(lines[0]);
+    Array a;
+    for (const std::string& l : lines) a.push_back(Value(l));
+    return Value::array(std::move(a));
+}
+
+// The toolkit's message, question and pick list serve until something else is installed; the
+// password window is the program's.
 Services& services() {
-    static Services s;
+    static Services s{
+        [](const std::vector<std::string>& lines) { tk::kom3(lines_value(lines), 0, 0, 3); },
+        [](bool default_answer, const std::string& question) {
+            return tk::decyzja(default_answer, Value(question));
+        },
+        [](const std::vector<std::string>& items, const std::string& title) {
+            tk::MenuOptions o;
+            o.title = title;
+            return tk::menu(items, o);
+        },
+        nullptr};
     return s;
 }
 

@@ -1,7 +1,7 @@
-// The few screen services the suite uses. The suite sits below the toolkit, so the layer above
-// installs them (the toolkit its messages, questions and pick list; the program its password
-// window); while one is not installed (the administration program, unattended runs), a message
-// goes to the event log only and a question takes its default answer.
+// The few screen services the suite uses: the toolkit's messages, questions and pick list, and
+// the password window that the program installs. Each can be replaced (tests catch what the
+// suite shows); while one is uninstalled, a message goes to the event log only, a question
+// takes its default answer and nobody can be asked to pick.
 #pragma once
 
 #include <functional>

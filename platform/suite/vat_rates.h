@@ -51,15 +51,6 @@ bool ini_stawki(int kind, const std::string& country = {}, int* old_kind = nullp
 // Loads rows given directly (kind and country as in the rows).
 bool load_vat_rates(const std::vector<VatRateRow>& rows, int kind, const std::string& country);
 
-// ARRAY2VAT([aOSS]): the current entry of the VAT register (alias "vat") takes the net and VAT
-// sums of rate positions 1-10 into its fields netto1..netto10 and vat1..vat10.
-bool array2vat();
-// ARRAY2WAL(cRef, aCurrencyTable): the currency amounts of the document with that reference
-// in the VAT register's currency table (alias "vat_wal"): its rows of the reference are
-// marked deleted and, when the rate-sum array holds anything, one row is written with the
-// document's currency (_waluta), rate (_wart_kursu) and the array's net and VAT totals.
-bool array2wal(const std::string& ref, const Value& sums);
-
 int current_vat_kind();
 std::string osskraj();                      // OSSKRAJ(): the country in force, "" for home
 int lstawek();                              // LSTAWEK()

@@ -6,6 +6,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/expr/expr.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/text/polish.h"
 
 using namespace platform;
@@ -117,6 +118,18 @@ TEST_F(Services, AdvanceChainAndDepositDocuments) {
     keys().action(shot.take()).key(term::K_ENTER);
     EXPECT_FALSE(documents::czy_d_kauc(Value("   999")));
     EXPECT_NE(shot.text.find("Nie znaleziono dokumentu o odnośniku: 999"), std::string::npos);
+    // A header without a kind is no deposit document: false, and no message, whether it is
+    // named by its reference or is the current header.
+    uint32_t blank = header("    30", "   ", make_date(2024, 3, 7));
+    ScreenShot none;
+    keys().action(none.take());  // taken only when a message waits for a key
+    n.go_to(fa);
+    EXPECT_FALSE(documents::czy_d_kauc(Value("    30")));
+    n.go_to(blank);
+    EXPECT_FALSE(documents::czy_d_kauc());
+    EXPECT_EQ(n.recno(), blank);
+    EXPECT_EQ(none.text, "");
+    EXPECT_EQ(keys().pending(), 1u);
 }
 
 TEST_F(Services, RepeatedForeignNumber) {
@@ -389,12 +402,15 @@ TEST_F(Services, BankAccountsOfTheBranch) {
     EXPECT_EQ(rtrim(banki.at(2).str()), " 11 1111");
     EXPECT_DOUBLE_EQ(slots.at(2).num(), 1);
     EXPECT_DOUBLE_EQ(slots.at(3).num(), 3);
-    ASSERT_TRUE(z.seek(Value("00011")));
-    {  // no accounts in the branch's data: nothing to offer
+    // A version of the branch without accounts, valid before today, is the one of that date.
+    {
         db::AreaGuard g(z.number());
+        Value before = db::read_rekord();
+        for (Value& item : before.arr())
+            if (item.at(1).str().rfind("KONTO", 0) == 0) item.arr()[1] = Value("");
         ASSERT_TRUE(db::_rec_lock());
-        z.put(z.field_index("konto"), Value(""));
-        z.put(z.field_index("konto2"), Value(""));
+        ASSERT_TRUE(
+            platform::suite::customers::zmiany2bazy(db::read_rekord(), "ZAKLAD", "00011", before));
         db::_db_unlock(0);
     }
     Value b2 = Value::array(), s2 = Value::array();

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/table.h"
@@ -16,6 +17,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/currency/currency.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/enterprises.h"
@@ -238,6 +240,19 @@ TEST_F(Demo, RegisterEntryTakesTheRateSumsAndTheCurrencyAmounts) {
     a[1] = Value::array();
     EXPECT_TRUE(expr::call("ARRAY2WAL", a).log());
     EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(Demo, CurrenciesWithRatesOnAFewDays) {
+    ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
+    EXPECT_TRUE(currency::exist_wal("EUR"));
+    EXPECT_TRUE(currency::exist_wal("CHF"));
+    EXPECT_FALSE(currency::exist_wal("JPY"));
+    ASSERT_TRUE(currency::dobra_wal(Value(make_date(2024, 3, 15)), true, "EUR"));
+    EXPECT_DOUBLE_EQ(currency::wart_kursu(3), 4.2918);
+    EXPECT_LT(currency::wart_kursu(1), currency::wart_kursu(2));
+    EXPECT_TRUE(currency::dobra_wal(Value(make_date(2026, 6, 1)), true, "USD"));
+    EXPECT_FALSE(currency::dobra_wal(Value(make_date(2024, 3, 15)), true, "CHF"));
+    EXPECT_FALSE(currency::dobra_wal(Value(make_date(2023, 12, 31)), true, "EUR"));
 }
 
 TEST_F(Demo, SecondEnterpriseIsNoVatPayerWithItsOwnFolder) {

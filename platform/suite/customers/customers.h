@@ -1,0 +1,135 @@
+// The suite's customer services: the customer picker over KONTRAHE, tax-number services (NIP,
+// REGON, PESEL), customer statuses, the archive of earlier versions of customer, branch and
+// enterprise data, the customer's debt from the settlements, and the small windows of the
+// customer register (detail panel, additional data, bank accounts, sale block).
+//
+// KONTRAHE is keyed by the enterprise p_przds (Part of every key); a customer whose code has
+// the value 0 is the enterprise's empty customer. Every routine that moves a table gives the
+// caller's selected work area back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace platform::suite::customers {
+
+// ---- Picker -----------------------------------------------------------------------------
+
+// The arguments of F_KONTRAH besides the short name and the code (both by reference).
+struct PickerOptions {
+    std::string grupa;           // "" all customers, "1" regular, other: one-time
+    bool allow_empty = false;    // the enterprise's empty customer may be returned
+    const Value* row = nullptr;  // where the chosen name is written (both numeric)
+    const Value* col = nullptr;
+    std::string title_suffix;  // appended to the window title after a blank
+};
+
+// F_KONTRAH(lFlag, cGroup, @cShort, @cCode, lMayBeEmpty[, nRow, nCol, ...]): finds the customer
+// of the short name (and, among equal short names, of the code) at once; otherwise, or after
+// F1_KONTRAH, shows the customers of the kind near the short name for the operator to choose.
+// True when a customer was found or chosen: cShort and cCode then hold its short name and
+// code and KONTRAHE stands on it. False on Esc (both unchanged).
+bool f_kontrah(Value& skrot, Value& kod, const PickerOptions& options = {});
+// F1_KONTRAH(): the next F_KONTRAH shows the list even when the short name is unambiguous.
+void f1_kontrah();
+// The kind of the last F_KONTRAH ("" all, "1" regular, "2" one-time).
+const std::string& ktora_grupa();
+
+// ---- Tax numbers ------------------------------------------------------------------------
+
+// NIP_KOD_KRAJU(cNip): the letters of the number's country prefix ("DE" of "DE123456789"),
+// empty when it has none.
+std::string nip_kod_kraju(std::string_view nip);
+// NIP_KRAJ(cNip): the country of a tax number, empty for a domestic one (no prefix or "PL").
+std::string nip_kraj(std::string_view nip);
+// _DAJ_NIP_(cNip): the number as EDI++ lines carry it: a domestic one in its printed form
+// "123-456-78-19", a foreign one as typed with its prefix (blanks removed), empty for none.
+std::string daj_nip_edi(std::string_view nip);
+// BAD_NIP(cNip): false when the number is one of the suite's blocked numbers (table NIP),
+// true when it may be used (also when it is empty).
+bool bad_nip(std::string_view nip);
+// Checks of REGON (9 or 14 digits) and PESEL (11 digits) check digits.
+bool regon_valid(std::string_view regon);
+bool pesel_valid(std::string_view pesel);
+// VNIP / VREGON / VPESEL(x, nMode): field checks. An empty value and, for VNIP, a number with a
+// foreign country prefix pass. Otherwise a number with a wrong check digit: mode 0 passes,
+// mode 1 passes when the operator accepts it, mode 2 is refused with a message.
+bool vnip(const Value& nip, int mode);
+bool vregon(const Value& regon, int mode);
+bool vpesel(const Value& pesel, int mode);
+// _NIP(cField): F2 help of a NIP field: a list of the number's forms (printed domestic, EU,
+// digits only); the chosen one goes into the field being edited. False on Esc or outside a
+// read.
+bool _nip(std::string_view field);
+// ALL_NUMERICS(cText): the digits of the text, in order.
+std::string all_numerics(std::string_view text);
+
+// ---- Short name -------------------------------------------------------------------------
+
+// SPR_KSKROT(lNew, cShort): the short-name check of the customer form: an empty short name is
+// refused; one that another customer of the enterprise carries passes only when the operator
+// accepts it. With cShort nil the field being edited is checked.
+bool spr_kskrot(bool nowy, const Value& skrot = {});
+
+// ---- Statuses ---------------------------------------------------------------------------
+
+// The stored form of a status in `dostawca` is its number 1 to 10 (p_kntst1 ... p_kntst10)
+// right-aligned in two characters; an empty or unknown stored value is status 1.
+// SHSTKONTR(cStored[, lEdit]): the status name, padded to 19 characters for editing, trimmed
+// otherwise.
+std::string shstkontr(std::string_view stored, bool edit = false);
+// NRSTKONTR(cName): the stored form of a status name (trimmed, case ignored); status 1 for an
+// unknown name.
+std::string nrstkontr(std::string_view name);
+// SLSTKONTR(): the dictionary of the ten status names, edited and saved with the enterprise's
+// settings. True when saved.
+bool slstkontr();
+// KONTR_BLOK(): edits the current customer's sale block (blokada 0 basic, 1 information,
+// 2 question, 3 blocked) and its message (blok_opis) under the record's lock. True when stored.
+bool kontr_blok();
+
+// ---- Archive of earlier versions --------------------------------------------------------
+
+// SA_ZMIANY(aCopy, aEdited): true when the two record arrays differ.
+bool sa_zmiany(const Value& copy, const Value& edited);
+// ZMIANY2BAZY(aRec, cTable, cKey, aPrev): writes the record array into the current record of
+// the table (the caller holds its lock) after storing aPrev, when it is an array, as the version
+// that was valid until today. True when both were written.
+bool zmiany2bazy(const Value& rec, std::string_view table, std::string_view key, const Value& prev);
+// DANE_ARCH(cTable, dDate): the data of the current record of "KONTRAHE", "ZAKLAD" or "PRZEDS"
+// as valid at the date, as an array of {NAME, value}: the archived version whose validity
+// covers the date, else the record as it stands. Without a date: _data_kont for a customer,
+// _data_zakl for a branch, today otherwise. An empty array when the table is not open or
+// stands on no record. A branch's data set names its accounts by slot: "BANK" (konto) and
+// "BANK1" to "BANK5" (konto1 to konto5), its bank's name "NAZWA_BANK".
+Value dane_arch(std::string_view table, const Value& data = {});
+
+// ---- Debt -------------------------------------------------------------------------------
+
+// OBL_ZADLUZENIE(cCode, @nDebt, NIL, @lOverdue): the customer's debt: what remains to pay of
+// its sale settlements in every branch of the enterprise (ROZRACH), and whether one of them is
+// past its payment date. False when the settlements cannot be read.
+bool obl_zadluzenie(std::string_view kod, double& dlug, bool* po_terminie = nullptr);
+
+// ---- Windows of the register ------------------------------------------------------------
+
+// SHOW_KONTRAH(nRow): the detail panel of the current customer from the row down; returns the
+// screen beneath for ZWIN.
+Value show_kontrah(int row);
+// SHOW_DOD(): the current customer's additional data, until a key is pressed.
+void show_dod();
+// POK_BANKI(): the current customer's bank accounts, until a key is pressed.
+void pok_banki();
+// DOD_BANKI(@aBanks, lEdit): the 18-item bank list (items 1-9 bank names of bank, bank1 ...
+// bank8; items 10-18 their account numbers) shown, and edited when lEdit. True when changed.
+bool dod_banki(Value& banki, bool edit = true);
+// EDYT_KONTR(): edits the name, address and NIP of the current customer; the previous version
+// is archived. True when stored.
+bool edyt_kontr();
+// OSP_ODSW(): reads the current customer again from the table (after other routines changed
+// the settlements or the customer). True.
+bool osp_odsw();
+
+}  // namespace platform::suite::customers
