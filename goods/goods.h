@@ -1,8 +1,10 @@
 // The goods services other areas use (units of measure, discounts, warehouses, lump-sum rates,
-// group renumbering). Services not built yet are declared at the end, with their bodies in
-// goods/not_built.cpp.
+// group renumbering, the goods register browser and the goods card). Services not built yet are
+// declared at the end, with their bodies in goods/not_built.cpp; each says what it answers
+// meanwhile or that it is not built.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "goods/discounts.h"
@@ -26,5 +28,19 @@ double ry_kolej(int n);
 // ZM_GRUPY(cOld, cNew, @lResult, lFlag, lFlag2): the renumbering of a goods group; not built:
 // nothing is renumbered (false).
 bool zm_grupy(const std::string& stary, const std::string& nowy);
+
+// WYPISZ_OKNO(mode, display flag, reservation-label flag): the goods information panel on the
+// rows _DefRows - 14 to _DefRows - 3: 1 its labels, 2 the values of the current STAN_MAG card,
+// 3 blank value areas. A display flag of false masks quantities and prices.
+void wypisz_okno(int mode, const platform::Value& display = {},
+                 const platform::Value& reservation_label = {});
+
+// OSTATNI_ZAKUP(record number of STAN_MAG): shows the last purchase document and supplier of
+// the stock record; the work areas come back as they were.
+void ostatni_zakup(uint32_t recno);
+
+// OBL_CMIN(@nCMin, lCzyBrutto, nWspCmin): the minimum sale price of the card STAN_MAG stands
+// on, from its highest purchase price and the coefficient. Always true.
+bool obl_cmin(double& nCMin, bool lCzyBrutto, double nWspCmin);
 
 }  // namespace goods
