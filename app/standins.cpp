@@ -1,19 +1,15 @@
-// Stand-ins for toolkit and suite routines that no layer registers yet. Each one does the least
-// the program relies on; install_standin_services() registers a stand-in only under a name that
-// is still free, so the real routine wins as soon as its layer registers it. Delete an entry
-// here once its layer has it.
+// The program's masked password input, installed for the suite when the program starts, and the
+// registration of the toolkit's system parameters (PAR_SYS) under a name still free.
 #include <algorithm>
 
 #include "app/services.h"
-#include "platform/core/memvar.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/ui.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
-#include "platform/text/polish.h"
-#include "platform/toolkit/messages.h"
-#include "platform/toolkit/params.h"
+#include "platform/toolkit/not_built.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 
@@ -70,23 +66,8 @@ bool get_secret(int row, int col, std::string& out) {
 }
 
 void install_standin_services() {
-    // E_POLZNAK(lOn): Polish letters on keyboard and screen.
-    reg("E_POLZNAK", [](expr::Args& a) {
-        return Value(
-            text::e_polznak(a[0].is_log() ? std::optional<bool>(a[0].log()) : std::nullopt));
-    });
-    // GET_SECRET(row, col, @cVar): the masked input of a password (get_secret).
-    reg("GET_SECRET", [](expr::Args& a) {
-        std::string text;
-        if (!get_secret(a[0].is_num() ? static_cast<int>(a[0].num()) : 12,
-                        a[1].is_num() ? static_cast<int>(a[1].num()) : 20, text))
-            return Value(false);
-        if (a.size() > 2) a[2] = Value(text);
-        std::fill(text.begin(), text.end(), '\0');
-        return Value(true);
-    });
-    // KONW2STRING(): the suite's document-kind conversion setting, none here.
-    reg("KONW2STRING", [](expr::Args&) { return Value(""); });
+    // The suite asks for the operator's password through the program's masked input.
+    suite::ui::set_read_secret(get_secret);
 }
 
 }  // namespace app::svc

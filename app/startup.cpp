@@ -3,8 +3,10 @@
 #include "app/params/par_mag.h"
 #include "app/services.h"
 #include "documents/doc_kinds.h"
+#include "exchange/exchange.h"
 #include "fiscal/devices.h"
 #include "goods/regroup.h"
+#include "orders/orders.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
@@ -14,14 +16,20 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/posting/posting_undo.h"
+#include "platform/suite/params.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "platform/term/colour.h"
 #include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/mainmenu.h"
+#include "platform/toolkit/not_built.h"
+#include "sales/sales.h"
 
 using namespace platform;
 
@@ -108,29 +116,24 @@ void main(const Value& _pathini) {
     // 3-6: the screen, the palette, Polish letters, the station.
     if (auto w = tk::main_window()) w->rys_okno_z_pliku();
     term::k_zmien_palete();
-    svc::call("E_POLZNAK", {Value(true)});
+    text::e_polznak(true);
     fs::station_nr();
     // 7-11: the enterprise and branch, the parameters and the exchange settings.
-    svc::call("VORNA", {Value(kVersion)});
+    suite::vorna(kVersion);
     // Without an operator (a refused password) or without an enterprise and branch the run
     // goes no further: nothing may be done anonymously, and blank codes would point the tables
     // at the current folder. VORNA has said why.
     if (!suite::operator_chosen() || alltrim(suite::przeds()).empty() ||
         alltrim(suite::zaklad()).empty())
         tk::mfkoniec();
-    svc::call("INI_SP", {Value(suite::przeds()), Value(suite::zaklad())});
-    for (const char* loader :
-         {"INI_TAB_PAR", "XML_INI", "PCM_INI", "VAR_INI", "FINI_XML", "FINI_IMP"})
-        svc::call(loader);
-    svc::call("KSEF_INI");
+    suite::ini_sp(suite::przeds(), suite::zaklad());
+    orders::ini_tab_par();
+    exchange::load_settings();
+    suite::ksef_ini();
     {
-        Value nBlad(0), cBlad("");
-        expr::Args a;
-        a.push(Value(false));
-        a.push_ref(nBlad);
-        a.push_ref(cBlad);
-        if (!expr::call("TTR_INI", a).as_log(true) && nBlad.as_num() > 0)
-            svc::call("TTR_KOM3", {nBlad, cBlad});
+        int nBlad = 0;
+        std::string cBlad;
+        if (!suite::ttr_ini(false, nBlad, cBlad) && nBlad > 0) suite::ttr_kom3(nBlad, cBlad);
     }
     // 12: the shared tables.
     recover_stock_register();
@@ -144,7 +147,7 @@ void main(const Value& _pathini) {
     }
     // 14-18.
     if (db::WorkArea* n = db::areas().find("naglowek")) db::areas().select_area(n->number());
-    svc::call("INI_ST_RYCZ");
+    suite::ini_st_rycz();
     set_public("pt_wart", Value("999999999999.99"));
     set_public("pt_podat", Value("999999999999.99"));
     set_public("pt_wart_s", Value("999 999 999 999.99"));
@@ -157,9 +160,9 @@ void main(const Value& _pathini) {
     // 19-23.
     ini_zn();
     install_drawer_key();
-    svc::call("AKT_STA_DZ");
-    svc::call("ZAD2WYK");
-    svc::call("CZY_AKT_WER", {Value("tk_rw"), Value(true)});
+    suite::akt_sta_dz();
+    sales::zad2wyk();
+    suite::czy_akt_wer("tk_rw", true);
     set_public("_wer_fifo", Value(kVersion));
     // 24-25: the main menu, then the end.
     tk::fekran("tk_rw", term::make_block([](std::span<Value>) {

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "documents/adddata_window.h"
-#include "documents/kinds_common.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/kinds_common.h"
+#include "documents/documents.h"
 #include "documents/settle_data.h"
+#include "orders/orders.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -26,6 +27,8 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "print/print.h"
+#include "tax/tax.h"
 
 using namespace platform;
 
@@ -75,10 +78,6 @@ bool date_before(const Value& a, const Value& b) {
 // A default for a variable that is missing or of another type; existing values stay.
 void default_var(std::string_view name, Type t, const Value& def) {
     if (!var_is(name, t)) setv(name, def);
-}
-
-Value call_quiet(std::string_view name, expr::Args& a, Value fallback = Value()) {
-    return call_or(name, a, [&](expr::Args&) { return fallback; });
 }
 
 Value block(std::function<Value()> fn) {
@@ -279,7 +278,7 @@ void evaluate_codes(Window& win) {
         expr::Args a;
         a.push_ref(banks);
         a.push_ref(slots);
-        call_quiet("DAJ_BANKI", a);
+        expr::call("DAJ_BANKI", a);
         win.banks = banks.arr();
         win.bank_slots = slots.arr();
         auto pos_of = [&](double slot) {
@@ -306,8 +305,7 @@ void evaluate_codes(Window& win) {
     for (int n = 1; n <= fx; ++n) {
         expr::Args a;
         a.push(memvar::value("fx_hash" + std::to_string(n)));
-        Value code = call_quiet("DAJ_NR_H", a,
-                                Value(strzero(memvar::num("fx_hash" + std::to_string(n)), 2)));
+        Value code = expr::call("DAJ_NR_H", a);
         const std::string c = "#" + code.as_str();
         bool on = false;
         for (const std::string& t : text) on = on || t.find(c) != std::string::npos;
@@ -331,14 +329,14 @@ Value keys1(int code, const Value& blk) {
 }
 
 // Calls a routine with zmienna by reference and keeps what it wrote.
-Value with_zmienna(const std::string& routine, std::vector<Value> before, std::vector<Value> after,
-                   Value fallback) {
+Value with_zmienna(const std::string& routine, std::vector<Value> before,
+                   std::vector<Value> after) {
     Value& z = ref("zmienna", Value());
     expr::Args a;
     for (Value& v : before) a.push(v);
     a.push_ref(z);
     for (Value& v : after) a.push(v);
-    return call_quiet(routine, a, fallback);
+    return expr::call(routine, a);
 }
 
 // The list of rows as its rows' blocks see it: held weakly, since the list holds the blocks.
@@ -370,7 +368,7 @@ Value build_rows(Window& win, Value& opcje) {
                            memvar::value("_data_zapl"), {}, {}, true, {}, block([] {
                                expr::Args a;
                                a.push(memvar::value("zmienna"));
-                               return call_quiet("OK_D_ZAPL", a, Value(true));
+                               return expr::call("OK_D_ZAPL", a);
                            })));
     }
     if (f.nr)
@@ -383,26 +381,18 @@ Value build_rows(Window& win, Value& opcje) {
             const int col = static_cast<int>(cPom.size()) + 1;
             rows.push_back(row(
                 "_uwagi", cPom, 25, memvar::value("_uwagi"), Value(40), {}, true, {}, block([col] {
-                    return with_zmienna("SPR_PRZ_KOR", {Value(), Value(col)}, {}, Value(true));
+                    return with_zmienna("SPR_PRZ_KOR", {Value(), Value(col)}, {});
                 }),
-                keys1(
-                    K_F2, block([col] {
-                        return with_zmienna("DAJ_PRZ_KOR", {Value(), Value(col)}, {}, Value(true));
-                    }))));
+                keys1(K_F2, block([col] {
+                          return with_zmienna("DAJ_PRZ_KOR", {Value(), Value(col)}, {});
+                      }))));
         } else {
             rows.push_back(row("_uwagi", "Uwagi:", 7, memvar::value("_uwagi"), Value(40)));
         }
     }
     if (f.pl || win.platnik_file) {
         auto picker = [](const char* kind) {
-            return block([kind] {
-                expr::Args a;
-                a.push(Value(kind));
-                a.push(Value());
-                a.push(Value());
-                a.push(Value(true));
-                return call_quiet("DAJ_KONTRAH", a);
-            });
+            return block([kind] { return suite::daj_kontrah(Value(kind)); });
         };
         rows.push_back(row("_skr_plat", text::_p("Podmiot 3:"), 11, memvar::value("_skr_plat"),
                            Value(9), {}, true, {}, block([] {
@@ -426,7 +416,7 @@ Value build_rows(Window& win, Value& opcje) {
         return block([o] {
             expr::Args a;
             a.push(o.get());
-            return call_quiet("OKDATOBOW", a, Value(true));
+            return expr::call("OKDATOBOW", a);
         });
     };
     if (f.wpl) {
@@ -457,7 +447,7 @@ Value build_rows(Window& win, Value& opcje) {
                                    a.push_ref(z);
                                    a.push(Value(term::k_bold(Value(0), Value(38))));
                                    a.push(o.get());
-                                   call_quiet("DAJ_D_OBOW", a);
+                                   expr::call("DAJ_D_OBOW", a);
                                    return Value(true);
                                })));
         }
@@ -511,7 +501,7 @@ Value build_rows(Window& win, Value& opcje) {
             a.push(memvar::value("_data_dost"));
             a.push(memvar::value("_data_wpl"));
             a.push(Value(term::k_bold(Value(0), Value(38))));
-            call_quiet("DAJ_D_OBOW", a);
+            expr::call("DAJ_D_OBOW", a);
             rows.push_back(row("_data_obow", "Data rozliczenia VAT:", 22,
                                memvar::value("_data_obow"), {}, {}, false, Value("@D")));
         }
@@ -544,7 +534,7 @@ Value build_rows(Window& win, Value& opcje) {
                 memvar::value("_data_obow"), {}, {}, true, {}, block([] {
                     expr::Args a;
                     a.push(memvar::value("zmienna"));
-                    return call_quiet("OK_D_OBOW", a, Value(true));
+                    return expr::call("OK_D_OBOW", a);
                 }),
                 keys1(K_F2, block([] {
                           const Value dost = date_of("_data_dost");
@@ -611,7 +601,7 @@ void set_keys(Window& win, const Value& opcje) {
             a.push(memvar::value("_data_wpl"));
             a.push(Value(term::k_bold(Value(0), Value(38))));
             a.push(opcje);
-            return call_quiet("DAJ_D_OBOW", a);
+            return expr::call("DAJ_D_OBOW", a);
         });
         term::setkey(K_CTRL_UP, blk);
         term::setkey(K_CTRL_DOWN, blk);
@@ -712,9 +702,7 @@ void final_steps(const Window& win, int saved_area, bool kontr_open, uint32_t ko
         db::areas().select_area(saved_area);
     }
     if (var_is("_faktura", Type::Numeric) && memvar::num("_faktura") == 15) {
-        expr::Args a;
-        a.push_ref(ref("_kor_param", Value("")));
-        call_quiet("ED_KOR_PAR", a);
+        ed_kor_par(ref("_kor_param", Value("")));
     }
 }
 
@@ -742,7 +730,7 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
         expr::Args a;
         a.push(memvar::value("_kontrahent"));
         a.push_ref(ref("_forma_plat", Value(space(30))));
-        call_quiet("F_PL_Z_KNT", a);
+        expr::call("F_PL_Z_KNT", a);
     }
     default_var("_data_plat", Type::Date, Value(Date{}));
     default_var("_data_wst", Type::Date, Value(Date{}));
@@ -797,15 +785,10 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
             if (dod > 0 && !win.s_doki.empty() && win.s_doki[0] == '?' &&
                 (dod == 3 ||
                  tk::decyzja(true, Value("Chcesz przepisac` dodatkowe dane z zamo`wienia?")))) {
-                expr::Args a;
-                a.push(Value(win.s_doki));
-                call_quiet("DODAT2DOK", a);
+                orders::dodat2dok(Value(win.s_doki));
             }
             if (var_is("cStcNrZlec", Type::Character) || var_is("dStcData", Type::Date)) {
-                expr::Args a;
-                a.push(memvar::value("cStcNrZlec"));
-                a.push(memvar::value("dStcData"));
-                call_quiet("STCZAPZLEC", a);
+                orders::stczapzlec(memvar::value("cStcNrZlec"), memvar::value("dStcData"));
             }
             win.fxy.assign(static_cast<size_t>(fx), true);
         }

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "documents/kinds_common.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -15,6 +14,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/toolkit/messages.h"
+#include "posting/posting.h"
 
 using namespace platform;
 
@@ -49,12 +49,7 @@ bool run_ksieguj(const BookPosting& p) {
     bool result = false;
     if (total != 0) {
         Value opis(""), szcz("");
-        {
-            expr::Args a;
-            a.push_ref(opis);
-            a.push_ref(szcz);
-            call_or("DAJ_ZD_GOSP", a, [](expr::Args&) { return Value(true); });
-        }
+        posting::daj_zd_gosp(opis, szcz);
         suite::BookEntry e;
         e.data = p.data;
         e.dokument = p.dok;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "documents/kinds_common.h"
+#include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -8,7 +8,7 @@
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
-#include "documents/kinds_common.h"
+#include "fiscal/fiscal.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -24,6 +24,9 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "print/print.h"
+#include "sales/sales.h"
+#include "tax/tax.h"
 
 using namespace platform;
 
@@ -63,12 +66,6 @@ void kom(std::initializer_list<const char*> texts, int n) {
 
 bool ask(const char* question, std::initializer_list<const char*> texts) {
     return tk::decyzja(false, Value(question), 0, 0, lines(texts));
-}
-
-// A routine of another area reached by name; a missing one answers `missing`.
-bool call_log(std::string_view name, std::vector<Value> args, bool missing) {
-    if (!expr::find_routine(name)) return missing;
-    return expr::call(name, std::move(args)).as_log(missing);
 }
 
 // Replaces the value part (30 characters from character 20) of a menu row.
@@ -116,7 +113,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
     Value codnosnik;
     if (wtorne) {
         codnosnik = Value("");
-        if (!call_log("OK_FISKAL", {Value(0), Value("")}, false)) return Value();
+        if (!fiscal::ok_fiskal(Value(0), Value(""))) return Value();
     }
     const std::string title = edyc_fakt_title(co);
 
@@ -165,7 +162,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
             const bool bound = byl_komzam;
             if (bound)
                 previous = term::setkey(kAltF7, term::make_block([](std::span<Value>) {
-                                            if (expr::find_routine("A_B_C")) expr::call("A_B_C");
+                                            a_b_c();
                                             return Value();
                                         }));
             opcja = tk::menu(rows, o);
@@ -215,21 +212,14 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 a.push(Value(correction_mode(co)));
                 Value byl(bylSprKom);
                 a.push_ref(byl);
-                const bool ok = expr::call("SPR_NR", a).as_log();
+                const bool ok = print::spr_nr(a);
                 bylSprKom = byl.as_log();
                 if (!ok) continue;
                 nagl = db::areas().find("naglowek");
                 rek_num = Value(static_cast<double>(nagl ? nagl->recno() : 0));
                 taken = true;
             } else if (_rodz.num() == 2) {
-                expr::Args a;
-                a.push(Value(14));
-                a.push(Value(39));
-                a.push(_data_dok);
-                a.push(okres);
-                a.push(_data_od);
-                a.push(tekst_1);
-                bool ok = expr::call("WPIS_NR", a).as_log();
+                bool ok = print::wpis_nr(14, 39, _data_dok, okres, _data_od, tekst_1);
                 nagl = db::areas().find("naglowek");
                 if (ok && co < 11 && posted(nagl))
                     ok =
@@ -237,11 +227,8 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                                     Value("Dokument nr: " + alltrim(field_text(nagl, "nr_dowodu")) +
                                           " jest zaksie`gowany !"));
                 if (ok && correction_mode(co)) {
-                    expr::Args k;
-                    k.push(Value(false));
                     Value byl(bylSprKom);
-                    k.push_ref(byl);
-                    ok = expr::call("SPR_DOK_KOR", k).as_log();
+                    ok = print::spr_dok_kor(Value(false), &byl);
                     bylSprKom = byl.as_log();
                 }
                 if (ok && co == 303) ok = spr_ed_zal();
@@ -290,11 +277,8 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
             }
             auto corrections_refused = [&] {
                 if (!correction_mode(co) || bylSprKom) return false;
-                expr::Args k;
-                k.push(Value(false));
                 Value byl(bylSprKom);
-                k.push_ref(byl);
-                const bool ok = expr::call("SPR_DOK_KOR", k).as_log();
+                const bool ok = print::spr_dok_kor(Value(false), &byl);
                 bylSprKom = byl.as_log();
                 return !ok;
             };
@@ -302,11 +286,11 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 opcja = 5;
                 continue;
             }
-            if (!call_log("OK_ZWROT_ZAL", {Value(co)}, true) || corrections_refused()) {
+            if (!sales::ok_zwrot_zal(co) || corrections_refused()) {
                 opcja = 5;
                 continue;
             }
-            if (!call_log("OK_ED_ZAL", {Value(co)}, true)) {
+            if (!sales::ok_ed_zal(co)) {
                 opcja = 5;
                 continue;
             }
@@ -325,7 +309,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 opcja = 5;
                 continue;
             }
-            if (co < 11 && !call_log("OK_ED_KSEF", {}, true)) {
+            if (co < 11 && !tax::ok_ed_ksef()) {
                 opcja = 5;
                 continue;
             }
@@ -335,14 +319,9 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
             nagl = db::areas().find("naglowek");
 
             if (co == 11) {
-                expr::Args a;
-                a.push(db::field_value(nagl, "odnosnik"));
-                a.push_ref(aWtorne);
                 Value lWtornyParagon(false), nIleKorekt(0);
-                a.push_ref(lWtornyParagon);
-                a.push(Value());
-                a.push_ref(nIleKorekt);
-                cOdnPierw = expr::call("DAJODNPIERW", a).as_str();
+                cOdnPierw = sales::dajodnpierw(db::field_value(nagl, "odnosnik"), &aWtorne,
+                                               &lWtornyParagon, nullptr, &nIleKorekt);
                 nagl = db::areas().find("naglowek");
                 if (alltrim(cOdnPierw).empty()) {
                     edytowac = false;
@@ -356,7 +335,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                                     "pierwotne, do kto`rych mox`na wystawic` korekte`"});
                 }
             } else if (db::field_value(nagl, "wtorny").as_num() == 2) {
-                if (czy_par_fisk() && call_log("OK_FISKAL", {Value(1), Value("  1")}, false)) {
+                if (czy_par_fisk() && fiscal::ok_fiskal(Value(1), Value("  1"))) {
                     edytowac = ask(
                         "Czy chcesz edytowac` ten dokument ?",
                         {"Dokument wto`rny do dokumentu wybranego", "jest paragonem fiskalnym !"});
@@ -384,13 +363,12 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                         memvar::PrivateScope uwagi;
                         uwagi.declare("__uwagi",
                                       Value(alltrim(substr(field_text(nagl, "opis"), 5, 25))));
-                        const int order = nagl->order_number();
+                        db::KeepArea keep(nagl, db::KeepArea::kOrder);
                         nagl->set_order(3);
                         const std::string odn = codnosnik.as_str();
                         if (!alltrim(odn).empty() && nagl->seek(Value(suite::branch_key() + odn)) &&
                             field_text(nagl, "odnosnik") == odn && sa_wt_kor.as_log())
                             expr::call("WTORNE_ZWROTY", {aWtorne, codnosnik});
-                        nagl->set_order(order);
                     }
                 }
                 if (nagl) {

@@ -19,4 +19,8 @@ std::string edyc_fakt_title(double co);
 // The document-kind filter of a mode ("dokflt5()" ...).
 std::string edyc_fakt_filter(double co, bool wtorne);
 
+// A_B_C(): the one-time permission to edit a closed document: a_b_c becomes 2 when the operator
+// confirms; it holds until the screen that asked for it releases a_b_c.
+void a_b_c();
+
 }  // namespace documents

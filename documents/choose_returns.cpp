@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -12,6 +11,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -59,7 +59,7 @@ bool wtorne_zwroty(const Value& aWtorne, const Value& codnosnik) {
         for (const Value& e : aWtorne.arr()) {
             if (!eligible(e, true)) continue;
             tk::goprogres(++licznik, ile);
-            expr::call("DAJ_WZORZEC", {Value(), e.at(2)});
+            tk::daj_wzorzec(Value(), e.at(2));
             memvar::assign("_wtorny_pr", e.at(5));
             memvar::assign("KontrWtor", e.at(3));
             const Value* osoba = memvar::find("_osoba_pr");
@@ -120,9 +120,8 @@ void podaj_rycz() {
             db::AreaGuard g(s->number());
             if (db::_rec_lock()) {
                 s->put(fr, stawka);
-                int fi = s->field_index("imp_status"), fs = s->field_index("stat_kwar");
-                if (fi >= 0) s->put(fi, Value(db::get_import(false), 2, 0));
-                if (fs >= 0) s->put(fs, Value(""));
+                db::put_field(*s, "imp_status", Value(db::get_import(false), 2, 0));
+                db::put_field(*s, "stat_kwar", Value(""));
                 s->table().flush_record();
                 db::_db_unlock(1);
             }

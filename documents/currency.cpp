@@ -1,6 +1,5 @@
 #include "documents/currency.h"
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/expr/registry.h"

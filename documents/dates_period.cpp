@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "documents/kinds_common.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

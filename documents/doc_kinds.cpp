@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "exchange/exchange.h"
+#include "orders/orders.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_order.h"
@@ -12,9 +14,12 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
+#include "platform/suite/params.h"
+#include "platform/suite/startup.h"
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
+#include "sales/sales.h"
 
 using namespace platform;
 
@@ -101,10 +106,9 @@ bool przep_dok() {
 
 bool czy_sa_doki() {
     db::WorkAreas& areas = db::areas();
-    const int area = areas.current_area();
     bool found = false;
     if (db::WorkArea* dok = areas.find("dokument")) {
-        const int order = dok->order_number();
+        db::KeepArea keep(dok, db::KeepArea::kSelection | db::KeepArea::kOrder);
         areas.select_area(dok->number());
         try {
             dok->set_order(1);
@@ -112,9 +116,7 @@ bool czy_sa_doki() {
         } catch (const RuntimeError&) {
             found = false;
         }
-        dok->set_order(order);
     }
-    areas.select_area(area);
     if (!found)
         tk::kom3(
             Value::array({Value("Baza dokumento`w dla wybranego przeds. i zakl`adu jest pusta."),
@@ -198,7 +200,7 @@ void go_wyb_zakl() {
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const std::string old_folder = db::przeds_path();
     const int area = areas.current_area();
-    expr::call("WYB_ZAKL");
+    suite::wyb_zakl();
     if (suite::przeds() == przeds && suite::zaklad() == zaklad) {
         areas.select_area(area);
         return;
@@ -221,10 +223,9 @@ void go_wyb_zakl() {
             return;
         }
     }
-    expr::call("INI_SP", {Value(suite::przeds()), Value(suite::zaklad())});
-    for (const char* loader :
-         {"INI_TAB_PAR", "XML_INI", "PCM_INI", "VAR_INI", "FINI_XML", "FINI_IMP"})
-        expr::call(loader);
+    suite::ini_sp(suite::przeds(), suite::zaklad());
+    orders::ini_tab_par();
+    exchange::load_settings();
     if (db::WorkArea* b = areas.find("baza_dok")) areas.close(b->number());
     // A work copy left in the previous enterprise's folder is of no further use.
     if (!old_copy.empty() && folder_of(old_copy) != same_folder(db::przeds_path())) {
@@ -239,7 +240,7 @@ void go_wyb_zakl() {
     }
     note.close();
     areas.select_area(area);
-    expr::call("ZAD2WYK");
+    sales::zad2wyk();
     areas.select_area(area);
 }
 

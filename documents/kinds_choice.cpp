@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -15,6 +14,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "sales/sales.h"
 
 using namespace platform;
 
@@ -94,7 +94,7 @@ std::string daj_dok_kor(std::string_view cDokKoryg, bool lZwrot) {
     d->set_filter("");
     const bool real_register = !alltrim(ewid).empty() && ewid != "RN";
     std::string filter;
-    if (lZwrot && expr::call("DOK_FISKALNY", {Value(std::string(cDokKoryg)), Value("1")}).as_log())
+    if (lZwrot && sales::dok_fiskalny(cDokKoryg, "1"))
         filter = "dokflt1()";
     else if (lZwrot && real_register)
         filter = "dokflt2()";
@@ -224,11 +224,9 @@ bool wysw_brunet(const Value& lNetto) {
 double moj_eof() {
     db::WorkArea* t = db::areas().find("tymczas");
     if (!t) return 0;
-    const int order = t->order_number();
+    db::KeepArea keep(t, db::KeepArea::kOrder);
     t->set_order(1);
-    const double n = static_cast<double>(db::cmx_key_count(*t));
-    t->set_order(order);
-    return n;
+    return static_cast<double>(db::cmx_key_count(*t));
 }
 
 bool empty_tymczas() {
@@ -236,8 +234,7 @@ bool empty_tymczas() {
     if (n == 0) return true;
     if (n != 1) return false;
     db::WorkArea* t = db::areas().find("tymczas");
-    const uint32_t recno = t->recno();
-    const bool eof = t->eof();
+    db::KeepArea keep(t, db::KeepArea::kRecord);
     t->go_top();
     int f = t->field_index("material");
     bool blank = true;
@@ -245,7 +242,6 @@ bool empty_tymczas() {
         const std::string m = t->get(f).as_str();
         blank = m == std::string(m.size(), ' ');
     }
-    t->go_to(eof ? t->table().record_count() + 1 : recno);
     return blank;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -156,10 +155,7 @@ std::optional<NumberedHeader> append_numbered_header(std::string_view kind, Date
         if (kind_locked) {
             areas.select_area(nag->number());
             if (nag->append_blank(false)) {
-                auto put = [&](const char* f, const Value& v) {
-                    int i = nag->field_index(f);
-                    if (i >= 0) nag->put(i, v);
-                };
+                auto put = [&](const char* f, const Value& v) { db::put_field(*nag, f, v); };
                 put("przeds", Value(suite::przeds()));
                 put("zaklad", Value(suite::zaklad()));
                 put("odnosnik", Value(odn));

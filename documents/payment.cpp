@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"

@@ -1,6 +1,5 @@
 #include "documents/posting_state.h"
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/order_hooks.h"
@@ -73,8 +72,7 @@ bool spr_zamk_ciagu(bool lKom) {
         for (int i = 0; i < 4; ++i) a.push(Value());
         a.push(Value(true));
         a.push(Value(lKom));
-        // Without the advance-chain services a chain is not known to be closed.
-        result = call_or("ZAMK_C_ZAL", a, [](expr::Args&) { return Value(false); }).as_log();
+        result = expr::call("ZAMK_C_ZAL", a).as_log();
     }
     db::areas().select_area(nag->number());
     if (refilter) db::cmfilter(std::string_view(filter_text));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "documents/kinds_common.h"
 #include "documents/prices_conversions.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -15,6 +14,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "sales/sales.h"
 
 using namespace platform;
 
@@ -48,8 +48,7 @@ Value tymczas_field(std::string_view name) {
 }
 
 std::string line_number() {
-    Value n = expr::call("L_P");
-    return alltrim(str(n.as_num(), 3, 0));
+    return alltrim(str(sales::l_p(), 3, 0));
 }
 
 // The eight explanatory lines of a refused price.

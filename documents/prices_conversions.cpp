@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"

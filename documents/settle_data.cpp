@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/kinds_common.h"
+#include "documents/documents.h"
 #include "documents/posting_state.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -144,12 +144,8 @@ void add_rozrach(const SettleData& s) {
             term::devout("Faktura zakupu:");
             auto g = tk::Get::ref(next, 33, dk, "_DK_ROZ");
             g->valid([&](tk::Get& f) {
-                expr::Args a;
                 Value v = f.var_get();
-                a.push_ref(v);
-                a.push(Value("4"));
-                a.push(Value(true));
-                call_or("_OK_DOK", a, [](expr::Args&) { return Value(true); });
+                _ok_dok(v, Value("4"));
                 f.var_put(v);
                 return true;
             });

@@ -1,6 +1,5 @@
 #include "documents/userfields.h"
 
-#include "documents/kinds_common.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -28,10 +27,9 @@ void zap_dod_dane(bool zapis, const Value& cBaza, const Value& cOdn) {
     uint32_t found = 0;
     const bool by_ref = cOdn.is_char();
     if (by_ref && nag) {
-        const int order = nag->order_number();
+        db::KeepArea keep(nag, db::KeepArea::kOrder);
         nag->set_order(3);
         if (nag->seek(Value(suite::branch_key() + cOdn.str()))) found = nag->recno();
-        nag->set_order(order);
     }
     db::WorkArea* target = db::areas().find(baza);
     const bool target_is_nag = target && target == nag;

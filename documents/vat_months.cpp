@@ -1,6 +1,5 @@
 #include "documents/vat_months.h"
 
-#include "documents/kinds_common.h"
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "documents/kinds_common.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "documents/kinds_common.h"
 #include "documents/vat_months.h"
 #include "documents/vat_oss.h"
 #include "platform/core/dates.h"
@@ -23,6 +22,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
+#include "tax/tax.h"
 
 using namespace platform;
 

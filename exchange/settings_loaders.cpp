@@ -1,5 +1,6 @@
 #include "exchange/settings_loaders.h"
 
+#include "exchange/exchange.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -8,6 +9,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/not_built.h"
 
 using namespace platform;
 
@@ -83,9 +85,7 @@ void fini_imp() {
     restore("\\VML");
     repair_folder("vxml_imcat");
     Value& kon = var("vxml_imkon");
-    if (!kon.is_char() || alltrim(kon.str()).empty())
-        kon = expr::find_routine("KONW2STRING") ? Value(expr::call("KONW2STRING").as_str())
-                                                : Value("");
+    if (!kon.is_char() || alltrim(kon.str()).empty()) kon = Value(suite::konw2string());
     if (!var("vxml_mag").is_num()) var("vxml_mag") = Value(0);
     repair_logical("vxml_wmag", true);
     repair_logical("vxml_amat", false);
@@ -146,6 +146,14 @@ void var_ini() {
     repair_number("var_ifgen", 1, 3, 2);
     repair_number("var_cena", 1, 2, 1);
     repair_logical("var_maly_p", false);
+}
+
+void load_settings() {
+    xml_ini();
+    pcm_ini();
+    var_ini();
+    fini_xml();
+    fini_imp();
 }
 
 namespace {

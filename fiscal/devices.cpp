@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -19,6 +20,7 @@ namespace fiscal {
 namespace {
 
 // A routine of the fiscal-printer driver, when one is installed.
+// A routine of the fiscal-printer driver when it is installed; false otherwise.
 bool driver_ok(const char* name, std::vector<Value> args) {
     if (!expr::find_routine(name)) return false;
     return expr::call(name, std::move(args)).as_log(false);
@@ -89,7 +91,7 @@ void _dfszuflady(bool z_menu) {
     if (z_menu && (ile_fiskal(Value("  1")) == 0 || !driver_ok("_DFINIT", {Value(false)}))) return;
     if (!tk::decyzja(true, Value("Czy otworzyc` szuflade` ?"))) return;
     // The drawer itself is the driver's: defined and opened through it when it is installed.
-    if (expr::find_routine("FDDRAWEROP")) expr::call("FDDRAWEROP", {Value(1), Value("")});
+    fddrawerop(1);
 }
 
 static const expr::Registrar reg_ile_fiskal("ILE_FISKAL",

@@ -6,6 +6,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/operators.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
@@ -27,8 +28,7 @@ bool ok_fiskal(const Value& nr_blokady, const Value& klucz) {
         tk::kom3(Value("System musi dzial`ac` z historia` cen !"), 0, 0, 3);
         return false;
     }
-    if (expr::find_routine("BLOKADA") && expr::call("BLOKADA", {nr_blokady}).as_log(false))
-        return false;
+    if (suite::blokada_kom(static_cast<int>(nr_blokady.as_num()))) return false;
     if (klucz.is_char() && ile_fiskal(klucz) == 0) {
         const std::string k = left(klucz.str(), 3);
         const char* line = "x`adnych urza`dzen` fiskalnych !";

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "documents/documents.h"
+#include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -27,11 +29,6 @@ int work_year() {
 double round1(double v) {
     return std::round(v * 10) / 10;
 }
-double call_num(const char* name, std::vector<Value> args) {
-    if (!expr::find_routine(name)) return 0;
-    return expr::call(name, std::move(args)).as_num();
-}
-
 struct Entry {
     double rate;
     std::string text;
@@ -47,8 +44,8 @@ bool ok_rycz(Value& nr_rycz, bool zchangemat, bool czy_valid) {
     const bool before_2021 = year < 2021;
     std::vector<Entry> list = {{0, padc(" Brak stawki ", 24), -1}};
     auto add = [&](double code) {
-        const double rate = call_num(
-            "RY_STAW1", {Value(code == 0 ? 0.1 : code, 5, 1), Value(static_cast<double>(year))});
+        const double rate =
+            documents::ry_staw1(code == 0 ? 0.1 : code, static_cast<double>(year)).as_num();
         list.push_back(
             {rate, text::_p(" Stawka ryczal`tu ") + transform(Value(rate, 5, 1), "99.9") + " % ",
              code});
@@ -57,9 +54,9 @@ bool ok_rycz(Value& nr_rycz, bool zchangemat, bool czy_valid) {
         for (int c = 0; c <= 7; ++c) add(c);
     } else {
         if (!memvar::log("_wrk_ryczalt") || !memvar::log("p_ryczalt")) return false;
-        if (expr::find_routine("INI_RYKOL")) expr::call("INI_RYKOL");
-        const int n = static_cast<int>(call_num("LEN_KOLEJ", {}));
-        for (int i = 1; i <= n; ++i) add(call_num("RY_KOLEJ", {Value(i)}));
+        ini_rykol();
+        const int n = len_kolej();
+        for (int i = 1; i <= n; ++i) add(ry_kolej(i));
     }
     auto code_of = [&](size_t k) -> double {  // k 1-based
         if (k == 1 || round1(list[k - 1].rate) == 0) return 0;

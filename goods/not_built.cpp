@@ -1,10 +1,24 @@
-// Routines of the goods area whose subsystems are not built yet. Each body says so by raising
-// a runtime error that names the routine; the real body replaces it when its subsystem comes.
+// The bodies of the goods services not built yet (declared in goods/goods.h). The ones with a
+// neutral answer give it; the others raise a runtime error that names the routine.
 #include "goods/goods.h"
 
 using platform::RuntimeError;
 
 namespace goods {
+
+void ini_rykol() {}
+
+int len_kolej() {
+    return 0;
+}
+
+double ry_kolej(int) {
+    return 0;
+}
+
+bool zm_grupy(const std::string&, const std::string&) {
+    return false;
+}
 
 // The goods register browser.
 void wypisz_okno(int, const platform::Value&, const platform::Value&) {

@@ -2,12 +2,15 @@
 
 #include <vector>
 
+#include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/suite/current.h"
+#include "platform/suite/folders.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
@@ -27,8 +30,7 @@ std::string czmplik() {
 }
 
 bool okoldzmgr() {
-    std::string file =
-        expr::call("PRZEDS_PATH", {Value(suite::przeds()), Value(false)}).as_str() + czmplik();
+    std::string file = suite::przeds_path(suite::przeds()) + czmplik();
     if (!fs::file(file)) return true;
     std::vector<std::string> lines = fs::file2array(file);
     if (alltrim(line_value(lines, 1)) != alltrim(suite::przeds()) ||
@@ -53,7 +55,7 @@ bool okoldzmgr() {
     bool result = true;
     for (const std::string& t : tables) {
         if (db::areas().find(t)) continue;
-        if (!expr::call("_OPEN_SET", {Value(t), Value("S")}).as_log(false)) {
+        if (!db::_open_set(t, "S")) {
             result = false;
             break;
         }
@@ -61,22 +63,9 @@ bool okoldzmgr() {
     }
     if (result) {
         // The renumbering itself belongs to the group register; without it nothing is completed.
-        if (expr::find_routine("ZM_GRUPY")) {
-            expr::Args a;
-            Value wynik(false);
-            a.push(Value(stary));
-            a.push(Value(nowy));
-            a.push_ref(wynik);
-            a.push(Value(true));
-            a.push(Value(true));
-            expr::call("ZM_GRUPY", a);
-            result = wynik.as_log(false);
-        } else {
-            result = false;
-        }
+        result = zm_grupy(stary, nowy);
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        expr::call("_CLOSE_SET", {Value(*it)});
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it) db::_close_set(*it);
     return result;
 }
 

@@ -39,36 +39,6 @@ int p_query() {
     return q ? static_cast<int>(q->as_num()) : 1;
 }
 
-// Keeps the selected area and the JM area's order and record for the time of a scope.
-class JmState {
-  public:
-    JmState() : area_(db::areas().current_area()) {
-        if (db::WorkArea* w = jm_area()) {
-            order_ = w->order_number();
-            rec_ = w->recno();
-            eof_ = w->eof();
-        }
-    }
-    ~JmState() {
-        if (db::WorkArea* w = jm_area()) {
-            w->set_order(order_);
-            if (eof_)
-                w->go_bottom(), w->skip(1);
-            else
-                w->go_to(rec_);
-        }
-        db::areas().select_area(area_);
-    }
-    JmState(const JmState&) = delete;
-    JmState& operator=(const JmState&) = delete;
-
-  private:
-    int area_;
-    int order_ = 0;
-    uint32_t rec_ = 0;
-    bool eof_ = true;
-};
-
 // The next unit code: the last code in code order plus one, 0 for an empty register.
 std::string next_code(db::WorkArea& w) {
     int width = width_of(w, "jm", 6);
@@ -107,11 +77,11 @@ bool new_unit(db::WorkArea& w, Value& proposal) {
             if (ok_jm(name, false, false)) {
                 std::string code = next_code(w);
                 if (db::_appe_blan()) {
-                    w.put(w.field_index("slownik"), Value(" "));
-                    w.put(w.field_index("jm"), Value(code));
-                    w.put(w.field_index("nazwa"), name);
-                    w.put(w.field_index("jm1"), Value(std::string(code.size(), ' ')));
-                    w.put(w.field_index("mnoznik"), Value(0));
+                    db::put_field(w, "slownik", Value(" "));
+                    db::put_field(w, "jm", Value(code));
+                    db::put_field(w, "nazwa", name);
+                    db::put_field(w, "jm1", Value(std::string(code.size(), ' ')));
+                    db::put_field(w, "mnoznik", Value(0));
                     if (w.field_index("stat_kwar") >= 0)
                         w.put(w.field_index("stat_kwar"), Value(""));
                     added = true;
@@ -140,7 +110,7 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, const Value
     if (wybor) help += "Enter-Wybo`r,";
     help += "Esc-Koniec";
 
-    JmState kept;
+    db::KeepArea kept(jm_area(), db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
     db::areas().select_area(w->number());
     w->set_order(1);
     bool placed = false;
@@ -270,7 +240,7 @@ bool ok_jm(const Value& nazwa, bool typing, bool edit) {
     if (typing) return true;
     db::WorkArea* w = jm_area();
     if (!w) return true;
-    JmState kept;
+    db::KeepArea kept(jm_area(), db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
     const int width = width_of(*w, "nazwa", 10);
     if (edit && padr(name, width) == db::field_text(*w, "nazwa")) return true;
     w->set_order(1);
@@ -294,7 +264,7 @@ bool jm_ok(Value& code, Value& name, const Value& check) {
     tk::GetPtr active = typed ? tk::getactive() : nullptr;
     if (active) name = active->var_get();
     {
-        JmState kept;
+        db::KeepArea kept(jm_area(), db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
         if (!typed) {
             w->set_order(2);
             if (w->seek(Value(" " + code.as_str())) && db::field_text(*w, "nazwa") == name.as_str())

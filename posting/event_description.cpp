@@ -14,21 +14,19 @@
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/folders.h"
 #include "platform/toolkit/messages.h"
+#include "posting/posting.h"
 
 using namespace platform;
 
 namespace posting {
-namespace {}  // namespace
 
 bool daj_zd_gosp(Value& jaki_opis, Value& opis_szcz, const Value& czy_info) {
     (void)czy_info;  // the document window is the register's (not shown from here)
     Value& osp_opis = memvar::declare_public("osp_opis");
     if (!osp_opis.is_char()) osp_opis = Value("");
     {
-        db::WorkArea* w = db::areas().find("opis");
-        const int order = w ? w->order_number() : 0;
+        db::KeepArea keep(db::areas().find("opis"), db::KeepArea::kOrder);
         memvar::declare_public("osp_opis") = Value(suite::jaki_opis(osp_opis.as_str()));
-        if (w) w->set_order(order);
     }
     const std::string file = suite::przeds_path() + suite::_kat_mem() + "\\sp" +
                              suite::code_for_file(suite::przeds()) + suite::zaklad() + ".mmm";

@@ -18,9 +18,7 @@ namespace {}  // namespace
 bool dok_fiskalny(std::string_view cdok, const char* ktory_status) {
     db::WorkArea* d = db::areas().find("dokument");
     if (!d || !ktory_status) return false;
-    const int order = d->order_number();
-    const uint32_t recno = d->recno();
-    const bool eof = d->eof();
+    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
     bool result = false;
     try {
         d->set_order(1);
@@ -29,8 +27,6 @@ bool dok_fiskalny(std::string_view cdok, const char* ktory_status) {
     } catch (const RuntimeError&) {
         result = false;
     }
-    d->set_order(order);
-    d->go_to(eof ? d->table().record_count() + 1 : recno);
     return result;
 }
 

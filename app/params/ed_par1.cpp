@@ -6,7 +6,7 @@
 #include "app/params/get_params.h"
 #include "app/params/par_mag.h"
 #include "app/services.h"
-#include "fiscal/devices.h"
+#include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
@@ -65,7 +65,7 @@ bool ed_par1() {
 
     bool jest_waga = fiscal::is_waga();
     if (!jest_waga) set_param("sp_axiscom", Value(0));
-    bool czy_fiskal = !sp_ceny && svc::call("ILE_FISKAL", {Value("")}).as_num() != 0;
+    bool czy_fiskal = !sp_ceny && fiscal::ile_fiskal(Value("")) != 0;
 
     Form form;
     form.title = "Parametry systemowe";

@@ -10,6 +10,7 @@
 #include "app/services.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
@@ -248,7 +249,7 @@ void to_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_
         f.put("ilosc", Value(ilosc));
         f.put("cena", Value(0));
         f.put("filt", Value("11"));
-        f.put("imp_status", svc::call("GET_IMPORT", {Value(false)}));
+        f.put("imp_status", Value(db::get_import(false), 1, 0));
         f.put("stat_kwar", Value(""));
         w.table().flush_record();
         tk::goprogres(static_cast<double>(lpp), static_cast<double>(ile_rek));

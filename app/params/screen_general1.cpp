@@ -3,6 +3,7 @@
 #include "app/params/get_params.h"
 #include "app/params/screen_page.h"
 #include "app/params/screens2.h"
+#include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -67,13 +68,7 @@ bool ed_par6() {
         edit("Liczba miejsc po przecinku dla pola ilos`c`:", &ss_ilosc, "9",
              [&] { return ss_ilosc.as_num() <= 5; }),
         edit("Podpowiedz` jednostki miary:", &_jm_nazwa, std::string(name_width, 'X'),
-             [&] {
-                 expr::Args a;
-                 a.push_ref(_jm);
-                 a.push_ref(_jm_nazwa);
-                 a.push(Value(false));
-                 return expr::call("JM_OK", a).as_log();
-             }),
+             [&] { return goods::jm_ok(_jm, _jm_nazwa, Value(false)); }),
         edit("Termin pl`atnos`ci (dni):", &ss_data, "999"),
         choice("Wyro`x`niac` kolorami:", &ss_kolory, plain_texts({" Tak", " Nie "})),
         yes_no("Stacja paliw:", &ss_paliwa),
@@ -104,10 +99,8 @@ bool ed_par6() {
     };
     // F2 on the unit: the units dictionary gives the name and, through the code, the unit.
     page.fields[1].f2 = [&] {
-        expr::Args a;
-        a.push(_jm_nazwa);
-        a.push_ref(_jm);
-        _jm_nazwa = Value(padr(expr::call("SLOWNIK_JM", a).as_str(), name_width));
+        bool chosen = false;
+        _jm_nazwa = Value(padr(goods::slownik_jm(_jm_nazwa, _jm, chosen).as_str(), name_width));
         return Value();
     };
     // Field 14 decides, when the operator leaves it, whether the three debt sub-settings take

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include <algorithm>
 
 #include "platform/db/workarea.h"
@@ -34,6 +36,11 @@ std::string with_ext(std::string path) {
     auto d = path.find_last_of('.');
     if (d == std::string::npos || (s != std::string::npos && d < s)) path += kIndexExtension;
     return path;
+}
+
+IndexProgressFn& index_progress() {
+    static IndexProgressFn fn;
+    return fn;
 }
 
 // What ORDCONDSET leaves for the next ORDCREATE.
@@ -273,7 +280,7 @@ const Registrar reg_redajklucz("REDAJKLUCZ", [](Args& a) -> Value {
     a[2] = Value(count);
     double step = a[3].as_num(0);
     if (step >= 1 && static_cast<long long>(count) % static_cast<long long>(step) == 0) {
-        if (expr::find_routine("GOPROGRES")) expr::call("GOPROGRES", {Value(count), a[1]});
+        if (index_progress()) index_progress()(count, a[1].as_num(0));
     }
     Value key = a[4].is_char() ? expr::eval_text(a[4].str()) : Value();
     a[5] = key;
@@ -281,5 +288,9 @@ const Registrar reg_redajklucz("REDAJKLUCZ", [](Args& a) -> Value {
 });
 
 }  // namespace
+
+IndexProgressFn set_index_progress(IndexProgressFn fn) {
+    return std::exchange(index_progress(), std::move(fn));
+}
 
 }  // namespace platform::db

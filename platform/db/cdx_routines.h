@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/core/value.h"
@@ -33,5 +34,10 @@ CdxBag& ord_list_add(WorkArea& a, const std::string& path);
 // created when missing) and builds it; key_block, when a block, gives each record's key.
 CdxOrder& ord_create(WorkArea& a, const std::string& bag_path, const IndexOnSpec& tag_def,
                      const Value& key_block = Value());
+
+// The progress of an index build (records done, records in all), shown by the layer above
+// when it installs one; gives back the one it replaces.
+using IndexProgressFn = std::function<void(double done, double total)>;
+IndexProgressFn set_index_progress(IndexProgressFn fn);
 
 }  // namespace platform::db

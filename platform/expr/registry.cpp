@@ -2,7 +2,9 @@
 #include "platform/core/strings.h"
 
 #include "platform/expr/error.h"
+#include "platform/expr/routine_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -73,6 +75,18 @@ const Routine* find_routine(std::string_view name) {
     auto it = t.routines.find(upper_ascii(name));
     if (it == t.routines.end() || !*it->second) return nullptr;
     return it->second.get();
+}
+
+std::vector<std::string> routine_names() {
+    Table& t = table();
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> lock(t.mu);
+        for (const auto& [name, fn] : t.routines)
+            if (fn && *fn) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 Value call(std::string_view name, Args& args) {

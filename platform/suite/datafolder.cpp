@@ -62,7 +62,6 @@ std::string enterprise_folder_native(std::string_view code) {
 // Publics that key expressions of the shared tables read.
 void key_environment() {
     if (!memvar::find("p_unik_plu")) memvar::declare_public("p_unik_plu") = Value(false);
-    ensure_nip_routines();
 }
 
 int open_area(const std::string& path, std::string_view wanted_alias, bool exclusive) {

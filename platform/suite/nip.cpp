@@ -55,14 +55,12 @@ std::string ok_nip(std::string_view nip) {
     return padr(out, 20);
 }
 
-void ensure_nip_routines() {
-    if (!expr::find_routine("OK_NIP"))
-        expr::register_routine("OK_NIP",
-                               [](expr::Args& a) -> Value { return Value(ok_nip(a[0].as_str())); });
-}
-
 namespace {
 
+// Index keys of the customer table call OK_NIP.
+const expr::Registrar reg_ok_nip("OK_NIP", [](expr::Args& a) -> Value {
+    return Value(ok_nip(a[0].as_str()));
+});
 const expr::Registrar reg_daj_nip("DAJ_NIP", [](expr::Args& a) -> Value {
     return Value(daj_nip(a[0].as_str(), a[2].as_log()));
 });

@@ -17,8 +17,5 @@ std::string daj_nip(std::string_view nip, bool eu = false);
 // OK_NIP(cNip): the form of index keys: letters and digits only, upper case, padded with
 // blanks to 20 characters.
 std::string ok_nip(std::string_view nip);
-// Registers OK_NIP under its name unless another layer has done so (index keys of the
-// customer table call it).
-void ensure_nip_routines();
 
 }  // namespace platform::suite

@@ -234,15 +234,19 @@ bool choose_operator() {
     return true;
 }
 
+bool blokada_kom(int level) {
+    bool barred = blokada(level);
+    if (barred) ui::message({"Brak uprawnien` do wykonania tej operacji !"}, 1222);
+    return barred;
+}
+
 namespace {
 
 using expr::Args;
 using expr::Registrar;
 
 const Registrar reg_blokada("BLOKADA", [](Args& a) -> Value {
-    bool barred = blokada(static_cast<int>(a[0].as_num()));
-    if (barred) ui::message({"Brak uprawnien` do wykonania tej operacji !"}, 1222);
-    return Value(barred);
+    return Value(blokada_kom(static_cast<int>(a[0].as_num())));
 });
 const Registrar reg_spr_upraw("SPR_UPRAW", [](Args& a) -> Value {
     std::string context;

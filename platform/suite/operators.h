@@ -49,6 +49,8 @@ const Operator& current_operator();
 // BLOKADA(nLevel): true when the operator is barred at that level. The registered routine
 // also tells the operator ("Brak uprawnien` do wykonania tej operacji !").
 bool blokada(int level);
+// BLOKADA as the registered routine: blokada, telling the operator when barred.
+bool blokada_kom(int level);
 // SPR_UPRAW(cCode, cModule[, xContext]): true when the operator holds the right. The
 // registered routine names the refused operation when a context text is given.
 bool spr_upraw(std::string_view code, std::string_view module, std::string_view context = {});

@@ -117,7 +117,6 @@ bool vorna(std::string_view version) {
     memvar::declare_public("p_zkld") = Value(std::string(1, ' '));
     declare_defaults(module_defs());
     declare_defaults(enterprise_defs());
-    ensure_nip_routines();  // the customer table's keys call OK_NIP
     install_table_locator();
 
     // No operator, no run: a refused password must not go on to the enterprise choice.
@@ -227,6 +226,14 @@ bool czy_akt_wer(std::string_view, bool) {
     return true;
 }
 
+Value ry_staw(double code) {
+    const Value* t = memvar::find("p_st_rycz");
+    if (!t || !t->is_array()) ini_st_rycz(), t = memvar::find("p_st_rycz");
+    for (const Value& v : t->arr())
+        if (v.as_num() == code) return Value(code, 5, 1);
+    return Value(0.0, 5, 1);
+}
+
 namespace {
 
 using expr::Args;
@@ -254,14 +261,7 @@ const Registrar reg_ini_st_rycz("INI_ST_RYCZ", [](Args&) -> Value {
     ini_st_rycz();
     return Value();
 });
-const Registrar reg_ry_staw("RY_STAW", [](Args& a) -> Value {
-    double code = a[0].as_num();
-    const Value* t = memvar::find("p_st_rycz");
-    if (!t || !t->is_array()) ini_st_rycz(), t = memvar::find("p_st_rycz");
-    for (const Value& v : t->arr())
-        if (v.as_num() == code) return Value(code, 5, 1);
-    return Value(0.0, 5, 1);
-});
+const Registrar reg_ry_staw("RY_STAW", [](Args& a) -> Value { return ry_staw(a[0].as_num()); });
 const Registrar reg_akt_sta_dz("AKT_STA_DZ", [](Args&) -> Value {
     akt_sta_dz();
     return Value();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/value.h"
+
 namespace platform::suite {
 
 // One enterprise-and-branch pair as offered for choice.
@@ -52,6 +54,8 @@ bool ttr_ini(bool flag, int& error, std::string& text);
 void ttr_kom3(int error, const std::string& text);
 // INI_ST_RYCZ(): the lump-sum tax rates (public array p_st_rycz of {code, percent}).
 void ini_st_rycz();
+// RY_STAW(nCode): the lump-sum rate of that code when p_st_rycz holds it, else 0 (5,1).
+platform::Value ry_staw(double code);
 // AKT_STA_DZ(): the daily stock-snapshot step; snapshots are taken by the stock subsystem's
 // own routines, so the step only records that the day was seen.
 void akt_sta_dz();

@@ -1,11 +1,20 @@
 #include "platform/suite/ui.h"
 
+#include <utility>
+
 #include "platform/core/events.h"
-#include "platform/expr/registry.h"
+#include "platform/toolkit/messages.h"
 
 namespace platform::suite::ui {
 
 namespace {
+
+struct Services {
+    MessageFn message;
+    AskFn ask;
+    PickFn pick;
+    SecretFn read_secret;
+};
 
 Value lines_value(const std::vector<std::string>& lines) {
     if (lines.size() == 1) return Value(lines[0]);
@@ -14,56 +23,69 @@ Value lines_value(const std::vector<std::string>& lines) {
     return Value::array(std::move(a));
 }
 
+// The toolkit's message, question and pick list serve until something else is installed; the
+// password window is the program's.
+Services& services() {
+    static Services s{
+        [](const std::vector<std::string>& lines) { tk::kom3(lines_value(lines), 0, 0, 3); },
+        [](bool default_answer, const std::string& question) {
+            return tk::decyzja(default_answer, Value(question));
+        },
+        [](const std::vector<std::string>& items, const std::string& title) {
+            tk::MenuOptions o;
+            o.title = title;
+            return tk::menu(items, o);
+        },
+        nullptr};
+    return s;
+}
+
 }  // namespace
 
 void message(const std::vector<std::string>& lines, int event_code) {
     std::string joined;
     for (const std::string& l : lines) joined += (joined.empty() ? "" : " ") + l;
     report_event(event_code, joined);
-    if (expr::find_routine("KOM3")) {
-        expr::Args a;
-        a.push(lines_value(lines));
-        a.push(Value(0));
-        a.push(Value(0));
-        a.push(Value(3));
-        expr::call("KOM3", a);
-    }
+    if (services().message) services().message(lines);
 }
 
 bool ask(bool default_answer, const std::string& question) {
-    if (!expr::find_routine("DECYZJA")) return default_answer;
-    Value r = expr::call("DECYZJA", {Value(default_answer), Value(question)});
-    return r.is_log() ? r.log() : default_answer;
+    if (!services().ask) return default_answer;
+    return services().ask(default_answer, question);
 }
 
 bool can_ask() {
-    return expr::find_routine("MENU") != nullptr;
+    return static_cast<bool>(services().pick);
 }
 
 int pick(const std::vector<std::string>& items, const std::string& title) {
     if (!can_ask() || items.empty()) return 0;
-    expr::Args a;
-    Array arr;
-    for (const std::string& s : items) arr.push_back(Value(s));
-    a.push(Value::array(std::move(arr)));
-    for (int i = 1; i < 10; ++i) a.push(Value());
-    a.push(Value(title));
-    Value r = expr::call("MENU", a);
-    return r.is_num() ? static_cast<int>(r.num()) : 0;
+    return services().pick(items, title);
 }
 
 bool read_secret(std::string& out) {
-    if (!expr::find_routine("GET_SECRET")) return false;
-    Value text = Value(std::string());
-    expr::Args a;
-    a.push(Value(12));
-    a.push(Value(20));
-    a.push_ref(text);
-    Value r = expr::call("GET_SECRET", a);
-    if (r.is_log() && !r.log()) return false;
-    out = text.as_str();
+    if (!services().read_secret) return false;
+    std::string text;
+    if (!services().read_secret(12, 20, text)) return false;
+    out = std::move(text);
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return true;
+}
+
+MessageFn set_message(MessageFn fn) {
+    return std::exchange(services().message, std::move(fn));
+}
+
+AskFn set_ask(AskFn fn) {
+    return std::exchange(services().ask, std::move(fn));
+}
+
+PickFn set_pick(PickFn fn) {
+    return std::exchange(services().pick, std::move(fn));
+}
+
+SecretFn set_read_secret(SecretFn fn) {
+    return std::exchange(services().read_secret, std::move(fn));
 }
 
 }  // namespace platform::suite::ui

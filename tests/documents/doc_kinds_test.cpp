@@ -63,21 +63,14 @@ TEST_F(DocKinds, BranchWithoutKindsIsRefusedWithItsMessage) {
 TEST_F(DocKinds, ChangeOfBranchRebuildsTheCopy) {
     add_branch2(true);
     ASSERT_TRUE(documents::przep_dok());
-    std::string choose = "1";
-    // The stand-in refers to the local choose: the routine registered before comes back on
-    // every exit, so no later caller of WYB_ZAKL reaches this frame once it is gone.
-    struct Restore {
-        expr::Routine previous;
-        ~Restore() { expr::register_routine("WYB_ZAKL", previous); }
-    } restore{expr::find_routine("WYB_ZAKL") ? *expr::find_routine("WYB_ZAKL") : expr::Routine()};
-    expr::register_routine("WYB_ZAKL", [&](expr::Args&) {
-        return Value(suite::set_enterprise_and_branch("0001", choose));
-    });
+    // The operator keeps the current pair (first in the list), then takes the other branch.
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
     memvar::declare_public("sp_kontrol") = Value("marker");
+    keys.key(term::K_ENTER);
     documents::go_wyb_zakl();  // the same branch: nothing happens
     EXPECT_EQ(memvar::get("sp_kontrol").str(), "marker");
     EXPECT_EQ(copy_count(), static_cast<int>(suite::standard_document_kinds().size()));
-    choose = "2";
+    keys.key(term::K_DOWN).key(term::K_ENTER);
     documents::go_wyb_zakl();
     EXPECT_EQ(memvar::get("p_zkld").str(), "2");
     EXPECT_TRUE(memvar::get("sp_kontrol").is_log());  // the new branch's parameters

@@ -17,8 +17,6 @@ class Kinds : public DocsTest {
         DocsTest::SetUp();
         ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
         ASSERT_TRUE(documents::przep_dok());
-        // The suite's choice of enterprise and branch (another test may have replaced it).
-        expr::register_routine("WYB_ZAKL", [](expr::Args&) { return Value(suite::wyb_zakl()); });
     }
     // The kinds of the copy, in its order.
     std::vector<std::string> copy_kinds() {
@@ -154,7 +152,8 @@ TEST_F(Kinds, NetOrGrossPrices) {
     };
     for (const Case& c : cases) {
         for (int k : c.keys) keys().key(k);
-        EXPECT_EQ(documents::ldoknetto(c.kind, c.netto, c.mus, c.sprzedaz, c.bezkom), c.want) << c.kind;
+        EXPECT_EQ(documents::ldoknetto(c.kind, c.netto, c.mus, c.sprzedaz, c.bezkom), c.want)
+            << c.kind;
         EXPECT_EQ(keys().pending(), 0u) << c.kind;
     }
     // mus_par reads the record the copy stands on.
@@ -191,13 +190,14 @@ TEST_F(Kinds, ReceiptSymbols) {
     EXPECT_EQ(documents::wyb_symb_par(Value("Pb ")), "Pb ");
     // One internal-issue kind: returned at once unless the list is asked for.
     Value test = Value(expr::compile_block("{|| dokument->magazyn == '1' }"));
-    EXPECT_EQ(documents::wyb_symb_par(Value(), Value("s"), test, Value("Wybierz dok. wydania wewn."),
-                                 Value(false)),
+    EXPECT_EQ(documents::wyb_symb_par(Value(), Value("s"), test,
+                                      Value("Wybierz dok. wydania wewn."), Value(false)),
               "Ww ");
     ScreenShot shot;
     keys().action(shot.take()).key(term::K_ENTER);
-    EXPECT_EQ(documents::wyb_symb_par(Value(), Value("s"), test, Value("Wybierz dok. wydania wewn.")),
-              "Ww ");
+    EXPECT_EQ(
+        documents::wyb_symb_par(Value(), Value("s"), test, Value("Wybierz dok. wydania wewn.")),
+        "Ww ");
     EXPECT_NE(shot.text.find("Wybierz dok. wydania wewn."), std::string::npos);
     Value none = Value(expr::compile_block("{|| .f. }"));
     EXPECT_EQ(documents::wyb_symb_par(Value(), Value("z"), none), "   ");

@@ -33,7 +33,6 @@ class PriceChecks : public DocsTest {
         set("sp_bonifki", Value(true));
         set("p_vat", Value(true));
         set("sp_stawki", Value(1));
-        expr::register_routine("L_P", [](expr::Args&) { return Value(1); });
     }
     static std::string rate23() {
         for (const suite::VatRateRow& r : suite::standard_vat_rates())

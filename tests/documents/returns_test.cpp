@@ -11,17 +11,11 @@ class Returns : public DocsTest {
   protected:
     void SetUp() override {
         DocsTest::SetUp();
-        old_ = *expr::find_routine("DAJ_WZORZEC");
         expr::register_routine("DRUKRU", [this](expr::Args& a) {
             calls.push_back(a[0].as_str() + "|" + a[1].as_str() + "|" + a[5].as_str() + "|" +
                             (a[10].as_log() ? "T" : "F"));
             return Value();
         });
-        expr::register_routine("DAJ_WZORZEC", [](expr::Args&) { return Value(); });
-    }
-    void TearDown() override {
-        expr::register_routine("DAJ_WZORZEC", old_);
-        DocsTest::TearDown();
     }
     static Value element(const char* odn, const char* kontr, double role, const char* kind,
                          double klasa) {
@@ -29,7 +23,6 @@ class Returns : public DocsTest {
                              Value(role), Value(kind), Value(klasa), Value(100.0)});
     }
     std::vector<std::string> calls;
-    expr::Routine old_;
 };
 
 TEST_F(Returns, EligibleElementsGetTheirReturns) {

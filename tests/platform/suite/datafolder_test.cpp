@@ -26,6 +26,7 @@
 #include "platform/suite/params.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
+#include "platform/suite/ui.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "suite_fixture.h"
@@ -62,30 +63,25 @@ struct FakeConsole {
     std::string secret;
     bool has_secret = false;
     FakeConsole() {
-        expr::register_routine("KOM3", [this](expr::Args& a) -> Value {
-            if (a[0].is_array())
-                for (const Value& v : a[0].arr()) shown.push_back(v.as_str());
-            else
-                shown.push_back(a[0].as_str());
-            return Value();
+        suite::ui::set_message([this](const std::vector<std::string>& lines) {
+            shown.insert(shown.end(), lines.begin(), lines.end());
         });
-        expr::register_routine("MENU", [this](expr::Args& a) -> Value {
-            menu_items.clear();
-            for (const Value& v : a[0].arr()) menu_items.push_back(v.as_str());
-            return Value(menu_answer);
+        suite::ui::set_pick([this](const std::vector<std::string>& items, const std::string&) {
+            menu_items = items;
+            return menu_answer;
         });
     }
     void answer_secret(std::string s) {
         secret = std::move(s);
-        expr::register_routine("GET_SECRET", [this](expr::Args& a) -> Value {
-            a[2] = Value(secret);
-            return Value(true);
+        suite::ui::set_read_secret([this](int, int, std::string& out) {
+            out = secret;
+            return true;
         });
     }
     ~FakeConsole() {
-        expr::register_routine("KOM3", [](expr::Args&) -> Value { return Value(); });
-        expr::register_routine("MENU", [](expr::Args&) -> Value { return Value(0); });
-        expr::register_routine("GET_SECRET", [](expr::Args&) -> Value { return Value(false); });
+        suite::ui::set_message([](const std::vector<std::string>&) {});
+        suite::ui::set_pick([](const std::vector<std::string>&, const std::string&) { return 0; });
+        suite::ui::set_read_secret([](int, int, std::string&) { return false; });
     }
 };
 

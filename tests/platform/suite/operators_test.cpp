@@ -4,6 +4,7 @@
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/ui.h"
 
 using namespace platform;
 using namespace platform::suite;
@@ -23,16 +24,12 @@ Operator seller() {
 struct Messages {
     std::vector<std::string> shown;
     Messages() {
-        expr::register_routine("KOM3", [this](expr::Args& a) -> Value {
-            if (a[0].is_array())
-                for (const Value& v : a[0].arr()) shown.push_back(v.as_str());
-            else
-                shown.push_back(a[0].as_str());
-            return Value();
+        suite::ui::set_message([this](const std::vector<std::string>& lines) {
+            shown.insert(shown.end(), lines.begin(), lines.end());
         });
     }
     ~Messages() {
-        expr::register_routine("KOM3", [](expr::Args&) -> Value { return Value(); });
+        suite::ui::set_message([](const std::vector<std::string>&) {});
     }
 };
 

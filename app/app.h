@@ -1,0 +1,5 @@
+// The program's services other areas use: the scrolling data window (ROLL_DANE) and the
+// operator's masked password input.
+#pragma once
+
+#include "app/roll_dane.h"

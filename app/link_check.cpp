@@ -1,0 +1,93 @@
+#include "app/link_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "app/services.h"
+#include "platform/core/strings.h"
+#include "platform/expr/registry.h"
+#include "platform/expr/routine_names.h"
+#include "platform/fs/files.h"
+#include "platform/toolkit/mainmenu.h"
+
+using namespace platform;
+
+namespace app {
+namespace {
+
+constexpr const char* kMainMenu = "tk_rw";
+
+bool name_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+void collect(const std::vector<tk::MenuEntry>& entries, std::set<std::string>& names) {
+    for (const tk::MenuEntry& e : entries) {
+        const std::string& c = e.call;
+        for (size_t i = 0; i < c.size();) {
+            if (c[i] == '"' || c[i] == '\'') {  // a text: its words are no calls
+                size_t end = c.find(c[i], i + 1);
+                i = end == std::string::npos ? c.size() : end + 1;
+            } else if (name_start(c[i]) && (i == 0 || !name_char(c[i - 1]))) {
+                size_t j = i;
+                while (j < c.size() && name_char(c[j])) ++j;
+                size_t k = j;
+                while (k < c.size() && c[k] == ' ') ++k;
+                if (k < c.size() && c[k] == '(') names.insert(upper_ascii(c.substr(i, j - i)));
+                i = j;
+            } else {
+                ++i;
+            }
+        }
+        collect(e.children, names);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> menu_calls(std::string_view menu_text) {
+    std::set<std::string> names;
+    collect(tk::parse_menu(menu_text), names);
+    return {names.begin(), names.end()};
+}
+
+std::vector<std::string> unregistered_calls(const LiteralCall* calls,
+                                            const std::vector<std::string>& menu_names,
+                                            std::string_view menu_file) {
+    std::vector<std::string> out;
+    for (const LiteralCall* c = calls; c && c->name; ++c)
+        if (!expr::find_routine(c->name)) out.push_back(std::string(c->where) + ": " + c->name);
+    for (const std::string& n : menu_names)
+        if (!expr::find_routine(n)) out.push_back(std::string(menu_file) + ": " + n);
+    return out;
+}
+
+int print_routines(std::FILE* out) {
+    svc::install_standin_services();
+    for (const std::string& n : expr::routine_names()) std::fprintf(out, "%s\n", n.c_str());
+    return 0;
+}
+
+int check_calls(const LiteralCall* calls, std::FILE* out, std::FILE* err) {
+    svc::install_standin_services();
+    const std::string menu = tk::find_menu_file(kMainMenu);
+    if (menu.empty()) {
+        std::fprintf(err, "zelmoran: the menu file %s.menu is missing\n", kMainMenu);
+        return 2;
+    }
+    std::string text;
+    if (!fs::readfile(menu, text)) {
+        std::fprintf(err, "zelmoran: the menu file %s cannot be read\n", menu.c_str());
+        return 2;
+    }
+    const std::vector<std::string> missing = unregistered_calls(calls, menu_calls(text), menu);
+    for (const std::string& m : missing) std::fprintf(out, "%s\n", m.c_str());
+    return missing.empty() ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+// What the linked program registers, and the check that every routine it calls by name is
+// there: the routines its own sources call with a literal name (listed from the sources when
+// the program is built) and the calls of its menu file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+// One call of a routine by a literal name in the sources: the name and "file:line".
+struct LiteralCall {
+    const char* name;
+    const char* where;
+};
+// The program's list, ended by {nullptr, nullptr} (generated when the program is built and
+// linked into the program only).
+extern const LiteralCall kLiteralCalls[];
+
+// The names of the routines called in a menu file's options (every NAME( of their calls).
+std::vector<std::string> menu_calls(std::string_view menu_text);
+
+// The calls whose routine is not registered, one line each: "where: NAME".
+std::vector<std::string> unregistered_calls(const LiteralCall* calls,
+                                            const std::vector<std::string>& menu_names,
+                                            std::string_view menu_file);
+
+// zelmoran --routines: the registered names, one a line. Returns the exit code (0).
+int print_routines(std::FILE* out);
+// zelmoran --check: the unregistered calls (of the list given, the program's) and of its main
+// menu file, one a
+// line; 1 when there is any, 0 when every call finds its routine, 2 when the menu file is
+// missing.
+int check_calls(const LiteralCall* calls, std::FILE* out, std::FILE* err);
+
+}  // namespace app

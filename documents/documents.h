@@ -1,0 +1,17 @@
+// The document services other areas use (document kinds, returns, lump-sum rates of goods).
+// Services not built yet are declared at the end, with their bodies in documents/not_built.cpp.
+#pragma once
+
+#include "documents/choose_returns.h"
+#include "documents/doc_kinds.h"
+#include "platform/core/value.h"
+
+namespace documents {
+
+// ED_KOR_PAR(@cKorParam): the parameters of a correction document; nothing (kept as they are).
+void ed_kor_par(platform::Value& kor_param);
+// _OK_DOK(@cDoc, cKind, lFlag): the check of a purchase-invoice number typed in the settlement
+// data; accepted (true) as typed.
+bool _ok_dok(platform::Value& dokument, const platform::Value& kind);
+
+}  // namespace documents

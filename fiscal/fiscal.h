@@ -1,0 +1,15 @@
+// The fiscal-printer services other areas use. Routines of the fiscal-printer driver, which is
+// not built yet, are declared at the end, with their bodies in fiscal/not_built.cpp.
+#pragma once
+
+#include "fiscal/devices.h"
+#include "fiscal/fiscal_check.h"
+
+namespace fiscal {
+
+// _DFINIT(lFlag) (registered): opens the link to the fiscal printer; false (no driver).
+bool _dfinit(bool flag);
+// FDDRAWEROP(nDrawer, cText): opens the cash drawer; nothing without the driver.
+void fddrawerop(int drawer);
+
+}  // namespace fiscal

@@ -1,0 +1,20 @@
+// The bodies of the sales services not built yet (declared in sales/sales.h).
+#include "platform/expr/registry.h"
+#include "sales/sales.h"
+
+using namespace platform;
+
+namespace sales {
+
+bool zamk_c_zal(bool) {
+    return false;
+}
+
+namespace {
+
+const expr::Registrar reg_zamk_c_zal("ZAMK_C_ZAL", [](expr::Args& a) {
+    return Value(zamk_c_zal(a[5].as_log()));
+});
+
+}  // namespace
+}  // namespace sales

@@ -1,0 +1,29 @@
+// The tax services other areas use (tax registers, the obligation date, the JPK marks, the
+// e-invoice guard). Services not built yet are declared at the end, with their bodies in
+// tax/not_built.cpp.
+#pragma once
+
+#include "platform/core/value.h"
+#include "tax/edit_guard.h"
+
+namespace tax {
+
+// DAJDATOBOW(cKier, xRule, aDates[, @cKom]) (registered): the tax-obligation date; the first date
+// given (the delivery date, else the document date), else the first of the others that is set; an
+// empty date when none is.
+platform::Value dajdatobow(const platform::Value& kier, const platform::Value& rule,
+                           const platform::Value& dates, platform::Value* kom = nullptr);
+// INPUTDATAO(cKier, oGet, aDates): the obligation-date picker of a date field; nil.
+platform::Value inputdatao(const platform::Value& kier, const platform::Value& get,
+                           const platform::Value& dates);
+// JPK_OZ_VZAK / JPK_OZ_VSP: the JPK marks of a purchase / sale entered with the document;
+// nothing (the marks keep what they hold).
+void jpk_oz_vzak(platform::Value& dow_dok, platform::Value& sw_mpp,
+                 const platform::Value& data_obow, platform::Value& znacz_ksef);
+void jpk_oz_vsp(platform::Value& tow_gtu, platform::Value& sw_mpp, platform::Value& dow_dok,
+                const platform::Value& data_obow, platform::Value& znacz_ksef);
+// CZY_MOZNA(nYear, nMonth, lFlag): whether the VAT month may still be changed: not when its
+// sums record (SUMY_VAT, enterprise + year + month) is closed (status 2).
+bool czy_mozna(int year, int month);
+
+}  // namespace tax
