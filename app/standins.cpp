@@ -1,5 +1,4 @@
-// The program's masked password input, installed for the suite when the program starts, and the
-// registration of the toolkit's system parameters (PAR_SYS) under a name still free.
+// The program's masked password input, installed for the suite when the program starts.
 #include <algorithm>
 
 #include "app/services.h"
@@ -9,7 +8,6 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
-#include "platform/toolkit/not_built.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 
@@ -17,10 +15,6 @@ using namespace platform;
 
 namespace app::svc {
 namespace {
-
-void reg(std::string_view name, expr::Routine fn) {
-    if (!expr::find_routine(name)) expr::register_routine(name, std::move(fn));
-}
 
 // The longest password the masked input takes.
 constexpr int kSecretWidth = 32;

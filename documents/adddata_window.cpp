@@ -19,6 +19,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/dict/dict.h"
+#include "platform/suite/not_built.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
