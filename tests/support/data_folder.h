@@ -1,0 +1,53 @@
+// A data folder template made once per test binary and copied for every test, and the reset of
+// the run's state (work areas, memory variables, keyboard, a fresh virtual console) that each
+// test starts from.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/core/memvar.h"
+#include "platform/db/workarea.h"
+#include "platform/term/backend.h"
+#include "platform/term/colour.h"
+#include "platform/term/keyboard.h"
+#include "temp_dir.h"
+
+namespace zel_test {
+
+// A folder filled by `build` on the first call and kept for the run of the binary (removed at
+// exit); later calls give the same folder. Keep one per binary and prefix.
+inline const std::string& template_folder(const std::string& prefix,
+                                          const std::function<void(const std::string&)>& build) {
+    // On the heap, so the removal at exit still finds it after static destructors ran.
+    static TempDir* dir = [&] {
+        auto* d = new TempDir(prefix);
+        build(d->path());
+        std::atexit([] { delete dir; });
+        return d;
+    }();
+    return dir->path();
+}
+
+// A test's own copy of a template folder.
+class FolderCopy : public TempDir {
+  public:
+    FolderCopy(const std::string& from, const std::string& prefix) : TempDir(prefix) {
+        std::filesystem::copy(from, path(), std::filesystem::copy_options::recursive);
+    }
+};
+
+// The state every test starts from: no open table, no memory variable, an empty keyboard and
+// a fresh virtual console with the program's palette.
+inline void fresh_run() {
+    platform::db::areas().close_all();
+    platform::memvar::reset_all();
+    platform::term::reset_keyboard();
+    platform::term::install_virtual();
+    platform::term::k_zmien_palete();
+}
+
+}  // namespace zel_test
