@@ -8,7 +8,8 @@ namespace platform::suite {
 
 namespace {
 [[noreturn]] void missing(const char* name) {
-    throw std::runtime_error(std::string(name) + ": the additional document data are not built yet");
+    throw std::runtime_error(std::string(name) +
+                             ": the additional document data are not built yet");
 }
 }  // namespace
 

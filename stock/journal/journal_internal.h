@@ -20,6 +20,8 @@ std::string enterprise_folder(const std::string& code);
 // The work area of an open journal table (nullptr when not open).
 platform::db::WorkArea* journal_area(std::string_view alias);
 platform::db::WorkArea& journal_area_or_throw(std::string_view alias);
+// Closes an open journal table (nothing when it is not open).
+void close_journal_area(std::string_view alias);
 // Writes and forces a table's buffers to disk (nothing when it is not open).
 void force_to_disk(std::string_view alias);
 // Calls the armed point hook.

@@ -48,8 +48,7 @@ void incomplete_journal() {
 }
 
 void close_journal_tables() {
-    for (const char* name : {"TRANNAGL", "TRANPOZ", "TRANMAG"})
-        if (db::WorkArea* w = journal_area(name)) db::areas().close(w->number());
+    for (const char* name : {"TRANNAGL", "TRANPOZ", "TRANMAG"}) close_journal_area(name);
 }
 
 }  // namespace
@@ -76,8 +75,8 @@ bool old_trans(const Value&, const Value& lBlokada) {
     Value kk4 = platform::tk::kom4(Value("realizacja niedokon`czonej starej transakcji"));
     platform::fs::raport(6230, "Wykryto niezrealizowana transakcje");
 
-    bool locked = !lock || (lock_table("NAGLOWEK") && lock_table("POZYCJE") &&
-                            lock_table("STAN_MAG"));
+    bool locked =
+        !lock || (lock_table("NAGLOWEK") && lock_table("POZYCJE") && lock_table("STAN_MAG"));
     if (locked && packaging::t_niezreal(tr_numer)) locked = lock_table("KNT_OPAK");
     if (!locked) {
         db::_db_unlock(2);

@@ -61,11 +61,8 @@ bool holds_copy(db::WorkArea& m, db::WorkArea& j) {
     const auto& fields = m.table().fields();
     for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
         if (fields[i].name == "IMP_STATUS" || fields[i].name == "STAT_KWAR") continue;
-        if (fields[i].type == 'M') {
-            if (m.get(i).as_str() != j.get(i).as_str()) return false;
-        } else if (m.table().raw(i) != j.table().raw(i)) {
-            return false;
-        }
+        const Value a = m.get(i), b = j.get(i);
+        if (a.valtype() != b.valtype() || !a.exact_equal(b)) return false;
     }
     return true;
 }
@@ -77,6 +74,7 @@ uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j) {
     const uint32_t reserved = static_cast<uint32_t>(db::field_num(j, "TRANRECNO"));
     if (reserved > 0 && reserved <= m.table().record_count()) {
         m.go_to(reserved);
+
         if (is_blank_record(m) || holds_copy(m, j)) return reserved;
     }
     if (!m.append_blank(false)) return 0;
@@ -282,8 +280,7 @@ bool nr_last_dok(const Value& lBlokada) {
     db::WorkArea& d = *db::areas().find("DOKUMENT");
     if (!d.seek(Value(branch_key() + kind))) {
         saved.restore();
-        platform::tk::kom3(Value("Nie znaleziono dokumentu \"" + kind +
-                                 "\" w bazie dokumento`w !"),
+        platform::tk::kom3(Value("Nie znaleziono dokumentu \"" + kind + "\" w bazie dokumento`w !"),
                            0, 0, 3);
         return false;
     }
@@ -331,8 +328,7 @@ bool tr_sz_poz(std::string_view cOdn, std::string_view cPozGl, std::string_view 
     const int order = j.order_number();
     const uint32_t start = j.recno();
     j.set_order(2);
-    const bool found =
-        j.seek(Value(std::string(cOdn) + std::string(cPozGl) + std::string(cPoz)));
+    const bool found = j.seek(Value(std::string(cOdn) + std::string(cPozGl) + std::string(cPoz)));
     const uint32_t at = j.recno();
     j.set_order(order);
     j.go_to(found ? at : start);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/cdx_routines.h"
@@ -20,7 +21,6 @@
 #include "platform/toolkit/messages.h"
 #include "stock/journal/journal.h"
 #include "stock/journal/journal_internal.h"
-#include "packaging/packaging.h"
 
 namespace stock {
 
@@ -175,6 +175,18 @@ db::WorkArea& journal_area_or_throw(std::string_view alias) {
     return *w;
 }
 
+void close_journal_area(std::string_view alias) {
+    db::WorkArea* w = journal_area(alias);
+    if (!w) return;
+    {
+        // A pending change is written with its area selected (its tags name the journal's
+        // own fields) before the area closes.
+        db::AreaGuard g(w->number());
+        w->table().flush_record();
+    }
+    db::areas().close(w->number());
+}
+
 void force_to_disk(std::string_view alias) {
     if (db::WorkArea* w = db::areas().find(alias)) w->table().flush(true);
 }
@@ -307,12 +319,9 @@ std::vector<int> spr_pl_tra(const Value& cPrzeds) {
     auto memo = [&](const char* table, const char* dbt) {
         return exists(f + dbt) || (exists(f + table) && !has_memo_field(f + table)) ? 1 : 0;
     };
-    return {file("TRANNAGL.dbf"),
-            memo("TRANNAGL.dbf", "TRANNAGL.dbt"),
-            file("TRANPOZ.dbf"),
-            file("TRANPOZ.cdx"),
-            file("TRANMAG.dbf"),
-            memo("TRANMAG.dbf", "TRANMAG.dbt"),
+    return {file("TRANNAGL.dbf"), memo("TRANNAGL.dbf", "TRANNAGL.dbt"),
+            file("TRANPOZ.dbf"),  file("TRANPOZ.cdx"),
+            file("TRANMAG.dbf"),  memo("TRANMAG.dbf", "TRANMAG.dbt"),
             file("TRANMAG.cdx")};
 }
 
@@ -322,7 +331,7 @@ bool del_trans(const Value& cPlikTrans, const Value& cPrzeds) {
     for (const char* name : {"TRANPOZ", "TRANMAG", "TRANNAGL"}) {
         if (cPlikTrans.is_char() && cPlikTrans.str() != name) continue;
         if (exists(f + name + ".dbf")) {
-            if (db::WorkArea* w = journal_area(name)) db::areas().close(w->number());
+            close_journal_area(name);
         }
         // The header table's data file goes last: while it is there the journal is whole
         // enough for the recovery to finish the deletion.

@@ -56,7 +56,8 @@ TEST_F(JournalTest, CopiesAreFoundAgainWithinOneSave) {
     EXPECT_EQ(area("TRANNAGL").table().record_count(), 2u);
     // A stock record changed twice: one copy that keeps what was written into it.
     ASSERT_TRUE(seek_card("B"));
-    ASSERT_TRUE(stock::rek2tran("STAN_MAG", stock::kOpChange, "11", {}, {}, "B            ", 1, 0.004));
+    ASSERT_TRUE(
+        stock::rek2tran("STAN_MAG", stock::kOpChange, "11", {}, {}, "B            ", 1, 0.004));
     db::WorkArea& jm = area("TRANMAG");
     EXPECT_EQ(db::field_num(jm, "ilosc"), 10);
     EXPECT_EQ(db::field_num(jm, "TRANRECNO"), seek_card("B"));
@@ -122,8 +123,8 @@ TEST_F(JournalTest, CounterFollowsNewAndRenumberedDocuments) {
         double expected;
     };
     const Case cases[] = {
-        {"new above", 12, 15, 0, nullptr, 15},   {"new below", 12, 9, 0, nullptr, 12},
-        {"edited same", 3, 7, 7, nullptr, 3},    {"renumbered", 12, 20, 7, nullptr, 20},
+        {"new above", 12, 15, 0, nullptr, 15}, {"new below", 12, 9, 0, nullptr, 12},
+        {"edited same", 3, 7, 7, nullptr, 3},  {"renumbered", 12, 20, 7, nullptr, 20},
         {"not digits", 12, 0, 0, "A15", 12},
     };
     ASSERT_TRUE(lock_masters());
@@ -225,9 +226,9 @@ TEST_F(JournalTest, NoJournalIsASilentTrue) {
 }
 
 TEST_F(JournalTest, AbandonedSaveDropsTheJournalAndItsWorkLines) {
-    ASSERT_TRUE(db::create_dbf(data() + "/TYMCZAS", "TYMCZAS",
-                               Value::array({Value::array({Value("material"), Value("C"),
-                                                           Value(13), Value(0)})})));
+    ASSERT_TRUE(db::create_dbf(
+        data() + "/TYMCZAS", "TYMCZAS",
+        Value::array({Value::array({Value("material"), Value("C"), Value(13), Value(0)})})));
     db::WorkArea& t = area("TYMCZAS");
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(t.append_blank(false));
     t.table().flush_record();
