@@ -252,13 +252,11 @@ int roll_dane(int nTop, int nLeft, int nBottom, int nRight, const Value& aOpcje,
         return r.is_num() ? static_cast<int>(r.num()) : -1;
     };
 
-    // A row action may open windows of its own; the list goes on by the key that ended the
-    // row's field, not by the key that closed such a window.
+    // A row action may open windows of its own; the list then goes on by the key that closed
+    // the last of them (Ctrl+W there accepts the list, Esc gives it up), as by the key of a
+    // field.
     auto row_action = [](const Value& block) {
-        if (!block.is_block()) return;
-        int key = lastkey();
-        eval_block(block);
-        set_lastkey(key);
+        if (block.is_block()) eval_block(block);
     };
     int old_el_akt = 0, old_wier_akt = -1;
     bool pierwszy_raz = true;

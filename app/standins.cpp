@@ -85,8 +85,6 @@ void install_standin_services() {
         std::fill(text.begin(), text.end(), '\0');
         return Value(true);
     });
-    // IS_WAGA(): no scale is configured on this station.
-    reg("IS_WAGA", [](expr::Args&) { return Value(false); });
     // KONW2STRING(): the suite's document-kind conversion setting, none here.
     reg("KONW2STRING", [](expr::Args&) { return Value(""); });
     // PAR_SYS(cFile): the toolkit's system parameters; here only the graphic frame characters.

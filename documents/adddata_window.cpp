@@ -1,6 +1,7 @@
 #include "documents/adddata_window.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ Value plus_days(const Value& d, double n) {
     r.jd += static_cast<int32_t>(n);
     return Value(r);
 }
+// Dates compared as the runtime compares them: an empty date lies before every other date.
+bool date_before(const Value& a, const Value& b) {
+    return a.is_date() && b.is_date() && a.date() < b.date();
+}
 // A default for a variable that is missing or of another type; existing values stay.
 void default_var(std::string_view name, Type t, const Value& def) {
     if (!var_is(name, t)) setv(name, def);
@@ -88,6 +93,15 @@ std::string field_text(const char* alias, const char* name) {
 bool plain_name(const std::string& n) {
     return !n.empty() && n.find_first_of("/\\:") == std::string::npos &&
            n.find("..") == std::string::npos;
+}
+
+// A format file named with a folder or a drive is not read: the operator is told why, and the
+// window goes on as if the format had no file.
+void refuse_format_file(const std::string& n) {
+    tk::kom3(Value::array({Value("Nie odczytano pliku formatu wydruku \"" + n + "\"."),
+                           Value("Nazwa pliku nie mox`e zawierac` znako`w \\ / : ani \"..\"."),
+                           Value("Popraw nazwe` pliku w definicji formatu.")}),
+             0, 0, 3);
 }
 
 // ---- the window's state ------------------------------------------------------------------
@@ -247,8 +261,12 @@ void evaluate_codes(Window& win) {
         }
     }
     std::string name[4];
-    for (int i = 0; i < 4; ++i)
-        if (plain_name(file[i])) name[i] = file[i] + ".txt";
+    for (int i = 0; i < 4; ++i) {
+        if (plain_name(file[i]))
+            name[i] = file[i] + ".txt";
+        else if (!file[i].empty())
+            refuse_format_file(file[i]);
+    }
     std::string n0 = name[0], n1 = name[1];
     const bool e0 = !n0.empty() && fs::file_txt(n0), e1 = !n1.empty() && fs::file_txt(n1);
     if ((file[0].empty() && file[1].empty()) || (!e0 && !e1)) return;
@@ -360,12 +378,24 @@ Value with_zmienna(const std::string& routine, std::vector<Value> before, std::v
     return call_quiet(routine, a, fallback);
 }
 
+// The list of rows as its rows' blocks see it: held weakly, since the list holds the blocks.
+struct WeakRows {
+    std::weak_ptr<Array> rows;
+    explicit WeakRows(const Value& opcje) : rows(opcje.array_ptr()) {}
+    Value get() const {
+        ArrayPtr p = rows.lock();
+        return p ? Value(p) : Value();
+    }
+};
+
+// The rows go straight into opcje: the check and key blocks hold opcje itself (one array, not
+// a copy), so that a proposal they make reaches the row that shows it.
 Value build_rows(Window& win, Value& opcje) {
-    Array rows;
+    opcje = Value::array();
+    Array& rows = opcje.arr();
     const std::string& r = win.rodzaj;
     const double st = win.status;
     const Flags& f = win.f;
-    opcje = Value::array();
     if (f.form)
         rows.push_back(row("_forma_plat", text::_p("Forma pl`atnos`ci:"), 17,
                            memvar::value("_forma_plat"), Value(30), {}, true, {}, {},
@@ -433,10 +463,10 @@ Value build_rows(Window& win, Value& opcje) {
         rows.push_back(row("__uwagi", "Uwagi (17):", 12, memvar::value("__uwagi"),
                            Value(static_cast<int>(memvar::value("__uwagi").as_str().size()))));
     auto okdatobow = [&opcje] {
-        Value o = opcje;
+        WeakRows o{opcje};
         return block([o] {
             expr::Args a;
-            a.push(o);
+            a.push(o.get());
             return call_quiet("OKDATOBOW", a, Value(true));
         });
     };
@@ -457,7 +487,7 @@ Value build_rows(Window& win, Value& opcje) {
             rows.push_back(row("_data_wpl", text::_p("Data sprzedax`y:"), 16,
                                memvar::value("_data_wpl"), {}, {}, !memvar::log("sp_cspgray")));
         } else if (r == "4") {
-            Value o = opcje;
+            WeakRows o{opcje};
             rows.push_back(row("_data_wpl", text::_p("Data wpl`ywu dokumentu obcego:"), 30,
                                memvar::value("_data_wpl"), {}, {}, true, {}, block([o] {
                                    Value& obow = ref("_data_obow", Value(Date{}));
@@ -467,7 +497,7 @@ Value build_rows(Window& win, Value& opcje) {
                                    a.push(memvar::value("_data_dost"));
                                    a.push_ref(z);
                                    a.push(Value(term::k_bold(Value(0), Value(38))));
-                                   a.push(o);
+                                   a.push(o.get());
                                    call_quiet("DAJ_D_OBOW", a);
                                    return Value(true);
                                })));
@@ -609,14 +639,13 @@ Value build_rows(Window& win, Value& opcje) {
             pict = replicate("9", static_cast<int>(u > 0 ? s - (1 + u) : s));
             if (u > 0) pict += "." + replicate("9", static_cast<int>(u));
         } else if (t == 2) {
-            pict = "@S" + str(76 - 2 * xx - (2 + static_cast<double>(label.size())), 2, 0) + " " +
+            pict = "@S" + str(76 - 2 * xx - (2 + static_cast<double>(label.size())), 2, 0) +
                    replicate("X", static_cast<int>(s));
         }
         const std::string cap = label + ":";
         rows.push_back(row("w_fx" + zn, cap, static_cast<int>(cap.size()) + 1, w, Value(s),
                            Value(u), true, pict.empty() ? Value() : Value(pict)));
     }
-    opcje = Value::array(std::move(rows));
     return opcje;
 }
 
@@ -874,9 +903,7 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
                 term::setkey(K_CTRL_DOWN, Value());
             }
             if (term::lastkey() != K_ESC && win.f.wpl && win.rodzaj == "1" && win.f.zpl &&
-                !empty_date(memvar::value("_data_zapl")) &&
-                !empty_date(memvar::value("_data_dok")) &&
-                memvar::value("_data_zapl").date() < memvar::value("_data_dok").date()) {
+                date_before(memvar::value("_data_zapl"), memvar::value("_data_dok"))) {
                 const Value lines =
                     Value::array({Value("Pro`bujesz wprowadzic` date` pl`atnos`ci wczes`niejsza`"),
                                   Value(" od daty wystawienia \"" +

@@ -22,11 +22,13 @@ using namespace platform;
 namespace documents {
 namespace {
 
+// The amount to post, in grosz: a sum of amounts that cancel out is 0 whatever the binary
+// remainder of the addition.
 double total_of(const Value& wart) {
-    if (!wart.is_array()) return wart.as_num();
+    if (!wart.is_array()) return e_round(wart.as_num(), 2);
     double t = 0;
     for (const Value& v : wart.arr()) t += v.as_num();
-    return t;
+    return e_round(t, 2);
 }
 
 std::string picture_or_default() {

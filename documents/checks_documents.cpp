@@ -107,7 +107,8 @@ bool czy_d_kauc(const Value& cOdn) {
     } else {
         dok = text_field(n, "dokument");
     }
-    return !dok.empty() && deposit_kind(dok, head);
+    // A header without a kind is no deposit document, and there is nothing to look up.
+    return !alltrim(dok).empty() && deposit_kind(dok, head);
 }
 
 bool makaucyjny(const Value& cOdn) {

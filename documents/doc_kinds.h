@@ -9,8 +9,9 @@ namespace documents {
 
 // PRZEP_DOK(): exports the DOKUMENT rows of p_przds + p_zkld into a work table named after
 // the process, opens it exclusively as baza_dok, indexes it and relates it to dokument. False
-// (with a message where the Part gives one) when the branch has no kinds or the copy cannot be
-// made. The caller's work area is selected again.
+// when the branch has no kinds (the operator is told so), when the copy cannot be written, or
+// when it cannot be opened (the operator is told so) or indexed. The caller's work area is
+// selected again.
 bool przep_dok();
 
 // CZY_SA_DOKI(): true when DOKUMENT holds a kind of p_przds + p_zkld; otherwise the message

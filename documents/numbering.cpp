@@ -143,9 +143,16 @@ std::optional<NumberedHeader> append_numbered_header(std::string_view kind, Date
         Value no_message("");
         const std::string odn = daj_new_odn();
         const double numer = _numer_d(kind, Value(true), &no_message);
+        // The kind's counter is raised under its record lock, taken before anything is
+        // written: when another station holds the kind, no header is appended.
+        bool kind_locked = false;
+        db::KeepArea keep_kind(dok, db::KeepArea::kOrderRecord);
+        const uint32_t kind_rec = dok->recno();
         if (numer > 0 && val(odn) > 0) {
-            db::KeepArea keep_kind(dok, db::KeepArea::kOrderRecord);
-            const uint32_t kind_rec = dok->recno();
+            db::AreaGuard g(dok->number());
+            kind_locked = db::_rec_lock();
+        }
+        if (kind_locked) {
             areas.select_area(nag->number());
             if (nag->append_blank(false)) {
                 auto put = [&](const char* f, const Value& v) {
@@ -167,13 +174,13 @@ std::optional<NumberedHeader> append_numbered_header(std::string_view kind, Date
                 // The kind's counter follows the number just given.
                 db::AreaGuard g(dok->number());
                 dok->go_to(kind_rec);
-                if (db::_rec_lock()) {
-                    int f = dok->field_index("nr_dow_os");
-                    if (f >= 0 && dok->get(f).as_num() < numer) dok->put(f, Value(numer, 10, 0));
-                    dok->table().flush_record();
-                    db::_db_unlock(1);
-                }
+                int f = dok->field_index("nr_dow_os");
+                if (f >= 0 && dok->get(f).as_num() < numer) dok->put(f, Value(numer, 10, 0));
+                dok->table().flush_record();
             }
+            db::AreaGuard g(dok->number());
+            dok->go_to(kind_rec);
+            db::_db_unlock(1);
         }
     }
     areas.select_area(area);

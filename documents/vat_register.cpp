@@ -107,15 +107,11 @@ bool czy_mozna(const Value& data_obow) {
         .as_log(true);
 }
 
-void array2vat(const Value& oss) {
-    expr::Args a;
-    if (oss.is_array()) a.push(oss);
-    expr::call("ARRAY2VAT", a);
-}
-
-void array2wal(const std::string& ref, const Value& table) {
-    if (g_undo && !db::areas().find("vat_wal")) db::_open_set("VAT_WAL");
-    if (db::WorkArea* w = db::areas().find("vat_wal"); w && g_undo) {
+// The rows of a reference in a table of register amounts (VAT_WAL, OSS_VAT), opened for the
+// transfer when needed and watched by the transfer's undo log, so that a failure puts them back.
+void watch_rows(const char* table, const char* alias, const std::string& ref) {
+    if (g_undo && !db::areas().find(alias)) db::_open_set(table);
+    if (db::WorkArea* w = db::areas().find(alias); w && g_undo) {
         const std::string key = suite::branch_key() + padr(ref, 6);
         w->set_order(1);
         g_undo->watch(*w, key, [w, key] {
@@ -125,10 +121,29 @@ void array2wal(const std::string& ref, const Value& table) {
                    key;
         });
     }
+}
+
+// The entry's per-rate amounts, and for a one-stop-shop document its OSS amounts.
+void array2vat(const std::string& ref, const Value& oss) {
+    expr::Args a;
+    if (oss.is_array()) {
+        watch_rows("OSS_VAT", "oss_vat", ref);
+        a.push(oss);
+    }
+    // A register without the OSS table (or the currency table below) takes the entry without
+    // those rows; an open table that refuses them fails the transfer.
+    if (!expr::call("ARRAY2VAT", a).as_log(true) &&
+        (!oss.is_array() || db::areas().find("oss_vat")))
+        throw RuntimeError("VAT", "the entry's amounts could not be written");
+}
+
+void array2wal(const std::string& ref, const Value& table) {
+    watch_rows("VAT_WAL", "vat_wal", ref);
     expr::Args a;
     a.push(Value(ref));
     a.push(table);
-    expr::call("ARRAY2WAL", a);
+    if (!expr::call("ARRAY2WAL", a).as_log(true) && db::areas().find("vat_wal"))
+        throw RuntimeError("VAT", "the entry's currency amounts could not be written");
 }
 
 Value explanation(const std::vector<std::string>& texts) {
@@ -137,12 +152,20 @@ Value explanation(const std::vector<std::string>& texts) {
     return Value::array(std::move(lines));
 }
 
-// Finds the document's entry and locks it, or appends a locked blank entry. The register is
-// selected. found tells which.
-bool take_entry(db::WorkArea& vat, const std::string& ref, bool& found) {
+// Takes the register's file lock and, under it, the next position of the register and month
+// (ADD_POZYC); then finds the document's entry, or appends a blank one. The lock is held until
+// the entry is written (write_entry) or given up, so that two stations never give one position
+// of a register and month twice. The register is selected. False, with every lock of the
+// register released, when the lock or the append is refused; found tells which entry it is.
+bool take_entry(db::WorkArea& vat, const Value& rodz_ewid, const Value& nr_ewid, const Value& data,
+                const std::string& ref, int& pozycja, bool& found) {
+    found = false;
+    if (!db::_file_lock()) return false;
+    pozycja = add_pozyc(rodz_ewid, nr_ewid, data);
     found = vat.seek(Value(suite::branch_key() + ref));
-    if (found) return db::_rec_lock();
-    return db::_appe_blan(true);
+    if (found || db::_appe_blan(false)) return true;
+    db::_db_unlock(0);
+    return false;
 }
 
 // A write that failed part-way: everything put back, the operator told.
@@ -300,17 +323,11 @@ bool stawkidovat(const SalesTransfer& t) {
     if (!vat) return false;
     db::areas().select_area(vat->number());
     vat->set_order(1);
-    const int pozycja = add_pozyc(t.rodz_ewid, t.nr_ewid, t.data);
-    bool found = false;
-    PostingUndo undo;
-    if (!take_entry(*vat, ref, found)) return false;
-    int preselect = found && db::record_field(*vat, "status_dok").as_num() == 10 ? 2 : 1;
-    if (found)
-        undo.before_change(*vat);
-    else
-        undo.appended(*vat);
-
+    // The status menu comes before the register is locked, so that no station waits on the
+    // operator's answer; the entry's stored status only preselects an item.
     if (skad == 1 && rodz == "DN" && vatnapn == 2 && stat == 9 && not_taxed()) {
+        const bool stored = vat->seek(Value(suite::branch_key() + ref));
+        const int preselect = stored && db::record_field(*vat, "status_dok").as_num() == 10 ? 2 : 1;
         tk::MenuOptions o;
         o.top = 10;
         o.left = 0;
@@ -319,6 +336,14 @@ bool stawkidovat(const SalesTransfer& t) {
         int choice = tk::menu(menu_rows, o);
         stat = choice == 1 ? 9 : choice == 2 ? 10 : 8 + preselect;
     }
+    int pozycja = 0;
+    bool found = false;
+    PostingUndo undo;
+    if (!take_entry(*vat, t.rodz_ewid, t.nr_ewid, t.data, ref, pozycja, found)) return false;
+    if (found)
+        undo.before_change(*vat);
+    else
+        undo.appended(*vat);
 
     return write_entry(*vat, undo, saved_area, [&] {
         put_identity(*vat, t.nr_ewid, t.rodz_ewid, t.odnosnik, pozycja);
@@ -342,7 +367,7 @@ bool stawkidovat(const SalesTransfer& t) {
             db::areas().select_area(vat->number());
         }
         const Value* oss_arr = memvar::find("os_dost_usl");
-        array2vat(oss && oss_arr && oss_arr->is_array() ? *oss_arr : Value());
+        array2vat(ref, oss && oss_arr && oss_arr->is_array() ? *oss_arr : Value());
         vat->table().flush_record();
         posting_point("vat:amounts");
         if (!oss) array2wal(ref, cur);
@@ -404,13 +429,10 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
     if (!vat) return false;
     db::areas().select_area(vat->number());
     vat->set_order(1);
-    const int pozycja = add_pozyc(t.rodz_ewid, t.nr_ewid, t.data);
+    int pozycja = 0;
     bool found = false;
     PostingUndo undo;
-    if (!take_entry(*vat, ref, found)) {
-        if (!found) db::_db_unlock(0);
-        return false;
-    }
+    if (!take_entry(*vat, t.rodz_ewid, t.nr_ewid, t.data, ref, pozycja, found)) return false;
     if (found)
         undo.before_change(*vat);
     else
@@ -433,7 +455,7 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
         db::put_field(*vat, "oper_ed", Value(memvar::text("pikoperator")));
         vat->table().flush_record();
         posting_point("vat:entry");
-        array2vat(Value());
+        array2vat(ref, Value());
         vat->table().flush_record();
         posting_point("vat:amounts");
         array2wal(ref, cur);

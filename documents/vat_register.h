@@ -4,8 +4,9 @@
 //
 // Each transfer writes one register entry (found by the document's reference, else appended)
 // with its per-rate amounts and, for a foreign-currency document, its currency amounts. The
-// whole entry is written under its record lock and flushed before the transfer reports
-// success; a failure part-way puts back every record it had written and reports false.
+// position is chosen and the whole entry written under the register's file lock, and flushed
+// before the transfer reports success, so that two stations never give one position twice; a
+// failure part-way puts back every record it had written and reports false.
 #pragma once
 
 #include "platform/core/value.h"
@@ -13,7 +14,9 @@
 namespace documents {
 
 // ADD_POZYC(_rodz_ewid, _nr_ewid, _data): one more than the highest position of the register
-// kind and number in the year and month of _data (1 when none). Area, order and record kept.
+// kind and number in the year and month of _data (1 when none), found on the register's order
+// 2, which runs by the month of each entry's own document date. Area, order and record kept.
+// The transfers call it under the register's file lock.
 int add_pozyc(const platform::Value& rodz_ewid, const platform::Value& nr_ewid,
               const platform::Value& data);
 

@@ -1,9 +1,15 @@
 #include "fiscal/devices.h"
 
+#include <functional>
+#include <string>
+
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/identity.h"
 #include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 
@@ -20,25 +26,30 @@ bool driver_ok(const char* name, std::vector<Value> args) {
 
 }  // namespace
 
-int ile_fiskal(const Value& klucz) {
+namespace {
+
+// Calls visit on each FISK_URZ record of the current enterprise and branch whose device kind
+// begins with kind_prefix, until visit gives false. FISK_URZ is opened shared for the walk when
+// it is not open; otherwise its order and record are as before. False when it cannot be opened.
+bool walk_devices(const std::string& kind_prefix, const std::function<bool(db::WorkArea&)>& visit) {
     db::WorkArea* w = db::areas().find("fisk_urz");
     bool opened_here = false;
     if (!w) {
-        if (!db::_open_set("FISK_URZ", "S")) return 0;
+        if (!db::_open_set("FISK_URZ", "S")) return false;
         w = db::areas().find("fisk_urz");
-        if (!w) return 0;
+        if (!w) return false;
         opened_here = true;
     }
     int old_order = w->order_number();
     uint32_t old_rec = w->recno();
-    std::string key = suite::branch_key() + klucz.as_str();
-    int count = 0;
+    std::string key = suite::branch_key() + kind_prefix;
     if (w->set_order(2)) {
         db::Order* o = w->order();
         Value top = o->scope(0), bottom = o->scope(1);
         o->set_scope(0, Value(key));
         o->set_scope(1, Value(key));
-        for (w->go_top(); !w->eof(); w->skip(1)) ++count;
+        for (w->go_top(); !w->eof(); w->skip(1))
+            if (!visit(*w)) break;
         o->set_scope(0, top);
         o->set_scope(1, bottom);
     }
@@ -48,7 +59,30 @@ int ile_fiskal(const Value& klucz) {
         w->set_order(old_order);
         w->go_to(old_rec);
     }
+    return true;
+}
+
+}  // namespace
+
+int ile_fiskal(const Value& klucz) {
+    int count = 0;
+    walk_devices(klucz.as_str(), [&](db::WorkArea&) {
+        ++count;
+        return true;
+    });
     return count;
+}
+
+bool is_waga() {
+    const int station = fs::station_nr();
+    bool found = false;
+    walk_devices(kScaleFamily, [&](db::WorkArea& w) {
+        int f = w.field_index("numer");
+        const std::string numer = f < 0 ? std::string() : alltrim(w.get(f).as_str());
+        found = numer.empty() || static_cast<int>(val(numer)) == station;
+        return !found;
+    });
+    return found;
 }
 
 void _dfszuflady(bool z_menu) {
@@ -60,6 +94,7 @@ void _dfszuflady(bool z_menu) {
 
 static const expr::Registrar reg_ile_fiskal("ILE_FISKAL",
                                             [](expr::Args& a) { return Value(ile_fiskal(a[0])); });
+static const expr::Registrar reg_is_waga("IS_WAGA", [](expr::Args&) { return Value(is_waga()); });
 static const expr::Registrar reg_dfszuflady("_DFSZUFLADY", [](expr::Args& a) {
     _dfszuflady(a[0].as_log(false));
     return Value();

@@ -1,12 +1,13 @@
 // The bodies of the packaging services not built yet (declared in packaging/packaging.h).
-#include <stdexcept>
-
 #include "packaging/packaging.h"
+#include "platform/core/value.h"
+
+using platform::RuntimeError;
 
 namespace packaging {
 
 bool t_transaction() {
-    throw std::runtime_error("T_TRANSACTION: the packaging accounts are not built yet");
+    throw RuntimeError("T_TRANSACTION", "the packaging accounts are not built yet");
 }
 
 bool t_commit(const platform::Value&) {

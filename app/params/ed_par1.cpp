@@ -6,6 +6,7 @@
 #include "app/params/get_params.h"
 #include "app/params/par_mag.h"
 #include "app/services.h"
+#include "fiscal/devices.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
@@ -62,7 +63,7 @@ bool ed_par1() {
     Value ident = Value::array(
         {Value(" Bez historii cen (analityczny) "), Value(" Z historia` cen (synt. i anal.) ")});
 
-    bool jest_waga = svc::call("IS_WAGA").as_log(false);
+    bool jest_waga = fiscal::is_waga();
     if (!jest_waga) set_param("sp_axiscom", Value(0));
     bool czy_fiskal = !sp_ceny && svc::call("ILE_FISKAL", {Value("")}).as_num() != 0;
 

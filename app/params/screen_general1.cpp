@@ -9,6 +9,8 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/dictionaries.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/params.h"
 
 using namespace platform;
@@ -108,12 +110,19 @@ bool ed_par6() {
         _jm_nazwa = Value(padr(expr::call("SLOWNIK_JM", a).as_str(), name_width));
         return Value();
     };
-    // Field 14 decides whether the three debt sub-settings take part.
+    // Field 14 decides, when the operator leaves it, whether the three debt sub-settings take
+    // part. The keys that only change the choice keep the cursor in the field; Esc leaves the
+    // screen, which keeps nothing of it.
     page.fields[13].after = [&](PageState& st) {
         if (tk::pikedycja()) return;
+        const int k = term::lastkey();
+        const bool changing = k == term::K_SPACE || k == term::K_LEFT || k == term::K_RIGHT ||
+                              k == term::K_F2 || (k > 32 && k <= 255);
+        if (changing || k == term::K_ESC) return;
         if (st.il_opcji == 14 && ss_dlug.as_num() != 1) {
             tk::pikedycja(true);  // the pass draws the sub-settings as fields
             st.il_opcji = 17;
+            st.next = 14;  // and the cursor comes back to the debtors field
         } else if (st.il_opcji == 17 && ss_dlug.as_num() == 1) {
             st.il_opcji = 14;
             st.opcja = 14;

@@ -167,7 +167,11 @@ bool run_page(Page& page) {
                 term::set_lastkey(back ? term::K_UP : term::K_DOWN);
             if (++passed > st.il_opcji) break;  // nothing on the page can be edited
         }
-        if (tk::inc_opcje(st.opcja, std::max(st.il_opcji, 1), 3)) break;
+        Value opcja(st.opcja), next(st.next);
+        st.next = 0;
+        const bool left = tk::inc_opcje(opcja, std::max(st.il_opcji, 1), 3, &next);
+        st.opcja = static_cast<int>(opcja.as_num(1));
+        if (left) break;
     }
     int key = term::lastkey();
     tk::statline(-1);

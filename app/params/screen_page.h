@@ -73,6 +73,9 @@ struct PageState {
     Page* page = nullptr;
     int opcja = 1;
     int il_opcji = 0;
+    // The field the loop goes on at once the current one is done (and a display pass it
+    // started is over), whatever key ended it; 0: the field the key leads to.
+    int next = 0;
     int line_of(int n) const;
     int value_col(int n) const;
     // Writes a text at field n's value column in the highlight colour of set 38.

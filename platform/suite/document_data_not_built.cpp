@@ -1,7 +1,5 @@
 // The bodies of the suite's additional document data, not built yet (document_data.h).
-#include <stdexcept>
-#include <string>
-
+#include "platform/core/value.h"
 #include "platform/suite/document_data.h"
 
 namespace platform::suite {

@@ -307,9 +307,11 @@ IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
     // Variables of the file that are not parameters (a file of another program) are dropped.
     for (const std::string& n : m.restored)
         if (!memvar::name_matches(n, "sp_*")) memvar::release_publics(n);
+    // Only what the file lacks gets its default: a value of another type or range is kept as
+    // saved, for the screens correct such values themselves (a logical reader mode of an older
+    // file becomes its number there) and a default would hide what was chosen.
     for (const ParamDef& d : param_defs()) {
-        Value* v = memvar::find(d.name);
-        if (v && memvar::is_public(d.name) && d.acceptable(*v)) continue;
+        if (memvar::find(d.name) && memvar::is_public(d.name)) continue;
         memvar::declare_public(d.name) = d.default_value();
         r.defaulted.push_back(d.name);
     }

@@ -43,12 +43,13 @@ std::string parameter_file(std::string_view enterprise, std::string_view branch)
 // What INI_SP found.
 struct IniSpResult {
     bool file_read = false;              // the file existed and was read without damage
-    std::vector<std::string> defaulted;  // parameters given their default (missing or wrong)
+    std::vector<std::string> defaulted;  // parameters given their default (missing)
 };
 
 // INI_SP(cEnterprise, cBranch): forgets the sp_* publics of the previous set, restores the
-// memory file and gives every known parameter that is missing, of the wrong type or out of
-// range its default. Parameters of the file the table does not know are kept as they are.
+// memory file and gives every known parameter that the file lacks its default. Values the file
+// holds are kept as saved, whatever their type or range (the screens correct those they must),
+// and so are parameters of the file the table does not know.
 IniSpResult ini_sp(std::string_view enterprise, std::string_view branch);
 
 // Saves every sp_* public into the parameter memory file (creating the settings folder when

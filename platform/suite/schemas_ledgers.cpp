@@ -117,7 +117,9 @@ void add_ledger_tables(Tables& t) {
                       numbered({"waluta"})));
 
     // VAT register entries. The per-rate amounts are written by the VAT-rate table's
-    // ARRAY2VAT: net and VAT of rate positions 1-10.
+    // ARRAY2VAT: net and VAT of rate positions 1-10. Order 2 numbers the entries of a register
+    // by the month of the document's own date (ADD_POZYC): the issue date of a sales entry, the
+    // receipt date of an entry of a purchase register.
     {
         std::string f =
             "przeds C4, zaklad C1, nr_ewid C3, rodz_ewid C2, odnosnik C6, pozycja N6, "
@@ -131,21 +133,24 @@ void add_ledger_tables(Tables& t) {
         t.push_back(table("VAT", TableKind::shared, "VAT register module", f,
                           numbered({
                               "przeds + zaklad + odnosnik",
-                              "przeds + zaklad + rodz_ewid + nr_ewid + "
-                              "left( dtos( data_obow ), 6 ) + str( pozycja, 6 )",
+                              "przeds + zaklad + rodz_ewid + nr_ewid + left( dtos( iif( "
+                              "rodz_ewid $ \"ZV|IM|WN|IU|DP|KZ\", data_wp_sp, data_wyst ) ), 6 ) "
+                              "+ str( pozycja, 6 )",
                           })));
     }
     t.push_back(table("SUMY_VAT", TableKind::shared, "VAT register module",
                       "przeds C4, rok N4, miesiac N2, status N1, podz_plat L",
                       numbered({"przeds + str( rok, 4 ) + str( miesiac, 2 )"})));
-    // Currency amounts and OSS amounts of register entries (ARRAY2WAL / ARRAY2VAT with OSS).
+    // Currency amounts and OSS amounts of register entries (ARRAY2WAL / ARRAY2VAT with OSS),
+    // one row per rate of the entry (id_stawki: the rate's position in the rate table); an OSS
+    // row keeps the name and quantity of the service of its rate.
     t.push_back(table("VAT_WAL", TableKind::shared, "VAT register module",
-                      "przeds C4, zaklad C1, odnosnik C6, waluta C3, kurs N12.6, netto N15.2, "
-                      "vat N15.2",
-                      numbered({"przeds + zaklad + odnosnik + waluta"})));
+                      "przeds C4, zaklad C1, odnosnik C6, waluta C3, id_stawki N3, kurs N12.6, "
+                      "netto N15.2, vat N15.2",
+                      numbered({"przeds + zaklad + odnosnik + waluta + str( id_stawki, 3 )"})));
     t.push_back(table("OSS_VAT", TableKind::shared, "VAT register module",
                       "przeds C4, zaklad C1, odnosnik C6, id_stawki N3, kraj C2, netto N15.2, "
-                      "vat N15.2",
+                      "vat N15.2, opis C40, ilosc N15.3",
                       numbered({"przeds + zaklad + odnosnik + str( id_stawki, 3 )"})));
 
     // Book of revenue and expenses; lp is copied into NAGLOWEK.lp.

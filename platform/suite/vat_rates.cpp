@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/core/events.h"
 #include "platform/core/memvar.h"
@@ -332,9 +334,81 @@ const Registrar reg_allnettovat("ALLNETTOVAT", [](Args& a) -> Value {
 });
 const Registrar reg_niezerptu("NIEZERPTU", [](Args&) -> Value { return Value(niezerptu()); });
 
+// Marks deleted the live rows of a reference in a table of register amounts (its order 1 runs
+// by enterprise + branch + reference); false when a row cannot be locked.
+bool drop_rows(db::WorkArea& w, const std::string& key) {
+    int fp = w.field_index("przeds"), fz = w.field_index("zaklad"), fo = w.field_index("odnosnik");
+    if (fp < 0 || fz < 0 || fo < 0) return false;
+    if (!w.seek(Value(key))) return true;
+    while (!w.eof() && w.get(fp).as_str() + w.get(fz).as_str() + w.get(fo).as_str() == key) {
+        if (!w.table().deleted()) {
+            if (!db::_rec_lock()) return false;
+            w.delete_record();
+            db::_db_unlock(1);
+        }
+        w.skip(1);
+    }
+    return true;
+}
+
+// Appends one row of a register amounts table; the row's fields are given by name (names the
+// table lacks are passed over, so an older table without the rate column still takes its row).
+bool append_row(db::WorkArea& w, const std::vector<std::pair<const char*, Value>>& fields) {
+    if (!db::_appe_blan()) return false;
+    for (const auto& [name, value] : fields)
+        if (int i = w.field_index(name); i >= 0) w.put(i, value);
+    db::_db_unlock(0);
+    return true;
+}
+
+// Net and VAT of row n (1-based) of a rate-sum array; 0 for a missing row.
+std::pair<double, double> sums_of(const Value& table, size_t n) {
+    if (!table.is_array() || n > table.arr().size()) return {0, 0};
+    const Value& row = table.arr()[n - 1];
+    if (!row.is_array() || row.arr().size() < 2) return {0, 0};
+    return {row.arr()[0].as_num(), row.arr()[1].as_num()};
+}
+
+// The OSS amounts of the entry: one row per rate of the country's table that holds a sum, with
+// the name and quantity the OSS array keeps for that rate.
+bool oss_rows(const std::string& key, const std::string& odnosnik, const Value& aOSS) {
+    db::WorkArea* w = db::areas().find("oss_vat");
+    if (!w) return false;
+    Value saved;
+    db::zap_obszar(saved, "oss_vat", 1);
+    bool ok = drop_rows(*w, key);
+    std::string kraj = memvar::text("os_panstwo");
+    if (alltrim(kraj).empty()) kraj = osskraj();
+    const auto& rates = table().rates;
+    for (size_t i = 0; ok && i < rates.size(); ++i) {
+        if (rates[i].net == 0 && rates[i].vat == 0) continue;
+        Value opis(""), ilosc(0.0);
+        if (i < aOSS.arr().size() && aOSS.arr()[i].is_array()) {
+            const Array& pair = aOSS.arr()[i].arr();
+            if (!pair.empty() && pair[0].is_char()) opis = pair[0];
+            if (pair.size() > 1 && pair[1].is_num()) ilosc = Value(pair[1].num(), 15, 3);
+        }
+        ok = append_row(*w, {{"przeds", Value(przeds())},
+                             {"zaklad", Value(zaklad())},
+                             {"odnosnik", Value(odnosnik)},
+                             {"id_stawki", Value(static_cast<double>(i + 1), 3, 0)},
+                             {"kraj", Value(kraj)},
+                             {"netto", amount(rates[i].net)},
+                             {"vat", amount(rates[i].vat)},
+                             {"opis", opis},
+                             {"ilosc", ilosc}});
+    }
+    db::odtw_obszar(saved);
+    return ok;
+}
+
 // ARRAY2VAT([aOSS]): the current entry of the VAT register (alias "vat") takes the net and VAT
-// sums of rate positions 1-10 into its fields netto1..netto10 and vat1..vat10.
-const Registrar reg_array2vat("ARRAY2VAT", [](Args&) -> Value {
+// sums of rate positions 1-10 into its fields netto1..netto10 and vat1..vat10. Given the OSS
+// array of a one-stop-shop document, the entry's OSS amounts are recorded too (alias
+// "oss_vat"): its earlier rows are marked deleted and one row is written per rate that holds a
+// sum, with the rate's position, the country, and the name and quantity of the array's element
+// of that position.
+const Registrar reg_array2vat("ARRAY2VAT", [](Args& a) -> Value {
     expr::DataEnvironment* env = expr::data_environment();
     if (!env) return Value(false);
     int area = env->area_of_alias("vat");
@@ -348,57 +422,37 @@ const Registrar reg_array2vat("ARRAY2VAT", [](Args&) -> Value {
         if (fn >= 0) env->field_put(area, fn, amount(net));
         if (fv >= 0) env->field_put(area, fv, amount(vat));
     }
-    return Value(true);
+    if (a.size() == 0 || !a[0].is_array()) return Value(true);
+    int fo = env->field_index(area, "odnosnik");
+    const std::string odnosnik = fo < 0 ? std::string() : env->field_get(area, fo).as_str();
+    return Value(oss_rows(branch_key() + padr(odnosnik, 6), odnosnik, a[0]));
 });
 
 // ARRAY2WAL(cRef, aCurrencyTable): the currency amounts of the document with that reference
 // in the VAT register's currency table (alias "vat_wal"): its rows of the reference are
-// marked deleted and, when the rate-sum array holds anything, one row is written with the
-// document's currency (_waluta), rate (_wart_kursu) and the array's net and VAT totals.
+// marked deleted, and one row is written per rate of the array that holds a sum, with the
+// rate's position, the document's currency (_waluta), its rate (_wart_kursu) and the rate's net
+// and VAT in the currency.
 const Registrar reg_array2wal("ARRAY2WAL", [](Args& a) -> Value {
     db::WorkArea* w = db::areas().find("vat_wal");
     if (!w) return Value(false);
-    std::string key = branch_key() + padr(a[0].as_str(), 6);
-    double net = 0, vat = 0;
-    if (a[1].is_array())
-        for (const Value& row : a[1].arr())
-            if (row.is_array() && row.arr().size() >= 2) {
-                net += row.arr()[0].as_num();
-                vat += row.arr()[1].as_num();
-            }
+    const std::string ref = padr(a[0].as_str(), 6);
     Value saved;
     db::zap_obszar(saved, "vat_wal", 1);
-    bool ok = true;
-    int fp = w->field_index("przeds"), fz = w->field_index("zaklad");
-    int fo = w->field_index("odnosnik");
-    if (fp < 0 || fz < 0 || fo < 0) ok = false;
-    if (ok && w->seek(Value(key))) {
-        while (!w->eof() &&
-               w->get(fp).as_str() + w->get(fz).as_str() + w->get(fo).as_str() == key) {
-            if (!w->table().deleted()) {
-                if (!db::_rec_lock()) {
-                    ok = false;
-                    break;
-                }
-                w->delete_record();
-                db::_db_unlock(1);
-            }
-            w->skip(1);
-        }
-    }
-    if (ok && (net != 0 || vat != 0)) {
-        ok = db::_appe_blan();
-        if (ok) {
-            const Value* kurs = memvar::find("_wart_kursu");
-            db::put_field(*w, "przeds", Value(przeds()));
-            db::put_field(*w, "zaklad", Value(zaklad()));
-            db::put_field(*w, "odnosnik", Value(padr(a[0].as_str(), 6)));
-            db::put_field(*w, "waluta", Value(memvar::text("_waluta")));
-            db::put_field(*w, "kurs", Value(kurs && kurs->is_num() ? kurs->num() : 1.0, 12, 6));
-            db::put_field(*w, "netto", amount(net));
-            db::put_field(*w, "vat", amount(vat));
-            db::_db_unlock(0);
-        }
+    bool ok = drop_rows(*w, branch_key() + ref);
+    const size_t n = a[1].is_array() ? a[1].arr().size() : 0;
+    const Value* kurs = memvar::find("_wart_kursu");
+    for (size_t i = 1; ok && i <= n; ++i) {
+        auto [net, vat] = sums_of(a[1], i);
+        if (net == 0 && vat == 0) continue;
+        ok = append_row(*w, {{"przeds", Value(przeds())},
+                             {"zaklad", Value(zaklad())},
+                             {"odnosnik", Value(ref)},
+                             {"waluta", Value(memvar::text("_waluta"))},
+                             {"id_stawki", Value(static_cast<double>(i), 3, 0)},
+                             {"kurs", Value(kurs && kurs->is_num() ? kurs->num() : 1.0, 12, 6)},
+                             {"netto", amount(net)},
+                             {"vat", amount(vat)}});
     }
     db::odtw_obszar(saved);
     return Value(ok);

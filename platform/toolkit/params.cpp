@@ -45,7 +45,7 @@ bool leaving_key(int k) {
 bool field_end_key(int k) {
     return k == K_ENTER || k == K_CTRL_ENTER || k == K_UP || k == K_DOWN || k == K_TAB ||
            k == K_SH_TAB || k == K_PGUP || k == K_PGDN || k == K_CTRL_W || k == K_ESC ||
-           k == K_CTRL_HOME || k_close(k);
+           k == K_CTRL_HOME || k == K_CTRL_PGUP || k == K_CTRL_PGDN || k_close(k);
 }
 
 std::vector<std::string> shown_texts(const Value& texts) {
@@ -175,6 +175,8 @@ bool read_par(int row, int col, Value& value, const Value& picture, const Value&
     GetList list{g};
     ReadOptions o;
     o.exit_at_edges = true;
+    // The jumps to the first and last field belong to the screen around the field.
+    o.exit_keys = {K_CTRL_HOME, K_CTRL_PGUP, K_CTRL_PGDN};
     o.routine = "READ_PAR";
     readmodal(list, 1, o);
     return lastkey() != K_ESC;

@@ -22,7 +22,8 @@ namespace platform::tk {
 
 // READ_PAR(row, col, @value[, picture[, check]]): one input field; the check (a code block
 // evaluated without arguments, or nil) keeps the cursor in the field while it gives false.
-// Up, Down, Enter, Tab, PgUp, PgDn, Ctrl+W, Esc and the closing keys end the field (LASTKEY).
+// Up, Down, Enter, Tab, PgUp, PgDn, Ctrl+Home, Ctrl+PgUp, Ctrl+PgDn, Ctrl+W, Esc and the
+// closing keys end the field (LASTKEY).
 // Esc leaves the value as it was. Returns false after Esc.
 bool read_par(int row, int col, Value& value, const Value& picture = {}, const Value& check = {});
 // WYBOR_OP(row, col, @choice[, texts]): an option field. A number is the 1-based text chosen;

@@ -9,7 +9,7 @@
 // neither blank nor the journal's copy belongs to someone else, and the copy is appended anew.
 #include <algorithm>
 
-#include "goods/additional_data.h"
+#include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

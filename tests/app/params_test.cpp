@@ -1,3 +1,4 @@
+#include "platform/suite/params.h"
 #include "app/params/ed_par1.h"
 #include "app/params/ed_par2.h"
 #include "app/params/get_params.h"
@@ -172,6 +173,55 @@ TEST_F(Params, RegisterWithHistoryAndFiscalDeviceIsShownOnly) {
     EXPECT_FALSE(memvar::get("sp_ceny").log());
 }
 
+// The scale rows take part only when a scale of the branch's devices serves this workstation.
+// Each case adds one scale to the branch; the station decides which of them count.
+TEST_F(Params, ScaleRowsFollowTheScaleOfThisStation) {
+    struct Case {
+        const char* numer;    // the scale added ("" for every station of the branch)
+        const char* station;  // this workstation
+        bool rows;
+    } cases[] = {{" 8", "7", false}, {" 7", "7", true}, {"", "9", true}};
+    const char* old_station = std::getenv("ZEL_STATION");
+    const std::string kept = old_station ? old_station : "";
+    int kodurz = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.numer);
+        ::setenv("ZEL_STATION", c.station, 1);
+        suite::append_to_table(data_folder(), "FISK_URZ", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "przeds", Value("0001"));
+            suite::put(w, "zaklad", Value("1"));
+            suite::put(w, "kodurz", Value(padl(std::to_string(++kodurz), 3)));
+            suite::put(w, "kodslo", Value("  3  1"));
+            suite::put(w, "numer", Value(c.numer));
+        });
+        memvar::declare_public("sp_ceny") = Value(true);
+        memvar::declare_public("sp_axiscom") = Value(2);
+        memvar::declare_public("sp_axisjm") = Value(1);
+        ScreenShot shot;
+        keys().action(shot.take());
+        if (c.rows) keys().key(K_DOWN).key(K_DOWN).key(K_SPACE).key(K_DOWN).key(K_SPACE);
+        keys().key(c.rows ? K_CTRL_W : K_ESC);
+        app::params::get_params(Value(1));
+        EXPECT_EQ(shot.text.find("Port wagi:") != std::string::npos, c.rows) << shot.text;
+        EXPECT_EQ(shot.text.find("Przeliczanie odczytu z wagi") != std::string::npos, c.rows);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.rows) {  // COM2 becomes COM3, and the units are converted
+            EXPECT_EQ(memvar::get("sp_axiscom").num(), 3);
+            EXPECT_EQ(memvar::get("sp_axisjm").num(), 2);
+            EXPECT_EQ(saved("sp_axiscom").as_num(), 3);
+        } else {  // no scale here: no port, at once
+            EXPECT_EQ(memvar::get("sp_axiscom").num(), 0);
+        }
+        enter_branch();
+        memvar::declare_public("p_vat") = Value(true);
+    }
+    if (old_station)
+        ::setenv("ZEL_STATION", kept.c_str(), 1);
+    else
+        ::unsetenv("ZEL_STATION");
+}
+
 TEST_F(Params, ModeChangeRefusedAtTheSecondQuestionKeepsTheModeAndSavesTheRest) {
     memvar::declare_public("sp_ceny") = Value(true);
     memvar::declare_public("sp_pict") = Value("XXXXXXXXXXXXX");
@@ -232,6 +282,35 @@ TEST_F(Params, WarehouseScreenCorrectsOnEntryAndCommitsOnCtrlW) {
     EXPECT_EQ(saved("sp_mag_szu").as_num(), 12);
 }
 
+// Values of an older parameter file, restored by INI_SP as the start-up does: the screen's own
+// corrections turn them into the reader mode and the uniqueness check it offers.
+TEST_F(Params, WarehouseScreenCorrectsValuesRestoredFromTheParameterFile) {
+    struct Case {
+        Value cz_kres, kodp_un;
+        const char* shown;  // the reader mode's text on the screen
+        double kres_stored, kodp_stored;
+    } cases[] = {
+        {Value(false), Value(true), " Nie                    ", 2, 3},
+        {Value(true), Value(false), " Tak                    ", 1, 1},
+        {Value(7), Value(0), " Nie                    ", 2, 1},
+        {Value(3), Value(4), " Tylko w przedm. obrotu ", 3, 1},
+        {Value("1"), Value(2), " Nie                    ", 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        memvar::declare_public("sp_cz_kres") = c.cz_kres;
+        memvar::declare_public("sp_kodp_un") = c.kodp_un;
+        ASSERT_TRUE(app::params::save_params());
+        suite::ini_sp("0001", "1");
+        ScreenShot shot;
+        keys().action(shot.take()).key(K_CTRL_W);
+        app::params::get_params(Value(2));
+        EXPECT_NE(shot.text.find(c.shown), std::string::npos);
+        EXPECT_EQ(memvar::get("sp_cz_kres").num(), c.kres_stored);
+        EXPECT_EQ(memvar::get("sp_kodp_un").num(), c.kodp_stored);
+    }
+}
+
 TEST_F(Params, WarehouseScreenEscKeepsEverythingButTheBarcodeCorrection) {
     memvar::declare_public("sp_kodp_un") = Value(false);
     memvar::declare_public("sp_opak_zw") = Value(1);
@@ -251,6 +330,47 @@ TEST_F(Params, WarehouseScreenEscKeepsEverythingButTheBarcodeCorrection) {
     EXPECT_EQ(memvar::get("sp_st_3").num(), 15);
     EXPECT_EQ(memvar::get("sp_kodp_un").num(), 1);
     EXPECT_EQ(file_bytes(), before);
+}
+
+// The list's jump keys work from choice rows and from edit rows alike.
+TEST_F(Params, WarehouseScreenJumpKeys) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // "#" is typed where 0 stands
+        bool kontrol, uj_stan;
+        const char* suf;
+    } cases[] = {
+        // Ctrl+PgDn from the first row: the last row, the reader's suffix.
+        {"ctrl+pgdn", {K_CTRL_PGDN, 0}, true, false, "#"},
+        // Ctrl+PgUp from an edit row: the first row.
+        {"ctrl+pgup", {K_CTRL_PGDN, K_CTRL_PGUP, K_SPACE}, false, false, ""},
+        // Ctrl+Home on the waiting time (an edit row): the row after the top line's row.
+        {"ctrl+home",
+         {K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN,
+          K_DOWN, K_DOWN, K_DOWN, K_CTRL_HOME, K_SPACE},
+         true,
+         true,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memvar::declare_public("sp_kontrol") = Value(true);
+        memvar::declare_public("sp_uj_stan") = Value(false);
+        memvar::declare_public("sp_cz_suf") = Value("");
+        memvar::declare_public("sp_cz_ocz") = Value::number(0.5, 5, 2);
+        for (int k : c.keys)
+            if (k == 0)
+                keys().type("#");
+            else
+                keys().key(k);
+        keys().key(K_CTRL_W);
+        app::params::get_params(Value(2));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(memvar::get("sp_kontrol").log(), c.kontrol);
+        EXPECT_EQ(memvar::get("sp_uj_stan").log(), c.uj_stan);
+        EXPECT_EQ(memvar::get("sp_cz_suf").str(), c.suf);
+        EXPECT_DOUBLE_EQ(memvar::get("sp_cz_ocz").num(), 0.5);
+    }
 }
 
 TEST_F(Params, WaitingTimeOutsideItsRangeIsRefused) {
@@ -280,13 +400,31 @@ TEST_F(Params, SnapshotRowOpensTheScheduleWindow) {
     down(keys(), kKontrol, kSt1);
     keys().key(K_SPACE);                            // " Po zapytaniu  ": the schedule window opens
     keys().action(window.take()).key(K_SPACE);      // weekly
-    keys().key(K_DOWN).key(K_SPACE).key(K_CTRL_W);  // Tuesday, accepted
-    keys().key(K_CTRL_W);
+    keys().key(K_DOWN).key(K_SPACE).key(K_CTRL_W);  // Tuesday; Ctrl+W accepts the list too
     app::params::get_params(Value(2));
+    EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(window.text.find("Parametry zapisu stanów magazynowych"), std::string::npos);
     EXPECT_EQ(memvar::get("sp_st_1").num(), 2);
     EXPECT_EQ(memvar::get("sp_st_2").num(), 2);
     EXPECT_EQ(memvar::get("sp_st_3").num(), 2);
+    EXPECT_EQ(saved("sp_st_3").as_num(), 2);
+}
+
+// The list goes on by the key that closed the schedule window: Esc there gives up the screen.
+TEST_F(Params, EscInTheScheduleWindowGivesUpTheScreen) {
+    memvar::declare_public("sp_st_1") = Value(1);
+    memvar::declare_public("sp_st_2") = Value(1);
+    memvar::declare_public("sp_st_3") = Value(1);
+    memvar::declare_public("sp_kontrol") = Value(true);
+    keys().key(K_SPACE);  // the first row changed
+    down(keys(), kKontrol, kSt1);
+    keys().key(K_SPACE);             // the schedule window opens
+    keys().key(K_SPACE).key(K_ESC);  // weekly, then Esc
+    app::params::get_params(Value(2));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(memvar::get("sp_st_1").num(), 1);
+    EXPECT_EQ(memvar::get("sp_st_2").num(), 1);
+    EXPECT_TRUE(memvar::get("sp_kontrol").log());
 }
 
 TEST_F(Params, NoSnapshotsResetsTheSchedule) {

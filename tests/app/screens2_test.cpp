@@ -407,8 +407,10 @@ TEST_F(Screens2, DebtSubSettingsFollowTheDebtorsField) {
     ScreenShot shot;
     keys().action(shot.take());
     down(13);
-    keys().key(K_SPACE).key(K_DOWN).key(K_SPACE).key(K_CTRL_W);  // 2, then the first sub-field
+    // 2; leaving the field brings the sub-settings in and the cursor back; the first of them.
+    keys().key(K_SPACE).key(K_ENTER).key(K_DOWN).key(K_SPACE).key(K_CTRL_W);
     app::params::ed_par6();
+    EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(shot.text.find("zamówień:  Nie"), std::string::npos);
     EXPECT_NE(shot.text.find("kontrahenta:   Niezerowe"), std::string::npos);
     EXPECT_NE(shot.text.find("płatności:  Tak"), std::string::npos);
@@ -427,6 +429,34 @@ TEST_F(Screens2, DebtSubSettingsFollowTheDebtorsField) {
     EXPECT_FALSE(memvar::get("sp_dlug_za").log());
     EXPECT_TRUE(memvar::get("sp_limit").log());
     EXPECT_FALSE(memvar::get("sp_plat").log());
+}
+
+// Leaving the debtors field after changing it from 1 to 2, by whatever key, brings the cursor
+// back to it once the sub-settings are drawn; Ctrl+W there is taken by that first.
+TEST_F(Screens2, CursorComesBackToTheDebtorsFieldWhenItsSubSettingsAppear) {
+    struct Case {
+        int leave;
+        std::vector<int> then;  // keys on the debtors field afterwards
+        double dlug;
+    } cases[] = {
+        {K_ENTER, {K_SPACE, K_CTRL_W}, 3},
+        {K_DOWN, {K_SPACE, K_CTRL_W}, 3},
+        {K_UP, {K_SPACE, K_CTRL_W}, 3},
+        {K_CTRL_W, {K_CTRL_W}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leave);
+        memvar::assign("sp_dlug", Value(1));
+        memvar::assign("sp_dlug_za", Value(false));
+        memvar::assign("sp_jm", Value("1"));
+        down(13);
+        keys().key(K_SPACE).key(c.leave);
+        for (int k : c.then) keys().key(k);
+        app::params::ed_par6();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(memvar::get("sp_dlug").num(), c.dlug);
+        EXPECT_FALSE(memvar::get("sp_dlug_za").log());
+    }
 }
 
 // Screen 6's unit: a typed name is checked against the held unit; otherwise the units window

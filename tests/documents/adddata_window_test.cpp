@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "documents/adddata_window.h"
 #include "platform/core/dates.h"
@@ -140,6 +142,158 @@ TEST_F(AddInfo, ContinuedPageStatusString) {
         ASSERT_TRUE(documents::dane_dod2(s, z, p, st, c.sprz, c.data_sp));
         EXPECT_EQ(st.str().substr(0, 2), std::string(c.want).substr(0, 2)) << c.faktura << c.op;
         EXPECT_EQ(s.date(), make_date(2024, 1, 2));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// Leaving the sale date or the advance date proposes the tax-obligation date again; the
+// proposal is what the row shows and what the accepted window keeps.
+TEST_F(AddInfo, ProposedObligationDateReachesItsRowAndStays) {
+    set("sp_cspgray", Value(false));
+    set("_data_obow", Value(make_date(2024, 3, 1)));
+    set("_data_wpl", Value(make_date(2024, 3, 10)));
+    set("_data_wst", Value(make_date(2024, 3, 15)));
+    struct Case {
+        const char* codes;
+        int rows_before;  // rows to pass before the date whose check proposes
+    } cases[] = {{"#67", 0}, {"#68", 0}, {"#67 #68", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codes);
+        format(c.codes);
+        set("_data_obow", Value(make_date(2024, 3, 1)));
+        ScreenShot shot;
+        for (int i = 0; i < c.rows_before; ++i) keys().key(term::K_ENTER);
+        keys().type("12032024").key(term::K_ENTER).action(shot.take());
+        keys().key(term::K_CTRL_W);  // the data window
+        keys().key(term::K_CTRL_W);  // the continued page
+        documents::add_info();
+        // No delivery date: the document date comes first among the rule's dates.
+        EXPECT_EQ(memvar::get("_data_obow").date(), make_date(2024, 3, 15));
+        EXPECT_NE(shot.text.find("podatkowego: " + dtoc(make_date(2024, 3, 15))), std::string::npos)
+            << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A warehouse document: the VAT settlement date is shown only; leaving the receipt date
+// proposes it again, and the row shows the proposal.
+TEST_F(AddInfo, SettlementDateOfAWarehouseDocumentFollowsTheReceiptDate) {
+    format("#67");
+    set("_data_obow", Value(make_date(2024, 3, 1)));
+    set("_data_wpl", Value(make_date(2024, 3, 10)));
+    ScreenShot shot;
+    keys().type("20032024").key(term::K_ENTER).action(shot.take());
+    keys().key(term::K_CTRL_W).key(term::K_CTRL_W);
+    documents::add_info(Value(false), Value("4"), Value(0), Value(""));
+    EXPECT_EQ(memvar::get("_data_obow").date(), make_date(2024, 3, 20));
+    EXPECT_NE(shot.text.find("VAT: " + dtoc(make_date(2024, 3, 20))), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The rows the window hands to the list editor, as it hands them.
+struct RowsSeen {
+    std::vector<Value> rows;
+    expr::Routine original;
+    RowsSeen() {
+        original = *expr::find_routine("ROLL_DANE");
+        expr::register_routine("ROLL_DANE", [this](expr::Args& a) {
+            for (const Value& r : a[4].arr()) rows.push_back(r);
+            return original(a);
+        });
+    }
+    ~RowsSeen() { expr::register_routine("ROLL_DANE", original); }
+    const Value* row(const std::string& name) const {
+        for (const Value& r : rows)
+            if (r.at(1).as_str() == name) return &r;
+        return nullptr;
+    }
+};
+
+// User-defined fields: the picture by type and width, as the operator's definition gives it.
+TEST_F(AddInfo, UserDefinedFieldPictures) {
+    struct Case {
+        double type, width, decimals;
+        const char* label;
+        Value value;
+        const char* picture;  // "" none
+    } cases[] = {
+        {2, 5, 0, "Kolor", Value("abc  "), "@S61XXXXX"},
+        {1, 10, 2, "Waga", Value(0.0), "9999999.99"},
+        {1, 8, 0, "Sztuk", Value(0.0), "99999999"},
+        {3, 8, 0, "Termin", Value(make_date(2024, 3, 1)), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        format("#70");
+        set("fx_ilosc", Value(1));
+        set("fx_hash1", Value(70));
+        set("fx_n1", Value(padr(c.label, 20)));
+        set("fx_t1", Value(c.type));
+        set("fx_s1", Value(c.width));
+        set("fx_u1", Value(c.decimals));
+        set("w_fx1", c.value);
+        RowsSeen seen;
+        keys().key(term::K_CTRL_W).key(term::K_CTRL_W);
+        documents::add_info();
+        const Value* r = seen.row("w_fx1");
+        ASSERT_NE(r, nullptr);
+        if (*c.picture)
+            EXPECT_EQ(r->at(8).as_str(), c.picture);
+        else
+            EXPECT_TRUE(r->at(8).is_nil());
+        EXPECT_EQ(r->at(2).as_str(), std::string(c.label) + ":");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A payment date before the document date is questioned, an emptied one too (an empty date
+// lies before every date); No shows the rows again, Yes keeps the dates.
+TEST_F(AddInfo, EarlyOrEmptyPaymentDateIsQuestioned) {
+    format("#51 #67");
+    set("sp_cspgray", Value(false));
+    struct Case {
+        std::function<void()> edit;  // the payment date row's keys
+        Date kept;
+    } cases[] = {
+        {[this] { keys().type("14032024"); }, make_date(2024, 3, 14)},
+        {[this] { keys().key(term::K_CTRL_Y); }, Date{}},
+    };
+    for (const Case& c : cases) {
+        ScreenShot question;
+        c.edit();
+        keys().key(term::K_CTRL_W).action(question.take()).key('N');  // asked; No: rows again
+        keys().key(term::K_CTRL_W).key('T');                          // asked again; Yes
+        keys().key(term::K_CTRL_W);                                   // the continued page
+        documents::add_info();
+        EXPECT_NE(question.text.find("Chcesz wprowadzić te daty w taki sposób?"), std::string::npos)
+            << question.text;
+        EXPECT_EQ(memvar::get("_data_plat").date(), c.kept);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A format file named with a folder or a drive is not read, and the operator is told why.
+TEST_F(AddInfo, FormatFileNameWithAPathIsRefusedWithAMessage) {
+    stdfs::create_directories(work + "/sub");
+    std::ofstream(work + "/sub/FA1.txt") << "#50";
+    for (const char* name : {"sub/FA1", "sub\\FA1", "C:FA1", "..FA1"}) {
+        SCOPED_TRACE(name);
+        db::WorkArea& pf = area("poz_fakt");
+        pf.go_to(1);
+        {
+            db::AreaGuard g(pf.number());
+            ASSERT_TRUE(db::_rec_lock());
+            pf.put(pf.field_index("plik"), Value(name));
+            db::_db_unlock(0);
+        }
+        RowsSeen seen;
+        ScreenShot message;
+        keys().action(message.take()).key(term::K_ENTER);
+        documents::add_info();
+        EXPECT_NE(message.text.find("Nie odczytano pliku formatu wydruku"), std::string::npos)
+            << message.text;
+        EXPECT_TRUE(seen.rows.empty());  // no data window
         EXPECT_EQ(keys().pending(), 0u);
     }
 }

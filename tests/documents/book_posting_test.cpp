@@ -51,11 +51,17 @@ TEST_F(BookPosting, ColumnsPostedAsOneEntryAndTheMessageShowsTheTotal) {
 }
 
 TEST_F(BookPosting, ZeroTotalIsRefusedWithItsMessage) {
-    ScreenShot shot;
-    keys().action(shot.take()).key(term::K_ENTER);
-    EXPECT_FALSE(documents::run_ksieguj(doc(arr({10, 11}), arr({100.00, -100.00}))));
-    EXPECT_NE(shot.text.find("Kwota do zaksięgowania równa 0."), std::string::npos);
-    EXPECT_EQ(book_records(), 0);
+    // Amounts that cancel out, also when their binary sum leaves a remainder below a grosz.
+    const Value cases[] = {arr({100.00, -100.00}), arr({10.10, 20.20, -30.30}),
+                           arr({0.1, 0.2, -0.3}), Value(0.001)};
+    for (const Value& wart : cases) {
+        ScreenShot shot;
+        keys().action(shot.take()).key(term::K_ENTER);
+        EXPECT_FALSE(documents::run_ksieguj(doc(arr({10, 11, 14}), wart)));
+        EXPECT_NE(shot.text.find("Kwota do zaksięgowania równa 0."), std::string::npos);
+        EXPECT_EQ(book_records(), 0);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 TEST_F(BookPosting, FailurePartWayLeavesNoEntryAndARetryCompletes) {

@@ -149,4 +149,54 @@ TEST_F(Numbering, SeveralStationsNeverShareANumberOrReference) {
     EXPECT_EQ(documents::_numer_d("Fa ", Value(true)), count + 1);
 }
 
+// Another station holds the kind's record: no header is appended, no number is used up, and
+// every lock is given back.
+TEST_F(Numbering, KindHeldByAnotherStationAppendsNothing) {
+    counter("Fa ", 4);
+    const uint32_t headers = area("naglowek").table().record_count();
+    db::areas().close_all();
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(done[1]);  // the parent's end: closed when the parent ends, however it ends
+        int rc = 0;
+        try {
+            if (!db::_open_set("DOKUMENT", "")) ::_exit(3);
+            db::WorkArea& d = *db::areas().find("dokument");
+            d.set_order(1);
+            if (!d.seek(Value(std::string("00011Fa "))) || !db::_rec_lock()) ::_exit(4);
+            char c = 1;
+            if (::write(ready[1], &c, 1) != 1) rc = 5;
+            if (::read(done[0], &c, 1) != 1) rc = 6;
+            db::areas().close_all();
+        } catch (...) {
+            rc = 7;
+        }
+        ::_exit(rc);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    open("DOKUMENT|NAGLOWEK|POZYCJE");
+    db::LockPolicy p;
+    p.wait = std::chrono::milliseconds(200);
+    db::set_lock_policy(p);
+    EXPECT_FALSE(documents::append_numbered_header("Fa ").has_value());
+    EXPECT_EQ(area("naglowek").table().record_count(), headers);
+    EXPECT_FALSE(area("naglowek").table().file_locked());
+    EXPECT_FALSE(area("pozycje").table().file_locked());
+    ASSERT_EQ(::write(done[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // With the kind free again the next number is the one the held kind would have given.
+    std::optional<documents::NumberedHeader> h = documents::append_numbered_header("Fa ");
+    ASSERT_TRUE(h.has_value());
+    EXPECT_EQ(h->numer, 5);
+    EXPECT_TRUE(area("dokument").table().locked_records().empty());
+    db::set_lock_policy(db::LockPolicy{});
+}
+
 }  // namespace

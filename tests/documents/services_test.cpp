@@ -118,6 +118,18 @@ TEST_F(Services, AdvanceChainAndDepositDocuments) {
     keys().action(shot.take()).key(term::K_ENTER);
     EXPECT_FALSE(documents::czy_d_kauc(Value("   999")));
     EXPECT_NE(shot.text.find("Nie znaleziono dokumentu o odnośniku: 999"), std::string::npos);
+    // A header without a kind is no deposit document: false, and no message, whether it is
+    // named by its reference or is the current header.
+    uint32_t blank = header("    30", "   ", make_date(2024, 3, 7));
+    ScreenShot none;
+    keys().action(none.take());  // taken only when a message waits for a key
+    n.go_to(fa);
+    EXPECT_FALSE(documents::czy_d_kauc(Value("    30")));
+    n.go_to(blank);
+    EXPECT_FALSE(documents::czy_d_kauc());
+    EXPECT_EQ(n.recno(), blank);
+    EXPECT_EQ(none.text, "");
+    EXPECT_EQ(keys().pending(), 1u);
 }
 
 TEST_F(Services, RepeatedForeignNumber) {

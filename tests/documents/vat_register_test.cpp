@@ -1,10 +1,17 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "documents/vat_months.h"
 #include "documents/vat_register.h"
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/locks.h"
 #include "platform/term/keys.h"
 #include "posting_fixture.h"
 
@@ -310,7 +317,7 @@ TEST_F(VatRegister, PurchaseTransfer) {
     EXPECT_EQ(stat.num(), 0);
     stat = Value(9);
     ASSERT_TRUE(documents::odliczdovat(purchase(120), stat));  // only the exempt net
-    EXPECT_EQ(stat.num(), 0);                             // a status passed in is not kept
+    EXPECT_EQ(stat.num(), 0);                                  // a status passed in is not kept
     ASSERT_TRUE(seek("vat", "00011000050"));
     EXPECT_EQ(rtrim(get("vat", "nr_dowodu").str()), "F/77/2024");
     EXPECT_DOUBLE_EQ(get("vat", "netto_zwol").num(), 120);
@@ -349,6 +356,192 @@ TEST_F(VatRegister, PurchaseTransfer) {
     EXPECT_DOUBLE_EQ(seen.at(1).at(1).num(), 30.00);
     EXPECT_DOUBLE_EQ(seen.at(1).at(2).num(), 6.90);
     EXPECT_DOUBLE_EQ(seen.at(2).at(1).num(), 0);
+}
+
+// Positions run per register and month of the document's own date, also when its
+// tax-obligation date falls in another month.
+TEST_F(VatRegister, PositionsFollowTheMonthOfTheDocumentDate) {
+    rate("S", 100, 23);
+    struct Case {
+        const char* ref;
+        Date data, obow;
+        double pozycja;
+    } cases[] = {
+        {"000001", make_date(2024, 3, 31), make_date(2024, 4, 2), 1},
+        {"000002", make_date(2024, 4, 5), make_date(2024, 4, 5), 1},
+        {"000003", make_date(2024, 3, 15), make_date(2024, 3, 15), 2},
+        {"000004", make_date(2024, 4, 10), make_date(2024, 4, 10), 2},
+    };
+    for (const Case& c : cases) {
+        documents::SalesTransfer t = sale(c.ref, c.data);
+        t.data_obow = Value(c.obow);
+        ASSERT_TRUE(documents::stawkidovat(t)) << c.ref;
+    }
+    for (const Case& c : cases) EXPECT_EQ(position(c.ref), c.pozycja) << c.ref;
+    EXPECT_FALSE(area("vat").table().file_locked());
+    // A purchase register numbers by the receipt date, which the entry keeps in data_wp_sp.
+    auto purchase = [&](const char* ref, Date receipt, Date issued) {
+        documents::PurchaseTransfer t;
+        t.nr_ewid = Value("2  ");
+        t.rodz_ewid = Value("DP");
+        t.odnosnik = Value(ref);
+        t.data = t.data_obow = Value(receipt);
+        t.data_wyst = Value(issued);
+        for (Value& k : t.kwoty) k = Value(0);
+        t.kwoty[10] = Value(50);
+        Value stat;
+        return documents::odliczdovat(t, stat);
+    };
+    ASSERT_TRUE(purchase("000011", make_date(2024, 4, 2), make_date(2024, 3, 28)));
+    ASSERT_TRUE(purchase("000012", make_date(2024, 3, 30), make_date(2024, 3, 29)));
+    ASSERT_TRUE(purchase("000013", make_date(2024, 4, 3), make_date(2024, 4, 1)));
+    EXPECT_EQ(position("000011"), 1);
+    EXPECT_EQ(position("000012"), 1);
+    EXPECT_EQ(position("000013"), 2);
+}
+
+// Stations transferring documents of one register and month at the same moment: every entry
+// gets its own position, with no gaps.
+TEST_F(VatRegister, SeveralStationsNeverShareAPosition) {
+    rate("S", 100, 23);
+    db::areas().close_all();
+    const int kStations = 4, kEach = 15;
+    std::vector<pid_t> children;
+    for (int s = 0; s < kStations; ++s) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                db::LockPolicy p;
+                p.wait = std::chrono::milliseconds(60000);
+                db::set_lock_policy(p);
+                if (!db::_open_set("NAGLOWEK | POZYCJE | DOKUMENT | VAT | SUMY_VAT | VAT_WAL", ""))
+                    ::_exit(3);
+                db::areas().find("vat")->set_order(1);
+                for (int i = 0; i < kEach; ++i) {
+                    const std::string ref = padl(std::to_string(s * 100 + i + 1), 6);
+                    if (!documents::stawkidovat(sale(ref.c_str(), march))) rc = 4;
+                }
+                db::areas().close_all();
+            } catch (...) {
+                rc = 5;
+            }
+            ::_exit(rc);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    open("VAT");
+    db::WorkArea& v = area("vat");
+    std::set<double> positions;
+    int count = 0;
+    for (uint32_t r = 1; r <= v.table().record_count(); ++r) {
+        v.go_to(r);
+        if (v.table().deleted()) continue;
+        ++count;
+        positions.insert(v.get(v.field_index("pozycja")).num());
+    }
+    ASSERT_EQ(count, kStations * kEach);
+    EXPECT_EQ(positions.size(), static_cast<size_t>(count));
+    EXPECT_EQ(*positions.begin(), 1);
+    EXPECT_EQ(*positions.rbegin(), count);
+}
+
+// A foreign-currency document keeps one currency row per rate; a later transfer replaces them.
+TEST_F(VatRegister, CurrencyAmountsOnePerRate) {
+    rate("S", 430, 98.9);
+    rate("T", 215, 17.2);
+    struct Item {
+        const char* nr;
+        const char* sym;
+        double net, vat;
+    } items[] = {{"    1", "S", 100, 23}, {"    2", "T", 50, 4}, {"    3", "S", 10, 2.3}};
+    for (const Item& i : items)
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000020")},
+                        {"nr_poz", Value(i.nr)},
+                        {"vat_symbol", Value(i.sym)},
+                        {"wwartosc_p", Value(i.net)},
+                        {"wkw_podatk", Value(i.vat)}});
+    set("_waluta", Value("EUR"));
+    set("_wart_kursu", Value(4.3));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(documents::stawkidovat(sale("000020", march)));
+        EXPECT_EQ(live("vat_wal", "odnosnik", "000020"), 2);
+    }
+    db::WorkArea& w = area("vat_wal");
+    std::map<double, std::pair<double, double>> by_rate;
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        if (w.table().deleted()) continue;
+        by_rate[get("vat_wal", "id_stawki").num()] = {get("vat_wal", "netto").num(),
+                                                      get("vat_wal", "vat").num()};
+        EXPECT_EQ(get("vat_wal", "waluta").str(), "EUR");
+    }
+    const double s = suite::getpozptu(Value("S")), t = suite::getpozptu(Value("T"));
+    EXPECT_DOUBLE_EQ(by_rate[s].first, 110);
+    EXPECT_DOUBLE_EQ(by_rate[s].second, 25.3);
+    EXPECT_DOUBLE_EQ(by_rate[t].first, 50);
+    EXPECT_DOUBLE_EQ(by_rate[t].second, 4);
+}
+
+// A one-stop-shop document: its OSS amounts per rate of the country, with the name and
+// quantity of each rate's service; no currency rows.
+TEST_F(VatRegister, OssDocumentRecordsItsOssAmounts) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fe ")},
+                     {"rodz_ewid", Value("OS")}});
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("000077")}, {"nip", Value("DE1234567")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000030")},
+                     {"dokument", Value("Fe ")},
+                     {"kontrahent", Value("000077")}});
+    ASSERT_TRUE(area("naglowek").seek(Value("00011000030")));
+    std::vector<suite::VatRateRow> de;
+    for (suite::VatRateRow r : suite::standard_vat_rates()) {
+        r.kraj = "DE";
+        de.push_back(r);
+    }
+    ASSERT_TRUE(suite::load_vat_rates(de, 1, "DE"));
+    suite::getsetptu_set(Value("ALL"), 3, 0);
+    rate("S", 200, 38);
+    rate("T", 40, 2.8);
+    const int s = suite::getpozptu(Value("S")), t = suite::getpozptu(Value("T"));
+    Array oss(static_cast<size_t>(suite::lstawek()), Value::array({Value(""), Value(0)}));
+    oss[static_cast<size_t>(s - 1)] = Value::array({Value("Kurs online"), Value(2.0)});
+    oss[static_cast<size_t>(t - 1)] = Value::array({Value("E-book"), Value(4.0)});
+    set("os_dost_usl", Value::array(oss));
+    set("_waluta", Value("EUR"));
+    set("_wart_kursu", Value(4.3));
+    documents::SalesTransfer tr = sale("000030", march);
+    tr.rodz_ewid = Value("OS");
+    for (int round = 0; round < 2; ++round) ASSERT_TRUE(documents::stawkidovat(tr));
+    db::WorkArea& w = area("oss_vat");
+    std::map<double, int> rows;
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        if (w.table().deleted()) continue;
+        const double id = get("oss_vat", "id_stawki").num();
+        ++rows[id];
+        EXPECT_EQ(get("oss_vat", "kraj").str(), "DE");
+        EXPECT_EQ(rtrim(get("oss_vat", "opis").str()), id == s ? "Kurs online" : "E-book");
+        EXPECT_DOUBLE_EQ(get("oss_vat", "ilosc").num(), id == s ? 2 : 4);
+        EXPECT_DOUBLE_EQ(get("oss_vat", "netto").num(), id == s ? 200 : 40);
+        EXPECT_DOUBLE_EQ(get("oss_vat", "vat").num(), id == s ? 38 : 2.8);
+    }
+    EXPECT_EQ(rows,
+              (std::map<double, int>{{static_cast<double>(s), 1}, {static_cast<double>(t), 1}}));
+    EXPECT_EQ(live("vat_wal", "odnosnik", "000030"), 0);
 }
 
 }  // namespace

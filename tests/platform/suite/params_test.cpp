@@ -74,7 +74,9 @@ TEST_F(Params, FileWithHalfTheParametersKeepsThemAndDefaultsTheRest) {
     for (size_t i = 0; i < defs.size(); i += 2) {
         const ParamDef& d = defs[i];
         Value v = d.type == 'L'   ? Value(!d.logical)
-                  : d.type == 'N' ? Value(d.lo > d.hi ? d.number + 1 : d.number < d.hi ? d.hi : d.lo)
+                  : d.type == 'N' ? Value(d.lo > d.hi       ? d.number + 1
+                                          : d.number < d.hi ? d.hi
+                                                            : d.lo)
                                   : Value(d.text + "x");
         memvar::declare_public(d.name) = v;
     }
@@ -95,24 +97,31 @@ TEST_F(Params, FileWithHalfTheParametersKeepsThemAndDefaultsTheRest) {
     EXPECT_EQ(r.defaulted.size(), defs.size() / 2);
 }
 
-TEST_F(Params, WrongTypeOrOutOfRangeValuesGetTheirDefaults) {
+// What the file holds is kept as saved, even of another type or outside the range: the screens
+// correct such values themselves. Only what the file lacks gets its default.
+TEST_F(Params, ValuesOfAnotherTypeOrRangeAreKeptAsSaved) {
     for (const ParamDef& d : param_defs()) memvar::declare_public(d.name) = d.default_value();
     memvar::declare_public("sp_kontrol") = Value(1);          // a logical held as a number
-    memvar::declare_public("sp_pict") = Value(true);          // a text held as a logical
-    memvar::declare_public("sp_nr_szer") = Value(99);         // outside 15-50
+    memvar::declare_public("sp_cz_kres") = Value(false);      // an older file's logical
+    memvar::declare_public("sp_kodp_un") = Value(4);          // outside 1-3
     memvar::declare_public("sp_data") = Value("14");          // a number held as a text
     memvar::declare_public("sp_zz_obcy") = Value("zostaje");  // another subsystem's own
+    memvar::release_publics("sp_pict");
+    memvar::release_publics("sp_nr_szer");
     ASSERT_TRUE(save_sp("0001", "1"));
     memvar::reset_all();
 
     IniSpResult r = ini_sp("0001", "1");
-    expect_complete_set();
-    EXPECT_EQ(memvar::get("sp_kontrol").log(), find_param("sp_kontrol")->logical);
+    EXPECT_TRUE(r.file_read);
+    EXPECT_EQ(memvar::get("sp_kontrol").num(), 1);
+    EXPECT_FALSE(memvar::get("sp_cz_kres").log());
+    EXPECT_EQ(memvar::get("sp_kodp_un").num(), 4);
+    EXPECT_EQ(memvar::get("sp_data").str(), "14");
+    EXPECT_EQ(memvar::get("sp_zz_obcy").str(), "zostaje");
+    // The two the file lacks come with their defaults, and nothing else is defaulted.
     EXPECT_EQ(memvar::get("sp_pict").str(), find_param("sp_pict")->text);
     EXPECT_EQ(memvar::get("sp_nr_szer").num(), 20);
-    EXPECT_EQ(memvar::get("sp_data").num(), 14);
-    EXPECT_EQ(memvar::get("sp_zz_obcy").str(), "zostaje");
-    EXPECT_EQ(r.defaulted.size(), 4u);
+    EXPECT_EQ(r.defaulted, (std::vector<std::string>{"sp_pict", "sp_nr_szer"}));
 }
 
 TEST_F(Params, SaveAndRestoreRoundTrip) {

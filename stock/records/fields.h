@@ -1,0 +1,53 @@
+// Small helpers of the stock routines: the current record of a work area read and written by
+// field name (an unknown name is an error naming table and field), the change marks, and the
+// test that a record belongs to a goods item and warehouse of the branch.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+
+namespace stock::detail {
+
+class Rec {
+  public:
+    explicit Rec(platform::db::WorkArea& w) : w_(w) {}
+    platform::Value get(std::string_view name) const { return platform::db::field_value(w_, name); }
+    std::string text(std::string_view name) const { return get(name).as_str(); }
+    double num(std::string_view name) const { return get(name).as_num(); }
+    bool log(std::string_view name) const { return get(name).as_log(); }
+    void put(std::string_view name, const platform::Value& v) {
+        platform::db::put_field(w_, name, v);
+    }
+    int width(std::string_view name) const { return platform::db::field_width(w_, name); }
+    platform::db::WorkArea& area() const { return w_; }
+
+  private:
+    platform::db::WorkArea& w_;
+};
+
+// Marks a changed card (imp_status from GET_IMPORT(.F.)) or analytic record (imp_status 0);
+// both get an empty stat_kwar.
+void mark_changed(Rec& r);
+
+// Whether the current record is of the branch, of a kind, goods item and warehouse (exact).
+bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn);
+
+// Keeps records marked deleted out of seeks and skips for the time of a scope: a deleted card
+// or analytic record must never be found, counted or changed again.
+class DeletedHidden {
+  public:
+    DeletedHidden() : old_(platform::db::set_deleted(true)) {}
+    ~DeletedHidden() { platform::db::set_deleted(old_); }
+    DeletedHidden(const DeletedHidden&) = delete;
+    DeletedHidden& operator=(const DeletedHidden&) = delete;
+
+  private:
+    bool old_;
+};
+
+}  // namespace stock::detail

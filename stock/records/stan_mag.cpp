@@ -1,0 +1,190 @@
+// The records of STAN_MAG: seek keys, the creation of a card or analytic record (ZROB_APPE),
+// prices rounded for keys and comparisons, the two record-pointer probes used before analytic
+// records are deleted and by the FIFO analysis, the quantity log of the goods card and the
+// inert key handler.
+//
+// Invariants: ZROB_APPE writes every field of its table in one go on a record the append has
+// locked, so another station never sees a half-filled card; the probes put the record pointer
+// back on every path.
+#include <cmath>
+
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
+#include "stock/records/fields.h"
+#include "stock/records/records.h"
+
+using namespace platform;
+
+namespace stock {
+namespace detail {
+
+void mark_changed(Rec& r) {
+    const bool card = r.text("filt") == kCardFilt;
+    r.put("imp_status", Value(card ? db::get_import(false) : 0.0));
+    r.put("stat_kwar", Value(""));
+}
+
+bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn) {
+    if (r.area().eof()) return false;
+    return r.text("przeds") == suite::przeds() && r.text("zaklad") == suite::zaklad() &&
+           r.text("filt") == filt && r.text("material") == padr(material, 13) &&
+           r.num("magazyn") == magazyn;
+}
+
+}  // namespace detail
+
+using detail::Rec;
+
+db::WorkArea& stan_mag() {
+    db::WorkArea* w = db::areas().find("stan_mag");
+    if (!w) throw RuntimeError("STAN_MAG", "the goods register is not open");
+    return *w;
+}
+
+bool price_history() {
+    return !memvar::log("sp_ceny");
+}
+
+std::string card_key(std::string_view material, double cena, int magazyn) {
+    const double p = price_history() ? 0.0 : cena;
+    return text::_pl(suite::branch_key() + std::string(kCardFilt) + padr(material, 13) +
+                     str(p, 13, 2) + str(magazyn, 3, 0));
+}
+
+std::string analytic_key(std::string_view material, double cena, int magazyn) {
+    return text::_pl(suite::branch_key() + std::string(kAnalyticFilt) + padr(material, 13) +
+                     str(cena, 13, 2) + str(magazyn, 3, 0));
+}
+
+std::string goods_wh_key(std::string_view filt, std::string_view material, int magazyn) {
+    return text::_pl(suite::branch_key() + std::string(filt) + padr(material, 13) +
+                     str(magazyn, 3, 0));
+}
+
+bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _z_odbl,
+               bool czy_zap_rec) {
+    db::WorkArea& w = stan_mag();
+    db::AreaGuard selected(w.number());
+    Rec r(w);
+    // The goods data of the record the caller stands on.
+    const char* copied[] = {"grupa", "nazwa_mat", "jm",      "uwagi",    "cena1",      "cena2",
+                            "cena3", "narzut",    "waluta",  "czy_brut", "vat_symbol", "sww",
+                            "pkwiu", "skladniki", "typ_rec", "ryczalt",  "opis",       "aktualny"};
+    std::vector<Value> from;
+    for (const char* f : copied) from.push_back(r.get(f));
+    if (!czy_zap_rec) {
+        from[13] = Value(std::string(static_cast<size_t>(r.width("skladniki")), ' '));
+        from[14] = Value(0.0);
+    }
+    // Under a lock of the whole table the other locks are kept: releasing them would give up
+    // the table lock in the middle of the caller's update.
+    if (!db::_appe_blan(_z_odbl && !w.table().file_locked())) return false;
+    auto blank = [&](const char* f) {
+        return Value(std::string(static_cast<size_t>(r.width(f)), ' '));
+    };
+    r.put("przeds", Value(suite::przeds()));
+    r.put("zaklad", Value(suite::zaklad()));
+    r.put("filt", Value(std::string(_czy_synt ? kCardFilt : kAnalyticFilt)));
+    r.put("material", Value(std::string(_mm)));
+    r.put("grupa", from[0]);
+    r.put("nazwa_mat", from[1]);
+    r.put("cena", Value(_cc));
+    r.put("magazyn", Value(_mg));
+    if (_czy_synt) {
+        for (size_t i = 2; i < std::size(copied); ++i) r.put(copied[i], from[i]);
+        r.put("imp_status", Value(db::get_import(false)));
+    } else {
+        r.put("jm", blank("jm"));
+        r.put("uwagi", blank("uwagi"));
+        r.put("cena1", from[4]);
+        r.put("cena2", from[5]);
+        r.put("cena3", from[6]);
+        r.put("narzut", Value(0.0));
+        r.put("waluta", Value("   "));
+        r.put("czy_brut", Value(false));
+        r.put("vat_symbol", Value(" "));
+        r.put("sww", blank("sww"));
+        r.put("pkwiu", blank("pkwiu"));
+        r.put("skladniki", blank("skladniki"));
+        r.put("typ_rec", Value(0.0));
+        r.put("ryczalt", Value(0.0));
+        r.put("opis", Value(""));
+        r.put("aktualny", from[17]);
+        r.put("imp_status", Value(0.0));
+    }
+    r.put("stat_kwar", Value(""));
+    w.table().flush_record();
+    return true;
+}
+
+double stanmag_cena(std::optional<double> kwota) {
+    if (!kwota) return e_round(Rec(stan_mag()).num("cena"), 2);
+    return e_round(*kwota, 2);
+}
+
+double po_den(double kwota) {
+    return e_round(kwota, 2);
+}
+
+bool jest_choc_jeden(std::string_view _mat, int _mag) {
+    db::WorkArea& w = *db::areas().current();
+    Rec r(w);
+    detail::DeletedHidden hidden;
+    db::KeepArea back(&w, db::KeepArea::kRecord);
+    int count = 0;
+    if (w.seek(Value(goods_wh_key(kAnalyticFilt, _mat, _mag)))) {
+        count = 1;
+        w.skip(1);
+        if (detail::is_record_of(r, kAnalyticFilt, _mat, _mag)) count = 2;
+    }
+    return count > 1;
+}
+
+bool czy_ten_sam(std::string_view _mater, int _mag) {
+    db::WorkArea& w = stan_mag();
+    Rec r(w);
+    detail::DeletedHidden hidden;
+    const uint32_t rec = w.recno();
+    w.skip(1);
+    const bool same = detail::is_record_of(r, kAnalyticFilt, _mater, _mag);
+    // Past the last record the runtime's skip back lands on the last one, where we came from.
+    if (w.eof())
+        w.go_to(rec);
+    else
+        w.skip(-1);
+    return same;
+}
+
+bool zap_il() {
+    const double d = Rec(stan_mag()).num("ilosc") - memvar::num("old_il");
+    if (d != 0)
+        fs::raport(6000,
+                   "\"" + padr(memvar::text("get_mater"), 13) + "\" il." + alltrim(str(d, 13, 5)));
+    return true;
+}
+
+void klaw1() {}
+
+namespace {
+
+const expr::Registrar reg_klaw1("KLAW1", [](expr::Args&) {
+    klaw1();
+    return Value();
+});
+const expr::Registrar reg_stanmag_cena("STANMAG_CENA", [](expr::Args& a) {
+    return Value(stanmag_cena(a[0].is_num() ? std::optional<double>(a[0].num()) : std::nullopt), 13,
+                 2);
+});
+const expr::Registrar reg_po_den("PO_DEN",
+                                 [](expr::Args& a) { return Value(po_den(a[0].as_num()), 13, 2); });
+
+}  // namespace
+
+}  // namespace stock

@@ -1,0 +1,71 @@
+// What other areas call of stock/: the stock records (records/records.h) and the bookings of
+// the transaction journal's stock engine. The engine's bodies are not built yet: they are
+// listed in stock/not_built.cpp and each says so when called.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/core/value.h"
+#include "stock/records/records.h"
+
+namespace stock {
+
+// ZDJ_ZAPISZ: books the change of the taken-off quantity zdjety of a goods item's card and,
+// with price history, of its analytic record at nCena in nMag (nMagNew for the receipt side of
+// a move), by the amount that follows from the movement kind, the direction code (2: editing
+// abandoned, 4: a saved item removed during the editing) and the three quantities.
+struct ZdjZapiszArgs {
+    std::string cOperacja;
+    int nOperKier = 0;
+    std::string cMater;
+    int nMag = 0;
+    double nCena = 0;
+    double nilPocz = 0, nilStara = 0, nilNowa = 0;
+    bool lLock = true;
+    std::optional<int> nMagNew;  // nMag when not given
+    bool lRodzRec = true;
+    platform::Value aReki;
+    bool lRecZewn = false;
+    bool lCzyZmCeny = false;
+    bool lZmCSp = false;
+    platform::Value cUwagi;
+    bool lUsuwacUwagi = false;
+    bool lSemafor = false;
+    bool PokazCeny = true;
+};
+bool zdj_zapisz(const ZdjZapiszArgs& a);
+
+// ZDJ_ZAP1: the same booking for one record inside a saved and restored STAN_MAG state.
+struct ZdjZap1Args {
+    std::string cOperacja;
+    int nOperKier = 0;
+    std::string cMater;
+    int nMag = 0;
+    std::optional<int> nMagNew;
+    double nCena = 0;
+    double nilPocz = 0, nilStara = 0, nilNowa = 0;
+    bool lLock = true;
+    bool lZmCeny = false;
+    platform::Value cUwagi;
+    bool lUsuwacUwagi = false;
+    platform::Value lDodRec, lDodRek;
+    bool lSemafor = false;
+    bool PokazCeny = true;
+};
+bool zdj_zap1(const ZdjZap1Args& a);
+
+// ZDJ_ZERUJ: gives back the taken-off quantities of the components of the recipe item whose
+// main item number in TYM_REC is cNrPozGl.
+struct ZdjZerujArgs {
+    std::string cOperacja;
+    int nOperKier = 0;
+    std::string cNrPozGl;  // 5 characters
+    std::string cRecMat;
+    int nRecMag = 0;
+    bool lAnOstEd = false;
+    bool lZerStare = false;
+};
+bool zdj_zeruj(const ZdjZerujArgs& a);
+
+}  // namespace stock
