@@ -101,6 +101,45 @@ TEST_F(JournalTest, SaveReachesTheMastersAndRemovesTheJournal) {
     EXPECT_EQ(counter(), 2);
 }
 
+TEST_F(JournalTest, EditedDocumentOverwritesAndDeletesInJournalOrder) {
+    ASSERT_TRUE(save_document(1, 1, {{"A", 1}, {"B", 2}}));
+    const std::vector<uint32_t> items = records("POZYCJE", "odnosnik", "1");
+    ASSERT_EQ(items.size(), 2u);
+    // The edit: item 1 takes 4 instead of 1, item 2 goes, the header keeps its number.
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(false)));
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    db::WorkArea& n = area("NAGLOWEK");
+    n.go_to(records("NAGLOWEK", "odnosnik", "1")[0]);
+    bool juz_jest = false;
+    ASSERT_TRUE(stock::nagl2tran(stock::kOpChange, "     1", juz_jest));
+    // The save writes the document's values into the header copy.
+    for (int i = 0; i < n.table().field_count(); ++i) area("TRANNAGL").put(i, n.get(i));
+    db::put_field(area("TRANNAGL"), "uwagi", Value("poprawiony"));
+    db::WorkArea& p = area("POZYCJE");
+    p.go_to(items[0]);
+    ASSERT_TRUE(stock::rek2tran("POZYCJE", stock::kOpChange, "     1",
+                                db::field_text(p, "nr_poz_gl"), "    1",
+                                db::field_text(p, "material"), 1, 0));
+    db::put_field(area("TRANPOZ"), "ilosc", Value(4.0));
+    ASSERT_TRUE(move_stock("A", -3));
+    p.go_to(items[1]);
+    ASSERT_TRUE(stock::rek2tran("POZYCJE", stock::kOpDelete));
+    ASSERT_TRUE(move_stock("B", 2));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    db::_db_unlock(2);
+    EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), 1u);
+    EXPECT_EQ(records("NAGLOWEK", "uwagi", "poprawiony").size(), 1u);
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "1"), std::vector<uint32_t>{items[0]});
+    p.go_to(items[0]);
+    EXPECT_EQ(db::field_num(p, "ilosc"), 4);
+    EXPECT_EQ(on_hand("A"), 6);
+    EXPECT_EQ(on_hand("B"), 10);
+    EXPECT_EQ(counter(), 1);
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
 TEST_F(JournalTest, ReplayRefusesAJournalNotMarkedComplete) {
     ASSERT_TRUE(lock_masters());
     ASSERT_TRUE(stock::zaloz_trans(Value(false)));
