@@ -15,6 +15,7 @@
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
 #include "platform/term/backend.h"
@@ -37,6 +38,8 @@ void recover_stock_register() {
     std::string folder = db::przeds_path();
     std::string file = db::find_file_nocase(folder, "STAN_MAG.dbf");
     params::recover_table_switch(folder + "/" + (file.empty() ? "STAN_MAG.dbf" : file));
+    // Postings of a process that was killed half-way are undone before any table is opened.
+    suite::recover_postings(folder);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/fs/files.h"
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -143,44 +144,6 @@ Value role_list() {
 
 // ---- the print formats (first stage) -----------------------------------------------------
 
-// Stand-in for the suite's format picker while no layer registers FORM_DOM: the branch's
-// formats in a pick list; poz_fakt stands on the chosen one.
-bool form_dom(int which, const std::string& code) {
-    expr::Args a;
-    a.push(Value(which));
-    a.push(Value(code));
-    a.push(Value());
-    a.push(Value());
-    a.push(Value(true));
-    return call_or(
-               "FORM_DOM", a,
-               [&](expr::Args&) -> Value {
-                   db::WorkArea* w = db::areas().find("poz_fakt");
-                   if (!w) return Value(false);
-                   std::vector<std::string> rows;
-                   std::vector<uint32_t> recs;
-                   tk::MenuOptions o;
-                   const std::string key = suite::branch_key();
-                   for (w->seek(Value(key), true); !w->eof(); w->skip(1)) {
-                       if (field_text("poz_fakt", "przeds") + field_text("poz_fakt", "zaklad") !=
-                           key)
-                           break;
-                       if (field_text("poz_fakt", "rodz_fa") == code)
-                           o.current = static_cast<int>(rows.size()) + 1;
-                       rows.push_back(" " + field_text("poz_fakt", "rodz_fa") + " " +
-                                      field_text("poz_fakt", "nazwa_fa") + " ");
-                       recs.push_back(w->recno());
-                   }
-                   if (rows.empty()) return Value(false);
-                   o.title = which == 1 ? "Pierwszy format dokumentu" : "Drugi format dokumentu";
-                   int c = tk::menu(rows, o);
-                   if (c <= 0) return Value(false);
-                   w->go_to(recs[static_cast<size_t>(c - 1)]);
-                   return Value(true);
-               })
-        .as_log();
-}
-
 // The format window; false when the operator gave up the first format's choice.
 bool format_window(Window& win, tk::WindowGuard& first) {
     first.reset(tk::_rozwin(-2, yy, xx, yy + 4, 79 - xx, "Informacje dodatkowe", Value(38)));
@@ -205,7 +168,7 @@ bool format_window(Window& win, tk::WindowGuard& first) {
         win.second_found = true;
     }
     if (memvar::log("sp_format") || !win.first_found) {
-        if (!form_dom(1, c1)) {
+        if (!suite::form_dom(1, c1)) {
             first.close();
             return false;
         }
@@ -222,7 +185,7 @@ bool format_window(Window& win, tk::WindowGuard& first) {
     bool keeps_second = false;
     if (memvar::log("sp_form_2") &&
         tk::decyzja(true, Value("Chcesz wybrac` drugi format dokumentu?"))) {
-        if (form_dom(2, substr(fa, 2, 1))) {
+        if (suite::form_dom(2, substr(fa, 2, 1))) {
             keeps_second = true;
             fa = substr(fa, 1, 1) + field_text("poz_fakt", "rodz_fa");
             setv("_rodzaj_fa", Value(fa));
@@ -399,11 +362,7 @@ Value build_rows(Window& win, Value& opcje) {
     if (f.form)
         rows.push_back(row("_forma_plat", text::_p("Forma pl`atnos`ci:"), 17,
                            memvar::value("_forma_plat"), Value(30), {}, true, {}, {},
-                           keys1(K_F8, block([] {
-                                     expr::Args a;
-                                     a.push(Value(true));
-                                     return call_quiet("_FORMA_PL", a);
-                                 }))));
+                           keys1(K_F8, block([] { return Value(suite::_forma_pl()); }))));
     if (f.zpl) {
         const std::string cap =
             text::_p(st == 2 ? "Termin realizacji zamo`wienia:" : "Data pl`atnos`ci:");
@@ -564,49 +523,40 @@ Value build_rows(Window& win, Value& opcje) {
                               ? Array{dok, plus_days(sprz, memvar::num("p_dniObow")), issue}
                               : Array{dost, dost, issue};
             if (!var_is("aLustrzane", Type::Array)) {
-                Value kom;
-                expr::Args a;
-                a.push(Value("s"));
-                a.push(memvar::value("p_obowiaz"));
-                a.push(Value::array(dates));
-                a.push_ref(kom);
-                setv("_data_obow", call_quiet("DAJDATOBOW", a, first_set({dates[0], dates[2]})));
-                if (kom.is_char() && !alltrim(kom.str()).empty()) win.message = kom.str();
+                std::string kom;
+                setv("_data_obow",
+                     Value(suite::dajdatobow("s", static_cast<int>(memvar::num("p_obowiaz")),
+                                             Value::array(dates), &kom)));
+                if (!alltrim(kom).empty()) win.message = kom;
             }
         }
         if (r == "3" || r == "5") {
             const Value dost = date_of("_data_dost"), dok = date_of("_data_dok");
             Array dates = empty_date(dost) ? Array{dok, dok, dok} : Array{dost, dost, dok};
-            expr::Args a;
-            a.push(Value("s"));
-            a.push(memvar::value("p_obowiaz"));
-            a.push(Value::array(dates));
-            a.push(Value());
-            setv("_data_obow", call_quiet("DAJDATOBOW", a, dates[0]));
+            setv("_data_obow",
+                 Value(suite::dajdatobow("s", static_cast<int>(memvar::num("p_obowiaz")),
+                                         Value::array(dates), nullptr)));
             win.message = "\n";  // the correction note
         }
         if (r != "4" && r != "2") {
-            rows.push_back(row("_data_obow", text::_p("Data powstania obowia`zku podatkowego:"), 38,
-                               memvar::value("_data_obow"), {}, {}, true, {}, block([] {
-                                   expr::Args a;
-                                   a.push(memvar::value("zmienna"));
-                                   return call_quiet("OK_D_OBOW", a, Value(true));
-                               }),
-                               keys1(K_F2, block([] {
-                                         const Value dost = date_of("_data_dost");
-                                         Array dates =
-                                             empty_date(dost)
-                                                 ? Array{date_of("_data_dok"),
-                                                         plus_days(date_of("_data_wpl"),
-                                                                   memvar::num("p_dniobow")),
-                                                         date_of("_data_wst")}
-                                                 : Array{dost, dost, date_of("_data_wst")};
-                                         expr::Args a;
-                                         a.push(Value("s"));
-                                         a.push(Value(tk::getactive()));
-                                         a.push(Value::array(std::move(dates)));
-                                         return call_quiet("INPUTDATAO", a);
-                                     }))));
+            rows.push_back(row(
+                "_data_obow", text::_p("Data powstania obowia`zku podatkowego:"), 38,
+                memvar::value("_data_obow"), {}, {}, true, {}, block([] {
+                    expr::Args a;
+                    a.push(memvar::value("zmienna"));
+                    return call_quiet("OK_D_OBOW", a, Value(true));
+                }),
+                keys1(K_F2, block([] {
+                          const Value dost = date_of("_data_dost");
+                          Array dates =
+                              empty_date(dost)
+                                  ? Array{date_of("_data_dok"),
+                                          plus_days(date_of("_data_wpl"), memvar::num("p_dniobow")),
+                                          date_of("_data_wst")}
+                                  : Array{dost, dost, date_of("_data_wst")};
+                          return Value(suite::inputdatao("s", Value(tk::getactive()),
+                                                         Value::array(std::move(dates))));
+                      }))));
         }
     }
     if (f.p_pl) {
@@ -752,23 +702,12 @@ void final_steps(const Window& win, int saved_area, bool kontr_open, uint32_t ko
             return !alltrim(field_text("baza_dok", "rodz_ewid")).empty();
         };
         if (r == "4" && kind_in_register(memvar::value("_dok_obcy").as_str())) {
-            expr::Args a;
-            a.push_ref(ref("_oz_dow_dok", Value("")));
-            a.push_ref(ref("_oz_sw_mpp", Value("")));
-            a.push(Value());
-            a.push(memvar::value("_data_obow"));
-            a.push_ref(ref("_znacz_ksef", Value("")));
-            call_quiet("JPK_OZ_VZAK", a);
+            suite::jpk_oz_vzak(ref("_oz_dow_dok", Value("")), ref("_oz_sw_mpp", Value("")),
+                               ref("_znacz_ksef", Value("")));
         } else if ((r == "1" || r == "3" || r == "5") &&
                    kind_in_register(memvar::value("_dokument").as_str())) {
-            expr::Args a;
-            a.push_ref(ref("_oz_tow_gtu", Value("")));
-            a.push_ref(ref("_oz_sw_mpp", Value("")));
-            a.push_ref(ref("_oz_dow_dok", Value("")));
-            a.push(Value());
-            a.push(memvar::value("_data_obow"));
-            a.push_ref(ref("_znacz_ksef", Value("")));
-            call_quiet("JPK_OZ_VSP", a);
+            suite::jpk_oz_vsp(ref("_oz_tow_gtu", Value("")), ref("_oz_sw_mpp", Value("")),
+                              ref("_oz_dow_dok", Value("")), ref("_znacz_ksef", Value("")));
         }
         db::areas().select_area(saved_area);
     }

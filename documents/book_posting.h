@@ -22,10 +22,4 @@ bool run_ksieguj(const BookPosting& p);
 platform::Value data_ksieg(const platform::Value& gdzie, const platform::Value& d_dok = {},
                            const platform::Value& d_obow = {}, const platform::Value& d_sprz = {});
 
-// Stand-in for the suite's book posting while no layer registers KSIEGUJ: one book record per
-// column (all with the same position lp, the next of the branch and year) written under the
-// book's file lock and flushed, or nothing at all when a write fails. Returns lp, 0 when
-// nothing was posted; the book table then stands on the entry's first record.
-double ksieguj_local(platform::expr::Args& a);
-
 }  // namespace documents

@@ -12,6 +12,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -272,7 +273,7 @@ const expr::Registrar reg_czypapieros("CZYPAPIEROS", [](expr::Args& a) {
     return Value(czypapieros(a[0].as_str()));
 });
 const expr::Registrar reg_ed_magazyn("ED_MAGAZYN", [](expr::Args&) {
-    expr::call("WYB_MAG", {Value("edycja")});
+    suite::wyb_mag("edycja");
     return Value();
 });
 

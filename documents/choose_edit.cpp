@@ -17,6 +17,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -184,13 +185,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 db::areas().select_area(b->number());
                 db::cmfilter(edyc_fakt_filter(co, wtorne));
                 b->go_top();
-                expr::Args a;
-                a.push(Value(10));
-                a.push(Value(30));
-                a.push(Value(false));
-                a.push(Value(false));
-                a.push(_dokument);
-                _dokument = Value(padr(expr::call("DAJ_DOKUM", a).as_str(), 3));
+                _dokument = Value(padr(suite::daj_dokum(10, 30, _dokument.as_str()), 3));
                 rek_num = Value(0);
                 memvar::assign("_nr_dow", Value("     0"));
                 db::cmfilter(std::nullopt);

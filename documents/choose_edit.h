@@ -19,10 +19,4 @@ std::string edyc_fakt_title(double co);
 // The document-kind filter of a mode ("dokflt5()" ...).
 std::string edyc_fakt_filter(double co, bool wtorne);
 
-// DAJ_DOKUM(nRow, nCol, lMulti, lFlag, cSymbol): the document-kind pick list over the records
-// of the current kind table visible through its filter, the kind cSymbol preselected; leaves
-// the table on the chosen kind and returns its symbol, "???" when nothing was chosen. Stands in
-// for the suite library's picker while the suite registers none.
-std::string daj_dokum(int nRow, int nCol, const platform::Value& cSymbol = {});
-
 }  // namespace documents

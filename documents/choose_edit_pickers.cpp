@@ -1,6 +1,6 @@
-// Stand-ins for two library routines the selection screen calls by name, registered only while
-// no library registers its own: the document-kind pick list DAJ_DOKUM (suite library) and the
-// one-time permission A_B_C (toolkit) that lifts the closed-invoice refusal.
+// Stand-in for a library routine the selection screen calls by name, registered only while no
+// library registers its own: the one-time permission A_B_C (toolkit) that lifts the
+// closed-invoice refusal.
 #include <string>
 #include <vector>
 
@@ -15,36 +15,6 @@
 using namespace platform;
 
 namespace documents {
-
-std::string daj_dokum(int nRow, int nCol, const Value& cSymbol) {
-    db::WorkArea* w = db::areas().current();
-    if (!w) return "???";
-    const int fd = w->field_index("dokument"), fn = w->field_index("nazwa_dok");
-    if (fd < 0) return "???";
-    std::vector<std::string> rows;
-    std::vector<uint32_t> recs;
-    int current = 1;
-    const std::string wanted = cSymbol.is_char() ? padr(cSymbol.str(), 3) : std::string();
-    for (w->go_top(); !w->eof(); w->skip(1)) {
-        const std::string sym = w->get(fd).as_str();
-        if (sym == wanted) current = static_cast<int>(rows.size()) + 1;
-        rows.push_back(" " + sym + " " + (fn < 0 ? std::string() : rtrim(w->get(fn).as_str())));
-        recs.push_back(w->recno());
-    }
-    if (rows.empty()) {
-        tk::kom3(Value("Brak dokumento`w do wyboru !"), 0, 0, 3);
-        return "???";
-    }
-    tk::MenuOptions o;
-    o.top = nRow;
-    o.left = nCol;
-    o.current = current;
-    o.title = "Wybierz dokument";
-    const int k = tk::menu(rows, o);
-    if (k == 0) return "???";
-    w->go_to(recs[k - 1]);
-    return w->get(fd).as_str();
-}
 
 namespace {
 
@@ -62,10 +32,6 @@ struct RegisterWhenMissing {
     }
 };
 
-const RegisterWhenMissing reg_daj_dokum("DAJ_DOKUM", [](expr::Args& a) {
-    return Value(
-        daj_dokum(static_cast<int>(a[0].as_num(10)), static_cast<int>(a[1].as_num(5)), a[4]));
-});
 const RegisterWhenMissing reg_a_b_c("A_B_C", [](expr::Args&) { return a_b_c(); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -36,23 +37,6 @@ Date pik_data() {
 }
 
 // The month picker: the twelve months of the working year; the chosen period as YYYYMM.
-bool pick_month(int row, int col, Value& mies) {
-    int y = 0, m = 0, d = 0;
-    split_date(pik_data(), y, m, d);
-    std::vector<std::string> rows;
-    for (int i = 1; i <= 12; ++i)
-        rows.push_back(" " + padr(month_name(i), 13) + str(y, 4, 0) + " ");
-    tk::MenuOptions o;
-    o.top = row;
-    o.left = col;
-    o.current = m;
-    o.title = "Wybierz miesia`c";
-    int chosen = tk::menu(rows, o);
-    if (chosen <= 0) return false;
-    mies = Value(static_cast<double>(y * 100 + chosen), 6, 0);
-    return true;
-}
-
 // A form of date fields in a framed window; true unless it ended with Esc.
 struct DateField {
     int row, col;
@@ -139,16 +123,7 @@ bool daj_okres(int x, int y, Value& data_dok, Value& okres, Value& data_od, Valu
             const Value* start = memvar::find("p_dpoczrok");
             int sy = 0, sm = 1, sd = 0;
             if (start && start->is_date()) split_date(start->date(), sy, sm, sd);
-            expr::Args a;
-            a.push(Value(10));
-            a.push(Value(y + 1));
-            a.push_ref(mies);
-            a.push(Value());
-            a.push(Value());
-            a.push(Value(sm != 1));
-            const bool chosen = call_or("WYB_OKRESU", a, [&](expr::Args&) {
-                                    return Value(pick_month(10, y + 1, mies));
-                                }).as_log();
+            const bool chosen = suite::wyb_okresu(10, y + 1, mies, sm != 1);
             if (chosen) {
                 const int m = static_cast<int>(mies.as_num()) % 100;
                 const int yr = static_cast<int>(mies.as_num()) / 100;

@@ -12,6 +12,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/numbering/numbering.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
@@ -169,6 +170,10 @@ std::optional<NumberedHeader> append_numbered_header(std::string_view kind, Date
                     if (pik && pik->is_date()) data_dok = pik->date();
                 }
                 put("data_dok", Value(data_dok));
+                const int fs = dok->field_index("szablon");
+                put("nr_dowodu",
+                    Value(platform::suite::szabl_zloz(
+                        fs >= 0 ? dok->get(fs).as_str() : std::string(), numer, "", data_dok)));
                 nag->table().flush_record();
                 out = NumberedHeader{odn, numer, nag->recno()};
                 // The kind's counter follows the number just given.

@@ -31,9 +31,9 @@ std::string daj_new_odn();
 // The numbering step of a save that numbers a header itself: with the whole NAGLOWEK and
 // POZYCJE files locked, the new reference from DAJ_NEW_ODN and the next own number of the kind
 // from DOKUMENT are taken, a header of the current enterprise and branch with that kind,
-// reference, number (STR(n, 6)) and date is appended, and the kind's nr_dow_os is raised to the
-// number; then the locks are given back. nullopt when a lock or the append was refused or the
-// kind is missing (nothing is written then).
+// reference, number (STR(n, 6)), its number text by the kind's template and date is appended, and
+// the kind's nr_dow_os is raised to the number; then the locks are given back. nullopt when a lock
+// or the append was refused or the kind is missing (nothing is written then).
 struct NumberedHeader {
     std::string odnosnik;
     double numer = 0;

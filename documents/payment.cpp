@@ -11,6 +11,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -46,15 +47,6 @@ Date plus_days(const Value& d, double days) {
     return r;
 }
 
-// The tax-obligation date of the suite's rules: the first date given (the delivery date, else
-// the document date), else the first of the others that is set.
-Value dajdatobow_local(expr::Args& a) {
-    if (a[2].is_array())
-        for (const Value& d : a[2].arr())
-            if (is_set(d)) return d;
-    return Value(Date{});
-}
-
 const char* const kReasons[5] = {"Obnix`enie ceny          ", "Podwyx`szenie ceny       ",
                                  "Zmiana ilos`ci           ", "Pomyl`ka w stawce podatku",
                                  "Pomyl`ka w kwocie podatku"};
@@ -81,12 +73,10 @@ bool okdatobow(const Value& aOpcje) {
     } else {
         dates = {dok, Value(plus_days(is_set(wpl) ? wpl : dok, days)), issue};
     }
-    expr::Args a;
-    a.push(Value("s"));
     const Value* rule = memvar::find("p_obowiaz");
-    a.push(rule ? *rule : Value());
-    a.push(Value::array(std::move(dates)));
-    Value result = call_or("DAJDATOBOW", a, dajdatobow_local);
+    const Value result(suite::dajdatobow("s",
+                                         rule && rule->is_num() ? static_cast<int>(rule->num()) : 1,
+                                         Value::array(std::move(dates)), nullptr));
     memvar::assign("_data_obow", result);
     show_in_options(aOpcje, result);
     return true;

@@ -14,6 +14,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -33,11 +34,7 @@ bool is_empty_date(const Value& v) {
 
 // F8 of a payment-form field: the suite's list of payment forms for the field being edited.
 Value forma_pl_key() {
-    return term::make_block([](std::span<Value> args) -> Value {
-        expr::Args a;
-        for (Value& v : args) a.push(v);
-        return call_or("_FORMA_PL", a, [](expr::Args&) { return Value(); });
-    });
+    return term::make_block([](std::span<Value>) -> Value { return Value(suite::_forma_pl()); });
 }
 
 }  // namespace

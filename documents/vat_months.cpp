@@ -1,7 +1,6 @@
 #include "documents/vat_months.h"
 
 #include "documents/kinds_common.h"
-#include "documents/posting_undo.h"
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -10,6 +9,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
@@ -61,7 +61,7 @@ bool ok_vv_zamk(const Value& odnosnik, const Value& old_d_dok) {
     return true;
 }
 
-bool splpay2vat(const Value& odnosnik, bool odblokowac, PostingUndo* undo) {
+bool splpay2vat(const Value& odnosnik, bool odblokowac, suite::PostingUndo* undo) {
     db::SavedAreas saved;
     if (!saved.save("naglowek", 3)) return false;
     db::WorkArea* nag = db::areas().find("naglowek");

@@ -4,9 +4,11 @@
 
 #include "platform/core/value.h"
 
-namespace documents {
-
+namespace platform::suite {
 class PostingUndo;
+}
+
+namespace documents {
 
 // OK_VV_ZAMK(_odnosnik, _old_d_dok): false after the message when the month of the document's
 // date before the edit is closed (status 2), the operator's answer when it was computed
@@ -18,6 +20,6 @@ bool ok_vv_zamk(const platform::Value& odnosnik, const platform::Value& old_d_do
 // True when the period's record carries the mark afterwards. A posting passes its undo log so
 // that the mark goes back with it when the posting fails.
 bool splpay2vat(const platform::Value& odnosnik, bool odblokowac = false,
-                PostingUndo* undo = nullptr);
+                platform::suite::PostingUndo* undo = nullptr);
 
 }  // namespace documents

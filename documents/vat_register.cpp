@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "documents/kinds_common.h"
-#include "documents/posting_undo.h"
 #include "documents/vat_months.h"
 #include "documents/vat_oss.h"
 #include "platform/core/dates.h"
@@ -18,6 +17,8 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr double kAmountLimit = 99999999999.99;
 
 // The posting undo log the current transfer writes into (the local stand-ins join it).
-PostingUndo* g_undo = nullptr;
+suite::PostingUndo* g_undo = nullptr;
 
 int field_len(db::WorkArea& w, const char* name, int fallback) {
     int i = w.field_index(name);
@@ -99,12 +100,7 @@ bool foreign_currency() {
 bool czy_mozna(const Value& data_obow) {
     int y = 0, m = 0;
     year_month(data_obow, y, m);
-    expr::Args a;
-    a.push(Value(y));
-    a.push(Value(m));
-    a.push(Value(true));
-    return call_or("CZY_MOZNA", a, [&](expr::Args&) { return Value(czy_mozna_local(y, m)); })
-        .as_log(true);
+    return suite::czy_mozna(y, m, true);
 }
 
 // The rows of a reference in a table of register amounts (VAT_WAL, OSS_VAT), opened for the
@@ -114,12 +110,7 @@ void watch_rows(const char* table, const char* alias, const std::string& ref) {
     if (db::WorkArea* w = db::areas().find(alias); w && g_undo) {
         const std::string key = suite::branch_key() + padr(ref, 6);
         w->set_order(1);
-        g_undo->watch(*w, key, [w, key] {
-            return db::record_field(*w, "przeds").as_str() +
-                       db::record_field(*w, "zaklad").as_str() +
-                       db::record_field(*w, "odnosnik").as_str() ==
-                   key;
-        });
+        g_undo->watch(*w, key, {"przeds", "zaklad", "odnosnik"});
     }
 }
 
@@ -177,7 +168,7 @@ void report_failure(const std::exception& e) {
 
 // A write that failed part-way: every record put back, the locks released, the caller's area
 // selected again and the operator told.
-void give_up(PostingUndo& undo, db::WorkArea& vat, int saved_area, const std::exception& e) {
+void give_up(suite::PostingUndo& undo, db::WorkArea& vat, int saved_area, const std::exception& e) {
     try {
         undo.rollback();
     } catch (...) {
@@ -202,7 +193,7 @@ void put_identity(db::WorkArea& vat, const Value& nr_ewid, const Value& rodz_ewi
 
 // Writes the locked entry and what belongs to it (write), then commits; a failure anywhere puts
 // every record back. The register's locks are released and the caller's area selected again.
-bool write_entry(db::WorkArea& vat, PostingUndo& undo, int saved_area,
+bool write_entry(db::WorkArea& vat, suite::PostingUndo& undo, int saved_area,
                  const std::function<void()>& write) {
     try {
         g_undo = &undo;
@@ -221,15 +212,6 @@ bool write_entry(db::WorkArea& vat, PostingUndo& undo, int saved_area,
 }
 
 }  // namespace
-
-bool czy_mozna_local(int year, int month) {
-    db::WorkArea* sumy = db::areas().find("sumy_vat");
-    if (!sumy) return true;
-    db::KeepArea keep(sumy, db::KeepArea::kOrderRecord);
-    sumy->set_order(1);
-    if (!sumy->seek(Value(suite::przeds() + str(year, 4) + str(month, 2)))) return true;
-    return db::record_field(*sumy, "status").as_num() != 2;
-}
 
 int add_pozyc(const Value& rodz_ewid, const Value& nr_ewid, const Value& data) {
     db::WorkArea* vat = db::areas().find("vat");
@@ -338,7 +320,7 @@ bool stawkidovat(const SalesTransfer& t) {
     }
     int pozycja = 0;
     bool found = false;
-    PostingUndo undo;
+    suite::PostingUndo undo;
     if (!take_entry(*vat, t.rodz_ewid, t.nr_ewid, t.data, ref, pozycja, found)) return false;
     if (found)
         undo.before_change(*vat);
@@ -360,7 +342,7 @@ bool stawkidovat(const SalesTransfer& t) {
         db::put_field(*vat, "oper_ed", Value(memvar::text("pikoperator")));
         db::put_field(*vat, "odnwewn", odn_lustrz);
         vat->table().flush_record();
-        posting_point("vat:entry");
+        suite::posting_point("vat:entry");
         const Value* podz = memvar::find("_podz_plat");
         if (memvar::log("_wrk_vat") && podz && podz->is_log() && podz->log()) {
             splpay2vat(t.odnosnik, false, &undo);
@@ -369,9 +351,9 @@ bool stawkidovat(const SalesTransfer& t) {
         const Value* oss_arr = memvar::find("os_dost_usl");
         array2vat(ref, oss && oss_arr && oss_arr->is_array() ? *oss_arr : Value());
         vat->table().flush_record();
-        posting_point("vat:amounts");
+        suite::posting_point("vat:amounts");
         if (!oss) array2wal(ref, cur);
-        posting_point("vat:currency");
+        suite::posting_point("vat:currency");
     });
 }
 
@@ -431,7 +413,7 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
     vat->set_order(1);
     int pozycja = 0;
     bool found = false;
-    PostingUndo undo;
+    suite::PostingUndo undo;
     if (!take_entry(*vat, t.rodz_ewid, t.nr_ewid, t.data, ref, pozycja, found)) return false;
     if (found)
         undo.before_change(*vat);
@@ -454,12 +436,12 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
         db::put_field(*vat, "odnwewn", odn_lustrz);
         db::put_field(*vat, "oper_ed", Value(memvar::text("pikoperator")));
         vat->table().flush_record();
-        posting_point("vat:entry");
+        suite::posting_point("vat:entry");
         array2vat(ref, Value());
         vat->table().flush_record();
-        posting_point("vat:amounts");
+        suite::posting_point("vat:amounts");
         array2wal(ref, cur);
-        posting_point("vat:currency");
+        suite::posting_point("vat:currency");
     });
 }
 

@@ -38,8 +38,4 @@ struct PurchaseTransfer {
 // (0, or 9 for a delivery for which the buyer is the taxpayer).
 bool odliczdovat(const PurchaseTransfer& t, platform::Value& stat_dok);
 
-// Stand-in for the suite's CZY_MOZNA(year, month, lKom) while no layer registers it: false when
-// the month's sums record is closed (status 2).
-bool czy_mozna_local(int year, int month);
-
 }  // namespace documents

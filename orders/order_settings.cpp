@@ -3,6 +3,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/aryfile.h"
 #include "platform/fs/files.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
@@ -54,13 +55,7 @@ bool ini_tab_par() {
     table() = Value::array();
     Value read = Value::array();
     bool loaded = false;
-    // The array file is read by the toolkit's ARYREAD when it is installed.
-    if (fs::file(file) && expr::find_routine("ARYREAD")) {
-        expr::Args a;
-        a.push(Value(file));
-        a.push_ref(read);
-        loaded = expr::call("ARYREAD", a).as_log(false) && read.is_array();
-    }
+    if (fs::file(file)) loaded = fs::aryread(file, read) && read.is_array();
     Array def = defaults();
     if (!loaded || read.arr().size() < 3) {
         table() = Value::array(def);

@@ -1,7 +1,6 @@
 #include "print/number_entry.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -9,6 +8,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/numbering/numbering.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -22,11 +22,6 @@ using namespace platform;
 namespace print {
 namespace {
 
-bool all_digits(std::string_view s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
 // Puts the caller's area back on every exit.
 struct AreaBack {
     int area = db::areas().current_area();
@@ -34,19 +29,6 @@ struct AreaBack {
 };
 
 }  // namespace
-
-std::string template_text(std::string_view szablon, std::string_view typed, Date date) {
-    const std::string number = alltrim(typed);
-    const std::string tpl = rtrim(szablon);
-    if (tpl.empty() || tpl.find('#') == std::string::npos || !all_digits(number))
-        return std::string(typed);
-    int y = 0, m = 0, d = 0;
-    if (!date.empty()) split_date(date, y, m, d);
-    std::string out = strtran(tpl, "#", number);
-    out = strtran(out, "RRRR", padl(std::to_string(y), 4, '0'));
-    out = strtran(out, "MM", padl(std::to_string(m), 2, '0'));
-    return out;
-}
 
 bool ok_numerek(std::string_view dokument, std::string_view text_dowodu) {
     AreaBack back;
@@ -104,45 +86,23 @@ bool wpis_nr(int xx, int yy, const Value& d, const Value& rok_mies, const Value&
     Value text_n(std::string(width, ' '));
     term::devpos(xx + 2, yy - 8);
     term::devout("Nr");
-    const bool library = expr::find_routine("SZABL_GET") && expr::find_routine("SZABL_READ") &&
-                         expr::find_routine("SZABL_NUM");
     for (;;) {
-        if (library) {
-            expr::call("SZABL_GET",
-                       {Value(szablon), Value(xx + 2), Value(yy - 5), text_n, Value(data)});
-            Value& list = memvar::find("getList") ? memvar::get("getList")
-                                                  : memvar::declare_public("getList");
-            if (list.is_array()) {
-                tk::GetList gets;
-                for (const Value& g : list.arr())
-                    if (auto p = std::dynamic_pointer_cast<tk::Get>(g.is_object() ? g.object()
-                                                                                  : ObjectPtr()))
-                        gets.push_back(p);
-                tk::readmodal(gets);
-            }
-            list = Value::array();
-        } else {
+        suite::szabl_get(szablon, xx + 2, yy - 5, text_n, data);
+        Value& list =
+            memvar::find("getList") ? memvar::get("getList") : memvar::declare_public("getList");
+        if (list.is_array()) {
             tk::GetList gets;
-            gets.push_back(tk::Get::ref(xx + 2, yy - 5, text_n, "text_n"));
+            for (const Value& g : list.arr())
+                if (auto p = std::dynamic_pointer_cast<tk::Get>(g.is_object() ? g.object()
+                                                                              : ObjectPtr()))
+                    gets.push_back(p);
             tk::readmodal(gets);
         }
+        list = Value::array();
         if (term::lastkey() == 27) return false;
-        if (library) {
-            text_n = expr::call("SZABL_READ", {Value(szablon), Value(data)});
-            memvar::assign("_nr_dow", expr::call("SZABL_NUM", {Value(szablon), text_n}));
-        } else {
-            const std::string typed = text_n.as_str();
-            const std::string composed = template_text(szablon, typed, data);
-            if (composed != typed) {
-                memvar::assign("_nr_dow", Value(std::stod(alltrim(typed)), 6, 0));
-                text_n = Value(composed);
-            } else {
-                memvar::assign("_nr_dow", Value(rtrim(typed)));
-                text_n = Value(rtrim(typed));
-            }
-        }
+        text_n = Value(suite::szabl_read(szablon, data));
+        memvar::assign("_nr_dow", Value(suite::szabl_num(szablon, text_n.as_str()), 6, 0));
         if (ok_numerek(dokument, text_n.as_str())) break;
-        if (!library) text_n = Value(padr(text_n.as_str(), width));
     }
     return true;
 }

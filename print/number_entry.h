@@ -27,8 +27,4 @@ bool ok_numerek(std::string_view dokument, std::string_view text_dowodu);
 // more than 80 rows up to 50), cut with "..." when longer, padded to the width.
 std::string nr_dow_dopas(std::string_view cnrdow);
 
-// The number text a template gives for a typed sequence number and a date ("#" the number,
-// "RRRR" the year, "MM" the month); used while the suite registers no template routines.
-std::string template_text(std::string_view szablon, std::string_view typed, platform::Date date);
-
 }  // namespace print

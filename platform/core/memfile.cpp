@@ -27,6 +27,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/events.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 
 namespace platform {
@@ -100,20 +101,16 @@ bool write_file(const std::string& path, const std::string& data, std::string& e
         error = std::strerror(errno);
         return false;
     }
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (int e = fileio::write_all(fd, data.data(), data.size())) {
+        error = std::strerror(e);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = std::strerror(errno);
+    int e = fileio::sync(fd);
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e != 0) {
+        error = std::strerror(e);
         ::unlink(tmp.c_str());
         return false;
     }
@@ -139,16 +136,10 @@ ReadStatus read_file(const std::string& path, std::string& data) {
         return ReadStatus::Failed;
     }
     data.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return ReadStatus::Failed;
-        }
-        if (n == 0) break;  // the file shrank meanwhile: take what is there
-        done += static_cast<size_t>(n);
+    size_t done = 0;  // fewer when the file shrank meanwhile: take what is there
+    if (fileio::read_at(fd, data.data(), data.size(), 0, &done) != 0) {
+        ::close(fd);
+        return ReadStatus::Failed;
     }
     data.resize(done);
     ::close(fd);

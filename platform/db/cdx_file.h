@@ -51,6 +51,27 @@ struct CdxPos {
 
 class CdxFile;
 
+// Keys for a bulk build in one buffer, each padded (or cut) to the tag's key length.
+class CdxKeyBatch {
+  public:
+    CdxKeyBatch(size_t key_len, char pad) : key_len_(key_len), pad_(pad) {}
+    void reserve(size_t n) {
+        keys_.reserve(n * key_len_);
+        recs_.reserve(n);
+    }
+    void add(std::string_view key, uint32_t recno);
+    size_t size() const { return recs_.size(); }
+    size_t key_len() const { return key_len_; }
+    std::string_view key(size_t i) const { return {keys_.data() + i * key_len_, key_len_}; }
+    uint32_t recno(size_t i) const { return recs_[i]; }
+
+  private:
+    size_t key_len_;
+    char pad_;
+    std::string keys_;
+    std::vector<uint32_t> recs_;
+};
+
 class CdxTag {
   public:
     CdxTag(const CdxTag&) = delete;
@@ -81,7 +102,10 @@ class CdxTag {
     bool remove(std::string_view key, uint32_t recno);
     // Replaces the content with these entries (in any order): the bulk build of a reindex.
     // A unique tag keeps the lowest record number of each key.
+    void build(CdxKeyBatch batch);
     void build(std::vector<std::pair<std::string, uint32_t>> entries);
+    // An empty batch of this tag's key length and pad byte.
+    CdxKeyBatch key_batch() const;
 
     // Reading, in the stored (ascending) order. Each call takes the read lock or runs inside the
     // caller's lock; an invalid position means "past the end" or "before the start".
@@ -154,7 +178,8 @@ class CdxFile {
     bool read_only() const { return read_only_; }
 
     // With exclusive use (the table is open exclusively) no other process touches the file:
-    // the index lock is not taken and the cache is never dropped.
+    // the index lock is not taken, the cache is never dropped, and changed pages are written
+    // by write_through (or when many have gathered) rather than at the end of each write lock.
     void set_exclusive(bool on) { exclusive_ = on; }
     bool exclusive() const { return exclusive_; }
 
@@ -169,6 +194,13 @@ class CdxFile {
 
     // The change counter of the file (raised by every change by any process).
     uint32_t version();
+    // A writer stopped between two consistent states of the file (its process died): the
+    // trees may be damaged and are to be built again (see CdxBag). Cleared by the next change.
+    bool interrupted();
+    // As last seen under a lock (no lock taken).
+    bool interrupted_seen() const { return interrupted_; }
+    // Every tree was built again (under the write lock): the mark goes with the next write.
+    void repaired();
     // Raised whenever cached positions may no longer hold (a change here or by another process).
     uint64_t generation() const { return generation_; }
 
@@ -196,6 +228,14 @@ class CdxFile {
         int uncaught_;
     };
 
+    // Under the write lock: marks the file as being changed before anything is written (the
+    // mark goes when the outermost write lock ends).
+    void begin_change() { mark_busy(); }
+    // Drops the changes kept in memory; the file keeps its mark of being changed (and so is
+    // rebuilt by its next user).
+    void abandon();
+    // Writes the changes that exclusive use keeps in memory after its write locks end.
+    void write_through();
     // Forces what was written to disk.
     void sync();
 
@@ -213,6 +253,9 @@ class CdxFile {
     void map_head();
     void load_directory();
     void read_tag_header(CdxTag& t);
+    // Takes a tag (upper-case name) out of the directory and frees its tree, and its header
+    // unless kept for a tag of the same name; gives the header's offset (0: no such tag).
+    uint32_t remove_tag(const std::string& name, bool keep_header);
     void write_tag_header(const CdxTag& t);
     void write_file_header();
     CdxNodePtr load(CdxTag& t, uint32_t off);
@@ -222,6 +265,11 @@ class CdxFile {
     uint32_t alloc_page();
     void flush();
     void discard();
+    // A finished page of a bulk build goes to the file now (in runs of neighbouring pages)
+    // instead of waiting among the changed pages; stream_flush writes what is gathered.
+    void stream_page(const CdxNodePtr& n);
+    void mark_busy();
+    void stream_flush();
     void drop_cache();
     void read_at(void* buf, size_t n, uint64_t off) const;
     void write_at(const void* buf, size_t n, uint64_t off);
@@ -235,16 +283,20 @@ class CdxFile {
     int read_depth_ = 0, write_depth_ = 0;
     bool os_locked_ = false;
     uint32_t version_ = 0;
+    bool busy_marked_ = false;  // the change counter in the file carries kVersionBusy
+    bool interrupted_ = false;
     bool loaded_ = false;
     uint64_t generation_ = 1;
     uint64_t file_size_ = 0;
     uint32_t free_head_ = 0;
     bool header_dirty_ = false;
-    size_t cache_limit_ = 65536;
+    size_t cache_limit_ = 262144;
     std::unordered_map<uint32_t, CdxNodePtr> cache_;
     std::unordered_map<uint32_t, CdxNodePtr> dirty_;
     std::unordered_map<uint32_t, uint32_t> freed_;  // pages freed under the current write lock
     std::vector<CdxTag*> dirty_headers_;
+    std::vector<unsigned char> stream_;
+    uint32_t stream_start_ = 0;
     std::unique_ptr<CdxTag> dir_;
     std::vector<std::unique_ptr<CdxTag>> tags_;
     std::vector<std::unique_ptr<CdxTag>> dropped_;

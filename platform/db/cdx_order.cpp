@@ -21,6 +21,12 @@ void CdxOrder::ready() {
     ready_ = true;
 }
 
+void CdxOrder::enter() {
+    bag_.table().flush_record();  // a pending append or change reaches the index first
+    if (tag_->file().interrupted_seen()) bag_.repair_if_interrupted();
+    ready();
+}
+
 std::string CdxOrder::key_of(const Value& v, bool prefix) {
     ready();
     return cdx_key_of(v, tag_->key_type(), tag_->key_len(), prefix);
@@ -224,11 +230,13 @@ CdxPos CdxOrder::phys_end(const std::optional<std::string>& lo,
 
 uint32_t CdxOrder::land(const CdxPos& p) {
     if (!p.valid()) {
-        last_ = {};
+        last_.p = {};
+        last_.rec = 0;
+        last_.gen = 0;
         return 0;
     }
     last_.p = p;
-    last_.key = std::string(tag_->key_at(p));
+    last_.key.assign(tag_->key_at(p));
     last_.rec = tag_->recno_at(p);
     last_.gen = tag_->file().generation();
     return last_.rec;
@@ -266,7 +274,7 @@ bool CdxOrder::step(Cur& c, bool forward) {
         c.p = {};
         return false;
     }
-    c.key = std::string(tag_->key_at(c.p));
+    c.key.assign(tag_->key_at(c.p));
     c.rec = tag_->recno_at(c.p);
     c.gen = tag_->file().generation();
     return true;
@@ -281,26 +289,28 @@ CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
     return tag_->lower_bound(*key, recno);
 }
 
+// One skip: under one index lock, from where the last navigation stood when that is `from` and
+// the file has not changed since (no record is read), else from the record's key.
 uint32_t CdxOrder::move(uint32_t from, bool forward) {
+    if (tag_->file().interrupted_seen()) bag_.repair_if_interrupted();
     ready();
-    Cur c;
-    {
-        CdxFile::ReadLock lk(tag_->file());
-        std::string key;
-        c.p = locate(from, &key);
-        c.key = key;
-        c.rec = from;
+    CdxFile::ReadLock lk(tag_->file());
+    if (!(last_.rec == from && last_.p.valid() && last_.gen == tag_->file().generation())) {
+        std::string key = record_key();
+        CdxPos p = tag_->lower_bound(key, from);
         // A record that is not in the tag steps from where its key would stand.
-        bool exact = c.p.valid() && tag_->key_at(c.p) == key && tag_->recno_at(c.p) == from;
-        c.gen = exact ? tag_->file().generation() : 0;
-        if (!exact) c.p = {};
+        bool exact = p.valid() && tag_->key_at(p) == key && tag_->recno_at(p) == from;
+        last_.key = std::move(key);
+        last_.rec = from;
+        last_.gen = exact ? tag_->file().generation() : 0;
+        last_.p = exact ? p : CdxPos{};
     }
-    if (!step(c, forward)) return land({});
-    return land(c.p);
+    if (!step(last_, forward)) return land({});
+    return last_.rec;
 }
 
 uint32_t CdxOrder::first() {
-    ready();
+    enter();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
     bounds(lo, hi);
@@ -308,7 +318,7 @@ uint32_t CdxOrder::first() {
 }
 
 uint32_t CdxOrder::last() {
-    ready();
+    enter();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
     bounds(lo, hi);
@@ -324,7 +334,7 @@ uint32_t CdxOrder::prev(uint32_t from) {
 
 Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
                                  const std::function<bool(uint32_t)>& visible) {
-    ready();
+    enter();
     const std::string k = key_of(key, true);
     const bool asc = !descending();
     auto matches = [&](std::string_view e) { return e.substr(0, k.size()) == k; };
@@ -392,7 +402,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
 }
 
 uint64_t CdxOrder::key_count() {
-    ready();
+    enter();
     CdxFile::ReadLock lk(tag_->file());
     std::optional<std::string> lo, hi;
     bounds(lo, hi, false);
@@ -406,7 +416,7 @@ uint64_t CdxOrder::key_count() {
 }
 
 uint64_t CdxOrder::key_no(uint32_t recno) {
-    ready();
+    enter();
     CdxFile::ReadLock lk(tag_->file());
     std::string key;
     CdxPos p = locate(recno, &key);
@@ -488,13 +498,36 @@ void CdxBag::in_area(const std::function<void()>& work) {
 
 void CdxBag::before_write(const RecordImage& old_image, const RecordImage&) {
     old_keys_.assign(orders_.size(), std::nullopt);
-    if (old_image.bytes.empty()) return;
-    for (size_t i = 0; i < orders_.size(); ++i)
-        if (orders_[i]->record_for()) old_keys_[i] = orders_[i]->record_key();
+    if (!old_image.bytes.empty())
+        for (size_t i = 0; i < orders_.size(); ++i)
+            if (orders_[i]->record_for()) old_keys_[i] = orders_[i]->record_key();
+    // In shared use the index stays locked, and marked as being changed, from before the record
+    // is written until its keys are in: a station that dies in between leaves the mark, and the
+    // next user rebuilds the index instead of trusting one that lacks the record.
+    if (!file_->exclusive() && !file_->read_only()) {
+        held_.emplace(*file_);
+        try {
+            file_->begin_change();
+        } catch (...) {
+            held_.reset();
+            throw;
+        }
+    }
+}
+
+void CdxBag::write_failed() {
+    old_keys_.clear();
+    held_.reset();
 }
 
 void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_image) {
-    // Keys are worked out before the index is locked; the lock covers only the tree changes.
+    struct Release {  // the lock held since before_write goes whatever happens here
+        std::optional<CdxFile::WriteLock>& held;
+        ~Release() noexcept(false) {
+            if (held) held.reset();
+        }
+    } release{held_};
+    // Keys are worked out before the tree is changed.
     std::vector<std::optional<std::string>> new_keys(orders_.size());
     if (!new_image.bytes.empty())
         for (size_t i = 0; i < orders_.size(); ++i)
@@ -510,42 +543,69 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
         if (new_keys[i]) t.insert(*new_keys[i], recno);
     }
     old_keys_.clear();
+    held_.reset();
+}
+
+void CdxBag::repair_if_interrupted() {
+    if (repairing_ || table_.read_only()) return;
+    repairing_ = true;
+    try {
+        CdxFile::WriteLock lk(*file_);
+        // Another station may have rebuilt the trees meanwhile.
+        if (file_->interrupted_seen()) {
+            rebuild();
+            file_->repaired();
+        }
+    } catch (...) {
+        repairing_ = false;
+        throw;
+    }
+    repairing_ = false;
 }
 
 void CdxBag::rebuild() {
-    std::vector<std::vector<std::pair<std::string, uint32_t>>> entries(orders_.size());
+    std::vector<CdxKeyBatch> batches;
     in_area([&] {
+        // Each order learns its key type first: the batch pads keys with the type's byte.
+        for (auto& o : orders_) {
+            o->ready();
+            batches.push_back(o->tag().key_batch());
+        }
         uint32_t saved = table_.recno();
         uint32_t n = table_.record_count();
+        for (auto& b : batches) b.reserve(n);
         for (uint32_t r = 1; r <= n; ++r) {
             table_.go_to(r);
             for (size_t i = 0; i < orders_.size(); ++i)
-                if (orders_[i]->record_for()) entries[i].emplace_back(orders_[i]->record_key(), r);
+                if (orders_[i]->record_for()) batches[i].add(orders_[i]->record_key(), r);
         }
         table_.go_to(saved);
     });
     CdxFile::WriteLock lk(*file_);
-    for (size_t i = 0; i < orders_.size(); ++i) orders_[i]->tag().build(std::move(entries[i]));
+    for (size_t i = 0; i < orders_.size(); ++i) orders_[i]->tag().build(std::move(batches[i]));
 }
 
 void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& progress,
                            const Value& key_block) {
-    std::vector<std::pair<std::string, uint32_t>> entries;
+    CdxKeyBatch batch(0, ' ');
     in_area([&] {
+        o.ready();
+        batch = o.tag().key_batch();
         uint32_t saved = table_.recno();
         uint32_t n = table_.record_count();
+        batch.reserve(n);
         for (uint32_t r = 1; r <= n; ++r) {
             table_.go_to(r);
             if (progress) progress(r);
             if (!o.record_for()) continue;
             if (key_block.is_block())
-                entries.emplace_back(o.key_of(expr::eval_block(key_block), false), r);
+                batch.add(o.key_of(expr::eval_block(key_block), false), r);
             else
-                entries.emplace_back(o.record_key(), r);
+                batch.add(o.record_key(), r);
         }
         table_.go_to(saved);
     });
-    o.tag().build(std::move(entries));
+    o.tag().build(std::move(batch));
 }
 
 CdxOrder& CdxBag::index_on(const IndexOnSpec& tag_def,
@@ -581,6 +641,7 @@ void CdxBag::drop_order(std::string_view tag) {
 }
 
 void CdxBag::flush(bool durable) {
+    file_->write_through();
     if (durable) file_->sync();
 }
 

@@ -69,6 +69,9 @@ class CdxOrder : public Order {
         uint64_t gen = 0;
     };
     void ready();
+    // Before an operation on the index: the pending record written, a tree left damaged by a
+    // station that died while writing rebuilt, the key expression compiled.
+    void enter();
     void retag(CdxTag& t) {
         tag_ = &t;
         ready_ = false;
@@ -117,8 +120,13 @@ class CdxBag : public OrderBag {
 
     void before_write(const RecordImage& old_image, const RecordImage& new_image) override;
     void after_write(const RecordImage& old_image, const RecordImage& new_image) override;
+    void write_failed() override;
+    void abandon() override { file_->abandon(); }
     void rebuild() override;
     void flush(bool durable) override;
+    // When a station died while writing the index (CdxFile::interrupted), every order is built
+    // again from the table.
+    void repair_if_interrupted();
 
     // INDEX ON ... TAG ...: adds the tag (replacing one of the same name) and builds it from
     // every record of the table; `progress` is called with each record number visited.
@@ -143,6 +151,8 @@ class CdxBag : public OrderBag {
     Table& table_;
     std::unique_ptr<CdxFile> file_;
     bool structural_ = false;
+    bool repairing_ = false;
+    std::optional<CdxFile::WriteLock> held_;  // shared use: from before_write to after_write
     std::vector<std::unique_ptr<CdxOrder>> orders_;
     std::vector<std::unique_ptr<CdxOrder>> retired_;
     // Keys of the old image between before_write and after_write, per order.

@@ -1,13 +1,16 @@
 #include "platform/db/locks.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <map>
 #include <thread>
 
+#include "platform/core/file_io.h"
 #include "platform/db/errors.h"
 
 namespace platform::db {
@@ -15,17 +18,7 @@ namespace platform::db {
 namespace {
 
 bool set_lock(int fd, short type, off_t start, off_t len) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    fl.l_pid = 0;
-    while (true) {
-        if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
-        if (errno == EINTR) continue;
-        return false;
-    }
+    return fileio::lock_range(fd, type, start, len, false) == 0;
 }
 
 LockPolicy& policy_ref() {
@@ -38,7 +31,37 @@ std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableLocks>>& registry() {
     return r;
 }
 
+// Network file systems emulate flock() with a whole-file byte-range lock, which would collide
+// with the record locks of other stations: there the open-mode byte alone marks the use.
+bool flock_usable(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x65735546UL:  // FUSE (sshfs and the like)
+            return false;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
+
+bool flock_try(int fd, bool exclusive) {
+    if (!flock_usable(fd)) return true;
+    while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        return false;
+    }
+    return true;
+}
+
+void flock_release(int fd) {
+    if (flock_usable(fd)) ::flock(fd, LOCK_UN);
+}
 
 bool ofd_try_lock(int fd, off_t start, off_t len, LockKind kind) {
     return set_lock(fd, kind == LockKind::Write ? F_WRLCK : F_RDLCK, start, len);
@@ -189,6 +212,18 @@ void TableLocks::unlock_all() {
 bool TableLocks::lock_open_mode(bool exclusive) {
     // Inside one process an exclusive use excludes every other use, as between stations.
     if (exclusive_users_ > 0 || (exclusive && shared_users_ > 0)) return false;
+    // The first use also takes flock() on the file (exclusive or shared), so that programs
+    // that mark exclusive use that way see ours and we see theirs.
+    const bool first = exclusive_users_ + shared_users_ == 0;
+    if (first && !flock_try(fd_, exclusive)) return false;
+    if (!lock_open_mode_bytes(exclusive)) {
+        if (first) flock_release(fd_);
+        return false;
+    }
+    return true;
+}
+
+bool TableLocks::lock_open_mode_bytes(bool exclusive) {
     if (exclusive) {
         if (writable_) {
             if (!ofd_try_lock(fd_, kShareLockOffset, 1, LockKind::Write)) return false;
@@ -215,7 +250,10 @@ void TableLocks::release_open_mode(bool exclusive) {
         --shared_users_;
     }
     ++epoch_;
-    if (exclusive_users_ == 0 && shared_users_ == 0) ofd_unlock(fd_, kShareLockOffset, 1);
+    if (exclusive_users_ == 0 && shared_users_ == 0) {
+        ofd_unlock(fd_, kShareLockOffset, 1);
+        flock_release(fd_);
+    }
 }
 
 }  // namespace platform::db

@@ -7,7 +7,8 @@
 //   header / append     1 byte at kLockBase
 //   whole table         kFileLockLength bytes ending just below kLockBase (every record)
 //   open mode           1 byte at kShareLockOffset: read lock while open shared, write lock
-//                       while open exclusively
+//                       while open exclusively; on local file systems also flock() of the
+//                       whole file, shared or exclusive, as other programs mark their use
 #pragma once
 
 #include <sys/types.h>
@@ -33,6 +34,10 @@ bool ofd_try_lock(int fd, off_t start, off_t len, LockKind kind);
 void ofd_unlock(int fd, off_t start, off_t len);
 // True when another file description holds a lock that conflicts with `kind` on the range.
 bool ofd_conflict(int fd, off_t start, off_t len, LockKind kind);
+// flock() of the whole file, one attempt (always granted on network file systems, where
+// flock() would turn into a byte-range lock over the record locks); and its release.
+bool flock_try(int fd, bool exclusive);
+void flock_release(int fd);
 
 // What a lock that another station holds was wanted for.
 struct BusyLock {
@@ -92,6 +97,7 @@ class TableLocks {
     bool lock_open_mode(bool exclusive);
 
   private:
+    bool lock_open_mode_bytes(bool exclusive);
     TableLocks(int fd, bool writable, dev_t dev, ino_t ino)
         : fd_(fd), writable_(writable), dev_(dev), ino_(ino) {}
     int fd_;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/core/file_io.h"
 #include "platform/db/errors.h"
 #include "platform/db/locks.h"
 
@@ -87,7 +88,8 @@ class DbtMemo final : public MemoFile {
     }
 
     void clear() override {
-        if (ftruncate(fd_, kDbtBlock) != 0) throw FileError(path_, "cannot empty the memo file");
+        if (fileio::truncate(fd_, kDbtBlock) != 0)
+            throw FileError(path_, "cannot empty the memo file");
         write_next_free(1);
     }
 
@@ -155,7 +157,8 @@ class FptMemo final : public MemoFile {
     }
 
     void clear() override {
-        if (ftruncate(fd_, kFptHeader) != 0) throw FileError(path_, "cannot empty the memo file");
+        if (fileio::truncate(fd_, kFptHeader) != 0)
+            throw FileError(path_, "cannot empty the memo file");
         write_next_free((kFptHeader + block_size_ - 1) / block_size_);
     }
 
@@ -179,30 +182,26 @@ MemoFile::~MemoFile() {
 }
 
 uint64_t MemoFile::file_size() const {
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) throw FileError(path_, "cannot read the memo file's status");
-    return static_cast<uint64_t>(st.st_size);
+    uint64_t size = 0;
+    if (fileio::size(fd_, &size) != 0) throw FileError(path_, "cannot read the memo file's status");
+    return size;
 }
 
 void MemoFile::pread_all(char* buf, size_t n, uint64_t at) const {
     size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(at + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) throw FileError(path_, "cannot read the memo file", expr::EG_READ);
-        done += static_cast<size_t>(r);
-    }
+    int e = fileio::read_at(fd_, buf, n, at, &done);
+    if (e != 0 || done < n)
+        throw FileError(path_,
+                        std::string("cannot read the memo file") +
+                            (e ? std::string(": ") + std::strerror(e) : std::string()),
+                        expr::EG_READ);
 }
 
 void MemoFile::pwrite_all(const char* buf, size_t n, uint64_t at) {
     if (!writable_) throw FileError(path_, "memo file is open read-only", expr::EG_READONLY);
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(at + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) throw FileError(path_, "cannot write the memo file", expr::EG_WRITE);
-        done += static_cast<size_t>(r);
-    }
+    if (int e = fileio::write_at(fd_, buf, n, at))
+        throw FileError(path_, std::string("cannot write the memo file: ") + std::strerror(e),
+                        expr::EG_WRITE);
 }
 
 uint32_t MemoFile::allocate(uint32_t blocks) {
@@ -234,7 +233,8 @@ uint32_t MemoFile::allocate(uint32_t blocks) {
 }
 
 void MemoFile::flush(bool durable) {
-    if (durable && writable_) ::fsync(fd_);
+    if (durable && writable_ && fileio::sync(fd_) != 0)
+        throw FileError(path_, "cannot force the memo file to disk", expr::EG_WRITE);
 }
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind, bool writable,
@@ -280,7 +280,7 @@ void MemoFile::create(const std::string& path, MemoKind kind, uint16_t block_siz
         put_le32(&head[0], 1);
         head[16] = 0x03;  // dBase III memo
     }
-    bool ok = ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+    bool ok = fileio::write_at(fd, head.data(), head.size(), 0) == 0;
     ::close(fd);
     if (!ok) throw FileError(path, "cannot write the memo header", expr::EG_CREATE);
 }

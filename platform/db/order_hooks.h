@@ -93,6 +93,11 @@ class OrderBag {
 
     virtual void before_write(const RecordImage& old_image, const RecordImage& new_image) = 0;
     virtual void after_write(const RecordImage& old_image, const RecordImage& new_image) = 0;
+    // The record could not be written after before_write (after_write does not come).
+    virtual void write_failed() {}
+    // The table could not write what it holds: changes kept in memory are dropped and the
+    // file is left marked for rebuilding at its next use.
+    virtual void abandon() {}
     // Every record changed at once (pack, zap): rebuild every order from the table.
     virtual void rebuild() = 0;
     // Writes buffered pages; durable: and forces them to disk.

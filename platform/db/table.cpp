@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/dates.h"
+#include "platform/core/file_io.h"
 #include "platform/db/cdx_file.h"
 #include "platform/db/errors.h"
 #include "platform/db/locks.h"
@@ -177,7 +178,8 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
     // Never replace a table that another station has open.
     int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (old >= 0) {
-        bool busy = ofd_conflict(old, kShareLockOffset, 1, LockKind::Write);
+        bool busy =
+            ofd_conflict(old, kShareLockOffset, 1, LockKind::Write) || !flock_try(old, true);
         ::close(old);
         if (busy) throw FileError(path, "table in use, not replaced", expr::EG_CREATE);
     }
@@ -187,7 +189,7 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
                         expr::EG_CREATE);
     std::string bytes = encode_header(h);
     bytes.push_back(kEndOfFile);
-    bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    bool ok = fileio::write_at(fd, bytes.data(), bytes.size(), 0) == 0;
     ::close(fd);
     if (!ok) throw FileError(path, "cannot write the table header", expr::EG_CREATE);
     if (memo) {
@@ -214,6 +216,8 @@ void Table::close() {
         if (modified_ && !read_only_) write_header_counts(exclusive_);
     } catch (...) {
         failure = std::current_exception();
+        // The indexes must not be written as if the table held what failed to reach it.
+        for (auto& b : bags_) b->abandon();
     }
     bags_.clear();
     memo_.reset();
@@ -250,15 +254,8 @@ Date Table::last_update() const {
 
 size_t Table::pread_upto(char* buf, size_t n, uint64_t at) const {
     size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(at + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0)
-            throw FileError(path_, std::string("read failed: ") + std::strerror(errno),
-                            expr::EG_READ);
-        if (r == 0) break;
-        done += static_cast<size_t>(r);
-    }
+    if (int e = fileio::read_at(fd_, buf, n, at, &done))
+        throw FileError(path_, std::string("read failed: ") + std::strerror(e), expr::EG_READ);
     return done;
 }
 
@@ -268,19 +265,19 @@ void Table::pread_all(char* buf, size_t n, uint64_t at) const {
 }
 
 void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pwrite(fd_, buf + done, n - done, static_cast<off_t>(at + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0)
-            throw FileError(path_, std::string("write failed: ") + std::strerror(errno),
-                            expr::EG_WRITE);
-        done += static_cast<size_t>(r);
-    }
+    if (int e = fileio::write_at(fd_, buf, n, at))
+        throw FileError(path_, std::string("write failed: ") + std::strerror(e), expr::EG_WRITE);
 }
 
 void Table::require_writable() const {
     if (read_only_) throw FileError(path_, "table is open read-only", expr::EG_READONLY);
+}
+
+void Table::require_lock(const char* operation) const {
+    // In shared use a record changes only under this process's lock of it or of the file:
+    // without one another station may be changing it at the same time.
+    if (exclusive_ || locks_->file_locked() || locks_->record_locked(recno_)) return;
+    throw RuntimeError(operation, "lock required", expr::EG_UNLOCKED);
 }
 
 void Table::stamp_today() {
@@ -294,9 +291,8 @@ uint32_t Table::read_count_from_file() {
                  (static_cast<uint32_t>(static_cast<uint8_t>(b[1])) << 8) |
                  (static_cast<uint32_t>(static_cast<uint8_t>(b[2])) << 16) |
                  (static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24);
-    struct stat st {};
-    if (fstat(fd_, &st) == 0) {
-        uint64_t size = static_cast<uint64_t>(st.st_size);
+    uint64_t size = 0;
+    if (fileio::size(fd_, &size) == 0) {
         uint64_t present =
             size > h_.header_length ? (size - h_.header_length) / h_.record_length : 0;
         if (n > present) n = static_cast<uint32_t>(present);
@@ -337,12 +333,17 @@ void Table::go_to(uint32_t recno) {
         stand_on_phantom();
         return;
     }
-    load(recno);
+    // The record is read when something first looks at it: a walk in key order that only
+    // counts or positions never reads the records it passes.
+    recno_ = recno;
+    phantom_ = false;
+    loaded_ = false;
 }
 
 void Table::stand_on_phantom() {
     recno_ = count_ + 1;
     phantom_ = true;
+    loaded_ = true;
     buf_ = blank_;
     orig_ = blank_;
 }
@@ -370,7 +371,7 @@ void Table::load(uint32_t recno) {
             uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
             // Read ahead only when walking forward; a jump reads the one record.
             bool walking =
-                recno == recno_ + 1 || (cache_count_ && recno == cache_first_ + cache_count_);
+                recno == last_loaded_ + 1 || (cache_count_ && recno == cache_first_ + cache_count_);
             uint32_t n = walking ? static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl)) : 1;
             if (recno + n - 1 > on_disk) n = on_disk - recno + 1;
             cache_.resize(static_cast<size_t>(n) * rl);
@@ -390,30 +391,33 @@ void Table::load(uint32_t recno) {
     }
     recno_ = recno;
     phantom_ = false;
+    loaded_ = true;
+    last_loaded_ = recno;
     orig_ = buf_;
 }
 
 void Table::refresh_after_lock() {
     // What was read before the lock may be older than another station's last write; changes
     // made from here on must start from the record as stored.
-    if (exclusive_ || phantom_ || dirty_) return;
+    if (exclusive_ || phantom_ || dirty_ || !loaded_) return;  // unread: read fresh when used
     std::string fresh(h_.record_length, '\0');
     if (!read_stored(recno_, fresh.data())) return;
     buf_ = fresh;
     orig_ = std::move(fresh);
 }
 
-bool Table::deleted() const {
+bool Table::deleted() {
     std::string_view img = image();
     return !img.empty() && img[0] == kDeletedMark;
 }
 
-std::string_view Table::image() const {
+std::string_view Table::image() {
     if (!shown_.empty()) return shown_;
+    if (!loaded_) load(recno_);
     return buf_;
 }
 
-std::string_view Table::raw(int index) const {
+std::string_view Table::raw(int index) {
     const Field& f = h_.fields.at(static_cast<size_t>(index));
     return image().substr(f.offset, static_cast<size_t>(f.length));
 }
@@ -443,6 +447,8 @@ void Table::put(int index, const Value& v) {
             expr::EG_ARG);
     require_writable();
     if (phantom_) return;  // nothing stands there to change
+    require_lock("FIELDPUT");
+    if (!loaded_) load(recno_);
     const Field& f = h_.fields[static_cast<size_t>(index)];
     char* raw = buf_.data() + f.offset;
     if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
@@ -475,6 +481,8 @@ void Table::put(int index, const Value& v) {
 void Table::set_deleted(bool deleted) {
     require_writable();
     if (phantom_) return;
+    require_lock(deleted ? "DBDELETE" : "DBRECALL");
+    if (!loaded_) load(recno_);
     char mark = deleted ? kDeletedMark : kLiveMark;
     if (buf_[0] == mark) return;
     buf_[0] = mark;
@@ -487,6 +495,8 @@ void Table::put_image(std::string_view bytes) {
         throw RuntimeError("PUT_IMAGE", "record image of a wrong length for " + path_,
                            expr::EG_ARG);
     if (phantom_) return;
+    require_lock("PUT_IMAGE");
+    if (!loaded_) load(recno_);
     if (std::memcmp(buf_.data(), bytes.data(), bytes.size()) == 0) return;
     buf_.assign(bytes);
     dirty_ = true;
@@ -509,7 +519,12 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
             for (auto& b : bags_) b->before_write(oldi, newi);
         });
     }
-    store(recno, new_image);
+    try {
+        store(recno, new_image);
+    } catch (...) {
+        for (auto& b : bags_) b->write_failed();
+        throw;
+    }
     modified_ = true;
     if (!bags_.empty()) {
         ShownImage show(*this, new_image);
@@ -531,6 +546,14 @@ void Table::store(uint32_t recno, std::string_view bytes) {
 }
 
 void Table::flush_record() {
+    if (append_unindexed_) {
+        // An exclusive append reaches the indexes once, with what was put into it since.
+        write_record(recno_, {}, buf_);
+        append_unindexed_ = false;
+        orig_ = buf_;
+        dirty_ = false;
+        return;
+    }
     if (!dirty_ || phantom_) {
         dirty_ = false;
         return;
@@ -552,30 +575,20 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
             pending_.clear();
             pending_.reserve(kPendingLimit + 1);
         }
-        // Appears in the file only when flushed; indexes see it now.
-        RecordImage oldi{recno, {}};
-        RecordImage newi{recno, image};
-        if (!bags_.empty()) {
-            ShownImage show(*this, image);
-            run_in_area([&] {
-                for (auto& b : bags_) b->before_write(oldi, newi);
-            });
-        }
+        // Appears in the file when the buffer is written; the indexes get its keys when the
+        // record is written (flush_record), once, instead of blank keys now and the real ones
+        // then. Whatever looks at an index writes the pending record first.
         pending_.append(image);
         ++pending_count_;
         count_ = recno;
         header_pending_ = true;
         modified_ = true;
-        if (!bags_.empty()) {
-            ShownImage show(*this, image);
-            run_in_area([&] {
-                for (auto& b : bags_) b->after_write(oldi, newi);
-            });
-        }
         recno_ = recno;
         phantom_ = false;
+        loaded_ = true;
         buf_.assign(image);
         orig_ = buf_;
+        append_unindexed_ = !bags_.empty();
         return true;
     }
 
@@ -604,13 +617,19 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         }
         std::string out(image);
         out.push_back(kEndOfFile);
-        pwrite_all(out.data(), out.size(), h_.header_length + uint64_t(recno - 1) * rl);
-        count_ = recno;
-        write_header_counts(true);
+        try {
+            pwrite_all(out.data(), out.size(), h_.header_length + uint64_t(recno - 1) * rl);
+            count_ = recno;
+            write_header_counts(true);
+        } catch (...) {
+            for (auto& b : bags_) b->write_failed();
+            throw;
+        }
         modified_ = true;
         locks_->unlock_header();
         recno_ = recno;
         phantom_ = false;
+        loaded_ = true;
         buf_.assign(image);
         orig_ = buf_;
         if (!bags_.empty()) {
@@ -654,7 +673,7 @@ void Table::flush(bool durable) {
     if (header_pending_) write_header_counts(true);
     for (auto& b : bags_) b->flush(durable);
     if (durable && !read_only_) {
-        if (::fsync(fd_) != 0)
+        if (fileio::sync(fd_) != 0)
             throw FileError(path_, "cannot force the table to disk", expr::EG_WRITE);
         if (memo_) memo_->flush(true);
     }
@@ -684,7 +703,7 @@ void Table::pack() {
     count_ = kept;
     char eof = kEndOfFile;
     pwrite_all(&eof, 1, h_.header_length + uint64_t(kept) * rl);
-    if (::ftruncate(fd_, static_cast<off_t>(h_.header_length + uint64_t(kept) * rl + 1)) != 0)
+    if (fileio::truncate(fd_, h_.header_length + uint64_t(kept) * rl + 1) != 0)
         throw FileError(path_, "cannot shorten the table", expr::EG_WRITE);
     write_header_counts(true);
     modified_ = true;
@@ -702,7 +721,7 @@ void Table::zap() {
     cache_count_ = 0;
     count_ = 0;
     char eof = kEndOfFile;
-    if (::ftruncate(fd_, h_.header_length) != 0)
+    if (fileio::truncate(fd_, h_.header_length) != 0)
         throw FileError(path_, "cannot empty the table", expr::EG_WRITE);
     pwrite_all(&eof, 1, h_.header_length);
     write_header_counts(true);
@@ -772,6 +791,7 @@ void Table::attach(std::unique_ptr<OrderBag> bag) {
 }
 
 void Table::detach_secondary() {
+    flush_record();
     std::vector<std::unique_ptr<OrderBag>> keep;
     for (auto& b : bags_) {
         if (b->structural())

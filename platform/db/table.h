@@ -4,7 +4,8 @@
 // change is written (through the one record writer that also tells the index files) when the
 // table moves to another record, appends, unlocks, commits or closes.
 //
-// Shared use reads every record from the file when the table is positioned on it, so that it
+// A record is read when something first looks at it after the table was positioned on it (a
+// field, the deletion mark, the image); shared use reads it from the file then, so that it
 // sees what other stations wrote, and re-reads the record count from the header when it
 // matters (going past the known end, going to the bottom, appending); taking a record or file
 // lock reads the current record again, so that a change starts from what is stored. Exclusive
@@ -82,25 +83,28 @@ class Table {
     // Reads the current record again from the file (pending changes are written first).
     void reload() { go_to(recno_); }
 
-    bool deleted() const;
+    bool deleted();
     Value get(int index);
-    // Throws RuntimeError for a wrong type or a number too wide; ignored on the phantom record.
+    // Throws RuntimeError for a wrong type or a number too wide, and in shared use without a
+    // lock of the record or the file (EG_UNLOCKED, "lock required"); ignored on the phantom
+    // record.
     void put(int index, const Value& v);
     void set_deleted(bool deleted);
     // The current record's bytes (deletion flag and fields), and a whole-record write of the
     // same length (memo fields keep their own pointers).
-    std::string_view image() const;
+    std::string_view image();
     void put_image(std::string_view bytes);
     // The raw bytes of one field of the current record.
-    std::string_view raw(int index) const;
+    std::string_view raw(int index);
 
     // Appends a blank record and stands on it. In shared use the new record is locked (other
     // record locks are released first when release_locks); false when the header or the new
     // record could not be locked.
     bool append_blank(bool release_locks = true);
-    // Writes the pending change of the current record (the one record writer).
+    // Writes the pending change of the current record (the one record writer); an appended
+    // record in exclusive use reaches the indexes here.
     void flush_record();
-    bool dirty() const { return dirty_; }
+    bool dirty() const { return dirty_ || append_unindexed_; }
     // Writes every buffer; durable: and forces table, memo and index files to disk.
     void flush(bool durable = false);
     // Exclusive use only (RuntimeError expr::EG_SHARED otherwise).
@@ -166,6 +170,8 @@ class Table {
     void pwrite_all(const char* buf, size_t n, uint64_t at);
     void run_in_area(const std::function<void()>& work);
     void require_writable() const;
+    // Refuses a change of the current record in shared use without a record or file lock.
+    void require_lock(const char* operation) const;
     void stamp_today();
 
     std::string path_;
@@ -184,12 +190,15 @@ class Table {
     uint32_t recno_ = 0;
     bool phantom_ = true;
     bool dirty_ = false;
-    bool modified_ = false;        // anything written since open (date of last update)
-    bool header_pending_ = false;  // exclusive: count not yet in the header
-    std::string blank_;            // a blank record
-    std::string buf_;              // current record as changed
-    std::string orig_;             // current record as stored
-    std::string_view shown_;       // an image shown instead of buf_ (ShownImage)
+    bool loaded_ = true;             // buf_ holds the record recno_ (read when first used)
+    uint32_t last_loaded_ = 0;       // the record read last (read-ahead when walking forward)
+    bool append_unindexed_ = false;  // exclusive: the appended record is not in the indexes yet
+    bool modified_ = false;          // anything written since open (date of last update)
+    bool header_pending_ = false;    // exclusive: count not yet in the header
+    std::string blank_;              // a blank record
+    std::string buf_;                // current record as changed
+    std::string orig_;               // current record as stored
+    std::string_view shown_;         // an image shown instead of buf_ (ShownImage)
 
     // Exclusive use: appended records not yet written. Exclusive use and shared use under a
     // sole file lock: a read-ahead window (in shared use valid while the locks' epoch stays).

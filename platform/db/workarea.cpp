@@ -396,6 +396,12 @@ int WorkAreas::open(const std::string& path, std::string_view alias, const OpenO
 void WorkAreas::close(int number) {
     WorkArea* w = area(number);
     if (!w) return;
+    // The pending change is written while the area still stands: the tags' key expressions
+    // name its fields. When that fails the area stays open and nothing is lost.
+    {
+        AreaGuard g(number);
+        w->table().flush_record();
+    }
     // Other areas' relations into this one go with it.
     for (auto& o : areas_) {
         if (!o || o.get() == w) continue;

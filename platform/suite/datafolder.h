@@ -81,7 +81,7 @@ struct DocKind {
     std::string symbol;  // 3 characters
     std::string nazwa;
     std::string oper_kier, magazyn, vat, rodz_ewid, fiskalny, rozrach, ksiega, fk;
-    std::string szablon;  // numbering template: "#" the number, "MM" the month, "RRRR" the year
+    std::string szablon;  // numbering template (see platform/suite/numbering/numbering.h)
     int bru_net = 0;
     int cena_sp = 1;
     bool jpk = false;

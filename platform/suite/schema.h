@@ -56,6 +56,12 @@ struct TableSchema {
     int record_length() const;  // bytes per record including the deletion flag
 };
 
+// The order of PLATNOSC keyed by a document (przeds + zaklad + oper_kier + kontrahent +
+// dokument + nr_dowodu), selected by this tag name; order 1 leads with the settlement
+// reference rozr_odn. The name sorts between ORD01 and ORD03, so it stays order 2 whether
+// orders are counted by creation or by name.
+inline constexpr const char* kPlatnoscDocumentTag = "ORD02DOK";
+
 // The table of that name (case ignored) in its main layout, or null.
 const TableSchema* find_schema(std::string_view name);
 // A named second layout of a table ("" = the main one), or null.

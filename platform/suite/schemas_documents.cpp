@@ -97,8 +97,16 @@ void add_document_tables(Tables& t) {
                       "ulamek N2, wartosc C100, wart_dod C155",
                       numbered({"zaklad + odnosnik + nr_poz + nr_pola"})));
 
+    // Additional data of documents, one value per reference and kind of datum ("V  0" the
+    // taxable item, "OSP" the description data of a saved document); typ is the value's type.
+    t.push_back(table("DODDANE", TableKind::shared, "suite (additional document data)",
+                      "przeds C4, zaklad C1, odnosnik C6, rodzaj C4, typ C1, wartosc M",
+                      numbered({"przeds + zaklad + odnosnik + rodzaj"})));
+
     // Print forms and their continuation records. Item-table columns P1..P53 (expression) and
-    // N1..N53 (heading): 48-53 live in POZ_FA1.
+    // N1..N53 (heading): 48-53 live in the continuation record. The start-up set opens the
+    // format tables FORMAT_N (form records) and FORMAT_P (their continuations) with the same
+    // layouts and keys as POZ_FAKT and POZ_FA1.
     {
         std::string f =
             "przeds C4, zaklad C1, odnosnik C6, rodz_fa C1, nazwa_fa C30, plik C8, plik_cfg C12, "
@@ -108,25 +116,24 @@ void add_document_tables(Tables& t) {
             f += ", P" + std::to_string(n) + " C60";
             f += ", N" + std::to_string(n) + " C20";
         }
-        t.push_back(table("POZ_FAKT", TableKind::shared, "suite (read only here)", f,
-                          numbered({"przeds + zaklad + rodz_fa"})));
         std::string f1 = "przeds C4, zaklad C1, odnosnik C6";
         for (int n = 48; n <= 53; ++n) {
             f1 += ", P" + std::to_string(n) + " C60";
             f1 += ", N" + std::to_string(n) + " C20";
         }
-        t.push_back(table("POZ_FA1", TableKind::shared, "suite (read only here)", f1,
-                          numbered({"przeds + zaklad + odnosnik"})));
+        const struct {
+            const char* form;
+            const char* continuation;
+            const char* owner;
+        } sets[] = {{"POZ_FAKT", "POZ_FA1", "suite (read only here)"},
+                    {"FORMAT_N", "FORMAT_P", "suite (print formats, opened at start-up)"}};
+        for (const auto& s : sets) {
+            t.push_back(table(s.form, TableKind::shared, s.owner, f,
+                              numbered({"przeds + zaklad + rodz_fa"})));
+            t.push_back(table(s.continuation, TableKind::shared, s.owner, f1,
+                              numbered({"przeds + zaklad + odnosnik"})));
+        }
     }
-
-    // Opened at start-up with the print forms; the program reads no field of them. A minimal
-    // layout of text lines per print format.
-    t.push_back(table("FORMAT_N", TableKind::shared, "suite (print formats, header lines)",
-                      "przeds C4, zaklad C1, rodz_fa C1, nr_lin N3, tekst C200",
-                      numbered({"przeds + zaklad + rodz_fa + str( nr_lin, 3 )"})));
-    t.push_back(table("FORMAT_P", TableKind::shared, "suite (print formats, item lines)",
-                      "przeds C4, zaklad C1, rodz_fa C1, nr_lin N3, tekst C200",
-                      numbered({"przeds + zaklad + rodz_fa + str( nr_lin, 3 )"})));
 
     // Serial document tasks.
     t.push_back(table("FAKT_SER", TableKind::shared, "serial documents",

@@ -49,15 +49,27 @@ void add_ledger_tables(Tables& t) {
     t.push_back(table("FK_STAT", TableKind::shared, "finance-accounting module",
                       "przeds C4, zaklad C1, rok C4, miesiac N2, status N1",
                       numbered({"przeds + zaklad + rok + str( miesiac, 2 )"})));
+    // Postings waiting in finance-accounting: one record per account row (or amount kind) of
+    // a posted document or payment, lp the posting's position of the branch and year.
+    t.push_back(table("FK_DOK", TableKind::shared, "finance-accounting module",
+                      "przeds C4, zaklad C1, rok C4, lp N7, data D, rodzaj C1, kier C1, "
+                      "kontrahent C6, dokument C3, nr_dowodu C50, data_dok D, odnosnik C6, "
+                      "konto C14, strona C1, kwota N15.2, opis C20, uwagi C60, id_kurs C6, "
+                      "kurs N12.6, nr_ksef C35",
+                      numbered({
+                          "przeds + zaklad + rok + str( lp, 7 )",
+                          "przeds + zaklad + odnosnik",
+                      })));
 
-    // Settlements. rozr_odn: the settlement's own reference, key of its payments.
+    // Settlements. rozr_odn: the settlement's own reference, key of its payments; kw_pod_doz
+    // the VAT amount still to pay.
     {
         const std::string keep = "przeds + zaklad + rozr_odn";  // keeps the numbering
         t.push_back(
             table("ROZRACH", TableKind::shared, "settlements module",
                   "przeds C4, zaklad C1, oper_kier C1, kontrahent C6, dokument C3, nr_dowodu C50, "
                   "data_dok D, data_plat D, forma_plat C30, wartosc N15.2, do_zaplaty N15.2, "
-                  "rozr_odn C10, uwagi C40, vat_odn C6",
+                  "rozr_odn C10, uwagi C40, vat_odn C6, kw_pod_doz N15.2",
                   numbered({
                       "przeds + zaklad + oper_kier + dokument + nr_dowodu + kontrahent",
                       "przeds + zaklad + kontrahent + oper_kier + dokument + nr_dowodu",
@@ -72,25 +84,29 @@ void add_ledger_tables(Tables& t) {
                   })));
     }
 
-    // Payments. Orders 1 and 7 both lead with the settlement reference (the seeks use both);
-    // the counterparty form of the payment key is order 2.
+    // Payments. The payments of a settlement are sought in order 1 and in order 7, both led by
+    // the settlement reference. The sum of a document's payments is sought by the document's
+    // key (direction, counterparty, kind, number): that order, order 2, has its own tag name and is
+    // selected by that name, so both kinds of caller find their key.
     {
         const std::string keep = "przeds + zaklad + vat_odn + dtos( data_zapl )";
+        std::vector<TagDef> tags = numbered({
+            "przeds + zaklad + rozr_odn",
+            "przeds + zaklad + oper_kier + kontrahent + dokument + nr_dowodu",
+            keep,
+            keep,
+            keep,
+            keep,
+            "przeds + zaklad + rozr_odn + dtos( data_zapl )",
+            "przeds + zaklad + vat_odn",
+        });
+        tags[1].name = kPlatnoscDocumentTag;
         t.push_back(
             table("PLATNOSC", TableKind::shared, "settlements module",
                   "przeds C4, zaklad C1, rozr_odn C10, oper_kier C1, kontrahent C6, dokument C3, "
                   "nr_dowodu C50, forma_zapl C30, data_zapl D, kwota N15.2, waluta C3, id_kurs C6, "
                   "kurs_walut N1, vat_odn C6",
-                  numbered({
-                      "przeds + zaklad + rozr_odn",
-                      "przeds + zaklad + oper_kier + kontrahent + dokument + nr_dowodu",
-                      keep,
-                      keep,
-                      keep,
-                      keep,
-                      "przeds + zaklad + rozr_odn + dtos( data_zapl )",
-                      "przeds + zaklad + vat_odn",
-                  })));
+                  std::move(tags)));
     }
 
     // Cash turnover; the program seeks only order 8.
@@ -154,13 +170,33 @@ void add_ledger_tables(Tables& t) {
                       numbered({"przeds + zaklad + odnosnik + str( id_stawki, 3 )"})));
 
     // Book of revenue and expenses; lp is copied into NAGLOWEK.lp.
+    // One record per column of an entry, all under the entry's position lp; the additional
+    // value goes with the first.
     t.push_back(table("KSIEGA", TableKind::shared, "income book module",
-                      "przeds C4, zaklad C1, rok C4, lp N7, data D, odnosnik C6, nr_dowodu C50, "
-                      "kontrahent C6, opis C40, kolumna N2, kwota N15.2",
+                      "przeds C4, zaklad C1, rok C4, lp N7, data D, odnosnik C6, dokument C3, "
+                      "nr_dowodu C50, kontrahent C6, opis C80, opis_szcz M, kolumna N2, "
+                      "kwota N15.2, wart_dod N15.2, uwagi C40, id_kurs C6, kurs_walut N1, "
+                      "nr_ksef C35",
                       numbered({
                           "przeds + zaklad + rok + str( lp, 7 )",
                           "przeds + zaklad + odnosnik",
                       })));
+    // Lump-sum register: one record per entry, the amounts per rate position 0-9; RYCZAL_S
+    // holds the month states (2 closed).
+    {
+        std::string f =
+            "przeds C4, zaklad C1, rok C4, lp N7, data D, data_wpl D, odnosnik C6, opis C60, "
+            "uwagi C40, id_kurs C6, kurs_walut N1, nr_ksef C35, kontrahent C6";
+        for (int n = 0; n <= 9; ++n) f += ", kw_" + std::to_string(n) + " N15.2";
+        t.push_back(table("RYCZALT", TableKind::shared, "lump-sum register module", f,
+                          numbered({
+                              "przeds + zaklad + rok + str( lp, 7 )",
+                              "przeds + zaklad + odnosnik",
+                          })));
+    }
+    t.push_back(table("RYCZAL_S", TableKind::shared, "lump-sum register module",
+                      "przeds C4, zaklad C1, rok C4, miesiac N2, status N1",
+                      numbered({"przeds + zaklad + rok + str( miesiac, 2 )"})));
     t.push_back(table("ZAKLAD_S", TableKind::shared, "income book module",
                       "przeds C4, zaklad C1, rok C4, ewidencja N1",
                       numbered({"przeds + zaklad + rok"})));

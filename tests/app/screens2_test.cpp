@@ -66,7 +66,7 @@ class Screens2 : public AppTest {
         k.vat = vat;
         k.rodz_ewid = ewid;
         k.fiskalny = fisk;
-        k.szablon = "#";
+        k.szablon = "****";
         return k;
     }
     std::string file_bytes() const {

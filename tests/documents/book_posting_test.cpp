@@ -66,13 +66,13 @@ TEST_F(BookPosting, ZeroTotalIsRefusedWithItsMessage) {
 
 TEST_F(BookPosting, FailurePartWayLeavesNoEntryAndARetryCompletes) {
     int records = 0;
-    documents::set_posting_fault([&](std::string_view p) {
+    platform::suite::set_posting_fault([&](std::string_view p) {
         if (p == "book:record" && ++records == 1) throw std::runtime_error("disk full");
     });
     EXPECT_FALSE(documents::run_ksieguj(doc(arr({10, 11, 14}), arr({1, 2, 3}))));
     EXPECT_EQ(book_records(), 0);
     EXPECT_FALSE(area("ksiega").table().file_locked());
-    documents::set_posting_fault({});
+    platform::suite::set_posting_fault({});
     keys().key(term::K_ENTER);
     ASSERT_TRUE(documents::run_ksieguj(doc(arr({10, 11, 14}), arr({1, 2, 3}))));
     EXPECT_EQ(book_records(), 3);

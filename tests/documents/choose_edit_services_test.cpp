@@ -12,6 +12,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
 #include "platform/suite/datafolder.h"
+#include "platform/suite/numbering/numbering.h"
 #include "platform/suite/schema.h"
 #include "print/corrections_check.h"
 #include "print/number_entry.h"
@@ -40,8 +41,9 @@ class EditServices : public DocsTest {
                                         {"aktualny", Value(true)}});
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
+        if (!n.table().lock_record(rec)) throw std::runtime_error("record lock refused");
         for (const auto& [name, value] : more) n.put(n.field_index(name), value);
-        n.table().flush_record();
+        n.table().unlock_record(rec);
         return rec;
     }
     // The reference text of a header as chains keep it in their descriptions.
@@ -127,8 +129,8 @@ TEST_F(EditServices, NumberCheckAndColumnFitting) {
         memvar::declare_public("_DefRows") = Value(f.rows);
         EXPECT_EQ(print::nr_dow_dopas(f.number), f.fitted) << f.rows << " " << f.number;
     }
-    EXPECT_EQ(print::template_text("FV #/MM/RRRR", "7  ", make_date(2024, 2, 1)), "FV 7/02/2024");
-    EXPECT_EQ(print::template_text("FV #/MM/RRRR", "FV 7/02", make_date(2024, 2, 1)), "FV 7/02");
+    EXPECT_EQ(platform::suite::szabl_zloz("FV ****/@@/!!!!", 7, "", make_date(2024, 2, 1)),
+              "FV 7/02/2024");
 }
 
 TEST_F(EditServices, NumberEntryUsesTheMonthOfThePeriodAndRepeatsUntilFound) {

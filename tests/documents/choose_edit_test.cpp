@@ -66,11 +66,12 @@ class ChooseEdit : public DocsTest {
                              {"aktualny", Value(true)}});
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
+        if (!n.table().lock_record(rec)) throw std::runtime_error("record lock refused");
         for (const auto& [name, value] : more) {
             ASSERT_TRUE_OR_THROW(n.field_index(name) >= 0);
             n.put(n.field_index(name), value);
         }
-        n.table().flush_record();
+        n.table().unlock_record(rec);
         return rec;
     }
     static void ASSERT_TRUE_OR_THROW(bool ok) {
@@ -193,8 +194,9 @@ void set(ChooseEdit&, int number, const char* name, Value v) {
     db::WorkArea* n = db::areas().find("naglowek");
     n->set_order(3);
     ASSERT_TRUE(n->seek(Value("00011" + padl(std::to_string(number), 6))));
+    ASSERT_TRUE(n->table().lock_record(n->recno()));
     n->put(n->field_index(name), v);
-    n->table().flush_record();
+    n->table().unlock_record(n->recno());
 }
 
 const int E = term::K_ENTER, ESC = term::K_ESC;
@@ -367,8 +369,9 @@ TEST_F(ChooseEdit, AfterAnEditThatLeftTheDocumentPostedItMustBeChosenAgain) {
     header(1);
     driver = [](expr::Args&) {
         db::WorkArea* n = db::areas().find("naglowek");
+        if (!n->table().lock_record(n->recno())) return false;
         n->put(n->field_index("lp"), Value(9));
-        n->table().flush_record();
+        n->table().unlock_record(n->recno());
         return true;
     };
     type_number(1);

@@ -9,6 +9,7 @@
 #include "documents_fixture.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/locks.h"
+#include "platform/suite/numbering/numbering.h"
 
 using namespace platform;
 using namespace docs_testing;
@@ -138,6 +139,10 @@ TEST_F(Numbering, SeveralStationsNeverShareANumberOrReference) {
         ++count;
         refs.insert(val(n.get(n.field_index("odnosnik")).str()));
         numbers.insert(val(n.get(n.field_index("numer")).str()));
+        // The number text follows the kind's template and holds the same number.
+        EXPECT_EQ(
+            platform::suite::szabl_num("FV ****/@@/!!!!", n.get(n.field_index("nr_dowodu")).str()),
+            val(n.get(n.field_index("numer")).str()));
     }
     ASSERT_EQ(count, kStations * kEach);
     EXPECT_EQ(refs.size(), static_cast<size_t>(count));

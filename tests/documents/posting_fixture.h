@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "documents/posting_undo.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "documents_fixture.h"
 #include "platform/db/table.h"
 #include "platform/suite/folders.h"
@@ -31,7 +31,7 @@ class PostingTest : public DocsTest {
         platform::suite::getsetptu_set(platform::Value("ALL"), 3, 0);
     }
     void TearDown() override {
-        documents::set_posting_fault({});
+        platform::suite::set_posting_fault({});
         DocsTest::TearDown();
     }
     platform::Value get(const char* alias, const char* field) {

@@ -322,26 +322,24 @@ TEST_F(Services, TaxAndPaymentDates) {
     scope.declare("_data_zapl", Value(make_date(2024, 1, 1)));
     scope.declare("_no_empty", Value(false));
     set("p_dniObow", Value(3));
-    Value seen;
-    expr::register_routine("DAJDATOBOW", [&](expr::Args& a) {
-        seen = a[2];
-        return Value(make_date(2024, 3, 9));
-    });
-    EXPECT_TRUE(documents::okdatobow(opcje));
-    ASSERT_TRUE(seen.is_array());
-    EXPECT_EQ(seen.at(1).date(), make_date(2024, 3, 1));
-    EXPECT_EQ(seen.at(2).date(), make_date(2024, 3, 4));
-    EXPECT_EQ(seen.at(3).date(), make_date(2024, 3, 1));
-    EXPECT_EQ(memvar::get("_data_obow").date(), make_date(2024, 3, 9));
-    EXPECT_EQ(opcje.at(2).at(4).date(), make_date(2024, 3, 9));
+    // The three dates passed on, each shown by the rule that takes it: the document date, the
+    // sale date plus p_dniObow days, the issue date (the document date when there is none).
+    auto obow_by_rule = [&](int rule) {
+        set("p_obowiaz", Value(rule));
+        EXPECT_TRUE(documents::okdatobow(opcje));
+        EXPECT_EQ(opcje.at(2).at(4).date(), memvar::get("_data_obow").date());
+        return memvar::get("_data_obow").date();
+    };
+    EXPECT_EQ(obow_by_rule(1), make_date(2024, 3, 1));
+    EXPECT_EQ(obow_by_rule(3), make_date(2024, 3, 4));
+    EXPECT_EQ(obow_by_rule(5), make_date(2024, 3, 1));
     memvar::assign("_data_dost", Value(make_date(2024, 3, 7)));
     memvar::assign("_data_wpl", Value(make_date(2024, 3, 2)));
     memvar::assign("_data_wst", Value(make_date(2024, 3, 3)));
-    documents::okdatobow();
-    EXPECT_EQ(seen.at(1).date(), make_date(2024, 3, 7));
-    EXPECT_EQ(seen.at(2).date(), make_date(2024, 3, 7));
-    EXPECT_EQ(seen.at(3).date(), make_date(2024, 3, 3));
-    expr::register_routine("DAJDATOBOW", [](expr::Args& a) { return a[2].at(1); });
+    EXPECT_EQ(obow_by_rule(1), make_date(2024, 3, 7));
+    EXPECT_EQ(obow_by_rule(3), make_date(2024, 3, 7));
+    EXPECT_EQ(obow_by_rule(5), make_date(2024, 3, 3));
+    set("p_obowiaz", Value(1));
 
     keys().key(term::K_ENTER);
     EXPECT_FALSE(documents::ok_d_obow(Value(Date{})));

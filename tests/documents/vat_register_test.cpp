@@ -98,14 +98,14 @@ TEST_F(VatRegister, FailurePartWayLeavesNothingHalfWrittenAndARetryCompletes) {
     rate("S", 100, 23);
     // A new entry: the failure after its first record leaves no entry at all.
     for (const char* point : {"vat:entry", "vat:amounts", "vat:currency"}) {
-        documents::set_posting_fault([point](std::string_view p) {
+        platform::suite::set_posting_fault([point](std::string_view p) {
             if (p == point) throw std::runtime_error("disk full");
         });
         EXPECT_FALSE(documents::stawkidovat(sale("000007", march))) << point;
         EXPECT_EQ(live("vat", "odnosnik", "000007"), 0) << point;
         EXPECT_TRUE(area("vat").table().locked_records().empty()) << point;
     }
-    documents::set_posting_fault({});
+    platform::suite::set_posting_fault({});
     ASSERT_TRUE(documents::stawkidovat(sale("000007", march, "FV 1")));
     EXPECT_EQ(live("vat", "odnosnik", "000007"), 1);
     // An existing entry: the failure puts its earlier contents back.
@@ -119,7 +119,7 @@ TEST_F(VatRegister, FailurePartWayLeavesNothingHalfWrittenAndARetryCompletes) {
                     {"vat_symbol", Value("S")},
                     {"wwartosc_p", Value(46.51)},
                     {"wkw_podatk", Value(10.7)}});
-    documents::set_posting_fault([](std::string_view p) {
+    platform::suite::set_posting_fault([](std::string_view p) {
         if (p == "vat:currency") throw std::runtime_error("disk full");
     });
     EXPECT_FALSE(documents::stawkidovat(sale("000007", march, "FV 2")));
@@ -127,7 +127,7 @@ TEST_F(VatRegister, FailurePartWayLeavesNothingHalfWrittenAndARetryCompletes) {
     EXPECT_EQ(rtrim(get("vat", "nr_dowodu").str()), "FV 1");
     EXPECT_DOUBLE_EQ(get("vat", "netto1").num(), 100);
     EXPECT_EQ(live("vat_wal", "odnosnik", "000007"), 0);
-    documents::set_posting_fault({});
+    platform::suite::set_posting_fault({});
     ASSERT_TRUE(documents::stawkidovat(sale("000007", march, "FV 2")));
     ASSERT_TRUE(seek("vat", "00011000007"));
     EXPECT_EQ(rtrim(get("vat", "nr_dowodu").str()), "FV 2");

@@ -1,5 +1,5 @@
 #include "orders/order_settings.h"
-#include "platform/expr/registry.h"
+#include "platform/fs/aryfile.h"
 #include "platform/fs/files.h"
 #include "tests/app/data_fixture.h"
 
@@ -29,7 +29,6 @@ TEST_F(OrderSettings, DefaultsWithoutAFile) {
 }
 
 TEST_F(OrderSettings, ShortOrMistypedFileIsCompletedAndRepaired) {
-    fs::writefile(orders::order_settings_file(), "x");
     struct Case {
         Array read;
         size_t expect_default_from;
@@ -37,11 +36,12 @@ TEST_F(OrderSettings, ShortOrMistypedFileIsCompletedAndRepaired) {
         {{Value(false), Value(false), Value(true), Value("zle")}, 3},
         {{Value(false)}, 0},  // fewer than three values: the defaults
     };
+    // a damaged file gives the defaults too
+    fs::writefile(orders::order_settings_file(), "x");
+    orders::ini_tab_par();
+    EXPECT_TRUE(orders::tab_par_zam().arr()[0].log());
     for (const Case& c : cases) {
-        expr::register_routine("ARYREAD", [&](expr::Args& a) {
-            a[1] = Value::array(c.read);
-            return Value(true);
-        });
+        ASSERT_TRUE(fs::arywrite(orders::order_settings_file(), Value::array(c.read)));
         orders::ini_tab_par();
         const Array& t = orders::tab_par_zam().arr();
         ASSERT_EQ(t.size(), 10u);

@@ -365,6 +365,7 @@ TEST_F(GoodsTable, ReopenedTableOpensItsStructuralIndex) {
     EXPECT_EQ(walk_area(), (std::vector<uint32_t>{5, 1, 6, 2, 4, 3, 7}));
     // A key change moves the record in every order.
     w.go_to(7);
+    ASSERT_TRUE(w.table().lock_record(7));
     w.put(0, Value("A0"));
     w.put(2, Value(-10.0, 10, 2));
     w.table().flush_record();
@@ -536,6 +537,7 @@ TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
         } else {
             uint32_t r = 1 + static_cast<uint32_t>(rng() % recs.size());
             w.go_to(r);
+            ASSERT_TRUE(w.table().lock_record(r));
             Rec& x = recs[r - 1];
             if (op == 1) {  // key change
                 uni_remove(pad(x.kod), r);
@@ -552,7 +554,7 @@ TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
                 w.recall();
                 x.deleted = false;
             }
-            w.table().flush_record();
+            w.table().unlock_all();
         }
         if (step % 50 == 49) check(step);
     }

@@ -1,6 +1,8 @@
 // Two processes on one table: record and file locks, exclusive use, appends seen by the other
 // station, semaphores of a killed station.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
 #include "tests/platform/db/db_testing.h"
 
 namespace platform::db {
@@ -247,9 +250,10 @@ TEST_F(TwoStations, ALockReadsTheRecordAgainSoNoChangeIsLost) {
     areas().open(path, "T");
     WorkArea& w = *areas().find("T");
     w.go_to(1);
+    EXPECT_EQ(w.get(1).str(), std::string(8, ' '));  // read before the other station writes
     other.send("go");
     ASSERT_EQ(other.receive(), "done");
-    EXPECT_EQ(w.get(1).str(), std::string(8, ' '));  // read before the other station wrote
+    EXPECT_EQ(w.get(1).str(), std::string(8, ' '));  // as read, until a lock or a move
     ASSERT_TRUE(_rec_lock());
     EXPECT_EQ(w.get(1).str(), "other   ");
     w.put(0, Value(10));
@@ -380,6 +384,130 @@ TEST_F(TwoStations, ExclusiveUseExcludesEveryOtherUse) {
     });
     EXPECT_EQ(third.receive(), "refused");
     EXPECT_EQ(third.wait(), 0);
+}
+
+// A change of a shared record needs this process's lock of the record or of the file: without
+// one every kind of write is refused with "lock required" and nothing reaches the file, also
+// when the other station holds no lock at all.
+TEST_F(TwoStations, AWriteWithoutALockIsRefused) {
+    Station other([&](Station& s) {
+        auto t = Table::open(path);
+        s.send(yes_no(t->lock_record(2)));
+        s.receive();
+        t->go_to(1);
+        s.send(t->get(1).str());
+        s.receive();
+    });
+    ASSERT_EQ(other.receive(), "yes");
+    areas().open(path, "T");
+    WorkArea& w = *areas().find("T");
+    struct Write {
+        const char* what;
+        std::function<void()> run;
+        const char* operation;
+    };
+    std::vector<Write> writes = {
+        {"field", [&] { w.put(1, Value("mine")); }, "FIELDPUT"},
+        {"expression", [&] { expr::eval_text("WHO := 'mine'"); }, "FIELDPUT"},
+        {"delete", [&] { w.delete_record(); }, "DBDELETE"},
+        {"image", [&] { w.table().put_image(std::string(w.table().image())); }, "PUT_IMAGE"},
+    };
+    for (uint32_t rec : {1u, 2u}) {  // 2 is locked by the other station, 1 by nobody
+        w.go_to(rec);
+        for (const Write& x : writes) {
+            SCOPED_TRACE(std::string(x.what) + " of record " + std::to_string(rec));
+            try {
+                x.run();
+                ADD_FAILURE() << "written without a lock";
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.gen_code(), expr::EG_UNLOCKED);
+                EXPECT_EQ(e.description(), "lock required");
+                EXPECT_EQ(e.operation(), x.operation);
+            }
+        }
+    }
+    EXPECT_FALSE(w.table().dirty());
+    // With the record locked the same write goes through and the other station reads it.
+    w.go_to(1);
+    ASSERT_TRUE(w.table().lock_record(1));
+    w.put(1, Value("mine"));
+    w.table().unlock_all();
+    other.send("read");
+    EXPECT_EQ(other.receive(), "mine    ");
+    // Under a file lock too; exclusive use needs none.
+    ASSERT_TRUE(w.table().lock_file() == false);  // record 2 is still the other's
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
+    ASSERT_TRUE(w.table().lock_file());
+    w.go_to(3);
+    w.put(1, Value("file"));
+    w.table().unlock_all();
+    areas().close_all();
+    auto t = Table::open(path, {.exclusive = true});
+    t->go_to(3);
+    EXPECT_EQ(t->get(1).str(), "file    ");
+    t->go_to(2);
+    t->put(1, Value("excl"));
+    t->go_to(2);
+    EXPECT_EQ(t->get(1).str(), "excl    ");
+}
+
+// Programs that mark exclusive use with flock() of the whole file: their exclusive use keeps
+// ours out, and our use (exclusive, or shared against their exclusive) keeps theirs out, while
+// record locks between our stations work as before.
+TEST_F(TwoStations, ExclusiveUseIsSeenByFlockUsersBothWays) {
+    auto other_flock = [&](int how) {
+        Station probe([&](Station& s) {
+            int fd = ::open(path.c_str(), O_RDWR);
+            s.send(fd >= 0 && ::flock(fd, how | LOCK_NB) == 0 ? "granted" : "refused");
+        });
+        std::string r = probe.receive();
+        probe.wait();
+        return r;
+    };
+    {
+        Station holder([&](Station& s) {
+            int fd = ::open(path.c_str(), O_RDWR);
+            s.send(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? "held" : "refused");
+            s.receive();
+        });
+        ASSERT_EQ(holder.receive(), "held");
+        for (bool exclusive : {false, true}) {
+            SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+            EXPECT_THROW(Table::open(path, {.exclusive = exclusive}), FileError);
+        }
+        holder.send("end");
+        EXPECT_EQ(holder.wait(), 0);
+    }
+    {
+        auto t = Table::open(path, {.exclusive = true});
+        EXPECT_EQ(other_flock(LOCK_EX), "refused");
+        EXPECT_EQ(other_flock(LOCK_SH), "refused");
+    }
+    EXPECT_EQ(other_flock(LOCK_EX), "granted");
+    {
+        // Record locks between stations still exclude each other (the other station starts
+        // before this process opens the table, so that it shares none of its files).
+        Station other([&](Station& s) {
+            s.receive();
+            auto t = Table::open(path);
+            s.send(yes_no(t->lock_record(1)));
+            s.receive();
+        });
+        auto a = Table::open(path);
+        auto b = Table::open(path);  // a second use in this process shares the mark
+        EXPECT_EQ(other_flock(LOCK_EX), "refused");
+        EXPECT_EQ(other_flock(LOCK_SH), "granted");
+        a.reset();
+        EXPECT_EQ(other_flock(LOCK_EX), "refused");
+        other.send("go");
+        ASSERT_EQ(other.receive(), "yes");
+        EXPECT_FALSE(b->lock_record(1));
+        EXPECT_TRUE(b->lock_record(2));
+        other.send("end");
+        EXPECT_EQ(other.wait(), 0);
+    }
+    EXPECT_EQ(other_flock(LOCK_EX), "granted");
 }
 
 TEST_F(TwoStations, SemaphoreOfAKilledStationIsFree) {

@@ -142,6 +142,7 @@ TEST_F(Areas, FieldsThroughExpressionsAndRoutines) {
     EXPECT_DOUBLE_EQ(eval("FIELDPOS('c')").num(), 2);
     EXPECT_EQ(eval("FIELDNAME(3)").str(), "M");
     EXPECT_DOUBLE_EQ(eval("FCOUNT()").num(), 3);
+    EXPECT_TRUE(eval("RLOCK()").log());
     eval("C := 'nowy'");
     eval("FIELDPUT(3, 'opis')");
     eval("DBSKIP(-1)");
@@ -290,6 +291,7 @@ TEST_F(Areas, NavigationAndWritesGoThroughTheControllingOrder) {
     // A write moves the key: the bag saw the old image before and the new one after.
     int before = mem->writes;
     w.seek(Value("a"));
+    ASSERT_TRUE(w.table().lock_record(w.recno()));
     w.put(0, Value("z"));
     w.go_top();
     EXPECT_EQ(mem->writes, before + 1);
@@ -305,6 +307,7 @@ TEST_F(Areas, NavigationAndWritesGoThroughTheControllingOrder) {
     // Hidden records are passed over by seeks and skips.
     set_deleted(true);
     w.seek(Value("c"));
+    ASSERT_TRUE(w.table().lock_record(w.recno()));
     w.delete_record();
     EXPECT_TRUE(w.seek(Value("c")));
     EXPECT_EQ(eval("TRIM(KOD)").str(), "c2");

@@ -361,3 +361,50 @@ TEST(SchemaRegistry, EveryOpenedTableHasALayout) {
         }
     }
 }
+
+// ---- Print formats and payments -----------------------------------------------------------
+
+TEST(SchemaLayouts, FormatTablesHaveThePrintFormLayouts) {
+    const struct {
+        const char* format;
+        const char* form;
+    } pairs[] = {{"FORMAT_N", "POZ_FAKT"}, {"FORMAT_P", "POZ_FA1"}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.format);
+        const TableSchema* f = find_schema(p.format);
+        const TableSchema* g = find_schema(p.form);
+        ASSERT_TRUE(f && g);
+        ASSERT_EQ(f->fields.size(), g->fields.size());
+        for (size_t i = 0; i < f->fields.size(); ++i) {
+            EXPECT_EQ(f->fields[i].name, g->fields[i].name);
+            EXPECT_EQ(f->fields[i].type, g->fields[i].type);
+            EXPECT_EQ(f->fields[i].len, g->fields[i].len);
+        }
+        ASSERT_EQ(f->tags.size(), 1u);
+        EXPECT_EQ(f->tags[0].key, g->tags[0].key);
+    }
+    // the switches the print engine reads are there
+    const TableSchema* n = find_schema("FORMAT_N");
+    for (const char* name :
+         {"odnosnik", "plik", "plik_cfg", "dlugosc", "ramki", "czy_otocz", "powtorz_n", "obetnij_n",
+          "obetnij_s", "czy_tabela", "plik_dod", "druk_dod", "czy_spacja", "P47", "N47"})
+        EXPECT_NE(n->field(name), nullptr) << name;
+    EXPECT_NE(find_schema("FORMAT_P")->field("P53"), nullptr);
+}
+
+TEST(SchemaLayouts, PaymentsAreFoundBySettlementAndByDocument) {
+    const TableSchema* p = find_schema("PLATNOSC");
+    ASSERT_TRUE(p);
+    ASSERT_GE(p->tags.size(), 8u);
+    // orders 1 and 7 lead with the settlement reference, order 8 is the document reference
+    EXPECT_EQ(p->tags[0].key.rfind("przeds + zaklad + rozr_odn", 0), 0u);
+    EXPECT_EQ(p->tags[6].key.rfind("przeds + zaklad + rozr_odn", 0), 0u);
+    EXPECT_EQ(p->tags[7].key, "przeds + zaklad + vat_odn");
+    // the document key has its own tag name, which sorts in its place among the numbered ones
+    size_t found = 0;
+    for (size_t i = 0; i < p->tags.size(); ++i)
+        if (p->tags[i].name == kPlatnoscDocumentTag) found = i + 1;
+    ASSERT_EQ(found, 2u);
+    EXPECT_EQ(p->tags[1].key, "przeds + zaklad + oper_kier + kontrahent + dokument + nr_dowodu");
+    for (size_t i = 1; i < p->tags.size(); ++i) EXPECT_LT(p->tags[i - 1].name, p->tags[i].name);
+}

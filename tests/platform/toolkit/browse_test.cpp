@@ -194,7 +194,10 @@ TEST_F(ScopedBrowse, ARecordDeletedUnderTheBrowseIsLeftForItsNeighbour) {
     dbstabilize(*b);
     ASSERT_EQ(current_kod(), "A02");
     EXPECT_FALSE(ifdelfresh(*b));
-    db::areas().area(area_)->delete_record();
+    db::WorkArea& w = *db::areas().area(area_);
+    ASSERT_TRUE(w.table().lock_record(w.recno()));
+    w.delete_record();
+    w.table().unlock_all();
     EXPECT_TRUE(ifdelfresh(*b));
     dbstabilize(*b);
     EXPECT_EQ(current_kod(), "A03");

@@ -156,7 +156,9 @@ class Generators : public ::testing::Test {
         a[9] = b("{|| '01'}");
         a[10] = b("{|| towary->przeds == '01'}");
         a[11] = b("{|| nDane := nDane + 1, .T.}");
-        a[12] = b("{|| towary->vat := '23', nIleZm := nIleZm + 1}");
+        a[12] =
+            b("{|| towary->(RLOCK()), towary->vat := '23', towary->(DBUNLOCK()), "
+              "nIleZm := nIleZm + 1}");
         a[13] = Value(true);
         a[14] = b("{|| nPrzed := nPrzed + 1, lWolno}");
         a[15] = b("{|| nPo := nPo + 1}");

@@ -5,10 +5,17 @@
 // A posting takes its locks, notes each record before it changes or appends it, writes, and
 // then either commits (every buffer to disk) or rolls back. The header's posting mark is set by
 // the caller only after the posting has committed.
+//
+// The notes are also kept on disk, so that a process killed in the middle of a posting is
+// undone at the next start: an undo file in the enterprise folder is written and flushed
+// before the first change, each note is flushed before the change it covers, and the file is
+// removed after the last change was written out (or after a rollback). The owner holds a lock
+// on its file while it lives; recover_postings() replays only files whose owner is gone.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +24,7 @@ namespace platform::db {
 class WorkArea;
 }
 
-namespace documents {
+namespace platform::suite {
 
 // Test seam: runs at the named points of a posting ("vat:entry", "vat:currency",
 // "book:record" ...). A test installs a function that throws to fail a posting there.
@@ -25,9 +32,11 @@ using PostingFault = std::function<void(std::string_view point)>;
 void set_posting_fault(PostingFault fault);
 void posting_point(std::string_view point);
 
+class UndoFile;
+
 class PostingUndo {
   public:
-    PostingUndo() = default;
+    PostingUndo();
     // Rolls back what was not committed.
     ~PostingUndo();
     PostingUndo(const PostingUndo&) = delete;
@@ -35,19 +44,22 @@ class PostingUndo {
 
     // Before the current record of w is changed: keeps its image (once per record).
     void before_change(platform::db::WorkArea& w);
+    // Before a record is appended to w (optional: it narrows what a replay after a kill must
+    // guess to nothing).
+    void before_append(platform::db::WorkArea& w);
     // After a record was appended to w (w stands on it).
     void appended(platform::db::WorkArea& w);
-    // Before a routine of another layer writes records of w: keeps every record the predicate
-    // picks (w standing on it) among those from the soft seek of prefix in the controlling
-    // order on, and the record count, so that a rollback can put those back and blank the
-    // picked records appended after.
+    // Before a routine of another layer writes records of w: keeps every record whose fields,
+    // joined, equal prefix among those from the soft seek of prefix in the controlling order
+    // on, and the record count, so that a rollback can put those back and blank the matching
+    // records appended after.
     void watch(platform::db::WorkArea& w, const std::string& prefix,
-               const std::function<bool()>& picks);
+               const std::vector<std::string>& fields);
     // Writes the tables touched to disk; the posting is complete.
     void commit();
     // Puts every noted record back, newest first, and writes it out.
     void rollback();
-    bool empty() const { return entries_.empty(); }
+    bool empty() const { return entries_.empty() && watches_.empty(); }
 
   private:
     struct Entry {
@@ -59,13 +71,21 @@ class PostingUndo {
     struct Watch {
         int area;
         uint32_t count;
-        std::function<bool()> picks;
+        std::string prefix;
+        std::vector<std::string> fields;
         std::vector<Entry> records;
     };
     bool known(int area, uint32_t recno) const;
     void undo_watch(Watch& w);
+    UndoFile& file(platform::db::WorkArea& w);
     std::vector<Entry> entries_;
     std::vector<Watch> watches_;
+    std::unique_ptr<UndoFile> file_;
 };
 
-}  // namespace documents
+// Undoes, in the folder, every posting whose process died before it completed (its undo file
+// left behind and no longer locked). Returns how many were undone; a file whose records are
+// locked by another station stays for the next start.
+int recover_postings(const std::string& folder);
+
+}  // namespace platform::suite

@@ -1,0 +1,394 @@
+// Tables with a three-tag compound index through the work area, as the program uses them, against
+// SQLite doing the same work in the same run: building the three tags, walking in key order
+// (exclusive and shared use), a scoped key count and walk over about 1% of the keys, seeks, and
+// appends with the three tags kept up to date at several table sizes.
+// ZEL_BENCH_ROWS sets the number of rows (default 1 000 000).
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/cdx_routines.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+
+using namespace platform;
+using namespace platform::db;
+
+namespace {
+
+size_t row_count() {
+    static size_t n = [] {
+        const char* env = getenv("ZEL_BENCH_ROWS");
+        return env ? std::stoul(env) : size_t{1000000};
+    }();
+    return n;
+}
+
+std::string random_name(std::mt19937& rng) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string s;
+    s += letters[rng() % 10];  // two leading letters of ten: each pair holds about 1%
+    s += letters[rng() % 10];
+    size_t len = 8 + rng() % 24;
+    while (s.size() < len) s += letters[rng() % 26];
+    return s;
+}
+double random_num(std::mt19937& rng) {
+    return static_cast<double>(rng() % 10000000) / 100.0;
+}
+int32_t random_day(std::mt19937& rng) {
+    return 2440000 + static_cast<int32_t>(rng() % 30000);
+}
+
+std::string folder() {
+    static std::string f = [] {
+        std::string t = (std::filesystem::temp_directory_path() / "zelareabench.XXXXXX").string();
+        std::string d = mkdtemp(t.data());
+        std::atexit([] { std::filesystem::remove_all(folder()); });
+        return d;
+    }();
+    return f;
+}
+
+const std::vector<FieldDef> kFields = {
+    {"NAME", 'C', 40, 0}, {"NUM", 'N', 12, 2}, {"DT", 'D', 8, 0}};
+
+// A table of n rows (seeded), with the structural index flag and no tags yet.
+void fill_table(const std::string& path, size_t n, uint32_t seed) {
+    Table::create(path, kFields, {.structural_index = true});
+    auto t = Table::open(path, {.exclusive = true});
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < n; ++i) {
+        t->append_blank();
+        t->put(0, Value(random_name(rng)));
+        t->put(1, Value(random_num(rng), 12, 2));
+        t->put(2, Value(Date{random_day(rng)}));
+    }
+    t->close();
+}
+
+void index_three(WorkArea& w) {
+    ord_create(w, "", {"NAME", "NAME", "", false, false});
+    ord_create(w, "", {"NUM", "NUM", "", false, false});
+    ord_create(w, "", {"DT", "DT", "", false, false});
+}
+
+// The table with its three tags, built once.
+const std::string& indexed_table() {
+    static std::string p = [] {
+        std::string path = folder() + "/walk.dbf";
+        fill_table(path, row_count(), 42);
+        int n = areas().open(path, "W", {.exclusive = true});
+        index_three(*areas().area(n));
+        areas().close(n);
+        return path;
+    }();
+    return p;
+}
+
+sqlite3* open_sqlite(const std::string& path) {
+    sqlite3* d = nullptr;
+    sqlite3_open(path.c_str(), &d);
+    return d;
+}
+void exec(sqlite3* d, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(d, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        fprintf(stderr, "sqlite: %s\n", err);
+        sqlite3_free(err);
+        abort();
+    }
+}
+// n rows in one transaction.
+void insert_sqlite(sqlite3* d, size_t n, std::mt19937& rng) {
+    sqlite3_stmt* st;
+    sqlite3_prepare_v2(d, "INSERT INTO t(name, num, dt) VALUES(?,?,?)", -1, &st, nullptr);
+    exec(d, "BEGIN");
+    for (size_t i = 0; i < n; ++i) {
+        std::string k = random_name(rng);
+        sqlite3_bind_text(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 2, random_num(rng));
+        sqlite3_bind_int(st, 3, random_day(rng));
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    exec(d, "COMMIT");
+    sqlite3_finalize(st);
+}
+void fill_sqlite(sqlite3* d, size_t n, uint32_t seed) {
+    exec(d, "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, num REAL, dt INTEGER)");
+    std::mt19937 rng(seed);
+    insert_sqlite(d, n, rng);
+}
+void index_sqlite(sqlite3* d) {
+    exec(d, "BEGIN");
+    exec(d, "CREATE INDEX t_name ON t(name)");
+    exec(d, "CREATE INDEX t_num ON t(num)");
+    exec(d, "CREATE INDEX t_dt ON t(dt)");
+    exec(d, "COMMIT");
+}
+sqlite3* indexed_sqlite() {
+    static sqlite3* d = [] {
+        std::string path = folder() + "/walk.sqlite";
+        sqlite3* x = open_sqlite(path);
+        fill_sqlite(x, row_count(), 42);
+        index_sqlite(x);
+        return x;
+    }();
+    return d;
+}
+
+const char* mode_label(bool exclusive) {
+    return exclusive ? "exclusive" : "shared";
+}
+
+// Building ---------------------------------------------------------------------------------------
+
+void BM_Area_BuildThreeTags(benchmark::State& state) {
+    std::string path = folder() + "/build.dbf";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill_table(path, row_count(), 7);
+        int n = areas().open(path, "B", {.exclusive = true});
+        state.ResumeTiming();
+        index_three(*areas().area(n));
+        areas().close(n);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(row_count() * state.iterations()));
+}
+BENCHMARK(BM_Area_BuildThreeTags)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Sqlite_BuildThreeIndexes(benchmark::State& state) {
+    std::string path = folder() + "/build.sqlite";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        sqlite3* d = open_sqlite(path);
+        fill_sqlite(d, row_count(), 7);
+        state.ResumeTiming();
+        index_sqlite(d);
+        sqlite3_close(d);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(row_count() * state.iterations()));
+}
+BENCHMARK(BM_Sqlite_BuildThreeIndexes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Walking in key order ---------------------------------------------------------------------------
+
+// Argument: 1 exclusive, 0 shared; second argument 1: one field read per record.
+void BM_Area_Walk(benchmark::State& state) {
+    const bool exclusive = state.range(0) == 1, read = state.range(1) == 1;
+    const std::string& path = indexed_table();
+    int n = areas().open(path, "W", {.exclusive = exclusive});
+    WorkArea& w = *areas().area(n);
+    w.set_order("NAME");
+    uint64_t count = 0, len = 0;
+    for (auto _ : state) {
+        for (w.go_top(); !w.eof(); w.skip()) {
+            ++count;
+            if (read) len += w.get(1).num() > 0;
+        }
+    }
+    areas().close(n);
+    benchmark::DoNotOptimize(len);
+    state.SetItemsProcessed(static_cast<int64_t>(count));
+    state.SetLabel(std::string(mode_label(exclusive)) + (read ? ", a field read" : ""));
+}
+BENCHMARK(BM_Area_Walk)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Sqlite_Walk(benchmark::State& state) {
+    const bool read = state.range(0) == 1;
+    sqlite3* d = indexed_sqlite();
+    sqlite3_stmt* st;
+    sqlite3_prepare_v2(d, "SELECT id, num FROM t ORDER BY name", -1, &st, nullptr);
+    uint64_t count = 0, len = 0;
+    for (auto _ : state) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++count;
+            if (read) len += sqlite3_column_double(st, 1) > 0;
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(len);
+    state.SetItemsProcessed(static_cast<int64_t>(count));
+    state.SetLabel(read ? "a field read" : "");
+}
+BENCHMARK(BM_Sqlite_Walk)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The keys of one two-letter prefix (about 1%) as the scope: counted, then walked.
+void BM_Area_ScopeCountWalk(benchmark::State& state) {
+    const bool exclusive = state.range(0) == 1;
+    const std::string& path = indexed_table();
+    int n = areas().open(path, "W", {.exclusive = exclusive});
+    WorkArea& w = *areas().area(n);
+    w.set_order("NAME");
+    std::mt19937 rng(2);
+    uint64_t counted = 0, walked = 0;
+    for (auto _ : state) {
+        std::string pre = {static_cast<char>('A' + rng() % 10),
+                           static_cast<char>('A' + rng() % 10)};
+        db_set_scope(w, 255, Value(pre));
+        counted += cmx_key_count(w);
+        for (w.go_top(); !w.eof(); w.skip()) ++walked;
+    }
+    db_set_scope(w, 255, Value());
+    areas().close(n);
+    benchmark::DoNotOptimize(counted);
+    state.counters["keys"] = static_cast<double>(walked) / static_cast<double>(state.iterations());
+    state.SetLabel(mode_label(exclusive));
+}
+BENCHMARK(BM_Area_ScopeCountWalk)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_Sqlite_ScopeCountWalk(benchmark::State& state) {
+    sqlite3* d = indexed_sqlite();
+    sqlite3_stmt *cnt, *walk;
+    sqlite3_prepare_v2(d, "SELECT count(*) FROM t WHERE name >= ?1 AND name < ?2", -1, &cnt,
+                       nullptr);
+    sqlite3_prepare_v2(d, "SELECT id FROM t WHERE name >= ?1 AND name < ?2 ORDER BY name", -1,
+                       &walk, nullptr);
+    std::mt19937 rng(2);
+    uint64_t counted = 0, walked = 0;
+    for (auto _ : state) {
+        std::string pre = {static_cast<char>('A' + rng() % 10),
+                           static_cast<char>('A' + rng() % 10)};
+        std::string hi = pre;
+        hi[1] = static_cast<char>(hi[1] + 1);
+        for (sqlite3_stmt* st : {cnt, walk}) {
+            sqlite3_bind_text(st, 1, pre.data(), 2, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, hi.data(), 2, SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(cnt) == SQLITE_ROW)
+            counted += static_cast<uint64_t>(sqlite3_column_int64(cnt, 0));
+        sqlite3_reset(cnt);
+        while (sqlite3_step(walk) == SQLITE_ROW) ++walked;
+        sqlite3_reset(walk);
+    }
+    sqlite3_finalize(cnt);
+    sqlite3_finalize(walk);
+    benchmark::DoNotOptimize(counted);
+    state.counters["keys"] = static_cast<double>(walked) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Sqlite_ScopeCountWalk)->Unit(benchmark::kMicrosecond);
+
+// The names the walk table holds (as filled with seed 42).
+const std::vector<std::string>& stored_names() {
+    static std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        std::mt19937 gen(42);
+        for (size_t i = 0; i < row_count(); ++i) {
+            v.push_back(random_name(gen));
+            random_num(gen);
+            random_day(gen);
+        }
+        return v;
+    }();
+    return names;
+}
+
+// Seeks of random stored names.
+void BM_Area_Seek(benchmark::State& state) {
+    const bool exclusive = state.range(0) == 1;
+    const std::string& path = indexed_table();
+    const std::vector<std::string>& names = stored_names();
+    int n = areas().open(path, "W", {.exclusive = exclusive});
+    WorkArea& w = *areas().area(n);
+    w.set_order("NAME");
+    std::mt19937 rng(1);
+    uint64_t found = 0;
+    for (auto _ : state) found += w.seek(Value(names[rng() % names.size()]));
+    areas().close(n);
+    if (found != static_cast<uint64_t>(state.iterations()))
+        state.SkipWithError("a stored name was not found");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.SetLabel(mode_label(exclusive));
+}
+BENCHMARK(BM_Area_Seek)->Arg(1)->Arg(0)->Iterations(200000);
+
+void BM_Sqlite_Seek(benchmark::State& state) {
+    sqlite3* d = indexed_sqlite();
+    const std::vector<std::string>& names = stored_names();
+    sqlite3_stmt* st;
+    sqlite3_prepare_v2(d, "SELECT id FROM t WHERE name >= ? ORDER BY name LIMIT 1", -1, &st,
+                       nullptr);
+    std::mt19937 rng(1);
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        const std::string& k = names[rng() % names.size()];
+        sqlite3_bind_text(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            sum += static_cast<uint64_t>(sqlite3_column_int64(st, 0));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_Sqlite_Seek)->Iterations(200000);
+
+// Appending --------------------------------------------------------------------------------------
+
+constexpr size_t kAppends = 10000;
+
+// 10 000 appends (three fields each, three tags kept) to a table of range(0) rows, exclusive,
+// the table closed (everything written) at the end.
+void BM_Area_Append(benchmark::State& state) {
+    const size_t base = static_cast<size_t>(state.range(0));
+    std::string path = folder() + "/append.dbf";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill_table(path, base, 9);
+        int n = areas().open(path, "A", {.exclusive = true});
+        index_three(*areas().area(n));
+        WorkArea& w = *areas().area(n);
+        std::mt19937 rng(3);
+        state.ResumeTiming();
+        for (size_t i = 0; i < kAppends; ++i) {
+            w.append_blank();
+            w.put(0, Value(random_name(rng)));
+            w.put(1, Value(random_num(rng), 12, 2));
+            w.put(2, Value(Date{random_day(rng)}));
+        }
+        areas().close(n);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(kAppends * state.iterations()));
+}
+
+void BM_Sqlite_Append(benchmark::State& state) {
+    const size_t base = static_cast<size_t>(state.range(0));
+    std::string path = folder() + "/append.sqlite";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        sqlite3* d = open_sqlite(path);
+        fill_sqlite(d, base, 9);
+        index_sqlite(d);
+        std::mt19937 rng(3);
+        state.ResumeTiming();
+        insert_sqlite(d, kAppends, rng);
+        sqlite3_close(d);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(kAppends * state.iterations()));
+}
+
+void append_sizes(benchmark::internal::Benchmark* b) {
+    for (size_t n : {size_t{10000}, size_t{100000}, row_count()}) b->Arg(static_cast<int64_t>(n));
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Area_Append)->Apply(append_sizes);
+BENCHMARK(BM_Sqlite_Append)->Apply(append_sizes);
+
+}  // namespace

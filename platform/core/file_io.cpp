@@ -1,0 +1,137 @@
+#include "platform/core/file_io.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform::fileio {
+
+namespace {
+
+Fault g_fault;
+int g_seen = 0;  // matching writes since the fault was set
+
+std::string path_of(int fd) {
+    char buf[4096];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// What an injected fault does to this write: 0 to go on as usual, else the error to give
+// (after writing *partial bytes).
+int fault_for(int fd, size_t n, size_t* partial) {
+    *partial = 0;
+    if (g_fault.kind == Fault::Kind::None) return 0;
+    if (!g_fault.file.empty() && path_of(fd).find(g_fault.file) == std::string::npos) return 0;
+    if (++g_seen < g_fault.at_write) return 0;
+    switch (g_fault.kind) {
+        case Fault::Kind::Die:
+            ::kill(::getpid(), SIGKILL);
+            ::pause();
+            return EIO;
+        case Fault::Kind::NoSpace:
+            return ENOSPC;  // and stays full
+        case Fault::Kind::HalfWrite:
+            *partial = n / 2;
+            g_fault.kind = Fault::Kind::None;
+            return EIO;
+        case Fault::Kind::FailWrite:
+            g_fault.kind = Fault::Kind::None;
+            return EIO;
+        case Fault::Kind::None:
+            break;
+    }
+    return 0;
+}
+
+int write_loop(int fd, const char* p, size_t n, const uint64_t* off) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = off ? ::pwrite(fd, p + done, n - done, static_cast<off_t>(*off + done))
+                        : ::write(fd, p + done, n - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return errno;
+        if (r == 0) return ENOSPC;
+        done += static_cast<size_t>(r);
+    }
+    return 0;
+}
+
+int write_checked(int fd, const void* buf, size_t n, const uint64_t* off) {
+    size_t partial = 0;
+    if (int e = fault_for(fd, n, &partial)) {
+        if (partial) write_loop(fd, static_cast<const char*>(buf), partial, off);
+        return e;
+    }
+    return write_loop(fd, static_cast<const char*>(buf), n, off);
+}
+
+}  // namespace
+
+int read_at(int fd, void* buf, size_t n, uint64_t off, size_t* done) {
+    *done = 0;
+    while (*done < n) {
+        ssize_t r = ::pread(fd, static_cast<char*>(buf) + *done, n - *done,
+                            static_cast<off_t>(off + *done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return errno;
+        if (r == 0) break;
+        *done += static_cast<size_t>(r);
+    }
+    return 0;
+}
+
+int write_at(int fd, const void* buf, size_t n, uint64_t off) {
+    return write_checked(fd, buf, n, &off);
+}
+
+int write_all(int fd, const void* buf, size_t n) {
+    return write_checked(fd, buf, n, nullptr);
+}
+
+int sync(int fd) {
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int truncate(int fd, uint64_t size) {
+    while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+int size(int fd, uint64_t* out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    *out = static_cast<uint64_t>(st.st_size);
+    return 0;
+}
+
+int lock_range(int fd, short type, off_t start, off_t len, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    fl.l_pid = 0;
+    while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+void inject_fault(const Fault& fault) {
+    g_fault = fault;
+    g_seen = 0;
+}
+
+void clear_fault() {
+    g_fault = Fault{};
+    g_seen = 0;
+}
+
+}  // namespace platform::fileio

@@ -1,0 +1,45 @@
+// The one small file layer under tables, memo files, indexes and memory files: positioned reads
+// and writes that finish what they start, sync, truncate, size and byte-range locks, each giving
+// 0 or an errno value for the caller to turn into its own error.
+//
+// Tests make the layer misbehave on purpose (as a disk or a station would): a write that fails,
+// a disk that is full, a write that stops half-way, or the process dying just before a write.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::fileio {
+
+// Reads up to n bytes at off; *done is less than n only where the file ends.
+int read_at(int fd, void* buf, size_t n, uint64_t off, size_t* done);
+// Writes all n bytes at off (a short write is continued; a write of nothing is ENOSPC).
+int write_at(int fd, const void* buf, size_t n, uint64_t off);
+// Writes all n bytes at the file position.
+int write_all(int fd, const void* buf, size_t n);
+int sync(int fd);
+int truncate(int fd, uint64_t size);
+int size(int fd, uint64_t* out);
+// An open-file-description lock of [start, start + len): type F_RDLCK, F_WRLCK or F_UNLCK;
+// wait: block until granted. EAGAIN (or EACCES) when another description holds it.
+int lock_range(int fd, short type, off_t start, off_t len, bool wait);
+
+// Faults for tests. The fault strikes at the `at_write`-th write from now (1: the next one) to a
+// file whose path contains `file` (any file when empty):
+//   FailWrite  that write fails (EIO) and writes nothing; later writes work
+//   NoSpace    that write and every later one to such files fail (ENOSPC), nothing written
+//   HalfWrite  that write stores the first half of its bytes and fails (EIO)
+//   Die        the process is killed (SIGKILL) just before that write
+struct Fault {
+    enum class Kind { None, FailWrite, NoSpace, HalfWrite, Die };
+    Kind kind = Kind::None;
+    int at_write = 1;
+    std::string file;
+};
+void inject_fault(const Fault& fault);
+void clear_fault();
+
+}  // namespace platform::fileio

@@ -1,0 +1,265 @@
+// Leaf compression and page encoding of compound indexes (see cdx_format.h for the layout).
+#include "platform/db/cdx_page.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::db {
+
+using namespace cdx;
+
+namespace {
+
+int bit_length(uint64_t v) {
+    int b = 0;
+    while (v) {
+        ++b;
+        v >>= 1;
+    }
+    return b;
+}
+
+}  // namespace
+
+CdxLeafLayout cdx_leaf_layout(size_t key_len, uint32_t max_rec) {
+    int cb = bit_length(key_len);
+    int need = bit_length(max_rec);
+    int nb = 3;
+    while (nb * 8 - 2 * cb < need) ++nb;
+    return {cb, nb * 8 - 2 * cb, nb};
+}
+
+size_t cdx_trailing(std::string_view k, char pad) {
+    size_t t = 0;
+    while (t < k.size() && k[k.size() - 1 - t] == pad) ++t;
+    return t;
+}
+
+size_t cdx_common_prefix(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size()), i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uint32_t r2) {
+    int c = k1.compare(k2);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return r1 < r2 ? -1 : (r1 > r2 ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nodes
+
+size_t CdxNode::entry_stored(size_t i) const {
+    std::string_view k = key(i);
+    size_t tr = cdx_trailing(k, pad);
+    size_t dup = i > 0 ? std::min(cdx_common_prefix(key(i - 1), k), klen - tr) : 0;
+    return klen - dup - tr;
+}
+
+void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
+    size_t before_next = 0;
+    const bool has_next = i < size();
+    if (leaf() && sized_ && has_next) before_next = entry_stored(i);
+    keys.insert(i * klen, k.data(), klen);
+    recs.insert(recs.begin() + static_cast<long>(i), r);
+    if (!leaf()) {
+        childs.insert(childs.begin() + static_cast<long>(i), child);
+        return;
+    }
+    if (!sized_) return;
+    // Only the new entry and the one after it change their compression.
+    stored_ += entry_stored(i);
+    if (has_next) stored_ = stored_ + entry_stored(i + 1) - before_next;
+    max_rec_ = std::max(max_rec_, r);
+}
+
+void CdxNode::erase(size_t i) {
+    keys.erase(i * klen, klen);
+    recs.erase(recs.begin() + static_cast<long>(i));
+    if (!leaf()) childs.erase(childs.begin() + static_cast<long>(i));
+    sized_ = false;
+}
+
+void CdxNode::set(size_t i, std::string_view k, uint32_t r) {
+    std::memcpy(keys.data() + i * klen, k.data(), klen);
+    recs[i] = r;
+    sized_ = false;
+}
+
+void CdxNode::move_tail(size_t from, CdxNode& other) {
+    other.keys.append(keys, from * klen, std::string::npos);
+    keys.resize(from * klen);
+    other.recs.insert(other.recs.end(), recs.begin() + static_cast<long>(from), recs.end());
+    recs.resize(from);
+    if (!leaf()) {
+        other.childs.insert(other.childs.end(), childs.begin() + static_cast<long>(from),
+                            childs.end());
+        childs.resize(from);
+    }
+    sized_ = false;
+    other.sized_ = false;
+}
+
+size_t CdxNode::leaf_bytes(size_t a, size_t b) const {
+    if (a >= b) return 0;
+    uint32_t max_rec = 0;
+    size_t stored = 0;
+    for (size_t i = a; i < b; ++i) {
+        max_rec = std::max(max_rec, recs[i]);
+        stored += i == a ? klen - cdx_trailing(key(i), pad) : entry_stored(i);
+    }
+    return (b - a) * static_cast<size_t>(cdx_leaf_layout(klen, max_rec).bytes) + stored;
+}
+
+size_t CdxNode::bytes() const {
+    if (!leaf()) return size() * (klen + kInteriorEntryExtra);
+    if (!sized_) {
+        stored_ = 0;
+        max_rec_ = 0;
+        for (size_t i = 0; i < size(); ++i) {
+            stored_ += entry_stored(i);
+            max_rec_ = std::max(max_rec_, recs[i]);
+        }
+        sized_ = true;
+    }
+    if (size() == 0) return 0;
+    return size() * static_cast<size_t>(cdx_leaf_layout(klen, max_rec_).bytes) + stored_;
+}
+
+bool CdxNode::fits() const {
+    return bytes() <= (leaf() ? kLeafArea : kInteriorArea);
+}
+
+size_t CdxNode::leaf_split_point() const {
+    const size_t n = size();
+    // Per entry: its compressed key bytes, and its bytes as the first entry of a page.
+    std::vector<size_t> sum(n + 1, 0);
+    std::vector<uint32_t> max_left(n + 1, 0), max_right(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        sum[i + 1] = sum[i] + entry_stored(i);
+        max_left[i + 1] = std::max(max_left[i], recs[i]);
+    }
+    for (size_t i = n; i > 0; --i) max_right[i - 1] = std::max(max_right[i], recs[i - 1]);
+    auto width = [&](uint32_t m) { return static_cast<size_t>(cdx_leaf_layout(klen, m).bytes); };
+    const size_t total = n * width(max_left[n]) + sum[n];
+    size_t best = n / 2, best_diff = ~size_t{0};
+    for (size_t c = 1; c < n; ++c) {
+        size_t lb = c * width(max_left[c]) + sum[c];
+        if (lb > kLeafArea) break;
+        size_t first = klen - cdx_trailing(key(c), pad);
+        size_t rb = (n - c) * width(max_right[c]) + first + (sum[n] - sum[c + 1]);
+        if (rb > kLeafArea) continue;
+        size_t diff = lb > total / 2 ? lb - total / 2 : total / 2 - lb;
+        if (diff < best_diff) {
+            best_diff = diff;
+            best = c;
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+void cdx_encode_page(const CdxNode& n, unsigned char* buf) {
+    std::memset(buf, 0, kPage);
+    put16(buf + kPgAttr, n.attr);
+    put16(buf + kPgCount, static_cast<uint32_t>(n.size()));
+    put32(buf + kPgLeft, n.left);
+    put32(buf + kPgRight, n.right);
+    if (!n.leaf()) {
+        unsigned char* p = buf + kPgInteriorEntries;
+        for (size_t i = 0; i < n.size(); ++i) {
+            std::memcpy(p, n.key(i).data(), n.klen);
+            put32be(p + n.klen, n.recs[i]);
+            put32be(p + n.klen + 4, n.childs[i]);
+            p += n.klen + kInteriorEntryExtra;
+        }
+        return;
+    }
+    uint32_t max_rec = 0;
+    for (auto r : n.recs) max_rec = std::max(max_rec, r);
+    CdxLeafLayout lay = cdx_leaf_layout(n.klen, max_rec);
+    size_t kp = kPage;
+    unsigned char* ep = buf + kPgLeafEntries;
+    for (size_t i = 0; i < n.size(); ++i) {
+        std::string_view k = n.key(i);
+        size_t tr = cdx_trailing(k, n.pad);
+        size_t dup = i > 0 ? std::min(cdx_common_prefix(n.key(i - 1), k), n.klen - tr) : 0;
+        size_t len = n.klen - dup - tr;
+        kp -= len;
+        std::memcpy(buf + kp, k.data() + dup, len);
+        uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << lay.rec_bits) |
+                     (uint64_t{tr} << (lay.rec_bits + lay.count_bits));
+        for (int b = 0; b < lay.bytes; ++b) ep[b] = static_cast<unsigned char>(v >> (8 * b));
+        ep += lay.bytes;
+    }
+    put16(buf + kPgFreeSpace, static_cast<uint32_t>(kp - static_cast<size_t>(ep - buf)));
+    put32(buf + kPgRecMask, lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1);
+    buf[kPgDupMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
+    buf[kPgTrailMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
+    buf[kPgRecBits] = static_cast<unsigned char>(lay.rec_bits);
+    buf[kPgDupBits] = static_cast<unsigned char>(lay.count_bits);
+    buf[kPgTrailBits] = static_cast<unsigned char>(lay.count_bits);
+    buf[kPgEntryBytes] = static_cast<unsigned char>(lay.bytes);
+}
+
+bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
+    n.attr = get16(buf + kPgAttr);
+    size_t cnt = get16(buf + kPgCount);
+    n.left = get32(buf + kPgLeft);
+    n.right = get32(buf + kPgRight);
+    const size_t klen = n.klen;
+    auto bad = [&](const char* what) {
+        *error = what;
+        return false;
+    };
+    if (n.attr > kAttrMax) {
+        *error = "bad page kind " + std::to_string(n.attr);
+        return false;
+    }
+    n.keys.resize(cnt * klen);
+    n.recs.resize(cnt);
+    n.childs.clear();
+    if (!n.leaf()) {
+        if (cnt * (klen + kInteriorEntryExtra) > kInteriorArea)
+            return bad("key count past the page");
+        n.childs.resize(cnt);
+        const unsigned char* p = buf + kPgInteriorEntries;
+        for (size_t i = 0; i < cnt; ++i) {
+            std::memcpy(n.keys.data() + i * klen, p, klen);
+            n.recs[i] = get32be(p + klen);
+            n.childs[i] = get32be(p + klen + 4);
+            if (i > 0 && n.key(i - 1) > n.key(i)) return bad("keys out of order");
+            p += klen + kInteriorEntryExtra;
+        }
+        return true;
+    }
+    uint32_t rmask = get32(buf + kPgRecMask);
+    unsigned dmask = buf[kPgDupMask], tmask = buf[kPgTrailMask];
+    int rbits = buf[kPgRecBits], dbits = buf[kPgDupBits], tbits = buf[kPgTrailBits];
+    int nb = buf[kPgEntryBytes];
+    if (nb < 1 || nb > 8 || rbits + dbits + tbits > nb * 8 ||
+        cnt * static_cast<size_t>(nb) > kLeafArea)
+        return bad("bad leaf layout or key count past the page");
+    size_t kp = kPage, ep = kPgLeafEntries, limit = kPgLeafEntries + cnt * static_cast<size_t>(nb);
+    for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {
+        uint64_t v = 0;
+        for (int b = nb - 1; b >= 0; --b) v = (v << 8) | buf[ep + static_cast<size_t>(b)];
+        size_t dup = (v >> rbits) & dmask, tr = (v >> (rbits + dbits)) & tmask;
+        if (dup + tr > klen || (i == 0 && dup > 0)) return bad("bad key compression");
+        size_t len = klen - dup - tr;
+        if (kp < limit + len) return bad("keys past the page");
+        kp -= len;
+        char* k = n.keys.data() + i * klen;
+        if (dup) std::memcpy(k, k - klen, dup);
+        std::memcpy(k + dup, buf + kp, len);
+        std::memset(k + dup + len, n.pad, tr);
+        n.recs[i] = static_cast<uint32_t>(v & rmask);
+        if (i > 0 && n.key(i - 1) > n.key(i)) return bad("keys out of order");
+    }
+    return true;
+}
+
+}  // namespace platform::db

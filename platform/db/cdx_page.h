@@ -1,0 +1,85 @@
+// Pages of a compound index in memory and their encoding (internal to the index engine).
+//
+// A decoded page keeps its keys at full length one after another, its record numbers and, for
+// interior pages, the child page of each entry (whose highest entry the entry repeats). A leaf
+// keeps the bytes its entries would take when encoded, updated as entries go in, so that the
+// tree can tell whether a page still fits without encoding it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/cdx_format.h"
+
+namespace platform::db {
+
+class CdxTag;
+
+// The widths of a leaf entry: duplicate and trailing counts take as many bits as the key length
+// needs, the record number the rest of the smallest whole number of bytes (at least three)
+// that holds the page's highest record number.
+struct CdxLeafLayout {
+    int count_bits;
+    int rec_bits;
+    int bytes;
+};
+CdxLeafLayout cdx_leaf_layout(size_t key_len, uint32_t max_rec);
+
+// Trailing pad bytes of a key, and the common prefix of two keys.
+size_t cdx_trailing(std::string_view k, char pad);
+size_t cdx_common_prefix(std::string_view a, std::string_view b);
+// Entries order by key, then by record number.
+int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uint32_t r2);
+
+struct CdxNode {
+    CdxTag* tag = nullptr;
+    uint32_t off = 0;
+    uint16_t attr = 0;
+    uint32_t left = cdx::kNone, right = cdx::kNone;
+    size_t klen = 0;
+    char pad = ' ';
+    std::string keys;
+    std::vector<uint32_t> recs, childs;
+
+    bool leaf() const { return attr & cdx::kAttrLeaf; }
+    bool root() const { return attr & cdx::kAttrRoot; }
+    size_t size() const { return recs.size(); }
+    std::string_view key(size_t i) const { return {keys.data() + i * klen, klen}; }
+    std::string_view last_key() const { return key(size() - 1); }
+    uint32_t last_rec() const { return recs.back(); }
+
+    void insert(size_t i, std::string_view k, uint32_t r, uint32_t child);
+    void erase(size_t i);
+    void set(size_t i, std::string_view k, uint32_t r);
+    // Moves entries [from, size) to the end of other.
+    void move_tail(size_t from, CdxNode& other);
+
+    // Bytes the entries take when encoded (entries and keys of a leaf, entries of an interior
+    // page), and whether they fit in a page.
+    size_t bytes() const;
+    bool fits() const;
+    // Bytes the leaf's entries [a, b) would take as a page of their own.
+    size_t leaf_bytes(size_t a, size_t b) const;
+    // Where a full leaf splits: both halves fit and the left one holds as near half of the
+    // bytes as can be.
+    size_t leaf_split_point() const;
+
+  private:
+    size_t entry_stored(size_t i) const;  // key bytes of entry i after compression
+    mutable size_t stored_ = 0;           // a leaf's key bytes, valid while sized_
+    mutable uint32_t max_rec_ = 0;
+    mutable bool sized_ = false;
+};
+using CdxNodePtr = std::shared_ptr<CdxNode>;
+
+// Encodes a page into kPage bytes.
+void cdx_encode_page(const CdxNode& n, unsigned char* buf);
+// Decodes kPage bytes into n (klen and pad already set); false with *error saying what is
+// wrong with the page.
+bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);
+
+}  // namespace platform::db

@@ -1,0 +1,728 @@
+// The B-tree of one compound-index tag: searches, stepping along the leaf chain, counts, key
+// insertion with page splits, removal with merges of underfull pages, the bulk build of a
+// reindex and a full check. Pages come from and go back to the file through CdxFile, which
+// caches them, writes them when the outermost write lock ends and keeps the free list.
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/db/cdx_file.h"
+#include "platform/db/cdx_page.h"
+
+namespace platform::db {
+
+using namespace cdx;
+
+// ---------------------------------------------------------------------------------------------
+// Tag
+
+void CdxTag::fail(const std::string& what) const {
+    throw CdxError(file_->path_, "tag " + name_ + ": " + what);
+}
+
+void CdxTag::set_key_type(CdxKeyType t) {
+    if (t == type_) return;
+    CdxFile::ReadLock lk(*file_);
+    // Pages decoded with the old pad byte are read again; changes kept in memory go first.
+    if (file_->write_depth_ == 0) file_->write_through();
+    type_ = t;
+    for (auto it = file_->cache_.begin(); it != file_->cache_.end();)
+        it = it->second->tag == this ? file_->cache_.erase(it) : std::next(it);
+    ++file_->generation_;
+}
+
+std::string CdxTag::full_key(std::string_view key) const {
+    std::string k(key.substr(0, std::min(key.size(), key_len_)));
+    k.resize(key_len_, cdx_pad_char(type_));
+    return k;
+}
+
+CdxNodePtr CdxTag::node(uint32_t off) {
+    if (dropped_) fail("the tag was deleted");
+    return file_->load(*this, off);
+}
+
+void CdxTag::set_root(uint32_t off) {
+    root_ = off;
+    if (this == file_->dir_.get()) {
+        file_->header_dirty_ = true;
+    } else if (std::find(file_->dirty_headers_.begin(), file_->dirty_headers_.end(), this) ==
+               file_->dirty_headers_.end()) {
+        file_->dirty_headers_.push_back(this);
+    }
+}
+
+template <class Pred>
+CdxPos CdxTag::find(Pred pred) {
+    CdxFile::ReadLock lk(*file_);
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxNodePtr n = node(off);
+        size_t lo = 0, hi = n->size();
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            if (pred(n->key(mid), n->recs[mid]))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (n->leaf()) {
+            if (lo < n->size()) return {n, static_cast<int>(lo)};
+            if (n->size() == 0 && n->right == kNone) return {};
+            CdxPos p{n, static_cast<int>(n->size()) - 1};
+            if (n->size() == 0) {  // an empty leaf: continue with its right neighbour
+                CdxNodePtr r = node(n->right);
+                if (!r->leaf())
+                    fail("page " + std::to_string(r->off) + ": leaf link to a non-leaf");
+                if (r->size() == 0) return {};
+                p = {r, 0};
+                return pred(r->key(0), r->recs[0]) ? p : CdxPos{};
+            }
+            if (!next(p)) return {};
+            return p;
+        }
+        if (lo == n->size()) return {};
+        off = n->childs[lo];
+    }
+    fail("tree deeper than 64 levels (page loop)");
+}
+
+CdxPos CdxTag::lower_bound(std::string_view key, uint32_t recno) {
+    std::string k = full_key(key);
+    return find(
+        [&](std::string_view e, uint32_t r) { return cdx_compare_entry(e, r, k, recno) >= 0; });
+}
+
+CdxPos CdxTag::lower_bound_prefix(std::string_view prefix) {
+    std::string_view p = prefix.substr(0, std::min(prefix.size(), key_len_));
+    return find([&](std::string_view e, uint32_t) { return e.substr(0, p.size()) >= p; });
+}
+
+CdxPos CdxTag::upper_bound_prefix(std::string_view prefix) {
+    std::string_view p = prefix.substr(0, std::min(prefix.size(), key_len_));
+    return find([&](std::string_view e, uint32_t) { return e.substr(0, p.size()) > p; });
+}
+
+CdxPos CdxTag::first() {
+    CdxFile::ReadLock lk(*file_);
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxNodePtr n = node(off);
+        if (n->leaf()) {
+            if (n->size() > 0) return {n, 0};
+            uint32_t r = n->right;  // an empty leaf: step on to the next non-empty one
+            for (uint64_t steps = 0; r != kNone; ++steps) {
+                if (steps > file_->file_size_ / kPage) fail("leaf links form a loop");
+                CdxNodePtr m = node(r);
+                if (m->size() > 0) return {m, 0};
+                r = m->right;
+            }
+            return {};
+        }
+        if (n->size() == 0) fail("page " + std::to_string(off) + ": empty interior page");
+        off = n->childs.front();
+    }
+    fail("tree deeper than 64 levels (page loop)");
+}
+
+CdxPos CdxTag::last() {
+    CdxFile::ReadLock lk(*file_);
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxNodePtr n = node(off);
+        if (n->leaf()) {
+            if (n->size() > 0) return {n, static_cast<int>(n->size()) - 1};
+            uint32_t l = n->left;
+            for (uint64_t steps = 0; l != kNone; ++steps) {
+                if (steps > file_->file_size_ / kPage) fail("leaf links form a loop");
+                CdxNodePtr m = node(l);
+                if (m->size() > 0) return {m, static_cast<int>(m->size()) - 1};
+                l = m->left;
+            }
+            return {};
+        }
+        if (n->size() == 0) fail("page " + std::to_string(off) + ": empty interior page");
+        off = n->childs.back();
+    }
+    fail("tree deeper than 64 levels (page loop)");
+}
+
+bool CdxTag::next(CdxPos& p) {
+    if (!p.valid()) return false;
+    if (static_cast<size_t>(p.idx) + 1 < p.leaf->size()) {
+        ++p.idx;
+        return true;
+    }
+    CdxFile::ReadLock lk(*file_);
+    uint32_t r = p.leaf->right;
+    for (uint64_t steps = 0; r != kNone; ++steps) {
+        if (steps > file_->file_size_ / kPage) fail("leaf links form a loop");
+        CdxNodePtr m = node(r);
+        if (!m->leaf()) fail("page " + std::to_string(r) + ": leaf link to a non-leaf");
+        if (m->size() > 0) {
+            p = {m, 0};
+            return true;
+        }
+        r = m->right;
+    }
+    p = {};
+    return false;
+}
+
+bool CdxTag::prev(CdxPos& p) {
+    if (!p.valid()) return false;
+    if (p.idx > 0) {
+        --p.idx;
+        return true;
+    }
+    CdxFile::ReadLock lk(*file_);
+    uint32_t l = p.leaf->left;
+    for (uint64_t steps = 0; l != kNone; ++steps) {
+        if (steps > file_->file_size_ / kPage) fail("leaf links form a loop");
+        CdxNodePtr m = node(l);
+        if (!m->leaf()) fail("page " + std::to_string(l) + ": leaf link to a non-leaf");
+        if (m->size() > 0) {
+            p = {m, static_cast<int>(m->size()) - 1};
+            return true;
+        }
+        l = m->left;
+    }
+    p = {};
+    return false;
+}
+
+std::string_view CdxTag::key_at(const CdxPos& p) const {
+    return p.valid() ? p.leaf->key(static_cast<size_t>(p.idx)) : std::string_view();
+}
+
+uint32_t CdxTag::recno_at(const CdxPos& p) const {
+    return p.valid() ? p.leaf->recs[static_cast<size_t>(p.idx)] : 0;
+}
+
+uint64_t CdxTag::count() {
+    CdxFile::ReadLock lk(*file_);
+    if (count_gen_ == file_->generation_) return count_cache_;
+    CdxPos a = first();
+    uint64_t n = 0;
+    if (a.valid()) n = count_between(a, last());
+    count_gen_ = file_->generation_;
+    count_cache_ = n;
+    return n;
+}
+
+uint64_t CdxTag::count_between(const CdxPos& a, const CdxPos& b) {
+    if (!a.valid() || !b.valid()) return 0;
+    if (a.leaf == b.leaf) return b.idx >= a.idx ? static_cast<uint64_t>(b.idx - a.idx + 1) : 0;
+    CdxFile::ReadLock lk(*file_);
+    uint64_t n = a.leaf->size() - static_cast<size_t>(a.idx);
+    uint32_t r = a.leaf->right;
+    for (uint64_t steps = 0; r != kNone && r != b.leaf->off; ++steps) {
+        if (steps > file_->file_size_ / kPage) fail("leaf links form a loop");
+        CdxNodePtr m = node(r);
+        n += m->size();
+        r = m->right;
+    }
+    if (r == kNone) return n;  // b is not to the right of a
+    return n + static_cast<uint64_t>(b.idx) + 1;
+}
+
+uint64_t CdxTag::count_before(const CdxPos& p) {
+    if (!p.valid()) return count();
+    CdxFile::ReadLock lk(*file_);
+    uint64_t n = static_cast<uint64_t>(p.idx);
+    uint32_t l = p.leaf->left;
+    for (uint64_t steps = 0; l != kNone; ++steps) {
+        if (steps > file_->file_size_ / kPage) fail("leaf links form a loop");
+        CdxNodePtr m = node(l);
+        n += m->size();
+        l = m->left;
+    }
+    return n;
+}
+
+void CdxTag::for_each(const std::function<void(std::string_view, uint32_t)>& fn) {
+    CdxFile::ReadLock lk(*file_);
+    CdxPos p = first();
+    uint64_t limit = file_->file_size_ / kPage * kLeafArea + 1, seen = 0;
+    while (p.valid()) {
+        fn(key_at(p), recno_at(p));
+        if (++seen > limit) fail("leaf links form a loop");
+        next(p);
+    }
+}
+
+// Insertion --------------------------------------------------------------------------------------
+
+namespace {
+
+// The first entry of a page at or after (key, recno).
+size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno) {
+    size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (cdx_compare_entry(n.key(mid), n.recs[mid], key, recno) >= 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
+bool CdxTag::insert(std::string_view key, uint32_t recno) {
+    CdxFile::WriteLock lk(*file_);
+    if (dropped_) fail("the tag was deleted");
+    std::string k = full_key(key);
+    if (unique_) {
+        CdxPos p = lower_bound(k, 0);
+        if (p.valid() && key_at(p) == k) return false;
+    }
+    std::vector<std::pair<CdxNodePtr, int>> path;
+    uint32_t off = root_;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
+        CdxNodePtr n = node(off);
+        size_t lo = entry_lower_bound(*n, k, recno);
+        if (n->leaf()) {
+            if (lo < n->size() && n->key(lo) == k && n->recs[lo] == recno) return true;
+            path.emplace_back(n, static_cast<int>(lo));
+            break;
+        }
+        if (n->size() == 0) fail("page " + std::to_string(off) + ": empty interior page");
+        if (lo == n->size()) lo = n->size() - 1;
+        path.emplace_back(n, static_cast<int>(lo));
+        off = n->childs[lo];
+    }
+    insert_at(path, path.back().second, k, recno);
+    return true;
+}
+
+void CdxTag::fix_max(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level) {
+    for (size_t l = level; l > 0; --l) {
+        CdxNode& child = *path[l].first;
+        if (child.size() == 0) break;
+        CdxNodePtr parent = path[l - 1].first;
+        size_t ci = static_cast<size_t>(path[l - 1].second);
+        if (parent->key(ci) == child.last_key() && parent->recs[ci] == child.last_rec()) break;
+        parent->set(ci, child.last_key(), child.last_rec());
+        file_->mark_dirty(parent);
+        if (ci + 1 != parent->size()) break;
+    }
+}
+
+void CdxTag::insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, std::string_view key,
+                       uint32_t recno) {
+    CdxNodePtr n = path.back().first;
+    n->insert(static_cast<size_t>(pos), key, recno, 0);
+    file_->mark_dirty(n);
+    if (static_cast<size_t>(pos) + 1 == n->size()) fix_max(path, path.size() - 1);
+    size_t level = path.size() - 1;
+    size_t at = static_cast<size_t>(pos);
+    while (!n->fits()) {
+        const size_t cnt = n->size();
+        size_t m;
+        if (at + 1 == cnt && n->right == kNone) {
+            m = cnt - 1;  // appending at the end of the tag: keep the full page as it is
+        } else if (!n->leaf()) {
+            m = cnt / 2;
+        } else {
+            m = n->leaf_split_point();
+        }
+        CdxNodePtr right = file_->new_node(*this, n->leaf());
+        n->move_tail(m, *right);
+        right->left = n->off;
+        right->right = n->right;
+        if (n->right != kNone) {
+            CdxNodePtr r2 = node(n->right);
+            r2->left = right->off;
+            file_->mark_dirty(r2);
+        }
+        n->right = right->off;
+        file_->mark_dirty(n);
+        if (level == 0) {
+            CdxNodePtr root = file_->new_node(*this, false);
+            n->attr &= static_cast<uint16_t>(~kAttrRoot);
+            root->attr = kAttrRoot;
+            root->insert(0, n->last_key(), n->last_rec(), n->off);
+            root->insert(1, right->last_key(), right->last_rec(), right->off);
+            set_root(root->off);
+            return;
+        }
+        --level;
+        CdxNodePtr parent = path[level].first;
+        size_t ci = static_cast<size_t>(path[level].second);
+        parent->set(ci, n->last_key(), n->last_rec());
+        parent->insert(ci + 1, right->last_key(), right->last_rec(), right->off);
+        file_->mark_dirty(parent);
+        n = parent;
+        at = ci + 1;
+    }
+}
+
+// Removal ----------------------------------------------------------------------------------------
+
+bool CdxTag::remove(std::string_view key, uint32_t recno) {
+    CdxFile::WriteLock lk(*file_);
+    if (dropped_) fail("the tag was deleted");
+    std::string k = full_key(key);
+    std::vector<std::pair<CdxNodePtr, int>> path;
+    uint32_t off = root_;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
+        CdxNodePtr n = node(off);
+        size_t lo = entry_lower_bound(*n, k, recno);
+        if (lo == n->size()) return false;
+        path.emplace_back(n, static_cast<int>(lo));
+        if (n->leaf()) {
+            if (n->key(lo) != k || n->recs[lo] != recno) return false;
+            break;
+        }
+        off = n->childs[lo];
+    }
+    CdxNodePtr leaf = path.back().first;
+    size_t pos = static_cast<size_t>(path.back().second);
+    leaf->erase(pos);
+    file_->mark_dirty(leaf);
+    if (pos == leaf->size() && leaf->size() > 0) fix_max(path, path.size() - 1);
+    after_erase(path, path.size() - 1);
+    return true;
+}
+
+void CdxTag::after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level) {
+    CdxNodePtr n = path[level].first;
+    if (level == 0) {
+        if (!n->leaf() && n->size() == 1) {  // a root with one child hands the root to it
+            CdxNodePtr child = node(n->childs[0]);
+            child->attr |= kAttrRoot;
+            child->left = child->right = kNone;
+            file_->mark_dirty(child);
+            set_root(child->off);
+            file_->free_page(n->off);
+        } else if (!n->leaf() && n->size() == 0) {
+            n->attr = kAttrRoot | kAttrLeaf;
+            n->childs.clear();
+            file_->mark_dirty(n);
+        }
+        return;
+    }
+    CdxNodePtr parent = path[level - 1].first;
+    size_t ci = static_cast<size_t>(path[level - 1].second);
+    auto unlink = [&](CdxNode& x) {
+        if (x.left != kNone) {
+            CdxNodePtr l = node(x.left);
+            l->right = x.right;
+            file_->mark_dirty(l);
+        }
+        if (x.right != kNone) {
+            CdxNodePtr r = node(x.right);
+            r->left = x.left;
+            file_->mark_dirty(r);
+        }
+    };
+    if (n->size() == 0) {
+        unlink(*n);
+        file_->free_page(n->off);
+        parent->erase(ci);
+        file_->mark_dirty(parent);
+        if (ci == parent->size() && parent->size() > 0) fix_max(path, level - 1);
+        after_erase(path, level - 1);
+        return;
+    }
+    if (n->bytes() >= kPage / 4) return;
+    // An underfull page is merged with a neighbour under the same parent when both fit in one.
+    auto merge = [&](CdxNodePtr left, CdxNodePtr right, size_t right_ci) {
+        CdxNode trial = *left;
+        right->move_tail(0, trial);
+        if (!trial.fits()) {
+            // put the entries back: move_tail emptied right
+            trial.move_tail(left->size(), *right);
+            return false;
+        }
+        *left = std::move(trial);
+        unlink(*right);
+        left->right = right->right;
+        file_->mark_dirty(left);
+        file_->free_page(right->off);
+        parent->set(right_ci - 1, left->last_key(), left->last_rec());
+        parent->erase(right_ci);
+        file_->mark_dirty(parent);
+        return true;
+    };
+    if (ci + 1 < parent->size()) {
+        CdxNodePtr r = node(parent->childs[ci + 1]);
+        if (r->leaf() == n->leaf() && merge(n, r, ci + 1)) {
+            after_erase(path, level - 1);
+            return;
+        }
+    }
+    if (ci > 0) {
+        CdxNodePtr l = node(parent->childs[ci - 1]);
+        if (l->leaf() == n->leaf() && merge(l, n, ci)) {
+            after_erase(path, level - 1);
+            return;
+        }
+    }
+}
+
+// Bulk build -------------------------------------------------------------------------------------
+
+// Gives every page of the tree under off back to the file. Only page kinds and child pointers
+// are read, never keys: a tag read from a file does not know its key type before its order is
+// used, and decoding keys with the wrong pad byte would fault a sound tree. The whole tree is
+// walked before a page is freed, so a damaged tree (a pointer out of the file, a loop) throws
+// with nothing freed.
+void CdxTag::free_tree(uint32_t off, int) {
+    std::vector<uint32_t> pages;
+    std::vector<std::pair<uint32_t, int>> todo{{off, 0}};
+    std::unordered_set<uint32_t> seen;
+    unsigned char buf[kPage];
+    while (!todo.empty()) {
+        auto [o, depth] = todo.back();
+        todo.pop_back();
+        if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
+        if (o == kNone || o % kPage != 0 || o < kPage || o + kPage > file_->file_size_)
+            fail("page pointer " + std::to_string(o) + " outside the file");
+        if (!seen.insert(o).second)
+            fail("page " + std::to_string(o) + " reached twice (page loop)");
+        pages.push_back(o);
+        auto c = file_->cache_.find(o);
+        if (c != file_->cache_.end() && c->second->tag == this) {
+            if (!c->second->leaf())
+                for (uint32_t ch : c->second->childs) todo.emplace_back(ch, depth + 1);
+            continue;
+        }
+        file_->read_at(buf, kPage, o);
+        uint16_t attr = get16(buf + kPgAttr);
+        if (attr > kAttrMax)
+            fail("page " + std::to_string(o) + ": bad page kind " + std::to_string(attr));
+        if (attr & kAttrLeaf) continue;
+        size_t cnt = get16(buf + kPgCount);
+        const size_t entry = key_len_ + kInteriorEntryExtra;
+        if (cnt * entry > kInteriorArea)
+            fail("page " + std::to_string(o) + ": key count past the page");
+        for (size_t i = 0; i < cnt; ++i)
+            todo.emplace_back(get32be(buf + kPgInteriorEntries + i * entry + key_len_ + 4),
+                              depth + 1);
+    }
+    for (uint32_t p : pages) file_->free_page(p);
+}
+
+void CdxTag::build(std::vector<std::pair<std::string, uint32_t>> entries) {
+    CdxKeyBatch batch = key_batch();
+    batch.reserve(entries.size());
+    for (auto& [k, r] : entries) batch.add(k, r);
+    entries.clear();
+    build(std::move(batch));
+}
+
+CdxKeyBatch CdxTag::key_batch() const {
+    return CdxKeyBatch(key_len_, cdx_pad_char(type_));
+}
+
+void CdxKeyBatch::add(std::string_view key, uint32_t recno) {
+    size_t n = std::min(key.size(), key_len_);
+    keys_.append(key.data(), n);
+    if (n < key_len_) keys_.append(key_len_ - n, pad_);
+    recs_.push_back(recno);
+}
+
+void CdxTag::build(CdxKeyBatch batch) {
+    CdxFile::WriteLock lk(*file_);
+    if (dropped_) fail("the tag was deleted");
+    if (batch.key_len() != key_len_) fail("internal error: keys of a wrong length for the build");
+    const char pad = cdx_pad_char(type_);
+    // Sorted as offsets into the one key buffer: the first eight bytes of each key as a number
+    // decide most comparisons without touching the keys.
+    struct Sort {
+        uint64_t head;
+        uint32_t idx;
+    };
+    const size_t total = batch.size();
+    std::vector<Sort> order(total);
+    const size_t head_len = std::min<size_t>(8, key_len_);
+    for (size_t i = 0; i < total; ++i) {
+        const unsigned char* k = reinterpret_cast<const unsigned char*>(batch.key(i).data());
+        uint64_t h = 0;
+        for (size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? k[b] : 0);
+        order[i] = {h, static_cast<uint32_t>(i)};
+    }
+    std::sort(order.begin(), order.end(), [&](const Sort& x, const Sort& y) {
+        if (x.head != y.head) return x.head < y.head;
+        if (key_len_ > 8) {
+            int c =
+                std::memcmp(batch.key(x.idx).data() + 8, batch.key(y.idx).data() + 8, key_len_ - 8);
+            if (c != 0) return c < 0;
+        }
+        return batch.recno(x.idx) < batch.recno(y.idx);
+    });
+    // A unique tag keeps the first record of a key; a plain one drops repeated entries.
+    {
+        size_t out = 0;
+        for (size_t i = 0; i < total; ++i) {
+            if (out > 0) {
+                const Sort& prev = order[out - 1];
+                bool same_key =
+                    prev.head == order[i].head && batch.key(prev.idx) == batch.key(order[i].idx);
+                if (same_key && (unique_ || batch.recno(prev.idx) == batch.recno(order[i].idx)))
+                    continue;
+            }
+            order[out++] = order[i];
+        }
+        order.resize(out);
+    }
+    try {
+        free_tree(root_, 0);
+    } catch (const CdxError& e) {
+        // The old tree is damaged: its pages are left unused and a fresh tree is written.
+        if (e.gen_code() != kErrCorruption) throw;
+    }
+    struct Item {
+        std::string key;
+        uint32_t rec, off;
+    };
+    std::vector<Item> level;
+    CdxNodePtr cur;
+    uint32_t max_rec = 0;
+    size_t stored = 0;
+    auto close = [&]() {
+        if (!cur) return;
+        level.push_back({std::string(cur->last_key()), cur->last_rec(), cur->off});
+        cur.reset();
+    };
+    for (const Sort& e : order) {
+        std::string_view k = batch.key(e.idx);
+        uint32_t r = batch.recno(e.idx);
+        if (cur) {
+            size_t tr = cdx_trailing(k, pad);
+            size_t dup = std::min(cdx_common_prefix(cur->last_key(), k), key_len_ - tr);
+            size_t add = key_len_ - dup - tr;
+            uint32_t mr = std::max(max_rec, r);
+            size_t need =
+                (cur->size() + 1) * static_cast<size_t>(cdx_leaf_layout(key_len_, mr).bytes) +
+                stored + add;
+            if (need <= kLeafArea) {
+                cur->insert(cur->size(), k, r, 0);
+                max_rec = mr;
+                stored += add;
+                continue;
+            }
+        }
+        CdxNodePtr prev_leaf = cur;
+        close();
+        cur = file_->new_node(*this, true);
+        if (prev_leaf) {
+            prev_leaf->right = cur->off;
+            cur->left = prev_leaf->off;
+            // A finished leaf is written out at once: a build keeps only the page it fills.
+            file_->stream_page(prev_leaf);
+        }
+        cur->insert(0, k, r, 0);
+        max_rec = r;
+        stored = key_len_ - cdx_trailing(k, pad);
+    }
+    file_->stream_flush();
+    if (cur) {
+        close();
+    } else {
+        auto root = file_->new_node(*this, true);
+        root->attr = kAttrRoot | kAttrLeaf;
+        set_root(root->off);
+        count_gen_ = ~uint64_t{0};
+        return;
+    }
+    // Interior levels above the leaves, until one page holds them all.
+    const size_t per = kInteriorArea / (key_len_ + kInteriorEntryExtra);
+    std::vector<CdxNodePtr> pages;
+    while (level.size() > 1) {
+        std::vector<Item> up;
+        CdxNodePtr prev_node;
+        size_t groups = (level.size() + per - 1) / per;
+        size_t base = level.size() / groups, extra = level.size() % groups, i = 0;
+        for (size_t g = 0; g < groups; ++g) {
+            size_t take = base + (g < extra ? 1 : 0);
+            CdxNodePtr p = file_->new_node(*this, false);
+            for (size_t j = 0; j < take; ++j, ++i)
+                p->insert(p->size(), level[i].key, level[i].rec, level[i].off);
+            if (prev_node) {
+                prev_node->right = p->off;
+                p->left = prev_node->off;
+            }
+            prev_node = p;
+            up.push_back({std::string(p->last_key()), p->last_rec(), p->off});
+        }
+        level = std::move(up);
+    }
+    CdxNodePtr root = node(level[0].off);
+    root->attr |= kAttrRoot;
+    file_->mark_dirty(root);
+    set_root(root->off);
+    count_gen_ = ~uint64_t{0};
+}
+
+// Checking ---------------------------------------------------------------------------------------
+
+void CdxTag::check_node(uint32_t off, int depth, int& leaf_depth, std::string* max_key,
+                        uint32_t* max_rec, std::vector<uint32_t>& seen) {
+    if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
+    if (std::find(seen.begin(), seen.end(), off) != seen.end())
+        fail("page " + std::to_string(off) + " reached twice (page loop)");
+    seen.push_back(off);
+    CdxNodePtr n = node(off);
+    const std::string where = "page " + std::to_string(off) + ": ";
+    if (n->root() != (depth == 0)) fail(where + "root mark wrong");
+    if (n->leaf()) {
+        if (leaf_depth < 0) leaf_depth = depth;
+        if (leaf_depth != depth) fail(where + "leaves at different depths");
+    } else {
+        if (n->size() == 0) fail(where + "empty interior page");
+        for (size_t i = 0; i < n->size(); ++i) {
+            std::string k;
+            uint32_t r = 0;
+            check_node(n->childs[i], depth + 1, leaf_depth, &k, &r, seen);
+            if (!k.empty() && (k != n->key(i) || r != n->recs[i]))
+                fail(where + "parent key differs from the child's last key");
+        }
+    }
+    if (n->size() > 0) {
+        *max_key = std::string(n->last_key());
+        *max_rec = n->last_rec();
+    }
+}
+
+void CdxTag::check() {
+    CdxFile::ReadLock lk(*file_);
+    int leaf_depth = -1;
+    std::string k;
+    uint32_t r = 0;
+    std::vector<uint32_t> seen;
+    check_node(root_, 0, leaf_depth, &k, &r, seen);
+    // Leaf chain: links both ways and entries in order across pages.
+    uint32_t off = root_;
+    for (int d = 0; d < kMaxDepth; ++d) {
+        CdxNodePtr n = node(off);
+        if (n->leaf()) break;
+        off = n->childs.front();
+    }
+    uint32_t prev_off = kNone;
+    std::string prev_key;
+    uint32_t prev_rec = 0;
+    bool have_prev = false;
+    for (size_t steps = 0; off != kNone; ++steps) {
+        if (steps > seen.size()) fail("leaf links form a loop");
+        CdxNodePtr n = node(off);
+        if (!n->leaf()) fail("page " + std::to_string(off) + ": leaf link to a non-leaf");
+        if (n->left != prev_off) fail("page " + std::to_string(off) + ": wrong left link");
+        for (size_t i = 0; i < n->size(); ++i) {
+            if (have_prev && cdx_compare_entry(prev_key, prev_rec, n->key(i), n->recs[i]) > 0)
+                fail("page " + std::to_string(off) + ": keys out of order");
+            prev_key = std::string(n->key(i));
+            prev_rec = n->recs[i];
+            have_prev = true;
+        }
+        prev_off = off;
+        off = n->right;
+    }
+}
+
+}  // namespace platform::db

@@ -1,0 +1,134 @@
+// The warehouse dictionary (table ID_MAGAZ of the suite) and the operator's warehouses.
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/operators.h"
+#include "platform/toolkit/messages.h"
+
+namespace platform::suite {
+namespace {
+
+struct Warehouse {
+    int number;
+    std::string name;
+};
+
+// The warehouses of the branch, read through ID_MAGAZ (opened for the call when it is not
+// open; an open table keeps its order and record). nullopt when the table cannot be opened.
+std::optional<std::vector<Warehouse>> branch_warehouses() {
+    const bool was_open = db::_test_open("ID_MAGAZ");
+    if (!was_open && !db::_open_set("ID_MAGAZ", "S")) return std::nullopt;
+    db::WorkArea* w = db::areas().find("id_magaz");
+    if (!w) return std::nullopt;
+    const int order = w->order_number();
+    const uint32_t rec = w->recno();
+    const std::string przeds = memvar::text("p_przds"), zaklad = memvar::text("p_zkld");
+    const int fp = w->field_index("przeds"), fz = w->field_index("zaklad"),
+              fm = w->field_index("magazyn"), fn = w->field_index("nazwa_mag");
+    std::vector<Warehouse> out;
+    if (fp >= 0 && fz >= 0 && fm >= 0) {
+        w->set_order(1);
+        for (w->seek(Value(przeds + zaklad), true);
+             !w->eof() && w->get(fp).as_str() == przeds && w->get(fz).as_str() == zaklad;
+             w->skip(1))
+            out.push_back({static_cast<int>(w->get(fm).as_num()),
+                           fn < 0 ? std::string() : rtrim(w->get(fn).as_str())});
+    }
+    if (was_open) {
+        w->set_order(order);
+        w->go_to(rec);
+    } else {
+        db::_close_set("ID_MAGAZ");
+    }
+    return out;
+}
+
+}  // namespace
+
+int wyb_mag(std::string_view mode) {
+    (void)mode;  // the dictionary is kept by the suite's administration; both modes pick
+    const auto list = branch_warehouses();
+    if (!list) {
+        tk::kom3(Value("Nie mox`na otworzyc` sl`ownika magazyno`w !"), 0, 0, 3);
+        return -1;
+    }
+    if (list->empty()) {
+        tk::kom3(Value("Brak zdefiniowanych magazyno`w !"), 0, 0, 3);
+        return -1;
+    }
+    std::vector<std::string> rows;
+    for (const Warehouse& m : *list) rows.push_back(str(m.number, 3, 0) + "  " + m.name);
+    tk::MenuOptions o;
+    o.title = "Magazyny";
+    const int k = tk::menu(rows, o);
+    return k == 0 ? -1 : (*list)[static_cast<size_t>(k - 1)].number;
+}
+
+int slow_mag(int when_none) {
+    const int m = wyb_mag("wybor");
+    return m < 0 ? when_none : m;
+}
+
+bool ok_magazyn(int n, bool quiet) {
+    const auto list = branch_warehouses();
+    if (list)
+        for (const Warehouse& m : *list)
+            if (m.number == n) return true;
+    if (!quiet)
+        tk::kom3(Value("Nie ma magazynu nr " + alltrim(str(n, 3, 0)) + " w sl`owniku magazyno`w !"),
+                 0, 0, 3);
+    return false;
+}
+
+std::string daj_mag_op() {
+    if (!operator_chosen()) return {};
+    const Operator& op = current_operator();
+    if (op.uprawn >= 9) return {};
+    std::string out;
+    // The operator's warehouses as stored: numbers separated by anything but digits.
+    const std::string& s = op.magazyny;
+    for (size_t i = 0; i < s.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+        const int n = std::stoi(s.substr(i, std::min<size_t>(j - i, 3)));
+        out += str(n, 3, 0) + "|";
+        i = j;
+    }
+    return out;
+}
+
+std::string filt_mem() {
+    const std::string op =
+        operator_chosen() ? alltrim(str(current_operator().numer, 3, 0)) : std::string("0");
+    return settings_file("FM", memvar::text("p_przds"), memvar::text("p_zkld") + "_" + op);
+}
+
+namespace {
+
+const expr::Registrar reg_wyb_mag("WYB_MAG", [](expr::Args& a) {
+    return Value(wyb_mag(a[0].is_char() ? a[0].str() : "wybor"), 3, 0);
+});
+const expr::Registrar reg_slow_mag("SLOW_MAG", [](expr::Args& a) {
+    return Value(slow_mag(a[0].is_num() ? static_cast<int>(a[0].num()) : -1), 3, 0);
+});
+const expr::Registrar reg_ok_magazyn("OK_MAGAZYN", [](expr::Args& a) {
+    return Value(a[0].is_num() && ok_magazyn(static_cast<int>(a[0].num())));
+});
+const expr::Registrar reg_daj_mag_op("DAJ_MAG_OP", [](expr::Args&) { return Value(daj_mag_op()); });
+const expr::Registrar reg_filt_mem("FILT_MEM", [](expr::Args&) { return Value(filt_mem()); });
+
+}  // namespace
+}  // namespace platform::suite

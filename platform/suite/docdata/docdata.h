@@ -1,0 +1,32 @@
+// The store of additional document data: one value per document reference and kind of datum
+// in the branch (table DODDANE, alias doddane). The journal replay keeps the taxable-item text
+// of a header there (kind "V  0"); a newly saved document's description data go there too.
+//
+// The store is opened by OPENDODDANE and closed by CLOSEDODDANE; opens nest, and the table is
+// closed by the last close only when the store opened it itself.
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace platform::suite {
+
+// OPENDODDANE(lShared): true when the store is open (shared unless lShared is false).
+bool opendoddane(bool shared = true);
+// CLOSEDODDANE().
+void closedoddane();
+// SETDODDANE(cRef, cKind, x): stores x (text, number, date or logical) for the reference and
+// kind of the current branch, replacing what was there; false when the store is not open or
+// the record cannot be locked or appended.
+bool setdoddane(std::string_view odnosnik, std::string_view rodzaj, const Value& x);
+// DELDODDANE(cRef, cKind): removes the datum; true also when there was none.
+bool deldoddane(std::string_view odnosnik, std::string_view rodzaj);
+// GETDODDANE(cRef, cKind, @x): true when the datum exists; x then holds it in its type.
+bool getdoddane(std::string_view odnosnik, std::string_view rodzaj, Value& x);
+// OSP_ZAPISZ(cRef): stores the description data of a newly saved document (its kind, number,
+// date and customer, from NAGLOWEK) under the kind "OSP"; false when the header is not found
+// or the store cannot be written. The store is opened for the call when it is not open.
+bool osp_zapisz(std::string_view odnosnik);
+
+}  // namespace platform::suite

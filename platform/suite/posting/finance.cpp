@@ -1,0 +1,397 @@
+// Finance-accounting: the module's tables of the branch, per-account amount lists built from
+// the account assignments of groups and goods, and postings of documents and payments into
+// FK_DOK with the accounts' monthly turnover in FK_OBR. A month whose FK_STAT status is 2 is
+// closed: nothing is posted into it.
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/current.h"
+#include "platform/suite/posting/ledger_write.h"
+#include "platform/suite/posting/posting.h"
+#include "platform/suite/posting/posting_undo.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/windows.h"
+
+namespace platform::suite {
+namespace {
+
+constexpr const char* kFkTables[] = {"FK_STAT", "FK_KONTA", "FK_OBR", "FK_DOK"};
+
+struct FkState {
+    int depth = 0;
+    std::vector<std::string> opened;
+    std::string przeds, zaklad;
+};
+
+FkState& fk() {
+    static FkState s;
+    return s;
+}
+
+// The account year: the year of the program's working date.
+std::string working_year() {
+    const Value* d = memvar::find("pik_data");
+    return year_of(d && d->is_date() ? d->date() : today());
+}
+
+struct Row {
+    std::string konto, strona, opis;
+    double kwota;
+};
+
+std::vector<Row> rows_of(const Value& ackwoty) {
+    std::vector<Row> rows;
+    if (!ackwoty.is_array()) return rows;
+    for (const Value& r : ackwoty.arr()) {
+        if (!r.is_array() || r.arr().size() < 3) continue;
+        const Array& a = r.arr();
+        rows.push_back({a[0].as_str(), a[1].as_str(), "", a[2].as_num()});
+    }
+    return rows;
+}
+
+// The amounts the callers leave in private variables for the posting.
+std::vector<Row> rows_of_variables() {
+    std::vector<Row> rows;
+    for (const char* name :
+         {"_wartosc", "_vat_wart", "_wart_wpl", "_vat_wpl", "_wart_wyp", "_vat_wyp"}) {
+        const Value* v = memvar::find(name);
+        if (v && v->is_num() && v->num() != 0) rows.push_back({"", "", name, v->num()});
+    }
+    return rows;
+}
+
+void add_turnover(db::WorkArea& obr, const Row& r, const std::string& rok, int miesiac,
+                  PostingUndo& undo) {
+    db::AreaGuard g(obr.number());
+    obr.set_order(1);
+    const std::string key = branch_key() + rok + padr(r.konto, 14) + str(miesiac, 2, 0);
+    if (obr.seek(Value(key))) {
+        undo.before_change(obr);
+    } else {
+        append_under(obr, undo);
+        put_branch(obr);
+        db::put_field(obr, "rok", Value(rok));
+        db::put_field(obr, "konto", Value(r.konto));
+        db::put_field(obr, "miesiac", Value(miesiac, 2, 0));
+    }
+    const char* side = r.strona == "m" ? "obroty_ma" : "obroty_wn";
+    db::put_field(obr, side,
+                  Value(e_round(db::record_field(obr, side).as_num() + r.kwota, 2), 15, 2));
+    obr.table().flush_record();
+}
+
+}  // namespace
+
+bool ini_fk(std::string_view przeds, std::string_view zaklad) {
+    FkState& s = fk();
+    if (s.depth == 0) {
+        s.opened.clear();
+        for (const char* t : kFkTables) {
+            if (db::_test_open(t)) continue;
+            if (!db::_open_set(t, "S")) {
+                for (auto it = s.opened.rbegin(); it != s.opened.rend(); ++it) db::_close_only(*it);
+                s.opened.clear();
+                return false;
+            }
+            s.opened.push_back(t);
+        }
+    }
+    s.przeds = std::string(przeds);
+    s.zaklad = std::string(zaklad);
+    ++s.depth;
+    return true;
+}
+
+void fk_release() {
+    FkState& s = fk();
+    if (s.depth == 0 || --s.depth > 0) return;
+    for (auto it = s.opened.rbegin(); it != s.opened.rend(); ++it) db::_close_only(*it);
+    s.opened.clear();
+}
+
+std::string zwroc_konto(std::string_view konto) {
+    const std::string k = alltrim(konto);
+    std::string out;
+    bool gap = false;
+    for (char c : k) {
+        if (c == ' ') {
+            gap = true;
+            continue;
+        }
+        if (gap) out += '-';
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
+static double line_amount(int kod_kwoty, int sp_cfk) {
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!p || p->eof()) return 0;
+    const double ilosc = db::record_field(*p, "ilosc").as_num();
+    switch (kod_kwoty) {
+        case 1:
+            return e_round(ilosc * db::record_field(*p, "cena").as_num(), 2);
+        case 2:
+            return e_round(ilosc * daj_wew_sp(sp_cfk), 2);
+        case 3:
+            return db::record_field(*p, "kw_podatku").as_num();
+        default:
+            return db::record_field(*p, "wart_obl").as_num();
+    }
+}
+
+bool zest_kwot(std::string_view key, std::string_view table, Value& ackwoty,
+               std::string_view operacja, int sp_cfk) {
+    if (!ackwoty.is_array()) ackwoty = Value::array();
+    db::WorkArea* w = db::areas().find(lower_ascii(table));
+    if (!w) return false;
+    bool any = false;
+    {
+        db::AreaGuard g(w->number());
+        const uint32_t rec = w->recno();
+        const int order = w->order_number();
+        w->set_order(1);
+        const std::string rok = working_year();
+        const std::string klucz = padr(key, 29);
+        for (w->seek(Value(text::_pl(branch_key() + rok + klucz)), true);
+             !w->eof() &&
+             db::record_field(*w, "przeds").as_str() + db::record_field(*w, "zaklad").as_str() ==
+                 branch_key() &&
+             db::record_field(*w, "rok").as_str() == rok &&
+             db::record_field(*w, "klucz").as_str() == klucz;
+             w->skip(1)) {
+            if (db::record_field(*w, "operacja").as_str() != operacja) continue;
+            any = true;
+            const double procent = db::record_field(*w, "procent").as_num();
+            const double kwota =
+                line_amount(static_cast<int>(db::record_field(*w, "kod_kwoty").as_num()), sp_cfk);
+            ackwoty.arr().push_back(
+                Value::array({db::record_field(*w, "konto"), db::record_field(*w, "strona"),
+                              Value(kwota * (procent == 0 ? 100 : procent) / 100, 15, 4)}));
+        }
+        w->set_order(order);
+        w->go_to(rec);
+    }
+    if (!any)
+        tk::kom3(Value::array({Value("Brak przypisania kont dla towaru:"), Value(rtrim(key)),
+                               Value("Dokument nie zostanie przesl`any do FK !")}),
+                 0, 0, 3);
+    return any;
+}
+
+void zamkzestkwot(Value& ackwoty) {
+    std::vector<Row> summed;
+    for (const Row& r : rows_of(ackwoty)) {
+        auto it = std::find_if(summed.begin(), summed.end(), [&](const Row& s) {
+            return s.konto == r.konto && s.strona == r.strona;
+        });
+        if (it == summed.end())
+            summed.push_back(r);
+        else
+            it->kwota += r.kwota;
+    }
+    Array out;
+    for (const Row& r : summed) {
+        const double k = e_round(r.kwota, 2);
+        if (k != 0) out.push_back(Value::array({Value(r.konto), Value(r.strona), Value(k, 15, 2)}));
+    }
+    ackwoty = Value::array(std::move(out));
+}
+
+bool do_efki(const FkPosting& p) {
+    std::vector<Row> rows = rows_of(p.ackwoty);
+    if (rows.empty() && p.kwoty_dok) rows = rows_of_variables();
+    if (rows.empty()) {
+        tk::kom3(Value("Brak kwot do przesl`ania do FK !"), 0, 0, 3);
+        return false;
+    }
+    const Date data = p.data.empty() ? p.data_dok : p.data;
+    if (data.empty()) {
+        tk::kom3(Value("Brak daty przesl`ania do FK !"), 0, 0, 3);
+        return false;
+    }
+    if (month_closed("fk_stat", data)) {
+        tk::kom3(Value("Miesia`c w FK jest zamknie`ty ! Dokument nie zostal` przesl`any."), 0, 0,
+                 3);
+        return false;
+    }
+    LedgerLock lock("fk_dok", 1);
+    db::WorkArea* w = lock.table();
+    if (!w) return false;
+    std::unique_ptr<LedgerLock> obr_lock;
+    if (db::areas().find("fk_obr")) obr_lock = std::make_unique<LedgerLock>("fk_obr", 1);
+    const std::string rok = year_of(data);
+    int y = 0, m = 0, d = 0;
+    split_date(data, y, m, d);
+    try {
+        PostingUndo undo;
+        const double lp = next_position(*w, branch_key() + rok);
+        for (const Row& r : rows) {
+            append_under(*w, undo);
+            put_branch(*w);
+            db::put_field(*w, "rok", Value(rok));
+            db::put_field(*w, "lp", Value(lp, 7, 0));
+            db::put_field(*w, "data", Value(data));
+            db::put_field(*w, "rodzaj", Value(p.rodzaj));
+            db::put_field(*w, "kier", Value(p.kier));
+            db::put_field(*w, "kontrahent", Value(p.kontrahent));
+            db::put_field(*w, "dokument", Value(p.dokument));
+            db::put_field(*w, "nr_dowodu", Value(p.nr_dowodu));
+            db::put_field(*w, "data_dok", Value(p.data_dok));
+            db::put_field(*w, "odnosnik", Value(memvar::text("_odnosnik")));
+            db::put_field(*w, "konto", Value(r.konto));
+            db::put_field(*w, "strona", Value(r.strona));
+            db::put_field(*w, "kwota", Value(r.kwota, 15, 2));
+            db::put_field(*w, "opis", Value(r.opis));
+            db::put_field(*w, "uwagi", Value(p.uwagi));
+            db::put_field(*w, "id_kurs", Value(p.id_kurs));
+            db::put_field(*w, "kurs", Value(p.kurs, 12, 6));
+            db::put_field(*w, "nr_ksef", Value(p.nr_ksef));
+            w->table().flush_record();
+            posting_point("fk:record");
+            if (obr_lock && obr_lock->table() && !alltrim(r.konto).empty())
+                add_turnover(*obr_lock->table(), r, rok, m, undo);
+        }
+        undo.commit();
+    } catch (const std::exception& ex) {
+        tk::kom3(Value::array({Value("Dokument nie zostal` przesl`any do FK !"), Value(ex.what())}),
+                 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
+bool inwentfk() {
+    db::WorkArea* n = db::areas().find("naglowek");
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!n || !p || n->eof()) return false;
+    const std::string key = db::record_field(*n, "przeds").as_str() +
+                            db::record_field(*n, "zaklad").as_str() +
+                            db::record_field(*n, "odnosnik").as_str();
+    const int sp_cfk =
+        static_cast<int>(memvar::find("sp_cfk") ? memvar::get("sp_cfk").as_num() : 1);
+    db::AreaGuard g(p->number());
+    db::KeepArea back(p, db::KeepArea::kOrderRecord);
+    auto of_document = [&] {
+        return db::record_field(*p, "przeds").as_str() + db::record_field(*p, "zaklad").as_str() +
+                   db::record_field(*p, "odnosnik").as_str() ==
+               key;
+    };
+    // The items as the table holds them, and then as the index finds them.
+    p->set_order(0);
+    long counted = 0;
+    for (p->go_top(); !p->eof(); p->skip(1))
+        if (!p->table().deleted() && of_document()) ++counted;
+    if (counted == 0) {
+        tk::kom3(Value("Brak zapisu pozycji dokumentu!"), 0, 0, 3);
+        return false;
+    }
+    tk::WindowGuard bar;
+    if (counted > 1) bar.reset(tk::initprogres("przygotowanie przesyl`u dokumentu do F-K"));
+    double wart = 0, sp = 0, nadw = 0, nied = 0;
+    long visited = 0;
+    p->set_order(1);
+    for (p->seek(Value(key), true); !p->eof() && of_document(); p->skip(1)) {
+        if (p->table().deleted()) continue;
+        ++visited;
+        if (counted > 1) tk::goprogres(static_cast<double>(visited), static_cast<double>(counted));
+        const std::string nr_poz = db::record_field(*p, "nr_poz").as_str();
+        if (nr_poz == "    0") {
+            if (db::record_field(*p, "podat_obr").as_num() != 0) continue;
+            const double il = db::record_field(*p, "il_analit").as_num();
+            const double diff = e_round(db::record_field(*p, "cena").as_num() * il, 2);
+            if (il > 0) nadw += diff;
+            if (il < 0) nied += diff;
+        } else if (nr_poz > "    0") {
+            const double ilosc = db::record_field(*p, "ilosc").as_num();
+            wart += e_round(db::record_field(*p, "cena").as_num() * ilosc, 2);
+            sp += e_round(daj_wew_sp(sp_cfk) * ilosc, 2);
+        }
+    }
+    bar.close();
+    if (visited != counted) {
+        tk::kom3(Value::array({Value("Nie znaleziono wszystkich pozycji dokumentu."),
+                               Value("Wykonaj porza`dkowanie bazy POZYCJE!")}),
+                 0, 0, 3);
+        return false;
+    }
+    auto add = [](const char* name, double v) {
+        const Value* old = memvar::find(name);
+        memvar::assign(name, Value(e_round((old && old->is_num() ? old->num() : 0) + v, 2), 15, 2));
+    };
+    add("_global_wart", wart);
+    add("_global_sp", sp);
+    add("_rozn_nadw", nadw);
+    add("_rozn_nied", nied);
+    return true;
+}
+
+double daj_wew_sp(int sp_cfk) {
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!p || p->eof()) return 0;
+    if (sp_cfk == 2) {
+        const double ilosc = db::record_field(*p, "ilosc").as_num();
+        return ilosc != 0 ? e_round(db::record_field(*p, "wart_obl").as_num() / ilosc, 2)
+                          : db::record_field(*p, "cena_sp").as_num();
+    }
+    return db::record_field(*p, "cena").as_num();
+}
+
+namespace {
+
+const expr::Registrar reg_ini_fk("INI_FK", [](expr::Args& a) {
+    return Value(ini_fk(a[0].as_str(), a[1].as_str()));
+});
+const expr::Registrar reg_fk_release("FK_RELEASE", [](expr::Args&) {
+    fk_release();
+    return Value();
+});
+const expr::Registrar reg_zwroc_konto("ZWROC_KONTO", [](expr::Args& a) {
+    return Value(zwroc_konto(a[0].as_str()));
+});
+const expr::Registrar reg_zest_kwot("ZEST_KWOT", [](expr::Args& a) {
+    return Value(zest_kwot(a[0].as_str(), a[1].as_str(), a[2], a[3].as_str(),
+                           static_cast<int>(a[4].as_num())));
+});
+const expr::Registrar reg_zamkzestkwot("ZAMKZESTKWOT", [](expr::Args& a) {
+    zamkzestkwot(a[0]);
+    return Value();
+});
+const expr::Registrar reg_do_efki("DO_EFKI", [](expr::Args& a) {
+    FkPosting p;
+    p.rodzaj = text_arg(a[0]);
+    p.kier = text_arg(a[1]);
+    p.kontrahent = text_arg(a[2]);
+    p.data = a[5].is_date() ? a[5].date() : Date{};
+    p.dokument = text_arg(a[6]);
+    p.nr_dowodu = text_arg(a[7]);
+    p.data_dok = a[8].is_date() ? a[8].date() : Date{};
+    p.ackwoty = a[20];
+    p.kwoty_dok = !a[21].is_log() || a[21].log();
+    p.id_kurs = text_arg(a[22]);
+    p.kurs = a[23].is_num() ? a[23].num() : 0;
+    p.uwagi = text_arg(a[25]);
+    p.nr_ksef = text_arg(a[31]);
+    return Value(do_efki(p));
+});
+const expr::Registrar reg_inwentfk("INWENTFK", [](expr::Args&) { return Value(inwentfk()); });
+const expr::Registrar reg_daj_wew_sp("DAJ_WEW_SP", [](expr::Args& a) {
+    return Value(daj_wew_sp(static_cast<int>(a[0].as_num())), 13, 2);
+});
+
+}  // namespace
+}  // namespace platform::suite

@@ -1,0 +1,96 @@
+#include "platform/suite/posting/ledger_write.h"
+
+#include <stdexcept>
+
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/current.h"
+#include "platform/suite/posting/posting_undo.h"
+#include "platform/toolkit/messages.h"
+
+namespace platform::suite {
+
+LedgerLock::LedgerLock(std::string_view alias, int order)
+    : saved_area_(db::areas().current_area()) {
+    w_ = db::areas().find(alias);
+    if (!w_) {
+        not_posted("Brak otwartej bazy " + std::string(alias) + " !");
+        return;
+    }
+    db::areas().select_area(w_->number());
+    w_->set_order(order);
+    if (!db::_file_lock()) {
+        not_posted("Baza " + std::string(alias) + " zaje`ta przez inne stanowisko !");
+        db::areas().select_area(saved_area_);
+        return;
+    }
+    ok_ = true;
+}
+
+LedgerLock::~LedgerLock() {
+    if (ok_) {
+        db::areas().select_area(w_->number());
+        db::_db_unlock(0);
+    }
+    db::areas().select_area(saved_area_);
+}
+
+double next_position(db::WorkArea& w, const std::string& prefix) {
+    return w.seek(Value(prefix), false, true) ? db::record_field(w, "lp").as_num() + 1 : 1;
+}
+
+std::string year_of(Date d) {
+    int y = 0, m = 0, day = 0;
+    if (!d.empty()) split_date(d, y, m, day);
+    return str(y, 4, 0);
+}
+
+void append_under(db::WorkArea& w, PostingUndo& undo) {
+    db::AreaGuard g(w.number());
+    undo.before_append(w);
+    if (!w.append_blank(false))
+        throw std::runtime_error("Nie moz`na dopisac` rekordu do bazy " + w.alias());
+    undo.appended(w);
+}
+
+void put_branch(db::WorkArea& w) {
+    db::put_field(w, "przeds", Value(przeds()));
+    db::put_field(w, "zaklad", Value(zaklad()));
+}
+
+bool month_closed(std::string_view alias, Date d) {
+    db::WorkArea* s = db::areas().find(alias);
+    if (!s || d.empty()) return false;
+    int y = 0, m = 0, day = 0;
+    split_date(d, y, m, day);
+    db::AreaGuard g(s->number());
+    const uint32_t rec = s->recno();
+    const int order = s->order_number();
+    s->set_order(1);
+    const bool closed = s->seek(Value(branch_key() + str(y, 4, 0) + str(m, 2, 0))) &&
+                        db::record_field(*s, "status").as_num() == 2;
+    s->set_order(order);
+    s->go_to(rec);
+    return closed;
+}
+
+std::string text_arg(const Value& v) {
+    return v.is_char() ? v.str() : std::string();
+}
+
+Date date_arg(const Value& v) {
+    return v.is_date() ? v.date() : Date{};
+}
+
+double num_arg(const Value& v) {
+    return v.is_num() ? v.num() : 0;
+}
+
+void not_posted(const std::string& reason) {
+    tk::kom3(Value::array({Value("Dokument nie zostal` zaksie`gowany !"), Value(reason)}), 0, 0, 3);
+}
+
+}  // namespace platform::suite

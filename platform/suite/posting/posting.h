@@ -1,0 +1,195 @@
+// Postings of saved documents to the suite's other modules: the book of revenue and expenses
+// (KSIEGA), the lump-sum register (RYCZALT, its month states in RYCZAL_S), settlements and
+// payments (ROZRACH, PLATNOSC), cash (KASA_OBR) and finance-accounting (FK_DOK, turnover
+// FK_OBR, month states FK_STAT, chart of accounts FK_KONTA, account assignments GRKONTA and
+// MATKONTA).
+//
+// Every posting that writes more than one record does so under a PostingUndo: it either writes
+// everything or leaves nothing behind, also when the process is killed half-way (the next
+// start undoes it). The callers open the tables they post to; a table that is not open makes
+// the posting give 0 / false with a message, and nothing is written.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/dates.h"
+#include "platform/core/value.h"
+
+namespace platform::suite {
+
+// ---- Book of revenue and expenses ----------------------------------------------------------
+
+struct BookEntry {
+    Value data;        // 1  date of the entry
+    Value dokument;    // 2  kind symbol
+    Value nr_dowodu;   // 3  number text
+    Value kontrahent;  // 4  customer code
+    Value opis;        // 5  event description
+    Value opis_szcz;   // 6  detailed description
+    Value kolumna;     // 7  column, or array of columns parallel to kwota
+    Value kwota;       // 8  amount, or array of amounts
+    Value wart_dod;    // 9  additional value (posted in the entry's first record)
+    Value uwagi;       // 11 remarks
+    Value kol9;        // 13 the column is 9 (informational)
+    Value id_kurs;     // 14 exchange-rate record of a currency document
+    Value kurs_walut;  // 15 rate kind
+    Value nr_ksef;     // 19 e-invoice system number
+};
+// KSIEGUJ(19 args): one book record per column whose amount is not 0 (the additional value
+// goes with the first), all under the branch's next position lp of the year, the document
+// reference from the private _odnosnik. Returns lp, 0 when nothing was written (the message
+// says why); the book table then stands on the entry's first record.
+double ksieguj(const BookEntry& e);
+
+// ---- Lump-sum register ---------------------------------------------------------------------
+
+struct LumpSumEntry {
+    Value data;        // 1  date of the entry
+    Value opis;        // 2  kind and number of the document
+    double kw[10]{};   // amounts per rate position 0-9 (arguments 3-5, 9-11, 14-17)
+    Value data_wpl;    // 6  date of receipt / of the document
+    Value uwagi;       // 7
+    Value id_kurs;     // 12
+    Value kurs_walut;  // 13
+    Value nr_ksef;     // 18
+    Value kontrahent;  // 19
+};
+// RYCZALTUJ(19 args): one register entry under the branch's next position lp of the year;
+// refused in a month the register has closed, and when every amount is 0. Returns lp, 0 when
+// nothing was written; the register table then stands on the entry.
+double ryczaltuj(const LumpSumEntry& e);
+// CZYTAJ_RYCZ(cYear, @ry_staw1..): the lump-sum rate of each register position 0-9 in force in
+// the year (RYCZ_STA rows of the year, else the standard rates).
+void czytaj_rycz(std::string_view rok, double (&stawki)[10]);
+// SUMY_RYCZ(zaklad, cRef, ...): the document's net sale value per register position, from its
+// items' lump-sum rates (in the currency fields when lWaluta).
+void sumy_rycz(std::string_view zaklad, std::string_view odnosnik, bool waluta, double (&kw)[10]);
+
+// ---- Settlements, payments, cash -----------------------------------------------------------
+
+struct Settlement {
+    std::string oper_kier;   // 1  side "s" sale / "z" purchase
+    std::string dokument;    // 2
+    std::string nr_dowodu;   // 3
+    std::string kontrahent;  // 4
+    std::string waluta;      // 5
+    double wartosc = 0;      // 6  amount (negative cancels)
+    double wal_wart = 0;     // 7  amount in the currency
+    std::string forma_plat;  // 8
+    Date data_dok;           // 9
+    Date data_plat;          // 10
+    bool nowy = true;        // 11 a new receivable (false: a cancelling entry)
+    std::string uwagi;       // 15
+    std::string odnosnik;    // 18 document reference
+    double kw_vat = 0;       // 21
+};
+// ZAPIS_ROZR(22 args): records the settlement; an entry of the same side, kind, number and
+// customer takes the amount in (sposob 1), otherwise a new entry with the branch's next
+// settlement reference is made (sposob 0). True when written; ROZRACH then stands on it.
+bool zapis_rozr(const Settlement& s, int* sposob = nullptr);
+
+struct Payment {
+    int sp_kasa = 0;         // 1  1: cash payments also go to the cash module
+    std::string kontrahent;  // 2
+    Date data_zapl;          // 3
+    std::string forma_zapl;  // 4
+    double kwota = 0;        // 5
+    std::string waluta;      // 6
+    std::string dokument;    // 7
+    std::string nr_dowodu;   // 8
+    std::string oper_kier;   // 9
+    Date data_dok;           // 12
+    std::string uwagi;       // 13
+    bool split = false;      // 17 split payment
+    double kw_vat = 0;       // 18
+};
+// ZAPLAC(18 args): records the payment against the document's settlement (its amount and VAT
+// still to pay go down) and, under sp_kasa 1 with a cash form or none, in the cash module
+// (*kasa true). True when recorded.
+bool zaplac(const Payment& p, bool* kasa = nullptr);
+// INKASUJ(14 args): a receipt straight into the cash module; true when written.
+bool inkasuj(const Payment& p);
+// DAJ_PLAT(11 args): the one-payment window: amount, date, remarks, payment form and, when
+// offered, the split-payment flag and the VAT amount. False when the operator gives up.
+struct PaymentForm {
+    double kwota = 0;
+    Date data;
+    std::string uwagi;
+    std::string forma;
+    bool split = false;
+    double kw_vat = 0;
+};
+bool daj_plat(PaymentForm& f, double do_zaplaty, bool split_offered);
+
+// ---- Finance-accounting --------------------------------------------------------------------
+
+// INI_FK(p_przds, p_zkld) / FK_RELEASE(): the module's tables of the enterprise (FK_STAT,
+// FK_KONTA, FK_OBR, FK_DOK) opened for the branch, and closed again by the matching release
+// (calls nest). False when a table does not open.
+bool ini_fk(std::string_view przeds, std::string_view zaklad);
+void fk_release();
+// ZWROC_KONTO(cKonto): the account number in display form (segments joined by "-").
+std::string zwroc_konto(std::string_view konto);
+// ZEST_KWOT(cKey, cTable, @acKwoty, cOperation, sp_cfk): adds the amounts of the current
+// POZYCJE line to the per-account list under the assignments of the key (group number or
+// goods key) in GRKONTA / MATKONTA for the operation: each row is {account, side, amount x
+// percent / 100}, the amount chosen by the row's amount code (1 the value at the purchase
+// price, 2 at the valuation price of sp_cfk, 3 the VAT, any other the net sale value). False
+// with a message when the key has no assignment for the operation: the document must not go
+// to finance-accounting with amounts missing.
+bool zest_kwot(std::string_view key, std::string_view table, Value& ackwoty,
+               std::string_view operacja, int sp_cfk);
+// ZAMKZESTKWOT(@acKwoty): closes the list (rows of one account and side summed, amounts
+// rounded, rows of 0 dropped).
+void zamkzestkwot(Value& ackwoty);
+// DO_EFKI(...): the document or payment posted to finance-accounting (FK_DOK records, one per
+// account row of acKwoty, or one per amount of the private amount variables when acKwoty is
+// empty; FK_OBR turnover of the month). True when posted; refused in a closed month.
+struct FkPosting {
+    std::string rodzaj;      // 1  "S" document, "" payment
+    std::string kier;        // 2  "s" / "z" / "w" / "r"
+    std::string kontrahent;  // 3
+    Date data;               // 6  date of the posting
+    std::string dokument;    // 7
+    std::string nr_dowodu;   // 8
+    Date data_dok;           // 9
+    Value ackwoty;           // 21 per-account amounts
+    bool kwoty_dok = true;   // 22 the document's own amounts are posted
+    std::string id_kurs;     // 23
+    double kurs = 0;         // 24
+    std::string uwagi;       // 26
+    std::string nr_ksef;     // 32
+};
+bool do_efki(const FkPosting& p);
+// INWENTFK(): the go-ahead of the stocktaking document on which NAGLOWEK stands for
+// finance-accounting, with its totals added to the caller's private _global_wart (counted
+// items at their prices), _global_sp (at the valuation price of sp_cfk), _rozn_nadw
+// (surpluses) and _rozn_nied (shortages, negative). False with a message when the document
+// has no items, or when its index does not find every item (the items must be re-indexed).
+bool inwentfk();
+// DAJ_WEW_SP(sp_cfk): the internal valuation unit price of the current POZYCJE item: 2 the net
+// sale price after discounts (value / quantity), any other setting the purchase price.
+double daj_wew_sp(int sp_cfk);
+
+// ---- Account screens -----------------------------------------------------------------------
+
+// PL_KONT(cYear, cAccount, lEdit, cMask[, NIL, cCustomer]): the chart of accounts of the year,
+// positioned on the account; with a customer code, Ins defines that customer's settlement
+// account. Returns when the operator leaves it.
+void pl_kont(std::string_view rok, std::string_view konto, bool edycja, std::string_view maska,
+             std::string_view kontrahent = {});
+// EDYTKONTTOW(cTable, cKey, cYear, @konto, @strona, @operacja, @kwota, @procent, NIL, lNew):
+// the form of one account assignment; true when confirmed with an account of the chart.
+bool edytkonttow(std::string_view table, std::string_view rok, Value& konto, Value& strona,
+                 Value& operacja, Value& kwota, Value& procent);
+// INISHKONTA / FRESHSHKONTA / SHKONTA / CLOSESHKONTA: the panel of the assignments of a key
+// (group number or goods key) in the lower part of the screen: open (the panel is returned),
+// redraw, edit (Ins adds, Enter changes, Del removes; changed tells whether anything was
+// written) and close.
+Value inishkonta(std::string_view table, std::string_view key);
+void freshshkonta(const Value& panel, std::string_view table, std::string_view key);
+void shkonta(const Value& panel, std::string_view table, std::string_view key, bool& changed);
+void closeshkonta(const Value& panel);
+
+}  // namespace platform::suite

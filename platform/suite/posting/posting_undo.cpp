@@ -1,0 +1,489 @@
+// Posting undo, in memory and on disk.
+//
+// Undo file layout: the magic line, then notes appended one by one, each flushed to disk before
+// the change it covers is made:
+//   type (1 byte) | path length (u32) | table path | record (u32) | count (u32) | data length
+//   (u32) | data
+// B  the record's image before its first change (data)
+// A  an append is coming; count = the record count before it
+// R  the record was appended
+// W  a watch: count = the record count, data = prefix NUL field names joined by ","
+// N  written at commit: the record's image after the posting, so that a replay after the last
+//    flush touches nothing another station has changed since
+// A note cut short by a kill is ignored: the change it was to cover was never made.
+#include "platform/suite/posting/posting_undo.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "platform/core/strings.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+
+namespace platform::suite {
+namespace {
+
+constexpr std::string_view kMagic = "ZELUNDO1\n";
+constexpr std::string_view kPrefix = "ZELUNDO-";
+constexpr std::string_view kSuffix = ".und";
+
+PostingFault& fault_hook() {
+    static PostingFault f;
+    return f;
+}
+
+bool lock_whole(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    int rc;
+    while ((rc = ::fcntl(fd, F_OFD_SETLK, &fl)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+
+void sync_folder(const std::string& folder) {
+    int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (d < 0) return;
+    ::fsync(d);
+    ::close(d);
+}
+
+void put_u32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+bool get_u32(std::string_view in, size_t& at, uint32_t& v) {
+    if (at + 4 > in.size()) return false;
+    v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    at += 4;
+    return true;
+}
+
+std::string blank_image(size_t size) {
+    std::string blank(size, ' ');
+    if (!blank.empty()) blank[0] = '*';
+    return blank;
+}
+
+std::string joined_fields(db::WorkArea& w, const std::vector<std::string>& fields) {
+    std::string s;
+    for (const std::string& f : fields) {
+        const int i = w.field_index(f);
+        if (i >= 0) s += w.get(i).as_str();
+    }
+    return s;
+}
+
+std::vector<std::string> split_fields(std::string_view s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find(',', start);
+        if (end == std::string_view::npos) end = s.size();
+        if (end > start) out.emplace_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+class UndoFile {
+  public:
+    explicit UndoFile(std::string folder) : folder_(std::move(folder)) {
+        static std::atomic<unsigned> serial{0};
+        char host[64] = {0};
+        ::gethostname(host, sizeof host - 1);
+        path_ = folder_ + "/" + std::string(kPrefix) + host + "-" + std::to_string(::getpid()) +
+                "-" + std::to_string(++serial) + std::string(kSuffix);
+        fd_ = ::open(path_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+        if (fd_ < 0)
+            throw std::runtime_error("cannot create the posting's undo file " + path_ + ": " +
+                                     std::strerror(errno));
+        if (!lock_whole(fd_)) {
+            ::close(fd_);
+            ::unlink(path_.c_str());
+            throw std::runtime_error("cannot lock the posting's undo file " + path_);
+        }
+        write_all(kMagic);
+        sync_folder(folder_);
+    }
+    ~UndoFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UndoFile(const UndoFile&) = delete;
+    UndoFile& operator=(const UndoFile&) = delete;
+
+    void note(char type, const std::string& table, uint32_t recno, uint32_t count,
+              std::string_view data, bool sync = true) {
+        std::string rec(1, type);
+        put_u32(rec, static_cast<uint32_t>(table.size()));
+        rec += table;
+        put_u32(rec, recno);
+        put_u32(rec, count);
+        put_u32(rec, static_cast<uint32_t>(data.size()));
+        rec += data;
+        pending_ += rec;
+        if (sync) flush();
+    }
+    void flush() {
+        if (pending_.empty()) return;
+        write_all(pending_);
+        pending_.clear();
+    }
+    // The posting is complete or undone: nothing is left to replay.
+    void remove() {
+        ::unlink(path_.c_str());
+        sync_folder(folder_);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    const std::string& folder() const { return folder_; }
+
+  private:
+    void write_all(std::string_view bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                throw std::runtime_error("cannot write the posting's undo file " + path_ + ": " +
+                                         std::strerror(errno));
+            done += static_cast<size_t>(n);
+        }
+        if (::fdatasync(fd_) != 0)
+            throw std::runtime_error("cannot flush the posting's undo file " + path_);
+    }
+    std::string folder_, path_, pending_;
+    int fd_ = -1;
+};
+
+void set_posting_fault(PostingFault fault) {
+    fault_hook() = std::move(fault);
+}
+
+void posting_point(std::string_view point) {
+    if (fault_hook()) fault_hook()(point);
+}
+
+PostingUndo::PostingUndo() = default;
+
+PostingUndo::~PostingUndo() {
+    try {
+        rollback();
+    } catch (...) {
+        // A failure while putting records back leaves the undo file for the next start.
+    }
+}
+
+UndoFile& PostingUndo::file(db::WorkArea& w) {
+    if (!file_) {
+        std::string folder = db::przeds_path();
+        if (folder.empty()) {
+            const std::string& p = w.table().path();
+            const size_t slash = p.find_last_of('/');
+            folder = slash == std::string::npos ? "." : p.substr(0, slash);
+        }
+        file_ = std::make_unique<UndoFile>(folder);
+    }
+    return *file_;
+}
+
+bool PostingUndo::known(int area, uint32_t recno) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.area == area && e.recno == recno; });
+}
+
+void PostingUndo::before_change(db::WorkArea& w) {
+    if (w.eof() || known(w.number(), w.recno())) return;
+    std::string image(w.table().image());
+    file(w).note('B', w.table().path(), w.recno(), 0, image);
+    entries_.push_back({w.number(), w.recno(), std::move(image), false});
+}
+
+void PostingUndo::before_append(db::WorkArea& w) {
+    file(w).note('A', w.table().path(), 0, w.table().record_count(), {});
+}
+
+void PostingUndo::appended(db::WorkArea& w) {
+    if (known(w.number(), w.recno())) return;
+    file(w).note('R', w.table().path(), w.recno(), 0, {});
+    entries_.push_back({w.number(), w.recno(), {}, true});
+}
+
+void PostingUndo::watch(db::WorkArea& w, const std::string& prefix,
+                        const std::vector<std::string>& fields) {
+    db::AreaGuard g(w.number());
+    const uint32_t keep = w.recno();
+    Watch watch{w.number(), w.table().record_count(), prefix, fields, {}};
+    std::string names;
+    for (const std::string& f : fields) names += (names.empty() ? "" : ",") + f;
+    UndoFile& f = file(w);
+    for (w.seek(Value(prefix), true); !w.eof() && joined_fields(w, fields) == prefix; w.skip(1)) {
+        f.note('B', w.table().path(), w.recno(), 0, w.table().image(), false);
+        watch.records.push_back({w.number(), w.recno(), std::string(w.table().image()), false});
+    }
+    f.note('W', w.table().path(), 0, watch.count, prefix + '\0' + names);
+    w.go_to(keep);
+    watches_.push_back(std::move(watch));
+}
+
+void PostingUndo::undo_watch(Watch& watch) {
+    db::WorkArea* w = db::areas().area(watch.area);
+    if (!w) return;
+    db::AreaGuard g(w->number());
+    db::Table& t = w->table();
+    auto restore = [&](uint32_t recno, const std::string& image) {
+        w->go_to(recno);
+        if (t.image() == image) return;
+        if (!db::_rec_lock(recno)) return;
+        t.put_image(image);
+        t.flush_record();
+        t.unlock_record(recno);
+    };
+    for (const Entry& e : watch.records) restore(e.recno, e.image);
+    const uint32_t now = t.record_count();
+    for (uint32_t r = watch.count + 1; r <= now; ++r) {
+        w->go_to(r);
+        if (t.deleted() || joined_fields(*w, watch.fields) != watch.prefix) continue;
+        restore(r, blank_image(t.image().size()));
+    }
+}
+
+void PostingUndo::commit() {
+    // The images after the posting go to the undo file first: a kill from here on is undone
+    // only where nobody has changed the records since.
+    if (file_) {
+        for (const Entry& e : entries_) {
+            db::WorkArea* w = db::areas().area(e.area);
+            if (!w) continue;
+            w->go_to(e.recno);
+            file_->note('N', w->table().path(), e.recno, 0, w->table().image(), false);
+        }
+        file_->flush();
+        posting_point("undo:after-images");
+    }
+    std::vector<int> done;
+    auto flush_area = [&](int area) {
+        if (std::find(done.begin(), done.end(), area) != done.end()) return;
+        done.push_back(area);
+        if (db::WorkArea* w = db::areas().area(area)) w->table().flush(true);
+    };
+    for (const Entry& e : entries_) flush_area(e.area);
+    for (const Watch& w : watches_) flush_area(w.area);
+    watches_.clear();
+    entries_.clear();
+    if (file_) {
+        file_->remove();
+        file_.reset();
+    }
+}
+
+void PostingUndo::rollback() {
+    while (!watches_.empty()) {
+        Watch w = std::move(watches_.back());
+        watches_.pop_back();
+        undo_watch(w);
+    }
+    std::vector<int> touched;
+    while (!entries_.empty()) {
+        Entry e = std::move(entries_.back());
+        entries_.pop_back();
+        db::WorkArea* w = db::areas().area(e.area);
+        if (!w) continue;
+        w->go_to(e.recno);
+        db::Table& t = w->table();
+        t.put_image(e.added ? blank_image(t.image().size()) : e.image);
+        t.flush_record();
+        if (std::find(touched.begin(), touched.end(), e.area) == touched.end())
+            touched.push_back(e.area);
+    }
+    for (int area : touched)
+        if (db::WorkArea* w = db::areas().area(area)) w->table().flush(true);
+    if (file_) {
+        file_->remove();
+        file_.reset();
+    }
+}
+
+namespace {
+
+struct Note {
+    char type;
+    std::string table;
+    uint32_t recno, count;
+    std::string data;
+};
+
+std::vector<Note> read_notes(std::string_view bytes) {
+    std::vector<Note> out;
+    if (bytes.substr(0, kMagic.size()) != kMagic) return out;
+    size_t at = kMagic.size();
+    while (at < bytes.size()) {
+        Note n;
+        n.type = bytes[at++];
+        uint32_t len = 0, dlen = 0;
+        if (!get_u32(bytes, at, len) || at + len > bytes.size()) break;
+        n.table = std::string(bytes.substr(at, len));
+        at += len;
+        if (!get_u32(bytes, at, n.recno) || !get_u32(bytes, at, n.count) ||
+            !get_u32(bytes, at, dlen) || at + dlen > bytes.size())
+            break;
+        n.data = std::string(bytes.substr(at, dlen));
+        at += dlen;
+        out.push_back(std::move(n));
+    }
+    return out;
+}
+
+// Replays one undo file's notes; false when a record could not be locked (the file stays).
+bool replay(const std::vector<Note>& notes) {
+    std::map<std::string, int> areas_of;
+    std::map<std::pair<std::string, uint32_t>, std::string> after;
+    for (const Note& n : notes)
+        if (n.type == 'N') after[{n.table, n.recno}] = n.data;
+    bool complete = true;
+    static int serial = 0;
+    auto area_for = [&](const std::string& path) -> db::WorkArea* {
+        auto it = areas_of.find(path);
+        if (it == areas_of.end()) {
+            int a = 0;
+            try {
+                a = db::areas().open(path, "ZELUNDO" + std::to_string(++serial), {}, 0, false);
+            } catch (const std::exception&) {
+                a = 0;
+            }
+            it = areas_of.emplace(path, a).first;
+        }
+        return it->second ? db::areas().area(it->second) : nullptr;
+    };
+    // Puts image on the record unless it holds it already or another station has changed it
+    // since the posting's last flush.
+    auto restore = [&](db::WorkArea& w, uint32_t recno, const std::string& image) {
+        db::Table& t = w.table();
+        if (recno == 0 || recno > t.record_count()) return;
+        t.go_to(recno);
+        auto a = after.find({t.path(), recno});
+        if (a != after.end() && t.image() != a->second) return;
+        if (t.image() == image) return;
+        if (!t.lock_record(recno)) {
+            complete = false;
+            return;
+        }
+        t.go_to(recno);
+        t.put_image(image);
+        t.flush_record();
+        t.unlock_record(recno);
+    };
+    for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+        const Note& n = *it;
+        db::WorkArea* w = area_for(n.table);
+        if (!w) {
+            complete = false;
+            continue;
+        }
+        db::Table& t = w->table();
+        switch (n.type) {
+            case 'B':
+                restore(*w, n.recno, n.data);
+                break;
+            case 'R':
+                if (n.recno == 0 || n.recno > t.record_count()) break;
+                t.go_to(n.recno);
+                if (!t.deleted()) restore(*w, n.recno, blank_image(t.image().size()));
+                break;
+            case 'A': {
+                // An append whose record number was never noted: the record after the count, when
+                // it is still blank, is this posting's.
+                const uint32_t r = n.count + 1;
+                const bool noted = std::any_of(notes.begin(), notes.end(), [&](const Note& o) {
+                    return o.type == 'R' && o.table == n.table && o.recno == r;
+                });
+                if (noted || r > t.record_count()) break;
+                t.go_to(r);
+                const std::string_view img = t.image();
+                if (!t.deleted() && img.find_first_not_of(' ', 1) == std::string_view::npos)
+                    restore(*w, r, blank_image(img.size()));
+                break;
+            }
+            case 'W': {
+                const size_t nul = n.data.find('\0');
+                const std::string prefix = n.data.substr(0, nul);
+                const std::vector<std::string> fields =
+                    split_fields(nul == std::string::npos ? "" : n.data.substr(nul + 1));
+                const uint32_t now = t.record_count();
+                for (uint32_t r = n.count + 1; r <= now; ++r) {
+                    w->go_to(r);
+                    if (!t.deleted() && joined_fields(*w, fields) == prefix)
+                        restore(*w, r, blank_image(t.image().size()));
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    for (auto& [path, a] : areas_of)
+        if (a) {
+            if (db::WorkArea* w = db::areas().area(a)) w->table().flush(true);
+            db::areas().close(a);
+        }
+    return complete;
+}
+
+}  // namespace
+
+int recover_postings(const std::string& folder) {
+    std::vector<std::string> files;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > kPrefix.size() + kSuffix.size() && name.rfind(kPrefix, 0) == 0 &&
+                name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+                files.push_back(folder + "/" + name);
+        }
+        ::closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    int undone = 0;
+    for (const std::string& path : files) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        // The owner still runs while it holds its lock.
+        if (!lock_whole(fd)) {
+            ::close(fd);
+            continue;
+        }
+        std::string bytes;
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+        const int saved_area = db::areas().current_area();
+        const bool complete = replay(read_notes(bytes));
+        db::areas().select_area(saved_area);
+        if (complete) {
+            ::unlink(path.c_str());
+            ++undone;
+        }
+        ::close(fd);
+    }
+    if (undone) sync_folder(folder);
+    return undone;
+}
+
+}  // namespace platform::suite

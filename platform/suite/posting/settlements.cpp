@@ -1,0 +1,343 @@
+// Settlements (ROZRACH), payments (PLATNOSC) and cash (KASA_OBR). A settlement is one entry per
+// side, kind, number and customer with its own reference rozr_odn, the key of its payments; a
+// payment lowers the entry's amount still to pay. Every write holds the file locks of the
+// tables it writes and goes under one PostingUndo.
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/order_hooks.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/current.h"
+#include "platform/suite/posting/ledger_write.h"
+#include "platform/suite/posting/posting.h"
+#include "platform/suite/posting/posting_undo.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+namespace platform::suite {
+namespace {
+
+std::string settlement_key(std::string_view kier, std::string_view dok, std::string_view nr,
+                           std::string_view kontr) {
+    return branch_key() + padr(kier, 1) + padr(dok, 3) + padr(nr, 50) + padr(kontr, 6);
+}
+
+// The order whose key is the settlement reference within the branch (0 when the index has
+// none): found by its key, whatever its number.
+int reference_order(db::WorkArea& w) {
+    int n = 0;
+    for (const db::Order* o : w.table().orders()) {
+        ++n;
+        std::string k = lower_ascii(o->key_expression());
+        k.erase(std::remove(k.begin(), k.end(), ' '), k.end());
+        if (k == "przeds+zaklad+rozr_odn" && o->for_expression().empty()) return n;
+    }
+    return 0;
+}
+
+// The next settlement reference of the branch (one above the greatest), ten characters. The
+// caller holds the table's file lock, so no other station takes the same one.
+std::string next_settlement_ref(db::WorkArea& w) {
+    const std::string prefix = branch_key();
+    const uint32_t rec = w.recno();
+    const int order = w.order_number();
+    double best = 0;
+    if (const int by_ref = reference_order(w)) {
+        w.set_order(by_ref);
+        // References are right-aligned numbers, so the last key of the branch is the greatest.
+        if (w.seek(Value(prefix), false, true))
+            best = val(db::record_field(w, "rozr_odn").as_str());
+    } else {
+        w.set_order(0);
+        for (w.go_top(); !w.eof(); w.skip(1))
+            if (db::record_field(w, "przeds").as_str() + db::record_field(w, "zaklad").as_str() ==
+                prefix)
+                best = std::max(best, val(db::record_field(w, "rozr_odn").as_str()));
+    }
+    w.set_order(order);
+    w.go_to(rec);
+    return str(best + 1, 10, 0);
+}
+
+// Cash, or no form named (a posting to cash sends none).
+bool cash_form(std::string_view forma) {
+    const std::string f = lower_ascii(alltrim(forma));
+    return f.empty() || f.rfind("got", 0) == 0;
+}
+
+// One cash-module record, appended under the posting's undo.
+void cash_record(db::WorkArea& k, const Payment& p, PostingUndo& undo) {
+    append_under(k, undo);
+    put_branch(k);
+    db::put_field(k, "kontrahent", Value(p.kontrahent));
+    db::put_field(k, "data_dok", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
+    db::put_field(k, "dokument", Value(p.dokument));
+    db::put_field(k, "nr_dowodu", Value(p.nr_dowodu));
+    db::put_field(k, "kwota", Value(p.oper_kier == "z" ? -p.kwota : p.kwota, 15, 2));
+    k.table().flush_record();
+    posting_point("cash:record");
+}
+
+}  // namespace
+
+bool zapis_rozr(const Settlement& s, int* sposob) {
+    if (sposob) *sposob = 0;
+    LedgerLock lock("rozrach", 1);
+    db::WorkArea* w = lock.table();
+    if (!w) return false;
+    try {
+        PostingUndo undo;
+        const bool joined =
+            w->seek(Value(settlement_key(s.oper_kier, s.dokument, s.nr_dowodu, s.kontrahent)));
+        if (joined) {
+            undo.before_change(*w);
+            db::put_field(*w, "wartosc",
+                          Value(db::record_field(*w, "wartosc").as_num() + s.wartosc, 15, 2));
+            db::put_field(*w, "do_zaplaty",
+                          Value(db::record_field(*w, "do_zaplaty").as_num() + s.wartosc, 15, 2));
+            db::put_field(*w, "kw_pod_doz",
+                          Value(db::record_field(*w, "kw_pod_doz").as_num() + s.kw_vat, 15, 2));
+        } else {
+            const std::string ref = next_settlement_ref(*w);
+            append_under(*w, undo);
+            put_branch(*w);
+            db::put_field(*w, "oper_kier", Value(s.oper_kier));
+            db::put_field(*w, "kontrahent", Value(s.kontrahent));
+            db::put_field(*w, "dokument", Value(s.dokument));
+            db::put_field(*w, "nr_dowodu", Value(s.nr_dowodu));
+            db::put_field(*w, "data_dok", Value(s.data_dok));
+            db::put_field(*w, "data_plat", Value(s.data_plat.empty() ? s.data_dok : s.data_plat));
+            db::put_field(*w, "forma_plat", Value(s.forma_plat));
+            db::put_field(*w, "wartosc", Value(s.wartosc, 15, 2));
+            db::put_field(*w, "do_zaplaty", Value(s.wartosc, 15, 2));
+            db::put_field(*w, "kw_pod_doz", Value(s.kw_vat, 15, 2));
+            db::put_field(*w, "rozr_odn", Value(ref));
+            db::put_field(*w, "uwagi", Value(s.uwagi));
+            db::put_field(*w, "vat_odn", Value(padl(alltrim(s.odnosnik), 6)));
+        }
+        w->table().flush_record();
+        posting_point("settlement:record");
+        undo.commit();
+        if (sposob) *sposob = joined ? 1 : 0;
+    } catch (const std::exception& ex) {
+        tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"), Value(ex.what())}), 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
+bool zaplac(const Payment& p, bool* kasa) {
+    if (kasa) *kasa = false;
+    if (p.kwota == 0) return false;
+    LedgerLock rlock("rozrach", 1);
+    db::WorkArea* r = rlock.table();
+    if (!r) return false;
+    if (!r->seek(Value(settlement_key(p.oper_kier, p.dokument, p.nr_dowodu, p.kontrahent)))) {
+        tk::kom3(Value("Brak rozrachunku dokumentu " + alltrim(p.dokument) + " " +
+                       alltrim(p.nr_dowodu) + " !"),
+                 0, 0, 3);
+        return false;
+    }
+    LedgerLock plock("platnosc", 1);
+    db::WorkArea* pl = plock.table();
+    if (!pl) return false;
+    const bool to_cash = p.sp_kasa == 1 && cash_form(p.forma_zapl) && db::areas().find("kasa_obr");
+    std::unique_ptr<LedgerLock> klock;
+    if (to_cash) klock = std::make_unique<LedgerLock>("kasa_obr", 1);
+    try {
+        PostingUndo undo;
+        append_under(*pl, undo);
+        put_branch(*pl);
+        db::put_field(*pl, "rozr_odn", db::record_field(*r, "rozr_odn"));
+        db::put_field(*pl, "oper_kier", Value(p.oper_kier));
+        db::put_field(*pl, "kontrahent", Value(p.kontrahent));
+        db::put_field(*pl, "dokument", Value(p.dokument));
+        db::put_field(*pl, "nr_dowodu", Value(p.nr_dowodu));
+        db::put_field(*pl, "forma_zapl", Value(p.forma_zapl));
+        db::put_field(*pl, "data_zapl", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
+        db::put_field(*pl, "kwota", Value(p.kwota, 15, 2));
+        db::put_field(*pl, "waluta", Value(p.waluta.empty() ? std::string("PLN") : p.waluta));
+        db::put_field(*pl, "vat_odn", db::record_field(*r, "vat_odn"));
+        pl->table().flush_record();
+        posting_point("payment:record");
+        undo.before_change(*r);
+        db::put_field(
+            *r, "do_zaplaty",
+            Value(e_round(db::record_field(*r, "do_zaplaty").as_num() - p.kwota, 2), 15, 2));
+        db::put_field(
+            *r, "kw_pod_doz",
+            Value(e_round(db::record_field(*r, "kw_pod_doz").as_num() - p.kw_vat, 2), 15, 2));
+        r->table().flush_record();
+        if (klock && klock->table()) cash_record(*klock->table(), p, undo);
+        undo.commit();
+    } catch (const std::exception& ex) {
+        tk::kom3(Value::array({Value("Nie zapisano pl`atnos`ci !"), Value(ex.what())}), 0, 0, 3);
+        return false;
+    }
+    if (kasa) *kasa = klock && klock->table();
+    return true;
+}
+
+bool inkasuj(const Payment& p) {
+    if (p.kwota == 0) return false;
+    LedgerLock lock("kasa_obr", 1);
+    db::WorkArea* k = lock.table();
+    if (!k) return false;
+    try {
+        PostingUndo undo;
+        cash_record(*k, p, undo);
+        undo.commit();
+    } catch (const std::exception& ex) {
+        tk::kom3(Value::array({Value("Nie zapisano w kasie !"), Value(ex.what())}), 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
+bool daj_plat(PaymentForm& f, double do_zaplaty, bool split_offered) {
+    const int top = 8, left_col = 10, rows = split_offered ? 8 : 6;
+    tk::WindowGuard okno(
+        tk::_rozwin(-2, top, left_col, top + rows + 1, left_col + 58, "Pl`atnos`c`", Value(38)));
+    tk::StatlineGuard help("Enter-Akceptacja,Esc-Rezygnacja");
+    Value kwota(f.kwota, 15, 2), data(f.data), forma(padr(f.forma, 30)), uwagi(padr(f.uwagi, 40));
+    Value split(f.split), vat(f.kw_vat, 15, 2);
+    auto label = [&](int row, const char* caption) {
+        term::devpos(top + row, left_col + 2);
+        term::devout(text::_p(caption));
+    };
+    label(1, "Do zapl`aty:");
+    term::devpos(top + 1, left_col + 21);
+    term::devout(str(do_zaplaty, 15, 2));
+    tk::GetList gets;
+    label(2, "Kwota:");
+    auto amount = tk::Get::ref(top + 2, left_col + 21, kwota, "kwota", "999999999999.99");
+    amount->valid([](tk::Get& g) {
+        if (g.var_get().as_num() != 0) return true;
+        tk::kom3(Value("Kwota pl`atnos`ci nie mox`e byc` zerowa !"), 0, 0, 2);
+        return false;
+    });
+    gets.push_back(amount);
+    label(3, "Data zapl`aty:");
+    gets.push_back(tk::Get::ref(top + 3, left_col + 21, data, "data"));
+    label(4, "Forma pl`atnos`ci:");
+    gets.push_back(tk::Get::ref(top + 4, left_col + 21, forma, "forma", "@S30"));
+    label(5, "Uwagi:");
+    gets.push_back(tk::Get::ref(top + 5, left_col + 21, uwagi, "uwagi", "@S35"));
+    if (split_offered) {
+        label(6, "Podzielona pl`atnos`c`:");
+        gets.push_back(tk::Get::ref(top + 6, left_col + 26, split, "split", "Y"));
+        label(7, "Kwota VAT:");
+        gets.push_back(tk::Get::ref(top + 7, left_col + 21, vat, "vat", "999999999999.99"));
+    }
+    tk::readmodal(gets);
+    if (term::lastkey() == 27) return false;
+    f.kwota = kwota.as_num();
+    f.data = data.is_date() ? data.date() : Date{};
+    f.forma = rtrim(forma.as_str());
+    f.uwagi = rtrim(uwagi.as_str());
+    if (split_offered) {
+        f.split = split.as_log();
+        f.kw_vat = vat.as_num();
+    }
+    return true;
+}
+
+namespace {
+
+const expr::Registrar reg_zapis_rozr("ZAPIS_ROZR", [](expr::Args& a) {
+    Settlement s;
+    s.oper_kier = text_arg(a[0]);
+    s.dokument = text_arg(a[1]);
+    s.nr_dowodu = text_arg(a[2]);
+    s.kontrahent = text_arg(a[3]);
+    s.waluta = text_arg(a[4]);
+    s.wartosc = num_arg(a[5]);
+    s.wal_wart = num_arg(a[6]);
+    s.forma_plat = text_arg(a[7]);
+    s.data_dok = date_arg(a[8]);
+    s.data_plat = date_arg(a[9]);
+    s.nowy = !a[10].is_log() || a[10].log();
+    s.uwagi = text_arg(a[14]);
+    s.odnosnik = text_arg(a[17]);
+    s.kw_vat = num_arg(a[20]);
+    int sposob = 0;
+    const bool ok = zapis_rozr(s, &sposob);
+    a[19] = Value(sposob);
+    return Value(ok);
+});
+
+Payment payment_of(expr::Args& a) {
+    Payment p;
+    p.sp_kasa = static_cast<int>(num_arg(a[0]));
+    p.kontrahent = text_arg(a[1]);
+    p.data_zapl = date_arg(a[2]);
+    p.forma_zapl = text_arg(a[3]);
+    p.kwota = num_arg(a[4]);
+    p.waluta = text_arg(a[5]);
+    p.dokument = text_arg(a[6]);
+    p.nr_dowodu = text_arg(a[7]);
+    p.oper_kier = text_arg(a[8]);
+    p.data_dok = date_arg(a[11]);
+    p.uwagi = text_arg(a[12]);
+    p.split = a[16].is_log() && a[16].log();
+    p.kw_vat = num_arg(a[17]);
+    return p;
+}
+
+const expr::Registrar reg_zaplac("ZAPLAC", [](expr::Args& a) {
+    bool kasa = false;
+    const bool ok = zaplac(payment_of(a), &kasa);
+    a[13] = Value(kasa);
+    return Value(ok);
+});
+
+// INKASUJ(NIL, 1, cCurrency, cSide, dDate, cCustomer, nAmount, cKind, cNumber, dDocument,
+// cRemarks, "", .F., .F.)
+const expr::Registrar reg_inkasuj("INKASUJ", [](expr::Args& a) {
+    Payment p;
+    p.waluta = text_arg(a[2]);
+    p.oper_kier = text_arg(a[3]);
+    p.data_zapl = date_arg(a[4]);
+    p.kontrahent = text_arg(a[5]);
+    p.kwota = num_arg(a[6]);
+    p.dokument = text_arg(a[7]);
+    p.nr_dowodu = text_arg(a[8]);
+    p.data_dok = date_arg(a[9]);
+    p.uwagi = text_arg(a[10]);
+    return Value(inkasuj(p));
+});
+
+const expr::Registrar reg_daj_plat("DAJ_PLAT", [](expr::Args& a) {
+    PaymentForm f;
+    f.kwota = num_arg(a[0]);
+    f.data = date_arg(a[1]);
+    f.uwagi = text_arg(a[2]);
+    f.forma = text_arg(a[5]);
+    f.split = a[8].is_log() && a[8].log();
+    f.kw_vat = num_arg(a[9]);
+    // The amount due; a caller that passes none is shown the amount itself.
+    const double due = a[6].is_num() ? a[6].num() : f.kwota;
+    if (!daj_plat(f, due, a[7].is_log() && a[7].log())) return Value(false);
+    a[0] = Value(f.kwota, 15, 2);
+    a[2] = Value(f.uwagi);
+    a[5] = Value(f.forma);
+    a[8] = Value(f.split);
+    a[9] = Value(f.kw_vat, 15, 2);
+    return Value(true);
+});
+
+}  // namespace
+}  // namespace platform::suite

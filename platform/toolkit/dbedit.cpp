@@ -1,0 +1,129 @@
+// Ready-made table browses; see dbedit.h.
+#include "platform/toolkit/dbedit.h"
+
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/tbrowse.h"
+
+namespace platform::tk {
+namespace {
+
+std::string item_text(const Value& list, size_t i) {
+    if (!list.is_array() || i >= list.arr().size()) return {};
+    return list.arr()[i].as_str();
+}
+
+// A column block from an expression text or a block.
+Value column_block(const Value& c) {
+    if (c.is_block()) return c;
+    return Value(expr::compile_block("{|| " + c.as_str("''") + " }"));
+}
+
+// The columns of a browse from parallel lists of headings, values and pictures.
+TBrowsePtr table_browse(int top, int left, int bottom, int right, const Value& headings,
+                        const Value& values, const Value& pictures) {
+    TBrowsePtr b = tbrowsedb(top, left, bottom, right);
+    if (!values.is_array()) return b;
+    for (size_t i = 0; i < values.arr().size(); ++i) {
+        std::string heading = item_text(headings, i);
+        if (heading.empty() && values.arr()[i].is_char()) heading = values.arr()[i].str();
+        auto c = std::make_shared<TBColumn>(heading, column_block(values.arr()[i]));
+        c->picture = item_text(pictures, i);
+        b->add_column(c);
+    }
+    return b;
+}
+
+// Carries out the keys the browse moves on itself; false for any other key.
+bool move(TBrowse& b, int key) {
+    switch (key) {
+        case term::K_LEFT:
+            b.left();
+            return true;
+        case term::K_RIGHT:
+            b.right();
+            return true;
+        case term::K_HOME:
+            b.home();
+            return true;
+        case term::K_END:
+            b.end();
+            return true;
+        default:
+            return obs_obiekt(key, b);
+    }
+}
+
+int call_user(const std::string& fn, int mode, int column) {
+    if (fn.empty()) return 1;
+    expr::Args a;
+    a.push(Value(static_cast<double>(mode), 1, 0));
+    a.push(Value(static_cast<double>(column), 3, 0));
+    Value r = expr::call(fn, a);
+    return r.is_num() ? static_cast<int>(r.num()) : 1;
+}
+
+}  // namespace
+
+void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
+              const std::string& user_func, const Value& pictures, const Value& headings,
+              const std::string& head_sep, const std::string& col_sep) {
+    TBrowsePtr b = table_browse(top, left, bottom, right, headings, columns, pictures);
+    if (!head_sep.empty()) b->head_sep = head_sep;
+    if (!col_sep.empty()) b->col_sep = col_sep;
+    for (;;) {
+        b->force_stable();
+        const bool empty = b->empty_test && b->empty_test();
+        if (empty) {
+            if (user_func.empty() || call_user(user_func, kDbeEmpty, b->col_pos()) == 0) return;
+        }
+        const int key = term::inkey(0);
+        term::set_lastkey(key);
+        if (!empty && move(*b, key)) {
+            b->force_stable();
+            if (b->hit_top() && call_user(user_func, kDbeHitTop, b->col_pos()) == 0) return;
+            if (b->hit_bottom() && call_user(user_func, kDbeHitBottom, b->col_pos()) == 0) return;
+            continue;
+        }
+        if (user_func.empty()) {
+            if (key == term::K_ESC || key == term::K_ENTER) return;
+            continue;
+        }
+        const int r = call_user(user_func, kDbeKey, b->col_pos());
+        if (r == 0) return;
+        if (r == 2) b->refresh_all();
+    }
+}
+
+bool tbdbedit(int top, int left, int bottom, int right, const Value& headings,
+              const Value& blocks) {
+    TBrowsePtr b = table_browse(top, left, bottom, right, headings, blocks, Value());
+    for (;;) {
+        b->force_stable();
+        const int key = term::inkey(0);
+        term::set_lastkey(key);
+        if (key == term::K_ESC) return false;
+        if (key == term::K_ENTER) return !(b->empty_test && b->empty_test());
+        move(*b, key);
+    }
+}
+
+namespace {
+
+const expr::Registrar reg_e_dbedit("E_DBEDIT", [](expr::Args& a) {
+    e_dbedit(static_cast<int>(a[0].as_num()), static_cast<int>(a[1].as_num()),
+             static_cast<int>(a[2].as_num()), static_cast<int>(a[3].as_num()), a[4], a[5].as_str(),
+             a[6], a[7], a[8].as_str(), a[9].as_str());
+    return Value();
+});
+const expr::Registrar reg_tbdbedit("TBDBEDIT", [](expr::Args& a) {
+    return Value(tbdbedit(static_cast<int>(a[0].as_num()), static_cast<int>(a[1].as_num()),
+                          static_cast<int>(a[2].as_num()), static_cast<int>(a[3].as_num()), a[4],
+                          a[5]));
+});
+
+}  // namespace
+}  // namespace platform::tk

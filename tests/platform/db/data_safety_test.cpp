@@ -1,0 +1,109 @@
+// Faults that lose or waste data: a record changed and not yet written when its area closes,
+// and tags built again over an existing tree.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "tests/platform/db/cdx_data/cdx_testing.h"
+
+namespace platform::db {
+namespace {
+
+using cdx_test::TempDir;
+
+const std::vector<FieldDef> kFields = {
+    {"KOD", 'C', 8, 0}, {"CENA", 'N', 10, 2}, {"DATA", 'D', 8, 0}};
+
+uint64_t file_size(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+std::vector<std::string> walk(WorkArea& w, const char* tag) {
+    std::vector<std::string> out;
+    EXPECT_TRUE(w.set_order(tag));
+    int kod = w.field_index("KOD");
+    for (w.go_top(); !w.eof(); w.skip()) out.push_back(w.get(kod).str());
+    return out;
+}
+
+// Closing an area writes its pending change first, while the area still exists: the key
+// expressions of the tags name the area's fields.
+TEST(DataSafety, ClosingAnAreaWritesThePendingRecordAndItsKeys) {
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TempDir dir;
+        std::string path = dir / "g.dbf";
+        Table::create(path, kFields, {.structural_index = true});
+        int n = areas().open(path, "g", {.exclusive = exclusive});
+        WorkArea& w = *areas().area(n);
+        ord_create(w, "", {"KOD", "KOD", "", false, false});
+        ord_create(w, "", {"CENA", "CENA", "", false, false});
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value("B1"));
+        w.put(1, Value(7.5, 10, 2));
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value("A1"));
+        w.put(1, Value(3.0, 10, 2));
+        // Another area is current while this one closes.
+        areas().select_area(n + 1);
+        areas().close(n);
+
+        n = areas().open(path, "g");
+        WorkArea& r = *areas().area(n);
+        EXPECT_EQ(walk(r, "KOD"), (std::vector<std::string>{"A1      ", "B1      "}));
+        EXPECT_EQ(walk(r, "CENA"), (std::vector<std::string>{"A1      ", "B1      "}));
+        auto* o = dynamic_cast<CdxOrder*>(r.order());
+        ASSERT_NE(o, nullptr);
+        o->tag().check();
+        areas().close(n);
+    }
+}
+
+// Building a tag again gives the pages of its old tree back to the file, whatever the key's
+// type, also when the index was opened afresh and the tag's type is not yet known.
+TEST(DataSafety, BuildingATagAgainReusesItsOldPages) {
+    struct Case {
+        const char* tag;
+        const char* expr;
+    };
+    for (const Case& c : {Case{"KOD", "KOD"}, Case{"CENA", "CENA"}, Case{"DATA", "DATA"}}) {
+        SCOPED_TRACE(c.tag);
+        TempDir dir;
+        std::string path = dir / "g.dbf";
+        Table::create(path, kFields, {.structural_index = true});
+        {
+            auto t = Table::open(path, {.exclusive = true});
+            for (int i = 0; i < 3000; ++i) {
+                ASSERT_TRUE(t->append_blank());
+                t->put(0, Value("K" + std::to_string(i * 7919 % 3000)));
+                t->put(1, Value((i * 104729 % 3000) / 10.0, 10, 2));
+                t->put(2, Value(Date{2460000 + i * 31 % 3000}));
+            }
+        }
+        std::vector<uint64_t> sizes;
+        for (int round = 0; round < 4; ++round) {
+            int n = areas().open(path, "g", {.exclusive = true});
+            WorkArea& w = *areas().area(n);
+            ord_create(w, "", {c.tag, c.expr, "", false, false});
+            ASSERT_TRUE(w.set_order(c.tag));
+            auto* o = dynamic_cast<CdxOrder*>(w.order());
+            ASSERT_NE(o, nullptr);
+            o->tag().check();
+            EXPECT_EQ(o->key_count(), 3000u);
+            areas().close(n);
+            sizes.push_back(file_size(dir / "g.cdx"));
+        }
+        // The first rebuild may need room for the old and the new tree at once; after it the
+        // file stays as it is.
+        EXPECT_EQ(sizes[2], sizes[1]);
+        EXPECT_EQ(sizes[3], sizes[1]);
+    }
+}
+
+}  // namespace
+}  // namespace platform::db
