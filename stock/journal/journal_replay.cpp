@@ -20,7 +20,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
-#include "platform/suite/document_data.h"
+#include "platform/suite/docdata/docdata.h"
 #include "platform/suite/folders.h"
 #include "platform/toolkit/messages.h"
 #include "stock/journal/journal.h"
@@ -94,7 +94,7 @@ bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdt
     if (!set && is_new) return true;
     bool ok = false;
     if (platform::suite::opendoddane(true)) {
-        ok = set ? platform::suite::setdoddane(odn, "V  0", cTow2Vat.str())
+        ok = set ? platform::suite::setdoddane(odn, "V  0", cTow2Vat)
                  : platform::suite::deldoddane(odn, "V  0");
         platform::suite::closedoddane();
     }
