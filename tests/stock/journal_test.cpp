@@ -173,8 +173,11 @@ TEST_F(JournalTest, CounterFollowsNewAndRenumberedDocuments) {
         for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
             d.go_to(r);
             if (db::field_text(d, "dokument") == "Wz ") {
+                db::AreaGuard g(d.number());
+                ASSERT_TRUE(db::_rec_lock());
                 db::put_field(d, "nr_dow_os", Value(c.counter));
                 d.table().flush_record();
+                db::_db_unlock(1);
             }
         }
         ASSERT_TRUE(stock::zaloz_trans(Value(false)));
