@@ -1,0 +1,101 @@
+// The transaction journal: every save of a stock-changing document first writes what it will
+// change in NAGLOWEK, POZYCJE and STAN_MAG into three journal tables of the enterprise folder
+// (TRANNAGL, TRANPOZ, TRANMAG: the master's fields plus TRANRECNO, TRANOPER, TRANSTAT), marks
+// the journal complete and then replays it into the masters, one table at a time, each marked
+// in the stage mark (record 1 of TRANNAGL) once it is on disk. A journal left by a save that
+// died is discarded (stage 0 or 80) or completed (30, 60, 70) by the recovery.
+//
+// Invariants kept for the recovery:
+// - every journal table is forced to disk before the stage mark 30 is written, and every
+//   master table before the stage mark of its table; the mark itself is forced at once;
+// - a repeated replay of a table comes out as the first one: deletions and overwrites are
+//   idempotent, and each appended master record is given its record number in the journal
+//   (forced to disk) before it is appended, so a second replay overwrites it instead of
+//   appending it again.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace stock {
+
+// Stage marks of the journal.
+constexpr int kStageCreated = 0;
+constexpr int kStageComplete = 30;
+constexpr int kStageHeaders = 60;
+constexpr int kStageItems = 70;
+constexpr int kStageStock = 80;
+
+// Journal operations (TRANOPER).
+constexpr int kOpDelete = 5;
+constexpr int kOpAppend = 7;
+constexpr int kOpChange = 10;
+constexpr int kOpControl = -10;
+
+// ZALOZ_TRANS: a fresh, empty journal in the enterprise folder (the master tables must be
+// open under their aliases); tr_kntopak also starts the packaging-account transaction. False
+// leaves no journal file.
+bool zaloz_trans(const platform::Value& tr_kntopak = {});
+
+// NAGL2TRAN: the journal copy of the header cOdnosnik (found again or appended); for 5 and 10
+// NAGLOWEK stands on the master header. juz_jest tells whether it was there already.
+bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest);
+
+// REK2TRAN: the journal copy of an item ("POZYCJE": TRANPOZ) or of a stock record (any other
+// name: TRANMAG). For 5 and 10 the master work area stands on the master record. On success
+// the journal table stands on the copy; its controlling order is kept.
+bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt = {},
+              std::string_view cNrPozGl = {}, std::string_view cNrPoz = {},
+              std::string_view cMat = {}, double nMag = 0, double nCena = 0);
+
+// ZAZN_WYK / POKAZ_WYK: write and read the stage mark. ZAZN_WYK forces the journal to disk
+// before and after writing the mark.
+bool zazn_wyk(int nCoWyk);
+int pokaz_wyk();
+
+// WPISZ_TRANS: replays the journal into NAGLOWEK, POZYCJE and STAN_MAG (stage 30 required)
+// and deletes it. lOdtw: a recovery run.
+bool wpisz_trans(const platform::Value& cPrzeds = {}, const platform::Value& lOdtw = {},
+                 const platform::Value& lSzukDok = {}, const platform::Value& tr_numer = {},
+                 const platform::Value& cTow2Vat = {}, const platform::Value& OdnDodDan = {},
+                 const platform::Value& lEdycja = {});
+
+// DEL_TRANS: closes the journal tables and erases their files (one of them when cPlikTrans
+// names it); the current work area is kept.
+bool del_trans(const platform::Value& cPlikTrans = {}, const platform::Value& cPrzeds = {});
+
+// OLD_TRANS: completes or discards a journal left by an interrupted save. True when no
+// journal is left. lBlokada (anything not logical counts as true): take and release the file
+// locks of the three master tables here.
+bool old_trans(const platform::Value& cPrzeds = {}, const platform::Value& lBlokada = {});
+
+// ZAMK_ALL1: undoes what a save set up when it gives up; false when nIleRec is a number.
+bool zamk_all1(const platform::Value& lTrans = {}, const platform::Value& lUnlock = {},
+               const platform::Value& lZamow = {}, const platform::Value& cEkr = {},
+               const platform::Value& nIleRec = {}, const platform::Value& lTrOpak = {});
+
+// NR_LAST_DOK: raises the last own number of the kind of the header copy TRANNAGL stands on.
+bool nr_last_dok(const platform::Value& lBlokada = {});
+// DAJ_D_OPIS: the trimmed description of the stored header with that reference ("" none).
+std::string daj_d_opis(std::string_view cOdnosnik);
+// _TEST_OP_LOCAL: the file exists and a table is open under the alias.
+bool _test_op_local(std::string_view cBaza, const std::string& cBazSciezka);
+// TR_SZ_POZ: puts TRANPOZ on the journal copy of an item; false leaves it where it stood.
+bool tr_sz_poz(std::string_view cOdn, std::string_view cPozGl, std::string_view cPoz);
+
+// SPR_PL_TRA: seven flags (1 present) for the files of a complete journal set of the
+// enterprise: TRANNAGL.dbf first, then its memo, TRANPOZ.dbf and its index, TRANMAG.dbf, its
+// memo and its index. A memo file counts as present when its table has no memo field.
+std::vector<int> spr_pl_tra(const platform::Value& cPrzeds = {});
+
+// A hook called at named points of the journal's work (a journal table created, the mark
+// written, a master record applied, a table forced to disk ...): tests arm it to stop the
+// process there. Nothing is called when none is set.
+using JournalPointHook = std::function<void(std::string_view point)>;
+void set_journal_point_hook(JournalPointHook hook);
+
+}  // namespace stock

@@ -1,0 +1,30 @@
+// Helpers shared by the journal's source files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace platform::db {
+class WorkArea;
+}
+
+namespace stock {
+
+// The native folder of the journal of an enterprise (nil or the current one: the current
+// enterprise's folder).
+std::string journal_folder(const platform::Value& cPrzeds);
+// The native data folder of another enterprise.
+std::string enterprise_folder(const std::string& code);
+// The work area of an open journal table (nullptr when not open).
+platform::db::WorkArea* journal_area(std::string_view alias);
+platform::db::WorkArea& journal_area_or_throw(std::string_view alias);
+// Closes an open journal table (nothing when it is not open).
+void close_journal_area(std::string_view alias);
+// Writes and forces a table's buffers to disk (nothing when it is not open).
+void force_to_disk(std::string_view alias);
+// Calls the armed point hook.
+void journal_point(std::string_view point);
+
+}  // namespace stock

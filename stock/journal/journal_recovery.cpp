@@ -1,0 +1,155 @@
+// The recovery of a journal left by an interrupted save (OLD_TRANS) and the abandonment of a
+// save that gives up before its journal is complete (ZAMK_ALL1).
+//
+// Recovery works under the file locks of NAGLOWEK, POZYCJE and STAN_MAG (taken in that order,
+// as the saves take them) and looks at the journal's files twice, the second time under the
+// locks, so a journal finished by another station meanwhile is not touched. A journal at stage
+// 0 never reached the masters and one at 80 reached them whole: both are only deleted. At 30,
+// 60 and 70 the replay is completed from the first table not yet marked.
+#include "packaging/packaging.h"
+#include "platform/core/memvar.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+#include "stock/journal/journal.h"
+#include "stock/journal/journal_internal.h"
+
+namespace stock {
+
+using platform::Value;
+namespace db = platform::db;
+
+namespace {
+
+int file_sum(const std::vector<int>& flags) {
+    int sum = 0;
+    for (int f : flags) sum += f;
+    return sum;
+}
+
+bool lock_table(const char* alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w) return false;
+    db::AreaGuard g(w->number());
+    return db::_file_lock();
+}
+
+void incomplete_journal() {
+    platform::fs::raport(6231, "Niekompletne pliki transakcyjne");
+    Value lines = Value::array();
+    lines.arr().push_back(Value("Pozostal` niekompletny zapis poprzedniej transakcji."));
+    lines.arr().push_back(Value("Nie mox`na go usuna`c` zapewniaja`c"));
+    lines.arr().push_back(Value("bezpieczna aktualizacje` baz systemu."));
+    lines.arr().push_back(Value("Skontaktuj sie` z producentem oprogramowania !"));
+    platform::tk::kom3(lines, 0, 0, 5);
+}
+
+void close_journal_tables() {
+    for (const char* name : {"TRANNAGL", "TRANPOZ", "TRANMAG"}) close_journal_area(name);
+}
+
+}  // namespace
+
+bool old_trans(const Value&, const Value& lBlokada) {
+    db::KeepArea keep(db::areas().current(), db::KeepArea::kAll);
+    const bool lock = lBlokada.is_log() ? lBlokada.log() : true;
+    const std::string code = platform::memvar::text("p_przds");
+    std::vector<int> files = spr_pl_tra();
+    const bool knt_otwierac =
+        platform::memvar::text("pikconfig") != "KWARTEL" && !db::_test_open("KNT_OPAK");
+    if (knt_otwierac && !db::_open_set("KNT_OPAK", "S")) {
+        platform::fs::raport(6231, "nie otwarta baza KNT_OPAK");
+        return false;
+    }
+    auto close_knt = [&] {
+        if (knt_otwierac) db::_close_set("KNT_OPAK");
+    };
+    Value tr_numer;
+    if (file_sum(files) == 0 && !packaging::t_niezreal(tr_numer)) {
+        close_knt();
+        return true;
+    }
+    Value kk4 = platform::tk::kom4(Value("realizacja niedokon`czonej starej transakcji"));
+    platform::fs::raport(6230, "Wykryto niezrealizowana transakcje");
+
+    bool locked =
+        !lock || (lock_table("NAGLOWEK") && lock_table("POZYCJE") && lock_table("STAN_MAG"));
+    if (locked && packaging::t_niezreal(tr_numer)) locked = lock_table("KNT_OPAK");
+    if (!locked) {
+        db::_db_unlock(2);
+        close_knt();
+        platform::fs::raport(6231, "nie zablokowane bazy");
+        platform::tk::zwin(kk4);
+        return false;
+    }
+    files = spr_pl_tra();
+    bool result = false;
+    if (file_sum(files) == 0 && !packaging::t_niezreal(tr_numer)) {
+        platform::fs::raport(6240, "Zrealizowana z innej koncowki");
+        result = true;
+    } else if (files[0] == 1) {
+        // A journal this process still holds open is its own failed save's: reopen it here.
+        close_journal_tables();
+        const int remembered = db::areas().current_area();
+        if (!db::_open_local(journal_folder(Value()), "TRANNAGL.DBF", "TRANNAGL", "E")) {
+            platform::fs::raport(6231, "Nie udana proba otwarcia TRANNAGL");
+        } else {
+            const int stage = pokaz_wyk();
+            if (stage == kStageCreated || stage == kStageStock) {
+                db::_close_local("TRANNAGL");
+                db::areas().select_area(remembered);
+                packaging::t_rollback();
+                del_trans();
+                platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
+                result = true;
+            } else if (file_sum(files) != 7) {
+                db::_close_local("TRANNAGL");
+                incomplete_journal();
+            } else if (wpisz_trans(Value(code), Value(true), Value(), tr_numer)) {
+                platform::fs::raport(6240, "Poprawny zapis");
+                result = true;
+            } else {
+                close_journal_tables();
+            }
+        }
+    } else {
+        incomplete_journal();
+    }
+    if (lock) db::_db_unlock(2);
+    close_knt();
+    keep.restore();
+    platform::tk::zwin(kk4);
+    return result;
+}
+
+bool zamk_all1(const Value& lTrans, const Value& lUnlock, const Value& lZamow, const Value& cEkr,
+               const Value& nIleRec, const Value& lTrOpak) {
+    auto yes = [](const Value& v) { return v.is_log() && v.log(); };
+    db::WorkArea* tym = db::areas().find("TYMCZAS");
+    const int tym_order = tym ? tym->order_number() : 0;
+    if (yes(lTrOpak)) packaging::t_rollback();
+    if (yes(lTrans)) del_trans(Value(), Value(platform::memvar::text("p_przds")));
+    if (yes(lUnlock)) db::_db_unlock(2);
+    if (yes(lZamow)) db::_close_set("ZAMOW");
+    if (!cEkr.is_nil()) platform::tk::zwin(cEkr);
+    if (tym && nIleRec.is_num()) {
+        const uint32_t keep = static_cast<uint32_t>(nIleRec.num());
+        if (tym->table().record_count() > keep) {
+            db::AreaGuard g(tym->number());
+            tym->set_order(1);
+            for (uint32_t r = keep + 1; r <= tym->table().record_count(); ++r) {
+                tym->go_to(r);
+                tym->delete_record();
+            }
+            tym->table().flush_record();
+            tym->set_order(tym_order);
+            tym->go_top();
+        }
+    }
+    return !nIleRec.is_num();
+}
+
+}  // namespace stock

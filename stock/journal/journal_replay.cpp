@@ -1,0 +1,338 @@
+// The replay of a complete journal into NAGLOWEK, POZYCJE and STAN_MAG (in that order, each
+// table forced to disk and then marked in the stage mark), the journal's deletion after it,
+// and the small look-ups the replay and the saves use.
+//
+// A replay may be repeated for a table after a crash. Deletions and overwrites come out the
+// same; appends are made safe by giving each new master record its record number in the
+// journal first (forced to disk before any append): a repeated replay finds that record and
+// writes it again instead of appending a second one. A record found at that number that is
+// neither blank nor the journal's copy belongs to someone else, and the copy is appended anew.
+#include <algorithm>
+
+#include "goods/goods.h"
+#include "packaging/packaging.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/docdata/docdata.h"
+#include "platform/suite/folders.h"
+#include "platform/toolkit/messages.h"
+#include "stock/journal/journal.h"
+#include "stock/journal/journal_internal.h"
+
+namespace stock {
+
+using platform::Value;
+namespace db = platform::db;
+
+namespace {
+
+struct ReplayStep {
+    const char* master;
+    const char* journal;
+    int stage;     // written when the table is done
+    int required;  // the mark the table needs before it (a recovery run for NAGLOWEK)
+};
+
+const ReplayStep kSteps[] = {
+    {"NAGLOWEK", "TRANNAGL", kStageHeaders, kStageComplete},
+    {"POZYCJE", "TRANPOZ", kStageItems, kStageHeaders},
+    {"STAN_MAG", "TRANMAG", kStageStock, kStageItems},
+};
+
+std::string branch_key() {
+    return platform::memvar::text("p_przds") + platform::memvar::text("p_zkld");
+}
+
+bool is_blank_record(db::WorkArea& m) {
+    std::string_view image = m.table().image();
+    return std::all_of(image.begin(), image.end(), [](char c) { return c == ' '; });
+}
+
+// Whether the master record holds the journal copy's values (the marks the replay adds to
+// stock records left aside).
+bool holds_copy(db::WorkArea& m, db::WorkArea& j) {
+    const auto& fields = m.table().fields();
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        if (fields[i].name == "IMP_STATUS" || fields[i].name == "STAT_KWAR") continue;
+        const Value a = m.get(i), b = j.get(i);
+        if (a.valtype() != b.valtype() || !a.exact_equal(b)) return false;
+    }
+    return true;
+}
+
+// The master record a new journal copy is written into: the one reserved for it when it is
+// still free or already holds the copy, else a newly appended one (its number kept in the
+// journal at once). 0 when the append was refused.
+uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j) {
+    const uint32_t reserved = static_cast<uint32_t>(db::field_num(j, "TRANRECNO"));
+    if (reserved > 0 && reserved <= m.table().record_count()) {
+        m.go_to(reserved);
+
+        if (is_blank_record(m) || holds_copy(m, j)) return reserved;
+    }
+    if (!m.append_blank(false)) return 0;
+    const uint32_t r = m.recno();
+    if (r != reserved) {
+        db::put_field(j, "TRANRECNO", Value(static_cast<double>(r)));
+        j.table().flush(true);
+    }
+    return r;
+}
+
+bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdtw,
+                  const char* master) {
+    if (!cTow2Vat.is_char()) return true;
+    const std::string odn = db::field_text(j, "odnosnik");
+    const bool set = !platform::alltrim(cTow2Vat.str()).empty();
+    if (!set && is_new) return true;
+    bool ok = false;
+    if (platform::suite::opendoddane(true)) {
+        ok = set ? platform::suite::setdoddane(odn, "V  0", cTow2Vat)
+                 : platform::suite::deldoddane(odn, "V  0");
+        platform::suite::closedoddane();
+    }
+    if (!ok)
+        platform::fs::raport(lOdtw ? 6231 : 6201,
+                             std::string(" Baza ") + master +
+                                 (set ? "nie dodany przedmiot opodatkowania"
+                                      : "nie usuniety przedmiot opodatkowania"));
+    return ok;
+}
+
+// WPISZ_TR1: replays one master table.
+bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value lSzukDok,
+               const Value& cTow2Vat) {
+    const bool headers = step.stage == kStageHeaders;
+    if (!lSzukDok.is_log()) lSzukDok = Value(headers && lOdtw);
+    const int mark = pokaz_wyk();
+    if (mark >= step.stage) return true;
+    const int required = headers && !lOdtw ? kStageCreated : step.required;
+    if (mark < required) {
+        platform::fs::raport(lOdtw ? 6231 : 6211,
+                             std::string(" Baza ") + step.master + " nie wyk. poprz. oper.");
+        Value lines = Value::array();
+        lines.arr().push_back(Value("Nie udana pro`ba przepisania transakcji"));
+        lines.arr().push_back(Value(std::string("do bazy ") + step.master));
+        lines.arr().push_back(Value("Nie wykonana poprzednia operacja !"));
+        platform::tk::kom3(lines, 0, 0, 3);
+        return false;
+    }
+    const std::string folder = journal_folder(cPrzeds);
+    if (lOdtw && !_test_op_local(step.journal, folder + "/" + step.journal + ".dbf")) {
+        if (!db::_open_local(folder, std::string(step.journal) + ".DBF", step.journal, "E")) {
+            platform::fs::raport(6231,
+                                 std::string(" Baza ") + step.journal + " nie udane otwarcie");
+            return false;
+        }
+    }
+    db::WorkArea& j = journal_area_or_throw(step.journal);
+    db::WorkArea* mp = db::areas().find(step.master);
+    if (!mp) {
+        platform::fs::raport(lOdtw ? 6231 : 6201,
+                             std::string(" Baza ") + step.master + " nie otwarta");
+        return false;
+    }
+    db::WorkArea& m = *mp;
+    const int remembered = db::areas().current_area();
+    const int order = j.order_number();
+    if (!headers) j.set_order(1);
+    const uint32_t first = headers ? 2 : 1;
+    const uint32_t last = j.table().record_count();
+
+    // Record numbers for the new master records, on disk before the first append.
+    uint32_t next = m.table().record_count();
+    bool reserved = false;
+    for (uint32_t r = first; r <= last; ++r) {
+        j.go_to(r);
+        const int op = static_cast<int>(db::field_num(j, "TRANOPER"));
+        if ((op == kOpAppend || op == kOpChange) && db::field_num(j, "TRANRECNO") <= 0) {
+            db::put_field(j, "TRANRECNO", Value(static_cast<double>(++next)));
+            db::put_field(j, "TRANOPER", Value(kOpAppend));
+            reserved = true;
+        }
+    }
+    if (reserved) {
+        j.table().flush(true);
+        journal_point(std::string("reserved ") + step.master);
+    }
+
+    bool ok = true;
+    double highest = 0;
+    if (headers && !lOdtw) platform::fs::raport(6210, "Poczatek zapisu do baz macierzystych");
+    const int fields = m.table().field_count();
+    for (uint32_t r = first; r <= last; ++r) {
+        j.go_to(r);
+        if (headers) {
+            db::areas().select_area(j.number());
+            if (!nr_last_dok(lSzukDok)) {
+                ok = false;
+                break;
+            }
+        }
+        int applied = 0;
+        const int op = static_cast<int>(db::field_num(j, "TRANOPER"));
+        const uint32_t target = static_cast<uint32_t>(db::field_num(j, "TRANRECNO"));
+        if (op == kOpDelete) {
+            m.go_to(target);
+            m.delete_record();
+            applied = 10;
+        } else if (op == kOpChange || op == kOpAppend) {
+            const bool is_new = op == kOpAppend;
+            if (headers && !taxable_item(cTow2Vat, is_new, j, lOdtw, step.master)) {
+                ok = false;
+                break;
+            }
+            uint32_t at = target;
+            if (is_new) {
+                at = record_for_new(m, j);
+                if (at == 0) {
+                    platform::fs::raport(lOdtw ? 6231 : 6201,
+                                         std::string(" Baza ") + step.master + "nie dodany rekord");
+                    ok = false;
+                    break;
+                }
+            } else {
+                m.go_to(at);
+            }
+            for (int i = 0; i < fields; ++i) m.put(i, j.get(i));
+            if (!headers && step.stage == kStageStock) {
+                if (db::has_field(m, "imp_status"))
+                    db::put_field(m, "imp_status", Value(db::get_import(false)));
+                if (db::has_field(m, "stat_kwar")) db::put_field(m, "stat_kwar", Value(""));
+            }
+            if (headers && is_new)
+                highest = std::max(highest, platform::val(db::field_text(j, "odnosnik")));
+            applied = 10;
+        }
+        db::put_field(j, "TRANSTAT", Value(applied));
+        m.table().flush_record();
+        journal_point(std::string("applied ") + step.master);
+    }
+    if (headers && highest > 0) platform::suite::osp_zapisz(platform::str(highest, 6));
+    m.table().flush(true);
+    journal_point(std::string("forced ") + step.master);
+    if (ok) zazn_wyk(step.stage);
+    j.set_order(order);
+    db::areas().select_area(remembered);
+    return ok;
+}
+
+// USUN_TRANS: deletes a journal replayed to the end.
+bool usun_trans() {
+    if (pokaz_wyk() != kStageStock) {
+        Value lines = Value::array();
+        lines.arr().push_back(Value("Nie udana pro`ba usunie`cia transakcji"));
+        lines.arr().push_back(Value("z powodu niewykonania poprzednich operacji !"));
+        platform::tk::kom3(lines, 0, 0, 3);
+        return false;
+    }
+    if (!goods::pdoddel("")) {
+        Value lines = Value::array();
+        lines.arr().push_back(Value("Nieudana pro`ba usunie`cia tymczaspwych danych"));
+        lines.arr().push_back(Value("dodatkowych pozycji dokumentu!"));
+        platform::tk::kom3(lines, 0, 0, 3);
+        return false;
+    }
+    del_trans();
+    return true;
+}
+
+}  // namespace
+
+std::string enterprise_folder(const std::string& code) {
+    std::string f = platform::fs::map_path(platform::suite::przeds_path(code));
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f;
+}
+
+bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok,
+                 const Value& tr_numer, const Value& cTow2Vat, const Value& OdnDodDan,
+                 const Value&) {
+    const bool recovery = lOdtw.as_log(false);
+    if (!packaging::t_commit(tr_numer)) return false;
+    for (const ReplayStep& step : kSteps)
+        if (!wpisz_tr1(step, recovery, cPrzeds, lSzukDok, cTow2Vat)) return false;
+    if (OdnDodDan.is_char() && !platform::alltrim(OdnDodDan.str()).empty() &&
+        !goods::pdod2baza(OdnDodDan.str()))
+        return false;
+    return usun_trans();
+}
+
+bool nr_last_dok(const Value& lBlokada) {
+    const bool lock = lBlokada.as_log(true);
+    db::WorkArea& j = journal_area_or_throw("TRANNAGL");
+    db::WorkArea* nagl = db::areas().find("NAGLOWEK");
+    const uint32_t nagl_rec = nagl ? nagl->recno() : 0;
+    const bool overwrite = db::field_num(j, "TRANOPER") == kOpChange;
+    const uint32_t master_rec = static_cast<uint32_t>(db::field_num(j, "TRANRECNO"));
+    const std::string kind = db::field_text(j, "dokument");
+    const double number = platform::val(db::field_text(j, "numer"));
+    double old = number;
+    db::SavedAreas saved;
+    if (!saved.save("DOKUMENT", 1)) return false;
+    db::WorkArea& d = *db::areas().find("DOKUMENT");
+    if (!d.seek(Value(branch_key() + kind))) {
+        saved.restore();
+        platform::tk::kom3(Value("Nie znaleziono dokumentu \"" + kind + "\" w bazie dokumento`w !"),
+                           0, 0, 3);
+        return false;
+    }
+    if (lock && !db::_rec_lock()) {
+        saved.restore();
+        return false;
+    }
+    if (overwrite && master_rec > 0 && nagl) {
+        nagl->go_to(master_rec);
+        old = platform::val(db::field_text(*nagl, "numer"));
+        nagl->go_to(nagl_rec);
+    }
+    if ((!overwrite || number != old) && db::field_num(d, "nr_dow_os") < number)
+        db::put_field(d, "nr_dow_os", Value(number));
+    d.table().flush_record();
+    if (lock) db::_db_unlock(0);
+    saved.restore();
+    return true;
+}
+
+std::string daj_d_opis(std::string_view cOdnosnik) {
+    db::SavedAreas saved;
+    if (!saved.save("NAGLOWEK", 3)) return "";
+    db::WorkArea& n = *db::areas().find("NAGLOWEK");
+    std::string opis;
+    if (n.seek(Value(branch_key() + std::string(cOdnosnik))))
+        opis = platform::alltrim(db::field_value(n, "opis").as_str());
+    return opis;
+}
+
+bool _test_op_local(std::string_view cBaza, const std::string& cBazSciezka) {
+    if (db::find_file_nocase(
+            cBazSciezka.substr(0, cBazSciezka.find_last_of('/') == std::string::npos
+                                      ? 0
+                                      : cBazSciezka.find_last_of('/')),
+            cBazSciezka.substr(cBazSciezka.find_last_of('/') + 1))
+            .empty())
+        return false;
+    db::WorkArea* w = db::areas().find(cBaza);
+    return w != nullptr;
+}
+
+bool tr_sz_poz(std::string_view cOdn, std::string_view cPozGl, std::string_view cPoz) {
+    db::WorkArea& j = journal_area_or_throw("TRANPOZ");
+    const int order = j.order_number();
+    const uint32_t start = j.recno();
+    j.set_order(2);
+    const bool found = j.seek(Value(std::string(cOdn) + std::string(cPozGl) + std::string(cPoz)));
+    const uint32_t at = j.recno();
+    j.set_order(order);
+    j.go_to(found ? at : start);
+    return found;
+}
+
+}  // namespace stock

@@ -1,0 +1,347 @@
+// The journal's tables: their creation from the open masters' structures, the journal copies
+// of headers, items and stock records, the stage mark, the file check and the deletion.
+//
+// The journal lives in the current enterprise's folder under fixed names, one set per folder,
+// opened exclusively by the saving process. Record 1 of TRANNAGL is the control record
+// (TRANOPER -10) whose TRANSTAT is the stage mark; header copies begin at record 2.
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "packaging/packaging.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "stock/journal/journal.h"
+#include "stock/journal/journal_internal.h"
+
+namespace stock {
+
+using platform::Value;
+namespace db = platform::db;
+
+namespace {
+
+JournalPointHook& hook() {
+    static JournalPointHook h;
+    return h;
+}
+
+struct JournalTable {
+    const char* name;    // alias and file name
+    const char* master;  // master table alias
+    const char* master_file;
+    std::vector<db::IndexOnSpec> tags;
+};
+
+const JournalTable& nagl_def() {
+    static const JournalTable t{"TRANNAGL", "NAGLOWEK", "NAGLOWEK.DBF", {}};
+    return t;
+}
+const JournalTable& poz_def() {
+    static const JournalTable t{
+        "TRANPOZ",
+        "POZYCJE",
+        "POZYCJE.DBF",
+        {{"jeden", "str( tranoper, 2 ) + str( tranrecno, 7 )", "! deleted()"},
+         {"dwa",
+          "odnosnik + nr_poz_gl + nr_poz + _pl( material ) + str( magazyn, 3 ) + "
+          "str( cena, 13, 2 )",
+          "! deleted()"}}};
+    return t;
+}
+const JournalTable& mag_def() {
+    static const JournalTable t{
+        "TRANMAG",
+        "STAN_MAG",
+        "STAN_MAG.DBF",
+        {{"jeden", "str( tranoper, 2 ) + str( tranrecno, 7 )", "! deleted()"},
+         {"dwa", "_pl( filt + material + str( magazyn, 3 ) + str( cena, 13, 2 ))", "! deleted()"},
+         {"trzy", "_pl( iif( tranrecno > 0, ' ', 'N' ) + filt + material + str( magazyn, 3 ))",
+          "! deleted()"}}};
+    return t;
+}
+
+void erase(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+// Creates, opens and indexes one journal table (Z_TR_NAGL, Z_TR_POZ, Z_TR_MAG).
+bool create_journal_table(const JournalTable& def) {
+    const int remembered = db::areas().current_area();
+    const std::string path = journal_folder(Value()) + "/" + def.name;
+    bool ok = false;
+    std::vector<db::FieldDef> fields;
+    if (db::WorkArea* m = db::areas().find(def.master)) {
+        for (const db::Field& f : m->table().fields())
+            fields.push_back({f.name, f.type, f.length, f.decimals});
+    }
+    fields.push_back({"TRANRECNO", 'N', 7, 0});
+    fields.push_back({"TRANOPER", 'N', 3, 0});
+    fields.push_back({"TRANSTAT", 'N', 2, 0});
+    if (fields.size() > 3) {
+        try {
+            if (db::WorkArea* old = db::areas().find(def.name)) db::areas().close(old->number());
+            erase(path + ".cdx");
+            db::Table::create(path + ".dbf", fields);
+            int n = db::areas().open(path + ".dbf", def.name, {.exclusive = true}, 0, true);
+            db::WorkArea& w = *db::areas().area(n);
+            w.table().zap();
+            if (def.tags.empty()) {
+                ok = w.append_blank(false);
+                if (ok) {
+                    db::put_field(w, "TRANOPER", Value(kOpControl));
+                    w.table().flush_record();
+                }
+            } else {
+                for (const db::IndexOnSpec& spec : def.tags) db::ord_create(w, "", spec);
+                w.set_order(def.tags.size() == 2 ? 1 : 3);
+                ok = true;
+            }
+            if (!ok) db::areas().close(n);
+        } catch (const std::exception&) {
+            if (db::WorkArea* w = db::areas().find(def.name)) db::areas().close(w->number());
+            ok = false;
+        }
+        if (!ok) {
+            erase(path + ".dbf");
+            erase(path + ".dbt");
+            erase(path + ".cdx");
+        }
+    }
+    if (!ok) {
+        platform::fs::raport(6201, std::string("Blad tworzenia transakcji ") + def.name);
+        platform::tk::kom3(Value(std::string("Bl`a`d toworzenia bazy transakcyjnej dla bazy ") +
+                                 def.master_file + " !"),
+                           0, 0, 3);
+    }
+    db::areas().select_area(remembered);
+    return ok;
+}
+
+// Whether a table file declares a memo field (read from its field descriptors).
+bool has_memo_field(const std::string& dbf) {
+    std::ifstream in(dbf, std::ios::binary);
+    if (!in) return false;
+    char head[32];
+    if (!in.read(head, 32)) return false;
+    char desc[32];
+    while (in.read(desc, 1) && desc[0] != 0x0D) {
+        if (!in.read(desc + 1, 31)) return false;
+        if (desc[11] == 'M') return true;
+    }
+    return false;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+void set_journal_point_hook(JournalPointHook h) {
+    hook() = std::move(h);
+}
+
+void journal_point(std::string_view point) {
+    if (hook()) hook()(point);
+}
+
+std::string journal_folder(const Value& cPrzeds) {
+    // The journal of another enterprise is reached through that enterprise's data folder.
+    if (cPrzeds.is_char() && !cPrzeds.str().empty() &&
+        cPrzeds.str() != platform::memvar::text("p_przds"))
+        return enterprise_folder(cPrzeds.str());
+    return db::przeds_path().empty() ? std::string(".") : db::przeds_path();
+}
+
+db::WorkArea* journal_area(std::string_view alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    return w && w->table().field_index("TRANSTAT") >= 0 ? w : nullptr;
+}
+
+db::WorkArea& journal_area_or_throw(std::string_view alias) {
+    db::WorkArea* w = journal_area(alias);
+    if (!w) throw std::runtime_error(std::string("journal table not open: ") + std::string(alias));
+    return *w;
+}
+
+void close_journal_area(std::string_view alias) {
+    db::WorkArea* w = journal_area(alias);
+    if (!w) return;
+    {
+        // A pending change is written with its area selected (its tags name the journal's
+        // own fields) before the area closes.
+        db::AreaGuard g(w->number());
+        w->table().flush_record();
+    }
+    db::areas().close(w->number());
+}
+
+void force_to_disk(std::string_view alias) {
+    if (db::WorkArea* w = db::areas().find(alias)) w->table().flush(true);
+}
+
+bool zaloz_trans(const Value& tr_kntopak) {
+    platform::fs::raport(6200, "Start");
+    bool ok = create_journal_table(nagl_def()) && create_journal_table(poz_def()) &&
+              create_journal_table(mag_def());
+    if (ok && tr_kntopak.is_log() && tr_kntopak.log()) ok = packaging::t_transaction();
+    if (!ok) {
+        del_trans();
+        return false;
+    }
+    journal_point("created");
+    return true;
+}
+
+bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest) {
+    db::WorkArea& j = journal_area_or_throw("TRANNAGL");
+    db::AreaGuard g(j.number());
+    const uint32_t remembered = j.recno();
+    juz_jest = false;
+    const uint32_t count = j.table().record_count();
+    for (uint32_t r = 2; r <= count; ++r) {
+        j.go_to(r);
+        if (db::field_text(j, "odnosnik") == cOdnosnik) {
+            juz_jest = true;
+            break;
+        }
+    }
+    if (!juz_jest && !j.append_blank(false)) {
+        j.go_to(remembered);
+        return false;
+    }
+    db::WorkArea* master = db::areas().find("NAGLOWEK");
+    switch (nOperacja) {
+        case kOpDelete:
+        case kOpChange:
+            if (!master) return false;
+            db::put_field(j, "TRANRECNO", Value(static_cast<double>(master->recno())));
+            db::put_field(j, "TRANOPER", Value(nOperacja));
+            return true;
+        case kOpAppend:
+            db::put_field(j, "TRANOPER", Value(kOpAppend));
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
+              std::string_view cNrPozGl, std::string_view cNrPoz, std::string_view cMat,
+              double nMag, double nCena) {
+    const bool items = cBaza == "POZYCJE";
+    db::WorkArea& j = journal_area_or_throw(items ? "TRANPOZ" : "TRANMAG");
+    db::WorkArea* master = db::areas().find(items ? "POZYCJE" : "STAN_MAG");
+    db::AreaGuard g(j.number());
+    const uint32_t start = j.recno();
+    const int order = j.order_number();
+    uint32_t copy = 0;
+    bool ok = false;
+    auto append = [&]() {
+        if (!j.append_blank(false)) return false;
+        copy = j.recno();
+        return true;
+    };
+    if (nOperacja == kOpDelete) {
+        j.set_order(1);
+        if (master && append()) {
+            db::put_field(j, "TRANRECNO", Value(static_cast<double>(master->recno())));
+            db::put_field(j, "TRANOPER", Value(kOpDelete));
+            ok = true;
+        }
+    } else if (nOperacja == kOpAppend) {
+        if (append()) {
+            db::put_field(j, "TRANOPER", Value(kOpAppend));
+            ok = true;
+        }
+    } else if (nOperacja == kOpChange) {
+        j.set_order(2);
+        const double price = platform::e_round(nCena, 2);
+        const std::string tail = platform::str(nMag, 3) + platform::str(price, 13, 2);
+        const std::string key =
+            items ? std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
+                        platform::text::_pl(cMat) + tail
+                  : platform::text::_pl(std::string(cOdnFilt) + std::string(cMat) + tail);
+        if (j.seek(Value(key))) {
+            copy = j.recno();
+            db::put_field(j, "TRANOPER", Value(kOpChange));
+            ok = true;
+        } else if (master && append()) {
+            const int n = master->table().field_count();
+            for (int i = 0; i < n; ++i) j.put(i, master->get(i));
+            db::put_field(j, "TRANOPER", Value(kOpChange));
+            db::put_field(j, "TRANRECNO", Value(static_cast<double>(master->recno())));
+            ok = true;
+        }
+    }
+    j.set_order(order);
+    j.go_to(ok ? copy : start);
+    return ok;
+}
+
+bool zazn_wyk(int nCoWyk) {
+    // What the mark vouches for reaches the disk before the mark does.
+    force_to_disk("TRANPOZ");
+    force_to_disk("TRANMAG");
+    db::WorkArea& j = journal_area_or_throw("TRANNAGL");
+    const uint32_t remembered = j.recno();
+    j.go_to(1);
+    db::put_field(j, "TRANSTAT", Value(nCoWyk));
+    j.go_to(remembered);
+    j.table().flush(true);
+    journal_point("stage " + std::to_string(nCoWyk));
+    return true;
+}
+
+int pokaz_wyk() {
+    db::WorkArea& j = journal_area_or_throw("TRANNAGL");
+    const uint32_t remembered = j.recno();
+    j.go_to(1);
+    int stage = static_cast<int>(db::field_num(j, "TRANSTAT"));
+    j.go_to(remembered);
+    return stage;
+}
+
+std::vector<int> spr_pl_tra(const Value& cPrzeds) {
+    const std::string f = journal_folder(cPrzeds) + "/";
+    auto file = [&](const char* name) { return exists(f + name) ? 1 : 0; };
+    auto memo = [&](const char* table, const char* dbt) {
+        return exists(f + dbt) || (exists(f + table) && !has_memo_field(f + table)) ? 1 : 0;
+    };
+    return {file("TRANNAGL.dbf"), memo("TRANNAGL.dbf", "TRANNAGL.dbt"),
+            file("TRANPOZ.dbf"),  file("TRANPOZ.cdx"),
+            file("TRANMAG.dbf"),  memo("TRANMAG.dbf", "TRANMAG.dbt"),
+            file("TRANMAG.cdx")};
+}
+
+bool del_trans(const Value& cPlikTrans, const Value& cPrzeds) {
+    const std::string f = journal_folder(cPrzeds) + "/";
+    const int remembered = db::areas().current_area();
+    for (const char* name : {"TRANPOZ", "TRANMAG", "TRANNAGL"}) {
+        if (cPlikTrans.is_char() && cPlikTrans.str() != name) continue;
+        if (exists(f + name + ".dbf")) {
+            close_journal_area(name);
+        }
+        // The header table's data file goes last: while it is there the journal is whole
+        // enough for the recovery to finish the deletion.
+        erase(f + name + ".dbt");
+        erase(f + name + ".cdx");
+        erase(f + name + ".dbf");
+        journal_point(std::string("erased ") + name);
+    }
+    db::areas().select_area(remembered);
+    return true;
+}
+
+}  // namespace stock

@@ -1,0 +1,146 @@
+// A save killed at every point of the journal's work (each stage boundary, each master record
+// applied, each table forced to disk, each file erased) and recovered afterwards: the document
+// is wholly there or wholly absent, stock equals what the saved documents imply, every tag of
+// the masters agrees with its table and the kind's counter follows the saved documents.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "journal_fixture.h"
+
+namespace {
+
+using namespace journal_testing;
+
+const std::vector<Line> kFirst = {{"A", 1}, {"B", 2}};
+// The second document also makes a new card (D), so STAN_MAG gets an append as well.
+const std::vector<Line> kSecond = {{"A", 2}, {"B", 3}, {"C", 4}, {"D", 5}};
+
+class JournalFaults : public JournalTest {
+  protected:
+    // Runs the second save in a child killed at point n; true when the child got that far.
+    bool save_killed_at(int n) {
+        db::areas().close_all();
+        pid_t pid = fork();
+        if (pid == 0) {
+            int seen = 0;
+            try {
+                start_run();
+                stock::set_journal_point_hook([&](std::string_view) {
+                    if (++seen == n) raise(SIGKILL);
+                });
+                bool ok = save_document(2, 2, kSecond);
+                _exit(ok ? 0 : 3);
+            } catch (...) {
+                _exit(4);
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        start_run();
+        if (WIFSIGNALED(status)) return true;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "point " << n;
+        return false;
+    }
+
+    void expect_consistent(int n) {
+        SCOPED_TRACE("killed at point " + std::to_string(n));
+        // Recovery as an editor starting runs it.
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(any_journal_file());
+        const size_t headers = records("NAGLOWEK", "odnosnik", "2").size();
+        const size_t items = records("POZYCJE", "odnosnik", "2").size();
+        ASSERT_LE(headers, 1u);
+        const bool saved = headers == 1;
+        EXPECT_EQ(items, saved ? kSecond.size() : 0u);
+        EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), 1u);
+        EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), kFirst.size());
+        std::map<std::string, double> issued;
+        for (const Line& l : kFirst) issued[l.material] += l.ilosc;
+        if (saved)
+            for (const Line& l : kSecond) issued[l.material] += l.ilosc;
+        for (const char* mat : {"A", "B", "C"}) EXPECT_EQ(on_hand(mat), 10 - issued[mat]) << mat;
+        EXPECT_EQ(records("STAN_MAG", "material", "D").size(), saved ? 1u : 0u);
+        if (saved) {
+            EXPECT_EQ(on_hand("D"), -5);
+        }
+        EXPECT_EQ(counter(), saved ? 2 : 1);
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+    }
+};
+
+TEST_F(JournalFaults, SaveKilledAtEveryPointIsWhollyThereOrAbsentAfterRecovery) {
+    ASSERT_TRUE(save_document(1, 1, kFirst));
+    const std::string base = folder->path() + "-base";
+    db::areas().close_all();
+    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
+    int n = 1;
+    for (; n < 80; ++n) {
+        // Each kill starts from the folder as the first save left it.
+        db::areas().close_all();
+        std::filesystem::remove_all(folder->path());
+        std::filesystem::copy(base, folder->path(), std::filesystem::copy_options::recursive);
+        start_run();
+        if (!save_killed_at(n)) break;
+        expect_consistent(n);
+        if (HasFatalFailure()) break;
+    }
+    std::filesystem::remove_all(base);
+    // Every point of a whole save was visited (and the last run completed without a kill).
+    EXPECT_GT(n, 15);
+    EXPECT_LT(n, 80);
+    expect_consistent(n);
+}
+
+TEST_F(JournalFaults, RecoveryKilledItselfIsCompletedByTheNextOne) {
+    ASSERT_TRUE(save_document(1, 1, kFirst));
+    // The save dies right after its journal was marked complete.
+    int stage_points = 0;
+    {
+        db::areas().close_all();
+        pid_t pid = fork();
+        if (pid == 0) {
+            start_run();
+            stock::set_journal_point_hook([](std::string_view p) {
+                if (p == "stage 30") raise(SIGKILL);
+            });
+            save_document(2, 2, kSecond);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    // Recovery dies in turn after each point of its own replay; then the next one finishes.
+    for (int n = 1; n < 40; ++n) {
+        db::areas().close_all();
+        pid_t pid = fork();
+        if (pid == 0) {
+            start_run();
+            int seen = 0;
+            stock::set_journal_point_hook([&](std::string_view) {
+                if (++seen == n) raise(SIGKILL);
+            });
+            _exit(stock::old_trans(Value("0001"), Value(true)) ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFSIGNALED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            break;
+        }
+        ++stage_points;
+    }
+    start_run();
+    EXPECT_GT(stage_points, 5);
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_EQ(records("NAGLOWEK", "odnosnik", "2").size(), 1u);
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "2").size(), kSecond.size());
+    EXPECT_EQ(on_hand("A"), 7);
+    EXPECT_EQ(on_hand("C"), 6);
+    EXPECT_EQ(records("STAN_MAG", "material", "D").size(), 1u);
+    EXPECT_EQ(counter(), 2);
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The journal: its creation, copies and stage mark, the replay into the masters, the kind's
+// counter, the recovery's decisions and the abandonment of a save.
+#include "journal_fixture.h"
+
+namespace {
+
+using namespace journal_testing;
+
+TEST_F(JournalTest, FreshJournalHoldsOnlyTheControlRecord) {
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    db::WorkArea& n = area("TRANNAGL");
+    EXPECT_EQ(n.table().record_count(), 1u);
+    n.go_to(1);
+    EXPECT_EQ(db::field_num(n, "TRANOPER"), stock::kOpControl);
+    EXPECT_EQ(stock::pokaz_wyk(), 0);
+    EXPECT_EQ(area("TRANPOZ").table().record_count(), 0u);
+    EXPECT_EQ(area("TRANMAG").table().record_count(), 0u);
+    EXPECT_EQ(area("TRANPOZ").order()->name(), "JEDEN");
+    EXPECT_EQ(area("TRANMAG").order()->name(), "TRZY");
+    // The journal has the masters' fields in their order, then the three of its own.
+    EXPECT_EQ(area("TRANPOZ").table().field_count(), area("POZYCJE").table().field_count() + 3);
+    EXPECT_EQ(area("TRANMAG").table().fields()[0].name, "PRZEDS");
+    EXPECT_EQ(std::vector<int>(7, 1), stock::spr_pl_tra());
+    EXPECT_NE(event_log().find(" 6200 Start"), std::string::npos);
+}
+
+TEST_F(JournalTest, FailedCreationLeavesNoJournalFile) {
+    struct Case {
+        const char* blocked;  // a folder standing where the table file would be
+        const char* event;
+    };
+    for (const Case& c : {Case{"TRANNAGL.dbf", "6201 Blad tworzenia transakcji TRANNAGL"},
+                          Case{"TRANMAG.dbf", "6201 Blad tworzenia transakcji TRANMAG"}}) {
+        SCOPED_TRACE(c.blocked);
+        std::filesystem::create_directory(data() + "/" + c.blocked);
+        platform::term::push_key(13);
+        EXPECT_FALSE(stock::zaloz_trans(Value(false)));
+        std::filesystem::remove(data() + "/" + c.blocked);
+        EXPECT_FALSE(any_journal_file());
+        EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
+        EXPECT_NE(event_log().find(c.event), std::string::npos);
+    }
+    EXPECT_EQ(event_log().find("TRANPOZ"), std::string::npos);  // never attempted after TRANNAGL
+}
+
+TEST_F(JournalTest, CopiesAreFoundAgainWithinOneSave) {
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    // A header: the second call finds the first copy.
+    bool juz_jest = true;
+    ASSERT_TRUE(stock::nagl2tran(stock::kOpAppend, "     5", juz_jest));
+    EXPECT_FALSE(juz_jest);
+    db::put_field(area("TRANNAGL"), "odnosnik", Value("     5"));
+    ASSERT_TRUE(stock::nagl2tran(stock::kOpAppend, "     5", juz_jest));
+    EXPECT_TRUE(juz_jest);
+    EXPECT_EQ(area("TRANNAGL").table().record_count(), 2u);
+    // A stock record changed twice: one copy that keeps what was written into it.
+    ASSERT_TRUE(seek_card("B"));
+    ASSERT_TRUE(
+        stock::rek2tran("STAN_MAG", stock::kOpChange, "11", {}, {}, "B            ", 1, 0.004));
+    db::WorkArea& jm = area("TRANMAG");
+    EXPECT_EQ(db::field_num(jm, "ilosc"), 10);
+    EXPECT_EQ(db::field_num(jm, "TRANRECNO"), seek_card("B"));
+    db::put_field(jm, "ilosc", Value(4.0));
+    ASSERT_TRUE(stock::rek2tran("STAN_MAG", stock::kOpChange, "11", {}, {}, "B            ", 1, 0));
+    EXPECT_EQ(db::field_num(jm, "ilosc"), 4);
+    EXPECT_EQ(jm.table().record_count(), 1u);
+    EXPECT_EQ(jm.order_number(), 3);
+    // A deletion records only the master record and the operation.
+    ASSERT_TRUE(seek_card("C"));
+    ASSERT_TRUE(stock::rek2tran("STAN_MAG", stock::kOpDelete));
+    EXPECT_EQ(db::field_num(jm, "TRANOPER"), stock::kOpDelete);
+    EXPECT_EQ(db::field_text(jm, "material"), std::string(13, ' '));
+    EXPECT_FALSE(stock::rek2tran("STAN_MAG", 9));
+    // The stage mark is read and written whatever record the header table stands on.
+    area("TRANNAGL").go_to(2);
+    stock::zazn_wyk(30);
+    EXPECT_EQ(stock::pokaz_wyk(), 30);
+    EXPECT_EQ(area("TRANNAGL").recno(), 2u);
+    stock::del_trans();
+    db::_db_unlock(2);
+}
+
+TEST_F(JournalTest, SaveReachesTheMastersAndRemovesTheJournal) {
+    ASSERT_TRUE(save_document(1, 1, {{"A", 1}, {"B", 2}, {"D", 3}}));
+    EXPECT_FALSE(any_journal_file());
+    EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), 1u);
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), 3u);
+    EXPECT_EQ(on_hand("A"), 9);
+    EXPECT_EQ(on_hand("B"), 8);
+    EXPECT_EQ(on_hand("C"), 10);
+    EXPECT_EQ(on_hand("D"), -3);
+    EXPECT_EQ(counter(), 1);
+    const std::string log = event_log();
+    EXPECT_LT(log.find(" 6200 Start"), log.find(" 6210 Poczatek zapisu do baz macierzystych"));
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+    // The items find their header by reference.
+    EXPECT_EQ(stock::daj_d_opis("     1"), "");
+    ASSERT_TRUE(save_document(2, 2, {{"A", 1}}));
+    EXPECT_EQ(on_hand("A"), 8);
+    EXPECT_EQ(counter(), 2);
+}
+
+TEST_F(JournalTest, EditedDocumentOverwritesAndDeletesInJournalOrder) {
+    ASSERT_TRUE(save_document(1, 1, {{"A", 1}, {"B", 2}}));
+    const std::vector<uint32_t> items = records("POZYCJE", "odnosnik", "1");
+    ASSERT_EQ(items.size(), 2u);
+    // The edit: item 1 takes 4 instead of 1, item 2 goes, the header keeps its number.
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(false)));
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    db::WorkArea& n = area("NAGLOWEK");
+    n.go_to(records("NAGLOWEK", "odnosnik", "1")[0]);
+    bool juz_jest = false;
+    ASSERT_TRUE(stock::nagl2tran(stock::kOpChange, "     1", juz_jest));
+    // The save writes the document's values into the header copy.
+    for (int i = 0; i < n.table().field_count(); ++i) area("TRANNAGL").put(i, n.get(i));
+    db::put_field(area("TRANNAGL"), "uwagi", Value("poprawiony"));
+    db::WorkArea& p = area("POZYCJE");
+    p.go_to(items[0]);
+    ASSERT_TRUE(stock::rek2tran("POZYCJE", stock::kOpChange, "     1",
+                                db::field_text(p, "nr_poz_gl"), "    1",
+                                db::field_text(p, "material"), 1, 0));
+    db::put_field(area("TRANPOZ"), "ilosc", Value(4.0));
+    ASSERT_TRUE(move_stock("A", -3));
+    p.go_to(items[1]);
+    ASSERT_TRUE(stock::rek2tran("POZYCJE", stock::kOpDelete));
+    ASSERT_TRUE(move_stock("B", 2));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    db::_db_unlock(2);
+    EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), 1u);
+    EXPECT_EQ(records("NAGLOWEK", "uwagi", "poprawiony").size(), 1u);
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "1"), std::vector<uint32_t>{items[0]});
+    p.go_to(items[0]);
+    EXPECT_EQ(db::field_num(p, "ilosc"), 4);
+    EXPECT_EQ(on_hand("A"), 6);
+    EXPECT_EQ(on_hand("B"), 10);
+    EXPECT_EQ(counter(), 1);
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
+TEST_F(JournalTest, ReplayRefusesAJournalNotMarkedComplete) {
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(fill_journal(1, 1, {{"A", 1}}));
+    platform::term::push_key(13);
+    EXPECT_FALSE(stock::wpisz_trans(Value("0001"), Value(true)));
+    EXPECT_NE(event_log().find("6231  Baza NAGLOWEK nie wyk. poprz. oper."), std::string::npos);
+    EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
+    stock::zamk_all1(Value(true), Value(true));
+    EXPECT_FALSE(any_journal_file());
+}
+
+TEST_F(JournalTest, CounterFollowsNewAndRenumberedDocuments) {
+    struct Case {
+        const char* what;
+        double counter;
+        int numer;
+        int old;  // 0: a new document; else an edited one stored with this number
+        const char* numer_text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"new above", 12, 15, 0, nullptr, 15}, {"new below", 12, 9, 0, nullptr, 12},
+        {"edited same", 3, 7, 7, nullptr, 3},  {"renumbered", 12, 20, 7, nullptr, 20},
+        {"not digits", 12, 0, 0, "A15", 12},
+    };
+    ASSERT_TRUE(lock_masters());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::WorkArea& d = area("DOKUMENT");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") == "Wz ") {
+                db::AreaGuard g(d.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(d, "nr_dow_os", Value(c.counter));
+                d.table().flush_record();
+                db::_db_unlock(1);
+            }
+        }
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        bool juz_jest = false;
+        db::WorkArea& jn = area("TRANNAGL");
+        if (c.old) {
+            db::WorkArea& n = area("NAGLOWEK");
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(n.append_blank(false));
+            db::put_field(n, "numer", Value(platform::str(c.old, 6)));
+            n.table().flush_record();
+            ASSERT_TRUE(stock::nagl2tran(stock::kOpChange, "    90", juz_jest));
+        } else {
+            ASSERT_TRUE(stock::nagl2tran(stock::kOpAppend, "    90", juz_jest));
+        }
+        db::put_field(jn, "przeds", Value("0001"));
+        db::put_field(jn, "zaklad", Value("1"));
+        db::put_field(jn, "dokument", Value("Wz "));
+        db::put_field(jn, "numer", Value(c.numer_text ? c.numer_text : platform::str(c.numer, 6)));
+        EXPECT_TRUE(stock::nr_last_dok(Value(true)));
+        EXPECT_EQ(counter(), c.expected);
+        stock::del_trans();
+    }
+    // A kind that the kinds table does not hold.
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    bool juz_jest = false;
+    ASSERT_TRUE(stock::nagl2tran(stock::kOpAppend, "    91", juz_jest));
+    db::put_field(area("TRANNAGL"), "dokument", Value("Xx "));
+    platform::term::push_key(13);
+    EXPECT_FALSE(stock::nr_last_dok(Value(true)));
+    stock::del_trans();
+    db::_db_unlock(2);
+}
+
+// A journal left by a save that died at a given stage, with the files as it left them.
+class LeftJournal : public JournalTest {
+  protected:
+    void leave_journal(int stage, int replayed_tables = 0) {
+        ASSERT_TRUE(lock_masters());
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        ASSERT_TRUE(fill_journal(1, 1, {{"A", 1}, {"B", 2}}));
+        stock::zazn_wyk(stage);
+        (void)replayed_tables;
+        db::areas().close_all();  // the save's process is gone: its files stay
+        ASSERT_TRUE(db::_open_set(kMasters, ""));
+    }
+};
+
+TEST_F(LeftJournal, StageZeroIsDiscardedAndTheMastersStayUntouched) {
+    leave_journal(0);
+    EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_FALSE(any_journal_file());
+    EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
+    EXPECT_EQ(on_hand("A"), 10);
+    const std::string log = event_log();
+    EXPECT_NE(log.find("6230 Wykryto niezrealizowana transakcje"), std::string::npos);
+    EXPECT_NE(log.find("6240 Usuniecie - etap zapisu do transakcji"), std::string::npos);
+}
+
+TEST_F(LeftJournal, StageThirtyIsCompleted) {
+    leave_journal(30);
+    EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_FALSE(any_journal_file());
+    EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), 1u);
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), 2u);
+    EXPECT_EQ(on_hand("B"), 8);
+    EXPECT_EQ(counter(), 1);
+    EXPECT_NE(event_log().find("6240 Poprawny zapis"), std::string::npos);
+    EXPECT_EQ(event_log().find("6210"), std::string::npos);  // not logged by a recovery run
+}
+
+TEST_F(LeftJournal, IncompleteSetIsKeptAndReported) {
+    leave_journal(30);
+    std::filesystem::remove(data() + "/TRANMAG.cdx");
+    platform::term::push_key(13);
+    EXPECT_FALSE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_TRUE(journal_file("TRANNAGL.dbf"));
+    EXPECT_TRUE(journal_file("TRANMAG.dbf"));
+    EXPECT_NE(event_log().find("6231 Niekompletne pliki transakcyjne"), std::string::npos);
+    EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
+    // The locks were given back and nothing else was left open.
+    EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
+}
+
+TEST_F(JournalTest, NoJournalIsASilentTrue) {
+    EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_EQ(event_log().find("6230"), std::string::npos);
+}
+
+TEST_F(JournalTest, AbandonedSaveDropsTheJournalAndItsWorkLines) {
+    ASSERT_TRUE(db::create_dbf(
+        data() + "/TYMCZAS", "TYMCZAS",
+        Value::array({Value::array({Value("material"), Value("C"), Value(13), Value(0)})})));
+    db::WorkArea& t = area("TYMCZAS");
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(t.append_blank(false));
+    t.table().flush_record();
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    EXPECT_FALSE(stock::zamk_all1(Value(true), Value(true), {}, {}, Value(3)));
+    EXPECT_FALSE(any_journal_file());
+    std::vector<bool> deleted;
+    for (uint32_t r = 1; r <= 5; ++r) {
+        t.go_to(r);
+        deleted.push_back(t.table().deleted());
+    }
+    EXPECT_EQ(deleted, (std::vector<bool>{false, false, false, true, true}));
+    // With no count the save counts as done; a flag that is not logical leaves its step out.
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    EXPECT_TRUE(stock::zamk_all1(Value(1), Value(false)));
+    EXPECT_TRUE(journal_file("TRANNAGL.dbf"));
+    stock::del_trans();
+    db::_db_unlock(2);
+}
+
+}  // namespace
