@@ -102,7 +102,7 @@ bool create_journal_table(const JournalTable& def) {
                     w.table().flush_record();
                 }
             } else {
-                for (const db::IndexOnSpec& spec : def.tags) db::ord_create(w, "", spec);
+                for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);
                 w.set_order(def.tags.size() == 2 ? 1 : 3);
                 ok = true;
             }
