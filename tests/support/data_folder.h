@@ -24,8 +24,9 @@ namespace zel_test {
 inline const std::string& template_folder(const std::string& prefix,
                                           const std::function<void(const std::string&)>& build) {
     // On the heap, so the removal at exit still finds them after static destructors ran.
-    static auto* dirs = [] {
-        auto* m = new std::map<std::string, TempDir*>;
+    using Folders = std::map<std::string, TempDir*>;
+    static Folders* dirs = [] {
+        auto* m = new Folders;
         std::atexit([] {
             for (auto& [p, d] : *dirs) delete d;
             delete dirs;
