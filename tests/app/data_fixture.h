@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/core/memvar.h"
@@ -25,74 +26,40 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/params.h"
+#include "tests/support/config_folder.h"
+#include "tests/support/data_folder.h"
 
 namespace app_testing {
 
 namespace stdfs = std::filesystem;
 
-inline std::string make_temp(const char* stem) {
-    std::string t = (stdfs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
-    char* p = ::mkdtemp(t.data());
-    if (!p) throw std::runtime_error("cannot make a temporary folder");
-    return t;
-}
-
-// The folder made once per test binary; each test copies it.
-inline const std::string& template_folder() {
-    // Held on the heap so that the removal at exit still has the name.
-    static std::string* dir = [] {
-        auto* d = new std::string(make_temp("zel-app-template-"));
-        platform::suite::_kat_ini(*d);
-        platform::suite::create_config_folder();
-        platform::suite::NewEnterprise e;
-        e.code = "0001";
-        e.name = "Firma Testowa";
-        e.skrot = "TEST";
-        e.nip = platform::suite::demo_nip(7);
-        platform::suite::add_enterprise(e);
-        platform::suite::NewBranch b;
-        b.enterprise = "0001";
-        b.code = "1";
-        b.name = "Zaklad 1";
-        b.skrot = "Z1";
-        platform::suite::add_branch(b);
-        platform::suite::add_warehouse("0001", "1", 1, "Magazyn 1");
-        platform::suite::add_warehouse("0001", "1", 12, "Magazyn 12");
-        platform::suite::add_document_kinds("0001", "1",
-                                            platform::suite::standard_document_kinds());
-        platform::db::areas().close_all();
-        std::atexit([] {
-            std::error_code ec;
-            stdfs::remove_all(*dir, ec);
-            delete dir;
-        });
-        return d;
-    }();
-    return *dir;
+// Enterprise 0001 with its branch "1", the warehouses 1 and 12 and the standard document kinds,
+// made once per test binary.
+inline void build_data_folder(const std::string& d) {
+    zel_test::new_config_folder(d);
+    zel_test::add_enterprise("0001", "Firma Testowa", "TEST", 7);
+    zel_test::add_branch("0001", "1", "Zaklad 1", "Z1");
+    platform::suite::add_warehouse("0001", "1", 1, "Magazyn 1");
+    platform::suite::add_warehouse("0001", "1", 12, "Magazyn 12");
+    platform::suite::add_document_kinds("0001", "1", platform::suite::standard_document_kinds());
+    platform::db::areas().close_all();
 }
 
 class DataFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string& tpl = template_folder();
-        dir = make_temp("zel-app-");
-        stdfs::copy(tpl, dir, stdfs::copy_options::recursive);
-        platform::db::areas().close_all();
-        platform::memvar::reset_all();
-        platform::term::reset_keyboard();
-        platform::term::install_virtual();
-        platform::term::k_zmien_palete();
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-app-template", build_data_folder), "zel-app");
+        dir = folder->path();
+        zel_test::fresh_run();
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);
         ::setenv("ZEL_PRZEDS", "0001", 1);
         ::setenv("ZEL_ZAKLAD", "1", 1);
     }
     void TearDown() override {
-        platform::db::areas().close_all();
-        platform::memvar::reset_all();
-        platform::term::reset_keyboard();
-        std::error_code ec;
-        stdfs::remove_all(dir, ec);
+        zel_test::end_run();
+        folder.reset();
     }
     // The enterprise and branch of the run, as the start-up leaves them, with the parameters.
     void enter_branch() {
@@ -104,6 +71,8 @@ class DataFolderTest : public ::testing::Test {
     platform::term::VirtualBackend& keys() {
         return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     }
+
+    std::unique_ptr<zel_test::FolderCopy> folder;
 
   public:
     std::string dir;

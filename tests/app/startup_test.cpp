@@ -141,7 +141,8 @@ TEST_F(Startup, VatRatesThatCannotBeLoadedEndTheProgram) {
 
 TEST_F(Startup, MarkerFileSwitchesTheCartonAndFoilPackaging) {
     std::string cwd = stdfs::current_path().string();
-    std::string work = make_temp("zel-cwd-");
+    zel_test::TempDir work_dir("zel-cwd");
+    const std::string work = work_dir.path();
     stdfs::current_path(work);
     std::ofstream(work + "/PELU.TST") << "";
     keys().key(term::K_ESC);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -32,6 +33,8 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/params.h"
+#include "tests/support/config_folder.h"
+#include "tests/support/data_folder.h"
 
 namespace docs_testing {
 
@@ -41,64 +44,30 @@ struct ProgramEnd {
     int code;
 };
 
-inline std::string make_temp(const char* stem) {
-    std::string t = (stdfs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
-    char* p = ::mkdtemp(t.data());
-    if (!p) throw std::runtime_error("cannot make a temporary folder");
-    return t;
-}
-
-// Kept on the heap so that the removal at exit still finds it after static destructors ran.
-inline const std::string& template_folder() {
-    static const std::string* dir = new std::string([] {
-        namespace suite = platform::suite;
-        std::string d = make_temp("zel-documents-template-");
-        suite::_kat_ini(d);
-        suite::create_config_folder();
-        for (const char* code : {"0001", "0002"}) {
-            suite::NewEnterprise e;
-            e.code = code;
-            e.name = std::string("Firma ") + code;
-            e.skrot = std::string("F") + code;
-            e.nip = suite::demo_nip(code[3] == '1' ? 7 : 11);
-            e.vat_payer = code[3] == '1';
-            suite::add_enterprise(e);
-            suite::NewBranch b;
-            b.enterprise = code;
-            b.code = "1";
-            b.name = std::string("Zaklad 1 firmy ") + code;
-            b.skrot = "Z1";
-            suite::add_branch(b);
-            suite::add_warehouse(code, "1", 1, "Magazyn 1");
-            suite::add_document_kinds(code, "1", suite::standard_document_kinds());
-        }
-        suite::NewBranch b2;
-        b2.enterprise = "0001";
-        b2.code = "2";
-        b2.name = "Zaklad bez dokumentow";
-        b2.skrot = "Z2";
-        suite::add_branch(b2);
-        platform::db::areas().close_all();
-        std::atexit([] {
-            std::error_code ec;
-            stdfs::remove_all(template_folder(), ec);
-        });
-        return d;
-    }());
-    return *dir;
+// The enterprises 0001 and 0002 with their branches, made once per test binary.
+inline void build_data_folder(const std::string& d) {
+    namespace suite = platform::suite;
+    zel_test::new_config_folder(d);
+    for (const char* code : {"0001", "0002"}) {
+        const bool first = code[3] == '1';
+        zel_test::add_enterprise(code, std::string("Firma ") + code, std::string("F") + code,
+                                 first ? 7 : 11, first);
+        zel_test::add_branch(code, "1", std::string("Zaklad 1 firmy ") + code, "Z1");
+        suite::add_warehouse(code, "1", 1, "Magazyn 1");
+        suite::add_document_kinds(code, "1", suite::standard_document_kinds());
+    }
+    zel_test::add_branch("0001", "2", "Zaklad bez dokumentow", "Z2");
+    platform::db::areas().close_all();
 }
 
 class DocsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string& tpl = template_folder();
-        dir = make_temp("zel-documents-");
-        stdfs::copy(tpl, dir, stdfs::copy_options::recursive);
-        platform::db::areas().close_all();
-        platform::memvar::reset_all();
-        platform::term::reset_keyboard();
-        platform::term::install_virtual();
-        platform::term::k_zmien_palete();
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-documents-template", build_data_folder),
+            "zel-documents");
+        dir = folder->path();
+        zel_test::fresh_run();
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);
         platform::tk::set_exit_handler([](int code) { throw ProgramEnd{code}; });
@@ -111,11 +80,8 @@ class DocsTest : public ::testing::Test {
         platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
     }
     void TearDown() override {
-        platform::db::areas().close_all();
-        platform::memvar::reset_all();
-        platform::term::reset_keyboard();
-        std::error_code ec;
-        stdfs::remove_all(dir, ec);
+        zel_test::end_run();
+        folder.reset();
     }
     void enter(const char* e, const char* b) {
         ASSERT_TRUE(platform::suite::set_enterprise_and_branch(e, b));
@@ -149,6 +115,7 @@ class DocsTest : public ::testing::Test {
     platform::term::VirtualBackend& keys() {
         return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     }
+    std::unique_ptr<zel_test::FolderCopy> folder;
     std::string dir;
 };
 

@@ -36,6 +36,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/mainmenu.h"
 #include "stock/journal/journal.h"
+#include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
 
 namespace journal_testing {
@@ -47,20 +48,7 @@ inline const char* kMasters = "NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT";
 
 inline void build_data_folder(const std::string& d) {
     namespace suite = platform::suite;
-    suite::_kat_ini(d);
-    suite::create_config_folder();
-    suite::NewEnterprise e;
-    e.code = "0001";
-    e.name = "Firma 0001";
-    e.skrot = "F0001";
-    e.nip = suite::demo_nip(7);
-    suite::add_enterprise(e);
-    suite::NewBranch b;
-    b.enterprise = "0001";
-    b.code = "1";
-    b.name = "Zaklad 1";
-    b.skrot = "Z1";
-    suite::add_branch(b);
+    zel_test::build_one_branch_folder(d);
     suite::DocKind wz;
     wz.symbol = "Wz ";
     wz.nazwa = "Wydanie zewnetrzne";
@@ -97,9 +85,7 @@ class JournalTest : public ::testing::Test {
     }
     void TearDown() override {
         stock::set_journal_point_hook({});
-        db::areas().close_all();
-        platform::memvar::reset_all();
-        platform::term::reset_keyboard();
+        zel_test::end_run();
         db::set_lock_policy({});
         folder.reset();
     }

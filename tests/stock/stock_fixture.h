@@ -39,6 +39,7 @@
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/params.h"
 #include "stock/stock.h"
+#include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
 
 namespace stock_testing {
@@ -48,20 +49,7 @@ using platform::Value;
 // Enterprise 0001, its branch "1" and the warehouses 1 and 2, made once per test binary.
 inline void build_data_folder(const std::string& d) {
     namespace suite = platform::suite;
-    suite::_kat_ini(d);
-    suite::create_config_folder();
-    suite::NewEnterprise e;
-    e.code = "0001";
-    e.name = "Firma 0001";
-    e.skrot = "F0001";
-    e.nip = suite::demo_nip(7);
-    suite::add_enterprise(e);
-    suite::NewBranch b;
-    b.enterprise = "0001";
-    b.code = "1";
-    b.name = "Zaklad 1";
-    b.skrot = "Z1";
-    suite::add_branch(b);
+    zel_test::build_one_branch_folder(d);
     suite::add_warehouse("0001", "1", 1, "Magazyn 1");
     suite::add_warehouse("0001", "1", 2, "Magazyn 2");
     platform::db::areas().close_all();
@@ -91,9 +79,7 @@ class StockTest : public ::testing::Test {
     }
     void TearDown() override {
         stock::set_rollback_engine({});
-        platform::db::areas().close_all();
-        platform::memvar::reset_all();
-        platform::term::reset_keyboard();
+        zel_test::end_run();
         platform::db::set_lock_policy({});
         folder.reset();
     }

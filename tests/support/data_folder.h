@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/core/memvar.h"
@@ -18,18 +19,27 @@
 
 namespace zel_test {
 
-// A folder filled by `build` on the first call and kept for the run of the binary (removed at
-// exit); later calls give the same folder. Keep one per binary and prefix.
+// A folder filled by `build` on the first call for `prefix` and kept for the run of the binary
+// (removed at exit); later calls with the same prefix give the same folder.
 inline const std::string& template_folder(const std::string& prefix,
                                           const std::function<void(const std::string&)>& build) {
-    // On the heap, so the removal at exit still finds it after static destructors ran.
-    static TempDir* dir = [&] {
-        auto* d = new TempDir(prefix);
-        build(d->path());
-        std::atexit([] { delete dir; });
-        return d;
+    // On the heap, so the removal at exit still finds them after static destructors ran.
+    using Folders = std::map<std::string, TempDir*>;
+    static Folders* dirs = [] {
+        auto* m = new Folders;
+        std::atexit([] {
+            for (auto& [p, d] : *dirs) delete d;
+            delete dirs;
+        });
+        return m;
     }();
-    return dir->path();
+    auto it = dirs->find(prefix);
+    if (it == dirs->end()) {
+        auto* d = new TempDir(prefix);
+        it = dirs->emplace(prefix, d).first;
+        build(d->path());
+    }
+    return it->second->path();
 }
 
 // A test's own copy of a template folder.
@@ -48,6 +58,13 @@ inline void fresh_run() {
     platform::term::reset_keyboard();
     platform::term::install_virtual();
     platform::term::k_zmien_palete();
+}
+
+// What every test leaves behind it: no open table, no memory variable, an empty keyboard.
+inline void end_run() {
+    platform::db::areas().close_all();
+    platform::memvar::reset_all();
+    platform::term::reset_keyboard();
 }
 
 }  // namespace zel_test

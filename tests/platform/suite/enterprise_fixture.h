@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -30,57 +31,26 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/params.h"
+#include "tests/support/config_folder.h"
+#include "tests/support/data_folder.h"
 
 namespace suite_test {
 
 namespace stdfs = std::filesystem;
 
-inline std::string make_temp_folder(const char* stem) {
-    std::string t = (stdfs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
-    char* p = ::mkdtemp(t.data());
-    if (!p) throw std::runtime_error("cannot make a temporary folder");
-    return t;
-}
-
-// Kept on the heap so that the removal at exit still finds it after static destructors ran.
-inline const std::string& enterprise_template() {
-    static const std::string* dir = new std::string([] {
-        namespace suite = platform::suite;
-        std::string d = make_temp_folder("zel-suite-template-");
-        suite::_kat_ini(d);
-        suite::create_config_folder();
-        suite::NewEnterprise e;
-        e.code = "0001";
-        e.name = "Firma 0001";
-        e.skrot = "F0001";
-        e.nip = suite::demo_nip(7);
-        suite::add_enterprise(e);
-        suite::NewBranch b;
-        b.enterprise = "0001";
-        b.code = "1";
-        b.name = "Zaklad 1";
-        b.skrot = "Z1";
-        suite::add_branch(b);
-        platform::db::areas().close_all();
-        std::atexit([] {
-            std::error_code ec;
-            stdfs::remove_all(enterprise_template(), ec);
-        });
-        return d;
-    }());
-    return *dir;
+// Enterprise 0001 (every shared table, empty) and its branch "1", made once per test binary.
+inline void build_data_folder(const std::string& d) {
+    zel_test::build_one_branch_folder(d);
+    platform::db::areas().close_all();
 }
 
 class EnterpriseTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = make_temp_folder("zel-suite-");
-        stdfs::copy(enterprise_template(), dir, stdfs::copy_options::recursive);
-        platform::db::areas().close_all();
-        platform::memvar::reset_all();
-        platform::term::reset_keyboard();
-        platform::term::install_virtual();
-        platform::term::k_zmien_palete();
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-suite-template", build_data_folder), "zel-suite");
+        dir = folder->path();
+        zel_test::fresh_run();
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);
         platform::memvar::declare_public("pikconfig") = platform::Value("TK_RW");
@@ -89,11 +59,8 @@ class EnterpriseTest : public ::testing::Test {
         platform::suite::set_no_operator_control();
     }
     void TearDown() override {
-        platform::db::areas().close_all();
-        platform::memvar::reset_all();
-        platform::term::reset_keyboard();
-        std::error_code ec;
-        stdfs::remove_all(dir, ec);
+        zel_test::end_run();
+        folder.reset();
     }
     void open(const char* names) { ASSERT_TRUE(platform::db::_open_set(names, "")) << names; }
     platform::db::WorkArea& area(const char* alias) {
@@ -124,6 +91,7 @@ class EnterpriseTest : public ::testing::Test {
     platform::term::VirtualBackend& keys() {
         return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     }
+    std::unique_ptr<zel_test::FolderCopy> folder;
     std::string dir;
 };
 
