@@ -104,6 +104,25 @@ bool czy_mozna(const Value& data_obow) {
     return suite::czy_mozna(y, m, true);
 }
 
+// The checks every transfer makes before it writes: no amount beyond the register's range (the
+// refusal in the wording of the register asked for), the tax month still open, and a document
+// moved out of a closed VAT month only with the operator's consent.
+bool transfer_allowed(bool over_limit, bool lower_case, const Value& data_obow,
+                      const Value& odnosnik, const Value& old_d_dok) {
+    if (over_limit) {
+        tk::kom3(lower_case
+                     ? Value::array({Value("przekroczenie zakresu kwot."),
+                                     Value("przesl`anie danych do vat-u nie jest mox`liwe !")})
+                     : Value::array({Value("Przekroczenie zakresu kwot."),
+                                     Value("Przesl`anie danych do VAT-u nie jest mox`liwe !")}),
+                 0, 0, 3);
+        return false;
+    }
+    if (!czy_mozna(data_obow)) return false;
+    return !(memvar::log("sp_vv_zamk") && is_set_date(old_d_dok) &&
+             !ok_vv_zamk(odnosnik, old_d_dok));
+}
+
 // The rows of a reference in a table of register amounts (VAT_WAL, OSS_VAT), opened for the
 // transfer when needed and watched by the transfer's undo log, so that a failure puts them back.
 void watch_rows(const char* table, const char* alias, const std::string& ref) {
@@ -258,17 +277,10 @@ bool stawkidovat(const SalesTransfer& t) {
     bool any = false;
     for (int i = 1; i <= n && !any; ++i) any = rate_col(i, 1) != 0 || rate_col(i, 2) != 0;
     if (!any) return false;
-    for (int i = 1; i <= n; ++i)
-        if (rate_col(i, 1) > kAmountLimit || rate_col(i, 2) > kAmountLimit) {
-            tk::kom3(Value::array({Value("Przekroczenie zakresu kwot."),
-                                   Value("Przesl`anie danych do VAT-u nie jest mox`liwe !")}),
-                     0, 0, 3);
-            return false;
-        }
-    if (!czy_mozna(t.data_obow)) return false;
-    if (memvar::log("sp_vv_zamk") && is_set_date(t.old_d_dok) &&
-        !ok_vv_zamk(t.odnosnik, t.old_d_dok))
-        return false;
+    bool over = false;
+    for (int i = 1; i <= n && !over; ++i)
+        over = rate_col(i, 1) > kAmountLimit || rate_col(i, 2) > kAmountLimit;
+    if (!transfer_allowed(over, false, t.data_obow, t.odnosnik, t.old_d_dok)) return false;
 
     const double vatnapn = memvar::num("sp_vatnapn", 1);
     auto not_taxed = [] {
@@ -367,17 +379,9 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
     bool any = false;
     for (const Value& k : t.kwoty) any = any || k.as_num() != 0;
     if (!any) return false;
-    for (const Value& k : t.kwoty)
-        if (k.as_num() > kAmountLimit) {
-            tk::kom3(Value::array({Value("przekroczenie zakresu kwot."),
-                                   Value("przesl`anie danych do vat-u nie jest mox`liwe !")}),
-                     0, 0, 3);
-            return false;
-        }
-    if (!czy_mozna(t.data_obow)) return false;
-    if (memvar::log("sp_vv_zamk") && is_set_date(t.old_d_dok) &&
-        !ok_vv_zamk(t.odnosnik, t.old_d_dok))
-        return false;
+    bool over = false;
+    for (const Value& k : t.kwoty) over = over || k.as_num() > kAmountLimit;
+    if (!transfer_allowed(over, true, t.data_obow, t.odnosnik, t.old_d_dok)) return false;
     const double vatnapn = memvar::num("sp_vatnapn", 1);
     if (vatnapn > 1 && rodz == "DP" && !alltrim(odn_lustrz.str()).empty()) {
         if (vatnapn == 3) {
