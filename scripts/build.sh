@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # build.sh <build-folder> [cmake options...]: configures once and builds with Ninja.
-# ZEL_TARGETS (space-separated) limits the build to those targets; ccache is used when present.
+# ZEL_TARGETS (space-separated) limits the build to those targets; ZEL_JOBS caps the parallel
+# compile jobs; ccache is used when present.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$1"; shift
@@ -12,4 +13,6 @@ fi
 cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 targets=()
 for t in ${ZEL_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$dir" "${targets[@]}"
+jobs=()
+[ -n "${ZEL_JOBS:-}" ] && jobs=(-j "$ZEL_JOBS")
+cmake --build "$dir" "${jobs[@]}" "${targets[@]}"
