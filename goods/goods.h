@@ -50,4 +50,13 @@ bool pdoddel(std::string_view cOdnosnik);
 // PDOD2BAZA(cNewOdn): makes the process's temporary additional item data the saved document's.
 bool pdod2baza(std::string_view cNewOdn);
 
+// INICENNIKI(cCustomer), FRESHCENNIKI(oBrowse, cCustomer), SHCENNIKI(oBrowse, cCustomer),
+// CLSHCENNIKI(oBrowse): the window of a customer's price lists in the lower half of the
+// customer register: opened (its browse returned), limited to the customer and redrawn, given
+// the focus, closed. Not built (raise).
+platform::Value inicenniki(const std::string& kontrahent);
+void freshcenniki(const platform::Value& przeglad, const std::string& kontrahent);
+void shcenniki(const platform::Value& przeglad, const std::string& kontrahent);
+void clshcenniki(const platform::Value& przeglad);
+
 }  // namespace goods

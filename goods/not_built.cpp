@@ -41,4 +41,18 @@ bool pdod2baza(std::string_view) {
     throw RuntimeError("PDOD2BAZA", "the additional item data are not built yet");
 }
 
+// The price lists of a customer.
+platform::Value inicenniki(const std::string&) {
+    throw RuntimeError("INICENNIKI", "the price lists are not built yet");
+}
+void freshcenniki(const platform::Value&, const std::string&) {
+    throw RuntimeError("FRESHCENNIKI", "the price lists are not built yet");
+}
+void shcenniki(const platform::Value&, const std::string&) {
+    throw RuntimeError("SHCENNIKI", "the price lists are not built yet");
+}
+void clshcenniki(const platform::Value&) {
+    throw RuntimeError("CLSHCENNIKI", "the price lists are not built yet");
+}
+
 }  // namespace goods

@@ -21,4 +21,28 @@ bool t_niezreal(platform::Value& nr_tran) {
 
 void t_rollback() {}
 
+platform::Value inishkopak(const std::string&) {
+    throw RuntimeError("INISHKOPAK", "the packaging balances are not built yet");
+}
+
+void freshshkopak(const platform::Value&, const std::string&) {
+    throw RuntimeError("FRESHSHKOPAK", "the packaging balances are not built yet");
+}
+
+void shkopak(const platform::Value&, const std::string&) {
+    throw RuntimeError("SHKOPAK", "the packaging balances are not built yet");
+}
+
+void clshkopak(const platform::Value&) {
+    throw RuntimeError("CLSHKOPAK", "the packaging balances are not built yet");
+}
+
+void gg_wer_kop() {
+    throw RuntimeError("GG_WER_KOP", "the packaging balances are not built yet");
+}
+
+void opakukontr() {
+    throw RuntimeError("OPAKUKONTR", "the packaging balances are not built yet");
+}
+
 }  // namespace packaging

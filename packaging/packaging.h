@@ -3,6 +3,8 @@
 // packaging/not_built.cpp say what each answers meanwhile.
 #pragma once
 
+#include <string>
+
 #include "platform/core/value.h"
 
 namespace packaging {
@@ -17,5 +19,19 @@ bool t_commit(const platform::Value& nr_trans = {});
 bool t_niezreal(platform::Value& nr_tran);
 // T_ROLLBACK(): drops the unapplied transaction; nothing to drop.
 void t_rollback();
+
+// INISHKOPAK(cCustomer), FRESHSHKOPAK(oBrowse, cCustomer), SHKOPAK(oBrowse, cCustomer),
+// CLSHKOPAK(oBrowse): the window of a customer's packaging balances in the lower half of the
+// customer register: opened (its browse returned), limited and redrawn, given the focus,
+// closed. Not built (raise).
+platform::Value inishkopak(const std::string& kontrahent);
+void freshshkopak(const platform::Value& przeglad, const std::string& kontrahent);
+void shkopak(const platform::Value& przeglad, const std::string& kontrahent);
+void clshkopak(const platform::Value& przeglad);
+// GG_WER_KOP(): the check of the customers' packaging balances against the documents; not
+// built (raises).
+void gg_wer_kop();
+// OPAKUKONTR(): the total quantity of each packaging held by customers; not built (raises).
+void opakukontr();
 
 }  // namespace packaging

@@ -113,6 +113,14 @@ Value dane_arch(std::string_view table, const Value& data = {});
 // past its payment date. False when the settlements cannot be read.
 bool obl_zadluzenie(std::string_view kod, double& dlug, bool* po_terminie = nullptr);
 
+// ---- Selection of the report generator --------------------------------------------------
+
+// KNTSTGEN(): the standard customer-selection definition of the generator.
+Value kntstgen();
+// PRZYGKONTR(cKind, @aBlocks, @aDefinitions, @aCaptions): the generator's catalogue of customer
+// columns (short name, name, address, NIP, EU NIP, number) for the kind.
+void przygkontr(const std::string& kind, Value& blocks, Value& definitions, Value& captions);
+
 // ---- Windows of the register ------------------------------------------------------------
 
 // SHOW_KONTRAH(nRow): the detail panel of the current customer from the row down; returns the
@@ -128,6 +136,10 @@ bool dod_banki(Value& banki, bool edit = true);
 // EDYT_KONTR(): edits the name, address and NIP of the current customer; the previous version
 // is archived. True when stored.
 bool edyt_kontr();
+// ADR_KORESP(nRow, @aRec): edits the correspondence address (KORALIAS, KORULICA, KORNR_M,
+// KORKOD, KORMIASTO, KORPOCZTA, KORTEL) in the record array; items it lacks are passed over.
+// True when confirmed.
+bool adr_koresp(int row, Value& rec);
 // OSP_ODSW(): reads the current customer again from the table (after other routines changed
 // the settlements or the customer). True.
 bool osp_odsw();

@@ -6,6 +6,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/records.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
@@ -248,6 +249,40 @@ bool edyt_kontr() {
     return stored;
 }
 
+bool adr_koresp(int row, Value& rec) {
+    struct Item {
+        const char* label;
+        const char* field;
+        const char* picture;
+    };
+    const Item items[] = {
+        {"Nazwa:", "KORALIAS", "@S40"},      {"Ulica:", "KORULICA", "@S40"},
+        {"Nr lokalu:", "KORNR_M", ""},       {"Kod:", "KORKOD", "@R 99-999"},
+        {"Miejscowos`c`:", "KORMIASTO", ""}, {"Poczta:", "KORPOCZTA", ""},
+        {"Telefon:", "KORTEL", ""},
+    };
+    std::vector<Value> values;
+    for (const Item& it : items) values.push_back(a_daj_dana(rec, it.field));
+    const int top = std::max(1, std::min(row, term::maxrow() - 11));
+    tk::ColourSetGuard colours{Value(38)};
+    tk::WindowGuard win(
+        tk::_rozwin(-2, top, 10, top + 8, 70, "Adres do korespondencji", Value(38)));
+    tk::StatlineGuard line("Enter-Naste`pne pole,Ctrl+W-Zatwierdzenie,Esc-Rezygnacja");
+    tk::GetList list;
+    for (size_t i = 0; i < std::size(items); ++i) {
+        if (values[i].is_nil()) continue;  // a table without that field
+        const int r = top + 1 + static_cast<int>(i);
+        term::devpos(r, 12);
+        term::devout(tk::screen_form(items[i].label) + " ", term::k_norm());
+        list.push_back(tk::Get::ref(r, 28, values[i], items[i].field, items[i].picture));
+    }
+    tk::readmodal(list);
+    if (term::lastkey() == term::K_ESC) return false;
+    for (size_t i = 0; i < std::size(items); ++i)
+        if (!values[i].is_nil()) m_ascan(rec, items[i].field, Value(), values[i]);
+    return true;
+}
+
 bool osp_odsw() {
     if (db::WorkArea* w = db::areas().find("kontrahe"); w && !w->eof()) w->go_to(w->recno());
     return true;
@@ -271,6 +306,9 @@ const expr::Registrar reg_dod_banki("DOD_BANKI", [](expr::Args& a) -> Value {
 });
 const expr::Registrar reg_edyt_kontr("EDYT_KONTR",
                                      [](expr::Args&) -> Value { return Value(edyt_kontr()); });
+const expr::Registrar reg_adr_koresp("ADR_KORESP", [](expr::Args& a) -> Value {
+    return Value(adr_koresp(static_cast<int>(a[0].as_num()), a[1]));
+});
 const expr::Registrar reg_osp_odsw("OSP_ODSW",
                                    [](expr::Args&) -> Value { return Value(osp_odsw()); });
 

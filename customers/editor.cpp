@@ -1,0 +1,410 @@
+// The customer record editor DANE_KONTRAH, with its additional-data form KONTR_DOD and the
+// full-name editor ED_DUZA_NAZWA.
+//
+// The form never edits the table's fields directly: it reads the whole record into a record
+// array, finds every item it needs by name, lets the operator edit the array and hands it to
+// ZAMIANA. A change is written under the record's lock; a new customer's code is taken and its
+// record appended while the whole table is locked, so two stations never give one code twice.
+#include <functional>
+#include <vector>
+
+#include "customers/customers.h"
+#include "customers/internal.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/records.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/customers/customers.h"
+#include "platform/suite/operators.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+namespace customers {
+
+using namespace platform;
+namespace sc = platform::suite::customers;
+
+namespace {
+
+// The value of a named item of a record array, to be read and written in place; nullptr when
+// the array has no such item.
+Value* item(Value& gety, std::string_view name) {
+    if (!gety.is_array()) return nullptr;
+    for (Value& it : gety.arr()) {
+        if (!it.is_array() || it.arr().size() < 2) continue;
+        if (upper_ascii(alltrim(it.arr()[0].as_str())) == upper_ascii(alltrim(name)))
+            return &it.arr()[1];
+    }
+    return nullptr;
+}
+
+// A form field bound to a value that lives in a record array (or any array element).
+tk::GetPtr field(int row, int col, Value* v, std::string name, std::string picture = {}) {
+    return std::make_shared<tk::Get>(
+        row, col, [v] { return *v; }, [v](const Value& x) { *v = x; }, std::move(name),
+        std::move(picture));
+}
+
+// A text cut or padded to the width of the item's present value (the field's width).
+Value fitted(const Value& like, std::string_view text) {
+    return Value(padr(text, static_cast<int>(like.as_str().size())));
+}
+
+constexpr const char* kItems[24] = {"SKROT",   "WYBRANY",  "NAZWA",  "NIP",   "REGON",  "ULICA",
+                                    "NR_D",    "NR_M",     "MIASTO", "KOD",   "POCZTA", "SKRYTKA",
+                                    "TELEX",   "TEL",      "FAX",    "EMAIL", "UWAGI",  "GRUPA",
+                                    "CZY_VAT", "DOSTAWCA", "OSOBA",  "NUMER", "UPUST",  "LIMIT_Z"};
+
+void label(int row, int col, const char* text) {
+    term::devpos(row, col);
+    term::devout(tk::screen_form(text), term::k_norm(Value(0), Value(38)));
+}
+
+void flag(int row, int col, bool on) {
+    term::devpos(row, col);
+    term::devout(on ? "Tak" : "Nie", term::k_bold(Value(0), Value(38)));
+}
+
+// The labels of the customer panel under the form, at its rows r to r + 8.
+void panel_labels(int r) {
+    label(r, 1, "Skro`t:");
+    label(r, 21, "Status:");
+    label(r, 49, "Grupa:");
+    label(r, 59, "VAT:");
+    label(r, 68, "Stal`y:");
+    label(r + 1, 1, "Nazwa:");
+    label(r + 2, 1, "NIP:");
+    label(r + 2, 27, "REGON:");
+    label(r + 2, 52, "Limit:");
+    label(r + 3, 1, "Osoba upowaz`niona:");
+    label(r + 3, 55, "Upust:");
+    label(r + 4, 1, "Ulica:");
+    label(r + 4, 42, "Nr:");
+    label(r + 4, 65, "Lokal:");
+    label(r + 5, 1, "Miejscowos`c`:");
+    label(r + 5, 42, "Kod:");
+    label(r + 6, 1, "Skrytka:");
+    label(r + 6, 22, "Tx:");
+    label(r + 6, 35, "Tel:");
+    label(r + 6, 57, "Fax:");
+    label(r + 7, 1, "E-mail:");
+    label(r + 8, 1, "Uwagi:");
+    label(r + 8, 41, "Numer:");
+}
+
+}  // namespace
+
+bool kontr_dod(Value& dod_gety) {
+    Value edited = Value::array(11);
+    for (size_t i = 1; i <= 11; ++i) edited.at(i) = dod_gety.at(i);
+    tk::ColourSetGuard colours{Value(38)};
+    tk::StatlineGuard line("Enter/Ctrl+W-Potwierdzenie,Esc-Rezygnacja");
+    tk::WindowGuard win(tk::_rozwin(-2, 6, 4, 19, 76, "Dodatkowe dane kontrahenta", Value(38)));
+    struct Row {
+        int row;
+        const char* text;
+        const char* picture;
+    };
+    const Row rows[11] = {{8, "Data: ", "@D"},
+                          {9, "Uwagi: ", "@S61"},
+                          {10, "Uwagi: ", "@S61"},
+                          {11, "PESEL: ", ""},
+                          {12, "Nr dow. tox`samos`ci: ", ""},
+                          {13, "Data wydania: ", "@D"},
+                          {14, "Organ wydaja`cy: ", ""},
+                          {15, "ILN: ", "@S13"},
+                          {16, "Termin pl`atnos`ci (dni): ", "999"},
+                          {17, "Limit salda opakowan`: ", "9999999999.99"},
+                          {18, "Procent salda opakowan`: ", "999.99"}};
+    tk::GetList list;
+    for (size_t i = 0; i < 11; ++i) {
+        const std::string shown = tk::screen_form(rows[i].text);
+        label(rows[i].row, 6, rows[i].text);
+        list.push_back(field(rows[i].row, 6 + tk::shown_width(shown), &edited.at(i + 1),
+                             "DOD" + std::to_string(i + 1), rows[i].picture));
+    }
+    tk::readmodal(list);
+    if (term::lastkey() != term::K_ESC)
+        for (size_t i = 1; i <= 11; ++i) dod_gety.at(i) = edited.at(i);
+    return true;
+}
+
+bool ed_duza_nazwa(Value& gety) {
+    Value* full = item(gety, "NAZWAPELNA");
+    if (!full) throw RuntimeError("ED_DUZA_NAZWA", "the record array has no item NAZWAPELNA");
+    const std::string title =
+        " Pel`na nazwa kontrahenta: " + alltrim(db::field_text(detail::kontrahe(), "skrot"));
+    *full = Value::memo(tk::edyt_opis(full->as_str(), title));
+    return true;
+}
+
+bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
+    db::WorkArea& w = detail::kontrahe();
+    db::AreaGuard selected(w.number());
+    if (!czy_nowy && detail::is_empty_customer(w)) {
+        tk::kom3(Value("'Pusty' kontrahent musi pozostac` nie zmieniony !"), 0, 0, 3);
+        return false;
+    }
+    const int r = y - 1;
+    tk::ColourSetGuard colours{Value(38)};
+    const int bottom = std::min(r + 9, term::maxrow() - 2);
+    tk::WindowGuard panel(tk::save_window(r, 0, bottom, term::maxcol()));
+    term::fill(r, 0, bottom, term::maxcol(), ' ', term::pair_attr(38, 1));
+    panel_labels(r);
+
+    const uint32_t entry = w.recno();
+    const bool entry_eof = w.eof();
+    if (czy_nowy) w.go_to(w.table().record_count() + 1);  // the blank record
+    Value gety = db::read_rekord();
+    std::array<Value*, 24> it{};
+    for (size_t i = 0; i < 24; ++i) {
+        it[i] = item(gety, kItems[i]);
+        if (!it[i]) {
+            if (entry_eof)
+                w.go_to(0);
+            else
+                w.go_to(entry);
+            tk::kom3(Value::array({Value("W rekordzie kontrahenta brak danej !"),
+                                   Value("Nr kolejny danej: " + std::to_string(i + 1))}),
+                     0, 0, 3);
+            return false;
+        }
+        const std::string miasto = memvar::text("p_miasto"), kod = memvar::text("p_kod");
+        const std::string name = kItems[i];
+        if (czy_nowy) {
+            if (name == "WYBRANY") *it[i] = Value(ktora_grupa() != "2");
+            if ((name == "MIASTO" || name == "POCZTA") && !alltrim(miasto).empty())
+                *it[i] = fitted(*it[i], miasto);
+            if (name == "KOD" && !alltrim(kod).empty()) *it[i] = fitted(*it[i], kod);
+            if (name == "GRUPA") *it[i] = Value("1");
+            if (name == "CZY_VAT") *it[i] = Value(memvar::log("p_podp_vat"));
+        }
+        if (name == "DOSTAWCA")
+            *it[i] = Value(sc::shstkontr(czy_nowy ? "" : it[i]->as_str(), true));
+    }
+    auto at = [&](int n) -> Value& { return *it[static_cast<size_t>(n) - 1]; };
+    const Value old_gety = [&] {
+        Value copy = Value::array(0);
+        for (const Value& pair : gety.arr())
+            copy.arr().push_back(Value::array({pair.at(1), pair.at(2)}));
+        return copy;
+    }();
+    if (aNewKontr.is_array()) {
+        auto arg = [&](size_t n) {
+            return n <= aNewKontr.arr().size() ? alltrim(aNewKontr.at(n).as_str()) : std::string();
+        };
+        const std::string name = arg(2);
+        at(1) = fitted(at(1), name);
+        at(3) = fitted(at(3), name);
+        if (name.size() > 70)
+            if (Value* full = item(gety, "NAZWAPELNA")) *full = Value::memo(name);
+        at(4) = fitted(at(4), aNewKontr.arr().size() >= 1 ? aNewKontr.at(1).as_str() : "");
+        at(10) = fitted(at(10), strtran(arg(3), "-", ""));
+        at(9) = fitted(at(9), arg(4));
+        at(6) = fitted(at(6), arg(5));
+        const std::string building = arg(6);
+        const size_t slash = building.find('/');
+        at(7) = fitted(at(7), slash == std::string::npos ? building : building.substr(0, slash));
+        at(8) = fitted(at(8), slash == std::string::npos ? "" : building.substr(slash + 1));
+    }
+    Value dod_gety = Value::array(11);
+    for (size_t i = 0; i < 11; ++i) {
+        Value* v = item(gety, detail::additional_names()[i]);
+        if (!v) {
+            if (entry_eof)
+                w.go_to(0);
+            else
+                w.go_to(entry);
+            return false;
+        }
+        dod_gety.at(i + 1) = (i == 1 || i == 2) ? Value(padr(v->as_str(), 80)) : *v;
+    }
+    Value tab_bank = Value::array(18);
+    for (int i = 1; i <= 9; ++i) {
+        const std::string b = detail::bank_item("bank", i), k = detail::bank_item("konto", i);
+        tab_bank.at(static_cast<size_t>(i)) =
+            Value(db::has_field(w, b) ? db::field_text(w, b) : std::string());
+        tab_bank.at(static_cast<size_t>(9 + i)) =
+            Value(db::has_field(w, k) ? db::field_text(w, k) : std::string());
+    }
+    if (entry_eof)
+        w.go_to(0);
+    else
+        w.go_to(entry);
+
+    bool add = true, replace = false, ended_by_esc = false;
+    const std::string groups = allowed_groups();
+    auto fix_group = [&] {
+        const std::string g = at(18).as_str();
+        if (g.size() != 1 || groups.find(g[0]) == std::string::npos) at(18) = Value("1");
+    };
+    flag(r, 64, at(19).as_log());
+    flag(r, 75, at(2).as_log());
+    for (;;) {
+        tk::GetList list;
+        list.push_back(field(r, 9, &at(1), "SKROT"));
+        list.back()->valid([czy_nowy](tk::Get&) { return sc::spr_kskrot(czy_nowy); });
+        list.push_back(field(r, 29, &at(20), "DOSTAWCA"));
+        list.back()->valid([&gety, r](tk::Get& g) {
+            g.assign();
+            return spr_dostawca(gety, r, 29, true);
+        });
+        list.push_back(field(r, 56, &at(18), "GRUPA"));
+        list.back()->valid([&](tk::Get& g) {
+            g.assign();
+            fix_group();
+            g.update_buffer();
+            return true;
+        });
+        list.push_back(field(r + 1, 8, &at(3), "NAZWA", "@S70"));
+        list.back()->valid([](tk::Get& g) { return !alltrim(g.buffer()).empty(); });
+        term::devpos(r + 2, 7);
+        term::devout(space(15));
+        list.push_back(field(r + 2, 7, &at(4), "NIP"));
+        list.back()->valid([](tk::Get& g) {
+            g.assign();
+            return sc::vnip(g.var_get(), memvar::num("p_kontrnip") == 2 ? 2 : 0);
+        });
+        list.push_back(field(r + 2, 34, &at(5), "REGON",
+                             replicate("X", static_cast<int>(at(5).as_str().size()))));
+        list.back()->valid([](tk::Get& g) {
+            g.assign();
+            return sc::vregon(g.var_get(), memvar::num("p_kontrreg") == 2 ? 2 : 0);
+        });
+        if (suite::pikuprawn() >= 3) {
+            list.push_back(field(r + 2, 62, &at(24), "LIMIT_Z", "999999999999.99"));
+        } else {
+            term::devpos(r + 2, 62);
+            term::devoutpict(at(24), "999999999999.99", term::k_bold(Value(0), Value(38)));
+        }
+        list.push_back(field(r + 3, 20, &at(21), "OSOBA", "@S33"));
+        list.push_back(field(r + 3, 62, &at(23), "UPUST", "999.99"));
+        list.back()->valid([](tk::Get& g) {
+            g.assign();
+            const double v = g.var_get().as_num();
+            return v >= 0 && v <= 100;
+        });
+        list.push_back(field(r + 4, 9, &at(6), "ULICA"));
+        list.push_back(field(r + 4, 47, &at(7), "NR_D"));
+        list.push_back(field(r + 4, 72, &at(8), "NR_M"));
+        list.push_back(field(r + 5, 15, &at(9), "MIASTO"));
+        list.push_back(field(r + 5, 47, &at(10), "KOD", "@R 99-999"));
+        list.push_back(field(r + 5, 54, &at(11), "POCZTA"));
+        if (czy_nowy)
+            list.back()->when([&](tk::Get& g) {
+                if (alltrim(at(11).as_str()).empty() && !alltrim(at(9).as_str()).empty()) {
+                    at(11) = fitted(at(11), at(9).as_str());
+                    g.update_buffer();
+                }
+                return true;
+            });
+        list.push_back(field(r + 6, 11, &at(12), "SKRYTKA"));
+        list.push_back(field(r + 6, 25, &at(13), "TELEX"));
+        list.push_back(field(r + 6, 39, &at(14), "TEL"));
+        list.push_back(field(r + 6, 61, &at(15), "FAX"));
+        list.push_back(field(r + 7, 9, &at(16), "EMAIL", "@S60"));
+        list.push_back(field(r + 8, 9, &at(17), "UWAGI"));
+        list.push_back(field(r + 8, 48, &at(22), "NUMER", "@S25"));
+
+        auto block = [](std::function<void()> fn) {
+            return expr::make_block([fn](std::span<Value>) {
+                fn();
+                return Value();
+            });
+        };
+        const Value keys[] = {
+            block([&] {
+                tk::GetPtr active = tk::getactive();
+                const std::string name = active ? active->name() : "";
+                if (name == "NIP") {
+                    sc::_nip("NIP");
+                } else if (name == "DOSTAWCA") {
+                    active->assign();
+                    spr_dostawca(gety, r, 29, false);
+                    active->update_buffer();
+                } else {
+                    sc::dod_banki(tab_bank, true);
+                }
+            }),
+            block([&] { zmien_param(true, r, gety); }),
+            block([&] { zmien_param(false, r, gety); }),
+            block([&] { kontr_dod(dod_gety); }),
+            block([&] { ed_duza_nazwa(gety); }),
+            block([&] { sc::adr_koresp(r, gety); }),
+        };
+        const int codes[] = {term::K_F2, term::K_F3,      term::K_F8,
+                             term::K_F4, term::K_CTRL_F5, term::K_F7};
+        Value previous[6];
+        for (int i = 0; i < 6; ++i) previous[i] = term::setkey(codes[i], keys[i]);
+        {
+            tk::StatlineGuard line(
+                "F2-NIP/Banki/Status,F4-Edycja dodatkowe danych,F8-Stal`y/Jedn.,F3-Pl`atnik VAT,"
+                "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja,Ctrl+F5-Pel`na nazwa kontrahenta,"
+                "F7-Dane teleadresowe do korespondencji");
+            tk::myread(list, Value(), {term::K_F8, term::K_F4, term::K_F3, term::K_F2, term::K_F7});
+        }
+        for (int i = 0; i < 6; ++i) term::setkey(codes[i], Value());
+        (void)previous;
+        if (term::lastkey() == term::K_ESC) {
+            if (memvar::num("p_query") > 1 && tk::decyzja(false, Value("Czy kontynuowac` ?")))
+                continue;
+            ended_by_esc = true;
+            break;
+        }
+        if (alltrim(at(3).as_str()).empty()) {
+            tk::kom3(Value("Nazwa kontrahenta musi byc` wypel`niona !"), 0, 0, 3);
+            continue;
+        }
+        if (!spr_dostawca(gety, r, 29, true)) continue;
+        if (!spr_nip(at(4).as_str(), czy_nowy)) continue;
+        if (!spr_licencje(at(22).as_str(), czy_nowy)) continue;
+        replace = true;
+        fix_group();
+        break;
+    }
+    if (ended_by_esc) add = replace = false;
+
+    if (!czy_nowy && replace) {
+        if (db::_rec_lock()) {
+            zamiana(tab_bank, gety, std::nullopt, dod_gety, old_gety);
+            db::_db_unlock(0);
+        } else {
+            replace = false;
+        }
+    } else if (czy_nowy && add) {
+        if (!db::_file_lock()) {
+            add = false;
+        } else {
+            const std::string code = next_code();
+            if (db::_appe_blan()) {
+                zamiana(tab_bank, gety, code, dod_gety, old_gety);
+            } else {
+                add = false;
+            }
+            db::_db_unlock(0);
+        }
+    }
+    if (!w.eof()) w.go_to(w.recno());
+    return czy_nowy ? add : replace;
+}
+
+namespace {
+
+const expr::Registrar reg_dane_kontrah("DANE_KONTRAH", [](expr::Args& a) -> Value {
+    return Value(dane_kontrah(static_cast<int>(a[0].as_num(13)), a[1].as_log(), a[2]));
+});
+
+}  // namespace
+
+}  // namespace customers

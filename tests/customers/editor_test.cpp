@@ -1,0 +1,179 @@
+// The customer form: adding and changing customers by key scripts on the virtual console,
+// the checks before saving, Esc at both question levels, the data handed over for a new
+// customer, and the code taken under the table lock.
+#include <gtest/gtest.h>
+
+#include "platform/core/records.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/operators.h"
+#include "tests/customers/customer_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+using customers_test::CustomerTest;
+using Editor = CustomerTest;
+
+TEST_F(Editor, AddsACustomerWithTheNextCode) {
+    customer(57, "STARY", "Stary klient", false);
+    memvar::assign("p_miasto", Value("Radom"));
+    keys().type("NOWY").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("Nowa firma").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, true));
+    ASSERT_TRUE(find(58));
+    EXPECT_EQ(text("skrot"), "NOWY");
+    EXPECT_EQ(text("nazwa"), "Nowa firma");
+    EXPECT_EQ(text("miasto"), "Radom");
+    EXPECT_EQ(text("poczta"), "Radom");
+    EXPECT_EQ(text("grupa"), "1");
+    EXPECT_EQ(text("dostawca"), " 1");
+    EXPECT_TRUE(field("kontrahe", "wybrany").log());
+    EXPECT_TRUE(field("kontrahe", "czy_vat").log());
+    EXPECT_EQ(field("kontrahe", "imp_status").num(), db::get_import(true));
+    EXPECT_EQ(count(), 2u);
+}
+
+TEST_F(Editor, ANewCustomerOfTheOneTimeRegisterIsOneTime) {
+    customers::set_ktora_grupa("2");
+    keys().type("JEDNO").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("Jednorazowy").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, true));
+    ASSERT_TRUE(find(1));
+    EXPECT_FALSE(field("kontrahe", "wybrany").log());
+}
+
+TEST_F(Editor, ChangesTheCurrentCustomerAndArchivesTheEarlierVersion) {
+    go(customer(4, "KOWAL", "Kowalski"));
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Kowalski i syn");
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(text("nazwa"), "Kowalski i syn");
+    EXPECT_EQ(text("kontrahent"), "4");
+    EXPECT_EQ(field("kontrahe", "imp_status").num(), db::get_import(false));
+    EXPECT_EQ(count(), 1u);
+    open("ARCHDANE");
+    EXPECT_EQ(area("archdane").table().record_count(), 1u);
+}
+
+TEST_F(Editor, TheEmptyCustomerIsNeverChanged) {
+    go(customer(0, "??????????", "Pusty"));
+    suite_test::ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ESC);
+    EXPECT_FALSE(customers::dane_kontrah(13, false));
+    EXPECT_NE(shot.text.find("'Pusty' kontrahent musi pozostać nie zmieniony !"), std::string::npos)
+        << shot.text;
+}
+
+TEST_F(Editor, EscAtQuestionLevelOneLeavesWithoutWriting) {
+    go(customer(1, "KOWAL", "Kowalski"));
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Inny").key(term::K_ESC);
+    EXPECT_FALSE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(text("nazwa"), "Kowalski");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Editor, EscAtQuestionLevelTwoAsksWhetherToGoOn) {
+    memvar::assign("p_query", Value(2));
+    go(customer(1, "KOWAL", "Kowalski"));
+    suite_test::ScreenShot question;
+    // Esc, Yes: back in the form with the name kept; then Ctrl+W stores it.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Inny").key(term::K_ESC);
+    keys().action(question.take()).type("T").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_NE(question.text.find("Czy kontynuować ?"), std::string::npos) << question.text;
+    EXPECT_EQ(text("nazwa"), "Inny");
+    // Esc, No: nothing written.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Jeszcze inny");
+    keys().key(term::K_ESC).key(term::K_ENTER);
+    EXPECT_FALSE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(text("nazwa"), "Inny");
+}
+
+TEST_F(Editor, AnEmptyNameSendsTheOperatorBackToTheForm) {
+    suite_test::ScreenShot shot;
+    keys().type("BEZNAZWY").key(term::K_CTRL_W).action(shot.take()).key(term::K_ESC);
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(customers::dane_kontrah(13, true));
+    EXPECT_NE(shot.text.find("Nazwa kontrahenta musi być wypełniona !"), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(count(), 0u);
+}
+
+TEST_F(Editor, DiscountUpToAHundredAndTheLimitOnlyWithRights) {
+    go(customer(1, "KOWAL", "Kowalski"));
+    // Skrot, status, group, name, NIP, REGON, limit, person, discount.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                 term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("100.01").key(term::K_ENTER);  // refused: the cursor stays
+    keys().type("100").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(field("kontrahe", "upust").num(), 100);
+    // Rights level 2: the limit is shown, not a field (one Enter fewer to the discount).
+    suite::Operator op;
+    op.numer = 5;
+    op.nazwisko = "Sprzedawca";
+    op.uprawn = 2;
+    suite::set_operator(op, {});
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                 term::K_ENTER, term::K_ENTER});
+    keys().type("12.5").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(field("kontrahe", "upust").num(), 12.5);
+    EXPECT_EQ(field("kontrahe", "limit_z").num(), 0);
+}
+
+TEST_F(Editor, TheDataOfANewCustomerAreSplitIntoTheFields) {
+    struct Case {
+        const char* building;
+        const char* house;
+        const char* flat;
+        char letter;
+    } cases[] = {{"12/3", "12", "3", 'N'}, {"12", "12", "", 'M'}};
+    int code = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.building);
+        const std::string long_name(80, c.letter);
+        keys().key(term::K_CTRL_W);
+        if (code > 1) keys().type("T");  // the second customer's NIP is a duplicate
+        const Value data = Value::array({Value("PL1234563218"), Value(long_name), Value("00-950"),
+                                         Value("Warszawa"), Value("Prosta"), Value(c.building)});
+        EXPECT_TRUE(customers::dane_kontrah(13, true, data));
+        ASSERT_TRUE(find(code++));
+        EXPECT_EQ(text("nr_d"), c.house);
+        EXPECT_EQ(text("nr_m"), c.flat);
+        EXPECT_EQ(text("kod"), "00950");
+        EXPECT_EQ(text("miasto"), "Warszawa");
+        EXPECT_EQ(text("ulica"), "Prosta");
+        EXPECT_EQ(text("nip"), "PL1234563218");
+        EXPECT_EQ(text("nazwa"), std::string(70, c.letter));
+        EXPECT_EQ(text("skrot"), std::string(10, c.letter));
+        EXPECT_EQ(field("kontrahe", "nazwapelna").str(), long_name);
+    }
+}
+
+TEST_F(Editor, AGroupOutsideTheAllowedDigitsBecomesOne) {
+    go(customer(1, "KOWAL", "Kowalski"));
+    keys().keys({term::K_ENTER, term::K_ENTER}).type("7").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(text("grupa"), "1");
+}
+
+TEST_F(Editor, TheAdditionalDataFormWritesBackOnlyWhenConfirmed) {
+    Value dod = Value::array(11);
+    for (size_t i = 1; i <= 8; ++i) dod.at(i) = Value(padr("", 10));
+    dod.at(1) = dod.at(6) = Value(Date{});
+    dod.at(9) = dod.at(10) = dod.at(11) = Value(0);
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("123").key(term::K_ESC);
+    EXPECT_TRUE(customers::kontr_dod(dod));
+    EXPECT_EQ(dod.at(4).str(), padr("", 10));
+    suite_test::ScreenShot shot;
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).action(shot.take());
+    keys().type("44051401359").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::kontr_dod(dod));
+    EXPECT_EQ(rtrim(dod.at(4).str()), "4405140135");  // cut to the value's width
+    EXPECT_NE(shot.text.find("Dodatkowe dane kontrahenta"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Termin płatności (dni):"), std::string::npos);
+}
+
+}  // namespace

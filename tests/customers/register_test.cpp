@@ -1,0 +1,247 @@
+// The customer register browser by key scripts on the virtual console: the direct look-up,
+// choosing, Esc, the kinds, adding from an empty register, editing, typing and selection per
+// column, the custom order, the colour legend, and the call by name with references.
+#include <gtest/gtest.h>
+
+#include "platform/expr/registry.h"
+#include "platform/suite/nip.h"
+#include "tests/customers/customer_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+using customers_test::CustomerTest;
+
+class Register : public CustomerTest {
+  protected:
+    void three() {
+        customer(0, "??????????", "Pusty", true);
+        customer(1, "KOWAL", "Kowalski");
+        customer(2, "NOWAK", "Nowak regularny");
+        customer(3, "NOWAK", "Nowak jednorazowy", false);
+        customer(4, "KOWALEW", "Kowalewski", false);
+        customer(5, "ZIELIN", "Zielinski");
+    }
+    bool pick(const std::string& kind, Value& skrot, Value& kod,
+              const customers::RegisterOptions& o = {}) {
+        return customers::f_spkontr(kind, skrot, kod, o);
+    }
+};
+
+TEST_F(Register, DirectLookupReturnsAtOnceOrOpensTheList) {
+    three();
+    struct Case {
+        const char* kind;
+        const char* skrot;
+        const char* kod;
+        bool allow_empty;
+        const char* expect;  // code, nullptr: the list opens (left with Esc)
+    } cases[] = {
+        {"", "ZIELIN", "", false, "5"},
+        {"", "ZIELIN    ", "", false, "5"},
+        {"", "NOWAK     ", "     3", false, "3"},  // equal short names, the code decides
+        {"", "NOWAK", "     9", false, nullptr},   // equal short names, neither code
+        {"1", "NOWAK", "", false, "2"},
+        {"2", "NOWAK", "", false, "3"},
+        {"2", "KOWAL", "", false, "4"},  // a prefix of one one-time customer
+        {"", "", "", false, nullptr},    // the empty customer comes first
+        {"", "??", "", true, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + "/" + c.skrot + "/" + c.kod);
+        Value skrot(c.skrot), kod(c.kod);
+        if (!c.expect) keys().key(term::K_ESC);
+        customers::RegisterOptions o;
+        o.czy_dopuscic_pustego = c.allow_empty;
+        EXPECT_EQ(pick(c.kind, skrot, kod, o), c.expect != nullptr);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.expect) {
+            EXPECT_EQ(alltrim(kod.str()), c.expect);
+            EXPECT_EQ(kod.str(), field("kontrahe", "kontrahent").str());
+        } else {
+            EXPECT_EQ(skrot.str(), c.skrot);  // Esc leaves both
+            EXPECT_EQ(kod.str(), c.kod);
+        }
+        EXPECT_EQ(customers::ktora_grupa(), c.kind);
+    }
+}
+
+TEST_F(Register, TheForceFlagOpensTheListOnce) {
+    three();
+    customers::spf1_kontr();
+    keys().key(term::K_ESC);
+    Value skrot("ZIELIN"), kod("");
+    EXPECT_FALSE(pick("", skrot, kod));
+    EXPECT_TRUE(pick("", skrot, kod));  // the flag was used
+}
+
+TEST_F(Register, TypingChoosesAndTheNameIsWritten) {
+    three();
+    area("kontrahe").set_order(1);
+    const int other = db::areas().current_area();
+    suite_test::ScreenShot shot;
+    keys().action(shot.take()).type("ZI").key(term::K_ENTER);
+    Value skrot(""), kod("");
+    customers::RegisterOptions o;
+    o.yn = Value(20);
+    o.xn = Value(5);
+    customers::spf1_kontr();
+    EXPECT_TRUE(pick("", skrot, kod, o));
+    EXPECT_EQ(rtrim(skrot.str()), "ZIELIN");
+    EXPECT_EQ(kod.str(), "     5");
+    EXPECT_EQ(area("kontrahe").order_number(), 1);
+    EXPECT_EQ(db::areas().current_area(), other);
+    EXPECT_EQ(rtrim(term::text_at(20, 5, 12)), "Zielinski");
+    EXPECT_NE(shot.text.find("Kontrahenci wszyscy"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("F4-Edycja,F3-Selekcja,Ins-Dodanie"), std::string::npos);
+}
+
+TEST_F(Register, TheEmptyCustomerIsNotChosenUnlessAllowed) {
+    three();
+    suite_test::ScreenShot message;
+    keys().key(term::K_ENTER).action(message.take()).key(term::K_ESC).key(term::K_DOWN);
+    keys().key(term::K_ENTER);
+    Value skrot(""), kod("");
+    EXPECT_TRUE(pick("", skrot, kod));
+    EXPECT_EQ(rtrim(skrot.str()), "KOWAL");
+    EXPECT_NE(message.text.find("Należy określić kontrahenta 'niepustego' !"), std::string::npos)
+        << message.text;
+}
+
+TEST_F(Register, TheOneTimeRegisterShowsOnlyOneTimeCustomers) {
+    three();
+    suite_test::ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ESC);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("2", skrot, kod));
+    EXPECT_NE(shot.text.find("Kontrahenci jednokrotni"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Kowalewski"), std::string::npos);
+    EXPECT_EQ(shot.text.find("Zielinski"), std::string::npos);
+    EXPECT_EQ(shot.text.find("Nowak regularny"), std::string::npos);
+}
+
+TEST_F(Register, AnEmptyRegisterOffersToAddAndNoEndsIt) {
+    suite_test::ScreenShot question;
+    keys().action(question.take()).type("N");
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("1", skrot, kod));
+    EXPECT_NE(question.text.find("Czy dodać nowego kontrahenta ?"), std::string::npos)
+        << question.text;
+    EXPECT_NE(question.text.find("Rejestr kontrahentów stałych jest pusty !"), std::string::npos);
+}
+
+TEST_F(Register, AnEmptyRegisterAddsACustomerWhoIsThenChosen) {
+    keys().type("T").type("PIERWSZY").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("Pierwszy klient").key(term::K_CTRL_W).key(term::K_ENTER);
+    Value skrot(""), kod("");
+    EXPECT_TRUE(pick("", skrot, kod));
+    EXPECT_EQ(rtrim(skrot.str()), "PIERWSZY");
+    EXPECT_EQ(kod.str(), "     1");
+}
+
+TEST_F(Register, InsAddsFromTheListAndF4Edits) {
+    three();
+    // Ins (no question at level 1), the form, then F4 on the new customer, then Enter.
+    keys().key(term::K_INS).type("NOWY").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("Nowy klient").key(term::K_CTRL_W);
+    keys().type("NOWY").key(term::K_F4).keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("Nowy klient sp. z o.o.").key(term::K_CTRL_W).key(term::K_ENTER);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_TRUE(pick("", skrot, kod));
+    EXPECT_EQ(kod.str(), "     6");
+    EXPECT_EQ(text("nazwa"), "Nowy klient sp. z o.o.");
+}
+
+TEST_F(Register, SelectionNarrowsTheColumnAndIsRememberedPerColumn) {
+    three();
+    suite_test::ScreenShot selected, name_column, back;
+    keys().key(term::K_F3).type("KOW").key(term::K_ENTER).action(selected.take());
+    keys().key(term::K_RIGHT).action(name_column.take());
+    keys().key(term::K_LEFT).action(back.take());
+    keys().key(term::K_ESC);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("", skrot, kod));
+    EXPECT_NE(selected.text.find("Kowalewski"), std::string::npos) << selected.text;
+    EXPECT_EQ(selected.text.find("Zielinski"), std::string::npos) << selected.text;
+    EXPECT_NE(name_column.text.find("Zielinski"), std::string::npos) << name_column.text;
+    EXPECT_EQ(back.text.find("Zielinski"), std::string::npos) << back.text;
+}
+
+TEST_F(Register, ASelectionThatFindsNothingIsReported) {
+    three();
+    suite_test::ScreenShot message;
+    keys().key(term::K_F3).type("XYZ").key(term::K_ENTER).action(message.take());
+    keys().key(term::K_ESC).key(term::K_ESC);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("", skrot, kod));
+    EXPECT_NE(message.text.find("Brak danych spełniających podany warunek selekcji !"),
+              std::string::npos)
+        << message.text;
+}
+
+TEST_F(Register, TheNipColumnFindsACustomerByTypedDigits) {
+    three();
+    const std::string nip = suite::demo_nip(21);
+    customer({6, "PODATNIK", "Podatnik", true, nip, "", 0, 0});
+    keys().keys({term::K_RIGHT, term::K_RIGHT, term::K_RIGHT}).type(nip).key(term::K_ENTER);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_TRUE(pick("", skrot, kod));
+    EXPECT_EQ(kod.str(), "     6");
+    // A selection typed with dashes is normalised.
+    suite_test::ScreenShot shot;
+    keys().keys({term::K_RIGHT, term::K_RIGHT, term::K_RIGHT, term::K_F3});
+    keys().type(suite::daj_nip(nip)).key(term::K_ENTER).action(shot.take()).key(term::K_ENTER);
+    customers::spf1_kontr();
+    EXPECT_TRUE(pick("", skrot, kod));
+    EXPECT_EQ(kod.str(), "     6");
+    EXPECT_EQ(shot.text.find("Zielinski"), std::string::npos) << shot.text;
+}
+
+TEST_F(Register, TheCustomOrderIsBuiltSwitchedAndLeft) {
+    three();
+    suite_test::ScreenShot missing, built, in_custom;
+    keys().key(term::K_F7).action(missing.take()).key(term::K_ESC);
+    keys().key(term::K_SH_F6).key(term::K_ENTER).action(built.take()).key(term::K_ESC);
+    keys().key(term::K_F7).action(in_custom.take());
+    keys().key(term::K_ESC);  // back to the short-name order
+    keys().key(term::K_ESC);  // leaves
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("", skrot, kod));
+    EXPECT_NE(missing.text.find("Brak uporządkowania"), std::string::npos) << missing.text;
+    EXPECT_NE(built.text.find("Porządek został utworzony"), std::string::npos) << built.text;
+    EXPECT_NE(in_custom.text.find("F7/Esc/Ctrl_W-Powrót do poprzedniego"), std::string::npos)
+        << in_custom.text;
+    EXPECT_NE(in_custom.text.find("Telefon"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Register, TheLegendNamesTheStatusColours) {
+    three();
+    memvar::assign("sp_kolory", Value(1));
+    suite_test::ScreenShot legend;
+    keys().key(term::K_CTRL_K).action(legend.take()).key(term::K_ESC).key(term::K_ESC);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("", skrot, kod));
+    EXPECT_NE(legend.text.find("Status: \"Blokada\""), std::string::npos) << legend.text;
+}
+
+TEST_F(Register, CalledByNameItFillsTheReferences) {
+    three();
+    Value skrot("KOWAL"), kod("");
+    expr::Args a;
+    a.push(Value("1"));
+    a.push_ref(skrot);
+    a.push_ref(kod);
+    EXPECT_TRUE(expr::call("F_SPKONTR", a).log());
+    EXPECT_EQ(kod.str(), "     1");
+}
+
+}  // namespace
