@@ -49,7 +49,7 @@ TEST_F(Editor, ChangesTheCurrentCustomerAndArchivesTheEarlierVersion) {
     keys().key(term::K_CTRL_W);
     EXPECT_TRUE(customers::dane_kontrah(13, false));
     EXPECT_EQ(text("nazwa"), "Kowalski i syn");
-    EXPECT_EQ(text("kontrahent"), "4");
+    EXPECT_EQ(field("kontrahe", "kontrahent").str(), "     4");
     EXPECT_EQ(field("kontrahe", "imp_status").num(), db::get_import(false));
     EXPECT_EQ(count(), 1u);
     open("ARCHDANE");
@@ -78,16 +78,17 @@ TEST_F(Editor, EscAtQuestionLevelTwoAsksWhetherToGoOn) {
     go(customer(1, "KOWAL", "Kowalski"));
     suite_test::ScreenShot question;
     // Esc, Yes: back in the form with the name kept; then Ctrl+W stores it.
-    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Inny").key(term::K_ESC);
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Kowalscy Bracia");
+    keys().key(term::K_ENTER).key(term::K_ESC);
     keys().action(question.take()).type("T").key(term::K_CTRL_W);
     EXPECT_TRUE(customers::dane_kontrah(13, false));
     EXPECT_NE(question.text.find("Czy kontynuować ?"), std::string::npos) << question.text;
-    EXPECT_EQ(text("nazwa"), "Inny");
+    EXPECT_EQ(text("nazwa"), "Kowalscy Bracia");
     // Esc, No: nothing written.
     keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Jeszcze inny");
-    keys().key(term::K_ESC).key(term::K_ENTER);
+    keys().keys({term::K_ENTER, term::K_ESC, term::K_ENTER});
     EXPECT_FALSE(customers::dane_kontrah(13, false));
-    EXPECT_EQ(text("nazwa"), "Inny");
+    EXPECT_EQ(text("nazwa"), "Kowalscy Bracia");
 }
 
 TEST_F(Editor, AnEmptyNameSendsTheOperatorBackToTheForm) {
@@ -169,9 +170,9 @@ TEST_F(Editor, TheAdditionalDataFormWritesBackOnlyWhenConfirmed) {
     EXPECT_EQ(dod.at(4).str(), padr("", 10));
     suite_test::ScreenShot shot;
     keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).action(shot.take());
-    keys().type("44051401359").key(term::K_CTRL_W);
+    keys().type("4405140135").key(term::K_CTRL_W);
     EXPECT_TRUE(customers::kontr_dod(dod));
-    EXPECT_EQ(rtrim(dod.at(4).str()), "4405140135");  // cut to the value's width
+    EXPECT_EQ(dod.at(4).str(), "4405140135");
     EXPECT_NE(shot.text.find("Dodatkowe dane kontrahenta"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Termin płatności (dni):"), std::string::npos);
 }

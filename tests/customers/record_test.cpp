@@ -123,6 +123,12 @@ TEST_F(Records, RowColoursFollowTheStatusWhenTheSettingAsksForIt) {
 
 class Write : public CustomerTest {
   protected:
+    // The current customer as the exchange with another module left it.
+    void mark_exchanged() {
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(area("kontrahe"), "stat_kwar", Value("X"));
+        db::_db_unlock(0);
+    }
     Value banks() {
         Value b = Value::array(18);
         for (size_t i = 1; i <= 18; ++i)
@@ -148,7 +154,7 @@ TEST_F(Write, AChangeKeepsOrSetsTheExchangeMark) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
         go(customer({code++, "KOWAL", "Kowalski", true, "", "", c.before, 0}));
-        db::put_field(area("kontrahe"), "stat_kwar", Value("X"));
+        mark_exchanged();
         const Value old = db::read_rekord();
         Value gety = db::read_rekord();
         m_ascan(gety, "NAZWA", Value(), Value(padr("Kowalski i syn", 70)));
@@ -167,7 +173,7 @@ TEST_F(Write, AChangeKeepsOrSetsTheExchangeMark) {
 
 TEST_F(Write, NothingChangedWritesNothing) {
     go(customer({1, "KOWAL", "Kowalski", true, "", "", 0, 0}));
-    db::put_field(area("kontrahe"), "stat_kwar", Value("X"));
+    mark_exchanged();
     const Value old = db::read_rekord();
     Value gety = db::read_rekord();
     Value b = Value::array(18);
@@ -202,7 +208,9 @@ TEST_F(Write, AMissingBankPairIsPassedOver) {
     for (const Value& item : old.arr())
         if (item.at(1).str() != "BANK3")
             gety.arr().push_back(Value::array({item.at(1), item.at(2)}));
+    ASSERT_TRUE(db::_rec_lock());
     customers::zamiana(banks(), gety, std::nullopt, additional(), old);
+    db::_db_unlock(0);
     EXPECT_EQ(text("bank2"), "Bank 3");
     EXPECT_EQ(text("konto3"), "");
     EXPECT_EQ(text("bank4"), "Bank 5");

@@ -166,9 +166,9 @@ TEST_F(Register, SelectionNarrowsTheColumnAndIsRememberedPerColumn) {
     Value skrot(""), kod("");
     EXPECT_FALSE(pick("", skrot, kod));
     EXPECT_NE(selected.text.find("Kowalewski"), std::string::npos) << selected.text;
-    EXPECT_EQ(selected.text.find("Zielinski"), std::string::npos) << selected.text;
-    EXPECT_NE(name_column.text.find("Zielinski"), std::string::npos) << name_column.text;
-    EXPECT_EQ(back.text.find("Zielinski"), std::string::npos) << back.text;
+    EXPECT_EQ(selected.text.find("Nowak"), std::string::npos) << selected.text;
+    EXPECT_NE(name_column.text.find("Nowak"), std::string::npos) << name_column.text;
+    EXPECT_EQ(back.text.find("Nowak"), std::string::npos) << back.text;
 }
 
 TEST_F(Register, ASelectionThatFindsNothingIsReported) {
