@@ -28,7 +28,8 @@ open_register() {
   wait_for "$MAIN_MENU"
   keys End
   keys Enter
-  wait_for "Kontrahenci"
+  wait_for "═Kartoteki═"
+  keys Home
   keys Enter
   wait_for "Kontrahenci wszyscy"
 }
@@ -69,8 +70,11 @@ wait_for "$PANEL"
 keys Enter
 wait_gone "Kontrahenci wszyscy"
 
-# Picked again by its short name.
-open_register
+# Picked again by its short name (the "Kartoteki" submenu is still open).
+wait_for "═Kartoteki═"
+keys Home
+keys Enter
+wait_for "Kontrahenci wszyscy"
 keys C-PgUp
 wait_gone "$PANEL"
 type_text "E2ET"
@@ -78,8 +82,9 @@ wait_for "$PANEL"
 keys Enter
 wait_gone "Kontrahenci wszyscy"
 
-wait_for "$MAIN_MENU"
+wait_for "═Kartoteki═"
 keys Escape
+wait_gone "═Kartoteki═"
 wait_for "$MAIN_MENU"
 keys Escape
 e2e_expect_end 0
