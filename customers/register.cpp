@@ -891,6 +891,25 @@ bool f_spkontr(const std::string& kind, Value& skrot_kontrah, Value& kod_kontrah
 
 namespace {
 
+// The suite's picker F_KONTRAH shows this register.
+const bool suite_picker_installed = [] {
+    sc::set_customer_register([](Value& skrot, Value& kod, const sc::PickerOptions& p) {
+        RegisterOptions o;
+        o.czy_dopuscic_pustego = p.allow_empty;
+        if (p.row) o.yn = *p.row;
+        if (p.col) o.xn = *p.col;
+        if (!p.title_suffix.empty()) o.bil_od_do = Value(p.title_suffix);
+        if (p.force_list) spf1_kontr();
+        // The picker takes a code without its leading blanks too.
+        const std::string code = alltrim(kod.as_str());
+        Value wanted(code.empty() ? std::string() : padl(code, 6));
+        if (!f_spkontr(p.grupa, skrot, wanted, o)) return false;
+        kod = wanted;
+        return true;
+    });
+    return true;
+}();
+
 const expr::Registrar reg_f_spkontr("F_SPKONTR", [](expr::Args& a) -> Value {
     RegisterOptions o;
     o.czy_dopuscic_pustego = a[3].as_log();

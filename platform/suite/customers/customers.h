@@ -8,6 +8,7 @@
 // caller's selected work area back.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,13 @@ struct PickerOptions {
     const Value* row = nullptr;  // where the chosen name is written (both numeric)
     const Value* col = nullptr;
     std::string title_suffix;  // appended to the window title after a blank
+    bool force_list = false;   // the list is shown even for a customer found at once
 };
+// The program's customer register as F_KONTRAH calls it (installed by the layer above): true
+// when a customer was found or chosen, its short name and code then in skrot and kod and
+// KONTRAHE standing on it.
+using CustomerRegister = std::function<bool(Value& skrot, Value& kod, const PickerOptions& o)>;
+void set_customer_register(CustomerRegister r);
 
 // F_KONTRAH(lFlag, cGroup, @cShort, @cCode, lMayBeEmpty[, nRow, nCol, ...]): finds the customer
 // of the short name (and, among equal short names, of the code) at once; otherwise, or after
