@@ -12,8 +12,8 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
-#include "platform/fs/paths.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/text/polish.h"
@@ -44,7 +44,8 @@ int _przeds() {
             false, Value("Czy akceptujesz wybo`r ?"), 0, 0,
             Value::array({Value("Wybrano przedsie`biorstwo o nazwie:"), Value(source_name)})))
         return leave(1);
-    if (!db::_open_local(fs::map_path(suite::przeds_path(source)), "KONTRAHE", "K_ZRODLO", "S")) return leave(1);
+    if (!db::_open_local(fs::map_path(suite::przeds_path(source)), "KONTRAHE", "K_ZRODLO", "S"))
+        return leave(1);
     db::WorkArea& src = *db::areas().find("K_ZRODLO");
     const std::string kind = ktora_grupa();
     const std::string prefix = text::_pl(source + kind);

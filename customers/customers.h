@@ -69,6 +69,16 @@ bool ed_duza_nazwa(platform::Value& gety);
 // USTAW_KOLOR(): {row colour, current-cell colour} of a register row by the status.
 std::array<int, 2> ustaw_kolor();
 
+// DAJ_N_STAT([nStat]): the trimmed name of a status number 0 to 3 (p_st_podst, p_st_info,
+// p_st_zapyt, p_st_blok); without a number, of the current customer's blokada; "" otherwise.
+std::string daj_n_stat(const platform::Value& stat = {});
+// SHOW_KON_KAR(y, title, alias): the panel of a customer (of kontrahe, or of the work area of
+// the alias) framed from row y - 1 (y - 2 with a title) to y + 11. Without a title the window
+// is returned open (the caller closes it with ZWIN); with a title and no alias it waits for a
+// key, closes itself and returns nil.
+platform::Value show_kon_kar(int y, const platform::Value& title = {},
+                             const platform::Value& alias = {});
+
 // ---- Register browser and picker ----------------------------------------------------------
 
 struct RegisterOptions {

@@ -108,31 +108,53 @@ void panel_labels(int r) {
 bool kontr_dod(Value& dod_gety) {
     Value edited = Value::array(11);
     for (size_t i = 1; i <= 11; ++i) edited.at(i) = dod_gety.at(i);
-    tk::ColourSetGuard colours{Value(38)};
     tk::StatlineGuard line("Enter/Ctrl+W-Potwierdzenie,Esc-Rezygnacja");
-    tk::WindowGuard win(tk::_rozwin(-2, 6, 4, 19, 76, "Dodatkowe dane kontrahenta", Value(38)));
-    struct Row {
-        int row;
-        const char* text;
-        const char* picture;
+    tk::ColourSetGuard colours{Value(38)};
+    tk::WindowGuard win(tk::_rozwin(-2, 3, 5, 16, 75, "Dodatkowe dane kontrahenta", Value(38)));
+    db::WorkArea* k = db::areas().find("kontrahe");
+    auto xs = [k](const char* name) { return replicate("X", k ? db::field_width(*k, name) : 10); };
+    // A value below zero is refused with its message.
+    auto not_negative = [](const char* message) {
+        return [message](tk::Get& g) {
+            g.assign();
+            if (g.var_get().as_num() >= 0) return true;
+            tk::kom3(Value(message), 0, 0, 3);
+            return false;
+        };
     };
-    const Row rows[11] = {{8, "Data: ", "@D"},
-                          {9, "Uwagi: ", "@S61"},
-                          {10, "Uwagi: ", "@S61"},
-                          {11, "PESEL: ", ""},
-                          {12, "Nr dow. tox`samos`ci: ", ""},
-                          {13, "Data wydania: ", "@D"},
-                          {14, "Organ wydaja`cy: ", ""},
-                          {15, "ILN: ", "@S13"},
-                          {16, "Termin pl`atnos`ci (dni): ", "999"},
-                          {17, "Limit salda opakowan`: ", "9999999999.99"},
-                          {18, "Procent salda opakowan`: ", "999.99"}};
+    struct Field {
+        int row, col;
+        const char* label;
+        std::string picture;
+        std::function<bool(tk::Get&)> check;
+    };
+    const Field fields[11] = {
+        {5, 14, "Data: ", "@D", nullptr},
+        {6, 14, "Uwagi: ", "@S61", nullptr},
+        {7, 14, nullptr, "@S61", nullptr},
+        {8, 26, "PESEL: ", xs("pesel"),
+         [](tk::Get& g) {
+             g.assign();
+             return sc::vpesel(g.var_get(), memvar::log("p_kontrpes") ? 2 : 0);
+         }},
+        {9, 26, "Nr dow. tox`samos`ci: ", xs("dow_os"), nullptr},
+        {10, 26, "Data wydania: ", "@D", nullptr},
+        {11, 26, "Organ wydaja`cy: ", xs("organ_wyd"), nullptr},
+        {12, 14, "ILN: ", "@S13", nullptr},
+        {13, 30, "Termin pl`atnos`ci (dni): ", "999",
+         not_negative("Termnin pl`atnos`ci nie mox`e byc` mniejszy nix` 0!")},
+        {14, 28, "Limit salda opakowan`: ", "9999999999.99",
+         not_negative("Limit nie mox`e byc mniejszy nix` ZERO !")},
+        {15, 30, "Procent salda opakowan`: ", "999.99",
+         not_negative("Procent limitu nie mox`e byc mniejszy nix` ZERO !")},
+    };
     tk::GetList list;
     for (size_t i = 0; i < 11; ++i) {
-        const std::string shown = tk::screen_form(rows[i].text);
-        label(rows[i].row, 6, rows[i].text);
-        list.push_back(field(rows[i].row, 6 + tk::shown_width(shown), &edited.at(i + 1),
-                             "DOD" + std::to_string(i + 1), rows[i].picture));
+        const Field& f = fields[i];
+        if (f.label) label(f.row, 6, f.label);
+        list.push_back(
+            field(f.row, f.col, &edited.at(i + 1), "DOD" + std::to_string(i + 1), f.picture));
+        if (f.check) list.back()->valid(f.check);
     }
     tk::readmodal(list);
     if (term::lastkey() != term::K_ESC)
@@ -142,7 +164,7 @@ bool kontr_dod(Value& dod_gety) {
 
 bool ed_duza_nazwa(Value& gety) {
     Value* full = item(gety, "NAZWAPELNA");
-    if (!full) throw RuntimeError("ED_DUZA_NAZWA", "the record array has no item NAZWAPELNA");
+    if (!full) return true;  // a table without the full name: nothing to edit
     const std::string title =
         " Pel`na nazwa kontrahenta: " + alltrim(db::field_text(detail::kontrahe(), "skrot"));
     *full = Value::memo(tk::edyt_opis(full->as_str(), title));

@@ -193,6 +193,17 @@ std::array<int, 2> ustaw_kolor() {
     }
 }
 
+std::string daj_n_stat(const Value& stat) {
+    int n = -1;
+    if (stat.is_num()) {
+        n = static_cast<int>(stat.num());
+    } else if (db::WorkArea* w = db::areas().find("kontrahe"); w && !w->eof()) {
+        n = static_cast<int>(db::field_num(*w, "blokada"));
+    }
+    const char* names[] = {"p_st_podst", "p_st_info", "p_st_zapyt", "p_st_blok"};
+    return n >= 0 && n <= 3 ? alltrim(memvar::text(names[n])) : std::string();
+}
+
 namespace {
 
 const char* const kAddNames[] = {"DATA",       "UWAGI1",   "UWAGI2",    "PESEL",
@@ -261,6 +272,9 @@ const expr::Registrar reg_spr_licencje("SPR_LICENCJE", [](expr::Args& a) -> Valu
 });
 const expr::Registrar reg_spf1_kontr("SPF1_KONTR",
                                      [](expr::Args&) -> Value { return Value(spf1_kontr()); });
+const expr::Registrar reg_daj_n_stat("DAJ_N_STAT", [](expr::Args& a) -> Value {
+    return Value(daj_n_stat(a[0]));
+});
 const expr::Registrar reg_ustaw_kolor("USTAW_KOLOR", [](expr::Args&) -> Value {
     const auto c = ustaw_kolor();
     return Value::array({Value(static_cast<double>(c[0])), Value(static_cast<double>(c[1]))});

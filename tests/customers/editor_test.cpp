@@ -172,7 +172,7 @@ TEST_F(Editor, TheAdditionalDataFormWritesBackOnlyWhenConfirmed) {
     keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).action(shot.take());
     keys().type("4405140135").key(term::K_CTRL_W);
     EXPECT_TRUE(customers::kontr_dod(dod));
-    EXPECT_EQ(dod.at(4).str(), "4405140135");
+    EXPECT_EQ(rtrim(dod.at(4).str()), "4405140135");
     EXPECT_NE(shot.text.find("Dodatkowe dane kontrahenta"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Termin płatności (dni):"), std::string::npos);
 }
