@@ -120,15 +120,31 @@ void k_rozrach(const std::string& kontrahent);
 // copy run, 1 otherwise.
 int _przeds();
 
-// ---- The chip-card side of the register (not built yet; customers/not_built.cpp) ------------
+// ---- Chip-card reader (a keyboard wedge: the card's data arrive as keystrokes) ---------------
 
-// DAN_KON_KAR(y, lNew, lAutomatic): the customer editor filled from the chip card.
-bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat);
-// NIP_Z_CZYT(@cNip): whether the key just read starts a NIP sent by the card reader; false
-// meanwhile (the key goes to the incremental search).
-bool nip_z_czyt(platform::Value& text);
-// PAR_CZYT_KART(): the reader's parameter screen.
+// NIP_Z_CZYT(@cNip): whether the key just read (LASTKEY) and the keys that follow it within the
+// reader's waiting time form a card NIP (13 characters, NNN-NNN-NN-NN or NNN-NN-NN-NNN); cNip
+// then holds its 10 digits. Otherwise the keys read ahead, but the first, go back to the queue.
+bool nip_z_czyt(platform::Value& nip);
+// CZY_TO_NIP(@cText): whether the text is a card NIP; the text becomes its digits.
+bool czy_to_nip(std::string& text);
+// CZYT_POLE(aField): one card field {row, col, text, echo width} read up to the Down-arrow
+// code; false on Esc or a pause (the text then unchanged).
+bool czyt_pole(platform::Value& field);
+// CZYT_KARTE(nRow, @aRec): the eleven fields of a card into the record array; nothing changes
+// unless all were read.
+bool czyt_karte(int r, platform::Value& gety);
+// DAJ_KOD(cKod5): "00950" as "00-950".
+std::string daj_kod(const std::string& kod5);
+// PAR_CZYT_KART(): the reader's parameter screen (p_cz_tryb, p_cz_ocz, saved in "vorna").
 void par_czyt_kart();
+
+// DAN_KON_KAR(y, lNew, lAutomatic): the card customer editor over the information window; in
+// automatic mode the ten card fields come from the card (Alt+F4) and are not typed. True when
+// the record was written.
+bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat);
+
+// ---- Not built yet (customers/not_built.cpp) -----------------------------------------------
 // GG_KNTOPAK(cKind): the printed settlement of returnable packaging with the customers.
 void gg_kntopak(const std::string& jaki_kontrah);
 

@@ -171,6 +171,151 @@ bool ed_duza_nazwa(Value& gety) {
     return true;
 }
 
+namespace detail {
+
+Value read_for_edit(db::WorkArea& w, bool czy_nowy) {
+    if (czy_nowy) w.go_to(w.table().record_count() + 1);  // the blank record
+    db::AreaGuard g(w.number());
+    return db::read_rekord();
+}
+
+int locate_items(Value& gety, std::array<Value*, 24>& it) {
+    for (size_t i = 0; i < 24; ++i) {
+        it[i] = item(gety, kItems[i]);
+        if (!it[i]) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+void starting_values(std::array<Value*, 24>& it, bool czy_nowy) {
+    auto at = [&it](int n) -> Value& { return *it[static_cast<size_t>(n) - 1]; };
+    const std::string miasto = memvar::text("p_miasto"), kod = memvar::text("p_kod");
+    if (czy_nowy) {
+        at(2) = Value(ktora_grupa() != "2");
+        if (!alltrim(miasto).empty()) {
+            at(9) = fitted(at(9), miasto);
+            at(11) = fitted(at(11), miasto);
+        }
+        if (!alltrim(kod).empty()) at(10) = fitted(at(10), kod);
+        at(18) = Value("1");
+        at(19) = Value(memvar::log("p_podp_vat"));
+    }
+    at(20) = Value(sc::shstkontr(czy_nowy ? "" : at(20).as_str(), true));
+}
+
+Value record_copy(const Value& gety) {
+    Value copy = Value::array(0);
+    for (const Value& pair : gety.arr())
+        copy.arr().push_back(Value::array({pair.at(1), pair.at(2)}));
+    return copy;
+}
+
+bool additional_data(Value& gety, Value& dod_gety) {
+    dod_gety = Value::array(11);
+    for (size_t i = 0; i < 11; ++i) {
+        Value* v = item(gety, additional_names()[i]);
+        if (!v) return false;
+        dod_gety.at(i + 1) = (i == 1 || i == 2) ? Value(padr(v->as_str(), 80)) : *v;
+    }
+    return true;
+}
+
+Value bank_list(db::WorkArea& w) {
+    Value tab_bank = Value::array(18);
+    for (int i = 1; i <= 9; ++i) {
+        const std::string b = bank_item("bank", i), k = bank_item("konto", i);
+        tab_bank.at(static_cast<size_t>(i)) =
+            Value(db::has_field(w, b) ? db::field_text(w, b) : std::string());
+        tab_bank.at(static_cast<size_t>(9 + i)) =
+            Value(db::has_field(w, k) ? db::field_text(w, k) : std::string());
+    }
+    return tab_bank;
+}
+
+void fix_group(Value& grupa) {
+    const std::string g = grupa.as_str(), groups = allowed_groups();
+    if (g.size() != 1 || groups.find(g[0]) == std::string::npos) grupa = Value("1");
+}
+
+bool store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value& gety,
+                    const Value& dod_gety, const Value& old_gety) {
+    db::AreaGuard g(w.number());
+    bool stored = false;
+    if (!czy_nowy) {
+        if (db::_rec_lock()) {
+            zamiana(tab_bank, gety, std::nullopt, dod_gety, old_gety);
+            db::_db_unlock(0);
+            stored = true;
+        }
+    } else if (db::_file_lock()) {
+        const std::string code = next_code();
+        if (db::_appe_blan()) {
+            zamiana(tab_bank, gety, code, dod_gety, old_gety);
+            stored = true;
+        }
+        db::_db_unlock(0);
+    }
+    if (!w.eof()) w.go_to(w.recno());
+    return stored;
+}
+
+void limit_field(tk::GetList& list, int row, int col, Value& limit) {
+    if (suite::pikuprawn() >= 3) {
+        list.push_back(field(row, col, &limit, "LIMIT_Z", "999999999999.99"));
+    } else {
+        term::devpos(row, col);
+        term::devoutpict(limit, "999999999999.99", term::k_bold(Value(0), Value(38)));
+    }
+}
+
+void discount_field(tk::GetList& list, int row, int col, Value& upust) {
+    list.push_back(field(row, col, &upust, "UPUST", "999.99"));
+    list.back()->valid([](tk::Get& g) {
+        g.assign();
+        const double v = g.var_get().as_num();
+        return v >= 0 && v <= 100;
+    });
+}
+
+void post_office_field(tk::GetList& list, int row, int col, Value& poczta, Value& miasto,
+                       bool czy_nowy) {
+    list.push_back(field(row, col, &poczta, "POCZTA"));
+    if (czy_nowy)
+        list.back()->when([&poczta, &miasto](tk::Get& g) {
+            if (alltrim(poczta.as_str()).empty() && !alltrim(miasto.as_str()).empty()) {
+                poczta = fitted(poczta, miasto.as_str());
+                g.update_buffer();
+            }
+            return true;
+        });
+}
+
+bool go_on_after_esc() {
+    return memvar::num("p_query") > 1 && tk::decyzja(false, Value("Czy kontynuowac` ?"));
+}
+
+bool name_given(const Value& nazwa) {
+    if (!alltrim(nazwa.as_str()).empty()) return true;
+    tk::kom3(Value("Nazwa kontrahenta musi byc` wypel`niona !"), 0, 0, 3);
+    return false;
+}
+
+HotKeys::HotKeys(std::vector<std::pair<int, std::function<void()>>> keys) {
+    for (auto& [code, fn] : keys) {
+        codes_.push_back(code);
+        term::setkey(code, expr::make_block([fn](std::span<Value>) {
+                         fn();
+                         return Value();
+                     }));
+    }
+}
+
+HotKeys::~HotKeys() {
+    for (int code : codes_) term::setkey(code, Value());
+}
+
+}  // namespace detail
+
 bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
     db::WorkArea& w = detail::kontrahe();
     db::AreaGuard selected(w.number());
@@ -185,43 +330,19 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
     term::fill(r, 0, bottom, term::maxcol(), ' ', term::pair_attr(38, 1));
     panel_labels(r);
 
-    const uint32_t entry = w.recno();
-    const bool entry_eof = w.eof();
-    if (czy_nowy) w.go_to(w.table().record_count() + 1);  // the blank record
-    Value gety = db::read_rekord();
+    db::KeepArea entry(&w, db::KeepArea::kRecord);
+    Value gety = detail::read_for_edit(w, czy_nowy);
     std::array<Value*, 24> it{};
-    for (size_t i = 0; i < 24; ++i) {
-        it[i] = item(gety, kItems[i]);
-        if (!it[i]) {
-            if (entry_eof)
-                w.go_to(0);
-            else
-                w.go_to(entry);
-            tk::kom3(Value::array({Value("W rekordzie kontrahenta brak danej !"),
-                                   Value("Nr kolejny danej: " + std::to_string(i + 1))}),
-                     0, 0, 3);
-            return false;
-        }
-        const std::string miasto = memvar::text("p_miasto"), kod = memvar::text("p_kod");
-        const std::string name = kItems[i];
-        if (czy_nowy) {
-            if (name == "WYBRANY") *it[i] = Value(ktora_grupa() != "2");
-            if ((name == "MIASTO" || name == "POCZTA") && !alltrim(miasto).empty())
-                *it[i] = fitted(*it[i], miasto);
-            if (name == "KOD" && !alltrim(kod).empty()) *it[i] = fitted(*it[i], kod);
-            if (name == "GRUPA") *it[i] = Value("1");
-            if (name == "CZY_VAT") *it[i] = Value(memvar::log("p_podp_vat"));
-        }
-        if (name == "DOSTAWCA")
-            *it[i] = Value(sc::shstkontr(czy_nowy ? "" : it[i]->as_str(), true));
+    if (const int missing = detail::locate_items(gety, it)) {
+        entry.restore();
+        tk::kom3(Value::array({Value("W rekordzie kontrahenta brak danej !"),
+                               Value("Nr kolejny danej: " + std::to_string(missing))}),
+                 0, 0, 3);
+        return false;
     }
+    detail::starting_values(it, czy_nowy);
     auto at = [&](int n) -> Value& { return *it[static_cast<size_t>(n) - 1]; };
-    const Value old_gety = [&] {
-        Value copy = Value::array(0);
-        for (const Value& pair : gety.arr())
-            copy.arr().push_back(Value::array({pair.at(1), pair.at(2)}));
-        return copy;
-    }();
+    const Value old_gety = detail::record_copy(gety);
     if (aNewKontr.is_array()) {
         auto arg = [&](size_t n) {
             return n <= aNewKontr.arr().size() ? alltrim(aNewKontr.at(n).as_str()) : std::string();
@@ -240,37 +361,15 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
         at(7) = fitted(at(7), slash == std::string::npos ? building : building.substr(0, slash));
         at(8) = fitted(at(8), slash == std::string::npos ? "" : building.substr(slash + 1));
     }
-    Value dod_gety = Value::array(11);
-    for (size_t i = 0; i < 11; ++i) {
-        Value* v = item(gety, detail::additional_names()[i]);
-        if (!v) {
-            if (entry_eof)
-                w.go_to(0);
-            else
-                w.go_to(entry);
-            return false;
-        }
-        dod_gety.at(i + 1) = (i == 1 || i == 2) ? Value(padr(v->as_str(), 80)) : *v;
+    Value dod_gety;
+    if (!detail::additional_data(gety, dod_gety)) {
+        entry.restore();
+        return false;
     }
-    Value tab_bank = Value::array(18);
-    for (int i = 1; i <= 9; ++i) {
-        const std::string b = detail::bank_item("bank", i), k = detail::bank_item("konto", i);
-        tab_bank.at(static_cast<size_t>(i)) =
-            Value(db::has_field(w, b) ? db::field_text(w, b) : std::string());
-        tab_bank.at(static_cast<size_t>(9 + i)) =
-            Value(db::has_field(w, k) ? db::field_text(w, k) : std::string());
-    }
-    if (entry_eof)
-        w.go_to(0);
-    else
-        w.go_to(entry);
+    Value tab_bank = detail::bank_list(w);
+    entry.restore();
 
-    bool add = true, replace = false, ended_by_esc = false;
-    const std::string groups = allowed_groups();
-    auto fix_group = [&] {
-        const std::string g = at(18).as_str();
-        if (g.size() != 1 || groups.find(g[0]) == std::string::npos) at(18) = Value("1");
-    };
+    bool confirmed = false;
     flag(r, 64, at(19).as_log());
     flag(r, 75, at(2).as_log());
     for (;;) {
@@ -285,7 +384,7 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
         list.push_back(field(r, 56, &at(18), "GRUPA"));
         list.back()->valid([&](tk::Get& g) {
             g.assign();
-            fix_group();
+            detail::fix_group(at(18));
             g.update_buffer();
             return true;
         });
@@ -304,33 +403,15 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
             g.assign();
             return sc::vregon(g.var_get(), memvar::num("p_kontrreg") == 2 ? 2 : 0);
         });
-        if (suite::pikuprawn() >= 3) {
-            list.push_back(field(r + 2, 62, &at(24), "LIMIT_Z", "999999999999.99"));
-        } else {
-            term::devpos(r + 2, 62);
-            term::devoutpict(at(24), "999999999999.99", term::k_bold(Value(0), Value(38)));
-        }
+        detail::limit_field(list, r + 2, 62, at(24));
         list.push_back(field(r + 3, 20, &at(21), "OSOBA", "@S33"));
-        list.push_back(field(r + 3, 62, &at(23), "UPUST", "999.99"));
-        list.back()->valid([](tk::Get& g) {
-            g.assign();
-            const double v = g.var_get().as_num();
-            return v >= 0 && v <= 100;
-        });
+        detail::discount_field(list, r + 3, 62, at(23));
         list.push_back(field(r + 4, 9, &at(6), "ULICA"));
         list.push_back(field(r + 4, 47, &at(7), "NR_D"));
         list.push_back(field(r + 4, 72, &at(8), "NR_M"));
         list.push_back(field(r + 5, 15, &at(9), "MIASTO"));
         list.push_back(field(r + 5, 47, &at(10), "KOD", "@R 99-999"));
-        list.push_back(field(r + 5, 54, &at(11), "POCZTA"));
-        if (czy_nowy)
-            list.back()->when([&](tk::Get& g) {
-                if (alltrim(at(11).as_str()).empty() && !alltrim(at(9).as_str()).empty()) {
-                    at(11) = fitted(at(11), at(9).as_str());
-                    g.update_buffer();
-                }
-                return true;
-            });
+        detail::post_office_field(list, r + 5, 54, at(11), at(9), czy_nowy);
         list.push_back(field(r + 6, 11, &at(12), "SKRYTKA"));
         list.push_back(field(r + 6, 25, &at(13), "TELEX"));
         list.push_back(field(r + 6, 39, &at(14), "TEL"));
@@ -338,87 +419,47 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
         list.push_back(field(r + 7, 9, &at(16), "EMAIL", "@S60"));
         list.push_back(field(r + 8, 9, &at(17), "UWAGI"));
         list.push_back(field(r + 8, 48, &at(22), "NUMER", "@S25"));
-
-        auto block = [](std::function<void()> fn) {
-            return expr::make_block([fn](std::span<Value>) {
-                fn();
-                return Value();
-            });
-        };
-        const Value keys[] = {
-            block([&] {
-                tk::GetPtr active = tk::getactive();
-                const std::string name = active ? active->name() : "";
-                if (name == "NIP") {
-                    sc::_nip("NIP");
-                } else if (name == "DOSTAWCA") {
-                    active->assign();
-                    spr_dostawca(gety, r, 29, false);
-                    active->update_buffer();
-                } else {
-                    sc::dod_banki(tab_bank, true);
-                }
-            }),
-            block([&] { zmien_param(true, r, gety); }),
-            block([&] { zmien_param(false, r, gety); }),
-            block([&] { kontr_dod(dod_gety); }),
-            block([&] { ed_duza_nazwa(gety); }),
-            block([&] { sc::adr_koresp(r, gety); }),
-        };
-        const int codes[] = {term::K_F2, term::K_F3,      term::K_F8,
-                             term::K_F4, term::K_CTRL_F5, term::K_F7};
-        Value previous[6];
-        for (int i = 0; i < 6; ++i) previous[i] = term::setkey(codes[i], keys[i]);
         {
+            detail::HotKeys hot({
+                {term::K_F2,
+                 [&] {
+                     tk::GetPtr active = tk::getactive();
+                     const std::string name = active ? active->name() : "";
+                     if (name == "NIP") {
+                         sc::_nip("NIP");
+                     } else if (name == "DOSTAWCA") {
+                         active->assign();
+                         spr_dostawca(gety, r, 29, false);
+                         active->update_buffer();
+                     } else {
+                         sc::dod_banki(tab_bank, true);
+                     }
+                 }},
+                {term::K_F3, [&] { zmien_param(true, r, gety); }},
+                {term::K_F8, [&] { zmien_param(false, r, gety); }},
+                {term::K_F4, [&] { kontr_dod(dod_gety); }},
+                {term::K_CTRL_F5, [&] { ed_duza_nazwa(gety); }},
+                {term::K_F7, [&] { sc::adr_koresp(r, gety); }},
+            });
             tk::StatlineGuard line(
                 "F2-NIP/Banki/Status,F4-Edycja dodatkowe danych,F8-Stal`y/Jedn.,F3-Pl`atnik VAT,"
                 "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja,Ctrl+F5-Pel`na nazwa kontrahenta,"
                 "F7-Dane teleadresowe do korespondencji");
             tk::myread(list, Value(), {term::K_F8, term::K_F4, term::K_F3, term::K_F2, term::K_F7});
         }
-        for (int i = 0; i < 6; ++i) term::setkey(codes[i], Value());
-        (void)previous;
         if (term::lastkey() == term::K_ESC) {
-            if (memvar::num("p_query") > 1 && tk::decyzja(false, Value("Czy kontynuowac` ?")))
-                continue;
-            ended_by_esc = true;
+            if (detail::go_on_after_esc()) continue;
             break;
         }
-        if (alltrim(at(3).as_str()).empty()) {
-            tk::kom3(Value("Nazwa kontrahenta musi byc` wypel`niona !"), 0, 0, 3);
-            continue;
-        }
+        if (!detail::name_given(at(3))) continue;
         if (!spr_dostawca(gety, r, 29, true)) continue;
         if (!spr_nip(at(4).as_str(), czy_nowy)) continue;
         if (!spr_licencje(at(22).as_str(), czy_nowy)) continue;
-        replace = true;
-        fix_group();
+        confirmed = true;
+        detail::fix_group(at(18));
         break;
     }
-    if (ended_by_esc) add = replace = false;
-
-    if (!czy_nowy && replace) {
-        if (db::_rec_lock()) {
-            zamiana(tab_bank, gety, std::nullopt, dod_gety, old_gety);
-            db::_db_unlock(0);
-        } else {
-            replace = false;
-        }
-    } else if (czy_nowy && add) {
-        if (!db::_file_lock()) {
-            add = false;
-        } else {
-            const std::string code = next_code();
-            if (db::_appe_blan()) {
-                zamiana(tab_bank, gety, code, dod_gety, old_gety);
-            } else {
-                add = false;
-            }
-            db::_db_unlock(0);
-        }
-    }
-    if (!w.eof()) w.go_to(w.recno());
-    return czy_nowy ? add : replace;
+    return confirmed && detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety);
 }
 
 namespace {

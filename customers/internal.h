@@ -1,9 +1,15 @@
 // What the register's own files share and other areas do not use.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/core/value.h"
 #include "platform/db/workarea.h"
+#include "platform/toolkit/get.h"
 
 namespace customers::detail {
 
@@ -26,5 +32,53 @@ bool status_colours_on();
 const char* const* additional_names();
 // The name of bank pair i (1 to 9): BANK, BANK1 ... BANK8 (KONTO likewise).
 std::string bank_item(const char* base, int i);
+
+// ---- What the two customer editors share ---------------------------------------------------
+
+// The record array of the current record, or of the table's blank record for an addition (the
+// table is left there; the caller puts its record back).
+platform::Value read_for_edit(platform::db::WorkArea& w, bool czy_nowy);
+// The 24 items of the form located by name (SKROT, WYBRANY, NAZWA, NIP, REGON, ULICA, NR_D,
+// NR_M, MIASTO, KOD, POCZTA, SKRYTKA, TELEX, TEL, FAX, EMAIL, UWAGI, GRUPA, CZY_VAT, DOSTAWCA,
+// OSOBA, NUMER, UPUST, LIMIT_Z); 0, or the number of the first one missing.
+int locate_items(platform::Value& gety, std::array<platform::Value*, 24>& it);
+// A new customer's starting values (kind, town, post office, postal code, group, VAT payer)
+// and the status in its editing form.
+void starting_values(std::array<platform::Value*, 24>& it, bool czy_nowy);
+// A copy of a record array that later changes of the array do not reach.
+platform::Value record_copy(const platform::Value& gety);
+// The eleven additional values from the record array (remarks padded to 80); false when one
+// is missing.
+bool additional_data(platform::Value& gety, platform::Value& dod_gety);
+// The 18-item bank list of the current record.
+platform::Value bank_list(platform::db::WorkArea& w);
+// A group that is not one of the allowed digits becomes "1".
+void fix_group(platform::Value& grupa);
+// Form fields both editors lay out alike: the credit limit (a field only from rights level 3),
+// the discount (0 to 100), the post office (a new customer's takes the town on entering).
+void limit_field(platform::tk::GetList& list, int row, int col, platform::Value& limit);
+void discount_field(platform::tk::GetList& list, int row, int col, platform::Value& upust);
+void post_office_field(platform::tk::GetList& list, int row, int col, platform::Value& poczta,
+                       platform::Value& miasto, bool czy_nowy);
+// After Esc: whether the operator goes on editing ("Czy kontynuowac` ?" above level 1).
+bool go_on_after_esc();
+// The name check before saving, with its message.
+bool name_given(const platform::Value& nazwa);
+// Writes the edited customer: a change under the record's lock, an addition with the next code
+// under the table's lock on a freshly appended record. True when the record was written.
+bool store_customer(platform::db::WorkArea& w, bool czy_nowy, const platform::Value& tab_bank,
+                    platform::Value& gety, const platform::Value& dod_gety,
+                    const platform::Value& old_gety);
+// Hot keys bound for one read of a form and removed when the scope ends.
+class HotKeys {
+  public:
+    explicit HotKeys(std::vector<std::pair<int, std::function<void()>>> keys);
+    ~HotKeys();
+    HotKeys(const HotKeys&) = delete;
+    HotKeys& operator=(const HotKeys&) = delete;
+
+  private:
+    std::vector<int> codes_;
+};
 
 }  // namespace customers::detail

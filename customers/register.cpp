@@ -204,9 +204,10 @@ std::string Register::help_line() const {
     if (setting("_wrk_fk") && setting("p_fk") && !o_.plan_kont) e.push_back("F2-Konta FK");
     const std::vector<std::string> card =
         reader_
-            ? std::vector<std::string>{"Alt+F4-Edycja z wczytaniem danych z karty chipowej",
-                                       "Alt+Ins-Dodanie kontrahenta z wczytaniem danych z karty",
-                                       "Alt+F7-parametry obsl`ugi czytnika karty"}
+            ? std::vector<
+                  std::string>{"Alt+F4-Edycja z wczytaniem danych z karty chipowej KORDEMA",
+                               "Alt+Ins-Dodanie kontrahenta z wczytaniem danych z karty KORDEMA",
+                               "Alt+F7-parametry obsl`ugi czytnika karty KORDEMA"}
             : std::vector<std::string>{};
     auto add = [&e](const std::vector<std::string>& v) { e.insert(e.end(), v.begin(), v.end()); };
     const bool print = !o_.czy_w_gen;
@@ -484,7 +485,7 @@ bool Register::add(int key) {
             return !empty;
     }
     if (key == term::K_ALT_INS && empty &&
-        !tk::decyzja(true, Value("Chcesz czytac` dane z karty chipowej ?")))
+        !tk::decyzja(true, Value("Chcesz czytac` dane z karty systemu KORDEMA ?")))
         key = term::K_INS;
     bool stored;
     if (key == term::K_INS) {

@@ -33,6 +33,7 @@ class Copy : public customers_test::CustomerTest {
         ASSERT_TRUE(suite::set_enterprise_and_branch("0001", "1"));
         suite::ini_sp("0001", "1");
         suite::set_no_operator_control();
+        work_in_test_folder();
         open("KONTRAHE");
         // No final message: a run polls the keyboard, so a scripted key would stop it.
         memvar::assign("p_query", Value(2));

@@ -2,6 +2,7 @@
 // helper that appends a customer, and the virtual console's key scripts.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "customers/customers.h"
@@ -19,10 +20,22 @@ class CustomerTest : public suite_test::EnterpriseTest {
   protected:
     void SetUp() override {
         EnterpriseTest::SetUp();
+        work_in_test_folder();
         open("KONTRAHE");
         platform::memvar::assign("p_query", platform::Value(1));
         customers::set_ktora_grupa("");
     }
+    void TearDown() override {
+        if (!previous_folder.empty()) std::filesystem::current_path(previous_folder);
+        EnterpriseTest::TearDown();
+    }
+    // Marker files, work files and reports of the register go to the working folder: each
+    // test works in its own.
+    void work_in_test_folder() {
+        previous_folder = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+    }
+    std::filesystem::path previous_folder;
     struct Customer {
         int code = 1;
         std::string skrot, nazwa;

@@ -1,0 +1,194 @@
+// The card customer editor DAN_KON_KAR: the customer form laid over the information window,
+// used when the chip-card reader is enabled. In automatic mode the ten address and identity
+// fields come from the card (read at once for a new customer, and on Alt+F4) and are not
+// edited by hand. It shares the register editor's record handling, checks and write: nothing
+// reaches the table before every check passed and the lock is taken.
+#include <algorithm>
+
+#include "customers/customers.h"
+#include "customers/internal.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/customers/customers.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+namespace customers {
+
+using namespace platform;
+namespace sc = platform::suite::customers;
+
+namespace {
+
+// The value padded with blanks to at least n characters.
+Value at_least(const Value& v, int n) {
+    const std::string s = v.as_str();
+    return Value(static_cast<int>(s.size()) >= n ? s : padr(s, n));
+}
+
+tk::GetPtr edit_field(int row, int col, Value* v, std::string name, std::string picture = {}) {
+    return std::make_shared<tk::Get>(
+        row, col, [v] { return *v; }, [v](const Value& x) { *v = x; }, std::move(name),
+        std::move(picture));
+}
+
+void show_flag(int row, int col, bool on) {
+    term::devpos(row, col);
+    term::devout(on ? "Tak" : "Nie", term::k_bold(Value(0), Value(38)));
+}
+
+bool regon_digits(const Value& regon) {
+    const std::string r = alltrim(regon.as_str());
+    if (r.empty() || sc::all_numerics(r) == r) return true;
+    tk::kom3(Value("Regon powinien zawierac` same cyfry !"), 0, 0, 3);
+    return false;
+}
+
+}  // namespace
+
+bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
+    db::WorkArea& w = detail::kontrahe();
+    db::AreaGuard selected(w.number());
+    if (!czy_nowy && detail::is_empty_customer(w)) {
+        tk::kom3(Value("'Pusty' kontrahent musi pozostac` nie zmieniony !"), 0, 0, 3);
+        return false;
+    }
+    const int r = y - 1;
+    tk::ColourSetGuard colours{Value(38)};
+    db::KeepArea entry(&w, db::KeepArea::kRecord);
+    Value gety = detail::read_for_edit(w, czy_nowy);
+    tk::WindowGuard panel(show_kon_kar(r));
+    std::array<Value*, 24> it{};
+    if (const int missing = detail::locate_items(gety, it)) {
+        entry.restore();
+        tk::kom3(Value("W rekordzie brak danej o numerze " + std::to_string(missing)), 0, 0, 3);
+        return false;
+    }
+    detail::starting_values(it, czy_nowy);
+    auto at = [&](int n) -> Value& { return *it[static_cast<size_t>(n) - 1]; };
+    const int kod_width = static_cast<int>(at(10).as_str().size());
+    at(1) = at_least(at(1), 24);
+    at(3) = at_least(at(3), 79);
+    at(4) = at_least(at(4), 15);
+    at(5) = at_least(at(5), 15);
+    at(6) = at_least(at(6), 29);
+    at(7) = at_least(at(7), 7);
+    at(9) = at_least(at(9), 24);
+    const std::string kod = alltrim(at(10).as_str());
+    at(10) =
+        at_least(Value(kod.empty() ? std::string() : daj_kod(kod)), std::max(kod_width + 1, 9));
+    at(14) = at_least(at(14), 19);
+    at(21) = at_least(at(21), 34);
+    const Value old_gety = detail::record_copy(gety);
+    Value dod_gety;
+    if (!detail::additional_data(gety, dod_gety)) {
+        entry.restore();
+        return false;
+    }
+    Value tab_bank = detail::bank_list(w);
+    entry.restore();
+    if (czy_nowy && czy_automat) czyt_karte(r, gety);
+
+    bool confirmed = false;
+    for (;;) {
+        tk::GetList list;
+        if (!czy_automat) {
+            list.push_back(edit_field(r, 9, &at(1), "SKROT"));
+            list.push_back(edit_field(r, 39, &at(4), "NIP"));
+            list.push_back(edit_field(r, 62, &at(5), "REGON",
+                                      replicate("X", static_cast<int>(at(5).as_str().size()))));
+            list.push_back(edit_field(r + 1, 9, &at(3), "NAZWA", "@S68"));
+            list.push_back(edit_field(r + 2, 19, &at(21), "OSOBA"));
+            list.push_back(edit_field(r + 3, 7, &at(10), "KOD", "XXXXXXXXX"));
+            list.push_back(edit_field(r + 3, 27, &at(9), "MIASTO"));
+            list.push_back(edit_field(r + 3, 58, &at(14), "TEL"));
+            list.push_back(edit_field(r + 4, 9, &at(6), "ULICA"));
+            list.push_back(edit_field(r + 4, 49, &at(7), "NR_D"));
+        }
+        list.push_back(edit_field(r + 6, 9, &at(8), "NR_M"));
+        list.push_back(edit_field(r + 6, 29, &at(20), "DOSTAWCA"));
+        list.back()->valid([&gety, r](tk::Get& g) {
+            g.assign();
+            return spr_dostawca(gety, r + 6, 29, true);
+        });
+        list.push_back(edit_field(r + 6, 56, &at(18), "GRUPA"));
+        list.back()->valid([&](tk::Get& g) {
+            g.assign();
+            detail::fix_group(at(18));
+            g.update_buffer();
+            return true;
+        });
+        detail::post_office_field(list, r + 7, 10, at(11), at(9), czy_nowy);
+        detail::discount_field(list, r + 7, 47, at(23));
+        detail::limit_field(list, r + 7, 62, at(24));
+        list.push_back(edit_field(r + 8, 11, &at(12), "SKRYTKA"));
+        list.push_back(edit_field(r + 8, 25, &at(13), "TELEX"));
+        list.push_back(edit_field(r + 8, 61, &at(15), "FAX"));
+        list.push_back(edit_field(r + 9, 8, &at(16), "EMAIL", "@S60"));
+        list.push_back(edit_field(r + 10, 9, &at(17), "UWAGI"));
+        list.push_back(edit_field(r + 10, 48, &at(22), "NUMER", "@S25"));
+        show_flag(r + 6, 64, at(19).as_log());
+        show_flag(r + 6, 75, at(2).as_log());
+        {
+            std::vector<std::pair<int, std::function<void()>>> keys = {
+                {term::K_F2,
+                 [&] {
+                     tk::GetPtr active = tk::getactive();
+                     if (active && active->name() == "NIP")
+                         sc::_nip("NIP");
+                     else
+                         sc::dod_banki(tab_bank, true);
+                 }},
+                {term::K_F3, [&] { zmien_param(true, r + 6, gety); }},
+                {term::K_F8, [&] { zmien_param(false, r + 6, gety); }},
+                {term::K_F4, [&] { kontr_dod(dod_gety); }},
+            };
+            if (czy_automat) keys.push_back({term::K_ALT_F4, [&] { czyt_karte(r, gety); }});
+            detail::HotKeys hot(std::move(keys));
+            tk::StatlineGuard line(
+                czy_automat ? std::string("Ctrl+F1-Informacja,F2-NIP/Banki,F8-Stal`y/Jednokrotny,"
+                                          "F4-Dodatkowe dane kontrahenta,Alt+F4-Czytanie danych z "
+                                          "czytnika kart chipowych KORDEMA,F3-Pl`atnik VAT,"
+                                          "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja")
+                            : std::string("F2-NIP/Banki,F8-Stal`y/Jedn.,F4-Dodatkowe dane "
+                                          "kontrahenta,F3-Pl`atnik VAT,Enter/Ctrl_W-Potwierdzenie,"
+                                          "Esc-Rezygnacja"));
+            tk::myread(list, Value(), {term::K_F8, term::K_F4, term::K_F3, term::K_F2});
+        }
+        if (term::lastkey() == term::K_ESC) {
+            if (detail::go_on_after_esc()) continue;
+            break;
+        }
+        if (!detail::name_given(at(3))) continue;
+        if (!spr_dostawca(gety, r + 6, 29, true)) continue;
+        if (!spr_nip(at(4).as_str(), czy_nowy)) continue;
+        if (!spr_licencje(at(22).as_str(), czy_nowy)) continue;
+        if (!sc::spr_kskrot(czy_nowy, Value(padr(at(1).as_str(), 10)))) continue;
+        if (!regon_digits(at(5))) continue;
+        confirmed = true;
+        detail::fix_group(at(18));
+        break;
+    }
+    if (!confirmed) return false;
+    at(10) = Value(strtran(at(10).as_str(), "-", ""));
+    return detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety);
+}
+
+namespace {
+
+const expr::Registrar reg_dan_kon_kar("DAN_KON_KAR", [](expr::Args& a) -> Value {
+    return Value(dan_kon_kar(static_cast<int>(a[0].as_num(11)), a[1].as_log(), a[2].as_log()));
+});
+
+}  // namespace
+
+}  // namespace customers

@@ -1,0 +1,186 @@
+// The chip-card reader as a keyboard wedge: card NIPs recognised by shape, keys read ahead given
+// back in order, card fields read into the record array or nothing, the register finding a
+// customer by a card NIP, and the reader's parameter screen.
+#include <gtest/gtest.h>
+
+#include "platform/core/memfile.h"
+#include "platform/core/records.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/nip.h"
+#include "tests/customers/customer_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+using customers_test::CustomerTest;
+using Reader = CustomerTest;
+
+TEST(CardNip, ShapesOfTheDashedForm) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {{"123-456-78-90", true},  {"123-45-67-890", true},  {"1234-56-78-90", false},
+                 {"123-456-7890-", false}, {"123-456-78-9A", false}, {"1234567890", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string t = c.text;
+        EXPECT_EQ(customers::czy_to_nip(t), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(t, "1234567890");
+        }
+    }
+    EXPECT_EQ(customers::daj_kod("00950"), "00-950");
+}
+
+// The keys waiting in the queue, taken without waiting.
+std::string queued() {
+    std::string s;
+    while (term::nextkey() != 0) s += static_cast<char>(term::inkey());
+    return s;
+}
+
+TEST_F(Reader, ACardNipIsRecognisedAndTheKeyAfterItStays) {
+    term::set_lastkey('1');
+    keys().type("23-456-78-90").key(term::K_ENTER);
+    Value nip;
+    EXPECT_TRUE(customers::nip_z_czyt(nip));
+    EXPECT_EQ(nip.str(), "1234567890");
+    EXPECT_EQ(term::inkey(), term::K_ENTER);
+}
+
+TEST_F(Reader, TypingThatIsNoCardNipGoesBackInOrder) {
+    term::set_lastkey('1');
+    keys().type("23-456-78-9");  // twelve characters, then a pause
+    Value nip;
+    EXPECT_FALSE(customers::nip_z_czyt(nip));
+    EXPECT_EQ(queued(), "23-456-78-9");
+    // A key that is not a digit reads nothing ahead.
+    term::set_lastkey('K');
+    keys().type("OW");
+    EXPECT_FALSE(customers::nip_z_czyt(nip));
+    EXPECT_EQ(keys().pending(), 2u);
+}
+
+class Card : public CustomerTest {
+  protected:
+    Value record() {
+        Value gety = Value::array(0);
+        for (const char* k :
+             {"SKROT", "NAZWA", "ULICA", "NR_D", "KOD", "MIASTO", "NIP", "TEL", "REGON", "OSOBA"})
+            gety.arr().push_back(Value::array({Value(k), Value(std::string(10, '.'))}));
+        return gety;
+    }
+    void card(int until) {
+        const char* values[] = {"KARTA", "Firma z karty", "Polna", "5",         "00950",    "Radom",
+                                "PL123", "481234567",     "12345", "odrzucone", "Jan Nowak"};
+        for (int i = 0; i < 11 && i < until; ++i) keys().type(values[i]).key(term::K_DOWN);
+    }
+};
+
+TEST_F(Card, AllElevenFieldsReachTheRecord) {
+    Value gety = record();
+    card(11);
+    EXPECT_TRUE(customers::czyt_karte(3, gety));
+    EXPECT_EQ(a_daj_dana(gety, "NAZWA").str(), "Firma z karty");
+    EXPECT_EQ(a_daj_dana(gety, "KOD").str(), "00950");
+    EXPECT_EQ(a_daj_dana(gety, "OSOBA").str(), "Jan Nowak");
+    EXPECT_EQ(a_daj_dana(gety, "REGON").str(), "12345");
+    EXPECT_EQ(term::text_at(3, 9, 5), "KARTA");
+}
+
+TEST_F(Card, EscInTheSeventhFieldKeepsTheRecord) {
+    Value gety = record();
+    card(6);
+    keys().type("PL1").key(term::K_ESC);
+    EXPECT_FALSE(customers::czyt_karte(3, gety));
+    EXPECT_EQ(a_daj_dana(gety, "NAZWA").str(), std::string(10, '.'));
+    EXPECT_EQ(term::text_at(4, 9, 10), std::string(10, '.'));  // painted again
+}
+
+TEST_F(Reader, TheRegisterFindsACustomerByACardNip) {
+    ASSERT_TRUE(fs::writefile("czytkart", ""));
+    customer(1, "KOWAL", "Kowalski");
+    customer({2, "PODATNIK", "Podatnik", true, "123-456-32-18", "", 0, 0});
+    suite_test::ScreenShot found;
+    keys().type("123-456-32-18").action(found.take()).key(term::K_ESC).key(term::K_ENTER);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_TRUE(customers::f_spkontr("", skrot, kod));
+    EXPECT_EQ(kod.str(), "     2");
+    EXPECT_NE(found.text.find("Kontrahent został znaleziony !"), std::string::npos) << found.text;
+}
+
+TEST_F(Reader, TheParameterScreenSavesTheSettings) {
+    memvar::declare_public("p_cz_tryb") = Value(3);
+    memvar::declare_public("p_cz_ocz") = Value(0);
+    suite_test::ScreenShot shot;
+    keys().action(shot.take()).key(term::K_SPACE).key(term::K_CTRL_W);
+    customers::par_czyt_kart();
+    EXPECT_EQ(memvar::num("p_cz_tryb"), 2);
+    EXPECT_NEAR(memvar::num("p_cz_ocz"), 0.1, 1e-9);
+    EXPECT_NE(shot.text.find("Parametry obsługi czytnika kart"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Półautomatyczny"), std::string::npos);
+    memvar::assign("p_cz_tryb", Value(1));
+    const std::string file = fs::join(suite::config_folder_native(), "vorna" + memorxpf());
+    ASSERT_TRUE(restore_memvars(file, false).ok());
+    EXPECT_EQ(memvar::num("p_cz_tryb"), 2);
+    // Esc saves nothing.
+    keys().key(term::K_SPACE).key(term::K_ESC);
+    customers::par_czyt_kart();
+    EXPECT_EQ(memvar::num("p_cz_tryb"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+using CardEditor = customers_test::CustomerTest;
+
+TEST_F(CardEditor, SemiAutomaticAddTypesEveryField) {
+    customer(41, "STARY", "Stary");
+    keys().type("KARTA").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("Firma kartowa").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, true, false));
+    ASSERT_TRUE(find(42));
+    EXPECT_EQ(text("skrot"), "KARTA");
+    EXPECT_EQ(text("nazwa"), "Firma kartowa");
+}
+
+TEST_F(CardEditor, AutomaticAddReadsTheCardFirst) {
+    const char* values[] = {"KARTA", "Firma z karty", "Polna", "5",         "00-950",   "Radom",
+                            "",      "481234567",     "",      "odrzucone", "Jan Nowak"};
+    for (const char* v : values) keys().type(v).key(term::K_DOWN);
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, true, true));
+    ASSERT_TRUE(find(1));
+    EXPECT_EQ(text("nazwa"), "Firma z karty");
+    EXPECT_EQ(text("kod"), "00950");
+    EXPECT_EQ(text("miasto"), "Radom");
+    EXPECT_EQ(text("osoba"), "Jan Nowak");
+    EXPECT_EQ(text("tel"), "481234567");
+}
+
+TEST_F(CardEditor, ARegonWithOtherThanDigitsIsRefused) {
+    suite_test::ScreenShot message;
+    keys().type("KARTA").keys({term::K_ENTER, term::K_ENTER}).type("12-345").key(term::K_ENTER);
+    keys().type("Firma").key(term::K_CTRL_W).action(message.take()).key(term::K_ESC);
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(customers::dan_kon_kar(11, true, false));
+    EXPECT_NE(message.text.find("Regon powinien zawierać same cyfry !"), std::string::npos)
+        << message.text;
+    EXPECT_EQ(count(), 0u);
+}
+
+TEST_F(CardEditor, AutomaticChangeKeepsTheCardFieldsOutOfTheForm) {
+    go(customer(3, "KOWAL", "Kowalski"));
+    // The first field of the form is the flat number.
+    keys().type("12").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, false, true));
+    EXPECT_EQ(text("nr_m"), "12");
+    EXPECT_EQ(text("skrot"), "KOWAL");
+}
+
+}  // namespace
