@@ -58,10 +58,7 @@ bool regon_digits(const Value& regon) {
 bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
     db::WorkArea& w = detail::kontrahe();
     db::AreaGuard selected(w.number());
-    if (!czy_nowy && detail::is_empty_customer(w)) {
-        tk::kom3(Value("'Pusty' kontrahent musi pozostac` nie zmieniony !"), 0, 0, 3);
-        return false;
-    }
+    if (!detail::may_edit(w, czy_nowy)) return false;
     const int r = y - 1;
     tk::ColourSetGuard colours{Value(38)};
     db::KeepArea entry(&w, db::KeepArea::kRecord);
@@ -168,10 +165,7 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
             if (detail::go_on_after_esc()) continue;
             break;
         }
-        if (!detail::name_given(at(3))) continue;
-        if (!spr_dostawca(gety, r + 6, 29, true)) continue;
-        if (!spr_nip(at(4).as_str(), czy_nowy)) continue;
-        if (!spr_licencje(at(22).as_str(), czy_nowy)) continue;
+        if (!detail::record_checks(gety, it, r + 6, czy_nowy)) continue;
         if (!sc::spr_kskrot(czy_nowy, Value(padr(at(1).as_str(), 10)))) continue;
         if (!regon_digits(at(5))) continue;
         confirmed = true;

@@ -290,6 +290,17 @@ void post_office_field(tk::GetList& list, int row, int col, Value& poczta, Value
         });
 }
 
+bool may_edit(db::WorkArea& w, bool czy_nowy) {
+    if (czy_nowy || !is_empty_customer(w)) return true;
+    tk::kom3(Value("'Pusty' kontrahent musi pozostac` nie zmieniony !"), 0, 0, 3);
+    return false;
+}
+
+bool record_checks(Value& gety, std::array<Value*, 24>& it, int status_row, bool czy_nowy) {
+    return name_given(*it[2]) && spr_dostawca(gety, status_row, 29, true) &&
+           spr_nip(it[3]->as_str(), czy_nowy) && spr_licencje(it[21]->as_str(), czy_nowy);
+}
+
 bool go_on_after_esc() {
     return memvar::num("p_query") > 1 && tk::decyzja(false, Value("Czy kontynuowac` ?"));
 }
@@ -319,10 +330,7 @@ HotKeys::~HotKeys() {
 bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
     db::WorkArea& w = detail::kontrahe();
     db::AreaGuard selected(w.number());
-    if (!czy_nowy && detail::is_empty_customer(w)) {
-        tk::kom3(Value("'Pusty' kontrahent musi pozostac` nie zmieniony !"), 0, 0, 3);
-        return false;
-    }
+    if (!detail::may_edit(w, czy_nowy)) return false;
     const int r = y - 1;
     tk::ColourSetGuard colours{Value(38)};
     const int bottom = std::min(r + 9, term::maxrow() - 2);
@@ -451,10 +459,7 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
             if (detail::go_on_after_esc()) continue;
             break;
         }
-        if (!detail::name_given(at(3))) continue;
-        if (!spr_dostawca(gety, r, 29, true)) continue;
-        if (!spr_nip(at(4).as_str(), czy_nowy)) continue;
-        if (!spr_licencje(at(22).as_str(), czy_nowy)) continue;
+        if (!detail::record_checks(gety, it, r, czy_nowy)) continue;
         confirmed = true;
         detail::fix_group(at(18));
         break;

@@ -60,6 +60,12 @@ void limit_field(platform::tk::GetList& list, int row, int col, platform::Value&
 void discount_field(platform::tk::GetList& list, int row, int col, platform::Value& upust);
 void post_office_field(platform::tk::GetList& list, int row, int col, platform::Value& poczta,
                        platform::Value& miasto, bool czy_nowy);
+// The empty customer (code 0) is never changed: false with its message.
+bool may_edit(platform::db::WorkArea& w, bool czy_nowy);
+// The checks before saving, in order: the name, the status, the NIP, the customer number; the
+// first that fails gives false (with its message or question).
+bool record_checks(platform::Value& gety, std::array<platform::Value*, 24>& it, int status_row,
+                   bool czy_nowy);
 // After Esc: whether the operator goes on editing ("Czy kontynuowac` ?" above level 1).
 bool go_on_after_esc();
 // The name check before saving, with its message.
