@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "goods/bulk/bulk.h"
 #include "goods/discounts.h"
 #include "goods/lump_sum_rate.h"
 #include "goods/regroup.h"
@@ -49,5 +50,11 @@ bool obl_cmin(double& nCMin, bool lCzyBrutto, double nWspCmin);
 bool pdoddel(std::string_view cOdnosnik);
 // PDOD2BAZA(cNewOdn): makes the process's temporary additional item data the saved document's.
 bool pdod2baza(std::string_view cNewOdn);
+
+// JAKA_GRUPA(cGrupa): the name of a goods type letter (the goods register browser).
+std::string jaka_grupa(const std::string& grupa);
+// GR_TOWAROWA(cMaterial): the name of the goods item's group, blank when it has none (the
+// goods groups).
+std::string gr_towarowa(const std::string& material);
 
 }  // namespace goods
