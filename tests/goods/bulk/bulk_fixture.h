@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -121,16 +122,17 @@ class BulkTest : public ::testing::Test {
     // the box shows, every read gets a blank, which a progress bar that polls drops.
     void answer_message(const std::string& text, std::string* shot) {
         auto await = std::make_shared<std::function<void()>>();
-        *await = [this, text, shot, await] {
+        std::weak_ptr<std::function<void()>> self = await;
+        *await = [this, text, shot, self] {
             const std::string screen = platform::term::screen_text();
             if (screen.find(text) != std::string::npos) {
                 if (shot) *shot = screen;
                 vb().key(platform::term::K_ENTER);
-                *await = nullptr;  // the cycle ends
                 return;
             }
-            vb().key(' ').action(*await);
+            if (auto again = self.lock()) vb().key(' ').action(*again);
         };
+        awaiters_.push_back(await);
         vb().action(*await);
     }
     platform::term::VirtualBackend& vb() {
@@ -139,6 +141,7 @@ class BulkTest : public ::testing::Test {
 
     std::unique_ptr<zel_test::FolderCopy> folder;
     std::string dir;
+    std::vector<std::shared_ptr<std::function<void()>>> awaiters_;
 };
 
 }  // namespace bulk_testing

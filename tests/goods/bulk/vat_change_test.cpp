@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,9 @@ class StoppedRun : public VatChange {
             recs.push_back(card({strdup_keep(m), 1 + i % 2, "S", i % 2 == 0, 123.00, 0, 61.50}));
         }
     }
+    std::string table_file() {
+        return std::filesystem::path(area("stan_mag").table().path()).filename().string();
+    }
     const char* strdup_keep(const std::string& s) {
         names.push_back(s);
         return names.back().c_str();
@@ -158,7 +162,7 @@ TEST_F(StoppedRun, ARefusedWriteLeavesWholeCardsAndASecondRunFinishes) {
             db::_db_unlock(0);
         }
         script("T");
-        fileio::inject_fault({fileio::Fault::Kind::FailWrite, at, "stan_mag.dbf"});
+        fileio::inject_fault({fileio::Fault::Kind::FailWrite, at, table_file()});
         bool failed = false;
         try {
             goods::bulk::zm_stvat();
@@ -182,12 +186,13 @@ TEST_F(StoppedRun, ARefusedWriteLeavesWholeCardsAndASecondRunFinishes) {
 TEST_F(StoppedRun, AKilledStationLeavesWholeCardsAndASecondRunFinishes) {
     for (int at : {1, 2, 5}) {
         SCOPED_TRACE(at);
+        const std::string file = table_file();
         db::areas().close_all();
         pid_t pid = fork();
         if (pid == 0) {
             open();
             script("T");
-            fileio::inject_fault({fileio::Fault::Kind::Die, at, "stan_mag.dbf"});
+            fileio::inject_fault({fileio::Fault::Kind::Die, at, file});
             goods::bulk::zm_stvat();
             _exit(0);
         }
