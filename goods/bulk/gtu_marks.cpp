@@ -53,8 +53,7 @@ const std::vector<Mark>& marks() {
          {"Wyroby tytoniowe, susz tytoniowy, pl`yn do papieroso`w elektronicznych",
           "i wyroby nowatorskie w rozumieniu przepiso`w o podatku akcyzowym"}},
         {" 05: Odpady ",
-         {"Odpady - wyl`a`cznie okres`lone w poz. 79-91 zal`a`cznika nr 15 do usta-",
-          "wy o VAT"}},
+         {"Odpady - wyl`a`cznie okres`lone w poz. 79-91 zal`a`cznika nr 15 do usta-", "wy o VAT"}},
         {" 06: Urza`dzenia elektroniczne ",
          {"Urza`dzenia elektroniczne oraz cze`s`ci i material`y do nich wyl`a`cznie",
           "okres`lone w poz. 7-9, 59-83, 65, 66, 69 i 94-96 zal`a`cznika nr 15",
@@ -118,11 +117,14 @@ bool gen_tow_gtu() {
     memvar::PrivateScope scope;
     declare_selection(scope, ".OID");
     scope.declare("_oz_tow_gtu", Value(""));
-    Run run{nullptr, nullptr, ".OID", block([] { return Value(przyp_ozn()); }),
+    Run run{nullptr,
+            nullptr,
+            ".OID",
+            block([] { return Value(przyp_ozn()); }),
             block([] { return Value(przed_ozn(memvar::get("_oz_tow_gtu"))); }),
             block([] { return Value(po_ozn()); })};
-    const std::string window = text::_p(
-        "Przypisywanie oznaczen` grup towarowo-usl`usl`ugowych (GTU) towarom");
+    const std::string window =
+        text::_p("Przypisywanie oznaczen` grup towarowo-usl`usl`ugowych (GTU) towarom");
     const std::string title = text::_p("Przypisanie oznaczen` identyfikuja``cych dostawy towarom");
     run.window_title = window.c_str();
     run.run_title = title.c_str();

@@ -115,16 +115,15 @@ bool przygotuj(Value& wartosci, Value& typy, Value& naglowki) {
         }),
         "1n 41;$", "Stawka ryczal`tu");
     col(field_block(s, "sww"), "1c20 ;", "SWW");
-    const char* prices[] = {"_cena_1",  "_cena_2",  "_cena_3",  "_cena_1b",  "_cena_2b",
-                            "_cena_3b", "_ncena_1", "_ncena_2", "_ncena_3",  "_ncena_1b",
-                            "_ncena_2b", "_ncena_3b"};
-    const char* price_captions[] = {
-        "Cena sprzedax`y 1 NETTO",      "Cena sprzedax`y 2 NETTO",
-        "Cena sprzedax`y 3 NETTO",      "Cena sprzedax`y 1 BRUTTO",
-        "Cena sprzedax`y 2 BRUTTO",     "Cena sprzedax`y 3 BRUTTO",
-        "Cena sp. 1 NETTO z narzutem",  "Cena sp. 2 NETTO z narzutem",
-        "Cena sp. 3 NETTO z narzutem",  "Cena sp. 1 BRUTTO z narzutem",
-        "Cena sp. 2 BRUTTO z narzutem", "Cena sp. 3 BRUTTO z narzutem"};
+    const char* prices[] = {"_cena_1",  "_cena_2",   "_cena_3",   "_cena_1b",
+                            "_cena_2b", "_cena_3b",  "_ncena_1",  "_ncena_2",
+                            "_ncena_3", "_ncena_1b", "_ncena_2b", "_ncena_3b"};
+    const char* price_captions[] = {"Cena sprzedax`y 1 NETTO",      "Cena sprzedax`y 2 NETTO",
+                                    "Cena sprzedax`y 3 NETTO",      "Cena sprzedax`y 1 BRUTTO",
+                                    "Cena sprzedax`y 2 BRUTTO",     "Cena sprzedax`y 3 BRUTTO",
+                                    "Cena sp. 1 NETTO z narzutem",  "Cena sp. 2 NETTO z narzutem",
+                                    "Cena sp. 3 NETTO z narzutem",  "Cena sp. 1 BRUTTO z narzutem",
+                                    "Cena sp. 2 BRUTTO z narzutem", "Cena sp. 3 BRUTTO z narzutem"};
     for (int i = 0; i < 12; ++i) col(var(prices[i]), "1n132;$", price_captions[i]);
     col(block([sp, f_mag] { return Value(str(sp->get(f_mag).as_num(), 3)); }), "1c3  ;@",
         "Selekcja zbiorowa wg nr magazyno`w");
@@ -181,17 +180,16 @@ std::string lista_vat() {
 
 void declare_selection(memvar::PrivateScope& scope, const char* extension) {
     scope.declare("kod", Value(1));
-    scope.declare("T_Glob",
-                  Value::array({Value::array({Value("mMaterial`  "), Value("tTowar h.  "),
-                                              Value("uUsl`uga    "), Value("wWyro`b g.  "),
-                                              Value("oOpakowanie")})}));
+    scope.declare("T_Glob", Value::array({Value::array(
+                                {Value("mMaterial`  "), Value("tTowar h.  "), Value("uUsl`uga    "),
+                                 Value("wWyro`b g.  "), Value("oOpakowanie")})}));
     scope.declare("extension", Value(extension));
     scope.declare("_vat", Value("  "));
     scope.declare("_jm");
     scope.declare("_ry_staw", Value(0));
-    for (const char* n : {"_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b", "_cena_3b",
-                          "_ncena_1", "_ncena_2", "_ncena_3", "_ncena_1b", "_ncena_2b",
-                          "_ncena_3b"})
+    for (const char* n :
+         {"_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b", "_cena_3b", "_ncena_1",
+          "_ncena_2", "_ncena_3", "_ncena_1b", "_ncena_2b", "_ncena_3b"})
         scope.declare(n);
     scope.declare("sio_gen", Value(true));
     scope.declare("nIleZm", Value(0));
@@ -211,7 +209,8 @@ bool run_selection(const Run& run) {
         pola.arr().push_back(std::move(value));
     };
     const int f_grupa = db::field_at(s, "grupa"), f_cena = db::field_at(s, "cena");
-    list_col("Grupa", block([sp, f_grupa] { return Value(goods::jaka_grupa(sp->get(f_grupa).as_str())); }));
+    list_col("Grupa",
+             block([sp, f_grupa] { return Value(goods::jaka_grupa(sp->get(f_grupa).as_str())); }));
     list_col("Mag.", field_block(s, "magazyn"));
     nazwy.arr().push_back(Value(text::_p("Material`")));
     pola.arr().push_back(field_block(s, "material"));

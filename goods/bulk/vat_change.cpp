@@ -48,8 +48,11 @@ bool zm_stvat() {
     declare_selection(scope, ".ZMV");
     scope.declare("st_VAT_2", Value(" "));
     if (suite::blokada(5)) return true;
-    Run run{"Zmiana stawek VAT w magazynie", "Zmiana stawek VAT w magazynach", ".ZMV",
-            block([] { return Value(zmien_stawke()); }), block([] { return Value(przed_wyk()); }),
+    Run run{"Zmiana stawek VAT w magazynie",
+            "Zmiana stawek VAT w magazynach",
+            ".ZMV",
+            block([] { return Value(zmien_stawke()); }),
+            block([] { return Value(przed_wyk()); }),
             block([] { return Value(po_wyk()); })};
     return run_selection(run);
 }
@@ -60,7 +63,8 @@ bool przed_wyk() {
     Value opis(padr(suite::getopsptu(Value("C")), 10));
     bool result = false;
     {
-        tk::WindowGuard window(tk::_rozwin(-2, 10, 28, 13, 61, "Wprowadx` nowa` stawke`", Value(38)));
+        tk::WindowGuard window(
+            tk::_rozwin(-2, 10, 28, 13, 61, "Wprowadx` nowa` stawke`", Value(38)));
         term::devpos(12, 31);
         term::devout(text::_p("Nowa stawka VAT:"));
         tk::statline("F2-Lista,Enter/Ctrl_W-Wyjs`cie z potwierdzeniem,Esc-Wyjs`cie");
@@ -128,8 +132,10 @@ bool zmien_stawke() {
             const int fp = db::field_at(s, "przeds"), fz = db::field_at(s, "zaklad"),
                       ff = db::field_at(s, "filt"), fm = db::field_at(s, "material"),
                       fg = db::field_at(s, "magazyn"), fv = db::field_at(s, "vat_symbol");
-            for (; !s.eof() && s.get(fp).as_str() + s.get(fz).as_str() + s.get(ff).as_str() +
-                                       s.get(fm).as_str() == key &&
+            for (; !s.eof() &&
+                   s.get(fp).as_str() + s.get(fz).as_str() + s.get(ff).as_str() +
+                           s.get(fm).as_str() ==
+                       key &&
                    s.get(fg).as_num() == magazyn;
                  s.skip(1))
                 s.put(fv, Value(nowa));

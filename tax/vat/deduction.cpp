@@ -60,8 +60,8 @@ bool strodliczen(const std::string& rodzaj, const std::string& p_zkld,
                     value = e_round(value - e_round(ilosc * poz->get(foc).as_num(), 2), 2);
                 const Value sym = poz->get(fv);
                 const std::string mark = poz->get(fm).as_str();
-                const size_t m = mark.size() == 1 ? std::string(kMarks).find(mark[0])
-                                                  : std::string::npos;
+                const size_t m =
+                    mark.size() == 1 ? std::string(kMarks).find(mark[0]) : std::string::npos;
                 if (m != std::string::npos)
                     suite::addptu(sym, value, poz->get(fk).as_num(), &arrays[m]);
                 else if (mark == "Z" || o_p_vat == "0")

@@ -25,8 +25,7 @@ Value element(const Value& a, size_t n) {
 }
 
 // The difference of the corrected and the uncorrected row of a rate into the table.
-void write_difference(const Value& key, int pos, const Value& old_stawki,
-                      const Value& new_stawki) {
+void write_difference(const Value& key, int pos, const Value& old_stawki, const Value& new_stawki) {
     if (pos <= 0) return;
     auto [n1, v1] = row_of(new_stawki, static_cast<size_t>(pos - 1));
     auto [n0, v0] = row_of(old_stawki, static_cast<size_t>(pos - 1));
@@ -83,8 +82,7 @@ bool daj_fast_vat(const std::string& rodzaj, const Value& czy_wyswietlac, const 
     const bool czy_oferta = memvar::log("czy_oferta");
     const bool czy_zamowienie = memvar::log("czy_zamowienie");
     const double faktura = memvar::num("_faktura");
-    const bool z_opak =
-        memvar::log("sp_sumazop") && faktura < 12 && !czy_oferta && !czy_zamowienie;
+    const bool z_opak = memvar::log("sp_sumazop") && faktura < 12 && !czy_oferta && !czy_zamowienie;
     const bool show = czy_wyswietlac.is_log() && czy_wyswietlac.log();
     const std::string dokument = memvar::text("_dokument");
 

@@ -86,11 +86,11 @@ int os_daj_stawke() {
     db::WorkArea* tym = db::areas().find("tymczas");
     if (!tym) return 1;
     db::KeepArea keep(db::areas().current(), db::KeepArea::kSelection | db::KeepArea::kOrder);
-    memvar::assign("tab_fast",
-                   Value::array({db::field_value(*tym, "wartosc_p"),
-                                 db::field_value(*tym, "kw_podatku"),
-                                 db::field_value(*tym, "id_st_oss"),
-                                 Value(db::field_text(*tym, "grupa") == "u" ? "U" : "D")}));
+    memvar::assign(
+        "tab_fast",
+        Value::array({db::field_value(*tym, "wartosc_p"), db::field_value(*tym, "kw_podatku"),
+                      db::field_value(*tym, "id_st_oss"),
+                      Value(db::field_text(*tym, "grupa") == "u" ? "U" : "D")}));
     const bool was_open = db::_test_open("oss_st");
     if (!was_open && !db::_open_set("OSS_ST", "S")) return 1;
     int result = 1;
@@ -154,13 +154,14 @@ namespace {
 const expr::Registrar reg_os_ok_knt("OS_OK_KNT", [](expr::Args& a) -> Value {
     return Value(os_ok_knt(a[0], a[1]));
 });
-const expr::Registrar reg_os_daj_stawke("OS_DAJ_STAWKE",
-                                        [](expr::Args&) -> Value { return Value(os_daj_stawke()); });
-const expr::Registrar reg_os_dane_st("OS_DANE_ST",
-                                     [](expr::Args& a) -> Value { return os_dane_st(a[0].as_num()); });
-const expr::Registrar reg_os_daj_id("OS_DAJ_ID", [](expr::Args& a) -> Value {
-    return os_daj_id(a[0], a[1]);
+const expr::Registrar reg_os_daj_stawke("OS_DAJ_STAWKE", [](expr::Args&) -> Value {
+    return Value(os_daj_stawke());
 });
+const expr::Registrar reg_os_dane_st("OS_DANE_ST", [](expr::Args& a) -> Value {
+    return os_dane_st(a[0].as_num());
+});
+const expr::Registrar reg_os_daj_id("OS_DAJ_ID",
+                                    [](expr::Args& a) -> Value { return os_daj_id(a[0], a[1]); });
 
 }  // namespace
 }  // namespace tax::vat

@@ -22,8 +22,8 @@
 #include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
-#include "tax/vat/vat_internal.h"
 #include "tax/vat/vat.h"
+#include "tax/vat/vat_internal.h"
 
 using namespace platform;
 
@@ -56,7 +56,8 @@ std::pair<double, double> row_of(const Value& a, size_t i) {
 
 void set_row(Value& a, size_t i, double net, double vat) {
     if (!a.is_array()) a = Value::array();
-    while (a.arr().size() <= i) a.arr().push_back(Value::array({Value(0.0, 15, 2), Value(0.0, 15, 2)}));
+    while (a.arr().size() <= i)
+        a.arr().push_back(Value::array({Value(0.0, 15, 2), Value(0.0, 15, 2)}));
     a.arr()[i] = Value::array({Value(e_round(net, 2), 15, 2), Value(e_round(vat, 2), 15, 2)});
 }
 
@@ -142,9 +143,9 @@ double sum_col(const Value& a, int col) {
 }
 
 void report_missing(const char* table, int seconds) {
-    tk::kom3(Value(std::string("Brak dokumentu w bazie \"") + table +
-                   ".DBF\" lub niepoprawny indeks !"),
-             0, 0, seconds);
+    tk::kom3(
+        Value(std::string("Brak dokumentu w bazie \"") + table + ".DBF\" lub niepoprawny indeks !"),
+        0, 0, seconds);
 }
 
 }  // namespace
@@ -227,8 +228,7 @@ bool strstaw0(const std::string& cbaza, const std::string& rodzaj, const Value& 
     }
     const std::string magazyn = kind_field("magazyn");
     const bool od_brutta = stored && db::record_field(*nag, "od_brutta").as_log(false);
-    const bool od_netta =
-        czy_od_netta.is_log() ? czy_od_netta.log() : (stored ? !od_brutta : true);
+    const bool od_netta = czy_od_netta.is_log() ? czy_od_netta.log() : (stored ? !od_brutta : true);
 
     // 3. The source table.
     db::WorkArea* src = db::areas().find(cbaza == "POZYCJE" ? "pozycje" : "tymczas");
@@ -252,7 +252,8 @@ bool strstaw0(const std::string& cbaza, const std::string& rodzaj, const Value& 
     if (stored_sale && !sp_ceny && src->seek(Value(doc_key + str(0, 5)))) {
         for (; belongs() && it.text("nr_poz") == str(0, 5); src->skip(1))
             if (val(it.text("nr_poz_gl")) != 0 && it.text("grupa") != "o")
-                out.netto_mar = e_round(out.netto_mar + e_round(it.num("il_analit") * it.num("cena"), 2), 2);
+                out.netto_mar =
+                    e_round(out.netto_mar + e_round(it.num("il_analit") * it.num("cena"), 2), 2);
     }
 
     // 5. The first item.
@@ -426,10 +427,10 @@ bool zmien_stru(double nowe_brutto, Structure& out) {
         suite::getsetptu_set(key, 2, new_vat);
         suite::getsetptu_set(key, 1, e_round(new_br - new_vat, 2));
     }
-    for (double* s : {&out.netto_mar, &out.marza, &out.netto_uslugi, &out.vat_uslugi,
-                      &out.netto_pozostale, &out.vat_pozostale, &out.netto_material,
-                      &out.vat_material, &out.netto_tow_handl, &out.vat_tow_handl,
-                      &out.netto_wyr_got, &out.vat_wyr_got})
+    for (double* s :
+         {&out.netto_mar, &out.marza, &out.netto_uslugi, &out.vat_uslugi, &out.netto_pozostale,
+          &out.vat_pozostale, &out.netto_material, &out.vat_material, &out.netto_tow_handl,
+          &out.vat_tow_handl, &out.netto_wyr_got, &out.vat_wyr_got})
         *s = e_round(*s * mnoznik, 2);
     return true;
 }

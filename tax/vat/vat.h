@@ -40,8 +40,8 @@ struct Structure {
 // sp_stawki). czy_od_netta: net prices (nil for stored items: the header's od_brutta decides).
 // wart_zal: a number rescales the result to that gross total. Always true; a missing header
 // or kind is reported and leaves everything zero. NAGLOWEK keeps its state.
-bool strstawkowa(const std::string& cbaza, const std::string& rodzaj,
-                 const platform::Value& p_zkld, const std::string& odnosnik, Structure& out,
+bool strstawkowa(const std::string& cbaza, const std::string& rodzaj, const platform::Value& p_zkld,
+                 const std::string& odnosnik, Structure& out,
                  const platform::Value& czy_dokladna = {}, const platform::Value& czy_od_netta = {},
                  const platform::Value& wart_zal = {});
 
@@ -93,8 +93,8 @@ struct Deduction {
 
 // STRODLICZEN(_rodzaj, _p_zkld, _odnosnik, ..., csp_fk): false when the header or the kind is
 // missing (with its message).
-bool strodliczen(const std::string& rodzaj, const std::string& p_zkld,
-                 const std::string& odnosnik, Deduction& out, const platform::Value& csp_fk);
+bool strodliczen(const std::string& rodzaj, const std::string& p_zkld, const std::string& odnosnik,
+                 Deduction& out, const platform::Value& csp_fk);
 
 // One-stop-shop services.
 // OS_OK_KNT(_kontr, @cPanstwo): whether the customer (a code, or nil for the current record of

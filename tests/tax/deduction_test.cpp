@@ -12,8 +12,8 @@ using tax::vat::Deduction;
 
 namespace {
 
-Line P(const char* mark, const char* s, double ilosc, double cena, double kw,
-       double old_cw = 0, const char* old_s = "S") {
+Line P(const char* mark, const char* s, double ilosc, double cena, double kw, double old_cw = 0,
+       const char* old_s = "S") {
     Line l;
     l.odl_vat = mark;
     l.symbol = s;
@@ -50,18 +50,54 @@ TEST_F(Deductions, SumsByMarkWithVatPerRateOrPerLine) {
         std::vector<Line> lines;
         double bezp_n, bezp_v, zwol;
     } cases[] = {
-        {"VAT of the rate worked out once", "Pz ", "zk", " ",
-         {P("P", "S", 1, 33.33, 7.67), P("P", "S", 1, 33.34, 7.67)}, 66.67, 15.33, 0},
-        {"VAT per line (o_p_vat 2)", "Pz ", "zk", "2",
-         {P("P", "S", 1, 33.33, 7.67), P("P", "S", 1, 33.34, 7.67)}, 66.67, 15.34, 0},
-        {"value correction: new less old, the lines' VAT", "Zk ", "zk_kor", " ",
-         {P("P", "S", 2, 10, -0.93, 12)}, -4, -0.93, 0},
-        {"return: VAT worked out from the negative net", "Zd ", "zk_kor", " ",
-         {P("P", "S", 1, -20, -4.61)}, -20, -4.60, 0},
-        {"exempt mark Z only in the exempt net", "Pz ", "zk", " ",
-         {P("Z", "B", 1, 50, 0), P("P", "T", 1, 0.01, 0)}, 0.01, 0, 50},
-        {"blank mark exempt under o_p_vat 0", "Pz ", "zk", "0", {P(" ", "B", 1, 99999999.99, 0)},
-         0, 0, 99999999.99},
+        {"VAT of the rate worked out once",
+         "Pz ",
+         "zk",
+         " ",
+         {P("P", "S", 1, 33.33, 7.67), P("P", "S", 1, 33.34, 7.67)},
+         66.67,
+         15.33,
+         0},
+        {"VAT per line (o_p_vat 2)",
+         "Pz ",
+         "zk",
+         "2",
+         {P("P", "S", 1, 33.33, 7.67), P("P", "S", 1, 33.34, 7.67)},
+         66.67,
+         15.34,
+         0},
+        {"value correction: new less old, the lines' VAT",
+         "Zk ",
+         "zk_kor",
+         " ",
+         {P("P", "S", 2, 10, -0.93, 12)},
+         -4,
+         -0.93,
+         0},
+        {"return: VAT worked out from the negative net",
+         "Zd ",
+         "zk_kor",
+         " ",
+         {P("P", "S", 1, -20, -4.61)},
+         -20,
+         -4.60,
+         0},
+        {"exempt mark Z only in the exempt net",
+         "Pz ",
+         "zk",
+         " ",
+         {P("Z", "B", 1, 50, 0), P("P", "T", 1, 0.01, 0)},
+         0.01,
+         0,
+         50},
+        {"blank mark exempt under o_p_vat 0",
+         "Pz ",
+         "zk",
+         "0",
+         {P(" ", "B", 1, 99999999.99, 0)},
+         0,
+         0,
+         99999999.99},
         {"blank mark nowhere otherwise", "Pz ", "zk", " ", {P(" ", "B", 1, 70, 0)}, 0, 0, 0},
     };
     int n = 0;

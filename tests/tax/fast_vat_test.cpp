@@ -27,8 +27,12 @@ class FastVat : public TaxTest {
     Value stawki(double s_net, double s_vat, double t_net, double t_vat) {
         Value a = Value::array();
         for (int i = 1; i <= suite::lstawek(); ++i)
-            a.arr().push_back(Value::array({money(i == 1 ? s_net : i == 2 ? t_net : 0),
-                                            money(i == 1 ? s_vat : i == 2 ? t_vat : 0)}));
+            a.arr().push_back(Value::array({money(i == 1   ? s_net
+                                                  : i == 2 ? t_net
+                                                           : 0),
+                                            money(i == 1   ? s_vat
+                                                  : i == 2 ? t_vat
+                                                           : 0)}));
         return a;
     }
     // The current TYMCZAS line changed to the given values.
@@ -70,8 +74,8 @@ TEST_F(FastVat, RowsAreWorkedOutByTheDocumentsPrices) {
     } cases[] = {
         {"net: VAT of the rate's net", true, "sp", 66.67, 15.34, 33.33, 7.67, 100, 23},
         {"gross: 99.99 + 23.01 re-split", false, "sp", 66.66, 15.34, 33.33, 7.67, 100, 23},
-        {"undocumented sale: the items' VAT summed", true, "sp_sn", 66.67, 15.34, 33.33, 7.67,
-         100, 23.01},
+        {"undocumented sale: the items' VAT summed", true, "sp_sn", 66.67, 15.34, 33.33, 7.67, 100,
+         23.01},
         {"0.01", true, "sp", 0, 0, 0.01, 0, 0.01, 0},
         {"99 999 999.99", true, "sp", 0, 0, 99999999.99, 22999999.99, 99999999.99, 23000000},
     };
@@ -115,10 +119,9 @@ TEST_F(FastVat, RegisterKindRnShowsNoVatAndSnKeepsTheTotals) {
     const suite::TableSchema* s = suite::find_schema("baza_dok");
     ASSERT_NE(s, nullptr);
     suite::create_table(dir, *s);
-    db::areas().open(suite::table_file(dir, "baza_dok"), "baza_dok", {.exclusive = true}, 0,
-                     false);
-    add("baza_dok", {{"przeds", Value("0001")}, {"dokument", Value("Rn ")},
-                     {"rodz_ewid", Value("RN")}});
+    db::areas().open(suite::table_file(dir, "baza_dok"), "baza_dok", {.exclusive = true}, 0, false);
+    add("baza_dok",
+        {{"przeds", Value("0001")}, {"dokument", Value("Rn ")}, {"rodz_ewid", Value("RN")}});
     Value nowe = stawki(0, 0, 0, 0);
     line("S", 100, 23);
     set("_dokument", Value("Rn "));

@@ -102,18 +102,17 @@ TEST_F(Oss, AnotherCountryIsRefusedOnceTheDocumentHasItems) {
 }
 
 TEST_F(Oss, RatesOfTheSuiteTableByIdentifierAndByData) {
-    Value d = Value::array({Value(0), Value("DE"), Value(19.0), Value("P"), Value("A"),
-                            Value("standard")});
+    Value d = Value::array(
+        {Value(0), Value("DE"), Value(19.0), Value("P"), Value("A"), Value("standard")});
     tax::vat::os_daj_id(d, Value());
     EXPECT_EQ(d.at(1).num(), -1);  // missing, adding not asked
     tax::vat::os_daj_id(d, Value(true));
     EXPECT_EQ(d.at(1).num(), 1);
-    Value e = Value::array({Value(0), Value("DE"), Value(7.0), Value("O"), Value("B"),
-                            Value("")});
+    Value e = Value::array({Value(0), Value("DE"), Value(7.0), Value("O"), Value("B"), Value("")});
     tax::vat::os_daj_id(e, Value(true));
     EXPECT_EQ(e.at(1).num(), 2);
-    Value again = Value::array({Value(0), Value("DE"), Value(19.0), Value("P"), Value(""),
-                                Value("")});
+    Value again =
+        Value::array({Value(0), Value("DE"), Value(19.0), Value("P"), Value(""), Value("")});
     tax::vat::os_daj_id(again, Value(true));
     EXPECT_EQ(again.at(1).num(), 1);
     EXPECT_EQ(area("oss_st").table().record_count(), 2u);
@@ -139,8 +138,8 @@ TEST_F(Oss, ItemRateChosenFromTheCountrysRatesReworksTheItemAndTheSummary) {
     l.vat = 19;
     l.id_oss = 1;
     edit_line(l);
-    Value nowe = Value::array({Value::array({money(100), money(19)}),
-                               Value::array({money(0), money(0)})});
+    Value nowe =
+        Value::array({Value::array({money(100), money(19)}), Value::array({money(0), money(0)})});
     set("new_stawki", nowe);
     // The picker opens on the item's rate; Down and Enter choose the second (7 %).
     vb().keys({term::K_DOWN, term::K_ENTER});

@@ -51,7 +51,7 @@ struct Line {
     std::string grupa = "t";
     double ilosc = 1, cena = 0;  // purchase unit price
     std::string old_symbol = "S";
-    double old_net = 0, old_vat = 0;  // before correction (sales), old_cw is old_net
+    double old_net = 0, old_vat = 0;   // before correction (sales), old_cw is old_net
     double wart_obl = 0, cena_sp = 0;  // before discount
     double il_analit = 0;
     std::string odl_vat = " ";
@@ -68,8 +68,7 @@ class TaxTest : public ::testing::Test {
         zel_test::fresh_run();
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);
-        platform::memvar::declare_public("pik_data") =
-            Value(platform::make_date(2024, 3, 15));
+        platform::memvar::declare_public("pik_data") = Value(platform::make_date(2024, 3, 15));
         ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
         platform::suite::ini_sp("0001", "1");
         platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
