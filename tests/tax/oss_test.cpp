@@ -7,6 +7,7 @@
 #include "platform/term/keys.h"
 #include "tax/tax.h"
 #include "tax_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace tax_testing;
@@ -125,6 +126,15 @@ TEST_F(Oss, RatesOfTheSuiteTableByIdentifierAndByData) {
     Value none = tax::vat::os_dane_st(55);
     EXPECT_EQ(none.at(1).num(), -1);
     EXPECT_EQ(none.at(2).str(), "");
+}
+
+TEST_F(Oss, NoRateIsAddedWhileAnotherStationHoldsTheTable) {
+    zel_test::StationHoldingTable other(area("oss_st").table().path());
+    ASSERT_TRUE(other.locked());
+    Value d = Value::array({Value(0), Value("AT"), Value(20.0), Value("P"), Value("A"), Value("")});
+    tax::vat::os_daj_id(d, Value(true));
+    EXPECT_EQ(d.at(1).num(), -1);
+    EXPECT_EQ(area("oss_st").table().record_count(), 0u);
 }
 
 TEST_F(Oss, ItemRateChosenFromTheCountrysRatesReworksTheItemAndTheSummary) {

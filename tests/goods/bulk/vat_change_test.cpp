@@ -15,6 +15,7 @@
 #include "goods/goods.h"
 #include "platform/core/file_io.h"
 #include "platform/suite/operators.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace bulk_testing;
@@ -103,6 +104,17 @@ TEST_F(VatChange, EscNoOrABarredOperatorChangeNothing) {
     EXPECT_EQ(text(c, "vat_symbol"), "S");
 }
 
+TEST_F(VatChange, ATableAnotherStationHoldsIsLeftUnchanged) {
+    const uint32_t c = card({"G1", 1, "S", true, 123.00});
+    zel_test::StationHoldingTable other(area("stan_mag").table().path());
+    ASSERT_TRUE(other.locked());
+    // Yes to the question: the lock is then refused, and nothing is walked.
+    vb().key(kF10).type("T").key(K_CTRL_W).key(K_ENTER);
+    EXPECT_TRUE(goods::bulk::zm_stvat());
+    EXPECT_EQ(text(c, "vat_symbol"), "S");
+    EXPECT_DOUBLE_EQ(num(c, "cena1"), 123.00);
+}
+
 // Every card holds either its old rate and prices or its new rate and prices.
 struct State {
     std::string vat;
@@ -172,8 +184,11 @@ TEST_F(StoppedRun, ARefusedWriteLeavesWholeCardsAndASecondRunFinishes) {
         fileio::clear_fault();
         term::install_virtual();  // the keys the stopped run left unread
         EXPECT_TRUE(failed);
+        // The cards before the refused write are changed; the refused one is either written
+        // whole when the run lets its locks go, or not at all.
         const int first = changed_cards();
-        EXPECT_LT(first, 8);
+        EXPECT_GE(first, at - 1);
+        EXPECT_LE(first, at);
         // The run's table lock went with it.
         ASSERT_TRUE(area("stan_mag").table().lock_file());
         area("stan_mag").table().unlock_all();
@@ -200,8 +215,8 @@ TEST_F(StoppedRun, AKilledStationLeavesWholeCardsAndASecondRunFinishes) {
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         open();
-        const int first = changed_cards();
-        EXPECT_LT(first, 8);
+        // One record write per card: the cards before the fatal write are changed, the rest not.
+        EXPECT_EQ(changed_cards(), at - 1);
         script("T");
         ASSERT_TRUE(goods::bulk::zm_stvat());
         EXPECT_EQ(changed_cards(), 8);
