@@ -180,3 +180,38 @@ TEST_F(FastVat, WithoutTheDocumentsArrayOnlyThisItemCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FastVat, OssItemsAreKeyedByTheirOssRateAndKeepTheirVat) {
+    load_de_rates();
+    Line l;
+    l.net = 50;
+    l.vat = 3.51;  // not 7 % of 50: an OSS row is never worked out again
+    l.id_oss = 2;
+    edit_line(l);
+    Value nowe =
+        Value::array({Value::array({money(0), money(0)}), Value::array({money(0), money(0)})});
+    tax::vat::daj_fast_vat("sp", Value(false),
+                           Value::array({money(0), money(0), Value(0), Value("D")}), Value(), nowe);
+    EXPECT_DOUBLE_EQ(col(2, 1), 50);
+    EXPECT_DOUBLE_EQ(col(2, 2), 3.51);
+
+    // A correction moving the line from rate 1 to rate 2: both differences, no rework.
+    area("tymczas").table().zap();
+    l.net = 100;
+    l.vat = 7.01;
+    edit_line(l);
+    const Value stare =
+        Value::array({Value::array({money(100), money(19)}), Value::array({money(0), money(0)})});
+    Value po =
+        Value::array({Value::array({money(100), money(19)}), Value::array({money(0), money(0)})});
+    tax::vat::daj_fast_vat("sp_kor", Value(false),
+                           Value::array({money(100), money(19), Value(1), Value("D")}), stare, po);
+    EXPECT_DOUBLE_EQ(col(1, 1), -100);
+    EXPECT_DOUBLE_EQ(col(1, 2), -19);
+    EXPECT_DOUBLE_EQ(col(2, 1), 100);
+    EXPECT_DOUBLE_EQ(col(2, 2), 7.01);
+}
+
+}  // namespace
