@@ -3,7 +3,11 @@
 #pragma once
 
 #include "documents/choose_returns.h"
+#include "documents/currency.h"
 #include "documents/doc_kinds.h"
+#include "documents/kinds_choice.h"
+#include "documents/prices_conversions.h"
+#include "documents/vat_oss.h"
 #include "platform/core/value.h"
 
 namespace documents {

@@ -19,13 +19,20 @@ constexpr std::array<const char*, 28> kOssCountries = {
     "LT", "LU", "LV", "MT", "NL", "DE", "PT", "RO", "SK", "SI", "SE", "HU", "GB", "IT"};
 
 std::string country_of(db::WorkArea& w) {
-    std::string c = padr(alltrim(db::record_field(w, "nip").as_str()), 2);
-    bool listed = std::any_of(kOssCountries.begin(), kOssCountries.end(),
-                              [&](const char* k) { return c == k; });
-    return listed ? c : "  ";
+    std::string c = nip_country(db::record_field(w, "nip").as_str());
+    return oss_country_listed(c) ? c : "  ";
 }
 
 }  // namespace
+
+std::string nip_country(const std::string& nip) {
+    return padr(alltrim(nip), 2);
+}
+
+bool oss_country_listed(const std::string& code) {
+    return std::any_of(kOssCountries.begin(), kOssCountries.end(),
+                       [&](const char* k) { return code == k; });
+}
 
 std::string os_panstwo(const Value& kontr, const Value& dokument) {
     bool oss = false;

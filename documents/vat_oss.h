@@ -13,4 +13,9 @@ namespace documents {
 // other value takes the current record of KONTRAHE or DOKUMENT.
 std::string os_panstwo(const platform::Value& kontr, const platform::Value& dokument);
 
+// The country code of a NIP (trimmed, cut or padded to two characters), and whether it is one
+// of the OSS countries (two blanks, a customer without a NIP, counts as listed).
+std::string nip_country(const std::string& nip);
+bool oss_country_listed(const std::string& code);
+
 }  // namespace documents

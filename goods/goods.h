@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "goods/bulk/bulk.h"
 #include "goods/discounts.h"
 #include "goods/lump_sum_rate.h"
 #include "goods/regroup.h"
@@ -58,5 +59,10 @@ platform::Value inicenniki(const std::string& kontrahent);
 void freshcenniki(const platform::Value& przeglad, const std::string& kontrahent);
 void shcenniki(const platform::Value& przeglad, const std::string& kontrahent);
 void clshcenniki(const platform::Value& przeglad);
+// JAKA_GRUPA(cGrupa): the name of a goods type letter (the goods register browser).
+std::string jaka_grupa(const std::string& grupa);
+// GR_TOWAROWA(cMaterial): the name of the goods item's group, blank when it has none (the
+// goods groups).
+std::string gr_towarowa(const std::string& material);
 
 }  // namespace goods

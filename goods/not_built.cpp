@@ -28,6 +28,15 @@ void ostatni_zakup(uint32_t) {
     throw RuntimeError("OSTATNI_ZAKUP", "the goods register browser is not built yet");
 }
 
+std::string jaka_grupa(const std::string&) {
+    throw RuntimeError("JAKA_GRUPA", "the goods register browser is not built yet");
+}
+
+// The goods groups.
+std::string gr_towarowa(const std::string&) {
+    throw RuntimeError("GR_TOWAROWA", "the goods groups are not built yet");
+}
+
 // The goods card: minimum sale price.
 bool obl_cmin(double&, bool, double) {
     throw RuntimeError("OBL_CMIN", "the goods card is not built yet");

@@ -14,4 +14,12 @@ namespace sales {
 // current document is closed; false (not known to be closed).
 extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
 
+// _OBLICZ(_pole, czy_nowe_bon, czy_wyswietlac, ZnanaCena): the values of the current item of
+// TYMCZAS worked out again after its field _pole changed; for now only the change of its rate
+// (6): the VAT at the item's rate or OSS rate from its net value (net prices) or split off its
+// gross value (gross prices), then the document's running VAT summary with the item's previous
+// contribution in tab_fast. Always true.
+bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = {},
+             const platform::Value& czy_wyswietlac = {}, const platform::Value& znana_cena = {});
+
 }  // namespace sales

@@ -5,6 +5,7 @@
 
 #include "platform/core/value.h"
 #include "tax/edit_guard.h"
+#include "tax/vat/vat.h"
 
 namespace tax {
 

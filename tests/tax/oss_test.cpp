@@ -1,0 +1,169 @@
+// One-stop-shop services: the country of a document, the check of its customer with the
+// messages, the header label, the OSS rate of an item under edit and the rates of OSS_ST.
+#include <string>
+
+#include "documents/vat_oss.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tax/tax.h"
+#include "tax_fixture.h"
+#include "tests/support/other_station.h"
+
+using namespace platform;
+using namespace tax_testing;
+
+namespace {
+
+class Oss : public TaxTest {
+  protected:
+    void SetUp() override {
+        TaxTest::SetUp();
+        kind("Fo ", "s", "3", "OS");
+        kind("Fa ", "s", "3", "FV");
+        customer("000001", "DE123456789");
+        customer("000002", "1234567890");
+        customer("000003", "");
+        customer("000004", "   FR12345");
+        customer("000005", "de123");
+        customer("000006", "PL5260001246");
+        customer("000007", "GR094019245");
+        customer("000008", "AT U1234567");
+        customer("000009", "CZ12345678");
+    }
+    void customer(const char* code, const char* nip) {
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value(code)},
+                         {"skrot", Value(code)},
+                         {"nip", Value(nip)}});
+    }
+    term::VirtualBackend& vb() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    // The check of a customer; with shown, the text of the message box it is expected to show.
+    bool check(const char* code, Value& country, std::string* shown = nullptr) {
+        if (shown) {
+            vb().action([shown] { *shown = term::screen_text(); });
+            vb().key(term::K_ENTER);
+        }
+        return tax::vat::os_ok_knt(Value(code), country);
+    }
+};
+
+TEST_F(Oss, CountryOfACustomerByTheNipPrefix) {
+    struct C {
+        const char* code;
+        bool ok;
+        const char* country;
+    } cases[] = {
+        {"000001", true, "DE"},  {"000002", false, "  "}, {"000003", true, "  "},
+        {"000004", true, "FR"},  {"000005", false, "  "}, {"000006", false, "  "},
+        {"000007", false, "  "}, {"000008", true, "AT"},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.code);
+        Value country("  ");
+        std::string shown;
+        EXPECT_EQ(check(c.code, country, c.ok ? nullptr : &shown), c.ok);
+        EXPECT_EQ(country.str(), c.country);
+        if (!c.ok) {
+            EXPECT_NE(shown.find("Kontrahent nie jest w grupie kontrahentów z państw"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(documents::os_panstwo(Value(c.code), Value("Fo ")), c.country);
+        EXPECT_EQ(documents::os_panstwo(Value(c.code), Value("Fa ")), "  ");
+    }
+}
+
+TEST_F(Oss, UnknownCustomerIsRefusedWithItsCode) {
+    Value country("  ");
+    std::string shown;
+    EXPECT_FALSE(check("000099", country, &shown));
+    EXPECT_NE(shown.find("Nie znaleziono w bazie, kontrahenta"), std::string::npos);
+    EXPECT_NE(shown.find("o numerze wewnętrznym: 000099"), std::string::npos);
+}
+
+TEST_F(Oss, AnotherCountryIsRefusedOnceTheDocumentHasItems) {
+    Value country("  ");
+    ASSERT_TRUE(check("000008", country));
+    EXPECT_EQ(country.str(), "AT");
+    EXPECT_EQ(term::text_at(2, 69, 9), "[OSS: AT]");
+    // No items yet: a customer from CZ is accepted, the document's country stays.
+    EXPECT_TRUE(check("000009", country));
+    EXPECT_EQ(country.str(), "AT");
+    edit_line(Line{});
+    std::string shown;
+    EXPECT_FALSE(check("000009", country, &shown));
+    EXPECT_NE(shown.find("Zmiana na kontrahenta z innego państwa jest niemożliwa!"),
+              std::string::npos);
+    EXPECT_NE(shown.find("Do dokumentu przypisano wcześniej kontrahenta z państwa:"),
+              std::string::npos);
+    EXPECT_EQ(country.str(), "AT");
+    // A customer without a NIP on a document without a country clears the label.
+    Value empty("  ");
+    EXPECT_TRUE(check("000003", empty));
+    EXPECT_EQ(term::text_at(2, 69, 9), "         ");
+}
+
+TEST_F(Oss, RatesOfTheSuiteTableByIdentifierAndByData) {
+    Value d = Value::array(
+        {Value(0), Value("DE"), Value(19.0), Value("P"), Value("A"), Value("standard")});
+    tax::vat::os_daj_id(d, Value());
+    EXPECT_EQ(d.at(1).num(), -1);  // missing, adding not asked
+    tax::vat::os_daj_id(d, Value(true));
+    EXPECT_EQ(d.at(1).num(), 1);
+    Value e = Value::array({Value(0), Value("DE"), Value(7.0), Value("O"), Value("B"), Value("")});
+    tax::vat::os_daj_id(e, Value(true));
+    EXPECT_EQ(e.at(1).num(), 2);
+    Value again =
+        Value::array({Value(0), Value("DE"), Value(19.0), Value("P"), Value(""), Value("")});
+    tax::vat::os_daj_id(again, Value(true));
+    EXPECT_EQ(again.at(1).num(), 1);
+    EXPECT_EQ(area("oss_st").table().record_count(), 2u);
+
+    Value r = tax::vat::os_dane_st(2);
+    EXPECT_EQ(r.at(1).num(), 2);
+    EXPECT_EQ(r.at(2).str(), "DE");
+    EXPECT_DOUBLE_EQ(r.at(3).num(), 7);
+    EXPECT_EQ(r.at(4).str(), "O");
+    Value none = tax::vat::os_dane_st(55);
+    EXPECT_EQ(none.at(1).num(), -1);
+    EXPECT_EQ(none.at(2).str(), "");
+}
+
+TEST_F(Oss, NoRateIsAddedWhileAnotherStationHoldsTheTable) {
+    zel_test::StationHoldingTable other(area("oss_st").table().path());
+    ASSERT_TRUE(other.locked());
+    Value d = Value::array({Value(0), Value("AT"), Value(20.0), Value("P"), Value("A"), Value("")});
+    tax::vat::os_daj_id(d, Value(true));
+    EXPECT_EQ(d.at(1).num(), -1);
+    EXPECT_EQ(area("oss_st").table().record_count(), 0u);
+}
+
+TEST_F(Oss, ItemRateChosenFromTheCountrysRatesReworksTheItemAndTheSummary) {
+    load_de_rates();
+    set("_czy_vat", Value(true));
+    set("_faktura", Value(1));
+    set("_dokument", Value("Fo "));
+    set("tab_fast", Value::array({Value(0), Value(0), Value(""), Value(0)}));
+    Line l;
+    l.net = 100;
+    l.vat = 19;
+    l.id_oss = 1;
+    edit_line(l);
+    Value nowe =
+        Value::array({Value::array({money(100), money(19)}), Value::array({money(0), money(0)})});
+    set("new_stawki", nowe);
+    // The picker opens on the item's rate; Down and Enter choose the second (7 %).
+    vb().keys({term::K_DOWN, term::K_ENTER});
+    EXPECT_EQ(tax::vat::os_daj_stawke(), 2);
+    EXPECT_EQ(db::field_num(area("tymczas"), "id_st_oss"), 2);
+    EXPECT_DOUBLE_EQ(db::field_num(area("tymczas"), "kw_podatku"), 7);
+    Value& after = memvar::get("new_stawki");
+    EXPECT_DOUBLE_EQ(after.at(1).at(1).num(), 0);
+    EXPECT_DOUBLE_EQ(after.at(2).at(1).num(), 100);
+    EXPECT_DOUBLE_EQ(after.at(2).at(2).num(), 7);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 7);
+    // Not an OSS document: nothing is offered.
+    set("os_panstwo", Value("  "));
+    EXPECT_EQ(tax::vat::os_daj_stawke(), 1);
+}
+
+}  // namespace
