@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "goods/discounts.h"
+#include "goods/lock_list.h"
 #include "goods/lump_sum_rate.h"
 #include "goods/regroup.h"
 #include "goods/units_of_measure.h"
@@ -49,5 +50,13 @@ bool obl_cmin(double& nCMin, bool lCzyBrutto, double nWspCmin);
 bool pdoddel(std::string_view cOdnosnik);
 // PDOD2BAZA(cNewOdn): makes the process's temporary additional item data the saved document's.
 bool pdod2baza(std::string_view cNewOdn);
+
+// VIEW_MATER("wybor", code, ..., @marked): the goods picker opened on the nearest goods card;
+// false when left with Esc; true with STAN_MAG on the chosen card (marked: the STAN_MAG record
+// numbers the operator marked). Not built: false, as if left with Esc.
+bool view_mater(const std::string& material, platform::Value& marked);
+// OK_PRIORYTET(priorytet): a priority of a group or price list is not below zero. Not built:
+// true (the priority fields' picture takes no sign).
+bool ok_priorytet(double priorytet);
 
 }  // namespace goods

@@ -41,4 +41,14 @@ bool pdod2baza(std::string_view) {
     throw RuntimeError("PDOD2BAZA", "the additional item data are not built yet");
 }
 
+// The goods register browser and picker.
+bool view_mater(const std::string&, platform::Value&) {
+    return false;
+}
+
+// The goods groups register.
+bool ok_priorytet(double) {
+    return true;
+}
+
 }  // namespace goods
