@@ -138,7 +138,6 @@ void Register::show_lower() {
         ct_->seek(Value(text::_pl(goods_prefix())));
     }
     dispbegin();
-    tk::hilite(*lower_, 1, true);
     lower_->refresh_all();
     lower_->force_stable();
     tk::hilite(*lower_, 3, true);
@@ -386,14 +385,12 @@ bool Register::goods_form(Value& material, Value& cena, Value& magazyn, Value& c
     gp->valid([](tk::Get& g) { return ok_cena_sp(g.var_get().as_num()); });
     gets.push_back(gp);
     col = label(14, 23, "Czy cena BRUTTO ?");
-    auto gb = tk::Get::ref(14, col + 1, czy_br, "czy_br", "!!!");
+    auto gb = tk::Get::ref(14, col + 1, czy_br, "czy_br");
     gb->when([](tk::Get& g) {
         g.cargo = g.var_get();
         return true;
     });
     gb->valid([&](tk::Get& g) {
-        const std::string v = alltrim(g.var_get().as_str());
-        if (v != "Tak" && v != "Nie") return false;
         Value flag = g.var_get();
         ok_czy_br(flag, g.cargo, cena_sp, material.as_str(), magazyn.as_num(), cena.as_num());
         g.var_put(flag);
