@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/value.h"
+#include "platform/toolkit/tbrowse.h"
 
 namespace goods::pricelists {
 
@@ -117,6 +118,28 @@ bool zm_ce_prior();
 // ("wybor") of the branch's price lists.
 platform::Value viewcenniki(const platform::Value& dzialanie, platform::Value& nr_cennika,
                             platform::Value& nazwa, platform::Value& upust);
+
+// The window of a customer's price lists below the customer register (the current KONTRAHE
+// record is the customer whose code is passed). INICENNIKI builds it (its frame's screen kept in
+// the browse's cargo), FRESHCENNIKI points it at the customer and redraws it, SHCENNIKI runs its
+// keys (assign a list, change the customer's discount on it, remove it) until Tab, Ctrl+W or
+// Esc, CLSHCENNIKI closes it.
+platform::tk::TBrowsePtr inicenniki(const std::string& kontrahent);
+void freshcenniki(platform::tk::TBrowse& b, const std::string& kontrahent);
+bool shcenniki(platform::tk::TBrowse& b, const std::string& kontrahent);
+bool clshcenniki(platform::tk::TBrowse& b);
+// DODCENNIK(@cennik, @upust, lEdycja): the form of an assignment; true when it is to be saved.
+bool dodcennik(platform::Value& cennik, platform::Value& upust, bool edycja = false);
+// OK_CEN_DOD(@cennik, nazwa, @upust, lCzyValid): the list may be assigned to the customer (the
+// picker is offered when the typed list is unknown or the customer has it already).
+bool ok_cen_dod(platform::Value& cennik, const platform::Value& nazwa, platform::Value& upust,
+                bool valid);
+// UPUST_Z_CEN(entered, list's own): asks which discount to keep when they differ.
+double upust_z_cen(double entered, double list);
+// SLOWCENNIKI(): F2 of the list-name field: the picker puts the chosen list's name there.
+bool slowcenniki();
+// KONTRCENNIKI(): the customer register in its price-list mode (menu entry).
+bool kontrcenniki();
 
 // A list number as the tables hold it: the number right-aligned in 6 characters.
 std::string list_number(double n);
