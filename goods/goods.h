@@ -55,6 +55,24 @@ bool pdod2baza(std::string_view cNewOdn);
 // false when left with Esc; true with STAN_MAG on the chosen card (marked: the STAN_MAG record
 // numbers the operator marked). Not built: false, as if left with Esc.
 bool view_mater(const std::string& material, platform::Value& marked);
+// VIEWGROUPS(dzialanie, czy_otwierac_bazy, @nr_grupy): the goods-groups register; as a picker
+// ("wybor") the chosen group's name (nr_grupy its number), or blanks and an empty number after
+// Esc. Not built: as after Esc.
+std::string viewgroups(const std::string& dzialanie, bool czy_otwierac_bazy,
+                       platform::Value& nr_grupy);
+// KOL_TOW_GEN(@wartosci, @typy, @naglowki): appends the standard goods condition columns of the
+// selection generators. Not built: none.
+void kol_tow_gen(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+// ZR_DAN_GEN(): the caller's private goods values of the current STAN_MAG card. Not built:
+// nothing is set.
+void zr_dan_gen();
+// SPR_SELEKCJI(nGrupCen): the start check of the goods-assignment generators; false when the
+// operator declines. Not built: false, so that no run assigns goods unasked.
+bool spr_selekcji(int n_grup_cen);
+// JAKA_GRUPA(grupa): the goods-type name of a type letter. Not built: eight blanks.
+std::string jaka_grupa(const std::string& grupa);
+// DAJ_NAZTOW(material): the name of the branch's goods card of that code. Not built: blanks.
+std::string daj_naztow(const std::string& material);
 // OK_PRIORYTET(priorytet): a priority of a group or price list is not below zero. Not built:
 // true (the priority fields' picture takes no sign).
 bool ok_priorytet(double priorytet);

@@ -46,7 +46,22 @@ bool view_mater(const std::string&, platform::Value&) {
     return false;
 }
 
-// The goods groups register.
+// The goods groups register and the goods-assignment generators.
+void kol_tow_gen(platform::Value&, platform::Value&, platform::Value&) {}
+void zr_dan_gen() {}
+bool spr_selekcji(int) {
+    return false;
+}
+std::string jaka_grupa(const std::string&) {
+    return std::string(8, ' ');
+}
+std::string daj_naztow(const std::string&) {
+    return std::string(40, ' ');
+}
+std::string viewgroups(const std::string&, bool, platform::Value& nr_grupy) {
+    nr_grupy = platform::Value("");
+    return std::string(20, ' ');
+}
 bool ok_priorytet(double) {
     return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/current.h"
 #include "platform/suite/demo.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/startup.h"

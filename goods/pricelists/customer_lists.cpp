@@ -51,18 +51,7 @@ std::string customer_prefix(const std::string& kontrahent) {
 // The browse's movement held to the customer's assignments.
 void point_at(tk::TBrowse& b, const std::string& kontrahent) {
     const std::string prefix = customer_prefix(kontrahent);
-    b.go_top_block = make_block([prefix](std::span<Value>) {
-        tk::na_gore(prefix);
-        return Value();
-    });
-    b.go_bottom_block = make_block([prefix](std::span<Value>) {
-        tk::na_dol(prefix);
-        return Value();
-    });
-    b.skip_block = make_block([prefix](std::span<Value> a) {
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
-    });
+    hold_to_prefix(b, [prefix] { return prefix; });
 }
 
 // Both ends of CENKONTR's scope on the customer, order 1 current, for the time of a scope; the
@@ -216,8 +205,7 @@ tk::TBrowsePtr inicenniki(const std::string& kontrahent) {
     db::WorkArea& ck = open_area("cenkontr");
     db::AreaGuard g(ck.number());
     auto b = tk::tbrowsedb(top, 2, bottom, cols - 3);
-    b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b->col_sep = " " + tk::kody_ramek("|") + " ";
+    browse_separators(*b);
     b->add_column(tk::tbcolumn("Nazwa cennika", [] { return Value(daj_cennik(Value(1))); }));
     b->add_column(tk::tbcolumn("Upust", [&ck] { return db::field_value(ck, "upust"); }));
     b->add_column(tk::tbcolumn("Uwagi", [] { return Value(daj_cennik(Value(2))); }));
@@ -256,129 +244,90 @@ bool shcenniki(tk::TBrowse& b, const std::string& kontrahent) {
         "Tab/Ctrl+W/Esc-Go`rne okno,Ins-Przypisanie cennika,Enter/F4-Edycja upustu,"
         "Del-Usuwanie przypisania cennika");
     CustomerScope scope(ck, kontrahent);
-    std::string wwar;
     tk::daj_wzorzec(Value(""), Value(""));
-    uint32_t which = 0;
-    for (;;) {
+    LowerWindow keys;
+    keys.insert = [&](bool empty) {
+        if ((p_query() > 1 || empty) &&
+            !tk::decyzja(true, Value("Czy przypisac` nowy cennik?"), 0, 0,
+                         empty ? Value::array({Value("Rejestr cenniko`w powia`zanych"),
+                                               Value("z  kontrahentem  jest  pusty!")})
+                               : Value()))
+            return !empty;
+        if (suite::blokada_kom(3)) return true;
+        Value cennik(""), upust(0.0, 6, 2);
+        if (!dodcennik(cennik, upust, false)) return true;
         db::areas().select_area(ck.number());
-        const bool stable = tk::dbstabilize(b);
-        if (stable && ck.recno() != which) {
-            which = ck.recno();
-            dispbegin();
-            b.refresh_all();
-            b.force_stable();
-            dispend();
+        if (!db::_file_lock()) {
+            tk::kom3(Value("Cennik nie zostanie przypisany!"), 0, 0, 3);
+            return true;
         }
-        int k;
-        if (stable && ck.eof()) {
-            k = K_INS;
-        } else {
-            k = wait_key();
-            if (tk::ifdelfresh(b)) continue;
+        Value none;
+        bool added = false;
+        if (ok_cen_dod(cennik, Value(), none, false)) {
+            db::areas().select_area(ck.number());
+            if (db::_appe_blan()) {
+                db::WorkArea& kh = open_area("kontrahe");
+                db::put_field(ck, "zaklad", Value(suite::zaklad()));
+                db::put_field(ck, "cennik", cennik);
+                db::put_field(ck, "kontrahent", Value(db::field_text(kh, "kontrahent")));
+                db::put_field(ck, "skrot", Value(db::field_text(kh, "skrot")));
+                db::put_field(ck, "upust", upust);
+                ck.table().flush_record();
+                added = true;
+            }
         }
-        if (tk::obs_obiekt(k, b)) continue;
-        if (k == K_INS) {
-            const bool empty = ck.eof();
-            if ((p_query() > 1 || empty) &&
-                !tk::decyzja(true, Value("Czy przypisac` nowy cennik?"), 0, 0,
-                             empty ? Value::array({Value("Rejestr cenniko`w powia`zanych"),
-                                                   Value("z  kontrahentem  jest  pusty!")})
-                                   : Value())) {
-                if (empty) break;
-                continue;
-            }
-            if (suite::blokada_kom(3)) continue;
-            Value cennik(""), upust(0.0, 6, 2);
-            if (!dodcennik(cennik, upust, false)) continue;
+        db::areas().select_area(ck.number());
+        db::_db_unlock(0);
+        if (added) tk::after(b);
+        return true;
+    };
+    keys.edit = [&] {
+        if (p_query() > 1 &&
+            !tk::decyzja(true, Value("Przeedytowac` upust dla przypisania kontrahent-cennik?")))
+            return;
+        if (suite::blokada_kom(3) || !db::semaf_t(true)) return;
+        Value cennik(db::field_text(ck, "cennik")), upust(db::field_num(ck, "upust"), 6, 2);
+        if (dodcennik(cennik, upust, true)) {
             db::areas().select_area(ck.number());
-            if (!db::_file_lock()) {
-                tk::kom3(Value("Cennik nie zostanie przypisany!"), 0, 0, 3);
-                continue;
-            }
-            Value none;
-            bool added = false;
-            if (ok_cen_dod(cennik, Value(), none, false)) {
-                db::areas().select_area(ck.number());
-                if (db::_appe_blan()) {
-                    db::WorkArea& kh = open_area("kontrahe");
-                    db::put_field(ck, "zaklad", Value(suite::zaklad()));
-                    db::put_field(ck, "cennik", cennik);
-                    db::put_field(ck, "kontrahent", Value(db::field_text(kh, "kontrahent")));
-                    db::put_field(ck, "skrot", Value(db::field_text(kh, "skrot")));
-                    db::put_field(ck, "upust", upust);
-                    ck.table().flush_record();
-                    added = true;
-                }
-            }
-            db::areas().select_area(ck.number());
-            db::_db_unlock(0);
-            if (added) tk::after(b);
-        } else if (k == K_ENTER || k == K_F4) {
-            if (p_query() > 1 &&
-                !tk::decyzja(true, Value("Przeedytowac` upust dla przypisania kontrahent-cennik?")))
-                continue;
-            if (suite::blokada_kom(3) || !db::semaf_t(true)) continue;
-            Value cennik(db::field_text(ck, "cennik")), upust(db::field_num(ck, "upust"), 6, 2);
-            if (dodcennik(cennik, upust, true)) {
-                db::areas().select_area(ck.number());
-                if (db::_rec_lock()) {
-                    db::put_field(ck, "upust", upust);
-                    ck.table().flush_record();
-                    db::_db_unlock(0);
-                    tk::after(b);
-                } else {
-                    tk::kom3(Value("Zmiana nie zostanie zapisana!"), 0, 0, 3);
-                }
-            }
-            db::areas().select_area(ck.number());
-            db::semaf_f();
-        } else if (k == K_DEL) {
-            if (suite::blokada_kom(3)) continue;
-            if (p_query() >= 1 &&
-                !tk::decyzja(false, Value("Czy usuna`c` wybrane przypisanie cennika ?")))
-                continue;
-            if (!db::semaf_t(true)) continue;
             if (db::_rec_lock()) {
-                ck.delete_record();
+                db::put_field(ck, "upust", upust);
                 ck.table().flush_record();
                 db::_db_unlock(0);
-                if (p_query() > 2)
-                    tk::kom3(Value("Przypisanie cennika do kontrahenta zostal`o usunie`te !"), 0, 0,
-                             3);
-                b.refresh_all();
-            }
-            db::semaf_f();
-        } else if (k == K_RIGHT) {
-            tk::wprawo(b);
-        } else if (k == K_LEFT) {
-            tk::wlewo(b);
-        } else if (k == K_END) {
-            tk::dokonca(b);
-        } else if (k == K_HOME) {
-            tk::dopoczatku(b);
-        } else if (k == K_TAB || k == K_ESC || k == K_CTRL_W || tk::k_close(k)) {
-            tk::hilite(b, 1, false);
-            tk::hilite(b, 3, true);
-            break;
-        } else if (k == K_CTRL_F3) {
-            const Value blocks = Value::array(
-                {make_block([&ck](std::span<Value>) { return db::field_value(ck, "cennik"); })});
-            if (tk::szuk_lin(blocks, Value::array({Value(" Nr cennika ")}),
-                             text::_pl(customer_prefix(kontrahent))))
-                b.refresh_all();
-        } else if ((k >= 32 && k <= 255) || k == K_BS || k == K_F10) {
-            b.go_top();
-            if (k == K_BS) {
-                if (!wwar.empty()) wwar.pop_back();
-            } else if (k == K_F10) {
-                wwar.clear();
+                tk::after(b);
             } else {
-                wwar += static_cast<char>(k);
+                tk::kom3(Value("Zmiana nie zostanie zapisana!"), 0, 0, 3);
             }
-            ck.seek(Value(text::_pl(customer_prefix(kontrahent) + wwar)), true);
+        }
+        db::areas().select_area(ck.number());
+        db::semaf_f();
+    };
+    keys.remove = [&] {
+        if (suite::blokada_kom(3)) return;
+        if (p_query() >= 1 &&
+            !tk::decyzja(false, Value("Czy usuna`c` wybrane przypisanie cennika ?")))
+            return;
+        if (!db::semaf_t(true)) return;
+        if (db::_rec_lock()) {
+            ck.delete_record();
+            ck.table().flush_record();
+            db::_db_unlock(0);
+            if (p_query() > 2)
+                tk::kom3(Value("Przypisanie cennika do kontrahenta zostal`o usunie`te !"), 0, 0, 3);
             b.refresh_all();
         }
-    }
+        db::semaf_f();
+    };
+    keys.linear_search = [&] {
+        const Value blocks = Value::array(
+            {make_block([&ck](std::span<Value>) { return db::field_value(ck, "cennik"); })});
+        if (tk::szuk_lin(blocks, Value::array({Value(" Nr cennika ")}),
+                         text::_pl(customer_prefix(kontrahent))))
+            b.refresh_all();
+    };
+    keys.typed_search = [&](const std::string& pattern) {
+        ck.seek(Value(text::_pl(customer_prefix(kontrahent) + pattern)), true);
+    };
+    run_lower_window(b, ck, keys);
     k_set_zestaw(colour_set);
     return true;
 }

@@ -119,6 +119,51 @@ bool zm_ce_prior();
 platform::Value viewcenniki(const platform::Value& dzialanie, platform::Value& nr_cennika,
                             platform::Value& nazwa, platform::Value& upust);
 
+// The counts of a bulk assignment run: goods cards processed, refused as assigned already
+// (directly or through a group), refused because the new entry could not be appended.
+struct BulkCounts {
+    int all = 0, existing = 0, not_written = 0;
+};
+// DOPISZ_TOWAR(@ile_wszystkich, @ile_jest, @ile_niedopis): adds the goods card current in
+// STAN_MAG to the list of the current CENNIK record (its first sale price and gross flag)
+// unless the card stands in a price list of the branch or one of its groups is in the way
+// (CEN_TOW in order 2); gives the card's line of the run report.
+std::string dopisz_towar(BulkCounts& counts);
+// GR_GEN_TOW(): the selection generator over the branch's goods cards, adding each card chosen
+// to the list of the current CENNIK record.
+bool gr_gen_tow();
+
+// WYDR_CEN(): the printout of the branch's price lists with their goods entries and customers.
+bool wydr_cen();
+// PRZYG_TAB(@wartosci, @typy, @naglowki, @laczDzKol): the printout's column table (value,
+// definition, caption and level of each of its eight columns).
+void przyg_tab(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+               platform::Value& lacz);
+// NAZWAKONTR(cNrKontr): the name of the customer with that code (blanks when there is none).
+std::string nazwakontr(const std::string& kontrahent);
+
+// The window of the group entries of a list, the register's lower window in group mode:
+// INIGRUPY builds it, FRESHGRUPY shows the entries of another list, SHGRUPY runs its keys
+// (assign a group with its price, change the price, remove) until Tab, Ctrl+W or Esc,
+// CLOSEGRUPY closes it.
+platform::tk::TBrowsePtr inigrupy(const std::string& cennik);
+bool freshgrupy(platform::tk::TBrowse& b, const std::string& cennik);
+bool shgrupy(platform::tk::TBrowse& b, const std::string& cennik);
+bool closegrupy(platform::tk::TBrowse& b);
+// EDGRUPA(lNowa, @_grupa, @_nazwa, @_cena_sp, @_czy_br, cCennik): the form of a group entry;
+// true when the operator confirmed it.
+bool edgrupa(bool nowa, platform::Value& grupa, platform::Value& nazwa, platform::Value& cena_sp,
+             platform::Value& czy_brut, const std::string& cennik);
+// OK_GRUPA(@_grupa, @_nazwa, lCzyValid, cCennik): the group named may enter the list (it is not
+// there yet and the overlap rules take all its goods); otherwise the groups dictionary is
+// offered until a group passes or the operator gives up.
+bool ok_grupa(platform::Value& grupa, platform::Value& nazwa, bool valid,
+              const std::string& cennik);
+// SLOWGRUPY(): F2 of the group field: the groups dictionary.
+bool slowgrupy();
+// DANE_GRUPY(nCo): the remarks (1) or the discount of the group of the current CEN_TOW entry.
+platform::Value dane_grupy(int co);
+
 // The window of a customer's price lists below the customer register (the current KONTRAHE
 // record is the customer whose code is passed). INICENNIKI builds it (its frame's screen kept in
 // the browse's cargo), FRESHCENNIKI points it at the customer and redraws it, SHCENNIKI runs its

@@ -16,6 +16,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/operators.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -64,20 +65,8 @@ std::string daj_uwa_cen(const std::string& uwagi) {
 // A browse over the current area's records whose key begins with a prefix of the moment.
 tk::TBrowsePtr prefix_browse(int top, int bottom, std::function<std::string()> prefix) {
     auto b = tk::tbrowsedb(top, 2, bottom, def_cols() - 3);
-    b->go_top_block = make_block([prefix](std::span<Value>) {
-        tk::na_gore(prefix());
-        return Value();
-    });
-    b->go_bottom_block = make_block([prefix](std::span<Value>) {
-        tk::na_dol(prefix());
-        return Value();
-    });
-    b->skip_block = make_block([prefix](std::span<Value> a) {
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix())));
-    });
-    b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b->col_sep = " " + tk::kody_ramek("|") + " ";
+    hold_to_prefix(*b, std::move(prefix));
+    browse_separators(*b);
     return b;
 }
 
@@ -121,7 +110,8 @@ class Register {
     bool wybor_;
     db::WorkArea* cn_ = nullptr;
     db::WorkArea* ct_ = nullptr;
-    tk::TBrowsePtr upper_, lower_;
+    tk::TBrowsePtr upper_, lower_, groups_;
+    bool teraz_konta_ = false, old_t_konta_ = false;
     tk::TBrowse* current_ = nullptr;
     uint32_t which_recno_ = 0;
     bool nowa_grupa_ = false;
@@ -147,7 +137,10 @@ void Register::show_lower() {
 void Register::switch_window(bool down) {
     tk::hilite(*current_, 1, false);
     tk::hilite(*current_, 3, true);
-    if (down) {
+    if (down && teraz_konta_) {
+        if (!suite::blokada_kom(3)) shgrupy(*groups_, db::field_text(*cn_, "cennik"));
+        select_upper();
+    } else if (down) {
         select_lower();
         current_ = lower_.get();
         tk::statline(stat_d_);
@@ -580,9 +573,26 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
     for (;;) {
         const bool stable = tk::dbstabilize(*current_);
         if (stable) {
-            if (cn_->recno() != which_recno_ && current_ == upper_.get() &&
-                !empty_window(*upper_)) {
-                show_lower();
+            const bool on_list = current_ == upper_.get() && !empty_window(*upper_);
+            if (on_list && cn_->recno() != which_recno_) {
+                if (teraz_konta_) {
+                    which_recno_ = cn_->recno();
+                    freshgrupy(*groups_, db::field_text(*cn_, "cennik"));
+                } else {
+                    show_lower();
+                }
+                select_upper();
+            }
+            if (teraz_konta_ != old_t_konta_) {
+                if (teraz_konta_) {
+                    groups_ = inigrupy(db::field_text(*cn_, "cennik"));
+                    freshgrupy(*groups_, db::field_text(*cn_, "cennik"));
+                } else {
+                    closegrupy(*groups_);
+                    groups_.reset();
+                    show_lower();
+                }
+                old_t_konta_ = teraz_konta_;
                 select_upper();
             }
             tk::daj_wzorzec(Value(wwar_),
@@ -633,6 +643,16 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
                 which_recno_ = 0;
             }
             select_upper();
+        } else if (up && k == K_F2 && !wybor_) {
+            gr_gen_tow();
+            select_upper();
+            tk::after(*upper_);
+            which_recno_ = 0;
+        } else if (up && k == K_F6) {
+            wydr_cen();
+            select_upper();
+        } else if (up && k == K_ALT_F9) {
+            teraz_konta_ = !teraz_konta_;
         } else if (k == K_RIGHT) {
             tk::wprawo(*current_);
         } else if (k == K_LEFT) {
@@ -653,6 +673,7 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
                 continue;
             nr_cennika = Value("");
             nazwa = Value("");
+            if (groups_) closegrupy(*groups_);
             return result;
         } else if ((k >= 32 && k <= 255) || k == K_BS || k == K_F10) {
             if (k == K_BS) {
@@ -677,6 +698,7 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
             tk::ustaw_eof(*current_);
         }
     }
+    if (groups_) closegrupy(*groups_);
     select_upper();
     const bool on_list = chosen && !empty_window(*upper_);
     result = Value(on_list ? db::field_text(*cn_, "cennik") : std::string());

@@ -1,7 +1,9 @@
 // The register of price lists on the virtual console: lists added with the next free number,
 // their goods entries, the name and price checks, deletion with entries and customers, a new
-// priority, and the picker.
+// priority, the picker, the group window, the bulk assignment of goods cards and the printout.
+#include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/text/codepage.h"
 #include "pricelists_fixture.h"
 
 using namespace platform;
@@ -219,6 +221,185 @@ TEST_F(Register, NewPriorityFromTheFormAndThePicker) {
     keys().key(term::K_ENTER);
     EXPECT_EQ(pl::viewcenniki(Value("wybor"), nr_cennika, nazwa, upust).str(), nr(3));
     EXPECT_EQ(rtrim(nazwa.str()), "Lc");
+}
+
+}  // namespace
+
+namespace {
+
+class GroupWindow : public Register {
+  protected:
+    void SetUp() override {
+        Register::SetUp();
+        suite::set_no_operator_control();
+        list(0, "Hurt");
+        group("3", "Gamma");  // no goods
+        group("2", "Beta");
+        card("B", 1, 4);
+        member("B", "2");
+        goods_entry(0, "B", 1, 4, 9);  // Beta's goods item stands in the list
+    }
+    std::vector<std::string> group_entries() {
+        std::vector<std::string> out;
+        db::WorkArea& ct = area("cen_tow");
+        for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
+            ct.go_to(r);
+            if (!ct.table().deleted() && db::field_text(ct, "czy_grupa") == "G")
+                out.push_back(db::field_text(ct, "cennik") + db::field_text(ct, "grupa") + " " +
+                              rtrim(db::field_text(ct, "material")) + " " +
+                              str(db::field_num(ct, "cena_sp"), 6, 2) +
+                              (db::field_value(ct, "czy_brut").as_log() ? " B" : " N"));
+        }
+        return out;
+    }
+};
+
+TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
+    ScreenShot empty;
+    keys().key(term::K_ALT_F9).key(term::K_TAB);
+    keys().action(empty.take()).key('T');  // "Czy przypisac` nowa` grupe`?"
+    keys().type("Gamma").key(term::K_ENTER).type("7").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key('T');  // "Chcesz zapisac` dane?"
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_NE(empty.text.find("z  cennikiem  jest  pusty!"), std::string::npos) << empty.text;
+    EXPECT_EQ(group_entries(), std::vector<std::string>{nr(0) + "    3 Gamma   7.00 N"});
+
+    // Enter edits the price and the flag; Del removes the entry, and the empty window's
+    // question answered no goes back to the list.
+    keys().key(term::K_ALT_F9).key(term::K_TAB);
+    keys().key(term::K_ENTER).key('T').type("8").key(term::K_ENTER).type("Tak");
+    keys().key(term::K_ENTER).key('T');
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_EQ(group_entries(), std::vector<std::string>{nr(0) + "    3 Gamma   8.00 B"});
+    keys().key(term::K_ALT_F9).key(term::K_TAB).key(term::K_DEL).key('T').key('N');
+    leave();
+    run();
+    EXPECT_TRUE(group_entries().empty());
+}
+
+TEST_F(GroupWindow, AGroupWhoseGoodsStandInTheListIsRefused) {
+    area("cennik").go_to(1);
+    Value grupa, nazwa("Beta");
+    EXPECT_FALSE(pl::ok_grupa(grupa, nazwa, false, nr(0)));  // and the dictionary left
+    Value g2, n2("Gamma");
+    EXPECT_TRUE(pl::ok_grupa(g2, n2, false, nr(0)));
+    EXPECT_EQ(g2.str(), "    3");
+    group_entry(0, "3", "Gamma", 1);
+    EXPECT_FALSE(pl::ok_grupa(g2, n2, false, nr(0)));  // already in the list
+}
+
+}  // namespace
+
+namespace {
+
+class BulkAssignment : public PriceListTest {
+  protected:
+    void SetUp() override {
+        PriceListTest::SetUp();
+        list(0, "Hurt");
+        list(1, "Detal");
+        group("5", "Piatka");
+        group_entry(0, "5", "Piatka", 1);
+        set("sp_ceny", Value(true));
+        set("sp_ce_unik", Value(3));
+        set("p_graf", Value(false));
+        area("cennik").go_to(2);  // the run adds to "Detal" (number 1)
+        db::WorkArea& ct = area("cen_tow");
+        ct.set_order(2);
+    }
+    uint32_t priced_card(const char* material, double magazyn, double cena, double cena1,
+                         bool brutto) {
+        return add("stan_mag", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"filt", Value("11")},
+                                {"material", Value(material)},
+                                {"magazyn", Value(magazyn, 3, 0)},
+                                {"cena", Value(cena, 13, 2)},
+                                {"cena1", Value(cena1, 13, 2)},
+                                {"czy_brut", Value(brutto)}});
+    }
+};
+
+TEST_F(BulkAssignment, EachCardOnceWithItsFirstSalePrice) {
+    struct Card {
+        const char* material;
+        double magazyn, cena;
+        const char* status;
+    } cards[] = {
+        {"A", 1, 10, "towar przypisany"},
+        {"A", 2, 10, "towar przypisany"},                         // another warehouse: another card
+        {"A", 1, 11, "towar przypisany"},                         // another lot price
+        {"E", 1, 5, "nieprzypisany - przypisanie już istnieje"},  // in list 0 already
+        {"G", 1, 5, "nieprzypisany - przypisanie w grupie"},      // its group is in list 0
+        {"A", 1, 10, "nieprzypisany - przypisanie już istnieje"},  // added above
+    };
+    goods_entry(0, "E", 1, 5, 1);
+    member("G", "5");
+    set("sp_ce_unik", Value(1));
+    pl::BulkCounts counts;
+    db::WorkArea& sm = area("stan_mag");
+    int n = 0;
+    for (const Card& c : cards) {
+        SCOPED_TRACE(std::string(c.material) + " " + std::to_string(c.magazyn));
+        sm.go_to(priced_card(c.material, c.magazyn, c.cena, 20 + n, n % 2 == 1));
+        const std::string line = pl::dopisz_towar(counts);
+        EXPECT_NE(text::to_utf8(line, 852).find(c.status), std::string::npos)
+            << text::to_utf8(line, 852);
+        EXPECT_EQ(line.substr(0, 8), "|" + padl(std::to_string(++n), 7));
+    }
+    EXPECT_EQ(counts.all, 6);
+    EXPECT_EQ(counts.existing, 3);
+    EXPECT_EQ(counts.not_written, 0);
+    // The entries of "Detal": the cards' own first sale prices and gross flags.
+    std::vector<std::string> detal;
+    db::WorkArea& ct = area("cen_tow");
+    for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
+        ct.go_to(r);
+        if (db::field_text(ct, "cennik") == nr(1))
+            detal.push_back(rtrim(db::field_text(ct, "material")) +
+                            str(db::field_num(ct, "magazyn"), 2, 0) +
+                            str(db::field_num(ct, "cena_sp"), 3, 0) +
+                            (db::field_value(ct, "czy_brut").as_log() ? " B" : " N"));
+    }
+    EXPECT_EQ(detal, (std::vector<std::string>{"A 1 20 N", "A 2 21 B", "A 1 22 N"}));
+}
+
+}  // namespace
+
+namespace {
+
+class Printout : public PriceListTest {};
+
+TEST_F(Printout, ColumnTableAndCustomerNames) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE", "S"));
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("K1")},
+                     {"nazwa", Value("Odbiorca Pierwszy")}});
+    EXPECT_EQ(rtrim(pl::nazwakontr(padr("K1", 6))), "Odbiorca Pierwszy");
+    EXPECT_EQ(pl::nazwakontr(padr("K9", 6)), std::string(70, ' '));
+    list(0, "Hurt");
+    goods_entry(0, "A", 1, 0, 12.5);
+    assign("K1", 0, 0, "ODB");
+    area("cennik").go_to(1);
+    area("cen_tow").go_to(1);
+    area("cenkontr").go_to(1);
+    Value wartosci, typy, naglowki, lacz;
+    pl::przyg_tab(wartosci, typy, naglowki, lacz);
+    ASSERT_EQ(wartosci.arr().size(), 8u);
+    const char* levels[] = {" 0|", " 0|", " 0|", " 1|", " 1|", " 1|", " 2|", " 2|"};
+    for (size_t i = 1; i <= 8; ++i) EXPECT_EQ(lacz.at(i).str(), levels[i - 1]) << i;
+    EXPECT_EQ(typy.at(1).str(), "1c20 ;ViewCenniki(\"wybor\")");
+    EXPECT_EQ(naglowki.at(6).str(), "Cena sprzedax`y");
+    std::vector<Value> none;
+    auto value = [&](size_t i) { return wartosci.at(i).block()->eval(none); };
+    EXPECT_EQ(rtrim(value(1).str()), "Hurt");
+    EXPECT_DOUBLE_EQ(value(6).num(), 12.5);
+    EXPECT_EQ(rtrim(value(7).str()), "ODB");
+    EXPECT_EQ(rtrim(value(8).str()), "Odbiorca Pierwszy");
 }
 
 }  // namespace
