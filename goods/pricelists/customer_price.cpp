@@ -7,6 +7,7 @@
 // first list. At most about 100 prices are gathered: the walk stops before a further list once
 // 100 are there. Tables that were closed on entry are closed again, and every work area's
 // order and position come back as they were.
+#include <algorithm>
 #include <vector>
 
 #include "goods/pricelists/internal.h"
@@ -34,40 +35,72 @@ struct Price {
     std::string grupa;
 };
 
-// The group entries of list `cennik` whose group holds the goods code, in group-name order.
-void group_prices(const std::string& cennik, const std::string& material,
-                  std::vector<Price>& prices) {
-    db::WorkArea& cn = open_area("cennik");
-    db::WorkArea& ct = open_area("cen_tow");
-    db::WorkArea& gr = open_area("grupy");
+// The groups the goods code belongs to (its memberships in MATGRUPY).
+std::vector<std::string> groups_of(const std::string& material) {
     db::WorkArea& mg = open_area("matgrupy");
     Value saved;
-    db::zap_obszar(saved, "CENNIK", 1);
-    db::zap_obszar(saved, "CEN_TOW", 1);
-    db::zap_obszar(saved, "GRUPY", 2);
     // By goods, then group: the order whose goods code is in collation form wherever it stands.
     db::zap_obszar(saved, "MATGRUPY", 2);
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
-    // Padded, so that a shorter code never matches the beginning of a longer one.
-    const std::string member = text::_pl(padr(material, db::field_width(mg, "material")));
+    // Padded, so that a shorter code never takes the groups of a longer one.
+    const std::string code = padr(material, db::field_width(mg, "material"));
+    const int i_przeds = db::field_at(mg, "przeds"), i_zaklad = db::field_at(mg, "zaklad"),
+              i_material = db::field_at(mg, "material"), i_grupa = db::field_at(mg, "grupa");
+    std::vector<std::string> groups;
+    for (mg.seek(Value(przeds + zaklad + text::_pl(code)));
+         !mg.eof() && mg.get(i_material).str() == code && mg.get(i_zaklad).str() == zaklad &&
+         mg.get(i_przeds).str() == przeds;
+         mg.skip(1))
+        groups.push_back(mg.get(i_grupa).str());
+    db::odtw_obszar(saved);
+    return groups;
+}
+
+// The group entries of list `cennik` for the goods item's groups, in the order of the group
+// names they carry (the list's order of its group entries). Found from the item's few groups
+// rather than by a walk of the list's group entries.
+void group_prices(const std::string& cennik, const std::vector<std::string>& groups,
+                  std::vector<Price>& prices) {
+    if (groups.empty()) return;
+    db::WorkArea& cn = open_area("cennik");
+    db::WorkArea& ct = open_area("cen_tow");
+    db::WorkArea& gr = open_area("grupy");
+    Value saved;
+    db::zap_obszar(saved, "CENNIK", 1);
+    db::zap_obszar(saved, "GRUPY", 2);
+    db::zap_obszar(saved, "CEN_TOW", 3);
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const int i_czy_grupa = db::field_at(ct, "czy_grupa"), i_cennik = db::field_at(ct, "cennik"),
               i_zaklad = db::field_at(ct, "zaklad"), i_grupa = db::field_at(ct, "grupa"),
-              i_cena_sp = db::field_at(ct, "cena_sp"), i_czy_brut = db::field_at(ct, "czy_brut");
-    if (ct.seek(Value(text::_pl(zaklad + cennik + "G")))) {
-        while (!ct.eof() && ct.get(i_czy_grupa).str() == "G" && ct.get(i_cennik).str() == cennik &&
-               ct.get(i_zaklad).str() == zaklad) {
-            const std::string grupa = ct.get(i_grupa).str();
-            if (mg.seek(Value(przeds + zaklad + member + grupa)) &&
-                cn.seek(Value(zaklad + ct.get(i_cennik).str()))) {
-                std::string nazwa_gr = gr.seek(Value(przeds + zaklad + grupa))
-                                           ? db::field_text(gr, "nazwa")
-                                           : replicate("?", db::field_width(gr, "nazwa"));
-                prices.push_back({db::field_text(cn, "nazwa"), ct.get(i_cena_sp).num(),
-                                  ct.get(i_czy_brut).log(), std::move(nazwa_gr)});
-            }
-            ct.skip(1);
+              i_material = db::field_at(ct, "material"), i_cena_sp = db::field_at(ct, "cena_sp"),
+              i_czy_brut = db::field_at(ct, "czy_brut");
+    struct Found {
+        std::string key;  // the group name in collation form
+        uint32_t recno;
+        Price price;
+    };
+    std::vector<Found> found;
+    const bool list_exists = cn.seek(Value(zaklad + cennik));
+    const std::string list_name = list_exists ? db::field_text(cn, "nazwa") : std::string();
+    for (const std::string& grupa : groups) {
+        if (!list_exists) break;
+        for (ct.seek(Value(text::_pl(zaklad + "G" + grupa + cennik)));
+             !ct.eof() && ct.get(i_czy_grupa).str() == "G" && ct.get(i_grupa).str() == grupa &&
+             ct.get(i_cennik).str() == cennik && ct.get(i_zaklad).str() == zaklad;
+             ct.skip(1)) {
+            std::string nazwa_gr = gr.seek(Value(przeds + zaklad + grupa))
+                                       ? db::field_text(gr, "nazwa")
+                                       : replicate("?", db::field_width(gr, "nazwa"));
+            found.push_back({text::_pl(ct.get(i_material).str()),
+                             ct.recno(),
+                             {list_name, ct.get(i_cena_sp).num(), ct.get(i_czy_brut).log(),
+                              std::move(nazwa_gr)}});
         }
     }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+    });
+    for (Found& f : found) prices.push_back(std::move(f.price));
     db::odtw_obszar(saved);
 }
 
@@ -81,7 +114,7 @@ void no_price_message() {
 
 bool cena_z_gr(const std::string& cennik, const std::string& material, Value& ceny) {
     std::vector<Price> prices;
-    group_prices(cennik, material, prices);
+    group_prices(cennik, groups_of(material), prices);
     if (!ceny.is_array()) ceny = Value::array();
     for (const Price& p : prices)
         ceny.arr().push_back(Value::array(
@@ -126,6 +159,7 @@ double c_sp_z_cen(const std::string& kontr, double magazyn, const std::string& m
     const std::string card_key =
         str(magazyn, 3, 0) + padded_material(ct, material) + str(cena, 13, 2);
     if (ck.seek(Value(zaklad + kontr))) {
+        const std::vector<std::string> groups = groups_of(material);
         const int i_kontr = db::field_at(ck, "kontrahent"), i_zaklad = db::field_at(ck, "zaklad"),
                   i_cennik = db::field_at(ck, "cennik");
         while (!ck.eof() && ck.get(i_kontr).str() == kontr && ck.get(i_zaklad).str() == zaklad) {
@@ -145,7 +179,7 @@ double c_sp_z_cen(const std::string& kontr, double magazyn, const std::string& m
                 cn.seek(Value(zaklad + db::field_text(ct, "cennik"))))
                 prices.push_back({db::field_text(cn, "nazwa"), db::field_num(ct, "cena_sp"),
                                   db::field_value(ct, "czy_brut").as_log(), space(20)});
-            group_prices(cennik, material, prices);
+            group_prices(cennik, groups, prices);
             if (sp_csp_cen == 1 || (sp_csp_cen == 3 && prices.size() == 1)) break;
             ck.skip(1);
         }
