@@ -191,6 +191,7 @@ class Register {
     bool teraz_cenniki_ = false, teraz_opak_ = false;
     bool shown_cenniki_ = false, shown_opak_ = false;
     Value przeglad2_;
+    tk::TBrowsePtr cenniki_;  // the customer's price lists below the list
     bool brak_klienta_ = false, found_by_card_ = false;
     Value new_kontr_;
     std::string temp_index_;
@@ -259,13 +260,14 @@ void Register::lower_part() {
     const std::string code = db::field_text(w_, "kontrahent");
     if (teraz_cenniki_) {
         if (!shown_cenniki_) {
-            przeglad2_ = goods::inicenniki(code);
+            cenniki_ = goods::pricelists::inicenniki(code);
             shown_cenniki_ = true;
             tk::statline(extended_help());
         }
-        goods::freshcenniki(przeglad2_, code);
+        if (cenniki_) goods::pricelists::freshcenniki(*cenniki_, code);
     } else if (shown_cenniki_) {
-        goods::clshcenniki(przeglad2_);
+        if (cenniki_) goods::pricelists::clshcenniki(*cenniki_);
+        cenniki_.reset();
         shown_cenniki_ = false;
         tk::statline(help_);
     }
@@ -291,9 +293,9 @@ void Register::focus_lower(bool prices) {
     tk::hilite(*b_, 1, false);
     tk::hilite(*b_, 3, true);
     const std::string code = db::field_text(w_, "kontrahent");
-    if (prices)
-        goods::shcenniki(przeglad2_, code);
-    else
+    if (prices) {
+        if (cenniki_) goods::pricelists::shcenniki(*cenniki_, code);
+    } else
         packaging::shkopak(przeglad2_, code);
     db::areas().select_area(w_.number());
     tk::hilite(*b_, 1, true);

@@ -1,6 +1,8 @@
-// Discounts of a sales line's goods: by goods group and by the customer's price lists.
+// Discounts of a sales line's goods by goods group; the customer's discount from price lists
+// lives with the price lists.
 #pragma once
 
+#include "goods/pricelists/pricelists.h"
 #include "platform/core/value.h"
 
 namespace goods {
@@ -13,10 +15,7 @@ double upust_grupy();
 // OK_UPUST(_upust): a group discount from 0 up to but not including 100 (else the message).
 bool ok_upust(double upust);
 
-// UPUST_INDYW(_kontrahent): the customer's discount on the price lists assigned to him that hold
-// the goods card current in STAN_MAG (through one of its groups or directly); several lists are
-// offered in "Wybierz cennik" unless sp_upust is 5 (the lowest list number then). CENKONTR is
-// opened for the call when it is not open (a failure says so; 0).
-double upust_indyw(const platform::Value& kontrahent);
+// UPUST_INDYW(_kontrahent): the customer's discount from the price lists.
+using pricelists::upust_indyw;
 
 }  // namespace goods

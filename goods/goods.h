@@ -10,7 +10,9 @@
 
 #include "goods/bulk/bulk.h"
 #include "goods/discounts.h"
+#include "goods/lock_list.h"
 #include "goods/lump_sum_rate.h"
+#include "goods/pricelists/pricelists.h"
 #include "goods/regroup.h"
 #include "goods/units_of_measure.h"
 #include "goods/warehouses.h"
@@ -51,16 +53,31 @@ bool pdoddel(std::string_view cOdnosnik);
 // PDOD2BAZA(cNewOdn): makes the process's temporary additional item data the saved document's.
 bool pdod2baza(std::string_view cNewOdn);
 
-// INICENNIKI(cCustomer), FRESHCENNIKI(oBrowse, cCustomer), SHCENNIKI(oBrowse, cCustomer),
-// CLSHCENNIKI(oBrowse): the window of a customer's price lists in the lower half of the
-// customer register: opened (its browse returned), limited to the customer and redrawn, given
-// the focus, closed. Not built (raise).
-platform::Value inicenniki(const std::string& kontrahent);
-void freshcenniki(const platform::Value& przeglad, const std::string& kontrahent);
-void shcenniki(const platform::Value& przeglad, const std::string& kontrahent);
-void clshcenniki(const platform::Value& przeglad);
-// JAKA_GRUPA(cGrupa): the name of a goods type letter (the goods register browser).
+// VIEW_MATER("wybor", code, ..., @marked): the goods picker opened on the nearest goods card;
+// false when left with Esc; true with STAN_MAG on the chosen card (marked: the STAN_MAG record
+// numbers the operator marked). Not built: false, as if left with Esc.
+bool view_mater(const std::string& material, platform::Value& marked);
+// VIEWGROUPS(dzialanie, czy_otwierac_bazy, @nr_grupy): the goods-groups register; as a picker
+// ("wybor") the chosen group's name (nr_grupy its number), or blanks and an empty number after
+// Esc. Not built: as after Esc.
+std::string viewgroups(const std::string& dzialanie, bool czy_otwierac_bazy,
+                       platform::Value& nr_grupy);
+// KOL_TOW_GEN(@wartosci, @typy, @naglowki): appends the standard goods condition columns of the
+// selection generators. Not built: none.
+void kol_tow_gen(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+// ZR_DAN_GEN(): the caller's private goods values of the current STAN_MAG card. Not built:
+// nothing is set.
+void zr_dan_gen();
+// SPR_SELEKCJI(nGrupCen): the start check of the goods-assignment generators; false when the
+// operator declines. Not built: false, so that no run assigns goods unasked.
+bool spr_selekcji(int n_grup_cen);
+// JAKA_GRUPA(grupa): the goods-type name of a type letter. Not built: eight blanks.
 std::string jaka_grupa(const std::string& grupa);
+// DAJ_NAZTOW(material): the name of the branch's goods card of that code. Not built: blanks.
+std::string daj_naztow(const std::string& material);
+// OK_PRIORYTET(priorytet): a priority of a group or price list is not below zero. Not built:
+// true (the priority fields' picture takes no sign).
+bool ok_priorytet(double priorytet);
 // GR_TOWAROWA(cMaterial): the name of the goods item's group, blank when it has none (the
 // goods groups).
 std::string gr_towarowa(const std::string& material);

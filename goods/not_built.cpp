@@ -28,10 +28,6 @@ void ostatni_zakup(uint32_t) {
     throw RuntimeError("OSTATNI_ZAKUP", "the goods register browser is not built yet");
 }
 
-std::string jaka_grupa(const std::string&) {
-    throw RuntimeError("JAKA_GRUPA", "the goods register browser is not built yet");
-}
-
 // The goods groups.
 std::string gr_towarowa(const std::string&) {
     throw RuntimeError("GR_TOWAROWA", "the goods groups are not built yet");
@@ -50,18 +46,29 @@ bool pdod2baza(std::string_view) {
     throw RuntimeError("PDOD2BAZA", "the additional item data are not built yet");
 }
 
-// The price lists of a customer.
-platform::Value inicenniki(const std::string&) {
-    throw RuntimeError("INICENNIKI", "the price lists are not built yet");
+// The goods register browser and picker.
+bool view_mater(const std::string&, platform::Value&) {
+    return false;
 }
-void freshcenniki(const platform::Value&, const std::string&) {
-    throw RuntimeError("FRESHCENNIKI", "the price lists are not built yet");
+
+// The goods groups register and the goods-assignment generators.
+void kol_tow_gen(platform::Value&, platform::Value&, platform::Value&) {}
+void zr_dan_gen() {}
+bool spr_selekcji(int) {
+    return false;
 }
-void shcenniki(const platform::Value&, const std::string&) {
-    throw RuntimeError("SHCENNIKI", "the price lists are not built yet");
+std::string jaka_grupa(const std::string&) {
+    return std::string(8, ' ');
 }
-void clshcenniki(const platform::Value&) {
-    throw RuntimeError("CLSHCENNIKI", "the price lists are not built yet");
+std::string daj_naztow(const std::string&) {
+    return std::string(40, ' ');
+}
+std::string viewgroups(const std::string&, bool, platform::Value& nr_grupy) {
+    nr_grupy = platform::Value("");
+    return std::string(20, ' ');
+}
+bool ok_priorytet(double) {
+    return true;
 }
 
 }  // namespace goods

@@ -1,0 +1,249 @@
+// The customer's price and discount from price lists: priority by list number, the goods entry
+// before the group entries of one list, the choice window, the net or gross flag, the limits.
+#include "pricelists_fixture.h"
+
+using namespace platform;
+using namespace pricelist_testing;
+using goods::pricelists::c_sp_z_cen;
+using goods::pricelists::upust_indyw;
+
+namespace {
+
+class CustomerPrice : public PriceListTest {
+  protected:
+    void SetUp() override {
+        PriceListTest::SetUp();
+        list(2, "Hurt");
+        list(5, "Detal");
+        list(7, "Nieprzypisany");
+        group("1", "Alfa");
+        group("2", "Beta");
+        // A: its own entries in lists 2 (net) and 5 (gross).
+        goods_entry(2, "A", 1, 10, 12);
+        goods_entry(5, "A", 1, 10, 15, true);
+        // B: an own entry in list 2 and, through its groups Alfa and Beta, two group prices there.
+        member("B", "1");
+        member("B", "2");
+        goods_entry(2, "B", 1, 0, 19);
+        group_entry(2, "1", "Alfa", 20);
+        group_entry(2, "2", "Beta", 21, true);
+        // C: priced in list 5 only.
+        goods_entry(5, "C", 1, 0, 30);
+        // D: priced in list 7 only, which the customer does not have.
+        goods_entry(7, "D", 1, 0, 40);
+        assign("K1", 5);
+        assign("K1", 2);
+    }
+    struct Result {
+        double price;
+        bool gross;
+        std::string screen;
+    };
+    Result price(const char* material, double cena, std::vector<int> keys_after = {}) {
+        ScreenShot s;
+        if (!keys_after.empty()) keys().action(s.take());
+        for (int k : keys_after) keys().key(k);
+        bool gross = true;
+        double p = c_sp_z_cen(padr("K1", 6), 1, material, cena, gross);
+        EXPECT_EQ(keys().pending(), 0u);
+        return {p, gross, s.text};
+    }
+};
+
+TEST_F(CustomerPrice, PriorityAndChoiceByTheSetting) {
+    struct Case {
+        double sp_csp_cen;
+        const char* material;
+        double cena;
+        std::vector<int> keys;
+        double price;
+        bool gross;
+        std::vector<const char*> shown;  // texts the window or message shows, in order
+    } cases[] = {
+        // Two lists: the window lists the lower number first; the second is list 5's gross price.
+        {2, "A", 10, {term::K_DOWN, term::K_ENTER}, 15, true, {"Hurt", "12.00 NETTO", "Detal"}},
+        {2, "A", 10, {term::K_ENTER}, 12, false, {"NETTO/BRUTTO"}},
+        // Esc: no price, and the message says so.
+        {2, "A", 10, {term::K_ESC, term::K_ENTER}, 0, false, {"Hurt"}},
+        // Priority: the first list giving one price wins, without a window.
+        {3, "A", 10, {}, 12, false, {}},
+        // One list giving three prices: the goods entry first, then the groups by name.
+        {2,
+         "B",
+         0,
+         {term::K_DOWN, term::K_DOWN, term::K_ENTER},
+         21,
+         true,
+         {"19.00 NETTO", "Alfa", "20.00 NETTO", "Beta", "21.00 BRUTTO"}},
+        {3, "B", 0, {}, 19, false, {}},
+        // With 1 only the first list is read: C, priced in list 5 only, gets nothing.
+        {1, "C", 0, {}, 0, false, {}},
+        {3, "C", 0, {}, 30, false, {}},
+        // Another lot price is another card; a list not assigned gives nothing.
+        {3, "A", 11, {}, 0, false, {}},
+        {2, "D", 0, {}, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.material) + " with " + std::to_string(c.sp_csp_cen));
+        set("sp_csp_cen", Value(c.sp_csp_cen));
+        Result r = price(c.material, c.cena, c.keys);
+        EXPECT_DOUBLE_EQ(r.price, c.price);
+        EXPECT_EQ(r.gross, c.gross);
+        size_t at = 0;
+        for (const char* text : c.shown) {
+            at = r.screen.find(text, at);
+            EXPECT_NE(at, std::string::npos) << text << "\n" << r.screen;
+        }
+    }
+}
+
+TEST_F(CustomerPrice, EscapeSaysThePriceWasNotDetermined) {
+    set("sp_csp_cen", Value(2));
+    ScreenShot s;
+    keys().key(term::K_ESC).action(s.take()).key(term::K_ENTER);
+    bool gross = true;
+    EXPECT_DOUBLE_EQ(c_sp_z_cen(padr("K1", 6), 1, "A", 10, gross), 0);
+    EXPECT_FALSE(gross);
+    EXPECT_NE(s.text.find("Cena towaru z cennika nie została określona!"), std::string::npos);
+}
+
+TEST_F(CustomerPrice, GroupMissingFromTheRegisterShowsQuestionMarks) {
+    member("E", "9");
+    group_entry(2, "9", "Skasowana", 5);
+    goods_entry(2, "E", 1, 0, 4);
+    set("sp_csp_cen", Value(2));
+    Result r = price("E", 0, {term::K_DOWN, term::K_ENTER});
+    EXPECT_DOUBLE_EQ(r.price, 5);
+    EXPECT_NE(r.screen.find(std::string(20, '?')), std::string::npos) << r.screen;
+}
+
+TEST_F(CustomerPrice, ShorterCodeDoesNotTakeTheGroupOfALongerOne) {
+    member("AB", "1");  // "A" is in no group; a prefix seek would find "AB"'s membership
+    set("sp_csp_cen", Value(3));
+    EXPECT_DOUBLE_EQ(price("A", 10).price, 12);
+    set("sp_csp_cen", Value(2));
+    EXPECT_DOUBLE_EQ(price("A", 10, {term::K_ENTER}).price, 12);
+}
+
+TEST_F(CustomerPrice, AListWithoutItsRecordIsPassedOver) {
+    assign("K1", 1);
+    goods_entry(1, "C", 1, 0, 99);  // list 1 has no CENNIK record
+    set("sp_csp_cen", Value(3));
+    EXPECT_DOUBLE_EQ(price("C", 0).price, 30);
+}
+
+TEST_F(CustomerPrice, TablesAndWorkAreasComeBackAsTheyWere) {
+    set("sp_csp_cen", Value(2));
+    db::WorkArea& ct = area("cen_tow");
+    ct.set_order(3);
+    ct.go_to(2);
+    db::WorkArea& ck = area("cenkontr");
+    ck.set_order(2);
+    ck.go_bottom();
+    ck.skip(1);  // at end of file
+    area("grupy").set_order(1);
+    db::areas().select_area(area("stan_mag").number());
+    EXPECT_DOUBLE_EQ(price("B", 0, {term::K_ENTER}).price, 19);
+    EXPECT_EQ(ct.order_number(), 3);
+    EXPECT_EQ(ct.recno(), 2u);
+    EXPECT_EQ(ck.order_number(), 2);
+    EXPECT_TRUE(ck.eof());
+    EXPECT_EQ(area("grupy").order_number(), 1);
+    EXPECT_EQ(db::areas().current_area(), area("stan_mag").number());
+
+    // Closed on entry: opened for the call and closed again.
+    for (const char* t : {"CENKONTR", "CEN_TOW", "CENNIK"}) db::_close_only(t);
+    set("sp_csp_cen", Value(3));
+    EXPECT_DOUBLE_EQ(price("A", 10).price, 12);
+    for (const char* t : {"CENNIK", "CEN_TOW", "CENKONTR"}) EXPECT_FALSE(db::_test_open(t)) << t;
+    ASSERT_TRUE(db::_open_set("CENNIK", "S"));
+    EXPECT_DOUBLE_EQ(price("A", 10).price, 12);
+    EXPECT_TRUE(db::_test_open("CENNIK"));
+    EXPECT_FALSE(db::_test_open("CEN_TOW"));
+}
+
+TEST_F(CustomerPrice, TablesOpenOutOfSequenceGiveNoPrice) {
+    db::_close_only("CENNIK");
+    set("sp_csp_cen", Value(3));
+    Result r = price("A", 10, {term::K_ENTER});
+    EXPECT_DOUBLE_EQ(r.price, 0);
+    EXPECT_NE(r.screen.find("Zostanie przyjęta wartość ZERO."), std::string::npos) << r.screen;
+    EXPECT_FALSE(db::_test_open("CENNIK"));
+    EXPECT_TRUE(db::_test_open("CEN_TOW"));
+}
+
+TEST_F(CustomerPrice, WalkStopsBeforeAFurtherListOnceAHundredPricesAreThere) {
+    // Lists 10 .. 69, each giving the card two prices (its entry and a group entry).
+    member("F", "3");
+    group("3", "Gamma");
+    for (int n = 10; n < 70; ++n) {
+        list(n, "L" + std::to_string(n));
+        goods_entry(n, "F", 1, 2.5, n);
+        group_entry(n, "3", "Gamma", 1000 + n);
+        assign("K1", n);
+    }
+    for (bool sp_ceny : {true, false}) {
+        set("sp_ceny", Value(sp_ceny));
+        set("sp_csp_cen", Value(3));  // two prices per list: the walk goes on
+        Result r = price("F", 2.5, {term::K_ENTER});
+        EXPECT_DOUBLE_EQ(r.price, 10);
+        EXPECT_NE(r.screen.find("przekroczyła 100."), std::string::npos) << r.screen;
+        EXPECT_EQ(r.screen.find("o cenie: 2.50") != std::string::npos, sp_ceny) << r.screen;
+        EXPECT_NE(r.screen.find("w mag.: 1"), std::string::npos);
+    }
+}
+
+class CustomerDiscount : public PriceListTest {
+  protected:
+    void SetUp() override {
+        PriceListTest::SetUp();
+        for (int n : {1, 3, 4, 8}) list(n, "Lista " + std::to_string(n));
+        group("7", "Siodemka");
+        member("G", "7");
+        group_entry(1, "7", "Siodemka", 0);  // the lowest list holding group 7: not assigned
+        group_entry(4, "7", "Siodemka", 0);
+        assign("K1", 4, 5);
+        goods_entry(3, "H", 1, 10, 0);
+        goods_entry(8, "H", 1, 10, 0);
+        goods_entry(8, "H", 2, 10, 0);  // another warehouse
+        assign("K1", 3, 2);
+        assign("K1", 8, 4);
+        member("H", "8");
+        group("8", "Osemka");
+        group_entry(3, "8", "Osemka", 0);  // list 3 again, through the group
+    }
+    double discount(const char* material, double magazyn, double cena, std::vector<int> keys_after,
+                    std::string* screen = nullptr) {
+        area("stan_mag").go_to(card(material, magazyn, cena));
+        ScreenShot s;
+        if (!keys_after.empty()) keys().action(s.take());
+        for (int k : keys_after) keys().key(k);
+        double d = upust_indyw(Value(padr("K1", 6)));
+        if (screen) *screen = s.text;
+        EXPECT_EQ(keys().pending(), 0u);
+        return d;
+    }
+};
+
+TEST_F(CustomerDiscount, CandidatesThroughGroupsAndGoodsEntries) {
+    std::string screen;
+    set("sp_upust", Value(3));
+    // Only the lowest list holding group 7 is tried, and the customer does not have it.
+    EXPECT_DOUBLE_EQ(discount("G", 1, 0, {}), 0);
+    // Lists 3 (through the group and the goods entry: one line) and 8.
+    EXPECT_DOUBLE_EQ(discount("H", 1, 10, {term::K_DOWN, term::K_ENTER}, &screen), 4);
+    EXPECT_NE(screen.find("Wybierz cennik"), std::string::npos);
+    EXPECT_NE(screen.find("Lista 3"), std::string::npos);
+    EXPECT_LT(screen.find("Lista 3"), screen.find("Lista 8"));
+    EXPECT_EQ(screen.find("Lista 3", screen.find("Lista 3") + 1), std::string::npos);
+    EXPECT_DOUBLE_EQ(discount("H", 1, 10, {term::K_ESC}), 0);
+    set("sp_upust", Value(5));
+    EXPECT_DOUBLE_EQ(discount("H", 1, 10, {}), 2);
+    // Warehouse 2: list 3 through the group, list 8 directly; the lowest list wins.
+    EXPECT_DOUBLE_EQ(discount("H", 2, 10, {}), 2);
+    // Another lot price: through the group only.
+    EXPECT_DOUBLE_EQ(discount("H", 1, 11, {}), 2);
+    EXPECT_DOUBLE_EQ(discount("X", 1, 0, {}), 0);
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// The register of price lists on the virtual console: lists added with the next free number,
+// their goods entries, the name and price checks, deletion with entries and customers, a new
+// priority, the picker, the group window, the bulk assignment of goods cards and the printout.
+#include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/codepage.h"
+#include "pricelists_fixture.h"
+
+using namespace platform;
+using namespace pricelist_testing;
+namespace pl = goods::pricelists;
+
+namespace {
+
+class Register : public PriceListTest {
+  protected:
+    void SetUp() override {
+        PriceListTest::SetUp();
+        card("A", 1, 10);
+        set("sp_ceny", Value(true));
+        set("sp_czy_br", Value(false));
+        set("sp_ce_unik", Value(1));
+    }
+    Value run(const char* mode = "edycja") {
+        Value nr, nazwa, upust;
+        Value r;
+        keys().action(last.take());
+        try {
+            r = pl::viewcenniki(Value(mode), nr, nazwa, upust);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << last.text;
+        }
+        EXPECT_EQ(keys().pending(), 1u);  // only the screen taken when the keys run out
+        chosen = nr;
+        return r;
+    }
+    // The lists of the branch: number and name, in record order, and the goods entries.
+    std::vector<std::string> lists() {
+        std::vector<std::string> out;
+        db::WorkArea& w = area("cennik");
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted())
+                out.push_back(db::field_text(w, "cennik") + " " +
+                              rtrim(db::field_text(w, "nazwa")));
+        }
+        return out;
+    }
+    void leave() { keys().key(term::K_ESC).key('N'); }  // "Czy kontynuowac` przegla`d ?" no
+    // A progress bar takes the keys typed ahead of it; a 0 in the script holds its look-ahead
+    // until the program waits for a key again (which then passes over the 0).
+    void after_progress() { keys().key(0); }
+    Value chosen;
+    ScreenShot last;  // the screen when the script ran out
+};
+
+TEST_F(Register, AddsTheFirstListAndItsFirstGoodsEntry) {
+    ScreenShot asked;
+    keys().action(asked.take()).key('T');  // "Czy dodac` nowy cennik ?"
+    keys().type("Hurt").key(term::K_ENTER).type("uwagi").key(term::K_ENTER);
+    keys().type("5").key(term::K_ENTER);
+    keys().key('T');  // "Czy chcesz zapisac` dane ?"
+    ScreenShot goods;
+    keys().action(goods.take()).key('T');  // straight to the empty goods window: add
+    keys().type("A").key(term::K_ENTER).type("12.5").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_NE(asked.text.find("Rejestr cenników jest pusty !"), std::string::npos) << asked.text;
+    EXPECT_NE(goods.text.find("Brak towarów w cenniku !"), std::string::npos) << goods.text;
+    EXPECT_EQ(lists(), std::vector<std::string>{nr(0) + " Hurt"});
+    db::WorkArea& cn = area("cennik");
+    EXPECT_DOUBLE_EQ(db::field_num(cn, "upust"), 5);
+    EXPECT_EQ(rtrim(db::field_text(cn, "uwagi")), "uwagi");
+    db::WorkArea& ct = area("cen_tow");
+    ASSERT_EQ(ct.table().record_count(), 1u);
+    ct.go_to(1);
+    EXPECT_EQ(db::field_text(ct, "cennik"), nr(0));
+    EXPECT_EQ(rtrim(db::field_text(ct, "material")), "A");
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "magazyn"), 1);
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena"), 10);
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena_sp"), 12.5);
+    EXPECT_FALSE(db::field_value(ct, "czy_brut").as_log());
+    // The customer's price of the card from the new list.
+    assign("K1", 0);
+    set("sp_csp_cen", Value(3));
+    bool gross = true;
+    EXPECT_DOUBLE_EQ(pl::c_sp_z_cen(padr("K1", 6), 1, "A", 10, gross), 12.5);
+}
+
+TEST_F(Register, NextNumbersAndDeletionWithEntriesAndCustomers) {
+    list(0, "Hurt");
+    list(1, "Detal");
+    goods_entry(1, "A", 1, 10, 3);
+    group_entry(1, "2", "Beta", 4);
+    assign("K1", 1);
+    assign("K2", 0);
+    // "Detal" comes first in name order: Del deletes it with its entries and customer.
+    ScreenShot asked;
+    keys().key(term::K_DEL).action(asked.take()).key('T');
+    after_progress();
+    leave();
+    run();
+    EXPECT_NE(asked.text.find("Cennik posiada wprowadzone towary !"), std::string::npos);
+    EXPECT_EQ(lists(), std::vector<std::string>{nr(0) + " Hurt"});
+    EXPECT_TRUE(column("cen_tow", "cennik").empty());
+    EXPECT_EQ(column("cenkontr", "cennik"), std::vector<std::string>{nr(0)});
+    // The highest number is free again; an empty goods window is left with a no.
+    keys().key(term::K_INS).key('T').type("Inny").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_ENTER).key('T');
+    keys().key('N');  // "Czy dodac` nowy towar ?"
+    leave();
+    run();
+    EXPECT_EQ(lists(), (std::vector<std::string>{nr(0) + " Hurt", nr(1) + " Inny"}));
+}
+
+TEST_F(Register, NameChecks) {
+    list(0, "Hurt");
+    set("p_zkld", Value("2"));
+    list(0, "Detal");  // another branch
+    set("p_zkld", Value("1"));
+    db::WorkArea& cn = area("cennik");
+    cn.go_to(1);
+    struct Case {
+        const char* name;
+        bool nowy, ok;
+        const char* message;
+    } cases[] = {
+        {"", true, false, "Nazwa cennika nie może być pusta !"},
+        {" Hurt", true, false, "Pierwszy znak nazwy cennika nie może być spacją !"},
+        {"Hurt", true, false, "Cennik o takiej nazwie już istnieje !"},
+        {"Hurt", false, true, ""},  // its own name while edited
+        {"Detal", true, true, ""},  // used in another branch only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenShot s;
+        if (!c.ok) keys().action(s.take()).key(term::K_ENTER);
+        EXPECT_EQ(pl::ok_cennik(padr(c.name, 30), c.nowy), c.ok);
+        EXPECT_NE(s.text.find(c.message), std::string::npos) << s.text;
+        EXPECT_EQ(cn.recno(), 1u);
+    }
+    for (auto [v, ok] : {std::pair{-0.01, false}, {0.0, true}, {99.99, true}, {100.0, false}}) {
+        if (!ok) keys().key(term::K_ENTER);
+        EXPECT_EQ(pl::ok_upust(v), ok) << v;
+    }
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(pl::ok_cena_sp(-1));
+    EXPECT_TRUE(pl::ok_cena_sp(0));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Register, GoodsEntryTakesAFreeCardAndRefusesOneAlreadyInTheList) {
+    list(0, "Hurt");
+    card("B", 1, 4);
+    card("B", 2, 4);  // another warehouse: the lowest one is taken
+    area("cennik").go_to(1);
+    Value m("B"), cena, magazyn;
+    EXPECT_TRUE(pl::ok_towar(m, cena, magazyn, nr(0)));
+    EXPECT_DOUBLE_EQ(cena.num(), 4);
+    EXPECT_DOUBLE_EQ(magazyn.num(), 1);
+    goods_entry(0, "B", 1, 4, 9);
+    keys().key(term::K_ENTER);  // the duplicate message; the picker is left at once
+    EXPECT_FALSE(pl::ok_towar(m, cena, magazyn, nr(0)));
+    EXPECT_DOUBLE_EQ(cena.num(), 0);
+    Value unknown("ZZZ");
+    EXPECT_FALSE(pl::ok_towar(unknown, cena, magazyn, nr(0)));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("V")},
+                     {"magazyn", Value(1, 3, 0)},
+                     {"cena", Value(10.0, 13, 2)},
+                     {"vat_symbol", Value("S")}});
+    set("p_vat", Value(true));
+    ASSERT_TRUE(suite::load_vat_rates(suite::standard_vat_rates(), 1, ""));
+    ASSERT_DOUBLE_EQ(suite::getprocptu(Value("S")), 23);
+    struct Case {
+        const char* was;
+        const char* now;
+        double price;
+        int answer;  // 0: no question expected
+        double after;
+        const char* flag_after;
+    } cases[] = {
+        {"Nie", "Tak", 100, 1, 123, "Tak"},  // " Przeliczyc` "
+        {"Tak", "Nie", 123, 1, 100, "Nie"},
+        {"Nie", "Tak", 100, 2, 100, "Tak"},  // " Nie przeliczac` "
+        {"Nie", "Tak", 100, 3, 100, "Nie"},  // " Rezygnacja ": the flag goes back
+        {"Nie", "Nie", 100, 0, 100, "Nie"},  // unchanged: no question
+        {"Nie", "Tak", 0, 0, 0, "Tak"},      // no price: no question
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.was) + " to " + c.now);
+        Value flag(c.now), price(c.price, 13, 2);
+        if (c.answer) {
+            for (int i = 1; i < c.answer; ++i) keys().key(term::K_RIGHT);
+            keys().key(term::K_ENTER);
+        }
+        EXPECT_TRUE(pl::ok_czy_br(flag, Value(c.was), price, "V", 1, 10));
+        EXPECT_DOUBLE_EQ(price.num(), c.after);
+        EXPECT_EQ(flag.str(), c.flag_after);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+TEST_F(Register, NewPriorityFromTheFormAndThePicker) {
+    for (int n : {0, 1, 2}) list(n, std::string("L") + char('a' + n));
+    // On "La" (number 0): F7, yes, priority 2, yes: 1 and 2 shift up, La takes 2.
+    keys().key(term::K_F7).key('T').type("2").key(term::K_ENTER).key('T');
+    after_progress();
+    leave();
+    run();
+    EXPECT_EQ(lists(), (std::vector<std::string>{nr(2) + " La", nr(1) + " Lb", nr(3) + " Lc"}));
+    // The picker opens at the name given and gives the list chosen with Enter.
+    Value nr_cennika, nazwa("Lc"), upust;
+    keys().key(term::K_ENTER);
+    EXPECT_EQ(pl::viewcenniki(Value("wybor"), nr_cennika, nazwa, upust).str(), nr(3));
+    EXPECT_EQ(rtrim(nazwa.str()), "Lc");
+}
+
+}  // namespace
+
+namespace {
+
+class GroupWindow : public Register {
+  protected:
+    void SetUp() override {
+        Register::SetUp();
+        suite::set_no_operator_control();
+        list(0, "Hurt");
+        group("3", "Gamma");  // no goods
+        group("2", "Beta");
+        card("B", 1, 4);
+        member("B", "2");
+        goods_entry(0, "B", 1, 4, 9);  // Beta's goods item stands in the list
+    }
+    std::vector<std::string> group_entries() {
+        std::vector<std::string> out;
+        db::WorkArea& ct = area("cen_tow");
+        for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
+            ct.go_to(r);
+            if (!ct.table().deleted() && db::field_text(ct, "czy_grupa") == "G")
+                out.push_back(db::field_text(ct, "cennik") + db::field_text(ct, "grupa") + " " +
+                              rtrim(db::field_text(ct, "material")) + " " +
+                              str(db::field_num(ct, "cena_sp"), 6, 2) +
+                              (db::field_value(ct, "czy_brut").as_log() ? " B" : " N"));
+        }
+        return out;
+    }
+};
+
+TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
+    ScreenShot empty;
+    keys().key(term::K_ALT_F9).key(term::K_TAB);
+    keys().action(empty.take()).key('T');  // "Czy przypisac` nowa` grupe`?"
+    keys().type("Gamma").key(term::K_ENTER).type("7").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key('T');  // "Chcesz zapisac` dane?"
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_NE(empty.text.find("z  cennikiem  jest  pusty!"), std::string::npos) << empty.text;
+    EXPECT_EQ(group_entries(), std::vector<std::string>{nr(0) + "    3 Gamma   7.00 N"});
+
+    // Enter edits the price and the flag; Del removes the entry, and the empty window's
+    // question answered no goes back to the list.
+    keys().key(term::K_ALT_F9).key(term::K_TAB);
+    keys().key(term::K_ENTER).key('T').type("8").key(term::K_ENTER).type("Tak");
+    keys().key(term::K_ENTER).key('T');
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_EQ(group_entries(), std::vector<std::string>{nr(0) + "    3 Gamma   8.00 B"});
+    keys().key(term::K_ALT_F9).key(term::K_TAB).key(term::K_DEL).key('T').key('N');
+    leave();
+    run();
+    EXPECT_TRUE(group_entries().empty());
+}
+
+TEST_F(GroupWindow, AGroupWhoseGoodsStandInTheListIsRefused) {
+    area("cennik").go_to(1);
+    Value grupa, nazwa("Beta");
+    EXPECT_FALSE(pl::ok_grupa(grupa, nazwa, false, nr(0)));  // and the dictionary left
+    Value g2, n2("Gamma");
+    EXPECT_TRUE(pl::ok_grupa(g2, n2, false, nr(0)));
+    EXPECT_EQ(g2.str(), "    3");
+    group_entry(0, "3", "Gamma", 1);
+    EXPECT_FALSE(pl::ok_grupa(g2, n2, false, nr(0)));  // already in the list
+}
+
+}  // namespace
+
+namespace {
+
+class BulkAssignment : public PriceListTest {
+  protected:
+    void SetUp() override {
+        PriceListTest::SetUp();
+        list(0, "Hurt");
+        list(1, "Detal");
+        group("5", "Piatka");
+        group_entry(0, "5", "Piatka", 1);
+        set("sp_ceny", Value(true));
+        set("sp_ce_unik", Value(3));
+        set("p_graf", Value(false));
+        area("cennik").go_to(2);  // the run adds to "Detal" (number 1)
+        db::WorkArea& ct = area("cen_tow");
+        ct.set_order(2);
+    }
+    uint32_t priced_card(const char* material, double magazyn, double cena, double cena1,
+                         bool brutto) {
+        return add("stan_mag", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"filt", Value("11")},
+                                {"material", Value(material)},
+                                {"magazyn", Value(magazyn, 3, 0)},
+                                {"cena", Value(cena, 13, 2)},
+                                {"cena1", Value(cena1, 13, 2)},
+                                {"czy_brut", Value(brutto)}});
+    }
+};
+
+TEST_F(BulkAssignment, EachCardOnceWithItsFirstSalePrice) {
+    struct Card {
+        const char* material;
+        double magazyn, cena;
+        const char* status;
+    } cards[] = {
+        {"A", 1, 10, "towar przypisany"},
+        {"A", 2, 10, "towar przypisany"},                         // another warehouse: another card
+        {"A", 1, 11, "towar przypisany"},                         // another lot price
+        {"E", 1, 5, "nieprzypisany - przypisanie już istnieje"},  // in list 0 already
+        {"G", 1, 5, "nieprzypisany - przypisanie w grupie"},      // its group is in list 0
+        {"A", 1, 10, "nieprzypisany - przypisanie już istnieje"},  // added above
+    };
+    goods_entry(0, "E", 1, 5, 1);
+    member("G", "5");
+    set("sp_ce_unik", Value(1));
+    pl::BulkCounts counts;
+    db::WorkArea& sm = area("stan_mag");
+    int n = 0;
+    for (const Card& c : cards) {
+        SCOPED_TRACE(std::string(c.material) + " " + std::to_string(c.magazyn));
+        sm.go_to(priced_card(c.material, c.magazyn, c.cena, 20 + n, n % 2 == 1));
+        const std::string line = pl::dopisz_towar(counts);
+        EXPECT_NE(text::to_utf8(line, 852).find(c.status), std::string::npos)
+            << text::to_utf8(line, 852);
+        EXPECT_EQ(line.substr(0, 8), "|" + padl(std::to_string(++n), 7));
+    }
+    EXPECT_EQ(counts.all, 6);
+    EXPECT_EQ(counts.existing, 3);
+    EXPECT_EQ(counts.not_written, 0);
+    // The entries of "Detal": the cards' own first sale prices and gross flags.
+    std::vector<std::string> detal;
+    db::WorkArea& ct = area("cen_tow");
+    for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
+        ct.go_to(r);
+        if (db::field_text(ct, "cennik") == nr(1))
+            detal.push_back(rtrim(db::field_text(ct, "material")) +
+                            str(db::field_num(ct, "magazyn"), 2, 0) +
+                            str(db::field_num(ct, "cena_sp"), 3, 0) +
+                            (db::field_value(ct, "czy_brut").as_log() ? " B" : " N"));
+    }
+    EXPECT_EQ(detal, (std::vector<std::string>{"A 1 20 N", "A 2 21 B", "A 1 22 N"}));
+}
+
+}  // namespace
+
+namespace {
+
+class Printout : public PriceListTest {};
+
+TEST_F(Printout, ColumnTableAndCustomerNames) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE", "S"));
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("K1")},
+                     {"nazwa", Value("Odbiorca Pierwszy")}});
+    EXPECT_EQ(rtrim(pl::nazwakontr(padr("K1", 6))), "Odbiorca Pierwszy");
+    EXPECT_EQ(pl::nazwakontr(padr("K9", 6)), std::string(70, ' '));
+    list(0, "Hurt");
+    goods_entry(0, "A", 1, 0, 12.5);
+    assign("K1", 0, 0, "ODB");
+    area("cennik").go_to(1);
+    area("cen_tow").go_to(1);
+    area("cenkontr").go_to(1);
+    Value wartosci, typy, naglowki, lacz;
+    pl::przyg_tab(wartosci, typy, naglowki, lacz);
+    ASSERT_EQ(wartosci.arr().size(), 8u);
+    const char* levels[] = {" 0|", " 0|", " 0|", " 1|", " 1|", " 1|", " 2|", " 2|"};
+    for (size_t i = 1; i <= 8; ++i) EXPECT_EQ(lacz.at(i).str(), levels[i - 1]) << i;
+    EXPECT_EQ(typy.at(1).str(), "1c20 ;ViewCenniki(\"wybor\")");
+    EXPECT_EQ(naglowki.at(6).str(), "Cena sprzedax`y");
+    std::vector<Value> none;
+    auto value = [&](size_t i) { return wartosci.at(i).block()->eval(none); };
+    EXPECT_EQ(rtrim(value(1).str()), "Hurt");
+    EXPECT_DOUBLE_EQ(value(6).num(), 12.5);
+    EXPECT_EQ(rtrim(value(7).str()), "ODB");
+    EXPECT_EQ(rtrim(value(8).str()), "Odbiorca Pierwszy");
+}
+
+}  // namespace
