@@ -88,8 +88,9 @@ double last_plu(double& nplu, int nMag, const Value& cgrupa) {
             const double v = last_value();
             result = v > opak ? v + 1 : opak + 1;
         } else {
+            // The highest goods number: the card just below the packaging range.
             const std::string prefix = fiscal_prefix(nMag);
-            w.seek(Value(prefix + plu_text(opak)), true);
+            w.seek(Value(prefix + plu_text(opak + 1)), true);
             w.skip(-1);
             // Only a card of the same prefix counts; another warehouse's or branch's does not.
             const bool same = !w.bof() && !w.eof() &&
@@ -98,6 +99,7 @@ double last_plu(double& nplu, int nMag, const Value& cgrupa) {
                                                                     fnum(w, "magazyn")))),
                                    static_cast<int>(prefix.size())) == prefix;
             const double v = same ? plu_value(w) : 0;
+            // The goods range ends at sp_pluopak: held, it is exhausted.
             if (v < opak) {
                 result = after(v);
             } else {

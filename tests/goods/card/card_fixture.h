@@ -112,6 +112,12 @@ class CardTest : public stock_testing::StockTest {
         set("symb_grupy", Value("t"));
     }
     platform::db::WorkArea& stan() { return area("stan_mag"); }
+    // Whether a record of a goods change in progress is in the enterprise's folder.
+    static bool any_record_file() {
+        for (const auto& e : std::filesystem::directory_iterator(platform::db::przeds_path()))
+            if (e.path().filename().string().rfind("ZMTOW", 0) == 0) return true;
+        return false;
+    }
 };
 
 }  // namespace card_testing

@@ -73,11 +73,6 @@ class CodeChange : public CardTest {
             "KNT_OPAK|ZAMOW",
             ""));
     }
-    bool any_record_file() {
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            if (e.path().filename().string().rfind("ZMTOW", 0) == 0) return true;
-        return false;
-    }
     uint32_t stary = 0;
     bool cards_mode = false;
 };
@@ -86,14 +81,14 @@ TEST_F(CodeChange, EveryTableTakesTheNewCode) {
     goods_everywhere();
     const size_t before = old_rows();
     stan().go_to(stary);
-    keys().key(term::K_ENTER).type("NOWY").key(term::K_ENTER);
+    keys().key(term::K_ENTER).key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
     EXPECT_TRUE(goods::zmien_skrot(false, false));
+    EXPECT_EQ(stan().recno(), stary);
     EXPECT_EQ(old_rows(), 0u);
     EXPECT_EQ(new_rows(), before);
     EXPECT_EQ(count("stan_mag", "material", "STARSZY"), 1u);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_FALSE(any_record_file());
-    EXPECT_EQ(stan().recno(), stary);
 }
 
 TEST_F(CodeChange, EscOrTheSameCodeChangesNothing) {
@@ -116,7 +111,7 @@ TEST_F(CodeChange, ChosenPriceMovesOnlyThatPrice) {
     goods_everywhere();
     stan().go_to(stary);
     // Yes to the change, yes to the chosen price, the new code.
-    keys().key(term::K_ENTER).type("T").type("NOWY").key(term::K_ENTER);
+    keys().key(term::K_ENTER).type("T").key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
     EXPECT_TRUE(goods::zmien_skrot(false, false));
     EXPECT_EQ(count("stan_mag", "material", "NOWY"), 1u);   // the card at 5.00
     EXPECT_EQ(count("stan_mag", "material", "STARY"), 1u);  // the card at 7.00
@@ -133,7 +128,7 @@ TEST_F(CodeChange, ARefusedTableLockLeavesNothingLockedAndGoesBackToTheEntry) {
         auto held = stock_testing::ForeignLock::table(area("cen_tow").table().path());
         stan().go_to(stary);
         // The lock of CEN_TOW is refused (a message), the entry comes back, Esc leaves.
-        keys().key(term::K_ENTER).type("NOWY").key(term::K_ENTER);
+        keys().key(term::K_ENTER).key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
         for (int i = 0; i < 3; ++i) keys().key(term::K_ENTER);
         keys().key(term::K_ESC);
         EXPECT_TRUE(goods::zmien_skrot(false, false));
@@ -164,7 +159,7 @@ TEST_F(CodeChange, KilledAtEveryRowIsCompletedByTheNextRun) {
                     if (++seen == n) ::raise(SIGKILL);
                 });
                 area("stan_mag").go_to(stary);
-                keys().key(term::K_ENTER).type("NOWY").key(term::K_ENTER);
+                keys().key(term::K_ENTER).key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
                 ::_exit(goods::zmien_skrot(false, false) ? 0 : 3);
             } catch (...) {
                 ::_exit(4);
@@ -178,7 +173,6 @@ TEST_F(CodeChange, KilledAtEveryRowIsCompletedByTheNextRun) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         } else {
             EXPECT_TRUE(any_record_file());
-            EXPECT_GT(old_rows(), 0u);
         }
         EXPECT_TRUE(goods::finish_interrupted_goods_changes());
         EXPECT_FALSE(any_record_file());

@@ -53,11 +53,6 @@ class Deletion : public CardTest {
                count("zamien", "zamiennik", "MLEKO") == 1 &&
                count("kodykres", "material", "MLEKO") == 1;
     }
-    bool any_record_file() {
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            if (e.path().filename().string().rfind("ZMTOW", 0) == 0) return true;
-        return false;
-    }
     void reopen() {
         ASSERT_TRUE(db::_open_set(
             "STAN_MAG|ID_MAGAZ|SKLADNIK|POZYCJE|OPAKOW|ZAMIEN|KODYKRES|MATGRUPY|MATKONTA|CEN_TOW|"

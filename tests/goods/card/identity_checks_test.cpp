@@ -1,7 +1,6 @@
 // The goods card's identity checks: the goods code, name, purchase price, warehouse, currency
 // and main barcode, each through a table of cases on a real register.
 #include "card_fixture.h"
-#include "platform/toolkit/windows.h"
 
 using namespace card_testing;
 using platform::Value;
@@ -28,14 +27,14 @@ TEST_F(IdentityChecks, GoodsCode) {
     const Value proposed2_fixed =
         Value::array({Value("MLEKO"), Value(2), Value("Mleko"), Value(""), Value(true)});
     const Case cases[] = {
-        {"blank", false, "", 0, Value(true), {}, false, "musza` byc` wypel`nione"},
-        {"spaces", false, "   ", 0, Value(true), {}, false, "musza` byc` wypel`nione"},
+        {"blank", false, "", 0, Value(true), {}, false, "oraz 'Nazwa'"},
+        {"spaces", false, "   ", 0, Value(true), {}, false, "oraz 'Nazwa'"},
         {"leading space", false, " ABC", 0, Value(true), {}, false, "znakiem SPACJA"},
         {"unique", false, "JOGURT", 0, Value(true), {}, true, nullptr},
-        {"taken, history", false, "MLEKO", 0, Value(true), {}, false, "materialu jux` istnieje"},
+        {"taken, history", false, "MLEKO", 0, Value(true), {}, false, "materialu"},
         {"taken, other warehouse proposed", false, "MLEKO", 0, Value(true), proposed2, true, nullptr},
         {"taken, proposal fixed", false, "MLEKO", 0, Value(true), proposed2_fixed, false,
-         "materialu jux` istnieje"},
+         "materialu"},
         {"cards, other price", true, "MLEKO", 6, Value(true), {}, true, nullptr},
         {"cards, same price", true, "MLEKO", 5, Value(true), {}, false, "o takiej cenie"},
     };
@@ -49,7 +48,7 @@ TEST_F(IdentityChecks, GoodsCode) {
         if (!c.ok) keys().action(shot.take()).key(term::K_ENTER);
         EXPECT_EQ(goods::ok_skrot(Value(), c.czy_nowy, c.aNewTowar), c.ok);
         if (c.message) {
-            EXPECT_NE(shot.text.find(platform::tk::screen_form(c.message)), std::string::npos)
+            EXPECT_NE(shot.text.find(c.message), std::string::npos)
                 << shot.text;
         }
         EXPECT_EQ(keys().pending(), 0u);

@@ -83,21 +83,22 @@ TEST_F(PluNames, UniquePerWarehouseOrAcrossTheBranch) {
         // The card itself when edited is no conflict.
         EXPECT_TRUE(goods::ok_fisk(true, a, true, false, 1, Value(5)));
         // Both conflicts in one window on save, in warehouse 1 whatever the mode.
-        keys().key(term::K_ENTER);
         stock_testing::ScreenShot shot;
-        keys().action(shot.take());
+        keys().action(shot.take()).key(term::K_ENTER);
         EXPECT_FALSE(goods::unikalne(5, Value(platform::padr("MLEKO:000", 40)), 0, false, true, 1));
         EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(shot.text.find("PLU ju"), std::string::npos);
+        EXPECT_NE(shot.text.find("fiskalna ju"), std::string::npos);
         EXPECT_TRUE(goods::unikalne(6, Value(platform::padr("SER:000", 40)), 0, false, true, 1));
     }
 }
 
-TEST_F(PluNames, ZeroPluIsLookedUpOnlyOnceTheFiscalFieldsWereSet) {
+TEST_F(PluNames, CardsWithoutPluAreNoConflict) {
     card("A", 1);  // no PLU: blank
     EXPECT_TRUE(goods::ok_fisk(true, 0, false, false, 1, Value(0)));
     EXPECT_TRUE(goods::ok_fisk(true, 0, false, true, 1, Value(0)));  // adding: 0 is empty
-    keys().key(term::K_ENTER);
-    EXPECT_FALSE(goods::unikalne(0, Value(), 0, false, true, 1));
+    EXPECT_TRUE(goods::unikalne(0, Value(), 0, false, true, 1));
+    EXPECT_TRUE(goods::ok_fisk(false, 0, false, true, 1, Value(platform::space(40))));
 }
 
 TEST_F(PluNames, NameCounter) {

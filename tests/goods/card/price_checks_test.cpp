@@ -23,13 +23,13 @@ TEST_F(PriceChecks, MinimumPriceFromTheHighestPurchasePrice) {
         {"own price", true, false, 110, 110},            // the card's 100.00
         {"own price, gross", true, true, 110, 135.30},
     };
-    const uint32_t k = card("MIN", 1, 0, 0, {{"vat_symbol", Value("A")}});
+    const uint32_t k = card("MIN", 1, 0, 0, {{"vat_symbol", Value("S")}});
     analytic("MIN", 1, 10.00, 5);
     analytic("MIN", 1, 12.50, 0);
     analytic("MIN", 1, 11.00, 2);
     analytic("MIN", 1, 0, 9);
     analytic("MIN", 2, 40.00, 9);  // another warehouse
-    const uint32_t own = card("WLASNA", 1, 100, 0, {{"vat_symbol", Value("A")}});
+    const uint32_t own = card("WLASNA", 1, 100, 0, {{"vat_symbol", Value("S")}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         card_mode(c.cards);
@@ -115,8 +115,8 @@ TEST_F(PriceChecks, Pkwiu) {
 }
 
 TEST_F(PriceChecks, NegativeSalePriceRefusedSilently) {
-    EXPECT_FALSE(goods::say_cen2_s(1, -1, true, Value("A")));
-    EXPECT_TRUE(goods::say_cen2_s(1, 123, true, Value("A")));
+    EXPECT_FALSE(goods::say_cen2_s(1, -1, true, Value("S")));
+    EXPECT_TRUE(goods::say_cen2_s(1, 123, true, Value("S")));
     EXPECT_NE(platform::term::text_at(25 - 8, 14, 16).find("100.00"), std::string::npos);
 }
 
