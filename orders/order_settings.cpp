@@ -1,8 +1,8 @@
 #include "orders/order_settings.h"
 
 #include "platform/core/memvar.h"
-#include "platform/db/toolkit.h"
 #include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/aryfile.h"
 #include "platform/fs/files.h"

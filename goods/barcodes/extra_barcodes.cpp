@@ -76,8 +76,8 @@ bool del_tow_kody(std::string_view cMat, int nMag, bool, bool) {
     std::vector<uint32_t> rows;
     for (bool f = w.seek(Value(key)); f && !w.eof(); w.skip(1)) {
         if (db::field_text(w, "przeds") != suite::przeds() ||
-            db::field_text(w, "zaklad") != suite::zaklad() || db::field_text(w, "material") != mat ||
-            db::field_num(w, "magazyn") != nMag)
+            db::field_text(w, "zaklad") != suite::zaklad() ||
+            db::field_text(w, "material") != mat || db::field_num(w, "magazyn") != nMag)
             break;
         rows.push_back(w.recno());
     }

@@ -74,8 +74,7 @@ bool jest_prevo();
 // FISK_NAME(name, nplu, edycja_mat, cutcsf, maxnazwa, nMag, cgrupa, maxnazopak).
 std::string fisk_name(std::string_view name, double nplu, bool edycja_mat,
                       const platform::Value& cutcsf, const platform::Value& maxnazwa, int nMag,
-                      const platform::Value& cgrupa = {},
-                      const platform::Value& maxnazopak = {});
+                      const platform::Value& cgrupa = {}, const platform::Value& maxnazopak = {});
 // DAJ_NAZ_FIS(@cnazwa_fis, cNazwaMat, nplu, edycja_mat, _vat, nMag, cgrupa). Always true.
 bool daj_naz_fis(platform::Value& cnazwa_fis, std::string_view cNazwaMat, double nplu,
                  bool edycja_mat, const platform::Value& _vat, int nMag,

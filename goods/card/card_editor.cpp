@@ -20,8 +20,8 @@
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
-#include "platform/suite/current.h"
 #include "platform/suite/currency/currency.h"
+#include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/operators.h"
@@ -122,7 +122,8 @@ void starting_values(CardForm& f, db::WorkArea& w) {
     memvar::assign("old_il", Value(il, 13, 5));
     const bool vat_payer = memvar::log("p_vat");
     bool gross = true;
-    if (vat_payer) gross = fresh ? memvar::log("sp_czy_br") : db::field_value(w, "czy_brut").as_log();
+    if (vat_payer)
+        gross = fresh ? memvar::log("sp_czy_br") : db::field_value(w, "czy_brut").as_log();
     memvar::assign("czy_br", Value(gross ? "Tak" : "Nie"));
     if (f.edycja_mat || f.bylo_f6) memvar::assign("symb_grupy", Value(ftext(w, "grupa")));
     f._jm = Value(fresh ? padr(memvar::text("sp_jm"), 6) : ftext(w, "jm"));
@@ -149,7 +150,8 @@ void starting_values(CardForm& f, db::WorkArea& w) {
     f.fiskopia = false;
     if (f.bylo_f6 && memvar::log("p_unik_plu") &&
         (!alltrim(ftext(w, "nazwa_fis")).empty() || val(alltrim(ftext(w, "plu"))) != 0))
-        f.fiskopia = tk::decyzja(true, Value("Przenies`c` PLU i nazwe` fiskalna` do nowego magazynu ?"));
+        f.fiskopia =
+            tk::decyzja(true, Value("Przenies`c` PLU i nazwe` fiskalna` do nowego magazynu ?"));
     const bool fiscal_kept = f.edycja_mat || (f.bylo_f6 && f.fiskopia);
     f.nplu = Value(fiscal_kept ? val(alltrim(ftext(w, "plu"))) : 0.0);
     f.cnazwa_fis = Value(fiscal_kept ? ftext(w, "nazwa_fis") : space(stan_mag_width("nazwa_fis")));
@@ -246,10 +248,11 @@ bool change_mater(const ChangeMaterArgs& a) {
         call_wypisz_okno(3);
     } else {
         okienko.reset(tk::kom5(
-            Value::array(Array{Value("Powinien on zostac` ustalony w momencie dodania nowego przedmiotu."),
-                               Value("Prosze` sprawdzic` czy wartos`ci fiskalne \"PLU\" i \"Nazwa fiskalna\""),
-                               Value("sa` zgodne z dokumentacja` urza`dzenia fiskalnego."),
-                               Value("Dl`. i zawartos`c` po`l sa` cze`sto ograniczane przez producenta.")}),
+            Value::array(Array{
+                Value("Powinien on zostac` ustalony w momencie dodania nowego przedmiotu."),
+                Value("Prosze` sprawdzic` czy wartos`ci fiskalne \"PLU\" i \"Nazwa fiskalna\""),
+                Value("sa` zgodne z dokumentacja` urza`dzenia fiskalnego."),
+                Value("Dl`. i zawartos`c` po`l sa` cze`sto ograniczane przez producenta.")}),
             3, 0, "Nie zalecamy zmiany parametru: \"Czy cena BRUTTO ?\""));
     }
     auto give_up = [&] {
@@ -283,7 +286,8 @@ bool change_mater(const ChangeMaterArgs& a) {
         bool fiscal_group = false;
         if (fiscal::ile_fiskal(Value("")) != 0 &&
             (db::_test_open("FISK_URZ") || db::_open_set("FISK_URZ", "S")) &&
-            (!(f.edycja_mat || f.bylo_f6) || memvar::text("_vat") != suite::getopsptu(Value("A")))) {
+            (!(f.edycja_mat || f.bylo_f6) ||
+             memvar::text("_vat") != suite::getopsptu(Value("A")))) {
             fiscal_group = true;
             db::WorkArea& u = area("fisk_urz");
             u.set_order(2);
@@ -308,7 +312,8 @@ bool change_mater(const ChangeMaterArgs& a) {
         };
         auto mag_now = [] { return static_cast<int>(memvar::num("get_mag")); };
         auto fiscal_name_step = [&] {
-            if (f.edycja_mat || memvar::log("p_unik_plu") || f.fiskopia || !memvar::log("sp_aut_nf"))
+            if (f.edycja_mat || memvar::log("p_unik_plu") || f.fiskopia ||
+                !memvar::log("sp_aut_nf"))
                 return true;
             return daj_naz_fis(f.cnazwa_fis, rtrim(f.get_nazwa.as_str()), f.nplu.as_num(),
                                f.edycja_mat, Value(), mag_now(), Value(memvar::text("symb_grupy")));
@@ -335,14 +340,15 @@ bool change_mater(const ChangeMaterArgs& a) {
         Value vat = memvar::value("_vat");
         label(rows - 12, 4, "VAT:");
         if (!f.bylo_f6) {
-            add(tk::Get::ref(rows - 12, 9, f._vat_ops, "_vat_ops", "XXXXXXXXXX"))->valid([&](tk::Get&) {
-                Value v = memvar::value("_vat");
-                const bool ok = ok_st_vat(v, f.edycja_mat, f.get_cena1.as_num(), f.get_cena2.as_num(),
-                                          f.get_cena3.as_num(), memvar::text("czy_br") == "Tak",
-                                          Value(f.WyswIlCeny));
-                memvar::assign("_vat", v);
-                return ok;
-            });
+            add(tk::Get::ref(rows - 12, 9, f._vat_ops, "_vat_ops", "XXXXXXXXXX"))
+                ->valid([&](tk::Get&) {
+                    Value v = memvar::value("_vat");
+                    const bool ok = ok_st_vat(v, f.edycja_mat, f.get_cena1.as_num(),
+                                              f.get_cena2.as_num(), f.get_cena3.as_num(),
+                                              memvar::text("czy_br") == "Tak", Value(f.WyswIlCeny));
+                    memvar::assign("_vat", v);
+                    return ok;
+                });
         } else {
             show(rows - 12, 9, f._vat_ops.as_str());
         }
@@ -380,7 +386,8 @@ bool change_mater(const ChangeMaterArgs& a) {
         add(tk::Get::ref(rows - 12, memvar::log("sp_pkwiu") ? 59 : 57, f.get_sww, "get_sww"))
             ->valid([&](tk::Get&) { return ok_pkwiu(f.get_sww, memvar::value("_vat")); });
         // 7 quantity.
-        if (sp_ceny && level > 1) add(tk::Get::ref(rows - 11, 11, f.get_ilosc, "get_ilosc", kQtyPicture));
+        if (sp_ceny && level > 1)
+            add(tk::Get::ref(rows - 11, 11, f.get_ilosc, "get_ilosc", kQtyPicture));
         // 8 / 8a price or minimum price.
         if (sp_ceny && !f.bylo_f6) {
             add(tk::Get::memvar(rows - 11, 38, "get_cena", kPricePicture))->valid([](tk::Get&) {
@@ -394,13 +401,16 @@ bool change_mater(const ChangeMaterArgs& a) {
         if (mag_editable && !f.set_nr_mag) {
             add(tk::Get::memvar(rows - 11, 59, "get_mag", "999"))->valid([&](tk::Get&) {
                 if (!ok_mag(rows - 11, 59, f.zn1, true, nowy)) return false;
-                if (f.edycja_mat || f.fiskopia || !memvar::log("p_unik_plu") || !memvar::log("sp_aut_nf"))
+                if (f.edycja_mat || f.fiskopia || !memvar::log("p_unik_plu") ||
+                    !memvar::log("sp_aut_nf"))
                     return true;
                 double n = f.nplu.as_num();
-                const bool a1 = dajnewplu(n, mag_now(), Value(true), Value(memvar::text("symb_grupy")));
+                const bool a1 =
+                    dajnewplu(n, mag_now(), Value(true), Value(memvar::text("symb_grupy")));
                 f.nplu = Value(n);
-                const bool a2 = daj_naz_fis(f.cnazwa_fis, rtrim(f.get_nazwa.as_str()), n, f.edycja_mat,
-                                            Value(), mag_now(), Value(memvar::text("symb_grupy")));
+                const bool a2 =
+                    daj_naz_fis(f.cnazwa_fis, rtrim(f.get_nazwa.as_str()), n, f.edycja_mat, Value(),
+                                mag_now(), Value(memvar::text("symb_grupy")));
                 return a1 && a2;
             });
         } else {
@@ -419,7 +429,8 @@ bool change_mater(const ChangeMaterArgs& a) {
         // 11 minimum stock, 12 notes.
         label(rows - 10, 4, "Minimum:");
         add(tk::Get::ref(rows - 10, 13, f.nMin, "nMin", kQtyPicture))->valid([](tk::Get& g) {
-            return g.var_get().as_num() >= 0 || !memvar::log("sp_kontrol") || memvar::log("sp_uj_stan");
+            return g.var_get().as_num() >= 0 || !memvar::log("sp_kontrol") ||
+                   memvar::log("sp_uj_stan");
         });
         label(rows - 10, 30, "Uwagi:");
         add(tk::Get::ref(rows - 10, 37, f.get_uwagi, "get_uwagi"));
@@ -432,8 +443,8 @@ bool change_mater(const ChangeMaterArgs& a) {
                 add(tk::Get::ref(rows - 9, col, *prices[i], "get_cena" + std::to_string(i + 1),
                                  kPricePicture))
                     ->valid([&, i](tk::Get& g) {
-                        return say_cen2_s(i + 1, g.var_get().as_num(), memvar::text("czy_br") == "Tak",
-                                          memvar::value("_vat"));
+                        return say_cen2_s(i + 1, g.var_get().as_num(),
+                                          memvar::text("czy_br") == "Tak", memvar::value("_vat"));
                     });
             } else if (f.edycja_mat && !f.WyswIlCeny) {
                 show(rows - 9, col, std::string(16, '*'));
@@ -442,9 +453,8 @@ bool change_mater(const ChangeMaterArgs& a) {
             }
         }
         // 16 unit, 17 markup, 18 currency, 19 barcode.
-        add(tk::Get::ref(rows - 7, 9, f._jm_nazwa, "_jm_nazwa", "XXXXXXXXXX"))->valid([&](tk::Get&) {
-            return jm_ok(f._jm, f._jm_nazwa, Value(true));
-        });
+        add(tk::Get::ref(rows - 7, 9, f._jm_nazwa, "_jm_nazwa", "XXXXXXXXXX"))
+            ->valid([&](tk::Get&) { return jm_ok(f._jm, f._jm_nazwa, Value(true)); });
         if (f.WyswIlCeny)
             add(tk::Get::ref(rows - 7, 29, f.get_narzut, "get_narzut"))->valid([](tk::Get& g) {
                 return g.var_get().as_num() >= 0;
@@ -455,14 +465,15 @@ bool change_mater(const ChangeMaterArgs& a) {
         label(rows - 7, 50, "Kod paskowy:");
         add(tk::Get::ref(rows - 7, 63, f.cpaskowy, "cpaskowy",
                          memvar::log("sp_kod128") ? "@S13" : "9999999999999"))
-            ->valid([&](tk::Get&) { return ok_kod_pas(f.cpaskowy, !f.edycja_mat, memvar::text("get_mater")); });
+            ->valid([&](tk::Get&) {
+                return ok_kod_pas(f.cpaskowy, !f.edycja_mat, memvar::text("get_mater"));
+            });
         // 20-23 the fiscal group, or 20a.
         const int plu_width = stan_mag_width("plu");
         bool name_field = false;
         if (fiscal_group) {
             db::WorkArea& u = area("fisk_urz");
-            name_field = left(ftext(u, "kodslo"), 3) != "  1" ||
-                         (f.znaki_fisk = fisk_znaki("  1"));
+            name_field = left(ftext(u, "kodslo"), 3) != "  1" || (f.znaki_fisk = fisk_znaki("  1"));
         }
         if (fiscal_group) {
             add(tk::Get::ref(rows - 6, 9, f.nplu, "nplu",
@@ -491,7 +502,8 @@ bool change_mater(const ChangeMaterArgs& a) {
                 return d >= 1 && d <= 20;
             });
         } else {
-            add(tk::Get::ref(rows - 6, 9, f.nplu, "nplu", std::string(static_cast<size_t>(plu_width), '9')))
+            add(tk::Get::ref(rows - 6, 9, f.nplu, "nplu",
+                             std::string(static_cast<size_t>(plu_width), '9')))
                 ->valid([&](tk::Get& g) {
                     if (g.var_get().as_num() < 0) return false;
                     return ok_fisk(true, f.rekord_, f.edycja_mat, false, mag_now());
@@ -531,7 +543,8 @@ bool change_mater(const ChangeMaterArgs& a) {
                         Value v = memvar::value(var);
                         if (suite::dobry_vat(v, f.edycja_mat, Value(false), name == "_VAT_OPS2")) {
                             memvar::assign(var, v);
-                            (name == "_VAT_OPS" ? f._vat_ops : f._vat_ops2) = Value(vat_description(v));
+                            (name == "_VAT_OPS" ? f._vat_ops : f._vat_ops2) =
+                                Value(vat_description(v));
                             refresh();
                         }
                     } else if (name == "GET_SWW" && memvar::log("sp_pkwiu")) {
@@ -544,9 +557,10 @@ bool change_mater(const ChangeMaterArgs& a) {
                         }
                     } else if (nowy && !f.czy_opak) {
                         double n = f.nplu.as_num();
-                        memvar::assign("symb_grupy",
-                                       Value(wyb_grupe1(memvar::text("symb_grupy"), f.czy_usl, n,
-                                                        f.cnazwa_fis, mag_now(), f.get_nazwa.as_str())));
+                        memvar::assign(
+                            "symb_grupy",
+                            Value(wyb_grupe1(memvar::text("symb_grupy"), f.czy_usl, n, f.cnazwa_fis,
+                                             mag_now(), f.get_nazwa.as_str())));
                         f.nplu = Value(n);
                     }
                 } else if (key == term::K_F3) {
@@ -567,7 +581,8 @@ bool change_mater(const ChangeMaterArgs& a) {
                     g->var_put(Value(n));
                     refresh();
                 } else if (key == term::K_F6 && name == "_CSP_MIN") {
-                    proc_cmin(f._csp_min, upper_ascii(memvar::text("czy_br")) == "TAK", f._mar_cmin);
+                    proc_cmin(f._csp_min, upper_ascii(memvar::text("czy_br")) == "TAK",
+                              f._mar_cmin);
                     refresh();
                 }
                 return Value();

@@ -61,7 +61,8 @@ void write_fields(CardForm& f, db::WorkArea& w) {
     put("stat_kwar", Value(""));
     put("minimum", f.nMin);
     put("kodpaskowy", f.cpaskowy);
-    put("plu", Value(f.nplu.as_num() == 0 ? space(stan_mag_width("plu")) : plu_text(f.nplu.as_num())));
+    put("plu",
+        Value(f.nplu.as_num() == 0 ? space(stan_mag_width("plu")) : plu_text(f.nplu.as_num())));
     put("csp_min", f._csp_min);
     put("mar_cmin", f._mar_cmin);
     put("oz_tow_gtu", f._oz_gtu);
@@ -97,8 +98,10 @@ SaveOutcome save_card(CardForm& f) {
     if (!ok_mag(14, 59, f.zn1, false, nowy)) return SaveOutcome::refused;
     if (!ok_mag(0, 0, f.zn1, false, nowy)) return SaveOutcome::refused;
     if (!ok_nazw_mat(f.get_nazwa)) return SaveOutcome::refused;
-    if (!ok_wal(f.edycja_mat, f._waluta, f.old_waluta, false, f.get_akt)) return SaveOutcome::refused;
-    if (!ok_kod_pas(f.cpaskowy, !f.edycja_mat, memvar::text("get_mater"))) return SaveOutcome::refused;
+    if (!ok_wal(f.edycja_mat, f._waluta, f.old_waluta, false, f.get_akt))
+        return SaveOutcome::refused;
+    if (!ok_kod_pas(f.cpaskowy, !f.edycja_mat, memvar::text("get_mater")))
+        return SaveOutcome::refused;
     if (!ok_pkwiu(f.get_sww, memvar::value("_vat"))) return SaveOutcome::refused;
     db::areas().select_area(w.number());
     w.go_to(f.rekord_);
@@ -106,8 +109,9 @@ SaveOutcome save_card(CardForm& f) {
     f.zm_cen = false;
     const double stored_price = stock::stanmag_cena();
     if (f.edycja_mat && memvar::num("get_cena") != stored_price && stored_price != 0)
-        f.zm_cen = tk::decyzja(false, Value("Czy zmienic` ceny dla wszystkich towaro`w o tym skro`cie ?"),
-                               0, 0, Value::array(Array{Value("Byl`a zmiana ceny zakupu !")}));
+        f.zm_cen =
+            tk::decyzja(false, Value("Czy zmienic` ceny dla wszystkich towaro`w o tym skro`cie ?"),
+                        0, 0, Value::array(Array{Value("Byl`a zmiana ceny zakupu !")}));
     // 8: the recipe of a copy or a new warehouse.
     f.open_skl = false;
     bool recipe_copy = false;
@@ -170,8 +174,8 @@ SaveOutcome save_card(CardForm& f) {
     // 13: the fiscal name as the first device takes it.
     if (db::WorkArea* urz = db::areas().find("fisk_urz")) {
         if (!urz->eof() && left(ftext(*urz, "kodslo"), 3) == "  1" && f.znaki_fisk)
-            f.cnazwa_fis = Value(padr(fiscal::cutchrcsf(rtrim(f.cnazwa_fis.as_str())),
-                                      stan_mag_width("nazwa_fis")));
+            f.cnazwa_fis = Value(
+                padr(fiscal::cutchrcsf(rtrim(f.cnazwa_fis.as_str())), stan_mag_width("nazwa_fis")));
         if (!f.otw_fisk_urz) {
             db::_close_only("FISK_URZ");
         } else {
@@ -191,10 +195,10 @@ SaveOutcome save_card(CardForm& f) {
         if (f.zm_cen) {
             DeletedHidden hidden;
             w.set_order(1);
-            const std::string key = text::_pl(suite::branch_key() + ftext(w, "grupa") +
-                                              std::string(stock::kCardFilt) +
-                                              memvar::text("get_mater")) +
-                                    str(stored_price, 13, 2);
+            const std::string key =
+                text::_pl(suite::branch_key() + ftext(w, "grupa") + std::string(stock::kCardFilt) +
+                          memvar::text("get_mater")) +
+                str(stored_price, 13, 2);
             const std::string grupa = ftext(w, "grupa");
             while (w.seek(Value(key)) && of_branch(w) && ftext(w, "grupa") == grupa &&
                    ftext(w, "material") == code13(memvar::text("get_mater")) &&

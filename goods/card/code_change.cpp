@@ -42,7 +42,7 @@ using namespace card_detail;
 namespace {
 
 // The tables locked for the change, in locking order (the flags of CLOSESKRBAS follow it).
-constexpr std::array<const char*, 10> kTables = {"POZYCJE", "STAN_MAG", "SKLADNIK", "MATGRUPY",
+constexpr std::array<const char*, 10> kTables = {"POZYCJE",  "STAN_MAG", "SKLADNIK", "MATGRUPY",
                                                  "MATKONTA", "CEN_TOW",  "KNT_OPAK", "OPAKOW",
                                                  "ZAMIEN",   "ZAMOW"};
 
@@ -66,7 +66,9 @@ ChangeValues to_values(const Change& c) {
             {"price", str(c.price, 13, 2)},
             {"history", c.history ? "T" : "F"},
             {"fk", c.fk ? "T" : "F"},
-            {"groups", c.groups == Groups::follow ? "follow" : c.groups == Groups::drop ? "drop" : "stay"},
+            {"groups", c.groups == Groups::follow ? "follow"
+                       : c.groups == Groups::drop ? "drop"
+                                                  : "stay"},
             {"recno", std::to_string(c.recno)}};
 }
 
@@ -78,7 +80,9 @@ Change from_values(ChangeValues& v) {
     c.price = val(v["price"]);
     c.history = v["history"] == "T";
     c.fk = v["fk"] == "T";
-    c.groups = v["groups"] == "follow" ? Groups::follow : v["groups"] == "drop" ? Groups::drop : Groups::stay;
+    c.groups = v["groups"] == "follow" ? Groups::follow
+               : v["groups"] == "drop" ? Groups::drop
+                                       : Groups::stay;
     c.recno = static_cast<uint32_t>(val(v["recno"]));
     return c;
 }
@@ -144,6 +148,9 @@ void set_code(db::WorkArea& w, const char* field, const Change& c) {
 void rewrite(const Change& c) {
     const std::string branch = suite::branch_key();
     const std::string zaklad = suite::zaklad();
+    // The progress bar moves on as each table is done.
+    double done = 0;
+    auto table_done = [&] { tk::goprogres(++done, 10); };
     // The goods register.
     {
         db::WorkArea& w = stock::stan_mag();
@@ -155,7 +162,8 @@ void rewrite(const Change& c) {
             rewrite_range(
                 w, by_price ? stock::kOrderGoodsPriceWh : stock::kOrderGoodsWh, key,
                 [&](db::WorkArea& a) {
-                    return of_branch(a) && ftext(a, "filt") == filt && ftext(a, "material") == c.old_code;
+                    return of_branch(a) && ftext(a, "filt") == filt &&
+                           ftext(a, "material") == c.old_code;
                 },
                 [&](db::WorkArea& a) { return !by_price || fnum(a, "cena") == c.price; },
                 [&](db::WorkArea& a) {
@@ -164,12 +172,14 @@ void rewrite(const Change& c) {
                 });
         }
     }
+    table_done();
     // Document items.
     rewrite_range(
         area("pozycje"), 3, branch + text::_pl(c.old_code),
         [&](db::WorkArea& a) { return of_branch(a) && ftext(a, "material") == c.old_code; },
         [&](db::WorkArea& a) { return !c.chosen || fnum(a, "cena") == c.price; },
         [&](db::WorkArea& a) { set_code(a, "material", c); });
+    table_done();
     // Recipe lines.
     if (c.history)
         rewrite_range(
@@ -177,6 +187,7 @@ void rewrite(const Change& c) {
             [&](db::WorkArea& a) { return of_branch(a) && ftext(a, "material") == c.old_code; },
             [](db::WorkArea&) { return true; },
             [&](db::WorkArea& a) { set_code(a, "material", c); });
+    table_done();
     // Account assignments: the key's first 13 characters are the code.
     if (c.fk)
         rewrite_all(
@@ -190,6 +201,7 @@ void rewrite(const Change& c) {
                 const std::string k = ftext(a, "klucz");
                 db::put_field(a, "klucz", Value(c.new_code + k.substr(13)));
             });
+    table_done();
     // Group membership.
     if (c.groups != Groups::stay)
         rewrite_range(
@@ -202,6 +214,7 @@ void rewrite(const Change& c) {
                 else
                     a.delete_record();
             });
+    table_done();
     // Packaging balances of the branch.
     rewrite_all(
         area("knt_opak"),
@@ -210,24 +223,34 @@ void rewrite(const Change& c) {
                    ftext(a, "opakowanie") == c.old_code;
         },
         [&](db::WorkArea& a) { set_code(a, "opakowanie", c); });
+    table_done();
     // Goods-packaging links, goods side and packaging side.
     for (const char* field : {"material", "opakowanie"})
         rewrite_all(
             area("opakow"),
-            [&](db::WorkArea& a) { return ftext(a, "zaklad") == zaklad && ftext(a, field) == c.old_code; },
+            [&](db::WorkArea& a) {
+                return ftext(a, "zaklad") == zaklad && ftext(a, field) == c.old_code;
+            },
             [&](db::WorkArea& a) { set_code(a, field, c); });
+    table_done();
     // Substitute relations, goods side and substitute side.
     for (const auto& [order, field] : {std::pair{1, "material"}, std::pair{2, "zamiennik"}})
         rewrite_range(
             area("zamien"), order, text::_pl(zaklad + c.old_code),
-            [&](db::WorkArea& a) { return ftext(a, "zaklad") == zaklad && ftext(a, field) == c.old_code; },
+            [&](db::WorkArea& a) {
+                return ftext(a, "zaklad") == zaklad && ftext(a, field) == c.old_code;
+            },
             [](db::WorkArea&) { return true; },
             [&, f = field](db::WorkArea& a) { set_code(a, f, c); });
+    table_done();
     // Order reservations of the branch.
     rewrite_all(
         area("zamow"),
-        [&](db::WorkArea& a) { return ftext(a, "zaklad") == zaklad && ftext(a, "material") == c.old_code; },
+        [&](db::WorkArea& a) {
+            return ftext(a, "zaklad") == zaklad && ftext(a, "material") == c.old_code;
+        },
         [&](db::WorkArea& a) { set_code(a, "material", c); });
+    table_done();
     // Price-list entries of goods.
     rewrite_range(
         area("cen_tow"), 2, text::_pl(zaklad + " " + c.old_code),
@@ -236,6 +259,7 @@ void rewrite(const Change& c) {
                    ftext(a, "material") == c.old_code;
         },
         [](db::WorkArea&) { return true; }, [&](db::WorkArea& a) { set_code(a, "material", c); });
+    table_done();
 }
 
 // Locks the tables of the change in order; false (those taken released) at the first refusal.
@@ -259,7 +283,8 @@ const char* kOpenList = "ZAMIEN | KNT_OPAK | SKLADNIK | MATGRUPY | MATKONTA | CE
 void reopen_list_tables(bool with_fk_module) {
     std::string list = "ZAMIEN | WALUTY | KONTRAHE | ";
     if (stock::price_history()) list += "SKLADNIK | ";
-    list += fk_on() ? "GRUPY | GRKONTA | MATGRUPY | MATKONTA | CENNIK | CEN_TOW" : "GRUPY | MATGRUPY";
+    list +=
+        fk_on() ? "GRUPY | GRKONTA | MATGRUPY | MATKONTA | CENNIK | CEN_TOW" : "GRUPY | MATGRUPY";
     if (with_fk_module && fk_on()) list += " | FK_STAT | FK_KONTA | FK_OBR";
     db::_open_set(list, std::string(static_cast<size_t>(numtoken(list, "|")), 'S'));
 }
@@ -313,7 +338,8 @@ bool zmien_skrot(bool dodgrupy, bool czy_fk) {
     c.fk = fk_on();
     c.recno = recno;
     if (!c.history)
-        c.chosen = tk::decyzja(false, Value("Czy zmienic` skro`t tylko dla towaru z wybrana` cena` ?"));
+        c.chosen =
+            tk::decyzja(false, Value("Czy zmienic` skro`t tylko dla towaru z wybrana` cena` ?"));
     if (!db::semaf_t(true)) return false;
     struct SemaphoreBack {
         db::WorkArea& w;

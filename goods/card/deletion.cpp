@@ -58,10 +58,10 @@ struct Goods {
 };
 
 ChangeValues to_values(const Goods& g) {
-    return {{"material", g.material},       {"magazyn", std::to_string(g.magazyn)},
-            {"cena", str(g.cena, 13, 2)},   {"history", g.history ? "T" : "F"},
-            {"id_mater", g.id_mater},       {"skl", g.skl},
-            {"fk", g.czy_del_fk ? "T" : "F"}, {"used", g.used ? "T" : "F"},
+    return {{"material", g.material},          {"magazyn", std::to_string(g.magazyn)},
+            {"cena", str(g.cena, 13, 2)},      {"history", g.history ? "T" : "F"},
+            {"id_mater", g.id_mater},          {"skl", g.skl},
+            {"fk", g.czy_del_fk ? "T" : "F"},  {"used", g.used ? "T" : "F"},
             {"recno", std::to_string(g.recno)}};
 }
 
@@ -118,16 +118,17 @@ bool packaging_free(const Goods& g) {
     DeletedHidden hidden;
     const std::string tail = g.material + str(g.magazyn, 3, 0) + str(g.cena, 13, 2);
     if (o.seek(Value(text::_pl(suite::zaklad() + " " + tail)))) {
-        tk::kom3(Value::array(Array{Value("Opakowanie: \"" + shown(g.material) + "\" jest powia`zane"),
-                                    Value("z towarem: \"" + shown(ftext(o, "material")) + "\" !")}),
-                 0, 0, 3);
+        tk::kom3(
+            Value::array(Array{Value("Opakowanie: \"" + shown(g.material) + "\" jest powia`zane"),
+                               Value("z towarem: \"" + shown(ftext(o, "material")) + "\" !")}),
+            0, 0, 3);
         return false;
     }
     o.set_order(1);
     if (o.seek(Value(text::_pl(suite::zaklad() + tail)))) {
-        tk::kom3(Value::array(Array{Value("Towar: \"" + shown(g.material) + "\" jest powia`zany"),
-                                    Value("z opakowaniem: \"" + shown(ftext(o, "opakowanie")) +
-                                          "\" !")}),
+        tk::kom3(Value::array(
+                     Array{Value("Towar: \"" + shown(g.material) + "\" jest powia`zany"),
+                           Value("z opakowaniem: \"" + shown(ftext(o, "opakowanie")) + "\" !")}),
                  0, 0, 3);
         return false;
     }
@@ -244,8 +245,8 @@ void delete_records(const Goods& g) {
     db::KeepArea keep(&w, db::KeepArea::kOrder);
     w.set_order(stock::kOrderWhGoods);
     for (std::string_view filt : {stock::kCardFilt, stock::kAnalyticFilt}) {
-        const std::string key = text::_pl(suite::branch_key() + std::string(filt) +
-                                          str(g.magazyn, 3, 0) + g.material);
+        const std::string key =
+            text::_pl(suite::branch_key() + std::string(filt) + str(g.magazyn, 3, 0) + g.material);
         while (w.seek(Value(key)) && of_branch(w) && ftext(w, "filt") == filt &&
                ftext(w, "material") == g.material && fnum(w, "magazyn") == g.magazyn) {
             w.delete_record();
@@ -362,9 +363,10 @@ bool del_mater(bool czy_del_fk) {
         DeletedHidden hidden;
         s.set_order(kOrderSkladnikComponent);
         if (s.seek(Value(text::_pl(suite::branch_key() + g.material + str(g.magazyn, 3, 0))))) {
-            tk::kom3(Value::array(Array{Value("Aktualny towar jest skl`adnikiem receptury !"),
-                                        Value("Mox`na go usuna`c` dopiero po skasowaniu recepty.")}),
-                     0, 0, 3);
+            tk::kom3(
+                Value::array(Array{Value("Aktualny towar jest skl`adnikiem receptury !"),
+                                   Value("Mox`na go usuna`c` dopiero po skasowaniu recepty.")}),
+                0, 0, 3);
             return false;
         }
         if (!alltrim(skl).empty() && recipe_lines(s, skl).empty()) skl = space(10);

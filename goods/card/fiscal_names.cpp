@@ -55,8 +55,8 @@ std::string fisk_name(std::string_view name, double nplu, bool edycja_mat, const
         db::areas().select_area(w.number());
         const std::string stored = ftext(w, "nazwa_fis");
         w.set_order(kOrderFiscalName);
-        const std::string base = fiscal::zrnazwefis(name, nplu, grupa == "o" ? maxnazopak : maxnazwa,
-                                                    cutcsf, sep);
+        const std::string base =
+            fiscal::zrnazwefis(name, nplu, grupa == "o" ? maxnazopak : maxnazwa, cutcsf, sep);
         if (base.empty()) {
             result.clear();
         } else if (edycja_mat && left(stored, static_cast<int>(base.size())) == base) {

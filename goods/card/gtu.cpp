@@ -216,9 +216,7 @@ bool dod_tow_gtu(const Value& cMat, const Value& nMag, const Value& nCena, Value
 bool usun_gtu(Value& _oz_GTU) {
     db::WorkArea& t = area("tymczas");
     const uint32_t line = t.recno();
-    auto price_of = [&] {
-        return stock::price_history() ? 0.0 : fnum(t, "cena");
-    };
+    auto price_of = [&] { return stock::price_history() ? 0.0 : fnum(t, "cena"); };
     const std::string mat = ftext(t, "material");
     const int mag = static_cast<int>(fnum(t, "magazyn"));
     const double cena = price_of();
@@ -243,15 +241,17 @@ bool usun_gtu(Value& _oz_GTU) {
             t.go_to(r);
             if (t.table().deleted()) continue;
             DeletedHidden hidden;
-            if (seek_card(w, ftext(t, "material"), static_cast<int>(fnum(t, "magazyn")), price_of()) &&
+            if (seek_card(w, ftext(t, "material"), static_cast<int>(fnum(t, "magazyn")),
+                          price_of()) &&
                 ftext(w, "oz_tow_gtu") == mark)
                 in_use = true;
         }
     }
     if (!in_use &&
-        tk::decyzja(false, Value("Usuna`c` wraz z towarem, znacznik z dokumentu?"), 0, 0,
-                    Value::array(Array{Value("Usunie`cie towaru spowoduje, x`e na dokumencie nie be`dzie"),
-                                       Value("wyste`powac` towar z oznaczeniem GTU = " + mark)})))
+        tk::decyzja(
+            false, Value("Usuna`c` wraz z towarem, znacznik z dokumentu?"), 0, 0,
+            Value::array(Array{Value("Usunie`cie towaru spowoduje, x`e na dokumencie nie be`dzie"),
+                               Value("wyste`powac` towar z oznaczeniem GTU = " + mark)})))
         _oz_GTU = Value(strtran(_oz_GTU.str(), mark + "|", ""));
     return true;
 }

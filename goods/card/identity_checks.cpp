@@ -59,8 +59,8 @@ bool ok_skrot(const Value& czy_jedna_cena_in, const Value& czy_nowy_in, const Va
     for (char c : code) {
         if (c != ' ' && pol.find(c) != std::string::npos)
             tk::kom3(Value::array(Array{Value("Jex`eli w eksporcie do ZUX ux`ywasz dodatkowego"),
-                                   Value("ukrywania danych, to znak \"" + std::string(1, c) +
-                                         "\" jest niedozwolony!")}),
+                                        Value("ukrywania danych, to znak \"" + std::string(1, c) +
+                                              "\" jest niedozwolony!")}),
                      0, 0, 5);
     }
     db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
@@ -77,8 +77,8 @@ bool ok_skrot(const Value& czy_jedna_cena_in, const Value& czy_nowy_in, const Va
             return refuse(Value("Podany skro`t materialu o takiej cenie jux` istnieje !"));
         bool accept = false;
         if (aNewTowar.is_array() && aNewTowar.arr().size() >= 2) {
-            const bool fifth = aNewTowar.arr().size() >= 5 && aNewTowar.at(5).is_log() &&
-                               aNewTowar.at(5).log();
+            const bool fifth =
+                aNewTowar.arr().size() >= 5 && aNewTowar.at(5).is_log() && aNewTowar.at(5).log();
             accept = !fifth && aNewTowar.at(2).as_num() != fnum(w, "magazyn");
         }
         if (!accept) return refuse(Value("Podany skro`t materialu jux` istnieje !"));
@@ -87,8 +87,7 @@ bool ok_skrot(const Value& czy_jedna_cena_in, const Value& czy_nowy_in, const Va
 }
 
 bool ok_nazw_mat(const Value& co) {
-    if (alltrim(co.as_str()).empty())
-        return refuse(Value("Pole 'Nazwa' musi byc` wypel`nione !"));
+    if (alltrim(co.as_str()).empty()) return refuse(Value("Pole 'Nazwa' musi byc` wypel`nione !"));
     return true;
 }
 
@@ -98,12 +97,12 @@ bool ok_cena() {
     if (cena < 0 || (cena == 0 && memvar::text("symb_grupy") != "u"))
         return refuse(Value("Pole Cena musi byc` wypel`nione (wie`ksze od zera) !"));
     if (cena != old && old != 0) {
-        if (!tk::decyzja(false, Value("Czy chcesz zmienic` cene` zakupu (koszt wytworzenia) ?"), 0,
-                         0,
-                         Value::array(Array{Value("Zmiana ceny spowoduje, x`e na wydruku archiwalnych "
-                                             "dokumento`w"),
-                                       Value("w miejsce nazwy i skro`tu towaru pojawia` sie` znaki "
-                                             "zapytania !")}))) {
+        if (!tk::decyzja(
+                false, Value("Czy chcesz zmienic` cene` zakupu (koszt wytworzenia) ?"), 0, 0,
+                Value::array(Array{Value("Zmiana ceny spowoduje, x`e na wydruku archiwalnych "
+                                         "dokumento`w"),
+                                   Value("w miejsce nazwy i skro`tu towaru pojawia` sie` znaki "
+                                         "zapytania !")}))) {
             memvar::assign("get_cena", Value(old, 13, 2));
             return false;
         }
@@ -146,7 +145,8 @@ bool ok_mag(int _wier, int _kol, int ind_, bool czy_valid, bool czy_nowy) {
     const std::string mag3 = str(memvar::num("get_mag"), 3, 0);
     const std::string filt_o_mag = memvar::text("filt_o_mag", "wszystkie");
     if (filt_o_mag != "wszystkie" && !contains(mag3, filt_o_mag))
-        return refuse(Value("Magazyn nr '" + alltrim(mag3) + "' nie byl` wskazany podczas selekcji !"));
+        return refuse(
+            Value("Magazyn nr '" + alltrim(mag3) + "' nie byl` wskazany podczas selekcji !"));
     db::WorkArea& w = stock::stan_mag();
     db::areas().select_area(w.number());
     const uint32_t rec = w.recno();
@@ -155,9 +155,8 @@ bool ok_mag(int _wier, int _kol, int ind_, bool czy_valid, bool czy_nowy) {
     {
         DeletedHidden hidden;
         w.set_order(stock::kOrderGoodsPriceWh);
-        const bool found =
-            w.seek(Value(card_code_key(memvar::text("get_mater")) +
-                         str(stock::po_den(memvar::num("get_cena")), 13, 2) + mag3));
+        const bool found = w.seek(Value(card_code_key(memvar::text("get_mater")) +
+                                        str(stock::po_den(memvar::num("get_cena")), 13, 2) + mag3));
         dup = found && (czy_nowy || w.recno() != rec);
     }
     w.set_order(ind_);
@@ -177,7 +176,7 @@ bool ok_wal(bool, Value& _waluta, const Value&, bool, Value&) {
     const std::string s = alltrim(_waluta.as_str());
     if (s.size() != 3)
         return refuse(Value::array(Array{Value("Symbol waluty nie mox`e byc` 'pusty' oraz"),
-                                    Value("musi sie` skl`adac` z trzech znako`w !")}));
+                                         Value("musi sie` skl`adac` z trzech znako`w !")}));
     if (s == "PLN" || s == "PLZ") return true;
     Value v(s);
     return suite::currency::ok_slo_wal(v, false) && suite::currency::exist_wal(s);
@@ -202,10 +201,11 @@ bool ok_kod_pas(Value& cKod, bool lNowy, std::string_view _material) {
     if (have_extra) saved.save("KODYKRES", 1);
     DeletedHidden hidden;
     auto message = [&](const char* first, db::WorkArea& at) {
-        return refuse(Value::array(Array{Value(first),
-                                    Value("przypisany do towaru: " + alltrim(ftext(at, "material")) +
-                                          " w mag: " + alltrim(str(fnum(at, "magazyn"), 3, 0)))}),
-                      4);
+        return refuse(
+            Value::array(Array{Value(first),
+                               Value("przypisany do towaru: " + alltrim(ftext(at, "material")) +
+                                     " w mag: " + alltrim(str(fnum(at, "magazyn"), 3, 0)))}),
+            4);
     };
     const std::string extra_key = text::_pl(suite::branch_key() + rtrim(kod));
     const std::string card_key = suite::branch_key() + std::string(stock::kCardFilt) + kod;
@@ -222,7 +222,8 @@ bool ok_kod_pas(Value& cKod, bool lNowy, std::string_view _material) {
         if (!w.seek(Value(card_key))) return true;
         if (lNowy) return message("Wprowadzany kod istnieje jux` jako kod gl`o`wny", w);
         for (; same_card_code(w); w.skip(1))
-            if (w.recno() != rec) return message("Wprowadzany kod istnieje jux` jako kod gl`o`wny", w);
+            if (w.recno() != rec)
+                return message("Wprowadzany kod istnieje jux` jako kod gl`o`wny", w);
         return true;
     }
     const std::string mat = code13(_material);
@@ -241,9 +242,8 @@ bool ok_kod_pas(Value& cKod, bool lNowy, std::string_view _material) {
 
 namespace {
 
-const expr::Registrar reg_ok_skrot("OK_SKROT", [](expr::Args& a) {
-    return Value(ok_skrot(a[0], a[1], a[2]));
-});
+const expr::Registrar reg_ok_skrot("OK_SKROT",
+                                   [](expr::Args& a) { return Value(ok_skrot(a[0], a[1], a[2])); });
 const expr::Registrar reg_ok_nazw_mat("OK_NAZW_MAT",
                                       [](expr::Args& a) { return Value(ok_nazw_mat(a[0])); });
 const expr::Registrar reg_ok_cena("OK_CENA", [](expr::Args&) { return Value(ok_cena()); });

@@ -43,8 +43,8 @@ bool ok_wspcmin(double nProc) {
     }
     if (nProc < 100)
         tk::kom3(Value::array(Array{Value("Wprowadzenie wspo`l`czynnika procentowego mniejszego"),
-                               Value("od 100 spowoduje wyliczenie ceny minimalnej"),
-                               Value("mnijeszej od ceny zakupu!")}),
+                                    Value("od 100 spowoduje wyliczenie ceny minimalnej"),
+                                    Value("mnijeszej od ceny zakupu!")}),
                  0, 0, 6);
     return true;
 }
@@ -92,9 +92,9 @@ bool proc_cmin(Value& nCenaMin, bool lCzyBrutto, Value& nProc) {
         ~F5Back() { term::setkey(term::K_F5, block); }
     } f5_back{kept_f5};
     const uint8_t norm = term::pair_attr(kSet, 1);
-    term::put_text(12, 11,
-                   tk::screen_form("Wspo`l`czynnik procentowy wyliczania ceny minimalnej:        %"),
-                   norm);
+    term::put_text(
+        12, 11, tk::screen_form("Wspo`l`czynnik procentowy wyliczania ceny minimalnej:        %"),
+        norm);
     term::put_text(14, 11, tk::screen_form("Sposo`b wyliczenia:"), norm);
     term::put_text(16, 11, "      Cena_zak_maks * Wspolczynnik / 100", norm);
     if (!nProc.is_num()) nProc = Value(0.0);
@@ -156,11 +156,12 @@ bool oblcminall() {
             obl_cmin(c, db::field_value(w, "czy_brut").as_log(), db::field_num(w, "mar_cmin"));
             db::put_field(w, "csp_min", Value(c));
             w.table().flush_record();
-            term::put_text(23, 0,
-                           padr("Towar: " + tk::screen_form(alltrim(db::field_text(w, "material"))) +
-                                    " cena minimalna: " + alltrim(str(c, 15, 2)),
-                                80),
-                           term::pair_attr(kSet, 1));
+            term::put_text(
+                23, 0,
+                padr("Towar: " + tk::screen_form(alltrim(db::field_text(w, "material"))) +
+                         " cena minimalna: " + alltrim(str(c, 15, 2)),
+                     80),
+                term::pair_attr(kSet, 1));
             w.skip(1);
         }
         db::_db_unlock(0);

@@ -78,10 +78,12 @@ double last_plu(double& nplu, int nMag, const Value& cgrupa) {
         db::WorkArea& w = on.w;
         // The last key of the prefix; without unique PLUs the prefix has no warehouse part, so
         // the last key of the whole branch is found.
-        const std::string last_prefix =
-            memvar::log("p_unik_plu") ? fiscal_prefix(nMag)
-                                      : text::_pl(suite::branch_key() + std::string("11"));
-        auto last_value = [&] { return w.seek(Value(last_prefix), false, true) ? plu_value(w) : 0; };
+        const std::string last_prefix = memvar::log("p_unik_plu")
+                                            ? fiscal_prefix(nMag)
+                                            : text::_pl(suite::branch_key() + std::string("11"));
+        auto last_value = [&] {
+            return w.seek(Value(last_prefix), false, true) ? plu_value(w) : 0;
+        };
         if (opak == 0) {
             result = after(last_value());
         } else if (grupa == "o") {
@@ -93,11 +95,11 @@ double last_plu(double& nplu, int nMag, const Value& cgrupa) {
             w.seek(Value(prefix + plu_text(opak + 1)), true);
             w.skip(-1);
             // Only a card of the same prefix counts; another warehouse's or branch's does not.
-            const bool same = !w.bof() && !w.eof() &&
-                              left(text::_pl(ftext(w, "przeds") + ftext(w, "zaklad") +
-                                             ftext(w, "filt") + fiscal_wh_part(static_cast<int>(
-                                                                    fnum(w, "magazyn")))),
-                                   static_cast<int>(prefix.size())) == prefix;
+            const bool same =
+                !w.bof() && !w.eof() &&
+                left(text::_pl(ftext(w, "przeds") + ftext(w, "zaklad") + ftext(w, "filt") +
+                               fiscal_wh_part(static_cast<int>(fnum(w, "magazyn")))),
+                     static_cast<int>(prefix.size())) == prefix;
             const double v = same ? plu_value(w) : 0;
             // The goods range ends at sp_pluopak: held, it is exhausted.
             if (v < opak) {
@@ -149,9 +151,10 @@ bool dajnewplu(double& nplu, int nMag, const Value& wyswietlic, const Value& cgr
     }
     if (wyswietlic.is_log() && wyswietlic.log()) {
         const int w = stan_mag_width("plu");
-        term::put_text(def_rows() - 6, 9,
-                       transform(Value(nplu), "     " + std::string(static_cast<size_t>(w - 5), '9')),
-                       term::pair_attr(38, 5));
+        term::put_text(
+            def_rows() - 6, 9,
+            transform(Value(nplu), "     " + std::string(static_cast<size_t>(w - 5), '9')),
+            term::pair_attr(38, 5));
     }
     return true;
 }
@@ -197,8 +200,8 @@ bool ok_fisk(bool czy_plu, uint32_t rekord, bool czy_edycja, bool byly_fiski, in
     return true;
 }
 
-bool unikalne(double nplu, const Value& cnazwa, uint32_t rekord, bool czy_edycja,
-              bool byly_fiski, int nMag) {
+bool unikalne(double nplu, const Value& cnazwa, uint32_t rekord, bool czy_edycja, bool byly_fiski,
+              int nMag) {
     std::vector<Value> lines;
     {
         OnOrder on(kOrderPlu);

@@ -38,14 +38,14 @@ const int kPriceCols[3] = {14, 35, 57};
 // The other form of all three prices and the label of their row.
 void say_other_forms(const double prices[3], bool gross, const Value& vat) {
     for (int i = 0; i < 3; ++i) say_cen2_s(i + 1, prices[i], gross, vat);
-    term::put_text(def_rows() - 8, 4, std::string(gross ? "NETTO " : "BRUTTO") + "  1:",
-                   term::pair_attr(38, 1));
+    term::put_text(def_rows() - 8, 4,
+                   std::string(gross ? "NETTO " : "BRUTTO") + "  1:", term::pair_attr(38, 1));
 }
 
 }  // namespace
 
-bool ok_st_vat(Value& _vat, bool edycja_mat, double nCSp1, double nCSp2, double nCSp3,
-               bool lBrutto, const Value& WyswIlCeny) {
+bool ok_st_vat(Value& _vat, bool edycja_mat, double nCSp1, double nCSp2, double nCSp3, bool lBrutto,
+               const Value& WyswIlCeny) {
     const bool show = !WyswIlCeny.is_log() || WyswIlCeny.log();
     if (!suite::dobry_vat(_vat, edycja_mat, Value())) return false;
     if (show) {
@@ -88,12 +88,13 @@ bool ok_czy_br(const Value& czy_br, Value& _cena1, Value& _cena2, Value& _cena3,
     const bool gross = upper_ascii(now) == "TAK";
     const int choice = tk::_alert(
         Value("Sposo`b dzial`ania:"),
-        Value::array(Array{Value(" Przeliczyc` "), Value(" Nie przeliczac` "), Value(" Rezygnacja ")}),
+        Value::array(
+            Array{Value(" Przeliczyc` "), Value(" Nie przeliczac` "), Value(" Rezygnacja ")}),
         1, Value(),
-        Value::array(Array{Value("Zmieniono parametr dotycza`cy sposobu"),
-                           Value("przechowywania cen sprzedax`y dla towaru."),
-                           Value(std::string("Ceny moga` byc` przeliczone na ") +
-                                 (gross ? "BRUTTO" : "NETTO"))}));
+        Value::array(Array{
+            Value("Zmieniono parametr dotycza`cy sposobu"),
+            Value("przechowywania cen sprzedax`y dla towaru."),
+            Value(std::string("Ceny moga` byc` przeliczone na ") + (gross ? "BRUTTO" : "NETTO"))}));
     if (choice == 0 || choice == 3) {
         if (g) {
             g->var_put(before);
@@ -124,8 +125,7 @@ bool say_cen2_s(int nKtoraCsp, double nCena, bool lBrutto, const Value& st_vat) 
                                  : documents::csp_obl(nCena, Value("b"), st_vat, Value(false));
     if (nKtoraCsp >= 1 && nKtoraCsp <= 3)
         term::put_text(def_rows() - 8, kPriceCols[nKtoraCsp - 1],
-                       transform(Value(other, 13, 2), kPricePicture),
-                       term::pair_attr(38, 2));
+                       transform(Value(other, 13, 2), kPricePicture), term::pair_attr(38, 2));
     return true;
 }
 

@@ -41,7 +41,8 @@ bool delktow(std::string_view table, std::string_view key, std::string_view desc
     if (opened) db::_close_only(name);
     db::areas().select_area(selected);
     if (!all)
-        tk::kom3(Value::array(Array{Value("Nie usunie`to przypisan` kont:"), Value(std::string(description))}),
+        tk::kom3(Value::array(Array{Value("Nie usunie`to przypisan` kont:"),
+                                    Value(std::string(description))}),
                  0, 0, 3);
     return all;
 }

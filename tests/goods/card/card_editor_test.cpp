@@ -71,8 +71,8 @@ TEST_F(CardEditor, EditGivenUpChangesNothing) {
 }
 
 TEST_F(CardEditor, EditSavedKeepsIdentifierAndLogsNothing) {
-    const uint32_t k = card("MLEKO", 1, 0, 0,
-                            {{"nazwa_mat", Value("Mleko")}, {"id_mater", Value("0000042")}});
+    const uint32_t k =
+        card("MLEKO", 1, 0, 0, {{"nazwa_mat", Value("Mleko")}, {"id_mater", Value("0000042")}});
     stan().go_to(k);
     // The code is shown only: the name comes first; PgUp starts the form again with it kept.
     keys().key(term::K_CTRL_Y).type("Kefir").key(term::K_PGUP).key(term::K_CTRL_W);
@@ -104,6 +104,33 @@ TEST_F(CardEditor, DuplicateCodeIsRefusedInTheForm) {
     EXPECT_FALSE(goods::change_mater(args(false)));
     EXPECT_EQ(records("11", "MLEKO", 1).size(), 1u);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(CardEditor, GrossFlagChangedConvertsThePrices) {
+    struct Case {
+        int choice;  // 1 convert, 2 keep, 3 give up
+        double cena1;
+        bool gross;
+    } cases[] = {{1, 123, true}, {2, 100, true}, {3, 100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const uint32_t k = card("NETTO", 1, 0, 0,
+                                {{"cena1", Value(100)},
+                                 {"vat_symbol", Value("S")},
+                                 {"czy_brut", Value(false)},
+                                 {"jm", Value("szt")}});
+        stan().go_to(k);
+        stock_testing::ScreenShot shot;
+        keys().key(term::K_ENTER).key(term::K_ENTER).type("TAK").key(term::K_ENTER);
+        for (int i = 1; i < c.choice; ++i) keys().key(term::K_RIGHT);
+        keys().key(term::K_ENTER).action(shot.take()).key(term::K_CTRL_W);
+        EXPECT_TRUE(goods::change_mater(args(true)));
+        EXPECT_EQ(num(k, "cena1"), c.cena1);
+        EXPECT_EQ(field("stan_mag", k, "czy_brut").log(), c.gross);
+        if (c.choice == 1) EXPECT_NE(shot.text.find("NETTO   1:"), std::string::npos);
+        EXPECT_EQ(keys().pending(), 0u);
+        delete_where("stan_mag", [](db::WorkArea&) { return true; });
+    }
 }
 
 }  // namespace

@@ -28,27 +28,54 @@ class CodeChange : public CardTest {
             analytic("STARY", 2, 7, 1);
         }
         for (double c : {5.0, 7.0})
-            add("pozycje", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("1")},
-                            {"material", Value("STARY")}, {"magazyn", Value(1)}, {"cena", Value(c)}});
-        add("skladnik", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
-                         {"skladniki", Value("         3")}, {"material", Value("STARY")},
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value("1")},
+                            {"material", Value("STARY")},
+                            {"magazyn", Value(1)},
+                            {"cena", Value(c)}});
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value("         3")},
+                         {"material", Value("STARY")},
                          {"magazyn", Value(1)}});
-        add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value("G1")},
+        add("matgrupy", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"grupa", Value("G1")},
                          {"material", Value("STARY")}});
-        add("cen_tow", {{"zaklad", Value("1")}, {"cennik", Value("C1")}, {"czy_grupa", Value(" ")},
-                        {"material", Value("STARY")}, {"magazyn", Value(1)}, {"cena", Value(5)}});
-        add("zamien", {{"zaklad", Value("1")}, {"material", Value("STARY")}, {"magazyn", Value(1)},
-                       {"zamiennik", Value("STARSZY")}, {"mag_zam", Value(1)}});
-        add("zamien", {{"zaklad", Value("1")}, {"material", Value("STARSZY")}, {"magazyn", Value(1)},
-                       {"zamiennik", Value("STARY")}, {"mag_zam", Value(1)}});
-        add("zamow", {{"zaklad", Value("1")}, {"odnosnik", Value("9")}, {"material", Value("STARY")},
+        add("cen_tow", {{"zaklad", Value("1")},
+                        {"cennik", Value("C1")},
+                        {"czy_grupa", Value(" ")},
+                        {"material", Value("STARY")},
+                        {"magazyn", Value(1)},
+                        {"cena", Value(5)}});
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value("STARY")},
+                       {"magazyn", Value(1)},
+                       {"zamiennik", Value("STARSZY")},
+                       {"mag_zam", Value(1)}});
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value("STARSZY")},
+                       {"magazyn", Value(1)},
+                       {"zamiennik", Value("STARY")},
+                       {"mag_zam", Value(1)}});
+        add("zamow", {{"zaklad", Value("1")},
+                      {"odnosnik", Value("9")},
+                      {"material", Value("STARY")},
                       {"magazyn", Value(1)}});
-        add("opakow", {{"zaklad", Value("1")}, {"material", Value("STARY")}, {"typ", Value(" ")},
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("STARY")},
+                       {"typ", Value(" ")},
                        {"opakowanie", Value("KARTON")}});
-        add("opakow", {{"zaklad", Value("1")}, {"material", Value("KAWA")}, {"typ", Value(" ")},
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("KAWA")},
+                       {"typ", Value(" ")},
                        {"opakowanie", Value("STARY")}});
-        add("knt_opak", {{"transakcja", Value("")}, {"zaklad", Value("1")}, {"kontrahent", Value("K1")},
-                         {"opakowanie", Value("STARY")}, {"magazyn", Value(1)}});
+        add("knt_opak", {{"transakcja", Value("")},
+                         {"zaklad", Value("1")},
+                         {"kontrahent", Value("K1")},
+                         {"opakowanie", Value("STARY")},
+                         {"magazyn", Value(1)}});
     }
     // Where the old code still stands, counted over every table.
     size_t old_rows() {
@@ -95,8 +122,7 @@ TEST_F(CodeChange, EscOrTheSameCodeChangesNothing) {
     goods_everywhere();
     const size_t before = old_rows();
     for (auto script : {std::vector<int>{term::K_ENTER, term::K_ESC},
-                        std::vector<int>{term::K_ENTER, term::K_ENTER},
-                        std::vector<int>{'N'}}) {
+                        std::vector<int>{term::K_ENTER, term::K_ENTER}, std::vector<int>{'N'}}) {
         for (int k : script) keys().key(k);
         stan().go_to(stary);
         EXPECT_TRUE(goods::zmien_skrot(false, false));

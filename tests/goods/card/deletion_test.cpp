@@ -28,14 +28,24 @@ class Deletion : public CardTest {
         analytic("MLEKO", 2, 5, 4);
         ser = card("SER", 1);
         analytic("SER", 1, 9, 1);
-        add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value("G1")},
+        add("matgrupy", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"grupa", Value("G1")},
                          {"material", Value("MLEKO")}});
-        add("cen_tow", {{"zaklad", Value("1")}, {"cennik", Value("C1")}, {"czy_grupa", Value(" ")},
-                        {"material", Value("MLEKO")}, {"magazyn", Value(1)}});
-        add("zamien", {{"zaklad", Value("1")}, {"material", Value("SER")}, {"magazyn", Value(1)},
-                       {"zamiennik", Value("MLEKO")}, {"mag_zam", Value(1)}});
-        add("kodykres", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
-                         {"material", Value("MLEKO")}, {"magazyn", Value(1)},
+        add("cen_tow", {{"zaklad", Value("1")},
+                        {"cennik", Value("C1")},
+                        {"czy_grupa", Value(" ")},
+                        {"material", Value("MLEKO")},
+                        {"magazyn", Value(1)}});
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value("SER")},
+                       {"magazyn", Value(1)},
+                       {"zamiennik", Value("MLEKO")},
+                       {"mag_zam", Value(1)}});
+        add("kodykres", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"material", Value("MLEKO")},
+                         {"magazyn", Value(1)},
                          {"kodpaskowy", Value("123")}});
     }
     size_t stock_rows(const char* mat, int mag) {
@@ -86,27 +96,39 @@ TEST_F(Deletion, RefusalsKeepEverything) {
     const std::vector<Case> cases = {
         {"packaging side of a link",
          [&] {
-             add("opakow", {{"zaklad", Value("1")}, {"material", Value("SER")}, {"mag_mat", Value(1)},
-                            {"typ", Value(" ")}, {"opakowanie", Value("MLEKO")}, {"mag_opak", Value(1)}});
+             add("opakow", {{"zaklad", Value("1")},
+                            {"material", Value("SER")},
+                            {"mag_mat", Value(1)},
+                            {"typ", Value(" ")},
+                            {"opakowanie", Value("MLEKO")},
+                            {"mag_opak", Value(1)}});
          },
          {term::K_ENTER}},
         {"goods side of a link",
          [&] {
-             add("opakow", {{"zaklad", Value("1")}, {"material", Value("MLEKO")}, {"mag_mat", Value(1)},
-                            {"typ", Value(" ")}, {"opakowanie", Value("BUTELKA")}});
+             add("opakow", {{"zaklad", Value("1")},
+                            {"material", Value("MLEKO")},
+                            {"mag_mat", Value(1)},
+                            {"typ", Value(" ")},
+                            {"opakowanie", Value("BUTELKA")}});
          },
          {term::K_ENTER}},
         {"used on documents, answered no",
          [&] {
-             add("pozycje", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("1")},
-                             {"material", Value("MLEKO")}, {"magazyn", Value(1)}});
+             add("pozycje", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"odnosnik", Value("1")},
+                             {"material", Value("MLEKO")},
+                             {"magazyn", Value(1)}});
          },
          {'N'}},
         {"substitute, answered no", [] {}, {'N'}},
         {"recipe component",
          [&] {
-             add("skladnik", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
-                              {"skladniki", Value("         7")}, {"material", Value("MLEKO")},
+             add("skladnik", {{"przeds", Value("0001")},
+                              {"zaklad", Value("1")},
+                              {"skladniki", Value("         7")},
+                              {"material", Value("MLEKO")},
                               {"magazyn", Value(1)}});
          },
          {'T', term::K_ENTER}},
@@ -134,8 +156,10 @@ TEST_F(Deletion, KilledAtEveryStepIsCompletedByTheNextRun) {
     // A recipe product whose lines go with it.
     change(mleko1, {{"typ_rec", Value(1)}, {"skladniki", Value("        12")}});
     for (const char* m : {"SER", "JAJA"})
-        add("skladnik", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
-                         {"skladniki", Value("        12")}, {"material", Value(m)},
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value("        12")},
+                         {"material", Value(m)},
                          {"magazyn", Value(2)}});
     db::areas().close_all();
     const std::string base = folder->path() + "-base";

@@ -32,7 +32,8 @@ TEST_F(IdentityChecks, GoodsCode) {
         {"leading space", false, " ABC", 0, Value(true), {}, false, "znakiem SPACJA"},
         {"unique", false, "JOGURT", 0, Value(true), {}, true, nullptr},
         {"taken, history", false, "MLEKO", 0, Value(true), {}, false, "materialu"},
-        {"taken, other warehouse proposed", false, "MLEKO", 0, Value(true), proposed2, true, nullptr},
+        {"taken, other warehouse proposed", false, "MLEKO", 0, Value(true), proposed2, true,
+         nullptr},
         {"taken, proposal fixed", false, "MLEKO", 0, Value(true), proposed2_fixed, false,
          "materialu"},
         {"cards, other price", true, "MLEKO", 6, Value(true), {}, true, nullptr},
@@ -48,8 +49,7 @@ TEST_F(IdentityChecks, GoodsCode) {
         if (!c.ok) keys().action(shot.take()).key(term::K_ENTER);
         EXPECT_EQ(goods::ok_skrot(Value(), c.czy_nowy, c.aNewTowar), c.ok);
         if (c.message) {
-            EXPECT_NE(shot.text.find(c.message), std::string::npos)
-                << shot.text;
+            EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
         }
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(stan().recno(), ser);
@@ -80,8 +80,8 @@ TEST_F(IdentityChecks, PurchasePrice) {
         bool ok;
         double after;
     } cases[] = {
-        {0, 0, "u", 0, true, 0},     {0, 0, "t", 0, false, 0},    {-1, 0, "u", 0, false, -1},
-        {7, 0, "t", 0, true, 7},     {7, 5, "t", 'N', false, 5},  {7, 5, "t", 'T', true, 7},
+        {0, 0, "u", 0, true, 0}, {0, 0, "t", 0, false, 0},   {-1, 0, "u", 0, false, -1},
+        {7, 0, "t", 0, true, 7}, {7, 5, "t", 'N', false, 5}, {7, 5, "t", 'T', true, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cena) + " " + c.grupa);
@@ -144,16 +144,16 @@ TEST_F(IdentityChecks, MainBarcode) {
         int warnings;  // message windows that only warn
         bool ok;
     } cases[] = {
-        {1, false, "5900000000017", "SER", 0, true},   // no control
-        {2, false, "5900000000017", "SER", 0, false},  // another goods item's main code
-        {2, false, "5900000000024", "MLEKO", 0, true}, // the same goods item elsewhere
-        {2, false, "5900000000031", "MLEKO", 0, true}, // its own additional code
-        {2, false, "5900000000031", "SER", 0, false},  // another goods item's additional code
+        {1, false, "5900000000017", "SER", 0, true},    // no control
+        {2, false, "5900000000017", "SER", 0, false},   // another goods item's main code
+        {2, false, "5900000000024", "MLEKO", 0, true},  // the same goods item elsewhere
+        {2, false, "5900000000031", "MLEKO", 0, true},  // its own additional code
+        {2, false, "5900000000031", "SER", 0, false},   // another goods item's additional code
         {3, false, "5900000000031", "MLEKO", 0, false},
         {3, false, "5900000000024", "MLEKO", 0, false},
-        {2, false, "ABCDEFGH", "SER", 0, true},        // no digits: not checked
-        {2, true, "5900000000017", "SER", 0, false},   // Code 128 goes through the rules
-        {2, false, "1234567890", "SER", 1, true},      // 10 digits: a warning
+        {2, false, "ABCDEFGH", "SER", 0, true},       // no digits: not checked
+        {2, true, "5900000000017", "SER", 0, false},  // Code 128 goes through the rules
+        {2, false, "1234567890", "SER", 1, true},     // 10 digits: a warning
         {3, false, "", "SER", 0, true},
     };
     for (const Case& c : cases) {

@@ -45,7 +45,8 @@ TEST_F(PluNames, ProposalsOfBothNumberings) {
         set("sp_pluopak", Value(c.opak));
         int i = 0;
         for (int p : c.taken)
-            with_plu(("T" + std::to_string(++i)).c_str(), 1, p, p > c.opak && c.opak > 0 ? "o" : "t");
+            with_plu(("T" + std::to_string(++i)).c_str(), 1, p,
+                     p > c.opak && c.opak > 0 ? "o" : "t");
         const uint32_t at = card("BIEZACY", 2);
         stan().go_to(at);
         double n = 0;
@@ -105,9 +106,8 @@ TEST_F(PluNames, NameCounter) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"000", "001"}, {"998", "999"}, {"999", "99A"}, {"99Z", "9A0"},
-                 {"9ZZ", "A00"}, {"0A9", "0AA"}, {"12", "120"},  {"a12", "***"},
-                 {"ZZZ", "***"}, {"ZZY", "ZZZ"}};
+    } cases[] = {{"000", "001"}, {"998", "999"}, {"999", "99A"}, {"99Z", "9A0"}, {"9ZZ", "A00"},
+                 {"0A9", "0AA"}, {"12", "120"},  {"a12", "***"}, {"ZZZ", "***"}, {"ZZY", "ZZZ"}};
     for (const Case& c : cases) EXPECT_EQ(goods::inkrstr(c.in), c.out) << c.in;
     char z = ' ';
     EXPECT_FALSE(goods::inkrznak(z));
@@ -140,7 +140,8 @@ TEST_F(PluNames, NamesFromGoodsNames) {
         SCOPED_TRACE(c.name);
         delete_where("stan_mag", [&](platform::db::WorkArea& w) { return w.recno() != at; });
         int i = 0;
-        for (const char* n : c.existing) with_plu(("E" + std::to_string(++i)).c_str(), 1, 0, "t", n);
+        for (const char* n : c.existing)
+            with_plu(("E" + std::to_string(++i)).c_str(), 1, 0, "t", n);
         change(at, {{"nazwa_fis", Value(c.stored)}});
         stan().go_to(at);
         const std::string got = goods::fisk_name("mleko", 0, c.edit, Value(), Value(), 1);

@@ -20,7 +20,7 @@ TEST_F(PriceChecks, MinimumPriceFromTheHighestPurchasePrice) {
         {"coefficient 0", false, false, 0, 0},
         {"lots with stock", false, false, 120, 13.20},  // 11.00: 12.50 has none, 0 is no price
         {"lots, gross", false, true, 100, 13.53},       // 11.00 + 23 %
-        {"own price", true, false, 110, 110},            // the card's 100.00
+        {"own price", true, false, 110, 110},           // the card's 100.00
         {"own price, gross", true, true, 110, 135.30},
     };
     const uint32_t k = card("MIN", 1, 0, 0, {{"vat_symbol", Value("S")}});
@@ -72,8 +72,8 @@ TEST_F(PriceChecks, CoefficientWindow) {
         double coefficient, minimum;
     } cases[] = {
         {"120", 0, term::K_ENTER, 120, 12},
-        {"50", 1, term::K_ENTER, 50, 5},      // below 100: warned, accepted
-        {"50", 0, term::K_ESC, 0, 3},         // Esc: nothing computed
+        {"50", 1, term::K_ENTER, 50, 5},  // below 100: warned, accepted
+        {"50", 0, term::K_ESC, 0, 3},     // Esc: nothing computed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -98,10 +98,10 @@ TEST_F(PriceChecks, Pkwiu) {
         int answer;
         bool ok;
     } cases[] = {
-        {true, 3, "A", "", 0, true},       {true, 3, "B", "", 0, false},
-        {true, 3, "B", "   ", 0, false},   {true, 3, "B", "10.11", 0, true},
-        {true, 2, "B", "", 'N', false},    {true, 2, "B", "", 'T', true},
-        {true, 1, "B", "", 0, true},       {false, 3, "B", "", 0, true},
+        {true, 3, "A", "", 0, true},     {true, 3, "B", "", 0, false},
+        {true, 3, "B", "   ", 0, false}, {true, 3, "B", "10.11", 0, true},
+        {true, 2, "B", "", 'N', false},  {true, 2, "B", "", 'T', true},
+        {true, 1, "B", "", 0, true},     {false, 3, "B", "", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.vat) + std::to_string(c.k));
