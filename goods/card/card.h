@@ -119,18 +119,17 @@ bool oblcminall();
 
 // ---- The card form and its saving ------------------------------------------------------------
 
-// CHANGE_MATER: the parameters in their order; a value of the wrong type takes its default.
+// CHANGE_MATER(edycja_mat, zn1, bylo_f6, czy_usl, set_nr_mag, czy_opak, lOld2New, aNewTowar,
+// WyswIlCeny, lZerCenySp): the parameters in their order. zn1 0 stands for order 1; a Value of
+// the wrong type takes its default (czy_opak, lOld2New, lZerCenySp false; WyswIlCeny true);
+// aNewTowar is an array of 4 to 6 elements or nothing.
 struct ChangeMaterArgs {
     bool edycja_mat = false;
-    platform::Value zn1;         // number, default 1
-    platform::Value bylo_f6;     // logical, default false
-    platform::Value czy_usl;     // logical, default true
-    platform::Value set_nr_mag;  // number or nothing
-    platform::Value czy_opak;    // logical, default false
-    platform::Value lOld2New;    // logical, default false
-    platform::Value aNewTowar;   // array of 4 to 6 elements or nothing
-    platform::Value WyswIlCeny;  // logical, default true
-    platform::Value lZerCenySp;  // logical, default false
+    int zn1 = 0;
+    bool bylo_f6 = false;
+    bool czy_usl = true;
+    std::optional<int> set_nr_mag;
+    platform::Value czy_opak, lOld2New, aNewTowar, WyswIlCeny, lZerCenySp;
 };
 // True when a card was written; the written card is then current.
 bool change_mater(const ChangeMaterArgs& a);

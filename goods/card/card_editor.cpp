@@ -179,10 +179,10 @@ bool change_mater(const ChangeMaterArgs& a) {
     db::areas().select_area(w.number());
     CardForm f;
     f.edycja_mat = a.edycja_mat;
-    f.zn1 = a.zn1.is_num() ? static_cast<int>(a.zn1.num()) : 1;
-    f.bylo_f6 = !f.edycja_mat && flag(a.bylo_f6, false);
-    f.czy_usl = flag(a.czy_usl, true);
-    if (a.set_nr_mag.is_num()) f.set_nr_mag = static_cast<int>(a.set_nr_mag.num());
+    f.zn1 = a.zn1 > 0 ? a.zn1 : 1;
+    f.bylo_f6 = !f.edycja_mat && a.bylo_f6;
+    f.czy_usl = a.czy_usl;
+    f.set_nr_mag = a.set_nr_mag;
     f.czy_opak = flag(a.czy_opak, false);
     f.lOld2New = !f.edycja_mat && flag(a.lOld2New, false);
     f.aNewTowar = a.aNewTowar;
@@ -623,10 +623,10 @@ namespace {
 const expr::Registrar reg_change_mater("CHANGE_MATER", [](expr::Args& a) {
     ChangeMaterArgs c;
     c.edycja_mat = a[0].as_log();
-    c.zn1 = a[1];
-    c.bylo_f6 = a[2];
-    c.czy_usl = a[3];
-    c.set_nr_mag = a[4];
+    c.zn1 = a[1].is_num() ? static_cast<int>(a[1].num()) : 1;
+    c.bylo_f6 = a[2].as_log(false);
+    c.czy_usl = a[3].as_log(true);
+    if (a[4].is_num()) c.set_nr_mag = static_cast<int>(a[4].num());
     c.czy_opak = a[5];
     c.lOld2New = a[6];
     c.aNewTowar = a[7];

@@ -25,10 +25,15 @@ bool finish_interrupted_goods_changes() {
     }
     for (LeftChange& c : left) {
         bool done = false;
-        if (c.kind == "delete")
-            done = complete_deletion(c.values);
-        else if (c.kind == "recode")
-            done = complete_code_change(c.values);
+        // A routine of another subsystem that fails leaves the change for a later run.
+        try {
+            if (c.kind == "delete")
+                done = complete_deletion(c.values);
+            else if (c.kind == "recode")
+                done = complete_code_change(c.values);
+        } catch (const RuntimeError&) {
+            done = false;
+        }
         if (done) db::flush_all();
         release_left_change(c, done);
         all = all && done;

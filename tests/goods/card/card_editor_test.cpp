@@ -27,8 +27,8 @@ class CardEditor : public CardTest {
     goods::ChangeMaterArgs args(bool edit) {
         goods::ChangeMaterArgs a;
         a.edycja_mat = edit;
-        a.zn1 = Value(1);
-        if (!edit) a.set_nr_mag = Value(1);
+        a.zn1 = 1;
+        if (!edit) a.set_nr_mag = 1;
         return a;
     }
     // Enter through every field after the name up to the end of the form.
@@ -127,7 +127,9 @@ TEST_F(CardEditor, GrossFlagChangedConvertsThePrices) {
         EXPECT_TRUE(goods::change_mater(args(true)));
         EXPECT_EQ(num(k, "cena1"), c.cena1);
         EXPECT_EQ(field("stan_mag", k, "czy_brut").log(), c.gross);
-        if (c.choice == 1) EXPECT_NE(shot.text.find("NETTO   1:"), std::string::npos);
+        if (c.choice == 1) {
+            EXPECT_NE(shot.text.find("NETTO   1:"), std::string::npos);
+        }
         EXPECT_EQ(keys().pending(), 0u);
         delete_where("stan_mag", [](db::WorkArea&) { return true; });
     }
