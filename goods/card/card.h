@@ -9,11 +9,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 
 namespace goods {
@@ -148,21 +148,17 @@ bool closeskrbas(platform::Value& aBlokBazy);
 // started it still runs. True when nothing was left or all was completed.
 bool finish_interrupted_goods_changes();
 
-// Test seam: the neighbour routines the deletion and the code change reach in other
-// subsystems. Empty members mean the routines themselves.
-struct GoodsNeighbours {
-    std::function<bool(std::string_view)> deltowgr;
-    std::function<bool(std::string_view)> deltowzast;
-    std::function<bool(std::string_view, int, double)> deltowcen;
-    std::function<bool(std::string_view)> del_mat_dod;
-    std::function<bool(const platform::Value&)> mozna_matgrupy;
-    std::function<void(bool)> dodtowdogrupy;
-    // The goods register browser's panel and the next goods identifier of the card form.
-    std::function<void(int)> wypisz_okno;
-    std::function<std::string()> daj_id_new;
-    // Called between the steps that change tables, with the step's name.
-    std::function<void(std::string_view)> step;
-};
-void set_goods_neighbours(GoodsNeighbours n);
+// The routines of other subsystems the card, the deletion and the code change reach, as entries
+// a test may stand in for (platform/core/seam.h). goods_change_step marks each step between two
+// changes of tables (the program does nothing there).
+extern platform::Seam<bool(std::string_view)> deltowgr_entry;
+extern platform::Seam<bool(std::string_view)> deltowzast_entry;
+extern platform::Seam<bool(std::string_view, int, double)> deltowcen_entry;
+extern platform::Seam<bool(std::string_view)> del_mat_dod_entry;
+extern platform::Seam<bool(const platform::Value&)> mozna_matgrupy_entry;
+extern platform::Seam<void(bool)> dodtowdogrupy_entry;
+extern platform::Seam<void(int)> wypisz_okno_entry;
+extern platform::Seam<std::string()> daj_id_new_entry;
+extern platform::Seam<void(std::string_view)> goods_change_step;
 
 }  // namespace goods

@@ -245,7 +245,7 @@ bool change_mater(const ChangeMaterArgs& a) {
     tk::ColourSetGuard colours{Value(38)};
     tk::WindowGuard okienko;
     if (f.creating()) {
-        call_wypisz_okno(3);
+        wypisz_okno_entry(3);
     } else {
         okienko.reset(tk::kom5(
             Value::array(Array{

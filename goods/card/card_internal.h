@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "goods/card/card.h"
 #include "platform/core/strings.h"
 #include "platform/core/value.h"
 #include "platform/db/fields.h"
@@ -70,18 +71,10 @@ platform::Value active_value();
 
 namespace goods::card_detail {
 
-// The neighbour routines as the deletion and the code change reach them (the test seam of
-// card.h, else the routines themselves).
-bool call_deltowgr(std::string_view cMat);
-bool call_deltowzast(std::string_view cKey);
-bool call_deltowcen(std::string_view cMat, int nMag, double nCena);
-bool call_del_mat_dod(std::string_view id_mater);
-bool call_mozna_matgrupy(const platform::Value& chosen_price);
-void call_dodtowdogrupy(bool czy_fk);
-void call_wypisz_okno(int mode);
-std::string call_daj_id_new();
 // Marks a step between two changes of tables.
-void step(std::string_view name);
+inline void step(std::string_view name) {
+    goods_change_step(name);
+}
 
 }  // namespace goods::card_detail
 

@@ -74,7 +74,7 @@ void write_fields(CardForm& f, db::WorkArea& w) {
     if (f.creating()) {
         const Value blokada = orders::daj_par_zam(5);
         put("blokada", Value(blokada.is_log() ? blokada.log() : true));
-        put("id_mater", Value(call_daj_id_new()));
+        put("id_mater", Value(daj_id_new_entry()));
     }
     w.table().flush_record();
 }

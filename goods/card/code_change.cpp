@@ -394,7 +394,7 @@ bool zmien_skrot(bool dodgrupy, bool czy_fk) {
         if (!lock_tables(c, flags)) continue;
         // Whether the group membership follows the new code, decided before the first change.
         w.go_to(recno);
-        if (call_mozna_matgrupy(chosen)) {
+        if (mozna_matgrupy_entry(chosen)) {
             db::WorkArea& mg = area("matgrupy");
             db::KeepArea keep(&mg, db::KeepArea::kAll);
             DeletedHidden hidden;
@@ -420,7 +420,7 @@ bool zmien_skrot(bool dodgrupy, bool czy_fk) {
         if (c.groups == Groups::stay && dodgrupy) {
             db::AreaGuard sel(w.number());
             w.go_to(recno);
-            call_dodtowdogrupy(czy_fk);
+            dodtowdogrupy_entry(czy_fk);
         }
         break;
     }

@@ -167,7 +167,7 @@ std::vector<uint32_t> recipe_lines(db::WorkArea& s, const std::string& skl) {
 // shown; kNotDeleted follows unless the neighbour reports itself).
 bool remove_related(const Goods& g) {
     step("groups");
-    if (!call_deltowgr(g.material)) {
+    if (!deltowgr_entry(g.material)) {
         tk::kom3(Value(kNotDeleted), 0, 0, 3);
         return false;
     }
@@ -188,18 +188,18 @@ bool remove_related(const Goods& g) {
     }
     step("group substitutes");
     const std::string key29 = g.material + str(g.magazyn, 3, 0) + str(g.cena, 13, 2);
-    if (!call_deltowzast(key29)) {
+    if (!deltowzast_entry(key29)) {
         tk::kom3(Value(kNotDeleted), 0, 0, 3);
         return false;
     }
     step("price lists");
-    if (!call_deltowcen(g.material, g.magazyn, g.cena)) {
+    if (!deltowcen_entry(g.material, g.magazyn, g.cena)) {
         tk::kom3(Value(kNotDeleted), 0, 0, 3);
         return false;
     }
     if (g.history) {
         step("additional data");
-        if (!call_del_mat_dod(g.id_mater)) {
+        if (!del_mat_dod_entry(g.id_mater)) {
             tk::kom3(Value(kNotDeleted), 0, 0, 3);
             return false;
         }

@@ -1,5 +1,4 @@
-// The neighbour routines of the deletion and the code change, reached through the test seam
-// when a test installed one (card.h).
+// The entries through which the goods card reaches the routines of other subsystems (card.h).
 #include "goods/card/card.h"
 #include "goods/card/card_internal.h"
 #include "goods/goods.h"
@@ -7,53 +6,42 @@
 namespace goods {
 namespace {
 
-GoodsNeighbours& seam() {
-    static GoodsNeighbours n;
-    return n;
+bool deltowgr_real(std::string_view cMat) {
+    return deltowgr(cMat);
 }
+bool deltowzast_real(std::string_view cKey) {
+    return deltowzast(cKey);
+}
+bool deltowcen_real(std::string_view cMat, int nMag, double nCena) {
+    return deltowcen(cMat, nMag, nCena);
+}
+bool del_mat_dod_real(std::string_view id) {
+    return del_mat_dod(id);
+}
+bool mozna_matgrupy_real(const platform::Value& chosen) {
+    return mozna_matgrupy(chosen);
+}
+void dodtowdogrupy_real(bool czy_fk) {
+    dodtowdogrupy(czy_fk);
+}
+void wypisz_okno_real(int mode) {
+    wypisz_okno(mode);
+}
+std::string daj_id_new_real() {
+    return daj_id_new();
+}
+void no_step(std::string_view) {}
 
 }  // namespace
 
-void set_goods_neighbours(GoodsNeighbours n) {
-    seam() = std::move(n);
-}
+platform::Seam<bool(std::string_view)> deltowgr_entry{&deltowgr_real};
+platform::Seam<bool(std::string_view)> deltowzast_entry{&deltowzast_real};
+platform::Seam<bool(std::string_view, int, double)> deltowcen_entry{&deltowcen_real};
+platform::Seam<bool(std::string_view)> del_mat_dod_entry{&del_mat_dod_real};
+platform::Seam<bool(const platform::Value&)> mozna_matgrupy_entry{&mozna_matgrupy_real};
+platform::Seam<void(bool)> dodtowdogrupy_entry{&dodtowdogrupy_real};
+platform::Seam<void(int)> wypisz_okno_entry{&wypisz_okno_real};
+platform::Seam<std::string()> daj_id_new_entry{&daj_id_new_real};
+platform::Seam<void(std::string_view)> goods_change_step{&no_step};
 
-namespace card_detail {
-
-bool call_deltowgr(std::string_view cMat) {
-    return seam().deltowgr ? seam().deltowgr(cMat) : deltowgr(cMat);
-}
-bool call_deltowzast(std::string_view cKey) {
-    return seam().deltowzast ? seam().deltowzast(cKey) : deltowzast(cKey);
-}
-bool call_deltowcen(std::string_view cMat, int nMag, double nCena) {
-    return seam().deltowcen ? seam().deltowcen(cMat, nMag, nCena) : deltowcen(cMat, nMag, nCena);
-}
-bool call_del_mat_dod(std::string_view id_mater) {
-    return seam().del_mat_dod ? seam().del_mat_dod(id_mater) : del_mat_dod(id_mater);
-}
-bool call_mozna_matgrupy(const platform::Value& chosen_price) {
-    return seam().mozna_matgrupy ? seam().mozna_matgrupy(chosen_price)
-                                 : mozna_matgrupy(chosen_price);
-}
-void call_dodtowdogrupy(bool czy_fk) {
-    if (seam().dodtowdogrupy)
-        seam().dodtowdogrupy(czy_fk);
-    else
-        dodtowdogrupy(czy_fk);
-}
-void call_wypisz_okno(int mode) {
-    if (seam().wypisz_okno)
-        seam().wypisz_okno(mode);
-    else
-        wypisz_okno(mode);
-}
-std::string call_daj_id_new() {
-    return seam().daj_id_new ? seam().daj_id_new() : daj_id_new();
-}
-void step(std::string_view name) {
-    if (seam().step) seam().step(name);
-}
-
-}  // namespace card_detail
 }  // namespace goods

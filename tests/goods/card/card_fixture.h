@@ -5,6 +5,8 @@
 // data, the panel and the goods identifier).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,35 +44,40 @@ class CardTest : public stock_testing::StockTest {
         install_neighbours();
     }
     void TearDown() override {
-        goods::set_goods_neighbours({});
+        while (!stand_ins_.empty()) stand_ins_.pop_back();
         StockTest::TearDown();
     }
 
-    // The neighbours: group rows of MATGRUPY and price-list rows of CEN_TOW removed directly.
+    // The neighbours: group rows of MATGRUPY and price-list rows of CEN_TOW removed directly;
+    // step, when given, sees every step between two changes of tables.
     void install_neighbours(std::function<void(std::string_view)> step = {}) {
-        goods::GoodsNeighbours n;
-        n.step = std::move(step);
-        n.deltowgr = [this](std::string_view mat) {
+        stand_in(goods::deltowgr_entry, [this](std::string_view mat) {
             delete_where("matgrupy", [&](platform::db::WorkArea& w) {
                 return text_of(w, "material") == platform::padr(mat, 13);
             });
             return true;
-        };
-        n.deltowzast = [](std::string_view) { return true; };
-        n.deltowcen = [this](std::string_view mat, int mag, double) {
+        });
+        stand_in(goods::deltowzast_entry, [](std::string_view) { return true; });
+        stand_in(goods::deltowcen_entry, [this](std::string_view mat, int mag, double) {
             delete_where("cen_tow", [&](platform::db::WorkArea& w) {
                 return text_of(w, "material") == platform::padr(mat, 13) &&
                        num_of(w, "magazyn") == mag;
             });
             return true;
-        };
-        n.del_mat_dod = [](std::string_view) { return true; };
-        n.mozna_matgrupy = [](const Value&) { return true; };
-        n.dodtowdogrupy = [](bool) {};
-        n.wypisz_okno = [](int) {};
-        n.daj_id_new = [] { return std::string("0000001"); };
-        goods::set_goods_neighbours(std::move(n));
+        });
+        stand_in(goods::del_mat_dod_entry, [](std::string_view) { return true; });
+        stand_in(goods::mozna_matgrupy_entry, [](const Value&) { return true; });
+        stand_in(goods::dodtowdogrupy_entry, [](bool) {});
+        stand_in(goods::wypisz_okno_entry, [](int) {});
+        stand_in(goods::daj_id_new_entry, [] { return std::string("0000001"); });
+        if (step) stand_in(goods::goods_change_step, std::move(step));
     }
+    template <class Seam, class Fn>
+    void stand_in(Seam& seam, Fn fn) {
+        stand_ins_.push_back(
+            std::make_shared<typename Seam::StandIn>(seam, typename Seam::Function(std::move(fn))));
+    }
+    std::vector<std::shared_ptr<void>> stand_ins_;
 
     static std::string text_of(platform::db::WorkArea& w, const char* f) {
         return w.get(w.field_index(f)).as_str();
