@@ -5,6 +5,7 @@
 #include "documents/doc_kinds.h"
 #include "exchange/exchange.h"
 #include "fiscal/devices.h"
+#include "goods/card/card.h"
 #include "goods/regroup.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"
@@ -146,6 +147,8 @@ void main(const Value& _pathini) {
         svc::close_set("FORMAT_N");
         tk::mfkoniec();
     }
+    // A goods deletion or code change a station left part-way is completed.
+    goods::finish_interrupted_goods_changes();
     // 14-18.
     if (db::WorkArea* n = db::areas().find("naglowek")) db::areas().select_area(n->number());
     suite::ini_st_rycz();

@@ -4,6 +4,7 @@
 
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_check.h"
+#include "fiscal/fiscal_names.h"
 
 namespace fiscal {
 

@@ -9,11 +9,14 @@
 #include <string_view>
 
 #include "goods/bulk/bulk.h"
+#include "goods/barcodes/extra_barcodes.h"
+#include "goods/card/card.h"
 #include "goods/discounts.h"
 #include "goods/lock_list.h"
 #include "goods/lump_sum_rate.h"
 #include "goods/pricelists/pricelists.h"
 #include "goods/regroup.h"
+#include "goods/substitutes/substitutes.h"
 #include "goods/units_of_measure.h"
 #include "goods/warehouses.h"
 #include "platform/core/value.h"
@@ -42,10 +45,6 @@ void wypisz_okno(int mode, const platform::Value& display = {},
 // OSTATNI_ZAKUP(record number of STAN_MAG): shows the last purchase document and supplier of
 // the stock record; the work areas come back as they were.
 void ostatni_zakup(uint32_t recno);
-
-// OBL_CMIN(@nCMin, lCzyBrutto, nWspCmin): the minimum sale price of the card STAN_MAG stands
-// on, from its highest purchase price and the coefficient. Always true.
-bool obl_cmin(double& nCMin, bool lCzyBrutto, double nWspCmin);
 
 // PDODDEL(cOdnosnik): deletes the additional item data (POZYDOD) of a reference ("" the
 // process's temporary rows). True meanwhile: nothing writes temporary rows yet.
@@ -81,5 +80,24 @@ bool ok_priorytet(double priorytet);
 // GR_TOWAROWA(cMaterial): the name of the goods item's group, blank when it has none (the
 // goods groups).
 std::string gr_towarowa(const std::string& material);
+// The goods groups. DELTOWGR(cMat): removes the group membership of a goods code (false when
+// it belongs to groups while more than one card of the code exists); DELTOWZAST(cKey29):
+// clears the goods key as substitute goods of every group; MOZNA_MATGRUPY(lChosenPrice): the
+// membership may follow a code change; DODTOWDOGRUPY(czy_fk): offers a group for the goods
+// item STAN_MAG stands on. Not built: each raises an error naming it.
+bool deltowgr(std::string_view cMat);
+bool deltowzast(std::string_view cKey);
+bool mozna_matgrupy(const platform::Value& lChosenPrice);
+void dodtowdogrupy(bool czy_fk);
+// The additional data of goods. DEL_MAT_DOD(id_mater): removes the goods item's additional
+// data; DAJ_ID_NEW(): the next goods identifier of the branch; SLOWPKWIU(): the PKWiU pick
+// list of the active field. Not built: each raises an error naming it.
+bool del_mat_dod(std::string_view id_mater);
+std::string daj_id_new();
+void slowpkwiu();
+// The goods register browser. WYB_GRUPE1(cGroup, czy_usl, x, y, kind, @nplu, @cnazwa_fis,
+// nMag, cName): the goods type chosen for a new card. Not built: the type is kept.
+std::string wyb_grupe1(const std::string& symb_grupy, bool czy_usl, double& nplu,
+                       platform::Value& cnazwa_fis, int nMag, std::string_view cName);
 
 }  // namespace goods

@@ -33,11 +33,6 @@ std::string gr_towarowa(const std::string&) {
     throw RuntimeError("GR_TOWAROWA", "the goods groups are not built yet");
 }
 
-// The goods card: minimum sale price.
-bool obl_cmin(double&, bool, double) {
-    throw RuntimeError("OBL_CMIN", "the goods card is not built yet");
-}
-
 // The additional item data of documents.
 bool pdoddel(std::string_view) {
     return true;
@@ -69,6 +64,37 @@ std::string viewgroups(const std::string&, bool, platform::Value& nr_grupy) {
 }
 bool ok_priorytet(double) {
     return true;
+}
+
+// The goods groups.
+bool deltowgr(std::string_view) {
+    throw RuntimeError("DELTOWGR", "the goods groups are not built yet");
+}
+bool deltowzast(std::string_view) {
+    throw RuntimeError("DELTOWZAST", "the goods groups are not built yet");
+}
+bool mozna_matgrupy(const platform::Value&) {
+    throw RuntimeError("MOZNA_MATGRUPY", "the goods groups are not built yet");
+}
+void dodtowdogrupy(bool) {
+    throw RuntimeError("DODTOWDOGRUPY", "the goods groups are not built yet");
+}
+
+// The additional data of goods.
+bool del_mat_dod(std::string_view) {
+    throw RuntimeError("DEL_MAT_DOD", "the additional data of goods are not built yet");
+}
+std::string daj_id_new() {
+    throw RuntimeError("DAJ_ID_NEW", "the additional data of goods are not built yet");
+}
+void slowpkwiu() {
+    throw RuntimeError("SLOWPKWIU", "the PKWiU dictionary is not built yet");
+}
+
+// The goods register browser: the goods type stays as it is.
+std::string wyb_grupe1(const std::string& symb_grupy, bool, double&, platform::Value&, int,
+                       std::string_view) {
+    return symb_grupy;
 }
 
 }  // namespace goods

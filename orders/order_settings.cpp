@@ -2,6 +2,7 @@
 
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/aryfile.h"
 #include "platform/fs/files.h"
@@ -48,6 +49,17 @@ std::string order_settings_file() {
 
 const Value& tab_par_zam() {
     return table();
+}
+
+Value daj_par_zam(int n) {
+    const Value& t = table();
+    if (t.is_array() && n >= 1 && static_cast<size_t>(n) <= t.arr().size()) return t.at(n);
+    if (n == 5) return Value(true);
+    return Value();
+}
+
+bool czy_delord() {
+    return db::_test_open("DELNAGL");
 }
 
 bool ini_tab_par() {

@@ -13,6 +13,11 @@ namespace orders {
 bool ini_tab_par();
 // The settings as loaded (an array of ten values; empty before the first load).
 const platform::Value& tab_par_zam();
+// DAJ_PAR_ZAM(n): the value of setting n; setting 5 (the goods card's blokada) is a logical,
+// true unless the settings say otherwise. Nil for a setting outside 1..10.
+platform::Value daj_par_zam(int n);
+// CZY_DELORD(): an EDI delivery order is being processed (its header table DELNAGL is open).
+bool czy_delord();
 // The file: PRZEDS_PATH(p_przds, .F.) + _KAT_MEM() + "\SP" + enterprise (blanks as "_") +
 // branch + ".MEN".
 std::string order_settings_file();

@@ -140,6 +140,10 @@ std::string zwroc_konto(std::string_view konto);
 // to finance-accounting with amounts missing.
 bool zest_kwot(std::string_view key, std::string_view table, Value& ackwoty,
                std::string_view operacja, int sp_cfk);
+// DELKTOW(cTable, cKey, cDescription): deletes the account assignments (GRKONTA or MATKONTA)
+// of the branch whose key (klucz) is cKey, of every year, each under its record lock. False,
+// with a message naming the description, when one could not be deleted.
+bool delktow(std::string_view table, std::string_view key, std::string_view description);
 // ZAMKZESTKWOT(@acKwoty): closes the list (rows of one account and side summed, amounts
 // rounded, rows of 0 dropped).
 void zamkzestkwot(Value& ackwoty);

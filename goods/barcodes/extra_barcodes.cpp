@@ -1,0 +1,113 @@
+// The additional barcodes of goods as the goods deletion needs them (extra_barcodes.h).
+//
+// The registers that keep barcodes (Delta, Revo) are reached through their link programs,
+// which are not part of this build: the barcodes are removed from the table only.
+#include "goods/barcodes/extra_barcodes.h"
+
+#include <vector>
+
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace goods {
+namespace {
+
+constexpr const char* kDeltaModels = "DEL99|DEL20|2DE10|2DE20|2DEL1|2DEL2|2DEMA";
+
+// Opens a table shared for a scope when it is not open; closes what it opened.
+struct Opened {
+    const char* name;
+    bool opened = false;
+    bool ok = true;
+    int selected;
+    explicit Opened(const char* n) : name(n), selected(db::areas().current_area()) {
+        if (!db::_test_open(n)) {
+            ok = db::_open_set(n, "S");
+            opened = ok;
+        }
+    }
+    ~Opened() {
+        if (opened) db::_close_only(name);
+        db::areas().select_area(selected);
+    }
+};
+
+}  // namespace
+
+bool jest_delta() {
+    Opened urz("FISK_URZ");
+    if (!urz.ok) return false;
+    db::WorkArea& u = *db::areas().find("fisk_urz");
+    db::KeepArea keep(&u, db::KeepArea::kAll);
+    u.set_order(2);
+    const std::string prefix = suite::branch_key() + "  2  4";
+    for (bool f = u.seek(Value(prefix)); f && !u.eof(); u.skip(1)) {
+        if (db::field_text(u, "przeds") + db::field_text(u, "zaklad") +
+                db::field_text(u, "kodslo") !=
+            prefix)
+            break;
+        const std::string model = upper_ascii(alltrim(db::field_text(u, "eprom")));
+        if (!model.empty() && contains(model, kDeltaModels)) return true;
+    }
+    return false;
+}
+
+bool del_tow_kody(std::string_view cMat, int nMag, bool, bool) {
+    Opened k("KODYKRES");
+    if (!k.ok) return false;
+    db::WorkArea& w = *db::areas().find("kodykres");
+    db::KeepArea keep(&w, db::KeepArea::kAll);
+    db::areas().select_area(w.number());
+    const bool hide = db::set_deleted(true);
+    w.set_order(2);
+    const std::string mat = padr(cMat, 13);
+    const std::string key = text::_pl(suite::branch_key() + mat + str(nMag, 3, 0));
+    std::vector<uint32_t> rows;
+    for (bool f = w.seek(Value(key)); f && !w.eof(); w.skip(1)) {
+        if (db::field_text(w, "przeds") != suite::przeds() ||
+            db::field_text(w, "zaklad") != suite::zaklad() ||
+            db::field_text(w, "material") != mat || db::field_num(w, "magazyn") != nMag)
+            break;
+        rows.push_back(w.recno());
+    }
+    bool all = true;
+    tk::WindowGuard bar;
+    if (rows.size() > 20) bar.reset(tk::initprogres("usuwanie kodo`w kreskowych..."));
+    double done = 0;
+    for (uint32_t r : rows) {
+        w.go_to(r);
+        if (rows.size() > 20) tk::goprogres(++done, static_cast<double>(rows.size()));
+        if (!db::semaf_t(true)) {
+            all = false;
+            continue;
+        }
+        if (db::_rec_lock()) {
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(1);
+        } else {
+            all = false;
+        }
+        db::semaf_f();
+    }
+    db::set_deleted(hide);
+    if (!all)
+        tk::kom3(Value::array(Array{Value("Dodatkowe kody kreskowe dla towaru:"),
+                                    Value(alltrim(mat) + " mag: " + str(nMag, 3, 0)),
+                                    Value("nie zostal`y usunie`te!")}),
+                 0, 0, 3);
+    return all;
+}
+
+}  // namespace goods

@@ -1,0 +1,46 @@
+// Completion of goods deletions and code changes that a station left part-way when it died
+// (pending_change.h). Run when the program starts on an enterprise and branch, and before a
+// new deletion or code change begins; a change whose station still runs is left alone.
+#include "goods/card/card.h"
+#include "goods/card/card_internal.h"
+#include "goods/card/pending_change.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+
+using namespace platform;
+
+namespace goods {
+
+bool finish_interrupted_goods_changes() {
+    using namespace card_detail;
+    if (db::przeds_path().empty()) return true;
+    std::vector<LeftChange> left = left_changes();
+    if (left.empty()) return true;
+    bool all = true;
+    const int selected = db::areas().current_area();
+    const bool stan_mag_open = db::_test_open("STAN_MAG");
+    if (!stan_mag_open && !db::_open_set("STAN_MAG", "S")) {
+        for (LeftChange& c : left) release_left_change(c, false);
+        return false;
+    }
+    for (LeftChange& c : left) {
+        bool done = false;
+        // A routine of another subsystem that fails leaves the change for a later run.
+        try {
+            if (c.kind == "delete")
+                done = complete_deletion(c.values);
+            else if (c.kind == "recode")
+                done = complete_code_change(c.values);
+        } catch (const RuntimeError&) {
+            done = false;
+        }
+        if (done) db::flush_all();
+        release_left_change(c, done);
+        all = all && done;
+    }
+    if (!stan_mag_open) db::_close_only("STAN_MAG");
+    db::areas().select_area(selected);
+    return all;
+}
+
+}  // namespace goods

@@ -1,0 +1,138 @@
+// The goods card form driven by keys on the virtual console: a new card typed and saved, an
+// edit given up, PgUp that starts the form again, a save refused while another station holds
+// the register, and a card being edited elsewhere.
+#include "card_fixture.h"
+
+using namespace card_testing;
+using platform::Value;
+namespace term = platform::term;
+namespace db = platform::db;
+
+namespace {
+
+class CardEditor : public CardTest {
+  protected:
+    void SetUp() override {
+        CardTest::SetUp();
+        set("sp_jm", Value("szt"));
+        set("sp_czy_br", Value(true));
+        set("sp_stv2", Value(false));
+        set("p_ryczalt", Value(false));
+        set("sp_kontrol", Value(false));
+        set("_DefRows", Value(25));
+        set("symb_grupy", Value("t"));
+        set("_tryb", Value(""));
+    }
+    // The browser's call; a new card goes to the browser's warehouse 1.
+    goods::ChangeMaterArgs args(bool edit) {
+        goods::ChangeMaterArgs a;
+        a.edycja_mat = edit;
+        a.zn1 = 1;
+        if (!edit) a.set_nr_mag = 1;
+        return a;
+    }
+    // Enter through every field after the name up to the end of the form.
+    void enter_through(int n) {
+        for (int i = 0; i < n; ++i) keys().key(term::K_ENTER);
+    }
+};
+
+TEST_F(CardEditor, NewCardTypedAndSaved) {
+    const uint32_t other = card("INNY", 1);
+    stan().go_to(other);
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).type("JOGURT").key(term::K_ENTER).type("Jogurt naturalny");
+    keys().key(term::K_ENTER).key(term::K_CTRL_W);
+    ASSERT_TRUE(goods::change_mater(args(false)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Skrót:"), std::string::npos);
+    EXPECT_NE(shot.text.find("Czy cena BRUTTO ?"), std::string::npos);
+    EXPECT_NE(shot.text.find("F2-Wybór gr./Jm/Waluty"), std::string::npos);
+    const auto cards = records("11", "JOGURT", 1);
+    ASSERT_EQ(cards.size(), 1u);
+    const uint32_t r = cards[0].recno;
+    EXPECT_EQ(stan().recno(), r);
+    EXPECT_EQ(platform::rtrim(text(r, "nazwa_mat")), "Jogurt naturalny");
+    EXPECT_EQ(platform::rtrim(text(r, "jm")), "szt");
+    EXPECT_EQ(text(r, "waluta"), "PLN");
+    EXPECT_EQ(text(r, "id_mater"), "0000001");
+    EXPECT_EQ(text(r, "grupa"), "t");
+    EXPECT_TRUE(field("stan_mag", r, "czy_brut").log());
+    EXPECT_FALSE(area("stan_mag").table().file_locked());
+}
+
+TEST_F(CardEditor, EditGivenUpChangesNothing) {
+    const uint32_t k = card("MLEKO", 1, 0, 0, {{"nazwa_mat", Value("Mleko")}});
+    stan().go_to(k);
+    keys().type("Kefir").key(term::K_ESC);
+    EXPECT_FALSE(goods::change_mater(args(true)));
+    EXPECT_EQ(platform::rtrim(text(k, "nazwa_mat")), "Mleko");
+    EXPECT_EQ(stan().recno(), k);
+}
+
+TEST_F(CardEditor, EditSavedKeepsIdentifierAndLogsNothing) {
+    const uint32_t k =
+        card("MLEKO", 1, 0, 0, {{"nazwa_mat", Value("Mleko")}, {"id_mater", Value("0000042")}});
+    stan().go_to(k);
+    // The code is shown only: the name comes first; PgUp starts the form again with it kept.
+    keys().key(term::K_CTRL_Y).type("Kefir").key(term::K_PGUP).key(term::K_CTRL_W);
+    EXPECT_TRUE(goods::change_mater(args(true)));
+    EXPECT_EQ(platform::rtrim(text(k, "nazwa_mat")), "Kefir");
+    EXPECT_EQ(text(k, "id_mater"), "0000042");
+    EXPECT_EQ(records("11", "MLEKO", 1).size(), 1u);
+}
+
+TEST_F(CardEditor, SaveRefusedWhileTheRegisterIsLockedElsewhere) {
+    const uint32_t other = card("INNY", 1);
+    stan().go_to(other);
+    {
+        auto held = stock_testing::ForeignLock::table(area("stan_mag").table().path());
+        keys().type("JOGURT").key(term::K_ENTER).type("Jogurt").key(term::K_ENTER);
+        keys().key(term::K_CTRL_W);  // refused: the form again
+        keys().key(term::K_ESC);
+        EXPECT_FALSE(goods::change_mater(args(false)));
+    }
+    EXPECT_TRUE(records("11", "JOGURT", 1).empty());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(CardEditor, DuplicateCodeIsRefusedInTheForm) {
+    const uint32_t k = card("MLEKO", 1);
+    stan().go_to(k);
+    keys().type("MLEKO").key(term::K_ENTER).key(term::K_ENTER);  // message answered
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(goods::change_mater(args(false)));
+    EXPECT_EQ(records("11", "MLEKO", 1).size(), 1u);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(CardEditor, GrossFlagChangedConvertsThePrices) {
+    struct Case {
+        int choice;  // 1 convert, 2 keep, 3 give up
+        double cena1;
+        bool gross;
+    } cases[] = {{1, 123, true}, {2, 100, true}, {3, 100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const uint32_t k = card("NETTO", 1, 0, 0,
+                                {{"cena1", Value(100)},
+                                 {"vat_symbol", Value("S")},
+                                 {"czy_brut", Value(false)},
+                                 {"jm", Value("szt")}});
+        stan().go_to(k);
+        stock_testing::ScreenShot shot;
+        keys().key(term::K_ENTER).key(term::K_ENTER).type("TAK").key(term::K_ENTER);
+        for (int i = 1; i < c.choice; ++i) keys().key(term::K_RIGHT);
+        keys().key(term::K_ENTER).action(shot.take()).key(term::K_CTRL_W);
+        EXPECT_TRUE(goods::change_mater(args(true)));
+        EXPECT_EQ(num(k, "cena1"), c.cena1);
+        EXPECT_EQ(field("stan_mag", k, "czy_brut").log(), c.gross);
+        if (c.choice == 1) {
+            EXPECT_NE(shot.text.find("NETTO   1:"), std::string::npos);
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        delete_where("stan_mag", [](db::WorkArea&) { return true; });
+    }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Change of a goods code in every table that holds it: outside and inside the chosen-price
+// mode, a refused table lock, and a change killed at every row it rewrites, completed by the
+// next run.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "card_fixture.h"
+
+using namespace card_testing;
+using platform::Value;
+namespace term = platform::term;
+namespace db = platform::db;
+
+namespace {
+
+class CodeChange : public CardTest {
+  protected:
+    // STARY in two warehouses, in every table that holds goods codes; STARSZY begins the same.
+    void goods_everywhere() {
+        stary = card("STARY", 1, 5);
+        card("STARY", 2, 7);
+        card("STARSZY", 1, 5);
+        if (!cards_mode) {
+            analytic("STARY", 1, 5, 1);
+            analytic("STARY", 2, 7, 1);
+        }
+        for (double c : {5.0, 7.0})
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value("1")},
+                            {"material", Value("STARY")},
+                            {"magazyn", Value(1)},
+                            {"cena", Value(c)}});
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value("         3")},
+                         {"material", Value("STARY")},
+                         {"magazyn", Value(1)}});
+        add("matgrupy", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"grupa", Value("G1")},
+                         {"material", Value("STARY")}});
+        add("cen_tow", {{"zaklad", Value("1")},
+                        {"cennik", Value("C1")},
+                        {"czy_grupa", Value(" ")},
+                        {"material", Value("STARY")},
+                        {"magazyn", Value(1)},
+                        {"cena", Value(5)}});
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value("STARY")},
+                       {"magazyn", Value(1)},
+                       {"zamiennik", Value("STARSZY")},
+                       {"mag_zam", Value(1)}});
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value("STARSZY")},
+                       {"magazyn", Value(1)},
+                       {"zamiennik", Value("STARY")},
+                       {"mag_zam", Value(1)}});
+        add("zamow", {{"zaklad", Value("1")},
+                      {"odnosnik", Value("9")},
+                      {"material", Value("STARY")},
+                      {"magazyn", Value(1)}});
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("STARY")},
+                       {"typ", Value(" ")},
+                       {"opakowanie", Value("KARTON")}});
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("KAWA")},
+                       {"typ", Value(" ")},
+                       {"opakowanie", Value("STARY")}});
+        add("knt_opak", {{"transakcja", Value("")},
+                         {"zaklad", Value("1")},
+                         {"kontrahent", Value("K1")},
+                         {"opakowanie", Value("STARY")},
+                         {"magazyn", Value(1)}});
+    }
+    // Where the old code still stands, counted over every table.
+    size_t old_rows() {
+        return count("stan_mag", "material", "STARY") + count("pozycje", "material", "STARY") +
+               count("skladnik", "material", "STARY") + count("matgrupy", "material", "STARY") +
+               count("cen_tow", "material", "STARY") + count("zamien", "material", "STARY") +
+               count("zamien", "zamiennik", "STARY") + count("zamow", "material", "STARY") +
+               count("opakow", "material", "STARY") + count("opakow", "opakowanie", "STARY") +
+               count("knt_opak", "opakowanie", "STARY");
+    }
+    size_t new_rows() {
+        return count("stan_mag", "material", "NOWY") + count("pozycje", "material", "NOWY") +
+               count("skladnik", "material", "NOWY") + count("matgrupy", "material", "NOWY") +
+               count("cen_tow", "material", "NOWY") + count("zamien", "material", "NOWY") +
+               count("zamien", "zamiennik", "NOWY") + count("zamow", "material", "NOWY") +
+               count("opakow", "material", "NOWY") + count("opakow", "opakowanie", "NOWY") +
+               count("knt_opak", "opakowanie", "NOWY");
+    }
+    void reopen() {
+        ASSERT_TRUE(db::_open_set(
+            "STAN_MAG|ID_MAGAZ|SKLADNIK|POZYCJE|OPAKOW|ZAMIEN|KODYKRES|MATGRUPY|MATKONTA|CEN_TOW|"
+            "KNT_OPAK|ZAMOW",
+            ""));
+    }
+    uint32_t stary = 0;
+    bool cards_mode = false;
+};
+
+TEST_F(CodeChange, EveryTableTakesTheNewCode) {
+    goods_everywhere();
+    const size_t before = old_rows();
+    stan().go_to(stary);
+    keys().key(term::K_ENTER).key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
+    EXPECT_TRUE(goods::zmien_skrot(false, false));
+    EXPECT_EQ(stan().recno(), stary);
+    EXPECT_EQ(old_rows(), 0u);
+    EXPECT_EQ(new_rows(), before);
+    EXPECT_EQ(count("stan_mag", "material", "STARSZY"), 1u);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(any_record_file());
+}
+
+TEST_F(CodeChange, EscOrTheSameCodeChangesNothing) {
+    goods_everywhere();
+    const size_t before = old_rows();
+    for (auto script : {std::vector<int>{term::K_ENTER, term::K_ESC},
+                        std::vector<int>{term::K_ENTER, term::K_ENTER}, std::vector<int>{'N'}}) {
+        for (int k : script) keys().key(k);
+        stan().go_to(stary);
+        EXPECT_TRUE(goods::zmien_skrot(false, false));
+        EXPECT_EQ(old_rows(), before);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+TEST_F(CodeChange, ChosenPriceMovesOnlyThatPrice) {
+    cards_mode = true;
+    card_mode(true);
+    goods_everywhere();
+    stan().go_to(stary);
+    // Yes to the change, yes to the chosen price, the new code.
+    keys().key(term::K_ENTER).type("T").key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
+    EXPECT_TRUE(goods::zmien_skrot(false, false));
+    EXPECT_EQ(count("stan_mag", "material", "NOWY"), 1u);   // the card at 5.00
+    EXPECT_EQ(count("stan_mag", "material", "STARY"), 1u);  // the card at 7.00
+    EXPECT_EQ(count("pozycje", "material", "NOWY"), 1u);
+    EXPECT_EQ(count("pozycje", "material", "STARY"), 1u);
+    EXPECT_EQ(text(stary, "material"), "NOWY         ");
+    EXPECT_EQ(num(stary, "imp_status"), 1);
+}
+
+TEST_F(CodeChange, ARefusedTableLockLeavesNothingLockedAndGoesBackToTheEntry) {
+    goods_everywhere();
+    const size_t before = old_rows();
+    {
+        auto held = stock_testing::ForeignLock::table(area("cen_tow").table().path());
+        stan().go_to(stary);
+        // The lock of CEN_TOW is refused (a message), the entry comes back, Esc leaves.
+        keys().key(term::K_ENTER).key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
+        for (int i = 0; i < 3; ++i) keys().key(term::K_ENTER);
+        keys().key(term::K_ESC);
+        EXPECT_TRUE(goods::zmien_skrot(false, false));
+    }
+    EXPECT_EQ(old_rows(), before);
+    for (const char* t : {"pozycje", "stan_mag", "matgrupy", "skladnik"})
+        EXPECT_FALSE(area(t).table().file_locked()) << t;
+}
+
+TEST_F(CodeChange, KilledAtEveryRowIsCompletedByTheNextRun) {
+    goods_everywhere();
+    const size_t total = old_rows();
+    db::areas().close_all();
+    const std::string base = folder->path() + "-base";
+    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
+    int n = 1;
+    for (; n < 80; ++n) {
+        SCOPED_TRACE("killed at row " + std::to_string(n));
+        db::areas().close_all();
+        std::filesystem::remove_all(folder->path());
+        std::filesystem::copy(base, folder->path(), std::filesystem::copy_options::recursive);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int seen = 0;
+            try {
+                reopen();
+                install_neighbours([&](std::string_view) {
+                    if (++seen == n) ::raise(SIGKILL);
+                });
+                area("stan_mag").go_to(stary);
+                keys().key(term::K_ENTER).key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
+                ::_exit(goods::zmien_skrot(false, false) ? 0 : 3);
+            } catch (...) {
+                ::_exit(4);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        reopen();
+        const bool killed = WIFSIGNALED(status);
+        if (!killed) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else {
+            EXPECT_TRUE(any_record_file());
+        }
+        EXPECT_TRUE(goods::finish_interrupted_goods_changes());
+        EXPECT_FALSE(any_record_file());
+        EXPECT_EQ(old_rows(), 0u);
+        EXPECT_EQ(new_rows(), total);
+        if (!killed) break;
+    }
+    EXPECT_GE(n, static_cast<int>(total));
+    std::filesystem::remove_all(base);
+}
+
+}  // namespace

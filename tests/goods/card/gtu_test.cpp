@@ -1,0 +1,69 @@
+// GTU marks: the mark of a goods card through the chooser, and a document's list of marks.
+#include "card_fixture.h"
+
+using namespace card_testing;
+using platform::Value;
+namespace term = platform::term;
+
+namespace {
+
+class Gtu : public CardTest {};
+
+TEST_F(Gtu, MarkOfACard) {
+    const uint32_t k = card("M", 1, 0, 0, {{"oz_tow_gtu", Value("05")}});
+    struct Case {
+        std::vector<int> keys;
+        bool stored;
+        const char* after;
+    } cases[] = {
+        {{term::K_ESC}, false, "05"},
+        {{term::K_DOWN, term::K_ENTER}, true, "06"},
+        {{term::K_HOME, term::K_ENTER}, true, "  "},
+        {{term::K_ENTER}, true, "  "},  // row 1 preselected for no mark
+    };
+    for (const auto& c : cases) {
+        for (int key : c.keys) keys().key(key);
+        stan().go_to(k);
+        EXPECT_EQ(goods::oz_tow_gtu(), c.stored);
+        EXPECT_EQ(text(k, "oz_tow_gtu"), c.after);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+TEST_F(Gtu, DocumentList) {
+    card("A", 1, 0, 0, {{"oz_tow_gtu", Value("06")}});
+    card("B", 1, 0, 0, {{"oz_tow_gtu", Value("01")}});
+    card("C", 1, 0, 0);
+    card("D", 2, 0, 0, {{"oz_tow_gtu", Value("06")}});
+    Value list("");
+    for (const char* m : {"A", "B", "C", "D", "X"})
+        EXPECT_TRUE(goods::dod_tow_gtu(Value(m), Value(m[0] == 'D' ? 2 : 1), Value(9.99), list));
+    EXPECT_EQ(list.str(), "06|01|");
+    Value not_text;
+    EXPECT_TRUE(goods::dod_tow_gtu(Value("A"), Value(1), Value(0), not_text));
+    EXPECT_TRUE(not_text.is_nil());
+}
+
+TEST_F(Gtu, RemovedLineTakesItsMarkOnConsent) {
+    card("A", 1, 0, 0, {{"oz_tow_gtu", Value("05")}});
+    card("B", 1, 0, 0, {{"oz_tow_gtu", Value("06")}});
+    work_table("TYMCZAS", "tymczas");
+    const uint32_t a = add("tymczas", {{"material", Value("A")}, {"magazyn", Value(1)}});
+    const uint32_t b1 = add("tymczas", {{"material", Value("B")}, {"magazyn", Value(1)}});
+    add("tymczas", {{"material", Value("B")}, {"magazyn", Value(1)}});
+    Value list("06|05|01|");
+    area("tymczas").go_to(b1);
+    EXPECT_TRUE(goods::usun_gtu(list));  // another line carries 06: no question
+    EXPECT_EQ(list.str(), "06|05|01|");
+    area("tymczas").go_to(a);
+    keys().type("N");
+    EXPECT_TRUE(goods::usun_gtu(list));
+    EXPECT_EQ(list.str(), "06|05|01|");
+    area("tymczas").go_to(a);
+    keys().type("T");
+    EXPECT_TRUE(goods::usun_gtu(list));
+    EXPECT_EQ(list.str(), "06|01|");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
