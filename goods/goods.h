@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "goods/adddata/item_data.h"
 #include "goods/discounts.h"
 #include "goods/lump_sum_rate.h"
 #include "goods/regroup.h"
-#include "goods/units_of_measure.h"
+#include "goods/units/units_of_measure.h"
 #include "goods/warehouses.h"
 #include "platform/core/value.h"
 
@@ -43,11 +44,5 @@ void ostatni_zakup(uint32_t recno);
 // OBL_CMIN(@nCMin, lCzyBrutto, nWspCmin): the minimum sale price of the card STAN_MAG stands
 // on, from its highest purchase price and the coefficient. Always true.
 bool obl_cmin(double& nCMin, bool lCzyBrutto, double nWspCmin);
-
-// PDODDEL(cOdnosnik): deletes the additional item data (POZYDOD) of a reference ("" the
-// process's temporary rows). True meanwhile: nothing writes temporary rows yet.
-bool pdoddel(std::string_view cOdnosnik);
-// PDOD2BAZA(cNewOdn): makes the process's temporary additional item data the saved document's.
-bool pdod2baza(std::string_view cNewOdn);
 
 }  // namespace goods

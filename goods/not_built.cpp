@@ -33,12 +33,4 @@ bool obl_cmin(double&, bool, double) {
     throw RuntimeError("OBL_CMIN", "the goods card is not built yet");
 }
 
-// The additional item data of documents.
-bool pdoddel(std::string_view) {
-    return true;
-}
-bool pdod2baza(std::string_view) {
-    throw RuntimeError("PDOD2BAZA", "the additional item data are not built yet");
-}
-
 }  // namespace goods
