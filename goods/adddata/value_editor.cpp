@@ -2,8 +2,8 @@
 // the list of definitions with their values, the input field of one value (a unit of measure
 // entered by name with its code stored, a dictionary value through its value dictionary), and
 // the two-pass save under the semaphores taken when the values were loaded.
-#include "goods/adddata/hide_deleted.h"
 #include "goods/adddata/value_editor.h"
+#include "goods/adddata/hide_deleted.h"
 
 #include <functional>
 #include <vector>
@@ -51,9 +51,9 @@ struct Entry {
 struct EditorSpec {
     const char* alias;
     std::vector<DataDefinition> defs;
-    int start_width;                  // the row width before the first definition
-    std::string key;                  // branch + owner, before the data number
-    std::function<void()> fill_key;   // writes the owner's key fields on an appended row
+    int start_width;                 // the row width before the first definition
+    std::string key;                 // branch + owner, before the data number
+    std::function<void()> fill_key;  // writes the owner's key fields on an appended row
     std::string title;
 };
 
@@ -79,9 +79,10 @@ std::string shown_text(const Entry& e, const Value& v, const std::string& shown_
 std::string picture_of(const Entry& e, const std::string& shown_type) {
     std::string p;
     if (shown_type == "N")
-        p = e.decimals == 0 ? std::string(static_cast<size_t>(e.width), '9')
-                            : std::string(static_cast<size_t>(std::max(e.width - e.decimals - 1, 0)), '9') +
-                                  "." + std::string(static_cast<size_t>(e.decimals), '9');
+        p = e.decimals == 0
+                ? std::string(static_cast<size_t>(e.width), '9')
+                : std::string(static_cast<size_t>(std::max(e.width - e.decimals - 1, 0)), '9') +
+                      "." + std::string(static_cast<size_t>(e.decimals), '9');
     else if (shown_type == "D")
         p = "@D";
     else
@@ -128,7 +129,8 @@ class Editor {
                              0, 0, 4);
                     return false;
                 }
-                row_width = std::max(row_width, static_cast<int>(caption.size()) + base->shown_width);
+                row_width =
+                    std::max(row_width, static_cast<int>(caption.size()) + base->shown_width);
                 e.width = base->shown_width;
                 e.decimals = base->shown_decimals;
             } else {
@@ -146,7 +148,8 @@ class Editor {
             }
             std::string shown;
             if (base) {
-                e.code = konwert(text, base->stored_type, base->stored_width, base->stored_decimals);
+                e.code =
+                    konwert(text, base->stored_type, base->stored_width, base->stored_decimals);
                 shown = base->shown_name(e.code.as_str());
                 e.value = Value(shown);
             } else {
@@ -197,14 +200,17 @@ class Editor {
                 } else if (!esc) {
                     save_requested = true;
                 } else {
-                    current = tk::decyzja(true, Value("Chcesz opus`cic` edycje` bez zapamie`tania danych ?"))
-                                  ? 0
-                                  : 1;
+                    current =
+                        tk::decyzja(true,
+                                    Value("Chcesz opus`cic` edycje` bez zapamie`tania danych ?"))
+                            ? 0
+                            : 1;
                 }
             } else {
-                current = tk::decyzja(true, Value("Chcesz opus`cic` edycje` bez zapamie`tania danych ?"))
-                              ? 0
-                              : remembered;
+                current =
+                    tk::decyzja(true, Value("Chcesz opus`cic` edycje` bez zapamie`tania danych ?"))
+                        ? 0
+                        : remembered;
             }
             if (!list_screen.is_nil()) tk::zwin(list_screen);
         }
@@ -273,9 +279,10 @@ class Editor {
         if (!esc) {
             e.value = var;
             const std::string shown = shortened(shown_text(e, var, shown_type), e.visible);
-            rows_[static_cast<size_t>(r) - 1] =
-                padr(rows_[static_cast<size_t>(r) - 1].substr(0, static_cast<size_t>(e.offset - 1)) + shown,
-                     row_width_);
+            rows_[static_cast<size_t>(r) - 1] = padr(
+                rows_[static_cast<size_t>(r) - 1].substr(0, static_cast<size_t>(e.offset - 1)) +
+                    shown,
+                row_width_);
         }
         db::areas().select_area(saved_area);
         return !esc;
@@ -335,7 +342,8 @@ class Editor {
             w.table().flush(true);
         }
         db::_db_unlock(0);
-        tk::kom3(Value(ok ? "Dane dodatkowe zostal`y zapisane !" : "Dane dodatkowe nie zostal`y zapisane !"),
+        tk::kom3(Value(ok ? "Dane dodatkowe zostal`y zapisane !"
+                          : "Dane dodatkowe nie zostal`y zapisane !"),
                  0, 0, 3);
         return ok;
     }
@@ -358,16 +366,22 @@ bool materdod(const Value&) {
         return false;
     }
     if (!s || !m) return false;
+    // A definition of an unknown type has no value form: it is not offered.
+    std::erase_if(*defs, [](const DataDefinition& d) { return d.typ() == "U"; });
     // The goods item is the card STAN_MAG stands on; its own identifier is taken.
     const std::string id = db::field_text(*s, "id_mater");
     const std::string zaklad = memvar::text("p_zkld");
-    EditorSpec spec{"materdod", std::move(*defs), 0, zaklad + id,
+    EditorSpec spec{"materdod",
+                    std::move(*defs),
+                    0,
+                    zaklad + id,
                     [m, zaklad, id] {
                         db::put_field(*m, "zaklad", Value(zaklad));
                         db::put_field(*m, "id_mater", Value(id));
                     },
-                    "Towar: \"" + text::_p(alltrim(db::field_text(*s, "material"))) + "\", mag. \"" +
-                        alltrim(str(db::field_num(*s, "magazyn"))) + "\" - dane dodatkowe"};
+                    "Towar: \"" + text::_p(alltrim(db::field_text(*s, "material"))) +
+                        "\", mag. \"" + alltrim(str(db::field_num(*s, "magazyn"))) +
+                        "\" - dane dodatkowe"};
     bool result = Editor(std::move(spec)).run();
     mdod_release();
     return result;
@@ -390,7 +404,10 @@ bool pozydod(const Value& reference, const Value& nr_poz) {
     std::vector<DataDefinition> usable;
     for (DataDefinition& d : *defs)
         if (d.typ() != "B" && d.typ() != "U") usable.push_back(std::move(d));
-    EditorSpec spec{"pozydod", std::move(usable), 51, zaklad + ref + item,
+    EditorSpec spec{"pozydod",
+                    std::move(usable),
+                    51,
+                    zaklad + ref + item,
                     [w, zaklad, ref, item] {
                         db::put_field(*w, "zaklad", Value(zaklad));
                         db::put_field(*w, "odnosnik", Value(ref));
@@ -405,7 +422,8 @@ bool pozydod(const Value& reference, const Value& nr_poz) {
 namespace {
 
 const expr::Registrar reg_materdod("MATERDOD", [](expr::Args& a) { return Value(materdod(a[0])); });
-const expr::Registrar reg_pozydod("POZYDOD", [](expr::Args& a) { return Value(pozydod(a[0], a[1])); });
+const expr::Registrar reg_pozydod("POZYDOD",
+                                  [](expr::Args& a) { return Value(pozydod(a[0], a[1])); });
 
 }  // namespace
 
