@@ -11,13 +11,16 @@
 #include "goods/bulk/bulk.h"
 #include "goods/barcodes/extra_barcodes.h"
 #include "goods/card/card.h"
+#include "goods/adddata/goods_data.h"
+#include "goods/adddata/item_data.h"
+#include "goods/adddata/pkwiu.h"
 #include "goods/discounts.h"
 #include "goods/lock_list.h"
 #include "goods/lump_sum_rate.h"
 #include "goods/pricelists/pricelists.h"
 #include "goods/regroup.h"
 #include "goods/substitutes/substitutes.h"
-#include "goods/units_of_measure.h"
+#include "goods/units/units_of_measure.h"
 #include "goods/warehouses.h"
 #include "platform/core/value.h"
 
@@ -45,12 +48,6 @@ void wypisz_okno(int mode, const platform::Value& display = {},
 // OSTATNI_ZAKUP(record number of STAN_MAG): shows the last purchase document and supplier of
 // the stock record; the work areas come back as they were.
 void ostatni_zakup(uint32_t recno);
-
-// PDODDEL(cOdnosnik): deletes the additional item data (POZYDOD) of a reference ("" the
-// process's temporary rows). True meanwhile: nothing writes temporary rows yet.
-bool pdoddel(std::string_view cOdnosnik);
-// PDOD2BAZA(cNewOdn): makes the process's temporary additional item data the saved document's.
-bool pdod2baza(std::string_view cNewOdn);
 
 // VIEW_MATER("wybor", code, ..., @marked): the goods picker opened on the nearest goods card;
 // false when left with Esc; true with STAN_MAG on the chosen card (marked: the STAN_MAG record
@@ -89,12 +86,6 @@ bool deltowgr(std::string_view cMat);
 bool deltowzast(std::string_view cKey);
 bool mozna_matgrupy(const platform::Value& lChosenPrice);
 void dodtowdogrupy(bool czy_fk);
-// The additional data of goods. DEL_MAT_DOD(id_mater): removes the goods item's additional
-// data; DAJ_ID_NEW(): the next goods identifier of the branch; SLOWPKWIU(): the PKWiU pick
-// list of the active field. Not built: each raises an error naming it.
-bool del_mat_dod(std::string_view id_mater);
-std::string daj_id_new();
-void slowpkwiu();
 // The goods register browser. WYB_GRUPE1(cGroup, czy_usl, x, y, kind, @nplu, @cnazwa_fis,
 // nMag, cName): the goods type chosen for a new card. Not built: the type is kept.
 std::string wyb_grupe1(const std::string& symb_grupy, bool czy_usl, double& nplu,

@@ -33,14 +33,6 @@ std::string gr_towarowa(const std::string&) {
     throw RuntimeError("GR_TOWAROWA", "the goods groups are not built yet");
 }
 
-// The additional item data of documents.
-bool pdoddel(std::string_view) {
-    return true;
-}
-bool pdod2baza(std::string_view) {
-    throw RuntimeError("PDOD2BAZA", "the additional item data are not built yet");
-}
-
 // The goods register browser and picker.
 bool view_mater(const std::string&, platform::Value&) {
     return false;
@@ -78,17 +70,6 @@ bool mozna_matgrupy(const platform::Value&) {
 }
 void dodtowdogrupy(bool) {
     throw RuntimeError("DODTOWDOGRUPY", "the goods groups are not built yet");
-}
-
-// The additional data of goods.
-bool del_mat_dod(std::string_view) {
-    throw RuntimeError("DEL_MAT_DOD", "the additional data of goods are not built yet");
-}
-std::string daj_id_new() {
-    throw RuntimeError("DAJ_ID_NEW", "the additional data of goods are not built yet");
-}
-void slowpkwiu() {
-    throw RuntimeError("SLOWPKWIU", "the PKWiU dictionary is not built yet");
 }
 
 // The goods register browser: the goods type stays as it is.

@@ -16,7 +16,7 @@ bool deltowcen_real(std::string_view cMat, int nMag, double nCena) {
     return pricelists::deltowcen(std::string(cMat), nMag, nCena);
 }
 bool del_mat_dod_real(std::string_view id) {
-    return del_mat_dod(id);
+    return del_mat_dod(std::string(id));
 }
 bool mozna_matgrupy_real(const platform::Value& chosen) {
     return mozna_matgrupy(chosen);

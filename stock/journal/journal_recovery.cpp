@@ -4,8 +4,10 @@
 // Recovery works under the file locks of NAGLOWEK, POZYCJE and STAN_MAG (taken in that order,
 // as the saves take them) and looks at the journal's files twice, the second time under the
 // locks, so a journal finished by another station meanwhile is not touched. A journal at stage
-// 0 never reached the masters and one at 80 reached them whole: both are only deleted. At 30,
+// 0 never reached the masters and one at 80 reached them whole: both are only deleted (at 80
+// after the item data of its documents were moved, in case the save died doing that). At 30,
 // 60 and 70 the replay is completed from the first table not yet marked.
+#include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
@@ -99,6 +101,8 @@ bool old_trans(const Value&, const Value& lBlokada) {
         } else {
             const int stage = pokaz_wyk();
             if (stage == kStageCreated || stage == kStageStock) {
+                // Replayed to the end: only the item data of its documents may be left to move.
+                if (stage == kStageStock) goods::complete_item_data_transfers();
                 db::_close_local("TRANNAGL");
                 db::areas().select_area(remembered);
                 packaging::t_rollback();

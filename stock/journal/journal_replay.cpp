@@ -262,6 +262,8 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
     if (OdnDodDan.is_char() && !platform::alltrim(OdnDodDan.str()).empty() &&
         !goods::pdod2baza(OdnDodDan.str()))
         return false;
+    // A recovery knows no reference: the item data recorded for the journal's documents move.
+    if (recovery) goods::complete_item_data_transfers();
     return usun_trans();
 }
 

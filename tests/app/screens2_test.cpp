@@ -9,7 +9,7 @@
 #include "app/params/screen_page.h"
 #include "app/params/screens2.h"
 #include "app_fixture.h"
-#include "goods/units_of_measure.h"
+#include "goods/units/units_of_measure.h"
 #include "packaging/column_screens.h"
 #include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"

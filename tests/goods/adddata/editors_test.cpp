@@ -1,0 +1,80 @@
+// The editors of goods and item additional data driven through the console: the values shown,
+// a unit entered by name and stored by code, a value cleared, and the two-pass save.
+#include <gtest/gtest.h>
+
+#include "goods/adddata/value_editor.h"
+#include "goods/adddata/item_data.h"
+#include "tests/goods/adddata/goods_data_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+using goods_testing::Def;
+using goods_testing::GoodsDataTest;
+
+namespace {
+
+class Editors : public GoodsDataTest {};
+
+TEST_F(Editors, GoodsValuesEnteredAndSaved) {
+    add_unit(3, "szt");
+    add_unit(4, "kg");
+    write_definitions("MD", {{"Waga", 1, 8, 2, 7}, {"Jednostka", 5, 6, 0, 8, "jm"}, {"Opis", 2, 10, 0, 9}});
+    const uint32_t card = add_card("A", "      1");
+    add_goods_value("1", "1", 9, "C", 10, 0, "stary");  // cleared below: its row goes
+    add_goods_value("2", "1", 7, "N", 8, 2, "99");       // another branch: untouched
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(card);
+    app_testing::ScreenShot list;
+    keys().action(list.take()).key(K_ENTER);  // row 1
+    keys().type("12.5").key(K_ENTER);         // the number; the list moves to row 2
+    keys().key(K_ENTER).type("kg").key(K_ENTER);  // the unit by name
+    keys().key(K_ENTER).key(K_CTRL_Y).key(K_ENTER);  // the text cleared; last row: save asked
+    keys().key('T').key(K_ENTER);                 // "Chcesz zapisac` dane ?", the message
+    EXPECT_TRUE(goods::materdod(Value("      1")));
+    EXPECT_NE(list.text.find("Towar: \"A\", mag. \"1\" - dane dodatkowe"), std::string::npos);
+    EXPECT_NE(list.text.find("Opis: stary"), std::string::npos);
+    auto m = rows("materdod", {"zaklad", "nr_pola", "typ", "wartosc", "baza_nr", "baza_typ"});
+    ASSERT_EQ(m.size(), 3u);
+    std::map<std::string, std::map<std::string, std::string>> by;
+    for (auto& r : m) by[r["zaklad"] + "/" + r["nr_pola"]] = r;
+    EXPECT_EQ(by["1/7"]["wartosc"], "12.50");
+    EXPECT_EQ(by["1/7"]["typ"], "N");
+    EXPECT_EQ(by["1/8"]["wartosc"], "4");  // the code of kg, not its name
+    EXPECT_EQ(by["1/8"]["baza_nr"], "1");
+    EXPECT_EQ(by["1/8"]["baza_typ"], "C");
+    EXPECT_EQ(by["2/7"]["wartosc"], "99");
+}
+
+TEST_F(Editors, NoDefinitionsAndUnknownBase) {
+    add_card("A", "      1");
+    area("stan_mag").go_top();
+    app_testing::ScreenShot shot;
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(goods::materdod(Value("      1")));
+    EXPECT_NE(shot.text.find("Brak dodatkowych danych !"), std::string::npos);
+    write_definitions("MD", {{"Zla", 5, 6, 0, 8, "JM"}});
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(goods::materdod(Value("      1")));
+    EXPECT_NE(shot.text.find("Błednie zapisana baza słownikowa w trakcie"), std::string::npos)
+        << shot.text;
+}
+
+TEST_F(Editors, ItemValuesBecomeTemporaryRowsOfTheProcess) {
+    write_definitions("PD", {{"Partia", 2, 12, 0, 1}, {"Termin", 3, 10, 0, 2}});
+    keys().key(K_ENTER).type("L-1").key(K_ENTER);     // the text; the list moves on
+    keys().key(K_ESC).key('N');                       // Esc in the list: not left
+    keys().key(K_CTRL_W).key('T').key(K_ENTER);       // saved
+    EXPECT_TRUE(goods::pozydod(Value(""), Value("    3")));
+    auto p = rows("pozydod", {"odnosnik", "nr_poz", "nr_pola", "wartosc", "typ"});
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0]["odnosnik"], alltrim(goods::process_marker()));
+    EXPECT_EQ(p[0]["nr_poz"], "3");
+    EXPECT_EQ(p[0]["nr_pola"], "1");
+    EXPECT_EQ(p[0]["wartosc"], "L-1");
+    // Edited again: the value cleared, its row deleted at the save.
+    keys().key(K_ENTER).key(K_CTRL_Y).key(K_ENTER).key(K_CTRL_W).key('T').key(K_ENTER);
+    EXPECT_TRUE(goods::pozydod(Value("0"), Value("    3")));
+    EXPECT_TRUE(rows("pozydod", {"odnosnik"}).empty());
+}
+
+}  // namespace

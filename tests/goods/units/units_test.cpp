@@ -1,0 +1,170 @@
+// The units-of-measure register: the conversion look-ups over stored converters, the
+// converters window and its form, and the register's deletion and marking.
+#include <gtest/gtest.h>
+
+#include "goods/units/units_of_measure.h"
+#include "tests/goods/adddata/goods_data_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+using goods_testing::GoodsDataTest;
+
+namespace {
+
+class Units : public GoodsDataTest {
+  protected:
+    void SetUp() override {
+        GoodsDataTest::SetUp();
+        add_unit(0, "");
+        add_unit(1, "kg");
+        add_unit(2, "g");
+        add_unit(3, "szt");
+        add_unit(4, "sztuka");
+        add_unit(5, "t");
+    }
+    static Value code(int n) { return Value(str(n, 6)); }
+    size_t converters_of(int base) {
+        size_t n = 0;
+        for (auto& r : rows("jm", {"slownik", "jm"}))
+            if (r["slownik"] == "P" && r["jm"] == std::to_string(base)) ++n;
+        return n;
+    }
+};
+
+TEST_F(Units, FactorsConvertibilityAndCodesOfNames) {
+    add_converter(1, 2, 1000);      // 1 kg = 1000 g
+    add_converter(5, 1, 1000);      // 1 t = 1000 kg
+    add_converter(1, 5, 0.002);     // and a disagreeing reverse: the direct one is preferred
+    // The caller's table stands where it stood.
+    db::WorkArea& cards = area("stan_mag");
+    add_card("A", "      1");
+    db::areas().select_area(cards.number());
+    cards.go_top();
+    const uint32_t rec = cards.recno();
+    const int jm_order = area("jm").order_number();
+
+    struct Case {
+        int from, to;
+        double factor;
+        bool convertible;
+    } cases[] = {
+        {1, 2, 1000, true}, {2, 1, 0.001, true},  {1, 1, 1, true},    {1, 3, 0, false},
+        {5, 1, 1000, true}, {1, 5, 0.002, true},  {2, 5, 0, false},   {3, 4, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        EXPECT_DOUBLE_EQ(goods::daj_przelicznik(code(c.from), code(c.to)), c.factor);
+        EXPECT_EQ(goods::sa_przeljm(code(c.from), code(c.to)), c.convertible);
+    }
+    // A code held as a number is the same unit.
+    EXPECT_DOUBLE_EQ(goods::daj_przelicznik(Value(1), code(2)), 1000);
+
+    struct Name {
+        const char* name;
+        int code;  // -1: none
+    } names[] = {{"szt", 3}, {"sztu", 4}, {"k", 1}, {"g         ", 2}, {"x", -1}};
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.name);
+        EXPECT_EQ(goods::jm_nr(Value(n.name)), n.code < 0 ? std::string(6, ' ') : code(n.code).str());
+    }
+    EXPECT_EQ(db::areas().current_area(), cards.number());
+    EXPECT_EQ(cards.recno(), rec);
+    EXPECT_EQ(area("jm").order_number(), jm_order);
+}
+
+// A converter entered in the register's lower window is stored as base, converted unit and
+// factor, and the look-up then converts both ways.
+TEST_F(Units, ConverterAddedInTheConvertersWindow) {
+    Value c = code(1), n = Value(padr("kg", 10));
+    keys().key(K_TAB);                         // kg has no converters: the question comes
+    keys().key('T');                           // "Czy dodac` nowy mnox`nik ?"
+    keys().type("1000").key(K_ENTER);          // the factor
+    keys().type("g").key(K_ENTER);             // the converted unit, one unit of that name
+    keys().key(K_CTRL_W);                      // saved
+    keys().key(K_ESC).key(K_ESC);              // back to the units, out of the register
+    EXPECT_FALSE(goods::jmbrowse(Value("edycja"), c, n));
+    ASSERT_EQ(converters_of(1), 1u);
+    EXPECT_DOUBLE_EQ(goods::daj_przelicznik(code(1), code(2)), 1000);
+    EXPECT_DOUBLE_EQ(goods::daj_przelicznik(code(2), code(1)), 0.001);
+}
+
+TEST_F(Units, ConvertedUnitChecks) {
+    add_converter(1, 2, 1000);
+    struct Case {
+        const char* what;
+        int base;
+        const char* name;
+        std::vector<int> keys;  // answers to the messages and questions on the way
+        bool accepted;
+        const char* shown;  // a text the screen shows on the way
+    } cases[] = {
+        {"already a converter of kg", 1, "g", {K_ENTER}, false, "Wybrana jednostka jest już na liście"},
+        {"reverse exists, declined", 2, "kg", {'N'}, false, "kg = 1000.00000 g"},
+        {"reverse exists, confirmed", 2, "kg", {'T'}, true, "zdefinowany przelicznik:"},
+        {"the base unit itself", 3, "szt", {K_ENTER}, false, "taka sama jak jednostka podstawowa"},
+        {"empty name", 3, "", {K_ENTER}, false, "Nie określono przeliczanej jednostki miary!"},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        app_testing::ScreenShot shot;
+        bool first = true;
+        for (int k : cs.keys) {
+            if (first) keys().action(shot.take());
+            first = false;
+            keys().key(k);
+        }
+        Value conv(std::string(6, ' ')), name(padr(cs.name, 10));
+        bool dict = false;
+        EXPECT_EQ(goods::oknazwaprzel(str(cs.base, 6), conv, name, dict, true), cs.accepted);
+        EXPECT_NE(shot.text.find(cs.shown), std::string::npos) << shot.text;
+        if (cs.accepted) {
+            EXPECT_EQ(conv.str(), code(1).str());
+        }
+    }
+    // Changing the stored converter to its own converted unit passes: it is the record edited.
+    db::WorkArea& jm = area("jm");
+    db::areas().select_area(jm.number());
+    jm.set_order(2);
+    ASSERT_TRUE(jm.seek(Value("P" + code(1).str() + code(2).str())));
+    Value conv = code(2), name(padr("g", 10));
+    bool dict = false;
+    EXPECT_TRUE(goods::oknazwaprzel(code(1).str(), conv, name, dict, false));
+}
+
+TEST_F(Units, DeletingAUnitTakesItsOwnConvertersOnly) {
+    for (int i = 10; i < 21; ++i) add_unit(i, "u" + std::to_string(i));
+    for (int i = 10; i < 21; ++i) add_converter(1, i, i);
+    add_converter(2, 1, 0.001);  // another unit's converter into kg stays
+    Value c = code(1), n = Value(padr("kg", 10));
+    app_testing::ScreenShot note;
+    keys().action(note.take()).key(K_DEL);
+    keys().key(K_ESC);
+    goods::jmbrowse(Value("edycja"), c, n);
+    EXPECT_EQ(converters_of(1), 0u);
+    EXPECT_EQ(converters_of(2), 1u);
+    for (auto& r : rows("jm", {"slownik", "jm"})) EXPECT_FALSE(r["slownik"] == "" && r["jm"] == "1");
+    // The empty unit cannot be deleted.
+    Value c0 = code(0), n0 = Value(std::string(10, ' '));
+    app_testing::ScreenShot refused;
+    keys().key(K_DEL).action(refused.take()).key(K_ENTER).key(K_ESC);
+    goods::jmbrowse(Value("edycja"), c0, n0);
+    EXPECT_NE(refused.text.find("Nie można usunąć pustej jednostki miary!"), std::string::npos);
+}
+
+TEST_F(Units, MarksAreCodesInTheOrderOfMarking) {
+    add_unit(12, "zz");
+    Value c = code(1), n = Value(padr("kg", 10));
+    Value marks("");
+    // kg is marked (the cursor moves on), then the unit 12 (last in name order), then kg again.
+    keys().key('+').key(K_CTRL_PGDN).key('+').key(K_CTRL_PGUP);
+    keys().type("kg").key('+').key(K_CTRL_W);
+    EXPECT_TRUE(goods::jmbrowse(Value("wybor"), c, n, &marks));
+    EXPECT_EQ(marks.str(), "     12");
+    // Esc gives the marks back as they came.
+    Value kept(" " + code(3).str());
+    keys().key('+').key(K_ESC);
+    EXPECT_FALSE(goods::jmbrowse(Value("wybor"), c, n, &kept));
+    EXPECT_EQ(kept.str(), " " + code(3).str());
+}
+
+}  // namespace
