@@ -21,4 +21,9 @@ bool t_niezreal(platform::Value& nr_tran) {
 
 void t_rollback() {}
 
+bool write_trpoz(const std::string&, const std::string&, int, double, const platform::Value&,
+                 double, double, bool, bool) {
+    throw RuntimeError("WRITE_TRPOZ", "the packaging items are not built yet");
+}
+
 }  // namespace packaging

@@ -3,6 +3,8 @@
 // packaging/not_built.cpp say what each answers meanwhile.
 #pragma once
 
+#include <string>
+
 #include "platform/core/value.h"
 
 namespace packaging {
@@ -17,5 +19,10 @@ bool t_commit(const platform::Value& nr_trans = {});
 bool t_niezreal(platform::Value& nr_tran);
 // T_ROLLBACK(): drops the unapplied transaction; nothing to drop.
 void t_rollback();
+// WRITE_TRPOZ(cOdn, cMat, nMag, nCena, dData, nIle, cSp, lNetto, lDokKauc): fills the new
+// journal item TRANPOZ stands on with a packaging item; not built (raises).
+bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, double nCena,
+                 const platform::Value& dData, double nIle, double cSp, bool lNetto,
+                 bool lDokKauc = false);
 
 }  // namespace packaging
