@@ -196,3 +196,110 @@ TEST_F(TakenOff, AvailableQuantityIsTheCardsWhateverThePriceWithHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Checks before a save and the not-found messages ---
+
+class SaveChecks : public EngineTest {
+  protected:
+    void corrected_document() {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("     9")},
+                        {"nr_poz", Value("    1")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(5)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("     9")},
+                        {"nr_poz", Value("    0")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(5)}});
+        set("_faktura", Value(11));
+        set("_odnosnik", Value("     9"));
+    }
+    uint32_t correction_line(double ilosc) {
+        return add("tymczas",
+                   {{"material", Value("A")}, {"magazyn", Value(1)}, {"ilosc", Value(ilosc)}});
+    }
+};
+
+TEST_F(SaveChecks, CorrectionAboveTheCorrectedDocumentIsLoweredOrRefused) {
+    corrected_document();
+    const uint32_t first = correction_line(3);
+    const uint32_t second = correction_line(4);
+    // 7 against 5 stored (the lot share line does not count): the line checked first is
+    // lowered by the excess on yes, and the next one then fits.
+    keys().key('T');
+    EXPECT_TRUE(stock::ok_all_ilosci());
+    EXPECT_EQ(field("tymczas", first, "ilosc").as_num(), 1);
+    EXPECT_EQ(field("tymczas", second, "ilosc").as_num(), 4);
+    EXPECT_EQ(keys().pending(), 0u);
+    correction_line(1);
+    keys().key('N');
+    EXPECT_FALSE(stock::ok_all_ilosci());
+    // Other documents and a save that moves no stock are not checked.
+    EXPECT_TRUE(stock::ok_all_ilosci(false));
+    set("_faktura", Value(1));
+    EXPECT_TRUE(stock::ok_all_ilosci());
+}
+
+TEST_F(SaveChecks, NotFoundMessageNamesThePriceWhereItCounts) {
+    struct Case {
+        bool cards;
+        std::optional<double> price;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{false, std::nullopt, "Nie znaleziono towaru \"X\" w magazynie \"2\" !"},
+          Case{false, 0.0, "Nie znaleziono towaru \"X\" w magazynie \"2\" !"},
+          Case{false, 12.5, "Nie znaleziono towaru \"X\" o cenie \"12.50\" w mag. \"2\" !"},
+          Case{true, 0.0, "Nie znaleziono towaru \"X\" o cenie \"0.00\" w mag. \"2\" !"}}) {
+        card_mode(c.cards);
+        ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ESC);
+        EXPECT_TRUE(stock::komnotznal("X", 2, c.price));
+        EXPECT_NE(shot.text.find(c.shown), std::string::npos) << c.shown << "\n" << shot.text;
+    }
+}
+
+// --- A station holding the card ---
+
+TEST_F(SaveChecks, CardHeldByAnotherStationRefusesTheItemCheck) {
+    const uint32_t c = card("A", 1, 0, 10);
+    platform::db::WorkArea& s = area("stan_mag");
+    platform::db::AreaGuard g(s.number());
+    s.go_to(c);
+    {
+        ForeignLock other = ForeignLock::record(table_path("stan_mag"), c);
+        EXPECT_FALSE(stock::bezp_sem_t(false, true, true));
+    }
+    s.go_to(c);
+    ASSERT_TRUE(stock::bezp_sem_t(false, true, true));
+    // The semaphore stays with the checking station; the record lock does not.
+    EXPECT_FALSE(platform::db::jest_semaf());
+    ForeignLock free_now = ForeignLock::record(table_path("stan_mag"), c);
+    platform::db::semaf_f(true);
+}
+
+TEST_F(SaveChecks, ReceiptWithAListFindsAndLocksItsRecordsEvenWithoutAChange) {
+    card("A", 1, 0, 10);
+    stock::ZdjZapiszArgs a;
+    a.cOperacja = "przychod";
+    a.nOperKier = 1;
+    a.cMater = "A";
+    a.nMag = 1;
+    a.nCena = 6.0;
+    a.aReki = Value::array();
+    ASSERT_TRUE(stock::zdj_zapisz(a));
+    ASSERT_EQ(a.aReki.arr().size(), 2u);
+    const uint32_t lot_rec = static_cast<uint32_t>(a.aReki.arr()[1].num());
+    EXPECT_EQ(num(lot_rec, "cena"), 6);
+    EXPECT_EQ(num(lot_rec, "zdjety"), 0);
+    platform::db::_db_unlock(2);
+}
+
+}  // namespace

@@ -423,3 +423,56 @@ TEST_F(StockEngine, CardOfANewPriceIsRefusedWithoutAnyCard) {
 }
 
 }  // namespace
+
+namespace {
+
+class LotAnalysisEdges : public EngineTest {
+  protected:
+    // The analysis alone, inside an open journal, for the item just added.
+    bool analyse(const DocLine& l, bool bez_zapisu) {
+        add_line("     1", 1, l);
+        stock::LotContext c = context("rozchod", l.ilosc - l.old_ilosc, false);
+        c.bez_zapisu = bez_zapisu;
+        return stock::analiza_stanow(c);
+    }
+};
+
+TEST_F(LotAnalysisEdges, WithoutWritingOnlyTheLotsMove) {
+    card("A", 1, 0, 8);
+    lot("A", 1, 1.0, 5, 1);
+    lot("A", 1, 2.0, 3, 2);
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(analyse({"A", 6}, true));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 2}));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 0.00 0"}));
+}
+
+TEST_F(LotAnalysisEdges, ProductOfASaleRecipeWithoutRecipeNumberIsIssuedFromItsOwnLots) {
+    card("P", 1, 0, 4, {{"typ_rec", Value(2)}});
+    lot("P", 1, 1.5, 4, 1);
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(analyse({"P", 3}, false));
+    // Giving back needs the recipe: refused.
+    add_line("     1", 2, {"P", 1, 2, 0, 1, "    2"});
+    stock::LotContext back = context("rozchod", -1, true);
+    EXPECT_FALSE(stock::analiza_stanow(back));
+    stock::zamk_all1(Value(true), Value(true));
+}
+
+TEST_F(LotAnalysisEdges, KindsOtherThanSalesAndEmptyGoodsAreLeftAlone) {
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    add_line("     1", 1, {"A", 2});
+    stock::LotContext c = context("rozchod_wew", 2, false);
+    EXPECT_TRUE(stock::analiza_stanow(c));
+    c = context("rozchod", 2, false);
+    c._mater = "";
+    EXPECT_TRUE(stock::analiza_stanow(c));
+    stock::zamk_all1(Value(true), Value(true));
+}
+
+}  // namespace
