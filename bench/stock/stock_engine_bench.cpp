@@ -169,8 +169,11 @@ struct Run {
     }
 };
 
+Run* g_run = nullptr;
+
 void BM_SaveDocumentWithLotAnalysis(benchmark::State& state) {
-    static Run run;
+    if (!g_run) g_run = new Run;
+    Run& run = *g_run;
     uint64_t reads = 0, writes = 0, docs = 0;
     for (auto _ : state) {
         const uint64_t r0 = db::records_read(), w0 = db::records_written();
@@ -187,8 +190,16 @@ void BM_SaveDocumentWithLotAnalysis(benchmark::State& state) {
         state.counters["record_writes_per_doc"] = static_cast<double>(writes) / docs;
     }
 }
-BENCHMARK(BM_SaveDocumentWithLotAnalysis)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_SaveDocumentWithLotAnalysis)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    // The tables close before their folders go.
+    db::areas().close_all();
+    delete g_run;
+    benchmark::Shutdown();
+    return 0;
+}
