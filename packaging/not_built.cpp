@@ -45,4 +45,9 @@ void opakukontr() {
     throw RuntimeError("OPAKUKONTR", "the packaging balances are not built yet");
 }
 
+bool write_trpoz(const std::string&, const std::string&, int, double, const platform::Value&,
+                 double, double, bool, bool) {
+    throw RuntimeError("WRITE_TRPOZ", "the packaging items are not built yet");
+}
+
 }  // namespace packaging

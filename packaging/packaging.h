@@ -19,6 +19,11 @@ bool t_commit(const platform::Value& nr_trans = {});
 bool t_niezreal(platform::Value& nr_tran);
 // T_ROLLBACK(): drops the unapplied transaction; nothing to drop.
 void t_rollback();
+// WRITE_TRPOZ(cOdn, cMat, nMag, nCena, dData, nIle, cSp, lNetto, lDokKauc): fills the new
+// journal item TRANPOZ stands on with a packaging item; not built (raises).
+bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, double nCena,
+                 const platform::Value& dData, double nIle, double cSp, bool lNetto,
+                 bool lDokKauc = false);
 
 // INISHKOPAK(cCustomer), FRESHSHKOPAK(oBrowse, cCustomer), SHKOPAK(oBrowse, cCustomer),
 // CLSHKOPAK(oBrowse): the window of a customer's packaging balances in the lower half of the

@@ -1,12 +1,12 @@
-// What other areas call of stock/: the stock records (records/records.h) and the bookings of
-// the transaction journal's stock engine. The engine's bodies are not built yet: they are
-// listed in stock/not_built.cpp and each says so when called.
+// What other areas call of stock/: the stock records (records/records.h), the stock engine of
+// the transaction journal (journal/engine.h) and its taken-off bookings.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/core/value.h"
+#include "stock/journal/engine.h"
 #include "stock/records/records.h"
 
 namespace stock {

@@ -1,4 +1,5 @@
 #include "platform/db/table.h"
+#include "platform/db/io_counts.h"
 #include "platform/core/strings.h"
 
 #include <fcntl.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -250,6 +252,21 @@ Date Table::last_update() const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Record counts
+
+namespace {
+std::atomic<uint64_t> g_records_read{0};
+std::atomic<uint64_t> g_records_written{0};
+}  // namespace
+
+uint64_t records_read() {
+    return g_records_read.load();
+}
+uint64_t records_written() {
+    return g_records_written.load();
+}
+
+// ---------------------------------------------------------------------------------------------
 // File input and output
 
 size_t Table::pread_upto(char* buf, size_t n, uint64_t at) const {
@@ -354,6 +371,7 @@ bool Table::read_stored(uint32_t recno, char* out) {
 }
 
 void Table::load(uint32_t recno) {
+    ++g_records_read;
     const size_t rl = h_.record_length;
     buf_.resize(rl);
     // Exclusive use, or shared use under a file lock that no other table of this process
@@ -511,6 +529,7 @@ void Table::run_in_area(const std::function<void()>& work) {
 
 // The one record writer: every change of a stored record passes here.
 void Table::write_record(uint32_t recno, std::string_view old_image, std::string_view new_image) {
+    ++g_records_written;
     RecordImage oldi{recno, old_image};
     RecordImage newi{recno, new_image};
     if (!bags_.empty()) {

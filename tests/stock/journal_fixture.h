@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "journal_checks.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -232,35 +233,8 @@ class JournalTest : public ::testing::Test {
         return out;
     }
 
-    // Every tag of a table lists exactly the records its condition admits, with the keys the
-    // records give, in key order.
     void expect_tags_agree(const char* alias) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard g(w.number());
-        const int saved = w.order_number();
-        const bool deleted = db::set_deleted(false);
-        for (int n = 1; n <= w.order_count(); ++n) {
-            w.set_order(n);
-            db::Order* o = w.order();
-            auto key = platform::expr::compile(o->key_expression());
-            platform::expr::CompiledPtr cond;
-            if (!o->for_expression().empty()) cond = platform::expr::compile(o->for_expression());
-            std::vector<std::pair<std::string, uint32_t>> walked, scanned;
-            for (w.go_top(); !w.eof(); w.skip()) walked.emplace_back(key->eval().str(), w.recno());
-            for (size_t i = 1; i < walked.size(); ++i)
-                EXPECT_LE(walked[i - 1].first, walked[i].first) << alias << " tag " << n;
-            w.set_order(0);
-            for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
-                w.go_to(r);
-                if (cond && !cond->eval().log()) continue;
-                scanned.emplace_back(key->eval().str(), r);
-            }
-            std::sort(walked.begin(), walked.end());
-            std::sort(scanned.begin(), scanned.end());
-            EXPECT_EQ(walked, scanned) << alias << " tag " << n << " " << o->name();
-        }
-        db::set_deleted(deleted);
-        w.set_order(saved);
+        journal_testing::expect_tags_agree(area(alias), alias);
     }
 
     std::unique_ptr<zel_test::FolderCopy> folder;

@@ -223,10 +223,20 @@ TEST_F(Rollback, RefusedTableLockGivesNothingBack) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
-TEST_F(Rollback, WithoutTheEngineTheGiveBackIsNotPretended) {
+TEST_F(Rollback, TheStockEngineGivesBackWhatTheEditTookOff) {
     stock::set_rollback_engine({});
-    items();
-    EXPECT_THROW(stock::anuluj_stany("rozchod"), platform::RuntimeError);
+    const uint32_t c = card("A", 1, 0, 10);
+    stock::ZdjZapiszArgs booked;
+    booked.cOperacja = "rozchod";
+    booked.nOperKier = 1;
+    booked.cMater = "A";
+    booked.nMag = 1;
+    booked.nilNowa = 4;
+    ASSERT_TRUE(stock::zdj_zapisz(booked));
+    ASSERT_EQ(num(c, "zdjety"), 4);
+    item("A", 0, 0, 4);
+    EXPECT_TRUE(stock::anuluj_stany("rozchod"));
+    EXPECT_EQ(num(c, "zdjety"), 0);
     EXPECT_FALSE(area("stan_mag").table().file_locked());
 }
 

@@ -1,0 +1,558 @@
+// The lot (FIFO) analysis of issues during a save in the register with price history: an
+// issued item is taken from the purchase-price lots of its goods and warehouse, oldest lot
+// first, each lot's new quantity going into its journal copy and each lot's part into a lot
+// share of the item (the first share into the item's own journal record, further ones as
+// sub-items). A recipe product sold is taken from its components' lots instead. A decrease
+// of an issue, or an issue lowered while editing, gives quantities back to the lots its old
+// shares came from, newest lot first.
+//
+// The current quantity of a lot is its journal copy's once the save has touched it, so the
+// items of one document consume the lots one after the other. The last lot of the goods takes
+// what the others cannot and may go negative. Every exit puts back the selected area, the order
+// of STAN_MAG and the record of TYMCZAS.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "documents/prices_conversions.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "stock/journal/engine.h"
+#include "stock/journal/journal.h"
+#include "stock/journal/journal_internal.h"
+#include "stock/records/fields.h"
+#include "stock/records/records.h"
+
+namespace stock {
+
+using platform::Value;
+namespace db = platform::db;
+using platform::e_round;
+using platform::str;
+
+namespace {
+
+constexpr std::string_view kService = "u";
+constexpr std::string_view kShareNumber = "    0";
+
+db::WorkArea& open_area(std::string_view alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w)
+        throw platform::RuntimeError("ANALIZA_STANOW",
+                                     "the table " + std::string(alias) + " is not open");
+    return *w;
+}
+
+std::string code(std::string_view m) {
+    return platform::padr(m, 13);
+}
+
+void message(std::initializer_list<std::string> l) {
+    Value v = Value::array();
+    for (const std::string& s : l) v.arr().push_back(Value(s));
+    platform::tk::kom3(v, 0, 0, 3);
+}
+
+std::string shown(std::string_view mat) {
+    return platform::text::_p(platform::alltrim(mat));
+}
+
+double rate(const LotContext& c) {
+    return c.czy_br ? documents::stbr_by_setting(c.st_vat)
+                    : platform::suite::getprocptu(Value(c.st_vat));
+}
+
+void set_share_tax(LotContext& c, double quantity) {
+    const double value = e_round(quantity * c._cena_pb, 2);
+    c._kw = e_round(value * rate(c) / 100, 2);
+}
+
+// Puts back the selected area, STAN_MAG's order and record and TYMCZAS's record.
+class AnalysisState {
+  public:
+    AnalysisState()
+        : selected_(db::areas().current_area()),
+          stan_(&stan_mag(), db::KeepArea::kOrderRecord),
+          tym_(&open_area("TYMCZAS"), db::KeepArea::kRecord) {}
+    ~AnalysisState() { db::areas().select_area(selected_); }
+
+  private:
+    int selected_;
+    db::KeepArea stan_, tym_;
+};
+
+// The first live old share (a TYMCZAS line with mag_new) of a lot and main item; 0 none.
+uint32_t find_old_share(std::string_view mat, int mag, std::optional<double> cena,
+                        std::string_view poz_gl, const std::vector<uint32_t>& passed = {}) {
+    db::WorkArea& t = open_area("TYMCZAS");
+    db::KeepArea keep(&t, db::KeepArea::kRecord);
+    detail::Rec r(t);
+    const std::string m = code(mat);
+    for (t.go_top(); !t.eof(); t.skip(1)) {
+        if (t.table().deleted() || r.num("mag_new") == 0) continue;
+        if (r.text("material") != m || r.num("magazyn") != mag || r.text("nr_poz_gl") != poz_gl)
+            continue;
+        if (cena && po_den(r.num("cena")) != po_den(*cena)) continue;
+        if (std::find(passed.begin(), passed.end(), t.recno()) != passed.end()) continue;
+        return t.recno();
+    }
+    return 0;
+}
+
+// The card of goods in a warehouse in the lot order (its prefix is order 4's).
+bool seek_card(std::string_view mat, int mag) {
+    return stan_mag().seek(Value(goods_wh_key(kCardFilt, mat, mag)));
+}
+
+void component_prices(LotContext& c) {
+    detail::Rec card(stan_mag());
+    c._cena_s = documents::csp_obl(documents::csp_zbaz(c.gr_kontr), Value(c.czy_br ? "b" : "n"),
+                                   Value(true), card.get("czy_brut"));
+    c._cena_pb = c._cena_s;
+    c.st_vat = card.text("vat_symbol");
+}
+
+// Makes sure a lot of price cena exists for the service component whose card stan_mag stands
+// on, copying the card into a new journal lot when it is missing (also from the journal).
+bool service_lot(const Value& card_fields, std::string_view mat, int mag, double cena) {
+    db::WorkArea& s = stan_mag();
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    {
+        db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+        s.set_order(kOrderGoodsPriceWh);
+        if (s.seek(Value(analytic_key(mat, cena, mag)))) return true;
+    }
+    {
+        db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
+        j.set_order(2);
+        if (j.seek(Value(platform::text::_pl(std::string(kAnalyticFilt) + code(mat) + str(mag, 3) +
+                                             str(cena, 13, 2)))))
+            return true;
+    }
+    if (!rek2tran("STAN_MAG", kOpAppend)) return false;
+    {
+        db::AreaGuard g(j.number());
+        db::write_rekord(card_fields);
+    }
+    db::put_field(j, "TRANOPER", Value(kOpAppend));
+    db::put_field(j, "TRANRECNO", Value(0));
+    db::put_field(j, "filt", Value(std::string(kAnalyticFilt)));
+    db::put_field(j, "cena", Value(cena));
+    db::put_field(j, "ilosc", Value(0.0));
+    db::put_field(j, "zdjety", Value(0.0));
+    db::put_field(j, "opis", Value(""));
+    db::put_field(j, "uwagi", Value(""));
+    db::put_field(j, "stat_kwar", Value(""));
+    db::put_field(j, "imp_status", Value(db::get_import(false)));
+    return true;
+}
+
+// The journal copy of the card stan_mag stands on gets a component's quantity change.
+bool move_component_card(std::string_view mat, int mag, double change) {
+    if (!seek_card(mat, mag)) {
+        message({"Niepoprawny indeks lub brak rekordu syntetycznego",
+                 "skl`adnika receptury: " + shown(mat) + " w mag. nr " + str(mag, 3) + " !"});
+        return false;
+    }
+    detail::Rec card(stan_mag());
+    if (!rek2tran("STAN_MAG", kOpChange, card.text("filt"), {}, {}, code(mat), mag, stanmag_cena()))
+        return false;
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    db::put_field(j, "ilosc", Value(db::field_num(j, "ilosc") + change));
+    db::put_field(j, "imp_status", Value(db::get_import(false)));
+    db::put_field(j, "stat_kwar", Value(""));
+    return true;
+}
+
+void fill_share(LotContext& c, double q, std::string_view mat, int mag, double cena) {
+    db::WorkArea& j = journal_area_or_throw("TRANPOZ");
+    db::put_field(j, "data_dok", platform::memvar::value("_data_dok"));
+    db::put_field(j, "il_analit", Value(q));
+    db::put_field(j, "przeds", Value(platform::suite::przeds()));
+    db::put_field(j, "zaklad", Value(platform::suite::zaklad()));
+    db::put_field(j, "odnosnik", Value(c._odn));
+    db::put_field(j, "nr_poz", Value(std::string(kShareNumber)));
+    db::put_field(j, "nr_poz_gl", Value(c._n_p));
+    db::put_field(j, "magazyn", Value(mag));
+    db::put_field(j, "material", Value(code(mat)));
+    db::put_field(j, "cena", Value(cena));
+    db::put_field(j, "cena_sp", Value(c._cena_s));
+    db::put_field(j, "cena_pobon", Value(c._cena_pb));
+    db::put_field(j, "wartosc_p", Value(c._wart));
+    db::put_field(j, "kw_podatku", Value(c._kw));
+}
+
+}  // namespace
+
+bool zap_do_poz(LotContext& c, bool zapis, bool& byl_pierwszy, double analit_ile,
+                std::string_view cMat, int nMag, double nCena, bool poznaminus) {
+    if (zapis || analit_ile <= 0) return true;
+    const double q = poznaminus ? -analit_ile : analit_ile;
+    if (!byl_pierwszy) {
+        if (!tr_sz_poz(c._odn, c._n_p, c._n_p)) {
+            message({"Nie znaleziono dokumentu o odnosniku " + c._odn,
+                     "i pozycji nr : " + c._n_p + " w tym dokumencie !"});
+            return false;
+        }
+        db::WorkArea& j = journal_area_or_throw("TRANPOZ");
+        db::put_field(j, "cena", Value(nCena));
+        db::put_field(j, "il_analit", Value(q));
+        byl_pierwszy = true;
+        return true;
+    }
+    if (!rek2tran("POZYCJE", kOpAppend)) return false;
+    fill_share(c, q, cMat, nMag, nCena);
+    return true;
+}
+
+bool daj_bez_zmian(LotContext& c, const Value& poz_gl, std::string_view _mat_mat, int _mag_mag,
+                   bool czy_dod_rek) {
+    if (c.bez_zapisu) return true;
+    const std::string poz = poz_gl.is_char() ? poz_gl.str() : std::string(kShareNumber);
+    db::WorkArea& t = open_area("TYMCZAS");
+    db::KeepArea keep(&t, db::KeepArea::kRecord);
+    detail::Rec r(t);
+    const std::string m = code(_mat_mat);
+    for (t.go_top(); !t.eof(); t.skip(1)) {
+        if (t.table().deleted() || r.num("mag_new") == 0 || r.text("material") != m ||
+            r.num("magazyn") != _mag_mag || r.text("nr_poz_gl") != poz)
+            continue;
+        const double q = r.num("ilosc");
+        const double cena = r.num("cena");
+        if (czy_dod_rek) {
+            if (!rek2tran("POZYCJE", kOpAppend)) return false;
+            set_share_tax(c, q);
+            fill_share(c, q, _mat_mat, _mag_mag, cena);
+        } else {
+            db::WorkArea& j = journal_area_or_throw("TRANPOZ");
+            db::put_field(j, "il_analit", Value(q));
+            db::put_field(j, "cena", Value(cena));
+            czy_dod_rek = true;
+        }
+    }
+    return true;
+}
+
+bool analiza_stanow(LotContext& c) {
+    if (!c.gr_kontr.is_char()) c.gr_kontr = Value("1");
+    {
+        db::WorkArea* d = db::areas().find("DOKUMENT");
+        const Value prior = d ? db::field_value(*d, "prior_cen") : Value();
+        const Value csp = d ? db::field_value(*d, "cena_sp") : Value();
+        c.gr_kontr = Value(documents::cenagrkon(prior, c.gr_kontr, csp));
+    }
+    c._kw = 0;
+    std::string pozgl_ztym(kShareNumber);
+    if (platform::alltrim(c._mater).empty() ||
+        (c._operacja != kRozchod && c._operacja != kUjemnyRozchod))
+        return true;
+    AnalysisState state;
+    db::WorkArea& s = stan_mag();
+    db::WorkArea& t = open_area("TYMCZAS");
+    detail::Rec tym(t);
+    if (c._czy_edycja) pozgl_ztym = tym.text("nr_poz_gl");
+    if (price_history() && tym.text("grupa") == kService) {
+        us_an_zer(tym.text("material"), static_cast<int>(tym.num("magazyn")));
+        return true;
+    }
+    if (c._operacja == kUjemnyRozchod) return analiza_ujemna(c, 1, c.poznaminus);
+    if (c._ilosc < 0) return analiza_ujemna(c, 0);
+
+    detail::DeletedHidden hidden;
+    s.set_order(lot_order());
+    if (!seek_card(c._mater, c._mag)) {
+        komnotznal(c._mater, c._mag);
+        return false;
+    }
+    detail::Rec card(s);
+    if (card.text("grupa") == kService) return true;
+    const std::string recipe = card.text("skladniki");
+    const bool czy_recepty = !platform::alltrim(recipe).empty() && card.num("typ_rec") == 2;
+    bool pierwszy_ok = false;
+    db::WorkArea* skl = nullptr;
+    std::optional<db::KeepArea> skl_order;
+    if (czy_recepty) {
+        if (db::WorkArea* w = db::areas().find("SKLADNIK")) {
+            skl_order.emplace(w, db::KeepArea::kOrderRecord);
+            w->set_order(1);
+        }
+        if (!seek_skl(recipe)) {
+            message({"Nie zdefiniowano skl`adniko`w receptury: " + shown(c._mater) + " !"});
+            return false;
+        }
+        skl = &open_area("SKLADNIK");
+        pierwszy_ok = true;
+    } else {
+        if (!s.seek(Value(goods_wh_key(kAnalyticFilt, c._mater, c._mag)))) {
+            komnotznal(c._mater, c._mag);
+            return false;
+        }
+        bool stopped = false;
+        while (!s.eof() && detail::is_record_of(detail::Rec(s), kAnalyticFilt, c._mater, c._mag)) {
+            if (stanmag_cena() != 0 && ilosc_mat("STAN_MAG") != 0) {
+                stopped = true;
+                break;
+            }
+            s.skip(1);
+        }
+        if (!stopped) s.skip(-1);
+    }
+
+    while (true) {
+        std::string mat = c._mater;
+        int mag = c._mag;
+        double ilosc_rec = c._ilosc;
+        double per_unit = 1;
+        if (czy_recepty) {
+            detail::Rec line(*skl);
+            if (skl->eof() || line.text("przeds") != platform::suite::przeds() ||
+                line.text("zaklad") != platform::suite::zaklad() ||
+                line.text("skladniki") != recipe)
+                break;
+            mat = line.text("material");
+            mag = static_cast<int>(line.num("magazyn"));
+            per_unit = line.num("ilosc");
+            if (!seek_card(mat, mag)) {
+                message(
+                    {"Niepoprawny indeks lub brak skl`adnika (syntetyki) receptury",
+                     "o skro`cie: " + platform::alltrim(mat) + " w mag. nr " + str(mag, 3) + " !"});
+                return false;
+            }
+            if (!c.bez_zapisu) component_prices(c);
+            const bool us = card.text("grupa") == kService;
+            ilosc_rec = c._ilosc * per_unit;
+            if (us) {
+                if (!c.bez_zapisu) set_share_tax(c, ilosc_rec);
+                if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, ilosc_rec, card.text("material"),
+                                static_cast<int>(card.num("magazyn")), card.num("cena")))
+                    return false;
+                skl->skip(1);
+                continue;
+            }
+            if (!s.seek(Value(goods_wh_key(kAnalyticFilt, mat, mag)))) {
+                message(
+                    {"Niepoprawny indeks lub brak skl`adnika (analityki) receptury",
+                     "o skro`cie: " + platform::alltrim(mat) + " w mag. nr " + str(mag, 3) + " !"});
+                return false;
+            }
+        }
+        if (c._ilosc != 0) {
+            while (!s.eof()) {
+                detail::Rec lot(s);
+                bool czy_t_s = false;
+                const double current = ilosc_mat("STAN_MAG");
+                const double roznica = e_round(current - ilosc_rec, 5);
+                if (roznica < 0 || (roznica == 0 && ilosc_rec == 0)) {
+                    czy_t_s = czy_ten_sam(mat, mag);
+                    if (czy_t_s && current <= 0) {
+                        s.skip(1);
+                        continue;
+                    }
+                }
+                const double stara_il = current;
+                const std::string lot_mat = lot.text("material");
+                const int lot_mag = static_cast<int>(lot.num("magazyn"));
+                const double lot_cena = stanmag_cena();
+                if (!rek2tran("STAN_MAG", kOpChange, lot.text("filt"), {}, {}, lot_mat, lot_mag,
+                              lot_cena))
+                    return false;
+                const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
+                db::put_field(journal_area_or_throw("TRANMAG"), "ilosc", Value(left));
+                double ilosc_z_tym = 0;
+                if (c._czy_edycja) {
+                    if (uint32_t old = find_old_share(lot_mat, lot_mag, lot_cena, pozgl_ztym)) {
+                        db::KeepArea keep(&t, db::KeepArea::kRecord);
+                        t.go_to(old);
+                        ilosc_z_tym = tym.num("ilosc");
+                        t.delete_record();
+                    }
+                }
+                const double share = stara_il - left + ilosc_z_tym;
+                if (!c.bez_zapisu) set_share_tax(c, share);
+                if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, share, lot_mat, lot_mag, lot_cena))
+                    return false;
+                if (roznica < 0 && czy_t_s) {
+                    ilosc_rec = std::fabs(roznica);
+                    s.skip(1);
+                    continue;
+                }
+                break;
+            }
+        }
+        if (czy_recepty && !move_component_card(mat, mag, -c._ilosc * per_unit)) return false;
+        if (c._czy_edycja) {
+            const bool ok =
+                czy_recepty ? daj_bez_zmian(c, Value(pozgl_ztym), mat, mag)
+                            : daj_bez_zmian(c, Value(pozgl_ztym), c._mater, c._mag, c._ilosc != 0);
+            if (!ok) return false;
+        }
+        if (!czy_recepty) break;
+        skl->skip(1);
+    }
+    return true;
+}
+
+bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
+    if (_ujemna == 0 && (platform::alltrim(c._mater).empty() ||
+                         (c._operacja != kRozchod && c._operacja != kUjemnyRozchod)))
+        return true;
+    AnalysisState state;
+    db::WorkArea& t = open_area("TYMCZAS");
+    db::WorkArea& s = stan_mag();
+    db::WorkArea& tm = journal_area_or_throw("TRANMAG");
+    db::KeepArea tm_order(&tm, db::KeepArea::kOrder);
+    tm.set_order(3);
+    db::areas().select_area(t.number());
+    detail::Rec tym(t);
+    const std::string pozgl_ztym =
+        _ujemna == 1 ? std::string(static_cast<size_t>(tym.width("nr_poz_gl")), ' ')
+                     : tym.text("nr_poz_gl");
+    if (db::WorkArea* p = db::areas().find("POZYCJE")) p->set_order(1);
+    detail::DeletedHidden hidden;
+    s.set_order(lot_order());
+    if (!seek_card(c._mater, c._mag)) {
+        komnotznal(c._mater, c._mag);
+        return false;
+    }
+    detail::Rec card(s);
+    const bool czy_recepty = card.num("typ_rec") == 2;
+    const std::string recipe = card.text("skladniki");
+    bool pierwszy_ok = false;
+    db::WorkArea* skl = nullptr;
+    std::optional<db::KeepArea> skl_order;
+    if (czy_recepty) {
+        if (platform::alltrim(recipe).empty()) {
+            message({"Bl`e`dna definicja receptury !"});
+            return false;
+        }
+        if (db::WorkArea* w = db::areas().find("SKLADNIK")) {
+            skl_order.emplace(w, db::KeepArea::kOrderRecord);
+            w->set_order(1);
+        }
+        if (!seek_skl(recipe)) {
+            message({"Brak skl`adniko`w receptury " + shown(c._mater) + " !"});
+            return false;
+        }
+        skl = &open_area("SKLADNIK");
+        pierwszy_ok = true;
+    }
+    while (true) {
+        std::string mat = c._mater;
+        int mag = c._mag;
+        double per_unit = 1;
+        double nadmiar = 0;
+        double pozostalo = std::fabs(c._ilosc);
+        if (czy_recepty) {
+            detail::Rec line(*skl);
+            if (skl->eof() || line.text("przeds") != platform::suite::przeds() ||
+                line.text("zaklad") != platform::suite::zaklad() ||
+                line.text("skladniki") != recipe)
+                break;
+            mat = line.text("material");
+            mag = static_cast<int>(line.num("magazyn"));
+            per_unit = line.num("ilosc");
+            if (!seek_card(mat, mag)) {
+                message({"Niepoprawny indeks lub brak rekordu syntetycznego",
+                         "skl`adnika receptury: " + shown(mat) + " w mag. nr " +
+                             platform::alltrim(str(mag, 3)) + " !"});
+                return false;
+            }
+            pozostalo *= per_unit;
+            if (!c.bez_zapisu) component_prices(c);
+        }
+        if (card.text("grupa") == kService) {
+            if (!czy_recepty) return true;
+            const double net = documents::csp_obl(documents::csp_zbaz(c.gr_kontr), Value("n"),
+                                                  Value(true), card.get("czy_brut"));
+            Value fields;
+            {
+                db::AreaGuard g(s.number());
+                fields = db::read_rekord();
+            }
+            if (!c.bez_zapisu) set_share_tax(c, pozostalo);
+            if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, pozostalo, card.text("material"),
+                            static_cast<int>(card.num("magazyn")), card.num("cena")))
+                return false;
+            if (!service_lot(fields, mat, mag, po_den(net))) return false;
+            skl->skip(1);
+            continue;
+        }
+        const uint32_t card_rec = s.recno();
+        std::string cBaza;
+        if (!lasttowanalit(mat, mag, cBaza)) {
+            komnotznal(mat, mag);
+            return false;
+        }
+        // Returns what one old share gives back to the lot whose journal copy TRANMAG stands
+        // on (made by the caller), writes the share that stays and settles the old line.
+        auto give_back = [&](uint32_t old, std::string_view lmat, int lmag, double lcena,
+                             bool copy_here) -> bool {
+            t.go_to(old);
+            const double had = tym.num("ilosc");
+            pozostalo -= had;
+            nadmiar = pozostalo < 0 ? -pozostalo : 0;
+            const double starsza = had - nadmiar;
+            const double q = _ujemna == 0 ? nadmiar : starsza;
+            if (!c.bez_zapisu) set_share_tax(c, q);
+            if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, q, lmat, lmag, lcena, poznaminus))
+                return false;
+            if (copy_here &&
+                !rek2tran("STAN_MAG", kOpChange, kAnalyticFilt, {}, {}, lmat, lmag, po_den(lcena)))
+                return false;
+            db::WorkArea& j = journal_area_or_throw("TRANMAG");
+            db::put_field(j, "ilosc", Value(db::field_num(j, "ilosc") + starsza));
+            t.go_to(old);
+            if (_ujemna == 0 || starsza == had)
+                t.delete_record();
+            else
+                db::put_field(t, "ilosc", Value(nadmiar));
+            return true;
+        };
+        while (oktowanalit(cBaza, mat, mag) && pozostalo > 0) {
+            db::WorkArea& lw = cBaza == "STAN_MAG" ? s : tm;
+            detail::Rec lot(lw);
+            const std::string lmat = lot.text("material");
+            const int lmag = static_cast<int>(lot.num("magazyn"));
+            const double lcena = lot.num("cena");
+            const uint32_t old = find_old_share(lmat, lmag, lcena, pozgl_ztym);
+            if (old) {
+                const uint32_t at = lw.recno();
+                if (!give_back(old, lmat, lmag, lcena, true)) return false;
+                // The copy of a journal-only lot is that lot itself; put the walk back on it.
+                lw.go_to(at);
+            }
+            skiptowanalit(-1, cBaza);
+        }
+        std::vector<uint32_t> passed;
+        while (pozostalo > 0) {
+            const uint32_t old = find_old_share(mat, mag, std::nullopt, pozgl_ztym, passed);
+            if (!old) break;
+            s.go_to(card_rec);
+            t.go_to(old);
+            const double cena = tym.num("cena");
+            if (!towappetran(mat, cena, mag, false)) {
+                passed.push_back(old);
+                continue;
+            }
+            if (!give_back(old, mat, mag, po_den(cena), false)) return false;
+        }
+        if (czy_recepty && !move_component_card(mat, mag, std::fabs(c._ilosc) * per_unit))
+            return false;
+        if (_ujemna == 0 && !daj_bez_zmian(c, Value(pozgl_ztym), mat, mag, pierwszy_ok))
+            return false;
+        if (!czy_recepty) break;
+        skl->skip(1);
+    }
+    return true;
+}
+
+}  // namespace stock

@@ -1,0 +1,171 @@
+// The stock effect of one document line during a save, by its movement kind: the journal
+// copies of the goods' card and (with price history, except for sales issues, whose lots the
+// lot analysis moves) of the lot of the line's price change their on-hand quantity, and give
+// back what the line took off while the document was edited. A lot's date only moves forward;
+// a move or a price correction hands the issuing lot's date to its receiving side.
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "stock/journal/engine.h"
+#include "stock/journal/journal.h"
+#include "stock/journal/journal_internal.h"
+#include "stock/records/fields.h"
+#include "stock/records/records.h"
+
+namespace stock {
+
+using platform::Value;
+namespace db = platform::db;
+
+namespace {
+
+constexpr std::string_view kService = "u";
+constexpr std::string_view kShareNumber = "    0";
+
+struct LineOfSource {
+    std::string material;
+    int magazyn = 0;
+    double cena = 0;
+};
+
+db::WorkArea& source(std::string_view name) {
+    db::WorkArea* w = db::areas().find(name);
+    if (!w)
+        throw platform::RuntimeError("AKT_ST_TOW",
+                                     "the table " + std::string(name) + " is not open");
+    return *w;
+}
+
+LineOfSource read_line(std::string_view kind, const AktStTowArgs& a) {
+    db::WorkArea& w = source(a.cBaza);
+    detail::Rec r(w);
+    LineOfSource l;
+    if (a.cBaza == "TYMCZAS") {
+        l.material = r.text("material");
+        l.magazyn = static_cast<int>(a.lNewMag ? r.num("mag_new") : r.num("magazyn"));
+        l.cena = kind == kRozchodWew && a.lZmCeny ? r.num("old_cena") : r.num("cena");
+    } else if (a.cBaza == "POZYCJE") {
+        l.material = r.text("material");
+        l.magazyn = static_cast<int>(r.num("magazyn"));
+        l.cena = kind == kPrzychod && a.lZmCeny ? r.num("old_cw") : po_den(r.num("cena"));
+    } else if (a.cBaza == "TYMOPAK") {
+        l.material = r.text("opakowanie");
+        l.magazyn = static_cast<int>(r.num("mag_opak"));
+        l.cena = r.num("cen_opak");
+    } else {
+        l.material = r.text("material");
+        l.magazyn = static_cast<int>(r.num("magazyn"));
+        l.cena = po_den(r.num("cena"));
+    }
+    l.cena = po_den(l.cena);
+    return l;
+}
+
+}  // namespace
+
+bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    std::string release(kPrzychod);
+    double p = 0, n = 0, p1 = 0, n1 = 0;
+    const bool issue = issue_like(kind);
+    if (a.aIlosci) {
+        release = a.cBaza == "TYMOPAK" ? std::string(kPrzychod) : std::string(kind);
+        p = p1 = (*a.aIlosci)[0];
+        n = n1 = (*a.aIlosci)[2];
+    } else {
+        detail::Rec line(source(a.cBaza));
+        const bool service = a.cBaza != "TYMOPAK" && line.text("grupa") == kService;
+        if (service) {
+            // A service moves no stock.
+        } else if (a.cBaza == "POZYCJE") {
+            const double q = a.l_rec_skl ? line.num("il_analit") : line.num("ilosc");
+            const bool share = line.text("nr_poz") == kShareNumber && !a.l_rec_skl;
+            p = n = q;
+            p1 = 0;
+            if (issue) {
+                if (share) {
+                    n1 = -q;
+                } else {
+                    n1 = q;
+                    release = kRozchodWew;
+                }
+            } else {
+                n1 = share ? q : -q;
+            }
+        } else if (a.cBaza == "TYMCZAS") {
+            const double old = line.num("old_ilosc"), now = line.num("ilosc");
+            p = a.lZmCeny ? 0 : old;
+            n = now;
+            if (issue) {
+                release = kRozchodWew;
+                p1 = -old;
+                n1 = -now;
+            } else {
+                p1 = old;
+                n1 = now;
+            }
+        } else {
+            release = kind;
+            p = line.num("pocz_ilosc");
+            n = line.num("ilosc");
+            p1 = kind == kRozchodWew ? -p : p;
+            n1 = kind == kRozchodWew ? -n : n;
+        }
+    }
+    detail::Rec r(j);
+    r.put("ilosc", Value(r.num("ilosc") - p1 + n1));
+    r.put("zdjety",
+          Value(r.num("zdjety") - zdj_ile_dod(release, Value(a.nOperKier), p, p, n, a.cBaza)));
+    const bool lot = r.text("filt") == kAnalyticFilt;
+    const int df = j.field_index("data_fifo");
+    const bool dated = df >= 0 && j.table().fields()[static_cast<size_t>(df)].type == 'D';
+    if (lot && dated && a._data_fifo && a._data_fifo->is_date() &&
+        a._data_fifo->date() > j.get(df).date())
+        j.put(df, *a._data_fifo);
+    if (lot && a._data_fifo && (kind == kPrzesuniecie || (kind == kRozchodWew && a.lZmCeny)))
+        *a._data_fifo = dated ? j.get(df) : Value(platform::Date{});
+    return true;
+}
+
+bool akt_st_tow(std::string_view kind, const AktStTowArgs& a) {
+    if (kind == "nic") return true;
+    const bool history = price_history();
+    const bool lots = history && kind != kRozchod && kind != kUjemnyRozchod;
+    const bool new_price = !history && kind == kPrzychod && a.lZmCeny;
+    const LineOfSource l = read_line(kind, a);
+    db::WorkArea& s = stan_mag();
+    db::SavedAreas saved;
+    saved.save("STAN_MAG", kOrderGoodsPriceWh);
+    detail::DeletedHidden hidden;
+    const double card_price = history ? 0.0 : l.cena;
+    bool found = false;
+    if (!new_price) {
+        found = s.seek(Value(card_key(l.material, card_price, l.magazyn)));
+        if (!found) {
+            komnotznal(l.material, l.magazyn,
+                       history ? std::nullopt : std::optional<double>(l.cena));
+            return false;
+        }
+    } else {
+        // The card of the new price may not exist yet: the recipe type is the goods'.
+        s.set_order(kOrderGoodsWh);
+        found = s.seek(Value(goods_wh_key(kCardFilt, l.material, l.magazyn)));
+        s.set_order(kOrderGoodsPriceWh);
+    }
+    if (found && detail::Rec(s).num("typ_rec") == 2) return true;
+    const bool copied = new_price ? dajtrstmg1(l.material, l.magazyn, l.cena)
+                                  : rek2tran("STAN_MAG", kOpChange, kCardFilt, {}, {},
+                                             platform::padr(l.material, 13), l.magazyn, card_price);
+    if (!copied) return false;
+    AktStTowArgs card_args = a;
+    card_args._data_fifo = nullptr;
+    tr_towilosci(kind, card_args);
+    if (lots) {
+        if (!dajtrstmg0(l.material, l.magazyn, l.cena)) return false;
+        tr_towilosci(kind, a);
+    }
+    return true;
+}
+
+}  // namespace stock

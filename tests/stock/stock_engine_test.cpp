@@ -1,0 +1,478 @@
+// The stock engine through whole saves: movement by kind, the lot (FIFO) analysis of issues
+// and its lot shares, returns to lots when an issue shrinks, and the journal copies it makes.
+#include "stock_engine_fixture.h"
+
+using namespace stock_testing;
+using platform::Value;
+
+namespace {
+
+class StockEngine : public EngineTest {};
+
+// --- Movement by kind (a work-table line, direction 2, price history) ---
+
+struct MoveCase {
+    const char* name;
+    const char* kind;
+    double old_ilosc, ilosc;
+    double zdjety_before;
+    double card_after, zdjety_after;
+    bool lot_moved;  // the lot of the line's price moves with the card
+};
+
+class Movement : public EngineTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(Movement, ChangesCardAndLotCopiesAsTheKindSays) {
+    const MoveCase& m = GetParam();
+    const uint32_t c = card("A", 1, 0, 10, {{"zdjety", Value(m.zdjety_before)}});
+    const uint32_t l = lot("A", 1, 2.5, 10, 1);
+    change(l, {{"zdjety", Value(m.zdjety_before)}});
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    add_line("     1", 1, {"A", m.ilosc, m.old_ilosc, 2.5});
+    ASSERT_TRUE(stock::akt_st_tow(m.kind));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    platform::db::_db_unlock(2);
+    EXPECT_DOUBLE_EQ(num(c, "ilosc"), m.card_after);
+    EXPECT_DOUBLE_EQ(num(c, "zdjety"), m.zdjety_after);
+    EXPECT_DOUBLE_EQ(num(l, "ilosc"), m.lot_moved ? m.card_after : 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Movement,
+    ::testing::Values(
+        // A new sales line of 5 taken off while edited: the card falls, the booking goes back;
+        // sales issues leave the lots to the lot analysis.
+        MoveCase{"new_sale", "rozchod", 0, 5, 5, 5, 0, false},
+        // A saved sales line lowered from 5 to 3: 2 come back, nothing was taken off.
+        MoveCase{"sale_lowered", "rozchod", 5, 3, 0, 12, 0, false},
+        // Raised from 5 to 8 with 3 taken off.
+        MoveCase{"sale_raised", "rozchod", 5, 8, 3, 7, 0, false},
+        // A receipt of 4 raises card and lot; a receipt lowered from 6 to 2 gives back 4
+        // taken off.
+        MoveCase{"receipt", "przychod", 0, 4, 0, 14, 0, true},
+        MoveCase{"receipt_lowered", "przychod", 6, 2, 4, 6, 0, true},
+        // Internal issues, returns to the supplier and moves lower card and lot.
+        MoveCase{"internal_issue", "rozchod_wew", 0, 3, 3, 7, 0, true},
+        MoveCase{"return_to_supplier", "ujemny_przychod", 0, 4, 4, 6, 0, true},
+        MoveCase{"move_below_zero", "przesuniecie", 0, 12, 12, -2, 0, true},
+        // A correction of a sale gives quantity back to the card.
+        MoveCase{"sale_correction", "ujemny_rozchod", 0, 2, 0, 12, 0, false},
+        // Supplier orders reach the engine as receipts.
+        MoveCase{"supplier_order", "nic_zk", 0, 1, 0, 11, 0, true},
+        // No stock effect at all.
+        MoveCase{"no_stock", "nic", 0, 5, 5, 10, 5, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StockEngine, MovementWithoutCardFailsAndTheSaveLeavesNothing) {
+    card("A", 1, 0, 10);
+    EXPECT_FALSE(save(1, "rozchod_wew", {{"A", 1}, {"ZZ", 2}}));
+    EXPECT_TRUE(items(1).empty());
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_FALSE(std::filesystem::exists(platform::db::przeds_path() + "/TRANNAGL.dbf"));
+}
+
+TEST_F(StockEngine, ServicesAndSaleRecipesMoveNoStock) {
+    const uint32_t u = card("U", 1, 0, 0, {{"grupa", Value("u")}});
+    const uint32_t r = card("R", 1, 0, 3, {{"typ_rec", Value(2)}});
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    add_line("     1", 1, {"U", 5});
+    ASSERT_TRUE(stock::akt_st_tow("rozchod_wew"));
+    add_line("     1", 2, {"R", 2});
+    ASSERT_TRUE(stock::akt_st_tow("rozchod_wew"));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    EXPECT_EQ(num(u, "ilosc"), 0);
+    EXPECT_EQ(num(r, "ilosc"), 3);
+    EXPECT_TRUE(records("0 ", "R", 1).empty());
+}
+
+TEST_F(StockEngine, LotDatesOnlyMoveForwardAndAMoveHandsItsLotDateOn) {
+    card("A", 1, 0, 10);
+    card("A", 2, 0, 0);
+    const uint32_t l1 = lot("A", 1, 2.5, 10, 20);
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    // A receipt dated before the lot's date leaves it.
+    add_line("     1", 1, {"A", 1, 0, 2.5});
+    Value date(platform::make_date(2024, 3, 10));
+    stock::AktStTowArgs early;
+    early._data_fifo = &date;
+    ASSERT_TRUE(stock::akt_st_tow("przychod", early));
+    // A move of 4 from warehouse 1 to 2: the issue returns the lot's date, the receipt side
+    // makes the lot of warehouse 2 with it.
+    add_line("     1", 2, {"A", 4, 0, 2.5});
+    put(area("tymczas"), "mag_new", Value(2));
+    Value moved;
+    stock::AktStTowArgs issue;
+    issue._data_fifo = &moved;
+    ASSERT_TRUE(stock::akt_st_tow("przesuniecie", issue));
+    EXPECT_EQ(moved.date(), platform::make_date(2024, 3, 20));
+    stock::AktStTowArgs receipt;
+    receipt.lNewMag = true;
+    receipt._data_fifo = &moved;
+    ASSERT_TRUE(stock::akt_st_tow("przychod", receipt));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    EXPECT_EQ(field("stan_mag", l1, "data_fifo").date(), platform::make_date(2024, 3, 20));
+    EXPECT_EQ(num(l1, "ilosc"), 7);
+    EXPECT_EQ(card_quantity("A", 1), 7);
+    EXPECT_EQ(card_quantity("A", 2), 4);
+    auto lots2 = records("0 ", "A", 2);
+    ASSERT_EQ(lots2.size(), 1u);
+    EXPECT_EQ(lots2[0].ilosc, 4);
+    EXPECT_EQ(lots2[0].cena, 2.5);
+    EXPECT_EQ(field("stan_mag", lots2[0].recno, "data_fifo").date(),
+              platform::make_date(2024, 3, 20));
+}
+
+TEST_F(StockEngine, PriceCorrectionMovesAQuantityBetweenPriceLots) {
+    card("A", 1, 0, 10);
+    const uint32_t old_lot = lot("A", 1, 10, 10, 5);
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    add_line("     1", 1, {"A", 3, 0, 12});
+    put(area("tymczas"), "old_cena", Value(10.0));
+    Value date;
+    stock::AktStTowArgs out;
+    out.lZmCeny = true;
+    out._data_fifo = &date;
+    ASSERT_TRUE(stock::akt_st_tow("rozchod_wew", out));
+    stock::AktStTowArgs in;
+    in.lZmCeny = true;
+    in._data_fifo = &date;
+    ASSERT_TRUE(stock::akt_st_tow("przychod", in));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(num(old_lot, "ilosc"), 7);
+    auto lots = records("0 ", "A", 1);
+    ASSERT_EQ(lots.size(), 2u);
+    EXPECT_EQ(lots[1].cena, 12);
+    EXPECT_EQ(lots[1].ilosc, 3);
+    EXPECT_EQ(field("stan_mag", lots[1].recno, "data_fifo").date(),
+              platform::make_date(2024, 3, 5));
+}
+
+TEST_F(StockEngine, CardModeReceiptAtANewPriceMakesTheCardOfThatPrice) {
+    card_mode(true);
+    card("A", 1, 4.0, 10, {{"nazwa_mat", Value("Mleko")}});
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    add_line("     1", 1, {"A", 6, 0, 4.5});
+    stock::AktStTowArgs a;
+    a.lZmCeny = true;
+    ASSERT_TRUE(stock::akt_st_tow("przychod", a));
+    // Without the flag a missing card of the price is refused.
+    add_line("     1", 2, {"A", 1, 0, 9.99});
+    EXPECT_FALSE(stock::akt_st_tow("przychod"));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    auto cards = records("11", "A", 1);
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[1].cena, 4.5);
+    EXPECT_EQ(cards[1].ilosc, 6);
+    EXPECT_EQ(platform::alltrim(text(cards[1].recno, "nazwa_mat")), "Mleko");
+    EXPECT_TRUE(records("0 ", "A", 1).empty());
+}
+
+TEST(StockEngineDirections, OppositeDirection) {
+    EXPECT_EQ(stock::not_operkier(1), 2);
+    EXPECT_EQ(stock::not_operkier(3), 4);
+    EXPECT_EQ(stock::not_operkier(2), 1);
+    EXPECT_EQ(stock::not_operkier(4), 3);
+    EXPECT_EQ(stock::not_operkier(0), -1);
+}
+
+// --- Lot analysis of issues ---
+
+struct FifoCase {
+    const char* name;
+    double quantity;
+    std::vector<double> lots_after;
+    std::vector<std::string> items;
+};
+
+class Fifo : public EngineTest, public ::testing::WithParamInterface<FifoCase> {};
+
+TEST_P(Fifo, TakesTheIssueFromTheOldestLotsFirst) {
+    const FifoCase& f = GetParam();
+    card("A", 1, 0, 18);
+    // Record order differs from lot order: the lot dates decide.
+    lot("A", 1, 3.0, 10, 9);
+    lot("A", 1, 1.0, 5, 1);
+    lot("A", 1, 2.0, 3, 4);
+    ASSERT_TRUE(save(1, "rozchod", {{"A", f.quantity}}));
+    EXPECT_EQ(lot_quantities("A"), f.lots_after);
+    EXPECT_EQ(card_quantity("A"), 18 - f.quantity);
+    EXPECT_EQ(items(1), f.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Fifo,
+    ::testing::Values(
+        FifoCase{"within_first", 4, {10, 1, 3}, {"A 1/1 1.00 4"}},
+        FifoCase{"three_lots", 9, {9, 0, 0}, {"A 1/1 1.00 5", "A 0/1 2.00 3", "A 0/1 3.00 1"}},
+        // More than all lots: the last lot takes the rest and goes negative.
+        FifoCase{"negative", 20, {-2, 0, 0}, {"A 1/1 1.00 5", "A 0/1 2.00 3", "A 0/1 3.00 12"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StockEngine, LotsWithoutPriceOrQuantityArePassedOverAndTheLastTakesAll) {
+    card("A", 1, 0, 0);
+    lot("A", 1, 0.0, 7, 1);  // no price
+    lot("A", 1, 2.0, 0, 2);  // empty
+    lot("A", 1, 3.0, 0, 3);  // empty, the last
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 4}}));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{7, 0, -4}));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 3.00 4"}));
+}
+
+TEST_F(StockEngine, TwoItemsOfOneDocumentConsumeTheLotsOneAfterTheOther) {
+    card("A", 1, 0, 8);
+    lot("A", 1, 1.0, 5, 1);
+    lot("A", 1, 2.0, 3, 2);
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 4}, {"A", 3}}));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 1}));
+    EXPECT_EQ(card_quantity("A"), 1);
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 4", "A 2/2 1.00 1", "A 0/2 2.00 2"}));
+    // The next document goes on where this one stopped.
+    ASSERT_TRUE(save(2, "rozchod", {{"A", 2}}));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, -1}));
+}
+
+TEST_F(StockEngine, ShareSubItemsCarryTheItemsPricesAndWholeValue) {
+    card("A", 1, 0, 8);
+    lot("A", 1, 1.0, 1, 1);
+    lot("A", 1, 2.0, 9, 2);
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 3}}));
+    platform::db::WorkArea& p = area("pozycje");
+    uint32_t sub = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (platform::db::field_text(p, "nr_poz") == "    0") sub = r;
+    }
+    ASSERT_NE(sub, 0u);
+    EXPECT_EQ(field("pozycje", sub, "il_analit").as_num(), 2);
+    EXPECT_EQ(field("pozycje", sub, "ilosc").as_num(), 0);
+    EXPECT_EQ(field("pozycje", sub, "wartosc_p").as_num(), 30);
+    EXPECT_EQ(field("pozycje", sub, "cena_sp").as_num(), 10);
+    EXPECT_EQ(field("pozycje", sub, "data_dok").date(), platform::make_date(2024, 3, 15));
+    const double rate = platform::suite::getprocptu(Value("A"));
+    EXPECT_EQ(field("pozycje", sub, "kw_podatku").as_num(), platform::e_round(20 * rate / 100, 2));
+}
+
+TEST_F(StockEngine, GoodsWithoutLotsOrCardFailTheSave) {
+    card("A", 1, 0, 5);
+    EXPECT_FALSE(save(1, "rozchod", {{"A", 1}}));
+    EXPECT_FALSE(save(2, "rozchod", {{"Q", 1}}));
+    EXPECT_TRUE(items(1).empty());
+    EXPECT_TRUE(items(2).empty());
+    EXPECT_EQ(card_quantity("A"), 5);
+}
+
+TEST_F(StockEngine, ServiceIssueGetsItsPriceZeroLotOnceAndMovesNothing) {
+    card("U", 1, 0, 0, {{"grupa", Value("u")}});
+    ASSERT_TRUE(save(1, "rozchod", {{"U", 2}, {"U", 3}}));
+    auto lots = records("0 ", "U", 1);
+    ASSERT_EQ(lots.size(), 1u);
+    EXPECT_EQ(lots[0].cena, 0);
+    EXPECT_EQ(lots[0].ilosc, 0);
+    EXPECT_EQ(card_quantity("U"), 0);
+}
+
+TEST_F(StockEngine, SaleOfARecipeProductIssuesItsComponentsLots) {
+    card("P", 1, 0, 0, {{"typ_rec", Value(2)}, {"skladniki", Value("7")}});
+    card("K", 1, 0, 10);
+    lot("K", 1, 1.0, 4, 1);
+    lot("K", 1, 2.0, 6, 2);
+    card("S", 1, 0, 0, {{"grupa", Value("u")}, {"cena1", Value(5.0)}});
+    add("skladnik", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"skladniki", Value("7")},
+                     {"material", Value("K")},
+                     {"magazyn", Value(1)},
+                     {"ilosc", Value(3)}});
+    add("skladnik", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"skladniki", Value("7")},
+                     {"material", Value("S")},
+                     {"magazyn", Value(1)},
+                     {"ilosc", Value(1)}});
+    ASSERT_TRUE(save(1, "rozchod", {{"P", 2}}));
+    EXPECT_EQ(lot_quantities("K"), (std::vector<double>{0, 4}));
+    EXPECT_EQ(card_quantity("K"), 4);
+    EXPECT_EQ(card_quantity("P"), 0);
+    EXPECT_EQ(items(1), (std::vector<std::string>{"P 1/1 0.00 0", "K 0/1 1.00 4", "K 0/1 2.00 2",
+                                                  "S 0/1 0.00 2"}));
+}
+
+// --- Returns to lots ---
+
+TEST_F(StockEngine, LoweredIssueGivesBackToTheNewestLotsAndKeepsTheRestShared) {
+    card("A", 1, 0, 0);
+    const uint32_t l1 = lot("A", 1, 1.0, 0, 1);
+    const uint32_t l2 = lot("A", 1, 2.0, 0, 2);
+    const uint32_t l3 = lot("A", 1, 3.0, 0, 3);
+    // The saved item held 12: 4 from L1, 3 from L2, 5 from L3; it is lowered by 7.
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 5, 12, 0, 1, "    1"}}, true, [&] {
+        old_share("A", 1.0, 4, "    1");
+        old_share("A", 2.0, 3, "    1");
+        old_share("A", 3.0, 5, "    1");
+    }));
+    EXPECT_EQ(num(l3, "ilosc"), 5);
+    EXPECT_EQ(num(l2, "ilosc"), 2);
+    EXPECT_EQ(num(l1, "ilosc"), 0);
+    EXPECT_EQ(card_quantity("A"), 7);
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 2.00 1", "A 0/1 1.00 4"}));
+}
+
+TEST_F(StockEngine, CorrectionOfASaleReturnsDecreaseAsNegativeShares) {
+    card("A", 1, 0, 0);
+    const uint32_t l1 = lot("A", 1, 1.0, 0, 1);
+    const uint32_t l2 = lot("A", 1, 2.0, 0, 2);
+    std::vector<DocLine> lines = {{"A", 7, 0, 0, 1, "     "}};
+    bool ok = save(1, "ujemny_rozchod", lines, false, [&] {
+        old_share("A", 1.0, 4, "     ");
+        old_share("A", 2.0, 3, "     ");
+    });
+    ASSERT_TRUE(ok);
+    // The decrease of 7 returns 3 to L2 and 4 to L1 (newest first); the card rises by the
+    // movement of the correction line.
+    EXPECT_EQ(num(l2, "ilosc"), 3);
+    EXPECT_EQ(num(l1, "ilosc"), 4);
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 2.00 3", "A 0/1 1.00 4"}));
+}
+
+TEST_F(StockEngine, ShareWhoseLotVanishedGetsANewLotAtItsPrice) {
+    card("A", 1, 0, 0);
+    const uint32_t l1 = lot("A", 1, 1.0, 0, 1);
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 0, 6, 0, 1, "    1"}}, true, [&] {
+        old_share("A", 1.0, 2, "    1");
+        old_share("A", 4.0, 4, "    1");
+    }));
+    EXPECT_EQ(num(l1, "ilosc"), 2);
+    auto lots = records("0 ", "A", 1);
+    ASSERT_EQ(lots.size(), 2u);
+    EXPECT_EQ(lots[1].cena, 4);
+    EXPECT_EQ(lots[1].ilosc, 4);
+    EXPECT_EQ(card_quantity("A"), 6);
+}
+
+TEST_F(StockEngine, EditedIssueRaisedMergesTheOldShareOfTheSameLot) {
+    card("A", 1, 0, 10);
+    lot("A", 1, 1.0, 1, 1);
+    lot("A", 1, 2.0, 9, 2);
+    // The item held 3 of L1 (whose stock is now 1); raised by 2 it takes 1 more of L1 and 1
+    // of L2.
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 5, 3, 0, 1, "    1"}}, true,
+                     [&] { old_share("A", 1.0, 3, "    1"); }));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 8}));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 4", "A 0/1 2.00 1"}));
+}
+
+// --- Journal copies and the lot walk ---
+
+TEST_F(StockEngine, JournalLotMadeFromTheCardIsFoundAgainInTheSameSave) {
+    card("A", 1, 0, 10, {{"vat_symbol", Value("A")}, {"jm", Value("szt")}, {"cena1", Value(7.0)}});
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    EXPECT_FALSE(stock::dajtrstmg0("A", 1, 2.5, false));
+    ASSERT_TRUE(stock::dajtrstmg0("A", 1, 2.499));
+    platform::db::WorkArea& j = area("TRANMAG");
+    const uint32_t made = j.recno();
+    EXPECT_EQ(platform::db::field_num(j, "TRANOPER"), stock::kOpAppend);
+    EXPECT_EQ(platform::db::field_num(j, "TRANRECNO"), 0);
+    EXPECT_EQ(platform::db::field_text(j, "filt"), "0 ");
+    EXPECT_EQ(platform::db::field_num(j, "cena"), 2.5);
+    EXPECT_EQ(platform::alltrim(platform::db::field_text(j, "vat_symbol")), "");
+    EXPECT_EQ(platform::alltrim(platform::db::field_text(j, "jm")), "");
+    EXPECT_EQ(platform::db::field_num(j, "cena1"), 7);
+    EXPECT_EQ(platform::db::field_num(j, "ilosc"), 0);
+    ASSERT_TRUE(stock::dajtrstmg0("A", 1, 2.5));
+    EXPECT_EQ(j.recno(), made);
+    // The walk: stock lots, then the journal's new lots.
+    lot("A", 1, 1.0, 3, 1);
+    std::string base;
+    ASSERT_TRUE(stock::lasttowanalit("A", 1, base));
+    EXPECT_EQ(base, "TRANMAG");
+    area("stan_mag").set_order(stock::lot_order());
+    j.set_order(3);
+    EXPECT_TRUE(stock::oktowanalit(base, "A", 1));
+    stock::skiptowanalit(-1, base);
+    EXPECT_EQ(base, "STAN_MAG");
+    EXPECT_TRUE(stock::oktowanalit(base, "A", 1));
+    EXPECT_EQ(stock::ilosc_mat(base), 3);
+    stock::skiptowanalit(-1, base);
+    EXPECT_FALSE(stock::oktowanalit(base, "A", 1));
+    EXPECT_FALSE(stock::lasttowanalit("B", 1, base));
+    stock::zamk_all1(Value(true), Value(true));
+}
+
+TEST_F(StockEngine, CardOfANewPriceIsRefusedWithoutAnyCard) {
+    card_mode(true);
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ESC);
+    EXPECT_FALSE(stock::dajtrstmg1("X", 1, 3));
+    EXPECT_NE(shot.text.find("Brak"), std::string::npos);
+    stock::zamk_all1(Value(true), Value(true));
+}
+
+}  // namespace
+
+namespace {
+
+class LotAnalysisEdges : public EngineTest {
+  protected:
+    // The analysis alone, inside an open journal, for the item just added.
+    bool analyse(const DocLine& l, bool bez_zapisu) {
+        add_line("     1", 1, l);
+        stock::LotContext c = context("rozchod", l.ilosc - l.old_ilosc, false);
+        c.bez_zapisu = bez_zapisu;
+        return stock::analiza_stanow(c);
+    }
+};
+
+TEST_F(LotAnalysisEdges, WithoutWritingOnlyTheLotsMove) {
+    card("A", 1, 0, 8);
+    lot("A", 1, 1.0, 5, 1);
+    lot("A", 1, 2.0, 3, 2);
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(analyse({"A", 6}, true));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 2}));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 0.00 0"}));
+}
+
+TEST_F(LotAnalysisEdges, ProductOfASaleRecipeWithoutRecipeNumberIsIssuedFromItsOwnLots) {
+    card("P", 1, 0, 4, {{"typ_rec", Value(2)}});
+    lot("P", 1, 1.5, 4, 1);
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(analyse({"P", 3}, false));
+    // Giving back needs the recipe: refused.
+    add_line("     1", 2, {"P", 1, 2, 0, 1, "    2"});
+    stock::LotContext back = context("rozchod", -1, true);
+    EXPECT_FALSE(stock::analiza_stanow(back));
+    stock::zamk_all1(Value(true), Value(true));
+}
+
+TEST_F(LotAnalysisEdges, KindsOtherThanSalesAndEmptyGoodsAreLeftAlone) {
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    add_line("     1", 1, {"A", 2});
+    stock::LotContext c = context("rozchod_wew", 2, false);
+    EXPECT_TRUE(stock::analiza_stanow(c));
+    c = context("rozchod", 2, false);
+    c._mater = "";
+    EXPECT_TRUE(stock::analiza_stanow(c));
+    stock::zamk_all1(Value(true), Value(true));
+}
+
+}  // namespace
