@@ -21,4 +21,17 @@ bool t_niezreal(platform::Value& nr_tran) {
 
 void t_rollback() {}
 
+platform::Value inishopak(const std::string&, bool, bool, bool) {
+    throw platform::RuntimeError("INISHOPAK", "the packaging links are not built yet");
+}
+void freshshopak(const platform::Value&, const std::string&, bool, bool) {
+    throw platform::RuntimeError("FRESHSHOPAK", "the packaging links are not built yet");
+}
+void shopak(const platform::Value&, const std::string&, const platform::Value&, bool, bool) {
+    throw platform::RuntimeError("SHOPAK", "the packaging links are not built yet");
+}
+bool closeshopak(const platform::Value&) {
+    return true;
+}
+
 }  // namespace packaging

@@ -19,4 +19,18 @@ bool zdj_zeruj(const ZdjZerujArgs&) {
     throw RuntimeError("ZDJ_ZERUJ", "the stock engine is not built yet");
 }
 
+// Stock register maintenance and the stock reports.
+void sum_stan(const std::string&, const std::string&) {
+    throw RuntimeError("SUM_STAN", "the stock register maintenance is not built yet");
+}
+void dr_niedob() {
+    throw RuntimeError("DR_NIEDOB", "the stock reports are not built yet");
+}
+void g_dokument(bool) {
+    throw RuntimeError("G_DOKUMENT", "the goods and stock reports are not built yet");
+}
+void symilerec(const std::string&, int) {
+    throw RuntimeError("SYMILEREC", "the recipe reports are not built yet");
+}
+
 }  // namespace stock

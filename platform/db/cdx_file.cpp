@@ -19,6 +19,7 @@
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_page.h"
+#include "platform/db/table.h"
 
 namespace platform::db {
 
@@ -109,6 +110,7 @@ void CdxFile::require_write() const {
 }
 
 void CdxFile::read_at(void* buf, size_t n, uint64_t off) const {
+    ++read_counts().index_reads;
     size_t done = 0;
     if (int e = fileio::read_at(fd_, buf, n, off, &done))
         throw CdxError(path_, std::string("read error: ") + std::strerror(e), kErrRead);

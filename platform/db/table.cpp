@@ -353,7 +353,13 @@ bool Table::read_stored(uint32_t recno, char* out) {
     return pread_upto(out, rl, h_.header_length + uint64_t(recno - 1) * rl) == rl;
 }
 
+ReadCounts& read_counts() {
+    static ReadCounts counts;
+    return counts;
+}
+
 void Table::load(uint32_t recno) {
+    ++read_counts().records;
     const size_t rl = h_.record_length;
     buf_.resize(rl);
     // Exclusive use, or shared use under a file lock that no other table of this process

@@ -215,4 +215,12 @@ class Table {
 // an exact match wins (fs::find_in_folder, under the name the table layer's callers use).
 std::string find_file_nocase(const std::string& folder, const std::string& name);
 
+// Reads counted for measurements (benchmarks): records loaded by tables and reads of index
+// files, since the start of the process.
+struct ReadCounts {
+    uint64_t records = 0;
+    uint64_t index_reads = 0;
+};
+ReadCounts& read_counts();
+
 }  // namespace platform::db
