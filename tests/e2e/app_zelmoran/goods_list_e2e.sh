@@ -25,8 +25,13 @@ type_text "W"
 wait_for "Skrót: W0"
 code="$(screen_line "Skrót: W0" | sed -e 's/.*Skrót: \(W[0-9]*\).*/\1/')"
 [ -n "$code" ] || e2e_fail "no goods code in the pane"
+# Leaving the register asks first at the demo's question level; the answer no leaves.
 keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys Enter
 wait_gone "Lista przedmiotów obrotu"
+keys Escape
+wait_gone "Przedmioty obrotu"
 leave_program
 e2e_expect_end 0
 

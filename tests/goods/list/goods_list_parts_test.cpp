@@ -32,7 +32,7 @@ TEST_F(GoodsParts, PaneShowsTheCardWithPricesConvertedToTheOtherBasis) {
                              {"rezerwacja", Value(1)},
                              {"cena1", Value(123.0)},
                              {"czy_brut", Value(true)},
-                             {"vat_symbol", Value("A")},
+                             {"vat_symbol", Value("S")},
                              {"csp_min", Value(9.5)},
                              {"uwagi", Value("uwaga")}});
     area("stan_mag").go_to(r);
@@ -78,7 +78,7 @@ TEST_F(GoodsParts, PaneMasksQuantitiesAndPricesAndBlanksItsValues) {
 // ---- Goods types and row colours ----------------------------------------------------------
 
 TEST_F(GoodsParts, TypeNamesAndRowColours) {
-    EXPECT_EQ(goods::jaka_grupa("u"), "Usługa  ");
+    EXPECT_EQ(goods::jaka_grupa("u"), platform::text::_p("Usl`uga  "));
     EXPECT_EQ(goods::jaka_grupa("M"), std::string(8, ' '));
     EXPECT_EQ(goods::jaka_grupa(""), std::string(8, ' '));
     struct Case {
@@ -269,7 +269,7 @@ TEST_F(GoodsParts, ScopedSkipTakesBackAStepPastThePrefix) {
     const Value blocks = goods::dajbtabind(Value());
     ASSERT_GE(blocks.arr().size(), 12u);
     const Value block = blocks.at(2);
-    const std::string prefix = "000111";
+    const std::string prefix = "0001111";
     w.seek(Value(platform::text::_pl(prefix + "A2")));
     EXPECT_EQ(goods::dorekmat(1, prefix, term::K_DOWN, block), 0);
     EXPECT_EQ(here(), "A2");
@@ -280,7 +280,8 @@ TEST_F(GoodsParts, ScopedSkipTakesBackAStepPastThePrefix) {
     EXPECT_EQ(goods::dorekmat(0, prefix, 0, block), 0);
     EXPECT_EQ(here(), "A1");
     // The key blocks give each order's key of the current record.
-    EXPECT_EQ(platform::expr::eval_block(blocks.at(4)).as_str().substr(0, 8), "000111A1");
+    EXPECT_EQ(platform::expr::eval_block(blocks.at(4)).as_str().substr(0, 9),
+              platform::text::_pl("0001111A1"));
 }
 
 // ---- The last purchase ----------------------------------------------------------------------
@@ -332,6 +333,8 @@ TEST_F(LastPurchase, TheNewestPurchaseWithAKnownSupplierIsShown) {
     document("000003", "FV ", "000007", 3);  // the newest: a sale
     area("stan_mag").go_to(1);
     std::string shown;
+    // The progress bar takes a key typed meanwhile at each of the three items it visits.
+    keys().key(' ').key(' ').key(' ');
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     goods::ostatni_zakup(r);
     EXPECT_TRUE(has(shown, "Dane ostatniego dokumentu zakupu i dostawcy")) << shown;
@@ -359,6 +362,7 @@ TEST_F(LastPurchase, MessagesForNoDocumentsNoPurchaseAndAWrongRecord) {
     }
     document("000003", "FV ", "000007", 3);
     std::string shown;
+    keys().key(' ');  // taken by the progress bar at the one item visited
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     goods::ostatni_zakup(lot);
     EXPECT_TRUE(has(shown, "Brak dostaw dla towaru!")) << shown;
@@ -390,7 +394,8 @@ TEST_F(GoodsParts, RegisterOpensItsTablesAndTheNextListStartsByCode) {
     goods::rek_mat();
     EXPECT_TRUE(has(screen, "Wg nazwy")) << screen;
     EXPECT_FALSE(db::_test_open("zamien"));
-    EXPECT_EQ(memvar::num("ry_staw1"), 20);
+    EXPECT_EQ(memvar::num("ry_staw0"), 20);  // the standard rates without a register of them
+    EXPECT_EQ(memvar::num("ry_staw1"), 3);
     // The next picker starts in order 2, by code.
     keys().key(term::K_ENTER);
     EXPECT_TRUE(goods::view_mater("wybor"));
