@@ -51,6 +51,8 @@ struct LargeFolder {
         memvar::declare_public("p_query") = Value(1);
         memvar::declare_public("ps_rez_min") = Value(false);
         memvar::declare_public("sp_kolory") = Value(1);
+        // Typed keys, not a scanner: each key is one search.
+        memvar::declare_public("sp_cz_kres") = Value(0);
         db::_open_set("STAN_MAG|ID_MAGAZ", "");
         term::install_virtual(25, 80);
         term::k_zmien_palete();

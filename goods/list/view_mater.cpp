@@ -481,6 +481,8 @@ void GoodsList::follow_layout() {
     old_d_okno_ = duze_okno();
     tk::_rozwin(1, b_->n_top - 1, 1, b_->n_bottom + 1, cols_ - 2, "", Value(35));
     tk::after(*b_);
+    tk::dbstabilize(*b_);  // the keys that follow find the list drawn and stable
+    db::areas().select_area(w_.number());
 }
 
 std::string GoodsList::goods_key(int i) {
