@@ -6,7 +6,9 @@
 #include "platform/core/memvar.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/term/backend.h"
 #include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 #include "platform/toolkit/statline.h"
 
 using namespace goods_list_testing;
@@ -79,10 +81,9 @@ TEST_F(ListKeys, AccountsWindowBringsItsKeyHelpLineAndGivesTheMainOneBack) {
     a.czy_fk = true;
     std::string main_line, with, without;
     EXPECT_TRUE(run("wybor",
-                    {look([&] { main_line = platform::tk::current_statline(); }),
-                     k(term::K_ALT_F9), look([&] { with = platform::tk::current_statline(); }),
-                     k(term::K_ALT_F9), look([&] { without = platform::tk::current_statline(); }),
-                     k(term::K_ENTER)},
+                    {look([&] { main_line = platform::tk::current_statline(); }), k(term::K_ALT_F9),
+                     look([&] { with = platform::tk::current_statline(); }), k(term::K_ALT_F9),
+                     look([&] { without = platform::tk::current_statline(); }), k(term::K_ENTER)},
                     a));
     EXPECT_TRUE(has(main_line, "Alt+F9-Okno towaru/Konta")) << main_line;
     EXPECT_TRUE(has(with, "F7-Stany analityczne")) << with;
@@ -118,6 +119,40 @@ TEST_F(ListKeys, HiddenCodeSearchLeftWithEscStaysPut) {
                       look([&] { question = term::screen_text(); }), k('T'), k(term::K_ENTER)}));
     EXPECT_TRUE(has(question, "Chcesz wyjść bez znalezienia towaru?")) << question;
     EXPECT_EQ(here(), "K102");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListKeys, KeysOfAScannerBurstAreOneSearch) {
+    goods();
+    set("sp_cz_kres", Value(1));
+    // "K103" arrives at once: one search for the whole text. The virtual console has no
+    // pause after it, so the list then waits for a key the script no longer has; it stands
+    // on the goods found, and the keyboard buffer is empty.
+    EXPECT_THROW(run("wybor", {type("K103")}), term::ScriptEnded);
+    EXPECT_EQ(here(), "K103");
+    EXPECT_EQ(term::nextkey(), 0);
+}
+
+TEST_F(ListKeys, ANewGoodsRequestStartsWithTheCollectorsTypeWindow) {
+    goods();
+    Value request = Value::array();
+    for (const char* v : {"NOWY", "", "", "5901234567890"}) request.arr().push_back(Value(v));
+    request.at(2) = Value(1);
+    goods::ViewMaterArgs a;
+    a.aNewTowar = request;
+    std::string window;
+    try {
+        run("wybor", {look([&] { window = term::screen_text(); }), k(term::K_ENTER)}, a);
+        ADD_FAILURE() << "the goods card was not reached";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_TRUE(has(e.what(), "CHANGE_MATER")) << e.what();
+    }
+    EXPECT_TRUE(has(window, "Nowy towar")) << window;
+    EXPECT_TRUE(has(window, "NOWY")) << window;
+    EXPECT_TRUE(has(window, "5901234567890")) << window;
 }
 
 }  // namespace
