@@ -47,6 +47,15 @@ class GoodsListTest : public stock_testing::StockTest {
     static std::function<void(platform::term::VirtualBackend&)> look(std::function<void()> fn) {
         return [fn](platform::term::VirtualBackend& v) { v.action(fn); };
     }
+    // The goods the picker gives after the keys `pan` (to an order's column) and a typed
+    // search text; "<none>" when it gives none.
+    std::string found_by(const std::vector<int>& pan, const std::string& typed) {
+        std::vector<std::function<void(platform::term::VirtualBackend&)>> script;
+        for (int key : pan) script.push_back(k(key));
+        script.push_back(type(typed));
+        script.push_back(k(platform::term::K_ENTER));
+        return run("wybor", script) ? here() : "<none>";
+    }
     // The goods code of the record STAN_MAG stands on.
     std::string here() {
         platform::db::WorkArea& w = area("stan_mag");

@@ -42,14 +42,7 @@ TEST_F(ListKeys, PluAndBarcodeOrdersSearchRightAlignedOrUnconverted) {
         {{term::K_END, term::K_LEFT}, "14", "K102"},  // order 12, PLU 14
         {{term::K_LEFT}, "5900000001003", "K103"},    // order 9, barcode
     };
-    for (const Case& c : cases) {
-        std::vector<std::function<void(term::VirtualBackend&)>> script;
-        for (int key : c.pan) script.push_back(k(key));
-        script.push_back(type(c.typed));
-        script.push_back(k(term::K_ENTER));
-        EXPECT_TRUE(run("wybor", script)) << c.typed;
-        EXPECT_EQ(here(), c.expected) << c.typed;
-    }
+    for (const Case& c : cases) EXPECT_EQ(found_by(c.pan, c.typed), c.expected) << c.typed;
 }
 
 TEST_F(ListKeys, PositiveStockSwitchFiltersAndComesBackOnExit) {

@@ -100,14 +100,7 @@ TEST_F(GoodsList, TypedSearchFollowsTheOrder) {
         {{term::K_RIGHT, term::K_RIGHT}, "Gam", "GAMMA"},  // order 3, name
         {{term::K_LEFT}, "2", "DELTA"},                    // order 5, warehouse 2
     };
-    for (const Case& c : cases) {
-        std::vector<std::function<void(term::VirtualBackend&)>> script;
-        for (int key : c.pan) script.push_back(k(key));
-        script.push_back(type(c.typed));
-        script.push_back(k(term::K_ENTER));
-        EXPECT_TRUE(run("wybor", script)) << c.typed;
-        EXPECT_EQ(here(), c.expected) << c.typed;
-    }
+    for (const Case& c : cases) EXPECT_EQ(found_by(c.pan, c.typed), c.expected) << c.typed;
 }
 
 TEST_F(GoodsList, BackspaceAndF10EditTheSearchText) {
