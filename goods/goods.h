@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,10 @@
 #include "goods/adddata/goods_data.h"
 #include "goods/adddata/item_data.h"
 #include "goods/adddata/pkwiu.h"
+#include "goods/adddata/value_editor.h"
 #include "goods/discounts.h"
 #include "goods/lock_list.h"
+#include "goods/list/list.h"
 #include "goods/lump_sum_rate.h"
 #include "goods/pricelists/pricelists.h"
 #include "goods/regroup.h"
@@ -49,10 +52,6 @@ void wypisz_okno(int mode, const platform::Value& display = {},
 // the stock record; the work areas come back as they were.
 void ostatni_zakup(uint32_t recno);
 
-// VIEW_MATER("wybor", code, ..., @marked): the goods picker opened on the nearest goods card;
-// false when left with Esc; true with STAN_MAG on the chosen card (marked: the STAN_MAG record
-// numbers the operator marked). Not built: false, as if left with Esc.
-bool view_mater(const std::string& material, platform::Value& marked);
 // VIEWGROUPS(dzialanie, czy_otwierac_bazy, @nr_grupy): the goods-groups register; as a picker
 // ("wybor") the chosen group's name (nr_grupy its number), or blanks and an empty number after
 // Esc. Not built: as after Esc.
@@ -67,8 +66,6 @@ void zr_dan_gen();
 // SPR_SELEKCJI(nGrupCen): the start check of the goods-assignment generators; false when the
 // operator declines. Not built: false, so that no run assigns goods unasked.
 bool spr_selekcji(int n_grup_cen);
-// JAKA_GRUPA(grupa): the goods-type name of a type letter. Not built: eight blanks.
-std::string jaka_grupa(const std::string& grupa);
 // DAJ_NAZTOW(material): the name of the branch's goods card of that code. Not built: blanks.
 std::string daj_naztow(const std::string& material);
 // OK_PRIORYTET(priorytet): a priority of a group or price list is not below zero. Not built:
@@ -86,9 +83,28 @@ bool deltowgr(std::string_view cMat);
 bool deltowzast(std::string_view cKey);
 bool mozna_matgrupy(const platform::Value& lChosenPrice);
 void dodtowdogrupy(bool czy_fk);
-// The goods register browser. WYB_GRUPE1(cGroup, czy_usl, x, y, kind, @nplu, @cnazwa_fis,
-// nMag, cName): the goods type chosen for a new card. Not built: the type is kept.
-std::string wyb_grupe1(const std::string& symb_grupy, bool czy_usl, double& nplu,
-                       platform::Value& cnazwa_fis, int nMag, std::string_view cName);
+
+// Goods groups. POKAZGRTOW(_mat): the groups of a goods item. Not built: raises.
+void pokazgrtow(const std::string& material);
+
+// Additional barcodes and scanner input. IS_KODYKR(): whether additional barcodes are in use;
+// false meanwhile. KOD_Z_CZYT(@text): whether the keys just typed were a scan; false meanwhile
+// (every key is typed). SET_MAG_SZUK(), SZUKAJ_KOD(...) and the barcode window raise.
+bool is_kodykr();
+bool kod_z_czyt(std::string& text);
+void set_mag_szuk();
+bool szukaj_kod(const std::string& cbarkod, bool lWybTowar);
+platform::Value inishkody(const std::string& klucz, bool lMaleOk);
+bool freshshkody(const platform::Value& przeglad, const std::string& klucz);
+void shkody(const platform::Value& przeglad, const std::string& klucz,
+            const platform::Value& cNowyKod);
+bool closeshkody(const platform::Value& przeglad);
+
+// Goods substitutes: the substitutes window and USTAW_ZAM(cZamiennik). Raise meanwhile.
+platform::Value inishzam(const std::string& klucz, bool lMaleOk);
+void freshshzam(const platform::Value& przeglad, const std::string& klucz);
+void shzam(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczZam);
+bool closeshzam(const platform::Value& przeglad);
+bool ustaw_zam(const std::string& cZamiennik);
 
 }  // namespace goods

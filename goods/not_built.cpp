@@ -20,22 +20,9 @@ bool zm_grupy(const std::string&, const std::string&) {
     return false;
 }
 
-// The goods register browser.
-void wypisz_okno(int, const platform::Value&, const platform::Value&) {
-    throw RuntimeError("WYPISZ_OKNO", "the goods register browser is not built yet");
-}
-void ostatni_zakup(uint32_t) {
-    throw RuntimeError("OSTATNI_ZAKUP", "the goods register browser is not built yet");
-}
-
 // The goods groups.
 std::string gr_towarowa(const std::string&) {
     throw RuntimeError("GR_TOWAROWA", "the goods groups are not built yet");
-}
-
-// The goods register browser and picker.
-bool view_mater(const std::string&, platform::Value&) {
-    return false;
 }
 
 // The goods groups register and the goods-assignment generators.
@@ -43,9 +30,6 @@ void kol_tow_gen(platform::Value&, platform::Value&, platform::Value&) {}
 void zr_dan_gen() {}
 bool spr_selekcji(int) {
     return false;
-}
-std::string jaka_grupa(const std::string&) {
-    return std::string(8, ' ');
 }
 std::string daj_naztow(const std::string&) {
     return std::string(40, ' ');
@@ -68,14 +52,52 @@ bool deltowzast(std::string_view) {
 bool mozna_matgrupy(const platform::Value&) {
     throw RuntimeError("MOZNA_MATGRUPY", "the goods groups are not built yet");
 }
-void dodtowdogrupy(bool) {
-    throw RuntimeError("DODTOWDOGRUPY", "the goods groups are not built yet");
+void dodtowdogrupy(bool) {}
+void pokazgrtow(const std::string&) {
+    throw RuntimeError("POKAZGRTOW", "the goods groups are not built yet");
 }
 
-// The goods register browser: the goods type stays as it is.
-std::string wyb_grupe1(const std::string& symb_grupy, bool, double&, platform::Value&, int,
-                       std::string_view) {
-    return symb_grupy;
+// Additional barcodes and scanner input.
+bool is_kodykr() {
+    return false;
+}
+bool kod_z_czyt(std::string&) {
+    return false;
+}
+void set_mag_szuk() {
+    throw RuntimeError("SET_MAG_SZUK", "the scanner input is not built yet");
+}
+bool szukaj_kod(const std::string&, bool) {
+    throw RuntimeError("SZUKAJ_KOD", "the scanner input is not built yet");
+}
+platform::Value inishkody(const std::string&, bool) {
+    throw RuntimeError("INISHKODY", "the additional barcodes are not built yet");
+}
+bool freshshkody(const platform::Value&, const std::string&) {
+    throw RuntimeError("FRESHSHKODY", "the additional barcodes are not built yet");
+}
+void shkody(const platform::Value&, const std::string&, const platform::Value&) {
+    throw RuntimeError("SHKODY", "the additional barcodes are not built yet");
+}
+bool closeshkody(const platform::Value&) {
+    return true;
+}
+
+// Goods substitutes.
+platform::Value inishzam(const std::string&, bool) {
+    throw RuntimeError("INISHZAM", "the goods substitutes are not built yet");
+}
+void freshshzam(const platform::Value&, const std::string&) {
+    throw RuntimeError("FRESHSHZAM", "the goods substitutes are not built yet");
+}
+void shzam(const platform::Value&, const std::string&, std::string*) {
+    throw RuntimeError("SHZAM", "the goods substitutes are not built yet");
+}
+bool closeshzam(const platform::Value&) {
+    return true;
+}
+bool ustaw_zam(const std::string&) {
+    throw RuntimeError("USTAW_ZAM", "the goods substitutes are not built yet");
 }
 
 }  // namespace goods

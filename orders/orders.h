@@ -12,4 +12,14 @@ void dodat2dok(const platform::Value& docs);
 // STCZAPZLEC(cOrderNo, dDate): the order number and date of a fuel-station document; nothing.
 void stczapzlec(const platform::Value& number, const platform::Value& date);
 
+// The goods item's extra data: ED_DOD_TOW() (minimum and maximum stock, suppliers, quality
+// class, minimum price) and ED_D_TOW_PELU(lOpakow) (the same with weights and packaging kind).
+// Not built: raise.
+void ed_dod_tow();
+void ed_d_tow_pelu(bool lOpakow = false);
+// Stock reservations for orders: ED_BLOK_ZAM() the reservation of the current goods item,
+// SHREZERW() the orders holding its reservations. Not built: raise.
+void ed_blok_zam();
+void shrezerw();
+
 }  // namespace orders

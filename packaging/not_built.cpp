@@ -50,4 +50,17 @@ bool write_trpoz(const std::string&, const std::string&, int, double, const plat
     throw RuntimeError("WRITE_TRPOZ", "the packaging items are not built yet");
 }
 
+platform::Value inishopak(const std::string&, bool, bool, bool) {
+    throw platform::RuntimeError("INISHOPAK", "the packaging links are not built yet");
+}
+void freshshopak(const platform::Value&, const std::string&, bool, bool) {
+    throw platform::RuntimeError("FRESHSHOPAK", "the packaging links are not built yet");
+}
+void shopak(const platform::Value&, const std::string&, const platform::Value&, bool, bool) {
+    throw platform::RuntimeError("SHOPAK", "the packaging links are not built yet");
+}
+bool closeshopak(const platform::Value&) {
+    return true;
+}
+
 }  // namespace packaging

@@ -39,4 +39,16 @@ void gg_wer_kop();
 // OPAKUKONTR(): the total quantity of each packaging held by customers; not built (raises).
 void opakukontr();
 
+// The goods-packaging links window over the lower part of the screen: INISHOPAK(_klucz,
+// lWybor, lOpak, lOpakPow) opens it for a 29-character goods key, FRESHSHOPAK re-scopes it,
+// SHOPAK hands it the keys, CLOSESHOPAK closes it. Not built: opening and working raise,
+// closing does nothing.
+platform::Value inishopak(const std::string& klucz, bool lWybor = false, bool lOpak = true,
+                          bool lOpakPow = false);
+void freshshopak(const platform::Value& przeglad, const std::string& klucz, bool lOpak = true,
+                 bool lOpakPow = false);
+void shopak(const platform::Value& przeglad, const std::string& klucz,
+            const platform::Value& cKluczOpak, bool lOpak = true, bool lOpakPow = false);
+bool closeshopak(const platform::Value& przeglad);
+
 }  // namespace packaging

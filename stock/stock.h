@@ -68,4 +68,12 @@ struct ZdjZerujArgs {
 };
 bool zdj_zeruj(const ZdjZerujArgs& a);
 
+// SUM_STAN(_material, _magazyn): sums the analytic quantities into the card; DR_NIEDOB(): the
+// shortages report; G_DOKUMENT(otwieraj): the documents of the goods report; SYMILEREC(_rec,
+// _mag): how much of a recipe product the stock allows. Not built: raise.
+void sum_stan(const std::string& material, const std::string& magazyn);
+void dr_niedob();
+void g_dokument(bool otwieraj);
+void symilerec(const std::string& rec, int mag);
+
 }  // namespace stock

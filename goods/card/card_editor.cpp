@@ -556,12 +556,11 @@ bool change_mater(const ChangeMaterArgs& a) {
                             refresh();
                         }
                     } else if (nowy && !f.czy_opak) {
-                        double n = f.nplu.as_num();
-                        memvar::assign(
-                            "symb_grupy",
-                            Value(wyb_grupe1(memvar::text("symb_grupy"), f.czy_usl, n, f.cnazwa_fis,
-                                             mag_now(), f.get_nazwa.as_str())));
-                        f.nplu = Value(n);
+                        // No window place or kind: the chooser's own.
+                        memvar::assign("symb_grupy",
+                                       Value(wyb_grupe1(memvar::text("symb_grupy"), f.czy_usl, 15,
+                                                        0, -2, f.nplu, f.cnazwa_fis,
+                                                        Value(mag_now()), f.get_nazwa)));
                     }
                 } else if (key == term::K_F3) {
                     if (name == "NPLU") {

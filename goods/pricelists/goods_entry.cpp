@@ -53,7 +53,10 @@ bool ok_towar(Value& material, Value& cena, Value& magazyn, const std::string& c
     }
     sm.set_order(1);
     Value marked = Value::array();
-    if (accepted || !view_mater(code, marked)) {
+    ViewMaterArgs pick;
+    pick.wybr_m = code;
+    pick.czy_oznacz = &marked;
+    if (accepted || !view_mater("wybor", pick)) {
         term::clear_keyboard();
         return accepted;
     }

@@ -4,6 +4,7 @@
 // the outermost write lock ends. The trees themselves are in cdx_tree.cpp, the page encoding in
 // cdx_page.cpp, the layout in cdx_format.h.
 #include "platform/db/cdx_file.h"
+#include "platform/db/io_counts.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -19,6 +20,7 @@
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_page.h"
+#include "platform/db/table.h"
 
 namespace platform::db {
 
@@ -109,6 +111,7 @@ void CdxFile::require_write() const {
 }
 
 void CdxFile::read_at(void* buf, size_t n, uint64_t off) const {
+    count_index_read();
     size_t done = 0;
     if (int e = fileio::read_at(fd_, buf, n, off, &done))
         throw CdxError(path_, std::string("read error: ") + std::strerror(e), kErrRead);

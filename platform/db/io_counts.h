@@ -1,5 +1,6 @@
-// Counts of the records every table of the process loaded and wrote since it started, for the
-// benchmarks that report the record reads and writes of a piece of work.
+// Counts of the records every table of the process loaded and wrote, and of the reads of index
+// files, since it started, for the benchmarks that report the reads and writes of a piece of
+// work.
 #pragma once
 
 #include <cstdint>
@@ -8,5 +9,8 @@ namespace platform::db {
 
 uint64_t records_read();
 uint64_t records_written();
+uint64_t index_reads();
+// Called by the index files for each read.
+void count_index_read();
 
 }  // namespace platform::db

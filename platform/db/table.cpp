@@ -257,7 +257,15 @@ Date Table::last_update() const {
 namespace {
 std::atomic<uint64_t> g_records_read{0};
 std::atomic<uint64_t> g_records_written{0};
+std::atomic<uint64_t> g_index_reads{0};
 }  // namespace
+
+void count_index_read() {
+    ++g_index_reads;
+}
+uint64_t index_reads() {
+    return g_index_reads.load();
+}
 
 uint64_t records_read() {
     return g_records_read.load();

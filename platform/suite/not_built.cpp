@@ -33,4 +33,11 @@ Value szabl_num(const std::string&, const Value&) {
     not_built("SZABL_NUM");
 }
 
+std::string wyb_mag_oznacz() {
+    return "wszystkie";
+}
+std::string zux_ukryty(const std::string&, bool) {
+    throw RuntimeError("ZUX_UKRYTY", "the hidden short codes are not built yet");
+}
+
 }  // namespace platform::suite

@@ -24,4 +24,10 @@ void szabl_get(const std::string& szablon, int row, int col, const Value& text, 
 Value szabl_read(const std::string& szablon, const Value& data);
 Value szabl_num(const std::string& szablon, const Value& text);
 
+// WYB_MAG("oznacz", 8): the warehouses marked in the dictionary, each STR(n, 3) followed by a
+// separator; "wszystkie" (all warehouses) meanwhile.
+std::string wyb_mag_oznacz();
+// ZUX_UKRYTY(cCode, lFlag): the goods code that carries a hidden short code; raises meanwhile.
+std::string zux_ukryty(const std::string& code, bool flag);
+
 }  // namespace platform::suite

@@ -1,0 +1,25 @@
+// Routines of the stock area whose subsystems are not built yet. Each body says so by raising
+// a runtime error that names the routine; the real body replaces it here when the subsystem
+// comes. Nothing answers in place of a missing routine.
+#include "platform/core/value.h"
+#include "stock/stock.h"
+
+using platform::RuntimeError;
+
+namespace stock {
+
+// Stock register maintenance and the stock reports.
+void sum_stan(const std::string&, const std::string&) {
+    throw RuntimeError("SUM_STAN", "the stock register maintenance is not built yet");
+}
+void dr_niedob() {
+    throw RuntimeError("DR_NIEDOB", "the stock reports are not built yet");
+}
+void g_dokument(bool) {
+    throw RuntimeError("G_DOKUMENT", "the goods and stock reports are not built yet");
+}
+void symilerec(const std::string&, int) {
+    throw RuntimeError("SYMILEREC", "the recipe reports are not built yet");
+}
+
+}  // namespace stock

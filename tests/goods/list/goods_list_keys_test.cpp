@@ -1,0 +1,151 @@
+// Keys of the goods list that switch its state or open windows of built subsystems: the PLU
+// and barcode orders, the positive-stock switch, the big window, the accounts window with its
+// key-help line, the reservation display, the analytic stock window, the full name and the
+// hidden-code search left with Esc.
+#include "goods_list_fixture.h"
+#include "platform/core/memvar.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/toolkit/statline.h"
+
+using namespace goods_list_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace term = platform::term;
+namespace memvar = platform::memvar;
+
+namespace {
+
+class ListKeys : public GoodsListTest {
+  protected:
+    void goods(int n = 3) {
+        for (int i = 1; i <= n; ++i) {
+            const std::string code = "K" + std::to_string(100 + i);
+            card(code.c_str(), 1, 0, i == 2 ? 0 : i,
+                 {{"plu", Value(platform::padl(std::to_string(i * 7), 20))},
+                  {"kodpaskowy", Value("590000000" + std::to_string(1000 + i))},
+                  {"nazwa_fis", Value("FIS " + code)}});
+        }
+    }
+};
+
+TEST_F(ListKeys, PluAndBarcodeOrdersSearchRightAlignedOrUnconverted) {
+    goods();
+    struct Case {
+        std::vector<int> pan;
+        std::string typed;
+        const char* expected;
+    } cases[] = {
+        {{term::K_END, term::K_LEFT}, "14", "K102"},  // order 12, PLU 14
+        {{term::K_LEFT}, "5900000001003", "K103"},    // order 9, barcode
+    };
+    for (const Case& c : cases) EXPECT_EQ(found_by(c.pan, c.typed), c.expected) << c.typed;
+}
+
+TEST_F(ListKeys, PositiveStockSwitchFiltersAndComesBackOnExit) {
+    goods();
+    std::string screen;
+    EXPECT_TRUE(run("wybor", {k(term::K_CTRL_P), look([&] { screen = term::screen_text(); }),
+                              k(term::K_DOWN), k(term::K_ENTER)}));
+    EXPECT_EQ(here(), "K103");  // K102 has no stock
+    EXPECT_TRUE(has(screen, "Filtr")) << screen;
+    EXPECT_FALSE(goods::flt_plus());
+    EXPECT_TRUE(area("stan_mag").filter_text().empty());
+}
+
+TEST_F(ListKeys, BigWindowShowsMoreRowsAndGivesThePaneBack) {
+    goods(12);
+    std::string big, normal;
+    EXPECT_TRUE(run("wybor",
+                    {k(term::K_CTRL_N), look([&] { big = term::screen_text(); }), k(term::K_CTRL_N),
+                     look([&] { normal = term::screen_text(); }), k(term::K_ENTER)}));
+    EXPECT_TRUE(has(big, "K112")) << big;
+    EXPECT_FALSE(has(big, "Cena sp.1:")) << big;
+    EXPECT_FALSE(has(normal, "K112")) << normal;
+    EXPECT_TRUE(has(normal, "Cena sp.1:")) << normal;
+}
+
+TEST_F(ListKeys, AccountsWindowBringsItsKeyHelpLineAndGivesTheMainOneBack) {
+    goods();
+    goods::ViewMaterArgs a;
+    a.czy_fk = true;
+    std::string main_line, with, without;
+    EXPECT_TRUE(run("wybor",
+                    {look([&] { main_line = platform::tk::current_statline(); }), k(term::K_ALT_F9),
+                     look([&] { with = platform::tk::current_statline(); }), k(term::K_ALT_F9),
+                     look([&] { without = platform::tk::current_statline(); }), k(term::K_ENTER)},
+                    a));
+    EXPECT_TRUE(has(main_line, "Alt+F9-Okno towaru/Konta")) << main_line;
+    EXPECT_TRUE(has(with, "F7-Stany analityczne")) << with;
+    EXPECT_EQ(without, main_line);
+}
+
+TEST_F(ListKeys, ReservationDisplayAndTheAnalyticWindow) {
+    goods();
+    analytic("K101", 1, 2.5, 1);
+    std::string pane, analytic_window;
+    EXPECT_TRUE(run("wybor", {k(term::K_ALT_I), look([&] { pane = term::screen_text(); }),
+                              k(term::K_F7), look([&] { analytic_window = term::screen_text(); }),
+                              k(term::K_ESC), k(term::K_ENTER)}));
+    EXPECT_TRUE(memvar::log("ps_rez_min"));
+    EXPECT_TRUE(has(pane, "(Ilość - rezerwacja)")) << pane;
+    EXPECT_TRUE(has(analytic_window, "Stan analityczny towaru")) << analytic_window;
+}
+
+TEST_F(ListKeys, FullNameIsKeptInTheMemo) {
+    goods();
+    EXPECT_TRUE(
+        run("wybor", {k(term::K_F3), type("Pelna nazwa"), k(term::K_CTRL_W), k(term::K_ENTER)}));
+    EXPECT_EQ(here(), "K101");
+    db::WorkArea& w = area("stan_mag");
+    EXPECT_TRUE(has(w.get(w.field_index("opis")).as_str(), "Pelna nazwa"));
+}
+
+TEST_F(ListKeys, HiddenCodeSearchLeftWithEscStaysPut) {
+    goods();
+    std::string question;
+    EXPECT_TRUE(
+        run("wybor", {k(term::K_DOWN), k(term::K_CTRL_Q), k(term::K_ESC),
+                      look([&] { question = term::screen_text(); }), k('T'), k(term::K_ENTER)}));
+    EXPECT_TRUE(has(question, "Chcesz wyjść bez znalezienia towaru?")) << question;
+    EXPECT_EQ(here(), "K102");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListKeys, KeysOfAScannerBurstAreOneSearch) {
+    goods();
+    set("sp_cz_kres", Value(1));
+    // "K103" arrives at once: one search for the whole text. The virtual console has no
+    // pause after it, so the list then waits for a key the script no longer has; it stands
+    // on the goods found, and the keyboard buffer is empty.
+    EXPECT_THROW(run("wybor", {type("K103")}), term::ScriptEnded);
+    EXPECT_EQ(here(), "K103");
+    EXPECT_EQ(term::nextkey(), 0);
+}
+
+TEST_F(ListKeys, ANewGoodsRequestStartsWithTheCollectorsTypeWindow) {
+    goods();
+    Value request = Value::array();
+    for (const char* v : {"NOWY", "", "", "5901234567890"}) request.arr().push_back(Value(v));
+    request.at(2) = Value(1);
+    goods::ViewMaterArgs a;
+    a.aNewTowar = request;
+    std::string window;
+    try {
+        run("wybor", {look([&] { window = term::screen_text(); }), k(term::K_ENTER)}, a);
+        ADD_FAILURE() << "the goods card was not reached";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_TRUE(has(e.what(), "CHANGE_MATER")) << e.what();
+    }
+    EXPECT_TRUE(has(window, "Nowy towar")) << window;
+    EXPECT_TRUE(has(window, "NOWY")) << window;
+    EXPECT_TRUE(has(window, "5901234567890")) << window;
+}
+
+}  // namespace
