@@ -5,7 +5,7 @@
 #include "documents/doc_kinds.h"
 #include "exchange/exchange.h"
 #include "fiscal/devices.h"
-#include "goods/regroup.h"
+#include "goods/goods.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"

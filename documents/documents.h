@@ -4,6 +4,7 @@
 
 #include "documents/choose_returns.h"
 #include "documents/doc_kinds.h"
+#include "documents/prices_conversions.h"
 #include "platform/core/value.h"
 
 namespace documents {

@@ -49,60 +49,6 @@ struct AreaBack {
 
 }  // namespace
 
-double upust_grupy() {
-    AreaBack back;
-    db::WorkArea* t = db::areas().find("tymczas");
-    db::WorkArea* m = db::areas().find("matgrupy");
-    db::WorkArea* g = db::areas().find("grupy");
-    if (!t || !m || !g) return 0;
-    double result = 0;
-    Value saved;
-    db::zap_obszar(saved, "MATGRUPY", 2);
-    db::zap_obszar(saved, "GRUPY", 2);
-    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
-    const std::string material = db::field_text(t, "material");
-    const double sp_upust = memvar::num("sp_upust");
-    if (m->seek(Value(przeds + zaklad + text::_pl(material)))) {
-        if (sp_upust == 4) {
-            if (g->seek(Value(przeds + zaklad + db::field_text(m, "grupa"))))
-                result = db::field_value(g, "upust").num();
-        } else if (sp_upust == 2) {
-            std::vector<std::string> lines;
-            std::vector<double> upusty;
-            const int wn = width(g, "nazwa");
-            while (!m->eof() && db::field_text(m, "material") == material &&
-                   db::field_text(m, "zaklad") == zaklad && db::field_text(m, "przeds") == przeds &&
-                   lines.size() < kMaxLists) {
-                if (g->seek(Value(przeds + zaklad + db::field_text(m, "grupa")))) {
-                    const double u = db::field_value(g, "upust").as_num();
-                    lines.push_back(" " + padr(text::_p(db::field_text(g, "nazwa")), wn) + " | " +
-                                    percent(u) + "% ");
-                    upusty.push_back(u);
-                }
-                m->skip(1);
-            }
-            int choice = 1;
-            if (lines.size() > 1) choice = pick(lines, "Wybierz grupe`");
-            if (choice > 0 && static_cast<size_t>(choice) <= upusty.size())
-                result = upusty[choice - 1];
-        }
-    }
-    db::odtw_obszar(saved);
-    return result;
-}
-
-bool ok_upust(double upust) {
-    if (upust < 0) {
-        tk::kom3(Value("Upust nie mox`e byc` mniejszy nix` ZERO !"), 0, 0, 3);
-        return false;
-    }
-    if (upust >= 100) {
-        tk::kom3(Value("Upust musi byc` mniejszy nix` 100% !"), 0, 0, 3);
-        return false;
-    }
-    return true;
-}
-
 double upust_indyw(const Value& kontrahent_arg) {
     AreaBack back;
     const bool was_open = db::_test_open("CENKONTR");
@@ -196,10 +142,6 @@ double upust_indyw(const Value& kontrahent_arg) {
 
 namespace {
 
-const expr::Registrar reg_upust_grupy("UPUST_GRUPY",
-                                      [](expr::Args&) { return Value(upust_grupy(), 6, 2); });
-const expr::Registrar reg_ok_upust("OK_UPUST",
-                                   [](expr::Args& a) { return Value(ok_upust(a[0].as_num())); });
 const expr::Registrar reg_upust_indyw("UPUST_INDYW",
                                       [](expr::Args& a) { return Value(upust_indyw(a[0]), 6, 2); });
 
