@@ -440,14 +440,14 @@ bool gr_gen_tow(const Value& nSkad) {
         if (!spr_selekcji(mode)) return Value(false);
         if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
             const Value lines = daj_nag_stop(0, 0, 0, mode);
-            for (const Value& l : lines.arr()[0].arr()) tk::dev_linia(l);
+            for (const Value& l : lines.arr()[0].arr()) tk::dev_linia(Value(text::_p(l.str())));
         }
         return Value(true);
     });
     a[15] = block([&] {
         if (tk::dev_is_open()) {
             const Value lines = daj_nag_stop(n_all, n_jest, n_nieskas, mode);
-            for (const Value& l : lines.arr()[1].arr()) tk::dev_linia(l);
+            for (const Value& l : lines.arr()[1].arr()) tk::dev_linia(Value(text::_p(l.str())));
             tk::dev_close();
         }
         return Value();
