@@ -33,36 +33,12 @@
 using namespace platform;
 
 namespace goods {
-
-using namespace groups_detail;
-
-namespace {
+namespace groups_detail {
 
 Value block(std::function<Value()> fn) {
     return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
 }
 
-db::WorkArea& card() {
-    return need("ZR_DAN_GEN", "stan_mag");
-}
-
-Value card_field(const char* name) {
-    return block([name] { return db::field_value(card(), name); });
-}
-
-Value private_value(const char* name) {
-    return block([name] { return memvar::value(name); });
-}
-
-// "1c" + a field's width padded to 3 + ";" + the dictionary.
-std::string width_def(db::WorkArea& w, const char* field, const std::string& dictionary = {}) {
-    return "1c" + padr(std::to_string(db::field_width(w, field)), 3) + ";" + dictionary;
-}
-
-// The frame characters of run reports.
-struct Frame {
-    std::string h, v, sep, tl, tt, tr, lt, x, rt, bl, bt, br;
-};
 Frame frame() {
     if (memvar::log("p_graf")) {
         auto c = [](int n) { return std::string(1, static_cast<char>(n)); };
@@ -82,6 +58,45 @@ std::string rule(const Frame& f, const std::vector<int>& widths, const std::stri
         r += i + 1 < widths.size() ? tee : right;
     }
     return r;
+}
+
+bool open_report(const Value& header_footer) {
+    if (tk::wyb_urz() == tk::Device::None || !tk::dev_open()) return false;
+    for (const Value& l : header_footer.arr()[0].arr()) tk::dev_linia(Value(text::_p(l.str())));
+    return true;
+}
+
+void report_line(const std::string& line) {
+    if (tk::dev_is_open()) tk::dev_linia(Value(line));
+}
+
+void close_report(const Value& header_footer) {
+    if (!tk::dev_is_open()) return;
+    for (const Value& l : header_footer.arr()[1].arr()) tk::dev_linia(Value(text::_p(l.str())));
+    tk::dev_close();
+}
+
+}  // namespace groups_detail
+
+using namespace groups_detail;
+
+namespace {
+
+db::WorkArea& card() {
+    return need("ZR_DAN_GEN", "stan_mag");
+}
+
+Value card_field(const char* name) {
+    return block([name] { return db::field_value(card(), name); });
+}
+
+Value private_value(const char* name) {
+    return block([name] { return memvar::value(name); });
+}
+
+// "1c" + a field's width padded to 3 + ";" + the dictionary.
+std::string width_def(db::WorkArea& w, const char* field, const std::string& dictionary = {}) {
+    return "1c" + padr(std::to_string(db::field_width(w, field)), 3) + ";" + dictionary;
 }
 
 // Report variant of a run: A (collector, application 8), B (groups, price lists, plain
@@ -367,7 +382,7 @@ bool dopisz_towar(double& ile_wszystkich, double& ile_jest, double& ile_niedopis
         }
     }
     line += padr(text::_p(status), 41) + f.v;
-    if (tk::dev_is_open()) tk::dev_linia(Value(line));
+    report_line(line);
     return true;
 }
 
@@ -438,18 +453,11 @@ bool gr_gen_tow(const Value& nSkad) {
     a[14] = block([&] {
         n_all = n_jest = n_nieskas = 0;
         if (!spr_selekcji(mode)) return Value(false);
-        if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
-            const Value lines = daj_nag_stop(0, 0, 0, mode);
-            for (const Value& l : lines.arr()[0].arr()) tk::dev_linia(Value(text::_p(l.str())));
-        }
+        open_report(daj_nag_stop(0, 0, 0, mode));
         return Value(true);
     });
     a[15] = block([&] {
-        if (tk::dev_is_open()) {
-            const Value lines = daj_nag_stop(n_all, n_jest, n_nieskas, mode);
-            for (const Value& l : lines.arr()[1].arr()) tk::dev_linia(Value(text::_p(l.str())));
-            tk::dev_close();
-        }
+        close_report(daj_nag_stop(n_all, n_jest, n_nieskas, mode));
         return Value();
     });
     a[16] = block([] {

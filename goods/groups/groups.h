@@ -96,6 +96,11 @@ platform::Value daj_nag_stop(double l_all, double l_jest, double l_niedopis, dou
 // current group, with its report line.
 bool dopisz_towar(double& ile_wszystkich, double& ile_jest, double& ile_niedopis, double npSkad);
 
+// KONGRGEN(czy_del) and KONTAGEN(czy_del): one account assignment of the working year given to
+// (or, with czy_del true, removed from) every group or goods card chosen in the generator.
+void kongrgen(const platform::Value& czy_del = {});
+void kontagen(const platform::Value& czy_del = {});
+
 // DOPKONTAGR(_klucz): adds to the goods card of the key the working year's assignments of the
 // goods item's first group that it lacks. Always true.
 bool dopkontagr(const std::string& klucz);

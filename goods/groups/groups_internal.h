@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/value.h"
 #include "platform/db/workarea.h"
 
 namespace goods::groups_detail {
@@ -49,5 +51,27 @@ void delete_group(bool czy_fk);
 // operator gave up.
 bool add_goods(bool czy_fk, bool& declined);
 void remove_goods(bool czy_fk);
+
+}  // namespace goods::groups_detail
+
+namespace goods::groups_detail {
+
+// A code block of a C++ function without arguments.
+platform::Value block(std::function<platform::Value()> fn);
+
+// The frame characters of the generators' run reports (box drawing with p_graf, else plain).
+struct Frame {
+    std::string h, v, sep, tl, tt, tr, lt, x, rt, bl, bt, br;
+};
+Frame frame();
+// A rule over columns of the widths: left corner, the tee between columns, right corner.
+std::string rule(const Frame& f, const std::vector<int>& widths, const std::string& left,
+                 const std::string& tee, const std::string& right);
+// The run report of a generator: the operator chooses the device, the header lines (first list)
+// are printed; each row's line; the footer lines (second list) and the delivery. Without a
+// device the run goes on unreported.
+bool open_report(const platform::Value& header_footer);
+void report_line(const std::string& line);
+void close_report(const platform::Value& header_footer);
 
 }  // namespace goods::groups_detail
