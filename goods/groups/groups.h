@@ -101,6 +101,23 @@ bool dopisz_towar(double& ile_wszystkich, double& ile_jest, double& ile_niedopis
 void kongrgen(const platform::Value& czy_del = {});
 void kontagen(const platform::Value& czy_del = {});
 
+// The marker file "ubreta" in the working folder switches on the substitute goods of groups.
+bool marker_ubreta();
+// TOW_ZASTEP(): the window of the current group's substitute goods card (edited from
+// permission level 3).
+void tow_zastep();
+// OK_MAT_ZAST(@cMat, @nMag, @nCena): the substitute's goods code names one goods card (else the
+// goods picker decides); its code, warehouse and purchase price. A blank code is accepted.
+bool ok_mat_zast(std::string& cMat, double& nMag, double& nCena);
+// TBRTOWZAST(): the current group's substitute for the register's column.
+std::string tbrtowzast();
+// DELTOWZAST(cTowZast): blanks the substitute in every group of the branch that names it; false
+// when GRUPY cannot be locked.
+bool deltowzast(const std::string& cTowZast);
+// DAJ_TOW_ZAST(@cMat, @nCena, @nMag): the goods for the current POZYCJE line when it is copied:
+// its first group's substitute (sp_tow_wt and "UBRETA"), else its own. Always true.
+bool daj_tow_zast(std::string& cMat, double& nCena, double& nMag);
+
 // DOPKONTAGR(_klucz): adds to the goods card of the key the working year's assignments of the
 // goods item's first group that it lacks. Always true.
 bool dopkontagr(const std::string& klucz);

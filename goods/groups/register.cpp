@@ -148,6 +148,7 @@ std::string viewgroups(const std::string& dzialanie, bool czy_otwierac_bazy, std
         if (czy_fk) upper_help += ",Alt+F9-Okno towaru/konta";
         if (!edit) upper_help += ",Enter-Wybo`r";
         if (edit) upper_help += ",F2-Zbiorcze dodawanie towaro`w do grupy,";
+        if (marker_ubreta()) upper_help += ",F7-Towar zaste`pczy,";
         upper_help += ",Esc-Koniec";
         const std::string lower_help =
             std::string("Tab/Esc-Przel`a`cz") + (edit ? ",Ins-Nowy towar,Del-Kasowanie" : "");
@@ -174,6 +175,8 @@ std::string viewgroups(const std::string& dzialanie, bool czy_otwierac_bazy, std
         column(*upper, "Grupa", [&g] { return text::_p(db::field_text(g, "nazwa")); });
         column(*upper, "Uwagi", [&g] { return text::_p(db::field_text(g, "uwagi")); });
         column(*upper, "Upust", [&g] { return str(db::field_num(g, "upust"), 6, 2); });
+        const bool substitutes = marker_ubreta();
+        if (substitutes) column(*upper, "Towar zaste`pczy", [] { return tbrtowzast(); });
         upper->set_col_pos(2);
 
         std::string goods_prefix;
@@ -338,6 +341,12 @@ std::string viewgroups(const std::string& dzialanie, bool czy_otwierac_bazy, std
                     tk::after(*upper);
                     shown = 0;
                 }
+                continue;
+            }
+            if (k == term::K_F7 && substitutes) {
+                if (upper_empty()) continue;
+                tow_zastep();
+                tk::after(*upper);
                 continue;
             }
             if (k == term::K_F2 && on_upper && edit) {
