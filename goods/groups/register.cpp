@@ -356,6 +356,11 @@ std::string viewgroups(const std::string& dzialanie, bool czy_otwierac_bazy, std
                 shown = 0;
                 continue;
             }
+            if (k == term::K_F6 && on_upper) {
+                if (upper_empty()) continue;
+                wydruk_grup(czy_fk);
+                continue;
+            }
             if (k == term::K_ALT_F9 && on_upper && czy_fk) {
                 accounts = !accounts;
                 continue;

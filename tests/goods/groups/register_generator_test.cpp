@@ -1,6 +1,8 @@
 #include "groups_fixture.h"
 #include "platform/core/numfmt.h"
+#include "platform/fs/files.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/print_dev.h"
 
 namespace {
 
@@ -100,6 +102,39 @@ TEST_F(RegisterAndGenerator, RunReportFrame) {
     EXPECT_EQ(foot[4].str(), "bo byl`y przypisane wczes`niej:                          3");
     set("sp_ceny", Value(true));
     EXPECT_EQ(goods::daj_nag_stop(0, 0, 0, 1).arr()[0].arr()[4].str().size(), 95u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace groups_testing;
+namespace term = platform::term;
+
+class GroupPrintout : public GroupsTest {};
+
+TEST_F(GroupPrintout, GroupsWithTheirGoodsToAFile) {
+    add_group(0, "Napoje");
+    add_group(1, "Chemia");
+    add_group(0, "Obca", 0, "0001", "2");
+    add_card("A", 1, 0, "Woda");
+    add_member(0, "A");
+    add_member(1, "A");
+    platform::tk::set_report_folder(dir);
+    db::WorkArea& g = area("grupy");
+    g.set_order(2);
+    g.go_to(2);
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("grupy.txt").key(term::K_ENTER);
+    EXPECT_TRUE(goods::wydruk_grup(false));
+    platform::tk::set_report_folder("");
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/grupy.txt", text));
+    EXPECT_NE(text.find("Napoje"), std::string::npos);
+    EXPECT_NE(text.find("Chemia"), std::string::npos);
+    EXPECT_EQ(text.find("Obca"), std::string::npos);  // another branch
+    EXPECT_EQ(g.order_number(), 2);
+    EXPECT_EQ(g.recno(), 2u);
 }
 
 }  // namespace
