@@ -279,53 +279,14 @@ void account_generator(bool goods_run, const Value& czy_del) {
             std::vector<Value> a(20);
             Array wartosci, typy, naglowki;
             if (goods_run) {
-                for (const char* n :
-                     {"kod", "_vat", "_ry_staw", "_cena_zak", "_cena_1", "_cena_2", "_cena_3",
-                      "_cena_1b", "_cena_2b", "_cena_3b", "_ncena_1", "_ncena_2", "_ncena_3",
-                      "_ncena_1b", "_ncena_2b", "_ncena_3b", "_gr_towarowa", "T_Glob"})
-                    scope.declare(n);
-                memvar::assign("kod", Value(1.0));
-                memvar::assign("_vat", Value(space(10)));
-                memvar::assign("_ry_staw", Value(0.0));
+                declare_goods_privates(scope);
                 tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
                 kol_tow_gen(wartosci, typy, naglowki);
                 db::WorkArea& s = need("KONTAGEN", "stan_mag");
                 s.set_order(memvar::log("sp_ceny") ? 2 : 3);
                 need("KONTAGEN", "grupy").set_order(2);
                 need("KONTAGEN", "matgrupy").set_order(2);
-                Array orders, names;
-                for (int o : {5, 6, 4, 3, 1, 7, 8})
-                    orders.push_back(block([o] { return Value(static_cast<double>(o)); }));
-                for (const char* n : {"Magazynu i material`u", "Magazynu i nazwy material`u",
-                                      "Materialu i magazynu", "Nazwy material`u i magazynu",
-                                      "Grupy (m/t/u/w/o) i material`u", "PLU", "Nazwy fiskalnej"})
-                    names.push_back(Value(n));
-                a[5] = Value::array(orders);
-                a[6] = Value::array(names);
-                auto field = [&s](const char* f) {
-                    return block([&s, f] { return db::field_value(s, f); });
-                };
-                a[7] = Value::array(
-                    {block([&s] { return Value(jaka_grupa(db::field_text(s, "grupa"))); }),
-                     field("magazyn"), field("material"), field("nazwa_mat"), field("plu"),
-                     field("nazwa_fis")});
-                a[8] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
-                                     Value("Nazwa material`u"), Value("PLU"),
-                                     Value("Nazwa fiskalna")});
-                const std::string prefix = branch_prefix() + "11";
-                a[9] = block([prefix] { return Value(prefix); });
-                const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
-                a[10] = block([&s, przeds, zaklad] {
-                    return Value(db::field_text(s, "przeds") == przeds &&
-                                 db::field_text(s, "zaklad") == zaklad &&
-                                 db::field_text(s, "filt") == "11");
-                });
-                a[11] = block([] { return Value(zr_dan_gen()); });
-                a[16] = block([&s] {
-                    return Value("Towar: " + text::_p(db::field_text(s, "material")) + " " +
-                                 str(db::field_num(s, "magazyn"), 3, 0));
-                });
-                a[19] = Value("Brak towaro`w w bazie !");
+                a = goods_gen_args();
                 db::areas().select_area(s.number());
             } else {
                 db::WorkArea& g = need("KONGRGEN", "grupy");

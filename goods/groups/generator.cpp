@@ -90,6 +90,61 @@ Value card_field(const char* name) {
     return block([name] { return db::field_value(card(), name); });
 }
 
+}  // namespace
+
+namespace groups_detail {
+
+void declare_goods_privates(memvar::PrivateScope& scope) {
+    scope.declare("kod", Value(1.0));
+    scope.declare("T_Glob", Value::array({Value::array(
+                                {Value("mMaterial`  "), Value("tTowar h.  "), Value("uUsl`uga    "),
+                                 Value("wWyro`b got."), Value("oOpakowanie")})}));
+    scope.declare("_vat", Value(space(10)));
+    scope.declare("_ry_staw", Value(0.0));
+    for (const char* n : {"_cena_zak", "_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b",
+                          "_cena_3b", "_ncena_1", "_ncena_2", "_ncena_3", "_ncena_1b", "_ncena_2b",
+                          "_ncena_3b", "_gr_towarowa"})
+        scope.declare(n);
+}
+
+std::vector<Value> goods_gen_args() {
+    std::vector<Value> a(20);
+    Array orders, order_names;
+    for (int o : {5, 6, 4, 3, 1, 7, 8})
+        orders.push_back(block([o] { return Value(static_cast<double>(o)); }));
+    for (const char* n : {"Magazynu i material`u", "Magazynu i nazwy material`u",
+                          "Materialu i magazynu", "Nazwy material`u i magazynu",
+                          "Grupy (m/t/u/w/o) i material`u", "PLU", "Nazwy fiskalnej"})
+        order_names.push_back(Value(n));
+    a[5] = Value::array(orders);
+    a[6] = Value::array(order_names);
+    a[7] = Value::array({block([] { return Value(jaka_grupa(db::field_text(card(), "grupa"))); }),
+                         card_field("magazyn"), card_field("material"), card_field("nazwa_mat"),
+                         card_field("plu"), card_field("nazwa_fis")});
+    a[8] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
+                         Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna")});
+    const std::string prefix = branch_prefix() + "11";
+    a[9] = block([prefix] { return Value(prefix); });
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    a[10] = block([przeds, zaklad] {
+        db::WorkArea& c = card();
+        return Value(db::field_text(c, "przeds") == przeds &&
+                     db::field_text(c, "zaklad") == zaklad && db::field_text(c, "filt") == "11");
+    });
+    a[11] = block([] { return Value(zr_dan_gen()); });
+    a[16] = block([] {
+        db::WorkArea& c = card();
+        return Value("Towar: " + text::_p(db::field_text(c, "material")) + " " +
+                     str(db::field_num(c, "magazyn"), 3, 0));
+    });
+    a[19] = Value("Brak towaro`w w bazie !");
+    return a;
+}
+
+}  // namespace groups_detail
+
+namespace {
+
 Value private_value(const char* name) {
     return block([name] { return memvar::value(name); });
 }
@@ -394,16 +449,7 @@ bool gr_gen_tow(const Value& nSkad) {
     db::KeepArea keep_s(&s, db::KeepArea::kAll);
     db::KeepArea keep_m(&m, db::KeepArea::kOrder);
     memvar::PrivateScope scope;
-    scope.declare("kod", Value(1.0));
-    scope.declare("T_Glob", Value::array({Value::array(
-                                {Value("mMaterial`  "), Value("tTowar h.  "), Value("uUsl`uga    "),
-                                 Value("wWyro`b got."), Value("oOpakowanie")})}));
-    scope.declare("_vat", Value(space(10)));
-    scope.declare("_ry_staw", Value(0.0));
-    for (const char* n : {"_cena_zak", "_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b",
-                          "_cena_3b", "_ncena_1", "_ncena_2", "_ncena_3", "_ncena_1b", "_ncena_2b",
-                          "_ncena_3b", "_gr_towarowa"})
-        scope.declare(n);
+    declare_goods_privates(scope);
     scope.declare("npSkad", Value(mode));
     scope.declare("ktora_cena", Value(1.0));
     scope.declare("extension", Value(mode == 1 ? ".KT4" : ".KD1"));
@@ -419,34 +465,11 @@ bool gr_gen_tow(const Value& nSkad) {
         m.set_order(2);
     }
     double n_all = 0, n_jest = 0, n_nieskas = 0;
-    const std::string prefix = branch_prefix() + "11";
-    Array orders, order_names;
-    for (int o : {5, 6, 4, 3, 1, 7, 8})
-        orders.push_back(block([o] { return Value(static_cast<double>(o)); }));
-    for (const char* n : {"Magazynu i material`u", "Magazynu i nazwy material`u",
-                          "Materialu i magazynu", "Nazwy material`u i magazynu",
-                          "Grupy (m/t/u/w/o) i material`u", "PLU", "Nazwy fiskalnej"})
-        order_names.push_back(Value(n));
-    std::vector<Value> a(20);
+    std::vector<Value> a = goods_gen_args();
     a[0] = Value(title);
     a[2] = Value::array(wartosci);
     a[3] = Value::array(typy);
     a[4] = Value::array(naglowki);
-    a[5] = Value::array(orders);
-    a[6] = Value::array(order_names);
-    a[7] = Value::array({block([] { return Value(jaka_grupa(db::field_text(card(), "grupa"))); }),
-                         card_field("magazyn"), card_field("material"), card_field("nazwa_mat"),
-                         card_field("plu"), card_field("nazwa_fis")});
-    a[8] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
-                         Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna")});
-    a[9] = block([prefix] { return Value(prefix); });
-    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
-    a[10] = block([przeds, zaklad] {
-        db::WorkArea& c = card();
-        return Value(db::field_text(c, "przeds") == przeds &&
-                     db::field_text(c, "zaklad") == zaklad && db::field_text(c, "filt") == "11");
-    });
-    a[11] = block([] { return Value(zr_dan_gen()); });
     a[12] = block([&] { return Value(dopisz_towar(n_all, n_jest, n_nieskas, mode)); });
     a[13] = Value(true);
     // The start check opens the run report and prints its header; the end prints the counts.
@@ -460,12 +483,6 @@ bool gr_gen_tow(const Value& nSkad) {
         close_report(daj_nag_stop(n_all, n_jest, n_nieskas, mode));
         return Value();
     });
-    a[16] = block([] {
-        db::WorkArea& c = card();
-        return Value("Towar: " + text::_p(db::field_text(c, "material")) + " " +
-                     str(db::field_num(c, "magazyn"), 3, 0));
-    });
-    a[19] = Value("Brak towaro`w w bazie !");
     {
         db::AreaGuard sel(s.number());
         tk::gen(a);

@@ -68,6 +68,20 @@ std::string accounting_year() {
     return str(y, 4, 0);
 }
 
+bool single_card(db::WorkArea& s, const std::string& code) {
+    if (!s.seek(Value(text::_pl(branch_prefix() + "11" + code))) ||
+        db::field_text(s, "material") != code)
+        return false;
+    const uint32_t card = s.recno();
+    s.skip(1);
+    const bool single = s.eof() || db::field_text(s, "material") != code ||
+                        db::field_text(s, "filt") != "11" ||
+                        db::field_text(s, "zaklad") != suite::zaklad() ||
+                        db::field_text(s, "przeds") != suite::przeds();
+    s.go_to(card);
+    return single;
+}
+
 std::string card_key(db::WorkArea& s) {
     std::string key = db::field_text(s, "material") + str(db::field_num(s, "magazyn"), 3, 0);
     if (memvar::log("sp_ceny")) key += str(db::field_num(s, "cena"), 13, 2);

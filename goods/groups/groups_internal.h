@@ -34,6 +34,10 @@ bool accounting_link();
 // The year of the working date as 4 characters.
 std::string accounting_year();
 
+// Whether the goods code has exactly one goods card in the branch (STAN_MAG in its order 2);
+// STAN_MAG is left on that card when it has.
+bool single_card(platform::db::WorkArea& stan_mag, const std::string& code);
+
 // The key of the current STAN_MAG goods card in the account tables: code, warehouse and, in the
 // register without price history, the purchase price.
 std::string card_key(platform::db::WorkArea& stan_mag);
@@ -73,5 +77,21 @@ std::string rule(const Frame& f, const std::vector<int>& widths, const std::stri
 bool open_report(const platform::Value& header_footer);
 void report_line(const std::string& line);
 void close_report(const platform::Value& header_footer);
+
+}  // namespace goods::groups_detail
+
+namespace platform::memvar {
+class PrivateScope;
+}
+
+namespace goods::groups_detail {
+
+// The privates the standard goods columns read (kod, T_Glob, _vat, _ry_staw, the prices and the
+// group name), declared in the generator's scope.
+void declare_goods_privates(platform::memvar::PrivateScope& scope);
+// The selection generator's arguments for a walk over the goods cards of the branch: the seven
+// orders, the screen fields, the scope, the per-card loader, the row label and the message for
+// an empty register (the caller adds the title, the columns and its callbacks).
+std::vector<platform::Value> goods_gen_args();
 
 }  // namespace goods::groups_detail

@@ -60,6 +60,21 @@ std::string first_group(db::WorkArea& m, const std::string& code) {
     return grupa;
 }
 
+// The group tables by goods for a test of the card under the STAN_MAG cursor; their orders and
+// records come back at the end.
+struct ByGoods {
+    db::WorkArea& g;
+    db::WorkArea& m;
+    db::WorkArea& s;
+    db::KeepArea keep_m{&m, db::KeepArea::kOrderRecord};
+    db::KeepArea keep_g{&g, db::KeepArea::kOrderRecord};
+    explicit ByGoods(const char* routine)
+        : g(need(routine, "grupy")), m(need(routine, "matgrupy")), s(need(routine, "stan_mag")) {
+        m.set_order(2);
+        g.set_order(2);
+    }
+};
+
 }  // namespace
 
 bool append_membership(const std::string& grupa, const std::string& material) {
@@ -75,13 +90,8 @@ bool append_membership(const std::string& grupa, const std::string& material) {
 }
 
 bool czy_wpisany(bool czy_kom, const Value& nr_grupy) {
-    db::WorkArea& g = need("CZY_WPISANY", "grupy");
-    db::WorkArea& m = need("CZY_WPISANY", "matgrupy");
-    db::WorkArea& s = need("CZY_WPISANY", "stan_mag");
-    db::KeepArea keep_m(&m, db::KeepArea::kOrderRecord);
-    db::KeepArea keep_g(&g, db::KeepArea::kOrderRecord);
-    m.set_order(2);
-    g.set_order(2);
+    ByGoods t("CZY_WPISANY");
+    db::WorkArea &g = t.g, &m = t.m, &s = t.s;
     const std::string filled = db::field_text(g, "nazwa");
     const std::string grupa = nr_grupy.is_char() ? nr_grupy.str() : db::field_text(g, "grupa");
     const std::string code = db::field_text(s, "material");
@@ -104,13 +114,8 @@ bool czy_wpisany(bool czy_kom, const Value& nr_grupy) {
 }
 
 bool lwpisany(bool czy_kom, std::string& nr_grupy) {
-    db::WorkArea& g = need("LWPISANY", "grupy");
-    db::WorkArea& m = need("LWPISANY", "matgrupy");
-    db::WorkArea& s = need("LWPISANY", "stan_mag");
-    db::KeepArea keep_m(&m, db::KeepArea::kOrderRecord);
-    db::KeepArea keep_g(&g, db::KeepArea::kOrderRecord);
-    m.set_order(2);
-    g.set_order(2);
+    ByGoods t("LWPISANY");
+    db::WorkArea &g = t.g, &m = t.m, &s = t.s;
     nr_grupy.clear();
     if (memvar::num("sp_gr_unik") != 1) return false;
     const std::string code = db::field_text(s, "material");
@@ -240,17 +245,7 @@ bool ok_towar(const std::string& _material, bool _czy_fk) {
     bool answer = false;
     const int order = s.order_number();
     s.set_order(2);
-    const std::string key = text::_pl(branch_prefix() + "11" + _material);
-    bool direct = false;
-    if (s.seek(Value(key)) && db::field_text(s, "material") == _material) {
-        const uint32_t card = s.recno();
-        s.skip(1);
-        direct = s.eof() || db::field_text(s, "material") != _material ||
-                 db::field_text(s, "filt") != "11" ||
-                 db::field_text(s, "zaklad") != suite::zaklad() ||
-                 db::field_text(s, "przeds") != suite::przeds();
-        s.go_to(card);
-    }
+    const bool direct = single_card(s, _material);
     if (direct) {
         s.set_order(order);
         answer = add_current();

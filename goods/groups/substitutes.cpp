@@ -69,17 +69,7 @@ bool ok_mat_zast(std::string& cMat, double& nMag, double& nCena) {
         nCena = 0;
         return true;
     }
-    bool accepted = false;
-    const std::string code = padr(cMat, kCode);
-    if (s.seek(Value(text::_pl(branch_prefix() + "11" + code)))) {
-        const uint32_t card = s.recno();
-        s.skip(1);
-        accepted = s.eof() || db::field_text(s, "material") != code ||
-                   db::field_text(s, "filt") != "11" ||
-                   db::field_text(s, "zaklad") != suite::zaklad() ||
-                   db::field_text(s, "przeds") != suite::przeds();
-        s.go_to(card);
-    }
+    bool accepted = single_card(s, padr(cMat, kCode));
     if (!accepted) {
         s.set_order(1);
         accepted = view_mater("wybor", Value(cMat), false, nullptr);

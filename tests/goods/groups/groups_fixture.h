@@ -27,6 +27,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
+#include "tests/support/table_checks.h"
 
 namespace groups_testing {
 
@@ -151,33 +152,7 @@ class GroupsTest : public app_testing::DataFolderTest {
         return out;
     }
 
-    // Every tag of the table lists exactly the records its key and condition give.
-    void expect_tags_agree(const char* alias) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard g(w.number());
-        const int saved = w.order_number();
-        const bool deleted = db::set_deleted(false);
-        for (int n = 1; n <= w.order_count(); ++n) {
-            w.set_order(n);
-            db::Order* o = w.order();
-            auto key = platform::expr::compile(o->key_expression());
-            platform::expr::CompiledPtr cond;
-            if (!o->for_expression().empty()) cond = platform::expr::compile(o->for_expression());
-            std::vector<std::pair<std::string, uint32_t>> walked, scanned;
-            for (w.go_top(); !w.eof(); w.skip()) walked.emplace_back(key->eval().str(), w.recno());
-            w.set_order(0);
-            for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
-                w.go_to(r);
-                if (cond && !cond->eval().log()) continue;
-                scanned.emplace_back(key->eval().str(), r);
-            }
-            std::sort(walked.begin(), walked.end());
-            std::sort(scanned.begin(), scanned.end());
-            EXPECT_EQ(walked, scanned) << alias << " tag " << n;
-        }
-        db::set_deleted(deleted);
-        w.set_order(saved);
-    }
+    void expect_tags_agree(const char* alias) { zel_test::expect_tags_agree(area(alias)); }
 };
 
 }  // namespace groups_testing

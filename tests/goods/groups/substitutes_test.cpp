@@ -18,6 +18,15 @@ class Substitutes : public GroupsTest {
         add_card("ABC", 1, 4.5);
         ASSERT_TRUE(db::_open_set("POZYCJE", "S"));
     }
+    // Names the goods card as the substitute of the group.
+    void set_substitute(double group, const std::string& towzast) {
+        go_group(group);
+        db::WorkArea& g = area("grupy");
+        db::AreaGuard sel(g.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(g, "towzast", Value(towzast));
+        db::_db_unlock(0);
+    }
     std::string substitute(const std::string& code, double mag, double cena) {
         return platform::padr(code, 13) + platform::str(mag, 3, 0) + platform::str(cena, 13, 2);
     }
@@ -45,14 +54,7 @@ TEST_F(Substitutes, TheWindowStoresTheCardOfATypedCode) {
 }
 
 TEST_F(Substitutes, ADeletedGoodsStopsBeingASubstitute) {
-    for (double n : {3.0, 7.0}) {
-        go_group(n);
-        db::WorkArea& g = area("grupy");
-        db::AreaGuard sel(g.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(g, "towzast", Value(substitute("ABC", 1, 4.5)));
-        db::_db_unlock(0);
-    }
+    for (double n : {3.0, 7.0}) set_substitute(n, substitute("ABC", 1, 4.5));
     EXPECT_TRUE(goods::deltowzast(substitute("ABC", 1, 4.5)));
     EXPECT_EQ(column("grupy", "towzast", "zaklad", "1"),
               (std::vector<std::string>{std::string(29, ' '), std::string(29, ' ')}));
@@ -63,14 +65,7 @@ TEST_F(Substitutes, ADeletedGoodsStopsBeingASubstitute) {
 TEST_F(Substitutes, ACopiedLineTakesItsFirstGroupsSubstitute) {
     add_member(3, "T");
     add_member(7, "T");
-    go_group(7);
-    {
-        db::WorkArea& g = area("grupy");
-        db::AreaGuard sel(g.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(g, "towzast", Value(substitute("ABC", 1, 4.5)));
-        db::_db_unlock(0);
-    }
+    set_substitute(7, substitute("ABC", 1, 4.5));
     append("pozycje",
            {{"material", Value(padr_code("T"))}, {"magazyn", Value(2.0)}, {"cena", Value(9.0)}});
     ASSERT_EQ(chdir(dir.c_str()), 0);
@@ -85,14 +80,7 @@ TEST_F(Substitutes, ACopiedLineTakesItsFirstGroupsSubstitute) {
     // The substitute on the first group.
     add_member(1, "T");
     add_group(1, "Pierwsza");
-    go_group(1);
-    {
-        db::WorkArea& g = area("grupy");
-        db::AreaGuard sel(g.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(g, "towzast", Value(substitute("ABC", 1, 4.5)));
-        db::_db_unlock(0);
-    }
+    set_substitute(1, substitute("ABC", 1, 4.5));
     EXPECT_TRUE(goods::daj_tow_zast(code, cena, mag));
     EXPECT_EQ(code, padr_code("ABC"));
     EXPECT_EQ(cena, 4.5);
