@@ -18,8 +18,9 @@
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
-#include "platform/suite/posting/posting_undo.h"
+#include "platform/suite/par_sys.h"
 #include "platform/suite/params.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/vat_rates.h"
@@ -92,7 +93,7 @@ void ini_zn() {
 }
 
 void s_par_sys(const Value& plik) {
-    svc::call("PAR_SYS", {plik});
+    suite::par_sys(plik);
     ini_zn();
 }
 
@@ -112,7 +113,7 @@ void install_drawer_key() {
 void main(const Value& _pathini) {
     // 1-2: the configuration folder.
     Value pathini = _pathini.is_char() ? _pathini : Value("C:\\LUMA_WRK");
-    svc::call("_KAT_INI", {pathini});
+    suite::_kat_ini(pathini.str());
     // 3-6: the screen, the palette, Polish letters, the station.
     if (auto w = tk::main_window()) w->rys_okno_z_pliku();
     term::k_zmien_palete();
@@ -155,8 +156,7 @@ void main(const Value& _pathini) {
     set_public("ps_rez_min", Value(false));
     set_public("czy_pelu", Value(false));
     if (fs::file("PELU.TST")) set_public("czy_pelu", Value(true));
-    if (!svc::call("INI_STAWKI", {Value(1), Value(), Value(), Value(), Value(true)}).as_log(false))
-        tk::mfkoniec();
+    if (!suite::ini_stawki(1)) tk::mfkoniec();
     // 19-23.
     ini_zn();
     install_drawer_key();

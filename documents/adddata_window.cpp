@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/roll_dane.h"
 #include "documents/documents.h"
 #include "documents/settle_data.h"
 #include "orders/orders.h"
@@ -629,12 +630,8 @@ void set_keys(Window& win, const Value& opcje) {
 int roll_dane(const Value& opcje) {
     const int n = static_cast<int>(opcje.arr().size());
     const int bottom = std::min(yy + 7 + n, static_cast<int>(memvar::num("_DefRows", 25)) - 6);
-    expr::Args a;
-    for (const Value& v :
-         {Value(yy + 8), Value(xx + 2), Value(bottom), Value(79 - xx - 1), opcje, Value(true),
-          Value(), Value(1), Value(false), Value(0), Value(38), Value(), Value(79 - xx)})
-        a.push(v);
-    return static_cast<int>(expr::call("ROLL_DANE", a).as_num());
+    return app::roll_dane(yy + 8, xx + 2, bottom, 79 - xx - 1, opcje, Value(true), Value(),
+                          Value(1), Value(false), Value(0), Value(38), Value(), Value(79 - xx));
 }
 
 // ---- closing steps (third stage) ---------------------------------------------------------
@@ -812,7 +809,7 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
             build_rows(win, opcje);
             const Value help = tk::savestatline();
             set_keys(win, opcje);
-            result = roll_dane(opcje);
+            result = add_info_rows(opcje);
             if (result > 0) {
                 take_back(win, opcje);
             } else {
@@ -867,5 +864,7 @@ const expr::Registrar reg_add_info("ADD_INFO", [](expr::Args& a) -> Value {
 });
 
 }  // namespace
+
+Seam<int(const Value&)> add_info_rows{&roll_dane};
 
 }  // namespace documents

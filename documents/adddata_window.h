@@ -8,6 +8,7 @@
 // the values back (Ctrl+W or Enter on the last row) or puts the snapshot back (Esc).
 #pragma once
 
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 
 namespace documents {
@@ -22,5 +23,9 @@ void add_info(const platform::Value& no_empty = {}, const platform::Value& rodza
 // flags; the dates and the 4-character status go back however the page is left. Always true.
 bool dane_dod2(platform::Value& dsprz, platform::Value& dzpl, platform::Value& dpotw,
                platform::Value& stat_dok, bool lCzySprz, bool lCzyDataSp);
+
+// The list editor of the window's rows (ROLL_DANE at the window's place): the row accepted, or
+// 0 when given up. A test may stand in for it to see the rows the window offers.
+extern platform::Seam<int(const platform::Value& opcje)> add_info_rows;
 
 }  // namespace documents

@@ -13,6 +13,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
+#include "platform/suite/dictionaries.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -213,7 +214,7 @@ Value kom3min_lines(const Value& mat, const Value& mag, const Value& cen, const 
     if (ilprzekr.is_num()) {
         std::string head = ilmin.is_num() ? "Przekroczono ilos`c` minimalna` o "
                                           : "Przekroczono stan magazynowy o ";
-        const std::string unit = alltrim(expr::call("JM_NAZWA", {Value(jm)}).as_str());
+        const std::string unit = alltrim(suite::jm_nazwa(Value(jm)));
         lines.push_back(Value(head + qty(ilprzekr) + " " + unit + "!"));
     }
     lines.push_back(Value(""));

@@ -354,7 +354,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 a.push_ref(codnosnik);
                 a.push(Value());
                 a.push_ref(KontrWtor);
-                const bool byl_zapis = expr::call("FAKTURA", a).as_log();
+                const bool byl_zapis = sales::faktura(a);
                 nagl = db::areas().find("naglowek");
                 if (byl_zapis && (wtorne || sa_wt_kor.as_log()) && nagl) {
                     nagl->go_to(rek_n);

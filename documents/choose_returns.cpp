@@ -7,6 +7,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/startup.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -17,6 +18,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "print/print.h"
 
 using namespace platform;
 
@@ -63,8 +65,7 @@ bool wtorne_zwroty(const Value& aWtorne, const Value& codnosnik) {
             memvar::assign("_wtorny_pr", e.at(5));
             memvar::assign("KontrWtor", e.at(3));
             const Value* osoba = memvar::find("_osoba_pr");
-            expr::call("DRUKRU", {codnosnik, e.at(5), osoba ? *osoba : Value(""), Value(), Value(),
-                                  e.at(3), Value(), Value(), Value(), Value(), Value(true)});
+            print::drukru(codnosnik, e.at(5), osoba ? *osoba : Value(""), e.at(3), true);
         }
     }
     term::restscreen(23, 0, 23, 79, line23);
@@ -73,13 +74,14 @@ bool wtorne_zwroty(const Value& aWtorne, const Value& codnosnik) {
     return true;
 }
 
-Value ry_staw1(double pole, double year) {
+Value ry_staw1(double pole, [[maybe_unused]] double year) {
     double id = pole;
     if (pole == 0)
         id = 0.1;
     else if (pole == 0.1)
         id = 0;
-    return expr::call("RY_STAW", {Value(id, 5, 1), Value(year)});
+    // The rate table holds the rates in force; the year does not choose among them.
+    return suite::ry_staw(id);
 }
 
 void podaj_rycz() {

@@ -6,6 +6,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "sales/sales.h"
 
 using namespace platform;
 
@@ -67,13 +68,7 @@ bool spr_zamk_ciagu(bool lKom) {
         order->set_scope(1, Value());
     }
     bool result = false;
-    {
-        expr::Args a;
-        for (int i = 0; i < 4; ++i) a.push(Value());
-        a.push(Value(true));
-        a.push(Value(lKom));
-        result = expr::call("ZAMK_C_ZAL", a).as_log();
-    }
+    result = sales::zamk_c_zal(lKom);
     db::areas().select_area(nag->number());
     if (refilter) db::cmfilter(std::string_view(filter_text));
     if (order) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "goods/discounts.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -107,9 +108,9 @@ double wyl_cpobon(double cena_przed, bool bon_nie_pr, const Value& kontrahent) {
         if (upust == 1) {
             b = memvar::num("_bon_proc");
         } else if (upust == 2) {
-            b = expr::call("UPUST_GRUPY").as_num();
+            b = group_discount();
         } else {
-            b = expr::call("UPUST_INDYW", {kontrahent}).as_num();
+            b = price_list_discount(kontrahent);
         }
     }
     return price_after_discount(cena_przed, b);
@@ -155,4 +156,8 @@ const expr::Registrar reg_obetnij("OBETNIJ", [](expr::Args& a) {
 });
 
 }  // namespace
+
+Seam<double()> group_discount{&goods::upust_grupy};
+Seam<double(const Value&)> price_list_discount{&goods::upust_indyw};
+
 }  // namespace documents

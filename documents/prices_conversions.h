@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 
 namespace documents {
@@ -32,6 +33,10 @@ std::string cenagrkon(const platform::Value& nPrior, const platform::Value& cGrK
 // WYL_CPOBON(cena_przed, bon_nie_pr, _kontrahent): the price after the customer's discount
 // (sp_upust chooses where the percent comes from; sp_bonifki how it is rounded).
 double wyl_cpobon(double cena_przed, bool bon_nie_pr, const platform::Value& kontrahent);
+// Where WYL_CPOBON takes the percent from: the group discount of the current line's goods
+// (UPUST_GRUPY) and the customer's discount from its price lists (UPUST_INDYW).
+extern platform::Seam<double()> group_discount;
+extern platform::Seam<double(const platform::Value& kontrahent)> price_list_discount;
 
 // The price less b percent, rounded as sp_bonifki says (true: the discount amount; false: the
 // price after it).

@@ -136,24 +136,17 @@ void watch_rows(const char* table, const char* alias, const std::string& ref) {
 
 // The entry's per-rate amounts, and for a one-stop-shop document its OSS amounts.
 void array2vat(const std::string& ref, const Value& oss) {
-    expr::Args a;
-    if (oss.is_array()) {
-        watch_rows("OSS_VAT", "oss_vat", ref);
-        a.push(oss);
-    }
+    if (oss.is_array()) watch_rows("OSS_VAT", "oss_vat", ref);
     // A register without the OSS table (or the currency table below) takes the entry without
     // those rows; an open table that refuses them fails the transfer.
-    if (!expr::call("ARRAY2VAT", a).as_log(true) &&
+    if (!suite::array2vat(oss.is_array() ? oss : Value()) &&
         (!oss.is_array() || db::areas().find("oss_vat")))
         throw RuntimeError("VAT", "the entry's amounts could not be written");
 }
 
 void array2wal(const std::string& ref, const Value& table) {
     watch_rows("VAT_WAL", "vat_wal", ref);
-    expr::Args a;
-    a.push(Value(ref));
-    a.push(table);
-    if (!expr::call("ARRAY2WAL", a).as_log(true) && db::areas().find("vat_wal"))
+    if (!suite::array2wal(ref, table) && db::areas().find("vat_wal"))
         throw RuntimeError("VAT", "the entry's currency amounts could not be written");
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 #include "print/corrections_check.h"
 #include "print/document_picker.h"
@@ -14,8 +15,10 @@ namespace print {
 
 // DRUKRU(cOdn, cPr, cOsoba, x, x, cKontr, x, x, x, x, lFlag) (registered): the print of a
 // return document; not built: an error.
-void drukru(const platform::Value& odnosnik, const platform::Value& paragon,
-            const platform::Value& osoba, const platform::Value& kontrahent);
+extern platform::Seam<void(const platform::Value& odnosnik, const platform::Value& paragon,
+                           const platform::Value& osoba, const platform::Value& kontrahent,
+                           bool lflag)>
+    drukru;
 // FORM_DOM(nWhich, cCode, x, x, lFlag): the choice of the first or second print format of a
 // document: the branch's formats (POZ_FAKT) in a pick list, starting on cCode; POZ_FAKT stands
 // on the chosen one. False when there is none or the operator gave up.

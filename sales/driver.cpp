@@ -15,9 +15,7 @@ constexpr std::array<const char*, 15> kParameters = {
     "cOdnSer",    "lWydrSer",    "cStcNrZlec",  "dStcData", "opisbledu",
     "aLustrzane", "jeszcze_raz", "cPlikWHOKNA", "GTU_z_OK", "nKolektor"};
 
-}  // namespace
-
-bool faktura(expr::Args& args) {
+bool run_driver(expr::Args& args) {
     memvar::PrivateScope scope;
     std::array<Value*, kParameters.size()> vars{};
     for (size_t i = 0; i < kParameters.size(); ++i)
@@ -34,6 +32,10 @@ bool faktura(expr::Args& args) {
         if (args.by_ref(i)) args[i] = *vars[i];
     return byl_zapis;
 }
+
+}  // namespace
+
+Seam<bool(expr::Args&)> faktura{&run_driver};
 
 namespace {
 

@@ -3,6 +3,7 @@
 // the routines they reach expect) and tells the operator that the work is not available yet.
 #pragma once
 
+#include "platform/core/seam.h"
 #include "platform/expr/registry.h"
 
 namespace sales {
@@ -11,6 +12,6 @@ namespace sales {
 // dStcData, opisbledu, aLustrzane, jeszcze_raz, cPlikWHOKNA, GTU_z_OK, nKolektor): byl_zapis,
 // true when the document was saved. Arguments passed by reference get back what the driver
 // puts into its parameters of the same name.
-bool faktura(platform::expr::Args& args);
+extern platform::Seam<bool(platform::expr::Args& args)> faktura;
 
 }  // namespace sales

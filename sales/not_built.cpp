@@ -6,9 +6,12 @@ using namespace platform;
 
 namespace sales {
 
-bool zamk_c_zal(bool) {
+namespace {
+bool zamk_c_zal_not_built(bool) {
     return false;
 }
+}  // namespace
+Seam<bool(bool)> zamk_c_zal{&zamk_c_zal_not_built};
 
 namespace {
 

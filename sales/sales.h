@@ -2,6 +2,7 @@
 // their bodies in sales/not_built.cpp.
 #pragma once
 
+#include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
 #include "sales/item_services.h"
@@ -11,6 +12,6 @@ namespace sales {
 
 // ZAMK_C_ZAL(x, x, x, x, lFlag, lKom) (registered): whether the chain of advance invoices of the
 // current document is closed; false (not known to be closed).
-bool zamk_c_zal(bool komunikat);
+extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
 
 }  // namespace sales

@@ -402,17 +402,19 @@ bool oss_rows(const std::string& key, const std::string& odnosnik, const Value& 
     return ok;
 }
 
+}  // namespace
+
 // ARRAY2VAT([aOSS]): the current entry of the VAT register (alias "vat") takes the net and VAT
 // sums of rate positions 1-10 into its fields netto1..netto10 and vat1..vat10. Given the OSS
 // array of a one-stop-shop document, the entry's OSS amounts are recorded too (alias
 // "oss_vat"): its earlier rows are marked deleted and one row is written per rate that holds a
 // sum, with the rate's position, the country, and the name and quantity of the array's element
 // of that position.
-const Registrar reg_array2vat("ARRAY2VAT", [](Args& a) -> Value {
+bool array2vat(const Value& oss) {
     expr::DataEnvironment* env = expr::data_environment();
-    if (!env) return Value(false);
+    if (!env) return false;
     int area = env->area_of_alias("vat");
-    if (area == 0) return Value(false);
+    if (area == 0) return false;
     const auto& rates = table().rates;
     for (size_t i = 0; i < 10; ++i) {
         int fn = env->field_index(area, "netto" + std::to_string(i + 1));
@@ -422,28 +424,28 @@ const Registrar reg_array2vat("ARRAY2VAT", [](Args& a) -> Value {
         if (fn >= 0) env->field_put(area, fn, amount(net));
         if (fv >= 0) env->field_put(area, fv, amount(vat));
     }
-    if (a.size() == 0 || !a[0].is_array()) return Value(true);
+    if (!oss.is_array()) return true;
     int fo = env->field_index(area, "odnosnik");
     const std::string odnosnik = fo < 0 ? std::string() : env->field_get(area, fo).as_str();
-    return Value(oss_rows(branch_key() + padr(odnosnik, 6), odnosnik, a[0]));
-});
+    return oss_rows(branch_key() + padr(odnosnik, 6), odnosnik, oss);
+}
 
 // ARRAY2WAL(cRef, aCurrencyTable): the currency amounts of the document with that reference
 // in the VAT register's currency table (alias "vat_wal"): its rows of the reference are
 // marked deleted, and one row is written per rate of the array that holds a sum, with the
 // rate's position, the document's currency (_waluta), its rate (_wart_kursu) and the rate's net
 // and VAT in the currency.
-const Registrar reg_array2wal("ARRAY2WAL", [](Args& a) -> Value {
+bool array2wal(const std::string& odnosnik, const Value& sums) {
     db::WorkArea* w = db::areas().find("vat_wal");
-    if (!w) return Value(false);
-    const std::string ref = padr(a[0].as_str(), 6);
+    if (!w) return false;
+    const std::string ref = padr(odnosnik, 6);
     Value saved;
     db::zap_obszar(saved, "vat_wal", 1);
     bool ok = drop_rows(*w, branch_key() + ref);
-    const size_t n = a[1].is_array() ? a[1].arr().size() : 0;
+    const size_t n = sums.is_array() ? sums.arr().size() : 0;
     const Value* kurs = memvar::find("_wart_kursu");
     for (size_t i = 1; ok && i <= n; ++i) {
-        auto [net, vat] = sums_of(a[1], i);
+        auto [net, vat] = sums_of(sums, i);
         if (net == 0 && vat == 0) continue;
         ok = append_row(*w, {{"przeds", Value(przeds())},
                              {"zaklad", Value(zaklad())},
@@ -455,7 +457,16 @@ const Registrar reg_array2wal("ARRAY2WAL", [](Args& a) -> Value {
                              {"vat", amount(vat)}});
     }
     db::odtw_obszar(saved);
-    return Value(ok);
+    return ok;
+}
+
+namespace {
+
+const expr::Registrar reg_array2vat("ARRAY2VAT", [](expr::Args& a) -> Value {
+    return Value(array2vat(a.size() > 0 ? a[0] : Value()));
+});
+const expr::Registrar reg_array2wal("ARRAY2WAL", [](expr::Args& a) -> Value {
+    return Value(array2wal(a[0].as_str(), a[1]));
 });
 
 }  // namespace

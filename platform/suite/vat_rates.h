@@ -52,7 +52,13 @@ bool ini_stawki(int kind, const std::string& country = {}, int* old_kind = nullp
 bool load_vat_rates(const std::vector<VatRateRow>& rows, int kind, const std::string& country);
 
 int current_vat_kind();
-std::string osskraj();                      // OSSKRAJ(): the country in force, "" for home
+std::string osskraj();  // OSSKRAJ(): the country in force, "" for home
+// ARRAY2VAT([aOSS]): the current entry of the VAT register (alias "vat") takes the per-rate
+// net and VAT sums; with the OSS array of a one-stop-shop document its OSS rows too.
+bool array2vat(const Value& oss = {});
+// ARRAY2WAL(cRef, aCurrencyTable): the currency amounts of the document with that reference in
+// the VAT register's currency table (alias "vat_wal"); false when that table is not open.
+bool array2wal(const std::string& odnosnik, const Value& sums);
 int lstawek();                              // LSTAWEK()
 int liczbaaktptu();                         // LICZBAAKTPTU()
 std::string getsymbptu(int pos);            // GETSYMBPTU(n); "" outside 1..LSTAWEK()

@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "app/params/get_params.h"
 #include "app_fixture.h"
@@ -49,7 +51,28 @@ TEST_F(Startup, StartsShowsTheMenuAndEndsNormally) {
     EXPECT_EQ(db::areas().highest_used(), 0);
 }
 
+// The configuration folder is the first argument when it is a text, else C:\LUMA_WRK; both
+// drives lead to this test's folder.
 TEST_F(Startup, ConfigurationFolderFromTheFirstArgument) {
+    zel_test::TempDir drives("zel-drives");
+    stdfs::create_directories(drives.path() + "/c");
+    stdfs::create_directories(drives.path() + "/d");
+    stdfs::create_directory_symlink(dir, drives.path() + "/c/LUMA_WRK");
+    stdfs::create_directory_symlink(dir, drives.path() + "/d/INNY_KAT");
+    struct Env {
+        std::string name;
+        std::optional<std::string> before;
+        Env(const char* n, const std::string& value) : name(n) {
+            if (const char* v = std::getenv(n)) before = v;
+            setenv(n, value.c_str(), 1);
+        }
+        ~Env() {
+            if (before)
+                setenv(name.c_str(), before->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    } c_drive("ZEL_DRIVE_C", drives.path() + "/c"), d_drive("ZEL_DRIVE_D", drives.path() + "/d");
     struct Case {
         Value arg;
         std::string want;
@@ -59,15 +82,9 @@ TEST_F(Startup, ConfigurationFolderFromTheFirstArgument) {
         {Value("D:\\INNY_KAT"), "D:\\INNY_KAT"},
     };
     for (const Case& c : cases) {
-        std::string seen;
-        RoutineOverride kat("_KAT_INI", [&](expr::Args& a) {
-            seen = a[0].as_str();
-            suite::_kat_ini(dir);  // the data stay where the test made them
-            return Value();
-        });
         term::install_virtual().key(term::K_ESC);
-        EXPECT_EQ(app::run_program(c.arg), 0);
-        EXPECT_EQ(seen, c.want);
+        EXPECT_EQ(app::run_program(c.arg), 0) << c.want;
+        EXPECT_EQ(suite::config_folder(), c.want);
     }
 }
 
@@ -131,12 +148,27 @@ TEST_F(Startup, FailuresEndBeforeTheMenu) {
     }
 }
 
+// The VAT-rate table of the configuration folder missing or damaged: the run ends before the
+// menu.
 TEST_F(Startup, VatRatesThatCannotBeLoadedEndTheProgram) {
-    RoutineOverride rates("INI_STAWKI", [](expr::Args&) { return Value(false); });
-    bool menu_shown = false;
-    keys().action([&] { menu_shown = true; }).key(term::K_ESC);
-    EXPECT_EQ(app::run_program(Value(dir)), 1);
-    EXPECT_FALSE(menu_shown);
+    for (const bool damaged : {false, true}) {
+        std::string table;
+        for (const auto& e : stdfs::directory_iterator(dir)) {
+            std::string name = e.path().filename().string();
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (name == "VATRATES.DBF") table = e.path().string();
+        }
+        ASSERT_FALSE(table.empty());
+        if (damaged)
+            std::ofstream(table, std::ios::binary | std::ios::trunc) << "not a table";
+        else
+            stdfs::remove(table);
+        bool menu_shown = false;
+        keys().action([&] { menu_shown = true; }).key(term::K_ESC);
+        EXPECT_EQ(app::run_program(Value(dir)), 1) << (damaged ? "damaged" : "missing");
+        EXPECT_FALSE(menu_shown);
+        if (!damaged) std::ofstream(table, std::ios::binary) << "not a table";
+    }
 }
 
 TEST_F(Startup, MarkerFileSwitchesTheCartonAndFoilPackaging) {
@@ -153,18 +185,21 @@ TEST_F(Startup, MarkerFileSwitchesTheCartonAndFoilPackaging) {
     EXPECT_TRUE(memvar::get("czy_pelu").log());
 }
 
+// The system parameters switch the frame characters off and on; S_PAR_SYS rebuilds them at once.
 TEST_F(Startup, BoxDrawingCharactersFollowTheGraphicSetting) {
-    memvar::declare_public("p_graf") = Value(false);
-    app::ini_zn();
+    using namespace platform::term;
+    enter_branch();
+    ASSERT_TRUE(suite::load_suite_settings("0001"));
+    ASSERT_TRUE(memvar::get("p_graf").log());
+    keys().key(K_SPACE).key(K_CTRL_W);
+    app::s_par_sys(Value(""));
+    ASSERT_FALSE(memvar::get("p_graf").log());
     EXPECT_EQ(memvar::get("zn_pion").str(), " | ");
     EXPECT_EQ(memvar::get("zn_rpg").str(), "\\");
     EXPECT_EQ(memvar::get("zn_rlg").str(), "/");
-    // The system parameters switch the characters on; S_PAR_SYS rebuilds them at once.
-    RoutineOverride par_sys("PAR_SYS", [](expr::Args&) {
-        memvar::declare_public("p_graf") = Value(true);
-        return Value();
-    });
-    app::s_par_sys(Value("sys"));
+    keys().key(K_SPACE).key(K_CTRL_W);
+    app::s_par_sys(Value(""));
+    ASSERT_TRUE(memvar::get("p_graf").log());
     EXPECT_EQ(memvar::get("zn_pion").str(), " \xB3 ");
     EXPECT_EQ(memvar::get("zn_l1").str(), "\xC5");
     EXPECT_EQ(memvar::get("zn_kon1").str(), "\xB4");

@@ -194,15 +194,11 @@ TEST_F(AddInfo, SettlementDateOfAWarehouseDocumentFollowsTheReceiptDate) {
 // The rows the window hands to the list editor, as it hands them.
 struct RowsSeen {
     std::vector<Value> rows;
-    expr::Routine original;
-    RowsSeen() {
-        original = *expr::find_routine("ROLL_DANE");
-        expr::register_routine("ROLL_DANE", [this](expr::Args& a) {
-            for (const Value& r : a[4].arr()) rows.push_back(r);
-            return original(a);
-        });
-    }
-    ~RowsSeen() { expr::register_routine("ROLL_DANE", original); }
+    Seam<int(const Value&)>::StandIn stand_in{documents::add_info_rows, [this](const Value& opcje) {
+                                                  for (const Value& r : opcje.arr())
+                                                      rows.push_back(r);
+                                                  return documents::add_info_rows.real(opcje);
+                                              }};
     const Value* row(const std::string& name) const {
         for (const Value& r : rows)
             if (r.at(1).as_str() == name) return &r;

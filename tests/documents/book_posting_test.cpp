@@ -8,6 +8,7 @@
 #include "platform/core/strings.h"
 #include "platform/term/keys.h"
 #include "posting_fixture.h"
+#include "sales/sales.h"
 
 using namespace platform;
 using namespace docs_testing;
@@ -130,8 +131,8 @@ TEST_F(PostingState, WhatADocumentStillHasToGoTo) {
     };
     set("p_ryczalt", Value(true));
     set("p_ksiega", Value(true));
-    static bool closed = false;
-    expr::register_routine("ZAMK_C_ZAL", [](expr::Args&) { return Value(closed); });
+    bool closed = false;
+    Seam<bool(bool)>::StandIn chain(sales::zamk_c_zal, [&closed](bool) { return closed; });
     int n = 0;
     for (const Case& c : cases) {
         const std::string ref = "0000" + std::to_string(10 + n++);
@@ -166,7 +167,6 @@ TEST_F(PostingState, WhatADocumentStillHasToGoTo) {
     EXPECT_FALSE(documents::vatowac());  // no VAT register kept
     set("p_vat", Value(true));
     EXPECT_TRUE(documents::vatowac());
-    expr::register_routine("ZAMK_C_ZAL", [](expr::Args&) { return Value(false); });
 }
 
 TEST_F(PostingState, ChainTestLeavesTheHeaderTableAsFound) {
@@ -182,11 +182,9 @@ TEST_F(PostingState, ChainTestLeavesTheHeaderTableAsFound) {
     nag.set_filter("odnosnik = '000002'");
     nag.order()->set_scope(0, Value("00011000002"));
     std::string seen_filter;
-    static std::string* seen = nullptr;
-    seen = &seen_filter;
-    expr::register_routine("ZAMK_C_ZAL", [](expr::Args& a) {
-        *seen = db::areas().find("naglowek")->filter_text();
-        return Value(a[4].as_log() && !a[5].as_log());
+    Seam<bool(bool)>::StandIn chain(sales::zamk_c_zal, [&seen_filter](bool komunikat) {
+        seen_filter = db::areas().find("naglowek")->filter_text();
+        return !komunikat;
     });
     db::areas().select_area(area("vat").number());
     EXPECT_TRUE(documents::spr_zamk_ciagu(false));
@@ -195,7 +193,6 @@ TEST_F(PostingState, ChainTestLeavesTheHeaderTableAsFound) {
     EXPECT_EQ(nag.recno(), rec);
     EXPECT_EQ(nag.order()->scope(0).as_str(), "00011000002");
     EXPECT_EQ(db::areas().current_area(), area("vat").number());
-    expr::register_routine("ZAMK_C_ZAL", [](expr::Args&) { return Value(false); });
 }
 
 class BookColumns : public PostingTest {

@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "documents/choose_edit.h"
@@ -6,6 +7,7 @@
 #include "documents_fixture.h"
 #include "platform/core/strings.h"
 #include "platform/suite/schema.h"
+#include "sales/sales.h"
 
 using namespace platform;
 using namespace docs_testing;
@@ -33,16 +35,17 @@ class ChooseEdit : public DocsTest {
         ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
         ASSERT_TRUE(documents::przep_dok());
         // The sales driver is replaced by a routine that records how it was called.
-        expr::register_routine("FAKTURA", [this](expr::Args& a) {
-            db::WorkArea& n = area("naglowek");
-            Call c;
-            c.mode = a[0].as_num();
-            c.recno = n.recno();
-            c.rek_num = memvar::get("rek_num").as_num();
-            c.by_ref = a.by_ref(1) && a.by_ref(3);
-            calls.push_back(c);
-            return Value(driver ? driver(a) : false);
-        });
+        faktura_stand_in = std::make_unique<Seam<bool(expr::Args&)>::StandIn>(
+            sales::faktura, [this](expr::Args& a) {
+                db::WorkArea& n = area("naglowek");
+                Call c;
+                c.mode = a[0].as_num();
+                c.recno = n.recno();
+                c.rek_num = memvar::get("rek_num").as_num();
+                c.by_ref = a.by_ref(1) && a.by_ref(3);
+                calls.push_back(c);
+                return driver ? driver(a) : false;
+            });
         expr::register_routine("WTORNE_ZWROTY", [this](expr::Args& a) {
             const Value* uwagi = memvar::find("__uwagi");
             returns.push_back(a[1].as_str() + "|" + (uwagi ? uwagi->as_str() : "<none>"));
@@ -106,7 +109,8 @@ class ChooseEdit : public DocsTest {
     std::vector<std::string> shots;
     std::vector<std::string> returns;
     std::function<bool(expr::Args&)> driver;
-    RoutineBack faktura_back{"FAKTURA"}, returns_back{"WTORNE_ZWROTY"};
+    std::unique_ptr<Seam<bool(expr::Args&)>::StandIn> faktura_stand_in;
+    RoutineBack returns_back{"WTORNE_ZWROTY"};
 };
 
 TEST_F(ChooseEdit, DefaultModeDrivenThroughPeriodKindNumberAndEdycja) {

@@ -170,21 +170,15 @@ TEST_F(Prices, DiscountFromTheGroupOrThePriceList) {
     scope.declare("_czy_jest", Value(true));
     scope.declare("_bon_proc", Value(50));
     std::string asked;
-    struct Fake {
-        std::string name;
-        expr::Routine old;
-        Fake(const char* n, double percent, std::string& asked) : name(n) {
-            if (const expr::Routine* r = expr::find_routine(n)) old = *r;
-            expr::register_routine(n, [&asked, n, percent](expr::Args&) {
-                asked = n;
-                return Value(percent);
-            });
-        }
-        ~Fake() {
-            expr::register_routine(
-                name, old ? old : [](expr::Args&) { return Value(0); });
-        }
-    } groups("UPUST_GRUPY", 20, asked), lists("UPUST_INDYW", 30, asked);
+    Seam<double()>::StandIn groups(documents::group_discount, [&asked] {
+        asked = "UPUST_GRUPY";
+        return 20.0;
+    });
+    Seam<double(const Value&)>::StandIn lists(documents::price_list_discount,
+                                              [&asked](const Value&) {
+                                                  asked = "UPUST_INDYW";
+                                                  return 30.0;
+                                              });
     set("sp_upust", Value(2));
     EXPECT_DOUBLE_EQ(documents::wyl_cpobon(10, false, Value("000001")), 8);
     EXPECT_EQ(asked, "UPUST_GRUPY");

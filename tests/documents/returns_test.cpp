@@ -1,6 +1,9 @@
+#include <memory>
+
 #include "documents/choose_returns.h"
 #include "documents_fixture.h"
 #include "platform/core/strings.h"
+#include "print/print.h"
 
 using namespace platform;
 using namespace docs_testing;
@@ -11,11 +14,12 @@ class Returns : public DocsTest {
   protected:
     void SetUp() override {
         DocsTest::SetUp();
-        expr::register_routine("DRUKRU", [this](expr::Args& a) {
-            calls.push_back(a[0].as_str() + "|" + a[1].as_str() + "|" + a[5].as_str() + "|" +
-                            (a[10].as_log() ? "T" : "F"));
-            return Value();
-        });
+        printer = std::make_unique<Printer::StandIn>(
+            print::drukru,
+            [this](const Value& odn, const Value& pr, const Value&, const Value& kontr, bool flag) {
+                calls.push_back(odn.as_str() + "|" + pr.as_str() + "|" + kontr.as_str() + "|" +
+                                (flag ? "T" : "F"));
+            });
     }
     static Value element(const char* odn, const char* kontr, double role, const char* kind,
                          double klasa) {
@@ -23,6 +27,8 @@ class Returns : public DocsTest {
                              Value(role), Value(kind), Value(klasa), Value(100.0)});
     }
     std::vector<std::string> calls;
+    using Printer = Seam<void(const Value&, const Value&, const Value&, const Value&, bool)>;
+    std::unique_ptr<Printer::StandIn> printer;
 };
 
 TEST_F(Returns, EligibleElementsGetTheirReturns) {
@@ -59,16 +65,14 @@ TEST_F(Returns, NothingToDoShowsNothing) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The codes 0 and 0.1 of a goods item's lump-sum field trade places; the other codes
+// are the rate itself, known only when the table of rates in force holds it.
 TEST_F(Returns, LumpSumRateCodes) {
-    std::vector<double> asked;
-    expr::register_routine("RY_STAW", [&](expr::Args& a) {
-        asked.push_back(a[0].num());
-        return Value(a[0].num() * 10);
-    });
-    EXPECT_DOUBLE_EQ(documents::ry_staw1(0, 2024).num(), 1);
+    memvar::declare_public("p_st_rycz") = Value::array({Value(0.1, 5, 1), Value(3.0, 5, 1)});
+    EXPECT_DOUBLE_EQ(documents::ry_staw1(0, 2024).num(), 0.1);
     EXPECT_DOUBLE_EQ(documents::ry_staw1(0.1, 2024).num(), 0);
-    EXPECT_DOUBLE_EQ(documents::ry_staw1(3, 2024).num(), 30);
-    EXPECT_EQ(asked, (std::vector<double>{0.1, 0, 3}));
+    EXPECT_DOUBLE_EQ(documents::ry_staw1(3, 2024).num(), 3);
+    EXPECT_DOUBLE_EQ(documents::ry_staw1(7, 2024).num(), 0);
 }
 
 TEST_F(Returns, RateAskedOnlyForGoodsWithout) {

@@ -189,19 +189,21 @@ TEST_F(Services, QuantityExcessMessage) {
         for (const Value& l : v.arr()) out.push_back(l.str());
         return out;
     };
-    expr::register_routine("JM_NAZWA", [](expr::Args&) { return Value(" szt.  "); });
+    // The unit's name comes from the unit register.
+    open("JM");
+    add("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("szt.")}});
     EXPECT_EQ(lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(),
                                              Value(), Value(), Value(), Value())),
               (std::vector<std::string>{"Towar \"ABC\", magazyn \"  1\".", ""}));
     EXPECT_EQ(
-        lines(documents::kom3min_lines(Value("ABC  "), Value(12), Value(12.5), Value("SZT"),
-                                       Value(3), Value(2), Value(5), Value(1234.5), Value(2))),
+        lines(documents::kom3min_lines(Value("ABC  "), Value(12), Value(12.5), Value("1"), Value(3),
+                                       Value(2), Value(5), Value(1234.5), Value(2))),
         (std::vector<std::string>{
             "Towar \"ABC\", magazyn \" 12\", cena \"12.50\".",
             "Przekroczono ilos`c` minimalna` o 3.00000 szt.!", "",
             "Ilos`c` minimalna      : 2.00000", "Wprowadzana ilos`c`    : 5.00000",
             "Stara ilos`c` w pozycji: 1 234.50000", "Ilos`c` na magazynie   : 2.00000"}));
-    auto l = lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value(), Value(3),
+    auto l = lines(documents::kom3min_lines(Value("ABC"), Value(1), Value(), Value("1"), Value(3),
                                             Value(), Value(), Value(), Value()));
     EXPECT_EQ(l[1], "Przekroczono stan magazynowy o 3.00000 szt.!");
 }

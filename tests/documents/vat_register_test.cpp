@@ -20,19 +20,26 @@ using namespace docs_testing;
 
 namespace {
 
-// What the register's currency routine received last.
-Value g_seen;
-void capture_currency_table() {
-    static expr::Routine original;
-    if (!original) original = *expr::find_routine("ARRAY2WAL");
-    expr::register_routine("ARRAY2WAL", [](expr::Args& a) {
-        g_seen = a[1];
-        return original(a);
-    });
-}
-
 class VatRegister : public PostingTest {
   protected:
+    // The live rows of the register's currency table for a reference: net and VAT by rate
+    // position (1-based; position 0 unused).
+    std::vector<std::pair<double, double>> currency_rows(const std::string& ref) {
+        std::vector<std::pair<double, double>> sums(11, {0.0, 0.0});
+        db::WorkArea& w = area("vat_wal");
+        db::AreaGuard g(w.number());
+        const uint32_t keep = w.recno();
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.table().go_to(r);
+            if (w.table().deleted() || w.get(w.field_index("odnosnik")).as_str() != ref) continue;
+            const auto pos = static_cast<size_t>(w.get(w.field_index("id_stawki")).as_num());
+            if (pos >= sums.size()) continue;
+            sums[pos].first += w.get(w.field_index("netto")).as_num();
+            sums[pos].second += w.get(w.field_index("vat")).as_num();
+        }
+        w.go_to(keep);
+        return sums;
+    }
     void rate(const char* sym, double net, double vat) {
         suite::getsetptu_set(Value(sym), 1, net);
         suite::getsetptu_set(Value(sym), 2, vat);
@@ -144,8 +151,6 @@ TEST_F(VatRegister, CurrencyAmountsFromTheItems) {
                     {"vat_symbol", Value("S")},
                     {"wwartosc_p", Value(100.0)},
                     {"wkw_podatk", Value(23.0)}});
-    capture_currency_table();
-    Value& seen = g_seen;
     struct Case {
         const char* waluta;
         bool recorded;
@@ -153,18 +158,16 @@ TEST_F(VatRegister, CurrencyAmountsFromTheItems) {
     for (const Case& c : cases) {
         set("_waluta", Value(c.waluta));
         set("_wart_kursu", Value(4.3));
-        seen = Value();
         ASSERT_TRUE(documents::stawkidovat(sale("000010", march))) << c.waluta;
-        ASSERT_TRUE(seen.is_array()) << c.waluta;
         double net = 0, vat = 0;
-        for (const Value& r : seen.arr()) {
-            net += r.at(1).num();
-            vat += r.at(2).num();
+        for (const auto& [n, v] : currency_rows("000010")) {
+            net += n;
+            vat += v;
         }
         EXPECT_DOUBLE_EQ(net, c.recorded ? 100 : 0) << c.waluta;
         EXPECT_DOUBLE_EQ(vat, c.recorded ? 23 : 0) << c.waluta;
         if (c.recorded) {
-            EXPECT_DOUBLE_EQ(seen.at(1).at(1).num(), 100);  // at rate "S"
+            EXPECT_DOUBLE_EQ(currency_rows("000010")[1].first, 100);  // at rate "S"
         }
         EXPECT_EQ(live("vat_wal", "odnosnik", "000010"), c.recorded ? 1 : 0) << c.waluta;
         EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 1).value(), 430);  // PLN again
@@ -348,14 +351,12 @@ TEST_F(VatRegister, PurchaseTransfer) {
                     {"wcena", Value(0.0)},
                     {"ilosc", Value(5.0)}});
     set("_waluta", Value("USD"));
-    capture_currency_table();
-    Value& seen = g_seen;
     set("sp_vatnapn", Value(1));
     ASSERT_TRUE(documents::odliczdovat(purchase(120), stat));
-    ASSERT_TRUE(seen.is_array());
-    EXPECT_DOUBLE_EQ(seen.at(1).at(1).num(), 30.00);
-    EXPECT_DOUBLE_EQ(seen.at(1).at(2).num(), 6.90);
-    EXPECT_DOUBLE_EQ(seen.at(2).at(1).num(), 0);
+    const auto rows = currency_rows("000050");
+    EXPECT_DOUBLE_EQ(rows[1].first, 30.00);
+    EXPECT_DOUBLE_EQ(rows[1].second, 6.90);
+    EXPECT_DOUBLE_EQ(rows[2].first, 0);
 }
 
 // Positions run per register and month of the document's own date, also when its
