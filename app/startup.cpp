@@ -6,7 +6,7 @@
 #include "exchange/exchange.h"
 #include "fiscal/devices.h"
 #include "goods/card/card.h"
-#include "goods/regroup.h"
+#include "goods/goods.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"

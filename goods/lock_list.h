@@ -9,8 +9,11 @@
 
 namespace goods {
 
-// ZR_B_BLOKAD(_nazwa_bazy): creates the table _nazwa_bazy + ".dbf" in the current folder (the
-// process name + "g" when the argument is not a character value) with BAZA C8 and REKORD N7,
+// The folder and name (without extension) of the lock list of a name: the process name + "g"
+// when the name is not a character value, in the enterprise's folder unless it holds a path.
+std::string lock_list_base(const platform::Value& name);
+// ZR_B_BLOKAD(_nazwa_bazy): creates the table lock_list_base(_nazwa_bazy) + ".dbf" with BAZA C8
+// and REKORD N7,
 // opens it exclusively as `blokady`, empties it and builds the tags "jeden" (record order) and
 // "dwa" (table + record), both over records not deleted; tag "jeden" current, the table
 // selected. False when it could not be made: its files are erased and the area selected before

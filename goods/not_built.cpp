@@ -16,47 +16,6 @@ double ry_kolej(int) {
     return 0;
 }
 
-bool zm_grupy(const std::string&, const std::string&) {
-    return false;
-}
-
-// The goods groups.
-std::string gr_towarowa(const std::string&) {
-    throw RuntimeError("GR_TOWAROWA", "the goods groups are not built yet");
-}
-
-// The goods groups register and the goods-assignment generators.
-void kol_tow_gen(platform::Value&, platform::Value&, platform::Value&) {}
-void zr_dan_gen() {}
-bool spr_selekcji(int) {
-    return false;
-}
-std::string daj_naztow(const std::string&) {
-    return std::string(40, ' ');
-}
-std::string viewgroups(const std::string&, bool, platform::Value& nr_grupy) {
-    nr_grupy = platform::Value("");
-    return std::string(20, ' ');
-}
-bool ok_priorytet(double) {
-    return true;
-}
-
-// The goods groups.
-bool deltowgr(std::string_view) {
-    throw RuntimeError("DELTOWGR", "the goods groups are not built yet");
-}
-bool deltowzast(std::string_view) {
-    throw RuntimeError("DELTOWZAST", "the goods groups are not built yet");
-}
-bool mozna_matgrupy(const platform::Value&) {
-    throw RuntimeError("MOZNA_MATGRUPY", "the goods groups are not built yet");
-}
-void dodtowdogrupy(bool) {}
-void pokazgrtow(const std::string&) {
-    throw RuntimeError("POKAZGRTOW", "the goods groups are not built yet");
-}
-
 // Additional barcodes and scanner input.
 bool is_kodykr() {
     return false;

@@ -7,10 +7,10 @@ namespace goods {
 namespace {
 
 bool deltowgr_real(std::string_view cMat) {
-    return deltowgr(cMat);
+    return deltowgr(std::string(cMat));
 }
 bool deltowzast_real(std::string_view cKey) {
-    return deltowzast(cKey);
+    return deltowzast(std::string(cKey));
 }
 bool deltowcen_real(std::string_view cMat, int nMag, double nCena) {
     return pricelists::deltowcen(std::string(cMat), nMag, nCena);
@@ -19,7 +19,7 @@ bool del_mat_dod_real(std::string_view id) {
     return del_mat_dod(std::string(id));
 }
 bool mozna_matgrupy_real(const platform::Value& chosen) {
-    return mozna_matgrupy(chosen);
+    return mozna_matgrupy(chosen.as_log(false));
 }
 void dodtowdogrupy_real(bool czy_fk) {
     dodtowdogrupy(czy_fk);

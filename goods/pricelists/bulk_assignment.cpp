@@ -89,7 +89,7 @@ bool gr_gen_tow() {
     tk::WindowGuard win(tk::_rozwin(2, 0, 0, 22, 79, title, Value(32)));
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
-        kol_tow_gen(wartosci, typy, naglowki);
+        kol_tow_gen(wartosci.arr(), typy.arr(), naglowki.arr());
         db::areas().select_area(sm.number());
         sm.set_order(memvar::log("sp_ceny") ? 2 : 3);
         mg.set_order(2);

@@ -101,7 +101,9 @@ bool ok_grupa(Value& grupa, Value& nazwa, bool valid, const std::string& cennik)
                 break;
             }
         }
-        const std::string chosen = viewgroups("wybor", false, number);
+        std::string nr = number.as_str();
+        const std::string chosen = viewgroups("wybor", false, &nr);
+        number = Value(nr);
         if (rtrim(chosen).empty()) break;
         name = chosen;
     }
@@ -131,7 +133,9 @@ bool slowgrupy() {
             number = Value(db::field_text(gr, "grupa"));
         db::odtw_obszar(saved);
     }
-    const std::string chosen = viewgroups("wybor", false, number);
+    std::string nr = number.as_str();
+    const std::string chosen = viewgroups("wybor", false, &nr);
+    number = Value(nr);
     if (!rtrim(chosen).empty()) {
         active->var_put(Value(chosen));
         active->update_buffer();

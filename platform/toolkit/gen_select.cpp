@@ -147,6 +147,12 @@ bool gen(const std::vector<Value>& args) {
     save_settings("GEN", ext, settings);
     if (!run) return false;
 
+    // What the operator chose, for the before-run callback: a condition, marked records.
+    memvar::PrivateScope choices;
+    choices.declare("r_selekcji", Value(settings.conditions.empty() ? "" : "1"));
+    choices.declare("g_tab_ozn", Value(marks.empty() ? "" : "1"));
+    choices.declare("r_zakr_od", Value(""));
+    choices.declare("r_zakr_do", Value(""));
     Value before = eval_if_block(arg(14));
     if (before.is_log() && !before.log()) return false;
 

@@ -1,6 +1,7 @@
+#include <filesystem>
 #include <fstream>
 
-#include "goods/regroup.h"
+#include "goods/groups/groups.h"
 #include "goods/warehouses.h"
 #include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
@@ -56,9 +57,10 @@ TEST_F(GoodsStart, RenumberingFileOfTheBranch) {
     static_cast<term::VirtualBackend&>(term::backend()).action(shot.take()).key(term::K_ENTER);
     EXPECT_FALSE(goods::okoldzmgr());
     EXPECT_NE(shot.text.find("zawiera numer zakładu lub"), std::string::npos);
-    // A file of this branch cannot be completed without the group register's renumbering.
+    // A file of this branch is completed (nothing carries the old number here) and goes.
     write("1");
-    EXPECT_FALSE(goods::okoldzmgr());
+    EXPECT_TRUE(goods::okoldzmgr());
+    EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(db::areas().find("grupy"), nullptr);  // what it opened is closed again
 }
 

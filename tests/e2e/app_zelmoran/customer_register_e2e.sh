@@ -26,10 +26,10 @@ NIP=1234563218
 PANEL="Nazwa: Firma Testowa E2E"
 open_register() {
   wait_for "$MAIN_MENU"
-  keys End
+  keys End Up Up
   keys Enter
   wait_for "═Kartoteki═"
-  keys Home
+  keys Home Down
   keys Enter
   wait_for "Kontrahenci wszyscy"
 }
@@ -72,7 +72,7 @@ wait_gone "Kontrahenci wszyscy"
 
 # Picked again by its short name (the "Kartoteki" submenu is still open).
 wait_for "═Kartoteki═"
-keys Home
+keys Home Down
 keys Enter
 wait_for "Kontrahenci wszyscy"
 keys C-PgUp

@@ -11,10 +11,10 @@ e2e_setup "$@"
 stock="$(find "$cfg" -ipath '*/P0001/STAN_MAG.dbf' | head -n 1)"
 [ -n "$stock" ] || e2e_fail "no stock table"
 
-# The goods register from the main menu ("Kartoteki", the last entry).
+# The goods register from the main menu ("Kartoteki", the third entry from the end).
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-keys End
+keys End Up Up
 keys Enter
 wait_for "Przedmioty obrotu"
 keys Enter

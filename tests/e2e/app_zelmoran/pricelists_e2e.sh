@@ -46,7 +46,10 @@ answer_if() {
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-keys End
+keys End Up Up
+keys Enter
+wait_for "═Kartoteki═"
+keys Home Down Down
 keys Enter
 wait_for "Czy dodać nowy cennik ?"
 wait_for "Rejestr cenników jest pusty !"

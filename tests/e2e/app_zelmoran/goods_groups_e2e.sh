@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The goods group register from the main menu on a demo data folder: the empty register offers
+# a new group, which is saved with its discount; the generator (F2) assigns every goods item of
+# the branch to it, with its run report on the screen; the program ends normally. An outside
+# reader (python3-dbf) then finds the group with its number and discount, and one membership
+# per goods code of the branch.
+# Usage: goods_groups_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+folder="$(dirname "$(find "$cfg" -ipath '*/P0001/STAN_MAG.dbf' | head -n 1)")"
+[ -d "$folder" ] || e2e_fail "no data folder of 0001"
+
+e2e_start ZEL_OPERATOR=Magazynier ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "System VORNA - program ZELMORAN"
+wait_for "$MAIN_MENU"
+keys End Up
+keys Enter
+wait_for "Rejestr grup towarowych"
+keys Enter
+
+# The empty register offers a new group.
+wait_for "Rejestr grup jest pusty !"
+keys Enter
+wait_for "Id kategorii (PrestaShop):"
+type_text "Napoje"
+keys Enter
+keys Enter
+type_text "12.5"
+keys Enter
+keys Enter
+wait_for "Czy chcesz zapisać dane ?"
+keys Enter
+
+# The goods window of the new group opens by itself and offers goods; not now.
+wait_for "Brak towarów w grupie !"
+keys n
+wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
+wait_for "Napoje"
+
+# The generator: every goods item, the report on the screen.
+keys F2
+wait_for "F10-Wykonanie"
+keys F10
+wait_for "Czy przypisać wszystkie towary do grupy?"
+keys t
+wait_for "Urządzenie wyjściowe"
+keys Down
+keys Enter
+wait_for "Przypisywanie towarów do grup." 60
+wait_for "Grupa:    Napoje"
+keys Escape
+wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
+
+# Leaving the register (and the question whether to stay, when the station asks it).
+keys Escape
+for ((i = 0; i < 40; i++)); do
+  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys n; break; fi
+  if screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Grupy towarowe - "; then break; fi
+  sleep 0.05
+done
+wait_gone "Grupy towarowe - "
+keys Escape
+leave_program
+e2e_expect_end 0
+
+/usr/bin/python3 - "$folder" <<'PY' || e2e_fail "the tables do not hold the group and its goods"
+import glob, os, sys, dbf
+def table(name):
+    path = [p for p in glob.glob(os.path.join(sys.argv[1], '*'))
+            if os.path.basename(p).lower() == name + '.dbf'][0]
+    t = dbf.Table(path, codepage='cp852')
+    t.open(dbf.READ_ONLY)
+    return t
+groups = [r for r in table('grupy') if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1']
+assert len(groups) == 1, groups
+g = groups[0]
+assert g.nazwa.strip() == 'Napoje' and g.grupa == '    0' and abs(g.upust - 12.5) < 1e-9, g
+codes = {r.material for r in table('stan_mag')
+         if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1' and r.filt == '11'}
+members = [r.material for r in table('matgrupy')
+           if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1']
+assert codes and sorted(members) == sorted(codes), (len(codes), len(members))
+assert all(r.grupa == '    0' for r in table('matgrupy') if not dbf.is_deleted(r))
+PY
+echo ok

@@ -1,0 +1,140 @@
+#include "groups_fixture.h"
+#include "platform/core/numfmt.h"
+#include "platform/fs/files.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/print_dev.h"
+
+namespace {
+
+using namespace groups_testing;
+using app_testing::ScreenShot;
+namespace term = platform::term;
+
+class RegisterAndGenerator : public GroupsTest {
+  protected:
+    void SetUp() override {
+        GroupsTest::SetUp();
+        add_group(0, "Napoje", 7.5);
+        add_group(1, "Chemia");
+        add_card("A", 1);
+        add_card("A", 12);
+        add_card("B", 1);
+        add_card("C", 1);
+        add_member(1, "C");
+        ASSERT_TRUE(db::_open_set("JM", "S"));
+    }
+};
+
+TEST_F(RegisterAndGenerator, ThePickerGivesTheGroupUnderTheCursor) {
+    db::WorkArea& g = area("grupy");
+    g.set_order(2);
+    g.go_to(2);
+    std::string nr_grupy;
+    keys().key(term::K_ENTER);  // by name: Chemia first
+    EXPECT_EQ(goods::viewgroups("wybor", false, &nr_grupy), platform::padr("Chemia", 20));
+    EXPECT_EQ(nr_grupy, nr(1));
+    EXPECT_EQ(g.order_number(), 2);  // the caller's tables as they were
+    EXPECT_EQ(g.recno(), 2u);
+    keys().key(term::K_ESC);
+    EXPECT_EQ(goods::viewgroups("wybor", false, &nr_grupy), std::string(20, ' '));
+    EXPECT_EQ(nr_grupy, "");
+}
+
+TEST_F(RegisterAndGenerator, MarkingModeHandsBackTheMarkedGroups) {
+    std::string marks = "|" + nr(7);  // a group deleted meanwhile
+    keys().key('+').key('+').key(term::K_CTRL_W);
+    goods::viewgroups("wybor", false, nullptr, false, &marks);
+    EXPECT_EQ(marks, "|" + nr(1) + "|" + nr(0));
+    std::string kept = "|" + nr(1);
+    keys().key(term::K_F8).key(term::K_ESC);
+    goods::viewgroups("wybor", false, nullptr, false, &kept);
+    EXPECT_EQ(kept, "|" + nr(1));
+}
+
+TEST_F(RegisterAndGenerator, StandardGoodsColumns) {
+    for (bool ceny : {false, true}) {
+        set("sp_ceny", Value(ceny));
+        platform::Array w{Value("x")}, t{Value("x")}, n{Value("own")};
+        EXPECT_TRUE(goods::kol_tow_gen(w, t, n));
+        ASSERT_EQ(n.size(), ceny ? 39u : 38u);
+        EXPECT_EQ(n[0].str(), "own");  // columns placed before keep their places
+        EXPECT_EQ(n[12].str(), ceny ? "Cena zakupu" : "Cena sprzedax`y 1 NETTO");
+        EXPECT_EQ(n.back().str(), "Kod kreskowy");
+        EXPECT_EQ(t[4].str(), "1c10 ;slownik_jm()");
+    }
+}
+
+TEST_F(RegisterAndGenerator, ComputedColumnValues) {
+    platform::memvar::PrivateScope scope;
+    for (const char* v : {"_vat", "_ry_staw", "_cena_zak", "_cena_1", "_cena_2", "_cena_3",
+                          "_cena_1b", "_cena_2b", "_cena_3b", "_ncena_1", "_ncena_2", "_ncena_3",
+                          "_ncena_1b", "_ncena_2b", "_ncena_3b", "_gr_towarowa"})
+        scope.declare(v);
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(4);
+    ASSERT_TRUE(s.seek(Value(platform::text::_pl("0001111" + padr_code("C")))));
+    EXPECT_TRUE(goods::zr_dan_gen());
+    EXPECT_EQ(memvar::value("_gr_towarowa").str(), platform::padr("Chemia", 20));
+    EXPECT_EQ(memvar::value("_vat").str(), platform::suite::getopsptu(Value("A")));
+}
+
+TEST_F(RegisterAndGenerator, TheGeneratorAssignsTheChosenGoodsOnce) {
+    set("sp_gr_unik", Value(3.0));
+    go_group(1);
+    // F10 runs; the consent is given; no report device.
+    keys().key(term::K_F10).key('T').key(term::K_ESC);
+    EXPECT_TRUE(goods::gr_gen_tow());
+    std::vector<std::string> members = column("matgrupy", "material", "grupa", nr(1));
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, (std::vector<std::string>{padr_code("A"), padr_code("B"), padr_code("C")}));
+    expect_tags_agree("matgrupy");
+}
+
+TEST_F(RegisterAndGenerator, RunReportFrame) {
+    const Value lines = goods::daj_nag_stop(10, 3, 1, 1);
+    const platform::Array& head = lines.arr()[0].arr();
+    const platform::Array& foot = lines.arr()[1].arr();
+    ASSERT_EQ(head.size(), 7u);
+    ASSERT_EQ(foot.size(), 7u);
+    EXPECT_EQ(head[4].str().size(), 79u);
+    EXPECT_EQ(head[5].str().size(), 79u);
+    EXPECT_EQ(foot[2].str(), "Liczba towaro`w, kto`re przypisano do  grupy:             6");
+    EXPECT_EQ(foot[4].str(), "bo byl`y przypisane wczes`niej:                          3");
+    set("sp_ceny", Value(true));
+    EXPECT_EQ(goods::daj_nag_stop(0, 0, 0, 1).arr()[0].arr()[4].str().size(), 95u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace groups_testing;
+namespace term = platform::term;
+
+class GroupPrintout : public GroupsTest {};
+
+TEST_F(GroupPrintout, GroupsWithTheirGoodsToAFile) {
+    add_group(0, "Napoje");
+    add_group(1, "Chemia");
+    add_group(0, "Obca", 0, "0001", "2");
+    add_card("A", 1, 0, "Woda");
+    add_member(0, "A");
+    add_member(1, "A");
+    platform::tk::set_report_folder(dir);
+    db::WorkArea& g = area("grupy");
+    g.set_order(2);
+    g.go_to(2);
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("grupy.txt").key(term::K_ENTER);
+    EXPECT_TRUE(goods::wydruk_grup(false));
+    platform::tk::set_report_folder("");
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/grupy.txt", text));
+    EXPECT_NE(text.find("Napoje"), std::string::npos);
+    EXPECT_NE(text.find("Chemia"), std::string::npos);
+    EXPECT_EQ(text.find("Obca"), std::string::npos);  // another branch
+    EXPECT_EQ(g.order_number(), 2);
+    EXPECT_EQ(g.recno(), 2u);
+}
+
+}  // namespace
