@@ -75,6 +75,9 @@ keys Tab
 keys Escape
 answer_if "Czy kontynuować przegląd ?" N
 wait_gone "Cenniki towarowe - przegląd"
+wait_for "═Kartoteki═"
+keys Escape
+wait_gone "═Kartoteki═"
 leave_program
 e2e_expect_end 0
 

@@ -136,13 +136,14 @@ TEST_F(ListKeys, ANewGoodsRequestStartsWithTheCollectorsTypeWindow) {
     request.at(2) = Value(1);
     goods::ViewMaterArgs a;
     a.aNewTowar = request;
-    std::string window;
-    try {
-        run("wybor", {look([&] { window = term::screen_text(); }), k(term::K_ENTER)}, a);
-        ADD_FAILURE() << "the goods card was not reached";
-    } catch (const platform::RuntimeError& e) {
-        EXPECT_TRUE(has(e.what(), "CHANGE_MATER")) << e.what();
-    }
+    std::string window, card;
+    // The type window, then the goods card of the new goods, given up; Esc leaves the list.
+    run("wybor",
+        {look([&] { window = term::screen_text(); }), k(term::K_ENTER),
+         look([&] { card = term::screen_text(); }), k(term::K_ESC), k(term::K_ESC)},
+        a);
+    term::clear_keyboard();
+    EXPECT_TRUE(has(card, "NOWY")) << card;
     EXPECT_TRUE(has(window, "Nowy towar")) << window;
     EXPECT_TRUE(has(window, "NOWY")) << window;
     EXPECT_TRUE(has(window, "5901234567890")) << window;

@@ -250,17 +250,10 @@ TEST_F(GoodsList, KeysOfSubsystemsNotBuiltNameTheirRoutineAndTheListStillCleansU
     struct Case {
         int key;
         const char* routine;
-    } cases[] = {{term::K_CTRL_T, "INISHOPAK"},
-                 {term::K_INS, "CHANGE_MATER"},
-                 {term::K_CTRL_F7, "POKAZGRTOW"},
-                 {term::K_ALT_R, "SHREZERW"}};
+    } cases[] = {{term::K_CTRL_T, "INISHOPAK"}, {term::K_ALT_R, "SHREZERW"}};
     for (const Case& c : cases) {
         try {
-            // Ins reaches the goods card after the type menu (Enter takes its first type).
-            if (c.key == term::K_INS)
-                run("wybor", {k(c.key), k(term::K_ENTER)});
-            else
-                run("wybor", {k(c.key)});
+            run("wybor", {k(c.key)});
             ADD_FAILURE() << c.routine << " did not raise";
         } catch (const platform::RuntimeError& e) {
             EXPECT_TRUE(has(e.what(), c.routine)) << e.what();

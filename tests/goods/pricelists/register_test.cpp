@@ -160,9 +160,11 @@ TEST_F(Register, GoodsEntryTakesAFreeCardAndRefusesOneAlreadyInTheList) {
     EXPECT_DOUBLE_EQ(cena.num(), 4);
     EXPECT_DOUBLE_EQ(magazyn.num(), 1);
     goods_entry(0, "B", 1, 4, 9);
-    keys().key(term::K_ENTER);  // the duplicate message; the picker is left at once
+    // The duplicate message, then the goods picker, left with Esc.
+    keys().key(term::K_ENTER).key(term::K_ESC);
     EXPECT_FALSE(pl::ok_towar(m, cena, magazyn, nr(0)));
     EXPECT_DOUBLE_EQ(cena.num(), 0);
+    keys().key(term::K_ESC);  // an unknown code opens the picker
     Value unknown("ZZZ");
     EXPECT_FALSE(pl::ok_towar(unknown, cena, magazyn, nr(0)));
     EXPECT_EQ(keys().pending(), 0u);
@@ -284,12 +286,16 @@ TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
 TEST_F(GroupWindow, AGroupWhoseGoodsStandInTheListIsRefused) {
     area("cennik").go_to(1);
     Value grupa, nazwa("Beta");
-    EXPECT_FALSE(pl::ok_grupa(grupa, nazwa, false, nr(0)));  // and the dictionary left
+    // The progress of the goods check (a 0 key holds its look at the keyboard back), then the
+    // groups dictionary, left.
+    keys().key(0).key(term::K_ESC).key('N');
+    EXPECT_FALSE(pl::ok_grupa(grupa, nazwa, false, nr(0)));
     Value g2, n2("Gamma");
     EXPECT_TRUE(pl::ok_grupa(g2, n2, false, nr(0)));
     EXPECT_EQ(g2.str(), "    3");
     group_entry(0, "3", "Gamma", 1);
-    EXPECT_FALSE(pl::ok_grupa(g2, n2, false, nr(0)));  // already in the list
+    keys().key(term::K_ESC).key('N');  // already in the list: the dictionary again, left
+    EXPECT_FALSE(pl::ok_grupa(g2, n2, false, nr(0)));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace pl = goods::pricelists;
 
 namespace {
 
-class Renumbering : public PriceListTest {
+class ListRenumbering : public PriceListTest {
   protected:
     void SetUp() override {
         PriceListTest::SetUp();
@@ -65,7 +65,7 @@ class Renumbering : public PriceListTest {
     }
 };
 
-TEST_F(Renumbering, MovesTheListItsEntriesAndCustomers) {
+TEST_F(ListRenumbering, MovesTheListItsEntriesAndCustomers) {
     bool zwrot = false;
     EXPECT_TRUE(pl::zm_cennika(nr(3), nr(9), zwrot));
     EXPECT_TRUE(zwrot);
@@ -82,7 +82,7 @@ TEST_F(Renumbering, MovesTheListItsEntriesAndCustomers) {
     EXPECT_DOUBLE_EQ(pl::c_sp_z_cen(padr("K2", 6), 1, "T2", 0, gross), 12);
 }
 
-TEST_F(Renumbering, AnEmptyListMovesAloneAndAMissingOneIsRefused) {
+TEST_F(ListRenumbering, AnEmptyListMovesAloneAndAMissingOneIsRefused) {
     list(6, "Pusta");
     bool zwrot = false;
     EXPECT_TRUE(pl::zm_cennika(nr(6), nr(0), zwrot));
@@ -96,7 +96,7 @@ TEST_F(Renumbering, AnEmptyListMovesAloneAndAMissingOneIsRefused) {
     EXPECT_NE(s.text.find("Nie znaleziono cennika o numerze: \"12\" !"), std::string::npos);
 }
 
-TEST_F(Renumbering, AnEntryHeldByAnotherStationKeepsEveryRecordAsItWas) {
+TEST_F(ListRenumbering, AnEntryHeldByAnotherStationKeepsEveryRecordAsItWas) {
     db::set_lock_policy({std::chrono::milliseconds(50), std::chrono::milliseconds(10), {}});
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -132,7 +132,7 @@ TEST_F(Renumbering, AnEntryHeldByAnotherStationKeepsEveryRecordAsItWas) {
     EXPECT_TRUE(zwrot);
 }
 
-TEST_F(Renumbering, AProtectionFileThatCannotBeWrittenChangesNothing) {
+TEST_F(ListRenumbering, AProtectionFileThatCannotBeWrittenChangesNothing) {
     std::filesystem::create_directory(file());  // a folder in the file's place
     keys().key(term::K_ENTER);  // "Nie zal`ox`ony plik ochrony zmiany numeru cennika"
     bool zwrot = true;
@@ -146,7 +146,7 @@ TEST_F(Renumbering, AProtectionFileThatCannotBeWrittenChangesNothing) {
 
 // A change killed part-way is completed by the next station that asks: nothing doubled, nothing
 // lost, the indexes agree with the records.
-TEST_F(Renumbering, AKilledChangeIsCompletedLater) {
+TEST_F(ListRenumbering, AKilledChangeIsCompletedLater) {
     struct Case {
         const char* table;
         int at_write;
@@ -190,7 +190,7 @@ TEST_F(Renumbering, AKilledChangeIsCompletedLater) {
     }
 }
 
-TEST_F(Renumbering, RecoveryWhenTheListAlreadyHoldsTheNewNumber) {
+TEST_F(ListRenumbering, RecoveryWhenTheListAlreadyHoldsTheNewNumber) {
     bool zwrot = false;
     ASSERT_TRUE(pl::zm_cennika(nr(3), nr(9), zwrot));
     std::ofstream(file()) << "Przedsiebiorstwo: \"0001\"\r\nZaklad: \"1\"\r\n\r\n"
@@ -201,7 +201,7 @@ TEST_F(Renumbering, RecoveryWhenTheListAlreadyHoldsTheNewNumber) {
     EXPECT_EQ(numbers("cen_tow")[nr(9)], 7);
 }
 
-TEST_F(Renumbering, AFileOfAnotherBranchStopsThePriorityKeys) {
+TEST_F(ListRenumbering, AFileOfAnotherBranchStopsThePriorityKeys) {
     std::ofstream(file()) << "Przedsiebiorstwo: \"0001\"\r\nZaklad: \"2\"\r\n\r\n"
                              "Zmiana numeru cennika: Trzy\r\nStary numer cennika= \"     3\"\r\n"
                              "Nowy numer cennika= \"     9\"\r\n";
@@ -220,7 +220,7 @@ TEST_F(Renumbering, AFileOfAnotherBranchStopsThePriorityKeys) {
 }
 
 // Each case works in a branch of its own, so the cases of one table do not meet.
-class Priorities : public PriceListTest {
+class ListPriorities : public PriceListTest {
   protected:
     void lists(int branch, std::vector<int> ns) {
         set("p_zkld", Value(std::to_string(branch)));
@@ -255,7 +255,7 @@ class Priorities : public PriceListTest {
     }
 };
 
-TEST_F(Priorities, ANewPriorityShiftsTheRunAboveIt) {
+TEST_F(ListPriorities, ANewPriorityShiftsTheRunAboveIt) {
     struct Case {
         int moved, priority;
         std::map<std::string, int> after;
@@ -275,7 +275,7 @@ TEST_F(Priorities, ANewPriorityShiftsTheRunAboveIt) {
     }
 }
 
-TEST_F(Priorities, RenumberingFromZeroKeepsTheOrder) {
+TEST_F(ListPriorities, RenumberingFromZeroKeepsTheOrder) {
     struct Case {
         std::vector<int> before;
         std::map<std::string, int> after;
