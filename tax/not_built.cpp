@@ -40,11 +40,5 @@ const expr::Registrar reg_dajdatobow("DAJDATOBOW", [](expr::Args& a) {
 });
 
 }  // namespace
-void zm_stvat() {
-    throw platform::RuntimeError("ZM_STVAT", "the bulk VAT-rate change is not built yet");
-}
-void gen_tow_gtu() {
-    throw platform::RuntimeError("GEN_TOW_GTU", "the bulk GTU marks are not built yet");
-}
 
 }  // namespace tax

@@ -27,9 +27,5 @@ void jpk_oz_vsp(platform::Value& tow_gtu, platform::Value& sw_mpp, platform::Val
 // sums record (SUMY_VAT, enterprise + year + month) is closed (status 2).
 bool czy_mozna(int year, int month);
 
-// ZM_STVAT(): the bulk VAT-rate change of the goods; GEN_TOW_GTU(): the bulk GTU marks. Not
-// built: raise.
-void zm_stvat();
-void gen_tow_gtu();
 
 }  // namespace tax

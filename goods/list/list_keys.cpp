@@ -324,7 +324,7 @@ Next GoodsList::dispatch() {
         return Next::Loop;
     }
     if (k == K_ALT_V && suite::pikuprawn() > 4) {
-        tax::zm_stvat();
+        bulk::zm_stvat();
         redraw_all();
         return Next::Loop;
     }
@@ -337,7 +337,7 @@ Next GoodsList::dispatch() {
         return Next::Loop;
     }
     if (k == K_CTRL_F9) {
-        tax::gen_tow_gtu();
+        bulk::gen_tow_gtu();
         return Next::Loop;
     }
     if (k == K_SH_F5) {
