@@ -1,8 +1,6 @@
 // The customer's price of a goods card from the price lists of a data folder, as a sales line
-// would get it: assigns the customer to a price list first (when a list number is given), then
-// prints the price and N or B (net, gross).
+// would get it: prints the price and N or B (net, gross).
 // Usage: e2e_pricelist_price <configuration folder> <enterprise> <branch> <customer> <goods code>
-//        [<list number to assign>]
 #include <cstdio>
 #include <string>
 
@@ -21,10 +19,10 @@
 
 int main(int argc, char** argv) {
     using namespace platform;
-    if (argc != 6 && argc != 7) {
+    if (argc != 6) {
         std::fprintf(stderr,
                      "usage: e2e_pricelist_price <folder> <enterprise> <branch> "
-                     "<customer> <goods code> [<list>]\n");
+                     "<customer> <goods code>\n");
         return 2;
     }
     try {
@@ -34,16 +32,6 @@ int main(int argc, char** argv) {
         db::set_deleted(true);
         if (!db::_open_set("CENNIK|CEN_TOW|CENKONTR|GRUPY|MATGRUPY|STAN_MAG", "SSSSSS")) return 1;
         const std::string kontrahent = padr(argv[4], 6);
-        if (argc == 7) {
-            db::WorkArea& ck = *db::areas().find("cenkontr");
-            db::AreaGuard g(ck.number());
-            if (!db::_appe_blan()) return 1;
-            db::put_field(ck, "zaklad", Value(std::string(argv[3])));
-            db::put_field(ck, "cennik", Value(goods::pricelists::list_number(val(argv[6]))));
-            db::put_field(ck, "kontrahent", Value(kontrahent));
-            ck.table().flush_record();
-            db::_db_unlock(0);
-        }
         memvar::declare_public("sp_csp_cen") = Value(3);
         db::WorkArea& sm = *db::areas().find("stan_mag");
         sm.set_order(4);

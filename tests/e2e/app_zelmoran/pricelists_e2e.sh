@@ -2,8 +2,8 @@
 # The price lists in the program on a demo data folder: the register opened from the main menu
 # is empty; a price list is added, the program goes on to its goods, and a goods entry with a
 # list price is added for a goods card of the demo. An outside reader (python3-dbf) finds the
-# list with number 0 and the entry. A customer assigned to the list then gets the list's price
-# as the price of that goods card.
+# list with number 0 and the entry. The first customer of the register is then given the list in
+# the window of its price lists and gets the list's price as the price of that goods card.
 # Usage: pricelists_e2e.sh <zelmoran> <brelstan> <app_memcheck> <e2e_pricelist_price>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -75,6 +75,31 @@ keys Tab
 keys Escape
 answer_if "Czy kontynuować przegląd ?" N
 wait_gone "Cenniki towarowe - przegląd"
+# The price lists of customers ("Kartoteki", the last entry): the first customer of the register
+# gets list "Hurtowy" in the window below; the list's own discount is taken over.
+wait_for "═Kartoteki═"
+keys End
+keys Enter
+wait_for "Kontrahenci wszyscy"
+wait_for "Nazwa cennika"
+keys Tab
+wait_for "Czy przypisać nowy cennik?"
+keys Enter
+wait_for "Cennik:"
+type_text "Hurtowy"
+keys Enter
+wait_for "Chcesz zmienić jego wartość?"
+keys Enter
+wait_for "Upust:   2.50"
+keys Enter
+wait_for "Chcesz zapisać dane?"
+keys T
+wait_gone "Cennik:"
+wait_for "2.50"
+keys Escape
+keys Escape
+answer_if "Czy kontynuować przegląd ?" N
+wait_gone "Kontrahenci wszyscy"
 wait_for "═Kartoteki═"
 keys Escape
 wait_gone "═Kartoteki═"
@@ -106,8 +131,21 @@ $got
 expected:
 $want"
 
-# The customer assigned to list 0 gets the list's price for the goods card, net or gross as the
-# entry says.
-price="$("$price_of" "$cfg" 0001 1 "$customer" "$code" 0)" || e2e_fail "price look-up failed"
+# The assignment made in the program, as an outside reader finds it.
+assigned="$(/usr/bin/python3 - "$(table CENKONTR)" <<'PY'
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_ONLY)
+rows = [r for r in t if not dbf.is_deleted(r)]
+t.close()
+print(" ".join(f"{r.kontrahent}:{r.cennik.strip()}:{r.upust:.2f}" for r in rows))
+PY
+)" || e2e_fail "python3-dbf cannot read the customers' price lists"
+customer="${assigned%%:*}"
+[ -n "$customer" ] && [ "$assigned" = "$customer:0:2.50" ] ||
+  e2e_fail "the customers' price lists hold: $assigned"
+
+# That customer gets the list's price for the goods card, net or gross as the entry says.
+price="$("$price_of" "$cfg" 0001 1 "$customer" "$code")" || e2e_fail "price look-up failed"
 [ "$price" = "12.34 $kind" ] || e2e_fail "the customer's price is \"$price\", expected 12.34 $kind"
 echo "ok"
