@@ -3,6 +3,7 @@
 // The registers that keep barcodes (Delta, Revo) are reached through their link programs,
 // which are not part of this build: the barcodes are removed from the table only.
 #include "goods/barcodes/extra_barcodes.h"
+#include "goods/record_removal.h"
 
 #include <vector>
 
@@ -81,26 +82,7 @@ bool del_tow_kody(std::string_view cMat, int nMag, bool, bool) {
             break;
         rows.push_back(w.recno());
     }
-    bool all = true;
-    tk::WindowGuard bar;
-    if (rows.size() > 20) bar.reset(tk::initprogres("usuwanie kodo`w kreskowych..."));
-    double done = 0;
-    for (uint32_t r : rows) {
-        w.go_to(r);
-        if (rows.size() > 20) tk::goprogres(++done, static_cast<double>(rows.size()));
-        if (!db::semaf_t(true)) {
-            all = false;
-            continue;
-        }
-        if (db::_rec_lock()) {
-            w.delete_record();
-            w.table().flush_record();
-            db::_db_unlock(1);
-        } else {
-            all = false;
-        }
-        db::semaf_f();
-    }
+    const bool all = delete_records_locked(w, rows, 20, "usuwanie kodo`w kreskowych...");
     db::set_deleted(hide);
     if (!all)
         tk::kom3(Value::array(Array{Value("Dodatkowe kody kreskowe dla towaru:"),

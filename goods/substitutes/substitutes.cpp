@@ -2,6 +2,7 @@
 // leads with the goods side (zaklad + material + price + warehouse), order 2 with the
 // substitute side; both keys pass through _pl.
 #include "goods/substitutes/substitutes.h"
+#include "goods/record_removal.h"
 
 #include <vector>
 
@@ -75,27 +76,7 @@ bool del_zamien(std::string_view cKey) {
     for (uint32_t r : relations(w, 2, cKey)) rows.push_back(r);
     const std::string code = alltrim(cKey.substr(0, 13));
     tk::WindowGuard note(tk::kom4(Value("usuwanie zamiennika " + code)));
-    tk::WindowGuard bar;
-    if (rows.size() > 5) bar.reset(tk::initprogres());
-    double done = 0;
-    bool all = true;
-    for (uint32_t r : rows) {
-        w.go_to(r);
-        if (rows.size() > 5) tk::goprogres(++done, static_cast<double>(rows.size()));
-        if (w.table().deleted()) continue;
-        if (!db::semaf_t(true)) {
-            all = false;
-            continue;
-        }
-        if (db::_rec_lock()) {
-            w.delete_record();
-            w.table().flush_record();
-            db::_db_unlock(1);
-        } else {
-            all = false;
-        }
-        db::semaf_f();
-    }
+    const bool all = delete_records_locked(w, rows, 5);
     db::set_deleted(hide);
     if (!all) tk::kom3(Value("Nie usunie`to towaru: " + code + " z bazy zamienniko`w !"), 0, 0, 3);
     return all;
