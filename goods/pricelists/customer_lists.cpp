@@ -306,16 +306,10 @@ bool shcenniki(tk::TBrowse& b, const std::string& kontrahent) {
         if (p_query() >= 1 &&
             !tk::decyzja(false, Value("Czy usuna`c` wybrane przypisanie cennika ?")))
             return;
-        if (!db::semaf_t(true)) return;
-        if (db::_rec_lock()) {
-            ck.delete_record();
-            ck.table().flush_record();
-            db::_db_unlock(0);
-            if (p_query() > 2)
-                tk::kom3(Value("Przypisanie cennika do kontrahenta zostal`o usunie`te !"), 0, 0, 3);
-            b.refresh_all();
-        }
-        db::semaf_f();
+        if (!delete_current_locked(ck)) return;
+        if (p_query() > 2)
+            tk::kom3(Value("Przypisanie cennika do kontrahenta zostal`o usunie`te !"), 0, 0, 3);
+        b.refresh_all();
     };
     keys.linear_search = [&] {
         const Value blocks = Value::array(

@@ -312,18 +312,12 @@ bool shgrupy(tk::TBrowse& b, const std::string& cennik) {
         if (p_query() >= 1 &&
             !tk::decyzja(false, Value("Czy usuna`c` wybrane przypisanie grupy towarowej ?")))
             return;
-        if (!db::semaf_t(true)) return;
-        if (db::_rec_lock()) {
-            ct.delete_record();
-            ct.table().flush_record();
-            db::_db_unlock(0);
-            if (p_query() > 2)
-                tk::kom3(Value::array({Value(
-                             "Przypisanie grupy towarowej do cennika zostal`o usunie`te !")}),
-                         0, 0, 3);
-            b.refresh_all();
-        }
-        db::semaf_f();
+        if (!delete_current_locked(ct)) return;
+        if (p_query() > 2)
+            tk::kom3(Value::array(
+                         {Value("Przypisanie grupy towarowej do cennika zostal`o usunie`te !")}),
+                     0, 0, 3);
+        b.refresh_all();
     };
     keys.linear_search = [&] {
         const Value blocks = Value::array(

@@ -13,6 +13,9 @@ namespace goods::pricelists {
 
 // The open table under alias, or a RuntimeError naming it.
 platform::db::WorkArea& open_area(const char* alias);
+// Deletes the current record of `w` (the selected area) under the table's semaphore and its
+// record lock; false when either could not be taken (the record stays).
+bool delete_current_locked(platform::db::WorkArea& w);
 // A goods code padded to the width of CEN_TOW's `material`, as keys hold it.
 std::string padded_material(platform::db::WorkArea& ct, const std::string& material);
 

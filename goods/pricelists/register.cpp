@@ -492,13 +492,8 @@ void Register::edit_goods() {
 void Register::delete_goods() {
     if (!tk::decyzja(true, Value("Chcesz usuna`c` towar z cennika ?"))) return;
     select_lower();
-    if (empty_window(*lower_) || !db::semaf_t(true)) return;
-    if (db::_rec_lock()) {
-        ct_->delete_record();
-        ct_->table().flush_record();
-        db::_db_unlock(0);
-    }
-    db::semaf_f();
+    if (empty_window(*lower_)) return;
+    delete_current_locked(*ct_);
     lower_->go_top();
     lower_->refresh_all();
 }

@@ -6,6 +6,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
@@ -83,6 +84,18 @@ int choose(const std::vector<std::string>& lines, const std::string& title) {
 
 std::string padded_material(db::WorkArea& ct, const std::string& material) {
     return padr(material, db::field_width(ct, "material"));
+}
+
+bool delete_current_locked(db::WorkArea& w) {
+    if (!db::semaf_t(true)) return false;
+    const bool locked = db::_rec_lock();
+    if (locked) {
+        w.delete_record();
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    db::semaf_f();
+    return locked;
 }
 
 }  // namespace goods::pricelists
