@@ -6,11 +6,15 @@
 #include "fiscal/fiscal_check.h"
 #include "fiscal/fiscal_names.h"
 
+#include <string>
+
 namespace fiscal {
 
 // _DFINIT(lFlag) (registered): opens the link to the fiscal printer; false (no driver).
 bool _dfinit(bool flag);
 // FDDRAWEROP(nDrawer, cText): opens the cash drawer; nothing without the driver.
 void fddrawerop(int drawer);
+// _DFSYMBOL(): the type symbol of the configured fiscal printer; "" (none configured).
+std::string _dfsymbol();
 
 }  // namespace fiscal

@@ -12,6 +12,10 @@ bool _dfinit(bool) {
 
 void fddrawerop(int) {}
 
+std::string _dfsymbol() {
+    return {};
+}
+
 namespace {
 
 const expr::Registrar reg_dfinit("_DFINIT",

@@ -62,6 +62,9 @@ bool freshshkody(const platform::Value& przeglad, const std::string& klucz);
 void shkody(const platform::Value& przeglad, const std::string& klucz,
             const platform::Value& cNowyKod);
 bool closeshkody(const platform::Value& przeglad);
+// ZWROC_CENE(gdzie): the sale price of the current STAN_MAG card for the document being
+// edited ("s" a sales document); raises meanwhile.
+double zwroc_cene(const std::string& gdzie = "m");
 
 // Goods substitutes: the substitutes window and USTAW_ZAM(cZamiennik). Raise meanwhile.
 platform::Value inishzam(const std::string& klucz, bool lMaleOk);
@@ -69,5 +72,11 @@ void freshshzam(const platform::Value& przeglad, const std::string& klucz);
 void shzam(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczZam);
 bool closeshzam(const platform::Value& przeglad);
 bool ustaw_zam(const std::string& cZamiennik);
+
+// Substitutes offered on a line. WPR_ZAMIENNIK(mode, old quantity, semaphore): false (no
+// substitute chosen) meanwhile. ZAM_OR_MAX(@action, substitutes allowed, required, available):
+// the maximum question; the choice window with substitutes raises meanwhile.
+bool wpr_zamiennik(int mode, double old_il, bool semafor);
+bool zam_or_max(int& action, bool substitutes, double required, double available);
 
 }  // namespace goods

@@ -1,6 +1,11 @@
 // The bodies of the goods services not built yet (declared in goods/goods.h). The ones with a
 // neutral answer give it; the others raise a runtime error that names the routine.
 #include "goods/goods.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/toolkit/messages.h"
 
 using platform::RuntimeError;
 
@@ -22,6 +27,9 @@ bool is_kodykr() {
 }
 bool kod_z_czyt(std::string&) {
     return false;
+}
+double zwroc_cene(const std::string&) {
+    throw RuntimeError("ZWROC_CENE", "the scanner input is not built yet");
 }
 void set_mag_szuk() {
     throw RuntimeError("SET_MAG_SZUK", "the scanner input is not built yet");
@@ -57,6 +65,24 @@ bool closeshzam(const platform::Value&) {
 }
 bool ustaw_zam(const std::string&) {
     throw RuntimeError("USTAW_ZAM", "the goods substitutes are not built yet");
+}
+
+bool wpr_zamiennik(int, double, bool) {
+    return false;
+}
+bool zam_or_max(int& action, bool substitutes, double, double) {
+    action = 1;
+    if (substitutes) throw RuntimeError("ZAM_OR_MAX", "the goods substitutes are not built yet");
+    const std::string mat =
+        platform::db::field_text(*platform::db::areas().find("tymczas"), "material");
+    const double mag = platform::db::field_num(*platform::db::areas().find("tymczas"), "magazyn");
+    platform::Value lines = platform::Value::array(
+        {platform::Value("Towar: " + platform::alltrim(mat) + " w mag: " + platform::str(mag, 3)),
+         platform::Value("Podana ilos`c` przewyx`sza stan magazynowy !")});
+    if (!platform::tk::decyzja(true, platform::Value("Czy wpisac` maksymalna` wartos`c` ?"), 0, 0,
+                               lines))
+        action = 0;
+    return action != 0;
 }
 
 }  // namespace goods

@@ -1,5 +1,7 @@
 // The bodies of the order services not built yet (declared in orders/orders.h).
 #include "orders/orders.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
 
 namespace orders {
 
@@ -18,6 +20,14 @@ void ed_blok_zam() {
 }
 void shrezerw() {
     throw platform::RuntimeError("SHREZERW", "the stock reservations are not built yet");
+}
+
+bool ok_rezerwacja(double, double, double zdj_ile, bool, int, bool) {
+    platform::db::WorkArea* m = platform::db::areas().find("stan_mag");
+    if (zdj_ile >= 0 || !m || !platform::db::field_value(*m, "blokada").as_log() ||
+        platform::db::field_num(*m, "rezerwacja") <= 0)
+        return true;
+    throw platform::RuntimeError("OK_REZERWACJA", "the stock reservations are not built yet");
 }
 
 }  // namespace orders

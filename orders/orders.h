@@ -22,4 +22,10 @@ void ed_d_tow_pelu(bool lOpakow = false);
 void ed_blok_zam();
 void shrezerw();
 
+// OK_REZERWACJA(quantity, previous quantity, change of the taken-off quantity, order
+// realisation, serial mode, semaphore): true when the change takes nothing more or the current
+// STAN_MAG card holds no reservation; the reservation check proper raises meanwhile.
+bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_zam, int seryjny,
+                   bool semafor);
+
 }  // namespace orders

@@ -1,6 +1,7 @@
 // The bodies of the packaging services not built yet (declared in packaging/packaging.h).
 #include "packaging/packaging.h"
 #include "platform/core/value.h"
+#include "platform/db/workarea.h"
 
 using platform::RuntimeError;
 
@@ -61,6 +62,27 @@ void shopak(const platform::Value&, const std::string&, const platform::Value&, 
 }
 bool closeshopak(const platform::Value&) {
     return true;
+}
+
+bool spr_powiaz(int&) {
+    throw platform::RuntimeError("SPR_POWIAZ", "the goods links are not built yet");
+}
+bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
+    // A document without its packaging work table carries no packaging to follow the line.
+    if (!platform::db::areas().find("tymopak")) return true;
+    throw platform::RuntimeError("OP_ZDJ_ZW", "the returnable packaging is not built yet");
+}
+bool del_powiaz(int&, uint32_t, bool, const platform::Value&) {
+    throw platform::RuntimeError("DEL_POWIAZ", "the goods links are not built yet");
+}
+void del_wspolne() {
+    throw platform::RuntimeError("DEL_WSPOLNE", "the goods links are not built yet");
+}
+void pelu_op_del() {
+    throw platform::RuntimeError("PELU_OP_DEL", "the linked packaging is not built yet");
+}
+bool pelu_op_zdj(double, double) {
+    throw platform::RuntimeError("PELU_OP_ZDJ", "the linked packaging is not built yet");
 }
 
 }  // namespace packaging

@@ -3,6 +3,7 @@
 // packaging/not_built.cpp say what each answers meanwhile.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/value.h"
@@ -50,5 +51,21 @@ void freshshopak(const platform::Value& przeglad, const std::string& klucz, bool
 void shopak(const platform::Value& przeglad, const std::string& klucz,
             const platform::Value& cKluczOpak, bool lOpak = true, bool lOpakPow = false);
 bool closeshopak(const platform::Value& przeglad);
+
+// Packaging bound to goods lines of the edited document. SPR_POWIAZ(@nJakUsunac) validates the
+// quantity of a linked line, OP_ZDJ_ZW(...) and PELU_OP_ZDJ(old, new) follow a quantity change
+// of the line with its packaging. Not built: raise.
+bool spr_powiaz(int& jak_usunac);
+bool op_zdj_zw(double old_il, double new_il, bool oper_zak, bool netto, const platform::Value& zm,
+               bool powiaz);
+bool pelu_op_zdj(double old_il, double new_il);
+// DEL_POWIAZ(@mode, main line's record, delete the main line too, new quantity): removes or
+// re-quantifies the linked lines of a main line; DEL_WSPOLNE() clears the marks of main lines
+// pointing to the current shared line; PELU_OP_DEL() deletes the line's linked carton-and-foil
+// packaging. Not built: raise (OP_ZDJ_ZW answers true while the document has no packaging
+// work table).
+bool del_powiaz(int& mode, uint32_t rec, bool del_main, const platform::Value& new_il = {});
+void del_wspolne();
+void pelu_op_del();
 
 }  // namespace packaging

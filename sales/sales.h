@@ -6,6 +6,7 @@
 #include "sales/document_chain.h"
 #include "sales/driver.h"
 #include "sales/item_services.h"
+#include "sales/rules/rules.h"
 #include "sales/serial_reminder.h"
 
 namespace sales {
@@ -19,12 +20,16 @@ bool s_ok_zwrot(double* ile_dod = nullptr);
 // current document is closed; false (not known to be closed).
 extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
 
-// _OBLICZ(_pole, czy_nowe_bon, czy_wyswietlac, ZnanaCena): the values of the current item of
-// TYMCZAS worked out again after its field _pole changed; for now only the change of its rate
-// (6): the VAT at the item's rate or OSS rate from its net value (net prices) or split off its
-// gross value (gross prices), then the document's running VAT summary with the item's previous
-// contribution in tab_fast. Always true.
+// _OBLICZ(_pole, czy_nowe_bon, czy_wyswietlac, ZnanaCena): the current TYMCZAS line valued
+// again from the column that changed (2 goods, 5 quantity, 6 price, 8 discount percent,
+// 9 price after discount, 11 VAT rate) onward, with the document's running totals and VAT
+// structure. Always true.
 bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = {},
              const platform::Value& czy_wyswietlac = {}, const platform::Value& znana_cena = {});
+
+// ADD_BLAD(cDokument, cMiejsce, cOpis, nrBledu, lDokOk): an entry of the serial run's error
+// log; raises meanwhile (serial runs are not built yet).
+void add_blad(const std::string& dokument, const std::string& miejsce, const std::string& opis,
+              int nr_bledu = 1, bool dok_ok = true);
 
 }  // namespace sales

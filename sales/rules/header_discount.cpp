@@ -1,0 +1,147 @@
+// The header discount of a sales document spread over its lines: a percent given to every line
+// (or to the lines without a discount of their own), or an amount turned into one uniform
+// percent with two decimals. Each line is valued by itself, so no line takes a rounding
+// remainder: afterwards the header amount _bonifik_n is the sum of the lines' discount
+// amounts, which may differ by rounding from an amount that was typed. DEL_BON_POZ keeps the
+// header amount in step when a line is deleted.
+#include <functional>
+
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+#include "sales/rules/others.h"
+#include "sales/rules/rules.h"
+#include "sales/sales.h"
+
+using namespace platform;
+
+namespace sales {
+
+namespace {
+
+db::WorkArea& work_table() {
+    db::WorkArea* t = db::areas().find("tymczas");
+    if (!t) throw RuntimeError("TYMCZAS", "the work table of the document is not open");
+    return *t;
+}
+
+// Every line of TYMCZAS (only those with goods when asked) gets a percent when chosen and is
+// valued again from its price; the current line and the totals come back afterwards.
+void revalue_lines(db::WorkArea& t, bool goods_only, const std::function<void()>& on_line) {
+    const uint32_t rec = t.recno();
+    for (t.go_top(); !t.eof(); t.skip(1)) {
+        if (goods_only && alltrim(db::field_text(t, "material")).empty()) continue;
+        on_line();
+        _oblicz(Value(6), Value(true));
+    }
+    t.go_to(rec);
+    daj_wart_vat(totals_kind(), true);
+    przel_bon(true);
+}
+
+}  // namespace
+
+bool ok_bon_proc(int rodzaj, const Value& czego) {
+    const std::string co = czego.is_char() ? czego.str() : "bonifikaty";
+    if (rodzaj == 1) {
+        const double proc = memvar::num("_bon_proc");
+        if (proc > 100) {
+            tk::kom3(Value("Procent " + co + " nie mox`e byc` wie`kszy nix` 100 !"), 0, 0, 3);
+            return false;
+        }
+        if (proc < 0) {
+            tk::kom3(Value("Procent " + co + " nie mox`e byc` mniejszy od zera !"), 0, 0, 3);
+            return false;
+        }
+        return true;
+    }
+    if (memvar::num("_bonifik_n") < 0) {
+        tk::kom3(Value("Kwota " + co + " nie mox`e byc` mniejsza od zera !"), 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
+bool przel_proc_bon() {
+    const int choice = tk::_alert(
+        Value("w nagl`o`wku dla pozycji dokumentu:"),
+        Value::array({Value("Wszystkich"), Value("Z zerowa` bonifikata`"), Value("Rezygnacja")}), 0,
+        Value(), Value::array({Value("Przeliczenie bonifikaty zgodnie z podpowiedzia`")}));
+    if (choice != 1 && choice != 2) return false;
+    const Value okno = tk::kom4(Value("przetwarzanie ..."));
+    memvar::assign("_bonifik_n", Value(0.0, 15, 2));
+    db::WorkArea& t = work_table();
+    const double proc = memvar::num("_bon_proc");
+    revalue_lines(t, true, [&] {
+        if (choice == 1 || db::field_num(t, "bon_proc") == 0)
+            db::put_field(t, "bon_proc", Value(proc, 6, 2));
+    });
+    tk::zwin(okno);
+    return true;
+}
+
+bool przel_kwot_bon() {
+    if (!tk::decyzja(true, Value("Czy dokonac` przeliczenia ?"), 0, 0,
+                     Value::array({Value("Bonifikata kwotowa musi byc` przeliczona na "
+                                         "bonifikaty indywidualne."),
+                                   Value("Jes`li przeliczenie nie nasta`pi, bonifikata nie "
+                                         "be`dzie uwzgle`dniona !")})))
+        return false;
+    const Value okno = tk::kom4(Value("przetwarzanie ..."));
+    db::WorkArea& t = work_table();
+    double sum = 0;
+    {
+        db::KeepArea keep(&t, db::KeepArea::kRecord);
+        for (t.go_top(); !t.eof(); t.skip(1))
+            sum += db::field_num(t, "ilosc") * db::field_num(t, "cena_sp");
+    }
+    const double kwota = memvar::num("_bonifik_n");
+    bool result = false;
+    // A document without value has no percent to spread an amount by: refused like an
+    // amount above the document's value.
+    if ((kwota > sum && memvar::num("_faktura") != 13) || sum == 0) {
+        tk::kom3(Value::array({Value("Kwota bonifikaty jest wie`ksza od wartos`ci dokumentu."),
+                               Value("Bonifkata nie be`dzie przeliczona !")}),
+                 0, 0, 3);
+    } else {
+        const double proc = e_round(kwota / sum * 100, 2);
+        memvar::assign("_bonifik_n", Value(0.0, 15, 2));
+        revalue_lines(t, false, [&] { db::put_field(t, "bon_proc", Value(proc, 6, 2)); });
+        result = true;
+    }
+    tk::zwin(okno);
+    return result;
+}
+
+void del_bon_poz() {
+    db::WorkArea& t = work_table();
+    const double bonifik = db::field_num(t, "bonifik_p");
+    if (!memvar::log("p_vat") && przel_bon() && bon_nie_pr() && bonifik != 0)
+        tk::kom3(Value("Skasowanie pozycji spowoduje zmiane` bonifikaty !"), 0, 0, 3);
+    double minus = bonifik;
+    if (!memvar::log("_czy_vat"))
+        minus += e_round(suite::getprocptu(db::field_value(t, "vat_symbol")) * bonifik / 100, 2);
+    memvar::assign("_bonifik_n", Value(memvar::num("_bonifik_n") - minus, 15, 2));
+}
+
+namespace {
+const expr::Registrar reg_ok_bon_proc("OK_BON_PROC", [](expr::Args& a) {
+    return Value(ok_bon_proc(static_cast<int>(a[0].as_num(1)), a[1]));
+});
+const expr::Registrar reg_przel_proc_bon("PRZEL_PROC_BON",
+                                         [](expr::Args&) { return Value(przel_proc_bon()); });
+const expr::Registrar reg_przel_kwot_bon("PRZEL_KWOT_BON",
+                                         [](expr::Args&) { return Value(przel_kwot_bon()); });
+const expr::Registrar reg_del_bon_poz("DEL_BON_POZ", [](expr::Args&) {
+    del_bon_poz();
+    return Value();
+});
+}  // namespace
+
+}  // namespace sales

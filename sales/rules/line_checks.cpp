@@ -1,0 +1,146 @@
+// The field checks of a sales line's price, price after discount, discount percent and VAT
+// amount. Each runs after the typed value was put into the current TYMCZAS line. Value
+// corrections must move the line's value in the direction of the correction (the operator may
+// insist on a price; a declined question puts the previous value back), and outside return
+// corrections the price floors of the program parameters apply.
+#include "documents/prices_checks.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/toolkit/messages.h"
+#include "sales/rules/rules.h"
+
+using namespace platform;
+
+namespace sales {
+
+namespace {
+
+db::WorkArea& line() {
+    db::WorkArea* t = db::areas().find("tymczas");
+    if (!t) throw RuntimeError("TYMCZAS", "the work table of the document is not open");
+    return *t;
+}
+
+bool refuse(const char* text) {
+    tk::kom3(Value(text), 0, 0, 3);
+    return false;
+}
+
+Value lines(std::initializer_list<const char*> texts) {
+    Value a = Value::array();
+    for (const char* t : texts) a.arr().push_back(Value(t));
+    return a;
+}
+
+// The three lines a value correction shows when a new value does not move the line's value
+// the correction's way.
+Value correction_lines(bool lowering, const char* what) {
+    if (lowering)
+        return lines({"Korekta dotyczy obnix`ki cen. ",
+                      what[0] == 'c' ? "Wprowadzenie takiej ceny nie spowoduje"
+                                     : "Wprowadzenie takiej bonifikaty nie spowoduje",
+                      "obnix`enia wartos`ci pozycji !"});
+    return lines({"Korekta dotyczy podwyx`szenia cen. ",
+                  what[0] == 'c' ? "Wprowadzenie takiej ceny nie spowoduje"
+                                 : "Wprowadzenie takiej bonifikaty nie spowoduje",
+                  "podwyx`szenia wartos`ci pozycji !"});
+}
+
+// The price floors against the highest purchase price and the minimum sale price; not on a
+// return correction.
+bool price_floors(db::WorkArea& t, const Value& pobon) {
+    if (memvar::num("_faktura") == 11) return true;
+    const bool brutto = !memvar::log("_czy_vat");
+    const double cena_sp = db::field_num(t, "cena_sp");
+    if (memvar::num("sp_speqzak") > 1) {
+        const Value odn = memvar::log("czy_edycja") ? memvar::value("_odnosnik") : Value();
+        if (!documents::sp_eq_maxzak(cena_sp, pobon, brutto, false, {}, {}, {}, odn)) return false;
+    }
+    if (memvar::num("sp_speqmin") > 1 && !documents::sp_eq_minsp(cena_sp, pobon, brutto, true))
+        return false;
+    return true;
+}
+
+}  // namespace
+
+bool _ok_cena(int rodzaj, double old_cc) {
+    db::WorkArea& t = line();
+    const double c = db::field_num(t, rodzaj == 1 ? "cena_sp" : "cena_pobon");
+    const double faktura = memvar::num("_faktura");
+    if (c < 0) return refuse("CENA nie mox`e byc` ujemna !");
+    if (c == 0) return refuse("CENA nie mox`e byc` ro`wna zero !");
+    if (rodzaj == 2 && c > db::field_num(t, "cena_sp"))
+        return refuse("Cena po bonifikacie nie mox`e byc` wieksza nix` cena sprzedax`y !");
+    if (faktura == 12 && rodzaj == 1 && c >= db::field_num(t, "old_cena"))
+        return refuse("Korekta tytul`em rabatu - cena powinna byc` mniejsza !");
+    if (faktura == 13) {
+        if (rodzaj == 1) {
+            if (c <= db::field_num(t, "old_cena"))
+                return refuse("Korekta tytul`em podwyx`szenia ceny - cena powinna byc` wie`ksza !");
+        } else {
+            const double v = e_round(c * db::field_num(t, "ilosc"), 2);
+            const double old_cw = db::field_num(t, "old_cw");
+            if (v < old_cw) {
+                if (!tk::decyzja(false, Value("Czy wprowadzic` nowa` wartos`c` ?"), 0, 0,
+                                 correction_lines(false, "cena")))
+                    db::put_field(t, "cena_pobon", Value(old_cc, 13, 2));
+            } else if (v == old_cw) {
+                tk::kom3(correction_lines(false, "cena"), 0, 0, 3);
+            }
+            return true;
+        }
+    }
+    return price_floors(t, rodzaj == 1 ? Value() : db::field_value(t, "cena_pobon"));
+}
+
+bool ok_bon(int, double old_proc) {
+    db::WorkArea& t = line();
+    if (memvar::log("czy_kasa")) {
+        if (db::field_num(t, "bon_proc") != 0 || db::field_num(t, "bonifik_p") != 0) {
+            db::put_field(t, "bon_proc", Value(0.0, 6, 2));
+            db::put_field(t, "bonifik_p", Value(0.0, 15, 2));
+            tk::kom3(Value("Nie mox`na wprowadzic` bonifikaty do odbioru sprzedax`y !"), 0, 0, 3);
+        }
+        return true;
+    }
+    const double proc = db::field_num(t, "bon_proc");
+    if (proc > 100) return refuse("Procent bonifikaty nie mox`e byc` wie`kszy nix` 100 !");
+    if (proc < 0) return refuse("Procent bonifikaty nie mox`e byc` mniejszy od zera !");
+    const double value = e_round(
+        e_round(db::field_num(t, "cena_sp") * (1 - proc / 100), 2) * db::field_num(t, "ilosc"), 2);
+    if (value <= 0) return refuse("Wartos`c` po bonifikacie musi byc` wie`ksza od ZERA!");
+    const double faktura = memvar::num("_faktura");
+    const double old_cw = db::field_num(t, "old_cw");
+    if (faktura == 12 || faktura == 13) {
+        const bool lowering = faktura == 12;
+        const bool wrong_way = lowering ? value > old_cw : value < old_cw;
+        if (wrong_way) {
+            if (!tk::decyzja(false, Value("Czy wprowadzic` nowa` wartos`c` ?"), 0, 0,
+                             correction_lines(lowering, "bonifikata")))
+                db::put_field(t, "bon_proc", Value(old_proc, 6, 2));
+        } else if (value == old_cw) {
+            tk::kom3(correction_lines(lowering, "bonifikata"), 0, 0, 3);
+        }
+    }
+    return price_floors(t, Value());
+}
+
+bool ok_kwvat(double) {
+    return db::field_num(line(), "kw_podatku") >= 0;
+}
+
+namespace {
+const expr::Registrar reg_ok_cena("_OK_CENA", [](expr::Args& a) {
+    return Value(_ok_cena(static_cast<int>(a[0].as_num(1)), a[1].as_num(0)));
+});
+const expr::Registrar reg_ok_kwvat("OK_KWVAT",
+                                   [](expr::Args& a) { return Value(ok_kwvat(a[0].as_num(0))); });
+const expr::Registrar reg_ok_bon("OK_BON", [](expr::Args& a) {
+    return Value(ok_bon(static_cast<int>(a[0].as_num(1)), a[1].as_num(0)));
+});
+}  // namespace
+
+}  // namespace sales

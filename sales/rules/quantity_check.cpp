@@ -1,0 +1,260 @@
+// The quantity check of a sales line against stock (S_OK_ILOSC). It runs whenever a line's
+// quantity is entered or changed and books the change in the taken-off quantity zdjety of the
+// goods card, so that every other workstation sees the goods as taken while the document is
+// edited. Only the part of a line above the quantity it had when its document was opened
+// (old_ilosc) is taken off. The goods card is held under the stock semaphore from the reading
+// of the available quantity to the booking; every exit releases it, puts back the stock
+// table's order and leaves TYMCZAS selected. Refusals and warnings go to a window, to the
+// serial run's error log, or into the reason text in import mode.
+#include <optional>
+
+#include "documents/checks_documents.h"
+#include "goods/goods.h"
+#include "orders/orders.h"
+#include "packaging/packaging.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "sales/rules/rules.h"
+#include "sales/sales.h"
+#include "stock/stock.h"
+
+using namespace platform;
+
+namespace sales {
+
+namespace {
+
+const char kQuote = '"';
+
+// Where the check's messages go.
+struct Channel {
+    bool import;
+    bool serial;
+    std::string* reason;
+
+    // One message: the reason text in import mode, an error-log entry in a serial run (none
+    // when the place is empty), else the window's lines (none when empty).
+    void say(const std::string& import_text, const std::string& place, const std::string& log,
+             const Value& window) const {
+        if (import) {
+            if (reason) *reason = import_text;
+        } else if (serial) {
+            if (!place.empty()) add_blad(memvar::text("fakt_ser"), place, log, 1, false);
+        } else if (!window.is_nil()) {
+            tk::kom3(window, 0, 0, 3);
+        }
+    }
+};
+
+Value lines(std::initializer_list<std::string> texts) {
+    Value a = Value::array();
+    for (const std::string& t : texts) a.arr().push_back(Value(t));
+    return a;
+}
+
+// Keeps the stock table's order and the stock semaphore: every exit releases the semaphore
+// taken during the check, puts the order back and selects TYMCZAS again.
+class StockHold {
+  public:
+    explicit StockHold(db::WorkArea& m) : m_(m), order_(m.order_number()) {}
+    ~StockHold() {
+        if (held_) {
+            db::AreaGuard g(m_.number());
+            db::semaf_f(true);
+        }
+        m_.set_order(order_);
+        if (db::WorkArea* t = db::areas().find("tymczas")) db::areas().select_area(t->number());
+    }
+    void held() { held_ = true; }
+    void release() {
+        if (!held_) return;
+        db::AreaGuard g(m_.number());
+        db::semaf_f(true);
+        held_ = false;
+    }
+
+  private:
+    db::WorkArea& m_;
+    int order_;
+    bool held_ = false;
+};
+
+bool stock_kind_moves() {
+    return memvar::text("_typ") != "nic" && !memvar::log("no_stany") &&
+           !memvar::log("czy_oferta") && !memvar::log("czy_zamowienie");
+}
+
+}  // namespace
+
+bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada, bool l_zamienniki,
+                bool l_vxml_import, std::string* opisbledu, bool l_zero_ok, bool l_powiaz) {
+    db::WorkArea* found = db::areas().find("tymczas");
+    if (!found) throw RuntimeError("S_OK_ILOSC", "the work table TYMCZAS is not open");
+    db::WorkArea& t = *found;
+    const Channel ch{l_vxml_import, n_seryjny == 2, opisbledu};
+    auto code = [&] { return alltrim(db::field_text(t, "material")); };
+    auto warehouse = [&] { return str(db::field_num(t, "magazyn"), 3); };
+
+    const double first = db::field_num(t, "ilosc");
+    if (first < 0) {
+        ch.say("llosc mniejsza od ZERA", "Towar: " + code(), text::_p(" Ilos`c` mniejsza od zera"),
+               lines({"Towar " + std::string(1, kQuote) + code() + kQuote + ".",
+                      "Pole ILOS`C` nie mox`e byc` ujemne !"}));
+        return false;
+    }
+    if (first == 0 && !l_zero_ok) {
+        ch.say("Towar: " + code() + " llosc rowna ZERO", "Towar: " + code(),
+               text::_p(" Ilos`c` ro`wna zero"),
+               lines({"Towar " + std::string(1, kQuote) + code() + kQuote + ".",
+                      "Pole ILOS`C` nie mox`e byc ro`wne zero !"}));
+        return false;
+    }
+
+    db::WorkArea& m = stock::stan_mag();
+    StockHold hold(m);
+    int jak_usunac = 0;
+    for (;;) {  // a pass; a substitute that replaced the goods starts a new one
+        int co_robic = 0;
+        const bool measured = memvar::log("sp_kontrol") && db::field_text(t, "grupa") != "u" &&
+                              memvar::num("ujemna_sprz", 1) > 0;
+        if (measured) {
+            m.set_order(stock::kOrderGoodsPriceWh);
+            const std::string mat = db::field_text(t, "material");
+            const int mag = static_cast<int>(db::field_num(t, "magazyn"));
+            const double cena = stock::price_history() ? 0 : db::field_num(t, "cena");
+            const bool card = m.seek(Value(stock::card_key(mat, cena, mag)));
+            {
+                db::AreaGuard g(m.number());
+                if (!stock::bezp_sem_t(true, true, true)) return false;
+            }
+            hold.held();
+            const bool recipe = card && stock::price_history() &&
+                                !alltrim(db::field_text(m, "skladniki")).empty() &&
+                                db::field_num(m, "typ_rec") == 2;
+            if (recipe) {
+                if (!recipe_components_ok(ch.import, ch.serial, opisbledu)) return false;
+            } else {
+                const double a = card ? stock::il_mat_dost() : 0;
+                const double d =
+                    stock::zdj_ile_dod("rozchod", Value(1.0), db::field_num(t, "old_ilosc"), old_il,
+                                       db::field_num(t, "ilosc"));
+                if (!orders::ok_rezerwacja(db::field_num(t, "ilosc"), old_il, d, czy_real_zam,
+                                           n_seryjny, false)) {
+                    const int mode = memvar::num("sp_zamien") == 2 && !l_vxml_import ? 1 : 0;
+                    if (l_zamienniki && goods::wpr_zamiennik(mode, old_il, false)) {
+                        old_il = 0;
+                        continue;
+                    }
+                    return false;
+                }
+                if (memvar::log("sp_minim") && card && a + d < db::field_num(m, "minimum")) {
+                    const double minimum = db::field_num(m, "minimum");
+                    ch.say("Towar: " + code() + " przekroczone minimum",
+                           "Towar: " + code() + " mag.: " + warehouse(), "Przekroczone minimum",
+                           Value());
+                    if (!ch.import && !ch.serial)
+                        documents::kom3min(
+                            db::field_value(m, "material"), db::field_value(m, "magazyn"), Value(),
+                            db::field_value(m, "jm"), Value(minimum - (a + d)), Value(minimum),
+                            db::field_value(t, "ilosc"), Value(), Value(a + old_il));
+                }
+                if (a + d < 0) {
+                    bool take = false;
+                    if (!ch.serial)
+                        take = l_vxml_import ||
+                               goods::zam_or_max(
+                                   co_robic, l_zamienniki && memvar::num("sp_zamien") == 2, -d, a);
+                    if (take) {
+                        if (l_zamienniki && co_robic == 2 &&
+                            goods::wpr_zamiennik(2, old_il, false)) {
+                            old_il = 0;
+                            continue;
+                        }
+                        const double most = a + old_il;
+                        if (most <= 0) {
+                            const int dec = static_cast<int>(memvar::num("sp_ilosc", 3));
+                            ch.say("Towar: " + code() + " pole ILOSC zerowe lub ujemne", "", "",
+                                   lines({"Towar " + std::string(1, kQuote) + code() + kQuote +
+                                              ", magazyn " + kQuote + warehouse() + kQuote + " . " +
+                                              "Ilos`c` w magazynie : " +
+                                              alltrim(str(most, 20, dec)) + ".",
+                                          "Wprowadzenie wartos`ci maksymalnej spowoduje,",
+                                          most == 0 ? "x`e pole ILOS`C` be`dzie ro`wne zero !"
+                                                    : "x`e pole ILOS`C` be`dzie ujemne !"}));
+                            return false;
+                        }
+                        db::put_field(t, "ilosc", Value(most, 13, 5));
+                    } else if (!memvar::log("sp_uj_stan")) {
+                        ch.say("Towar: " + code() + " brak w magazynie",
+                               "Towar: " + code() + " mag.: " + warehouse(), "Brak w magazynie",
+                               Value());
+                        return false;
+                    }
+                }
+            }
+        }
+        break;
+    }
+
+    if (l_powiaz) {
+        if (!packaging::spr_powiaz(jak_usunac)) return false;
+        memvar::assign("odswiezyc", Value(true));
+    }
+    if (db::field_text(t, "grupa") != "u" && stock_kind_moves()) {
+        if (!db::field_value(t, "czy_recep").as_log()) {
+            stock::ZdjZapiszArgs z;
+            z.cOperacja = memvar::text("_typ");
+            z.nOperKier = 1;
+            z.cMater = db::field_text(t, "material");
+            z.nMag = static_cast<int>(db::field_num(t, "magazyn"));
+            z.nCena = stock::stanmag_cena(db::field_num(t, "cena"));
+            z.nilPocz = db::field_num(t, "old_ilosc");
+            z.nilStara = old_il;
+            z.nilNowa = db::field_num(t, "ilosc");
+            z.lLock = l_blokada;
+            bool booked;
+            {
+                db::AreaGuard g(m.number());
+                booked = stock::zdj_zapisz(z);
+            }
+            if (!booked) {
+                if (ch.serial)
+                    ch.say("",
+                           "Towar: " + std::string(1, kQuote) + code() + " mag.: " + warehouse(),
+                           text::_p("Bl`a`d zapisu zdje`tch z magazynu"), Value());
+                return false;
+            }
+        }
+        if (memvar::log("czy_opak")) {
+            hold.release();
+            if (memvar::log("czy_pelu") &&
+                memvar::text("sp_dokpelu").find(memvar::text("_dokument")) != std::string::npos)
+                return packaging::pelu_op_zdj(old_il, db::field_num(t, "ilosc"));
+            const Value faktura = memvar::value("_faktura");
+            const bool oper_z = faktura.is_num() && faktura.num() == 11;
+            return packaging::op_zdj_zw(old_il, db::field_num(t, "ilosc"), oper_z,
+                                        memvar::log("_czy_vat"), Value(), !memvar::log("czy_kasa"));
+        }
+    }
+    return true;
+}
+
+namespace {
+const expr::Registrar reg_s_ok_ilosc("S_OK_ILOSC", [](expr::Args& a) {
+    std::string reason = a[6].as_str();
+    const bool ok = s_ok_ilosc(a[0].as_num(0), a[1].as_log(false), static_cast<int>(a[2].as_num(0)),
+                               a[3].as_log(true), a[4].as_log(true), a[5].as_log(false), &reason,
+                               a[7].as_log(false), a[8].as_log(false));
+    if (a[6].is_char()) a[6] = Value(reason);
+    return Value(ok);
+});
+}  // namespace
+
+}  // namespace sales

@@ -1,0 +1,85 @@
+// The document and line rules of the sales editors: the values a line takes from the goods
+// card, the field checks of lines and headers, the document-kind filters and the small
+// services around document kinds. The line value computation _OBLICZ is declared in
+// sales/sales.h. Each check returns true to accept, shows its own message and leaves the
+// operator in the field when it refuses.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace sales {
+
+// ODCZYT_Z_MAG(co): the value for a line of the card STAN_MAG stands on: "jm", "cena" (the sale
+// price for the document), "grupa", "magazyn", "vat_2" / "vat" (the line's VAT symbol with the
+// export kind and the enterprise's VAT status), "tabu_vat_2" / "tabu_vat" (the card's own);
+// an empty text for any other word.
+platform::Value odczyt_z_mag(std::string_view co);
+
+// The VAT share of a gross amount at a rate, by the table sp_stawki chooses (STBR).
+double gross_share(const platform::Value& key);
+// The value set of the document's VAT structure: "sp_kor", "sp_sn" or "sp".
+std::string totals_kind();
+
+// WYL_VATPOZ([N]): the VAT of the current line of an advance invoice from its gross value N
+// (or quantity times price) less what the chain's earlier advances invoiced.
+double wyl_vatpoz(const platform::Value& n = {});
+
+// PODP_DOK_ZAM(cznaczenie): the first sales kind of the branch whose stock-effect code is
+// cznaczenie; three blanks when none.
+std::string podp_dok_zam(std::string_view cznaczenie);
+// MAX_NA_PARAG(): the most lines a receipt may hold on the configured fiscal printer.
+int max_na_parag();
+// RAP_ANUL(): the event-log line (6008) of an abandoned document.
+void rap_anul();
+
+// S_OK_ILOSC(old_il, czy_real_zam, nSeryjny, lBlokada, lZamienniki, lVxmlImport, @opisbledu,
+// lZeroOk, lPowiaz): the quantity of the current TYMCZAS line against stock; books the change
+// of the taken-off quantity of the goods card. False refuses the quantity.
+bool s_ok_ilosc(double old_il, bool czy_real_zam = false, int n_seryjny = 0, bool l_blokada = true,
+                bool l_zamienniki = true, bool l_vxml_import = false,
+                std::string* opisbledu = nullptr, bool l_zero_ok = false, bool l_powiaz = false);
+// The components of a recipe product sold by its components against stock, while the
+// product's card (on which STAN_MAG stands) is held by the quantity check.
+bool recipe_components_ok(bool import, bool serial, std::string* opisbledu);
+
+// _OK_CENA(rodzaj, old_cc): the check of the price (1) or price after discount (2) of a line.
+bool _ok_cena(int rodzaj, double old_cc = 0);
+// OK_BON(rodzaj, old_proc): the check of a line's discount percent.
+bool ok_bon(int rodzaj, double old_proc);
+// OK_KWVAT(old_v): the line's VAT amount below 0 is refused silently.
+bool ok_kwvat(double old_v);
+
+// DEL_POZ_SP(BezKasowania, Powiazane): the current TYMCZAS line deleted (or emptied, when it
+// is the only one or BezKasowania) with its stock, packaging, linked lines, discount, VAT
+// share, additional data and GTU mark; false when declined or the stock give-back failed.
+bool del_poz_sp(bool bez_kasowania = false, bool powiazane = true);
+
+// OK_BON_PROC(rodzaj, _czego): the header discount percent (1) or amount (2) in range.
+bool ok_bon_proc(int rodzaj, const platform::Value& czego = {});
+// PRZEL_PROC_BON(): the header percent given to the lines (all, or those without a discount)
+// and every line valued again; false when the operator declined.
+bool przel_proc_bon();
+// PRZEL_KWOT_BON(): the header amount turned into one percent for every line; false when
+// declined or when the amount exceeds the document's value.
+bool przel_kwot_bon();
+// DEL_BON_POZ(): the header amount less the discount of the line about to be deleted.
+void del_bon_poz();
+
+// The document-kind filters of the header's kind check, for the current baza_dok record.
+bool dokfilter0();
+bool dokfilter01();
+bool dokfilter1();
+bool dokfilter2();
+bool dokfilter3();
+bool dokfilter4();
+bool dokfilter5();
+bool dokfilter6();
+bool dokfilter7();
+bool dokfilter8();
+bool dokfilter9();
+bool dokfilt10();
+
+}  // namespace sales

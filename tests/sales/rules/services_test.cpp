@@ -1,0 +1,142 @@
+// The values a line takes from a goods card, the document-kind services and the kind filters
+// of the header, over the branch's kinds and cards.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/core/memvar.h"
+#include "platform/fs/raport.h"
+#include "rules_fixture.h"
+#include "sales/sales.h"
+
+using namespace platform;
+using namespace rules_testing;
+
+namespace {
+
+using RulesStockValues = RulesTest;
+
+TEST_F(RulesStockValues, VatSymbolsFollowExportKindAndVatStatus) {
+    const uint32_t with_second = card("A", "S", 1, "t", "T");
+    const uint32_t without_second = card("B", "S");
+    struct C {
+        uint32_t rec;
+        const char* eksport;
+        bool p_vat;
+        const char *vat, *vat_2, *tabu, *tabu_2;
+    } cases[] = {
+        {with_second, " ", true, "S", "T", "S", "T"},
+        {without_second, " ", true, "S", "S", "S", "S"},
+        {with_second, "T", true, "J", "J", "S", "T"},
+        {with_second, "W", true, "E", "E", "S", "T"},
+        {with_second, " ", false, "B", "E", "S", "T"},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(std::string(c.eksport) + (c.p_vat ? " vat" : " no vat"));
+        set("_czy_export", Value(c.eksport));
+        set("p_vat", Value(c.p_vat));
+        area("stan_mag").go_to(c.rec);
+        EXPECT_EQ(sales::odczyt_z_mag("vat").str(), c.vat);
+        EXPECT_EQ(sales::odczyt_z_mag("vat_2").str(), c.vat_2);
+        EXPECT_EQ(sales::odczyt_z_mag("tabu_vat").str(), c.tabu);
+        EXPECT_EQ(sales::odczyt_z_mag("tabu_vat_2").str(), c.tabu_2);
+    }
+}
+
+TEST_F(RulesStockValues, OtherWordsGiveEmptyTextAndLeaveTheAreas) {
+    const uint32_t r = card("A", "S");
+    area("stan_mag").go_to(r);
+    db::areas().select_area(area("tymczas").number());
+    EXPECT_EQ(sales::odczyt_z_mag("jm").str(), "szt   ");
+    EXPECT_EQ(sales::odczyt_z_mag("magazyn").num(), 1);
+    EXPECT_EQ(sales::odczyt_z_mag("nic").str(), "");
+    EXPECT_EQ(db::areas().current_area(), area("tymczas").number());
+    EXPECT_EQ(area("stan_mag").recno(), r);
+}
+
+using RulesKindServices = RulesTest;
+
+TEST_F(RulesKindServices, OrderKindIsTheFirstSalesKindWithTheStockCode) {
+    EXPECT_EQ(sales::podp_dok_zam("7"), "   ");
+    kind("Fa ", "3", "FV");
+    kind("Zo ", "7", "  ");
+    kind("Za ", "7", "  ");
+    area("dokument").set_order(1);
+    area("dokument").go_to(2);
+    EXPECT_EQ(sales::podp_dok_zam("7"), "Za ");  // first in the order of direction + kind
+    EXPECT_EQ(sales::podp_dok_zam("9"), "   ");
+    EXPECT_EQ(area("dokument").recno(), 2u);
+    EXPECT_EQ(area("dokument").order_number(), 1);
+}
+
+TEST_F(RulesKindServices, FiscalStatusOfAKind) {
+    kind("Pa ", "3", "FV", "1");
+    EXPECT_TRUE(sales::dok_fiskalny("Pa ", "1"));
+    EXPECT_FALSE(sales::dok_fiskalny("Pa ", "2"));
+    EXPECT_FALSE(sales::dok_fiskalny("Px ", "1"));
+    EXPECT_FALSE(sales::dok_fiskalny("Pa ", nullptr));
+}
+
+TEST_F(RulesKindServices, ReceiptLimitWithoutAFiscalPrinter) {
+    EXPECT_EQ(sales::max_na_parag(), 100);
+}
+
+TEST_F(RulesKindServices, AbandonedDocumentIsLoggedOnlyWithAKind) {
+    fs::set_event_log_folder(dir);
+    set("_dokument", Value("   "));
+    sales::rap_anul();
+    set("_dokument", Value("Fa "));
+    set("text_dowodu", Value("  12/2024  "));
+    set("_data_dok", Value(make_date(2024, 3, 15)));
+    sales::rap_anul();
+    std::ifstream in(fs::event_log_path(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("6008"), std::string::npos);
+    EXPECT_NE(log.find("Fa  Nr 12/2024 | Data dok.:"), std::string::npos);
+    EXPECT_EQ(log.find("6008"), log.rfind("6008"));
+}
+
+using RulesKindFilters = RulesTest;
+
+TEST_F(RulesKindFilters, EachFilterAdmitsItsKinds) {
+    using F = bool (*)();
+    struct K {
+        const char *symbol, *magazyn, *ewid, *fiskalny, *vat;
+    };
+    struct C {
+        const char* what;
+        F filter;
+        K kind;
+        bool admitted;
+    } cases[] = {
+        {"invoice kind", sales::dokfilter0, {"Fa ", "3", "FV", " ", "0"}, true},
+        {"Sn refused", sales::dokfilter0, {"Sn ", "3", "FV", " ", "0"}, false},
+        {"receipt kind refused", sales::dokfilter0, {"Pa ", "3", "FV", "1", "0"}, false},
+        {"offer while editing", sales::dokfilter01, {"Og ", "6", "  ", "1", "1"}, true},
+        {"offer", sales::dokfilter1, {"Of ", "6", "  ", " ", "0"}, true},
+        {"order", sales::dokfilter2, {"Zo ", "7", "  ", " ", "0"}, true},
+        {"fiscal return", sales::dokfilter3, {"Kp ", "4", "FV", "1", "1"}, true},
+        {"Fd refused as fiscal return", sales::dokfilter3, {"Fd ", "4", "FV", "1", "1"}, false},
+        {"receipt kind on a receipt", sales::dokfilter4, {"Pb ", "3", "FV", "1", "0"}, true},
+        {"cash kind on a receipt", sales::dokfilter4, {"Ka ", "3", "FV", "2", "0"}, false},
+        {"return of RN", sales::dokfilter8, {"Kr ", "4", "RN", " ", "0"}, true},
+        {"return of blank register", sales::dokfilter8, {"Kb ", "4", "  ", " ", "0"}, true},
+        {"return of FV needs vat 1", sales::dokfilter5, {"Kf ", "4", "RN", " ", "0"}, false},
+        {"value correction of RN", sales::dokfilter9, {"Kw ", "3", "RN", " ", "1"}, true},
+        {"value correction, vat 0", sales::dokfilter6, {"Kv ", "3", "RN", " ", "0"}, false},
+        {"advance invoice", sales::dokfilter7, {"Fz ", "3", "FV", " ", "0"}, true},
+        {"advance invoice, RN", sales::dokfilter7, {"Fr ", "3", "RN", " ", "0"}, false},
+        {"deposit", sales::dokfilt10, {"Dp ", "3", "  ", "3", "0"}, true},
+    };
+    set("czy_parag", Value(true));
+    set("symb", Value("  |RN"));
+    for (const C& c : cases)
+        kind(c.kind.symbol, c.kind.magazyn, c.kind.ewid, c.kind.fiskalny, c.kind.vat);
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        kinds_ready(c.kind.symbol);
+        EXPECT_EQ(c.filter(), c.admitted);
+    }
+}
+
+}  // namespace
