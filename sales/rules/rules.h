@@ -57,6 +57,24 @@ bool ok_kwvat(double old_v);
 // share, additional data and GTU mark; false when declined or the stock give-back failed.
 bool del_poz_sp(bool bez_kasowania = false, bool powiazane = true);
 
+// SPR_POLE(przeglad): the whole-document checks of TYMCZAS before a save; false leaves the
+// work table on the offending line (and the browse on the column in error).
+bool spr_pole(const platform::Value& przeglad = {});
+// WYB_STAT_V(): the operator chooses the document's VAT status (_status_vat 4 or 7).
+bool wyb_stat_v();
+// PISZ_ZNACZNIKI(tab_znacz): the transfer marks reported as done written into the current
+// NAGLOWEK header under its record lock.
+void pisz_znaczniki(const platform::Value& tab_znacz);
+
+// OK_NUMER(text_dowodu, _nr_dowodu, _dok, lSerAutomat): the number may be given to the
+// document (in range, not used by another document of the kind).
+bool ok_numer(const std::string& text_dowodu, double nr_dowodu, const std::string& dok,
+              bool ser_automat = false);
+// OK_DATA_NAGL(stawki_rycz, czy_z_sprz, @lNetto, lKorekta): the check of _data_dok; lNetto
+// (nullptr when not given) may take the price kind of the day's non-invoiced sale.
+bool ok_data_nagl(bool stawki_rycz, bool czy_z_sprz = false, bool* l_netto = nullptr,
+                  bool l_korekta = false);
+
 // OK_BON_PROC(rodzaj, _czego): the header discount percent (1) or amount (2) in range.
 bool ok_bon_proc(int rodzaj, const platform::Value& czego = {});
 // PRZEL_PROC_BON(): the header percent given to the lines (all, or those without a discount)
