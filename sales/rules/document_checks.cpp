@@ -73,7 +73,7 @@ bool small_values_ok() {
     t.go_top();
     const double n7 = suite::getsetptu_get(Value("D"), 1).value_or(0);
     const double n22 = suite::getsetptu_get(Value("C"), 1).value_or(0);
-    const bool c7 = n7 > 0 && n7 < kSmallNet, c22 = n22 > 0 && n22 < kSmallNet;
+    const bool c7 = n7 > 0 && n7<kSmallNet, c22 = n22> 0 && n22 < kSmallNet;
     const std::string limit = alltrim(str(kSmallNet, 10, 1));
     const bool only_these = e_round(n7 + n22, 2) == e_round(memvar::num("global_wart"), 2);
     if (c7 != c22 || (c7 && c22 && !only_these)) {
@@ -114,11 +114,11 @@ bool spr_pole(const Value& przeglad) {
         const std::string symbol = db::field_text(t, "vat_symbol");
         const double ilosc = db::field_num(t, "ilosc");
         if (symbol == "A" && fakt)
-            return refuse(two("Na fakture` nie mox`na wprowadzac` towaru",
-                              "o nieokres`lonej stawce VAT !"));
+            return refuse(
+                two("Na fakture` nie mox`na wprowadzac` towaru", "o nieokres`lonej stawce VAT !"));
         if (symbol == "A" && parag)
-            return refuse(two("Na paragon nie mox`na wprowadzac` towaru",
-                              "o nieokres`lonej stawce VAT !"));
+            return refuse(
+                two("Na paragon nie mox`na wprowadzac` towaru", "o nieokres`lonej stawce VAT !"));
         if (ilosc == 0 && faktura != 15) {
             point_column(przeglad, 5);
             return refuse(Value("W pozycji nr " + nr + " pole ILOS`C` jest puste !"));
@@ -166,8 +166,8 @@ bool wyb_stat_v() {
     const Value colours = term::k_set_zestaw(Value(38));
     Value choice(memvar::num("_status_vat") == 7 ? 2.0 : 1.0, 1, 0);
     const int top = 9, left = 8, fields = 1;
-    const Value window = tk::_rozwin(-2, top, left, top + fields + 3, 79 - left,
-                                     "Wybierz status dokumentu");
+    const Value window =
+        tk::_rozwin(-2, top, left, top + fields + 3, 79 - left, "Wybierz status dokumentu");
     term::put_text(11, 11, text::_p("Status dokumentu:"), term::standard_attr());
     const Value status = tk::savestatline();
     tk::statline(std::string("F2-Lista,") + char(24) + char(25) + "-Wybo`r pozycji," + char(27) +

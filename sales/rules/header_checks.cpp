@@ -176,9 +176,8 @@ bool ok_data_nagl(bool stawki_rycz, bool czy_z_sprz, bool* l_netto, bool l_korek
         split_date(data, y, m, d);
         double rates[10] = {};
         suite::czytaj_rycz(std::to_string(y), rates);
-        const char* const names[10] = {"ry_staw1", "ry_staw2", "ry_staw3", "ry_staw4",
-                                       "ry_staw5", "ry_staw0", "ry_staw6", "ry_staw7",
-                                       "ry_staw8", "ry_staw9"};
+        const char* const names[10] = {"ry_staw1", "ry_staw2", "ry_staw3", "ry_staw4", "ry_staw5",
+                                       "ry_staw0", "ry_staw6", "ry_staw7", "ry_staw8", "ry_staw9"};
         for (int i = 0; i < 10; ++i) memvar::assign(names[i], Value(rates[i], 5, 2));
     }
     return true;
@@ -191,9 +190,8 @@ const expr::Registrar reg_ok_numer("OK_NUMER", [](expr::Args& a) {
 const expr::Registrar reg_ok_data_nagl("OK_DATA_NAGL", [](expr::Args& a) {
     bool netto = a[2].as_log(false);
     const bool given = a[2].is_log();
-    const bool ok =
-        ok_data_nagl(a[0].as_log(false), a[1].as_log(false), given ? &netto : nullptr,
-                     a[3].as_log(false));
+    const bool ok = ok_data_nagl(a[0].as_log(false), a[1].as_log(false), given ? &netto : nullptr,
+                                 a[3].as_log(false));
     if (given) a[2] = Value(netto);
     return Value(ok);
 });

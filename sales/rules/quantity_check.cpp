@@ -19,6 +19,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "sales/rules/rules.h"
@@ -86,6 +87,47 @@ class StockHold {
     bool held_ = false;
 };
 
+// The goods card of the line in STAN_MAG (order 2: goods, price without price history,
+// warehouse), secured with the stock semaphore. nullopt when the semaphore is refused;
+// otherwise whether the card was found.
+std::optional<bool> hold_line_card(db::WorkArea& t, db::WorkArea& m, StockHold& hold) {
+    m.set_order(stock::kOrderGoodsPriceWh);
+    const double cena = stock::price_history() ? 0 : db::field_num(t, "cena");
+    const bool card = m.seek(Value(stock::card_key(db::field_text(t, "material"), cena,
+                                                   static_cast<int>(db::field_num(t, "magazyn")))));
+    db::AreaGuard g(m.number());
+    if (!stock::bezp_sem_t(true, true, true)) return std::nullopt;
+    hold.held();
+    return card;
+}
+
+bool sold_by_components(db::WorkArea& m, bool card) {
+    return card && stock::price_history() && !alltrim(db::field_text(m, "skladniki")).empty() &&
+           db::field_num(m, "typ_rec") == 2;
+}
+
+bool measured_line(db::WorkArea& t) {
+    return memvar::log("sp_kontrol") && db::field_text(t, "grupa") != "u" &&
+           memvar::num("ujemna_sprz", 1) > 0;
+}
+
+// The growth of the line from one quantity to another booked in the taken-off quantity of its
+// card (and lot) under the record lock.
+bool book_taken_off(db::WorkArea& t, db::WorkArea& m, double from, double to, bool lock) {
+    stock::ZdjZapiszArgs z;
+    z.cOperacja = memvar::text("_typ");
+    z.nOperKier = 1;
+    z.cMater = db::field_text(t, "material");
+    z.nMag = static_cast<int>(db::field_num(t, "magazyn"));
+    z.nCena = stock::stanmag_cena(db::field_num(t, "cena"));
+    z.nilPocz = db::field_num(t, "old_ilosc");
+    z.nilStara = from;
+    z.nilNowa = to;
+    z.lLock = lock;
+    db::AreaGuard g(m.number());
+    return stock::zdj_zapisz(z);
+}
+
 bool stock_kind_moves() {
     return memvar::text("_typ") != "nic" && !memvar::log("no_stany") &&
            !memvar::log("czy_oferta") && !memvar::log("czy_zamowienie");
@@ -122,26 +164,14 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
     int jak_usunac = 0;
     for (;;) {  // a pass; a substitute that replaced the goods starts a new one
         int co_robic = 0;
-        const bool measured = memvar::log("sp_kontrol") && db::field_text(t, "grupa") != "u" &&
-                              memvar::num("ujemna_sprz", 1) > 0;
-        if (measured) {
-            m.set_order(stock::kOrderGoodsPriceWh);
-            const std::string mat = db::field_text(t, "material");
-            const int mag = static_cast<int>(db::field_num(t, "magazyn"));
-            const double cena = stock::price_history() ? 0 : db::field_num(t, "cena");
-            const bool card = m.seek(Value(stock::card_key(mat, cena, mag)));
-            {
-                db::AreaGuard g(m.number());
-                if (!stock::bezp_sem_t(true, true, true)) return false;
-            }
-            hold.held();
-            const bool recipe = card && stock::price_history() &&
-                                !alltrim(db::field_text(m, "skladniki")).empty() &&
-                                db::field_num(m, "typ_rec") == 2;
+        if (measured_line(t)) {
+            const std::optional<bool> card = hold_line_card(t, m, hold);
+            if (!card) return false;
+            const bool recipe = sold_by_components(m, *card);
             if (recipe) {
                 if (!recipe_components_ok(ch.import, ch.serial, opisbledu)) return false;
             } else {
-                const double a = card ? stock::il_mat_dost() : 0;
+                const double a = *card ? stock::il_mat_dost() : 0;
                 const double d =
                     stock::zdj_ile_dod("rozchod", Value(1.0), db::field_num(t, "old_ilosc"), old_il,
                                        db::field_num(t, "ilosc"));
@@ -154,7 +184,7 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                     }
                     return false;
                 }
-                if (memvar::log("sp_minim") && card && a + d < db::field_num(m, "minimum")) {
+                if (memvar::log("sp_minim") && *card && a + d < db::field_num(m, "minimum")) {
                     const double minimum = db::field_num(m, "minimum");
                     ch.say("Towar: " + code() + " przekroczone minimum",
                            "Towar: " + code() + " mag.: " + warehouse(), "Przekroczone minimum",
@@ -209,21 +239,7 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
     }
     if (db::field_text(t, "grupa") != "u" && stock_kind_moves()) {
         if (!db::field_value(t, "czy_recep").as_log()) {
-            stock::ZdjZapiszArgs z;
-            z.cOperacja = memvar::text("_typ");
-            z.nOperKier = 1;
-            z.cMater = db::field_text(t, "material");
-            z.nMag = static_cast<int>(db::field_num(t, "magazyn"));
-            z.nCena = stock::stanmag_cena(db::field_num(t, "cena"));
-            z.nilPocz = db::field_num(t, "old_ilosc");
-            z.nilStara = old_il;
-            z.nilNowa = db::field_num(t, "ilosc");
-            z.lLock = l_blokada;
-            bool booked;
-            {
-                db::AreaGuard g(m.number());
-                booked = stock::zdj_zapisz(z);
-            }
+            const bool booked = book_taken_off(t, m, old_il, db::field_num(t, "ilosc"), l_blokada);
             if (!booked) {
                 if (ch.serial)
                     ch.say("",
@@ -246,7 +262,97 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
     return true;
 }
 
+bool ok_il_t(double& il) {
+    il = e_round(il, 5);
+    if (il <= 0) {
+        tk::kom3(Value("Pole ilos`c` nie mox`e byc` ujemne lub ro`wne zeru !"), 0, 0, 3);
+        return false;
+    }
+    db::WorkArea* found = db::areas().find("tymczas");
+    if (!found) throw RuntimeError("OK_IL_T", "the work table TYMCZAS is not open");
+    db::WorkArea& t = *found;
+    db::WorkArea& m = stock::stan_mag();
+    StockHold hold(m);
+    if (measured_line(t)) {
+        const std::optional<bool> card = hold_line_card(t, m, hold);
+        if (!card) return false;
+        if (!sold_by_components(m, *card)) {
+            const double a = *card ? stock::il_mat_dost() : 0;
+            if (il > a) {
+                if (tk::decyzja(true, Value("Czy wpisac` maksymalna` wartos`c` ?"), 0, 0,
+                                lines({"Podana ilos`c` przewyx`sza stan magazynowy !"}))) {
+                    if (a > 0) {
+                        il = a;
+                    } else {
+                        tk::kom3(
+                            lines({"Ilos`c` towaru \"" + alltrim(db::field_text(t, "material")) +
+                                       "\" na magazynie \"" + str(db::field_num(t, "magazyn"), 3) +
+                                       "\"",
+                                   "jest ujemna lub ro`wna zero !"}),
+                            0, 0, 3);
+                        il = 0;
+                    }
+                    return false;
+                }
+                if (!memvar::log("sp_uj_stan")) {
+                    tk::kom3(Value("Podana ilos`c` przewyx`sza stan magazynowy !"), 0, 0, 3);
+                    il = 0;
+                    return false;
+                }
+            }
+            if (memvar::log("sp_minim") && *card && a - il < db::field_num(m, "minimum")) {
+                const double minimum = db::field_num(m, "minimum");
+                documents::kom3min(db::field_value(m, "material"), db::field_value(m, "magazyn"),
+                                   Value(), db::field_value(m, "jm"), Value(minimum - (a - il)),
+                                   Value(minimum), Value(il), Value(), Value(a));
+            }
+        } else {
+            db::WorkArea* sk = db::areas().find("skladnik");
+            if (!sk) throw RuntimeError("OK_IL_T", "the recipe table SKLADNIK is not open");
+            const std::string recipe = db::field_text(m, "skladniki");
+            db::KeepArea keep(sk, db::KeepArea::kOrderRecord);
+            sk->seek(Value(suite::branch_key() + recipe));
+            for (; !sk->eof() && db::field_text(*sk, "przeds") == suite::przeds() &&
+                   db::field_text(*sk, "zaklad") == suite::zaklad() &&
+                   db::field_text(*sk, "skladniki") == recipe;
+                 sk->skip(1)) {
+                const double per_unit = db::field_num(*sk, "ilosc");
+                m.set_order(stock::kOrderGoodsWh);
+                if (!m.seek(Value(
+                        stock::goods_wh_key("11", db::field_text(*sk, "material"),
+                                            static_cast<int>(db::field_num(*sk, "magazyn"))))))
+                    continue;
+                if (db::field_text(m, "grupa") == "u") continue;
+                {
+                    db::AreaGuard g(m.number());
+                    if (!stock::bezp_sem_t(true, true, true)) return false;
+                }
+                const double a = stock::il_mat_dost();
+                if (a < il * per_unit) {
+                    tk::kom3(lines({"Podana ilos`c` przewyx`sza stan magazynowy skl`adnika: " +
+                                        alltrim(db::field_text(*sk, "material")) + " !",
+                                    "Maksymalna ilos`c`: " +
+                                        str(a / (per_unit == 0 ? 1 : per_unit), 13, 5)}),
+                             0, 0, 3);
+                    return false;
+                }
+            }
+        }
+    }
+    if (db::field_text(t, "grupa") != "u" && !db::field_value(t, "czy_recep").as_log()) {
+        const double ilosc = db::field_num(t, "ilosc");
+        if (!book_taken_off(t, m, ilosc, ilosc + il, true)) return false;
+    }
+    return true;
+}
+
 namespace {
+const expr::Registrar reg_ok_il_t("OK_IL_T", [](expr::Args& a) {
+    double il = a[0].as_num(0);
+    const bool ok = ok_il_t(il);
+    a[0] = Value(il, 13, 5);
+    return Value(ok);
+});
 const expr::Registrar reg_s_ok_ilosc("S_OK_ILOSC", [](expr::Args& a) {
     std::string reason = a[6].as_str();
     const bool ok = s_ok_ilosc(a[0].as_num(0), a[1].as_log(false), static_cast<int>(a[2].as_num(0)),

@@ -41,6 +41,9 @@ void rap_anul();
 bool s_ok_ilosc(double old_il, bool czy_real_zam = false, int n_seryjny = 0, bool l_blokada = true,
                 bool l_zamienniki = true, bool l_vxml_import = false,
                 std::string* opisbledu = nullptr, bool l_zero_ok = false, bool l_powiaz = false);
+// OK_IL_T(@_il): the quantity about to be added to the current line against stock (possibly
+// cut, then false for the operator to confirm again); books the line's growth.
+bool ok_il_t(double& il);
 // The components of a recipe product sold by its components against stock, while the
 // product's card (on which STAN_MAG stands) is held by the quantity check.
 bool recipe_components_ok(bool import, bool serial, std::string* opisbledu);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +25,8 @@
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "platform/toolkit/params.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
@@ -138,6 +141,7 @@ class RulesTest : public ::testing::Test {
                                            {"magazyn", Value(1.0, 3, 0)},
                                            {"grupa", Value("t")},
                                            {"vat_symbol", Value(vat)},
+                                           {"cena", Value(5.0, 13, 2)},
                                            {"ilosc", Value(ilosc, 13, 5)},
                                            {"cena_sp", Value(cena_sp, 13, 2)},
                                            {"bon_proc", Value(bon_proc, 6, 2)}});
@@ -146,8 +150,28 @@ class RulesTest : public ::testing::Test {
         return r;
     }
 
+    platform::term::VirtualBackend& keys() {
+        return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    }
+    double stock(uint32_t rec, const char* field) {
+        platform::db::WorkArea& m = area("stan_mag");
+        const uint32_t keep = m.recno();
+        m.go_to(rec);
+        const double v = platform::db::field_num(m, field);
+        m.go_to(keep);
+        return v;
+    }
+
     std::unique_ptr<zel_test::FolderCopy> folder;
     std::string dir;
+};
+
+// The screen's text (UTF-8) at the moment the script reaches the action.
+struct ScreenShot {
+    std::string text;
+    std::function<void()> take() {
+        return [this] { text = platform::term::screen_text(); };
+    }
 };
 
 }  // namespace rules_testing

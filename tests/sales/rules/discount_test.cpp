@@ -1,0 +1,205 @@
+// The header discount spread over the lines (by percent and by amount, with the rounding cent
+// an amount leaves), the line discount and price checks, and the deletion of a line with its
+// stock, totals and discount share.
+#include <string>
+
+#include "platform/core/memvar.h"
+#include "rules_fixture.h"
+#include "sales/rules/others.h"
+#include "sales/sales.h"
+
+using namespace platform;
+using namespace rules_testing;
+
+namespace {
+
+class RulesDiscount : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        set("new_stawki", Value::array());
+        set("old_stawki", Value::array());
+        set("_czy_jest", Value(true));
+        set("czy_parag", Value(false));
+    }
+    // A line entered and valued as the editor does: its previous values are nothing.
+    uint32_t entered(const char* material, double ilosc, double cena, const char* vat = "S") {
+        const uint32_t r = line(material, ilosc, cena, vat);
+        set("tab_fast", Value::array({money(0), money(0), Value(" "), Value("D")}));
+        sales::_oblicz(Value(6));
+        return r;
+    }
+    double line_num(uint32_t rec, const char* field) {
+        area("tymczas").go_to(rec);
+        return num(field);
+    }
+};
+
+TEST_F(RulesDiscount, AmountSpreadLeavesTheRoundingCentWithNoLine) {
+    const uint32_t a = entered("A", 1, 10), b = entered("B", 1, 10), c = entered("C", 1, 10);
+    set("p_vat", Value(false));
+    set("_bonifik_n", money(10));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kwot_bon());
+    for (uint32_t r : {a, b, c}) {
+        EXPECT_DOUBLE_EQ(line_num(r, "bon_proc"), 33.33);
+        EXPECT_DOUBLE_EQ(line_num(r, "cena_pobon"), 6.67);
+        EXPECT_DOUBLE_EQ(line_num(r, "bonifik_p"), 3.33);
+    }
+    // The typed 10.00 became 3 x 3.33: the header holds the lines' sum, no line takes 0.01.
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 9.99);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 20.01);
+    EXPECT_TRUE(sales::przel_bon());
+}
+
+TEST_F(RulesDiscount, AmountAboveTheDocumentValueIsNotSpread) {
+    entered("A", 2, 10);
+    set("_bonifik_n", money(20.01));
+    keys().key('T');
+    EXPECT_FALSE(sales::przel_kwot_bon());
+    EXPECT_DOUBLE_EQ(num("bon_proc"), 0);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 20.01);
+    // Equal to the value: 100 %.
+    set("_bonifik_n", money(20));
+    keys().key('T');
+    EXPECT_TRUE(sales::przel_kwot_bon());
+    EXPECT_DOUBLE_EQ(num("bon_proc"), 100);
+}
+
+TEST_F(RulesDiscount, PercentSpreadToAllLines) {
+    const uint32_t own = entered("A", 1, 100);
+    put("bon_proc", Value(25.0, 6, 2));
+    const uint32_t plain = entered("B", 1, 100);
+    const uint32_t empty = line(" ", 0, 0);
+    set("_bon_proc", Value(10.0, 6, 2));
+    keys().key('W');
+    ASSERT_TRUE(sales::przel_proc_bon());
+    EXPECT_DOUBLE_EQ(line_num(own, "bon_proc"), 10);
+    EXPECT_DOUBLE_EQ(line_num(plain, "bon_proc"), 10);
+    EXPECT_DOUBLE_EQ(line_num(empty, "bon_proc"), 0);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 20);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 180);
+    keys().key(27);
+    EXPECT_FALSE(sales::przel_proc_bon());
+}
+
+TEST_F(RulesDiscount, PercentSpreadToLinesWithoutDiscountRevaluesTheOthersToo) {
+    const uint32_t own = entered("A", 1, 100);
+    put("bon_proc", Value(25.0, 6, 2));
+    const uint32_t plain = entered("B", 1, 100);
+    set("_bon_proc", Value(10.0, 6, 2));
+    keys().key('Z');
+    ASSERT_TRUE(sales::przel_proc_bon());
+    EXPECT_DOUBLE_EQ(line_num(own, "bon_proc"), 25);
+    EXPECT_DOUBLE_EQ(line_num(own, "wartosc_p"), 75);
+    EXPECT_DOUBLE_EQ(line_num(plain, "bon_proc"), 10);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 35);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 165);
+}
+
+TEST_F(RulesDiscount, GrossHeaderDiscountCarriesTheVatOfTheLines) {
+    set("_czy_vat", Value(false));
+    entered("A", 1, 123);
+    set("_bon_proc", Value(10.0, 6, 2));
+    keys().key('W');
+    ASSERT_TRUE(sales::przel_proc_bon());
+    EXPECT_DOUBLE_EQ(num("bonifik_p"), 10);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 12.3);
+    sales::del_bon_poz();
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 0);
+}
+
+TEST_F(RulesDiscount, LineDiscountCheck) {
+    struct C {
+        const char* what;
+        double faktura, ilosc, cena, proc, old_cw;
+        int answer;
+        bool ok;
+        double proc_after;
+    } cases[] = {
+        {"above 100", 1, 1, 10, 100.01, 0, 0, false, 100.01},
+        {"below 0", 1, 1, 10, -1, 0, 0, false, -1},
+        {"exactly 100 leaves no value", 1, 1, 10, 100, 0, 0, false, 100},
+        {"zero quantity takes no percent", 1, 0, 10, 0, 0, 0, false, 0},
+        {"ordinary", 1, 2, 10, 15, 0, 0, true, 15},
+        {"lowering correction, value lower", 12, 1, 10, 10, 10, 0, true, 10},
+        {"lowering correction, value higher, declined", 12, 1, 10, 10, 8, 'N', true, 5},
+        {"raising correction, value lower, kept", 13, 1, 10, 10, 10, 'T', true, 10},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("_faktura", Value(c.faktura, 2, 0));
+        line("A", c.ilosc, c.cena, "S", c.proc);
+        put("old_cw", money(c.old_cw));
+        if (c.answer) keys().key(c.answer);
+        EXPECT_EQ(sales::ok_bon(1, 5), c.ok);
+        EXPECT_DOUBLE_EQ(num("bon_proc"), c.proc_after);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    set("czy_kasa", Value(true));
+    line("A", 1, 10, "S", 0);
+    put("bonifik_p", money(1));
+    EXPECT_TRUE(sales::ok_bon(1, 0));
+    EXPECT_DOUBLE_EQ(num("bonifik_p"), 0);
+}
+
+TEST_F(RulesDiscount, PriceCheck) {
+    struct C {
+        const char* what;
+        double faktura;
+        int rodzaj;
+        double cena_sp, pobon, old_cena;
+        bool ok;
+    } cases[] = {
+        {"zero price", 1, 1, 0, 0, 0, false},
+        {"negative price", 1, 1, -1, 0, 0, false},
+        {"after discount equal", 1, 2, 10, 10, 0, true},
+        {"after discount above", 1, 2, 10, 10.01, 0, false},
+        {"lowering correction, same price", 12, 1, 10, 10, 10, false},
+        {"lowering correction, lower price", 12, 1, 9.99, 9.99, 10, true},
+        {"raising correction, same price", 13, 1, 10, 10, 10, false},
+        {"raising correction, higher price", 13, 1, 10.01, 10.01, 10, true},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("_faktura", Value(c.faktura, 2, 0));
+        line("A", 1, c.cena_sp);
+        put("cena_pobon", Value(c.pobon, 13, 2));
+        put("old_cena", Value(c.old_cena, 13, 2));
+        EXPECT_EQ(sales::_ok_cena(c.rodzaj), c.ok);
+    }
+}
+
+TEST_F(RulesDiscount, DeletedLineTakesItsStockTotalsAndKeyWithIt) {
+    set("_typ", Value("rozchod"));
+    set("czy_edycja", Value(true));
+    set("kasowane", Value(""));
+    const uint32_t c = card("B", "S", 10);
+    entered("A", 1, 100);
+    const uint32_t b = entered("B", 2, 50, "T");
+    put("ilosc", Value(2.0, 13, 5));
+    set("sp_kontrol", Value(true));
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    ASSERT_DOUBLE_EQ(stock(c, "zdjety"), 2);
+    ASSERT_DOUBLE_EQ(memvar::num("global_wart"), 200);
+    ASSERT_DOUBLE_EQ(memvar::num("global_podat"), 31);
+    area("tymczas").go_to(b);
+    ASSERT_TRUE(sales::del_poz_sp());
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 0);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 100);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 23);
+    EXPECT_EQ(memvar::text("kasowane"), "B                     5.00  1");
+    EXPECT_TRUE(area("tymczas").table().deleted());
+
+    // The last line is emptied in place, and the totals drop to nothing.
+    area("tymczas").go_top();
+    ASSERT_TRUE(sales::del_poz_sp());
+    EXPECT_FALSE(area("tymczas").table().deleted());
+    EXPECT_EQ(text("material"), std::string(13, ' '));
+    EXPECT_DOUBLE_EQ(num("wartosc_p"), 0);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 0);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 0);
+    EXPECT_EQ(memvar::text("kasowane").size(), 58u);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The quantity of a sales line against stock: signs, the taken-off booking of a line's growth
+// above its opening quantity, the maximum offered on a shortage, import mode, services and
+// return corrections, recipe components, and a quantity added to a line already entered.
+#include <string>
+
+#include "platform/core/memvar.h"
+#include "rules_fixture.h"
+#include "sales/sales.h"
+
+using namespace platform;
+using namespace rules_testing;
+
+namespace {
+
+class RulesQuantity : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+        set("sp_zamien", Value(1.0, 1, 0));
+        set("ujemna_sprz", Value(1.0, 2, 0));
+        set("_typ", Value("rozchod"));
+        set("sp_ilosc", Value(3.0, 1, 0));
+    }
+};
+
+TEST_F(RulesQuantity, SignOfTheQuantity) {
+    card("A", "S", 10);
+    struct C {
+        double ilosc;
+        bool zero_ok, ok;
+    } cases[] = {{-1, false, false}, {-1, true, false}, {0, false, false}, {0, true, true}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.ilosc);
+        line("A", c.ilosc, 10);
+        EXPECT_EQ(sales::s_ok_ilosc(0, false, 0, true, true, false, nullptr, c.zero_ok), c.ok);
+    }
+}
+
+TEST_F(RulesQuantity, OnlyTheGrowthAboveTheOpeningQuantityIsTakenOff) {
+    const uint32_t c = card("A", "S", 10);
+    line("A", 4, 10);
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 4);
+    // The line of a stored document opened with 10 and changed to 8, then back to 12.
+    line("A", 8, 10);
+    put("old_ilosc", Value(10.0, 13, 5));
+    ASSERT_TRUE(sales::s_ok_ilosc(10));
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 4);
+    put("ilosc", Value(12.0, 13, 5));
+    ASSERT_TRUE(sales::s_ok_ilosc(8));
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 6);
+    EXPECT_EQ(db::areas().current_area(), area("tymczas").number());
+}
+
+TEST_F(RulesQuantity, ShortageOffersTheMaximum) {
+    const uint32_t c = card("A", "S", 3);
+    line("A", 5, 10);
+    keys().key('T');
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 3);
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 3);
+
+    // Nothing left: the maximum cannot be entered.
+    line("A", 2, 10);
+    ScreenShot shot;
+    keys().key('T').action(shot.take()).key(27);
+    EXPECT_FALSE(sales::s_ok_ilosc(0));
+    EXPECT_NE(shot.text.find("pole ILOŚĆ będzie równe zero !"), std::string::npos) << shot.text;
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 3);
+
+    // Declined: refused, unless negative stock is allowed.
+    keys().key('N');
+    EXPECT_FALSE(sales::s_ok_ilosc(0));
+    set("sp_uj_stan", Value(true));
+    keys().key('N');
+    EXPECT_TRUE(sales::s_ok_ilosc(0));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 2);
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 5);
+}
+
+TEST_F(RulesQuantity, ImportModeCutsToTheMaximumOrGivesTheReason) {
+    card("A", "S", 3);
+    line("A", 5, 10);
+    std::string reason;
+    EXPECT_TRUE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 3);
+    line("A", 5, 10);
+    EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
+    EXPECT_EQ(reason, "Towar: A pole ILOSC zerowe lub ujemne");
+    line("A", -1, 10);
+    EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
+    EXPECT_EQ(reason, "llosc mniejsza od ZERA");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(RulesQuantity, LinesNeverMeasuredAgainstStock) {
+    const uint32_t c = card("A", "S", 0);
+    struct C {
+        const char* what;
+        const char* grupa;
+        double ujemna;
+        bool kontrol;
+        double booked;
+    } cases[] = {
+        {"service", "u", 1, true, 0},
+        {"return correction", "t", -1, true, 2},
+        {"stock control off", "t", 1, false, 2},
+    };
+    double total = 0;
+    for (const C& k : cases) {
+        SCOPED_TRACE(k.what);
+        set("ujemna_sprz", Value(k.ujemna, 2, 0));
+        set("sp_kontrol", Value(k.kontrol));
+        line("A", 2, 10);
+        put("grupa", Value(k.grupa));
+        EXPECT_TRUE(sales::s_ok_ilosc(0));
+        total += k.booked;
+        EXPECT_DOUBLE_EQ(stock(c, "zdjety"), total);
+    }
+}
+
+TEST_F(RulesQuantity, QuantityAddedToAnEnteredLine) {
+    const uint32_t c = card("A", "S", 3);
+    line("A", 0, 10);
+    double il = 0;
+    EXPECT_FALSE(sales::ok_il_t(il));
+    il = 5;
+    keys().key('T');
+    EXPECT_FALSE(sales::ok_il_t(il));
+    EXPECT_DOUBLE_EQ(il, 3);
+    EXPECT_TRUE(sales::ok_il_t(il));
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 3);
+}
+
+using RulesReturnedQuantity = RulesTest;
+
+TEST_F(RulesReturnedQuantity, CorrectionReturnsNoMoreThanTheCorrectedDocumentHeld) {
+    set("_faktura", Value(11.0, 2, 0));
+    set("_odnosnik", Value("000007"));
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000007")},
+                    {"nr_poz", Value("    1")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1.0, 3, 0)},
+                    {"cena", Value(5.0, 13, 2)},
+                    {"ilosc", Value(5.0, 13, 5)}});
+    line("A", 2, 10);
+    line("A", 7, 10);
+    keys().key('T');
+    EXPECT_TRUE(sales::s_ok_zwrot());
+    EXPECT_DOUBLE_EQ(num("ilosc"), 3);
+    double dod = 3;
+    keys().key('T');
+    EXPECT_TRUE(sales::s_ok_zwrot(&dod));
+    EXPECT_DOUBLE_EQ(dod, 0);
+    keys().key('N');
+    put("ilosc", Value(9.0, 13, 5));
+    EXPECT_FALSE(sales::s_ok_zwrot());
+}
+
+}  // namespace
