@@ -86,6 +86,10 @@ bool przel_proc_bon();
 // PRZEL_KWOT_BON(): the header amount turned into one percent for every line; false when
 // declined or when the amount exceeds the document's value.
 bool przel_kwot_bon();
+// PRZEL_KOR_CEN() / PRZEL_KW_KOR(): the lines of a value correction priced again from their
+// prices in the corrected document by the header's percent / amount of change.
+bool przel_kor_cen();
+bool przel_kw_kor();
 // DEL_BON_POZ(): the header amount less the discount of the line about to be deleted.
 void del_bon_poz();
 

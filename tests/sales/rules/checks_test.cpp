@@ -1,0 +1,221 @@
+// The header's number and date checks, the whole-document checks before a save, the transfer
+// marks of a saved header and the recomputation of value corrections, over the branch's
+// headers and the work table.
+#include <string>
+
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "rules_fixture.h"
+#include "sales/rules/others.h"
+#include "sales/sales.h"
+
+using namespace platform;
+using namespace rules_testing;
+
+namespace {
+
+class RulesHeaderChecks : public RulesTest {
+  protected:
+    uint32_t header(const char* ref, const char* dok, const char* nr, double numer, Date data,
+                    bool brutto = false) {
+        return add("naglowek", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"odnosnik", Value(ref)},
+                                {"dokument", Value(dok)},
+                                {"nr_dowodu", Value(nr)},
+                                {"numer", Value(platform::str(numer, 6))},
+                                {"data_dok", Value(data)},
+                                {"od_brutta", Value(brutto)},
+                                {"wartosc", money(100)},
+                                {"kw_podatku", money(23)}});
+    }
+};
+
+TEST_F(RulesHeaderChecks, NumberRangeAndUniquenessPerKind) {
+    kind("Fa ", "3", "FV");
+    kind("Fb ", "3", "FV");
+    ASSERT_TRUE(documents::przep_dok());
+    header("000001", "Fa ", "5/2024", 5, make_date(2024, 3, 1));
+    header("000002", "Fa ", "6/1993", 6, make_date(1993, 7, 1));
+    struct C {
+        const char* what;
+        const char* text;
+        double numer;
+        const char* dok;
+        bool ok;
+    } cases[] = {
+        {"zero", "0", 0, "Fa ", false},
+        {"negative", "-1", -1, "Fa ", false},
+        {"largest", "999999", 999999, "Fa ", true},
+        {"too large", "1000000", 1000000, "Fa ", false},
+        {"taken", "5/2024", 5, "Fa ", false},
+        {"taken in another kind only", "5/2024", 5, "Fb ", true},
+        {"taken only before VAT", "6/1993", 6, "Fa ", true},
+        {"kind missing from the branch", "7/2024", 7, "Fx ", false},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sales::ok_numer(c.text, c.numer, c.dok), c.ok);
+        EXPECT_EQ(area("naglowek").order_number(), 1);
+    }
+}
+
+TEST_F(RulesHeaderChecks, EditedDocumentAsksOnceBeforeItsNumberChanges) {
+    header("000001", "Fa ", "5/2024", 5, make_date(2024, 3, 1));
+    const uint32_t own = header("000002", "Fa ", "8/2024", 8, make_date(2024, 3, 2));
+    set("czy_edycja", Value(true));
+    set("bylo_pytanie", Value(false));
+    area("naglowek").go_to(own);
+    EXPECT_TRUE(sales::ok_numer("8/2024", 8, "Fa "));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(sales::ok_numer("5/2024", 5, "Fa "));
+    keys().key('N');
+    EXPECT_FALSE(sales::ok_numer("9/2024", 9, "Fa "));
+    EXPECT_TRUE(memvar::log("bylo_pytanie"));
+    EXPECT_TRUE(sales::ok_numer("9/2024", 9, "Fa "));
+    EXPECT_EQ(area("naglowek").recno(), own);
+}
+
+TEST_F(RulesHeaderChecks, DateLimits) {
+    struct C {
+        Date date;
+        bool edycja, ok;
+    } cases[] = {
+        {Date{}, false, false},
+        {make_date(1993, 7, 4), true, false},
+        {make_date(1993, 7, 5), true, true},
+        {make_date(1994, 12, 31), false, false},
+        {make_date(1994, 12, 31), true, true},
+        {make_date(1995, 1, 1), false, true},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(dtoc(c.date));
+        set("_data_dok", Value(c.date));
+        set("czy_edycja", Value(c.edycja));
+        EXPECT_EQ(sales::ok_data_nagl(false), c.ok);
+    }
+    set("_data_korekty", Value(make_date(2024, 3, 10)));
+    set("_data_dok", Value(make_date(2024, 3, 9)));
+    EXPECT_FALSE(sales::ok_data_nagl(false, true, nullptr, true));
+    EXPECT_TRUE(sales::ok_data_nagl(false, false, nullptr, true));
+    set("_data_dok", Value(make_date(2024, 3, 10)));
+    EXPECT_TRUE(sales::ok_data_nagl(true, true, nullptr, true));
+    EXPECT_TRUE(memvar::find("ry_staw1") != nullptr);
+}
+
+TEST_F(RulesHeaderChecks, NonInvoicedSaleTakesThePriceKindOfTheDay) {
+    set("_faktura", Value(2.0, 2, 0));
+    set("_data_dok", Value(make_date(2024, 3, 15)));
+    const uint32_t other = header("000001", "Fa ", "1", 1, make_date(2024, 3, 1));
+    header("000002", "Sn ", "1", 1, make_date(2024, 3, 15), true);
+    area("naglowek").go_to(other);
+    bool netto = true;
+    EXPECT_TRUE(sales::ok_data_nagl(false, true, &netto));
+    EXPECT_FALSE(netto);
+    EXPECT_EQ(area("naglowek").recno(), other);
+    netto = true;
+    line("A", 1, 10);
+    EXPECT_FALSE(sales::ok_data_nagl(false, true, &netto));
+    EXPECT_TRUE(netto);
+    set("czy_parag", Value(true));
+    EXPECT_TRUE(sales::ok_data_nagl(false, true, &netto));
+}
+
+TEST_F(RulesHeaderChecks, TransferMarksOnlyGrow) {
+    const uint32_t h = header("000001", "Fa ", "1", 1, make_date(2024, 3, 1));
+    db::put_field(area("naglowek"), "do_vat", Value(1.0, 1, 0));
+    area("naglowek").go_to(h);
+    sales::pisz_znaczniki(
+        Value::array({Value(0.0), Value(true), Value(0.0), Value(0.0), Value(0.0)}));
+    EXPECT_TRUE(db::field_value(area("naglowek"), "rozrach").log());
+    EXPECT_EQ(db::field_num(area("naglowek"), "do_vat"), 1);
+    sales::pisz_znaczniki(Value::array({Value(12.0), Value(false), Value(0.0), Value(1.0)}));
+    EXPECT_EQ(db::field_num(area("naglowek"), "lp"), 12);
+    EXPECT_EQ(db::field_num(area("naglowek"), "do_fk"), 1);
+    EXPECT_TRUE(db::field_value(area("naglowek"), "rozrach").log());
+}
+
+class RulesDocumentChecks : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        set("czy_fakt", Value(true));
+        set("czy_parag", Value(false));
+        set("sp_speqzak", Value(1.0, 1, 0));
+        set("sp_speqmin", Value(1.0, 1, 0));
+    }
+};
+
+TEST_F(RulesDocumentChecks, LinesThatCannotBeSaved) {
+    struct C {
+        const char* what;
+        const char* vat;
+        double ilosc, cena, faktura;
+        bool fakt, ok;
+    } cases[] = {
+        {"undefined rate on an invoice", "A", 1, 10, 1, true, false},
+        {"empty quantity", "S", 0, 10, 1, true, false},
+        {"empty quantity, general correction", "S", 0, 10, 15, true, true},
+        {"negative quantity", "S", -1, 10, 1, true, false},
+        {"no price on an invoice", "S", 1, 0, 1, true, false},
+        {"no price on a non-invoiced sale", "S", 1, 0, 2, false, true},
+        {"ordinary", "S", 1, 10, 1, true, true},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("_faktura", Value(c.faktura, 2, 0));
+        set("czy_fakt", Value(c.fakt));
+        const uint32_t good = line("A", 1, 10);
+        const uint32_t bad = line("B", c.ilosc, c.cena, c.vat);
+        area("tymczas").go_to(good);
+        EXPECT_EQ(sales::spr_pole(), c.ok);
+        EXPECT_EQ(area("tymczas").recno(), c.ok ? good : bad);
+        area("tymczas").go_to(bad);
+        area("tymczas").delete_record();
+        area("tymczas").go_to(good);
+        area("tymczas").delete_record();
+    }
+}
+
+TEST_F(RulesDocumentChecks, ExemptLinesAreCounted) {
+    line("A", 1, 10, "B");
+    line("B", 1, 10, "B");
+    line("C", 1, 10, "S");
+    EXPECT_TRUE(sales::spr_pole());
+    EXPECT_EQ(memvar::num("sa_zwol"), 2);
+}
+
+TEST_F(RulesDocumentChecks, ValueCorrectionRepricedFromTheCorrectedPrices) {
+    set("_faktura", Value(12.0, 2, 0));
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"wartosc", money(30)},
+                     {"kw_podatku", money(6.9)}});
+    set("new_stawki", Value::array());
+    for (const char* m : {"A", "B", "C"}) {
+        line(m, 1, 10);
+        put("old_cena", Value(10.0, 13, 2));
+        put("old_cw", money(10));
+        put("old_kw_pod", money(2.3));
+    }
+    set("_bon_proc", Value(33.33, 6, 2));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kor_cen());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 6.67);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 9.99);  // what the rounded prices reached
+    // By amount: 10.00 off 30.00, each price rounded by itself.
+    set("_bonifik_n", money(10));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kw_kor());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 6.67);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 9.99);
+    // More than the corrected value: refused, the lines stay.
+    set("_bonifik_n", money(30.01));
+    keys().key('T');
+    EXPECT_FALSE(sales::przel_kw_kor());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 6.67);
+}
+
+}  // namespace
