@@ -69,6 +69,12 @@ bool wyb_stat_v();
 // NAGLOWEK header under its record lock.
 void pisz_znaczniki(const platform::Value& tab_znacz);
 
+// OK_DOK(stary_dok, y, lJednaWal, cWaluta, lKaucja): the kind in _dokument may be given to
+// the header (picked from the admitted kinds when it is not); baza_dok is left selected,
+// without a filter, on the accepted kind.
+bool ok_dok(const platform::Value& stary_dok = {}, const platform::Value& y = {},
+            const platform::Value& jedna_wal = {}, const platform::Value& waluta = {},
+            const platform::Value& kaucja = {});
 // OK_NUMER(text_dowodu, _nr_dowodu, _dok, lSerAutomat): the number may be given to the
 // document (in range, not used by another document of the kind).
 bool ok_numer(const std::string& text_dowodu, double nr_dowodu, const std::string& dok,

@@ -174,6 +174,7 @@ TEST_F(RulesDiscount, DeletedLineTakesItsStockTotalsAndKeyWithIt) {
     set("_typ", Value("rozchod"));
     set("czy_edycja", Value(true));
     set("kasowane", Value(""));
+    card("A", "S", 10);
     const uint32_t c = card("B", "S", 10);
     entered("A", 1, 100);
     const uint32_t b = entered("B", 2, 50, "T");

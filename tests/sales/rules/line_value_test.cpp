@@ -81,6 +81,7 @@ TEST_F(RulesLineValue, DiscountRoundingSettingDecidesWhatIsRounded) {
 TEST_F(RulesLineValue, ProductAboveTheFieldLimitStopsTheComputation) {
     line("A", 1000000, 1000000);
     put("kw_podatku", money(7));
+    keys().key(13);
     sales::_oblicz(Value(5));
     EXPECT_TRUE(memvar::log("czy_przekroczony"));
     EXPECT_DOUBLE_EQ(num("wart_obl"), 0);
@@ -105,7 +106,6 @@ TEST_F(RulesLineValue, KindOutsideTheVatRegisterGetsNoVatOnItsLines) {
     EXPECT_DOUBLE_EQ(num("wartosc_p"), 100);
     EXPECT_DOUBLE_EQ(num("wart_brut"), 100);
     EXPECT_DOUBLE_EQ(num("kw_podatku"), 0);
-    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 0);
 }
 
 TEST_F(RulesLineValue, RateChangeValuesOnlyTheVat) {

@@ -113,7 +113,9 @@ class RulesTest : public ::testing::Test {
     }
     // The work copy of the kinds, standing on the kind given.
     void kinds_ready(const char* symbol) {
-        ASSERT_TRUE(documents::przep_dok());
+        if (!platform::db::areas().find("baza_dok")) {
+            ASSERT_TRUE(documents::przep_dok());
+        }
         platform::db::WorkArea& b = area("baza_dok");
         b.set_order(1);
         ASSERT_TRUE(b.seek(Value(std::string("00011") + symbol)));

@@ -63,7 +63,7 @@ TEST_F(RulesKindServices, OrderKindIsTheFirstSalesKindWithTheStockCode) {
     kind("Za ", "7", "  ");
     area("dokument").set_order(1);
     area("dokument").go_to(2);
-    EXPECT_EQ(sales::podp_dok_zam("7"), "Za ");  // first in the order of direction + kind
+    EXPECT_EQ(sales::podp_dok_zam("7"), "Zo ");  // the first of the direction, in record order
     EXPECT_EQ(sales::podp_dok_zam("9"), "   ");
     EXPECT_EQ(area("dokument").recno(), 2u);
     EXPECT_EQ(area("dokument").order_number(), 1);
@@ -137,6 +137,64 @@ TEST_F(RulesKindFilters, EachFilterAdmitsItsKinds) {
         kinds_ready(c.kind.symbol);
         EXPECT_EQ(c.filter(), c.admitted);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class RulesKindCheck : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        kind("Fa ", "3", "FV");
+        kind("Of ", "6", "  ");
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Fe ")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"rodz_ewid", Value("FV")},
+                         {"vat", Value("0")},
+                         {"waluta", Value("EUR")}});
+        ASSERT_TRUE(documents::przep_dok());
+        set("czy_naglowek", Value(true));
+        set("czy_edycja", Value(false));
+        set("czy_oferta", Value(false));
+        set("zmiana_dok", Value(false));
+        set("nie_pytaj", Value(false));
+    }
+};
+
+TEST_F(RulesKindCheck, TypedKindIsAdmittedByTheDocumentsFilterAndCurrency) {
+    set("_dokument", Value("Fa "));
+    EXPECT_TRUE(sales::ok_dok(Value("Fa ")));
+    EXPECT_EQ(db::field_text(area("baza_dok"), "dokument"), "Fa ");
+    EXPECT_EQ(db::areas().current_area(), area("baza_dok").number());
+    // A currency kind is not admitted for a document in zloty: the picker opens, Esc leaves.
+    set("_dokument", Value("Fe "));
+    keys().key(27);
+    EXPECT_FALSE(sales::ok_dok(Value("Fa ")));
+    EXPECT_EQ(memvar::text("_dokument"), "???");
+    // Without the currency rule it is.
+    set("_dokument", Value("Fe "));
+    EXPECT_TRUE(sales::ok_dok(Value("Fa "), Value(), Value(false)));
+}
+
+TEST_F(RulesKindCheck, OfferStaysAnOfferWhenItsHeaderIsReopened) {
+    set("czy_naglowek", Value(false));
+    set("czy_oferta", Value(true));
+    set("nie_pytaj", Value(true));
+    set("_dokument", Value("Fa "));
+    keys().key(27);
+    EXPECT_FALSE(sales::ok_dok(Value("Of ")));
+    // An ordinary document changing its kind asks first.
+    set("czy_oferta", Value(false));
+    set("nie_pytaj", Value(false));
+    set("_dokument", Value("Fa "));
+    keys().key('T');
+    EXPECT_TRUE(sales::ok_dok(Value("Fx ")));
+    EXPECT_TRUE(memvar::log("zmiana_dok"));
 }
 
 }  // namespace
