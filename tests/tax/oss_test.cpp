@@ -148,6 +148,8 @@ TEST_F(Oss, ItemRateChosenFromTheCountrysRatesReworksTheItemAndTheSummary) {
     l.vat = 19;
     l.id_oss = 1;
     edit_line(l);
+    // The item is worked out again from its price: 1 x 100.00.
+    db::put_field(area("tymczas"), "cena_sp", Value(100.0, 13, 2));
     Value nowe =
         Value::array({Value::array({money(100), money(19)}), Value::array({money(0), money(0)})});
     set("new_stawki", nowe);
