@@ -73,10 +73,14 @@ void shzam(const platform::Value& przeglad, const std::string& klucz, std::strin
 bool closeshzam(const platform::Value& przeglad);
 bool ustaw_zam(const std::string& cZamiennik);
 
-// Substitutes offered on a line. WPR_ZAMIENNIK(mode, old quantity, semaphore): false (no
-// substitute chosen) meanwhile. ZAM_OR_MAX(@action, substitutes allowed, required, available):
+// Substitutes offered on a line. WPR_ZAMIENNIK(mode, old quantity, semaphore): false while
+// none is to be offered (mode 0 or sp_zamien not 2), else raises meanwhile. ZAM_OR_MAX(@action, substitutes allowed, required, available):
 // the maximum question; the choice window with substitutes raises meanwhile.
 bool wpr_zamiennik(int mode, double old_il, bool semafor);
 bool zam_or_max(int& action, bool substitutes, double required, double available);
+
+// ZAM2TOW(): a substitute for the goods of the current STAN_MAG card; false while substitutes
+// are not in use (sp_zamien not 2), else raises meanwhile.
+bool zam2tow();
 
 }  // namespace goods

@@ -1,6 +1,7 @@
 // The bodies of the goods services not built yet (declared in goods/goods.h). The ones with a
 // neutral answer give it; the others raise a runtime error that names the routine.
 #include "goods/goods.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -67,8 +68,9 @@ bool ustaw_zam(const std::string&) {
     throw RuntimeError("USTAW_ZAM", "the goods substitutes are not built yet");
 }
 
-bool wpr_zamiennik(int, double, bool) {
-    return false;
+bool wpr_zamiennik(int mode, double, bool) {
+    if (mode == 0 || platform::memvar::num("sp_zamien") != 2) return false;
+    throw RuntimeError("WPR_ZAMIENNIK", "the goods substitutes are not built yet");
 }
 bool zam_or_max(int& action, bool substitutes, double, double) {
     action = 1;
@@ -83,6 +85,11 @@ bool zam_or_max(int& action, bool substitutes, double, double) {
                                lines))
         action = 0;
     return action != 0;
+}
+
+bool zam2tow() {
+    if (platform::memvar::num("sp_zamien") != 2) return false;
+    throw RuntimeError("ZAM2TOW", "the goods substitutes are not built yet");
 }
 
 }  // namespace goods

@@ -132,7 +132,38 @@ bool ok_kwvat(double) {
     return db::field_num(line(), "kw_podatku") >= 0;
 }
 
+bool ok_br() {
+    db::WorkArea& t = line();
+    const bool p_vat = memvar::log("p_vat");
+    const double w = db::field_num(t, p_vat ? "wart_brut" : "wartosc_p");
+    if (w <= 0) return false;
+    const double pobon = db::field_num(t, "cena_pobon");
+    if (pobon == 0) return refuse("Cena sprzedax`y jest ro`wna zero !");
+    const int decimals = static_cast<int>(memvar::num("sp_ilosc", 3));
+    double q;
+    if (!p_vat)
+        q = db::field_num(t, "wartosc_p") / pobon;
+    else if (memvar::log("_czy_vat"))
+        q = (w - w * gross_share(db::field_value(t, "vat_symbol")) / 100) / pobon;
+    else
+        q = w / pobon;
+    q = e_round(q, decimals);
+    if (q == 0)
+        return refuse((std::string("Na podstawie wprowadzonej wartos`ci ") +
+                       (p_vat ? "BRUTTO" : "") + " ilos`c` ro`wna jest zero !")
+                          .c_str());
+    const double previous = db::field_num(t, "ilosc");
+    db::put_field(t, "ilosc", Value(q, 13, 5));
+    if (!memvar::log("no_stany") && !s_ok_ilosc(previous, false, 0, true, true, false, nullptr,
+                                                memvar::num("_faktura") == 15)) {
+        db::put_field(t, "ilosc", Value(previous, 13, 5));
+        return false;
+    }
+    return true;
+}
+
 namespace {
+const expr::Registrar reg_ok_br("OK_BR", [](expr::Args&) { return Value(ok_br()); });
 const expr::Registrar reg_ok_cena("_OK_CENA", [](expr::Args& a) {
     return Value(_ok_cena(static_cast<int>(a[0].as_num(1)), a[1].as_num(0)));
 });

@@ -11,6 +11,7 @@
 #include "platform/toolkit/messages.h"
 #include "sales/rules/others.h"
 #include "sales/rules/rules.h"
+#include "stock/stock.h"
 #include "tax/tax.h"
 
 using namespace platform;
@@ -117,6 +118,63 @@ bool bonifki(bool czy_nowe_bon, double& pole) {
             daj_wart_vat(totals_kind(), true);
         pole = 11;
     }
+    return true;
+}
+
+// owner: sales/header
+// The least form: the search; the dialog that adds the quantity to the line found raises.
+bool f_czy_wpisany(const Value& ostatni_rek) {
+    if (!memvar::log("czy_fakt") && !memvar::log("czy_parag")) return false;
+    if (memvar::log("czy_parag") && !memvar::log("czy_fakt")) return false;
+    db::WorkArea* t = db::areas().find("tymczas");
+    db::WorkArea* m = db::areas().find("stan_mag");
+    if (!t || !m) return false;
+    const uint32_t own = t->recno();
+    const double limit =
+        ostatni_rek.is_num() ? ostatni_rek.num() : static_cast<double>(t->table().record_count());
+    const std::string mat = db::field_text(*m, "material");
+    const double mag = db::field_num(*m, "magazyn"), cena = db::field_num(*m, "cena");
+    bool found = false;
+    {
+        db::KeepArea keep(t, db::KeepArea::kRecord);
+        for (t->go_top(); !t->eof() && t->recno() <= limit; t->skip(1))
+            if (t->recno() != own && db::field_text(*t, "material") == mat &&
+                db::field_num(*t, "magazyn") == mag && db::field_num(*t, "cena") == cena &&
+                db::field_num(*t, "mag_new") == 0) {
+                found = true;
+                break;
+            }
+    }
+    if (!found || ostatni_rek.is_num()) return found;
+    throw RuntimeError("F_CZY_WPISANY", "the header editors are not built yet");
+}
+
+// owner: sales/services
+bool pozy_pierw(const std::string&, std::string&, double&, Value&, double&, Value*) {
+    throw RuntimeError("POZY_PIERW", "the sales editor services are not built yet");
+}
+bool czy_w_poz() {
+    throw RuntimeError("CZY_W_POZ", "the sales editor services are not built yet");
+}
+// The least form: lot records of the goods in the warehouse exist (always, without price
+// history, where the card itself holds the stock).
+bool czy_analit(const std::string& mat, double mag, int) {
+    if (memvar::log("sp_ceny")) return true;
+    db::WorkArea* m = db::areas().find("stan_mag");
+    if (!m) return false;
+    db::KeepArea keep(m, db::KeepArea::kOrderRecord);
+    m->set_order(stock::kOrderGoodsWh);
+    return m->seek(Value(stock::goods_wh_key("0 ", mat, static_cast<int>(mag))));
+}
+
+// owner: sales/items
+bool szuk_kas(const std::string& mat, const std::string& cena, const std::string& mag) {
+    // Nothing deleted while the list of deleted lines is empty.
+    const std::string key = mat + cena + mag;
+    const std::string kasowane = memvar::text("kasowane");
+    for (size_t i = 0; i + 29 <= kasowane.size(); i += 29)
+        if (kasowane.compare(i, 29, key) == 0)
+            throw RuntimeError("SZUK_KAS", "the item browse services are not built yet");
     return true;
 }
 

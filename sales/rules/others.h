@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/value.h"
+
 namespace sales {
 
 // owner: sales/header
@@ -27,5 +29,24 @@ bool przel_bon(std::optional<bool> co = std::nullopt);
 // DAJ_WART_VAT(_rodzaj, czy_wyswietlac): the document's VAT structure worked out again from
 // TYMCZAS, with global_wart and global_podat.
 void daj_wart_vat(const std::string& rodzaj, bool czy_wyswietlac);
+
+// owner: sales/header
+// F_CZY_WPISANY([ostatni_rek]): the goods, warehouse and price of the current STAN_MAG card
+// already stand on another line (without a number: asks and adds the quantity to it).
+bool f_czy_wpisany(const platform::Value& ostatni_rek = {});
+
+// owner: sales/services
+// POZY_PIERW(cOdnPierw, @cMat, @nMag, @CenaZMag, @nCenaZak[, @IdStOss]): the operator picks a
+// line of the corrected document; CZY_W_POZ(): the goods of the current card stands on the
+// corrected document; CZY_ANALIT(goods, warehouse, seconds): purchased stock exists.
+bool pozy_pierw(const std::string& odn, std::string& mat, double& mag, platform::Value& cena,
+                double& cena_zak, platform::Value* id_st_oss = nullptr);
+bool czy_w_poz();
+bool czy_analit(const std::string& mat, double mag, int seconds);
+
+// owner: sales/items
+// SZUK_KAS(goods, price, warehouse): false (with its message) for goods deleted from the
+// edited document in this editing; KONCOWKA(...): the common ending of the line checks.
+bool szuk_kas(const std::string& mat, const std::string& cena, const std::string& mag);
 
 }  // namespace sales

@@ -48,10 +48,20 @@ bool ok_il_t(double& il);
 // product's card (on which STAN_MAG stands) is held by the quantity check.
 bool recipe_components_ok(bool import, bool serial, std::string* opisbledu);
 
+// OK_MATER(mater_pole, @grupowe, @CenaZMag, cOdnPierw, nMag, nIlosc): the goods field of the
+// current line: the goods taken directly or chosen in the goods list (several as a group on a
+// new document), the sale restrictions applied and the goods part of the line written.
+bool ok_mater(const std::string& mater_pole, bool& grupowe, platform::Value& cena_z_mag,
+              const platform::Value& odn_pierw = {}, const platform::Value& n_mag = {},
+              const platform::Value& n_ilosc = {});
+
 // _OK_CENA(rodzaj, old_cc): the check of the price (1) or price after discount (2) of a line.
 bool _ok_cena(int rodzaj, double old_cc = 0);
 // OK_BON(rodzaj, old_proc): the check of a line's discount percent.
 bool ok_bon(int rodzaj, double old_proc);
+// OK_BR(): the quantity of a line from the value typed in the fuel-station value column,
+// checked against stock (the previous quantity comes back when refused).
+bool ok_br();
 // OK_KWVAT(old_v): the line's VAT amount below 0 is refused silently.
 bool ok_kwvat(double old_v);
 

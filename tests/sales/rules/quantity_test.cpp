@@ -3,6 +3,7 @@
 // return corrections, recipe components, and a quantity added to a line already entered.
 #include <string>
 
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "rules_fixture.h"
 #include "sales/sales.h"
@@ -160,6 +161,67 @@ TEST_F(RulesReturnedQuantity, CorrectionReturnsNoMoreThanTheCorrectedDocumentHel
     keys().key('N');
     put("ilosc", Value(9.0, 13, 5));
     EXPECT_FALSE(sales::s_ok_zwrot());
+}
+
+}  // namespace
+
+namespace {
+
+class RulesGoodsCheck : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        set("czy_fakt", Value(true));
+        set("czy_edycja", Value(false));
+        set("sp_speqzak", Value(1.0, 1, 0));
+        set("sp_speqmin", Value(1.0, 1, 0));
+        set("sp_zamien", Value(1.0, 1, 0));
+        set("_data_dost", Value(make_date(2024, 3, 20)));
+    }
+};
+
+TEST_F(RulesGoodsCheck, SingleCardIsTakenAtOnce) {
+    const uint32_t c = card("A", "S", 10);
+    line(" ", 0, 0);
+    bool grupowe = true;
+    Value cena;
+    ASSERT_TRUE(sales::ok_mater("A", grupowe, cena));
+    EXPECT_FALSE(grupowe);
+    EXPECT_EQ(text("material"), "A            ");
+    EXPECT_DOUBLE_EQ(num("cena"), 5);
+    EXPECT_DOUBLE_EQ(num("magazyn"), 1);
+    EXPECT_EQ(area("stan_mag").recno(), c);
+    EXPECT_EQ(db::field_value(area("tymczas"), "data_dost").date(), make_date(2024, 3, 20));
+}
+
+TEST_F(RulesGoodsCheck, KnownQuantityRefusedByStockClearsTheLine) {
+    set("sp_kontrol", Value(true));
+    set("_typ", Value("rozchod"));
+    set("sp_uj_stan", Value(false));
+    card("A", "S", 1);
+    line(" ", 0, 0);
+    bool grupowe = false;
+    Value cena;
+    keys().key('N');
+    EXPECT_FALSE(sales::ok_mater("A", grupowe, cena, Value(), Value(), Value(5.0)));
+    EXPECT_EQ(text("material"), std::string(13, ' '));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 0);
+}
+
+TEST_F(RulesGoodsCheck, RecipeOfUndefinedTypeIsNotSold) {
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("R")},
+                     {"magazyn", Value(1.0, 3, 0)},
+                     {"vat_symbol", Value("S")},
+                     {"skladniki", Value("         1")},
+                     {"typ_rec", Value(0.0, 1, 0)}});
+    line(" ", 0, 0);
+    bool grupowe = false;
+    Value cena;
+    EXPECT_FALSE(sales::ok_mater("R", grupowe, cena));
+    EXPECT_EQ(text("material"), std::string(13, ' '));
 }
 
 }  // namespace
