@@ -55,6 +55,12 @@ bool ok_mater(const std::string& mater_pole, bool& grupowe, platform::Value& cen
               const platform::Value& odn_pierw = {}, const platform::Value& n_mag = {},
               const platform::Value& n_ilosc = {});
 
+// SPR_CZY_REC(@cRecepta): the recipe number of the line's goods when it is realised during
+// sale (else empty); false, with the message, when the goods has no card in the warehouse.
+bool spr_czy_rec(std::string& recepta);
+// DAJ_MARZE(): the window with the margin of the current line.
+void daj_marze();
+
 // _OK_CENA(rodzaj, old_cc): the check of the price (1) or price after discount (2) of a line.
 bool _ok_cena(int rodzaj, double old_cc = 0);
 // OK_BON(rodzaj, old_proc): the check of a line's discount percent.

@@ -5,6 +5,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/suite/operators.h"
 #include "rules_fixture.h"
 #include "sales/sales.h"
 
@@ -222,6 +223,64 @@ TEST_F(RulesGoodsCheck, RecipeOfUndefinedTypeIsNotSold) {
     Value cena;
     EXPECT_FALSE(sales::ok_mater("R", grupowe, cena));
     EXPECT_EQ(text("material"), std::string(13, ' '));
+}
+
+}  // namespace
+
+namespace {
+
+class RulesMargin : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        set("sp_ceny", Value(false));
+        set("_typ", Value("rozchod"));
+        set("sp_ilosc", Value(3.0, 1, 0));
+        card("A", "S", 9);
+        lot(5, 2);
+        lot(4, 3);
+    }
+    void lot(double ilosc, double cena) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("0 ")},
+                         {"material", Value("A")},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"cena", Value(cena, 13, 2)},
+                         {"ilosc", Value(ilosc, 13, 5)}});
+    }
+};
+
+TEST_F(RulesMargin, LotsInIndexOrderValueTheLine) {
+    line("A", 7, 2.86);
+    put("wartosc_p", money(20));
+    ScreenShot shot;
+    keys().action(shot.take()).key(13);
+    sales::daj_marze();
+    EXPECT_NE(shot.text.find("Marża dla pozycji dokumentu"), std::string::npos) << shot.text;
+    // 5 x 2.00 + 2 x 3.00 = 16.00 against 20.00; an operator without the right sees stars.
+    EXPECT_NE(shot.text.find("20.00"), std::string::npos);
+    EXPECT_EQ(shot.text.find("16.00"), std::string::npos);
+    EXPECT_NE(shot.text.find("*******"), std::string::npos);
+    suite::set_no_operator_control();
+    keys().action(shot.take()).key(13);
+    sales::daj_marze();
+    EXPECT_NE(shot.text.find("16.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("4.00"), std::string::npos);
+    EXPECT_NE(shot.text.find("25.00"), std::string::npos);
+    EXPECT_NE(shot.text.find("2.29"), std::string::npos);  // the average purchase price
+    std::string recepta = "x";
+    EXPECT_TRUE(sales::spr_czy_rec(recepta));
+    EXPECT_EQ(recepta, "");
+}
+
+TEST_F(RulesMargin, RegisterWithoutPriceHistoryHasNoMargin) {
+    set("sp_ceny", Value(true));
+    line("A", 7, 2.86);
+    ScreenShot shot;
+    keys().action(shot.take()).key(13);
+    sales::daj_marze();
+    EXPECT_NE(shot.text.find("Opcja dostępna tylko dla rejestru"), std::string::npos) << shot.text;
 }
 
 }  // namespace
