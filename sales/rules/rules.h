@@ -61,6 +61,12 @@ bool spr_czy_rec(std::string& recepta);
 // DAJ_MARZE(): the window with the margin of the current line.
 void daj_marze();
 
+// The buyer's NIP of a receipt: NIP_KUP(@_nip_parag) the form, LIST_NIP_K(@_nip) its customer
+// pick, OK_NIPKUP(_nip) its field check.
+bool nip_kup(platform::Value& nip_parag);
+void list_nip_k(platform::Value& nip);
+bool ok_nipkup(const std::string& nip);
+
 // _OK_CENA(rodzaj, old_cc): the check of the price (1) or price after discount (2) of a line.
 bool _ok_cena(int rodzaj, double old_cc = 0);
 // OK_BON(rodzaj, old_proc): the check of a line's discount percent.

@@ -198,3 +198,41 @@ TEST_F(RulesKindCheck, OfferStaysAnOfferWhenItsHeaderIsReopened) {
 }
 
 }  // namespace
+
+namespace {
+
+using RulesReceiptNip = RulesTest;
+
+TEST_F(RulesReceiptNip, BuyersNumberIsCheckedAgainstTheCustomers) {
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("000001")},
+                     {"skrot", Value("FIRMA")},
+                     {"nip", Value("526-000-12-46")}});
+    // Known in its domestic form: no question.
+    EXPECT_TRUE(sales::ok_nipkup("5260001246"));
+    EXPECT_EQ(keys().pending(), 0u);
+    // Unknown: the question; No keeps the field open.
+    keys().key('N');
+    EXPECT_FALSE(sales::ok_nipkup("1234563218"));
+    keys().key('T');
+    EXPECT_TRUE(sales::ok_nipkup("1234563218"));
+    // Empty: told and accepted.
+    keys().key(13);
+    EXPECT_TRUE(sales::ok_nipkup("   "));
+}
+
+TEST_F(RulesReceiptNip, FormChangesTheNumberOnlyWhenAccepted) {
+    Value nip(std::string("5260001246"));
+    keys().type("1").key(27);
+    EXPECT_TRUE(sales::nip_kup(nip));
+    EXPECT_EQ(nip.str(), "5260001246");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("000001")},
+                     {"skrot", Value("FIRMA")},
+                     {"nip", Value("526-000-12-46")}});
+    keys().key(13);
+    EXPECT_TRUE(sales::nip_kup(nip));
+    EXPECT_EQ(nip.str(), "5260001246        ");
+}
+
+}  // namespace
