@@ -153,6 +153,9 @@ bool f_czy_wpisany(const Value& ostatni_rek) {
 bool pozy_pierw(const std::string&, std::string&, double&, Value&, double&, Value*) {
     throw RuntimeError("POZY_PIERW", "the sales editor services are not built yet");
 }
+bool par_kontrah(Value&, Value&, bool) {
+    throw RuntimeError("PAR_KONTRAH", "the sales editor services are not built yet");
+}
 bool czy_w_poz() {
     throw RuntimeError("CZY_W_POZ", "the sales editor services are not built yet");
 }

@@ -43,6 +43,9 @@ bool pozy_pierw(const std::string& odn, std::string& mat, double& mag, platform:
                 double& cena_zak, platform::Value* id_st_oss = nullptr);
 bool czy_w_poz();
 bool czy_analit(const std::string& mat, double mag, int seconds);
+// PAR_KONTRAH(@kod, @skrot, lMayBeEmpty): the customer and document dialog of a return; the
+// return kind in _wtorny_pr.
+bool par_kontrah(platform::Value& kod, platform::Value& skrot, bool may_be_empty);
 
 // owner: sales/items
 // SZUK_KAS(goods, price, warehouse): false (with its message) for goods deleted from the

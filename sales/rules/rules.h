@@ -67,6 +67,12 @@ bool nip_kup(platform::Value& nip_parag);
 void list_nip_k(platform::Value& nip);
 bool ok_nipkup(const std::string& nip);
 
+// PAR_KONTR1(cOdn, @aTab): the return settings of the documents of a chain; true when a
+// document other than the corrected one gets a return. PIERW_PARAG([cOdn]): the document is a
+// secondary one whose primary document is a fiscal receipt.
+bool par_kontr1(const platform::Value& c_odn, platform::Value& tab);
+bool pierw_parag(const platform::Value& c_odn = {});
+
 // _OK_CENA(rodzaj, old_cc): the check of the price (1) or price after discount (2) of a line.
 bool _ok_cena(int rodzaj, double old_cc = 0);
 // OK_BON(rodzaj, old_proc): the check of a line's discount percent.

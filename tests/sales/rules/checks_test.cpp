@@ -227,3 +227,39 @@ TEST_F(RulesDocumentChecks, ValueCorrectionRepricedFromTheCorrectedPrices) {
 }
 
 }  // namespace
+
+namespace {
+
+using RulesReturnParameters = RulesHeaderChecks;
+
+TEST_F(RulesReturnParameters, ChainOfOneDocumentHasNothingToSet) {
+    const uint32_t h = header("000001", "Fa ", "1", 1, make_date(2024, 3, 1));
+    area("naglowek").go_to(h);
+    set("_odnosnik", Value("000001"));
+    Value tab = Value::array({Value::array({Value("000001"), Value("Fa 1"), Value("000001"),
+                                            Value(3.0), Value("Ko "), Value(0.0), money(123)}),
+                              Value::array({Value("000002"), Value("Pa 1"), Value("000001"),
+                                            Value(1.0), Value("Kp "), Value(1.0), money(123)})});
+    keys().key(13);
+    EXPECT_TRUE(sales::par_kontr1(Value(), tab));  // wtorny 0: told, the list decides
+    tab.at(2).at(5) = Value("   ");
+    keys().key(13);
+    EXPECT_FALSE(sales::par_kontr1(Value("000001"), tab));
+}
+
+TEST_F(RulesReturnParameters, SecondaryDocumentOfAReceipt) {
+    kind("Pa ", "3", "FV", "1");
+    kind("Fa ", "3", "FV", " ");
+    const uint32_t wt = add("naglowek", {{"przeds", Value("0001")},
+                                         {"zaklad", Value("1")},
+                                         {"odnosnik", Value("000009")},
+                                         {"dokument", Value("Fa ")},
+                                         {"wtorny", Value(1.0, 1, 0)},
+                                         {"opis", Value("Pa  12/2024")}});
+    EXPECT_TRUE(sales::pierw_parag(Value("000009")));
+    area("naglowek").go_to(wt);
+    EXPECT_TRUE(sales::pierw_parag());
+    EXPECT_FALSE(sales::pierw_parag(Value("000010")));
+}
+
+}  // namespace
