@@ -2,6 +2,8 @@
 // not built yet, are declared at the end, with their bodies in fiscal/not_built.cpp.
 #pragma once
 
+#include "platform/core/seam.h"
+
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_check.h"
 #include "fiscal/fiscal_names.h"
@@ -12,5 +14,8 @@ namespace fiscal {
 bool _dfinit(bool flag);
 // FDDRAWEROP(nDrawer, cText): opens the cash drawer; nothing without the driver.
 void fddrawerop(int drawer);
+// _DFPARAG(): the fiscal receipt: the sales editor in receipt mode and the printout. Not built:
+// raise.
+extern platform::Seam<void()> _dfparag;
 
 }  // namespace fiscal

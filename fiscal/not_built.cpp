@@ -1,5 +1,6 @@
 // The bodies of the fiscal-printer driver routines not built yet (declared in fiscal/fiscal.h).
 #include "fiscal/fiscal.h"
+#include "platform/core/not_built.h"
 #include "platform/expr/registry.h"
 
 using namespace platform;
@@ -11,6 +12,13 @@ bool _dfinit(bool) {
 }
 
 void fddrawerop(int) {}
+
+namespace {
+void dfparag_not_built() {
+    not_built("_DFPARAG");
+}
+}  // namespace
+Seam<void()> _dfparag{&dfparag_not_built};
 
 namespace {
 

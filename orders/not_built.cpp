@@ -1,5 +1,6 @@
 // The bodies of the order services not built yet (declared in orders/orders.h).
 #include "orders/orders.h"
+#include "platform/core/memvar.h"
 
 namespace orders {
 
@@ -18,6 +19,14 @@ void ed_blok_zam() {
 }
 void shrezerw() {
     throw platform::RuntimeError("SHREZERW", "the stock reservations are not built yet");
+}
+
+std::string daj_rez_poz() {
+    const int decimals = static_cast<int>(platform::memvar::num("sp_ilosc"));
+    return std::string(8 + (decimals >= 1 ? 1 + decimals : 0), ' ');
+}
+bool jm_ilosci(const std::string&) {
+    throw platform::RuntimeError("JM_ILOSCI", "the quantities per unit are not built yet");
 }
 
 }  // namespace orders

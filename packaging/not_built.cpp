@@ -1,5 +1,6 @@
 // The bodies of the packaging services not built yet (declared in packaging/packaging.h).
 #include "packaging/packaging.h"
+#include "platform/core/not_built.h"
 #include "platform/core/value.h"
 
 using platform::RuntimeError;
@@ -62,5 +63,12 @@ void shopak(const platform::Value&, const std::string&, const platform::Value&, 
 bool closeshopak(const platform::Value&) {
     return true;
 }
+
+namespace {
+void t_dr_osw_not_built(const std::string&) {
+    platform::not_built("T_DR_OSW");
+}
+}  // namespace
+platform::Seam<void(const std::string&)> t_dr_osw{&t_dr_osw_not_built};
 
 }  // namespace packaging

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 
 namespace packaging {
@@ -50,5 +51,9 @@ void freshshopak(const platform::Value& przeglad, const std::string& klucz, bool
 void shopak(const platform::Value& przeglad, const std::string& klucz,
             const platform::Value& cKluczOpak, bool lOpak = true, bool lOpakPow = false);
 bool closeshopak(const platform::Value& przeglad);
+
+// T_DR_OSW(cOdn): offers the goods-issue specification and the goods-receipt statement of a
+// sales document after its print. Not built: raise.
+extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
 
 }  // namespace packaging
