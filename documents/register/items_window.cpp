@@ -220,10 +220,10 @@ bool freshshpoz(const Value& przeglad, const std::string& cOdn) {
     set_range(p, cOdn);
     tk::na_gore(prefix(cOdn));
     term::dispbegin();
-    tk::hilite(*b, 1, true);
     b->go_top();
     b->refresh_all();
     b->force_stable();
+    tk::hilite(*b, 1, true);
     tk::hilite(*b, 3, true);
     term::dispend();
     clear_range(p);

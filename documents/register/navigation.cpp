@@ -199,14 +199,15 @@ namespace {
 // Applies one step to every order of NAGLOWEK with its state kept.
 template <class Fn>
 bool for_every_order(Fn fn) {
-    Value saved;
-    if (!db::zap_obszar(saved, "NAGLOWEK", 1)) return true;
-    db::WorkArea& w = current("SCPY_ZALOZ");
-    for (int i = 1; i <= w.order_count(); ++i) {
-        w.set_order(i);
-        fn(w);
+    db::WorkArea* w = db::areas().find("naglowek");
+    if (!w) return true;
+    // Order, record and selection come back; the scopes laid here stay.
+    db::KeepArea keep(w, db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
+    db::areas().select_area(w->number());
+    for (int i = 1; i <= w->order_count(); ++i) {
+        w->set_order(i);
+        fn(*w);
     }
-    db::odtw_obszar(saved);
     return true;
 }
 

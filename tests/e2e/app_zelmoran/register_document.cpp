@@ -12,6 +12,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/startup.h"
 #include "platform/term/backend.h"
 
 namespace {
