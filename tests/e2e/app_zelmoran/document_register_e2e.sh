@@ -23,7 +23,7 @@ wait_for "FV 1/E2E"
 wait_for "E2E-KLIENT"
 wait_for "E2E-TOWAR-1"
 wait_for "E2E-TOWAR-2"
-wait_for "Ctrl+F6-Wydruk dokumentu"
+wait_for "Ins-Dodanie dokumentu,Enter/F4-Edycja"
 keys Tab
 wait_for "Tab/Esc/Crl+W-Przełącz"
 keys Tab
@@ -31,6 +31,8 @@ wait_gone "Tab/Esc/Crl+W-Przełącz"
 keys Escape
 if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
 wait_gone "FV 1/E2E"
+wait_for "$MAIN_MENU"
+keys Escape
 leave_program
 e2e_expect_end 0
 echo "ok"
