@@ -1,6 +1,6 @@
 // The bodies of the fiscal-printer driver routines not built yet (declared in fiscal/fiscal.h).
-#include "fiscal/fiscal.h"
 #include "platform/core/not_built.h"
+#include "fiscal/fiscal.h"
 #include "platform/expr/registry.h"
 
 using namespace platform;

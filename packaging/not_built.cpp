@@ -1,6 +1,6 @@
 // The bodies of the packaging services not built yet (declared in packaging/packaging.h).
-#include "packaging/packaging.h"
 #include "platform/core/not_built.h"
+#include "packaging/packaging.h"
 #include "platform/core/value.h"
 
 using platform::RuntimeError;

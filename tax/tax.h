@@ -38,5 +38,4 @@ extern platform::Seam<void()> jpk_dok;
 // KS_RAP_WOREK(cOdn): writes the e-invoice file of the document. Not built: raise.
 extern platform::Seam<void(const std::string& odnosnik)> ks_rap_worek;
 
-
 }  // namespace tax

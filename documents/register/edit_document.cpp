@@ -183,9 +183,9 @@ bool edyc_dok() {
                 case 1:
                     if (db::field_num(n, "lp") == 0 ||
                         tk::decyzja(false, Value("Czy dopus`cic` do jego edycji ?"), 0, 0,
-                                    Value::array({Value("Dokument nr: " +
-                                                        alltrim(db::field_text(n, "nr_dowodu")) +
-                                                        " jest zaksie`gowany !")})))
+                                    Value::array({Value(
+                                        "Dokument nr: " + alltrim(db::field_text(n, "nr_dowodu")) +
+                                        " jest zaksie`gowany !")})))
                         run_faktura(3);
                     break;
                 case 2:

@@ -243,9 +243,9 @@ bool shpoz(const Value& przeglad, const std::string& cOdn, ItemChoice* choice) {
     db::WorkArea& p = reg::table("pozycje");
     point_at(*b, cOdn);
     set_range(p, cOdn);
-    if (p.eof() || db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
-                           db::field_text(p, "odnosnik") !=
-                       prefix(cOdn))
+    if (p.eof() ||
+        db::field_text(p, "przeds") + db::field_text(p, "zaklad") + db::field_text(p, "odnosnik") !=
+            prefix(cOdn))
         tk::na_gore(prefix(cOdn));
     tk::StatlineGuard line(choose ? "Enter/Ctrl+W-Wybo`r towaru,Esc-Wyjs`cie bez wyboru,F8-"
                                     "Wartos`c`,Ctrl+F8-Ilos`c`/J.m."

@@ -216,8 +216,8 @@ bool for_every_order(Fn fn) {
 bool scpy_zaloz() {
     return for_every_order([](db::WorkArea& w) {
         // An order keyed in collation form compares the prefix in that form too.
-        const bool pl = w.order() &&
-                        upper_ascii(alltrim(w.order()->key_expression())).rfind("_PL", 0) == 0;
+        const bool pl =
+            w.order() && upper_ascii(alltrim(w.order()->key_expression())).rfind("_PL", 0) == 0;
         const Value block(expr::make_block([pl](std::span<Value>) {
             const std::string s = suite::przeds() + suite::zaklad();
             return Value(pl ? text::_pl(s) : s);

@@ -213,8 +213,7 @@ bool nowy_dok() {
     mo.title = "Wybierz";
     Value okmenu;
     mo.keep = &okmenu;
-    const int opcja =
-        tk::menu(std::vector<std::string>(kTypyOper.begin(), kTypyOper.end()), mo);
+    const int opcja = tk::menu(std::vector<std::string>(kTypyOper.begin(), kTypyOper.end()), mo);
     if (opcja == 0 || !mozna_nowy(opcja)) {
         tk::zwin(okmenu);
         return true;

@@ -1,7 +1,7 @@
 // Bodies of the routines of other subsystems that the register calls (declared in
 // documents/register/others.h), until those subsystems come.
-#include "documents/register/others.h"
 #include "platform/core/not_built.h"
+#include "documents/register/others.h"
 
 using namespace platform;
 

@@ -70,10 +70,9 @@ bool _dr_dok(bool& wylot) {
     const std::string _rodz_fa1 = rodzaj_fa.empty() ? std::string(" ") : rodzaj_fa.substr(0, 1);
     wylot = false;
     memvar::PrivateScope scope;
-    for (const char* name :
-         {"_data_dok", "_data_od", "_data_do", "_nr_dow", "__nr_dow", "_kontrahent", "_skrot",
-          "tekst_4", "_dokument", "_mies", "miesiac", "_odnosnik", "okres", "tekst_1", "tekst_3",
-          "QRPlikIni", "_plik_cfg"})
+    for (const char* name : {"_data_dok", "_data_od", "_data_do", "_nr_dow", "__nr_dow",
+                             "_kontrahent", "_skrot", "tekst_4", "_dokument", "_mies", "miesiac",
+                             "_odnosnik", "okres", "tekst_1", "tekst_3", "QRPlikIni", "_plik_cfg"})
         scope.declare(name, Value());
     if (suite::blokada(1)) return true;
     Value saved;
@@ -106,7 +105,8 @@ bool _dr_dok(bool& wylot) {
             db::KeepArea keep(d);
             db::areas().select_area(d->number());
             d->set_order(1);
-            found = d->seek(Value(suite::przeds() + suite::zaklad() + db::field_text(n, "dokument")));
+            found =
+                d->seek(Value(suite::przeds() + suite::zaklad() + db::field_text(n, "dokument")));
             if (found) fiskalny = db::field_text(*d, "fiskalny");
         }
         if (!found) {

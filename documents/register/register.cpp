@@ -43,9 +43,12 @@ namespace documents {
 namespace {
 
 // Descriptions of the orders, by order number (order 7 shows the fifth).
-constexpr std::array<const char*, 6> kTabPorz = {
-    "Wg dokumentu, daty i numeru", "Wg daty, dokumentu i numeru", " ",
-    "Wg dokumentu, numeru i daty", "Wg kontrahenta",              " "};
+constexpr std::array<const char*, 6> kTabPorz = {"Wg dokumentu, daty i numeru",
+                                                 "Wg daty, dokumentu i numeru",
+                                                 " ",
+                                                 "Wg dokumentu, numeru i daty",
+                                                 "Wg kontrahenta",
+                                                 " "};
 
 // The order each column of the browse sorts by.
 constexpr std::array<int, 8> kColumnOrder = {1, 4, 7, 2, 1, 1, 1, 1};
@@ -61,9 +64,9 @@ void guarded(Fn fn) {
     try {
         fn();
     } catch (const RuntimeError& e) {
-        tk::kom3(Value::array({Value("Operacja nie zostal`a wykonana:"),
-                               Value(tk::failure_text(e))}),
-                 0, 0, 3);
+        tk::kom3(
+            Value::array({Value("Operacja nie zostal`a wykonana:"), Value(tk::failure_text(e))}), 0,
+            0, 3);
     }
 }
 
@@ -149,8 +152,7 @@ void Register::build_browse() {
     col("Symbol;dokumentu", [w] { return Value(db::field_text(*w, "dokument")); });
     col("Numer;dokumentu",
         [w, nr_szer] { return Value(padr(db::field_text(*w, "nr_dowodu"), nr_szer)); });
-    col("Skro`t;kontrahenta",
-        [w] { return Value(db::field_text(*w, "skrot")); });
+    col("Skro`t;kontrahenta", [w] { return Value(db::field_text(*w, "skrot")); });
     col("Data;dokumentu", [w] { return db::field_value(*w, "data_dok"); });
     col("Wartos`c`", [w] {
         return Value(db::field_num(*w, "wartosc") + db::field_num(*w, "kw_podatku"), 14, 2);
@@ -314,9 +316,8 @@ void Register::column_search() {
     const Value blocks = Value::array({
         reg::block([w](std::span<Value>) { return Value(db::field_text(*w, "dokument")); }),
         reg::block([w](std::span<Value>) { return Value(db::field_text(*w, "nr_dowodu")); }),
-        reg::block([w](std::span<Value>) {
-            return Value(dtoc(db::field_value(*w, "data_dok").date()));
-        }),
+        reg::block(
+            [w](std::span<Value>) { return Value(dtoc(db::field_value(*w, "data_dok").date())); }),
     });
     const Value headings = Value::array(
         {Value(" Symbol dokumentu "), Value(" Nr dokumentu "), Value(" Data dokumentu ")});
@@ -489,17 +490,15 @@ bool pok_duplikat(const Value& cOdn) {
     const bool given = cOdn.is_char();
     if (given) {
         db::zap_obszar(saved, "NAGLOWEK", 3);
-        if (!reg::table("naglowek").seek(
-                Value(suite::przeds() + suite::zaklad() + cOdn.str()))) {
+        if (!reg::table("naglowek").seek(Value(suite::przeds() + suite::zaklad() + cOdn.str()))) {
             db::odtw_obszar(saved);
             return false;
         }
     }
     db::WorkArea& n = reg::table("naglowek");
     const Date dpl = db::field_value(n, "data_dpl").date();
-    const std::string doc = db::field_text(n, "dokument") + ", " +
-                            db::field_text(n, "nr_dowodu") + ", " +
-                            dtoc(db::field_value(n, "data_dok").date());
+    const std::string doc = db::field_text(n, "dokument") + ", " + db::field_text(n, "nr_dowodu") +
+                            ", " + dtoc(db::field_value(n, "data_dok").date());
     const Value lines = Value::array({
         Value(padr("Dokument (Dokument, numer, data):", 42)),
         Value(padr(doc, 42)),

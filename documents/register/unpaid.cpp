@@ -73,9 +73,9 @@ void Unpaid::build(int top, int bottom) {
     const int area = r().number();
     b_->area = area;
     reg::separators(*b_);
-    b_->colour_spec = term::k_set_kolor(0, Value(35), 1) + "," + term::k_set_kolor(0, Value(35), 3) +
-                      "," + term::k_bold(Value(0), Value(35)) + "," +
-                      term::k_set_kolor(0, Value(35), 13) + "," +
+    b_->colour_spec = term::k_set_kolor(0, Value(35), 1) + "," +
+                      term::k_set_kolor(0, Value(35), 3) + "," + term::k_bold(Value(0), Value(35)) +
+                      "," + term::k_set_kolor(0, Value(35), 13) + "," +
                       term::k_set_kolor(0, Value(35), 15);
     auto prefix = [this] { return scope() + roz_war_; };
     b_->go_top_block = reg::block([area, prefix](std::span<Value>) {
@@ -99,9 +99,8 @@ void Unpaid::build(int top, int bottom) {
     auto col = [&](const char* heading, std::function<Value()> fn) {
         b_->add_column(tk::tbcolumn(heading, std::move(fn), colour));
     };
-    col("Symbol i nr dok.", [w] {
-        return Value(text_of(*w, "dokument") + " " + text_of(*w, "nr_dowodu"));
-    });
+    col("Symbol i nr dok.",
+        [w] { return Value(text_of(*w, "dokument") + " " + text_of(*w, "nr_dowodu")); });
     col("Data dok.", [w] { return value_of(*w, "data_dok"); });
     col("Wartos`c`;", [w] { return Value(amount(*w, "wartosc")); });
     col("Do zapl`aty", [w] { return Value(amount(*w, "do_zaplaty")); });
@@ -141,8 +140,7 @@ void Unpaid::items_below() {
 void Unpaid::selection() {
     Value input(padr(roz_war_, 50));
     {
-        tk::WindowGuard win(
-            tk::_rozwin(-2, 8, 7, 11, reg::def_cols() - 7, "Selekcja", Value(38)));
+        tk::WindowGuard win(tk::_rozwin(-2, 8, 7, 11, reg::def_cols() - 7, "Selekcja", Value(38)));
         term::devpos(10, 9);
         term::devout("Selekcja:", term::k_norm(Value(-1), Value(38)));
         tk::StatlineGuard line("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
@@ -349,9 +347,8 @@ bool doki_zadl(const std::string& numer_kontr) {
 
 namespace {
 
-const expr::Registrar reg_doki_zadl("DOKI_ZADL", [](expr::Args& a) {
-    return Value(doki_zadl(a[0].as_str()));
-});
+const expr::Registrar reg_doki_zadl("DOKI_ZADL",
+                                    [](expr::Args& a) { return Value(doki_zadl(a[0].as_str())); });
 
 }  // namespace
 }  // namespace documents

@@ -7,8 +7,8 @@
 #include "tests/documents/register/register_fixture.h"
 
 using namespace platform;
-using register_test::RegisterTest;
 using docs_testing::ScreenShot;
+using register_test::RegisterTest;
 
 namespace {
 
@@ -55,7 +55,8 @@ TEST_F(RegisterItems, ShowsTheFirstRowsOfTheDocumentOnly) {
     p.go_to(3);
     window(1);
     const std::string s = term::screen_text();
-    for (const char* shown : {"T01", "T02", "T03", "T04"}) EXPECT_NE(s.find(shown), std::string::npos) << shown;
+    for (const char* shown : {"T01", "T02", "T03", "T04"})
+        EXPECT_NE(s.find(shown), std::string::npos) << shown;
     for (const char* hidden : {"T05", "ZERO", "BLANK", "OTHER"})
         EXPECT_EQ(s.find(hidden), std::string::npos) << hidden;
     EXPECT_EQ(p.order_number(), 2);

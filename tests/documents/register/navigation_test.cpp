@@ -38,8 +38,8 @@ TEST_F(RegisterNavigation, SkipsPassOverDocumentsFailingTheCondition) {
         long moved;
         const char* lands;  // reference, "" end of file
     } cases[] = {
-        {1, 1, true, 1, "3"},  {1, 3, true, 2, "4"},  {4, 1, true, 0, "4"},
-        {4, 1, false, 0, "4"}, {2, 1, true, 1, "3"},  {2, -1, true, -1, "1"},
+        {1, 1, true, 1, "3"},   {1, 3, true, 2, "4"},   {4, 1, true, 0, "4"},
+        {4, 1, false, 0, "4"},  {2, 1, true, 1, "3"},   {2, -1, true, -1, "1"},
         {3, -1, true, -1, "1"}, {4, -5, true, -2, "1"}, {5, 0, true, 0, "4"},
         {3, 0, true, 0, "3"},
     };
@@ -104,11 +104,8 @@ TEST_F(RegisterNavigation, TheSelectionTextComparesTheKeyPartOfTheOrder) {
         const char* text;
         std::vector<std::string> shown;
     } cases[] = {
-        {1, "Fa ", {"1", "3"}},
-        {7, "Fa ", {"2"}},
-        {2, "202405", {"3"}},
-        {4, "Fa FV 3", {"3"}},
-        {1, "", {"1", "3", "2"}},
+        {1, "Fa ", {"1", "3"}}, {7, "Fa ", {"2"}},        {2, "202405", {"3"}},
+        {4, "Fa FV 3", {"3"}},  {1, "", {"1", "3", "2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.order) + " " + c.text);

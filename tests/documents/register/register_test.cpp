@@ -4,15 +4,20 @@
 // colours, the payer column, the duplicate information and the keys of the tax routines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "fiscal/fiscal.h"
 #include "platform/db/toolkit.h"
+#include "platform/toolkit/print_dev.h"
 #include "tax/tax.h"
 #include "tests/documents/register/register_fixture.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;
-using register_test::RegisterTest;
 using docs_testing::ScreenShot;
+using register_test::RegisterTest;
 
 namespace {
 
@@ -79,9 +84,8 @@ TEST_F(RegisterBrowse, InsStartsTheEditorOfTheChosenKind) {
     keys().key(term::K_ENTER);
     std::vector<std::string> warehouse_calls;
     Seam<void(const std::string&, const std::string&)>::StandIn obroty(
-        warehouse::obroty, [&](const std::string& op, const std::string&) {
-            warehouse_calls.push_back(op);
-        });
+        warehouse::obroty,
+        [&](const std::string& op, const std::string&) { warehouse_calls.push_back(op); });
     keys().key(term::K_INS);
     for (int i = 0; i < 9; ++i) keys().key(term::K_DOWN);  // the separator is passed over
     keys().key(term::K_ENTER).key(term::K_ESC);
@@ -113,8 +117,7 @@ TEST_F(RegisterBrowse, EnterEditsInTheEditorOfTheKindAndRefusesClosedDocuments) 
     keys().key(term::K_ESC).key(term::K_DOWN).key(term::K_ENTER).key(term::K_ESC);
     EXPECT_TRUE(run());
     EXPECT_EQ(calls, (std::vector<std::string>{"FAKTURA(3)", "FAKTURA(4)"}));
-    EXPECT_NE(refused.text.find("Dokument zamknięty. Brak możliwości edycji!"),
-              std::string::npos)
+    EXPECT_NE(refused.text.find("Dokument zamknięty. Brak możliwości edycji!"), std::string::npos)
         << refused.text;
 }
 
@@ -237,9 +240,8 @@ TEST_F(RegisterBrowse, RowColoursFollowTheKsefMarksAndTheClosedFlag) {
 
 TEST_F(RegisterBrowse, ThePayerColumnFallsBackToTheHeadersShortName) {
     open("KONTRAHE");
-    add("kontrahe", {{"przeds", Value("0001")},
-                     {"kontrahent", Value("     7")},
-                     {"skrot", Value("PLATNIK")}});
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     7")}, {"skrot", Value("PLATNIK")}});
     const uint32_t rec = doc({.odn = 1, .skrot = "ODBIORCA"});
     area("naglowek").go_to(rec);
     EXPECT_EQ(rtrim(documents::daj_platnika()), "ODBIORCA");
@@ -257,8 +259,7 @@ TEST_F(RegisterBrowse, CtrlNShowsTheDuplicateDate) {
     change("naglowek", rec, {{"data_dpl", Value(make_date(2024, 4, 1))}});
     keys().action(printed.take()).key(term::K_ESC);
     EXPECT_TRUE(documents::pok_duplikat(Value("     1")));
-    EXPECT_NE(printed.text.find("Data drukowania duplikatu: "), std::string::npos)
-        << printed.text;
+    EXPECT_NE(printed.text.find("Data drukowania duplikatu: "), std::string::npos) << printed.text;
     EXPECT_FALSE(documents::pok_duplikat(Value("    99")));
 }
 
@@ -285,6 +286,67 @@ TEST_F(RegisterBrowse, PrintingAsksForCopiesAndEscPrintsNothing) {
     EXPECT_NE(form.text.find("Liczba egzemplarzy w formacie pierwszym"), std::string::npos)
         << form.text;
     EXPECT_NE(form.text.find("Liczba egzemplarzy w formacie drugim"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegisterBrowse, PrintingHandsTheOneDocumentToTheBatchPrint) {
+    three();
+    memvar::declare_public("sp_kopii") = Value(2);
+    tk::set_report_folder(dir);
+    struct Seen {
+        int l1 = -1, l2 = -1;
+        std::string odnosnik, tekst_3, tekst_1;
+    } seen;
+    Seam<void(int, int)>::StandIn druk(print::druk, [&seen](int l1, int l2) {
+        seen.l1 = l1;
+        seen.l2 = l2;
+        seen.odnosnik = memvar::text("_odnosnik");
+        seen.tekst_3 = memvar::text("tekst_3");
+        seen.tekst_1 = memvar::text("tekst_1");
+        tk::dev_linia(Value("WYDRUK " + seen.odnosnik));
+    });
+    // First form 2 copies (kept), second form changed to 0; the device is a file.
+    keys().key(term::K_CTRL_F6).key(term::K_ENTER).type("0").key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("wydr.txt");
+    keys().key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(seen.l1, 2);
+    EXPECT_EQ(seen.l2, 0);
+    EXPECT_EQ(seen.odnosnik, "     1");
+    EXPECT_EQ(seen.tekst_3, " pojedynczy ");
+    EXPECT_EQ(seen.tekst_1, "D");
+    EXPECT_EQ(memvar::find("_odnosnik"), nullptr);  // the privates end with the print
+    std::ifstream f(std::filesystem::path(dir) / "wydr.txt");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("WYDRUK      1"), std::string::npos) << text;
+}
+
+TEST_F(RegisterBrowse, APostedInvoiceIsEditedOnlyAfterYes) {
+    const uint32_t rec = doc({.odn = 1, .dokument = "Fa "});
+    change("naglowek", rec, {{"lp", Value(12)}});
+    ScreenShot question;
+    keys().key(term::K_ENTER).action(question.take()).key(term::K_ENTER);  // default: No
+    keys().key(term::K_ENTER).key('T').key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(calls, (std::vector<std::string>{"FAKTURA(3)"}));
+    EXPECT_NE(question.text.find("Czy dopuścić do jego edycji ?"), std::string::npos)
+        << question.text;
+    EXPECT_NE(question.text.find("jest zaksięgowany !"), std::string::npos);
+}
+
+TEST_F(RegisterBrowse, AShortSalesDocumentIsNotPrintedHere) {
+    doc({.odn = 1, .dokument = "Sn "});
+    int printed = 0;
+    Seam<void(int, int)>::StandIn druk(print::druk, [&printed](int, int) { ++printed; });
+    ScreenShot told;
+    keys().key(term::K_CTRL_F6).action(told.take()).key(term::K_ESC).key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(printed, 0);
+    EXPECT_NE(told.text.find("Brak możliwości wydruku dokumentu w tej opcji !"), std::string::npos)
+        << told.text;
 }
 
 }  // namespace

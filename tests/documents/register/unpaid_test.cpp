@@ -6,8 +6,8 @@
 #include "tests/documents/register/register_fixture.h"
 
 using namespace platform;
-using register_test::RegisterTest;
 using docs_testing::ScreenShot;
+using register_test::RegisterTest;
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_F(RegisterUnpaid, ListsTheUnpaidSaleDocumentsWithTheirItems) {
     const Date future{today().jd + 10}, past{today().jd - 10};
     settlement("s", "FV 1/2024", 0.01, future);
     settlement("s", "FV 2/2024", 50, past);
-    settlement("s", "FV 3/2024", 0, past);  // paid
+    settlement("s", "FV 3/2024", 0, past);   // paid
     settlement("z", "FZ 4/2024", 70, past);  // purchase side
     doc({.odn = 1, .nr = "FV 1/2024"});
     item(1, 1, "TOWAR-X", 1, 1);
