@@ -350,3 +350,68 @@ TEST_F(RegisterBrowse, AShortSalesDocumentIsNotPrintedHere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegisterBrowse, AClosedDocumentOpensOnceWithTheOneTimePermission) {
+    const uint32_t rec = doc({.odn = 1, .dokument = "Fa "});
+    change("naglowek", rec, {{"zam_fakt", Value(1)}});
+    memvar::declare_public("a_b_c") = Value(2);
+    ScreenShot refused;
+    keys().key(term::K_ENTER).key(term::K_ENTER).action(refused.take()).key(term::K_ESC);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(calls, (std::vector<std::string>{"FAKTURA(3)"}));
+    EXPECT_NE(refused.text.find("Dokument zamknięty. Brak możliwości edycji!"), std::string::npos)
+        << refused.text;
+}
+
+TEST_F(RegisterBrowse, ADocumentSentToTheEInvoiceSystemIsNotEdited) {
+    const uint32_t rec = doc({.odn = 1, .dokument = "Fa "});
+    change("naglowek", rec, {{"nr_ksef", Value("1234567890-20240310-ABCDEF")}});
+    ScreenShot refused;
+    keys().key(term::K_ENTER).action(refused.take()).key(term::K_ESC).key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_NE(refused.text.find("1234567890-20240310-ABCDEF"), std::string::npos)
+        << refused.text;
+}
+
+TEST_F(RegisterBrowse, ASecondaryInternalDocumentPointsToItsPrimary) {
+    struct Case {
+        std::string opis;
+        const char* message;
+    } cases[] = {
+        {std::string(40, 'P'), "do edycji dokumentu pierwotnego:"},
+        {std::string(39, 'P'), "Błędny zapis dotyczący dokumentu pierwotnego!"},
+    };
+    int odn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opis.size());
+        const uint32_t rec = doc({.odn = ++odn, .dokument = "Ww "});
+        change("naglowek", rec, {{"wtorny", Value(1)}, {"opis", Value::memo(c.opis)}});
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(rec);
+        ScreenShot shot;
+        keys().action(shot.take()).key(term::K_ESC);
+        std::string other;
+        EXPECT_EQ(documents::sposobedycji(other), -1);
+        EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+    }
+}
+
+TEST_F(RegisterBrowse, WithoutTheCustomerTableTheRegisterDoesNotAppear) {
+    doc({.odn = 1});
+    std::vector<std::filesystem::path> tables;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (upper_ascii(e.path().filename().string()) == "KONTRAHE.DBF") tables.push_back(e.path());
+    ASSERT_FALSE(tables.empty());
+    for (const auto& t : tables) std::filesystem::rename(t, t.string() + ".gone");
+    const std::string before = term::screen_text();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(term::screen_text(), before);
+    no_scopes_left();
+}
+
+}  // namespace
