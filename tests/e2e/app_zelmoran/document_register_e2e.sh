@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The document register from the main menu ("Wprowadzanie", "Przegląd i edycja dokumentów") on
 # a fresh demo folder: it lists the invoice stored there with its items below, the items window
-# takes the keys on Tab, and the program ends with exit code 0 and nothing on its error output.
+# takes the keys on Tab, Enter hands the invoice to the sales editor and Ctrl+F6 to the batch
+# print on a report file, and the program ends with exit code 0 and nothing on its error
+# output.
 # Until the demo folder holds documents saved by the sales editor, one invoice is added to its
 # tables first by e2e_register_document (through the program's table layer, so the indexes
 # follow).
@@ -28,6 +30,31 @@ keys Tab
 wait_for "Tab/Esc/Crl+W-Przełącz"
 keys Tab
 wait_gone "Tab/Esc/Crl+W-Przełącz"
+
+# Enter opens the invoice in the sales editor (which says so while it is not available).
+keys Enter
+if screen | grep -qF "Czy dokonać edycji dokumentu ?"; then keys T; fi
+wait_for "Edycja dokumentów sprzedaży nie jest jeszcze dostępna."
+keys Escape
+wait_gone "Edycja dokumentów sprzedaży nie jest jeszcze dostępna."
+wait_for "FV 1/E2E"
+
+# Ctrl+F6: the copies, a report file as the device, then the batch print (it tells when it
+# cannot print yet); the register stays on the invoice.
+keys C-F6
+wait_for "Liczba egzemplarzy w formacie pierwszym"
+keys Enter
+keys Enter
+wait_for " Plik "
+keys Down Down
+keys Enter
+wait_for "Nazwa pliku:"
+type_text "wydruk.txt"
+keys Enter
+wait_for "Wydruk nie został wykonany:"
+keys Escape
+wait_gone "Wydruk nie został wykonany:"
+wait_for "E2E-TOWAR-1"
 keys Escape
 if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
 wait_gone "FV 1/E2E"
