@@ -415,3 +415,19 @@ TEST_F(RegisterBrowse, WithoutTheCustomerTableTheRegisterDoesNotAppear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegisterBrowse, AtHigherQuestionLevelsEscAsksAndTheLegendFollowsTheColourSetting) {
+    three();
+    memvar::assign("p_query", Value(2));
+    memvar::assign("sp_kolory", Value(0));
+    ScreenShot asked;
+    keys().key(term::K_CTRL_K).key(term::K_ESC).action(asked.take()).key('T');
+    keys().key(term::K_ESC).key('N');
+    EXPECT_TRUE(run());
+    EXPECT_NE(asked.text.find("Czy kontynuować przegląd ?"), std::string::npos) << asked.text;
+    EXPECT_EQ(asked.text.find("Ctrl+K-Opis kolorów"), std::string::npos);
+}
+
+}  // namespace
