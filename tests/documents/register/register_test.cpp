@@ -373,8 +373,7 @@ TEST_F(RegisterBrowse, ADocumentSentToTheEInvoiceSystemIsNotEdited) {
     keys().key(term::K_ENTER).action(refused.take()).key(term::K_ESC).key(term::K_ESC);
     EXPECT_TRUE(run());
     EXPECT_TRUE(calls.empty());
-    EXPECT_NE(refused.text.find("1234567890-20240310-ABCDEF"), std::string::npos)
-        << refused.text;
+    EXPECT_NE(refused.text.find("1234567890-20240310-ABCDEF"), std::string::npos) << refused.text;
 }
 
 TEST_F(RegisterBrowse, ASecondaryInternalDocumentPointsToItsPrimary) {
@@ -428,6 +427,20 @@ TEST_F(RegisterBrowse, AtHigherQuestionLevelsEscAsksAndTheLegendFollowsTheColour
     EXPECT_TRUE(run());
     EXPECT_NE(asked.text.find("Czy kontynuować przegląd ?"), std::string::npos) << asked.text;
     EXPECT_EQ(asked.text.find("Ctrl+K-Opis kolorów"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegisterBrowse, CtrlF3FindsADocumentByItsNumber) {
+    three();
+    ScreenShot shot;
+    keys().key(term::K_CTRL_F3).key(term::K_DOWN).key(term::K_ENTER).type("3/2024");
+    keys().key(term::K_ENTER).key(term::K_TAB).action(shot.take()).key(term::K_TAB);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_NE(shot.text.find("TOWAR-C"), std::string::npos) << shot.text;
 }
 
 }  // namespace
