@@ -11,6 +11,7 @@
 // the highlighted document changed and the browse is stable. Every way out removes the scopes
 // and gives back the colour set, the screen and the work areas.
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "documents/register/internal.h"
@@ -348,6 +349,26 @@ bool Register::run() {
     tk::ColourSetGuard colours{Value(35)};
     tk::statline(help_);
     scpy_zaloz();
+    // Every way out, an error raised by a routine run from here included, removes the scopes
+    // and gives back the work areas, the key help and the screen.
+    struct Finish {
+        std::function<void()> fn;
+        bool done = false;
+        void run() {
+            if (!done) fn();
+            done = true;
+        }
+        ~Finish() { run(); }
+    } finish{[&] {
+        scpy_zdejm();
+        if (!wylot_) {
+            db::odtw_obszar(saved);
+            db::_close_set("KONTRAHE");
+        }
+        if (db::areas().find("naglowek")) select();
+        tk::reststatline(saved_line);
+        term::restscreen(0, 0, rows - 1, cols - 1, screen);
+    }};
     const std::shared_ptr<std::string> st = st_war_;
     set_warunki(reg::block([st](std::span<Value>) { return Value(fblok(Value(*st))); }));
     build_browse();
@@ -439,14 +460,7 @@ bool Register::run() {
         }
     }
 
-    scpy_zdejm();
-    if (!wylot_) {
-        db::odtw_obszar(saved);
-        db::_close_set("KONTRAHE");
-    }
-    if (db::areas().find("naglowek")) select();
-    tk::reststatline(saved_line);
-    term::restscreen(0, 0, rows - 1, cols - 1, screen);
+    finish.run();
     return true;
 }
 

@@ -444,3 +444,16 @@ TEST_F(RegisterBrowse, CtrlF3FindsADocumentByItsNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegisterBrowse, AnErrorInsideTheRegisterLeavesNoScopeBehind) {
+    three();
+    Seam<void()>::StandIn zwol(tax::daj_prz_zwol, [] { throw std::runtime_error("broken"); });
+    keys().key(term::K_CTRL_Z);
+    EXPECT_THROW(run(), std::runtime_error);
+    no_scopes_left();
+    EXPECT_EQ(db::areas().find("kontrahe"), nullptr);
+}
+
+}  // namespace
