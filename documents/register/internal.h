@@ -11,6 +11,8 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
 #include "platform/term/console.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/tbrowse.h"
 
 namespace documents::reg {
@@ -27,6 +29,19 @@ inline double p_query() {
 }
 inline platform::Value block(std::function<platform::Value(std::span<platform::Value>)> fn) {
     return platform::Value(platform::expr::make_block(std::move(fn)));
+}
+// Runs a routine of another part of the system; a failure of it is told to the operator and
+// the caller goes on.
+template <class Fn>
+void guarded(Fn fn) {
+    try {
+        fn();
+    } catch (const platform::RuntimeError& e) {
+        platform::tk::kom3(
+            platform::Value::array({platform::Value("Operacja nie zostal`a wykonana:"),
+                                    platform::Value(platform::tk::failure_text(e))}),
+            0, 0, 3);
+    }
 }
 // An open table by alias, or an error naming it.
 platform::db::WorkArea& table(std::string_view alias);

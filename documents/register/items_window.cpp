@@ -27,6 +27,7 @@
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 using namespace platform;
@@ -299,7 +300,8 @@ bool shpoz(const Value& przeglad, const std::string& cOdn, ItemChoice* choice) {
         if (k == term::K_F8) {
             value_window(cOdn);
         } else if (k == term::K_CTRL_F8) {
-            orders::jm_ilosci(cOdn);
+            reg::guarded([&cOdn] { orders::jm_ilosci(cOdn); });
+            db::areas().select_area(p.number());
         } else if (k == term::K_RIGHT) {
             tk::wprawo(*b);
         } else if (k == term::K_LEFT) {

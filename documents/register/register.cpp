@@ -58,19 +58,6 @@ bool colours_on() {
     return memvar::num("sp_kolory") == 1;
 }
 
-// Runs a routine of another part of the system; a failure of it is told to the operator and
-// the register goes on.
-template <class Fn>
-void guarded(Fn fn) {
-    try {
-        fn();
-    } catch (const RuntimeError& e) {
-        tk::kom3(
-            Value::array({Value("Operacja nie zostal`a wykonana:"), Value(tk::failure_text(e))}), 0,
-            0, 3);
-    }
-}
-
 class Register {
   public:
     bool run();
@@ -182,7 +169,7 @@ bool Register::new_document() {
     if (!go) return !empty;
     const Value old_key = key_value();
     db::_close_set("KONTRAHE");
-    guarded([] { nowy_dok(); });
+    reg::guarded([] { nowy_dok(); });
     tk::statline(help_);
     if (!reopen_customers()) return false;
     select();
@@ -203,7 +190,7 @@ bool Register::edit_document() {
     select();
     const Value old_key = key_value();
     db::_close_set("KONTRAHE");
-    guarded([] { edyc_dok(); });
+    reg::guarded([] { edyc_dok(); });
     tk::statline(help_);
     if (!reopen_customers()) return false;
     select();
@@ -417,11 +404,11 @@ bool Register::run() {
                 (reg::p_query() <= 1 ||
                  tk::decyzja(true,
                              Value("Chcesz wprowadzic` przyczyne` zwolnienia dla dokumentu?"))))
-                guarded([] { tax::daj_prz_zwol(); });
+                reg::guarded([] { tax::daj_prz_zwol(); });
         } else if (k == term::K_CTRL_T) {
             if (!n().eof() && (reg::p_query() <= 1 ||
                                tk::decyzja(true, Value("Chcesz wprowadzic` dane dla JPK?"))))
-                guarded([] { tax::jpk_dok(); });
+                reg::guarded([] { tax::jpk_dok(); });
         } else if (k == term::K_CTRL_K) {
             if (colours_on())
                 tk::legenda(Value::array({
@@ -441,7 +428,7 @@ bool Register::run() {
             selection();
         } else if (k == term::K_CTRL_F6) {
             if (!n().eof()) {
-                guarded([this] { _dr_dok(wylot_); });
+                reg::guarded([this] { _dr_dok(wylot_); });
                 if (wylot_) break;
                 select();
                 b_->refresh_all();
@@ -449,7 +436,7 @@ bool Register::run() {
         } else if (k == term::K_F8) {
             if (!n().eof()) {
                 const std::string odn = db::field_text(n(), "odnosnik");
-                guarded([&odn] { tax::ks_rap_worek(odn); });
+                reg::guarded([&odn] { tax::ks_rap_worek(odn); });
             }
         } else if (k == term::K_CTRL_N) {
             if (!n().eof()) pok_duplikat();

@@ -139,3 +139,19 @@ TEST_F(RegisterItems, ADocumentWithoutItemsLeavesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegisterItems, QuantitiesPerUnitNotAvailableAreToldAndTheWindowGoesOn) {
+    twelve();
+    const Value b = window(1);
+    ScreenShot told;
+    keys().key(term::K_CTRL_F8).action(told.take()).key(term::K_ESC).key(term::K_TAB);
+    EXPECT_TRUE(documents::shpoz(b, "     1"));
+    EXPECT_NE(told.text.find("JM_ILOSCI"), std::string::npos) << told.text;
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    EXPECT_TRUE(p.order()->scope(0).is_nil());
+}
+
+}  // namespace
