@@ -3,6 +3,7 @@
 // record and scope back.
 #include <gtest/gtest.h>
 
+#include "orders/orders.h"
 #include "platform/db/cdx_routines.h"
 #include "tests/documents/register/register_fixture.h"
 
@@ -152,6 +153,29 @@ TEST_F(RegisterItems, QuantitiesPerUnitNotAvailableAreToldAndTheWindowGoesOn) {
     db::WorkArea& p = area("pozycje");
     p.set_order(1);
     EXPECT_TRUE(p.order()->scope(0).is_nil());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegisterItems, TheGoodsNameComesFromTheStockCardOfTheLine) {
+    twelve();
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("T01")},
+                     {"magazyn", Value(1)},
+                     {"cena", Value(10.0)},
+                     {"nazwa_mat", Value("Nazwa T01")}});
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     1    1")));
+    EXPECT_EQ(rtrim(orders::nazwa_towaru()), "Nazwa T01");
+    memvar::declare_public("sp_ceny") = Value(true);  // the card of the line's price
+    EXPECT_EQ(rtrim(orders::nazwa_towaru()), "Nazwa T01");
+    ASSERT_TRUE(p.seek(Value("00011     1    2")));
+    EXPECT_EQ(rtrim(orders::nazwa_towaru()), "");  // no card: blank
 }
 
 }  // namespace
