@@ -7,6 +7,7 @@
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
 #include "documents/prices_conversions.h"
+#include "documents/register/register.h"
 #include "documents/vat_oss.h"
 #include "platform/core/value.h"
 

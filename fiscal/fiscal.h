@@ -2,6 +2,8 @@
 // not built yet, are declared at the end, with their bodies in fiscal/not_built.cpp.
 #pragma once
 
+#include "platform/core/seam.h"
+
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_check.h"
 #include "fiscal/fiscal_names.h"
@@ -16,5 +18,8 @@ bool _dfinit(bool flag);
 void fddrawerop(int drawer);
 // _DFSYMBOL(): the type symbol of the configured fiscal printer; "" (none configured).
 std::string _dfsymbol();
+// _DFPARAG(): the fiscal receipt: the sales editor in receipt mode and the printout. Not built:
+// raise.
+extern platform::Seam<void()> _dfparag;
 
 }  // namespace fiscal

@@ -1,4 +1,5 @@
 // The bodies of the fiscal-printer driver routines not built yet (declared in fiscal/fiscal.h).
+#include "platform/core/not_built.h"
 #include "fiscal/fiscal.h"
 #include "platform/expr/registry.h"
 
@@ -15,6 +16,13 @@ void fddrawerop(int) {}
 std::string _dfsymbol() {
     return {};
 }
+
+namespace {
+void dfparag_not_built() {
+    not_built("_DFPARAG");
+}
+}  // namespace
+Seam<void()> _dfparag{&dfparag_not_built};
 
 namespace {
 

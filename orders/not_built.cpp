@@ -2,6 +2,7 @@
 #include "orders/orders.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/core/memvar.h"
 
 namespace orders {
 
@@ -28,6 +29,12 @@ bool ok_rezerwacja(double, double, double zdj_ile, bool, int, bool) {
         platform::db::field_num(*m, "rezerwacja") <= 0)
         return true;
     throw platform::RuntimeError("OK_REZERWACJA", "the stock reservations are not built yet");
+std::string daj_rez_poz() {
+    const int decimals = static_cast<int>(platform::memvar::num("sp_ilosc"));
+    return std::string(8 + (decimals >= 1 ? 1 + decimals : 0), ' ');
+}
+bool jm_ilosci(const std::string&) {
+    throw platform::RuntimeError("JM_ILOSCI", "the quantities per unit are not built yet");
 }
 
 }  // namespace orders

@@ -2,6 +2,8 @@
 // their bodies in orders/not_built.cpp.
 #pragma once
 
+#include <string>
+
 #include "orders/order_settings.h"
 #include "platform/core/value.h"
 
@@ -27,5 +29,14 @@ void shrezerw();
 // STAN_MAG card holds no reservation; the reservation check proper raises meanwhile.
 bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_zam, int seryjny,
                    bool semafor);
+// NAZWA_TOWARU(): the goods name of the stock card of the current POZYCJE line, for the screen;
+// blank when the card is missing. STAN_MAG keeps its order and record.
+std::string nazwa_towaru();
+// DAJ_REZ_POZ(): the reserved quantity of the current POZYCJE line as text; blanks of its width
+// while the reservations are not built.
+std::string daj_rez_poz();
+// JM_ILOSCI(cOdn): the document's quantities per unit of measure in a pick list. Not built:
+// raise.
+bool jm_ilosci(const std::string& cOdn);
 
 }  // namespace orders

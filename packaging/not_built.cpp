@@ -1,4 +1,5 @@
 // The bodies of the packaging services not built yet (declared in packaging/packaging.h).
+#include "platform/core/not_built.h"
 #include "packaging/packaging.h"
 #include "platform/core/value.h"
 #include "platform/db/workarea.h"
@@ -84,5 +85,11 @@ void pelu_op_del() {
 bool pelu_op_zdj(double, double) {
     throw platform::RuntimeError("PELU_OP_ZDJ", "the linked packaging is not built yet");
 }
+namespace {
+void t_dr_osw_not_built(const std::string&) {
+    platform::not_built("T_DR_OSW");
+}
+}  // namespace
+platform::Seam<void(const std::string&)> t_dr_osw{&t_dr_osw_not_built};
 
 }  // namespace packaging

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 
 namespace packaging {
@@ -67,5 +68,8 @@ bool pelu_op_zdj(double old_il, double new_il);
 bool del_powiaz(int& mode, uint32_t rec, bool del_main, const platform::Value& new_il = {});
 void del_wspolne();
 void pelu_op_del();
+// T_DR_OSW(cOdn): offers the goods-issue specification and the goods-receipt statement of a
+// sales document after its print. Not built: raise.
+extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
 
 }  // namespace packaging

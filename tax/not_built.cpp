@@ -1,4 +1,5 @@
 // The bodies of the tax services not built yet (declared in tax/tax.h).
+#include "platform/core/not_built.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -40,5 +41,20 @@ const expr::Registrar reg_dajdatobow("DAJDATOBOW", [](expr::Args& a) {
 });
 
 }  // namespace
+
+namespace {
+void daj_prz_zwol_not_built() {
+    not_built("DAJ_PRZ_ZWOL");
+}
+void jpk_dok_not_built() {
+    not_built("JPK_DOK");
+}
+void ks_rap_worek_not_built(const std::string&) {
+    not_built("KS_RAP_WOREK");
+}
+}  // namespace
+Seam<void()> daj_prz_zwol{&daj_prz_zwol_not_built};
+Seam<void()> jpk_dok{&jpk_dok_not_built};
+Seam<void(const std::string&)> ks_rap_worek{&ks_rap_worek_not_built};
 
 }  // namespace tax

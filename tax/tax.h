@@ -3,6 +3,9 @@
 // tax/not_built.cpp.
 #pragma once
 
+#include <string>
+
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 #include "tax/edit_guard.h"
 #include "tax/vat/vat.h"
@@ -26,6 +29,13 @@ void jpk_oz_vsp(platform::Value& tow_gtu, platform::Value& sw_mpp, platform::Val
 // CZY_MOZNA(nYear, nMonth, lFlag): whether the VAT month may still be changed: not when its
 // sums record (SUMY_VAT, enterprise + year + month) is closed (status 2).
 bool czy_mozna(int year, int month);
-
+// DAJ_PRZ_ZWOL(): the VAT-exemption reason of the document NAGLOWEK stands on, chosen by the
+// operator and written into prz_zwol. Not built: raise.
+extern platform::Seam<void()> daj_prz_zwol;
+// JPK_DOK(): the JPK marks (samofaktur, trojstr2, marza) of the document NAGLOWEK stands on.
+// Not built: raise.
+extern platform::Seam<void()> jpk_dok;
+// KS_RAP_WOREK(cOdn): writes the e-invoice file of the document. Not built: raise.
+extern platform::Seam<void(const std::string& odnosnik)> ks_rap_worek;
 
 }  // namespace tax

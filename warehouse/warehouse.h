@@ -1,8 +1,12 @@
 // What other areas call of the warehouse documents.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/core/seam.h"
 
 namespace warehouse {
 
@@ -11,5 +15,22 @@ namespace warehouse {
 // the value to the grosz. False (nothing appended) when it is less than a grosz per unit.
 bool podzial_ceny(double cena_rec, double ilosc_skl,
                   std::vector<std::pair<double, double>>& levels);
+
+// The warehouse document editor and stocktaking, not built yet: their bodies are in
+// warehouse/not_built.cpp.
+// OBROTY(operacja, codndok2): the warehouse document editor for one operation code ("4"
+// purchase, "5".."5c" purchase corrections, "1" "3" "2" "8" internal documents; a third
+// character "E" edits the document NAGLOWEK stands on). Not built: raise.
+extern platform::Seam<void(const std::string& operacja, const std::string& codndok2)> obroty;
+// JESTPWDOWW(@odnPz): the record number of the other header of an inter-warehouse move pair of
+// the document NAGLOWEK stands on (0 without a pair); none while the editor is not built.
+uint32_t jestpwdoww(std::string& odnPz);
+// SPRPOZWEW(rek1, rek2): whether the items of the two headers of a move agree. Not built: raise.
+bool sprpozwew(uint32_t rek1, uint32_t rek2);
+// USTAWWW(rek2): leaves NAGLOWEK on the issue side of a move pair. Not built: raise.
+bool ustawww(uint32_t rek2);
+// INWENTAR(nCzyWorek): the stocktaking editor (1 a new document, 2 the current one). Not built:
+// raise.
+extern platform::Seam<void(int nCzyWorek)> inwentar;
 
 }  // namespace warehouse

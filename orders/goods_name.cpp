@@ -1,0 +1,31 @@
+// The goods name of a document line, read from its stock card in the branch's stock records.
+#include "orders/orders.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
+
+using namespace platform;
+
+namespace orders {
+
+std::string nazwa_towaru() {
+    db::WorkArea* poz = db::areas().find("pozycje");
+    db::WorkArea* stan = db::areas().find("stan_mag");
+    if (!poz || !stan || poz->eof()) return space(40);
+    const std::string material = db::field_text(*poz, "material");
+    const std::string magazyn = str(db::field_num(*poz, "magazyn"), 3);
+    const bool by_price = memvar::log("sp_ceny");
+    const std::string key = suite::przeds() + suite::zaklad() + "11" + material +
+                            (by_price ? str(db::field_num(*poz, "cena"), 13, 2) : "") + magazyn;
+    db::KeepArea keep(stan);
+    db::areas().select_area(stan->number());
+    stan->set_order(by_price ? 2 : 4);
+    if (!stan->seek(Value(text::_pl(key)))) return space(40);
+    return db::field_text(*stan, "nazwa_mat");
+}
+
+}  // namespace orders

@@ -1,0 +1,115 @@
+// The unpaid documents of a customer: the sale-side settlements with something left to pay,
+// the payment-date rule, the colours of overdue documents, the items of the highlighted
+// document below, and the refusals when the settlements or the customer are missing.
+#include <gtest/gtest.h>
+
+#include "tests/documents/register/register_fixture.h"
+
+using namespace platform;
+using docs_testing::ScreenShot;
+using register_test::RegisterTest;
+
+namespace {
+
+class RegisterUnpaid : public RegisterTest {
+  protected:
+    void SetUp() override {
+        RegisterTest::SetUp();
+        open("KONTRAHE");
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     5")},
+                         {"skrot", Value("KOWAL")}});
+    }
+    uint32_t settlement(const char* side, const char* nr, double left, Date plat) {
+        return add("rozrach", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"oper_kier", Value(side)},
+                               {"kontrahent", Value("     5")},
+                               {"dokument", Value("Fa ")},
+                               {"nr_dowodu", Value(nr)},
+                               {"data_dok", Value(make_date(2024, 3, 1))},
+                               {"data_plat", Value(plat)},
+                               {"wartosc", Value(100.0)},
+                               {"do_zaplaty", Value(left)}});
+    }
+};
+
+TEST_F(RegisterUnpaid, RefusedWithoutSettlementsOrCustomer) {
+    ScreenShot closed, missing;
+    keys().action(closed.take()).key(term::K_ESC);
+    EXPECT_FALSE(documents::doki_zadl("     5"));
+    EXPECT_NE(closed.text.find("Nieotwarta baza rozrachunków!"), std::string::npos);
+    open("ROZRACH");
+    keys().action(missing.take()).key(term::K_ESC);
+    EXPECT_FALSE(documents::doki_zadl("     9"));
+    EXPECT_NE(missing.text.find("Brak kontrahenta w bazie kontrahentów!"), std::string::npos)
+        << missing.text;
+}
+
+TEST_F(RegisterUnpaid, ListsTheUnpaidSaleDocumentsWithTheirItems) {
+    open("ROZRACH");
+    const Date future{today().jd + 10}, past{today().jd - 10};
+    settlement("s", "FV 1/2024", 0.01, future);
+    settlement("s", "FV 2/2024", 50, past);
+    settlement("s", "FV 3/2024", 0, past);   // paid
+    settlement("z", "FZ 4/2024", 70, past);  // purchase side
+    doc({.odn = 1, .nr = "FV 1/2024"});
+    item(1, 1, "TOWAR-X", 1, 1);
+    memvar::declare_public("sp_plat") = Value(false);
+    const int selected = db::areas().current_area();
+    ScreenShot all;
+    keys().action(all.take()).key(term::K_ESC);
+    EXPECT_TRUE(documents::doki_zadl("     5"));
+    EXPECT_NE(all.text.find("Kontrahent: KOWAL - niezapłacone dokumenty"), std::string::npos)
+        << all.text;
+    EXPECT_NE(all.text.find("FV 1/2024"), std::string::npos);
+    EXPECT_NE(all.text.find("FV 2/2024"), std::string::npos);
+    EXPECT_EQ(all.text.find("FV 3/2024"), std::string::npos);
+    EXPECT_EQ(all.text.find("FZ 4/2024"), std::string::npos);
+    EXPECT_NE(all.text.find("TOWAR-X"), std::string::npos);
+    EXPECT_EQ(db::areas().current_area(), selected);
+    db::WorkArea& r = area("rozrach");
+    EXPECT_TRUE(r.filter_text().empty());
+    for (int order : {2, 5}) {
+        r.set_order(order);
+        EXPECT_TRUE(r.order()->scope(0).is_nil()) << order;
+    }
+
+    memvar::assign("sp_plat", Value(true));
+    ScreenShot overdue;
+    keys().action(overdue.take()).key(term::K_ESC);
+    EXPECT_TRUE(documents::doki_zadl("     5"));
+    EXPECT_EQ(overdue.text.find("FV 1/2024"), std::string::npos) << overdue.text;
+    EXPECT_NE(overdue.text.find("FV 2/2024"), std::string::npos);
+}
+
+TEST_F(RegisterUnpaid, NothingUnpaidIsToldAndTheListCloses) {
+    open("ROZRACH");
+    settlement("s", "FV 3/2024", 0, today());
+    ScreenShot told;
+    keys().action(told.take()).key(term::K_ESC);
+    EXPECT_TRUE(documents::doki_zadl("     5"));
+    EXPECT_NE(told.text.find("Kontrahent nie ma niezapłaconych dokumentów !"), std::string::npos)
+        << told.text;
+}
+
+TEST_F(RegisterUnpaid, OverdueDocumentsAreColoured) {
+    open("ROZRACH");
+    const uint32_t rec = settlement("s", "FV 1/2024", 10, today());
+    struct Case {
+        int days;  // payment date relative to today
+        double left;
+        int kolory;
+        int expect;
+    } cases[] = {{-1, 10, 1, 4}, {0, 10, 1, 5}, {5, 10, 1, 5}, {-1, 0, 1, 5}, {-1, 10, 0, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        change("rozrach", rec,
+               {{"data_plat", Value(Date{today().jd + c.days})}, {"do_zaplaty", Value(c.left)}});
+        memvar::assign("sp_kolory", Value(c.kolory));
+        area("rozrach").go_to(rec);
+        EXPECT_EQ(documents::kol_niezapl().arr()[0].as_num(), c.expect);
+    }
+}
+
+}  // namespace
