@@ -29,6 +29,7 @@ bool ok_rezerwacja(double, double, double zdj_ile, bool, int, bool) {
         platform::db::field_num(*m, "rezerwacja") <= 0)
         return true;
     throw platform::RuntimeError("OK_REZERWACJA", "the stock reservations are not built yet");
+}
 std::string daj_rez_poz() {
     const int decimals = static_cast<int>(platform::memvar::num("sp_ilosc"));
     return std::string(8 + (decimals >= 1 ? 1 + decimals : 0), ' ');
