@@ -10,6 +10,8 @@
 #include "print/corrections_check.h"
 #include "print/document_picker.h"
 #include "print/number_entry.h"
+#include "print/picker/picker.h"
+#include "print/table/table.h"
 
 namespace print {
 

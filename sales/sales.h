@@ -2,6 +2,8 @@
 // their bodies in sales/not_built.cpp.
 #pragma once
 
+#include <string>
+
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
@@ -26,5 +28,10 @@ extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
 // contribution in tab_fast. Always true.
 bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = {},
              const platform::Value& czy_wyswietlac = {}, const platform::Value& znana_cena = {});
+
+// ZALOPSPTU(): the VAT-rate description of the current POZYCJE item for print (of its OSS rate
+// when os_panstwo names a country); ten "*" on a gross-priced document of an advance-invoice
+// chain whose item VAT differs by more than 0.01 from the VAT recomputed from its gross value.
+std::string zalopsptu();
 
 }  // namespace sales
