@@ -7,7 +7,20 @@
 #include <functional>
 #include <string>
 
+#include "platform/expr/registry.h"
+
 namespace print {
+
+// SPR_NR(czy_lp, czy_filt, czy_ins, czy_kontr, czy_vatfk, wew_przes, lRodzDok, czyZalCiag, lWz,
+// czy_kor, @byl_kom_kor, @co_wz2fakt, Dostawy, cNIP): the document picker over the caller's
+// selection context (_dokument, tekst_1, okres, _data_dok, _data_od, _data_do): the current
+// headers of the kind and period (every header of the branch when czy_filt is false) that pass
+// the selection filter, in a browse. Single choice: true after Enter, NAGLOWEK on the chosen
+// header in its previous order, s_odn and _nr_dow (when the caller has them) set from it. Marking
+// mode (czy_ins): Ins marks, Enter confirms, s_odn holds "!" + reference per mark; Esc puts back
+// the caller's marks. False on Esc, an empty list (with its message), a VAT-register question
+// given up or a work table that could not be made. The caller's work area is selected again.
+bool spr_nr(platform::expr::Args& args);
 
 // ZR_TYMDOKI(@_nazwa_bazy): creates the picker's work table TYMDOKI (named after the process,
 // "v" added; handed back in _nazwa_bazy), empty, open exclusively, current, its tag "jeden"
