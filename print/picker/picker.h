@@ -35,3 +35,32 @@ int copy_headers(const std::function<bool()>& in_scope, const std::function<bool
 void drop_tymdoki(const std::string& _nazwa_bazy);
 
 }  // namespace print
+
+namespace print {
+
+// DAJ_ODN_PRZES(ktory_format): the reference of the document that the current header's foreign
+// document fields name, for a stock kind's second format on sale or first format on purchase;
+// "" otherwise. NAGLOWEK and DOKUMENT are left as they were.
+std::string daj_odn_przes(int ktory_format);
+
+// The selection of a batch print: the scope of the kind and period in header order 1 and the
+// condition on the current header (current, in the range, of the customer and third party).
+struct Selection {
+    std::function<bool()> in_scope;
+    std::function<bool()> condition;
+};
+// ZR_WARUNKI(lDataSp): the selection from the caller's context (tekst_1, _data_dok, okres,
+// _data_od, _data_do, _dokument, tekst_4/_kontrahent, tekst_6/_platnik); the range is tested on
+// the receipt date data_wpl with lDataSp true. NAGLOWEK is left in order 1 on the first header of
+// the scope that meets the condition, or where the scope ends.
+Selection zr_warunki(const platform::Value& lDataSp = {});
+// DRUK(l1_kopii, l2_kopii, czynafpf1, _data_dpl, @__plik_cfg): prints the selected documents on
+// the open device: l1_kopii copies through the first format (duplicates when _data_dpl is a
+// date, written into each header), l2_kopii through the second unless czynafpf1; one document
+// (tekst_3 not "Wszystkie": _odnosnik) or all of the selection. " Brak dokumento`w
+// spel`niaja`cych wybrane warunki ! " on the device when there is none.
+void druk(const platform::Value& l1_kopii, const platform::Value& l2_kopii,
+          const platform::Value& czynafpf1 = {}, const platform::Value& _data_dpl = {},
+          platform::Value* __plik_cfg = nullptr);
+
+}  // namespace print
