@@ -63,4 +63,8 @@ bool closeshopak(const platform::Value&) {
     return true;
 }
 
+void t_dr_osw(const std::string&) {
+    throw platform::RuntimeError("T_DR_OSW", "the packaging statements are not built yet");
+}
+
 }  // namespace packaging

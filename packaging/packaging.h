@@ -51,4 +51,8 @@ void shopak(const platform::Value& przeglad, const std::string& klucz,
             const platform::Value& cKluczOpak, bool lOpak = true, bool lOpakPow = false);
 bool closeshopak(const platform::Value& przeglad);
 
+// T_DR_OSW(cOdn): offers the goods-issue specification and the goods-receipt statement of the
+// document (linked carton-and-foil packaging). Not built: raises.
+void t_dr_osw(const std::string& cOdn);
+
 }  // namespace packaging

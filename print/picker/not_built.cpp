@@ -24,4 +24,9 @@ platform::Seam<void(const Value&, int, const std::string&, int, Value&, const st
                     const Value&, const Value&, Value*)>
     druk_fakt{&druk_fakt_not_built};
 
+// owner: sales/services
+bool wyb_kontrah(int, int, Value&, const Value&, const Value&, const Value&, Value*, Value*) {
+    throw RuntimeError("WYB_KONTRAH", "the customer choice of the sales services is not built yet");
+}
+
 }  // namespace print

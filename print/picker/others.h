@@ -22,4 +22,11 @@ extern platform::Seam<void(const platform::Value& _odnosnik, int ktory_rodz,
                            const platform::Value& nSeryjny, platform::Value* __plik_cfg)>
     druk_fakt;
 
+// owner: sales/services
+// WYB_KONTRAH(x, y, @tekst_kontr, czy_say, xs, ys, @end_30, _numer): all customers or one
+// chosen (setting the caller's _kontrahent and _skrot); true when a choice was made.
+bool wyb_kontrah(int x, int y, platform::Value& tekst_kontr, const platform::Value& czy_say,
+                 const platform::Value& xs, const platform::Value& ys, platform::Value* end_30,
+                 platform::Value* _numer);
+
 }  // namespace print

@@ -64,3 +64,20 @@ void druk(const platform::Value& l1_kopii, const platform::Value& l2_kopii,
           platform::Value* __plik_cfg = nullptr);
 
 }  // namespace print
+
+namespace print {
+
+// WYB_PODM3(x, y, @tekst_kontr, czy_say, xs, ys, @end_30, @_numer): the third party of a
+// selection: " Wszyscy " ("Wszyscy"), " Wybrany " (a customer by its short name into the caller's
+// _skr_plat and _platnik; its short name) or, when _numer is a text, a free value ("NUMER").
+// True when a choice was made; end_30 (when a text) gets the 30-character description.
+bool wyb_podm3(int x, int y, platform::Value& tekst_kontr, const platform::Value& czy_say = {},
+               const platform::Value& xs = {}, const platform::Value& ys = {},
+               platform::Value* end_30 = nullptr, platform::Value* _numer = nullptr);
+
+// EMISJA(): the batch printing dialog of the main menu: the period, kind, number, customer,
+// third party and ordinary or duplicate copies; "WYDRUKI" asks the copies and the device and
+// prints the batch. Esc leaves it.
+void emisja();
+
+}  // namespace print
