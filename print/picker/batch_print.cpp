@@ -12,6 +12,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/windows.h"
@@ -134,7 +135,7 @@ void druk(const Value& l1_kopii, const Value& l2_kopii, const Value& czynafpf1,
         n->set_order(1);
     };
     if (!sel.in_scope()) {
-        tk::dev_linia(Value(" Brak dokumento`w spel`niaja`cych wybrane warunki ! "));
+        tk::dev_linia(Value(text::_p(" Brak dokumento`w spel`niaja`cych wybrane warunki ! ")));
         finish();
         return;
     }

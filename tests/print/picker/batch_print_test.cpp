@@ -133,5 +133,5 @@ TEST_F(PrinttablesBatch, NothingToPrintSaysSo) {
     scope.declare("tekst_4", Value("Wszyscy"));
     scope.declare("tekst_6", Value("Wszyscy"));
     EXPECT_EQ(run(1, 1), "");
-    EXPECT_NE(tk::dev_output().find(" Brak dokumento"), std::string::npos);
+    EXPECT_NE(tk::dev_output().find(" Brak dokument"), std::string::npos);
 }
