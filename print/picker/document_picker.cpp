@@ -53,25 +53,6 @@ std::string field(db::WorkArea& w, const char* name) {
     return db::field_text(w, name);
 }
 
-// The row colour of the work table's current row: its position in the browse's colours.
-int row_colour(db::WorkArea& t, bool primary_mode, bool chain_mode) {
-    if (memvar::num("sp_kolory") != 1) return 1;
-    const bool nic = db::field_value(t, "czy_nic").as_log();
-    if (chain_mode) {
-        const bool first = val(field(t, "odn_poprz")) == -1;
-        if (first && !nic) return 6;
-        if (first) return 4;
-        if (!nic) return 5;
-        return 1;
-    }
-    if (!primary_mode) return 1;
-    if (db::field_num(t, "zam_fakt") == 1) return 7;
-    if (field(t, "opis").find("\r\n/\r\n") != std::string::npos) return 6;
-    if (db::field_num(t, "wtorny") == 1) return 4;
-    if (db::field_num(t, "wtorny") == 2) return 5;
-    return 1;
-}
-
 Value legend(std::initializer_list<std::pair<int, const char*>> rows) {
     Value a = Value::array();
     for (const auto& [entry, text] : rows)
@@ -271,8 +252,9 @@ bool spr_nr(expr::Args& args) {
     const bool chain_mode = czyZalCiag == 2 || czyZalCiag == 3;
     const bool primary_mode = lWz || lRodzDok;
     db::WorkArea* tp = t;
-    auto colour = expr::make_block([tp, primary_mode, chain_mode](std::span<Value>) {
-        return Value::array({Value(row_colour(*tp, primary_mode, chain_mode)), Value(2)});
+    auto colour = expr::make_block([primary_mode, chain_mode](std::span<Value>) {
+        const auto c = row_color1("tymdoki", Value(primary_mode), Value(chain_mode));
+        return Value::array({Value(c[0]), Value(c[1])});
     });
     std::vector<tk::TBColumnPtr> columns;
     if (czy_ins)
@@ -352,8 +334,12 @@ bool spr_nr(expr::Args& args) {
         fn();
         n->go_to(old_rek);
     };
+    uint32_t nWhichRecno = 0;
     for (;;) {
-        tk::dbstabilize(*b);
+        if (tk::dbstabilize(*b) && t->recno() != nWhichRecno) {
+            nWhichRecno = t->recno();
+            if (lWz) dajwtorpier();
+        }
         const int key = term::e_inkey(0);
         if (tk::ifdelfresh(*b)) continue;
         if (tk::obs_obiekt(key, *b)) continue;
@@ -444,6 +430,10 @@ bool spr_nr(expr::Args& args) {
         } else if (key == term::K_F8 && czy_ins) {
             memvar::assign("s_odn", Value(""));
             b->refresh_all();
+        } else if (key == term::K_CTRL_F5) {
+            on_header([] { pokaz_pierwotne(); });
+        } else if (key == term::K_ALT_F5) {
+            on_header([] { pok_pierw_wtor(); });
         } else if (key == term::K_CTRL_N) {
             on_header([] { pok_duplikat(); });
         } else if (key == term::K_RIGHT) {

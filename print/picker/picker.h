@@ -81,3 +81,26 @@ bool wyb_podm3(int x, int y, platform::Value& tekst_kontr, const platform::Value
 void emisja();
 
 }  // namespace print
+
+#include <array>
+
+namespace print {
+
+// ROW_COLOR1(cAlias, lWz, lZaliczki): the colour positions of a picker row (the row's, then 2
+// for the cursor cell) from the current record of cAlias: its role in an advance-invoice chain
+// (lZaliczki, tested first) or in a chain of primary and secondary documents (lWz), when
+// sp_kolory is 1; else {1, 2}.
+std::array<int, 2> row_color1(const std::string& cAlias, const platform::Value& lWz,
+                              const platform::Value& lZaliczki);
+// DajWtorPier(): the primary and the secondary documents of the current TYMDOKI row written
+// below the picker's list; dajwtorpier_lines gives the two 40-character lines.
+bool dajwtorpier();
+std::array<std::string, 2> dajwtorpier_lines();
+// POKAZ_PIERWOTNE(cOdn, lWtorne): the description (partner documents) of the document cOdn, or
+// of the current header, in the long-text window.
+bool pokaz_pierwotne(const platform::Value& cOdn = {}, const platform::Value& lWtorne = {});
+// POK_PIERW_WTOR(cOdn): the window of the document's chain: its first primary document and the
+// numbered secondary documents ("Brak dokumento`w pierwotnych i wto`rnych" when there is none).
+bool pok_pierw_wtor(const platform::Value& cOdn = {});
+
+}  // namespace print
