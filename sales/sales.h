@@ -34,4 +34,10 @@ bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = 
 // chain whose item VAT differs by more than 0.01 from the VAT recomputed from its gross value.
 std::string zalopsptu();
 
+// DAJ_WART_CIAGU(cOdn): the value of the advance-invoice chain of the document (NAGLOWEK on it).
+// POK_CIAG_ZAL(OdnRek, aDokDod, nWartDok): the window of the chain's documents and sums.
+// Not built: raise.
+double daj_wart_ciagu(const std::string& cOdn);
+void pok_ciag_zal(const std::string& OdnRek, platform::Value& aDokDod, double nWartDok);
+
 }  // namespace sales

@@ -434,6 +434,15 @@ bool spr_nr(expr::Args& args) {
             on_header([] { pokaz_pierwotne(); });
         } else if (key == term::K_ALT_F5) {
             on_header([] { pok_pierw_wtor(); });
+        } else if (key == term::K_ALT_F11 && czyZalCiag > 0) {
+            const std::string odn = field(*t, "odnosnik");
+            Value extra = Value::array();
+            double value = 0;
+            on_header([&] {
+                value = sales::daj_wart_ciagu(field(*n, "odnosnik"));
+                sales::pok_ciag_zal(odn, extra, value);
+            });
+            db::areas().select_area(t->number());
         } else if (key == term::K_CTRL_N) {
             on_header([] { pok_duplikat(); });
         } else if (key == term::K_RIGHT) {

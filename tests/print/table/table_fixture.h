@@ -108,7 +108,7 @@ class PrinttablesTable : public docs_testing::DocsTest {
     }
 
     void add_document(const std::string& odnosnik, const std::vector<Item>& items,
-                      const std::string& waluta = {}, int first_nr = 1) {
+                      const std::string& waluta = {}, int first_nr = 1, bool od_brutta = false) {
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"odnosnik", Value(odnosnik)},
@@ -117,7 +117,7 @@ class PrinttablesTable : public docs_testing::DocsTest {
                          {"data_dok", Value(platform::make_date(2024, 3, 15))},
                          {"data_wst", Value(platform::make_date(2024, 3, 15))},
                          {"aktualny", Value(true)},
-                         {"od_brutta", Value(false)},
+                         {"od_brutta", Value(od_brutta)},
                          {"waluta", Value(waluta)},
                          {"rodzaj_fa", Value("A")}});
         int nr = first_nr - 1;
