@@ -135,3 +135,29 @@ TEST_F(PrinttablesBatch, NothingToPrintSaysSo) {
     EXPECT_EQ(run(1, 1), "");
     EXPECT_NE(tk::dev_output().find(" Brak dokument"), std::string::npos);
 }
+
+// The linked document of a format: a sale stock kind's second format names the document its
+// foreign fields point at; its first format none. NAGLOWEK stays where it was.
+TEST_F(PrinttablesBatch, LinkedDocumentOfAFormat) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("WZS")},
+                     {"magazyn", Value("1")},
+                     {"oper_kier", Value("s")}});
+    header("000007", 5, "K00001", "A");  // FV 000007
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000008")},
+                     {"dokument", Value("WZS")},
+                     {"dok_obcego", Value("FV ")},
+                     {"nr_obcego", Value("FV 000007")},
+                     {"aktualny", Value(true)}});
+    auto& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011000008")));
+    const uint32_t rec = n.recno();
+    EXPECT_EQ(print::daj_odn_przes(2), "000007");
+    EXPECT_EQ(print::daj_odn_przes(1), "");
+    EXPECT_EQ(n.recno(), rec);
+    EXPECT_EQ(n.order_number(), 3);
+}
