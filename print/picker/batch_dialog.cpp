@@ -187,9 +187,17 @@ void emisja() {
             }
         } else if (c == 3) {
             const std::string old = _dokument.as_str();
-            db::WorkArea* d = db::areas().find("dokument");
-            if (d) db::areas().select_area(d->number());
-            const std::string got = suite::daj_dokum(10, 37, old);
+            // The kinds that can be printed: not "Sn " and with a stock effect other than "0".
+            std::string got = "???";
+            if (db::WorkArea* d = db::areas().find("dokument")) {
+                db::KeepArea keep(d, db::KeepArea::kSelection);
+                db::areas().select_area(d->number());
+                const std::string kept_filter = d->filter_text();
+                d->set_filter("dokument # 'Sn ' .AND. magazyn # '0'");
+                d->go_top();
+                got = suite::daj_dokum(10, 37, old);
+                d->set_filter(kept_filter);
+            }
             if (got != old) {
                 _rodz = 1;
                 tekst_3 = Value("Wszystkie");
@@ -266,17 +274,26 @@ void emisja() {
             if (tk::wyb_urz() == tk::Device::None) continue;
             const Value _data_dpl = _rodz_dpl == 2 ? ask_duplicate_date(dd_dpl) : Value(Date());
             Value plik_cfg("");
-            if (tk::dev_open()) druk(l1, l2, Value(), _data_dpl, &plik_cfg);
-            if (db::WorkArea* n = db::areas().find("naglowek")) {
-                db::areas().select_area(n->number());
-                n->set_filter("");
+            // Whatever ends the run, the header table is cleaned up and the device closed.
+            auto after_run = [&] {
+                if (db::WorkArea* n = db::areas().find("naglowek")) {
+                    db::areas().select_area(n->number());
+                    n->set_filter("");
+                }
+                std::string cfg = alltrim(plik_cfg.as_str());
+                if (!cfg.empty() && cfg.find('.') == std::string::npos) cfg += ".dpc";
+                tk::dev_close();
+                const std::string qr = alltrim(QRPlikIni.as_str());
+                if (!qr.empty()) std::remove(qr.c_str());
+                QRPlikIni = Value("");
+            };
+            try {
+                if (tk::dev_open()) druk(l1, l2, Value(), _data_dpl, &plik_cfg);
+            } catch (...) {
+                after_run();
+                throw;
             }
-            std::string cfg = alltrim(plik_cfg.as_str());
-            if (!cfg.empty() && cfg.find('.') == std::string::npos) cfg += ".dpc";
-            tk::dev_close();
-            const std::string qr = alltrim(QRPlikIni.as_str());
-            if (!qr.empty()) std::remove(qr.c_str());
-            QRPlikIni = Value("");
+            after_run();
             if (memvar::log("czy_pelu") && single_chosen) packaging::t_dr_osw(_odnosnik.as_str());
         }
     }
