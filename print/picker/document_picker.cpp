@@ -462,6 +462,7 @@ bool spr_nr(expr::Args& args) {
                 szukanie += static_cast<char>(key);
             }
             b->go_top();
+            tk::dbstabilize(*b);
             {
                 db::AreaGuard g(t->number());
                 if (!t->seek(Value(szukanie), true) || t->eof()) t->go_top();

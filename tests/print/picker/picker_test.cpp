@@ -172,3 +172,61 @@ TEST_F(PrinttablesPicker, EmptyListMessages) {
     EXPECT_EQ(memvar::text("_dokument"), "");
     EXPECT_EQ(db::areas().find("tymdoki"), nullptr);
 }
+
+// Primary-document mode with repeated use refused (sp_blok_wt 3): a primary document is
+// refused outright, a secondary one asks (No leaves it), an ordinary one is marked.
+TEST_F(PrinttablesPicker, MarkingRulesOfChains) {
+    set("sp_blok_wt", Value(3));
+    header("000001", "Fa ", 3, 1, "FV 1");
+    header("000002", "Fa ", 3, 2, "FV 2");
+    header("000003", "Fa ", 3, 3, "FV 3");
+    {
+        auto& n = area("naglowek");
+        platform::db::AreaGuard g(n.number());
+        n.set_order(3);
+        for (auto [odn, w] : {std::pair{"000001", 2}, std::pair{"000002", 1}}) {
+            ASSERT_TRUE(n.seek(Value(std::string("00011") + odn)));
+            ASSERT_TRUE(platform::db::_rec_lock());
+            platform::db::put_field(n, "wtorny", Value(w));
+            platform::db::put_field(n, "opis", Value::memo("FV 9/2024"));
+            n.table().flush_record();
+            platform::db::_db_unlock(0);
+        }
+    }
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("Fa "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    Value& s_odn = scope.declare("s_odn", Value(""));
+    std::vector<Value> args(9);
+    args[1] = Value(true);
+    args[2] = Value(true);  // marking
+    args[8] = Value(true);  // lWz
+    docs_testing::ScreenShot refused, panel;
+    keys().action(panel.take()).key(term::K_INS).action(refused.take()).key(term::K_ENTER);
+    keys().key(term::K_INS).key('N');
+    keys().key(term::K_INS).key(term::K_ENTER);
+    Value co;
+    ASSERT_TRUE(picker(args, co));
+    EXPECT_EQ(s_odn.str(), "!000003");
+    EXPECT_NE(refused.text.find("Wybrany dokument jest już pierwotnym dla dokumentu:"),
+              std::string::npos);
+    EXPECT_NE(panel.text.find("Dokument pierwotny:"), std::string::npos);
+    EXPECT_NE(panel.text.find("FV 9/2024"), std::string::npos);  // the partners of row 1
+}
+
+// Typing searches the list by kind, date and number.
+TEST_F(PrinttablesPicker, SearchByKindAndDate) {
+    header("000001", "FV ", 3, 1, "FV 1");
+    header("000002", "FV ", 3, 2, "FV 2");
+    header("000003", "FV ", 3, 3, "FV 3");
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("FV "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    Value& s_odn = scope.declare("s_odn", Value(""));
+    keys().type("FV 20240302").key(term::K_ENTER);
+    Value co;
+    ASSERT_TRUE(picker({Value(false), Value(true)}, co));
+    EXPECT_EQ(s_odn.str(), "000002");
+}
