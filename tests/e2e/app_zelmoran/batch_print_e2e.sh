@@ -11,9 +11,8 @@ e2e_setup "$@"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
 wait_for "$MAIN_MENU"
-# "Wydruki" stands just above the last entry of the main menu.
-keys End
-keys Up
+# "Wydruki" stands third from the end of the main menu.
+keys End Up Up Up
 keys Enter
 wait_for "Emisja dokumentów"
 keys Enter
