@@ -8,8 +8,9 @@
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 #include "print/corrections_check.h"
-#include "print/document_picker.h"
 #include "print/number_entry.h"
+#include "print/picker/picker.h"
+#include "print/table/table.h"
 
 namespace print {
 

@@ -24,4 +24,12 @@ const expr::Registrar reg_zamk_c_zal("ZAMK_C_ZAL", [](expr::Args& a) {
 });
 
 }  // namespace
+// The advance-invoice chain windows.
+double daj_wart_ciagu(const std::string&) {
+    throw RuntimeError("DAJ_WART_CIAGU", "the advance-invoice chains are not built yet");
+}
+void pok_ciag_zal(const std::string&, Value&, double) {
+    throw RuntimeError("POK_CIAG_ZAL", "the advance-invoice chains are not built yet");
+}
+
 }  // namespace sales

@@ -2,6 +2,8 @@
 // their bodies in sales/not_built.cpp.
 #pragma once
 
+#include <string>
+
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
@@ -31,5 +33,15 @@ bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = 
 // log; raises meanwhile (serial runs are not built yet).
 void add_blad(const std::string& dokument, const std::string& miejsce, const std::string& opis,
               int nr_bledu = 1, bool dok_ok = true);
+// ZALOPSPTU(): the VAT-rate description of the current POZYCJE item for print (of its OSS rate
+// when os_panstwo names a country); ten "*" on a gross-priced document of an advance-invoice
+// chain whose item VAT differs by more than 0.01 from the VAT recomputed from its gross value.
+std::string zalopsptu();
+
+// DAJ_WART_CIAGU(cOdn): the value of the advance-invoice chain of the document (NAGLOWEK on it).
+// POK_CIAG_ZAL(OdnRek, aDokDod, nWartDok): the window of the chain's documents and sums.
+// Not built: raise.
+double daj_wart_ciagu(const std::string& cOdn);
+void pok_ciag_zal(const std::string& OdnRek, platform::Value& aDokDod, double nWartDok);
 
 }  // namespace sales

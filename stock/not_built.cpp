@@ -22,4 +22,10 @@ void symilerec(const std::string&, int) {
     throw RuntimeError("SYMILEREC", "the recipe reports are not built yet");
 }
 
+// Stocktaking.
+double _daj_cenke(const platform::Value&, const platform::Value&, const platform::Value&,
+                  const platform::Value&) {
+    throw RuntimeError("_DAJ_CENKE", "the stocktaking prices are not built yet");
+}
+
 }  // namespace stock

@@ -76,4 +76,9 @@ void dr_niedob();
 void g_dokument(bool otwieraj);
 void symilerec(const std::string& rec, int mag);
 
+// _DAJ_CENKE(price_number, price_mode, source, date): the stocktaking price of the current
+// POZYCJE item. Not built: raises.
+double _daj_cenke(const platform::Value& price_number, const platform::Value& price_mode,
+                  const platform::Value& source, const platform::Value& date);
+
 }  // namespace stock

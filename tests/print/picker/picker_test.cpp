@@ -1,0 +1,232 @@
+// The document picker driven by keys on the virtual console: the list of a kind and period,
+// single choice, marking and its undoing, the VAT-register question and the empty list.
+#include "print/picker/picker.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/expr/registry.h"
+#include "platform/term/keys.h"
+#include "tests/documents/documents_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+class PrinttablesPicker : public docs_testing::DocsTest {
+  protected:
+    void SetUp() override {
+        DocsTest::SetUp();
+        open("NAGLOWEK|DOKUMENT");
+        set("sp_wz2fakt", Value(1));
+        set("sp_kolory", Value(2));
+        for (const char* m : {"_wrk_ksiega", "p_ksiega", "_wrk_ryczalt", "p_ryczalt", "_wrk_vat",
+                              "p_vat", "_wrk_fk", "p_fk", "_wrk_rozrach"})
+            set(m, Value(false));
+    }
+    void header(const char* odnosnik, const char* dokument, int month, int day, const char* nr,
+                bool current = true) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odnosnik)},
+                         {"dokument", Value(dokument)},
+                         {"data_dok", Value(make_date(2024, month, day))},
+                         {"nr_dowodu", Value(nr)},
+                         {"wartosc", Value(100.0)},
+                         {"kw_podatku", Value(23.0)},
+                         {"aktualny", Value(current)}});
+    }
+    // SPR_NR with the arguments given (nil for the rest), co_wz2fakt by reference.
+    bool picker(std::vector<Value> first, Value& co) {
+        expr::Args a;
+        for (size_t i = 0; i < 14; ++i) {
+            if (i == 11)
+                a.push_ref(co);
+            else
+                a.push(i < first.size() ? first[i] : Value());
+        }
+        return expr::call("SPR_NR", a).as_log();
+    }
+};
+
+}  // namespace
+
+// A range takes both end days; Down and Enter choose the second document, which NAGLOWEK is
+// left on, in its previous order.
+TEST_F(PrinttablesPicker, SingleChoiceOverARange) {
+    header("000001", "FV ", 3, 29, "FV 1/2024");
+    header("000002", "FV ", 3, 30, "FV 2/2024");
+    header("000003", "FV ", 4, 2, "FV 3/2024");
+    header("000004", "FV ", 4, 3, "FV 4/2024");
+    header("000005", "PA ", 4, 1, "PA 1/2024");
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("FV "));
+    scope.declare("tekst_1", Value("O"));
+    scope.declare("_data_od", Value(make_date(2024, 3, 30)));
+    scope.declare("_data_do", Value(make_date(2024, 4, 2)));
+    Value& nr = scope.declare("_nr_dow", Value(""));
+    Value& s_odn = scope.declare("s_odn", Value(""));
+    area("naglowek").set_order(3);
+    docs_testing::ScreenShot list;
+    keys().action(list.take()).key(term::K_DOWN).key(term::K_ENTER);
+    Value co;
+    ASSERT_TRUE(picker({Value(false), Value(true)}, co));
+    EXPECT_EQ(list.text.find("FV 1/2024"), std::string::npos);
+    EXPECT_NE(list.text.find("FV 2/2024"), std::string::npos);
+    EXPECT_NE(list.text.find("FV 3/2024"), std::string::npos);
+    EXPECT_EQ(list.text.find("FV 4/2024"), std::string::npos);
+    EXPECT_EQ(list.text.find("PA 1/2024"), std::string::npos);
+    EXPECT_NE(list.text.find("Wybór dokumentu"), std::string::npos);
+    EXPECT_EQ(s_odn.str(), "000003");
+    EXPECT_EQ(alltrim(nr.str()), "FV 3/2024");
+    auto& n = area("naglowek");
+    EXPECT_EQ(db::field_text(n, "odnosnik"), "000003");
+    EXPECT_EQ(n.order_number(), 3);
+    EXPECT_EQ(db::areas().find("tymdoki"), nullptr);
+}
+
+// Marks with Ins (the highlight moves down after each), unmarking, Enter with the marks; Esc
+// puts back what the caller brought; F8 clears all; Enter with no mark is refused.
+TEST_F(PrinttablesPicker, MarkingAndItsUndoing) {
+    for (int i = 1; i <= 4; ++i) {
+        const std::string odn = "00000" + std::to_string(i);
+        header(odn.c_str(), "WZ ", 3, i, ("WZ " + std::to_string(i)).c_str());
+    }
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("WZ "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    Value& s_odn = scope.declare("s_odn", Value(""));
+    Value co;
+    const std::vector<Value> marking = {Value(false), Value(true), Value(true)};
+
+    keys().key(term::K_INS).key(term::K_INS).key(term::K_UP).key(term::K_INS).key(term::K_INS);
+    keys().key(term::K_ENTER);
+    ASSERT_TRUE(picker(marking, co));
+    // 1 and 2 marked, back up to 2: unmarked; then 3 marked.
+    EXPECT_EQ(s_odn.str(), "!000001!000003");
+
+    s_odn = Value("!000004");
+    keys().key(term::K_INS).key(term::K_ESC);
+    EXPECT_FALSE(picker(marking, co));
+    EXPECT_EQ(s_odn.str(), "!000004");
+
+    keys().key(term::K_F8).key(term::K_ENTER).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(picker(marking, co));
+    EXPECT_EQ(s_odn.str(), "!000004");  // Esc undid the F8 too
+}
+
+// Primary-document mode with the VAT register kept: the question; "Rezygnacja" ends at once
+// with co_wz2fakt 0; "Przesl`ane do VAT" lists the documents passed to it.
+TEST_F(PrinttablesPicker, VatRegisterQuestion) {
+    set("_wrk_vat", Value(true));
+    set("p_vat", Value(true));
+    header("000001", "WZ ", 3, 1, "WZ 1");
+    header("000002", "WZ ", 3, 2, "WZ 2");
+    {
+        auto& n = area("naglowek");
+        platform::db::AreaGuard g(n.number());
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011000002")));
+        ASSERT_TRUE(platform::db::_rec_lock());
+        platform::db::put_field(n, "do_vat", Value(1));
+        platform::db::put_field(n, "czy_nic", Value(true));
+        n.table().flush_record();
+        platform::db::_db_unlock(0);
+    }
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("WZ "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    scope.declare("s_odn", Value(""));
+    std::vector<Value> args(9);
+    args[0] = Value(false);
+    args[1] = Value(true);
+    args[8] = Value(true);  // lWz
+    Value co(3);            // what the caller passes does not count: sp_wz2fakt 1 asks
+    keys().key('R');
+    EXPECT_FALSE(picker(args, co));
+    EXPECT_EQ(co.num(), 0);
+    docs_testing::ScreenShot list;
+    keys().key('P').action(list.take()).key(term::K_ENTER);
+    ASSERT_TRUE(picker(args, co));
+    EXPECT_EQ(co.num(), 3);
+    EXPECT_NE(list.text.find("WZ 2"), std::string::npos);
+    EXPECT_EQ(list.text.find("WZ 1 "), std::string::npos);
+}
+
+TEST_F(PrinttablesPicker, EmptyListMessages) {
+    header("000001", "FV ", 3, 1, "FV 1", false);
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("FV "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    Value co;
+    docs_testing::ScreenShot a, b;
+    keys().action(a.take()).key(term::K_ENTER);
+    EXPECT_FALSE(picker({Value(false), Value(true), Value(), Value(), Value(true)}, co));
+    EXPECT_NE(a.text.find("Brak dokumentów FV  w podanym okresie lub odpowiednich modułów!"),
+              std::string::npos);
+    keys().action(b.take()).key(term::K_ENTER);
+    EXPECT_FALSE(picker({Value(false), Value(false)}, co));
+    EXPECT_NE(b.text.find("Brak dokumentów w bazie!"), std::string::npos);
+    EXPECT_EQ(memvar::text("_dokument"), "");
+    EXPECT_EQ(db::areas().find("tymdoki"), nullptr);
+}
+
+// Primary-document mode with repeated use refused (sp_blok_wt 3): a primary document is
+// refused outright, a secondary one asks (No leaves it), an ordinary one is marked.
+TEST_F(PrinttablesPicker, MarkingRulesOfChains) {
+    set("sp_blok_wt", Value(3));
+    header("000001", "Fa ", 3, 1, "FV 1");
+    header("000002", "Fa ", 3, 2, "FV 2");
+    header("000003", "Fa ", 3, 3, "FV 3");
+    {
+        auto& n = area("naglowek");
+        platform::db::AreaGuard g(n.number());
+        n.set_order(3);
+        for (auto [odn, w] : {std::pair{"000001", 2}, std::pair{"000002", 1}}) {
+            ASSERT_TRUE(n.seek(Value(std::string("00011") + odn)));
+            ASSERT_TRUE(platform::db::_rec_lock());
+            platform::db::put_field(n, "wtorny", Value(w));
+            platform::db::put_field(n, "opis", Value::memo("FV 9/2024"));
+            n.table().flush_record();
+            platform::db::_db_unlock(0);
+        }
+    }
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("Fa "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    Value& s_odn = scope.declare("s_odn", Value(""));
+    std::vector<Value> args(9);
+    args[1] = Value(true);
+    args[2] = Value(true);  // marking
+    args[8] = Value(true);  // lWz
+    docs_testing::ScreenShot refused, panel;
+    keys().action(panel.take()).key(term::K_INS).action(refused.take()).key(term::K_ENTER);
+    keys().key(term::K_INS).key('N');
+    keys().key(term::K_INS).key(term::K_ENTER);
+    Value co;
+    ASSERT_TRUE(picker(args, co));
+    EXPECT_EQ(s_odn.str(), "!000003");
+    EXPECT_NE(refused.text.find("Wybrany dokument jest już pierwotnym dla dokumentu:"),
+              std::string::npos);
+    EXPECT_NE(panel.text.find("Dokument pierwotny:"), std::string::npos);
+    EXPECT_NE(panel.text.find("FV 9/2024"), std::string::npos);  // the partners of row 1
+}
+
+// Typing searches the list by kind, date and number.
+TEST_F(PrinttablesPicker, SearchByKindAndDate) {
+    header("000001", "FV ", 3, 1, "FV 1");
+    header("000002", "FV ", 3, 2, "FV 2");
+    header("000003", "FV ", 3, 3, "FV 3");
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("FV "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    Value& s_odn = scope.declare("s_odn", Value(""));
+    keys().type("FV 20240302").key(term::K_ENTER);
+    Value co;
+    ASSERT_TRUE(picker({Value(false), Value(true)}, co));
+    EXPECT_EQ(s_odn.str(), "000002");
+}

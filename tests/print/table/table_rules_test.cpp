@@ -1,0 +1,203 @@
+// The item table's refusals, layout rules (positions, widths, shared positions, long texts,
+// deleted goods), its choice of items and its totals lines.
+#include "platform/core/memvar.h"
+#include "platform/term/keyboard.h"
+#include "tests/print/table/table_fixture.h"
+
+using namespace print_table_testing;
+using platform::Value;
+
+namespace {
+
+bool contains_line(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& l : lines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int count_lines(const std::vector<std::string>& lines, const std::string& text) {
+    int n = 0;
+    for (const auto& l : lines)
+        if (l.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Each refusal shows its message, prints its box into the document and prints nothing else.
+TEST_F(PrinttablesTable, Refusals) {
+    struct Case {
+        const char* name;
+        int page_lines;
+        const char* form;
+        const char* odnosnik;
+        bool first_item_missing;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"page too short", 18, "A", "000001", false, "przekracza d"},
+        {"no form code", 60, "", "000001", false, "Brak rodzaju formularza"},
+        {"unknown form", 60, "Z", "000001", false, "Brak rodzaju formularza"},
+        {"item 1 deleted", 60, "A", "000009", true, "Niepoprawny indeks lub brak pozycji"},
+        {"no items", 60, "A", "000077", false, "Niepoprawny indeks lub brak pozycji"},
+    };
+    add_form("A", {{1, "1.0103  ", "Lp"}, {2, "1.0220l ", "Nazwa"}});
+    add_card("T1", "Towar");
+    add_document("000001", {{"T1", 1, 5}});
+    add_document("000009", {{"T1", 1, 5}, {"T1", 2, 5}}, "", 2);  // item 1 is gone
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::tk::dev_open());
+        set("p_licz_wie", Value(c.page_lines));
+        platform::term::push_key(13);
+        Totals t;
+        t.w_obl = Value(7);
+        EXPECT_FALSE(print_table(c.form, c.odnosnik, t));
+        const auto lines = printed_lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], std::string(49, '*'));
+        EXPECT_NE(lines[1].find(c.box), std::string::npos) << lines[1];
+        EXPECT_EQ(lines[1].size(), 49u) << lines[1];
+        EXPECT_EQ(t.w_obl.num(), 7);  // totals untouched
+    }
+}
+
+// 32 lines a page hold a page header of 16 lines (16 + 16 = 32), not one of 17.
+TEST_F(PrinttablesTable, PageHeaderLimit) {
+    add_form("A", {{1, "1.0103  ", "Lp"}});
+    add_card("T1", "Towar");
+    add_document("000001", {{"T1", 1, 5}});
+    set("p_licz_wie", Value(32));
+    for (int n : {16, 17}) {
+        ASSERT_TRUE(platform::tk::dev_open());
+        Value head = Value::array();
+        for (int i = 0; i < n; ++i) head.arr().push_back(Value("naglowek"));
+        platform::term::push_key(13);
+        Totals t;
+        EXPECT_EQ(print_table("A", "000001", t, "sprzedaz", Value("n"), head), n == 16) << n;
+    }
+}
+
+TEST_F(PrinttablesTable, FixedLinesAndSharedPositions) {
+    // Line 1 has positions 1..3, line 2 positions 1..2 (a wider column at 2); columns 4 and 5
+    // both claim position 3 of line 1: the lower number is printed.
+    add_form("A", {{1, "1.0103  ", "Lp"},
+                   {2, "1.0208l ", "Nazwa"},
+                   {4, "1.0306  ", "Ilosc"},
+                   {5, "1.0306  ", "Cena"},
+                   {12, "2.0212l ", "Kod"}});
+    add_card("ABC", "Mlotek");
+    add_document("000001", {{"ABC", 2, 5}});
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+    const auto l = printed_lines();
+    // Widths 3, 12 (the larger of 8 and 12) and 6: every fixed line is 3 + 3 + 15 + 9 = 30
+    // long, the junctions under the verticals of the headings.
+    ASSERT_GE(l.size(), 6u);
+    EXPECT_EQ(l[0], "/" + std::string(28, '-') + "\\");
+    EXPECT_EQ(l[1], "|Lp  |    Nazwa     | Ilosc  |");
+    EXPECT_EQ(l[2], "|    |     Kod      |        |");
+    EXPECT_EQ(l[3], "|----+--------------+--------|");
+    EXPECT_FALSE(contains_line(l, "Cena"));
+    // Row lines put every cell in its own column's width; line 2 shows blanks under the
+    // line-1 columns that have no partner and stops after the last position.
+    EXPECT_EQ(l[4], "|  1 | Mlotek   |      2 |");
+    EXPECT_EQ(l[5], "|    | ABC          |        |");
+}
+
+// A goods description in column 16 of line 1 continues on lines of its own; goods deleted from
+// the register print "?" in the card's text columns, and the operator is told once.
+TEST_F(PrinttablesTable, DescriptionAndDeletedGoods) {
+    add_form("A", {{1, "1.0103  ", "Lp"},
+                   {2, "1.0210l ", "Nazwa"},
+                   {16, "1.0312l ", "Opis"},
+                   {4, "1.0405  ", "Il."}});
+    add_card("D1", "Szafa", "duza szafa dwudrzwiowa z lustrem");
+    add_document("000001", {{"D1", 1, 5}, {"GONE", 2, 5}, {"GONE", 3, 5}});
+    platform::term::push_key(13);
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+    const auto l = printed_lines();
+    ASSERT_GE(l.size(), 12u);
+    EXPECT_EQ(l[4], "|  1 | Szafa      | duza szafa   |     1 |");
+    EXPECT_EQ(l[5], "|    |            | dwudrzwiowa  |       |");
+    EXPECT_EQ(l[6], "|    |            | z lustrem    |       |");
+    EXPECT_EQ(l[7], "|  2 | ?????????? |              |     2 |");
+    EXPECT_EQ(l[8], "|  3 | ?????????? |              |     3 |");
+    EXPECT_TRUE(byl_kom.as_log());
+    EXPECT_EQ(platform::term::nextkey(), 0);  // one message took the one key
+}
+
+// "u" prints the services only, numbered from 1; "p" everything but the services.
+TEST_F(PrinttablesTable, ServicesAndGoodsTables) {
+    add_form("A", {{1, "1.0103  ", "Lp"}, {2, "1.0210l ", "Nazwa"}, {9, "1.0312  ", "Netto"}});
+    add_card("G1", "Towar A");
+    add_card("U1", "Montaz");
+    add_card("G2", "Towar B");
+    Item g1{"G1", 1, 10}, u1{"U1", 1, 100}, g2{"G2", 2, 10};
+    u1.grupa = "u";
+    add_document("000001", {g1, u1, g2});
+    struct Case {
+        const char* rodz;
+        std::vector<std::string> rows;
+        double net;
+    };
+    const Case cases[] = {
+        {"u", {"|  1 | Montaz     |"}, 100},
+        {"p", {"|  1 | Towar A    |", "|  2 | Towar B    |"}, 30},
+        {"w", {"|  1 | Towar A    |", "|  2 | Montaz     |", "|  3 | Towar B    |"}, 130}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rodz);
+        ASSERT_TRUE(platform::tk::dev_open());
+        Totals t;
+        ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), 0,
+                                Value(c.rodz)));
+        const auto l = printed_lines();
+        ASSERT_GE(l.size(), 4 + c.rows.size());
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(l[4 + i].substr(0, c.rows[i].size()), c.rows[i]);
+        EXPECT_NEAR(t.w_bon.num(), c.net, 1e-6);
+    }
+}
+
+// Totals stand under their columns in bold; one too wide for its column prints as stars; a
+// value of exactly the width prints whole.
+TEST_F(PrinttablesTable, TotalsLines) {
+    set("dev_b_on", Value("<b>"));
+    set("dev_b_off", Value("</b>"));
+    set("ile_znakow", Value(40));
+    add_form("A", {{1, "1.0103  ", "Lp"}, {9, "1.0209  ", "Netto"}, {11, "2.0207  ", "VAT"}});
+    add_card("T1", "Towar");
+    add_document("000001", {{"T1", 1, 99999.99}, {"T1", 1, 2345.67}});
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+    const auto l = printed_lines();
+    // Net 102345.66 (9 characters) fits its 9; VAT 23539.50 (8 characters) does not fit 7.
+    const std::string sum1 = l[l.size() - 2], sum2 = l.back();
+    // Both columns start after 7 characters of their item lines ("|", the ordinal, " | ").
+    EXPECT_EQ(sum1, " <b>      102345.66" + std::string(23, ' ') + "</b> ");
+    EXPECT_EQ(sum2, " <b>      *******" + std::string(25, ' ') + "</b> ");
+}
+
+// With separators between items, the separator is printed while the next item fits; with
+// little room the page is closed instead, and no separator stands before the page end.
+TEST_F(PrinttablesTable, SeparatorsAndPageBreak) {
+    add_form("A", {{1, "1.0103  ", "Lp"}, {2, "1.0210l ", "Nazwa"}}, true, true);
+    add_card("T1", "Towar");
+    std::vector<Item> items(12, Item{"T1", 1, 1});
+    add_document("000001", items);
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), page_header(), 2));
+    const auto l = printed_lines();
+    const std::string sep = "|----+------------|";
+    EXPECT_TRUE(contains_line(l, "Do przeniesienia :"));
+    EXPECT_EQ(count_lines(l, "Przeniesione ze str. 1"), 1);
+    // The footer starts with the bottom line: the line before it is an item, not a separator.
+    for (size_t i = 1; i < l.size(); ++i) {
+        if (l[i].find("Do przeniesienia") != std::string::npos) {
+            ASSERT_GE(i, 2u);
+            EXPECT_NE(l[i - 2], sep);
+        }
+    }
+    EXPECT_GE(count_lines(l, sep), 10);
+}
