@@ -12,6 +12,18 @@ bool _dfinit(bool) {
 
 void fddrawerop(int) {}
 
+std::string _dfsymbol() {
+    return {};
+}
+
+bool akt_druk(const Value&, const Value&, const Value&, const Value&, const Value&, Value&) {
+    return false;
+}
+
+bool fdgetlastt(Value&, const Value&) {
+    return false;
+}
+
 namespace {
 
 const expr::Registrar reg_dfinit("_DFINIT",

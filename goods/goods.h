@@ -70,4 +70,8 @@ void shzam(const platform::Value& przeglad, const std::string& klucz, std::strin
 bool closeshzam(const platform::Value& przeglad);
 bool ustaw_zam(const std::string& cZamiennik);
 
+// IL_Z_WAGI(@ilosc): the weight read from the scale into the quantity; no scale is driven yet
+// (the quantity stays).
+void il_z_wagi(platform::Value& ilosc);
+
 }  // namespace goods

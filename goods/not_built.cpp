@@ -59,4 +59,6 @@ bool ustaw_zam(const std::string&) {
     throw RuntimeError("USTAW_ZAM", "the goods substitutes are not built yet");
 }
 
+void il_z_wagi(platform::Value&) {}
+
 }  // namespace goods

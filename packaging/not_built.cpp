@@ -63,4 +63,11 @@ bool closeshopak(const platform::Value&) {
     return true;
 }
 
+bool del_opak_s(bool, bool) {
+    return true;
+}
+bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
+    return true;
+}
+
 }  // namespace packaging

@@ -51,4 +51,12 @@ void shopak(const platform::Value& przeglad, const std::string& klucz,
             const platform::Value& cKluczOpak, bool lOpak = true, bool lOpakPow = false);
 bool closeshopak(const platform::Value& przeglad);
 
+// DEL_OPAK_S(lOdwr, lBlok): the packaging quantities the edited document took off stock given
+// back (lOdwr: booked again); not built (nothing to give back, true).
+bool del_opak_s(bool lOdwr, bool lBlok);
+// OP_ZDJ_ZW(stara, nowa, lZwrot, lNetto, x, lPowiaz): the packaging bound to the goods of the
+// current line follows its quantity; not built (nothing follows, true).
+bool op_zdj_zw(double stara, double nowa, bool lZwrot, bool lNetto, const platform::Value& x,
+               bool lPowiaz);
+
 }  // namespace packaging

@@ -20,4 +20,8 @@ const expr::Registrar reg_zamk_c_zal("ZAMK_C_ZAL", [](expr::Args& a) {
 });
 
 }  // namespace
+bool spr_f_zalicz(bool, Value&, Value&, bool, Value&, Value&, Value&, Value&) {
+    return true;
+}
+
 }  // namespace sales

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "warehouse/delivery_dates.h"
+
 namespace warehouse {
 
 // PODZIAL_CENY(cena_rec, ilosc_skl, @aCenySkl): splits the value cena_rec (2 decimals) over
