@@ -275,3 +275,104 @@ TEST_F(HeaderInvoice, RefusedPriceKindChangeKeepsThePrices) {
 }
 
 }  // namespace
+
+namespace {
+
+Value mirror(const char* kind, Date data, const char* number) {
+    Value a = Value::array(6);
+    a.at(2) = Value(kind);
+    a.at(4) = Value(data);
+    a.at(6) = Value(number);
+    return a;
+}
+
+TEST_F(HeaderInvoice, MirrorDocumentKeepsTheSourceKindDateAndNumberText) {
+    scope->declare("aLustrzane", mirror("Fa ", make_date(2024, 3, 10), "WZ 17/2024"));
+    // Customer, then the number text (free, kept as typed); the hints are only shown.
+    keys().keys({term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(text("_dokument"), "Fa");
+    EXPECT_EQ(get("_data_dok").date(), make_date(2024, 3, 10));
+    EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 10));
+    EXPECT_EQ(text("text_dowodu"), "WZ 17/2024");
+    EXPECT_EQ(get("_nr_dowodu").num(), 0);
+}
+
+TEST_F(HeaderInvoice, MirrorDocumentOfAMissingKindIsRefused) {
+    scope->declare("aLustrzane", mirror("Xx ", make_date(2024, 3, 10), "1"));
+    keys().keys({term::K_ENTER, term::K_ENTER});
+    EXPECT_FALSE(sales::edit_nagl(true));
+    EXPECT_EQ(text("opisbledu"), "Brak dokumentu: \"Xx");
+}
+
+TEST_F(HeaderInvoice, StoredOfferIsEditedAsAnOffer) {
+    editor_state(3);
+    const uint32_t rec = header("Of ", 2, "OF 2/03/2024", make_date(2024, 3, 2), 2);
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(rec);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "wtorny", Value(3));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    set("_dokument", Value("Of "));
+    stand_on_kind("Of ");
+    keys().keys(
+        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_TRUE(get("czy_oferta").log());
+    EXPECT_TRUE(get("no_stany").log());
+}
+
+TEST_F(HeaderInvoice, LockedNumbersAreNotTyped) {
+    set("sp_bloknrd", Value(true));
+    // Customer, kind, date, then the two hints: no number field.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(text("text_dowodu"), "FV 8/03/2024");
+}
+
+TEST_F(HeaderInvoice, ChangedDateMovesTheCustomerDataStamp) {
+    set("zm_d_arc_k", Value(true));
+    set("zm_d_arc_z", Value(false));
+    keys().keys({term::K_ENTER, term::K_ENTER}).type("14032024");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(get("_data_dok").date(), make_date(2024, 3, 14));
+    EXPECT_EQ(get("_data_kont").date(), make_date(2024, 3, 14));
+    EXPECT_TRUE(get("_data_zakl").date().empty());
+    EXPECT_EQ(text("text_dowodu"), "FV 8/03/2024");
+}
+
+TEST_F(HeaderInvoice, AmountDiscountAlreadySpreadClosesThePercentage) {
+    sales::bon_nie_pr(Value(true));
+    sales::przel_bon(Value(true));
+    set("_bonifik_n", Value(12.5, 15, 2));
+    std::string shown;
+    keys()
+        .keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER})
+        .action([&] { shown = screen(); })
+        .type("T")
+        .key(term::K_ENTER);
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_NE(shown.find("Czy zmienić rodzaj bonifikaty ?"), std::string::npos) << shown;
+    EXPECT_EQ(get("_bonifik_n").num(), 0);
+    EXPECT_FALSE(sales::bon_nie_pr());
+}
+
+TEST_F(HeaderInvoice, CustomerDiscountIsProposedWhenTheFlagIsOn) {
+    set_customer(1, {{"upust", Value(7.0)}});
+    stand_on_kind("Fa ");
+    // Customer, kind, date, number; the discount flag turned on with Space; the margin.
+    keys().keys(
+        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_SPACE, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_TRUE(get("_czy_jest").log());
+    EXPECT_EQ(get("_bon_proc").num(), 7);
+}
+
+}  // namespace
