@@ -5,7 +5,9 @@
 
 #include "platform/expr/expr.h"
 #include "platform/term/console.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/tbrowse.h"
 #include "sales/sales.h"
 #include "tests/sales/header/header_fixture.h"
 #include "tests/support/other_station.h"
@@ -263,6 +265,24 @@ TEST_F(HeaderItemHelpers, LineValueOutOfRangeChangesNothing) {
     EXPECT_TRUE(sales::bonifki(true, 9));
     EXPECT_TRUE(get("czy_przekroczony").log());
     EXPECT_DOUBLE_EQ(item_num(first, "wartosc_p"), 20.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeaderShared, BrowseGoesBackToTheLineJustAppended) {
+    editor_state(1);
+    for (int i = 1; i <= 12; ++i) item(("T" + std::to_string(i)).c_str(), 1, 10, "S");
+    db::WorkArea& t = area("tymczas");
+    db::areas().select_area(t.number());
+    auto b = tk::tbrowsedb(2, 0, 10, 79);
+    b->add_column(tk::tbcolumnnew("Towar", Value(expr::compile_block("{|| tymczas->material}"))));
+    t.go_to(5);
+    sales::after1(Value(std::static_pointer_cast<Object>(b)));
+    EXPECT_EQ(t.recno(), 5u);
+    const std::string line = term::text_at(4 + b->row_pos() - 1, 0, 80);
+    EXPECT_NE(line.find("T5 "), std::string::npos) << line;
 }
 
 }  // namespace
