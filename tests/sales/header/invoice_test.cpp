@@ -376,3 +376,22 @@ TEST_F(HeaderInvoice, CustomerDiscountIsProposedWhenTheFlagIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeaderInvoice, AdvanceInvoiceThatMovesStockTakesTheDocumentDateAsDeliveryDate) {
+    editor_state(3);
+    set("f_zalicz", Value(true));
+    set("sp_zaldost", Value(1));
+    set("_data_dost", Value(make_date(2024, 3, 1)));
+    // Customer, kind, date (no delivery-date field), number, the two hints.
+    keys().keys(
+        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));
+    EXPECT_EQ(text("_stat_dok"), "1000");
+    EXPECT_FALSE(get("no_stany").log());
+}
+
+}  // namespace
