@@ -68,6 +68,20 @@ void put(int row, int col, std::string_view data, std::string_view colour) {
     term::devout(data, colour);
 }
 
+Date date_var(std::string_view name) {
+    const Value v = memvar::value(name);
+    return v.is_date() ? v.date() : Date();
+}
+
+bool price_change_question(bool netto) {
+    Value lines = Value::array();
+    lines.arr().push_back(
+        Value(std::string("Wybrano sposo`b obliczania cen sprzedax`y jako: ") + price_kind(netto)));
+    lines.arr().push_back(Value("spowoduje to koniecznos`c` przeliczenia cen"));
+    lines.arr().push_back(Value("w dotychczas wprowadzonych pozycjach dokumentu !"));
+    return tk::decyzja(false, Value("Chcesz zmienic` sposo`b obliczania cen ?"), 0, 0, lines);
+}
+
 int def_cols() {
     return static_cast<int>(memvar::num("_DefCols", term::maxcol() + 1));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/dates.h"
 #include "platform/core/value.h"
 #include "platform/toolkit/get.h"
 
@@ -43,6 +44,11 @@ void say(int row, int col, std::string_view what, std::string_view colour = {});
 void put(int row, int col, std::string_view data, std::string_view colour = {});
 // The screen width the document windows use (_DefCols, else the console's).
 int def_cols();
+// The date in a memory variable (an empty date when it holds none).
+platform::Date date_var(std::string_view name);
+// The question whether the items already entered are to be recomputed for the price kind
+// chosen (netto); the operator's answer.
+bool price_change_question(bool netto);
 // The highlight colour of colour set 38.
 std::string bold();
 // Text of a price kind for the questions: "NETTO" or "BRUTTO".

@@ -57,8 +57,7 @@ std::string tx(const char* name) {
     return memvar::text(name);
 }
 Date dt(const char* name) {
-    const Value v = memvar::value(name);
-    return v.is_date() ? v.date() : Date();
+    return header_form::date_var(name);
 }
 
 bool mirror() {
@@ -370,7 +369,6 @@ Step InvoiceHeader::dates() {
         return ok_data_nagl(Value(true), Value(true), nullptr, Value(faktura == 11));
     });
     list.push_back(date);
-    bool typed_dostawa = false;
     if (case_a) {
         memvar::assign("_data_dost", memvar::value("_data_dok"));
         warehouse::wysw_d_dost(false);
@@ -394,7 +392,6 @@ Step InvoiceHeader::dates() {
             proposal_rule();
             warehouse::wysw_d_dost(lg("czy_parag"));
         } else {
-            typed_dostawa = true;
             auto dost = tk::Get::memvar(4, 66, "_data_dost");
             const bool edycja = !czy_naglowek_;
             dost->valid([edycja](tk::Get&) {
@@ -406,7 +403,6 @@ Step InvoiceHeader::dates() {
             list.push_back(dost);
         }
     }
-    (void)typed_dostawa;
     {
         header_form::HotKey f2(term::K_F2, [] { daj_kontrah(Value("")); });
         tk::myread(list, Value(), {term::K_F2});
@@ -476,13 +472,7 @@ void InvoiceHeader::price_kind() {
                 memvar::assign("_czy_vat", Value(lg("vat_pierw")));
         }
         if (lg("_czy_vat") != old_czy_vat_ && !documents::empty_tymczas()) {
-            Value lines = Value::array();
-            lines.arr().push_back(
-                Value(std::string("Wybrano sposo`b obliczania cen sprzedax`y jako: ") +
-                      header_form::price_kind(lg("_czy_vat"))));
-            lines.arr().push_back(Value("spowoduje to koniecznos`c` przeliczenia cen"));
-            lines.arr().push_back(Value("w dotychczas wprowadzonych pozycjach dokumentu !"));
-            if (tk::decyzja(false, Value("Chcesz zmienic` sposo`b obliczania cen ?"), 0, 0, lines))
+            if (header_form::price_change_question(lg("_czy_vat")))
                 przel_netto_br(lg("_czy_vat"));
             else
                 memvar::assign("_czy_vat", Value(old_czy_vat_));

@@ -47,8 +47,7 @@ bool lg(const char* name) {
     return memvar::log(name);
 }
 Date dt(const char* name) {
-    const Value v = memvar::value(name);
-    return v.is_date() ? v.date() : Date();
+    return header_form::date_var(name);
 }
 
 class ShortHeader {
@@ -224,13 +223,7 @@ Step ShortHeader::receipt_fields() {
                         Value("Dokument fiskalny powinien byc` wystawiany w cenach BRUTTO !")))
             memvar::assign("_czy_vat", Value(false));
         if (old_czy_vat_ != lg("_czy_vat") && !documents::empty_tymczas()) {
-            Value lines = Value::array();
-            lines.arr().push_back(
-                Value(std::string("Wybrano sposo`b obliczania cen sprzedax`y jako: ") +
-                      header_form::price_kind(lg("_czy_vat"))));
-            lines.arr().push_back(Value("spowoduje to koniecznos`c` przeliczenia cen"));
-            lines.arr().push_back(Value("w dotychczas wprowadzonych pozycjach dokumentu !"));
-            if (tk::decyzja(false, Value("Chcesz zmienic` sposo`b obliczania cen ?"), 0, 0, lines))
+            if (header_form::price_change_question(lg("_czy_vat")))
                 przel_netto_br(lg("_czy_vat"), Value(false));
             else
                 memvar::assign("_czy_vat", Value(old_czy_vat_));
