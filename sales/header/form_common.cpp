@@ -154,7 +154,8 @@ Step number_step(FormFrame& frame, const NumberStep& step, std::string_view opis
         memvar::assign("text_dowodu", Value(padr(text, 50)));
         memvar::assign("_nr_dowodu", Value(nr, 10, 0));
         if (!ok_numer(text, nr, memvar::text("_dokument"))) continue;
-        if (memvar::log("sp_bloknrd")) put(step.row, step.col, memvar::text("text_dowodu"), bold());
+        if (memvar::log("sp_bloknrd"))
+            put(step.row, step.col, rtrim(memvar::text("text_dowodu")), bold());
         return Step::next;
     }
 }

@@ -101,7 +101,7 @@ bool ShortHeader::run() {
     if (!kasa_)
         header_form::yes_no(parag_ ? 4 : 3, parag_ ? 72 : 67, "", var("_czy_narzut"), false);
     if (!daily_) {
-        put(4, 6, memvar::text("text_dowodu"), b);
+        put(4, 6, rtrim(memvar::text("text_dowodu")), b);
         if (parag_ &&
             ((memvar::num("_bon_proc") == 0 && memvar::num("_bonifik_n") == 0) || !lg("_czy_jest")))
             header_form::yes_no(5, 50, "", var("_czy_jest"), false);

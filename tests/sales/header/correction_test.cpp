@@ -108,3 +108,25 @@ TEST_F(HeaderCorrection, CancellingTheGeneralCorrectionLeavesNoCtrlHBinding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeaderCorrection, LockedNumbersAreShownNotTyped) {
+    set("sp_bloknrd", Value(true));
+    // Kind, date, then the two questions: no number field.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::k_edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(text("text_dowodu"), "FK 5/03/2024");
+    EXPECT_NE(screen().find("Nr FK 5/03/2024"), std::string::npos) << screen();
+}
+
+TEST_F(HeaderCorrection, EscOnTheNumberDeclinedAsksTheNumberAgain) {
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ESC}).type("N").type("6");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::k_edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(get("_nr_dowodu").num(), 6);
+}
+
+}  // namespace

@@ -142,3 +142,29 @@ TEST_F(HeaderShort, EditingADayTakesItsStatementOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeaderShort, ReentryWithoutDeliveryDateKeepsItEmpty) {
+    set("_data_dost", Value(Date()));
+    set("_nr_dowodu", Value(3.0, 10, 0));
+    set("_dostawa", Value(0));
+    // Kind, date, number, margin, discount.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(false));
+    EXPECT_TRUE(get("_data_dost").date().empty());
+    EXPECT_EQ(get("_data_obow").date(), make_date(2024, 3, 15));
+    EXPECT_EQ(get("_nr_dowodu").num(), 3);
+}
+
+TEST_F(HeaderShort, SimpleModeOnlyShowsTheHints) {
+    set("sp_prosto", Value(true));
+    set("_czy_narzut", Value(true));
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(get("_czy_narzut").log());
+    EXPECT_NE(screen().find("Czy podpowiedź ceny z narzutem ? Tak"), std::string::npos) << screen();
+}
+
+}  // namespace
