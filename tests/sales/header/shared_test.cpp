@@ -9,6 +9,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/tbrowse.h"
 #include "sales/sales.h"
+#include "stock/stock.h"
 #include "tests/sales/header/header_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -283,6 +284,32 @@ TEST_F(HeaderShared, BrowseGoesBackToTheLineJustAppended) {
     EXPECT_EQ(t.recno(), 5u);
     const std::string line = term::text_at(4 + b->row_pos() - 1, 0, 80);
     EXPECT_NE(line.find("T5 "), std::string::npos) << line;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeaderShared, CancellingGivesBackTheStockUnderOneTableLock) {
+    editor_state(1);
+    set("_typ", Value("rozchod"));
+    item("T1", 2, 10, "S");
+    std::vector<std::string> calls;
+    stock::RollbackEngine engine;
+    engine.zapisz = [&](const stock::ZdjZapiszArgs& a) {
+        calls.push_back(alltrim(a.cMater) + " lock=" + std::to_string(a.lLock));
+        return true;
+    };
+    stock::set_rollback_engine(engine);
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(sales::anulowanko(Value(), Value()));
+    stock::set_rollback_engine({});
+    ASSERT_EQ(calls.size(), 1u);
+    // The form's own lock on STAN_MAG covers the give-back ...
+    EXPECT_EQ(calls[0], "T1 lock=0");
+    // ... and is given up afterwards: another station may lock the table.
+    zel_test::StationHoldingTable other(area("stan_mag").table().path());
+    EXPECT_TRUE(other.locked());
 }
 
 }  // namespace
