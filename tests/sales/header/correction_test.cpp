@@ -130,3 +130,32 @@ TEST_F(HeaderCorrection, EscOnTheNumberDeclinedAsksTheNumberAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeaderCorrection, ExportKindRecomputesTheLinesOfAGrossCorrection) {
+    set_kind("Fa ", {{"rodz_ewid", Value("EX")}});
+    set_kind("Fk ", {{"rodz_ewid", Value("EX")}, {"bru_net", Value(3)}});
+    stand_on_kind("Fa ");
+    set("vat_pierw", Value(false));
+    set("_czy_vat", Value(false));
+    const uint32_t line = item("T1", 2, 123, "S", 10);
+    // Kind, date, number, percentage, margin, then the note on the recalculation.
+    keys().keys(
+        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::k_edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(text("_czy_export"), "T");
+    EXPECT_DOUBLE_EQ(item_num(line, "cena_sp"), 100);
+    EXPECT_DOUBLE_EQ(item_num(line, "cena_pobon"), 90);
+    // The line's discount is its unit discount times its quantity.
+    EXPECT_DOUBLE_EQ(item_num(line, "bonifik_p"), 20);
+    EXPECT_DOUBLE_EQ(item_num(line, "wartosc_p"), 180);
+    EXPECT_DOUBLE_EQ(item_num(line, "wart_brut"), 180);
+    EXPECT_DOUBLE_EQ(item_num(line, "kw_podatku"), 0);
+    EXPECT_EQ(item_text(line, "vat_symbol"), "J");
+    EXPECT_DOUBLE_EQ(get("_bonifik_n").num(), 20);
+    EXPECT_TRUE(get("wroc_2").log());
+}
+
+}  // namespace
