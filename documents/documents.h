@@ -6,6 +6,7 @@
 #include "documents/currency.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
+#include "documents/numbering.h"
 #include "documents/prices_conversions.h"
 #include "documents/register/register.h"
 #include "documents/vat_oss.h"

@@ -22,4 +22,14 @@ std::string _dfsymbol();
 // raise.
 extern platform::Seam<void()> _dfparag;
 
+// _DFSYMBOL(): the type symbol of the configured fiscal printer; "" without the driver.
+std::string _dfsymbol();
+// AKT_DRUK(cCo, x, x, x, x, @cModel): the active printer's settings; "GET" gives its model
+// code into model. False without the driver (model unchanged).
+bool akt_druk(const platform::Value& co, const platform::Value& a2, const platform::Value& a3,
+              const platform::Value& a4, const platform::Value& a5, platform::Value& model);
+// FDGETLASTT(@nNumer, cModel): the number of the printer's last receipt; false without the
+// driver (number unchanged).
+bool fdgetlastt(platform::Value& numer, const platform::Value& model);
+
 }  // namespace fiscal

@@ -23,6 +23,13 @@ void dfparag_not_built() {
 }
 }  // namespace
 Seam<void()> _dfparag{&dfparag_not_built};
+bool akt_druk(const Value&, const Value&, const Value&, const Value&, const Value&, Value&) {
+    return false;
+}
+
+bool fdgetlastt(Value&, const Value&) {
+    return false;
+}
 
 namespace {
 

@@ -82,5 +82,8 @@ bool zam_or_max(int& action, bool substitutes, double required, double available
 // ZAM2TOW(): a substitute for the goods of the current STAN_MAG card; false while substitutes
 // are not in use (sp_zamien not 2), else raises meanwhile.
 bool zam2tow();
+// IL_Z_WAGI(@ilosc): the weight read from the scale into the quantity; no scale is driven yet
+// (the quantity stays).
+void il_z_wagi(platform::Value& ilosc);
 
 }  // namespace goods

@@ -91,5 +91,6 @@ bool zam2tow() {
     if (platform::memvar::num("sp_zamien") != 2) return false;
     throw RuntimeError("ZAM2TOW", "the goods substitutes are not built yet");
 }
+void il_z_wagi(platform::Value&) {}
 
 }  // namespace goods

@@ -91,5 +91,8 @@ void t_dr_osw_not_built(const std::string&) {
 }
 }  // namespace
 platform::Seam<void(const std::string&)> t_dr_osw{&t_dr_osw_not_built};
+bool del_opak_s(bool, bool) {
+    return true;
+}
 
 }  // namespace packaging

@@ -71,5 +71,8 @@ void pelu_op_del();
 // T_DR_OSW(cOdn): offers the goods-issue specification and the goods-receipt statement of a
 // sales document after its print. Not built: raise.
 extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
+// DEL_OPAK_S(lOdwr, lBlok): the packaging quantities the edited document took off stock given
+// back (lOdwr: booked again); not built (nothing to give back, true).
+bool del_opak_s(bool lOdwr, bool lBlok);
 
 }  // namespace packaging

@@ -31,5 +31,8 @@ double daj_wart_ciagu(const std::string&) {
 void pok_ciag_zal(const std::string&, Value&, double) {
     throw RuntimeError("POK_CIAG_ZAL", "the advance-invoice chains are not built yet");
 }
+bool spr_f_zalicz(bool, Value&, Value&, bool, Value&, Value&, Value&, Value&) {
+    return true;
+}
 
 }  // namespace sales

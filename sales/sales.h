@@ -7,6 +7,7 @@
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
+#include "sales/header/header.h"
 #include "sales/item_services.h"
 #include "sales/rules/rules.h"
 #include "sales/serial_reminder.h"
@@ -43,5 +44,11 @@ std::string zalopsptu();
 // Not built: raise.
 double daj_wart_ciagu(const std::string& cOdn);
 void pok_ciag_zal(const std::string& OdnRek, platform::Value& aDokDod, double nWartDok);
+// SPR_F_ZALICZ(f_zalicz, @rek_num, @no_stany, wtor_kas, @_czy_export, @PTUZalPop, @_odnosnik,
+// @mozna_zmienic): starts or joins the advance-invoice chain of the header; the chains are not
+// built yet (accepted as the header stands).
+bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_stany,
+                  bool wtor_kas, platform::Value& czy_export, platform::Value& ptu_zal_pop,
+                  platform::Value& odnosnik, platform::Value& mozna_zmienic);
 
 }  // namespace sales

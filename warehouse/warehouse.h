@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/seam.h"
+#include "warehouse/delivery_dates.h"
 
 namespace warehouse {
 

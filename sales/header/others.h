@@ -1,0 +1,58 @@
+// Routines of the neighbouring parts of the sales editor that the header forms call: the line
+// and document rules and the services of the sales editors. Their bodies stand in
+// sales/header/not_built.cpp until those parts come.
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace sales {
+
+// owner: sales/rules
+// OK_DOK(stary_dok, y, lJednaWal, cWaluta, lKaucja): the check of the kind field (_dokument).
+bool ok_dok(const platform::Value& stary_dok, const platform::Value& y = {},
+            const platform::Value& lJednaWal = {}, const platform::Value& cWaluta = {},
+            const platform::Value& lKaucja = {});
+// OK_DATA_NAGL(stawki_rycz, czy_z_sprz, @lNetto, lKorekta): the check of _data_dok.
+bool ok_data_nagl(const platform::Value& stawki_rycz, const platform::Value& czy_z_sprz,
+                  platform::Value* lNetto, const platform::Value& lKorekta);
+// OK_NUMER(text_dowodu, _nr_dowodu, _dok, lSerAutomat): the check of a document number.
+bool ok_numer(std::string_view text_dowodu, double nr_dowodu, std::string_view dok,
+              const platform::Value& lSerAutomat = {});
+// SHOW_BONIFIK(edit, colour set, what, more): the header discount shown or edited; false on
+// Esc.
+bool show_bonifik(bool edit, int zestaw, const platform::Value& czego = {},
+                  const platform::Value& dodatek = {});
+// RAP_ANUL(): the event-log line of an abandoned document.
+void rap_anul();
+// PIERW_PARAG(cOdn): the header is a secondary document of a fiscal receipt.
+bool pierw_parag(const platform::Value& odnosnik = {});
+// OK_IL_T(@ilosc): the quantity may stand against stock.
+bool ok_il_t(platform::Value& ilosc);
+
+// owner: sales/services
+// MM_KONTRAH(x, y, czy_pusty, spr_zadluzenie, spr_blok_kontr, @nZadluzenie, @zezw_klienta,
+// @zam_niezr, lRozlOpak, @_stv2, czy_fakt): the check of the customer short-name field.
+bool mm_kontrah(int x, int y, bool czy_pusty, bool spr_zadluzenie, bool spr_blok_kontr,
+                platform::Value& nZadluzenie, platform::Value& zezw_klienta,
+                platform::Value& zam_niezr, bool lRozlOpak, platform::Value& stv2, bool czy_fakt);
+// DAJ_KONTRAH(gr_kntr, lJednaWal, cWaluta, lZmienna): the F2/F3/F4 handler of header fields.
+void daj_kontrah(const platform::Value& gr_kntr, const platform::Value& lJednaWal = {},
+                 const platform::Value& cWaluta = {}, const platform::Value& lZmienna = {});
+// BLOK_KONTR(kontrahent, serial): true when the document must not be issued for the customer.
+bool blok_kontr(std::string_view kontrahent, const platform::Value& serial = {});
+// SPRAWDZ_NIP(kontrahent, serial): false when the customer's NIP is reserved and refused.
+bool sprawdz_nip(std::string_view kontrahent, const platform::Value& serial = {});
+// SPR_KONCESJA(kontrahent, data): false when the customer's trade concession refuses.
+bool spr_koncesja(std::string_view kontrahent, const platform::Value& data);
+// SPR_N(czy_edycja, czy_fiskal, cOdnPw, lAutomat): a taken number moved on to a free one.
+void spr_n(bool czy_edycja, bool czy_fiskal, const platform::Value& cOdnPw, bool lAutomat);
+// SH_EWID(cDok): the VAT register of the kind on row 5.
+void sh_ewid(const platform::Value& dok = {});
+// DAJ_WART_VAT(_rodzaj, czy_wyswietlac): the totals of the work table.
+bool daj_wart_vat(std::string_view rodzaj, bool czy_wyswietlac);
+// PRZEL_NETTO_BR(lNaNetto, lWyswietlac): every item converted to the other price kind.
+bool przel_netto_br(bool lNaNetto, const platform::Value& lWyswietlac = {});
+
+}  // namespace sales

@@ -1,0 +1,397 @@
+// The invoice header form driven by key scripts on the virtual console: the new invoice with
+// its proposed number, the delivery date and stock effect, the default kind from the
+// customer's VAT status, Esc and PgUp in their places, a return from the customer, the export
+// status with the items recomputed, and the exchange rate from the suite's rate table.
+#include <gtest/gtest.h>
+
+#include "platform/text/polish.h"
+#include "sales/sales.h"
+#include "tests/sales/header/header_fixture.h"
+
+using namespace platform;
+using header_test::HeaderTest;
+
+namespace {
+
+class HeaderInvoice : public HeaderTest {
+  protected:
+    void SetUp() override {
+        HeaderTest::SetUp();
+        editor_state(1);
+        set_kind("Fa ", {{"nr_dow_os", Value(7)}});
+        stand_on_kind("Fa ");
+    }
+    // Customer, kind, date, number, discount flag, margin flag: each confirmed as proposed.
+    void confirm_all() {
+        keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                     term::K_ENTER});
+    }
+};
+
+TEST_F(HeaderInvoice, NewInvoiceGetsTheNextNumberOfItsKind) {
+    // Headers of the kind already stand in NAGLOWEK; the proposal follows the kind's own
+    // counter, which the saves raise.
+    for (int i = 1; i <= 7; ++i)
+        header("Fa ", i, "FV " + std::to_string(i) + "/03/2024", make_date(2024, 3, i), i);
+    std::string shown;
+    keys()
+        .keys({term::K_ENTER, term::K_ENTER, term::K_ENTER})
+        .action([&] { shown = screen(); })
+        .keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_NE(shown.find("Kontrahent:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Dokument"), std::string::npos) << shown;
+    EXPECT_EQ(get("_nr_dowodu").num(), 8);
+    EXPECT_EQ(text("text_dowodu"), "FV 8/03/2024");
+    EXPECT_EQ(text("_szablon"), "FV ****/@@/!!!!");
+    EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));
+    EXPECT_FALSE(get("no_stany").log());
+    EXPECT_EQ(text("_czy_export"), "N");
+    EXPECT_NE(screen().find("[NETTO]"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(HeaderInvoice, TypedNumberIsTakenThroughTheTemplate) {
+    std::string shown;
+    keys()
+        .keys({term::K_ENTER, term::K_ENTER, term::K_ENTER})
+        .action([&] { shown = screen(); })
+        .type("15");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(get("_nr_dowodu").num(), 15);
+    EXPECT_EQ(text("text_dowodu"), "FV 15/03/2024") << shown << keys().pending() << screen();
+}
+
+TEST_F(HeaderInvoice, WithTheDriversNumberKeptTheProposalIsNotUsed) {
+    set("sp_num", Value(1));
+    set("_nr_dowodu", Value(42.0, 10, 0));
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(get("_nr_dowodu").num(), 42);
+}
+
+TEST_F(HeaderInvoice, KindWithoutDeliveryDateTakesNoStock) {
+    set_kind("Fa ", {{"dostawa", Value(2)}});
+    stand_on_kind("Fa ");
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_TRUE(get("_data_dost").date().empty());
+    EXPECT_TRUE(get("no_stany").log());
+}
+
+TEST_F(HeaderInvoice, TypedDeliveryDateReachesTheItems) {
+    set_kind("Fa ", {{"dostawa", Value(1)}});
+    stand_on_kind("Fa ");
+    const uint32_t line = item("T1", 1, 10, "S");
+    set("_data_dost", Value(make_date(2024, 3, 1)));
+    // Customer, kind, date, delivery date (the kind gives the document date), then the rest.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                 term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));
+    EXPECT_FALSE(get("no_stany").log());
+    area("tymczas").go_to(line);
+    EXPECT_EQ(db::field_value(area("tymczas"), "data_dost").date(), make_date(2024, 3, 15));
+}
+
+TEST_F(HeaderInvoice, EscConfirmedEndsTheFormWithTheReason) {
+    keys().keys({term::K_ENTER, term::K_ESC, term::K_ENTER});
+    EXPECT_FALSE(sales::edit_nagl(true));
+    EXPECT_EQ(text("opisbledu"), text::_p("Przerwanie na x`a`danie operatora."));
+}
+
+TEST_F(HeaderInvoice, EscOnTheCustomerConfirmed) {
+    keys().keys({term::K_ESC, term::K_ENTER});
+    EXPECT_FALSE(sales::edit_nagl(true));
+    EXPECT_EQ(text("opisbledu"), text::_p("rezygnacja na x`a`danie operatora"));
+}
+
+TEST_F(HeaderInvoice, EscDeclinedStartsAgainAtTheCustomer) {
+    keys().keys({term::K_ENTER, term::K_ESC}).type("N");
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(HeaderInvoice, PgUpOnTheNumberAsksOnlyTheNumberAgain) {
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_PGUP}).type("9");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(get("_nr_dowodu").num(), 9);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(HeaderInvoice, PgUpOnTheDateGoesBackToTheCustomer) {
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_PGUP});
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(HeaderInvoice, KindLeftUnchosenOrDailyStatementIsRefused) {
+    for (const char* kind : {"???", "Sn "}) {
+        keys().key(term::K_ENTER).type(kind).key(term::K_ENTER);
+        EXPECT_FALSE(sales::edit_nagl(true)) << kind;
+        EXPECT_EQ(text("opisbledu"), text::_p("Bl`edny dokument")) << kind;
+        set("_dokument", Value("Fa "));
+    }
+}
+
+TEST_F(HeaderInvoice, CustomerWhoIsNoVatPayerGetsTheOtherDefaultKind) {
+    set("sp_podp_ru", Value("Ru "));
+    set_customer(2, {{"czy_vat", Value(false)}});
+    stand_on_kind("Fa ");
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(text("_dokument"), "Ru");
+    EXPECT_EQ(text("text_dowodu").substr(0, 3), "RU ");
+    // Re-opened from the item editor the kind stays as it is.
+    set("_dokument", Value("Fa "));
+    stand_on_kind("Fa ");
+    keys().keys(
+        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(false));
+    EXPECT_EQ(text("_dokument"), "Fa");
+}
+
+TEST_F(HeaderInvoice, ReturnFromTheCustomerShowsItsSourceAndKeepsTheDate) {
+    editor_state(11);
+    set("_dok_obcy", Value("Fa "));
+    set("_nr_obcy", Value("FV 12/ 03/2024"));
+    set("_data_dost", Value(Date()));
+    std::string shown;
+    keys().action([&] { shown = screen(); });
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_NE(shown.find("Na podst. dok."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("FV 12/ 03/2024"), std::string::npos) << shown;
+    EXPECT_EQ(get("__uwagi").str(), padr("FV12/03/2024", 25));
+    EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));
+}
+
+TEST_F(HeaderInvoice, ExportKindTurnsGrossLinesIntoNetLinesWithoutVat) {
+    set_kind("Fa ", {{"rodz_ewid", Value("EX")}, {"bru_net", Value(3)}});
+    stand_on_kind("Fa ");
+    set("_czy_vat", Value(false));
+    const uint32_t a = item("T1", 2, 123, "S");
+    const uint32_t b = item("T2", 1, 108, "T", 10);
+    // ... the form's fields, then the note on the recalculation.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                 term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(text("_czy_export"), "T");
+    EXPECT_DOUBLE_EQ(item_num(a, "cena_sp"), 100);
+    EXPECT_DOUBLE_EQ(item_num(a, "wartosc_p"), 200);
+    EXPECT_DOUBLE_EQ(item_num(a, "wart_brut"), 200);
+    EXPECT_DOUBLE_EQ(item_num(a, "kw_podatku"), 0);
+    EXPECT_EQ(item_text(a, "vat_symbol"), "J");
+    EXPECT_DOUBLE_EQ(item_num(b, "cena_sp"), 100);
+    EXPECT_DOUBLE_EQ(item_num(b, "cena_pobon"), 90);
+    EXPECT_DOUBLE_EQ(item_num(b, "bonifik_p"), 10);
+    EXPECT_DOUBLE_EQ(get("_bonifik_n").num(), 10);
+    EXPECT_TRUE(get("wroc_2").log());
+}
+
+TEST_F(HeaderInvoice, DomesticKindAgainRestoresTheRatesOfTheLines) {
+    set("_czy_export", Value("T"));
+    const uint32_t a = item("T1", 2, 100, "S");
+    db::put_field(area("tymczas"), "vat_symbol", Value("J"));
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                 term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(text("_czy_export"), "N");
+    EXPECT_EQ(item_text(a, "vat_symbol"), "S");
+    EXPECT_DOUBLE_EQ(item_num(a, "wart_brut"), 246);
+    EXPECT_DOUBLE_EQ(item_num(a, "kw_podatku"), 46);
+    EXPECT_DOUBLE_EQ(get("global_podat").num(), 46);
+}
+
+TEST_F(HeaderInvoice, EmptyItemTableIsNeverRecalculated) {
+    set_kind("Fa ", {{"rodz_ewid", Value("WD")}});
+    stand_on_kind("Fa ");
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(text("_czy_export"), "W");
+    EXPECT_FALSE(get("wroc_2").log());
+}
+
+TEST_F(HeaderInvoice, CurrencyKindTakesTheSaleRateOfTheDayBefore) {
+    set_kind("Fa ", {{"waluta", Value("EUR")}, {"dewizy", Value("1")}, {"kurs_walut", Value(2)}});
+    stand_on_kind("Fa ");
+    set("_data_dok", Value(make_date(2024, 3, 14)));
+    set("sp_datawal", Value(true));
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(text("_waluta"), "EUR");
+    EXPECT_TRUE(get("jest_waluta").log());
+    EXPECT_EQ(get("cena_sprzedazy").num(), 2);
+    // The rate of 1 March (the 13th has none): 4.3191 average, sale 1 % above.
+    EXPECT_NEAR(get("_wart_kursu").num(), 4.3623, 1e-9);
+    EXPECT_EQ(alltrim(text("_id_kurs")), "7");
+    EXPECT_TRUE(get("jeden_kurs").log());
+}
+
+TEST_F(HeaderInvoice, RateKindChosenByTheOperatorAndNoRateLeavesZero) {
+    set_kind("Fa ", {{"waluta", Value("CHF")}, {"dewizy", Value("1")}, {"kurs_walut", Value(0)}});
+    stand_on_kind("Fa ");
+    set("_wart_kursu", Value(4.0, 12, 4));
+    const uint32_t line = item("T1", 1, 10, "S");
+    std::string shown;
+    confirm_all();
+    keys().action([&] { shown = screen(); }).key(term::K_ENTER);  // the sale rate preselected
+    keys().key(term::K_ENTER);                                    // the note that no rate exists
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_NE(shown.find("Wybierz rodzaj kursu waluty \"CHF\""), std::string::npos) << shown;
+    EXPECT_EQ(get("cena_sprzedazy").num(), 2);
+    EXPECT_EQ(get("_wart_kursu").num(), 0);
+    EXPECT_EQ(text("_id_kurs"), "");
+    (void)line;
+}
+
+TEST_F(HeaderInvoice, StoredHomeCurrencyDocumentSkipsTheRate) {
+    editor_state(3);
+    set("_wart_kursu", Value(1.5, 12, 4));
+    keys().keys(
+        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(get("_wart_kursu").num(), 1.5);
+    EXPECT_FALSE(get("jeden_kurs").log());
+}
+
+TEST_F(HeaderInvoice, RefusedPriceKindChangeKeepsThePrices) {
+    set_kind("Fa ", {{"bru_net", Value(3)}});
+    stand_on_kind("Fa ");
+    item("T1", 1, 10, "S");
+    std::string shown;
+    keys()
+        .keys({term::K_ENTER, term::K_ENTER, term::K_ENTER})
+        .action([&] { shown = screen(); })
+        .key(term::K_ENTER);  // "no" preselected
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_NE(shown.find("Chcesz zmienić sposób obliczania cen ?"), std::string::npos) << shown;
+    EXPECT_TRUE(get("_czy_vat").log());
+}
+
+}  // namespace
+
+namespace {
+
+Value mirror(const char* kind, Date data, const char* number) {
+    Value a = Value::array(6);
+    a.at(2) = Value(kind);
+    a.at(4) = Value(data);
+    a.at(6) = Value(number);
+    return a;
+}
+
+TEST_F(HeaderInvoice, MirrorDocumentKeepsTheSourceKindDateAndNumberText) {
+    scope->declare("aLustrzane", mirror("Fa ", make_date(2024, 3, 10), "WZ 17/2024"));
+    // Customer, then the number text (free, kept as typed); the hints are only shown.
+    keys().keys({term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(text("_dokument"), "Fa");
+    EXPECT_EQ(get("_data_dok").date(), make_date(2024, 3, 10));
+    EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 10));
+    EXPECT_EQ(text("text_dowodu"), "WZ 17/2024");
+    EXPECT_EQ(get("_nr_dowodu").num(), 0);
+}
+
+TEST_F(HeaderInvoice, MirrorDocumentOfAMissingKindIsRefused) {
+    scope->declare("aLustrzane", mirror("Xx ", make_date(2024, 3, 10), "1"));
+    keys().keys({term::K_ENTER, term::K_ENTER});
+    EXPECT_FALSE(sales::edit_nagl(true));
+    EXPECT_EQ(text("opisbledu"), "Brak dokumentu: \"Xx");
+}
+
+TEST_F(HeaderInvoice, StoredOfferIsEditedAsAnOffer) {
+    editor_state(3);
+    const uint32_t rec = header("Of ", 2, "OF 2/03/2024", make_date(2024, 3, 2), 2);
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(rec);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "wtorny", Value(3));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    set("_dokument", Value("Of "));
+    stand_on_kind("Of ");
+    keys().keys(
+        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_TRUE(get("czy_oferta").log());
+    EXPECT_TRUE(get("no_stany").log());
+}
+
+TEST_F(HeaderInvoice, LockedNumbersAreNotTyped) {
+    set("sp_bloknrd", Value(true));
+    // Customer, kind, date, then the two hints: no number field.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(text("text_dowodu"), "FV 8/03/2024");
+}
+
+TEST_F(HeaderInvoice, ChangedDateMovesTheCustomerDataStamp) {
+    set("zm_d_arc_k", Value(true));
+    set("zm_d_arc_z", Value(false));
+    keys().keys({term::K_ENTER, term::K_ENTER}).type("14032024");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(get("_data_dok").date(), make_date(2024, 3, 14));
+    EXPECT_EQ(get("_data_kont").date(), make_date(2024, 3, 14));
+    EXPECT_TRUE(get("_data_zakl").date().empty());
+    EXPECT_EQ(text("text_dowodu"), "FV 8/03/2024");
+}
+
+TEST_F(HeaderInvoice, AmountDiscountAlreadySpreadClosesThePercentage) {
+    sales::bon_nie_pr(Value(true));
+    sales::przel_bon(Value(true));
+    set("_bonifik_n", Value(12.5, 15, 2));
+    std::string shown;
+    keys()
+        .keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER})
+        .action([&] { shown = screen(); })
+        .type("T")
+        .key(term::K_ENTER);
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_NE(shown.find("Czy zmienić rodzaj bonifikaty ?"), std::string::npos) << shown;
+    EXPECT_EQ(get("_bonifik_n").num(), 0);
+    EXPECT_FALSE(sales::bon_nie_pr());
+}
+
+TEST_F(HeaderInvoice, CustomerDiscountIsProposedWhenTheFlagIsOn) {
+    set_customer(1, {{"upust", Value(7.0)}});
+    stand_on_kind("Fa ");
+    // Customer, kind, date, number; the discount flag turned on with Space; the margin.
+    keys().keys(
+        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_SPACE, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_TRUE(get("_czy_jest").log());
+    EXPECT_EQ(get("_bon_proc").num(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeaderInvoice, AdvanceInvoiceThatMovesStockTakesTheDocumentDateAsDeliveryDate) {
+    editor_state(3);
+    set("f_zalicz", Value(true));
+    set("sp_zaldost", Value(1));
+    set("_data_dost", Value(make_date(2024, 3, 1)));
+    // Customer, kind, date (no delivery-date field), number, the two hints.
+    keys().keys(
+        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));
+    EXPECT_EQ(text("_stat_dok"), "1000");
+    EXPECT_FALSE(get("no_stany").log());
+}
+
+}  // namespace

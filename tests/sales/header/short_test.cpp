@@ -1,0 +1,170 @@
+// The short-document header form: a receipt with its number and the gross-price rule of fiscal
+// documents, and the daily statement of non-invoiced sales refused for a posted day or taken
+// over from the day's stored statement.
+#include <gtest/gtest.h>
+
+#include "sales/sales.h"
+#include "tests/sales/header/header_fixture.h"
+
+using namespace platform;
+using header_test::HeaderTest;
+
+namespace {
+
+class HeaderShort : public HeaderTest {
+  protected:
+    void SetUp() override {
+        HeaderTest::SetUp();
+        editor_state(2);
+        set("czy_parag", Value(true));
+        set("_dokument", Value("Pa "));
+        set("_czy_vat", Value(false));
+        set_kind("Pa ", {{"nr_dow_os", Value(11)}});
+        stand_on_kind("Pa ");
+    }
+    uint32_t statement(int numer, std::initializer_list<std::pair<const char*, Value>> more) {
+        const uint32_t rec =
+            add("naglowek", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"dokument", Value("Sn ")},
+                             {"odnosnik", Value(" 90001")},
+                             {"numer", Value(padl(std::to_string(numer), 6))},
+                             {"nr_dowodu", Value("SN " + std::to_string(numer) + "/03/2024")},
+                             {"data_dok", Value(make_date(2024, 3, 15))},
+                             {"kontrahent", Value("     7")}});
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(rec);
+        EXPECT_TRUE(db::_rec_lock());
+        for (const auto& [name, value] : more) db::put_field(n, name, value);
+        n.table().flush_record();
+        db::_db_unlock(0);
+        return rec;
+    }
+    void daily(double faktura) {
+        set("_faktura", Value(faktura, 3, 0));
+        set("czy_edycja", Value(faktura == 4));
+        set("czy_parag", Value(false));
+        set("_dokument", Value("Sn "));
+        stand_on_kind("Sn ");
+    }
+};
+
+TEST_F(HeaderShort, ReceiptGetsTheNextNumberOfItsKind) {
+    std::string help;
+    // Kind, date, number (the key help of the printer's number shown), margin, discount.
+    keys().keys({term::K_ENTER, term::K_ENTER}).action([&] { help = screen(); });
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_NE(help.find("F2-Nr paragonu wg drukarki"), std::string::npos) << help;
+    EXPECT_EQ(get("_nr_dowodu").num(), 12);
+    EXPECT_EQ(text("text_dowodu"), "PA 12/03/2024");
+    EXPECT_EQ(get("_data_obow").date(), make_date(2024, 3, 15));
+    EXPECT_EQ(get("_data_wst").date(), make_date(2024, 3, 15));
+    EXPECT_EQ(get("_data_zakl").date(), make_date(2024, 3, 15));
+    EXPECT_FALSE(get("pierw_raz").log());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(HeaderShort, NetPricedFiscalKindOffersGrossPrices) {
+    set_kind("Pa ", {{"bru_net", Value(2)}});
+    stand_on_kind("Pa ");
+    std::string shown;
+    keys().keys({term::K_ENTER, term::K_ENTER}).action([&] { shown = screen(); });
+    keys().key(term::K_ENTER);  // yes preselected
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_NE(shown.find("Dokument fiskalny powinien być wystawiany w cenach BRUTTO !"),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(get("_czy_vat").log());
+    // Answering no keeps net prices.
+    set("_nr_dowodu", Value(0.0, 10, 0));
+    keys().keys({term::K_ENTER, term::K_ENTER}).type("N");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(false));
+    EXPECT_TRUE(get("_czy_vat").log());
+}
+
+TEST_F(HeaderShort, CashRegisterDocumentAsksNoQuestions) {
+    set("czy_parag", Value(false));
+    set("czy_kasa", Value(true));
+    set("_data_dost", Value(Date()));
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(HeaderShort, DailyStatementOfAPostedDayIsRefused) {
+    daily(2);
+    statement(3, {{"do_vat", Value(1)}});
+    std::string shown;
+    // Date, margin; the note; the date again, left with Esc and the cancellation confirmed.
+    keys().keys({term::K_ENTER, term::K_ENTER}).action([&] { shown = screen(); });
+    keys().keys({term::K_ENTER, term::K_ESC, term::K_ENTER});
+    EXPECT_FALSE(sales::n_edit_nagl(true));
+    EXPECT_NE(shown.find("zostało przesłane do modułu VAT."), std::string::npos) << shown;
+}
+
+TEST_F(HeaderShort, EditingADayWithoutStatementAsksTheDateAgain) {
+    daily(4);
+    std::string shown;
+    keys().keys({term::K_ENTER, term::K_ENTER}).action([&] { shown = screen(); });
+    keys().keys({term::K_ENTER, term::K_ESC, term::K_ENTER});
+    EXPECT_FALSE(sales::n_edit_nagl(true));
+    EXPECT_NE(shown.find("Nie wprowadzono jeszcze pozycji na ten dzień !"), std::string::npos)
+        << shown;
+}
+
+TEST_F(HeaderShort, EditingADayTakesItsStatementOver) {
+    daily(4);
+    statement(6, {{"bon_proc", Value(3.0)},
+                  {"wartosc", Value(100.0)},
+                  {"kw_podatku", Value(23.0)},
+                  {"od_brutta", Value(true)},
+                  {"czy_zaop", Value("T")},
+                  {"waluta", Value(std::string("PL") + '\0')}});
+    set("global_wart", Value(1.0));
+    keys().keys({term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_EQ(get("_nr_dowodu").num(), 6);
+    EXPECT_EQ(text("text_dowodu"), "SN 6/03/2024");
+    EXPECT_EQ(text("_kontrahent"), "     7");
+    EXPECT_EQ(text("_odnosnik"), " 90001");
+    EXPECT_EQ(get("_waluta").str(), "PL ");
+    EXPECT_EQ(get("_bon_proc").num(), 3);
+    EXPECT_TRUE(get("_czy_narzut").log());
+    EXPECT_FALSE(get("_czy_vat").log());
+    EXPECT_DOUBLE_EQ(get("global_wart").num(), 101);
+    EXPECT_DOUBLE_EQ(get("global_podat").num(), 23);
+    EXPECT_EQ(text("_uwagi"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeaderShort, ReentryWithoutDeliveryDateKeepsItEmpty) {
+    set("_data_dost", Value(Date()));
+    set("_nr_dowodu", Value(3.0, 10, 0));
+    set("_dostawa", Value(0));
+    // Kind, date, number, margin, discount.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(false));
+    EXPECT_TRUE(get("_data_dost").date().empty());
+    EXPECT_EQ(get("_data_obow").date(), make_date(2024, 3, 15));
+    EXPECT_EQ(get("_nr_dowodu").num(), 3);
+}
+
+TEST_F(HeaderShort, SimpleModeOnlyShowsTheHints) {
+    set("sp_prosto", Value(true));
+    set("_czy_narzut", Value(true));
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(get("_czy_narzut").log());
+    EXPECT_NE(screen().find("Czy podpowiedź ceny z narzutem ? Tak"), std::string::npos) << screen();
+}
+
+}  // namespace
