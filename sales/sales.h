@@ -32,4 +32,8 @@ bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = 
 void add_blad(const std::string& dokument, const std::string& miejsce, const std::string& opis,
               int nr_bledu = 1, bool dok_ok = true);
 
+// F_POPRZPOZ(PTUZalPop, cNrPoz): net and VAT of the current line carried by the earlier
+// advance invoices of its chain; raises meanwhile (advance chains are not built yet).
+void f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
+
 }  // namespace sales

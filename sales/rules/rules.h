@@ -77,6 +77,9 @@ bool pierw_parag(const platform::Value& c_odn = {});
 bool _ok_cena(int rodzaj, double old_cc = 0);
 // OK_BON(rodzaj, old_proc): the check of a line's discount percent.
 bool ok_bon(int rodzaj, double old_proc);
+// OK_KOR_VAT(): the VAT-rate cell (the active field holds the rate's description): the rate
+// typed or picked, waived-tax symbols refused, export rates warned about.
+bool ok_kor_vat();
 // OK_BR(): the quantity of a line from the value typed in the fuel-station value column,
 // checked against stock (the previous quantity comes back when refused).
 bool ok_br();

@@ -204,3 +204,33 @@ TEST_F(RulesDiscount, DeletedLineTakesItsStockTotalsAndKeyWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using RulesVatChecks = RulesTest;
+
+TEST_F(RulesVatChecks, FuelStationValueGivesTheQuantity) {
+    set("_czy_vat", Value(false));
+    set("sp_ilosc", Value(3.0, 1, 0));
+    set("no_stany", Value(true));
+    line("A", 1, 12.5);
+    put("cena_pobon", Value(12.5, 13, 2));
+    put("wart_brut", money(50));
+    EXPECT_TRUE(sales::ok_br());
+    EXPECT_DOUBLE_EQ(num("ilosc"), 4);
+    put("wart_brut", money(0.001));
+    EXPECT_FALSE(sales::ok_br());
+    put("wart_brut", money(0.01));
+    put("cena_pobon", Value(100.0, 13, 2));
+    EXPECT_FALSE(sales::ok_br());  // 0.0001 rounds to no quantity
+    EXPECT_DOUBLE_EQ(num("ilosc"), 4);
+    put("kw_podatku", money(-0.01));
+    EXPECT_FALSE(sales::ok_kwvat(0));
+    put("kw_podatku", money(0));
+    EXPECT_TRUE(sales::ok_kwvat(0));
+    // The rate cell left as it was is accepted without the rate list.
+    EXPECT_TRUE(sales::ok_kor_vat());
+    EXPECT_EQ(text("vat_symbol"), "S");
+}
+
+}  // namespace
