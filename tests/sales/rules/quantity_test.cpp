@@ -284,3 +284,64 @@ TEST_F(RulesMargin, RegisterWithoutPriceHistoryHasNoMargin) {
 }
 
 }  // namespace
+
+namespace {
+
+class RulesRecipe : public RulesQuantity {
+  protected:
+    void SetUp() override {
+        RulesQuantity::SetUp();
+        set("sp_ceny", Value(false));
+        product = add("stan_mag", {{"przeds", Value("0001")},
+                                   {"zaklad", Value("1")},
+                                   {"filt", Value("11")},
+                                   {"material", Value("CHLEB")},
+                                   {"magazyn", Value(1.0, 3, 0)},
+                                   {"skladniki", Value("         7")},
+                                   {"typ_rec", Value(2.0, 1, 0)}});
+        component("MAKA", 2, 12);
+    }
+    void component(const char* mat, double per_unit, double on_hand) {
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value("         7")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"ilosc", Value(per_unit, 13, 5)}});
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"ilosc", Value(on_hand, 13, 5)}});
+    }
+    void recipe_line(double ilosc, double old_ilosc) {
+        line("CHLEB", ilosc, 5);
+        put("cena", Value(0.0, 13, 2));
+        put("czy_recep", Value(true));
+        put("old_ilosc", Value(old_ilosc, 13, 5));
+    }
+    uint32_t product = 0;
+};
+
+TEST_F(RulesRecipe, ComponentsLimitTheProductQuantity) {
+    recipe_line(10, 0);
+    keys().key('T');
+    EXPECT_TRUE(sales::s_ok_ilosc(0));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 6);  // 12 kg of flour at 2 kg a unit
+    EXPECT_DOUBLE_EQ(stock(product, "zdjety"), 0);
+    recipe_line(10, 0);
+    keys().key('N');
+    EXPECT_FALSE(sales::s_ok_ilosc(0));
+    // A line kept at or below its opening quantity measures nothing.
+    recipe_line(8, 10);
+    EXPECT_TRUE(sales::s_ok_ilosc(10));
+    EXPECT_EQ(keys().pending(), 0u);
+    // Import mode gives the reason.
+    recipe_line(10, 0);
+    std::string reason;
+    EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
+    EXPECT_EQ(reason, "Recepta: CHLEB brak skl`adnika w magazynie");
+}
+
+}  // namespace
