@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/memvar.h"
+#include "platform/suite/operators.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
@@ -231,6 +232,41 @@ TEST_F(RulesVatChecks, FuelStationValueGivesTheQuantity) {
     // The rate cell left as it was is accepted without the rate list.
     EXPECT_TRUE(sales::ok_kor_vat());
     EXPECT_EQ(text("vat_symbol"), "S");
+}
+
+}  // namespace
+
+namespace {
+
+class RulesDiscountLine : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        suite::set_no_operator_control();
+        set("_czy_jest", Value(true));
+        set("czy_parag", Value(false));
+        set("p_vat", Value(false));
+        set("_bon_proc", Value(0.0, 6, 2));
+        set("_bonifik_n", money(0));
+    }
+};
+
+TEST_F(RulesDiscountLine, PercentOrAmountTypedInTheHeader) {
+    sales::przel_bon(true);
+    keys().type("10").key(13);
+    EXPECT_TRUE(sales::show_bonifik(true));
+    EXPECT_DOUBLE_EQ(memvar::num("_bon_proc"), 10);
+    EXPECT_FALSE(sales::przel_bon());
+    EXPECT_FALSE(sales::bon_nie_pr());
+    EXPECT_NE(term::screen_text().find("10.00"), std::string::npos);
+    // A percent of 0 offers the amount; an amount typed marks the discount as an amount.
+    keys().type("0").key(13).type("25").key(13);
+    EXPECT_TRUE(sales::show_bonifik(true));
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 25);
+    EXPECT_TRUE(sales::bon_nie_pr());
+    // Esc in the percent ends with false.
+    keys().key(27);
+    EXPECT_FALSE(sales::show_bonifik(true));
 }
 
 }  // namespace
