@@ -7,6 +7,7 @@
 #include "platform/core/memvar.h"
 #include "platform/suite/operators.h"
 #include "rules_fixture.h"
+#include "sales/rules/others.h"
 #include "sales/sales.h"
 
 using namespace platform;
@@ -342,6 +343,34 @@ TEST_F(RulesRecipe, ComponentsLimitTheProductQuantity) {
     std::string reason;
     EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
     EXPECT_EQ(reason, "Recepta: CHLEB brak skl`adnika w magazynie");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesMargin, SecondaryDocumentIsValuedFromItsPrimaryDocuments) {
+    suite::set_no_operator_control();
+    set("_typ", Value("nic"));
+    sales::s_doki(Value("|000005"));
+    for (double cena : {2.0, 3.0})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000005")},
+                        {"nr_poz", Value("    0")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1.0, 3, 0)},
+                        {"cena", Value(cena, 13, 2)},
+                        {"il_analit", Value(4.0, 13, 5)},
+                        {"vat_symbol", Value("S")}});
+    line("A", 7, 3);
+    put("wartosc_p", money(21));
+    ScreenShot shot;
+    keys().key('T').action(shot.take()).key(13);
+    sales::daj_marze();
+    // 4 x 2.00 + 3 x 3.00 from the primary document; nothing from the stock lots.
+    EXPECT_NE(shot.text.find("17.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("23.53"), std::string::npos);
 }
 
 }  // namespace
