@@ -99,6 +99,23 @@ TEST_F(RulesQuantity, ImportModeCutsToTheMaximumOrGivesTheReason) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+TEST_F(RulesQuantity, MinimumStockOnlyWarns) {
+    set("sp_minim", Value(true));
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0, 3, 0)},
+                     {"cena", Value(5.0, 13, 2)},
+                     {"minimum", Value(5.0, 13, 5)},
+                     {"ilosc", Value(10.0, 13, 5)}});
+    line("A", 6, 10);
+    std::string reason;
+    EXPECT_TRUE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
+    EXPECT_EQ(reason, "Towar: A przekroczone minimum");
+    EXPECT_DOUBLE_EQ(num("ilosc"), 6);
+}
+
 TEST_F(RulesQuantity, LinesNeverMeasuredAgainstStock) {
     const uint32_t c = card("A", "S", 0);
     struct C {
