@@ -5,6 +5,8 @@
 
 #include "platform/core/memvar.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/toolkit/get.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
@@ -267,6 +269,22 @@ TEST_F(RulesDiscountLine, PercentOrAmountTypedInTheHeader) {
     // Esc in the percent ends with false.
     keys().key(27);
     EXPECT_FALSE(sales::show_bonifik(true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesVatChecks, RateTypedByItsDescription) {
+    line("A", 1, 10, "S");
+    Value opis(suite::getopsptu(Value("S")));
+    tk::GetList list;
+    list.push_back(tk::Get::ref(10, 10, opis, "opis"));
+    list.back()->valid([](tk::Get&) { return sales::ok_kor_vat(); });
+    set("_czy_export", Value("T"));
+    keys().key(25).type(suite::getopsptu(Value("T"))).key(13).key(13);
+    tk::readmodal(list);
+    EXPECT_EQ(text("vat_symbol"), "T");
 }
 
 }  // namespace
