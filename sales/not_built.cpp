@@ -13,6 +13,10 @@ bool zamk_c_zal_not_built(bool) {
 }  // namespace
 Seam<bool(bool)> zamk_c_zal{&zamk_c_zal_not_built};
 
+void f_poprzpoz(const Value&, const std::string&) {
+    throw RuntimeError("F_POPRZPOZ", "the advance invoice chains are not built yet");
+}
+
 void add_blad(const std::string&, const std::string&, const std::string&, int, bool) {
     throw RuntimeError("ADD_BLAD", "the serial documents are not built yet");
 }

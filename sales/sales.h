@@ -51,4 +51,8 @@ bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_s
                   bool wtor_kas, platform::Value& czy_export, platform::Value& ptu_zal_pop,
                   platform::Value& odnosnik, platform::Value& mozna_zmienic);
 
+// F_POPRZPOZ(PTUZalPop, cNrPoz): net and VAT of the current line carried by the earlier
+// advance invoices of its chain; raises meanwhile (advance chains are not built yet).
+void f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
+
 }  // namespace sales

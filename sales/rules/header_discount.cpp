@@ -12,7 +12,13 @@
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/rules/others.h"
@@ -65,6 +71,97 @@ bool ok_bon_proc(int rodzaj, const Value& czego) {
         tk::kom3(Value("Kwota " + co + " nie mox`e byc` mniejsza od zera !"), 0, 0, 3);
         return false;
     }
+    return true;
+}
+
+bool show_bonifik(bool input, int kol_zest, const Value& czego_arg, const Value& dodat_arg) {
+    const bool parag = memvar::log("czy_parag");
+    const int y = parag ? 5 : 6;
+    std::string czego = "bonifikaty", dodat;
+    if (czego_arg.is_char()) {
+        czego = text::_p(czego_arg.str());
+        dodat = text::_p(dodat_arg.as_str());
+    }
+    const std::string row = term::savescreen(y, 0, y, term::maxcol());
+    const Value colours = term::k_set_zestaw(Value(static_cast<double>(kol_zest)));
+    auto restore_row = [&] { term::restscreen(y, 0, y, term::maxcol(), row); };
+    auto blank = [&](int width) {
+        term::devpos(y, 2);
+        term::devout(std::string(static_cast<size_t>(width), ' '));
+    };
+    auto say = [&](int col, const std::string& t) {
+        term::devpos(y, col);
+        term::devout(t);
+    };
+    if (input) {
+        blank(parag ? 55 : 40);
+        const double old_proc = memvar::num("_bon_proc"), old_kwota = memvar::num("_bonifik_n");
+        const bool may = suite::spr_upraw("051", "f", "");
+        if (may) {
+            const std::string label = "% " + czego + dodat + ":";
+            say(2, label);
+            tk::GetList list;
+            list.push_back(
+                tk::Get::memvar(y, 2 + static_cast<int>(label.size()), "_bon_proc", "999.99"));
+            list.back()->valid([](tk::Get&) { return ok_bon_proc(1); });
+            tk::readmodal(list);
+            if (term::lastkey() == 27) {
+                if (parag) restore_row();
+                term::k_set_zestaw(colours);
+                return false;
+            }
+        }
+        if (parag) {
+            say(39, "Kwota " + czego + ":");
+        } else {
+            blank(40);
+            say(2, "% " + padr(czego, 10) + ":");
+        }
+        if (memvar::num("_bon_proc") == 0 && !memvar::log("p_vat") && may) {
+            tk::GetList list;
+            list.push_back(tk::Get::memvar(y, parag ? 58 : 16, "_bonifik_n",
+                                           parag ? memvar::text("pt_wart_s") : "9999999999.99"));
+            const Value c(czego);
+            list.back()->valid([c](tk::Get&) { return ok_bon_proc(2, c); });
+            tk::readmodal(list);
+            if (term::lastkey() == 27) {
+                restore_row();
+                term::k_set_zestaw(colours);
+                return false;
+            }
+        }
+        if (memvar::num("_bon_proc") != old_proc) {
+            przel_bon(false);
+            bon_nie_pr(false);
+        }
+        if (memvar::num("_bonifik_n") != old_kwota && !memvar::log("p_vat")) {
+            przel_bon(false);
+            bon_nie_pr(true);
+        }
+    }
+    const double proc = memvar::num("_bon_proc"), kwota = memvar::num("_bonifik_n");
+    if (!memvar::log("_czy_jest") || (proc == 0 && kwota == 0)) {
+        restore_row();
+    } else {
+        const std::string bold = term::k_bold(Value(0.0), Value(static_cast<double>(kol_zest)));
+        auto value = [&](int col, double v, const std::string& picture) {
+            term::devpos(y, col);
+            term::devoutpict(Value(v, 15, 2), picture, bold);
+        };
+        if (parag) {
+            blank(55);
+            say(2, "% " + czego + dodat + ":");
+            value(25, proc, "999.99");
+            say(39, "Kwota " + czego + ":");
+            value(58, kwota, memvar::text("pt_wart_s"));
+        } else {
+            blank(40);
+            say(2, "% " + padr(czego, 10) + ":" + std::string(8, ' ') + "kwota:");
+            value(16, proc, "999.99");
+            value(30, kwota, "9999999999.99");
+        }
+    }
+    term::k_set_zestaw(colours);
     return true;
 }
 
@@ -133,6 +230,9 @@ void del_bon_poz() {
 namespace {
 const expr::Registrar reg_ok_bon_proc("OK_BON_PROC", [](expr::Args& a) {
     return Value(ok_bon_proc(static_cast<int>(a[0].as_num(1)), a[1]));
+});
+const expr::Registrar reg_show_bonifik("SHOW_BONIFIK", [](expr::Args& a) {
+    return Value(show_bonifik(a[0].as_log(false), static_cast<int>(a[1].as_num(38)), a[2], a[3]));
 });
 const expr::Registrar reg_przel_proc_bon("PRZEL_PROC_BON",
                                          [](expr::Args&) { return Value(przel_proc_bon()); });

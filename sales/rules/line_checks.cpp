@@ -6,11 +6,16 @@
 #include "documents/prices_checks.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "sales/rules/rules.h"
+#include "sales/sales.h"
 
 using namespace platform;
 
@@ -128,6 +133,44 @@ bool ok_bon(int, double old_proc) {
     return price_floors(t, Value());
 }
 
+bool ok_kor_vat() {
+    db::WorkArea& t = line();
+    tk::GetPtr field = tk::getactive();
+    const std::string old = db::field_text(t, "vat_symbol");
+    std::string symbol = old;
+    const std::string typed = field ? field->var_get().as_str() : suite::getopsptu(Value(old));
+    bool ok = true;
+    if (typed != suite::getopsptu(Value(old))) {
+        // The rate whose description was typed, else the rate list.
+        std::string found;
+        for (int pos = 1; pos <= suite::lstawek() && found.empty(); ++pos)
+            if (alltrim(suite::getopsptu(Value(pos))) == alltrim(typed))
+                found = suite::getsymbptu(pos);
+        Value s(found.empty() ? old : found);
+        ok = !found.empty() || suite::dobry_vat(s, true, Value(false));
+        symbol = s.as_str();
+        const std::string eksport = memvar::text("_czy_export");
+        if (ok && (symbol == "1" || symbol == "2")) {
+            ok = refuse("Zmiana stawki VAT niemox`liwa - podatek zaniechany !");
+        } else if (ok && eksport == "T" && symbol != "J") {
+            tk::kom3(Value("Faktura eksportowa - stawka powinna byc` ro`wna '0' !"), 0, 0, 3);
+        } else if (ok && eksport == "W" && symbol != "E") {
+            tk::kom3(Value::array({Value("Wewna`trzwsp\xA2lnotowa dostawa towaru,"),
+                                   Value("stawka powinna byc` ro`wna \"0\" !")}),
+                     0, 0, 3);
+        }
+    }
+    if (!ok) return false;
+    if (field) {
+        field->var_put(field->var_get());
+        field->update_buffer();
+    }
+    db::put_field(t, "vat_symbol", Value(symbol));
+    if (memvar::log("f_zalicz") && symbol != old)
+        f_poprzpoz(memvar::value("PTUZalPop"), str(static_cast<double>(t.recno()), 5));
+    return true;
+}
+
 bool ok_kwvat(double) {
     return db::field_num(line(), "kw_podatku") >= 0;
 }
@@ -163,6 +206,7 @@ bool ok_br() {
 }
 
 namespace {
+const expr::Registrar reg_ok_kor_vat("OK_KOR_VAT", [](expr::Args&) { return Value(ok_kor_vat()); });
 const expr::Registrar reg_ok_br("OK_BR", [](expr::Args&) { return Value(ok_br()); });
 const expr::Registrar reg_ok_cena("_OK_CENA", [](expr::Args& a) {
     return Value(_ok_cena(static_cast<int>(a[0].as_num(1)), a[1].as_num(0)));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -24,6 +25,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/item_services.h"
+#include "sales/rules/others.h"
 #include "sales/rules/rules.h"
 #include "stock/stock.h"
 
@@ -76,6 +78,173 @@ bool value_from_lots(const std::string& mat, double mag, double& qty, const Valu
     }
     if (qty > 0) value += share_value(qty, last, rate);
     return true;
+}
+
+// The primary references of a secondary document: the copied documents of a new one, or the
+// entries of the edited header's description; empty after a missing primary document.
+std::string primary_references(Estimate& e) {
+    if (!memvar::log("czy_edycja")) return s_doki();
+    db::WorkArea& n = *db::areas().find("naglowek");
+    std::string opis = alltrim(db::field_text(n, "opis"));
+    std::string flat;
+    for (char ch : opis)
+        if (ch != '\r' && ch != '\n') flat += ch;
+    db::SavedAreas saved;
+    saved.save("NAGLOWEK", 1);
+    std::string list;
+    for (size_t i = 0; i + 65 <= flat.size(); i += 65) {
+        const std::string entry = flat.substr(i, 65);
+        const std::string kind = entry.substr(0, 3), number = entry.substr(4, 50),
+                          date = entry.substr(55, 10);
+        if (!n.seek(Value(suite::branch_key() + kind + dtos(ctod(date)) + number))) {
+            tk::kom3(two("Brak dokuemtnu pierwotnego:",
+                         alltrim(kind) + " nr " + alltrim(number) + " z dnia: " + date));
+            e.window = false;
+            return {};
+        }
+        list += "|" + db::field_text(n, "odnosnik");
+    }
+    return list;
+}
+
+// Stage A: the lot shares of the primary documents.
+void value_primary_documents(Estimate& e, db::WorkArea& t, const std::string& recepta) {
+    const std::string list = primary_references(e);
+    if (!e.window) return;
+    if (list.empty()) {
+        stop(e, Value("Brak odnos`niko`w dokumento`w pierwotnych!"));
+        return;
+    }
+    const std::string mat = db::field_text(t, "material");
+    const double mag = db::field_num(t, "magazyn");
+    const std::string branch = suite::branch_key();
+    db::SavedAreas saved;
+    saved.save("POZYCJE", recepta.empty() ? 2 : 1);
+    db::WorkArea& p = *db::areas().find("pozycje");
+    for (size_t i = 0; i + 7 <= list.size() && e.window && e.remaining > 0; i += 7) {
+        const std::string odn = list.substr(i + 1, 6);
+        if (recepta.empty()) {
+            if (!p.seek(Value(branch + odn))) {
+                stop(e, Value("Brak pozycji edytowanego dokumentu!"));
+                return;
+            }
+            for (; !p.eof() && e.remaining > 0 && db::field_text(p, "odnosnik") == odn; p.skip(1)) {
+                const double il = db::field_num(p, "il_analit");
+                if (db::field_text(p, "material") != mat || db::field_num(p, "magazyn") != mag ||
+                    il <= 0)
+                    continue;
+                const double q = std::min(e.remaining, il);
+                e.value +=
+                    share_value(q, db::field_num(p, "cena"), db::field_value(p, "vat_symbol"));
+                e.remaining -= q;
+            }
+            continue;
+        }
+        if (!p.seek(Value(branch + odn + "    1"))) {
+            stop(e, Value("Brak pozycji edytowanego dokumentu!"));
+            return;
+        }
+        for (; !p.eof() && e.remaining > 0 && db::field_text(p, "odnosnik") == odn; p.skip(1)) {
+            if (db::field_text(p, "nr_poz") == "    0" || db::field_text(p, "material") != mat ||
+                db::field_num(p, "magazyn") != mag)
+                continue;
+            const std::string nr = db::field_text(p, "nr_poz");
+            const uint32_t main = p.recno();
+            if (!p.seek(Value(branch + odn + "    0"))) {
+                stop(e, two("Receptura: " + alltrim(mat) + " , mag.: " + str(mag, 3),
+                            "Brak analityk pozycji dla dokumentu o odnos`niku: " + odn + " !"));
+                return;
+            }
+            for (; !p.eof() && e.remaining > 0 && db::field_text(p, "odnosnik") == odn &&
+                   db::field_text(p, "nr_poz") == "    0";
+                 p.skip(1)) {
+                if (db::field_text(p, "nr_poz_gl") != nr) continue;
+                const double il = db::field_num(p, "il_analit");
+                e.remaining -= il;
+                e.value +=
+                    share_value(il, db::field_num(p, "cena"), db::field_value(p, "vat_symbol"));
+            }
+            p.go_to(main);
+        }
+    }
+}
+
+// Stage B2: the lot shares stored for the edited line.
+void value_stored_shares(Estimate& e, db::WorkArea& t) {
+    db::SavedAreas saved;
+    saved.save("POZYCJE", 1);
+    db::WorkArea& p = *db::areas().find("pozycje");
+    const std::string odn = memvar::text("_odnosnik");
+    if (!p.seek(Value(suite::branch_key() + odn))) {
+        stop(e, Value("Brak pozycji edytowanego dokumentu!"));
+        return;
+    }
+    const std::string gl = db::field_text(t, "nr_poz_gl");
+    for (; !p.eof() && e.remaining > 0 && db::field_text(p, "odnosnik") == odn; p.skip(1)) {
+        const double il = db::field_num(p, "il_analit");
+        if (db::field_text(p, "nr_poz_gl") != gl || il <= 0) continue;
+        const double q = std::min(e.remaining, il);
+        e.value += share_value(q, db::field_num(p, "cena"), db::field_value(p, "vat_symbol"));
+        e.remaining -= q;
+    }
+}
+
+// Stage B1: the component shares stored for an edited recipe line.
+void value_stored_components(Estimate& e, db::WorkArea& t, const std::string& recepta) {
+    const double old_ilosc = db::field_num(t, "old_ilosc");
+    double stored = e.remaining;
+    if (e.remaining > old_ilosc) {
+        stored = old_ilosc;
+        e.remaining -= old_ilosc;
+    } else {
+        e.remaining = 0;
+    }
+    db::SavedAreas saved;
+    saved.save("SKLADNIK", 1);
+    saved.save("POZYCJE", 1);
+    saved.save("STAN_MAG", stock::kOrderGoodsWh);
+    db::WorkArea& s = *db::areas().find("skladnik");
+    db::WorkArea& p = *db::areas().find("pozycje");
+    db::WorkArea& m = stock::stan_mag();
+    const std::string branch = suite::branch_key();
+    if (!s.seek(Value(branch + recepta))) {
+        stop(e, Value("Brak definicji receptury !"));
+        return;
+    }
+    const std::string odn = memvar::text("_odnosnik");
+    const std::string line_no = str(static_cast<double>(t.recno()), 5);
+    for (; !s.eof() && db::field_text(s, "skladniki") == recepta; s.skip(1)) {
+        const std::string cm = db::field_text(s, "material");
+        const double cmag = db::field_num(s, "magazyn");
+        double qty = stored * db::field_num(s, "ilosc");
+        if (!m.seek(Value(stock::goods_wh_key("11", cm, static_cast<int>(cmag))))) {
+            stop(e, Value("Nie znaleziono skl`adnika: " + alltrim(cm) +
+                          ", w mag.:" + alltrim(str(cmag, 10)) + " !"));
+            return;
+        }
+        if (db::field_text(m, "grupa") == "u") continue;
+        const Value rate = db::field_value(m, "vat_symbol");
+        if (!p.seek(Value(branch + odn + "    0"))) {
+            stop(e, Value("Nie znaleziono pozycji analitycznych w edytowanym dokumencie !"));
+            return;
+        }
+        for (; !p.eof() && qty > 0 && db::field_text(p, "odnosnik") == odn &&
+               db::field_text(p, "nr_poz") == "    0";
+             p.skip(1)) {
+            if (db::field_text(p, "nr_poz_gl") != line_no || db::field_text(p, "material") != cm ||
+                db::field_num(p, "magazyn") != cmag)
+                continue;
+            const double q = std::min(qty, db::field_num(p, "il_analit"));
+            e.value += share_value(q, db::field_num(p, "cena"), rate);
+            qty -= q;
+        }
+        if (qty > 0) {
+            stop(e, two("Skl`adnik: " + alltrim(cm) +
+                            ", mag.: " + alltrim(str(db::field_num(t, "magazyn"), 10)),
+                        "Bl`e`dna ilos`c` skl`adnika na edytowanym dokumencie !"));
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -131,26 +300,13 @@ void daj_marze() {
     std::string recepta;
     if (!service && !spr_czy_rec(recepta)) e.window = false;
     const std::string branch = suite::branch_key();
-    // Stored lot shares of the edited line (other goods than recipe products).
-    if (e.window && !service && db::field_num(t, "old_ilosc") > 0 && e.remaining > 0 &&
-        recepta.empty()) {
-        db::SavedAreas saved;
-        saved.save("POZYCJE", 1);
-        db::WorkArea& p = *db::areas().find("pozycje");
-        const std::string odn = memvar::text("_odnosnik");
-        if (!p.seek(Value(branch + odn))) {
-            stop(e, Value("Brak pozycji edytowanego dokumentu!"));
-        } else {
-            const std::string gl = db::field_text(t, "nr_poz_gl");
-            for (; !p.eof() && e.remaining > 0 && db::field_text(p, "odnosnik") == odn; p.skip(1)) {
-                const double il = db::field_num(p, "il_analit");
-                if (db::field_text(p, "nr_poz_gl") != gl || il <= 0) continue;
-                const double q = std::min(e.remaining, il);
-                e.value +=
-                    share_value(q, db::field_num(p, "cena"), db::field_value(p, "vat_symbol"));
-                e.remaining -= q;
-            }
-        }
+    if (e.window && !service && memvar::text("_typ") == "nic")
+        value_primary_documents(e, t, recepta);
+    if (e.window && !service && db::field_num(t, "old_ilosc") > 0 && e.remaining > 0) {
+        if (recepta.empty())
+            value_stored_shares(e, t);
+        else
+            value_stored_components(e, t, recepta);
     }
     // Stock lots: the goods' own, or a recipe product's components.
     if (e.window && !service && e.remaining > 0) {

@@ -20,6 +20,7 @@ namespace sales {
 
 namespace {
 bool amount_flag = false;
+std::string copied_documents;
 bool spread_flag = false;
 constexpr double kLimit = 999999999999.99;
 
@@ -28,6 +29,12 @@ bool rn_kind() {
     return b && !b->eof() && db::field_text(*b, "rodz_ewid") == "RN";
 }
 }  // namespace
+
+// owner: sales/header
+std::string s_doki(const Value& co) {
+    if (co.is_char()) copied_documents = co.str();
+    return copied_documents;
+}
 
 // owner: sales/header
 bool bon_nie_pr(std::optional<bool> ustaw) {

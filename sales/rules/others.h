@@ -31,6 +31,11 @@ bool przel_bon(std::optional<bool> co = std::nullopt);
 void daj_wart_vat(const std::string& rodzaj, bool czy_wyswietlac);
 
 // owner: sales/header
+// S_DOKI([cCo]): the references of the documents copied onto the document in this editing
+// ("|" + reference each); a text argument replaces it first.
+std::string s_doki(const platform::Value& co = {});
+
+// owner: sales/header
 // F_CZY_WPISANY([ostatni_rek]): the goods, warehouse and price of the current STAN_MAG card
 // already stand on another line (without a number: asks and adds the quantity to it).
 bool f_czy_wpisany(const platform::Value& ostatni_rek = {});

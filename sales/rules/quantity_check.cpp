@@ -241,6 +241,9 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
         if (!db::field_value(t, "czy_recep").as_log()) {
             const bool booked = book_taken_off(t, m, old_il, db::field_num(t, "ilosc"), l_blokada);
             if (!booked) {
+                // The linked lines the link validation re-quantified are put back.
+                if (jak_usunac > 0)
+                    packaging::del_powiaz(jak_usunac, t.recno(), false, Value(old_il, 13, 5));
                 if (ch.serial)
                     ch.say("",
                            "Towar: " + std::string(1, kQuote) + code() + " mag.: " + warehouse(),

@@ -77,6 +77,9 @@ bool pierw_parag(const platform::Value& c_odn = {});
 bool _ok_cena(int rodzaj, double old_cc = 0);
 // OK_BON(rodzaj, old_proc): the check of a line's discount percent.
 bool ok_bon(int rodzaj, double old_proc);
+// OK_KOR_VAT(): the VAT-rate cell (the active field holds the rate's description): the rate
+// typed or picked, waived-tax symbols refused, export rates warned about.
+bool ok_kor_vat();
 // OK_BR(): the quantity of a line from the value typed in the fuel-station value column,
 // checked against stock (the previous quantity comes back when refused).
 bool ok_br();
@@ -112,6 +115,10 @@ bool ok_numer(const std::string& text_dowodu, double nr_dowodu, const std::strin
 bool ok_data_nagl(bool stawki_rycz, bool czy_z_sprz = false, bool* l_netto = nullptr,
                   bool l_korekta = false);
 
+// SHOW_BONIFIK(input, kol_zest, czego, tekst_dodat): the header's discount line, edited when
+// input is true (percent, and the amount without a VAT register); false after Esc.
+bool show_bonifik(bool input, int kol_zest = 38, const platform::Value& czego = {},
+                  const platform::Value& tekst_dodat = {});
 // OK_BON_PROC(rodzaj, _czego): the header discount percent (1) or amount (2) in range.
 bool ok_bon_proc(int rodzaj, const platform::Value& czego = {});
 // PRZEL_PROC_BON(): the header percent given to the lines (all, or those without a discount)

@@ -263,3 +263,29 @@ TEST_F(RulesReturnParameters, SecondaryDocumentOfAReceipt) {
 }
 
 }  // namespace
+
+namespace {
+
+using RulesVatStatus = RulesTest;
+
+TEST_F(RulesVatStatus, ServicesStatusChosenOrKept) {
+    struct C {
+        double before;
+        std::initializer_list<int> keys;
+        double after;
+    } cases[] = {
+        {0, {23}, 4},       // Ctrl+W on the first option
+        {7, {23}, 7},       // opens on the second option
+        {0, {' ', 23}, 7},  // Space takes the next option
+        {5, {27}, 5},       // Esc keeps even a status of neither kind
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.before);
+        set("_status_vat", Value(c.before, 2, 0));
+        keys().keys(c.keys);
+        EXPECT_TRUE(sales::wyb_stat_v());
+        EXPECT_EQ(memvar::num("_status_vat"), c.after);
+    }
+}
+
+}  // namespace

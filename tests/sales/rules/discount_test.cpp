@@ -4,6 +4,9 @@
 #include <string>
 
 #include "platform/core/memvar.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/toolkit/get.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
@@ -201,6 +204,87 @@ TEST_F(RulesDiscount, DeletedLineTakesItsStockTotalsAndKeyWithIt) {
     EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 0);
     EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 0);
     EXPECT_EQ(memvar::text("kasowane").size(), 58u);
+}
+
+}  // namespace
+
+namespace {
+
+using RulesVatChecks = RulesTest;
+
+TEST_F(RulesVatChecks, FuelStationValueGivesTheQuantity) {
+    set("_czy_vat", Value(false));
+    set("sp_ilosc", Value(3.0, 1, 0));
+    set("no_stany", Value(true));
+    line("A", 1, 12.5);
+    put("cena_pobon", Value(12.5, 13, 2));
+    put("wart_brut", money(50));
+    EXPECT_TRUE(sales::ok_br());
+    EXPECT_DOUBLE_EQ(num("ilosc"), 4);
+    put("wart_brut", money(0.001));
+    EXPECT_FALSE(sales::ok_br());
+    put("wart_brut", money(0.01));
+    put("cena_pobon", Value(100.0, 13, 2));
+    EXPECT_FALSE(sales::ok_br());  // 0.0001 rounds to no quantity
+    EXPECT_DOUBLE_EQ(num("ilosc"), 4);
+    put("kw_podatku", money(-0.01));
+    EXPECT_FALSE(sales::ok_kwvat(0));
+    put("kw_podatku", money(0));
+    EXPECT_TRUE(sales::ok_kwvat(0));
+    // The rate cell left as it was is accepted without the rate list.
+    EXPECT_TRUE(sales::ok_kor_vat());
+    EXPECT_EQ(text("vat_symbol"), "S");
+}
+
+}  // namespace
+
+namespace {
+
+class RulesDiscountLine : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        suite::set_no_operator_control();
+        set("_czy_jest", Value(true));
+        set("czy_parag", Value(false));
+        set("p_vat", Value(false));
+        set("_bon_proc", Value(0.0, 6, 2));
+        set("_bonifik_n", money(0));
+    }
+};
+
+TEST_F(RulesDiscountLine, PercentOrAmountTypedInTheHeader) {
+    sales::przel_bon(true);
+    keys().type("10").key(13);
+    EXPECT_TRUE(sales::show_bonifik(true));
+    EXPECT_DOUBLE_EQ(memvar::num("_bon_proc"), 10);
+    EXPECT_FALSE(sales::przel_bon());
+    EXPECT_FALSE(sales::bon_nie_pr());
+    EXPECT_NE(term::screen_text().find("10.00"), std::string::npos);
+    // A percent of 0 offers the amount; an amount typed marks the discount as an amount.
+    keys().type("0").key(13).type("25").key(13);
+    EXPECT_TRUE(sales::show_bonifik(true));
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 25);
+    EXPECT_TRUE(sales::bon_nie_pr());
+    // Esc in the percent ends with false.
+    keys().key(27);
+    EXPECT_FALSE(sales::show_bonifik(true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesVatChecks, RateTypedByItsDescription) {
+    line("A", 1, 10, "S");
+    Value opis(suite::getopsptu(Value("S")));
+    tk::GetList list;
+    list.push_back(tk::Get::ref(10, 10, opis, "opis"));
+    list.back()->valid([](tk::Get&) { return sales::ok_kor_vat(); });
+    set("_czy_export", Value("T"));
+    keys().key(25).type(suite::getopsptu(Value("T"))).key(13).key(13);
+    tk::readmodal(list);
+    EXPECT_EQ(text("vat_symbol"), "T");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/suite/vat_rates.h"
 #include "rules_fixture.h"
 #include "sales/sales.h"
 
@@ -155,6 +157,33 @@ TEST_F(RulesLineValue, GoodsStageFillsTheLineFromTheCardAndAKnownPrice) {
     EXPECT_DOUBLE_EQ(num("ilosc"), 1);
     EXPECT_DOUBLE_EQ(num("wartosc_p"), 80);
     EXPECT_DOUBLE_EQ(num("kw_podatku"), 18.4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesLineValue, OneStopShopLineTakesTheCountrysRate) {
+    // The rates of the OSS country DE in force: 1 "A" 19 %, 2 "B" 7 %.
+    ASSERT_TRUE(suite::load_vat_rates(
+        {{1, "DE", 1, "A", 19, "19%", true}, {1, "DE", 2, "B", 7, "7%", true}}, 1, "DE"));
+    set("os_panstwo", Value("DE"));
+    set("os_dost_usl", Value::array(2));
+    line("A", 2, 50, " ");
+    put("nazwa_mat", Value("Towar A"));
+    put("id_st_oss", Value(2.0, 3, 0));
+    sales::_oblicz(Value(6));
+    EXPECT_DOUBLE_EQ(num("wart_obl"), 100);
+    EXPECT_DOUBLE_EQ(num("kw_podatku"), 7);
+    EXPECT_DOUBLE_EQ(num("wart_brut"), 107);
+    const Value& lista = memvar::value("os_dost_usl");
+    ASSERT_TRUE(lista.at(2).is_array());
+    EXPECT_EQ(platform::alltrim(lista.at(2).at(1).str()), "Towar A");
+    EXPECT_DOUBLE_EQ(lista.at(2).at(2).num(), 2);
+    // Without an OSS rate the price stage gives no value before discount.
+    line("B", 2, 50, " ");
+    sales::_oblicz(Value(6));
+    EXPECT_DOUBLE_EQ(num("wart_obl"), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/core/memvar.h"
 #include "platform/suite/operators.h"
 #include "rules_fixture.h"
+#include "sales/rules/others.h"
 #include "sales/sales.h"
 
 using namespace platform;
@@ -96,6 +97,23 @@ TEST_F(RulesQuantity, ImportModeCutsToTheMaximumOrGivesTheReason) {
     EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
     EXPECT_EQ(reason, "llosc mniejsza od ZERA");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(RulesQuantity, MinimumStockOnlyWarns) {
+    set("sp_minim", Value(true));
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0, 3, 0)},
+                     {"cena", Value(5.0, 13, 2)},
+                     {"minimum", Value(5.0, 13, 5)},
+                     {"ilosc", Value(10.0, 13, 5)}});
+    line("A", 6, 10);
+    std::string reason;
+    EXPECT_TRUE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
+    EXPECT_EQ(reason, "Towar: A przekroczone minimum");
+    EXPECT_DOUBLE_EQ(num("ilosc"), 6);
 }
 
 TEST_F(RulesQuantity, LinesNeverMeasuredAgainstStock) {
@@ -281,6 +299,95 @@ TEST_F(RulesMargin, RegisterWithoutPriceHistoryHasNoMargin) {
     keys().action(shot.take()).key(13);
     sales::daj_marze();
     EXPECT_NE(shot.text.find("Opcja dostępna tylko dla rejestru"), std::string::npos) << shot.text;
+}
+
+}  // namespace
+
+namespace {
+
+class RulesRecipe : public RulesQuantity {
+  protected:
+    void SetUp() override {
+        RulesQuantity::SetUp();
+        set("sp_ceny", Value(false));
+        product = add("stan_mag", {{"przeds", Value("0001")},
+                                   {"zaklad", Value("1")},
+                                   {"filt", Value("11")},
+                                   {"material", Value("CHLEB")},
+                                   {"magazyn", Value(1.0, 3, 0)},
+                                   {"skladniki", Value("         7")},
+                                   {"typ_rec", Value(2.0, 1, 0)}});
+        component("MAKA", 2, 12);
+    }
+    void component(const char* mat, double per_unit, double on_hand) {
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value("         7")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"ilosc", Value(per_unit, 13, 5)}});
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"ilosc", Value(on_hand, 13, 5)}});
+    }
+    void recipe_line(double ilosc, double old_ilosc) {
+        line("CHLEB", ilosc, 5);
+        put("cena", Value(0.0, 13, 2));
+        put("czy_recep", Value(true));
+        put("old_ilosc", Value(old_ilosc, 13, 5));
+    }
+    uint32_t product = 0;
+};
+
+TEST_F(RulesRecipe, ComponentsLimitTheProductQuantity) {
+    recipe_line(10, 0);
+    keys().key('T');
+    EXPECT_TRUE(sales::s_ok_ilosc(0));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 6);  // 12 kg of flour at 2 kg a unit
+    EXPECT_DOUBLE_EQ(stock(product, "zdjety"), 0);
+    recipe_line(10, 0);
+    keys().key('N');
+    EXPECT_FALSE(sales::s_ok_ilosc(0));
+    // A line kept at or below its opening quantity measures nothing.
+    recipe_line(8, 10);
+    EXPECT_TRUE(sales::s_ok_ilosc(10));
+    EXPECT_EQ(keys().pending(), 0u);
+    // Import mode gives the reason.
+    recipe_line(10, 0);
+    std::string reason;
+    EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
+    EXPECT_EQ(reason, "Recepta: CHLEB brak skl`adnika w magazynie");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesMargin, SecondaryDocumentIsValuedFromItsPrimaryDocuments) {
+    suite::set_no_operator_control();
+    set("_typ", Value("nic"));
+    sales::s_doki(Value("|000005"));
+    for (double cena : {2.0, 3.0})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000005")},
+                        {"nr_poz", Value("    0")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1.0, 3, 0)},
+                        {"cena", Value(cena, 13, 2)},
+                        {"il_analit", Value(4.0, 13, 5)},
+                        {"vat_symbol", Value("S")}});
+    line("A", 7, 3);
+    put("wartosc_p", money(21));
+    ScreenShot shot;
+    keys().key('T').action(shot.take()).key(13);
+    sales::daj_marze();
+    // 4 x 2.00 + 3 x 3.00 from the primary document; nothing from the stock lots.
+    EXPECT_NE(shot.text.find("17.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("23.53"), std::string::npos);
 }
 
 }  // namespace
