@@ -157,7 +157,9 @@ bool _oblicz(const Value& pole, const Value& czy_nowe_bon_arg, const Value& czy_
     }
     bool discounted = false;
     if (stage == 9) {
-        bonifki(czy_nowe_bon, stage);
+        // The discount values the line; the VAT stage follows unless a value overflowed.
+        bonifki(czy_nowe_bon, static_cast<int>(stage));
+        if (!memvar::log("czy_przekroczony")) stage = 11;
         discounted = true;
     }
     if (lines_without_vat()) return true;
@@ -178,8 +180,7 @@ bool _oblicz(const Value& pole, const Value& czy_nowe_bon_arg, const Value& czy_
 
     if (stage == 11) {
         if (!discounted) {
-            double copy = stage;
-            bonifki(czy_nowe_bon, copy);
+            bonifki(czy_nowe_bon, static_cast<int>(stage));
         }
         const std::string symbol = db::field_text(t, "vat_symbol");
         double v;

@@ -142,7 +142,7 @@ Step CorrectionHeader::pass() {
     });
     auto date = tk::Get::memvar(4, 41, "_data_dok");
     date->valid(
-        [](tk::Get&) { return ok_data_nagl(Value(true), Value(true), nullptr, Value(true)); });
+        [](tk::Get&) { return ok_data_nagl(true, true, nullptr, true); });
     {
         header_form::HotKey f2(term::K_F2,
                                [first, waluta] { daj_kontrah(Value(""), Value(first), waluta); });

@@ -366,7 +366,7 @@ Step InvoiceHeader::dates() {
     tk::GetList list;
     auto date = tk::Get::memvar(4, 41, "_data_dok");
     date->valid([faktura](tk::Get&) {
-        return ok_data_nagl(Value(true), Value(true), nullptr, Value(faktura == 11));
+        return ok_data_nagl(true, true, nullptr, faktura == 11);
     });
     list.push_back(date);
     if (case_a) {

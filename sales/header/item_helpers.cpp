@@ -154,8 +154,9 @@ bool f_czy_wpisany(const Value& ostatni_rek) {
                 if (no_check) return true;
                 double dod = il.as_num();
                 if (!s_ok_zwrot(&dod)) return false;
+                const bool ok = ok_il_t(dod);
                 il = Value(dod, 13, 5);
-                return ok_il_t(il);
+                return ok;
             });
             Value before;
             const bool scale = memvar::num("sp_axiscom") != 0;

@@ -9,34 +9,6 @@ using namespace platform;
 
 namespace sales {
 
-// owner: sales/rules
-// The kind is accepted as typed; the kinds tables are put on it, as the check leaves them.
-bool ok_dok(const Value&, const Value&, const Value&, const Value&, const Value&) {
-    const Value key(memvar::text("p_przds") + memvar::text("p_zkld") + memvar::text("_dokument"));
-    for (const char* alias : {"baza_dok", "dokument"})
-        if (db::WorkArea* w = db::areas().find(alias)) {
-            w->set_order(1);
-            w->seek(key);
-        }
-    return true;
-}
-bool ok_data_nagl(const Value&, const Value&, Value*, const Value&) {
-    return true;
-}
-bool ok_numer(std::string_view, double, std::string_view, const Value&) {
-    return true;
-}
-bool show_bonifik(bool, int, const Value&, const Value&) {
-    return true;
-}
-void rap_anul() {}
-bool pierw_parag(const Value&) {
-    return false;
-}
-bool ok_il_t(Value&) {
-    return true;
-}
-
 // owner: sales/services
 bool mm_kontrah(int, int, bool, bool, bool, Value&, Value&, Value&, bool, Value&, bool) {
     return true;

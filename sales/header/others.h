@@ -6,30 +6,9 @@
 #include <string_view>
 
 #include "platform/core/value.h"
+#include "sales/rules/rules.h"
 
 namespace sales {
-
-// owner: sales/rules
-// OK_DOK(stary_dok, y, lJednaWal, cWaluta, lKaucja): the check of the kind field (_dokument).
-bool ok_dok(const platform::Value& stary_dok, const platform::Value& y = {},
-            const platform::Value& lJednaWal = {}, const platform::Value& cWaluta = {},
-            const platform::Value& lKaucja = {});
-// OK_DATA_NAGL(stawki_rycz, czy_z_sprz, @lNetto, lKorekta): the check of _data_dok.
-bool ok_data_nagl(const platform::Value& stawki_rycz, const platform::Value& czy_z_sprz,
-                  platform::Value* lNetto, const platform::Value& lKorekta);
-// OK_NUMER(text_dowodu, _nr_dowodu, _dok, lSerAutomat): the check of a document number.
-bool ok_numer(std::string_view text_dowodu, double nr_dowodu, std::string_view dok,
-              const platform::Value& lSerAutomat = {});
-// SHOW_BONIFIK(edit, colour set, what, more): the header discount shown or edited; false on
-// Esc.
-bool show_bonifik(bool edit, int zestaw, const platform::Value& czego = {},
-                  const platform::Value& dodatek = {});
-// RAP_ANUL(): the event-log line of an abandoned document.
-void rap_anul();
-// PIERW_PARAG(cOdn): the header is a secondary document of a fiscal receipt.
-bool pierw_parag(const platform::Value& odnosnik = {});
-// OK_IL_T(@ilosc): the quantity may stand against stock.
-bool ok_il_t(platform::Value& ilosc);
 
 // owner: sales/services
 // MM_KONTRAH(x, y, czy_pusty, spr_zadluzenie, spr_blok_kontr, @nZadluzenie, @zezw_klienta,

@@ -129,9 +129,9 @@ Step ShortHeader::daily_date() {
     say(3, 2, "Data");
     auto date = tk::Get::memvar(3, 7, "_data_dok");
     date->valid([](tk::Get&) {
-        Value netto = memvar::value("_czy_vat");
-        const bool ok = ok_data_nagl(Value(true), Value(true), &netto, Value());
-        memvar::assign("_czy_vat", netto);
+        bool netto = memvar::log("_czy_vat");
+        const bool ok = ok_data_nagl(true, true, &netto, false);
+        memvar::assign("_czy_vat", Value(netto));
         return ok;
     });
     tk::GetList list{date};
@@ -168,7 +168,7 @@ Step ShortHeader::receipt_fields() {
     {
         auto date = tk::Get::memvar(3, 41, "_data_dok");
         date->valid(
-            [](tk::Get&) { return ok_data_nagl(Value(true), Value(true), nullptr, Value()); });
+            [](tk::Get&) { return ok_data_nagl(true, true, nullptr, false); });
         tk::GetList list{date};
         tk::myread(list);
     }

@@ -6,39 +6,14 @@
 #include <string>
 
 #include "platform/core/value.h"
+#include "sales/header/header.h"
 
 namespace sales {
-
-// owner: sales/header
-// BONIFKI(czy_nowe_bon, @_pole): the value of the current TYMCZAS line at its price after
-// discount, its discount amount and the header's discount total; moves _pole to 11 unless a
-// value overflowed. Always true.
-bool bonifki(bool czy_nowe_bon, double& pole);
-
-// owner: sales/header
-// BON_NIE_PR([lUstaw]): the flag "the header discount was last changed as an amount"; an
-// argument sets it first.
-bool bon_nie_pr(std::optional<bool> ustaw = std::nullopt);
-
-// owner: sales/header
-// PRZEL_BON([lCo]): the flag "the header discount has been spread over the lines"; an
-// argument sets it first.
-bool przel_bon(std::optional<bool> co = std::nullopt);
 
 // owner: sales/services
 // DAJ_WART_VAT(_rodzaj, czy_wyswietlac): the document's VAT structure worked out again from
 // TYMCZAS, with global_wart and global_podat.
 void daj_wart_vat(const std::string& rodzaj, bool czy_wyswietlac);
-
-// owner: sales/header
-// S_DOKI([cCo]): the references of the documents copied onto the document in this editing
-// ("|" + reference each); a text argument replaces it first.
-std::string s_doki(const platform::Value& co = {});
-
-// owner: sales/header
-// F_CZY_WPISANY([ostatni_rek]): the goods, warehouse and price of the current STAN_MAG card
-// already stand on another line (without a number: asks and adds the quantity to it).
-bool f_czy_wpisany(const platform::Value& ostatni_rek = {});
 
 // owner: sales/services
 // POZY_PIERW(cOdnPierw, @cMat, @nMag, @CenaZMag, @nCenaZak[, @IdStOss]): the operator picks a
