@@ -9,6 +9,7 @@
 #include "platform/core/value.h"
 #include "print/corrections_check.h"
 #include "print/document_picker.h"
+#include "print/engine/engine.h"
 #include "print/number_entry.h"
 
 namespace print {

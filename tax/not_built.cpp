@@ -41,4 +41,8 @@ const expr::Registrar reg_dajdatobow("DAJDATOBOW", [](expr::Args& a) {
 
 }  // namespace
 
+std::string hash_prz_zwol() {
+    return "";
+}
+
 }  // namespace tax

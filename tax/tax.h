@@ -28,4 +28,8 @@ void jpk_oz_vsp(platform::Value& tow_gtu, platform::Value& sw_mpp, platform::Val
 bool czy_mozna(int year, int month);
 
 
+// HASH_PRZ_ZWOL(): the text of the VAT-exemption reason of the printed document; not built:
+// none ("").
+std::string hash_prz_zwol();
+
 }  // namespace tax
