@@ -378,7 +378,7 @@ bool totals(db::WorkArea* nag, db::WorkArea* dok, int& old_stawki, bool& czy_inw
         Value wart_zal;
         if (val(fstr(nag, "odn_poprz")) != 0)
             wart_zal = Value(memvar::num("_wartosc") + memvar::num("_kw_podatku"));
-        tax::vat::strstawkowa("POZYCJE" + std::string("N"), rodz_op, Value(suite::zaklad()), odn,
+        tax::vat::strstawkowa("POZYCJE", rodz_op, Value(suite::zaklad()), odn + "N",
                               st, memvar::value("sp_stawki"), Value(), wart_zal);
         set("_netto_b_bon", Value(st.netto_b_bon));
         set("_vat_b_bon", Value(st.vat_b_bon));
@@ -648,7 +648,8 @@ bool druk_fakt(const Value& odnosnik, const Value& ktory_rodz, const Value& jaka
                           : kurs == 3 ? "kurs_sred"
                                       : nullptr;
         set("_wart_kursu", Value(col ? fld(wal, col).as_num(0) : 0.0, 12, 4));
-        set("_data_wal", fld(wal, "data_wal"));
+        Value data_wal = fld(wal, "data_wal");
+        set("_data_wal", data_wal.is_date() ? data_wal : fld(wal, "data"));
         set("_wartosc", fld(nag, "wal_wart"));
         set("_kw_podatku", fld(nag, "wal_vat"));
         set("_wwartosc", fld(nag, "wartosc"));

@@ -76,10 +76,11 @@ double rounded(double x) {
     return unit > 0 ? suite::licz_zaokr(x, unit) : e_round(x, 2);
 }
 std::string amount(double x, const char* pic = "pt_wart_s") {
-    return rownaj(transform(Value(x, 18, 2), picture(pic)), 17);
+    // The picture gives 18 characters with leading blanks; the column takes the digits.
+    return rownaj(alltrim(transform(Value(x, 18, 2), picture(pic))), 17);
 }
 std::string percent(double x) {
-    return rownaj(str(x, 6, 2), 17);
+    return rownaj(alltrim(str(x, 6, 2)), 17);
 }
 std::string words(double x) {
     return suite::slownie(Value(rounded(x), 15, 2), 1, var("p_grosze"));
@@ -234,7 +235,7 @@ const std::unordered_map<std::string, Rule>& rules() {
             std::string pic = form_log("czy_spacja") ? "99 999 999" : "99999999";
             int dec = static_cast<int>(num("sp_ilosc"));
             if (dec >= 1) pic += "." + std::string(static_cast<size_t>(dec), '9');
-            return N(rownaj(transform(Value(num("_dok_ilosc"), 18, dec), pic), 17));
+            return N(rownaj(alltrim(transform(Value(num("_dok_ilosc"), 18, dec), pic)), 17));
         };
         m["4c"] = [](const Totals&) {
             return U(memvar::log("_podz_plat") ? text::_p("Mechanizm podzielonej pl`atnos`ci")
