@@ -378,8 +378,8 @@ bool totals(db::WorkArea* nag, db::WorkArea* dok, int& old_stawki, bool& czy_inw
         Value wart_zal;
         if (val(fstr(nag, "odn_poprz")) != 0)
             wart_zal = Value(memvar::num("_wartosc") + memvar::num("_kw_podatku"));
-        tax::vat::strstawkowa("POZYCJE", rodz_op, Value(suite::zaklad()), odn + "N",
-                              st, memvar::value("sp_stawki"), Value(), wart_zal);
+        tax::vat::strstawkowa("POZYCJE", rodz_op, Value(suite::zaklad()), odn + "N", st,
+                              memvar::value("sp_stawki"), Value(), wart_zal);
         set("_netto_b_bon", Value(st.netto_b_bon));
         set("_vat_b_bon", Value(st.vat_b_bon));
         set("_wartosc", Value(suite::getsetptu_get(Value("ALL"), 1).value_or(0)));

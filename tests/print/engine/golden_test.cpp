@@ -39,8 +39,7 @@ class PrintengineGolden : public PrintTest {
   protected:
     void invoice_setup() {
         form("F", "FAKTURA", kInvoice, 70);
-        customer("000001",
-                 "Przedsie`biorstwo Handlowo-Usl`ugowe \"Kowalski i Synowie\" sp.j.",
+        customer("000001", "Przedsie`biorstwo Handlowo-Usl`ugowe \"Kowalski i Synowie\" sp.j.",
                  "5260001246");
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -87,7 +86,6 @@ TEST_F(PrintengineGolden, InvoiceHeaderPartiesAndTotals) {
     expect_golden("invoice", lines);
 }
 
-
 // An item table that lists the items of the document it is given, one line each, and hands
 // back their sums: enough to show where the driver places its tables and what it sums.
 struct ListingTable {
@@ -100,9 +98,11 @@ struct ListingTable {
         [this](const std::string&, const std::string& odn, const std::string&, const Value& kor,
                const Value&, const Value& wybor, double& obl, double& pod, double& bon,
                double& brut, std::vector<std::string>&, int, Value&, double& dod, const Value&,
-               bool, int&, double& wobl, double& wpod, double& wbon, double& wbrut,
-               double& wdod) {
-            calls.push_back(odn + "/" + (kor.is_char() ? kor.str() : kor.is_log() && kor.log() ? ".T." : ".F.") +
+               bool, int&, double& wobl, double& wpod, double& wbon, double& wbrut, double& wdod) {
+            calls.push_back(odn + "/" +
+                            (kor.is_char()               ? kor.str()
+                             : kor.is_log() && kor.log() ? ".T."
+                                                         : ".F.") +
                             "/" + (wybor.is_char() ? wybor.str() : "NIL"));
             obl = pod = bon = brut = dod = wobl = wpod = wbon = wbrut = wdod = 0;
             db::WorkArea* p = db::areas().find("pozycje");
@@ -110,8 +110,10 @@ struct ListingTable {
             p->set_order(1);
             const std::string key = "00011" + odn;
             for (p->seek(Value(key), true); !p->eof(); p->skip(1)) {
-                if (db::record_field(*p, "przeds").as_str() + db::record_field(*p, "zaklad").as_str() +
-                        db::record_field(*p, "odnosnik").as_str() != key)
+                if (db::record_field(*p, "przeds").as_str() +
+                        db::record_field(*p, "zaklad").as_str() +
+                        db::record_field(*p, "odnosnik").as_str() !=
+                    key)
                     break;
                 double net = db::record_field(*p, "wartosc_p").as_num();
                 double vat = db::record_field(*p, "kw_podatku").as_num();
@@ -162,20 +164,36 @@ TEST_F(PrintengineGolden, CorrectionPrintsTheCorrectedDocumentBeforeAndAfter) {
     form("K", "KOREKTA", kCorrection, 60, false, true);
     customer("000002", "Firma Kowalski", "5260001246");
     // A sales correction that keeps the stock: printed as the corrected items, then its own.
-    add("dokument", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"dokument", Value("Kv ")},
-                     {"nazwa_dok", Value("Korekta wartos`ci")}, {"oper_kier", Value("s")},
-                     {"magazyn", Value("3")}, {"vat", Value("1")}, {"rodz_ewid", Value("FV")}});
-    add("naglowek", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("000020")},
-                     {"dokument", Value("Fa ")}, {"nr_dowodu", Value("FV 20/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 1))}, {"kontrahent", Value("000002")},
-                     {"rodzaj_fa", Value("F")}, {"wartosc", Value(200.0, 13, 2)},
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"nazwa_dok", Value("Korekta wartos`ci")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("1")},
+                     {"rodz_ewid", Value("FV")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000020")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 20/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 1))},
+                     {"kontrahent", Value("000002")},
+                     {"rodzaj_fa", Value("F")},
+                     {"wartosc", Value(200.0, 13, 2)},
                      {"kw_podatku", Value(46.0, 13, 2)}});
     item(*this, "000020", "    1", "TOW1", 4, 200, 46);
-    add("naglowek", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("000021")},
-                     {"dokument", Value("Kv ")}, {"nr_dowodu", Value("KV 1/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 20))}, {"kontrahent", Value("000002")},
-                     {"nr_obcego", Value("FV 20/03 000020")}, {"rodzaj_fa", Value("K")},
-                     {"wartosc", Value(-50.0, 13, 2)}, {"kw_podatku", Value(-11.5, 13, 2)}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000021")},
+                     {"dokument", Value("Kv ")},
+                     {"nr_dowodu", Value("KV 1/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 20))},
+                     {"kontrahent", Value("000002")},
+                     {"nr_obcego", Value("FV 20/03 000020")},
+                     {"rodzaj_fa", Value("K")},
+                     {"wartosc", Value(-50.0, 13, 2)},
+                     {"kw_podatku", Value(-11.5, 13, 2)}});
     item(*this, "000021", "    1", "TOW1", 3, 150, 34.5);
     bool ok = false;
     std::vector<std::string> lines = print("000021", 1, "sprzedaz", &ok);
@@ -200,15 +218,26 @@ TEST_F(PrintengineGolden, CurrencyInvoiceWithItsRateAndHomeAmounts) {
     ListingTable table;
     form("W", "WALUTA", kCurrency, 60, true, true);
     customer("000003", "Importer GmbH", "");
-    add("waluty", {{"id_kurs", Value("000077")}, {"waluta", Value("EUR")},
-                   {"data", Value(make_date(2024, 3, 8))}, {"kurs_wal_z", Value(4.28, 12, 6)},
-                   {"kurs_wal_s", Value(4.32, 12, 6)}, {"kurs_sred", Value(4.3, 12, 6)}});
-    add("naglowek", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("000030")},
-                     {"dokument", Value("Fa ")}, {"nr_dowodu", Value("FV 30/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 10))}, {"kontrahent", Value("000003")},
-                     {"rodzaj_fa", Value("W")}, {"waluta", Value("EUR")}, {"id_kurs", Value("000077")},
-                     {"kurs_walut", Value(3)}, {"wal_wart", Value(100.0, 13, 2)},
-                     {"wal_vat", Value(23.0, 13, 2)}, {"wartosc", Value(430.0, 13, 2)},
+    add("waluty", {{"id_kurs", Value("000077")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 8))},
+                   {"kurs_wal_z", Value(4.28, 12, 6)},
+                   {"kurs_wal_s", Value(4.32, 12, 6)},
+                   {"kurs_sred", Value(4.3, 12, 6)}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000030")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 30/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 10))},
+                     {"kontrahent", Value("000003")},
+                     {"rodzaj_fa", Value("W")},
+                     {"waluta", Value("EUR")},
+                     {"id_kurs", Value("000077")},
+                     {"kurs_walut", Value(3)},
+                     {"wal_wart", Value(100.0, 13, 2)},
+                     {"wal_vat", Value(23.0, 13, 2)},
+                     {"wartosc", Value(430.0, 13, 2)},
                      {"kw_podatku", Value(98.9, 13, 2)}});
     item(*this, "000030", "    1", "TOW9", 2, 430, 98.9, 100, 23);
     bool ok = false;

@@ -139,7 +139,8 @@ class PrintTest : public ::testing::Test {
                          {"ramki", Value(1)},
                          {"czy_otocz", Value(otocz)},
                          {"czy_tabela", Value(tabela)}});
-        add("poz_fa1", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("F" + code)}});
+        add("poz_fa1",
+            {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("F" + code)}});
         write_template(plik + ".txt", text);
     }
     // Writes a template; "\n" in the text becomes CR LF.
