@@ -187,7 +187,7 @@ class PrintTest : public ::testing::Test {
     // Compares with the reviewed file golden/<name>.txt line by line.
     void expect_golden(const std::string& name, const std::vector<std::string>& lines) {
         const std::filesystem::path file =
-            std::filesystem::path(__FILE__).parent_path() / "golden" / (name + ".txt");
+            std::filesystem::path(ZEL_PRINT_TEST_DIR) / "engine" / "golden" / (name + ".txt");
         if (std::getenv("ZEL_UPDATE_GOLDEN")) {
             std::ofstream out(file, std::ios::binary);
             for (const std::string& l : lines) out << l << "\n";
