@@ -10,7 +10,7 @@ namespace platform::suite {
 
 namespace {
 std::string amount(double x) {
-    return rownaj(transform(Value(x, 18, 2), "999 999 999 999.99"), 17);
+    return rownaj(alltrim(transform(Value(x, 18, 2), "999 999 999 999.99")), 17);
 }
 }  // namespace
 

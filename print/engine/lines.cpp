@@ -253,6 +253,8 @@ Value lam_nazwe(const Value& nazwa, int lenline) {
         text = nazwa.str();
     }
     for (size_t p; (p = text.find("\x8D\n")) != std::string::npos;) text.erase(p, 2);
+    // A name padded to its field's width makes no line of blanks.
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     Array lines;
     for (std::string& l : string2array(text, std::max(1, lenline), true))
         lines.push_back(Value(std::move(l)));
