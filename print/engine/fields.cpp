@@ -502,6 +502,10 @@ bool decimal_text(const std::string& s) {
 }  // namespace
 
 bool is_listed_code(const std::string& co) {
+    // The table markers of templates are known codes too, also where they print nothing.
+    static const char* const markers[] = {"op", "ro", "fz", "FZ", "fp", "to", "wk", "##"};
+    for (const char* m : markers)
+        if (co == m) return true;
     return co == "OS" || rules().count(co) > 0;
 }
 

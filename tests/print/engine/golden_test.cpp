@@ -3,6 +3,7 @@
 // text in golden/.
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
+#include "platform/term/backend.h"
 #include "print/engine/others.h"
 #include "tests/print/engine/print_fixture.h"
 
@@ -244,6 +245,32 @@ TEST_F(PrintengineGolden, CurrencyInvoiceWithItsRateAndHomeAmounts) {
     std::vector<std::string> lines = print("000030", 1, "sprzedaz", &ok);
     EXPECT_TRUE(ok);
     expect_golden("currency", lines);
+}
+
+TEST_F(PrintengineGolden, TwoTablesPageNumbersAndTableMarkersOfTheClosingSection) {
+    ListingTable table;
+    set("sp_str", Value(true));
+    form("D", "DWIE", "Dokument #11\nTowary:\n#up Usl`ugi:\n~~Suma\n#op\n#fz\nPodpis\n~@\n", 40,
+         false, true);
+    customer("000004", "Klient", "");
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000040")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 40")},
+                     {"data_dok", Value(make_date(2024, 3, 2))},
+                     {"kontrahent", Value("000004")},
+                     {"rodzaj_fa", Value("D")}});
+    item(*this, "000040", "    1", "TOW1", 1, 10, 2.3);
+    bool ok = false;
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    keys.key(13);  // a window would take it
+    std::vector<std::string> lines = print("000040", 1, "sprzedaz", &ok);
+    EXPECT_EQ(keys.pending(), 1u);
+    EXPECT_TRUE(ok);
+    // Goods first, then the services half, each table with its selector.
+    EXPECT_EQ(table.calls, (std::vector<std::string>{"000040/n/u", "000040/n/p"}));
+    expect_golden("two_tables", lines);
 }
 
 }  // namespace
