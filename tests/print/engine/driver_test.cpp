@@ -1,5 +1,6 @@
 // The print driver's stops and the template walk's behaviour on small templates: each stop
 // reports once (a window, or the serial run's error log) and prints nothing further.
+#include "platform/core/memfile.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/text/codepage.h"
@@ -202,6 +203,41 @@ TEST_F(PrintengineDriver, ExpressionFaultsShowOneWindowAndPrintEmpty) {
     EXPECT_EQ(print::druk_wyr("-5+2", t, false), "-3");
     EXPECT_EQ(print::druk_wyr("round(2.555,2)", t, false), "2.56");
     EXPECT_EQ(print::druk_wyr("INT(7.9)", t, false), "7");
+}
+
+TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {
+    form("T", "WZOR", "Dokument #11\n~~koniec\n~@\n", 30);
+    {
+        db::WorkArea& w = area("poz_fakt");
+        db::AreaGuard g(w.number());
+        w.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        w.put(w.field_index("plik_dod"), Value("DODATEK"));
+        w.put(w.field_index("druk_dod"), Value(true));
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    write_template("DODATEK.TXT", "Warunki {b_on}dostawy{b_off}: @@2+1@@\nDo #11\nbez konca");
+    // The settings file of the formats: its variables are the print's own.
+    memvar::PrivateScope mem;
+    mem.declare("fx_ilosc", Value(2));
+    ASSERT_TRUE(save_memvars(db::przeds_path() + "/" + fmemorxpf("faktury.mem"), "fx_*"));
+    memvar::assign("fx_ilosc", Value(7));
+    document("T");
+    bool ok = false;
+    std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(memvar::num("fx_ilosc"), 7);  // the caller's variable is left alone
+    // The file starts a page under its own (empty, unframed) heading; its last line without a
+    // line end is not printed; the page ends with its footer.
+    ASSERT_GE(l.size(), 7u);
+    EXPECT_EQ(
+        std::vector<std::string>(l.begin(), l.begin() + 6),
+        (std::vector<std::string>{"Dokument FV1/03/2024        ", "koniec                      ",
+                                  "Wydruk z programu ZELMORAN", "", "Warunki dostawy: 3          ",
+                                  "Do FV1/03/2024              "}));
+    EXPECT_EQ(l.back(), "Wydruk z programu ZELMORAN");
+    for (size_t i = 6; i + 1 < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
 }
 
 }  // namespace
