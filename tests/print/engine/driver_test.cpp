@@ -240,5 +240,33 @@ TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {
     for (size_t i = 6; i + 1 < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
 }
 
+TEST_F(PrintengineDriver, CutHeaderLinesKeepTheirControlStringsAndAMisplacedMarkDropsItsText) {
+    form("T", "WZOR", "Nr #11 i ###reszta\n{u_on}abcdefghij klmnop{u_off}\n~~\n~@\n", 12);
+    {
+        db::WorkArea& w = area("poz_fakt");
+        db::AreaGuard g(w.number());
+        w.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        w.put(w.field_index("obetnij_n"), Value(true));
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    document("T");
+    tk::choose_device(tk::Device::File, "cut.txt");
+    ASSERT_TRUE(tk::dev_open());
+    // The device's control strings as a printer would have them.
+    memvar::assign("dev_u_on", Value("<U>"));
+    memvar::assign("dev_u_off", Value("</U>"));
+    EXPECT_TRUE(print::druk_fakt(Value("000001"), Value(1), Value("sprzedaz"), Value(1)));
+    std::string out = tk::dev_output();
+    ASSERT_TRUE(tk::dev_close());
+    // Not a correction: the text in front of "##" and the rest of its line are dropped, and
+    // the line is cut at 10 visible characters.
+    EXPECT_NE(out.find("Nr FV1/03/\r\n"), std::string::npos) << out;
+    // The cut counts the assembled line's characters, control strings included; the
+    // switch-off string of the cut part is still sent.
+    EXPECT_NE(out.find("<U>abcdefg</U>\r\n"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace print_testing
