@@ -88,8 +88,8 @@ bool dr_opak(const std::string&, const std::string&, double, const std::vector<s
              platform::Value&, const std::string&, int&) {
     throw platform::RuntimeError("DR_OPAK", "the packaging printouts are not built yet");
 }
-bool dr_r_opak(const std::string&, const std::string&, double, const std::vector<std::string>&,
-               int, platform::Value&, const std::string&, int&) {
+bool dr_r_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
+               platform::Value&, const std::string&, int&) {
     throw platform::RuntimeError("DR_R_OPAK", "the packaging printouts are not built yet");
 }
 bool dr_op_pelu(const std::string&, const std::string&, const std::vector<std::string>&, int,

@@ -71,8 +71,8 @@ bool dr_opak(const std::string& rodzaj_fa, const std::string& odn, double glob_w
              const std::vector<std::string>& tab_nagl, int len_stopka, platform::Value& byl_kom,
              const std::string& linia, int& nr_str);
 bool dr_r_opak(const std::string& rodzaj_fa, const std::string& odn, double glob_w_op,
-               const std::vector<std::string>& tab_nagl, int len_stopka,
-               platform::Value& byl_kom, const std::string& linia, int& nr_str);
+               const std::vector<std::string>& tab_nagl, int len_stopka, platform::Value& byl_kom,
+               const std::string& linia, int& nr_str);
 bool dr_op_pelu(const std::string& rodzaj_fa, const std::string& odn,
                 const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
 
