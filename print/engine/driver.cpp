@@ -674,6 +674,10 @@ bool druk_fakt(const Value& odnosnik, const Value& ktory_rodz, const Value& jaka
     const std::string mem = db::przeds_path() + "/" + fmemorxpf("faktury.mem");
     if (std::filesystem::exists(mem)) {
         set("_file_error", Value(0));
+        // Publics of the same names are the caller's: they come back after the restore.
+        std::vector<std::pair<std::string, Value>> publics;
+        memvar::for_each_public(
+            "*", [&publics](const std::string& n, Value& v) { publics.emplace_back(n, v); });
         MemRestoreResult r = restore_memvars(mem, false);
         if (!r.ok()) {
             print_stop("Bl`a`d odczytu pliku: " + fmemorxpf("faktury.mem"), "");
@@ -686,6 +690,8 @@ bool druk_fakt(const Value& odnosnik, const Value& ktory_rodz, const Value& jaka
                 memvar::assign(name, v);
             else
                 scope.declare(name, v);
+            for (const auto& [n, before] : publics)
+                if (n == name) memvar::declare_public(n) = before;
         }
     }
     // 8. Parties and branch; 9. totals.

@@ -219,10 +219,9 @@ TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {
     }
     write_template("DODATEK.TXT", "Warunki {b_on}dostawy{b_off}: @@2+1@@\nDo #11\nbez konca");
     // The settings file of the formats: its variables are the print's own.
-    memvar::PrivateScope mem;
-    mem.declare("fx_ilosc", Value(2));
+    memvar::declare_public("fx_ilosc") = Value(2);
     ASSERT_TRUE(save_memvars(db::przeds_path() + "/" + fmemorxpf("faktury.mem"), "fx_*"));
-    memvar::assign("fx_ilosc", Value(7));
+    memvar::declare_public("fx_ilosc") = Value(7);
     document("T");
     bool ok = false;
     std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
