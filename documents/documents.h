@@ -20,4 +20,11 @@ void ed_kor_par(platform::Value& kor_param);
 // data; accepted (true) as typed.
 bool _ok_dok(platform::Value& dokument, const platform::Value& kind);
 
+// DAJ_DOK_OBCEGO(_dok_obcego, _dok_bazowy) / DAJ_NR_OBCEGO(_nr_obcego, _dok_bazowy): the
+// symbol and number of the foreign (supplier) document printed for a document of that kind:
+// given for a purchase kind of stock effect "3", "4" or "5", blanks otherwise (the secondary
+// sales documents of purchase primaries are not looked at yet).
+std::string daj_dok_obcego(const std::string& dok_obcego, const std::string& dok_bazowy);
+std::string daj_nr_obcego(const std::string& nr_obcego, const std::string& dok_bazowy);
+
 }  // namespace documents

@@ -94,5 +94,38 @@ platform::Seam<void(const std::string&)> t_dr_osw{&t_dr_osw_not_built};
 bool del_opak_s(bool, bool) {
     return true;
 }
+int ile_popak(const std::string&) {
+    return 0;
+}
+int ile_opak_r(const std::string&) {
+    return 0;
+}
+int pelu_ilepoz(const std::string&) {
+    return 0;
+}
+double wart_opakow(const std::string&) {
+    return 0;
+}
+double opak_saldo(const std::string&) {
+    return 0;
+}
+std::string t_rodzaj_fa(const std::string&, int) {
+    return "";
+}
+void t_waga_opak(const std::string&, double& waga_kart, double& waga_folii) {
+    waga_kart = waga_folii = 0;
+}
+bool dr_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
+             platform::Value&, const std::string&, int&) {
+    throw platform::RuntimeError("DR_OPAK", "the packaging printouts are not built yet");
+}
+bool dr_r_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
+               platform::Value&, const std::string&, int&) {
+    throw platform::RuntimeError("DR_R_OPAK", "the packaging printouts are not built yet");
+}
+bool dr_op_pelu(const std::string&, const std::string&, const std::vector<std::string>&, int,
+                int&) {
+    throw platform::RuntimeError("DR_OP_PELU", "the packaging printouts are not built yet");
+}
 
 }  // namespace packaging

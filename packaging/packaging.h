@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
@@ -74,5 +75,28 @@ extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
 // DEL_OPAK_S(lOdwr, lBlok): the packaging quantities the edited document took off stock given
 // back (lOdwr: booked again); not built (nothing to give back, true).
 bool del_opak_s(bool lOdwr, bool lBlok);
+// Packaging on printed documents. Counts and values: ILE_POPAK(cOdn) packaging lines,
+// ILE_OPAK_R(cOdn) packaging-return lines, PELU_ILEPOZ(cOdn) the last item of the linked
+// packaging, WART_OPAKOW(cOdn) the packaging value, OPAK_SALDO(cOdn) the balance settled on
+// the document, T_RODZAJ_FA(cDok, n) the format codes of the linked packaging forms,
+// T_WAGA_OPAK(cOdn, @kart, @folii) the carton and foil weights; not built: none (0, "").
+int ile_popak(const std::string& odn);
+int ile_opak_r(const std::string& odn);
+int pelu_ilepoz(const std::string& odn);
+double wart_opakow(const std::string& odn);
+double opak_saldo(const std::string& odn);
+std::string t_rodzaj_fa(const std::string& dok, int ktory_rodz);
+void t_waga_opak(const std::string& odn, double& waga_kart, double& waga_folii);
+// The printed packaging tables DR_OPAK / DR_R_OPAK(_rodzaj_fa, _odnosnik, glob_w_op, tab_nagl,
+// len_stopka, @byl_kom, linia, @nr_str) and DR_OP_PELU(_rodzaj_fa, _odnosnik, tab_nagl,
+// len_stopka, @nr_str); not built: an error.
+bool dr_opak(const std::string& rodzaj_fa, const std::string& odn, double glob_w_op,
+             const std::vector<std::string>& tab_nagl, int len_stopka, platform::Value& byl_kom,
+             const std::string& linia, int& nr_str);
+bool dr_r_opak(const std::string& rodzaj_fa, const std::string& odn, double glob_w_op,
+               const std::vector<std::string>& tab_nagl, int len_stopka, platform::Value& byl_kom,
+               const std::string& linia, int& nr_str);
+bool dr_op_pelu(const std::string& rodzaj_fa, const std::string& odn,
+                const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
 
 }  // namespace packaging

@@ -8,6 +8,7 @@
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 #include "print/corrections_check.h"
+#include "print/engine/engine.h"
 #include "print/number_entry.h"
 #include "print/picker/picker.h"
 #include "print/table/table.h"

@@ -1,4 +1,5 @@
 // The bodies of the sales services not built yet (declared in sales/sales.h).
+#include "platform/core/not_built.h"
 #include "platform/expr/registry.h"
 #include "sales/sales.h"
 
@@ -17,9 +18,6 @@ void f_poprzpoz(const Value&, const std::string&) {
     throw RuntimeError("F_POPRZPOZ", "the advance invoice chains are not built yet");
 }
 
-void add_blad(const std::string&, const std::string&, const std::string&, int, bool) {
-    throw RuntimeError("ADD_BLAD", "the serial documents are not built yet");
-}
 
 namespace {
 
@@ -37,6 +35,33 @@ void pok_ciag_zal(const std::string&, Value&, double) {
 }
 bool spr_f_zalicz(bool, Value&, Value&, bool, Value&, Value&, Value&, Value&) {
     return true;
+}
+namespace {
+bool add_blad_not_built(const std::string&, const std::string&, const std::string&, int, bool) {
+    platform::not_built("ADD_BLAD");
+}
+}  // namespace
+Seam<bool(const std::string&, const std::string&, const std::string&, int, bool)> add_blad{
+    &add_blad_not_built};
+int ile_f_zal(const std::string&) {
+    return 0;
+}
+bool sa_pierw(const std::string&) {
+    return false;
+}
+double f_zal_zapl(const std::string&, bool, const Value&, int, bool) {
+    return 0;
+}
+bool dr_f_zal(const std::string&, const std::string&, const std::vector<std::string>&, int, int&) {
+    platform::not_built("DR_F_ZAL");
+}
+bool dr_f_zal_d(const std::string&, const std::string&, const std::vector<std::string>&, int,
+                int&) {
+    platform::not_built("DR_F_ZAL_D");
+}
+bool dr_d_pierw(const std::string&, const std::string&, const std::vector<std::string>&, int,
+                int&) {
+    platform::not_built("DR_D_PIERW");
 }
 
 }  // namespace sales

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
@@ -30,10 +31,6 @@ extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
 bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = {},
              const platform::Value& czy_wyswietlac = {}, const platform::Value& znana_cena = {});
 
-// ADD_BLAD(cDokument, cMiejsce, cOpis, nrBledu, lDokOk): an entry of the serial run's error
-// log; raises meanwhile (serial runs are not built yet).
-void add_blad(const std::string& dokument, const std::string& miejsce, const std::string& opis,
-              int nr_bledu = 1, bool dok_ok = true);
 // ZALOPSPTU(): the VAT-rate description of the current POZYCJE item for print (of its OSS rate
 // when os_panstwo names a country); ten "*" on a gross-priced document of an advance-invoice
 // chain whose item VAT differs by more than 0.01 from the VAT recomputed from its gross value.
@@ -54,5 +51,25 @@ bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_s
 // F_POPRZPOZ(PTUZalPop, cNrPoz): net and VAT of the current line carried by the earlier
 // advance invoices of its chain; raises meanwhile (advance chains are not built yet).
 void f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
+// ADD_BLAD(cDokument, cMiejsce, cOpis, nrBledu[, lDokOk]): an entry in the error log of the
+// serial run of documents; not built: an error.
+extern platform::Seam<bool(const std::string& dokument, const std::string& miejsce,
+                           const std::string& opis, int nr, bool dok_ok)>
+    add_blad;
+// Advance-invoice chains: ILE_F_ZAL(cOdn) the documents of the chain up to cOdn (0: none),
+// SA_PIERW(cOdn) a secondary document listing its primary ones, F_ZAL_ZAPL(cOdn, lOnlyPaid,
+// x, nScope, lZwroty) the gross value of the chain; not built: no chain (0, false, 0).
+int ile_f_zal(const std::string& odn);
+bool sa_pierw(const std::string& odn);
+double f_zal_zapl(const std::string& odn, bool only_paid, const platform::Value& x, int zakres,
+                  bool zwroty);
+// DR_F_ZAL / DR_F_ZAL_D / DR_D_PIERW(_rodzaj_fa, _odnosnik, tab_nagl, len_stopka, @nr_str):
+// the printed tables of an advance chain and of the primary documents; not built: an error.
+bool dr_f_zal(const std::string& rodzaj_fa, const std::string& odn,
+              const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
+bool dr_f_zal_d(const std::string& rodzaj_fa, const std::string& odn,
+                const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
+bool dr_d_pierw(const std::string& rodzaj_fa, const std::string& odn,
+                const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
 
 }  // namespace sales

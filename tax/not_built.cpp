@@ -56,5 +56,8 @@ void ks_rap_worek_not_built(const std::string&) {
 Seam<void()> daj_prz_zwol{&daj_prz_zwol_not_built};
 Seam<void()> jpk_dok{&jpk_dok_not_built};
 Seam<void(const std::string&)> ks_rap_worek{&ks_rap_worek_not_built};
+std::string hash_prz_zwol() {
+    return "";
+}
 
 }  // namespace tax

@@ -38,4 +38,8 @@ extern platform::Seam<void()> jpk_dok;
 // KS_RAP_WOREK(cOdn): writes the e-invoice file of the document. Not built: raise.
 extern platform::Seam<void(const std::string& odnosnik)> ks_rap_worek;
 
+// HASH_PRZ_ZWOL(): the text of the VAT-exemption reason of the printed document; not built:
+// none ("").
+std::string hash_prz_zwol();
+
 }  // namespace tax

@@ -8,7 +8,9 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
+#include "platform/suite/demo_forms.h"
 #include "platform/suite/enterprises.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
@@ -307,7 +309,7 @@ Fill fill_kinds(const std::string& code, const std::string& br) {
         Writer k(w, {"przeds",  "zaklad",    "dokument",   "nazwa_dok", "oper_kier", "magazyn",
                      "vat",     "rodz_ewid", "nr_ewid",    "fiskalny",  "rozrach",   "ksiega",
                      "fk",      "waluta",    "kurs_walut", "dewizy",    "szablon",   "nr_dow_os",
-                     "cena_sp", "bru_net",   "uwzg_jpkfa", "uwzg_ksef"});
+                     "cena_sp", "bru_net",   "uwzg_jpkfa", "uwzg_ksef", "rodz_fa"});
         for (const DocKind& d : standard_document_kinds())
             k.row({Value(code),
                    Value(br),
@@ -330,7 +332,8 @@ Fill fill_kinds(const std::string& code, const std::string& br) {
                    Value(d.cena_sp),
                    Value(d.bru_net),
                    Value(d.jpk),
-                   Value(d.ksef)});
+                   Value(d.ksef),
+                   Value(demo_form_code(d.symbol))});
     };
 }
 
@@ -345,7 +348,7 @@ Fill fill_headers(const std::string& code, const std::string& br, const Docs& d)
     return [=](db::WorkArea& w) {
         Writer h(w, {"przeds", "zaklad", "odnosnik", "dokument", "numer", "nr_dowodu", "data_dok",
                      "kontrahent", "skrot", "aktualny", "wartosc", "kw_podatku", "waluta",
-                     "data_sp", "data_plat", "vat", "magazyn"});
+                     "data_sp", "data_plat", "vat", "magazyn", "rodzaj_fa"});
         Date start = make_date(2024, 1, 2);
         for (int i = 1; i <= d.documents; ++i) {
             Date dd{start.jd + (i - 1) * 365 / std::max(d.documents, 1)};
@@ -356,7 +359,7 @@ Fill fill_headers(const std::string& code, const std::string& br, const Docs& d)
             h.row({Value(code), Value(br), Value(str(i, 6, 0)), Value("Fa "), Value(str(i, 6, 0)),
                    Value(nr), Value(dd), Value(str(1 + i % d.customers, 6, 0)), Value(""),
                    Value(true), money(0), money(0), Value("PLN"), Value(dd),
-                   Value(Date{dd.jd + 14}), Value("0"), Value("3")});
+                   Value(Date{dd.jd + 14}), Value("0"), Value("3"), Value("F")});
         }
     };
 }
@@ -387,6 +390,24 @@ Fill fill_items(const std::string& code, const std::string& br, const Docs& d) {
     };
 }
 
+// The print forms of the demo document kinds and their continuation records.
+Fill fill_forms(const std::string& code, const std::string& br, bool continuation) {
+    return [=](db::WorkArea& w) {
+        if (continuation) {
+            Writer f(w, {"przeds", "zaklad", "odnosnik"});
+            for (const DemoForm& d : demo_forms())
+                f.row({Value(code), Value(br), Value("DEMO" + d.code)});
+            return;
+        }
+        Writer f(w, {"przeds", "zaklad", "odnosnik", "rodz_fa", "nazwa_fa", "plik", "dlugosc",
+                     "ramki", "czy_otocz", "obetnij_n", "obetnij_s", "czy_tabela", "czy_spacja"});
+        for (const DemoForm& d : demo_forms())
+            f.row({Value(code), Value(br), Value("DEMO" + d.code), Value(d.code),
+                   Value(text::_p(d.nazwa)), Value(d.plik), Value(80), Value(1), Value(true),
+                   Value(false), Value(false), Value(true), Value(true)});
+    };
+}
+
 std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranch& b, int goods_n,
                                           int customers_n, int documents, int items,
                                           uint64_t seed) {
@@ -401,11 +422,15 @@ std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranc
         if (s.name == "SLO_WAL") return fill_currencies();
         if (s.name == "WALUTY") return fill_rates();
         if (s.name == "DOKUMENT") return fill_kinds(code, br);
+        if (s.name == "POZ_FAKT") return fill_forms(code, br, false);
+        if (s.name == "POZ_FA1") return fill_forms(code, br, true);
         if (documents > 0 && s.name == "NAGLOWEK") return fill_headers(code, br, d);
         if (documents > 0 && s.name == "POZYCJE") return fill_items(code, br, d);
         return {};
     });
     add_branch(b);
+    if (!write_demo_templates(fs::map_path(przeds_path(code))))
+        problems.push_back("szablony wydrukow");
     return problems;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/qr_codes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -360,6 +361,14 @@ bool dev_close() {
             break;
     }
     return false;
+}
+
+bool dev_close(const std::string&, const std::string& qr_ini) {
+    if (st().open && !qr_ini.empty()) {
+        std::string why;
+        if (!place_qr_codes(st().out, qr_ini, &why)) kom3(Value(why), 0, 0, 3);
+    }
+    return dev_close();
 }
 
 std::string txt_reklama() {

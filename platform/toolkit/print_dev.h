@@ -78,6 +78,10 @@ void dev_eject();
 // viewer, the file is written. False when the output could not be delivered (a message says
 // why); nothing is lost silently.
 bool dev_close();
+// DEV_CLOSE(x, x, x, cPlikCfg, cQRPlikIni): the same, after the lines reserved by the
+// "%%QRKody" mark got the verification codes of the QR settings file (see qr_codes.h); when
+// the codes cannot be made a message says why and the printout goes out without them.
+bool dev_close(const std::string& plik_cfg, const std::string& qr_ini);
 // TXT_REKLAMA(): the closing line printed under printouts.
 std::string txt_reklama();
 

@@ -1,0 +1,111 @@
+// The demo print forms and their templates (see demo_forms.h). Templates keep the Polish
+// letters in backtick form, as template files do; the print engine converts them on output.
+#include "platform/suite/demo_forms.h"
+
+#include "platform/fs/files.h"
+
+namespace platform::suite {
+
+namespace {
+
+const char* const kFaktura =
+    "{b_on}#02{b_off}\n"
+    "#05 #06, #03 #04\n"
+    "NIP: #66   Tel.: #09\n"
+    "&&08Konto: #08\n"
+    "\n"
+    "                                          Data wystawienia: #01\n"
+    "                                          Data sprzedax`y:   #67\n"
+    "{e_on}FAKTURA VAT nr #11{e_off}\n"
+    "                                          #37\n"
+    "Nabywca: #12(60)\n"
+    "         #15 #16\n"
+    "         #13 #14\n"
+    "         NIP: #65\n"
+    "Forma pl`atnos`ci: #50\n"
+    "Termin pl`atnos`ci: #51\n"
+    "~~Wartos`c` netto:  #22\n"
+    "Podatek VAT:      #23\n"
+    "{b_on}Do zapl`aty:      #36{b_off}\n"
+    "Sl`ownie: #32\n"
+    "&&4eZwolnienie z VAT: #4e\n"
+    "#ST\n"
+    "#ae\n"
+    "\n"
+    "Wystawil`(a): #38\n"
+    "~@\n";
+
+const char* const kKorekta =
+    "{b_on}#02{b_off}\n"
+    "#05 #06, #03 #04   NIP: #66\n"
+    "\n"
+    "{e_on}FAKTURA KORYGUJA`CA nr #11{e_off}   #37\n"
+    "Data wystawienia: #01\n"
+    "Do faktury #2c nr #2d z dnia #2e\n"
+    "Nabywca: #12(60)\n"
+    "         #15 #16, #13 #14\n"
+    "         NIP: #65\n"
+    "&&7DNabywca na fakturze korygowanej: #7D NIP: #7A\n"
+    "~~#69 wartos`ci netto: #22\n"
+    "#69 podatku VAT:      #23\n"
+    "{b_on}#69 razem:          #36{b_off}\n"
+    "Sl`ownie: #32\n"
+    "#ST\n"
+    "\n"
+    "Wystawil`(a): #38\n"
+    "~@\n";
+
+const char* const kRachunek =
+    "#02, #05 #06, #03 #04\n"
+    "{b_on}RACHUNEK UPROSZCZONY nr #11{b_off}  z dnia #01\n"
+    "Nabywca: #12\n"
+    "~~Razem do zapl`aty: #36\n"
+    "Sl`ownie: #32\n"
+    "Wystawil`(a): #38\n"
+    "~@\n";
+
+const char* const kWydanie =
+    "#02, #05 #06, #03 #04\n"
+    "{b_on}WYDANIE ZEWNE`TRZNE nr #11{b_off}  z dnia #01\n"
+    "Odbiorca: #12(60)\n"
+    "          #15 #16, #13 #14\n"
+    "~~Ilos`c` razem: #E6\n"
+    "\n"
+    "Wydal`(a): #38                    Odebral`(a): ......................\n"
+    "~@\n";
+
+}  // namespace
+
+const std::vector<DemoForm>& demo_forms() {
+    static const std::vector<DemoForm> forms = {
+        {"F", "Faktura VAT", "FAKTURA", kFaktura},
+        {"K", "Faktura korygujaca", "KOREKTA", kKorekta},
+        {"R", "Rachunek uproszczony", "RACHUNEK", kRachunek},
+        {"W", "Wydanie zewnetrzne", "WYDANIE", kWydanie},
+    };
+    return forms;
+}
+
+std::string demo_form_code(const std::string& kind_symbol) {
+    const std::string k = kind_symbol.substr(0, 2);
+    if (k == "Fa" || k == "Fz") return "F";
+    if (k == "Fk") return "K";
+    if (k == "Ru" || k == "Sn") return "R";
+    if (k == "Wz") return "W";
+    return "";
+}
+
+bool write_demo_templates(const std::string& folder) {
+    bool ok = true;
+    for (const DemoForm& f : demo_forms()) {
+        std::string text;
+        for (const char* c = f.szablon.c_str(); *c; ++c) {
+            if (*c == '\n') text += '\r';
+            text += *c;
+        }
+        ok = fs::writefile(folder + "/" + f.plik + ".txt", text) && ok;
+    }
+    return ok;
+}
+
+}  // namespace platform::suite

@@ -1,0 +1,35 @@
+// The printed per-rate VAT summary (see vat_summary.h).
+#include "platform/suite/vat_summary.h"
+
+#include "platform/core/fitting.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/suite/vat_rates.h"
+
+namespace platform::suite {
+
+namespace {
+std::string amount(double x) {
+    return rownaj(alltrim(transform(Value(x, 18, 2), "999 999 999 999.99")), 17);
+}
+}  // namespace
+
+Value sumy_st(bool oss) {
+    Array lines;
+    double net = 0, vat = 0, gross = 0;
+    const std::string country = oss ? osskraj() : std::string();
+    for (const VatRate& r : vat_rates()) {
+        if (r.net == 0 && r.vat == 0 && r.gross == 0) continue;
+        std::string label = country.empty() ? r.opis : country + " " + r.opis;
+        lines.push_back(
+            Value(rownaj_l(alltrim(label), 12) + amount(r.net) + amount(r.vat) + amount(r.gross)));
+        net += r.net;
+        vat += r.vat;
+        gross += r.gross;
+    }
+    if (!lines.empty())
+        lines.push_back(Value(rownaj_l("Razem", 12) + amount(net) + amount(vat) + amount(gross)));
+    return Value::array(std::move(lines));
+}
+
+}  // namespace platform::suite

@@ -1,0 +1,89 @@
+// The demo data folder prints its documents with its own forms: every demo form's template is
+// valid (no unknown code, no bracket fault) and the printout carries the document's number,
+// its parties and its totals.
+#include "platform/suite/demo_forms.h"
+#include "platform/term/backend.h"
+#include "tests/print/engine/print_fixture.h"
+
+using namespace platform;
+
+namespace print_testing {
+namespace {
+
+inline void build_demo_folder(const std::string& d) {
+    suite::_kat_ini(d);
+    suite::DemoSize size;
+    size.goods = 20;
+    size.customers = 5;
+    size.documents = 2;
+    size.items_per_doc = 3;
+    EXPECT_TRUE(suite::build_demo(size).empty());
+    db::areas().close_all();
+}
+
+class PrintengineDemo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-print-demo", build_demo_folder), "zel-print-demo");
+        zel_test::fresh_run();
+        tk::pikedycja(true);
+        suite::_kat_ini(folder->path());
+        memvar::declare_public("pikconfig") = Value("TK_RW");
+        memvar::declare_public("pik_data") = Value(make_date(2024, 3, 15));
+        ASSERT_TRUE(suite::set_enterprise_and_branch("0001", "1"));
+        suite::ini_sp("0001", "1");
+        suite::set_no_operator_control();
+        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        memvar::declare_public("pt_wart_s") = Value("999 999 999 999.99");
+        memvar::declare_public("pt_podat_s") = Value("999 999 999 999.99");
+        memvar::declare_public("pikoperator") = Value("Demo");
+        tk::set_report_folder(folder->path());
+        ASSERT_TRUE(db::_open_set(
+            "NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT|POZ_FAKT|POZ_FA1|KONTRAHE|ZAKLAD", ""));
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        zel_test::end_run();
+        folder.reset();
+    }
+    std::unique_ptr<zel_test::FolderCopy> folder;
+};
+
+TEST_F(PrintengineDemo, EveryDemoFormPrintsTheFirstInvoice) {
+    db::WorkArea* nag = db::areas().find("naglowek");
+    ASSERT_NE(nag, nullptr);
+    auto& vb = static_cast<term::VirtualBackend&>(term::backend());
+    for (const suite::DemoForm& f : suite::demo_forms()) {
+        SCOPED_TRACE(f.code);
+        {
+            db::AreaGuard g(nag->number());
+            nag->set_order(3);
+            ASSERT_TRUE(nag->seek(Value("00011     1")));
+            ASSERT_TRUE(db::_rec_lock());
+            nag->put(nag->field_index("rodzaj_fa"), Value(f.code));
+            nag->table().flush_record();
+            db::_db_unlock(0);
+        }
+        tk::choose_device(tk::Device::File, "demo.txt");
+        ASSERT_TRUE(tk::dev_open());
+        bool ok = print::druk_fakt(Value("     1"), Value(1), Value("sprzedaz"), Value(1));
+        ASSERT_TRUE(tk::dev_close());
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(vb.pending(), 0u);
+        std::string out;
+        ASSERT_TRUE(fs::readfile(folder->path() + "/demo.txt", out));
+        out = text::to_utf8(out, 852);
+        EXPECT_NE(out.find("FV1/01/2024"), std::string::npos) << out;
+        EXPECT_NE(out.find("Centrala"), std::string::npos) << out;
+        EXPECT_NE(out.find("Wydruk z programu"), std::string::npos) << out;
+        if (f.code == "F") {
+            EXPECT_NE(out.find("FAKTURA VAT"), std::string::npos);
+            EXPECT_NE(out.find("Do zapłaty:"), std::string::npos);
+            EXPECT_NE(out.find("Słownie:"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace print_testing

@@ -1,0 +1,271 @@
+// The print driver's stops and the template walk's behaviour on small templates: each stop
+// reports once (a window, or the serial run's error log) and prints nothing further.
+#include "platform/core/memfile.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "platform/text/codepage.h"
+#include "sales/sales.h"
+#include "tests/print/engine/print_fixture.h"
+
+using namespace platform;
+
+namespace print_testing {
+namespace {
+
+class PrintengineDriver : public PrintTest {
+  public:
+    void document(const std::string& rodzaj_fa, const std::string& kind = "Fa ") {
+        customer("000001", "Odbiorca Testowy", "5260001246");
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("000001")},
+                         {"dokument", Value(kind)},
+                         {"nr_dowodu", Value("FV 1/03/2024")},
+                         {"data_dok", Value(make_date(2024, 3, 14))},
+                         {"kontrahent", Value("000001")},
+                         {"rodzaj_fa", Value(rodzaj_fa)},
+                         {"forma_plat", Value("")}});
+    }
+    // The message windows shown while `fn` runs (each confirmed with Enter).
+    std::vector<std::string> windows(const std::function<void()>& fn) {
+        auto& vb = static_cast<term::VirtualBackend&>(term::backend());
+        std::vector<std::string> seen;
+        for (int i = 0; i < 4; ++i)
+            vb.action([&seen] { seen.push_back(term::screen_text()); }).key(13);
+        fn();
+        size_t shown = 4 - vb.pending() / 2;
+        seen.resize(std::min(seen.size(), shown));
+        return seen;
+    }
+    std::string body(const std::string& tpl, int dlugosc = 30, bool* ok = nullptr) {
+        form("T", "WZOR", tpl, dlugosc);
+        document("T");
+        std::vector<std::string> l = print("000001", 1, "sprzedaz", ok);
+        std::string out;
+        for (size_t i = 0; i + 1 < l.size(); ++i) out += l[i] + "|\n";  // without the closing line
+        return out;
+    }
+};
+
+TEST_F(PrintengineDriver, StopsReportOnceAndPrintNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(PrintengineDriver&)> setup;
+        int ktory;
+        const char* window;
+    } cases[] = {
+        {"no form", [](PrintengineDriver& t) { t.document("X"); }, 1,
+         "Dokument nie ma skojarzonego formatu dokumentu !"},
+        {"no second format", [](PrintengineDriver& t) { t.document("X"); }, 2, nullptr},
+        {"no continuation",
+         [](PrintengineDriver& t) {
+             t.form("A", "WZOR", "x\n~~\n~@\n");
+             db::WorkArea& w = t.area("poz_fa1");
+             db::AreaGuard g(w.number());
+             w.go_top();
+             ASSERT_TRUE(db::_rec_lock());
+             w.put(w.field_index("odnosnik"), Value("ZZZZZZ"));
+             w.table().flush_record();
+             db::_db_unlock(0);
+             t.document("A");
+         },
+         1, "Brak formatu dokumentu w bazie POZ_FA1.dbf!"},
+        {"no template",
+         [](PrintengineDriver& t) {
+             t.form("A", "WZOR", "x\n");
+             std::filesystem::remove(db::przeds_path() + "/WZOR.txt");
+             t.document("A");
+         },
+         1, "Brak pliku tekstowego \"WZOR.txt\" !"},
+        {"no kind",
+         [](PrintengineDriver& t) {
+             t.form("A", "WZOR", "x\n");
+             t.document("A", "Qq ");
+         },
+         1, "W bazie dokumentów brak dokumentu Qq  !"},
+        {"bad brackets",
+         [](PrintengineDriver& t) {
+             t.form("A", "WZOR", "a { b\n~~\n~@\n");
+             t.document("A");
+         },
+         1, "Nawias \"}\" nie może poprzedzać nawiasu \"{\". Skoryguj format dokumentu."},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        c.setup(*this);
+        bool ok = true;
+        std::vector<std::string> lines;
+        std::vector<std::string> w =
+            windows([&] { lines = print("000001", c.ktory, "sprzedaz", &ok); });
+        EXPECT_FALSE(ok);
+        if (c.window) {
+            ASSERT_EQ(w.size(), 1u);
+            EXPECT_NE(w[0].find(c.window), std::string::npos) << w[0];
+        } else {
+            EXPECT_TRUE(w.empty());
+        }
+        for (const std::string& l : lines)
+            EXPECT_EQ(l.find("Wydruk z programu"), std::string::npos);
+    }
+}
+
+TEST_F(PrintengineDriver, SerialRunWritesTheErrorLogInsteadOfAWindow) {
+    document("X");
+    std::vector<std::string> log;
+    decltype(sales::add_blad)::StandIn s(
+        sales::add_blad,
+        [&log](const std::string&, const std::string& m, const std::string& o, int n, bool) {
+            log.push_back(m + ": " + o + " " + std::to_string(n));
+            return true;
+        });
+    bool ok = true;
+    std::vector<std::string> w = windows([&] {
+        ok = print::druk_fakt(Value("000001"), Value(1), Value("sprzedaz"), Value(1), nullptr,
+                              Value(), Value(), Value(2), nullptr);
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(w.empty());
+    EXPECT_EQ(log, std::vector<std::string>{"Wydruk: Brak skojarzonego formatu 1"});
+}
+
+TEST_F(PrintengineDriver, UnknownFieldCodeIsReportedWithTheFormAndLine) {
+    bool ok = false;
+    std::vector<std::string> w;
+    std::string out;
+    w = windows([&] { out = body("a\nKod: #ZZ.\n~~\nb #Q9 #ZZ\n~@\n", 30, &ok); });
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NE(w[0].find("Format Wzor T: nieznany kod pola \"#ZZ\" w linii 2 (header)"),
+              std::string::npos);
+    EXPECT_NE(w[1].find("nieznany kod pola \"#Q9\" w linii 2 (closing)"), std::string::npos);
+    // An unknown code prints empty, so the text in front of it is blanked.
+    EXPECT_EQ(out,
+              "a                           |\n"
+              "     .                      |\n"
+              "                            |\n"
+              "                            |\n");
+}
+
+TEST_F(PrintengineDriver, LinesAreWrappedCutHiddenAndBlankedAsTheTemplateSays) {
+    const std::string tpl =
+        "Nabywca: #12\n"
+        "&&DDOdbiorca: #DD\n"
+        "&&00zawsze\n"
+        "Uwagi: #53|koniec\n"
+        "jeden dwa trzy cztery piec szesc siedem\n"
+        "\n"
+        "~~\n"
+        "{b_on}Razem{b_off}\n"
+        "@@ROUND(10/3,2)@@ i {@@1234.56@@}\n"
+        "ostatnia bez konca~@";
+    EXPECT_EQ(body(tpl, 22),
+              "Nabywca: Odbiorca   |\n"
+              "Testowy             |\n"
+              "zawsze              |\n"
+              "       |koniec      |\n"
+              "jeden dwa trzy      |\n"
+              "cztery piec szesc   |\n"
+              "siedem              |\n"
+              "                    |\n"
+              "                    |\n"
+              "Razem               |\n"
+              "3.33 i tysiąc       |\n"
+              "dwieście            |\n"
+              "trzydzieści cztery  |\n"
+              "złote 56/100        |\n");
+}
+
+TEST_F(PrintengineDriver, ExpressionFaultsShowOneWindowAndPrintEmpty) {
+    struct Case {
+        const char* expr;
+        const char* message;
+    } cases[] = {{"2++3", "Znaki działań występują obok siebie !"},
+                 {"ABS 5", "Brak nawiasu otwierającego dla wywołania funkcji !"},
+                 {"(2,3)", "Przecinek służy do oddziedlania parametrów funkcji !"},
+                 {"5/0", "Dzielenie przez zero"},
+                 {"2x", "Błędny znak : \"x\""},
+                 {"#50+1", "#\"50\": zmienna powinna być typu numerycznego lub datą !"},
+                 {"(2+3", "Brak nawiasu zamykającego"}};
+    print::Totals t;
+    for (const Case& c : cases) {
+        std::string got = "?";
+        std::vector<std::string> w = windows([&] { got = print::druk_wyr(c.expr, t, false); });
+        EXPECT_EQ(got, "") << c.expr;
+        ASSERT_EQ(w.size(), 1u) << c.expr;
+        EXPECT_NE(w[0].find(c.message), std::string::npos) << c.expr << "\n" << w[0];
+    }
+    EXPECT_EQ(print::druk_wyr("-5+2", t, false), "-3");
+    EXPECT_EQ(print::druk_wyr("round(2.555,2)", t, false), "2.56");
+    EXPECT_EQ(print::druk_wyr("INT(7.9)", t, false), "7");
+}
+
+TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {
+    form("T", "WZOR", "Dokument #11\n~~koniec\n~@\n", 30);
+    {
+        db::WorkArea& w = area("poz_fakt");
+        db::AreaGuard g(w.number());
+        w.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        w.put(w.field_index("plik_dod"), Value("DODATEK"));
+        w.put(w.field_index("druk_dod"), Value(true));
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    write_template("DODATEK.TXT", "Warunki {b_on}dostawy{b_off}: @@2+1@@\nDo #11\nbez konca");
+    // The settings file of the formats: its variables are the print's own.
+    memvar::declare_public("fx_ilosc") = Value(2);
+    ASSERT_TRUE(save_memvars(db::przeds_path() + "/" + fmemorxpf("faktury.mem"), "fx_*"));
+    memvar::declare_public("fx_ilosc") = Value(7);
+    document("T");
+    bool ok = false;
+    std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(memvar::num("fx_ilosc"), 7);  // the caller's variable is left alone
+    // The file starts a page under its own (empty, unframed) heading; its last line without a
+    // line end is not printed; the page ends with its footer.
+    ASSERT_GE(l.size(), 7u);
+    EXPECT_EQ(
+        std::vector<std::string>(l.begin(), l.begin() + 6),
+        (std::vector<std::string>{"Dokument FV1/03/2024        ", "koniec                      ",
+                                  "Wydruk z programu ZELMORAN", "", "Warunki dostawy: 3          ",
+                                  "Do FV1/03/2024              "}));
+    EXPECT_EQ(l.back(), "Wydruk z programu ZELMORAN");
+    for (size_t i = 6; i + 1 < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
+}
+
+TEST_F(PrintengineDriver, CutHeaderLinesKeepTheirControlStringsAndAMisplacedMarkDropsItsText) {
+    form("T", "WZOR", "Nr #11 i ###reszta\n{u_on}abcdefghij klmnop{u_off}\n~~\n~@\n", 12);
+    {
+        db::WorkArea& w = area("poz_fakt");
+        db::AreaGuard g(w.number());
+        w.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        w.put(w.field_index("obetnij_n"), Value(true));
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    document("T");
+    tk::choose_device(tk::Device::File, "cut.txt");
+    ASSERT_TRUE(tk::dev_open());
+    // The device's control strings as a printer would have them.
+    memvar::assign("dev_u_on", Value("<U>"));
+    memvar::assign("dev_u_off", Value("</U>"));
+    EXPECT_TRUE(print::druk_fakt(Value("000001"), Value(1), Value("sprzedaz"), Value(1)));
+    std::string out = tk::dev_output();
+    ASSERT_TRUE(tk::dev_close());
+    // Not a correction: the text in front of "##" and the rest of its line are dropped, and
+    // the line is cut at 10 visible characters.
+    EXPECT_NE(out.find("Nr FV1/03/\r\n"), std::string::npos) << out;
+    // The cut counts the assembled line's characters, control strings included; the
+    // switch-off string of the cut part is still sent.
+    EXPECT_NE(out.find("<U>abcdefg</U>\r\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace print_testing

@@ -1,0 +1,236 @@
+// The e-invoice verification codes: the "%%QRKody" line writes the QR settings file and keeps
+// its lines; the print device puts both codes there. The printed blocks are turned into an
+// image and decoded by an independent decoder; code II's signature is verified with the
+// certificate.
+#include <openssl/bio.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <stdio.h>
+
+#include "platform/fs/identity.h"
+#include "platform/fs/ini.h"
+#include "platform/toolkit/qr_codes.h"
+#include "tests/print/engine/print_fixture.h"
+
+using namespace platform;
+
+namespace print_testing {
+namespace {
+
+struct KeyAndCert {
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    KeyAndCert() {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 0x1234);
+        X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* n = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(n, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("Test"), -1, -1, 0);
+        X509_set_issuer_name(cert, n);
+        X509_sign(cert, key, EVP_sha256());
+    }
+    ~KeyAndCert() {
+        EVP_PKEY_free(key);
+        X509_free(cert);
+    }
+    std::string pem() const {
+        BIO* b = BIO_new(BIO_s_mem());
+        PEM_write_bio_PrivateKey(b, key, nullptr, nullptr, 0, nullptr, nullptr);
+        PEM_write_bio_X509(b, cert);
+        char* data = nullptr;
+        long n = BIO_get_mem_data(b, &data);
+        std::string s(data, static_cast<size_t>(n));
+        BIO_free(b);
+        return s;
+    }
+    bool verify(const std::string& text, const std::string& sig_b64url) const {
+        std::string b64 = sig_b64url;
+        for (char& c : b64) c = c == '-' ? '+' : c == '_' ? '/' : c;
+        while (b64.size() % 4) b64 += '=';
+        std::vector<unsigned char> sig(b64.size());
+        int n = EVP_DecodeBlock(sig.data(), reinterpret_cast<const unsigned char*>(b64.data()),
+                                static_cast<int>(b64.size()));
+        if (n < 0) return false;
+        size_t pad = 0;
+        for (size_t i = b64.size(); i > 0 && b64[i - 1] == '='; --i) ++pad;
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_PKEY* pub = X509_get_pubkey(cert);
+        bool ok =
+            EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, pub) == 1 &&
+            EVP_DigestVerify(ctx, sig.data(), static_cast<size_t>(n) - pad,
+                             reinterpret_cast<const unsigned char*>(text.data()), text.size()) == 1;
+        EVP_PKEY_free(pub);
+        EVP_MD_CTX_free(ctx);
+        return ok;
+    }
+};
+
+std::string sha256_b64url(const std::string& data) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
+    std::string out(4 * ((len + 2) / 3) + 1, '\0');
+    int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), md, static_cast<int>(len));
+    out.resize(static_cast<size_t>(n));
+    for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    while (!out.empty() && out.back() == '=') out.pop_back();
+    return out;
+}
+
+// The printed block characters as a black-and-white image, 4 pixels a module.
+void write_pbm(const std::vector<std::string>& lines, const std::string& path) {
+    size_t w = 0;
+    for (const std::string& l : lines) w = std::max(w, l.size());
+    const int scale = 4;
+    std::ofstream out(path);
+    out << "P1\n" << w * scale + 40 << " " << lines.size() * 2 * scale + 40 << "\n";
+    auto row = [&](const std::function<bool(size_t)>& dark) {
+        for (int s = 0; s < scale; ++s) {
+            for (int m = 0; m < 20; ++m) out << "0 ";
+            for (size_t x = 0; x < w; ++x)
+                for (int k = 0; k < scale; ++k) out << (dark(x) ? "1 " : "0 ");
+            for (int m = 0; m < 20; ++m) out << "0 ";
+            out << "\n";
+        }
+    };
+    auto blank_rows = [&] {
+        for (int r = 0; r < 20; ++r) {
+            for (size_t x = 0; x < w * scale + 40; ++x) out << "0 ";
+            out << "\n";
+        }
+    };
+    blank_rows();
+    for (const std::string& l : lines) {
+        auto at = [&](size_t x) { return x < l.size() ? l[x] : ' '; };
+        row([&](size_t x) { return at(x) == '\xDB' || at(x) == '\xDF'; });
+        row([&](size_t x) { return at(x) == '\xDB' || at(x) == '\xDC'; });
+    }
+    blank_rows();
+}
+
+std::vector<std::string> zbar(const std::string& image) {
+    std::vector<std::string> out;
+    FILE* p = ::popen(("zbarimg --raw -q " + image + " 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (fgets(buf, sizeof buf, p)) {
+        std::string l(buf);
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+        if (!l.empty()) out.push_back(l);
+    }
+    ::pclose(p);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class PrintengineQr : public PrintTest {
+  protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        std::filesystem::create_directories("KSEF/WYDRINI");
+        std::filesystem::create_directories("KSEF/QRCERTY");
+        std::filesystem::create_directories(db::przeds_path() + "/KSEF_XML/EKSPORT");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd);
+        PrintTest::TearDown();
+    }
+    void environment(const char* srod) {
+        ASSERT_TRUE(db::_open_set("PRZEDS", ""));
+        db::WorkArea& p = area("przeds");
+        db::AreaGuard g(p.number());
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("0001")));
+        ASSERT_TRUE(db::_rec_lock());
+        p.put(p.field_index("ksef_srod"), Value(srod));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::filesystem::path old_cwd;
+};
+
+TEST_F(PrintengineQr, ReservedLinesAndSettingsFileThenBothCodesDecodeAndVerify) {
+    KeyAndCert kc;
+    std::ofstream("KSEF/QRCERTY/qrtest.pem") << kc.pem();
+    const std::string xml = "<Faktura><P_2>FV 7/2024</P_2></Faktura>";
+    std::ofstream(db::przeds_path() + "/KSEF_XML/EKSPORT/FA7.xml", std::ios::binary) << xml;
+    environment("T");
+    form("Q", "QRWZOR", "FAKTURA #11\n~~Razem: #36\nKody: %%QRKody( 30 )\nKoniec\n~@\n", 80, true);
+    customer("000001", "Odbiorca", "5260001246");
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000007")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 7/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 5))},
+                     {"kontrahent", Value("000001")},
+                     {"rodzaj_fa", Value("Q")},
+                     {"plik_ksef", Value("FA7.xml")}});
+    memvar::PrivateScope caller;
+    caller.declare("QRPlikIni", Value(""));
+    tk::choose_device(tk::Device::File, "qr.txt");
+    ASSERT_TRUE(tk::dev_open());
+    ASSERT_TRUE(print::druk_fakt(Value("000007"), Value(1), Value("sprzedaz"), Value(1)));
+    const std::string ini = memvar::text("QRPlikIni");
+    EXPECT_EQ(ini,
+              (std::filesystem::current_path() / "KSEF/WYDRINI" / (fs::nazwa_procesu() + "q.ini"))
+                  .string());
+    fs::IniFile settings(ini);
+    EXPECT_EQ(settings.get_string("DaneGlowne", "Srodowisko"), "Testowe");
+    EXPECT_EQ(settings.get_string("QR1", "DataWyst"), "05-03-2024");
+    EXPECT_EQ(settings.get_string("QR2", "IdentKontekstu"), "1234567890");
+    EXPECT_EQ(settings.get(("QR2"), "Haslo"), std::nullopt);
+    // Before the device closes: the mark line and 29 blank framed lines.
+    {
+        std::string o = tk::dev_output();
+        size_t m = o.find("%%QRKody");
+        ASSERT_NE(m, std::string::npos);
+        EXPECT_EQ(o.substr(o.rfind("\r\n", m) + 2, 7), "|     %");
+    }
+    ASSERT_TRUE(tk::dev_close("DRUK", ini));
+    std::string out;
+    ASSERT_TRUE(fs::readfile(dir + "/qr.txt", out));
+    EXPECT_EQ(out.find("%%QRKody"), std::string::npos);
+    std::vector<std::string> lines;
+    for (size_t s = 0, p; (p = out.find("\r\n", s)) != std::string::npos; s = p + 2)
+        lines.push_back(out.substr(s, p - s));
+    EXPECT_NE(out.find("Koniec"), std::string::npos);
+    write_pbm(lines, dir + "/qr.pbm");
+    std::vector<std::string> codes = zbar(dir + "/qr.pbm");
+    ASSERT_EQ(codes.size(), 2u) << out;
+    const std::string nip = settings.get_string("DaneGlowne", "NIPSprz");
+    std::string digits;
+    for (char c : nip)
+        if (isdigit(static_cast<unsigned char>(c))) digits += c;
+    const std::string hash = sha256_b64url(xml);
+    const std::string base = "https://qr-test.ksef.mf.gov.pl/";
+    const std::string want1 = base + "invoice/" + digits + "/05-03-2024/" + hash;
+    const std::string want2_prefix =
+        base + "certificate/NIP/1234567890/" + digits + "/0123456789ABCDEF/" + hash + "/";
+    const std::string& c1 = codes[1].find("/invoice/") != std::string::npos ? codes[1] : codes[0];
+    const std::string& c2 = codes[1].find("/invoice/") != std::string::npos ? codes[0] : codes[1];
+    EXPECT_EQ(c1, want1);
+    ASSERT_EQ(c2.rfind(want2_prefix, 0), 0u) << c2;
+    const std::string sig = c2.substr(want2_prefix.size());
+    const std::string signed_text = c2.substr(8, want2_prefix.size() - 1 - 8);
+    EXPECT_TRUE(kc.verify(signed_text, sig));
+    EXPECT_FALSE(kc.verify(signed_text + "x", sig));
+}
+
+TEST_F(PrintengineQr, MarkWithoutACountReservesNothing) {
+    for (const char* l : {"%%QRKody", "%%QRKody()", "%%QRKody( )", "x %%QRKody(abc)"})
+        EXPECT_EQ(print::ileqrlinii(l), 0) << l;
+    EXPECT_EQ(print::ileqrlinii("a %%QRKody( 4 )"), 4);
+}
+
+}  // namespace
+}  // namespace print_testing
