@@ -2,6 +2,8 @@
 // not built yet, are declared at the end, with their bodies in fiscal/not_built.cpp.
 #pragma once
 
+#include "platform/core/value.h"
+
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_check.h"
 #include "fiscal/fiscal_names.h"
@@ -12,5 +14,13 @@ namespace fiscal {
 bool _dfinit(bool flag);
 // FDDRAWEROP(nDrawer, cText): opens the cash drawer; nothing without the driver.
 void fddrawerop(int drawer);
+
+// MULTISAY(nRow, nCol, aPieces): each piece {text, colour} written after the previous one on the
+// row, converted with _P, in its colour (the current one when empty). Returns nil.
+void multisay(int row, int col, const platform::Value& pieces);
+
+// OK_NIP_PAR(): whether the active fiscal printer prints the buyer's NIP on a receipt; false
+// (no driver).
+bool ok_nip_par();
 
 }  // namespace fiscal

@@ -12,6 +12,10 @@ bool _dfinit(bool) {
 
 void fddrawerop(int) {}
 
+bool ok_nip_par() {
+    return false;
+}
+
 namespace {
 
 const expr::Registrar reg_dfinit("_DFINIT",

@@ -7,6 +7,7 @@
 #include "sales/driver.h"
 #include "sales/item_services.h"
 #include "sales/serial_reminder.h"
+#include "sales/services/services.h"
 
 namespace sales {
 
@@ -26,5 +27,22 @@ extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
 // contribution in tab_fast. Always true.
 bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = {},
              const platform::Value& czy_wyswietlac = {}, const platform::Value& znana_cena = {});
+
+// ADD_BLAD(task, place, description, number, lOk): an entry of the serial run's error log; true
+// when recorded. Not built yet: nothing is recorded (false).
+bool add_blad(const platform::Value& zadanie, const platform::Value& miejsce,
+              const platform::Value& opis, const platform::Value& numer = {},
+              const platform::Value& ok = {});
+
+
+// F_ZAL_ZAPL(cOdn, lZaplWart, cWykluczenia, lWczesniejsze, lZwroty): the paid amounts (or gross
+// values) of the documents of the advance-invoice chain of cOdn. Not built yet: 0 (no earlier
+// advances known).
+double f_zal_zapl(const platform::Value& odn, const platform::Value& zapl_wart = {},
+                  const platform::Value& wykluczenia = {}, const platform::Value& wczesniejsze = {},
+                  const platform::Value& zwroty = {});
+// FZ_SPR_STR(): false when the operator declines an advance invoice whose value does not exceed
+// the earlier advances of its chain. Not built yet: true (no earlier advances known).
+bool fz_spr_str();
 
 }  // namespace sales
