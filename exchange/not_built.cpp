@@ -4,8 +4,7 @@
 namespace exchange {
 
 bool knt4podm3(const platform::Value&, platform::Value&, platform::Value&, platform::Value&,
-               platform::Value&, platform::Value&, const platform::Value&,
-               const platform::Value&) {
+               platform::Value&, platform::Value&, const platform::Value&, const platform::Value&) {
     return true;
 }
 

@@ -22,7 +22,6 @@ void ed_d_tow_pelu(bool lOpakow = false);
 void ed_blok_zam();
 void shrezerw();
 
-
 // ALL_WART_ZAM(_kontr, lCzyZam): the gross value (wartosc + kw_podatku) of the customer's orders
 // not yet realised (status 1 or 2) in the branch; 0 when the computation is switched off (with
 // lCzyZam .F.: unless sp_dlug > 1 and sp_dlug_za).

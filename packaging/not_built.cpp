@@ -63,4 +63,8 @@ bool closeshopak(const platform::Value&) {
     return true;
 }
 
+bool przep_opak(const std::string&, bool, bool, bool) {
+    throw RuntimeError("PRZEP_OPAK", "the packaging of documents is not built yet");
+}
+
 }  // namespace packaging

@@ -51,4 +51,9 @@ void shopak(const platform::Value& przeglad, const std::string& klucz,
             const platform::Value& cKluczOpak, bool lOpak = true, bool lOpakPow = false);
 bool closeshopak(const platform::Value& przeglad);
 
+// PRZEP_OPAK(cOdn, lZakup, lStareNetto, lNoweNetto): the packaging lines of a stored document
+// added to the packaging work table TYMOPAK. Not built (raises).
+bool przep_opak(const std::string& odnosnik, bool zakup = false, bool stare_netto = true,
+                bool nowe_netto = true);
+
 }  // namespace packaging

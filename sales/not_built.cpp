@@ -25,7 +25,6 @@ bool add_blad(const Value&, const Value&, const Value&, const Value&, const Valu
     return false;
 }
 
-
 double f_zal_zapl(const Value&, const Value&, const Value&, const Value&, const Value&) {
     return 0;
 }

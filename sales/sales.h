@@ -34,7 +34,6 @@ bool add_blad(const platform::Value& zadanie, const platform::Value& miejsce,
               const platform::Value& opis, const platform::Value& numer = {},
               const platform::Value& ok = {});
 
-
 // F_ZAL_ZAPL(cOdn, lZaplWart, cWykluczenia, lWczesniejsze, lZwroty): the paid amounts (or gross
 // values) of the documents of the advance-invoice chain of cOdn. Not built yet: 0 (no earlier
 // advances known).

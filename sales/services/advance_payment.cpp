@@ -33,9 +33,8 @@ bool plat_zalicz(Value& rozr_wart, Value& data_z, Value& uw, const Value& wart_d
             db::areas().select_area(selected);
             n->go_to(static_cast<uint32_t>(rek_num));
             const Value odn = db::field_value(*n, "odnosnik");
-            const double earlier =
-                f_zal_zapl(odn, Value(false), edycja ? odn : Value(), Value(edycja ? 2 : 0),
-                           Value(true));
+            const double earlier = f_zal_zapl(odn, Value(false), edycja ? odn : Value(),
+                                              Value(edycja ? 2 : 0), Value(true));
             db::odtw_obszar(saved);
             if (!lEdycja.as_log(false)) amount -= earlier;
             wart_dok -= earlier;

@@ -2,8 +2,8 @@
 // editor's _osoba; F2 there stores the person typed so far on the customer's card as the
 // default for later documents, under the table's semaphore and the record's lock.
 #include "platform/core/memvar.h"
-#include "platform/core/strings.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -59,9 +59,10 @@ void inputosoba(bool czy_parag) {
                          tk::GetPtr active = tk::getactive();
                          saveosoba(active ? active->buffer() : memvar::text("_osoba"));
                      } else {
-                         tk::kom3(Value::array({Value("Brak mox`liwos`ci zapisu osoby uprawnionej."),
-                                                Value("Nie odnaleziono kontrahenta!")}),
-                                  0, 0, 5);
+                         tk::kom3(
+                             Value::array({Value("Brak mox`liwos`ci zapisu osoby uprawnionej."),
+                                           Value("Nie odnaleziono kontrahenta!")}),
+                             0, 0, 5);
                      }
                      return Value();
                  }));

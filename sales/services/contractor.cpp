@@ -85,12 +85,12 @@ bool mm_kontrah(const KontrahArgs& a) {
         if (r && a.spr_blok_kontr.as_log(false)) r = !blok_kontr(kod);
         if (r && a.spr_zadluzenie.as_log(false) && memvar::num("sp_dlug", 1) > 1) {
             Value own_debt, own_zezw, own_zam;
-            r = ok_zadluzenie(
-                kod,
-                Value(memvar::num("global_wart") + memvar::num("global_podat") -
-                      memvar::num("_old_wart")),
-                a.nZadluzenie ? *a.nZadluzenie : own_debt, a.zezw_klienta ? *a.zezw_klienta : own_zezw,
-                a.zam_niezr ? *a.zam_niezr : own_zam);
+            r = ok_zadluzenie(kod,
+                              Value(memvar::num("global_wart") + memvar::num("global_podat") -
+                                    memvar::num("_old_wart")),
+                              a.nZadluzenie ? *a.nZadluzenie : own_debt,
+                              a.zezw_klienta ? *a.zezw_klienta : own_zezw,
+                              a.zam_niezr ? *a.zam_niezr : own_zam);
         }
         if (r && memvar::num("sp_spr_nip", 1) > 1) r = sprawdz_nip(kod);
         if (r) {

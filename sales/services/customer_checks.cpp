@@ -4,6 +4,7 @@
 // write to the run's error log instead of asking. None of them changes a record; each gives
 // KONTRAHE back as it found it.
 #include "documents/documents.h"
+#include "orders/orders.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -15,7 +16,6 @@
 #include "platform/suite/operators.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "orders/orders.h"
 #include "sales/sales.h"
 #include "sales/services/internal.h"
 #include "sales/services/others.h"
@@ -93,8 +93,8 @@ std::vector<std::string> komentarz_statusu(std::string text, double blokada) {
         size_t end = std::min(crlf == std::string::npos ? text.size() : crlf, kCommentWidth);
         // end: the number of characters of the candidate line.
         const bool at_end = end == text.size();
-        const bool breaks_well = at_end || (end > 0 && text[end - 1] == ' ') ||
-                                 text[end] == ' ' || text.compare(end, 2, "\r\n") == 0;
+        const bool breaks_well = at_end || (end > 0 && text[end - 1] == ' ') || text[end] == ' ' ||
+                                 text.compare(end, 2, "\r\n") == 0;
         if (!breaks_well) {
             const size_t space = text.rfind(' ', end - 1);
             if (space != std::string::npos && space > 0) end = space + 1;
@@ -184,10 +184,10 @@ bool spr_koncesja(const std::string& cKontr, const Value& dDataDok) {
     RestoreOnExit restore{saved};
     db::WorkArea* k = find_customer(saved, cKontr);
     if (!k) {
-        tk::kom3(Value::array({Value("Nie znaleziono kontrahenta: " + alltrim(cKontr) +
-                                     " w bazie!"),
-                               Value("Wykonaj porza`dkowanie danych w module Brelstan.")}),
-                 0, 0, 4);
+        tk::kom3(
+            Value::array({Value("Nie znaleziono kontrahenta: " + alltrim(cKontr) + " w bazie!"),
+                          Value("Wykonaj porza`dkowanie danych w module Brelstan.")}),
+            0, 0, 4);
         return false;
     }
     const Value datak = db::field_value(*k, "konc_datak");
@@ -218,8 +218,8 @@ const std::string& separator() {
 }
 
 // A failure before the debt could be compared: asked about, refused, or logged.
-bool debt_failure(const std::string& l1, const std::string& l2, const std::string& log,
-                  bool serial, Value& zezw_klienta) {
+bool debt_failure(const std::string& l1, const std::string& l2, const std::string& log, bool serial,
+                  Value& zezw_klienta) {
     if (serial) {
         log_serial("Kontrola zadl`ux`enia", log);
         return false;
@@ -302,10 +302,9 @@ bool ok_zadluzenie(const std::string& kontrahent, const Value& nowa_kwota_v, Val
         bool yes = false;
         if (senior) {
             for (;;) {
-                const int b = tk::_alert(Value(question),
-                                         Value::array({Value("Tak"), Value("Nie"),
-                                                       Value("Dokumenty")}),
-                                         2, {}, lines_value(lines));
+                const int b = tk::_alert(
+                    Value(question), Value::array({Value("Tak"), Value("Nie"), Value("Dokumenty")}),
+                    2, {}, lines_value(lines));
                 if (b != 3) {
                     yes = b == 1;
                     break;

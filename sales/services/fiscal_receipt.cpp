@@ -61,8 +61,9 @@ bool wtor_paragon(const Value& lPytac) {
             if (netto &&
                 tk::decyzja(
                     true, Value("Czy chcesz ustawic` parametr na ceny BRUTTO ?"), 0, 0,
-                    Value::array({Value("Paragon fiskalny powinien byc` wystawiany w cenach BRUTTO !"),
-                                  Value("Ustawienie parametro`w sugeruje ustawienie cen NETTO.")})))
+                    Value::array(
+                        {Value("Paragon fiskalny powinien byc` wystawiany w cenach BRUTTO !"),
+                         Value("Ustawienie parametro`w sugeruje ustawienie cen NETTO.")})))
                 netto = false;
         }
     }

@@ -27,8 +27,8 @@ std::string goods_key(db::WorkArea& p) {
 
 std::string document_words(db::WorkArea& n) {
     const Value d = db::field_value(n, "data_dok");
-    return alltrim(db::field_text(n, "dokument")) + " nr: " +
-           alltrim(db::field_text(n, "nr_dowodu")) + " z dn. " +
+    return alltrim(db::field_text(n, "dokument")) +
+           " nr: " + alltrim(db::field_text(n, "nr_dowodu")) + " z dn. " +
            dtoc(d.is_date() ? d.date() : Date{}) + ".";
 }
 
@@ -60,13 +60,13 @@ bool wzsprzwrot(Value& aTowZwr) {
              n.skip()) {
             if (!d.seek(Value(branch_key() + db::field_text(n, "dokument")))) {
                 const Value dd = db::field_value(n, "data_dok");
-                tk::kom3(Value::array(
-                             {Value("Dokument: \"" + db::field_text(n, "dokument") + "\", nr: \"" +
-                                    alltrim(db::field_text(n, "nr_dowodu")) + "\", z dnia: " +
-                                    dtoc(dd.is_date() ? dd.date() : Date{})),
-                              Value("Brak dokumentu o tym symbolu w bazie DOKUMENT.dbf!"),
-                              Value("Korekta nie be`dzie uwzgle`dniona przy kopiowaniu.")}),
-                         0, 0, 3);
+                tk::kom3(
+                    Value::array({Value("Dokument: \"" + db::field_text(n, "dokument") +
+                                        "\", nr: \"" + alltrim(db::field_text(n, "nr_dowodu")) +
+                                        "\", z dnia: " + dtoc(dd.is_date() ? dd.date() : Date{})),
+                                  Value("Brak dokumentu o tym symbolu w bazie DOKUMENT.dbf!"),
+                                  Value("Korekta nie be`dzie uwzgle`dniona przy kopiowaniu.")}),
+                    0, 0, 3);
                 continue;
             }
             const bool zwrot = db::field_text(d, "magazyn") == "4";
@@ -92,11 +92,11 @@ bool wzsprzwrot(Value& aTowZwr) {
                 if (Value* pair = find_pair(aTowZwr, key)) {
                     pair->arr()[1] = Value(pair->arr()[1].num() + q);
                 } else if (aTowZwr.arr().size() >= kMaxGoods) {
-                    tk::kom3(Value::array(
-                                 {Value("Korekta (" + document_words(n)),
-                                  Value("Ilos`c` towaro`w na dokumencie przekroczyl`a 1024 !"),
-                                  Value("Korekty nie be`da` uwzgle`dnione przy kopiowaniu!")}),
-                             0, 0, 3);
+                    tk::kom3(
+                        Value::array({Value("Korekta (" + document_words(n)),
+                                      Value("Ilos`c` towaro`w na dokumencie przekroczyl`a 1024 !"),
+                                      Value("Korekty nie be`da` uwzgle`dnione przy kopiowaniu!")}),
+                        0, 0, 3);
                     aTowZwr = Value::array();
                     stop = true;
                     break;

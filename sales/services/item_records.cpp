@@ -9,8 +9,8 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/text/polish.h"
-#include "sales/services/services.h"
 #include "sales/services/internal.h"
+#include "sales/services/services.h"
 
 using namespace platform;
 using namespace sales::services_detail;
@@ -78,8 +78,8 @@ bool ustaw_rek(const LineTest& bWarSzuk, const Value& mag_new, const Value& nr_p
         db::put_field(t, "grupa", db::field_value(p, "grupa"));
         db::put_field(t, "cena", Value(cena, 13, 2));
         db::put_field(t, "cena_sp",
-                      Value(documents::csp_obl(db::field_num(p, "cena_sp"),
-                                               Value(net ? "n" : "b"), Value(false), od_brutta),
+                      Value(documents::csp_obl(db::field_num(p, "cena_sp"), Value(net ? "n" : "b"),
+                                               Value(false), od_brutta),
                             13, 2));
         db::put_field(t, "nr_poz_gl", Value(line_id));
     } else {
@@ -99,8 +99,9 @@ bool nast_poz() {
     tr.set_order(1);
     const std::string przeds = memvar::text("p_przds"), zaklad = memvar::text("p_zkld");
     p.skip();
-    while (!p.eof() && db::field_text(p, "nr_poz") == str(0, 5) && db::field_text(p, "odnosnik") == odn &&
-           db::field_text(p, "zaklad") == zaklad && db::field_text(p, "przeds") == przeds) {
+    while (!p.eof() && db::field_text(p, "nr_poz") == str(0, 5) &&
+           db::field_text(p, "odnosnik") == odn && db::field_text(p, "zaklad") == zaklad &&
+           db::field_text(p, "przeds") == przeds) {
         if (!tr.seek(Value(str(5, 2) + str(p.recno(), 7)))) break;
         p.skip();
     }

@@ -59,10 +59,10 @@ bool cena_kontr(const std::string& kontrahent, const std::string& material, doub
         tk::WindowGuard bar(tk::initprogres());
         tk::statline("Esc - przerwanie");
         const double total = static_cast<double>(db::cmx_key_count(n));
-        for (n.go_bottom(); !found && !interrupted && !n.bof() && !n.eof() &&
-                            db::field_text(n, "kontrahent") == kontrahent &&
-                            db::field_text(n, "zaklad") == zaklad &&
-                            db::field_text(n, "przeds") == przeds;
+        for (n.go_bottom();
+             !found && !interrupted && !n.bof() && !n.eof() &&
+             db::field_text(n, "kontrahent") == kontrahent &&
+             db::field_text(n, "zaklad") == zaklad && db::field_text(n, "przeds") == przeds;
              n.skip(-1)) {
             const std::string opis = db::field_text(n, "dokument") + ", " +
                                      db::field_text(n, "nr_dowodu") + ", " +
@@ -93,10 +93,9 @@ bool cena_kontr(const std::string& kontrahent, const std::string& material, doub
                         const Value symbol = db::field_value(p, "vat_symbol");
                         double net, vat;
                         if (db::field_value(n, "od_brutta").as_log(false)) {
-                            vat = e_round(price *
-                                              suite::stbr(symbol, memvar::num("sp_stawki", 1) != 2) /
-                                              100,
-                                          2);
+                            vat = e_round(
+                                price * suite::stbr(symbol, memvar::num("sp_stawki", 1) != 2) / 100,
+                                2);
                             net = price - vat;
                         } else {
                             net = price;
@@ -149,8 +148,7 @@ bool daj_ost_cene(const std::string& kontrahent, const std::string& material, do
     const Value lines = Value::array(
         {Value(fit("Kontrahent: " + skrot)),
          Value(fit("     Towar: " + material + ", magazyn: " + str(magazyn, 3))),
-         Value(fit("  Dokument: " + dok.str())),
-         Value(std::string(width, static_cast<char>(196))),
+         Value(fit("  Dokument: " + dok.str())), Value(std::string(width, static_cast<char>(196))),
          Value(fit(text::_p("Ostatnia cena sprzedax`y") + (wal == "PLN" ? "" : " (" + wal + ")") +
                    ": " + str(price, 13, 2)))});
     return tk::decyzja(true, Value("Chcesz wprowadzic` ta` cene` do pozycji?"), 0, 0, lines);

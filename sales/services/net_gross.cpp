@@ -31,9 +31,9 @@ bool przel_netto_br(bool lNaNetto, const Value& lWyswietlac) {
         for (t.go_top(); !t.eof(); t.skip()) {
             const double cena = db::field_num(t, "cena_sp");
             const Value symbol = db::field_value(t, "vat_symbol");
-            const double nowa =
-                lNaNetto ? cena - e_round(cena * suite::stbr(symbol, exact) / 100, 2)
-                         : cena + e_round(cena * suite::getprocptu(symbol) / 100, 2);
+            const double nowa = lNaNetto
+                                    ? cena - e_round(cena * suite::stbr(symbol, exact) / 100, 2)
+                                    : cena + e_round(cena * suite::getprocptu(symbol) / 100, 2);
             db::put_field(t, "cena_sp", Value(nowa, 13, 2));
             _oblicz(Value(6), Value(), Value(false));
         }

@@ -48,3 +48,39 @@ bool ok_dok(const platform::Value&, const platform::Value&, const platform::Valu
 }
 
 }  // namespace sales
+
+namespace sales {
+
+// owner: sales/rules
+int max_na_parag() {
+    return 100;  // the limit of every device but two; the device-specific ones come with the rules
+}
+
+}  // namespace sales
+
+namespace documents {
+
+// owner: documents/register
+platform::Value inishpoz(const std::string&, bool, bool, int) {
+    throw platform::RuntimeError("INISHPOZ", "INISHPOZ is not built yet");
+}
+
+// owner: documents/register
+void shpoz(const platform::Value&, const std::string&, platform::Value&, platform::Value&,
+           platform::Value&, platform::Value&, platform::Value&, bool, platform::Value&) {
+    throw platform::RuntimeError("SHPOZ", "SHPOZ is not built yet");
+}
+
+}  // namespace documents
+
+namespace sales {
+
+// owner: sales/items
+void ed_poz(const platform::Value&, const platform::Value&, bool) {
+    throw platform::RuntimeError("ED_POZ", "ED_POZ is not built yet");
+}
+
+// owner: sales/rules
+void gdzie_(const platform::Value&) {}
+
+}  // namespace sales

@@ -85,13 +85,15 @@ void spr_n(bool czy_edycja, const Value& czy_fiskal, const Value& cOdnPw, const 
         }
         tk::WindowGuard window;
         if (!automat) {
-            window.reset(tk::_rozwin(-2, 9, 11, 15, 69, "Wprowadz` nowy numer dokumentu", Value(38)));
+            window.reset(
+                tk::_rozwin(-2, 9, 11, 15, 69, "Wprowadz` nowy numer dokumentu", Value(38)));
             write_at(11, 13,
                      "Dokument " + dokument + " o numerze " + alltrim(str(nr.as_num(), 6)) +
                          " jux` istnieje !");
             write_at(12, 13, "Zmien` na numer kolejny lub podpowiadany");
-            write_at(14, 13, !magazyn && !fiskal ? "Numer wl`as`ciwy faktury:"
-                                                 : "Numer wl`as`ciwy dokumentu:");
+            write_at(
+                14, 13,
+                !magazyn && !fiskal ? "Numer wl`as`ciwy faktury:" : "Numer wl`as`ciwy dokumentu:");
         }
         const uint32_t taken = n.recno();
         do {

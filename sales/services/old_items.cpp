@@ -42,8 +42,8 @@ bool prz_ed_sp(const std::string& cOdn) {
     saved.save("NAGLOWEK", 3);
     db::areas().select_area(selected);
     const std::string key = branch_key() + cOdn;
-    const Value od_brutta = n.seek(Value(key)) ? Value(db::field_value(n, "od_brutta").as_log())
-                                               : Value(false);
+    const Value od_brutta =
+        n.seek(Value(key)) ? Value(db::field_value(n, "od_brutta").as_log()) : Value(false);
     const bool sp_ceny = memvar::log("sp_ceny");
     const std::string przeds = memvar::text("p_przds"), zaklad = memvar::text("p_zkld");
     const std::string zero = str(0, 5);
@@ -72,9 +72,9 @@ bool prz_ed_sp(const std::string& cOdn) {
             if (zwrot) {
                 const std::string pozsum = db::field_text(t, "pozsum");
                 poz2 = alltrim(pozsum).empty() ? db::field_text(t, "nr_poz_gl") : pozsum;
-                zwrot = ustaw_rek(share_line, Value(-1), Value(poz2),
-                                  db::field_value(p, "il_analit"), db::field_value(p, "ilosc"),
-                                  Value(true), od_brutta);
+                zwrot =
+                    ustaw_rek(share_line, Value(-1), Value(poz2), db::field_value(p, "il_analit"),
+                              db::field_value(p, "ilosc"), Value(true), od_brutta);
             }
             if (zwrot) {
                 const uint32_t main_rec = p.recno();

@@ -53,3 +53,39 @@ bool ok_dok(const platform::Value& old_dok, const platform::Value& row = {},
             const platform::Value& kaucja = {});
 
 }  // namespace sales
+
+namespace sales {
+
+// owner: sales/rules
+// MAX_NA_PARAG(): the most lines a fiscal receipt may have on the configured device.
+int max_na_parag();
+
+}  // namespace sales
+
+namespace documents {
+
+// owner: documents/register
+// INISHPOZ(cOdn, lZamow, lWaluta, nWiersz): the window of the items of document cOdn; the browse
+// object, whose cargo holds the window's saved state.
+platform::Value inishpoz(const std::string& odnosnik, bool zamow = false, bool waluta = false,
+                         int wiersz = 10);
+// SHPOZ(oBrowse, cOdn, @lZwrot, @cMat, @nMag, @nCena, @nCenaZak, lWaluta, @IdStOss): the item
+// browse in choice mode; lZwrot true and the item's data when one was picked.
+void shpoz(const platform::Value& browse, const std::string& odnosnik, platform::Value& zwrot,
+           platform::Value& mat, platform::Value& mag, platform::Value& cena,
+           platform::Value& cena_zak, bool waluta, platform::Value& id_st_oss);
+
+}  // namespace documents
+
+namespace sales {
+
+// owner: sales/items
+// ED_POZ(przeglad, ten_klawisz, lKwPod): the edit of the current line of the item browse; with
+// lKwPod the VAT-amount column is open for editing.
+void ed_poz(const platform::Value& przeglad, const platform::Value& ten_klawisz, bool kw_pod);
+
+// owner: sales/rules
+// GDZIE_(przeglad): the browse cursor moved to the column where editing goes on.
+void gdzie_(const platform::Value& przeglad);
+
+}  // namespace sales

@@ -88,8 +88,8 @@ std::string generuj_wyd() {
     Value l1, l2;
     if (formats.empty()) {
         if (!serial_run()) {
-            tk::kom3(Value::array({Value("Nie okres`lono formatu dokumentu."),
-                                   Value("Wydruk nie jest mox`liwy !")}));
+            tk::kom3(Value::array(
+                {Value("Nie okres`lono formatu dokumentu."), Value("Wydruk nie jest mox`liwy !")}));
         } else {
             db::WorkArea* f = db::areas().find("fakt_ser");
             add_blad(Value(f ? db::field_text(*f, "zadanie") : std::string()),

@@ -61,7 +61,8 @@ bool wyb_kontrah(int x, int y, Value& tekst_kontr, const Value& czy_say_v, const
                                  return Value();
                              }));
             }
-            tk::WindowGuard w(tk::_rozwin(-2, x + 4, y + 5, x + 7, y + 26, "Kontrahent", Value(38)));
+            tk::WindowGuard w(
+                tk::_rozwin(-2, x + 4, y + 5, x + 7, y + 26, "Kontrahent", Value(38)));
             term::devpos(x + 6, y + 7);
             term::devout("Wybrany");
             tk::GetList gets;

@@ -32,8 +32,8 @@ bool ceny_sp() {
     const double magazyn = db::field_num(t, "magazyn");
     if (memvar::log("sp_ceny")) {
         s.set_order(2);
-        s.seek(Value(text::_pl(branch_key() + "11" + material + str(db::field_num(t, "cena"), 13, 2) +
-                               str(magazyn, 3))));
+        s.seek(Value(text::_pl(branch_key() + "11" + material +
+                               str(db::field_num(t, "cena"), 13, 2) + str(magazyn, 3))));
     } else {
         s.set_order(4);
         s.seek(Value(text::_pl(branch_key() + "11" + material + str(magazyn, 3))));

@@ -169,6 +169,10 @@ bool data_sn();
 // SH_EWID(): the register kind of the document kind baza_dok stands on, in the header window.
 void sh_ewid();
 
+// DAJ_ZANIECHANY(przeglad, ten_klawisz): the tax-waiver choice of the current TYMCZAS line; 2
+// when a waiver was applied, 1 otherwise.
+int daj_zaniechany(const platform::Value& przeglad, const platform::Value& ten_klawisz);
+
 // SUM_POZ_SP(cOdn, s_doki): repeated lines of TYMCZAS merged into the first of their group, every
 // surviving line renumbered with its list of stored items (ktore_sum) and their stored
 // quantity; refused (false) when an order was copied onto the document (s_doki begins "?").
@@ -219,6 +223,26 @@ bool czy_w_poz();
 bool kfis_stan();
 
 // --- Copying and chains -----------------------------------------------------------------------
+
+// WYB_DOK(czy_kontr, jakie_doki, lZalicz, lWz, lWybJeden, lFSer, @co_wz2fakt, Dostawy): the
+// documents to copy chosen by kind, time and the picker; "!" + reference per document, "" when
+// none. FILT0 / FILT1 / FILT2 are the kind filters of baza_dok (stocktaking, serial-document
+// base, sales); DAJ_CZASY asks the day, period or month (tekst_1 "D", "O", "M").
+std::string wyb_dok(const platform::Value& czy_kontr = {}, const platform::Value& jakie_doki = {},
+                    const platform::Value& lZalicz = {}, const platform::Value& lWz = {},
+                    const platform::Value& lWybJeden = {}, const platform::Value& lFSer = {},
+                    platform::Value* co_wz2fakt = nullptr, const platform::Value& Dostawy = {});
+bool filt0();
+bool filt1();
+bool filt2();
+bool daj_czasy();
+
+// SKOPIUJ_WZ(s_odn, @czy_sum, @tab_tymczas, @ost_ddost, _dostakt): the lines of the chosen saved
+// documents (entries of 7: a marker and the reference) copied into the empty work table, less
+// what was returned against them, in the document's price basis and currency, summed with equal
+// lines when the operator asks; totals recomputed per document. True when the table has lines.
+bool skopiuj_wz(const std::string& s_odn, platform::Value& czy_sum, platform::Value& tab_tymczas,
+                platform::Value& ost_ddost, bool dostakt);
 
 // WZSPRZWROT(@aTowZwr): the quantities returned or corrected against the issue note NAGLOWEK
 // stands on, as pairs {material + STR(magazyn, 3), quantity} (at most 1024). Always true.

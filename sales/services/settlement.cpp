@@ -52,8 +52,8 @@ bool payment_to_fk(double& kwota, double& vat, Value& marks) {
         if (vat != 0) {
             Value vat_pln;
             Value same_rate = kurs;
-            if (!suite::currency::przelicz_na_zl(vat, waluta, memvar::value("_data_dok"),
-                                                 vat_pln, "s", same_rate))
+            if (!suite::currency::przelicz_na_zl(vat, waluta, memvar::value("_data_dok"), vat_pln,
+                                                 "s", same_rate))
                 return false;
             vat = vat_pln.as_num();
         }
@@ -77,16 +77,15 @@ bool payment_to_fk(double& kwota, double& vat, Value& marks) {
     p.id_kurs = memvar::text("id_kurs_ks");
     p.kurs = memvar::num("kurs_ks");
     p.uwagi = memvar::text("_uwagi_fk");
-    if (suite::do_efki(p) && marks.is_array() && marks.arr().size() >= 4)
-        marks.arr()[3] = Value(1);
+    if (suite::do_efki(p) && marks.is_array() && marks.arr().size() >= 4) marks.arr()[3] = Value(1);
     return true;
 }
 
 }  // namespace
 
 bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value& _data_z,
-               const Value& _uw, const Value& lWaluta, const Value& wart_zapl,
-               Value& rozr_kw_pod, const Value& wyb_spl_pay) {
+               const Value& _uw, const Value& lWaluta, const Value& wart_zapl, Value& rozr_kw_pod,
+               const Value& wyb_spl_pay) {
     if (alltrim(memvar::text("_waluta")).empty()) memvar::assign("_waluta", Value("PLN"));
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return true;
@@ -129,15 +128,17 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     if (memvar::num("sp_rozr") == 2 || (sp_kontr == 2 && no_payer)) {
         Value lines;
         if (sp_kontr == 2 && no_payer)
-            lines = Value::array({Value("Format wybranego dokumentu nie przewiduje kodu pl`atnika."),
-                                  Value("Zaste`pczo przesl`any zostanie kod kontrahenta.")});
+            lines =
+                Value::array({Value("Format wybranego dokumentu nie przewiduje kodu pl`atnika."),
+                              Value("Zaste`pczo przesl`any zostanie kod kontrahenta.")});
         if (!tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"), 0, 0, lines))
             return true;
     }
     std::string ten_kontr;
     if (sp_kontr == 1 || no_payer) {
         ten_kontr = kontrahent;
-        if (alltrim(memvar::text("_platnik")).empty()) memvar::assign("_platnik", Value(kontrahent));
+        if (alltrim(memvar::text("_platnik")).empty())
+            memvar::assign("_platnik", Value(kontrahent));
     } else {
         ten_kontr = memvar::text("_platnik");
     }
@@ -148,9 +149,8 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     if (memvar::num("sp_rr_dane") == 2 || correction || date_var("_data_plat").empty() ||
         alltrim(memvar::text("_forma_plat")).empty()) {
         if (date_var("_data_plat").empty())
-            memvar::assign("_data_plat",
-                           Value(Date{date_var("_data_dok").jd +
-                                      static_cast<int32_t>(documents::term_plat())}));
+            memvar::assign("_data_plat", Value(Date{date_var("_data_dok").jd +
+                                                    static_cast<int32_t>(documents::term_plat())}));
         Value uwagi(r_uwagi);
         documents::SettleData s;
         s.no_empty = Value(true);
@@ -210,8 +210,8 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     e.kw_vat = vat;
     int sposob = 0;
     if (!suite::zapis_rozr(e, &sposob)) return true;
-    fs::raport(6012, "ROZR:" + dokument + " " + numer + " " +
-                         (sposob == 1 && edycja ? "lacz." : "End"));
+    fs::raport(6012,
+               "ROZR:" + dokument + " " + numer + " " + (sposob == 1 && edycja ? "lacz." : "End"));
 
     rz = db::areas().find("rozrach");
     const double do_zaplaty = rz ? db::field_num(*rz, "do_zaplaty") : 0;
@@ -231,9 +231,9 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
         std::string forma = memvar::text("_forma_plat");
         bool split = false;
         double vat_pay = rozr_kw_pod.as_num();
-        const bool fk = memvar::log("_wrk_fk") && memvar::log("p_fk") &&
-                        (memvar::num("sp_fk") == 1 || memvar::num("sp_fk") == 2 ||
-                         memvar::log("sp_dodfk"));
+        const bool fk =
+            memvar::log("_wrk_fk") && memvar::log("p_fk") &&
+            (memvar::num("sp_fk") == 1 || memvar::num("sp_fk") == 2 || memvar::log("sp_dodfk"));
         for (;;) {
             amount = e_round(due - paid, 2);
             bool confirmed = true;
@@ -287,9 +287,9 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
                 if (!payment_to_fk(kw, kv, tab_przes)) zaplacono = Value(false);
             }
             if (zaliczka || !zaplacono.as_log(false) || paid == due) break;
-            const Value lines = Value::array(
-                {Value("Nie dokonano zapl`aty za cal`a` wartos`c` dokumentu."),
-                 Value("Do zapl`aty pozostal`o: " + alltrim(str(due - paid, 13, 2)))});
+            const Value lines =
+                Value::array({Value("Nie dokonano zapl`aty za cal`a` wartos`c` dokumentu."),
+                              Value("Do zapl`aty pozostal`o: " + alltrim(str(due - paid, 13, 2)))});
             if (!tk::decyzja(true, Value("Chcesz wpl`acic` pozostal`a` kwote`?"), 0, 0, lines))
                 break;
         }

@@ -91,9 +91,9 @@ bool kfis_stan() {
         const bool recipe = !s.eof() && db::field_num(s, "typ_rec") == 2;
         if (db::field_text(t, "grupa") != "u" && !recipe &&
             !s.seek(Value(analytic_key(material, db::field_num(t, "magazyn"))))) {
-            tk::kom3(Value::array({Value("Brak rekoro`w analitycznych dla towaru \"" +
-                                         alltrim(material) + "\"."),
-                                   Value("Tworzenie dokumentu zostanie przerwane !")}));
+            tk::kom3(Value::array(
+                {Value("Brak rekoro`w analitycznych dla towaru \"" + alltrim(material) + "\"."),
+                 Value("Tworzenie dokumentu zostanie przerwane !")}));
             fs::raport(8520, "Brak analityki dla \"" + alltrim(material) + "\". Odbior przerwany.");
             ok = false;
         }

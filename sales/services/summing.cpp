@@ -106,10 +106,9 @@ bool sum_poz_sp(const Value& cOdn, const Value& s_doki) {
                 memvar::assign("global_wart", Value(memvar::num("global_wart") -
                                                         e_round(db::field_num(t, "wartosc_p"), 2),
                                                     15, 2));
-                memvar::assign("global_podat",
-                               Value(memvar::num("global_podat") -
-                                         e_round(db::field_num(t, "kw_podatku"), 2),
-                                     15, 2));
+                memvar::assign("global_podat", Value(memvar::num("global_podat") -
+                                                         e_round(db::field_num(t, "kw_podatku"), 2),
+                                                     15, 2));
                 if (memvar::num("_bonifik_n") != 0) del_bon_poz();
                 Value* new_stawki = memvar::find("new_stawki");
                 Value own_new;
@@ -131,7 +130,8 @@ bool sum_poz_sp(const Value& cOdn, const Value& s_doki) {
         t.go_to(p_rec);
         const std::string own_nr = str(p_rec, 5);
         bool listed = false;
-        for (size_t i = 0; i + 5 <= list.size(); i += 5) listed = listed || list.substr(i, 5) == own_nr;
+        for (size_t i = 0; i + 5 <= list.size(); i += 5)
+            listed = listed || list.substr(i, 5) == own_nr;
         if (!listed) list += own_nr;
         set_tab_fast(snapshot(t, 1));
         db::put_field(t, "ilosc", Value(db::field_num(t, "ilosc") + added, 13, 5));

@@ -39,8 +39,9 @@ bool wysw_stawki(int wiersz_1, int od_stawki, int do_stawki, const std::string& 
     for (int n = od_stawki; n <= do_stawki; ++n, ++row) {
         const Value symbol(suite::getsymbptu(n));
         term::devpos(row, 4);
-        term::devout(padr(suite::getopsptu(symbol), 10) + " " + v + " " + str(suite::getprocptu(symbol), 6, 2) +
-                     " " + v + std::string(17, ' ') + v + std::string(17, ' ') + v);
+        term::devout(padr(suite::getopsptu(symbol), 10) + " " + v + " " +
+                     str(suite::getprocptu(symbol), 6, 2) + " " + v + std::string(17, ' ') + v +
+                     std::string(17, ' ') + v);
         const double net = suite::getsetptu_get(symbol, 1).value_or(0);
         const double vat = suite::getsetptu_get(symbol, 2).value_or(0);
         term::devpos(row, 26);

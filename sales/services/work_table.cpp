@@ -44,8 +44,8 @@ void erase_files(const std::string& base) {
 }
 
 // The table's tags in the order the flags ask, each with its key and condition as stored.
-std::vector<const suite::TagDef*> wanted_tags(const suite::TableSchema& s, bool inwentar,
-                                              bool kasa, bool inw_ilosc, bool powiaz) {
+std::vector<const suite::TagDef*> wanted_tags(const suite::TableSchema& s, bool inwentar, bool kasa,
+                                              bool inw_ilosc, bool powiaz) {
     std::vector<const suite::TagDef*> out;
     for (const suite::TagDef& t : s.tags) {
         const std::string& w = t.made_when;
@@ -104,8 +104,8 @@ bool przep_tymczas(const Value& czy_inwentar, const Value& nazwa_bazy, const Val
     const int selected = db::areas().current_area();
     memvar::PrivateScope scope;
     Value& file_error = scope.declare("_file_error", Value(0));
-    const bool inwentar = flag(czy_inwentar), kasa = flag(czy_kasa),
-               inw_ilosc = flag(lInwIlosc), powiaz = flag(czy_powiaz);
+    const bool inwentar = flag(czy_inwentar), kasa = flag(czy_kasa), inw_ilosc = flag(lInwIlosc),
+               powiaz = flag(czy_powiaz);
     usun_martwe_tymczas();
     register_exit_cleanup();
     const std::string base = nazwa_bazy.is_char() && !nazwa_bazy.str().empty()

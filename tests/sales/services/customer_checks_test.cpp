@@ -23,12 +23,14 @@ class ServicesCustomers : public ServicesTest {
         set("sp_spr_nip", Value(3));
     }
     void customer(const char* kod, std::initializer_list<std::pair<const char*, Value>> more) {
-        add("kontrahe", {{"przeds", Value("0001")},
-                         {"kontrahent", Value(kod)},
-                         {"skrot", Value("Klient")}});
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value(kod)}, {"skrot", Value("Klient")}});
         db::WorkArea& k = area("kontrahe");
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
         for (const auto& [f, v] : more) db::put_field(k, f, v);
         k.table().flush_record();
+        db::_db_unlock(0);
     }
     void debt(const char* kod, double amount, Date due = Date{}) {
         add("rozrach", {{"przeds", Value("0001")},
@@ -67,10 +69,11 @@ TEST_F(ServicesCustomers, StatusCommentLines) {
         {"three lines", "jeden\r\ndwa\r\ntrzy", 1, {"jeden", "dwa", "trzy"}},
         {"empty", "  ", 2, {"Ustawiono status kontrahenta: \"Pytanie\". Brak komentarza."}},
         {"one long word", word80, 1, {std::string(76, 'x'), "xxxx"}},
-        {"soft breaks", std::string("ala") + static_cast<char>(141) + "\nma kota", 1,
+        {"soft breaks",
+         std::string("ala") + static_cast<char>(141) + "\nma kota",
+         1,
          {"ala ma kota"}},
-        {"short line", "krotki komentarz w jednej linii", 3,
-         {"krotki komentarz w jednej linii"}},
+        {"short line", "krotki komentarz w jednej linii", 3, {"krotki komentarz w jednej linii"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sales::komentarz_statusu(c.text, c.status), c.lines) << c.what;
@@ -94,12 +97,14 @@ TEST_F(ServicesCustomers, StatusDecides) {
     customer("     4", {{"blokada", Value(3)}, {"blok_opis", Value::memo("Nie wydawac")}});
     EXPECT_FALSE(sales::blok_kontr("     1"));
     std::string screen;
-    EXPECT_FALSE(with_keys({term::K_ENTER}, [] { return sales::blok_kontr("     2"); }, &screen));
+    EXPECT_FALSE(with_keys(
+        {term::K_ENTER}, [] { return sales::blok_kontr("     2"); }, &screen));
     EXPECT_NE(screen.find("Uwaga"), std::string::npos);
     // Question: yes lets the document be issued.
     EXPECT_FALSE(with_keys({'T'}, [] { return sales::blok_kontr("     3"); }));
     EXPECT_TRUE(with_keys({'N'}, [] { return sales::blok_kontr("     3"); }));
-    EXPECT_TRUE(with_keys({term::K_ENTER}, [] { return sales::blok_kontr("     4"); }, &screen));
+    EXPECT_TRUE(with_keys(
+        {term::K_ENTER}, [] { return sales::blok_kontr("     4"); }, &screen));
     EXPECT_NE(screen.find("Wystawienie dokumentu zablokowane!"), std::string::npos);
     EXPECT_TRUE(with_keys({term::K_ENTER}, [] { return sales::blok_kontr("     9"); }));
     // A serial run asks nothing.
@@ -110,8 +115,8 @@ TEST_F(ServicesCustomers, StatusDecides) {
 
 TEST_F(ServicesCustomers, ReservedNipAndConcession) {
     customer("     1", {{"nip", Value("")},
-                         {"konc_datak", Value(make_date(2024, 3, 15))},
-                         {"konc_blok", Value(2)}});
+                        {"konc_datak", Value(make_date(2024, 3, 15))},
+                        {"konc_blok", Value(2)}});
     customer("     2", {{"konc_datak", Value(make_date(2024, 3, 14))}, {"konc_blok", Value(2)}});
     customer("     3", {{"konc_datak", Value(make_date(2024, 3, 14))}, {"konc_blok", Value(0)}});
     customer("     4", {{"konc_datak", Value(make_date(2024, 3, 14))}, {"konc_blok", Value(1)}});
@@ -124,8 +129,8 @@ TEST_F(ServicesCustomers, ReservedNipAndConcession) {
     const Value d(make_date(2024, 3, 15));
     EXPECT_TRUE(sales::spr_koncesja("     1", d));  // valid until the document date itself
     std::string screen;
-    EXPECT_FALSE(with_keys({term::K_ENTER}, [&] { return sales::spr_koncesja("     2", d); },
-                           &screen));
+    EXPECT_FALSE(with_keys(
+        {term::K_ENTER}, [&] { return sales::spr_koncesja("     2", d); }, &screen));
     EXPECT_NE(screen.find("koncesji"), std::string::npos);
     EXPECT_TRUE(sales::spr_koncesja("     3", d));
     EXPECT_TRUE(with_keys({'T'}, [&] { return sales::spr_koncesja("     4", d); }));
@@ -140,7 +145,13 @@ TEST_F(ServicesCustomers, DebtAgainstTheLimit) {
     } cases[] = {
         {"no control", 1, 100, 500, 10, {}, true, false},
         {"within the limit", 3, 1000, 600, 300, {}, true, false},
-        {"exactly the limit is a question even when blocking", 3, 1000, 600, 400, {'T'}, true,
+        {"exactly the limit is a question even when blocking",
+         3,
+         1000,
+         600,
+         400,
+         {'T'},
+         true,
          true},
         {"one grosz over blocks", 3, 1000, 600, 400.01, {term::K_ENTER}, false, true},
         {"question answered no", 2, 1000, 600, 500, {'N'}, false, true},
@@ -172,9 +183,9 @@ TEST_F(ServicesCustomers, DebtLinesAndPermission) {
     set("sp_dlug", Value(2));
     Value zadl, zezw(false), zam(300);
     std::string screen;
-    EXPECT_TRUE(with_keys({'T'},
-                          [&] { return sales::ok_zadluzenie("     1", Value(200), zadl, zezw, zam); },
-                          &screen));
+    EXPECT_TRUE(with_keys(
+        {'T'}, [&] { return sales::ok_zadluzenie("     1", Value(200), zadl, zezw, zam); },
+        &screen));
     EXPECT_NE(screen.find("Limit:                          1000.00"), std::string::npos);
     EXPECT_NE(screen.find("300.00"), std::string::npos);
     EXPECT_NE(screen.find("Przekroczenie:                   100.00"), std::string::npos);
@@ -202,14 +213,13 @@ TEST_F(ServicesCustomers, OverdueDocuments) {
     set("sp_plat", Value(true));
     Value zadl, zezw(false), zam(0);
     std::string screen;
-    EXPECT_FALSE(with_keys({term::K_ENTER}, [&] {
-        return sales::ok_zadluzenie("     1", Value(10), zadl, zezw, zam);
-    }, &screen));
+    EXPECT_FALSE(with_keys(
+        {term::K_ENTER}, [&] { return sales::ok_zadluzenie("     1", Value(10), zadl, zezw, zam); },
+        &screen));
     EXPECT_NE(screen.find("Przekroczony termin"), std::string::npos);
     set("sp_dlug", Value(2));
-    EXPECT_TRUE(with_keys({'T'}, [&] {
-        return sales::ok_zadluzenie("     1", Value(10), zadl, zezw, zam);
-    }));
+    EXPECT_TRUE(with_keys(
+        {'T'}, [&] { return sales::ok_zadluzenie("     1", Value(10), zadl, zezw, zam); }));
 }
 
 }  // namespace

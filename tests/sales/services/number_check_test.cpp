@@ -14,7 +14,7 @@ using namespace services_testing;
 namespace {
 
 class ServicesNumbers : public ServicesTest {
-  protected:
+  public:
     void SetUp() override {
         ServicesTest::SetUp();
         open("NAGLOWEK");

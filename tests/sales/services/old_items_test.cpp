@@ -1,5 +1,5 @@
 #include "platform/core/numfmt.h"
-#include "stock/stock.h"
+#include "stock/journal/journal.h"
 #include "tests/sales/services/services_fixture.h"
 
 using namespace services_testing;
@@ -40,12 +40,13 @@ class ServicesOldItems : public ServicesTest {
                                {"ilosc", Value(ilosc)},
                                {"il_analit", Value(il_analit)}});
     }
-    uint32_t kept(const char* mat, double cena, double ilosc, int nr_poz_gl) {
+    // A loaded line: its stored quantity in OLD_ILOSC, the quantity now in ILOSC.
+    uint32_t kept(const char* mat, double cena, double ilosc, int nr_poz_gl, double old = -1) {
         return line({{"material", Value(mat)},
                      {"magazyn", Value(1)},
                      {"cena", Value(cena)},
                      {"ilosc", Value(ilosc)},
-                     {"old_ilosc", Value(ilosc)},
+                     {"old_ilosc", Value(old < 0 ? ilosc : old)},
                      {"nr_poz_gl", Value(str(nr_poz_gl, 5))}});
     }
     // Journal records of deleted items: their master record numbers.
@@ -80,7 +81,7 @@ class ServicesOldItems : public ServicesTest {
 TEST_F(ServicesOldItems, KeptAndDeletedItemsWithoutPriceHistory) {
     const uint32_t a = item(1, 1, "A", 2, 5);
     const uint32_t b = item(2, 2, "B", 3, 3);
-    kept("A", 2, 7, 1);  // quantity changed in the editor; B deleted there
+    kept("A", 2, 7, 1, 5);  // quantity changed in the editor; B deleted there
     ASSERT_TRUE(sales::prz_ed_sp(kOdn));
     EXPECT_EQ(deletions(), (std::vector<uint32_t>{a, b}));
     auto l = lines();
@@ -164,8 +165,8 @@ TEST_F(ServicesOldItems, ItemHelpers) {
                              {"old_cw", Value(30)}});
     area("tymczas").go_to(r);
     EXPECT_TRUE(sales::zer_rek_tym());
-    for (const char* f : {"ilosc", "wartosc_p", "kw_podatku", "wart_brut", "wart_obl",
-                          "bonifik_p", "old_cw"})
+    for (const char* f :
+         {"ilosc", "wartosc_p", "kw_podatku", "wart_brut", "wart_obl", "bonifik_p", "old_cw"})
         EXPECT_EQ(num("tymczas", r, f), 0) << f;
     EXPECT_EQ(num("tymczas", r, "bon_proc"), 10);
     EXPECT_EQ(num("tymczas", r, "cena_sp"), 11);

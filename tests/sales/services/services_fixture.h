@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -20,7 +22,7 @@ namespace services_testing {
 using namespace platform;
 
 class ServicesTest : public app_testing::DataFolderTest {
-  protected:
+  public:
     void SetUp() override {
         DataFolderTest::SetUp();
         enter_branch();

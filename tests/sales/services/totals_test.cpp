@@ -32,11 +32,17 @@ class ServicesTotals : public ServicesTest {
     }
     // Three lines at three rates, net 100 / 50 / 20.
     void three_rates() {
-        line({{"material", Value("A")}, {"vat_symbol", Value("S")}, {"wartosc_p", Value(100)},
+        line({{"material", Value("A")},
+              {"vat_symbol", Value("S")},
+              {"wartosc_p", Value(100)},
               {"kw_podatku", Value(23)}});
-        line({{"material", Value("B")}, {"vat_symbol", Value("T")}, {"wartosc_p", Value(50)},
+        line({{"material", Value("B")},
+              {"vat_symbol", Value("T")},
+              {"wartosc_p", Value(50)},
               {"kw_podatku", Value(4)}});
-        line({{"material", Value("C")}, {"vat_symbol", Value("O")}, {"wartosc_p", Value(20)},
+        line({{"material", Value("C")},
+              {"vat_symbol", Value("O")},
+              {"wartosc_p", Value(20)},
               {"kw_podatku", Value(1)}});
     }
     double wart() { return memvar::num("global_wart"); }
@@ -48,8 +54,9 @@ TEST_F(ServicesTotals, KindRule) {
         double faktura;
         bool kasa, parag;
         const char* rodzaj;
-    } cases[] = {{1, false, false, "sp"},   {2, false, false, "sp_sn"}, {4, false, false, "sp_sn"},
-                 {2, true, false, "sp"},    {4, false, true, "sp"},     {11, false, false, "sp"},
+    } cases[] = {{1, false, false, "sp"},      {2, false, false, "sp_sn"},
+                 {4, false, false, "sp_sn"},   {2, true, false, "sp"},
+                 {4, false, true, "sp"},       {11, false, false, "sp"},
                  {12, false, false, "sp_kor"}, {14, true, true, "sp_kor"}};
     for (const Case& c : cases) {
         set("_faktura", Value(c.faktura));
@@ -149,7 +156,9 @@ TEST_F(ServicesTotals, TotalsLine) {
 }
 
 TEST_F(ServicesTotals, ForeignCurrencyGrossDocument) {
-    line({{"material", Value("A")}, {"vat_symbol", Value("S")}, {"wartosc_p", Value(81.30)},
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(81.30)},
           {"kw_podatku", Value(18.70)}});
     set("_czy_vat", Value(false));
     set("jest_waluta", Value(true));

@@ -35,13 +35,27 @@ TEST_F(ServicesWorkTable, TagsFollowTheFlags) {
         std::string trzy_key;
     } cases[] = {
         {"plain", {}, {}, {}, {}, {"JEDEN", "DWA"}, ""},
-        {"stocktaking", Value(true), {}, Value(true), {}, {"JEDEN", "DWA", "TRZY", "CZTERY"},
+        {"stocktaking",
+         Value(true),
+         {},
+         Value(true),
+         {},
+         {"JEDEN", "DWA", "TRZY", "CZTERY"},
          "str ( tymczas->cena, 13, 2 )"},
-        {"stocktaking wins over the register", Value(true), Value(true), Value(false), {},
-         {"JEDEN", "DWA", "TRZY"}, "str ( tymczas->cena, 13, 2 )"},
-        {"cash register", {}, Value(true), {}, {}, {"JEDEN", "DWA", "TRZY"},
-         "tymczas->plu_z_kas"},
-        {"links", Value(false), Value(false), {}, Value(true), {"JEDEN", "DWA", "TRZY"},
+        {"stocktaking wins over the register",
+         Value(true),
+         Value(true),
+         Value(false),
+         {},
+         {"JEDEN", "DWA", "TRZY"},
+         "str ( tymczas->cena, 13, 2 )"},
+        {"cash register", {}, Value(true), {}, {}, {"JEDEN", "DWA", "TRZY"}, "tymczas->plu_z_kas"},
+        {"links",
+         Value(false),
+         Value(false),
+         {},
+         Value(true),
+         {"JEDEN", "DWA", "TRZY"},
          "_pl( tymczas->powtyp+tymczas->powglow+tymczas->powwsp+ "
          "tymczas->material+str(tymczas->magazyn,3)+str(tymczas->cena,13,2))"},
         {"not logical", Value("T"), Value(1), {}, Value("T"), {"JEDEN", "DWA"}, ""},
@@ -57,7 +71,9 @@ TEST_F(ServicesWorkTable, TagsFollowTheFlags) {
             for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_EQ(got, c.tags);
         EXPECT_EQ(t.order_number(), 1);
-        if (!c.trzy_key.empty()) EXPECT_EQ(db::index_key(t, 3), c.trzy_key);
+        if (!c.trzy_key.empty()) {
+            EXPECT_EQ(db::index_key(t, 3), c.trzy_key);
+        }
         EXPECT_EQ(t.table().field_count(), 59);
     }
 }
@@ -69,9 +85,7 @@ TEST_F(ServicesWorkTable, NewDocumentReplacesTheOldTableAndTheEndRemovesIt) {
     EXPECT_NE(base.find(fs::nazwa_procesu() + "t"), std::string::npos);
     ASSERT_TRUE(sales::przep_tymczas());
     EXPECT_EQ(area("tymczas").table().record_count(), 0u);
-    {
-        sales::TymczasScope scope;
-    }
+    { sales::TymczasScope scope; }
     EXPECT_EQ(db::areas().find("tymczas"), nullptr);
     EXPECT_FALSE(exists(base + ".dbf"));
     EXPECT_FALSE(exists(base + ".dbt"));
