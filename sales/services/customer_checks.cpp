@@ -57,6 +57,18 @@ struct RestoreOnExit {
     }
 };
 
+// The customer found, or the missing customer logged (serial run) or reported.
+db::WorkArea* checked_customer(Value& saved, const std::string& kod, bool serial, const char* place,
+                               const Value& message) {
+    db::WorkArea* k = find_customer(saved, kod);
+    if (k) return k;
+    if (serial)
+        log_serial(place, "Brak kontrahenta w bazie !");
+    else
+        tk::kom3(message, 0, 0, 3);
+    return nullptr;
+}
+
 Value lines_value(const std::vector<std::string>& lines) {
     Value a = Value::array();
     for (const std::string& l : lines) a.arr().push_back(Value(l));
@@ -115,14 +127,9 @@ bool blok_kontr(const std::string& cKontr, const Value& lSerAutomat) {
     const bool serial = lSerAutomat.as_log(false);
     Value saved;
     RestoreOnExit restore{saved};
-    db::WorkArea* k = find_customer(saved, cKontr);
-    if (!k) {
-        if (serial)
-            log_serial("Ustalenie blokady konrahenta", "Brak kontrahenta w bazie !");
-        else
-            tk::kom3(Value("Brak kontrahenta w bazie !"), 0, 0, 3);
-        return true;
-    }
+    db::WorkArea* k = checked_customer(saved, cKontr, serial, "Ustalenie blokady konrahenta",
+                                       Value("Brak kontrahenta w bazie !"));
+    if (!k) return true;
     const double blokada = db::field_num(*k, "blokada");
     if (blokada == 0) return false;
     std::vector<std::string> lines = komentarz_statusu(db::field_text(*k, "blok_opis"), blokada);
@@ -154,16 +161,10 @@ bool sprawdz_nip(const std::string& cKontr, const Value& lSerAutomat) {
     const bool serial = lSerAutomat.as_log(false);
     Value saved;
     RestoreOnExit restore{saved};
-    db::WorkArea* k = find_customer(saved, cKontr);
-    if (!k) {
-        if (serial)
-            log_serial("Kontrola NIPu kontrahenta", "Brak kontrahenta w bazie !");
-        else
-            tk::kom3(Value::array({Value("Brak kontrahenta w bazie!"),
-                                   Value("Wykonaj porza`dkowanie bazy.")}),
-                     0, 0, 3);
-        return false;
-    }
+    db::WorkArea* k = checked_customer(
+        saved, cKontr, serial, "Kontrola NIPu kontrahenta",
+        Value::array({Value("Brak kontrahenta w bazie!"), Value("Wykonaj porza`dkowanie bazy.")}));
+    if (!k) return false;
     const std::string nip = db::field_text(*k, "nip");
     if (alltrim(nip).empty() || suite::customers::bad_nip(nip)) return true;
     if (serial) {
