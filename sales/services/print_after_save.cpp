@@ -2,6 +2,8 @@
 // formats confirmed in a small window, then one print run on the device the operator chooses.
 // The device is closed and the QR settings file the print engine may leave is deleted on every
 // path, also when printing breaks off half-way.
+#include <stdexcept>
+
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -100,12 +102,12 @@ std::string generuj_wyd() {
                ask_copies(two, l1, l2) && (l1.as_num() != 0 || l2.as_num() != 0)) {
         const int n1 = static_cast<int>(l1.as_num()), n2 = static_cast<int>(l2.as_num());
         const std::string odnosnik = memvar::text("_odnosnik");
-        tk::dev();
         memvar::assign("dev_left", Value(memvar::num("sp_lmargin")));
         bool komunikaty = false;
         try {
-            tk::wyb_urz();
-            tk::dev_open();
+            // One choice of the device (here DEV and WYB_URZ are the same question); without
+            // a device that opens nothing is printed.
+            if (tk::wyb_urz() == tk::Device::None || !tk::dev_open()) throw std::runtime_error("");
             for (int ii = 1; ii <= n1; ++ii) {
                 print::druk_fakt(odnosnik, 1, "sprzedaz", ii, komunikaty);
                 page_after_copy(ii, n1);
@@ -120,7 +122,7 @@ std::string generuj_wyd() {
             }
         } catch (const std::exception& e) {
             // The break ends the copies; the device is closed below all the same.
-            tk::kom3(Value(std::string(e.what())), 0, 0, 5);
+            if (*e.what()) tk::kom3(Value(std::string(e.what())), 0, 0, 5);
         }
         if (tk::dev_is_open()) tk::dev_close();
         if (qr.is_char() && !qr.str().empty()) fs::ferase(qr.str());

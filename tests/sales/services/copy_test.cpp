@@ -115,4 +115,34 @@ TEST_F(ServicesCopy, VatStructureWindow) {
     EXPECT_EQ(term::screen_text().find("Struktura stawkowa"), std::string::npos);
 }
 
+TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
+    // An order of 1,230.00 gross at 23 %, paid on account with 123.00.
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(1000)},
+          {"kw_podatku", Value(230)}});
+    set("f_zalicz", Value(true));
+    set("rek_num", Value(0));
+    set("czy_edycja", Value(false));
+    set("_data_dok", Value(make_date(2024, 3, 15)));
+    set("_waluta", Value("PLN"));
+    set("_forma_plat", Value("gotowka"));
+    set("sp_zaokr", Value(0.01));
+    sales::daj_wart_vat("sp");
+    Value amount(123), date, remarks;
+    keys().key(23);  // the payment window confirmed as proposed
+    ASSERT_TRUE(sales::plat_zalicz(amount, date, remarks, Value(1230)));
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 100);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 23);
+    EXPECT_EQ(date.date(), make_date(2024, 3, 15));
+    // The rate-sum table is the goods' structure again.
+    EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 1).value_or(0), 1000);
+    // Esc in the window abandons the save; a payment of 0 or less is refused.
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(sales::plat_zalicz(amount, date, remarks, Value(1230)));
+    Value negative(-10);
+    keys().key(23).key(term::K_ENTER);
+    EXPECT_FALSE(sales::plat_zalicz(negative, date, remarks, Value(1230)));
+}
+
 }  // namespace
