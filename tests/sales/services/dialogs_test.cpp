@@ -1,4 +1,8 @@
+#include <fstream>
+#include <iterator>
+
 #include "platform/core/dates.h"
+#include "platform/fs/raport.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/sales/services/services_fixture.h"
@@ -93,6 +97,86 @@ TEST_F(ServicesDialogs, SalePriceFromTheGoodsCard) {
     keys().key(term::K_ESC);
     EXPECT_FALSE(sales::ceny_sp());
     EXPECT_EQ(num("tymczas", r, "cena_sp"), 123);
+}
+
+TEST_F(ServicesDialogs, CashRegisterLinesWithoutAnalyticRecords) {
+    set("sp_ceny", Value(false));
+    auto card = [&](const char* filt, const char* mat) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value(filt)},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1)}});
+    };
+    card("11", "A");
+    card("0 ", "A");
+    card("11", "B");
+    line({{"material", Value("A")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
+    line({{"material", Value("B")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
+    line({{"material", Value("U")}, {"magazyn", Value(1)}, {"grupa", Value("u")}});
+    std::string screen;
+    // The progress bar polls the keyboard once per line and drops what was typed ahead.
+    keys().key('x').action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(sales::kfis_stan());
+    EXPECT_NE(screen.find("\"B\""), std::string::npos);
+    std::ifstream in(fs::event_log_path());
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("8520 Brak analityki dla \"B\". Odbior przerwany."), std::string::npos);
+    EXPECT_EQ(area("tymczas").recno(), 1u);
+}
+
+TEST_F(ServicesDialogs, GoodsOnTheCorrectedDocument) {
+    open("POZYCJE");
+    set("sp_ceny", Value(false));
+    set("_odnosnik", Value("     5"));
+    auto item = [&](const char* nr, int mag) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("     5")},
+                        {"nr_poz", Value(nr)},
+                        {"material", Value("A")},
+                        {"magazyn", Value(mag)}});
+    };
+    item("    0", 1);  // an analytic share only in warehouse 1
+    item("    1", 2);
+    const uint32_t c1 = add("stan_mag", {{"przeds", Value("0001")},
+                                         {"zaklad", Value("1")},
+                                         {"filt", Value("11")},
+                                         {"material", Value("A")},
+                                         {"magazyn", Value(1)}});
+    const uint32_t c2 = add("stan_mag", {{"przeds", Value("0001")},
+                                         {"zaklad", Value("1")},
+                                         {"filt", Value("11")},
+                                         {"material", Value("A")},
+                                         {"magazyn", Value(2)}});
+    area("stan_mag").go_to(c2);
+    EXPECT_TRUE(sales::czy_w_poz());
+    area("stan_mag").go_to(c1);
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(sales::czy_w_poz());
+}
+
+TEST_F(ServicesDialogs, ReportCustomerChoice) {
+    set("_skrot", Value("          "));
+    set("_kontrahent", Value(""));
+    Value tekst("poprzedni"), end30("");
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(sales::wyb_kontrah(20, 70, tekst, Value(), Value(), Value(), &end30));
+    EXPECT_EQ(tekst.as_str(), "poprzedni");
+    EXPECT_EQ(end30.as_str(), padr("poprzedni", 30));
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(sales::wyb_kontrah(5, 5, tekst, Value(true), Value(1), Value(1), &end30));
+    EXPECT_EQ(tekst.as_str(), "Wszyscy");
+    EXPECT_EQ(term::text_at(1, 1, 7), "Wszyscy");
+    // The NUMER value: Esc empties it and goes back to the menu.
+    Value numer("");
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).key(term::K_ESC).key(term::K_ESC);
+    EXPECT_FALSE(sales::wyb_kontrah(5, 30, tekst, Value(), Value(), Value(), &end30, &numer));
+    EXPECT_EQ(numer.as_str(), "");
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("X1").key(term::K_ENTER);
+    EXPECT_TRUE(sales::wyb_kontrah(5, 30, tekst, Value(), Value(), Value(), &end30, &numer));
+    EXPECT_EQ(tekst.as_str(), "NUMER");
+    EXPECT_EQ(end30.as_str(), padr("Num: X1", 30));
 }
 
 }  // namespace
