@@ -33,18 +33,13 @@ class ServicesCopy : public ServicesTest {
     }
     void item(const char* odn, int nr, const char* mat, double ilosc, double cena_sp,
               const char* vat) {
-        add("pozycje", {{"przeds", Value("0001")},
-                        {"zaklad", Value("1")},
-                        {"odnosnik", Value(odn)},
-                        {"nr_poz", Value(str(nr, 5))},
-                        {"material", Value(mat)},
-                        {"magazyn", Value(1)},
-                        {"ilosc", Value(ilosc)},
-                        {"cena_sp", Value(cena_sp)},
-                        {"cena_pobon", Value(cena_sp)},
-                        {"vat_symbol", Value(vat)},
-                        {"grupa", Value("t")},
-                        {"wartosc_p", Value(e_round(ilosc * cena_sp, 2))}});
+        stored_item(odn, nr, mat,
+                    {{"ilosc", Value(ilosc)},
+                     {"cena_sp", Value(cena_sp)},
+                     {"cena_pobon", Value(cena_sp)},
+                     {"vat_symbol", Value(vat)},
+                     {"grupa", Value("t")},
+                     {"wartosc_p", Value(e_round(ilosc * cena_sp, 2))}});
     }
 };
 

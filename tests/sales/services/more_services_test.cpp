@@ -259,14 +259,7 @@ class ServicesReturns : public ServicesTest {
                                 {"nr_obcego", Value(padl(ref_to, 15))}});
     }
     uint32_t item(const char* odn, int nr, const char* mat, double ilosc, double old = 0) {
-        return add("pozycje", {{"przeds", Value("0001")},
-                               {"zaklad", Value("1")},
-                               {"odnosnik", Value(odn)},
-                               {"nr_poz", Value(str(nr, 5))},
-                               {"material", Value(mat)},
-                               {"magazyn", Value(1)},
-                               {"ilosc", Value(ilosc)},
-                               {"old_iloscp", Value(old)}});
+        return stored_item(odn, nr, mat, {{"ilosc", Value(ilosc)}, {"old_iloscp", Value(old)}});
     }
 };
 

@@ -26,19 +26,14 @@ class ServicesOldItems : public ServicesTest {
     static constexpr const char* kOdn = "    42";
     uint32_t item(int nr_poz, int nr_poz_gl, const char* mat, double cena, double ilosc,
                   double il_analit = 0) {
-        return add("pozycje", {{"przeds", Value("0001")},
-                               {"zaklad", Value("1")},
-                               {"odnosnik", Value(kOdn)},
-                               {"nr_poz", Value(str(nr_poz, 5))},
-                               {"nr_poz_gl", Value(str(nr_poz_gl, 5))},
-                               {"material", Value(mat)},
-                               {"magazyn", Value(1)},
-                               {"cena", Value(cena)},
-                               {"cena_sp", Value(10.0)},
-                               {"vat_symbol", Value("S")},
-                               {"grupa", Value("t")},
-                               {"ilosc", Value(ilosc)},
-                               {"il_analit", Value(il_analit)}});
+        return stored_item(kOdn, nr_poz, mat,
+                           {{"nr_poz_gl", Value(str(nr_poz_gl, 5))},
+                            {"cena", Value(cena)},
+                            {"cena_sp", Value(10.0)},
+                            {"vat_symbol", Value("S")},
+                            {"grupa", Value("t")},
+                            {"ilosc", Value(ilosc)},
+                            {"il_analit", Value(il_analit)}});
     }
     // A loaded line: its stored quantity in OLD_ILOSC, the quantity now in ILOSC.
     uint32_t kept(const char* mat, double cena, double ilosc, int nr_poz_gl, double old = -1) {

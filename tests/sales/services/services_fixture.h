@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -41,7 +42,11 @@ class ServicesTest : public app_testing::DataFolderTest {
         return *w;
     }
     void open(const char* names) { ASSERT_TRUE(db::_open_set(names, "")) << names; }
+    using Fields = std::vector<std::pair<const char*, Value>>;
     uint32_t add(const char* alias, std::initializer_list<std::pair<const char*, Value>> fields) {
+        return add(alias, Fields(fields));
+    }
+    uint32_t add(const char* alias, const Fields& fields) {
         db::WorkArea& w = area(alias);
         db::AreaGuard g(w.number());
         if (!db::_appe_blan()) throw std::runtime_error("append refused");
@@ -49,6 +54,15 @@ class ServicesTest : public app_testing::DataFolderTest {
         w.table().flush_record();
         db::_db_unlock(0);
         return w.recno();
+    }
+    // A stored item of the branch's document odn, numbered nr, of the goods mat in warehouse 1,
+    // with further fields.
+    uint32_t stored_item(const char* odn, int nr, const char* mat, Fields more = {}) {
+        Fields f = {{"przeds", Value("0001")}, {"zaklad", Value("1")},
+                    {"odnosnik", Value(odn)},  {"nr_poz", Value(str(nr, 5))},
+                    {"material", Value(mat)},  {"magazyn", Value(1)}};
+        f.insert(f.end(), more.begin(), more.end());
+        return add("pozycje", f);
     }
     // A line of the work table.
     uint32_t line(std::initializer_list<std::pair<const char*, Value>> fields) {
