@@ -21,10 +21,6 @@ const expr::Registrar reg_zamk_c_zal("ZAMK_C_ZAL", [](expr::Args& a) {
 
 }  // namespace
 
-bool add_blad(const Value&, const Value&, const Value&, const Value&, const Value&) {
-    return false;
-}
-
 double f_zal_zapl(const Value&, const Value&, const Value&, const Value&, const Value&) {
     return 0;
 }

@@ -28,8 +28,9 @@ extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
 bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = {},
              const platform::Value& czy_wyswietlac = {}, const platform::Value& znana_cena = {});
 
-// ADD_BLAD(task, place, description, number, lOk): an entry of the serial run's error log; true
-// when recorded. Not built yet: nothing is recorded (false).
+// ADD_BLAD(task, place, description, number, lOk): an entry of the serial run's error log
+// (baz_bledy): the task's line ("Ok", or "Nie wykonane" unless lOk), then the place and the
+// description; true when recorded. Sets blad_byl_kom and blad_ok (0 recorded, 2 not).
 bool add_blad(const platform::Value& zadanie, const platform::Value& miejsce,
               const platform::Value& opis, const platform::Value& numer = {},
               const platform::Value& ok = {});

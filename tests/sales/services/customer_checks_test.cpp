@@ -1,4 +1,6 @@
 #include "platform/core/dates.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/schema.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/sales/services/services_fixture.h"
@@ -220,6 +222,31 @@ TEST_F(ServicesCustomers, OverdueDocuments) {
     set("sp_dlug", Value(2));
     EXPECT_TRUE(with_keys(
         {'T'}, [&] { return sales::ok_zadluzenie("     1", Value(10), zadl, zezw, zam); }));
+}
+
+TEST_F(ServicesCustomers, SerialRunWritesItsErrorLog) {
+    const suite::TableSchema* schema = suite::find_schema("baz_bledy");
+    ASSERT_NE(schema, nullptr);
+    suite::create_table(db::przeds_path(), *schema);
+    db::areas().open(suite::table_file(db::przeds_path(), "baz_bledy"), "baz_bledy",
+                     {.exclusive = true}, 0, false);
+    open("FAKT_SER");
+    add("fakt_ser", {{"zaklad", Value("1")}, {"zadanie", Value("Abonament")}});
+    customer("     3", {{"blokada", Value(3)}});
+    EXPECT_TRUE(sales::blok_kontr("     3", Value(true)));
+    EXPECT_TRUE(sales::blok_kontr("     9", Value(true)));
+    db::WorkArea& b = area("baz_bledy");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (uint32_t r = 1; r <= b.table().record_count(); ++r) {
+        b.go_to(r);
+        rows.emplace_back(rtrim(db::field_text(b, "dokument")), rtrim(db::field_text(b, "opis")));
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"Abonament", "Nie wykonane"}));
+    EXPECT_EQ(rows[1].first, "Blokada kontrahenta");
+    EXPECT_EQ(rows[2].first, "Ustalenie blokady konrahenta");
+    EXPECT_EQ(memvar::num("blad_ok"), 0);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace
