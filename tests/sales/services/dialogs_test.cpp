@@ -179,4 +179,28 @@ TEST_F(ServicesDialogs, ReportCustomerChoice) {
     EXPECT_EQ(end30.as_str(), padr("Num: X1", 30));
 }
 
+TEST_F(ServicesDialogs, CustomerAndRelatedDocument) {
+    set("_wtorny_pr", Value("   "));
+    set("czy_parag", Value(true));
+    set("_osoba", Value(""));
+    set("_osoba_pr", Value(""));
+    Value kod(""), skrot(std::string("ALFA") + std::string(6, ' '));
+    keys().key(term::K_ENTER).type("Fa").key(term::K_ENTER);
+    EXPECT_EQ(sales::par_kontrah(kod, skrot, Value(false)), "     1");
+    EXPECT_EQ(memvar::text("_wtorny_pr"), "Fa ");
+    EXPECT_EQ(rtrim(memvar::text("_osoba")), "Jan");
+    EXPECT_EQ(rtrim(memvar::text("_osoba_pr")), "Jan");
+    EXPECT_NE(term::text_at(3, 52, 20).find("Dok. Fa"), std::string::npos);
+    // Esc in the document field gives everything back.
+    Value kod2("     1"), skrot2("ALFA");
+    keys().key(term::K_ENTER).key(term::K_ESC);
+    set("_wtorny_pr", Value("Pa "));
+    sales::par_kontrah(kod2, skrot2);
+    EXPECT_EQ(memvar::text("_wtorny_pr"), "Pa ");
+    // An empty customer that may not be edited: "     0".
+    Value none(""), none_s("");
+    keys().key(term::K_ESC);
+    EXPECT_EQ(sales::par_kontrah(none, none_s, Value(true), Value(false)), "     0");
+}
+
 }  // namespace
