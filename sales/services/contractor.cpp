@@ -11,6 +11,7 @@
 #include "platform/suite/customers/customers.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/get.h"
 #include "sales/services/internal.h"
 #include "sales/services/services.h"
 #include "stock/stock.h"
@@ -100,6 +101,10 @@ bool mm_kontrah(const KontrahArgs& a) {
                 if (!tax::vat::os_ok_knt(Value(), kraj)) r = false;
             }
         }
+        // An accepted customer always moves the cursor on to the next field.
+        if (r)
+            if (tk::GetPtr g = tk::getactive(); g && g->exit_state >= 1 && g->exit_state <= 4)
+                g->exit_state = 5;
     }
     if (a._stv2) {
         db::WorkArea* k = db::areas().find("kontrahe");

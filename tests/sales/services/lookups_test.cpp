@@ -1,6 +1,7 @@
 #include "platform/core/dates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/get.h"
 #include "tests/sales/services/services_fixture.h"
 
 using namespace services_testing;
@@ -136,6 +137,45 @@ TEST_F(ServicesLookups, ContractorPickSetsGroupAndRunsTheChecks) {
     keys().key(term::K_ENTER);
     EXPECT_FALSE(sales::mm_kontrah(a));
     EXPECT_EQ(memvar::text("_kontrahent"), "     2");
+}
+
+// In the header, leaving the customer field upwards after a customer was accepted moves the
+// cursor on to the next field; after a refusal the cursor stays.
+TEST_F(ServicesLookups, AcceptedCustomerMovesTheCursorOn) {
+    customer("     1", "ALFA");
+    customer("     2", "BETA", 3);
+    set("_skrot", Value("ALFA      "));
+    set("_kontrahent", Value(""));
+    set("p_st_blok", Value("Blokada"));
+    Value before(" "), after(" ");
+    sales::KontrahArgs a;
+    a.spr_blok_kontr = Value(true);
+    auto form = [&] {
+        tk::GetList gets;
+        gets.push_back(tk::Get::ref(5, 10, before, "before", "X"));
+        auto g = tk::Get::memvar(6, 10, "_skrot");
+        g->valid([&](tk::Get&) { return sales::mm_kontrah(a); });
+        gets.push_back(g);
+        gets.push_back(tk::Get::ref(7, 10, after, "after", "X"));
+        tk::readmodal(gets, 2);
+    };
+    keys().key(term::K_UP).type("Z").key(term::K_ENTER);
+    form();
+    EXPECT_EQ(after.as_str(), "Z");
+    EXPECT_EQ(before.as_str(), " ");
+    // A refused customer keeps the cursor in the field: the operator picks another one.
+    set("_skrot", Value("BETA      "));
+    after = Value(" ");
+    keys()
+        .key(term::K_UP)
+        .key(term::K_ENTER)  // the blocked-customer message
+        .type("ALFA")
+        .key(term::K_ENTER)
+        .type("Y")
+        .key(term::K_ENTER);
+    form();
+    EXPECT_EQ(memvar::text("_kontrahent"), "     1");
+    EXPECT_EQ(after.as_str(), "Y");
 }
 
 }  // namespace
