@@ -178,4 +178,46 @@ TEST_F(ServicesLookups, AcceptedCustomerMovesTheCursorOn) {
     EXPECT_EQ(after.as_str(), "Y");
 }
 
+TEST_F(ServicesLookups, HeaderKeysByField) {
+    customer("     1", "ALFA");
+    set("_data_dok", Value(make_date(2024, 3, 15)));
+    set("_data_dost", Value(Date{}));
+    set("_dokument", Value("Fa "));
+    set("_skrot", Value("ALFA      "));
+    set("_kontrahent", Value(""));
+    const Value ctrl_w = term::make_block([](std::span<Value>) { return Value(); });
+    term::setkey(23, ctrl_w);
+    const char* groups[3] = {"", "1", "2"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string g = groups[i];
+        term::setkey(-1 - i, term::make_block([g](std::span<Value>) {
+            sales::daj_kontrah(g);
+            return Value();
+        }));
+    }
+    tk::GetList gets;
+    gets.push_back(tk::Get::memvar(5, 10, "_dokument"));
+    gets.push_back(tk::Get::memvar(6, 10, "_data_dost"));
+    gets.push_back(tk::Get::memvar(7, 10, "_skrot"));
+    // F3 in the kind field does nothing; F4 in the delivery date copies the document date; F2 in
+    // the customer field opens the list (F1_KONTRAH), where Enter takes the customer.
+    keys()
+        .key(-2)
+        .key(term::K_ENTER)
+        .key(-3)
+        .key(term::K_ENTER)
+        .key(-1)
+        .key(term::K_ENTER)
+        .key(term::K_ENTER);
+    tk::readmodal(gets);
+    EXPECT_EQ(memvar::text("_dokument"), "Fa ");
+    EXPECT_EQ(memvar::value("_data_dost").date(), make_date(2024, 3, 15));
+    EXPECT_EQ(memvar::text("_kontrahent"), "     1");
+    EXPECT_EQ(memvar::text("_gr_kontr"), "2");
+    // The handlers are given back as they were.
+    EXPECT_TRUE(term::setkey(23).is_block());
+    EXPECT_TRUE(term::setkey(-1).is_block());
+    for (int k : {23, -1, -2, -3}) term::setkey(k, Value());
+}
+
 }  // namespace
