@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
 
 namespace platform::fs {
@@ -45,15 +45,7 @@ bool same_text(std::string_view a, std::string_view b) {
 
 // Whether the slot's byte is locked; true also when the lock file cannot be asked.
 bool slot_held(int fd, int slot) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = slot;
-    fl.l_len = 1;
-    int rc;
-    while ((rc = ::fcntl(fd, F_OFD_GETLK, &fl)) != 0 && errno == EINTR) {
-    }
-    return rc != 0 || fl.l_type != F_UNLCK;
+    return process_slot_lock(fd, slot, true);
 }
 
 int open_lock_file(const std::string& folder) {
