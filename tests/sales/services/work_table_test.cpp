@@ -169,4 +169,17 @@ TEST_F(ServicesWorkTable, TableOfAKilledProcessIsClearedByTheNext) {
     EXPECT_NE(db::areas().find("tymczas"), nullptr);
 }
 
+TEST_F(ServicesWorkTable, TableThatCannotBeMadeGivesFalseAndNoFiles) {
+    open("NAGLOWEK");
+    const int selected = area("naglowek").number();
+    db::areas().select_area(selected);
+    const std::string folder = db::przeds_path();
+    db::set_przeds_path(folder + "/brak");  // a work folder that does not exist
+    EXPECT_FALSE(sales::przep_tymczas());
+    db::set_przeds_path(folder);
+    EXPECT_EQ(db::areas().current_area(), selected);
+    EXPECT_EQ(db::areas().find("tymczas"), nullptr);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
