@@ -404,4 +404,24 @@ TEST_F(ServicesAfterSave, PrintWithoutAFormat) {
     EXPECT_FALSE(tk::dev_is_open());
 }
 
+TEST_F(ServicesAfterSave, PrintRunEndsAndClosesTheDeviceWhenACopyBreaksOff) {
+    set("_rodzaj_fa", Value("A"));
+    set("sp_kopii", Value(2));
+    tk::set_report_folder(dir);
+    std::string screen;
+    keys()
+        .key(term::K_ENTER)  // two copies, as proposed
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)  // to a file
+        .type("druk.txt")
+        .key(term::K_ENTER)
+        .action([&] { screen = term::screen_text(); })
+        .key(term::K_ENTER);  // the reason the copy broke off
+    sales::generuj_wyd();
+    EXPECT_NE(screen.find("DRUK_FAKT"), std::string::npos);
+    EXPECT_FALSE(tk::dev_is_open());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
