@@ -149,6 +149,8 @@ void main(const Value& _pathini) {
     }
     // A goods deletion or code change a station left part-way is completed.
     goods::finish_interrupted_goods_changes();
+    // The work tables of edited documents that processes killed meanwhile left behind.
+    sales::usun_martwe_tymczas();
     // 14-18.
     if (db::WorkArea* n = db::areas().find("naglowek")) db::areas().select_area(n->number());
     suite::ini_st_rycz();

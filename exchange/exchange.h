@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/core/value.h"
+
 namespace exchange {
 
 // The settings of every exchange, loaded for the enterprise and branch of the run (XML_INI,
@@ -16,5 +18,12 @@ void load_settings();
 // allowed); the chosen letter, or the proposal _gr ("m" when not given) when the menu is left.
 std::string kl_grupa(const std::string& cTowar, const std::string& cKod,
                      const std::string& _gr = "m");
+
+// KNT4PODM3(cChosen, @cMain, @cMainShort, @cThird, @cThirdShort, @cRole, nRow, nCol): the
+// chosen customer's parent offered as the document's main customer, the chosen one then its
+// third party. Not built yet: the chosen customer stays the main one (true).
+bool knt4podm3(const platform::Value& wybrany, platform::Value& kontrahent, platform::Value& skrot,
+               platform::Value& platnik, platform::Value& skr_plat, platform::Value& rola_plat,
+               const platform::Value& row = {}, const platform::Value& col = {});
 
 }  // namespace exchange

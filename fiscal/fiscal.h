@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/seam.h"
+#include "platform/core/value.h"
 
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_check.h"
@@ -31,5 +32,13 @@ bool akt_druk(const platform::Value& co, const platform::Value& a2, const platfo
 // FDGETLASTT(@nNumer, cModel): the number of the printer's last receipt; false without the
 // driver (number unchanged).
 bool fdgetlastt(platform::Value& numer, const platform::Value& model);
+
+// MULTISAY(nRow, nCol, aPieces): each piece {text, colour} written after the previous one on the
+// row, converted with _P, in its colour (the current one when empty). Returns nil.
+void multisay(int row, int col, const platform::Value& pieces);
+
+// OK_NIP_PAR(): whether the active fiscal printer prints the buyer's NIP on a receipt; false
+// (no driver).
+bool ok_nip_par();
 
 }  // namespace fiscal

@@ -30,6 +30,9 @@ bool akt_druk(const Value&, const Value&, const Value&, const Value&, const Valu
 bool fdgetlastt(Value&, const Value&) {
     return false;
 }
+bool ok_nip_par() {
+    return false;
+}
 
 namespace {
 

@@ -38,5 +38,9 @@ std::string daj_rez_poz();
 // JM_ILOSCI(cOdn): the document's quantities per unit of measure in a pick list. Not built:
 // raise.
 bool jm_ilosci(const std::string& cOdn);
+// ALL_WART_ZAM(_kontr, lCzyZam): the gross value (wartosc + kw_podatku) of the customer's orders
+// not yet realised (status 1 or 2) in the branch; 0 when the computation is switched off (with
+// lCzyZam .F.: unless sp_dlug > 1 and sp_dlug_za).
+double all_wart_zam(const std::string& kontr, const platform::Value& lCzyZam = {});
 
 }  // namespace orders

@@ -127,5 +127,8 @@ bool dr_op_pelu(const std::string&, const std::string&, const std::vector<std::s
                 int&) {
     throw platform::RuntimeError("DR_OP_PELU", "the packaging printouts are not built yet");
 }
+bool przep_opak(const std::string&, bool, bool, bool) {
+    throw RuntimeError("PRZEP_OPAK", "the packaging of documents is not built yet");
+}
 
 }  // namespace packaging

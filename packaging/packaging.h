@@ -98,5 +98,9 @@ bool dr_r_opak(const std::string& rodzaj_fa, const std::string& odn, double glob
                const std::string& linia, int& nr_str);
 bool dr_op_pelu(const std::string& rodzaj_fa, const std::string& odn,
                 const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
+// PRZEP_OPAK(cOdn, lZakup, lStareNetto, lNoweNetto): the packaging lines of a stored document
+// added to the packaging work table TYMOPAK. Not built (raises).
+bool przep_opak(const std::string& odnosnik, bool zakup = false, bool stare_netto = true,
+                bool nowe_netto = true);
 
 }  // namespace packaging

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/documents.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -13,6 +14,9 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/tbrowse.h"
+#include "platform/toolkit/windows.h"
+#include "sales/services/others.h"
 
 using namespace platform;
 
@@ -210,4 +214,34 @@ const expr::Registrar reg_dajodnpierw("DAJODNPIERW", [](expr::Args& a) {
 });
 
 }  // namespace
+}  // namespace sales
+
+namespace sales {
+
+bool pozy_pierw(const std::string& cOdn, platform::Value* cMat, platform::Value* nMag,
+                platform::Value* nCena, platform::Value* nCenaZak, platform::Value* IdStOss) {
+    using platform::Value;
+    Value result(true);
+    const bool waluta = documents::jestwaluta();
+    const Value window = documents::inishpoz(cOdn, false, waluta);
+    Value mat, mag, cena, cena_zak, oss;
+    if (cMat) mat = *cMat;
+    if (nMag) mag = *nMag;
+    if (nCena) cena = *nCena;
+    if (nCenaZak) cena_zak = *nCenaZak;
+    if (IdStOss) oss = *IdStOss;
+    documents::shpoz(window, cOdn, result, mat, mag, cena, cena_zak, waluta, oss);
+    if (result.as_log(false)) {
+        if (cMat) *cMat = mat;
+        if (nMag) *nMag = mag;
+        if (nCena) *nCena = cena;
+        if (nCenaZak) *nCenaZak = cena_zak;
+        if (IdStOss) *IdStOss = oss;
+    }
+    if (window.is_object())
+        if (auto* b = dynamic_cast<platform::tk::TBrowse*>(window.object().get()))
+            platform::tk::zwin(b->cargo);
+    return result.as_log(false);
+}
+
 }  // namespace sales

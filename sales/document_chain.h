@@ -20,4 +20,11 @@ std::string dajodnpierw(const platform::Value& cOdn, platform::Value* aDoki = nu
                         platform::Value* ileDokow = nullptr,
                         platform::Value* nIle2Korekta = nullptr);
 
+// POZY_PIERW(cOdn, @cMat, @nMag, @nCena, @nCenaZak, @IdStOss): the operator picks one item of
+// document cOdn; true then, with its goods code, warehouse, prices and OSS rate in the arguments
+// given (null: not asked for). Esc: false, the arguments unchanged.
+bool pozy_pierw(const std::string& cOdn, platform::Value* cMat = nullptr,
+                platform::Value* nMag = nullptr, platform::Value* nCena = nullptr,
+                platform::Value* nCenaZak = nullptr, platform::Value* IdStOss = nullptr);
+
 }  // namespace sales

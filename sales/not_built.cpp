@@ -36,21 +36,11 @@ void pok_ciag_zal(const std::string&, Value&, double) {
 bool spr_f_zalicz(bool, Value&, Value&, bool, Value&, Value&, Value&, Value&) {
     return true;
 }
-namespace {
-bool add_blad_not_built(const std::string&, const std::string&, const std::string&, int, bool) {
-    platform::not_built("ADD_BLAD");
-}
-}  // namespace
-Seam<bool(const std::string&, const std::string&, const std::string&, int, bool)> add_blad{
-    &add_blad_not_built};
 int ile_f_zal(const std::string&) {
     return 0;
 }
 bool sa_pierw(const std::string&) {
     return false;
-}
-double f_zal_zapl(const std::string&, bool, const Value&, int, bool) {
-    return 0;
 }
 bool dr_f_zal(const std::string&, const std::string&, const std::vector<std::string>&, int, int&) {
     platform::not_built("DR_F_ZAL");
@@ -62,6 +52,14 @@ bool dr_f_zal_d(const std::string&, const std::string&, const std::vector<std::s
 bool dr_d_pierw(const std::string&, const std::string&, const std::vector<std::string>&, int,
                 int&) {
     platform::not_built("DR_D_PIERW");
+}
+
+double f_zal_zapl(const Value&, const Value&, const Value&, const Value&, const Value&) {
+    return 0;
+}
+
+bool fz_spr_str() {
+    return true;
 }
 
 }  // namespace sales

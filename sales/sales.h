@@ -12,6 +12,7 @@
 #include "sales/item_services.h"
 #include "sales/rules/rules.h"
 #include "sales/serial_reminder.h"
+#include "sales/services/services.h"
 
 namespace sales {
 
@@ -51,18 +52,10 @@ bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_s
 // F_POPRZPOZ(PTUZalPop, cNrPoz): net and VAT of the current line carried by the earlier
 // advance invoices of its chain; raises meanwhile (advance chains are not built yet).
 void f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
-// ADD_BLAD(cDokument, cMiejsce, cOpis, nrBledu[, lDokOk]): an entry in the error log of the
-// serial run of documents; not built: an error.
-extern platform::Seam<bool(const std::string& dokument, const std::string& miejsce,
-                           const std::string& opis, int nr, bool dok_ok)>
-    add_blad;
 // Advance-invoice chains: ILE_F_ZAL(cOdn) the documents of the chain up to cOdn (0: none),
-// SA_PIERW(cOdn) a secondary document listing its primary ones, F_ZAL_ZAPL(cOdn, lOnlyPaid,
-// x, nScope, lZwroty) the gross value of the chain; not built: no chain (0, false, 0).
+// SA_PIERW(cOdn) a secondary document listing its primary ones, the chain's paid amounts are F_ZAL_ZAPL below; not built: no chain (0, false).
 int ile_f_zal(const std::string& odn);
 bool sa_pierw(const std::string& odn);
-double f_zal_zapl(const std::string& odn, bool only_paid, const platform::Value& x, int zakres,
-                  bool zwroty);
 // DR_F_ZAL / DR_F_ZAL_D / DR_D_PIERW(_rodzaj_fa, _odnosnik, tab_nagl, len_stopka, @nr_str):
 // the printed tables of an advance chain and of the primary documents; not built: an error.
 bool dr_f_zal(const std::string& rodzaj_fa, const std::string& odn,
@@ -71,5 +64,22 @@ bool dr_f_zal_d(const std::string& rodzaj_fa, const std::string& odn,
                 const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
 bool dr_d_pierw(const std::string& rodzaj_fa, const std::string& odn,
                 const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
+// ADD_BLAD(task, place, description, number, lOk): an entry of the serial run's error log
+// (baz_bledy): the task's line ("Ok", or "Nie wykonane" unless lOk), then the place and the
+// description; true when recorded. Sets blad_byl_kom and blad_ok (0 recorded, 2 not).
+extern platform::Seam<bool(const platform::Value& zadanie, const platform::Value& miejsce,
+                           const platform::Value& opis, const platform::Value& numer,
+                           const platform::Value& ok)>
+    add_blad;
+
+// F_ZAL_ZAPL(cOdn, lZaplWart, cWykluczenia, lWczesniejsze, lZwroty): the paid amounts (or gross
+// values) of the documents of the advance-invoice chain of cOdn. Not built yet: 0 (no earlier
+// advances known).
+double f_zal_zapl(const platform::Value& odn, const platform::Value& zapl_wart = {},
+                  const platform::Value& wykluczenia = {}, const platform::Value& wczesniejsze = {},
+                  const platform::Value& zwroty = {});
+// FZ_SPR_STR(): false when the operator declines an advance invoice whose value does not exceed
+// the earlier advances of its chain. Not built yet: true (no earlier advances known).
+bool fz_spr_str();
 
 }  // namespace sales

@@ -29,4 +29,9 @@ bool ustawww(uint32_t) {
     not_built("USTAWWW");
 }
 
+bool _ok_dok(const platform::Value&, const platform::Value&, const platform::Value&,
+             const platform::Value&, const platform::Value&, const platform::Value&) {
+    throw platform::RuntimeError("_OK_DOK", "_OK_DOK is not built yet");
+}
+
 }  // namespace warehouse

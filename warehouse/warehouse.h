@@ -8,6 +8,7 @@
 
 #include "platform/core/seam.h"
 #include "warehouse/delivery_dates.h"
+#include "platform/core/value.h"
 
 namespace warehouse {
 
@@ -33,5 +34,11 @@ bool ustawww(uint32_t rek2);
 // INWENTAR(nCzyWorek): the stocktaking editor (1 a new document, 2 the current one). Not built:
 // raise.
 extern platform::Seam<void(int nCzyWorek)> inwentar;
+// _OK_DOK(cKind, cOperation, lOutside, lOrder, cCurrency, lEdit): the document-kind check of the
+// warehouse header (the kinds of the operation; the picker when the kind is not one of them).
+// Not built yet: an error.
+bool _ok_dok(const platform::Value& kind, const platform::Value& operacja,
+             const platform::Value& czy_obcy = {}, const platform::Value& lZamow = {},
+             const platform::Value& waluta = {}, const platform::Value& lEdycja = {});
 
 }  // namespace warehouse

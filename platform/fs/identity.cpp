@@ -48,6 +48,20 @@ std::string slot_name(int slot) {
 
 }  // namespace
 
+bool process_slot_lock(int fd, int slot, bool ask_only) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = slot;
+    fl.l_len = 1;
+    const int cmd = ask_only ? F_OFD_GETLK : F_OFD_SETLK;
+    int rc;
+    while ((rc = ::fcntl(fd, cmd, &fl)) != 0 && errno == EINTR) {
+    }
+    if (ask_only) return rc != 0 || fl.l_type != F_UNLCK;
+    return rc == 0;
+}
+
 void set_process_folder(std::string path) {
     ProcessName& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -80,15 +94,7 @@ std::string nazwa_procesu() {
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd >= 0) {
             for (int slot = 1; slot <= kSlots; ++slot) {
-                struct flock fl {};
-                fl.l_type = F_WRLCK;
-                fl.l_whence = SEEK_SET;
-                fl.l_start = slot;
-                fl.l_len = 1;
-                int rc;
-                while ((rc = ::fcntl(fd, F_OFD_SETLK, &fl)) != 0 && errno == EINTR) {
-                }
-                if (rc == 0) {
+                if (process_slot_lock(fd, slot, false)) {
                     s.fd = fd;
                     s.name = slot_name(slot);
                     s.owner = me;

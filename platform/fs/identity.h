@@ -24,6 +24,10 @@ std::string claimed_process_name();
 // Gives up the name (the next call claims again); for the end of a run and for tests.
 void release_process_name();
 
+// The lock of a process-name slot in an open lock file: taken (false when another holds it),
+// or with ask_only whether some open description holds it (true also when it cannot be told).
+bool process_slot_lock(int fd, int slot, bool ask_only);
+
 // STATION_NR(): the workstation number, 1 to 99. From the environment variable ZEL_STATION
 // when it holds a number 1-99; otherwise from the host name: its trailing digits when it ends
 // in a number 1-99 ("kasa03" is 3), else a number 1-99 derived from the whole name.

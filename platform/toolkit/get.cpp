@@ -437,6 +437,11 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
                     continue;
                 }
                 if (g.changed()) updated = true;
+                g.exit_state = k == K_UP || k == K_SH_TAB  ? 1
+                               : k == K_DOWN || k == K_TAB ? 2
+                               : k == K_CTRL_HOME          ? 3
+                               : k == K_ENTER              ? 5
+                                                           : 6;
                 const bool valid = g.run_valid();
                 // As the runtime's GET: a check that put another value into the variable
                 // (a choice from a list) shows it.
@@ -452,6 +457,10 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
         set_lastkey(k);
         g.display(false);
         if (fs().reads.back().kill || k == K_ESC) break;
+        // A check that set the exit state to Enter moves the cursor forward.
+        if (g.exit_state == 5 &&
+            (k == K_UP || k == K_SH_TAB || k == K_DOWN || k == K_TAB || k == K_CTRL_HOME))
+            k = K_ENTER;
         bool listed = std::find(o.exit_keys.begin(), o.exit_keys.end(), k) != o.exit_keys.end();
         if (listed) break;
         if (k == K_UP || k == K_SH_TAB) {

@@ -68,6 +68,10 @@ class Get : public Object, public std::enable_shared_from_this<Get> {
     }
 
     Value cargo;
+    // GET:exitState while the field's check runs: how the field is being left (1 up, 2 down,
+    // 3 top, 5 Enter, 6 a key that ends the read). A check that sets 5 sends the cursor forward
+    // whatever key left the field.
+    int exit_state = 0;
 
     // Used by the reader.
     bool run_when();

@@ -120,8 +120,9 @@ TEST_F(PrintengineDriver, SerialRunWritesTheErrorLogInsteadOfAWindow) {
     std::vector<std::string> log;
     decltype(sales::add_blad)::StandIn s(
         sales::add_blad,
-        [&log](const std::string&, const std::string& m, const std::string& o, int n, bool) {
-            log.push_back(m + ": " + o + " " + std::to_string(n));
+        [&log](const Value&, const Value& m, const Value& o, const Value& n, const Value&) {
+            log.push_back(m.as_str() + ": " + o.as_str() + " " +
+                          std::to_string(static_cast<int>(n.as_num())));
             return true;
         });
     bool ok = true;

@@ -1,0 +1,76 @@
+// The error log of an unattended serial run (work table baz_bledy): one line per task, "Ok" or
+// "Nie wykonane", followed by a line per problem found (the place and its description).
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "sales/sales.h"
+
+using namespace platform;
+
+namespace sales {
+
+namespace {
+
+bool append_row(db::WorkArea& b, const std::string& dokument, const std::string& opis) {
+    db::AreaGuard g(b.number());
+    if (!db::_appe_blan()) return false;
+    db::put_field(b, "dokument", Value(dokument));
+    db::put_field(b, "opis", Value(opis));
+    b.table().flush_record();
+    db::_db_unlock(1);
+    return true;
+}
+
+void set_opis(db::WorkArea& b, uint32_t rec, const std::string& opis) {
+    db::AreaGuard g(b.number());
+    b.go_to(rec);
+    if (!db::_rec_lock()) return;
+    db::put_field(b, "opis", Value(opis));
+    b.table().flush_record();
+    db::_db_unlock(1);
+}
+
+bool add_blad_entry(const Value& zadanie, const Value& miejsce, const Value& opis, const Value&,
+                    const Value& ok) {
+    db::WorkArea* b = db::areas().find("baz_bledy");
+    if (!b) return false;
+    const std::string task = zadanie.as_str();
+    const std::string place = text::_p(miejsce.as_str()), description = text::_p(opis.as_str());
+    const bool in_order = !ok.is_log() || ok.log();
+    db::KeepArea keep(b, db::KeepArea::kOrderRecord);
+    b->set_order(2);
+    const int width = db::field_width(*b, "dokument");
+    bool recorded = true;
+    uint32_t task_rec = 0;
+    if (b->seek(Value(padr(task, width)))) {
+        task_rec = b->recno();
+    } else if (append_row(*b, task, "Ok")) {
+        task_rec = b->recno();
+    } else {
+        tk::kom3(Value::array(
+            {Value("Zadanie: " + task + "."), Value("Niepoprawny zapis opisu bl`e`du!")}));
+        recorded = false;
+    }
+    if (recorded) {
+        if (alltrim(place).empty()) {
+            set_opis(*b, task_rec, description);
+        } else {
+            if (!in_order) set_opis(*b, task_rec, "Nie wykonane");
+            recorded = append_row(*b, place, description);
+        }
+    }
+    memvar::assign("blad_byl_kom", Value(true));
+    memvar::assign("blad_ok", Value(recorded ? 0 : 2));
+    return recorded;
+}
+
+}  // namespace
+
+Seam<bool(const Value&, const Value&, const Value&, const Value&, const Value&)> add_blad{
+    &add_blad_entry};
+
+}  // namespace sales

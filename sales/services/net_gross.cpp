@@ -1,0 +1,50 @@
+// Converting the edited document between net and gross prices: every sale price of the work
+// table converted on its own (rounded to the grosz), every line revalued under the new basis
+// and the totals recomputed.
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+#include "sales/sales.h"
+#include "sales/services/internal.h"
+#include "sales/services/services.h"
+
+using namespace platform;
+using namespace sales::services_detail;
+
+namespace sales {
+
+bool przel_netto_br(bool lNaNetto, const Value& lWyswietlac) {
+    db::WorkArea& t = open_area("tymczas");
+    const bool eof = t.eof();
+    const uint32_t rec = t.recno();
+    tk::WindowGuard note(tk::kom4(Value(std::string("przeliczanie cen ") +
+                                        (lNaNetto ? "BRUTTO na NETTO." : "NETTO na BRUTTO."))));
+    memvar::assign("_czy_vat", Value(lNaNetto));
+    const Value* exact_v = memvar::find("sp_stawki");
+    const bool exact = !exact_v || !exact_v->is_num() || exact_v->num() != 2;
+    {
+        db::AreaGuard g(t.number());
+        for (t.go_top(); !t.eof(); t.skip()) {
+            const double cena = db::field_num(t, "cena_sp");
+            const Value symbol = db::field_value(t, "vat_symbol");
+            const double nowa = lNaNetto
+                                    ? cena - e_round(cena * suite::stbr(symbol, exact) / 100, 2)
+                                    : cena + e_round(cena * suite::getprocptu(symbol) / 100, 2);
+            db::put_field(t, "cena_sp", Value(nowa, 13, 2));
+            _oblicz(Value(6), Value(), Value(false));
+        }
+        t.table().flush_record();
+    }
+    daj_wart_vat(rodzaj_vat(), lWyswietlac.is_log() ? lWyswietlac : Value(true));
+    if (eof)
+        t.go_bottom(), t.skip();
+    else
+        t.go_to(rec);
+    return true;
+}
+
+}  // namespace sales

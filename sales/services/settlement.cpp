@@ -1,0 +1,303 @@
+// A saved sales document passed on to settlements and payments: the receivable recorded in
+// ROZRACH under the customer's or the payer's code (after a question and the settlement-data
+// window when the settings ask), the entry under the old data cancelled when an edit changed
+// the customer, kind or number, then payments one pass at a time, each sent to
+// finance-accounting when the settings ask. The header's work area comes back as it was.
+#include "documents/book_posting.h"
+#include "documents/documents.h"
+#include "documents/settle_data.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/amounts.h"
+#include "platform/suite/currency/currency.h"
+#include "platform/suite/posting/posting.h"
+#include "platform/toolkit/messages.h"
+#include "sales/services/internal.h"
+#include "sales/services/services.h"
+
+using namespace platform;
+using namespace sales::services_detail;
+
+namespace sales {
+
+namespace {
+
+Date date_of(const Value& v) {
+    return v.is_date() ? v.date() : Date{};
+}
+
+bool empty_code(const std::string& code) {
+    return alltrim(code).empty() || val(code) == 0;
+}
+
+Date date_var(const char* name) {
+    return date_of(memvar::value(name));
+}
+
+// One payment's transfer to finance-accounting; false when a conversion failed.
+bool payment_to_fk(double& kwota, double& vat, Value& marks) {
+    const std::string waluta = memvar::text("_waluta");
+    if (waluta != "PLN" && waluta != "PLZ") {
+        Value kurs = memvar::log("jeden_kurs") ? memvar::value("_wart_kursu") : Value();
+        Value pln;
+        if (!suite::currency::przelicz_na_zl(kwota, waluta, memvar::value("_data_dok"), pln, "s",
+                                             kurs))
+            return false;
+        kwota = pln.as_num();
+        if (vat != 0) {
+            Value vat_pln;
+            Value same_rate = kurs;
+            if (!suite::currency::przelicz_na_zl(vat, waluta, memvar::value("_data_dok"), vat_pln,
+                                                 "s", same_rate))
+                return false;
+            vat = vat_pln.as_num();
+        }
+    }
+    memvar::PrivateScope amounts;
+    amounts.declare("_wartosc", Value(kwota));
+    amounts.declare("_wart_wpl", Value(kwota));
+    amounts.declare("_vat_wart", Value(vat));
+    amounts.declare("_vat_wpl", Value(vat));
+    amounts.declare("_wart_wyp", Value(0));
+    amounts.declare("_vat_wyp", Value(0));
+    suite::FkPosting p;
+    p.rodzaj = "";
+    p.kier = "r";
+    p.kontrahent = memvar::text("_kontrahent");
+    p.data = date_of(documents::data_ksieg(Value("fk")));
+    p.dokument = memvar::text("_dokument");
+    p.nr_dowodu = memvar::text("text_dowodu");
+    p.data_dok = date_var("_data_dok");
+    p.kwoty_dok = false;
+    p.id_kurs = memvar::text("id_kurs_ks");
+    p.kurs = memvar::num("kurs_ks");
+    p.uwagi = memvar::text("_uwagi_fk");
+    if (suite::do_efki(p) && marks.is_array() && marks.arr().size() >= 4) marks.arr()[3] = Value(1);
+    return true;
+}
+
+}  // namespace
+
+bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value& _data_z,
+               const Value& _uw, const Value& lWaluta, const Value& wart_zapl, Value& rozr_kw_pod,
+               const Value& wyb_spl_pay) {
+    if (alltrim(memvar::text("_waluta")).empty()) memvar::assign("_waluta", Value("PLN"));
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return true;
+    const int selected = db::areas().current_area();
+    Value saved;
+    db::zap_obszar(saved, "NAGLOWEK", 3);
+    db::areas().select_area(selected);
+    struct Restore {
+        Value& s;
+        ~Restore() { db::odtw_obszar(s); }
+    } restore{saved};
+    n->seek(Value(branch_key() + memvar::text("_odnosnik")));
+    const bool waluta = lWaluta.as_log(false);
+    double brutto, vat;
+    if (waluta) {
+        brutto = db::field_num(*n, "wal_wart") + db::field_num(*n, "wal_vat");
+        vat = 0;
+    } else {
+        brutto = db::field_num(*n, "wartosc") + db::field_num(*n, "kw_podatku");
+        vat = db::field_num(*n, "kw_podatku");
+    }
+    (void)wart_zapl;  // the amount due is the settlement's own (see the payment passes)
+    const double zaokr = memvar::num("sp_zaokr");
+    brutto = suite::licz_zaokr(brutto, zaokr);
+    vat = suite::licz_zaokr(vat, zaokr);
+    rozr_wart = Value(brutto, 15, 2);
+    rozr_kw_pod = Value(vat, 15, 2);
+
+    db::WorkArea* dok = db::areas().find("dokument");
+    const std::string kind_rozrach = dok && !dok->eof() ? db::field_text(*dok, "rozrach") : "";
+    if (!memvar::log("_wrk_rozrach") || !memvar::log("czy_fakt") || brutto == 0 ||
+        memvar::num("sp_rozr") == 3 || kind_rozrach == "0")
+        return true;
+
+    db::WorkArea* rz = db::areas().find("rozrach");
+    std::string r_uwagi(rz ? static_cast<size_t>(db::field_width(*rz, "uwagi")) : 0, ' ');
+    const double sp_kontr = memvar::num("sp_kontr");
+    const std::string kontrahent = memvar::text("_kontrahent");
+    const bool no_payer = empty_code(memvar::text("_platnik"));
+    if (memvar::num("sp_rozr") == 2 || (sp_kontr == 2 && no_payer)) {
+        Value lines;
+        if (sp_kontr == 2 && no_payer)
+            lines =
+                Value::array({Value("Format wybranego dokumentu nie przewiduje kodu pl`atnika."),
+                              Value("Zaste`pczo przesl`any zostanie kod kontrahenta.")});
+        if (!tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"), 0, 0, lines))
+            return true;
+    }
+    std::string ten_kontr;
+    if (sp_kontr == 1 || no_payer) {
+        ten_kontr = kontrahent;
+        if (alltrim(memvar::text("_platnik")).empty())
+            memvar::assign("_platnik", Value(kontrahent));
+    } else {
+        ten_kontr = memvar::text("_platnik");
+    }
+
+    const double faktura = memvar::num("_faktura");
+    const bool edycja = memvar::log("czy_edycja");
+    const bool correction = faktura >= 11 && faktura <= 14;
+    if (memvar::num("sp_rr_dane") == 2 || correction || date_var("_data_plat").empty() ||
+        alltrim(memvar::text("_forma_plat")).empty()) {
+        if (date_var("_data_plat").empty())
+            memvar::assign("_data_plat", Value(Date{date_var("_data_dok").jd +
+                                                    static_cast<int32_t>(documents::term_plat())}));
+        Value uwagi(r_uwagi);
+        documents::SettleData s;
+        s.no_empty = Value(true);
+        s.r_uwagi = edycja ? nullptr : &uwagi;
+        s.czy_sprzed = Value(true);
+        s.d_dok = memvar::value("_data_dok");
+        s.d_plat = &memvar::get("_data_plat");
+        s.forma_zapl = &memvar::get("_forma_plat");
+        s.dok_info = db::field_value(*n, "dokument");
+        s.nr_dok_info = db::field_value(*n, "nr_dowodu");
+        documents::add_rozrach(s);
+        if (!edycja) r_uwagi = uwagi.as_str(r_uwagi);
+    }
+
+    const std::string old_kont = memvar::text("_old_kont");
+    if (edycja && !empty_code(old_kont) &&
+        (old_kont != kontrahent || memvar::text("_old_numer") != memvar::text("text_dowodu") ||
+         memvar::text("_old_dok") != memvar::text("_dokument"))) {
+        if (tk::decyzja(true, Value("Czy usuna`c` stary zapis w rozrachunkach ?"), 0, 0,
+                        Value("Nasta`pil`a zmiana kontrahenta lub symbolu/nr dokumentu !"))) {
+            suite::Settlement c;
+            c.oper_kier = "s";
+            c.dokument = memvar::text("_old_dok");
+            c.nr_dowodu = memvar::text("_old_numer");
+            c.kontrahent = old_kont;
+            c.waluta = memvar::text("_waluta");
+            c.wartosc = -memvar::num("_old_wart");
+            c.wal_wart = waluta ? -memvar::num("_old_wart") : 0;
+            c.forma_plat = memvar::text("_forma_plat");
+            c.data_dok = date_var("_data_dok");
+            c.data_plat = date_var("_data_plat");
+            c.nowy = false;
+            c.odnosnik = memvar::text("_odnosnik");
+            c.kw_vat = memvar::num("_old_kw_pod");
+            suite::zapis_rozr(c);
+        }
+    }
+
+    const bool header_in_settlements = db::field_value(*n, "rozrach").as_log(false);
+    if (!(faktura < 11 || !header_in_settlements)) return true;
+    const std::string dokument = memvar::text("_dokument"), numer = memvar::text("text_dowodu");
+    fs::raport(6012, "ROZRACH " + dokument + " " + numer + " Start");
+    suite::Settlement e;
+    e.oper_kier = "s";
+    e.dokument = dokument;
+    e.nr_dowodu = numer;
+    e.kontrahent = ten_kontr;
+    e.waluta = memvar::text("_waluta");
+    e.wartosc = brutto;
+    e.wal_wart = waluta ? brutto : 0;
+    e.forma_plat = memvar::text("_forma_plat");
+    e.data_dok = date_var("_data_dok");
+    e.data_plat = date_var("_data_plat").empty() ? e.data_dok : date_var("_data_plat");
+    e.nowy = true;
+    if (!edycja) e.uwagi = r_uwagi;
+    e.odnosnik = memvar::text("_odnosnik");
+    e.kw_vat = vat;
+    int sposob = 0;
+    if (!suite::zapis_rozr(e, &sposob)) return true;
+    fs::raport(6012,
+               "ROZR:" + dokument + " " + numer + " " + (sposob == 1 && edycja ? "lacz." : "End"));
+
+    rz = db::areas().find("rozrach");
+    const double do_zaplaty = rz ? db::field_num(*rz, "do_zaplaty") : 0;
+    const bool zaliczka = memvar::log("f_zalicz");
+    if (!waluta && do_zaplaty != 0 && memvar::num("sp_zaplac") == 1 &&
+        tk::decyzja(false, Value("Czy dokonac` pl`atnos`ci dokumentu ?"))) {
+        Date data_z = date_of(_data_z);
+        std::string uw = _uw.as_str();
+        double amount = rozr_wart.as_num();
+        if (!zaliczka) {
+            if (data_z.empty()) data_z = date_var("_data_dok");
+            uw = std::string(40, ' ');
+            amount = do_zaplaty;
+        }
+        const double due = amount;
+        double paid = 0;
+        std::string forma = memvar::text("_forma_plat");
+        bool split = false;
+        double vat_pay = rozr_kw_pod.as_num();
+        const bool fk =
+            memvar::log("_wrk_fk") && memvar::log("p_fk") &&
+            (memvar::num("sp_fk") == 1 || memvar::num("sp_fk") == 2 || memvar::log("sp_dodfk"));
+        for (;;) {
+            amount = e_round(due - paid, 2);
+            bool confirmed = true;
+            bool recorded = false;
+            if (!zaliczka) {
+                suite::PaymentForm f;
+                f.kwota = amount;
+                f.data = data_z;
+                f.uwagi = uw;
+                f.forma = forma;
+                f.split = split;
+                f.kw_vat = vat_pay;
+                confirmed = suite::daj_plat(f, due, wyb_spl_pay.as_log(false));
+                if (confirmed) {
+                    amount = f.kwota;
+                    data_z = f.data;
+                    uw = f.uwagi;
+                    forma = f.forma;
+                    split = f.split;
+                    vat_pay = f.kw_vat;
+                }
+            }
+            if (confirmed) {
+                suite::Payment p;
+                p.sp_kasa = static_cast<int>(memvar::num("sp_kasa"));
+                p.kontrahent = ten_kontr;
+                p.data_zapl = data_z;
+                p.forma_zapl = forma;
+                p.kwota = amount;
+                p.waluta = memvar::text("_waluta");
+                p.dokument = dokument;
+                p.nr_dowodu = numer;
+                p.oper_kier = "s";
+                p.data_dok = date_var("_data_dok");
+                p.uwagi = uw;
+                p.split = split;
+                p.kw_vat = vat_pay;
+                bool kasa = false;
+                recorded = suite::zaplac(p, &kasa);
+                zaplacono = Value(recorded);
+                paid = e_round(paid + amount, 2);
+                if (tab_przes.is_array() && tab_przes.arr().size() >= 5)
+                    tab_przes.arr()[4] = Value(kasa ? 1 : 0);
+            }
+            rozr_wart = Value(amount, 15, 2);
+            rozr_kw_pod = Value(vat_pay, 15, 2);
+            if (recorded && fk &&
+                (memvar::num("sp_fk") == 1 ||
+                 tk::decyzja(true, Value("Czy przesl`ac` zapl`ate` do FK ?")))) {
+                double kw = amount, kv = vat_pay;
+                if (!payment_to_fk(kw, kv, tab_przes)) zaplacono = Value(false);
+            }
+            if (zaliczka || !zaplacono.as_log(false) || paid == due) break;
+            const Value lines =
+                Value::array({Value("Nie dokonano zapl`aty za cal`a` wartos`c` dokumentu."),
+                              Value("Do zapl`aty pozostal`o: " + alltrim(str(due - paid, 13, 2)))});
+            if (!tk::decyzja(true, Value("Chcesz wpl`acic` pozostal`a` kwote`?"), 0, 0, lines))
+                break;
+        }
+    }
+    if (memvar::num("p_query") > 2)
+        tk::kom3(Value("Pozycja zostal`a wl`a`czona do rozrachunko`w !"));
+    if (tab_przes.is_array() && tab_przes.arr().size() >= 2) tab_przes.arr()[1] = Value(true);
+    return true;
+}
+
+}  // namespace sales

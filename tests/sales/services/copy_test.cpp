@@ -1,0 +1,143 @@
+#include "platform/core/dates.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/sales/services/services_fixture.h"
+
+using namespace services_testing;
+
+namespace {
+
+class ServicesCopy : public ServicesTest {
+  public:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        open("NAGLOWEK|POZYCJE|DOKUMENT|STAN_MAG");
+        ASSERT_TRUE(sales::przep_tymczas());
+        set("_faktura", Value(1));
+        set("_dokument", Value("Fa "));
+        set("_czy_export", Value("N"));
+        set("czy_parag", Value(false));
+        set("czy_opak", Value(false));
+        set("sp_stawki", Value(1));
+        set("global_wart", Value(0));
+        set("global_podat", Value(0));
+        set("_oz_tow_gtu", Value(""));
+    }
+    void header(const char* odn, const char* kind, const char* ref_to = "") {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value(kind)},
+                         {"data_dost", Value(make_date(2024, 3, 10))},
+                         {"nr_obcego", Value(padl(ref_to, 15))}});
+    }
+    void item(const char* odn, int nr, const char* mat, double ilosc, double cena_sp,
+              const char* vat) {
+        stored_item(odn, nr, mat,
+                    {{"ilosc", Value(ilosc)},
+                     {"cena_sp", Value(cena_sp)},
+                     {"cena_pobon", Value(cena_sp)},
+                     {"vat_symbol", Value(vat)},
+                     {"grupa", Value("t")},
+                     {"wartosc_p", Value(e_round(ilosc * cena_sp, 2))}});
+    }
+};
+
+TEST_F(ServicesCopy, IssueNoteLessItsReturnIntoANetInvoice) {
+    header("    10", "Wz ");
+    item("    10", 1, "A", 10, 5, "S");
+    item("    10", 2, "B", 2, 3, "T");
+    header("    11", "Fk ", "    10");
+    item("    11", 1, "A", 4, 5, "S");
+    Value czy_sum, tab = Value::array(), ost;
+    keys().key('T');
+    ASSERT_TRUE(sales::skopiuj_wz("!    10", czy_sum, tab, ost, true));
+    EXPECT_TRUE(czy_sum.as_log());
+    db::WorkArea& t = area("tymczas");
+    ASSERT_EQ(t.table().record_count(), 2u);
+    EXPECT_EQ(text("tymczas", 1, "material"), std::string("A") + std::string(12, ' '));
+    EXPECT_EQ(num("tymczas", 1, "ilosc"), 6);
+    EXPECT_EQ(num("tymczas", 1, "old_ilosc"), 6);
+    EXPECT_EQ(num("tymczas", 1, "cena_sp"), 5);
+    EXPECT_EQ(num("tymczas", 1, "wartosc_p"), 30);
+    EXPECT_EQ(num("tymczas", 1, "kw_podatku"), 6.9);
+    EXPECT_EQ(text("tymczas", 1, "odn_dost"), "    10");
+    EXPECT_EQ(text("tymczas", 2, "poz_dost"), "    2");
+    EXPECT_EQ(num("tymczas", 2, "kw_podatku"), 0.48);
+    ASSERT_EQ(tab.arr().size(), 2u);
+    EXPECT_EQ(tab.arr()[1].arr()[1].as_str(), "    2");
+    ASSERT_TRUE(ost.is_date());
+    EXPECT_EQ(ost.date(), make_date(2024, 3, 10));
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 36);
+}
+
+TEST_F(ServicesCopy, MissingDocumentAndSummingAcrossDocuments) {
+    header("    10", "Wz ");
+    item("    10", 1, "A", 1, 5, "S");
+    header("    12", "Wz ");
+    item("    12", 1, "A", 2, 5, "S");
+    Value czy_sum, tab = Value::array(), ost;
+    std::string screen;
+    keys().key('T').action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(sales::skopiuj_wz("!    99!    10!    12xxxxxx", czy_sum, tab, ost, false));
+    EXPECT_NE(screen.find("    99"), std::string::npos);
+    ASSERT_EQ(area("tymczas").table().record_count(), 1u);
+    EXPECT_EQ(num("tymczas", 1, "ilosc"), 3);
+    EXPECT_EQ(tab.arr().size(), 1u);
+}
+
+TEST_F(ServicesCopy, NothingCopied) {
+    Value czy_sum(1), tab = Value::array(), ost;
+    EXPECT_FALSE(sales::skopiuj_wz("", czy_sum, tab, ost, true));
+    EXPECT_FALSE(czy_sum.as_log(true));  // not a logical: made false
+    header("    10", "Wz ");
+    keys().key('N').key(term::K_ENTER);
+    EXPECT_FALSE(sales::skopiuj_wz("!    10", czy_sum, tab, ost, true));
+}
+
+TEST_F(ServicesCopy, VatStructureWindow) {
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(100)},
+          {"kw_podatku", Value(23)}});
+    sales::daj_wart_vat("sp");
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(sales::daj_st_vat());
+    EXPECT_NE(screen.find("Struktura stawkowa"), std::string::npos);
+    EXPECT_NE(screen.find("Razem"), std::string::npos);
+    EXPECT_NE(screen.find("123.00"), std::string::npos);
+    EXPECT_EQ(term::screen_text().find("Struktura stawkowa"), std::string::npos);
+}
+
+TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
+    // An order of 1,230.00 gross at 23 %, paid on account with 123.00.
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(1000)},
+          {"kw_podatku", Value(230)}});
+    set("f_zalicz", Value(true));
+    set("rek_num", Value(0));
+    set("czy_edycja", Value(false));
+    set("_data_dok", Value(make_date(2024, 3, 15)));
+    set("_waluta", Value("PLN"));
+    set("_forma_plat", Value("gotowka"));
+    set("sp_zaokr", Value(0.01));
+    sales::daj_wart_vat("sp");
+    Value amount(123), date, remarks;
+    keys().key(23);  // the payment window confirmed as proposed
+    ASSERT_TRUE(sales::plat_zalicz(amount, date, remarks, Value(1230)));
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 100);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 23);
+    EXPECT_EQ(date.date(), make_date(2024, 3, 15));
+    // The rate-sum table is the goods' structure again.
+    EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 1).value_or(0), 1000);
+    // Esc in the window abandons the save; a payment of 0 or less is refused.
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(sales::plat_zalicz(amount, date, remarks, Value(1230)));
+    Value negative(-10);
+    keys().key(23).key(term::K_ENTER);
+    EXPECT_FALSE(sales::plat_zalicz(negative, date, remarks, Value(1230)));
+}
+
+}  // namespace

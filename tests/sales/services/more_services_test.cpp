@@ -1,0 +1,427 @@
+#include <fstream>
+#include <iterator>
+
+#include "documents/documents.h"
+#include "platform/core/dates.h"
+#include "platform/fs/raport.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/windows.h"
+#include "tests/sales/services/services_fixture.h"
+
+using namespace services_testing;
+
+namespace {
+
+class ServicesKinds : public ServicesTest {
+  public:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        open("DOKUMENT|NAGLOWEK");
+        set("sp_wtor_fa", Value(2));
+        set("sp_wtor_pr", Value(4));
+    }
+};
+
+TEST_F(ServicesKinds, Classes) {
+    struct Case {
+        const char* kind;
+        bool fa, prfisk, wz;
+    } cases[] = {{"Fa ", true, false, false},  {"Pa ", false, true, false},
+                 {"Wz ", false, false, true},  {"Of ", false, false, false},
+                 {"Pz ", false, false, false}, {"Xx ", false, false, false}};
+    db::WorkArea& d = area("dokument");
+    d.set_order(2);
+    d.go_to(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(sales::czy_dok("Fa", Value(c.kind)), c.fa);
+        EXPECT_EQ(sales::czy_dok("Ru", Value(c.kind)), c.fa);
+        EXPECT_EQ(sales::czy_dok("PrFisk", Value(c.kind)), c.prfisk);
+        EXPECT_EQ(sales::czy_dok("Wz", Value(c.kind)), c.wz);
+        EXPECT_FALSE(sales::czy_dok("Inna", Value(c.kind)));
+        EXPECT_EQ(d.order_number(), 2);
+        EXPECT_EQ(d.recno(), 3u);
+    }
+    // Invoices at level 2 (on a key) only; receipts at every level; issue notes never.
+    EXPECT_TRUE(sales::wtor_fisk(Value("Fa ")));
+    EXPECT_FALSE(sales::wtor_fisk(Value("Fa "), Value(3)));
+    EXPECT_TRUE(sales::wtor_fisk(Value("Pa "), Value(4)));
+    EXPECT_FALSE(sales::wtor_fisk(Value("Wz ")));
+}
+
+TEST_F(ServicesKinds, DailyStatementClosesItsDate) {
+    const Date d = make_date(2024, 3, 15);
+    auto header = [&](const char* kind, Date date, double do_fk) {
+        return add("naglowek", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"dokument", Value(kind)},
+                                {"data_dok", Value(date)},
+                                {"do_fk", Value(do_fk)}});
+    };
+    const uint32_t invoice = header("Fa ", d, 0);
+    const uint32_t other_day = header("Fa ", make_date(2024, 3, 16), 0);
+    header("Sn ", d, 1);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(invoice);
+    EXPECT_TRUE(sales::data_sn());
+    EXPECT_EQ(n.recno(), invoice);
+    n.go_to(other_day);
+    EXPECT_FALSE(sales::data_sn());
+}
+
+TEST_F(ServicesKinds, RegisterKindInTheHeader) {
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea& b = area("baza_dok");
+    db::put_field(b, "opis_ewid", Value(std::string(40, 'a')));
+    db::put_field(b, "rodz_ewid", Value("FV"));
+    b.table().flush_record();
+    set("_DefCols", Value(132));
+    term::install_virtual(25, 132);
+    sales::sh_ewid();
+    EXPECT_EQ(term::text_at(5, 56, 37), "Ewid.: " + std::string(25, 'a') + "../FV");
+    term::install_virtual(25, 80);
+    set("_DefCols", Value(80));
+    sales::sh_ewid();
+    EXPECT_EQ(term::text_at(5, 56, 22), std::string(19, 'a') + "...");
+    set("p_vat", Value(false));
+    term::install_virtual(25, 80);
+    sales::sh_ewid();
+    EXPECT_EQ(term::text_at(5, 56, 10), std::string(10, ' '));
+}
+
+class ServicesLines : public ServicesTest {
+  public:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        ASSERT_TRUE(sales::przep_tymczas());
+        set("_faktura", Value(1));
+        set("_dokument", Value("Fa "));
+        set("global_wart", Value(0));
+        set("global_podat", Value(0));
+        set("tab_fast", Value::array(4));
+        set("sp_stawki", Value(1));
+    }
+    uint32_t priced(const char* mat, double cena_sp, const char* vat, double ilosc = 1) {
+        return line({{"material", Value(mat)},
+                     {"magazyn", Value(1)},
+                     {"ilosc", Value(ilosc)},
+                     {"cena_sp", Value(cena_sp)},
+                     {"cena_pobon", Value(cena_sp)},
+                     {"vat_symbol", Value(vat)},
+                     {"wartosc_p", Value(e_round(cena_sp * ilosc, 2))}});
+    }
+};
+
+TEST_F(ServicesLines, NetGrossConversionConvertsEachPrice) {
+    const uint32_t a = priced("A", 100, "S");
+    const uint32_t b = priced("B", 50, "E");
+    area("tymczas").go_to(b);
+    ASSERT_TRUE(sales::przel_netto_br(false, Value(false)));
+    EXPECT_FALSE(memvar::log("_czy_vat"));
+    EXPECT_EQ(num("tymczas", a, "cena_sp"), 123);
+    EXPECT_EQ(num("tymczas", b, "cena_sp"), 50);  // a 0 % rate keeps its price
+    area("tymczas").go_to(b);
+    ASSERT_TRUE(sales::przel_netto_br(true, Value(false)));
+    EXPECT_EQ(area("tymczas").recno(), b);
+    EXPECT_EQ(num("tymczas", a, "cena_sp"), 100);  // 123 less its VAT share 23.00
+    EXPECT_TRUE(memvar::log("_czy_vat"));
+}
+
+TEST_F(ServicesLines, SummingRepeatedLines) {
+    priced("A", 10, "S", 1);
+    priced("B", 10, "S", 2);
+    priced("A", 10, "S", 3);
+    priced("A", 11, "S", 4);  // another price: stays apart
+    priced("A", 10, "S", 5);
+    ASSERT_TRUE(sales::sum_poz_sp());
+    db::WorkArea& t = area("tymczas");
+    std::vector<std::tuple<std::string, double, std::string, std::string>> rows;
+    t.set_order(2);
+    for (t.go_top(); !t.eof(); t.skip())
+        rows.emplace_back(rtrim(db::field_text(t, "material")), db::field_num(t, "ilosc"),
+                          db::field_text(t, "pozsum"), rtrim(db::field_text(t, "ktore_sum")));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::get<1>(rows[0]) + std::get<1>(rows[1]), 13);
+    // The summed line lists the lines merged into it, its own number last.
+    bool found = false;
+    for (auto& r : rows)
+        if (std::get<1>(r) == 9) {
+            found = true;
+            EXPECT_EQ(std::get<3>(r), "    5    3    1");
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::get<2>(rows[2]), "    3");  // renumbered in goods order from 1
+}
+
+TEST_F(ServicesLines, SummingRefusedAfterAnOrderWasCopied) {
+    priced("A", 10, "S", 1);
+    priced("A", 10, "S", 2);
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(sales::sum_poz_sp(Value(), Value("?     1")));
+    EXPECT_EQ(area("tymczas").table().record_count(), 2u);
+    EXPECT_EQ(num("tymczas", 1, "ilosc"), 1);
+}
+
+TEST_F(ServicesLines, QuantitiesPerUnit) {
+    line({{"jm", Value("szt")}, {"ilosc", Value(2)}});
+    line({{"jm", Value("kg")}, {"ilosc", Value(1.5)}});
+    line({{"jm", Value("szt")}, {"ilosc", Value(3)}});
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(term::K_ESC);
+    EXPECT_TRUE(sales::ilo_jm_fa());
+    EXPECT_NE(screen.find("5.00"), std::string::npos);
+    EXPECT_NE(screen.find("1.50"), std::string::npos);
+    EXPECT_LT(screen.find("5.00"), screen.find("1.50"));
+}
+
+TEST_F(ServicesLines, KeyHelpOfANewInvoice) {
+    set("czy_fakt", Value(true));
+    set("sp_zamien", Value(1));
+    set("sp_ceny", Value(false));
+    set("sp_cz_kres", Value(2));
+    const std::string s = sales::stat_fakt();
+    EXPECT_EQ(s.find("Enter-Edycja," + tk::unichr(25) +
+                     "/Ins-Dodaj,Del-Usun`,Ctrl+W/Esc-Wyjs`cie"
+                     ",Ctrl+F8-Struktura stawkowa,F9-Kopiowanie dokumento`w aktualizujacych stany"),
+              0u);
+    for (const char* in :
+         {",Ctrl+P-Porza`dek alfabetyczny", ",Ctrl+N-Ostatnia cena dla kontrahenta",
+          ",Ctrl+T-Dane JPK", ",Alt+F8-Paragon"})
+        EXPECT_NE(s.find(in), std::string::npos) << in;
+    for (const char* out :
+         {",Ctrl+F7-Przeliczanie ceny", ",Ctrl+Q-Odczyt z wagi", ",Ctrl+Z-Magazyn przeszukiwania"})
+        EXPECT_EQ(s.find(out), std::string::npos) << out;
+    EXPECT_EQ(memvar::text("tekst_st"), s);
+    // A cash-register sale: no deleting, no last price, the register's data on F3.
+    set("czy_kasa", Value(true));
+    const std::string k = sales::stat_fakt();
+    EXPECT_EQ(k.find("Del-Usun`"), std::string::npos);
+    EXPECT_EQ(k.find(",Ctrl+N-Ostatnia cena"), std::string::npos);
+    EXPECT_NE(k.find(",F3-Dane z kasy"), std::string::npos);
+}
+
+TEST_F(ServicesLines, TitleOfACorrection) {
+    set("czy_fakt", Value(true));
+    set("_faktura", Value(12));
+    sales::tlo_fakt();
+    EXPECT_EQ(term::text_at(0, 1, 23), "Korekta - obniżenie cen");
+}
+
+TEST_F(ServicesLines, ChangeAfterACashSale) {
+    Value paid;
+    keys().type("100").key(term::K_ENTER).key(term::K_ENTER);
+    Value window = sales::reszta(80, paid);
+    EXPECT_EQ(paid.as_num(), 80);
+    EXPECT_FALSE(window.is_char());
+    EXPECT_NE(term::screen_text().find("20.00"), std::string::npos);
+    tk::zwin(window);
+    keys().type("50").key(term::K_ENTER).key(term::K_ENTER);
+    window = sales::reszta(80, paid);
+    EXPECT_EQ(paid.as_num(), 50);
+    EXPECT_NE(term::screen_text().find("-30.00"), std::string::npos);
+    tk::zwin(window);
+    keys().key(term::K_ESC);
+    window = sales::reszta(80, paid);
+    EXPECT_EQ(window.as_str("x"), "");
+    EXPECT_EQ(paid.as_num(), 0);
+}
+
+TEST_F(ServicesLines, AdvancePaymentOutsideAnAdvanceInvoice) {
+    set("f_zalicz", Value(false));
+    Value amount(100), date, remarks;
+    EXPECT_TRUE(sales::plat_zalicz(amount, date, remarks));
+    EXPECT_EQ(amount.as_num(), 100);
+    // An advance invoice whose amount comes to 0: no window, totals 0.
+    set("f_zalicz", Value(true));
+    set("rek_num", Value(0));
+    set("_data_dok", Value(make_date(2024, 3, 15)));
+    set("global_wart", Value(5));
+    Value zero(0);
+    EXPECT_TRUE(sales::plat_zalicz(zero, date, remarks, Value(1230)));
+    EXPECT_EQ(memvar::num("global_wart"), 0);
+    EXPECT_EQ(memvar::num("global_podat"), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+class ServicesReturns : public ServicesTest {
+  public:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        open("NAGLOWEK|POZYCJE|DOKUMENT");
+    }
+    uint32_t header(const char* odn, const char* kind, const char* ref_to = "") {
+        return add("naglowek", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"odnosnik", Value(odn)},
+                                {"dokument", Value(kind)},
+                                {"nr_obcego", Value(padl(ref_to, 15))}});
+    }
+    uint32_t item(const char* odn, int nr, const char* mat, double ilosc, double old = 0) {
+        return stored_item(odn, nr, mat, {{"ilosc", Value(ilosc)}, {"old_iloscp", Value(old)}});
+    }
+};
+
+TEST_F(ServicesReturns, ReturnsAndCorrectionsAreTakenOffTheIssueNote) {
+    const uint32_t wz = header("    10", "Wz ");
+    const uint32_t l1 = item("    10", 1, "A", 5);
+    const uint32_t l2 = item("    10", 2, "A", 5);
+    const uint32_t l3 = item("    10", 3, "B", 5);
+    header("    11", "Fk ", "    10");  // a return kind (magazyn "4"): 8 of A
+    item("    11", 1, "A", 8);
+    header("    12", "Pz ", "    10");  // another kind: a correction of B from 5 to 6
+    item("    12", 1, "B", 6, 5);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(wz);
+    Value list;
+    ASSERT_TRUE(sales::wzsprzwrot(list));
+    ASSERT_EQ(list.arr().size(), 2u);
+    EXPECT_EQ(n.recno(), wz);
+    db::WorkArea& p = area("pozycje");
+    Value q;
+    p.go_to(l1);
+    sales::wzoddajzwr(list, q);
+    EXPECT_EQ(q.as_num(), 0);
+    p.go_to(l2);
+    sales::wzoddajzwr(list, q);
+    EXPECT_EQ(q.as_num(), 2);
+    p.go_to(l3);
+    sales::wzoddajzwr(list, q);
+    EXPECT_EQ(q.as_num(), 6);  // raised by the correction
+    EXPECT_TRUE(list.arr().empty());
+}
+
+TEST_F(ServicesReturns, NoteWithoutReferringDocuments) {
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header("    20", "Wz "));
+    Value list(1);
+    ASSERT_TRUE(sales::wzsprzwrot(list));
+    EXPECT_TRUE(list.is_array() && list.arr().empty());
+}
+
+class ServicesAfterSave : public ServicesTest {
+  public:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        open("NAGLOWEK|DOKUMENT|ROZRACH|KONTRAHE");
+        set("_odnosnik", Value("     7"));
+        set("_dokument", Value("Fa "));
+        set("text_dowodu", Value("FV 7/03/2024"));
+        set("_data_dok", Value(make_date(2024, 3, 15)));
+        set("_data_plat", Value(make_date(2024, 3, 29)));
+        set("_forma_plat", Value("przelew"));
+        set("_kontrahent", Value("     1"));
+        set("_platnik", Value(""));
+        set("_waluta", Value("PLN"));
+        set("czy_fakt", Value(true));
+        set("czy_edycja", Value(false));
+        set("f_zalicz", Value(false));
+        set("_faktura", Value(1));
+        set("sp_rozr", Value(1));
+        set("sp_kontr", Value(1));
+        set("sp_rr_dane", Value(1));
+        set("sp_zaplac", Value(2));
+        set("sp_zaokr", Value(0.01));
+        set("_wrk_rozrach", Value(true));
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("     7")},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("FV 7/03/2024")},
+                         {"wartosc", Value(100)},
+                         {"kw_podatku", Value(23)}});
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Fa ")));
+    }
+    Value marks = Value::array(5);
+    Value rozr_wart, zaplacono = Value(false), vat;
+    bool run() {
+        return sales::rozr_zapl(marks, rozr_wart, zaplacono, Value(), Value(), Value(false),
+                                Value(), vat);
+    }
+    std::string event_log() {
+        std::ifstream in(fs::event_log_path());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(ServicesAfterSave, WhatDoesNotGoToSettlements) {
+    struct Case {
+        const char* what;
+        const char* name;
+        Value v;
+    } cases[] = {{"a receipt", "czy_fakt", Value(false)},
+                 {"never", "sp_rozr", Value(3)},
+                 {"no settlements module", "_wrk_rozrach", Value(false)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        set(c.name, c.v);
+        EXPECT_TRUE(run());
+        EXPECT_EQ(area("rozrach").table().record_count(), 0u);
+        EXPECT_TRUE(marks.arr()[1].is_nil());
+    }
+}
+
+TEST_F(ServicesAfterSave, ReceivableUnderTheCustomer) {
+    EXPECT_TRUE(run());
+    db::WorkArea& r = area("rozrach");
+    ASSERT_EQ(r.table().record_count(), 1u);
+    r.go_to(1);
+    EXPECT_EQ(db::field_text(r, "kontrahent"), "     1");
+    EXPECT_EQ(db::field_num(r, "wartosc"), 123);
+    EXPECT_TRUE(marks.arr()[1].as_log());
+    EXPECT_EQ(memvar::text("_platnik"), "     1");
+    const std::string log = event_log();
+    EXPECT_NE(log.find("ROZRACH Fa  FV 7/03/2024 Start"), std::string::npos);
+    EXPECT_NE(log.find("ROZR:Fa  FV 7/03/2024 End"), std::string::npos);
+}
+
+TEST_F(ServicesAfterSave, PayerAskedForWhenMissing) {
+    set("sp_kontr", Value(2));
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key('N');
+    EXPECT_TRUE(run());
+    EXPECT_NE(screen.find("Zast"), std::string::npos);
+    EXPECT_EQ(area("rozrach").table().record_count(), 0u);
+}
+
+TEST_F(ServicesAfterSave, PrintWithoutAFormat) {
+    set("_rodzaj_fa", Value("  "));
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_EQ(sales::generuj_wyd(), "");
+    EXPECT_NE(screen.find("Nie okre"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+    // Esc in the copies window: nothing printed, no device chosen.
+    set("_rodzaj_fa", Value("A"));
+    set("sp_kopii", Value(1));
+    keys().key(term::K_ESC);
+    EXPECT_EQ(sales::generuj_wyd(), "");
+    EXPECT_FALSE(tk::dev_is_open());
+}
+
+TEST_F(ServicesAfterSave, PrintRunEndsAndClosesTheDeviceWhenACopyBreaksOff) {
+    set("_rodzaj_fa", Value("A"));
+    set("sp_kopii", Value(2));
+    tk::set_report_folder(dir);
+    std::string screen;
+    keys()
+        .key(term::K_ENTER)  // two copies, as proposed
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)  // to a file
+        .type("druk.txt")
+        .key(term::K_ENTER)
+        .action([&] { screen = term::screen_text(); })
+        .key(term::K_ENTER);  // the reason the copy broke off
+    sales::generuj_wyd();
+    EXPECT_NE(screen.find("DRUK_FAKT"), std::string::npos);
+    EXPECT_FALSE(tk::dev_is_open());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
