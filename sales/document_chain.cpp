@@ -221,26 +221,26 @@ namespace sales {
 bool pozy_pierw(const std::string& cOdn, platform::Value* cMat, platform::Value* nMag,
                 platform::Value* nCena, platform::Value* nCenaZak, platform::Value* IdStOss) {
     using platform::Value;
-    Value result(true);
     const bool waluta = documents::jestwaluta();
-    const Value window = documents::inishpoz(cOdn, false, waluta);
-    Value mat, mag, cena, cena_zak, oss;
-    if (cMat) mat = *cMat;
-    if (nMag) mag = *nMag;
-    if (nCena) cena = *nCena;
-    if (nCenaZak) cena_zak = *nCenaZak;
-    if (IdStOss) oss = *IdStOss;
-    documents::shpoz(window, cOdn, result, mat, mag, cena, cena_zak, waluta, oss);
+    const Value window = documents::inishpoz(cOdn, Value(false), Value(waluta));
+    documents::ItemChoice choice;
+    choice.zwrot = Value(true);
+    choice.lWaluta = waluta;
+    if (cMat) choice.cMat = *cMat;
+    if (nMag) choice.nMag = *nMag;
+    if (nCena) choice.nCena = *nCena;
+    if (nCenaZak) choice.nCenaZak = *nCenaZak;
+    if (IdStOss) choice.IdStOss = *IdStOss;
+    documents::shpoz(window, cOdn, &choice);
+    const Value result = choice.zwrot;
     if (result.as_log(false)) {
-        if (cMat) *cMat = mat;
-        if (nMag) *nMag = mag;
-        if (nCena) *nCena = cena;
-        if (nCenaZak) *nCenaZak = cena_zak;
-        if (IdStOss) *IdStOss = oss;
+        if (cMat) *cMat = choice.cMat;
+        if (nMag) *nMag = choice.nMag;
+        if (nCena) *nCena = choice.nCena;
+        if (nCenaZak) *nCenaZak = choice.nCenaZak;
+        if (IdStOss) *IdStOss = choice.IdStOss;
     }
-    if (window.is_object())
-        if (auto* b = dynamic_cast<platform::tk::TBrowse*>(window.object().get()))
-            platform::tk::zwin(b->cargo);
+    documents::closeshpoz(window);
     return result.as_log(false);
 }
 

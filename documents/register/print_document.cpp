@@ -168,7 +168,7 @@ bool _dr_dok(bool& wylot) {
             }
             try {
                 if (tk::dev_open()) {
-                    print::druk(static_cast<int>(l1.as_num()), static_cast<int>(l2.as_num()));
+                    register_batch_print(static_cast<int>(l1.as_num()), static_cast<int>(l2.as_num()));
                     Value pf;
                     if (db::zap_obszar(pf, "POZ_FAKT", 1)) {
                         db::WorkArea& f = reg::table("poz_fakt");

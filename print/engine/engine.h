@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 
 namespace print {
@@ -109,5 +110,17 @@ bool qrlinie(const std::string& linia, const std::string& odnosnik, platform::Va
 // Reports a stop of the print: the serial run's error log when nSeryjny is 2, else a message
 // window (none when window is empty).
 void print_stop(const std::string& log_text, const std::string& window);
+
+// The item table of the printed document (DRUK_POZ of the item table printer) in the engine's
+// own types: prints one item table and sets the ten sums to its totals. A seam, so that the
+// engine's printouts can be checked with a listing table in its place.
+extern platform::Seam<bool(
+    const std::string& rodzaj_fa, const std::string& odnosnik, const std::string& jaka_cena,
+    const platform::Value& korekta, const platform::Value& data, const platform::Value& wybor,
+    double& global_w_obl, double& global_w_pod, double& global_w_bon, double& global_brut,
+    std::vector<std::string>& tab_nagl, int len_stopka, platform::Value& byl_kom3, double& wart_dod,
+    const platform::Value& odn_przes, bool czy_inw, int& nr_str, double& wglob_w_obl,
+    double& wglob_w_pod, double& wglob_w_bon, double& wglob_brut, double& wwart_dod)>
+    item_table_printer;
 
 }  // namespace print

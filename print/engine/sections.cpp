@@ -133,7 +133,7 @@ bool item_table(PrintState& ps, const std::string& odn, const Value& korekta, co
                 const Value& wybor, bool czy_inw) {
     Totals& t = ps.sums;
     Value kom = memvar::value("byl_kom3");
-    bool ok = druk_poz(txt("_rodzaj_fa"), odn, txt("jaka_cena"), korekta, data, wybor,
+    bool ok = item_table_printer(txt("_rodzaj_fa"), odn, txt("jaka_cena"), korekta, data, wybor,
                        t.global_w_obl, t.global_w_pod, t.global_w_bon, t.global_brut, ps.tab_nagl,
                        dl_stopki(ps.adrstopka, "glo"), kom, t.wart_dod, memvar::value("odn_przes"),
                        czy_inw, ps.nr_str, t.wglob_w_obl, t.wglob_w_pod, t.wglob_w_bon,

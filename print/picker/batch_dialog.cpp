@@ -242,7 +242,7 @@ void emisja() {
             }
         } else if (c == 7) {
             ostat_30 = Value("");
-            if (wyb_kontrah(x + 7, 50, tekst_4, Value(false), Value(), Value(), &ostat_30,
+            if (sales::wyb_kontrah(x + 7, 50, tekst_4, Value(false), Value(), Value(), &ostat_30,
                             nullptr)) {
                 set_value(rows, 7, ostat_30.as_str());
                 opcja = 9;

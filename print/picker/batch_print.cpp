@@ -199,7 +199,7 @@ void druk(const Value& l1_kopii, const Value& l2_kopii, const Value& czynafpf1,
                 }
             }
             const std::string odn_przes = daj_odn_przes(1);
-            druk_fakt(Value(odn), 1, cena_d, i, byl_komun3, odn_przes, Value(lCzyDpl), Value(),
+            batch_copy_printer(Value(odn), 1, cena_d, i, byl_komun3, odn_przes, Value(lCzyDpl), Value(),
                       __plik_cfg);
             db::areas().select_area(n->number());
             n->set_order(1);
@@ -210,7 +210,7 @@ void druk(const Value& l1_kopii, const Value& l2_kopii, const Value& czynafpf1,
             if (memvar::num("dev_ll") != 0 && l2 != 0) tk::dev_eject();
             for (int i = 1; i <= l2; ++i) {
                 const std::string odn_przes = daj_odn_przes(2);
-                druk_fakt(Value(odn), 2, cena_d, i, byl_komun3, odn_przes, Value(), Value(),
+                batch_copy_printer(Value(odn), 2, cena_d, i, byl_komun3, odn_przes, Value(), Value(),
                           nullptr);
                 db::areas().select_area(n->number());
                 n->set_order(1);

@@ -145,7 +145,7 @@ Step CorrectionHeader::pass() {
         [](tk::Get&) { return ok_data_nagl(true, true, nullptr, true); });
     {
         header_form::HotKey f2(term::K_F2,
-                               [first, waluta] { daj_kontrah(Value(""), Value(first), waluta); });
+                               [first, waluta] { daj_kontrah("", Value(first), waluta); });
         tk::GetList list{kind, date};
         tk::myread(list, Value(), {term::K_F2});
     }

@@ -268,7 +268,7 @@ void export_status(bool back_to_domestic, std::string_view rodzaj) {
             put("kw_podatku", 0);
         });
         memvar::assign("global_podat", Value(0.0, 15, 2));
-        daj_wart_vat(rodzaj, true);
+        daj_wart_vat(std::string(rodzaj), Value(true));
         memvar::assign("wroc_2", Value(true));
         if (!back_to_domestic && memvar::num("_bonifik_n") != 0) show_bonifik(false, 38);
     } else if (back_to_domestic && old_export != "N" && nowy == "N" && items) {
@@ -288,7 +288,7 @@ void export_status(bool back_to_domestic, std::string_view rodzaj) {
         });
         memvar::assign("global_podat", Value(podat, 15, 2));
         memvar::assign("_bonifik_n", Value(bonifik, 15, 2));
-        daj_wart_vat(rodzaj, true);
+        daj_wart_vat(std::string(rodzaj), Value(true));
         if (bonifik != 0) show_bonifik(false, 38);
         memvar::assign("wroc_2", Value(true));
     } else if (old_export != nowy && nowy != "N" && t) {

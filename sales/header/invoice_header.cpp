@@ -239,9 +239,9 @@ Step InvoiceHeader::customer() {
             return frame_.refuse(false, "Kontrahent zablokowany");
         return Step::next;
     }
-    header_form::HotKey f2(term::K_F2, [] { daj_kontrah(Value("")); });
-    header_form::HotKey f3(term::K_F3, [] { daj_kontrah(Value("1")); });
-    header_form::HotKey f4(term::K_F4, [] { daj_kontrah(Value("2")); });
+    header_form::HotKey f2(term::K_F2, [] { daj_kontrah(""); });
+    header_form::HotKey f3(term::K_F3, [] { daj_kontrah("1"); });
+    header_form::HotKey f4(term::K_F4, [] { daj_kontrah("2"); });
     if (lg("nie_pytaj")) term::keyboard(std::string(1, static_cast<char>(term::K_ENTER)));
     const bool oferta = lg("czy_oferta");
     const bool zamowienie = lg("czy_zamowienie");
@@ -249,8 +249,19 @@ Step InvoiceHeader::customer() {
     get->valid([=](tk::Get&) {
         Value zadl = var("nZadluzenie"), zezw = var("zezw_klienta"), niezr = var("zam_niezr");
         Value stv2 = var("_stv2");
-        const bool ok = mm_kontrah(3, 25, oferta, !oferta && !zamowienie, !oferta && faktura != 3,
-                                   zadl, zezw, niezr, lg("sp_kntopak") && faktura < 11, stv2, true);
+        KontrahArgs a;
+        a.x = Value(3);
+        a.y = Value(25);
+        a.czy_pusty = Value(oferta);
+        a.spr_zadluzenie = Value(!oferta && !zamowienie);
+        a.spr_blok_kontr = Value(!oferta && faktura != 3);
+        a.nZadluzenie = &zadl;
+        a.zezw_klienta = &zezw;
+        a.zam_niezr = &niezr;
+        a.lRozlOpak = Value(lg("sp_kntopak") && faktura < 11);
+        a._stv2 = &stv2;
+        a.czy_fakt = Value(true);
+        const bool ok = mm_kontrah(a);
         var("nZadluzenie") = zadl;
         var("zezw_klienta") = zezw;
         var("zam_niezr") = niezr;
@@ -321,7 +332,7 @@ Step InvoiceHeader::kind() {
     });
     {
         header_form::HotKey f2(term::K_F2,
-                               [jedna, waluta] { daj_kontrah(Value(""), Value(jedna), waluta); });
+                               [jedna, waluta] { daj_kontrah("", Value(jedna), waluta); });
         tk::GetList list{get};
         tk::myread(list, Value(), {term::K_F2});
     }
@@ -404,7 +415,7 @@ Step InvoiceHeader::dates() {
         }
     }
     {
-        header_form::HotKey f2(term::K_F2, [] { daj_kontrah(Value("")); });
+        header_form::HotKey f2(term::K_F2, [] { daj_kontrah(""); });
         tk::myread(list, Value(), {term::K_F2});
     }
     if (case_a) {

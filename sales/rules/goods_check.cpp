@@ -154,9 +154,11 @@ Verdict direct_checks(Ctx& c, const std::string& odn_pierw) {
                   str(db::field_num(c.m, "magazyn"), 3)))
         return Verdict::refuse;
     if (c.faktura == 11 && !czy_w_poz()) {
-        std::string mat;
-        double mag = 0, cena_zak = 0;
-        if (!pozy_pierw(odn_pierw, mat, mag, c.cena_z_mag, cena_zak)) return Verdict::refuse;
+        Value picked_mat, picked_mag(0.0), picked_cena_zak(0.0);
+        if (!pozy_pierw(odn_pierw, &picked_mat, &picked_mag, &c.cena_z_mag, &picked_cena_zak))
+            return Verdict::refuse;
+        const std::string mat = picked_mat.as_str();
+        const double mag = picked_mag.as_num(0), cena_zak = picked_cena_zak.as_num(0);
         if (!seek_picked_card(c, mat, mag, cena_zak)) return Verdict::refuse;
     }
     if (!stockless_document() &&
@@ -240,7 +242,14 @@ bool ok_mater(const std::string& mater_pole, bool& grupowe, Value& cena_z_mag,
     bool chosen;
     m.set_order(1);
     if (c.faktura == 11) {
-        chosen = pozy_pierw(odn, mat, mag, cena_z_mag, cena_zak, &id_st_oss);
+        Value picked_mat(mat), picked_mag(mag), picked_cena_zak(cena_zak);
+        chosen = pozy_pierw(odn, &picked_mat, &picked_mag, &cena_z_mag, &picked_cena_zak,
+                            &id_st_oss);
+        if (chosen) {
+            mat = picked_mat.as_str();
+            mag = picked_mag.as_num(0);
+            cena_zak = picked_cena_zak.as_num(0);
+        }
     } else {
         goods::ViewMaterArgs a;
         a.wybr_m = code;

@@ -103,20 +103,20 @@ std::string generuj_wyd() {
         const int n1 = static_cast<int>(l1.as_num()), n2 = static_cast<int>(l2.as_num());
         const std::string odnosnik = memvar::text("_odnosnik");
         memvar::assign("dev_left", Value(memvar::num("sp_lmargin")));
-        bool komunikaty = false;
+        Value komunikaty(false);
         try {
             // One choice of the device (here DEV and WYB_URZ are the same question); without
             // a device that opens nothing is printed.
             if (tk::wyb_urz() == tk::Device::None || !tk::dev_open()) throw std::runtime_error("");
             for (int ii = 1; ii <= n1; ++ii) {
-                print::druk_fakt(odnosnik, 1, "sprzedaz", ii, komunikaty);
+                print::druk_fakt(Value(odnosnik), Value(1), Value("sprzedaz"), Value(ii), &komunikaty);
                 page_after_copy(ii, n1);
             }
             settings = settings_file_name();
             if (two) {
                 if (memvar::num("dev_ll") != 0 && n2 != 0) tk::dev_eject();
                 for (int ii = 1; ii <= n2; ++ii) {
-                    print::druk_fakt(odnosnik, 2, "sprzedaz", ii, komunikaty);
+                    print::druk_fakt(Value(odnosnik), Value(2), Value("sprzedaz"), Value(ii), &komunikaty);
                     page_after_copy(ii, n2);
                 }
             }

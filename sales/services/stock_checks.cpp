@@ -100,7 +100,7 @@ bool kfis_stan() {
         tk::goprogres(++step, total);
     }
     for (t.go_top(); ok && !t.eof(); t.skip()) {
-        if (!s_ok_ilosc(Value(0))) {
+        if (!s_ok_ilosc(0)) {
             db::put_field(t, "ilosc", Value(0.0, 13, 5));
             t.table().flush_record();
         }

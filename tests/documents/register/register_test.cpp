@@ -278,7 +278,7 @@ TEST_F(RegisterBrowse, TheTaxKeysRunTheirRoutinesAndAFailureIsTold) {
 TEST_F(RegisterBrowse, PrintingAsksForCopiesAndEscPrintsNothing) {
     three();
     int printed = 0;
-    Seam<void(int, int)>::StandIn druk(print::druk, [&printed](int, int) { ++printed; });
+    Seam<void(int, int)>::StandIn druk(documents::register_batch_print, [&printed](int, int) { ++printed; });
     ScreenShot form;
     keys().key(term::K_CTRL_F6).action(form.take()).key(term::K_ESC).key(term::K_ESC);
     EXPECT_TRUE(run());
@@ -300,7 +300,7 @@ TEST_F(RegisterBrowse, PrintingHandsTheOneDocumentToTheBatchPrint) {
         int l1 = -1, l2 = -1;
         std::string odnosnik, tekst_3, tekst_1;
     } seen;
-    Seam<void(int, int)>::StandIn druk(print::druk, [&seen](int l1, int l2) {
+    Seam<void(int, int)>::StandIn druk(documents::register_batch_print, [&seen](int l1, int l2) {
         seen.l1 = l1;
         seen.l2 = l2;
         seen.odnosnik = memvar::text("_odnosnik");
@@ -340,7 +340,7 @@ TEST_F(RegisterBrowse, APostedInvoiceIsEditedOnlyAfterYes) {
 TEST_F(RegisterBrowse, AShortSalesDocumentIsNotPrintedHere) {
     doc({.odn = 1, .dokument = "Sn "});
     int printed = 0;
-    Seam<void(int, int)>::StandIn druk(print::druk, [&printed](int, int) { ++printed; });
+    Seam<void(int, int)>::StandIn druk(documents::register_batch_print, [&printed](int, int) { ++printed; });
     ScreenShot told;
     keys().key(term::K_CTRL_F6).action(told.take()).key(term::K_ESC).key(term::K_ESC);
     EXPECT_TRUE(run());

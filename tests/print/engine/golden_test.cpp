@@ -95,7 +95,7 @@ struct ListingTable {
                         const Value&, const Value&, double&, double&, double&, double&,
                         std::vector<std::string>&, int, Value&, double&, const Value&, bool, int&,
                         double&, double&, double&, double&, double&)>::StandIn stand_in{
-        print::druk_poz,
+        print::item_table_printer,
         [this](const std::string&, const std::string& odn, const std::string&, const Value& kor,
                const Value&, const Value& wybor, double& obl, double& pod, double& bon,
                double& brut, std::vector<std::string>&, int, Value&, double& dod, const Value&,

@@ -45,7 +45,7 @@ TEST_F(PrinttablesDialog, PrintsTheDocumentsOfTheDefaultDayToAFile) {
     std::ostringstream calls;
     platform::Seam<void(const Value&, int, const std::string&, int, Value&, const std::string&,
                         const Value&, const Value&, Value*)>::StandIn
-        stand_in(print::druk_fakt,
+        stand_in(print::batch_copy_printer,
                  [&](const Value& odn, int format, const std::string&, int copy, Value&,
                      const std::string&, const Value&, const Value&, Value*) {
                      calls << odn.str().substr(5) << "/" << format << "/" << copy << " ";

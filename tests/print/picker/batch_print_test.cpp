@@ -55,7 +55,7 @@ class PrinttablesBatch : public docs_testing::DocsTest {
             tk::dev_linia(Value("dokument " + odn.str()));  // a printed copy fills lines
         };
         platform::Seam<void(const Value&, int, const std::string&, int, Value&, const std::string&,
-                            const Value&, const Value&, Value*)>::StandIn stand_in(print::druk_fakt,
+                            const Value&, const Value&, Value*)>::StandIn stand_in(print::batch_copy_printer,
                                                                                    recorder);
         Value cfg("");
         print::druk(Value(l1), Value(l2), Value(), dpl, &cfg);
