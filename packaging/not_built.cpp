@@ -63,4 +63,28 @@ bool closeshopak(const platform::Value&) {
     return true;
 }
 
+bool zrob_tymopak() {
+    return false;
+}
+
+bool op_del_stare(const std::string&) {
+    throw RuntimeError("OP_DEL_STARE", "the packaging of sales documents is not built yet");
+}
+
+bool opak2poz(const std::string&, const platform::Value&, bool, bool, bool, bool, bool) {
+    throw RuntimeError("OPAK2POZ", "the packaging of sales documents is not built yet");
+}
+
+bool opak2dok(const std::string&, const std::string&, bool) {
+    throw RuntimeError("OPAK2DOK", "the packaging balances are not built yet");
+}
+
+bool opak2kontr(const std::string&, const std::string&, int, double, double, double, bool) {
+    throw RuntimeError("OPAK2KONTR", "the packaging balances are not built yet");
+}
+
+bool delopak0(const std::string&) {
+    throw RuntimeError("DELOPAK0", "the packaging balances are not built yet");
+}
+
 }  // namespace packaging

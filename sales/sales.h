@@ -5,6 +5,7 @@
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
+#include "sales/driver/driver.h"
 #include "sales/item_services.h"
 #include "sales/serial_reminder.h"
 

@@ -1,0 +1,361 @@
+// The sales save WRITE_ALL on a throw-away data folder: a whole invoice through the journal,
+// every step made to fail in turn (nothing of the document remains, the locks and the work
+// table are as before), a lock held by another station, a non-invoiced sale joining the day's
+// document, a save killed at every point and recovered, and four stations saving at once.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "documents/numbering.h"
+#include "platform/suite/numbering/numbering.h"
+#include "sales/driver/driver.h"
+#include "tests/stock/stock_engine_fixture.h"
+#include "tests/support/other_station.h"
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+namespace {
+
+struct Line {
+    const char* material;
+    double ilosc;
+    double cena_sp = 10;
+};
+
+class DriverSave : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        stock_data();
+    }
+    void TearDown() override {
+        sales::set_save_point_hook({});
+        stock::set_journal_point_hook({});
+        state_.reset();
+        EngineTest::TearDown();
+    }
+    void stock_data() {
+        card("A", 1, 0, 10);
+        lot("A", 1, 2.0, 4, 1);
+        lot("A", 1, 3.0, 6, 2);
+        card("B", 1, 0, 5);
+        lot("B", 1, 5.0, 5, 1);
+    }
+    // The editor state of a new document of the kind in mode (automatic serial run: no
+    // screens), its number proposed as the header form proposes it.
+    void begin(int mode = 1, const char* kind = "Fa ") {
+        state_.reset();
+        state_ = std::make_unique<mv::PrivateScope>();
+        sales::declare_state(*state_, mode);
+        state_->declare("_faktura", Value(mode));
+        state_->declare("nSeryjny", Value(2));
+        state_->declare("cOdnSer", Value());
+        state_->declare("aLustrzane", Value());
+        state_->declare("ujemna_sprz", Value(1));
+        mv::assign("czy_fakt", Value(mode == 1 || mode == 3));
+        mv::assign("czy_edycja", Value(false));
+        mv::assign("czy_opak", Value(false));
+        mv::assign("_typ", Value("rozchod"));
+        mv::assign("czy_parag", Value(false));
+        mv::assign("czy_kasa", Value(false));
+        mv::assign("_kol", Value(7));
+        mv::assign("__uwagi", Value(std::string(25, ' ')));
+        sales::new_header();
+        // What the header form then fills in.
+        mv::assign("_dokument", Value(kind));
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
+        mv::assign("_kontrahent", Value("     1"));
+        mv::assign("_skrot", Value("KLIENT"));
+        mv::assign("_czy_vat", Value(true));
+        propose_number(kind);
+    }
+    void propose_number(const char* kind) {
+        const double n = documents::_numer_d(kind, Value(true));
+        mv::assign("_nr_dowodu", Value(n));
+        mv::assign("text_dowodu",
+                   Value(platform::suite::szabl_zloz("", n, "", platform::make_date(2024, 3, 15))));
+    }
+    void lines(const std::vector<Line>& ls) {
+        double net = 0, vat = 0;
+        for (const Line& l : ls) {
+            const double w = platform::e_round(l.ilosc * l.cena_sp, 2);
+            add("tymczas", {{"material", Value(l.material)},
+                            {"magazyn", Value(1)},
+                            {"ilosc", Value(l.ilosc)},
+                            {"cena_sp", Value(l.cena_sp)},
+                            {"cena_pobon", Value(l.cena_sp)},
+                            {"wart_obl", Value(w)},
+                            {"wartosc_p", Value(w)},
+                            {"kw_podatku", Value(platform::e_round(w * 0.23, 2))},
+                            {"vat_symbol", Value("A")},
+                            {"grupa", Value("t")}});
+            net += w;
+            vat += platform::e_round(w * 0.23, 2);
+        }
+        mv::assign("global_wart", Value(net));
+        mv::assign("global_podat", Value(vat));
+    }
+    bool save() { return sales::write_all(Value("nie"), Value(true), Value()); }
+
+    // Live headers of the branch: reference -> {number text, value}.
+    std::vector<uint32_t> live(const char* alias) {
+        std::vector<uint32_t> out;
+        db::WorkArea& w = area(alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted()) out.push_back(r);
+        }
+        return out;
+    }
+    double on_hand(const char* mat) { return card_quantity(mat); }
+    bool journal_left() {
+        // A journal table present, its memo counted only with its table.
+        const std::vector<int> f = stock::spr_pl_tra(Value("0001"));
+        return f.at(0) == 1 || f.at(2) == 1 || f.at(4) == 1;
+    }
+
+    std::unique_ptr<mv::PrivateScope> state_;
+};
+
+TEST_F(DriverSave, InvoiceGoesThroughTheJournalWithItsReferenceNumberAndStock) {
+    begin();
+    lines({{"A", 5}, {"", 0}, {"B", 2, 7.5}});
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(mv::log("byl_zapis"));
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(odn, mv::text("_odnosnik"));
+    EXPECT_EQ(mv::text("cOdnSer"), odn);
+    EXPECT_EQ(db::field_text(n, "numer"), platform::str(1, 6));
+    EXPECT_EQ(db::field_text(n, "dokument"), "Fa ");
+    EXPECT_EQ(db::field_text(n, "kontrahent"), "     1");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 65.0);
+    EXPECT_FALSE(db::field_value(n, "od_brutta").log());
+    EXPECT_EQ(counter(), 1);
+    // The blank line is neither written nor numbered; A is split over its two lots.
+    EXPECT_EQ(items(std::stoi(odn)),
+              (std::vector<std::string>{"A 1/1 2.00 4", "A 0/1 3.00 1", "B 2/2 5.00 2"}))
+        << ::testing::PrintToString(items(std::stoi(odn)));
+    EXPECT_EQ(on_hand("A"), 5);
+    EXPECT_EQ(on_hand("B"), 3);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 5}));
+    EXPECT_FALSE(journal_left());
+}
+
+// Each step made to fail: the save is false, nothing of the document reached the masters, no
+// journal remains after the recovery, the locks are free and the work table holds only its
+// own lines.
+TEST_F(DriverSave, AFailureAtEveryStepBeforeTheReplayUndoesTheSave) {
+    for (const char* point : {"checks", "locks", "journal", "header", "reference", "sources",
+                              "header fields", "lines", "stage 30"}) {
+        SCOPED_TRACE(point);
+        begin();
+        area("tymczas").table().zap();
+        lines({{"A", 5}});
+        const uint32_t rows = area("tymczas").table().record_count();
+        sales::set_save_point_hook([&](std::string_view p) { return p != point; });
+        EXPECT_FALSE(save());
+        sales::set_save_point_hook({});
+        EXPECT_FALSE(mv::log("byl_zapis"));
+        EXPECT_EQ(area("tymczas").table().record_count(), rows);
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(on_hand("A"), 10);
+        EXPECT_EQ(counter(), 0);
+        zel_test::StationHoldingTable other(table_path("naglowek"));
+        EXPECT_TRUE(other.locked()) << "a lock outlived the save";
+    }
+    // The same document then saves.
+    begin();
+    EXPECT_TRUE(save());
+    EXPECT_EQ(on_hand("A"), 5);
+}
+
+TEST_F(DriverSave, AStockTableLockedByAnotherStationStopsTheSaveBeforeAnyJournal) {
+    begin();
+    lines({{"A", 1}});
+    zel_test::StationHoldingTable other(table_path("stan_mag"));
+    ASSERT_TRUE(other.locked());
+    EXPECT_FALSE(save());
+    EXPECT_FALSE(journal_left());
+    EXPECT_TRUE(live("naglowek").empty());
+    // NAGLOWEK and POZYCJE were given up again.
+    zel_test::StationHoldingTable nag(table_path("naglowek"));
+    EXPECT_TRUE(nag.locked());
+}
+
+TEST_F(DriverSave, AFailedReplayCountsAsSavedAndTheRecoveryCompletesIt) {
+    begin();
+    lines({{"A", 2}});
+    sales::set_save_point_hook([](std::string_view p) { return p != "replay"; });
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_TRUE(save());
+    EXPECT_NE(shot.text.find("Transakcja przerwana w trakcie przepisywania do baz macierzystych."),
+              std::string::npos)
+        << shot.text;
+    sales::set_save_point_hook({});
+    EXPECT_FALSE(mv::log("byl_zapis"));
+    EXPECT_TRUE(journal_left());
+    EXPECT_TRUE(live("naglowek").empty());
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(on_hand("A"), 8);
+    EXPECT_EQ(counter(), 1);
+}
+
+TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Sn ")},
+                     {"nazwa_dok", Value("Sprzedaz niedokumentowana")},
+                     {"oper_kier", Value("-")},
+                     {"magazyn", Value("T")}});
+    begin(2, "Sn ");
+    lines({{"A", 1}, {"B", 1}});
+    ASSERT_TRUE(save());
+    const std::string first = mv::text("_odnosnik");
+    area("tymczas").table().zap();
+    begin(2, "Sn ");
+    lines({{"A", 2}});
+    ASSERT_TRUE(save());
+    EXPECT_EQ(mv::text("_odnosnik"), first);
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 40.0);
+    const auto it = items(std::stoi(first));
+    ASSERT_EQ(it.size(), 3u) << ::testing::PrintToString(it);
+    EXPECT_EQ(it[2], "A 3/3 2.00 2");
+    EXPECT_EQ(on_hand("A"), 7);
+}
+
+// A save killed at each of its own steps and at each point of the journal's work: after the
+// next start's recovery the invoice is wholly there or wholly absent and the stock and the
+// kind's counter agree with it.
+TEST_F(DriverSave, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
+    db::areas().close_all();
+    const std::string base = dir + "-base";
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    int n = 1;
+    int saved_runs = 0;
+    for (; n < 120; ++n) {
+        db::areas().close_all();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                restart();
+                begin();
+                lines({{"A", 5}, {"B", 2}});
+                int seen = 0;
+                auto kill_at = [&](std::string_view) {
+                    if (++seen == n) raise(SIGKILL);
+                };
+                stock::set_journal_point_hook(kill_at);
+                sales::set_save_point_hook([&](std::string_view p) {
+                    kill_at(p);
+                    return true;
+                });
+                code = save() ? 0 : 3;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        restart();
+        SCOPED_TRACE("point " + std::to_string(n));
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        const size_t headers = live("naglowek").size();
+        ASSERT_LE(headers, 1u);
+        const bool saved = headers == 1;
+        saved_runs += saved;
+        EXPECT_EQ(live("pozycje").size(), saved ? 3u : 0u);
+        EXPECT_EQ(on_hand("A"), saved ? 5 : 10);
+        EXPECT_EQ(on_hand("B"), saved ? 3 : 5);
+        EXPECT_EQ(lot_quantities("A"),
+                  saved ? (std::vector<double>{0, 5}) : (std::vector<double>{4, 6}));
+        EXPECT_EQ(counter(), saved ? 1 : 0);
+        if (!WIFSIGNALED(status)) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            break;
+        }
+    }
+    std::filesystem::remove_all(base);
+    EXPECT_GT(n, 15);
+    EXPECT_LT(n, 120);
+    EXPECT_GT(saved_runs, 1);
+}
+
+TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDoubles) {
+    constexpr int kStations = 4;
+    constexpr int kSavesEach = 5;
+    db::areas().close_all();
+    std::vector<pid_t> children;
+    for (int st = 0; st < kStations; ++st) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                restart(dir + "/station" + std::to_string(st));
+                for (int i = 0; i < kSavesEach && !code; ++i) {
+                    int tries = 0;
+                    for (;;) {
+                        area("tymczas").table().zap();
+                        // The number is proposed before the locks, as the header form does.
+                        begin();
+                        lines({{"A", 0.5}});
+                        if (save()) break;
+                        if (++tries > 2000) {
+                            code = 5;
+                            break;
+                        }
+                        usleep(1000 + 500 * st);
+                    }
+                }
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    restart();
+    const int total = kStations * kSavesEach;
+    EXPECT_EQ(counter(), total);
+    std::set<std::string> numbers, refs;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        numbers.insert(db::field_text(n, "numer"));
+        refs.insert(db::field_text(n, "odnosnik"));
+    }
+    EXPECT_EQ(numbers.size(), static_cast<size_t>(total));
+    EXPECT_EQ(refs.size(), static_cast<size_t>(total));
+    std::set<std::string> expected;
+    for (int i = 1; i <= total; ++i) expected.insert(platform::str(i, 6));
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(live("pozycje").size() >= static_cast<size_t>(total), true);
+    EXPECT_DOUBLE_EQ(on_hand("A"), 10 - 0.5 * total);
+}
+
+}  // namespace
