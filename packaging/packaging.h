@@ -60,8 +60,8 @@ bool zrob_tymopak();
 // packaging items written, the customer's pending balance copied, a quantity added to the
 // customer's balance, the zero balance rows removed. Not built (raise).
 bool op_del_stare(const std::string& cOdn);
-bool opak2poz(const std::string& cOdn, const platform::Value& dData, bool lNetto, bool l1,
-              bool l2, bool lKntOpak, bool lKrotki);
+bool opak2poz(const std::string& cOdn, const platform::Value& dData, bool lNetto, bool l1, bool l2,
+              bool lKntOpak, bool lKrotki);
 bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak);
 bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
                 double nIle, double nCenaBr, bool lKntOpak);
