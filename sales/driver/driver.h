@@ -8,7 +8,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/memvar.h"
 #include "platform/core/value.h"
@@ -35,6 +37,10 @@ void new_header();
 // on every abandonment, with what the save added undone.
 bool write_all(const platform::Value& czy_przesyly = {}, const platform::Value& czy_dr_dok = {},
                const platform::Value& wart_zal_ed = {});
+
+// The documents of a new demo data folder (enterprise 0001, branch "1"), written through
+// WRITE_ALL in a session of their own; the kinds that could not be written.
+std::vector<std::string> write_demo_documents();
 
 // Named points of the save (each step's start: "checks", "locks", "journal", "header",
 // "stored items", "reference", "sources", "header fields", "lines", "stage 30", "replay",

@@ -345,7 +345,7 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
         put(jn, "operator", V("_operator"));
     } else {
         put(jn, "czas", Value(platform::time_hhmmss()));
-        put(jn, "operator", V("pikoperator"));
+        put(jn, "operator", Value(T("pikoperator")));
     }
     if (mv::type_of("_osoba") == 'C') put(jn, "osoba", V("_osoba"));
 
