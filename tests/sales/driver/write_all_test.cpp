@@ -10,6 +10,7 @@
 
 #include "documents/numbering.h"
 #include "platform/suite/numbering/numbering.h"
+#include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "tests/stock/stock_engine_fixture.h"
 #include "tests/support/other_station.h"
@@ -356,6 +357,49 @@ TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDouble
     EXPECT_EQ(numbers, expected);
     EXPECT_EQ(live("pozycje").size() >= static_cast<size_t>(total), true);
     EXPECT_DOUBLE_EQ(on_hand("A"), 10 - 0.5 * total);
+}
+
+}  // namespace
+
+namespace {
+
+// The session's entry: a journal left by a save is completed before anything else, and a mode
+// code the driver does not know ends the session at once with its description.
+class DriverSession : public DriverSave {
+  protected:
+    bool faktura(double mode, Value& opisbledu) {
+        platform::expr::Args a;
+        a.push(Value(mode));
+        for (int i = 1; i < 9; ++i) a.push(Value());
+        a.push_ref(opisbledu);
+        return sales::faktura(a);
+    }
+};
+
+TEST_F(DriverSession, ModesTheDriverDoesNotKnowAreRefusedWithTheirDescription) {
+    for (double mode : {204.0, 206.0, 250.0, 300.0, 400.0}) {
+        SCOPED_TRACE(mode);
+        Value opis("");
+        EXPECT_FALSE(faktura(mode, opis));
+        EXPECT_EQ(opis.as_str(), "Nie poprawnie przekazany parametr: _FAKTURA");
+        EXPECT_EQ(db::areas().find("kontrahe"), nullptr) << "the table set was opened";
+    }
+}
+
+TEST_F(DriverSession, ASaveLeftUnreplayedIsCompletedWhenTheNextSessionStarts) {
+    begin();
+    lines({{"A", 2}});
+    sales::set_save_point_hook([](std::string_view p) { return p != "replay"; });
+    keys().key(platform::term::K_ENTER);
+    ASSERT_TRUE(save());
+    sales::set_save_point_hook({});
+    ASSERT_TRUE(live("naglowek").empty());
+    state_.reset();
+    Value opis("");
+    EXPECT_FALSE(faktura(204, opis));
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(on_hand("A"), 8);
+    EXPECT_FALSE(journal_left());
 }
 
 }  // namespace
