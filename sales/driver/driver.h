@@ -31,6 +31,12 @@ void declare_state(platform::memvar::PrivateScope& scope, double mode_as_passed)
 // corrected document and a foreign currency's rate are not prepared here yet).
 void new_header();
 
+// The header state of the stored invoice-type document NAGLOWEK stands on, under a named
+// semaphore held for the rest of the pass: kSemaphore when another station holds the header,
+// kRate when its foreign currency has no stored rate (the semaphore given back).
+enum class StoredHeader { kLoaded, kSemaphore, kRate };
+StoredHeader load_stored_header();
+
 // WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the save of the document open in the editor.
 // True when the document was saved, and also when the journal was complete but its replay into
 // the master tables failed (the journal is kept for the recovery, byl_zapis stays false); false

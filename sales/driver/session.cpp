@@ -313,8 +313,21 @@ bool run(platform::expr::Args& args) {
         set("global_podat", Value(0));
         set("__uwagi", Value(std::string(25, ' ')));
         if ((!L("czy_edycja") || !L("czy_fakt")) && m < 12 &&
-            (!L("f_zalicz") || N("rek_num") == 0) && n_seryjny == 0)
+            (!L("f_zalicz") || N("rek_num") == 0) && n_seryjny == 0) {
             new_header();
+        } else if (L("czy_fakt")) {
+            const StoredHeader got = load_stored_header();
+            if (got == StoredHeader::kSemaphore) {
+                event(do_rap, "Przerwano - nieudana blokada semaforem");
+                return false;
+            }
+            if (got == StoredHeader::kRate) {
+                if (n_seryjny != 2)
+                    platform::tk::kom3(Value("Brak kursu waluty dla dokumentu !"), 0, 0, 3);
+                event(do_rap, "Przerwano - bledna waluta");
+                return false;
+            }
+        }
         bool i_co = false;
         if (n_seryjny == 2)
             i_co = true;  // the serial task's header is the model document's

@@ -10,6 +10,7 @@
 
 #include "documents/numbering.h"
 #include "platform/suite/numbering/numbering.h"
+#include "platform/text/polish.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "tests/stock/stock_engine_fixture.h"
@@ -400,6 +401,110 @@ TEST_F(DriverSession, ASaveLeftUnreplayedIsCompletedWhenTheNextSessionStarts) {
     EXPECT_EQ(live("naglowek").size(), 1u);
     EXPECT_EQ(on_hand("A"), 8);
     EXPECT_FALSE(journal_left());
+}
+
+}  // namespace
+
+namespace {
+
+// A stored invoice loaded into the editor state by the rules of the session's mode.
+class DriverStoredHeader : public DriverSave {
+  protected:
+    // An invoice saved on 5 March with payment due on the 19th; NAGLOWEK stands on it.
+    void stored_invoice() {
+        begin();
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 19)));
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 5)));
+        mv::assign("_uwagi", Value("Uwagi faktury"));
+        mv::assign("_bon_proc", Value(5.0));
+        lines({{"A", 1}});
+        ASSERT_TRUE(save());
+        state_.reset();
+        area("tymczas").table().zap();
+    }
+    void load_as(int mode, int seryjny) {
+        state_.reset();
+        state_ = std::make_unique<mv::PrivateScope>();
+        sales::declare_state(*state_, mode);
+        state_->declare("_faktura", Value(mode));
+        state_->declare("nSeryjny", Value(seryjny));
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("czy_edycja", Value(mode == 3));
+        mv::assign("_typ", Value("rozchod"));
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(live("naglowek").at(0));
+    }
+};
+
+TEST_F(DriverStoredHeader, ASerialTaskTakesTodayAndMovesTheOtherDatesWithIt) {
+    stored_invoice();
+    load_as(1, 2);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    const platform::Date today = platform::today();
+    EXPECT_EQ(mv::value("_data_dok").date().jd, today.jd);
+    EXPECT_EQ(mv::value("_data_dost").date().jd, today.jd);
+    EXPECT_EQ(mv::value("_data_plat").date().jd, today.jd + 14);
+    EXPECT_EQ(mv::text("_uwagi").substr(0, 13), "Uwagi faktury");
+    EXPECT_EQ(mv::num("cena_sprzedazy"), 2);
+}
+
+TEST_F(DriverStoredHeader, ACorrectionIsDatedTodayWithItsOwnKindStatusAndRemarks) {
+    stored_invoice();
+    for (int mode : {12, 13, 14, 15}) {
+        SCOPED_TRACE(mode);
+        load_as(mode, 0);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        EXPECT_EQ(mv::text("_dokument"), "Kf ");
+        EXPECT_EQ(mv::text("_stat_dok"), " 1  ");
+        EXPECT_EQ(mv::value("_data_dok").date().jd, platform::today().jd);
+        EXPECT_EQ(mv::value("_data_potw").date().jd, platform::today().jd);
+        EXPECT_EQ(mv::num("_bon_proc"), mode == 14 ? 5 : 0);
+        const std::string uwagi = platform::alltrim(mv::text("_uwagi"));
+        EXPECT_EQ(uwagi, mode == 12   ? "Rabatu/reklamacji"
+                         : mode == 13 ? platform::text::_p("Podwyx`szenia ceny")
+                         : mode == 14 ? "Zmiany stawki podatku VAT"
+                                      : "Uwagi faktury");
+        db::semaf_f(true);
+    }
+}
+
+TEST_F(DriverStoredHeader, AnEditKeepsTheStoredDatesAndAHeaderHeldElsewhereIsNotLoaded) {
+    stored_invoice();
+    load_as(3, 0);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    EXPECT_EQ(mv::value("_data_dok").date().jd, platform::make_date(2024, 3, 5).jd);
+    EXPECT_DOUBLE_EQ(mv::num("wart_zal_ed"), 12.3);
+    EXPECT_EQ(mv::num("_nr_dowodu"), 1);
+    // Another station holds the header while this one has it: a fork is another station.
+    db::semaf_f(true);
+    int up[2];
+    ASSERT_EQ(pipe(up), 0);
+    int down[2];
+    ASSERT_EQ(pipe(down), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        char c = 'n';
+        try {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.go_to(live("naglowek").at(0));
+            if (db::semaf_t()) c = 'y';
+        } catch (...) {
+        }
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    load_as(3, 0);
+    keys().key(platform::term::K_ENTER);
+    EXPECT_EQ(sales::load_stored_header(), sales::StoredHeader::kSemaphore);
+    ASSERT_EQ(write(down[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 }  // namespace
