@@ -20,4 +20,8 @@ const expr::Registrar reg_zamk_c_zal("ZAMK_C_ZAL", [](expr::Args& a) {
 });
 
 }  // namespace
+bool nagl_seryjny() {
+    throw RuntimeError("NAGL_SERYJNY", "the serial documents' header step is not built yet");
+}
+
 }  // namespace sales

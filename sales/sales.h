@@ -7,6 +7,7 @@
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "sales/item_services.h"
+#include "sales/serial_errors.h"
 #include "sales/serial_reminder.h"
 
 namespace sales {
@@ -27,5 +28,9 @@ extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
 // contribution in tab_fast. Always true.
 bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = {},
              const platform::Value& czy_wyswietlac = {}, const platform::Value& znana_cena = {});
+
+// NAGL_SERYJNY(): the header of a document issued automatically by a serial task, filled from
+// the task's model document and numbered; true when it is ready. Not built (raises).
+bool nagl_seryjny();
 
 }  // namespace sales

@@ -20,10 +20,12 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
+#include "sales/sales.h"
 #include "stock/journal/journal.h"
 
 namespace sales {
@@ -68,6 +70,14 @@ struct EntryArea {
 // The description of a failure for a caller that collects them.
 void describe(const char* text) {
     if (mv::find("opisbledu")) set("opisbledu", Value(text));
+}
+
+// An entry of the serial run's error log, under the name of the run's task.
+void serial_entry(const char* text, const Value& numer) {
+    std::string zadanie;
+    if (db::WorkArea* f = db::areas().find("fakt_ser"))
+        if (!f->eof() && db::has_field(*f, "zadanie")) zadanie = db::field_text(*f, "zadanie");
+    add_blad(zadanie, "Tworzenie dokumentu", platform::text::_p(text), numer, false);
 }
 
 // Writes the session's event when it has an event code.
@@ -189,7 +199,12 @@ bool run(platform::expr::Args& args) {
     const double n_seryjny = N("nSeryjny");
 
     // An unfinished save of another document is completed or discarded first.
+    const bool serial = N("nSeryjny") == 1 || N("nSeryjny") == 2;
     if (!stock::old_trans(mv::value("p_przds"), Value(true))) {
+        if (serial) {
+            serial_entry("Niezrealizowana poprzednia transakcja", Value());
+            set("blad_ok", Value(2));
+        }
         describe("Nie zrealizowana poprzednia transakcja");
         return false;
     }
@@ -199,6 +214,10 @@ bool run(platform::expr::Args& args) {
         return false;
     }
     if (!documents::czy_sa_doki()) {
+        if (serial) {
+            serial_entry("Brak dokumento`w dla zakl`adu", Value());
+            set("blad_ok", Value(2));
+        }
         describe("Brak dokumneto`w dla zakladu");
         return false;
     }
@@ -282,6 +301,7 @@ bool run(platform::expr::Args& args) {
     platform::tk::WindowGuard note(
         n_seryjny == 2 ? Value() : platform::tk::kom4(Value("przygotowanie danych ...")));
     if (!db::_open_set(tekst_op, std::string(64, 'S'))) {
+        if (n_seryjny == 2) serial_entry("Nieotwarte bazy", Value(1));
         event(do_rap, "Przerwano - bazy nieotwarte");
         describe("Nie otwarte bazy");
         return false;
@@ -297,6 +317,9 @@ bool run(platform::expr::Args& args) {
         set("_oz_tow_GTU", vars[13]->is_char() ? *vars[13] : Value(""));
         for (const char* n : {"CENNIK", "CEN_TOW"})
             if (!db::_test_open(n) && !db::_open_set(n, "S")) {
+                if (n_seryjny == 2)
+                    serial_entry(n[3] == '_' ? "Nieotwarta baza CEN_TOW" : "Nieotwarta baza CENNIK",
+                                 Value(1));
                 event(do_rap, n[3] == '_' ? "Przerwano - otwarcie bazy CEN_TOW"
                                           : "Przerwano - otwarcie bazy CENNIK");
                 describe(n[3] == '_' ? "Nie otwarta baza CEN_TOW.dbf"
@@ -305,6 +328,7 @@ bool run(platform::expr::Args& args) {
             }
         if (!L("czy_kasa") && !L("czy_zam_wtorne") &&
             !przep_tymczas(Value(), Value(), Value(), Value(), std::filesystem::exists("DEBUG"))) {
+            if (n_seryjny == 2) serial_entry("Bl`a`d otwarcia bazy tymczasowej", Value(1));
             event(do_rap, "Przerwano - otwarcie bazy TYMCZAS");
             describe("Nie otwarta baza tymczasowa");
             return false;
@@ -318,19 +342,22 @@ bool run(platform::expr::Args& args) {
         } else if (L("czy_fakt")) {
             const StoredHeader got = load_stored_header();
             if (got == StoredHeader::kSemaphore) {
+                if (n_seryjny == 2)
+                    serial_entry("Bl`a`d blokady semaforowej bazy NAGLOWEK", Value(1));
                 event(do_rap, "Przerwano - nieudana blokada semaforem");
                 return false;
             }
             if (got == StoredHeader::kRate) {
                 if (n_seryjny != 2)
                     platform::tk::kom3(Value("Brak kursu waluty dla dokumentu !"), 0, 0, 3);
+                if (n_seryjny == 2) serial_entry("Brak kursu waluty dla dokumentu", Value(1));
                 event(do_rap, "Przerwano - bledna waluta");
                 return false;
             }
         }
         bool i_co = false;
         if (n_seryjny == 2)
-            i_co = true;  // the serial task's header is the model document's
+            i_co = nagl_seryjny();
         else if (L("czy_fakt") && m < 12)
             i_co = edit_nagl(true);
         else if (L("czy_fakt"))
@@ -350,6 +377,7 @@ bool run(platform::expr::Args& args) {
                 }
             }
         } else if (n_seryjny == 1 || n_seryjny == 2) {
+            if (n_seryjny == 2) serial_entry("Przerwana edycja nagl`o`wka dokumentu", Value(1));
             return L("byl_zapis");
         }
         if (L("czy_kasa") || L("czy_parag")) {

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <set>
+#include <tuple>
 
 #include "documents/numbering.h"
 #include "platform/suite/numbering/numbering.h"
 #include "platform/text/polish.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
+#include "sales/serial_errors.h"
 #include "tests/stock/stock_engine_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -505,6 +507,39 @@ TEST_F(DriverStoredHeader, AnEditKeepsTheStoredDatesAndAHeaderHeldElsewhereIsNot
     ASSERT_EQ(write(down[1], &c, 1), 1);
     int status = 0;
     waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverSession, AnErrorOfASerialRunGoesToItsLogAndMarksTheTaskFailed) {
+    platform::memvar::PrivateScope run;
+    run.declare("blad_ok", Value(0));
+    // Without its log open the run still learns of the error.
+    EXPECT_FALSE(
+        sales::add_blad("Zadanie 1", "Tworzenie dokumentu", "Nieotwarte bazy", Value(1), false));
+    EXPECT_EQ(mv::num("blad_ok"), 1);
+    Value rows = Value::array();
+    for (auto [n, t, w] : {std::tuple<const char*, const char*, int>{"ZADANIE", "C", 40},
+                           {"MIEJSCE", "C", 30},
+                           {"OPIS", "C", 80},
+                           {"NUMER", "N", 5},
+                           {"DOK_OK", "L", 1}}) {
+        Value r = Value::array();
+        for (const Value& v : {Value(n), Value(t), Value(w), Value(0)}) r.arr().push_back(v);
+        rows.arr().push_back(r);
+    }
+    ASSERT_TRUE(db::create_dbf(dir + "/bledy", "baz_bledy", rows));
+    run.declare("blad_ok", Value(2));
+    EXPECT_TRUE(
+        sales::add_blad("Zadanie 1", "Tworzenie dokumentu", "Nieotwarte bazy", Value(1), false));
+    EXPECT_EQ(mv::num("blad_ok"), 2);
+    db::WorkArea& log = area("baz_bledy");
+    log.go_to(1);
+    EXPECT_EQ(platform::alltrim(db::field_text(log, "zadanie")), "Zadanie 1");
+    EXPECT_EQ(platform::alltrim(db::field_text(log, "opis")), "Nieotwarte bazy");
+    EXPECT_EQ(db::field_num(log, "numer"), 1);
 }
 
 }  // namespace
