@@ -37,6 +37,15 @@ void new_header();
 enum class StoredHeader { kLoaded, kSemaphore, kRate };
 StoredHeader load_stored_header();
 
+// TOW2VATED(lEdycja, @cTow2Vat, @sv_info_ue, @czy_stat_7): the subject of taxation of the
+// document and its EU-summary answer, proposed and asked in a small form where the kind needs
+// them (baza_dok stands on the document's kind); true when the subject text is not empty.
+// DAJ_TOW2VAT(): the names of the lines at the rates "K" and "P", at most 80 characters.
+// UST_INFO_UE(lEdycja): the EU-summary answer stored for an edited document, true otherwise.
+bool tow2vated(bool lEdycja, std::string& cTow2Vat, bool& sv_info_ue, bool& czy_stat_7);
+std::string daj_tow2vat();
+bool ust_info_ue(bool lEdycja);
+
 // WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the save of the document open in the editor.
 // True when the document was saved, and also when the journal was complete but its replay into
 // the master tables failed (the journal is kept for the recovery, byl_zapis stays false); false

@@ -21,6 +21,7 @@
 #include <string>
 #include <utility>
 
+#include "documents/adddata_window.h"
 #include "documents/currency.h"
 #include "documents/numbering.h"
 #include "documents/userfields.h"
@@ -705,6 +706,19 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             Value(platform::tk::decyzja(true, Value("Chcesz aby napis pojawil` sie` na wydruku?"),
                                         0, 0, lines)));
     }
+    // Step 4: additional information and the subject of taxation.
+    bool sv_info_ue = true, czy_stat_7 = false;
+    if (!L("bylo_f10") && (L("czy_fakt") || L("czy_kasa")) && !automat) {
+        documents::add_info(Value(""), Value(mode >= 11 ? "3" : "1"),
+                            Value(L("czy_zamowienie") ? 2 : 0), Value(source_list()));
+        set("bylo_f10", Value(true));
+        if (db::WorkArea* b = db::areas().find("baza_dok")) {
+            db::KeepArea keep(b, db::KeepArea::kOrder);
+            b->set_order(1);
+            b->seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
+        }
+        tow2vated(L("czy_edycja"), cTow2Vat, sv_info_ue, czy_stat_7);
+    }
     // Step 5: the corrected document's reference.
     const std::string kor_odn =
         mode >= 11 ? platform::padl(platform::alltrim(T("_odnosnik")), 15) : std::string(15, ' ');
@@ -735,9 +749,11 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         platform::tk::kom3(Value("Bl`e`dnie okres`lony odnos`nik korygowanej zaliczki!"), 0, 0, 3);
         return exit.a();
     }
-    // The settlement value and VAT go to the postings after the save.
+    // The settlement value and VAT and the EU-summary answers go to the postings after the save.
     (void)rozr_wart;
     (void)rozr_kw_pod;
+    (void)sv_info_ue;
+    (void)czy_stat_7;
     // Step 12: closing the invoice against later changes.
     if (N("_zam_fakt") == 0 && N("sp_zamfakt") == 1 && L("czy_fakt") && !L("czy_zamowienie") &&
         !L("czy_oferta") && !automat) {

@@ -543,3 +543,111 @@ TEST_F(DriverSession, AnErrorOfASerialRunGoesToItsLogAndMarksTheTaskFailed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The questions the save asks before it locks anything, in a session with screens.
+class DriverSaveQuestions : public DriverSave {
+  protected:
+    void on_screen(double gross_vat, bool euro) {
+        begin();
+        lines({{"A", 1}});
+        mv::assign("nSeryjny", Value(0));
+        mv::assign("bylo_f10", Value(true));
+        mv::assign("global_wart", Value(12195.12));
+        mv::assign("global_podat", Value(gross_vat));
+        if (euro) {
+            mv::assign("_waluta", Value("EUR"));
+            mv::assign("jest_waluta", Value(true));
+            mv::assign("_wart_kursu", Value(4.3));
+        }
+        set("sp_zamfakt", Value(0));
+    }
+};
+
+TEST_F(DriverSaveQuestions, OnlyAPlnInvoiceAbove15000WithoutTheMarkIsAskedForSplitPayment) {
+    struct Case {
+        double vat;
+        bool euro;
+        bool asked;
+    };
+    for (const Case& c :
+         {Case{2804.88, false, false}, Case{2804.89, false, true}, Case{2804.89, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.vat) + (c.euro ? " EUR" : " PLN"));
+        area("tymczas").table().zap();
+        on_screen(c.vat, c.euro);
+        ScreenShot shot;
+        if (c.asked) keys().action(shot.take()).key('T');
+        ASSERT_TRUE(save());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(shot.text.find("Metoda podzielonej płatności") != std::string::npos, c.asked);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_value(n, "split_pay").as_log(), c.asked);
+    }
+}
+
+// The subject of taxation: proposed from the lines at the rates K and P for a kind of the
+// register kind "NO", with the EU-summary field; not offered when the setting says never.
+class DriverTaxationSubject : public DriverSave {
+  protected:
+    void kind_register(const char* rodz) {
+        Value rows = Value::array();
+        for (auto [n, t, w] : {std::tuple<const char*, const char*, int>{"PRZEDS", "C", 4},
+                               {"ZAKLAD", "C", 1},
+                               {"DOKUMENT", "C", 3},
+                               {"RODZ_EWID", "C", 2}}) {
+            Value r = Value::array();
+            for (const Value& v : {Value(n), Value(t), Value(w), Value(0)}) r.arr().push_back(v);
+            rows.arr().push_back(r);
+        }
+        ASSERT_TRUE(db::create_dbf(dir + "/bazadok", "baza_dok", rows));
+        add("baza_dok", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Fa ")},
+                         {"rodz_ewid", Value(rodz)}});
+        area("baza_dok").go_top();
+    }
+    void named_lines() {
+        for (auto [name, vat] : {std::pair<const char*, const char*>{"Usluga K1", "K"},
+                                 {"Towar A", "A"},
+                                 {"Usluga P2", "P"}})
+            add("tymczas", {{"material", Value("A")},
+                            {"nazwa_mat", Value(name)},
+                            {"vat_symbol", Value(vat)},
+                            {"ilosc", Value(1)}});
+    }
+};
+
+TEST_F(DriverTaxationSubject, TheFormProposesTheLinesAndAsksTheEuSummaryForRegisterKindNo) {
+    kind_register("NO");
+    named_lines();
+    begin();
+    set("p_tow2vat", Value(2));
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+    std::string text;
+    bool ue = false, stat7 = false;
+    EXPECT_TRUE(sales::tow2vated(false, text, ue, stat7));
+    EXPECT_EQ(platform::alltrim(text), "Usluga K1, Usluga P2");
+    EXPECT_EQ(text.size(), 80u);
+    EXPECT_TRUE(ue);
+    EXPECT_TRUE(stat7);
+    EXPECT_NE(shot.text.find("Przedmiot opodatkowania niepodl."), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("informacji podsumowującej UE"), std::string::npos);
+}
+
+TEST_F(DriverTaxationSubject, NoFormWhenTheSettingProposesNothing) {
+    kind_register("NO");
+    named_lines();
+    begin();
+    set("p_tow2vat", Value(1));
+    std::string text;
+    bool ue = false, stat7 = true;
+    EXPECT_FALSE(sales::tow2vated(false, text, ue, stat7));
+    EXPECT_TRUE(ue);
+    EXPECT_FALSE(stat7);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
