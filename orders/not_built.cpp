@@ -20,4 +20,8 @@ void shrezerw() {
     throw platform::RuntimeError("SHREZERW", "the stock reservations are not built yet");
 }
 
+bool errorplik(const std::string&, bool, bool) {
+    throw platform::RuntimeError("ERRORPLIK", "the order reservations are not built yet");
+}
+
 }  // namespace orders

@@ -22,4 +22,7 @@ void ed_d_tow_pelu(bool lOpakow = false);
 void ed_blok_zam();
 void shrezerw();
 
+// ERRORPLIK(cOdn, l1, l2): the reservations of a saved order written. Not built: raise.
+bool errorplik(const std::string& cOdn, bool l1, bool l2);
+
 }  // namespace orders

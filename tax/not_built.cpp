@@ -41,4 +41,8 @@ const expr::Registrar reg_dajdatobow("DAJDATOBOW", [](expr::Args& a) {
 
 }  // namespace
 
+bool ksef_rap_fa(const std::string&) {
+    throw platform::RuntimeError("KSEF_RAP_FA", "the e-invoice file is not built yet");
+}
+
 }  // namespace tax

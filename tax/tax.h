@@ -27,5 +27,7 @@ void jpk_oz_vsp(platform::Value& tow_gtu, platform::Value& sw_mpp, platform::Val
 // sums record (SUMY_VAT, enterprise + year + month) is closed (status 2).
 bool czy_mozna(int year, int month);
 
+// KSEF_RAP_FA(cOdn): the FA(3) e-invoice file of the saved sales document. Not built: raise.
+bool ksef_rap_fa(const std::string& cOdn);
 
 }  // namespace tax

@@ -88,6 +88,11 @@ bool spr_n(bool czy_edycja, bool, const Value&, bool) {
     return true;
 }
 
+// owner: sales/services
+bool generuj_wyd() {
+    throw RuntimeError("GENERUJ_WYD", "the document printout is not built yet");
+}
+
 // owner: sales/rules
 std::string podp_dok_zam(std::string_view) {
     throw RuntimeError("PODP_DOK_ZAM", "the order kind proposal is not built yet");

@@ -42,6 +42,9 @@ bool prz_ed_sp(std::string_view cOdn);
 // document's number makes it take another one (_nr_dowodu, text_dowodu); result not used.
 bool spr_n(bool czy_edycja, bool czy_fiskal, const platform::Value& cOdnPw, bool lAutomat);
 
+// GENERUJ_WYD(): prints the current (saved) document through its print format.
+bool generuj_wyd();
+
 // owner: sales/rules
 // PODP_DOK_ZAM(cMagazyn): the first sales document kind of that stock kind ("7": orders).
 std::string podp_dok_zam(std::string_view cMagazyn);

@@ -25,6 +25,7 @@
 #include "documents/currency.h"
 #include "documents/numbering.h"
 #include "documents/userfields.h"
+#include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -34,6 +35,7 @@
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
@@ -41,6 +43,7 @@
 #include "sales/driver/others.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
+#include "tax/tax.h"
 
 namespace sales {
 
@@ -649,6 +652,54 @@ bool lines_and_stock(bool lkntopak) {
     return save_point("lines");
 }
 
+// What follows a completed save: the e-invoice decision of the kind, the printout before the
+// postings, then either the end of a document that is not posted (its order reservations and
+// e-invoice file) or the postings' tail: the e-invoice file, the printout after the postings
+// and the event 6003. The saved header is the current record of NAGLOWEK.
+void follow_up(bool automat) {
+    db::WorkArea& nag = area("naglowek");
+    db::WorkArea& dok = area("dokument");
+    int dok2ksef = 0;
+    {
+        db::KeepArea keep(&dok, db::KeepArea::kAll);
+        dok.set_order(1);
+        const std::string kind = db::field_text(nag, "dokument");
+        if (dok.seek(Value(T("p_przds") + T("p_zkld") + kind))) {
+            const double uwzg = db::field_num(dok, "uwzg_ksef");
+            // An automatic run asks nothing: the kind's "ask" makes no file there.
+            dok2ksef = uwzg == 2 || (uwzg == 1 && !automat &&
+                                     platform::tk::decyzja(
+                                         true, Value("Chcesz utworzyc` plik XML dla dokumentu?")))
+                           ? 2
+                           : 1;
+        } else {
+            platform::tk::kom3(Value("Nie znalezionow w bazie DOKUMENT.dbf dokumentu: " + kind), 0,
+                               0, 3);
+        }
+    }
+    const bool drukuj = L("czy_dr_dok") && (N("nSeryjny") == 0 || L("lWydrSer"));
+    if (drukuj && !L("sp_wydr_sp") && dok2ksef == 1) {
+        select(nag);
+        generuj_wyd();
+    }
+    if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || V("aLustrzane").is_array()) {
+        if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
+        if (dok2ksef == 2) tax::ksef_rap_fa(T("_odnosnik"));
+        return;
+    }
+    // The postings to the book, VAT register, finance-accounting and settlements come here;
+    // until they do, the posting marks stay unset and the document is posted later.
+    if (dok2ksef == 2) tax::ksef_rap_fa(T("_odnosnik"));
+    if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) {
+        select(nag);
+        generuj_wyd();
+    }
+    platform::fs::raport(6003, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
+                                   " | Data dok.:" + platform::dtoc(V("_data_dok").date()));
+    set("psk_ile_ok", Value(0));
+    set("psk_czy_dk", Value(false));
+}
+
 }  // namespace
 
 void set_save_point_hook(SavePointHook hook) {
@@ -895,7 +946,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     db::_db_unlock(2);
     if (!automat && !exit.ekr.is_nil()) platform::tk::zwin(exit.ekr);
     set("ekr_", Value(""));
-    save_point("follow-up");
+    if (!save_point("follow-up")) return true;
+    follow_up(automat);
     return true;
 }
 

@@ -578,7 +578,7 @@ TEST_F(DriverSaveQuestions, OnlyAPlnInvoiceAbove15000WithoutTheMarkIsAskedForSpl
         on_screen(c.vat, c.euro);
         ScreenShot shot;
         if (c.asked) keys().action(shot.take()).key('T');
-        ASSERT_TRUE(save());
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(shot.text.find("Metoda podzielonej płatności") != std::string::npos, c.asked);
         db::WorkArea& n = area("naglowek");
@@ -648,6 +648,29 @@ TEST_F(DriverTaxationSubject, NoFormWhenTheSettingProposesNothing) {
     EXPECT_TRUE(ue);
     EXPECT_FALSE(stat7);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverSaveQuestions, ASavedDocumentPassedOnIsLoggedAndOneNotPassedOnIsNot) {
+    on_screen(100, false);
+    set("sp_zamfakt", Value(0));
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    auto lines = log_lines(6003);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(
+        lines[0].find("Fa  Nr " + platform::alltrim(mv::text("text_dowodu")) + " | Data dok.:"),
+        std::string::npos)
+        << lines[0];
+    // An automatic serial run's document is not passed on: no event.
+    area("tymczas").table().zap();
+    begin();
+    lines = {};
+    DriverSave::lines({{"B", 1}});
+    ASSERT_TRUE(save());
+    EXPECT_EQ(log_lines(6003).size(), 1u);
 }
 
 }  // namespace
