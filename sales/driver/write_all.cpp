@@ -196,6 +196,72 @@ bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
     return true;
 }
 
+// Step 24: the lot shares of the documents a correction by return or a general correction
+// corrects, gathered into auxiliary TYMCZAS records (mag_new the share's item number, -1 for
+// 0) per goods, warehouse and price, for the goods still on the correction; false: form D.
+bool correction_lot_shares(int mode) {
+    if (L("sp_ceny") || (mode != 11 && mode != 15)) return true;
+    db::WorkArea& poz = area("pozycje");
+    db::WorkArea& tym = area("tymczas");
+    db::KeepArea keep_poz(&poz, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_tym(&tym, db::KeepArea::kOrderRecord);
+    poz.set_order(1);
+    const std::string pz = T("p_przds") + T("p_zkld");
+    // Finds a TYMCZAS record by goods and warehouse (and price for a lot-share record).
+    auto find = [&](bool share, const std::string& mat, double mag, double cena) {
+        for (uint32_t r = 1; r <= tym.table().record_count(); ++r) {
+            tym.go_to(r);
+            if (tym.table().deleted()) continue;
+            const bool is_share = db::field_num(tym, "mag_new") != 0;
+            if (is_share != share || db::field_text(tym, "material") != mat ||
+                db::field_num(tym, "magazyn") != mag)
+                continue;
+            if (share && std::fabs(db::field_num(tym, "cena") - cena) > 0.001) continue;
+            return true;
+        }
+        return false;
+    };
+    const std::string list = T("odn_list");
+    for (size_t at = 0; at < list.size();) {
+        const size_t bar = list.find('|', at);
+        const std::string odn = platform::alltrim(
+            list.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        at = bar == std::string::npos ? list.size() : bar + 1;
+        if (odn.empty()) break;
+        const std::string key = pz + platform::padl(odn, 6);
+        for (poz.seek(Value(key));
+             !poz.eof() && db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
+                                   db::field_text(poz, "odnosnik") ==
+                               key;
+             poz.skip()) {
+            const uint32_t share_rec = poz.recno();
+            const std::string gl = db::field_text(poz, "nr_poz_gl");
+            if (!poz.seek(Value(key + gl))) {
+                poz.go_to(share_rec);
+                continue;
+            }
+            const std::string mat = db::field_text(poz, "material");
+            const double mag = db::field_num(poz, "magazyn");
+            poz.go_to(share_rec);
+            if (!find(false, mat, mag, 0)) continue;
+            const double cena = db::field_num(poz, "cena");
+            if (!find(true, db::field_text(poz, "material"), db::field_num(poz, "magazyn"), cena)) {
+                db::AreaGuard g(tym.number());
+                if (!tym.append_blank()) return false;
+                const double nr = platform::val(db::field_text(poz, "nr_poz"));
+                put(tym, "mag_new", Value(nr == 0 ? -1.0 : nr));
+                put(tym, "material", db::field_value(poz, "material"));
+                put(tym, "magazyn", db::field_value(poz, "magazyn"));
+                put(tym, "cena", Value(cena));
+            }
+            put(tym, "ilosc", Value(db::field_num(tym, "ilosc") + db::field_num(poz, "il_analit")));
+            put(tym, "old_ilosc",
+                Value(db::field_num(tym, "old_ilosc") + db::field_num(poz, "ilosc")));
+        }
+    }
+    return true;
+}
+
 // Step 25: the new reference and the number checked again; false: form D.
 bool reference_and_number(bool lkntopak) {
     select(area("pozycje"));
@@ -880,6 +946,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         select(area("pozycje"));
         if (L("czy_edycja") && (!save_point("stored items") || !prz_ed_sp(T("_odnosnik"))))
             return exit.d();
+        // Step 24.
+        if (!correction_lot_shares(mode)) return exit.d();
         // Step 25.
         if (!reference_and_number(exit.lkntopak)) return exit.d();
         // Step 26.

@@ -674,3 +674,72 @@ TEST_F(DriverSaveQuestions, ASavedDocumentPassedOnIsLoggedAndOneNotPassedOnIsNot
 }
 
 }  // namespace
+
+namespace {
+
+// A correction by return of part of an invoice: the lot shares of the invoice become auxiliary
+// work-table records for the stock engine, and the goods come back to stock; a failure after
+// they were gathered leaves the work table as it was.
+class DriverCorrection : public DriverSave {
+  protected:
+    std::string invoice() {
+        begin();
+        lines({{"A", 5}});
+        EXPECT_TRUE(save());
+        const std::string odn = mv::text("_odnosnik");
+        state_.reset();
+        area("tymczas").table().zap();
+        return odn;
+    }
+    void correction(const std::string& corrected) {
+        begin(11, "Fa ");
+        mv::assign("_typ", Value("ujemny_rozchod"));
+        mv::assign("ujemna_sprz", Value(-1));
+        mv::assign("_odnosnik", Value(corrected));
+        mv::assign("odn_list", Value(corrected + "|"));
+        lines({{"A", 3}});
+    }
+};
+
+TEST_F(DriverCorrection, AReturnGathersTheInvoicesLotSharesAndGivesTheGoodsBack) {
+    const std::string odn = invoice();
+    ASSERT_EQ(on_hand("A"), 5);
+    correction(odn);
+    const size_t rows = live("tymczas").size();
+    sales::set_save_point_hook([](std::string_view p) { return p != "sources"; });
+    EXPECT_FALSE(save());
+    sales::set_save_point_hook({});
+    EXPECT_EQ(live("tymczas").size(), rows);
+    EXPECT_EQ(on_hand("A"), 5);
+
+    area("tymczas").table().zap();
+    correction(odn);
+    // The invoice's two lot shares (4 at 2.00 and 1 at 3.00) gathered after the line, as the
+    // stock engine gets them.
+    std::vector<std::string> shares;
+    sales::set_save_point_hook([&](std::string_view p) {
+        if (p != "sources") return true;
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (!t.table().deleted() && db::field_num(t, "mag_new") != 0)
+                shares.push_back(platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2)) +
+                                 " " + qty(db::field_num(t, "ilosc")) + "/" +
+                                 qty(db::field_num(t, "old_ilosc")));
+        }
+        return true;
+    });
+    ASSERT_TRUE(save());
+    sales::set_save_point_hook({});
+    EXPECT_EQ(shares, (std::vector<std::string>{"3.00 1/0", "2.00 4/5"}));
+    EXPECT_EQ(on_hand("A"), 8);
+    double lots = 0;
+    for (double q : lot_quantities("A")) lots += q;
+    EXPECT_EQ(lots, 8);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), platform::alltrim(odn));
+    EXPECT_LT(db::field_num(n, "wartosc"), 0);
+}
+
+}  // namespace
