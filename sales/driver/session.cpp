@@ -313,8 +313,19 @@ bool run(platform::expr::Args& args) {
 
     for (bool next = true; next;) {
         next = false;
+        // The per-document marks.
         set("zam_real", Value(true));
+        s_doki(Value(""));
+        set("_prz_zwol", Value(""));
+        set("jpk_samo", Value(false));
+        set("jpk_troj2", Value(false));
+        set("jpk_marza", Value(0));
+        set("_vat_marza", Value(0));
         set("_oz_tow_GTU", vars[13]->is_char() ? *vars[13] : Value(""));
+        set("_oz_SW_MPP", Value(""));
+        set("_oz_dow_dok", Value(""));
+        set("_status_vat", Value(0));
+        set("_znacz_ksef", Value("   "));
         for (const char* n : {"CENNIK", "CEN_TOW"})
             if (!db::_test_open(n) && !db::_open_set(n, "S")) {
                 if (n_seryjny == 2)
@@ -333,8 +344,14 @@ bool run(platform::expr::Args& args) {
             describe("Nie otwarta baza tymczasowa");
             return false;
         }
+        set("bylo_porz", Value(false));
+        set("wtorny_paragon", Value("   "));
         set("global_wart", Value(0));
         set("global_podat", Value(0));
+        Value tab_fast = Value::array();
+        for (const Value& v : {Value(0), Value(0), Value(""), Value(0)})
+            tab_fast.arr().push_back(v);
+        set("tab_fast", tab_fast);
         set("__uwagi", Value(std::string(25, ' ')));
         if ((!L("czy_edycja") || !L("czy_fakt")) && m < 12 &&
             (!L("f_zalicz") || N("rek_num") == 0) && n_seryjny == 0) {
@@ -365,6 +382,24 @@ bool run(platform::expr::Args& args) {
         else
             i_co = n_edit_nagl(true);
         if (i_co) {
+            // The marks the chosen kind proposes for a document that is not an edit.
+            if (!L("czy_edycja") && T("_dokument") != T("_old_dok")) {
+                if (db::WorkArea* b = db::areas().find("baza_dok")) {
+                    db::KeepArea keep(b, db::KeepArea::kOrderRecord);
+                    b->set_order(1);
+                    if (b->seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")))) {
+                        for (auto [var, field] :
+                             {std::pair<const char*, const char*>{"_oz_SW_MPP", "oz_sw_mpp"},
+                              {"_oz_dow_dok", "oz_dow_dok"}})
+                            if (db::has_field(*b, field))
+                                set(var, Value(platform::alltrim(db::field_text(*b, field))));
+                        if (db::has_field(*b, "znacz_ksef"))
+                            set("_znacz_ksef", Value(db::field_text(*b, "znacz_ksef")));
+                    }
+                }
+                if (db::WorkArea* nag = db::areas().find("naglowek"))
+                    if (!nag->eof()) set("_status_vat", db::field_value(*nag, "status_vat"));
+            }
             platform::fs::raport(
                 L("czy_edycja") ? 6007 : 6006,
                 T("_dokument") + "  Nr " + platform::alltrim(T("text_dowodu")) +
