@@ -3,6 +3,8 @@
 // kinds, with the stock of their goods taken off.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <map>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/startup.h"
 #include "tests/support/data_folder.h"
+#include "tests/support/table_checks.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -93,6 +96,21 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
     for (const auto& [mat, q] : before) taken += q - after.at(mat);
     // 2+1+3 and 1+2 on the invoices, 1 and 2+1 on the short documents.
     EXPECT_DOUBLE_EQ(taken, 13);
+    for (const char* t : {"naglowek", "pozycje", "stan_mag"})
+        zel_test::expect_tags_agree(*db::areas().find(t));
+    // An outside reader sees the five headers.
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import dbf,sys; t=dbf.Table(sys.argv[1], "
+        "codepage='cp852'); t.open(dbf.READ_ONLY); "
+        "print(''.join(sorted(r.dokument for r in t if not "
+        "dbf.is_deleted(r))))\" " +
+        n.table().path();
+    FILE* out = popen(cmd.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char buf[256] = {};
+    const size_t got = fread(buf, 1, sizeof buf - 1, out);
+    pclose(out);
+    EXPECT_EQ(std::string(buf, got), "Fa Fa Fk Sn Sn \n");
 }
 
 }  // namespace
