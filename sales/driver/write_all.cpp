@@ -928,10 +928,16 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     if (locked && exit.lkntopak) locked = file_lock("knt_opak");
     if (!locked) return exit.b();
     rek_dok = dok.recno();
-    // Step 20: the journal.
-    if (!save_point("journal") || !stock::old_trans(V("p_przds"), Value(false)) ||
-        !(L("no_stany") || stock::ok_all_ilosci(true)) || !stock::zaloz_trans(Value(exit.lkntopak)))
-        return exit.c();
+    // Step 20: the journal. An error raised here gives the locks up before it goes on.
+    try {
+        if (!save_point("journal") || !stock::old_trans(V("p_przds"), Value(false)) ||
+            !(L("no_stany") || stock::ok_all_ilosci(true)) ||
+            !stock::zaloz_trans(Value(exit.lkntopak)))
+            return exit.c();
+    } catch (...) {
+        exit.c();
+        throw;
+    }
 
     // Steps 21 to 30 run with the journal of this save: any failure deletes it.
     try {
@@ -979,9 +985,16 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         throw;
     }
     dok.go_to(rek_dok);
-    const bool replayed =
-        save_point("replay") && stock::wpisz_trans(V("p_przds"), Value(false), Value(), Value(),
-                                                   Value(cTow2Vat), V("_odnosnik"));
+    bool replayed = false;
+    try {
+        replayed =
+            save_point("replay") && stock::wpisz_trans(V("p_przds"), Value(false), Value(), Value(),
+                                                       Value(cTow2Vat), V("_odnosnik"));
+    } catch (...) {
+        // The complete journal stays for the recovery; the locks are given up.
+        stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
+        throw;
+    }
     set("byl_zapis", Value(replayed));
     if (!replayed) {
         Value lines = Value::array();
