@@ -37,5 +37,8 @@ std::string daj_rez_poz() {
 bool jm_ilosci(const std::string&) {
     throw platform::RuntimeError("JM_ILOSCI", "the quantities per unit are not built yet");
 }
+bool errorplik(const std::string&, bool, bool) {
+    throw platform::RuntimeError("ERRORPLIK", "the order reservations are not built yet");
+}
 
 }  // namespace orders

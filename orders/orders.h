@@ -42,5 +42,7 @@ bool jm_ilosci(const std::string& cOdn);
 // not yet realised (status 1 or 2) in the branch; 0 when the computation is switched off (with
 // lCzyZam .F.: unless sp_dlug > 1 and sp_dlug_za).
 double all_wart_zam(const std::string& kontr, const platform::Value& lCzyZam = {});
+// ERRORPLIK(cOdn, l1, l2): the reservations of a saved order written. Not built: raise.
+bool errorplik(const std::string& cOdn, bool l1, bool l2);
 
 }  // namespace orders

@@ -130,5 +130,28 @@ bool dr_op_pelu(const std::string&, const std::string&, const std::vector<std::s
 bool przep_opak(const std::string&, bool, bool, bool) {
     throw RuntimeError("PRZEP_OPAK", "the packaging of documents is not built yet");
 }
+bool zrob_tymopak() {
+    return false;
+}
+
+bool op_del_stare(const std::string&) {
+    throw RuntimeError("OP_DEL_STARE", "the packaging of sales documents is not built yet");
+}
+
+bool opak2poz(const std::string&, const platform::Value&, bool, bool, bool, bool, bool) {
+    throw RuntimeError("OPAK2POZ", "the packaging of sales documents is not built yet");
+}
+
+bool opak2dok(const std::string&, const std::string&, bool) {
+    throw RuntimeError("OPAK2DOK", "the packaging balances are not built yet");
+}
+
+bool opak2kontr(const std::string&, const std::string&, int, double, double, double, bool) {
+    throw RuntimeError("OPAK2KONTR", "the packaging balances are not built yet");
+}
+
+bool delopak0(const std::string&) {
+    throw RuntimeError("DELOPAK0", "the packaging balances are not built yet");
+}
 
 }  // namespace packaging

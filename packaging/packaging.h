@@ -102,5 +102,20 @@ bool dr_op_pelu(const std::string& rodzaj_fa, const std::string& odn,
 // added to the packaging work table TYMOPAK. Not built (raises).
 bool przep_opak(const std::string& odnosnik, bool zakup = false, bool stare_netto = true,
                 bool nowe_netto = true);
+// Packaging of a sales document and its save. ZROB_TYMOPAK(): the packaging work table of the
+// document made, its name in PlikOpak; false (no packaging handled on the document).
+bool zrob_tymopak();
+// OP_DEL_STARE(cOdn), OPAK2POZ(cOdn, dData, lNetto, l1, l2, lKntOpak, lKrotki), OPAK2DOK(cKontr,
+// cOdn, lKntOpak), OPAK2KONTR(cKontr, cMat, nMag, nCena, nIle, nCenaBr, lKntOpak),
+// DELOPAK0(cKontr): the stored packaging items of an edited document into the journal, the
+// packaging items written, the customer's pending balance copied, a quantity added to the
+// customer's balance, the zero balance rows removed. Not built (raise).
+bool op_del_stare(const std::string& cOdn);
+bool opak2poz(const std::string& cOdn, const platform::Value& dData, bool lNetto, bool l1, bool l2,
+              bool lKntOpak, bool lKrotki);
+bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak);
+bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
+                double nIle, double nCenaBr, bool lKntOpak);
+bool delopak0(const std::string& cKontr);
 
 }  // namespace packaging

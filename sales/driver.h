@@ -1,6 +1,5 @@
-// The sales document driver. Until the driver's editors are in place this entry keeps the
-// driver's call (its parameters declared as privates under their names, as the callers and
-// the routines they reach expect) and tells the operator that the work is not available yet.
+// The sales document driver's entry FAKTURA, behind a seam so that tests of its callers can
+// stand in for the session (sales/driver/driver.h holds the session and the save).
 #pragma once
 
 #include "platform/core/seam.h"

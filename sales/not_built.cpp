@@ -61,5 +61,8 @@ double f_zal_zapl(const Value&, const Value&, const Value&, const Value&, const 
 bool fz_spr_str() {
     return true;
 }
+bool nagl_seryjny() {
+    throw RuntimeError("NAGL_SERYJNY", "the serial documents' header step is not built yet");
+}
 
 }  // namespace sales

@@ -11,6 +11,8 @@
 #include "sales/header/header.h"
 #include "sales/item_services.h"
 #include "sales/rules/rules.h"
+#include "sales/driver/driver.h"
+#include "sales/serial_errors.h"
 #include "sales/serial_reminder.h"
 #include "sales/services/services.h"
 
@@ -64,13 +66,6 @@ bool dr_f_zal_d(const std::string& rodzaj_fa, const std::string& odn,
                 const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
 bool dr_d_pierw(const std::string& rodzaj_fa, const std::string& odn,
                 const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
-// ADD_BLAD(task, place, description, number, lOk): an entry of the serial run's error log
-// (baz_bledy): the task's line ("Ok", or "Nie wykonane" unless lOk), then the place and the
-// description; true when recorded. Sets blad_byl_kom and blad_ok (0 recorded, 2 not).
-extern platform::Seam<bool(const platform::Value& zadanie, const platform::Value& miejsce,
-                           const platform::Value& opis, const platform::Value& numer,
-                           const platform::Value& ok)>
-    add_blad;
 
 // F_ZAL_ZAPL(cOdn, lZaplWart, cWykluczenia, lWczesniejsze, lZwroty): the paid amounts (or gross
 // values) of the documents of the advance-invoice chain of cOdn. Not built yet: 0 (no earlier
@@ -81,5 +76,8 @@ double f_zal_zapl(const platform::Value& odn, const platform::Value& zapl_wart =
 // FZ_SPR_STR(): false when the operator declines an advance invoice whose value does not exceed
 // the earlier advances of its chain. Not built yet: true (no earlier advances known).
 bool fz_spr_str();
+// NAGL_SERYJNY(): the header of a document issued automatically by a serial task, filled from
+// the task's model document and numbered; true when it is ready. Not built (raises).
+bool nagl_seryjny();
 
 }  // namespace sales

@@ -59,5 +59,8 @@ Seam<void(const std::string&)> ks_rap_worek{&ks_rap_worek_not_built};
 std::string hash_prz_zwol() {
     return "";
 }
+bool ksef_rap_fa(const std::string&) {
+    throw platform::RuntimeError("KSEF_RAP_FA", "the e-invoice file is not built yet");
+}
 
 }  // namespace tax

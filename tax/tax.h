@@ -41,5 +41,7 @@ extern platform::Seam<void(const std::string& odnosnik)> ks_rap_worek;
 // HASH_PRZ_ZWOL(): the text of the VAT-exemption reason of the printed document; not built:
 // none ("").
 std::string hash_prz_zwol();
+// KSEF_RAP_FA(cOdn): the FA(3) e-invoice file of the saved sales document. Not built: raise.
+bool ksef_rap_fa(const std::string& cOdn);
 
 }  // namespace tax

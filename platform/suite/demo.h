@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ DemoSize large_size();
 // Builds the folders under the configuration folder of the run (_KAT_INI). Refused when the
 // configuration folder already holds enterprises. Gives the tables that could not be made.
 std::vector<std::string> build_demo(const DemoSize& size);
+
+// The demo's documents are written by the layer that owns the documents' save, which installs
+// the writer here; demo_documents() runs it (on the demo folder just built, the configuration
+// folder of the run current) and gives what could not be written. Without a writer: nothing.
+using DemoDocumentsWriter = std::function<std::vector<std::string>()>;
+void set_demo_documents_writer(DemoDocumentsWriter writer);
+std::vector<std::string> demo_documents();
 
 // Check digit of an EAN-13 code of 12 digits.
 int ean13_check(const std::string& twelve);

@@ -104,6 +104,7 @@ int run(std::vector<std::string> args) {
     for (auto it = args.begin() + 1; it != args.end(); ++it) rest.push_back(data_text(*it));
     if (!mode.empty()) {
         warn(build_demo(mode == "--large" ? large_size() : demo_size()));
+        if (mode == "--demo") warn(demo_documents());
         return 0;
     }
     if (rest.empty()) {

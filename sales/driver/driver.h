@@ -1,0 +1,67 @@
+// The sales document driver: the session FAKTURA that opens one sales document for creation or
+// editing, the editor state every routine of the session reads and writes by name, and the
+// transactional save WRITE_ALL that writes the document through the transaction journal.
+//
+// The editor state lives in private memory variables declared by the session (declare_state);
+// the save works on that state, on the work table TYMCZAS of the document's lines and on the
+// shared tables, and runs while the session's scope is open.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/memvar.h"
+#include "platform/core/value.h"
+#include "platform/expr/registry.h"
+
+namespace sales {
+
+// FAKTURA with its fifteen parameters (see sales/driver.h); the result byl_zapis.
+bool faktura_session(platform::expr::Args& args);
+
+// The editor state of a session, declared into scope with its initial values. _faktura and the
+// other parameters are declared by the session before. mode_as_passed: the mode code before
+// decoding (201 makes a secondary cash document).
+void declare_state(platform::memvar::PrivateScope& scope, double mode_as_passed);
+
+// The header state of a new document: kind, dates, customer, remarks, currency, as the header
+// form finds them (the session calls it per document; the return correction's start from the
+// corrected document and a foreign currency's rate are not prepared here yet).
+void new_header();
+
+// The header state of the stored invoice-type document NAGLOWEK stands on, under a named
+// semaphore held for the rest of the pass: kSemaphore when another station holds the header,
+// kRate when its foreign currency has no stored rate (the semaphore given back).
+enum class StoredHeader { kLoaded, kSemaphore, kRate };
+StoredHeader load_stored_header();
+
+// TOW2VATED(lEdycja, @cTow2Vat, @sv_info_ue, @czy_stat_7): the subject of taxation of the
+// document and its EU-summary answer, proposed and asked in a small form where the kind needs
+// them (baza_dok stands on the document's kind); true when the subject text is not empty.
+// DAJ_TOW2VAT(): the names of the lines at the rates "K" and "P", at most 80 characters.
+// UST_INFO_UE(lEdycja): the EU-summary answer stored for an edited document, true otherwise.
+bool tow2vated(bool lEdycja, std::string& cTow2Vat, bool& sv_info_ue, bool& czy_stat_7);
+std::string daj_tow2vat();
+bool ust_info_ue(bool lEdycja);
+
+// WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the save of the document open in the editor.
+// True when the document was saved, and also when the journal was complete but its replay into
+// the master tables failed (the journal is kept for the recovery, byl_zapis stays false); false
+// on every abandonment, with what the save added undone.
+bool write_all(const platform::Value& czy_przesyly = {}, const platform::Value& czy_dr_dok = {},
+               const platform::Value& wart_zal_ed = {});
+
+// The documents of a new demo data folder (enterprise 0001, branch "1"), written through
+// WRITE_ALL in a session of their own; the kinds that could not be written.
+std::vector<std::string> write_demo_documents();
+
+// Named points of the save (each step's start: "checks", "locks", "journal", "header",
+// "stored items", "reference", "sources", "header fields", "lines", "stage 30", "replay",
+// "follow-up"): a hook set here is asked at each; false makes that step fail as its own failure
+// would. Tests use it to fail or stop the save at every step; nothing is asked when none is set.
+using SavePointHook = std::function<bool(std::string_view point)>;
+void set_save_point_hook(SavePointHook hook);
+
+}  // namespace sales

@@ -1,0 +1,452 @@
+// FAKTURA: the session of one sales document (or a run of them). It checks the preconditions,
+// declares the editor state, opens the session's table set and loops over documents: the
+// header state of a new document, the header form of the document's kind, the item stage
+// ending in the save, and the end of the document. Every exit restores the work area and
+// order current at entry and returns byl_zapis, which only the save sets.
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "documents/doc_kinds.h"
+#include "fiscal/fiscal_check.h"
+#include "packaging/packaging.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+#include "sales/driver/driver.h"
+#include "sales/driver/others.h"
+#include "sales/sales.h"
+#include "stock/journal/journal.h"
+
+namespace sales {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+namespace {
+
+constexpr std::array<const char*, 15> kParameters = {
+    "_faktura",   "odn_fisk",    "czy_kasa",    "kontr",    "nSeryjny",
+    "cOdnSer",    "lWydrSer",    "cStcNrZlec",  "dStcData", "opisbledu",
+    "aLustrzane", "jeszcze_raz", "cPlikWHOKNA", "GTU_z_OK", "nKolektor"};
+
+double N(std::string_view name) {
+    return mv::num(name);
+}
+bool L(std::string_view name) {
+    return mv::log(name);
+}
+std::string T(std::string_view name) {
+    return mv::text(name);
+}
+void set(std::string_view name, Value v) {
+    mv::assign(name, std::move(v));
+}
+
+// The work area and order current at entry, put back on every return.
+struct EntryArea {
+    int area = db::areas().current_area();
+    int order = 0;
+    EntryArea() {
+        if (db::WorkArea* w = db::areas().area(area)) order = w->order_number();
+    }
+    ~EntryArea() {
+        db::areas().select_area(area);
+        if (db::WorkArea* w = db::areas().area(area)) w->set_order(order);
+    }
+};
+
+// The description of a failure for a caller that collects them.
+void describe(const char* text) {
+    if (mv::find("opisbledu")) set("opisbledu", Value(text));
+}
+
+// An entry of the serial run's error log, under the name of the run's task.
+void serial_entry(const char* text, const Value& numer) {
+    std::string zadanie;
+    if (db::WorkArea* f = db::areas().find("fakt_ser"))
+        if (!f->eof() && db::has_field(*f, "zadanie")) zadanie = db::field_text(*f, "zadanie");
+    add_blad(zadanie, "Tworzenie dokumentu", platform::text::_p(text), numer, false);
+}
+
+// Writes the session's event when it has an event code.
+void event(double do_rap, const char* text) {
+    if (do_rap != 0) platform::fs::raport(static_cast<int>(do_rap), text);
+}
+
+// The table set of the session (names separated by " | ") and the table that closes it.
+std::pair<std::string, std::string> table_set() {
+    const bool ksieg = L("czy_ksieg");
+    std::string s = ksieg ? "KSIEGA | ZAKLAD_S | KONTRAHE" : "KONTRAHE";
+    s += " | KNT_OPAK | OSS_ST";
+    if (ksieg || (L("_wrk_fk") && L("p_fk") && (L("czy_fakt") || L("czy_parag"))))
+        s += " | OPIS | PRZEDS | ZAKLAD";
+    else
+        s += " | PRZEDS | ZAKLAD";
+    if (L("_wrk_vat")) s = "SUMY_VAT | VAT | OSS_VAT | VAT_WAL | " + s;
+    s = "ROZRACH | WALUTY | PLATNOSC | " + s;
+    if (!L("sp_ceny")) s += " | SKLADNIK";
+    if (L("_wrk_fk") && L("p_fk"))
+        s += " | GRUPY | GRKONTA | MATGRUPY | MATKONTA";
+    else
+        s += " | GRUPY | MATGRUPY";
+    if (N("nKolektor") == 0) return {"ZAMIEN | " + s, "ZAMIEN"};
+    return {s, "ROZRACH"};
+}
+
+}  // namespace
+
+void new_header() {
+    const int mode = static_cast<int>(N("_faktura"));
+    std::string kind;
+    if (L("czy_parag"))
+        kind = "Pr ";
+    else if (L("czy_kasa"))
+        kind = "Ok ";
+    else if (L("czy_fakt"))
+        kind = T("sp_podp_fa");
+    else
+        kind = "Sn ";
+    set("_dokument", Value(platform::padr(kind, 3)));
+    set("_forma_plat", Value(std::string(30, ' ')));
+    for (const char* n : {"_data_plat", "_data_wst", "_data_wpl", "_data_obow", "_data_potw"})
+        set(n, Value(platform::Date()));
+    set("_data_zpl", Value(platform::today()));
+    set("_stat_dok", Value("    "));
+    set("_nr_dowodu", Value(0));
+    set("old_nr_dow", Value(0));
+    set("_nr_d_obcy", Value(0));
+    set("_czy_narzut", Value(false));
+    set("_rodzaj_fa", Value(""));
+    set("_rodzaj_dod", Value(""));
+    set("_czy_vat", Value(L("sp_netto")));
+    set("_dok_obcy", Value("   "));
+    set("_nr_obcy", Value(std::string(50, ' ')));
+    const bool from_caller = L("czy_zamowienie") || mv::value("aLustrzane").is_array();
+    if (from_caller) set("_kontrahent", mv::value("kontr"));
+    set("_odnosnik", Value(platform::str(0, 6)));
+    set("_data_dok", Value(platform::today()));
+    set("_data_obow", mv::value("_data_dok"));
+    set("_data_kont", mv::value("_data_dok"));
+    set("_data_zakl", mv::value("_data_dok"));
+    if (!from_caller) {
+        set("_kontrahent", Value(platform::str(0, 6)));
+        set("_skrot", Value(std::string(10, ' ')));
+    }
+    set("_osoba", Value(std::string(50, ' ')));
+    set("_platnik", Value(platform::str(0, 6)));
+    set("_rola_plat", Value(0));
+    set("_skr_plat", Value(std::string(10, ' ')));
+    set("_uwagi", Value(mode == 11 ? "Zwrotu od odbiorcy" : std::string(40, ' ')));
+    set("_uwagi_fk", Value(std::string(40, ' ')));
+    set("_nr_zamow", Value(std::string(15, ' ')));
+    set("text_dowodu", Value(""));
+    set("_bon_proc", Value(0));
+    set("_bonifik_n", Value(0));
+    set("_czy_jest", Value(false));
+    set("_czy_export", Value("N"));
+    set("_old_export", Value("N"));
+    set("_waluta", Value("PLN"));
+    set("_id_kurs", Value(std::string(6, ' ')));
+    set("_old_d_dok", mv::value("_data_dok"));
+    if (db::WorkArea* nag = db::areas().find("naglowek"))
+        if (!nag->eof()) set("_bank", db::field_value(*nag, "bank"));
+}
+
+namespace {
+
+// The item stage: in an automatic serial run the save at once, otherwise the item editor.
+bool run_dbedit() {
+    if (N("nSeryjny") == 2) return write_all(Value("nie"), Value(true), mv::value("wart_zal_ed"));
+    return ed_fakt(3, 2, 19, 79);
+}
+
+bool run(platform::expr::Args& args) {
+    EntryArea entry;
+    mv::PrivateScope scope;
+    std::array<Value*, kParameters.size()> vars{};
+    for (size_t i = 0; i < kParameters.size(); ++i)
+        vars[i] = &scope.declare(kParameters[i], args[i]);
+    struct CarryBack {
+        platform::expr::Args& args;
+        std::array<Value*, kParameters.size()>& vars;
+        ~CarryBack() {
+            for (size_t i = 0; i < kParameters.size(); ++i)
+                if (args.by_ref(i)) args[i] = *vars[i];
+        }
+    } carry{args, vars};
+
+    if (mv::type_of("otwier_szuf") == 'U') scope.declare("otwier_szuf", Value(true));
+    const double passed = vars[0]->as_num();
+    declare_state(scope, passed);
+    set("jeszcze_raz", Value(false));
+    if (!vars[4]->is_num()) *vars[4] = Value(0);
+    if (!vars[6]->is_log()) *vars[6] = Value(false);
+    if (!vars[14]->is_num()) *vars[14] = Value(0);
+    scope.declare("fp6_formpl",
+                  mv::value("fp6_formpl").is_char() ? mv::value("fp6_formpl") : Value(""));
+    const double n_seryjny = N("nSeryjny");
+
+    // An unfinished save of another document is completed or discarded first.
+    const bool serial = N("nSeryjny") == 1 || N("nSeryjny") == 2;
+    if (!stock::old_trans(mv::value("p_przds"), Value(true))) {
+        if (serial) {
+            serial_entry("Niezrealizowana poprzednia transakcja", Value());
+            set("blad_ok", Value(2));
+        }
+        describe("Nie zrealizowana poprzednia transakcja");
+        return false;
+    }
+    if (passed == 14 && platform::suite::liczbaaktptu() == 0) {
+        platform::tk::kom3(Value("Nie zdefiniowano stawek aktywnych dla sprzedaz`y !"), 0, 0, 3);
+        describe("Nie zdefiniowane aktywne stawki VAT");
+        return false;
+    }
+    if (!documents::czy_sa_doki()) {
+        if (serial) {
+            serial_entry("Brak dokumento`w dla zakl`adu", Value());
+            set("blad_ok", Value(2));
+        }
+        describe("Brak dokumneto`w dla zakladu");
+        return false;
+    }
+    set("global_wart", Value(0));
+    set("global_podat", Value(0));
+    set("_rek_nagl", Value(0));
+
+    // The mode code.
+    double mode = passed;
+    double do_rap = 0;
+    if (mode > 200 && mode < 203) {
+        if (mode == 201) {
+            set("no_stany", Value(true));
+            do_rap = 8504;
+        } else {
+            set("czy_oferta", Value(true));
+            set("no_stany", Value(true));
+            do_rap = 6013;
+        }
+        mode = 1;
+        if (passed == 201 && !fiscal::ok_fiskal(Value(0), Value("  2"))) return false;
+        event(do_rap, "Rozpoczecie wystawiania");
+    } else if (mode > 300 && mode < 400) {
+        set("f_zalicz", Value(true));
+        mode -= 300;
+    } else if (mode == 203 || mode == 205) {
+        set("czy_zamowienie", Value(true));
+        if (mode == 203) set("no_stany", Value(true));
+        mode = mode == 203 ? 1 : 3;
+    } else if (mode > 200) {
+        describe("Nie poprawnie przekazany parametr: _FAKTURA");
+        return false;
+    }
+    scope.declare("czy_magazyn", Value(false));
+    if (mode > 100) {
+        mode -= 100;
+        set("czy_magazyn", Value(true));
+    }
+    set("_faktura", Value(mode));
+    const int m = static_cast<int>(mode);
+
+    // Derived flags.
+    scope.declare("ujemna_sprz", Value(m == 11 ? -1 : 1));
+    const Value lustro = mv::value("aLustrzane");
+    if (lustro.is_array() || m == 12 || m == 13 || m == 14) {
+        set("_typ", Value("nic"));
+        if (lustro.is_array()) set("no_stany", Value(true));
+    } else {
+        set("_typ", Value(m == 11 ? "ujemny_rozchod" : "rozchod"));
+    }
+    set("_gr_kontr", Value("1"));
+    set("_szablon", Value(""));
+    set("text_dowodu", Value(""));
+    set("czy_fakt", Value(m == 1 || m == 3 || m > 10));
+    set("czy_edycja", Value(m == 3 || m == 4));
+    set("czy_parag", Value(vars[1]->is_char()));
+    if (L("czy_parag")) {
+        scope.declare("_wtorny_pr", Value(m == 11 ? "Zo " : T("sp_podp_ru")));
+        *vars[1] = Value("0");
+        *vars[3] = Value();
+    }
+    set("czy_kasa", Value(vars[2]->as_log()));
+
+    // Packaging work table.
+    if (m <= 11 && m != 2 && m != 4 && L("czy_opak") && !L("czy_kasa") && !L("czy_parag") &&
+        !L("czy_oferta") && !L("czy_zamowienie"))
+        set("czy_opak", Value(packaging::zrob_tymopak()));
+    else if (L("czy_parag"))
+        set("czy_opak", Value(packaging::zrob_tymopak()));
+    else if (!L("czy_kasa"))
+        set("czy_opak", Value(false));
+
+    set("_kol", Value(7));
+    scope.declare("max_pol", Value(L("p_vat") ? 15 : 11));
+    if ((m == 3 || m == 4 || m >= 11) && platform::suite::blokada(1)) {
+        describe("Brak uprawnien` operatora do wystawienia dokumentu");
+        return false;
+    }
+    set("czy_ksieg", Value(L("_wrk_ksiega") && L("p_ksiega") && (L("czy_fakt") || L("czy_parag"))));
+    const auto [tekst_op, tekst_close] = table_set();
+    platform::tk::WindowGuard note(
+        n_seryjny == 2 ? Value() : platform::tk::kom4(Value("przygotowanie danych ...")));
+    if (!db::_open_set(tekst_op, std::string(64, 'S'))) {
+        if (n_seryjny == 2) serial_entry("Nieotwarte bazy", Value(1));
+        event(do_rap, "Przerwano - bazy nieotwarte");
+        describe("Nie otwarte bazy");
+        return false;
+    }
+    struct CloseSet {
+        std::string name;
+        ~CloseSet() { db::_close_set(name); }
+    } close_set{tekst_close};
+
+    for (bool next = true; next;) {
+        next = false;
+        // The per-document marks.
+        set("zam_real", Value(true));
+        s_doki(Value(""));
+        set("_prz_zwol", Value(""));
+        set("jpk_samo", Value(false));
+        set("jpk_troj2", Value(false));
+        set("jpk_marza", Value(0));
+        set("_vat_marza", Value(0));
+        set("_oz_tow_GTU", vars[13]->is_char() ? *vars[13] : Value(""));
+        set("_oz_SW_MPP", Value(""));
+        set("_oz_dow_dok", Value(""));
+        set("_status_vat", Value(0));
+        set("_znacz_ksef", Value("   "));
+        for (const char* n : {"CENNIK", "CEN_TOW"})
+            if (!db::_test_open(n) && !db::_open_set(n, "S")) {
+                if (n_seryjny == 2)
+                    serial_entry(n[3] == '_' ? "Nieotwarta baza CEN_TOW" : "Nieotwarta baza CENNIK",
+                                 Value(1));
+                event(do_rap, n[3] == '_' ? "Przerwano - otwarcie bazy CEN_TOW"
+                                          : "Przerwano - otwarcie bazy CENNIK");
+                describe(n[3] == '_' ? "Nie otwarta baza CEN_TOW.dbf"
+                                     : "Nie otwarta baza CENNIK.dbf");
+                return false;
+            }
+        if (!L("czy_kasa") && !L("czy_zam_wtorne") &&
+            !przep_tymczas(Value(), Value(), Value(), Value(), std::filesystem::exists("DEBUG"))) {
+            if (n_seryjny == 2) serial_entry("Bl`a`d otwarcia bazy tymczasowej", Value(1));
+            event(do_rap, "Przerwano - otwarcie bazy TYMCZAS");
+            describe("Nie otwarta baza tymczasowa");
+            return false;
+        }
+        set("bylo_porz", Value(false));
+        set("wtorny_paragon", Value("   "));
+        set("global_wart", Value(0));
+        set("global_podat", Value(0));
+        Value tab_fast = Value::array();
+        for (const Value& v : {Value(0), Value(0), Value(""), Value(0)})
+            tab_fast.arr().push_back(v);
+        set("tab_fast", tab_fast);
+        set("__uwagi", Value(std::string(25, ' ')));
+        if ((!L("czy_edycja") || !L("czy_fakt")) && m < 12 &&
+            (!L("f_zalicz") || N("rek_num") == 0) && n_seryjny == 0) {
+            new_header();
+        } else if (L("czy_fakt")) {
+            const StoredHeader got = load_stored_header();
+            if (got == StoredHeader::kSemaphore) {
+                if (n_seryjny == 2)
+                    serial_entry("Bl`a`d blokady semaforowej bazy NAGLOWEK", Value(1));
+                event(do_rap, "Przerwano - nieudana blokada semaforem");
+                return false;
+            }
+            if (got == StoredHeader::kRate) {
+                if (n_seryjny != 2)
+                    platform::tk::kom3(Value("Brak kursu waluty dla dokumentu !"), 0, 0, 3);
+                if (n_seryjny == 2) serial_entry("Brak kursu waluty dla dokumentu", Value(1));
+                event(do_rap, "Przerwano - bledna waluta");
+                return false;
+            }
+        }
+        bool i_co = false;
+        if (n_seryjny == 2)
+            i_co = nagl_seryjny();
+        else if (L("czy_fakt") && m < 12)
+            i_co = edit_nagl(true);
+        else if (L("czy_fakt"))
+            i_co = k_edit_nagl(true);
+        else
+            i_co = n_edit_nagl(true);
+        if (i_co) {
+            // The marks the chosen kind proposes for a document that is not an edit.
+            if (!L("czy_edycja") && T("_dokument") != T("_old_dok")) {
+                if (db::WorkArea* b = db::areas().find("baza_dok")) {
+                    db::KeepArea keep(b, db::KeepArea::kOrderRecord);
+                    b->set_order(1);
+                    if (b->seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")))) {
+                        for (auto [var, field] :
+                             {std::pair<const char*, const char*>{"_oz_SW_MPP", "oz_sw_mpp"},
+                              {"_oz_dow_dok", "oz_dow_dok"}})
+                            if (db::has_field(*b, field))
+                                set(var, Value(platform::alltrim(db::field_text(*b, field))));
+                        if (db::has_field(*b, "znacz_ksef"))
+                            set("_znacz_ksef", Value(db::field_text(*b, "znacz_ksef")));
+                    }
+                }
+                if (db::WorkArea* nag = db::areas().find("naglowek"))
+                    if (!nag->eof()) set("_status_vat", db::field_value(*nag, "status_vat"));
+            }
+            platform::fs::raport(
+                L("czy_edycja") ? 6007 : 6006,
+                T("_dokument") + "  Nr " + platform::alltrim(T("text_dowodu")) +
+                    " | Data dok.:" + platform::dtoc(mv::value("_data_dok").date()));
+            run_dbedit();
+            if (L("czy_fakt")) {
+                if (db::WorkArea* nag = db::areas().find("naglowek")) {
+                    db::AreaGuard g(nag->number());
+                    db::_db_unlock(0);
+                }
+            }
+        } else if (n_seryjny == 1 || n_seryjny == 2) {
+            if (n_seryjny == 2) serial_entry("Przerwana edycja nagl`o`wka dokumentu", Value(1));
+            return L("byl_zapis");
+        }
+        if (L("czy_kasa") || L("czy_parag")) {
+            if (L("czy_parag")) *vars[1] = mv::value("_odnosnik");
+            break;
+        }
+        if (db::WorkArea* nag = db::areas().find("naglowek")) {
+            db::AreaGuard g(nag->number());
+            db::semaf_f(true);
+        }
+        event(do_rap, L("byl_zapis") ? "Zakonczono - z zapisem" : "Zakonczono - bez zapisu");
+        if (n_seryjny == 0 && !L("czy_edycja") && m < 11 && !L("czy_zamowienie") &&
+            !lustro.is_array() &&
+            platform::tk::decyzja(
+                false, Value(std::string("Czy wprowadzanie ") +
+                             (L("czy_fakt") ? "nowego dokumentu ?" : "nowych pozycji ?")))) {
+            db::_close_only("tymczas");
+            set("_kol", Value(7));
+            set("_typ",
+                Value(m >= 12 && m <= 14 ? "nic"
+                                         : (N("ujemna_sprz") < 0 ? "ujemny_rozchod" : "rozchod")));
+            if (!L("wtor_kas")) set("no_stany", Value(false));
+            next = true;
+        }
+    }
+    db::_close_only("tymczas");
+    mv::nil_privates("fx_*");
+    return L("byl_zapis");
+}
+
+}  // namespace
+
+bool faktura_session(platform::expr::Args& args) {
+    return run(args);
+}
+
+}  // namespace sales

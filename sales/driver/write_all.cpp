@@ -1,0 +1,1035 @@
+// WRITE_ALL: the transactional save of the sales document open in the editor.
+//
+// The save asks its questions and makes its checks first, then takes the lock set (NAGLOWEK,
+// POZYCJE, STAN_MAG file locks in that order, no semaphore on STAN_MAG, the record of the
+// document's kind, ZAMOW and KNT_OPAK when used), completes or discards a journal left by an
+// earlier save, re-checks the quantities and writes the whole document into a fresh journal:
+// its header (operation 7 or 10), the stored items of an edited document for deletion, the
+// reference and number taken again under the locks, the source orders, the items and every
+// stock record touched. Stage 30 is the commit point; the replay then writes the masters and
+// raises the kind's counter.
+//
+// Invariants:
+// - nothing reaches the master tables before stage 30; every failure before it deletes the
+//   journal (or leaves it at stage 0 for the recovery), gives up the locks and removes the
+//   TYMCZAS records the save appended (the failure exit, forms A to D);
+// - a replay that fails after stage 30 counts as a completed save: the journal stays for the
+//   recovery and byl_zapis stays false;
+// - an exception thrown by a routine the save calls takes the failure exit of the step it came
+//   from before it goes on up, so no lock or journal outlives it.
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "documents/adddata_window.h"
+#include "documents/currency.h"
+#include "documents/numbering.h"
+#include "documents/userfields.h"
+#include "orders/orders.h"
+#include "packaging/packaging.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+#include "sales/driver/driver.h"
+#include "sales/driver/others.h"
+#include "stock/journal/journal.h"
+#include "stock/stock.h"
+#include "tax/tax.h"
+
+namespace sales {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+namespace {
+
+SavePointHook& save_point_hook() {
+    static SavePointHook hook;
+    return hook;
+}
+
+// True when the step may go on.
+bool save_point(std::string_view point) {
+    const SavePointHook& h = save_point_hook();
+    return !h || h(point);
+}
+
+double N(std::string_view name) {
+    return mv::num(name);
+}
+bool L(std::string_view name) {
+    return mv::log(name);
+}
+std::string T(std::string_view name) {
+    return mv::text(name);
+}
+Value V(std::string_view name) {
+    return mv::value(name);
+}
+void set(std::string_view name, Value v) {
+    mv::assign(name, std::move(v));
+}
+
+db::WorkArea& area(std::string_view alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w) throw platform::RuntimeError("WRITE_ALL", "table not open: " + std::string(alias));
+    return *w;
+}
+void select(db::WorkArea& w) {
+    db::areas().select_area(w.number());
+}
+
+// The list of source documents of the document (entries of a mark and a 6-character
+// reference), kept through S_DOKI.
+std::string source_list() {
+    return s_doki().as_str();
+}
+
+// The packaging transaction and form flags of the failure exit.
+struct Exit {
+    Value ekr;
+    double n_rek_tym = 0;
+    bool sa_zamow = false;
+    bool lkntopak = false;
+    // A: nothing locked nor journalled yet.
+    bool a() const {
+        return stock::zamk_all1(Value(false), Value(false), Value(true), ekr, Value(n_rek_tym));
+    }
+    // B: a lock failed, or the journal stays at stage 0 for the recovery.
+    bool b() const {
+        return stock::zamk_all1(Value(false), Value(true), Value(sa_zamow), ekr, Value(n_rek_tym));
+    }
+    // C: no journal of this save yet.
+    bool c() const {
+        return stock::zamk_all1(Value(false), Value(true), Value(sa_zamow), ekr, Value(n_rek_tym),
+                                Value(lkntopak));
+    }
+    // D: the journal of this save is deleted.
+    bool d() const {
+        return stock::zamk_all1(Value(true), Value(true), Value(sa_zamow), ekr, Value(n_rek_tym),
+                                Value(lkntopak));
+    }
+};
+
+// The numeric value of a reference or number text.
+double num_of(const std::string& s) {
+    try {
+        return std::stod(platform::alltrim(s));
+    } catch (...) {
+        return 0;
+    }
+}
+
+// _nip_parag without blanks, "-", ".", "/", "\" and "_".
+std::string clean_nip(std::string s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '-' && c != '.' && c != '/' && c != '\\' && c != '_') out += c;
+    return out;
+}
+
+void put(db::WorkArea& w, std::string_view name, const Value& v) {
+    db::put_field(w, name, v);
+}
+
+// Step 22: the target header and the journal record; false: form D.
+bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
+    db::WorkArea& nag = area("naglowek");
+    set("bez_naglowkow", Value(false));
+    const int mode = static_cast<int>(N("_faktura"));
+    if (mode == 2 && !L("czy_fakt") && !L("czy_edycja") && !L("czy_parag") && !L("czy_kasa")) {
+        // A non-invoiced sale joins a document of the same kind and date.
+        db::KeepArea keep(&nag, db::KeepArea::kOrder);
+        nag.set_order(1);
+        const std::string key =
+            T("p_przds") + T("p_zkld") + T("_dokument") + platform::dtos(V("_data_dok").date());
+        if (nag.seek(Value(key))) {
+            const std::string odn = db::field_text(nag, "odnosnik");
+            set("_odnosnik", Value(odn));
+            set("bez_naglowkow", Value(true));
+            db::WorkArea& poz = area("pozycje");
+            db::KeepArea kp(&poz, db::KeepArea::kOrder | db::KeepArea::kSelection);
+            poz.set_order(1);
+            const std::string next = platform::str(num_of(odn) + 1, 6);
+            if (!poz.seek(Value(T("p_przds") + T("p_zkld") + next), true)) {
+                if (poz.eof())
+                    poz.go_bottom();
+                else
+                    poz.skip(-1);
+            } else {
+                poz.skip(-1);
+            }
+            if (!poz.eof() && !poz.bof() && db::field_text(poz, "odnosnik") == odn &&
+                db::field_text(poz, "przeds") == T("p_przds") &&
+                db::field_text(poz, "zaklad") == T("p_zkld"))
+                set("numer_ost", Value(num_of(db::field_text(poz, "nr_poz"))));
+            set("global_wart",
+                Value(N("global_wart") + platform::e_round(db::field_num(nag, "wartosc"), 2)));
+            set("global_podat",
+                Value(N("global_podat") + platform::e_round(db::field_num(nag, "kw_podatku"), 2)));
+            n_co_robic = stock::kOpChange;
+            // The found header is the one overwritten.
+            set("_rek_nagl", Value(static_cast<double>(nag.recno())));
+        }
+    }
+    select(nag);
+    if (L("czy_edycja")) {
+        n_co_robic = stock::kOpChange;
+        nag.go_to(static_cast<uint32_t>(N("_rek_nagl")));
+    } else if (n_co_robic == stock::kOpChange) {
+        nag.go_to(static_cast<uint32_t>(N("_rek_nagl")));
+    }
+    bool juz_jest = false;
+    if (!save_point("header") || !stock::nagl2tran(n_co_robic, T("_odnosnik"), juz_jest))
+        return false;
+    rek_trnag1 = area("TRANNAGL").recno();
+    return true;
+}
+
+// Step 24: the lot shares of the documents a correction by return or a general correction
+// corrects, gathered into auxiliary TYMCZAS records (mag_new the share's item number, -1 for
+// 0) per goods, warehouse and price, for the goods still on the correction; false: form D.
+bool correction_lot_shares(int mode) {
+    if (L("sp_ceny") || (mode != 11 && mode != 15)) return true;
+    db::WorkArea& poz = area("pozycje");
+    db::WorkArea& tym = area("tymczas");
+    db::KeepArea keep_poz(&poz, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_tym(&tym, db::KeepArea::kOrderRecord);
+    poz.set_order(1);
+    const std::string pz = T("p_przds") + T("p_zkld");
+    // Finds a TYMCZAS record by goods and warehouse (and price for a lot-share record).
+    auto find = [&](bool share, const std::string& mat, double mag, double cena) {
+        for (uint32_t r = 1; r <= tym.table().record_count(); ++r) {
+            tym.go_to(r);
+            if (tym.table().deleted()) continue;
+            const bool is_share = db::field_num(tym, "mag_new") != 0;
+            if (is_share != share || db::field_text(tym, "material") != mat ||
+                db::field_num(tym, "magazyn") != mag)
+                continue;
+            if (share && std::fabs(db::field_num(tym, "cena") - cena) > 0.001) continue;
+            return true;
+        }
+        return false;
+    };
+    const std::string list = T("odn_list");
+    for (size_t at = 0; at < list.size();) {
+        const size_t bar = list.find('|', at);
+        const std::string odn = platform::alltrim(
+            list.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        at = bar == std::string::npos ? list.size() : bar + 1;
+        if (odn.empty()) break;
+        const std::string key = pz + platform::padl(odn, 6);
+        for (poz.seek(Value(key));
+             !poz.eof() && db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
+                                   db::field_text(poz, "odnosnik") ==
+                               key;
+             poz.skip()) {
+            const uint32_t share_rec = poz.recno();
+            const std::string gl = db::field_text(poz, "nr_poz_gl");
+            if (!poz.seek(Value(key + gl))) {
+                poz.go_to(share_rec);
+                continue;
+            }
+            const std::string mat = db::field_text(poz, "material");
+            const double mag = db::field_num(poz, "magazyn");
+            poz.go_to(share_rec);
+            if (!find(false, mat, mag, 0)) continue;
+            const double cena = db::field_num(poz, "cena");
+            if (!find(true, db::field_text(poz, "material"), db::field_num(poz, "magazyn"), cena)) {
+                db::AreaGuard g(tym.number());
+                if (!tym.append_blank()) return false;
+                const double nr = platform::val(db::field_text(poz, "nr_poz"));
+                put(tym, "mag_new", Value(nr == 0 ? -1.0 : nr));
+                put(tym, "material", db::field_value(poz, "material"));
+                put(tym, "magazyn", db::field_value(poz, "magazyn"));
+                put(tym, "cena", Value(cena));
+            }
+            put(tym, "ilosc", Value(db::field_num(tym, "ilosc") + db::field_num(poz, "il_analit")));
+            put(tym, "old_ilosc",
+                Value(db::field_num(tym, "old_ilosc") + db::field_num(poz, "ilosc")));
+        }
+    }
+    return true;
+}
+
+// Step 25: the new reference and the number checked again; false: form D.
+bool reference_and_number(bool lkntopak) {
+    select(area("pozycje"));
+    if (!L("czy_edycja") && !L("bez_naglowkow")) {
+        select(area("naglowek"));
+        const std::string odn = save_point("reference") ? documents::daj_new_odn() : "";
+        if (platform::alltrim(odn).empty()) return false;
+        set("_odnosnik", Value(odn));
+    }
+    if (lkntopak && !L("czy_edycja") && !L("sp_ceny") && L("czy_fakt") &&
+        !packaging::opak2dok(T("_kontrahent"), T("_odnosnik"), lkntopak))
+        return false;
+    if (L("czy_fakt") || L("czy_parag") || L("czy_kasa"))
+        spr_n(L("czy_edycja"), L("czy_parag") || L("czy_kasa"), Value(), L("sp_bloknrd"));
+    select(area("naglowek"));
+    return true;
+}
+
+// Step 26: the source orders and documents in the journal; false: form D.
+bool source_documents(bool sa_zamow, std::string& doki_mem, uint32_t rek_trnag1) {
+    const std::string typ = T("_typ");
+    const std::string list = source_list();
+    const int mode = static_cast<int>(N("_faktura"));
+    if (!((typ == "nic" || typ == "rozchod") && mode < 11 && !list.empty() && !L("czy_oferta") &&
+          !L("czy_zamowienie")))
+        return true;
+    db::WorkArea& nag = area("naglowek");
+    db::WorkArea& jn = area("TRANNAGL");
+    db::KeepArea keep(&nag, db::KeepArea::kOrderRecord);
+    nag.set_order(3);
+    const std::string pz = T("p_przds") + T("p_zkld");
+    for (size_t i = 0; i + 7 <= list.size(); i += 7) {
+        const std::string dok = list.substr(i + 1, 6);
+        if (sa_zamow) {
+            db::WorkArea& tym = area("tymczas");
+            db::KeepArea kt(&tym, db::KeepArea::kRecord);
+            bool used = false;
+            for (tym.go_top(); !tym.eof(); tym.skip())
+                if (db::field_text(tym, "zamodn") == dok) {
+                    used = true;
+                    break;
+                }
+            if (!used) continue;
+        }
+        if (!nag.seek(Value(pz + dok))) continue;
+        if (L("zam_akt_dok"))
+            doki_mem += db::field_text(nag, "dokument") + " " +
+                        platform::padr(db::field_text(nag, "nr_dowodu"), 50) + " " +
+                        platform::dtoc(db::field_value(nag, "data_dok").date()) + "\r\n";
+        bool stary = false;
+        {
+            db::AreaGuard g(nag.number());
+            if (!stock::nagl2tran(stock::kOpChange, dok, stary)) return false;
+        }
+        if (!stary) {
+            const Value rec = [&] {
+                db::AreaGuard g(nag.number());
+                return db::read_rekord();
+            }();
+            db::AreaGuard g(jn.number());
+            db::write_rekord(rec);
+        }
+        if (typ == "nic" && db::field_num(jn, "wtorny") == 0) put(jn, "wtorny", Value(2));
+        const std::string line = T("_dokument") + " " + platform::padr(T("text_dowodu"), 50) + " " +
+                                 platform::dtoc(V("_data_dok").date()) + "\r\n";
+        const std::string opis = db::field_text(jn, "opis");
+        put(jn, "opis",
+            Value::memo(platform::alltrim(opis).empty() ? opis + line
+                                                        : platform::rtrim(opis) + "/\r\n" + line));
+        if (sa_zamow && L("zam_real")) {
+            put(jn, "status", Value(3));
+            put(jn, "data_wpl", V("_data_dok"));
+        }
+        // Order reservations are released by the orders' own routine when it comes.
+    }
+    jn.go_to(rek_trnag1);
+    return true;
+}
+
+// Step 28: the fields of the journal header.
+void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::string& doki_mem,
+                   bool sa_zamow) {
+    db::WorkArea& jn = area("TRANNAGL");
+    db::WorkArea& nag = area("naglowek");
+    jn.go_to(rek_trnag1);
+    const int mode = static_cast<int>(N("_faktura"));
+    const bool parag = L("czy_parag");
+    const bool edycja = L("czy_edycja");
+    put(jn, "przeds", V("p_przds"));
+    put(jn, "zaklad", V("p_zkld"));
+    put(jn, "dokument", V("_dokument"));
+    put(jn, "numer", Value(platform::str(N("_nr_dowodu"), 6)));
+    put(jn, "nr_dowodu", V("text_dowodu"));
+    put(jn, "data_dok", V("_data_dok"));
+    put(jn, "odnosnik", V("_odnosnik"));
+    if (parag) {
+        put(jn, "kontrahent", Value(platform::str(0, db::field_width(jn, "kontrahent"))));
+        put(jn, "skrot", Value(""));
+        if (mv::find("kontr"))
+            set("kontr", num_of(T("_kontrahent")) > 0 ? V("_kontrahent") : Value());
+    } else {
+        put(jn, "kontrahent", V("_kontrahent"));
+        put(jn, "skrot", V("_skrot"));
+    }
+    put(jn, "rodzaj_fa", V("_rodzaj_fa"));
+    put(jn, "aktualny", Value(true));
+    put(jn, "kol_ks", V("_kol"));
+    const Value lustro = V("aLustrzane");
+    if (lustro.is_array() && lustro.arr().size() >= 8)
+        put(jn, "o_p_vat", lustro.at(8));
+    else
+        put(jn, "o_p_vat", Value(L("p_vat") ? "1" : "0"));
+    put(jn, "uwagi_ks", V("__uwagi"));
+    put(jn, "czy_nic", Value(T("_typ") == "nic"));
+    put(jn, "dok_obcego", Value("  "));
+    put(jn, "nr_obcego", Value(kor_odn));
+    put(jn, "data_wst", V("_data_wst"));
+    if (platform::alltrim(T("_waluta")).empty()) set("_waluta", Value("PLN"));
+    put(jn, "waluta", V("_waluta"));
+    put(jn, "bon_proc", Value(N("_bon_proc")));
+    put(jn, "bonifik_n", Value(N("_bonifik_n")));
+    put(jn, "forma_plat", V("_forma_plat"));
+    put(jn, "data_plat", V("_data_plat"));
+    put(jn, "uwagi", V("_uwagi"));
+    put(jn, "uwagi_fk", V("_uwagi_fk"));
+    put(jn, "nr_zamow", V("_nr_zamow"));
+    put(jn, "platnik", V("_platnik"));
+    put(jn, "rola_plat", Value(N("_rola_plat")));
+    put(jn, "czy_zaop", Value(L("_czy_narzut") ? "T" : "N"));
+    put(jn, "od_brutta", Value(!L("_czy_vat")));
+    const Value data_wpl = V("_data_wpl");
+    const bool wpl_empty = !data_wpl.is_date() || data_wpl.date().empty();
+    put(jn, "data_wpl",
+        !L("czy_fakt") && wpl_empty && !L("czy_zamowienie") ? V("_data_dok") : data_wpl);
+    const Value obow = V("_data_obow");
+    put(jn, "data_obow", obow.is_date() && !obow.date().empty() ? obow : V("_data_dok"));
+    put(jn, "kurs_walut", Value(N("cena_sprzedazy")));
+    put(jn, "data_zapl", V("_data_zpl"));
+    put(jn, "data_potw", V("_data_potw"));
+    put(jn, "stat_dok", V("_stat_dok"));
+    put(jn, "data_kontr", V("_data_kont"));
+    put(jn, "data_zakld", V("_data_zakl"));
+    put(jn, "id_kurs", V("_id_kurs"));
+    put(jn, "prz_zwol", V("_prz_zwol"));
+    put(jn, "samofaktur", Value(L("jpk_samo")));
+    put(jn, "trojstr2", Value(L("jpk_troj2")));
+    put(jn, "marza", Value(N("jpk_marza")));
+    put(jn, "vat_marza", Value(N("_vat_marza")));
+    if (edycja) {
+        put(jn, "czas", V("_czas"));
+        put(jn, "operator", V("_operator"));
+    } else {
+        put(jn, "czas", Value(platform::time_hhmmss()));
+        put(jn, "operator", Value(T("pikoperator")));
+    }
+    if (mv::type_of("_osoba") == 'C') put(jn, "osoba", V("_osoba"));
+
+    // Amounts: a return correction stores its totals negative.
+    if (mode == 11) {
+        set("global_wart", Value(-N("global_wart")));
+        set("global_podat", Value(-N("global_podat")));
+    }
+    const double gw = N("global_wart"), gp = N("global_podat");
+    if (documents::jestwaluta()) {
+        put(jn, "wal_wart", Value(gw));
+        put(jn, "wal_vat", Value(gp));
+        const double netto = db::field_value(jn, "od_brutta").as_log()
+                                 ? documents::wal2zl(gw + gp) - documents::wal2zl(gp)
+                                 : documents::wal2zl(gw);
+        put(jn, "kw_podatku", Value(documents::wal2zl(gp)));
+        put(jn, "wartosc", Value(netto));
+    } else {
+        put(jn, "kw_podatku", Value(gp));
+        put(jn, "wartosc", Value(gw));
+        put(jn, "wal_wart", Value(0));
+        put(jn, "wal_vat", Value(0));
+    }
+
+    // Secondary mark, status, no-stock mark and description.
+    const bool no_stany = L("no_stany");
+    const bool lista = !source_list().empty();
+    auto stored = [&](auto fn) {
+        db::KeepArea keep(&nag, db::KeepArea::kOrderRecord);
+        nag.set_order(3);
+        if (nag.seek(Value(T("p_przds") + T("p_zkld") + T("_odnosnik")))) fn();
+    };
+    if ((T("_typ") == "nic" && mode < 11 && lista) || no_stany) {
+        double wtorny = 0;
+        if (L("f_zalicz"))
+            wtorny = lista ? 1 : 0;
+        else if (lista)
+            wtorny = L("czy_oferta") ? 3 : (L("czy_zamowienie") ? 0 : 1);
+        else if (edycja)
+            wtorny = db::field_num(nag, "wtorny");
+        put(jn, "wtorny", Value(wtorny));
+        put(jn, "status", Value(L("czy_zamowienie") ? 1 : 0));
+        if (no_stany) put(jn, "czy_nic", Value(true));
+        if (doki_mem.empty() && edycja)
+            stored([&] { put(jn, "opis", db::field_value(nag, "opis")); });
+        else
+            put(jn, "opis", Value::memo(doki_mem));
+    } else if (sa_zamow) {
+        put(jn, "opis", Value::memo(doki_mem));
+    } else if (edycja) {
+        stored([&] {
+            put(jn, "wtorny", db::field_value(nag, "wtorny"));
+            put(jn, "status", db::field_value(nag, "status"));
+            put(jn, "opis", db::field_value(nag, "opis"));
+            put(jn, "czy_nic", L("f_zalicz") ? Value(no_stany) : db::field_value(nag, "czy_nic"));
+        });
+    } else {
+        const Value dd = V("_data_dost");
+        const bool dd_empty = !dd.is_date() || dd.date().empty();
+        put(jn, "czy_nic",
+            Value((N("_dostawa") > 0 && dd_empty && no_stany) || T("_typ") == "nic"));
+    }
+    if (L("f_zalicz")) {
+        if (mode == 11) {
+            put(jn, "odn_poprz", Value(platform::str(-2, db::field_width(jn, "odn_poprz"))));
+        } else {
+            put(jn, "odn_poprz", V("fz_odn_p"));
+            put(jn, "odn_nast", V("fz_odn_n"));
+        }
+    }
+    if (N("sp_zamfakt") == 1 && L("czy_fakt") && !L("czy_zamowienie") && !L("czy_oferta") &&
+        N("_zam_fakt") == 1)
+        put(jn, "zam_fakt", Value(1));
+    put(jn, "data_dost", V("_data_dost"));
+    if (parag) put(jn, "nip_parag", Value(clean_nip(T("_nip_parag"))));
+    put(jn, "split_pay", Value(L("_podz_plat")));
+    put(jn, "nowysrtran", Value(L("_NowySrTran")));
+    put(jn, "oz_tow_gtu", V("_oz_tow_GTU"));
+    put(jn, "oz_sw_mpp", V("_oz_SW_MPP"));
+    put(jn, "oz_dow_dok", V("_oz_dow_dok"));
+    put(jn, "status_vat", Value(N("_status_vat")));
+    put(jn, "kor_param", V("_kor_param"));
+    put(jn, "odn_kauc", V("psk_odn_2"));
+    put(jn, "znacz_ksef", V("_znacz_ksef"));
+    put(jn, "bank", Value(N("_bank")));
+    put(jn, "odwr_obc", Value(L("_odwr_obc")));
+
+    {
+        db::AreaGuard g(jn.number());
+        documents::zap_dod_dane(true, Value("TRANNAGL"));
+    }
+    jn.go_to(rek_trnag1);
+    // The header semaphores of the document (and of the corrected one) are given up.
+    select(nag);
+    if (edycja) db::semaf_f();
+    if (mode > 11) {
+        db::KeepArea keep(&nag, db::KeepArea::kOrderRecord);
+        nag.set_order(3);
+        if (nag.seek(Value(T("p_przds") + T("p_zkld") + kor_odn.substr(kor_odn.size() - 6))))
+            db::semaf_f();
+    }
+}
+
+// One line of TYMCZAS into TRANPOZ (operation 7); false: form D.
+bool write_line(db::WorkArea& tym, int mode, bool waluta) {
+    db::WorkArea& poz = area("pozycje");
+    select(poz);
+    if (!stock::rek2tran("POZYCJE", stock::kOpAppend)) return false;
+    db::WorkArea& jp = area("TRANPOZ");
+    auto f = [&](std::string_view n) { return db::field_value(tym, n); };
+    auto fn = [&](std::string_view n) { return db::field_num(tym, n); };
+    put(jp, "data_dok", V("_data_dok"));
+    put(jp, "przeds", V("p_przds"));
+    put(jp, "zaklad", V("p_zkld"));
+    put(jp, "odnosnik", V("_odnosnik"));
+    put(jp, "magazyn", f("magazyn"));
+    put(jp, "material", f("material"));
+    put(jp, "ilosc", f("ilosc"));
+    if (mode > 11) put(jp, "old_iloscp", f("old_ilosc"));
+    put(jp, "il_analit", Value(0));
+    put(jp, "cena", f("cena"));
+    put(jp, "ryczalt", f("ryczalt"));
+    const double nr = N("_nr_p") + 1;
+    set("_nr_p", Value(nr));
+    put(jp, "nr_poz", Value(platform::str(nr, 5)));
+    put(jp, "nr_poz_gl", Value(platform::str(nr, 5)));
+    put(jp, "vat_symbol", f("vat_symbol"));
+    put(jp, "old_vat", mode == 14 || mode == 15 ? f("old_vat") : f("vat_symbol"));
+    put(jp, "old_st_oss", mode == 14 || mode == 15 || waluta ? f("old_st_oss") : Value(0));
+    put(jp, "odl_vat", Value(" "));
+    put(jp, "grupa", f("grupa"));
+    put(jp, "bon_proc", f("bon_proc"));
+    static const char* kAmounts[] = {"cena_sp",   "cena_pobon", "wart_obl",
+                                     "bonifik_p", "wartosc_p",  "kw_podatku"};
+    if (waluta) {
+        put(jp, "wold_cw", Value(mode >= 11 ? fn("old_cw") : 0.0));
+        put(jp, "wcena_sp", f("cena_sp"));
+        put(jp, "wcena_pobo", f("cena_pobon"));
+        if (mode > 11) put(jp, "wold_kw_po", f("old_kw_pod"));
+        put(jp, "wwart_obl", f("wart_obl"));
+        put(jp, "wbonifik_p", f("bonifik_p"));
+        put(jp, "wwartosc_p", f("wartosc_p"));
+        put(jp, "wkw_podatk", f("kw_podatku"));
+        put(jp, "old_cw", Value(documents::wal2zl(fn("old_cw"))));
+        for (const char* n : kAmounts) put(jp, n, Value(documents::wal2zl(fn(n))));
+        if (mode > 11) put(jp, "old_kw_pod", Value(documents::wal2zl(fn("old_kw_pod"))));
+        put(jp, "id_st_oss", f("id_st_oss"));
+    } else {
+        put(jp, "old_cw", Value(mode >= 11 ? fn("old_cw") : 0.0));
+        for (const char* n : kAmounts) put(jp, n, f(n));
+        if (mode > 11) put(jp, "old_kw_pod", f("old_kw_pod"));
+        put(jp, "old_cenasp", f("old_cena"));
+    }
+    for (const char* n :
+         {"nr_pow", "zamodn", "powtyp", "powglow", "powwsp", "odn_dost", "poz_dost", "data_dost"})
+        put(jp, n, f(n));
+    // The lump-sum sums of the postings.
+    if (L("_wrk_ryczalt") && L("p_ryczalt") && L("czy_fakt")) {
+        const double r = fn("ryczalt");
+        static const std::pair<double, const char*> kSums[] = {
+            {3, "_kw_3"}, {2, "_kw_2"}, {1, "_kw_1"}, {0.1, "_kw_0"}, {6, "_kw_6"},
+            {5, "_kw_5"}, {4, "_kw_4"}, {7, "_kw_7"}, {8, "_kw_8"},   {9, "_kw_9"}};
+        for (const auto& [code, name] : kSums)
+            if (std::fabs(r - code) < 1e-9) {
+                const double add =
+                    waluta ? db::field_num(jp, "wwartosc_p") - db::field_num(jp, "wold_cw")
+                           : db::field_num(jp, "wartosc_p") - db::field_num(jp, "old_cw");
+                set(name, Value(N(name) + add));
+                break;
+            }
+    }
+    return true;
+}
+
+// The stock of one line (written or not); false: form D.
+bool line_stock(db::WorkArea& tym, int mode, bool written) {
+    const bool price_history = !L("sp_ceny");
+    if ((L("czy_edycja") || mode == 15) && price_history)
+        set("starsza_il", Value(db::field_num(tym, "old_ilosc")));
+    if (L("no_stany")) return true;
+    select(tym);
+    if (!stock::akt_st_tow(T("_typ"))) return false;
+    if (!price_history) return true;
+    const std::string old_typ = T("_typ");
+    const bool old_n_stany = L("no_stany");
+    const double old_uj = N("ujemna_sprz");
+    struct Restore {
+        std::string t;
+        bool n;
+        double u;
+        ~Restore() {
+            set("_typ", Value(t));
+            set("no_stany", Value(n));
+            set("ujemna_sprz", Value(u));
+        }
+    } restore{old_typ, old_n_stany, old_uj};
+    const double starsza = N("starsza_il");
+    db::WorkArea& src = written ? area("TRANPOZ") : tym;
+    const double ilosc = db::field_num(src, "ilosc");
+    if (mode == 15) {
+        if (ilosc > starsza) {
+            set("_typ", Value("rozchod"));
+            set("no_stany", Value(false));
+        } else if (ilosc < starsza) {
+            set("ujemna_sprz", Value(-1));
+            set("_typ", Value("ujemny_rozchod"));
+            set("no_stany", Value(false));
+        } else {
+            set("_typ", Value("nic"));
+            set("no_stany", Value(true));
+        }
+    }
+    stock::LotContext c;
+    c._operacja = T("_typ");
+    c._ilosc = mode == 15 && c._operacja == "ujemny_rozchod" ? starsza - ilosc : ilosc - starsza;
+    c._mater = db::field_text(src, "material");
+    c._mag = static_cast<int>(db::field_num(src, "magazyn"));
+    c._czy_edycja = L("czy_edycja");
+    c.poznaminus = mode == 15;
+    if (written) {
+        c._odn = db::field_text(src, "odnosnik");
+        c._n_p = db::field_text(src, "nr_poz");
+        c.bez_zapisu = false;
+        c._cena_s = db::field_num(src, "cena_sp");
+        c._cena_pb = db::field_num(src, "cena_pobon");
+        c._wart = db::field_num(src, "wartosc_p");
+        c.gr_kontr = V("_gr_kontr");
+        c.czy_br = !L("_czy_vat");
+        c.st_vat = db::field_text(src, "vat_symbol");
+    } else {
+        c._odn = "0";
+        c._n_p = db::field_text(src, "nr_poz_gl");
+        c.bez_zapisu = true;
+    }
+    return stock::analiza_stanow(c);
+}
+
+// The gross sale price of a packaging line in PLN.
+double packaging_price(double cena_sp, const std::string& vat, bool waluta) {
+    double br = cena_sp;
+    if (L("_czy_vat"))
+        br =
+            cena_sp + platform::e_round(cena_sp * platform::suite::getprocptu(Value(vat)) / 100, 2);
+    return waluta ? documents::wal2zl(br) : br;
+}
+
+// Step 30, A to F: the lines into the journal; false: form D.
+bool lines_and_stock(bool lkntopak) {
+    db::WorkArea& tym = area("tymczas");
+    select(tym);
+    tym.set_order(1);
+    tym.go_top();
+    set("_nr_p", Value(N("numer_ost")));
+    const int mode = static_cast<int>(N("_faktura"));
+    const bool waluta = documents::jestwaluta();
+    bool czy_papierosy = false;
+    for (; !tym.eof(); tym.skip()) {
+        set("bez_zapisu", Value(false));
+        if (db::field_num(tym, "mag_new") != 0) {
+            if (L("czy_edycja")) continue;
+            break;
+        }
+        set("starsza_il", Value(0));
+        if (platform::alltrim(db::field_text(tym, "material")).empty()) continue;
+        const bool written = db::field_num(tym, "ilosc") != 0 || mode == 15;
+        if (written) {
+            if (!write_line(tym, mode, waluta)) return false;
+        } else {
+            set("bez_zapisu", Value(true));
+            if (lkntopak && db::field_text(tym, "grupa") == "o" &&
+                db::field_num(tym, "old_ilosc") != 0 &&
+                !db::field_value(tym, "dok_kauc").as_log()) {
+                const double cena = packaging_price(db::field_num(tym, "cena_sp"),
+                                                    db::field_text(tym, "vat_symbol"), waluta);
+                if (!packaging::opak2kontr(T("_kontrahent"), db::field_text(tym, "material"),
+                                           static_cast<int>(db::field_num(tym, "magazyn")),
+                                           db::field_num(tym, "cena"),
+                                           db::field_num(tym, "old_ilosc"), cena, lkntopak))
+                    return false;
+            }
+        }
+        if (!line_stock(tym, mode, written)) return false;
+        if (written && lkntopak && !L("sp_ceny")) {
+            db::WorkArea& jp = area("TRANPOZ");
+            if (db::field_text(jp, "grupa") == "o" && !db::field_value(jp, "dok_kauc").as_log()) {
+                const double starsza = N("starsza_il");
+                const double il = db::field_num(jp, "ilosc");
+                const double cena = packaging_price(db::field_num(jp, "cena_sp"),
+                                                    db::field_text(jp, "vat_symbol"), waluta);
+                if (!packaging::opak2kontr(
+                        T("_kontrahent"), db::field_text(jp, "material"),
+                        static_cast<int>(db::field_num(jp, "magazyn")), db::field_num(jp, "cena"),
+                        mode == 11 ? il - starsza : starsza - il, cena, lkntopak))
+                    return false;
+            }
+        }
+        if (!czy_papierosy) czy_papierosy = db::field_value(tym, "papierosy").as_log();
+        select(tym);
+    }
+    return save_point("lines");
+}
+
+// What follows a completed save: the e-invoice decision of the kind, the printout before the
+// postings, then either the end of a document that is not posted (its order reservations and
+// e-invoice file) or the postings' tail: the e-invoice file, the printout after the postings
+// and the event 6003. The saved header is the current record of NAGLOWEK.
+void follow_up(bool automat) {
+    db::WorkArea& nag = area("naglowek");
+    db::WorkArea& dok = area("dokument");
+    int dok2ksef = 0;
+    {
+        db::KeepArea keep(&dok, db::KeepArea::kAll);
+        dok.set_order(1);
+        const std::string kind = db::field_text(nag, "dokument");
+        if (dok.seek(Value(T("p_przds") + T("p_zkld") + kind))) {
+            const double uwzg = db::field_num(dok, "uwzg_ksef");
+            // An automatic run asks nothing: the kind's "ask" makes no file there.
+            dok2ksef = uwzg == 2 || (uwzg == 1 && !automat &&
+                                     platform::tk::decyzja(
+                                         true, Value("Chcesz utworzyc` plik XML dla dokumentu?")))
+                           ? 2
+                           : 1;
+        } else {
+            platform::tk::kom3(Value("Nie znalezionow w bazie DOKUMENT.dbf dokumentu: " + kind), 0,
+                               0, 3);
+        }
+    }
+    const bool drukuj = L("czy_dr_dok") && (N("nSeryjny") == 0 || L("lWydrSer"));
+    if (drukuj && !L("sp_wydr_sp") && dok2ksef == 1) {
+        select(nag);
+        generuj_wyd();
+    }
+    if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || V("aLustrzane").is_array()) {
+        if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
+        if (dok2ksef == 2) tax::ksef_rap_fa(T("_odnosnik"));
+        return;
+    }
+    // The postings to the book, VAT register, finance-accounting and settlements come here;
+    // until they do, the posting marks stay unset and the document is posted later.
+    if (dok2ksef == 2) tax::ksef_rap_fa(T("_odnosnik"));
+    if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) {
+        select(nag);
+        generuj_wyd();
+    }
+    platform::fs::raport(6003, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
+                                   " | Data dok.:" + platform::dtoc(V("_data_dok").date()));
+    set("psk_ile_ok", Value(0));
+    set("psk_czy_dk", Value(false));
+}
+
+}  // namespace
+
+void set_save_point_hook(SavePointHook hook) {
+    save_point_hook() = std::move(hook);
+}
+
+bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const Value& wart_zal_ed) {
+    // Step 1: entry state.
+    db::WorkArea& tym = area("tymczas");
+    Exit exit;
+    exit.n_rek_tym = tym.table().record_count();
+    db::WorkArea& dok = area("dokument");
+    uint32_t rek_dok = dok.recno();
+
+    mv::PrivateScope scope;
+    scope.declare("czy_przesyly", czy_przesyly_in.is_char() ? czy_przesyly_in : Value("tak"));
+    scope.declare("czy_dr_dok", czy_dr_dok_in.is_log() ? czy_dr_dok_in : Value(false));
+    scope.declare("wart_zal_ed", wart_zal_ed);
+    for (const char* n : {"bez_naglowkow", "ekr_", "_nr_p", "kor_odn", "rob_to", "starsza_il",
+                          "bez_zapisu", "akt_rekord"})
+        scope.declare(n);
+    scope.declare("numer_ost", Value(0));
+    scope.declare("do_ksiegi", Value(0));
+    for (int i = 0; i <= 9; ++i) scope.declare("_kw_" + std::to_string(i), Value(0));
+    scope.declare("id_kurs_ks", Value(""));
+    scope.declare("kurs_ks", Value(0));
+
+    const int mode = static_cast<int>(N("_faktura"));
+    const double n_seryjny = N("nSeryjny");
+    const bool automat = n_seryjny == 2;
+    std::string cTow2Vat;
+    double rozr_wart = 0, rozr_kw_pod = 0;
+
+    // Step 2: dates of a mirror document.
+    const Value lustro = V("aLustrzane");
+    if (lustro.is_array()) {
+        static const std::pair<size_t, const char*> kDates[] = {
+            {13, "_data_wst"},  {14, "_data_wpl"},  {15, "_data_obow"},
+            {16, "_data_plat"}, {18, "_data_zpl"},  {19, "_data_potw"},
+            {20, "_data_dost"}, {21, "_data_kont"}, {22, "_data_zakl"}};
+        for (const auto& [i, n] : kDates)
+            if (lustro.arr().size() >= i) set(n, lustro.at(i));
+    }
+    // Step 3: the split-payment notice.
+    const double brutto = N("global_wart") + N("global_podat");
+    const std::string waluta = T("_waluta");
+    if (L("bylo_f10") && (L("czy_fakt") || L("czy_kasa")) && !automat &&
+        std::string("PLN,   ").find(waluta) != std::string::npos && L("p_vat") && brutto > 15000 &&
+        !L("_podz_plat")) {
+        Value lines = Value::array();
+        lines.arr().push_back(Value("Wartos`c` dokumentu przekroczyl`a 15 000 PLN."));
+        lines.arr().push_back(Value("Mimo to nie ustawiono na dokumencie nadruku:"));
+        lines.arr().push_back(Value("\"Metoda podzielonej pl`atnos`ci\"."));
+        set("_podz_plat",
+            Value(platform::tk::decyzja(true, Value("Chcesz aby napis pojawil` sie` na wydruku?"),
+                                        0, 0, lines)));
+    }
+    // Step 4: additional information and the subject of taxation.
+    bool sv_info_ue = true, czy_stat_7 = false;
+    if (!L("bylo_f10") && (L("czy_fakt") || L("czy_kasa")) && !automat) {
+        documents::add_info(Value(""), Value(mode >= 11 ? "3" : "1"),
+                            Value(L("czy_zamowienie") ? 2 : 0), Value(source_list()));
+        set("bylo_f10", Value(true));
+        if (db::WorkArea* b = db::areas().find("baza_dok")) {
+            db::KeepArea keep(b, db::KeepArea::kOrder);
+            b->set_order(1);
+            b->seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
+        }
+        tow2vated(L("czy_edycja"), cTow2Vat, sv_info_ue, czy_stat_7);
+    }
+    // Step 5: the corrected document's reference.
+    const std::string kor_odn =
+        mode >= 11 ? platform::padl(platform::alltrim(T("_odnosnik")), 15) : std::string(15, ' ');
+    set("kor_odn", Value(kor_odn));
+    // Step 6: debt control (short documents are not controlled).
+    if (mode != 2 && mode != 4) {
+        double nowa = N("global_wart") + N("global_podat") - N("_old_wart");
+        if (documents::jestwaluta())
+            nowa = documents::wal2zl(N("global_wart")) + documents::wal2zl(N("global_podat")) -
+                   documents::wal2zl(N("_old_wart"));
+        Value zadl = V("nZadluzenie"), zezw = V("zezw_klienta"), niezr = V("zam_niezr");
+        const bool ok = save_point("checks") && ok_zadluzenie(T("_kontrahent"), nowa, T("_skrot"),
+                                                              zadl, zezw, niezr, n_seryjny);
+        if (mv::find("nZadluzenie")) set("nZadluzenie", zadl);
+        if (mv::find("zezw_klienta")) set("zezw_klienta", zezw);
+        if (mv::find("zam_niezr")) set("zam_niezr", niezr);
+        if (!ok) return exit.a();
+    }
+    // Step 7: settlement value.
+    if (L("f_zalicz") && L("czy_edycja") && wart_zal_ed.is_num()) {
+        rozr_wart = wart_zal_ed.num();
+    } else {
+        rozr_wart = N("global_wart") + N("global_podat");
+        rozr_kw_pod = N("global_podat");
+    }
+    // Step 8: a correction of an advance invoice needs the corrected one.
+    if (L("f_zalicz") && mode == 11 && platform::alltrim(T("f_odn_zal")).empty()) {
+        platform::tk::kom3(Value("Bl`e`dnie okres`lony odnos`nik korygowanej zaliczki!"), 0, 0, 3);
+        return exit.a();
+    }
+    // The settlement value and VAT and the EU-summary answers go to the postings after the save.
+    (void)rozr_wart;
+    (void)rozr_kw_pod;
+    (void)sv_info_ue;
+    (void)czy_stat_7;
+    // Step 12: closing the invoice against later changes.
+    if (N("_zam_fakt") == 0 && N("sp_zamfakt") == 1 && L("czy_fakt") && !L("czy_zamowienie") &&
+        !L("czy_oferta") && !automat) {
+        Value lines = Value::array();
+        lines.arr().push_back(Value("Zamknie`cie faktury sl`ux`y do zablokowania"));
+        lines.arr().push_back(Value("mox`liwos`ci po`z`niejszej jej modyfikacji."));
+        set("_zam_fakt",
+            Value(platform::tk::decyzja(true, Value("Zamkna`c` fakture`?"), 0, 0, lines) ? 1 : 0));
+    }
+    // Step 13: the note.
+    if (!automat) exit.ekr = platform::tk::kom4(Value("zapis danych ..."));
+    set("ekr_", exit.ekr);
+    // Step 14: flags of the source orders.
+    const bool lista = !source_list().empty();
+    scope.declare("zam_akt_dok", Value(lista && !L("f_zalicz")));
+    bool zam_akt_st = lista && !L("f_zalicz");
+    if (L("f_zalicz")) {
+        set("zam_akt_dok", Value(lista));
+        zam_akt_st = lista && !L("no_stany");
+        if (!lista)
+            set("zam_real", Value(false));
+        else if (L("no_stany"))
+            set("zam_real", Value(false));
+    }
+    (void)zam_akt_st;
+    // Step 15: the orders table.
+    exit.sa_zamow = !source_list().empty() && source_list()[0] == '?';
+    if (exit.sa_zamow && !db::_open_set("ZAMOW", "S")) return exit.a();
+    // Step 16.
+    exit.lkntopak = L("sp_kntopak") && L("czy_fakt") && mode <= 11;
+    // Step 18: DOKUMENT on the document's kind.
+    {
+        db::KeepArea keep(&dok, db::KeepArea::kOrder | db::KeepArea::kSelection);
+        dok.set_order(1);
+        dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
+    }
+    // Step 19: the lock set.
+    auto file_lock = [](std::string_view alias) {
+        db::WorkArea* w = db::areas().find(alias);
+        if (!w) return false;
+        db::AreaGuard g(w->number());
+        return db::_file_lock();
+    };
+    bool locked = save_point("locks") && file_lock("naglowek") && file_lock("pozycje") &&
+                  file_lock("stan_mag");
+    if (locked) {
+        db::AreaGuard g(area("stan_mag").number());
+        locked = !db::jest_semaf(Value(0));
+    }
+    if (locked) {
+        db::AreaGuard g(dok.number());
+        locked = !dok.eof() && db::_rec_lock();
+    }
+    if (locked && exit.sa_zamow) locked = file_lock("zamow");
+    if (locked && exit.lkntopak) locked = file_lock("knt_opak");
+    if (!locked) return exit.b();
+    rek_dok = dok.recno();
+    // Step 20: the journal. An error raised here gives the locks up before it goes on.
+    try {
+        if (!save_point("journal") || !stock::old_trans(V("p_przds"), Value(false)) ||
+            !(L("no_stany") || stock::ok_all_ilosci(true)) ||
+            !stock::zaloz_trans(Value(exit.lkntopak)))
+            return exit.c();
+    } catch (...) {
+        exit.c();
+        throw;
+    }
+
+    // Steps 21 to 30 run with the journal of this save: any failure deletes it.
+    try {
+        // Step 21: stored packaging of an edited document.
+        if (L("czy_edycja") && L("czy_opak") && !packaging::op_del_stare(T("_odnosnik")))
+            return exit.d();
+        // Step 22.
+        int n_co_robic = stock::kOpAppend;
+        uint32_t rek_trnag1 = 0;
+        if (!header_record(n_co_robic, rek_trnag1)) return exit.d();
+        // Step 23: the stored items of an edited document.
+        select(area("pozycje"));
+        if (L("czy_edycja") && (!save_point("stored items") || !prz_ed_sp(T("_odnosnik"))))
+            return exit.d();
+        // Step 24.
+        if (!correction_lot_shares(mode)) return exit.d();
+        // Step 25.
+        if (!reference_and_number(exit.lkntopak)) return exit.d();
+        // Step 26.
+        std::string doki_mem;
+        if (!save_point("sources") || !source_documents(exit.sa_zamow, doki_mem, rek_trnag1))
+            return exit.d();
+        if (exit.sa_zamow) db::_close_set("ZAMOW");
+        // Step 28.
+        if (!save_point("header fields")) return exit.d();
+        header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow);
+        // Step 29: packaging items.
+        if (L("czy_opak") && !packaging::opak2poz(T("_odnosnik"), V("_data_dok"), L("_czy_vat"),
+                                                  false, false, exit.lkntopak, mode == 4))
+            return exit.d();
+        // Step 30: the lines.
+        if (!lines_and_stock(exit.lkntopak)) return exit.d();
+    } catch (...) {
+        exit.d();
+        throw;
+    }
+    // G: the commit point.
+    try {
+        db::WorkArea& jn = area("TRANNAGL");
+        (void)jn;
+        if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
+        if (!save_point("stage 30") || !stock::zazn_wyk(stock::kStageComplete)) return exit.b();
+    } catch (...) {
+        exit.b();
+        throw;
+    }
+    dok.go_to(rek_dok);
+    bool replayed = false;
+    try {
+        replayed =
+            save_point("replay") && stock::wpisz_trans(V("p_przds"), Value(false), Value(), Value(),
+                                                       Value(cTow2Vat), V("_odnosnik"));
+    } catch (...) {
+        // The complete journal stays for the recovery; the locks are given up.
+        stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
+        throw;
+    }
+    set("byl_zapis", Value(replayed));
+    if (!replayed) {
+        Value lines = Value::array();
+        for (const char* l :
+             {"Transakcja przerwana w trakcie przepisywania do baz macierzystych.",
+              "Dokon`czenie zapisu transakcji nasta`pi automatycznie przy ponownej",
+              "pro`bie edycji dokumentu, pro`bie zapisu dokumentu z innej",
+              "kon`co`wki lub podczas indeksowania baz.",
+              "Operacje towarzysza`ce mox`na przeprowadzic` po dokon`czeniu transakcji",
+              "i ponownej edycji dokumentu lub usunie`ciu dokumentu i ponownym jego",
+              "wystawieniu. Przesyl`y mox`na zrealizowac` w opcji \"Ksie`gowanie\"."})
+            lines.arr().push_back(Value(l));
+        platform::tk::kom3(lines, 0, 0, 0);
+        return stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
+    }
+    // H: closing the transaction.
+    if (mv::find("cOdnSer")) set("cOdnSer", V("_odnosnik"));
+    if (mv::find("odn_fisk") && L("czy_parag")) set("odn_fisk", V("_odnosnik"));
+    {
+        db::WorkArea& nag = area("naglowek");
+        const int ord = nag.order_number();
+        nag.set_order(3);
+        nag.seek(Value(T("p_przds") + T("p_zkld") + T("_odnosnik")));
+        nag.set_order(ord);
+    }
+    db::_close_only("CEN_TOW");
+    db::_close_only("CENNIK");
+    set("rob_to", Value(false));
+    db::flush_all();
+    db::_db_unlock(2);
+    if (!automat && !exit.ekr.is_nil()) platform::tk::zwin(exit.ekr);
+    set("ekr_", Value(""));
+    if (!save_point("follow-up")) return true;
+    follow_up(automat);
+    return true;
+}
+
+}  // namespace sales

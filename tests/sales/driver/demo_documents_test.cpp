@@ -1,0 +1,116 @@
+// The demo data folder gets its documents through the sales save: two invoices (this and the
+// previous month), two short documents and a correction of the first invoice, numbered by their
+// kinds, with the stock of their goods taken off.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <map>
+#include <string>
+
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/demo.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/startup.h"
+#include "tests/support/data_folder.h"
+#include "tests/support/table_checks.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+
+class DriverDemo : public ::testing::Test {
+  protected:
+    void SetUp() override { zel_test::fresh_run(); }
+    void TearDown() override { zel_test::end_run(); }
+    zel_test::TempDir dir{"zel-driver-demo"};
+};
+
+TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedThroughTheSave) {
+    platform::suite::_kat_ini(dir.path());
+    ASSERT_TRUE(platform::suite::build_demo(platform::suite::demo_size()).empty());
+    // Stock of warehouse 1 before the documents, by goods.
+    db::areas().close_all();
+    ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
+    ASSERT_TRUE(db::_open_set("STAN_MAG", "S"));
+    auto cards = [] {
+        std::map<std::string, double> out;
+        db::WorkArea& s = *db::areas().find("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (!s.table().deleted() && db::field_text(s, "filt") == "11" &&
+                db::field_num(s, "magazyn") == 1)
+                out[db::field_text(s, "material")] = db::field_num(s, "ilosc");
+        }
+        return out;
+    };
+    const auto before = cards();
+    db::areas().close_all();
+
+    EXPECT_EQ(platform::suite::demo_documents(), std::vector<std::string>{});
+
+    db::areas().close_all();
+    ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG", "SSS"));
+    std::map<std::string, int> kinds;
+    std::map<std::string, std::string> number_of;
+    std::string fk_obcy;
+    int months_of_fa = 0;
+    const platform::Date today = platform::today();
+    db::WorkArea& n = *db::areas().find("naglowek");
+    for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+        n.go_to(r);
+        if (n.table().deleted()) continue;
+        const std::string kind = db::field_text(n, "dokument");
+        ++kinds[kind];
+        number_of[db::field_text(n, "odnosnik")] = db::field_text(n, "nr_dowodu");
+        if (kind == "Fk ") fk_obcy = db::field_text(n, "nr_obcego");
+        if (kind == "Fa " && db::field_value(n, "data_dok").date().jd != today.jd) ++months_of_fa;
+    }
+    EXPECT_EQ(kinds["Fa "], 2);
+    EXPECT_EQ(kinds["Sn "], 2);
+    EXPECT_EQ(kinds["Fk "], 1);
+    EXPECT_EQ(months_of_fa, 1);
+    // The correction names the first invoice.
+    ASSERT_EQ(fk_obcy.size(), 15u);
+    EXPECT_EQ(number_of.count(fk_obcy.substr(9)), 1u) << fk_obcy;
+    // The items of all five documents; the goods of the invoices and short documents left stock
+    // (the correction of a price moves none).
+    db::WorkArea& p = *db::areas().find("pozycje");
+    size_t items = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl"))
+            continue;
+        ++items;
+    }
+    EXPECT_GE(items, 9u);
+    const auto after = cards();
+    double taken = 0;
+    for (const auto& [mat, q] : before) taken += q - after.at(mat);
+    // 2+1+3 and 1+2 on the invoices, 1 and 2+1 on the short documents.
+    EXPECT_DOUBLE_EQ(taken, 13);
+    for (const char* t : {"naglowek", "pozycje", "stan_mag"})
+        zel_test::expect_tags_agree(*db::areas().find(t));
+    // An outside reader sees the five headers.
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import dbf,sys; t=dbf.Table(sys.argv[1], "
+        "codepage='cp852'); t.open(dbf.READ_ONLY); "
+        "print(''.join(sorted(r.dokument for r in t if not "
+        "dbf.is_deleted(r))))\" " +
+        n.table().path();
+    FILE* out = popen(cmd.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char buf[256] = {};
+    const size_t got = fread(buf, 1, sizeof buf - 1, out);
+    pclose(out);
+    EXPECT_EQ(std::string(buf, got), "Fa Fa Fk Sn Sn \n");
+}
+
+}  // namespace

@@ -1,0 +1,745 @@
+// The sales save WRITE_ALL on a throw-away data folder: a whole invoice through the journal,
+// every step made to fail in turn (nothing of the document remains, the locks and the work
+// table are as before), a lock held by another station, a non-invoiced sale joining the day's
+// document, a save killed at every point and recovered, and four stations saving at once.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <tuple>
+
+#include "documents/numbering.h"
+#include "platform/suite/numbering/numbering.h"
+#include "platform/text/polish.h"
+#include "sales/driver.h"
+#include "sales/driver/driver.h"
+#include "sales/serial_errors.h"
+#include "tests/stock/stock_engine_fixture.h"
+#include "tests/support/other_station.h"
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+namespace {
+
+struct Line {
+    const char* material;
+    double ilosc;
+    double cena_sp = 10;
+};
+
+class DriverSave : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        stock_data();
+    }
+    void TearDown() override {
+        sales::set_save_point_hook({});
+        stock::set_journal_point_hook({});
+        state_.reset();
+        EngineTest::TearDown();
+    }
+    void stock_data() {
+        card("A", 1, 0, 10);
+        lot("A", 1, 2.0, 4, 1);
+        lot("A", 1, 3.0, 6, 2);
+        card("B", 1, 0, 5);
+        lot("B", 1, 5.0, 5, 1);
+    }
+    // The editor state of a new document of the kind in mode (automatic serial run: no
+    // screens), its number proposed as the header form proposes it.
+    void begin(int mode = 1, const char* kind = "Fa ") {
+        state_.reset();
+        state_ = std::make_unique<mv::PrivateScope>();
+        sales::declare_state(*state_, mode);
+        state_->declare("_faktura", Value(mode));
+        state_->declare("nSeryjny", Value(2));
+        state_->declare("cOdnSer", Value());
+        state_->declare("aLustrzane", Value());
+        state_->declare("ujemna_sprz", Value(1));
+        mv::assign("czy_fakt", Value(mode == 1 || mode == 3));
+        mv::assign("czy_edycja", Value(false));
+        mv::assign("czy_opak", Value(false));
+        mv::assign("_typ", Value("rozchod"));
+        mv::assign("czy_parag", Value(false));
+        mv::assign("czy_kasa", Value(false));
+        mv::assign("_kol", Value(7));
+        mv::assign("__uwagi", Value(std::string(25, ' ')));
+        sales::new_header();
+        // What the header form then fills in.
+        mv::assign("_dokument", Value(kind));
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
+        mv::assign("_kontrahent", Value("     1"));
+        mv::assign("_skrot", Value("KLIENT"));
+        mv::assign("_czy_vat", Value(true));
+        propose_number(kind);
+    }
+    void propose_number(const char* kind) {
+        const double n = documents::_numer_d(kind, Value(true));
+        mv::assign("_nr_dowodu", Value(n));
+        mv::assign("text_dowodu",
+                   Value(platform::suite::szabl_zloz("", n, "", platform::make_date(2024, 3, 15))));
+    }
+    void lines(const std::vector<Line>& ls) {
+        double net = 0, vat = 0;
+        for (const Line& l : ls) {
+            const double w = platform::e_round(l.ilosc * l.cena_sp, 2);
+            add("tymczas", {{"material", Value(l.material)},
+                            {"magazyn", Value(1)},
+                            {"ilosc", Value(l.ilosc)},
+                            {"cena_sp", Value(l.cena_sp)},
+                            {"cena_pobon", Value(l.cena_sp)},
+                            {"wart_obl", Value(w)},
+                            {"wartosc_p", Value(w)},
+                            {"kw_podatku", Value(platform::e_round(w * 0.23, 2))},
+                            {"vat_symbol", Value("A")},
+                            {"grupa", Value("t")}});
+            net += w;
+            vat += platform::e_round(w * 0.23, 2);
+        }
+        mv::assign("global_wart", Value(net));
+        mv::assign("global_podat", Value(vat));
+    }
+    bool save() { return sales::write_all(Value("nie"), Value(true), Value()); }
+
+    // Live headers of the branch: reference -> {number text, value}.
+    std::vector<uint32_t> live(const char* alias) {
+        std::vector<uint32_t> out;
+        db::WorkArea& w = area(alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted()) out.push_back(r);
+        }
+        return out;
+    }
+    double on_hand(const char* mat) { return card_quantity(mat); }
+    bool journal_left() {
+        // A journal table present, its memo counted only with its table.
+        const std::vector<int> f = stock::spr_pl_tra(Value("0001"));
+        return f.at(0) == 1 || f.at(2) == 1 || f.at(4) == 1;
+    }
+
+    std::unique_ptr<mv::PrivateScope> state_;
+};
+
+TEST_F(DriverSave, InvoiceGoesThroughTheJournalWithItsReferenceNumberAndStock) {
+    begin();
+    lines({{"A", 5}, {"", 0}, {"B", 2, 7.5}});
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(mv::log("byl_zapis"));
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(odn, mv::text("_odnosnik"));
+    EXPECT_EQ(mv::text("cOdnSer"), odn);
+    EXPECT_EQ(db::field_text(n, "numer"), platform::str(1, 6));
+    EXPECT_EQ(db::field_text(n, "dokument"), "Fa ");
+    EXPECT_EQ(db::field_text(n, "kontrahent"), "     1");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 65.0);
+    EXPECT_FALSE(db::field_value(n, "od_brutta").log());
+    EXPECT_EQ(counter(), 1);
+    // The blank line is neither written nor numbered; A is split over its two lots.
+    EXPECT_EQ(items(std::stoi(odn)),
+              (std::vector<std::string>{"A 1/1 2.00 4", "A 0/1 3.00 1", "B 2/2 5.00 2"}))
+        << ::testing::PrintToString(items(std::stoi(odn)));
+    EXPECT_EQ(on_hand("A"), 5);
+    EXPECT_EQ(on_hand("B"), 3);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 5}));
+    EXPECT_FALSE(journal_left());
+}
+
+// Each step made to fail: the save is false, nothing of the document reached the masters, no
+// journal remains after the recovery, the locks are free and the work table holds only its
+// own lines.
+TEST_F(DriverSave, AFailureAtEveryStepBeforeTheReplayUndoesTheSave) {
+    for (const char* point : {"checks", "locks", "journal", "header", "reference", "sources",
+                              "header fields", "lines", "stage 30"}) {
+        SCOPED_TRACE(point);
+        begin();
+        area("tymczas").table().zap();
+        lines({{"A", 5}});
+        const uint32_t rows = area("tymczas").table().record_count();
+        sales::set_save_point_hook([&](std::string_view p) { return p != point; });
+        EXPECT_FALSE(save());
+        sales::set_save_point_hook({});
+        EXPECT_FALSE(mv::log("byl_zapis"));
+        EXPECT_EQ(area("tymczas").table().record_count(), rows);
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(on_hand("A"), 10);
+        EXPECT_EQ(counter(), 0);
+        zel_test::StationHoldingTable other(table_path("naglowek"));
+        EXPECT_TRUE(other.locked()) << "a lock outlived the save";
+    }
+    // The same document then saves.
+    begin();
+    EXPECT_TRUE(save());
+    EXPECT_EQ(on_hand("A"), 5);
+}
+
+TEST_F(DriverSave, AStockTableLockedByAnotherStationStopsTheSaveBeforeAnyJournal) {
+    begin();
+    lines({{"A", 1}});
+    zel_test::StationHoldingTable other(table_path("stan_mag"));
+    ASSERT_TRUE(other.locked());
+    EXPECT_FALSE(save());
+    EXPECT_FALSE(journal_left());
+    EXPECT_TRUE(live("naglowek").empty());
+    // NAGLOWEK and POZYCJE were given up again.
+    zel_test::StationHoldingTable nag(table_path("naglowek"));
+    EXPECT_TRUE(nag.locked());
+}
+
+TEST_F(DriverSave, AFailedReplayCountsAsSavedAndTheRecoveryCompletesIt) {
+    begin();
+    lines({{"A", 2}});
+    sales::set_save_point_hook([](std::string_view p) { return p != "replay"; });
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_TRUE(save());
+    EXPECT_NE(shot.text.find("Transakcja przerwana w trakcie przepisywania do baz macierzystych."),
+              std::string::npos)
+        << shot.text;
+    sales::set_save_point_hook({});
+    EXPECT_FALSE(mv::log("byl_zapis"));
+    EXPECT_TRUE(journal_left());
+    EXPECT_TRUE(live("naglowek").empty());
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(on_hand("A"), 8);
+    EXPECT_EQ(counter(), 1);
+}
+
+TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Sn ")},
+                     {"nazwa_dok", Value("Sprzedaz niedokumentowana")},
+                     {"oper_kier", Value("-")},
+                     {"magazyn", Value("T")}});
+    begin(2, "Sn ");
+    lines({{"A", 1}, {"B", 1}});
+    ASSERT_TRUE(save());
+    const std::string first = mv::text("_odnosnik");
+    area("tymczas").table().zap();
+    begin(2, "Sn ");
+    lines({{"A", 2}});
+    ASSERT_TRUE(save());
+    EXPECT_EQ(mv::text("_odnosnik"), first);
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 40.0);
+    const auto it = items(std::stoi(first));
+    ASSERT_EQ(it.size(), 3u) << ::testing::PrintToString(it);
+    EXPECT_EQ(it[2], "A 3/3 2.00 2");
+    EXPECT_EQ(on_hand("A"), 7);
+}
+
+// A save killed at each of its own steps and at each point of the journal's work: after the
+// next start's recovery the invoice is wholly there or wholly absent and the stock and the
+// kind's counter agree with it.
+TEST_F(DriverSave, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
+    db::areas().close_all();
+    const std::string base = dir + "-base";
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    int n = 1;
+    int saved_runs = 0;
+    for (; n < 120; ++n) {
+        db::areas().close_all();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                restart();
+                begin();
+                lines({{"A", 5}, {"B", 2}});
+                int seen = 0;
+                auto kill_at = [&](std::string_view) {
+                    if (++seen == n) raise(SIGKILL);
+                };
+                stock::set_journal_point_hook(kill_at);
+                sales::set_save_point_hook([&](std::string_view p) {
+                    kill_at(p);
+                    return true;
+                });
+                code = save() ? 0 : 3;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        restart();
+        SCOPED_TRACE("point " + std::to_string(n));
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        const size_t headers = live("naglowek").size();
+        ASSERT_LE(headers, 1u);
+        const bool saved = headers == 1;
+        saved_runs += saved;
+        EXPECT_EQ(live("pozycje").size(), saved ? 3u : 0u);
+        EXPECT_EQ(on_hand("A"), saved ? 5 : 10);
+        EXPECT_EQ(on_hand("B"), saved ? 3 : 5);
+        EXPECT_EQ(lot_quantities("A"),
+                  saved ? (std::vector<double>{0, 5}) : (std::vector<double>{4, 6}));
+        EXPECT_EQ(counter(), saved ? 1 : 0);
+        if (!WIFSIGNALED(status)) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            break;
+        }
+    }
+    std::filesystem::remove_all(base);
+    EXPECT_GT(n, 15);
+    EXPECT_LT(n, 120);
+    EXPECT_GT(saved_runs, 1);
+}
+
+TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDoubles) {
+    constexpr int kStations = 4;
+    constexpr int kSavesEach = 5;
+    db::areas().close_all();
+    std::vector<pid_t> children;
+    for (int st = 0; st < kStations; ++st) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                restart(dir + "/station" + std::to_string(st));
+                for (int i = 0; i < kSavesEach && !code; ++i) {
+                    int tries = 0;
+                    for (;;) {
+                        area("tymczas").table().zap();
+                        // The number is proposed before the locks, as the header form does.
+                        begin();
+                        lines({{"A", 0.5}});
+                        if (save()) break;
+                        if (++tries > 2000) {
+                            code = 5;
+                            break;
+                        }
+                        usleep(1000 + 500 * st);
+                    }
+                }
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    restart();
+    const int total = kStations * kSavesEach;
+    EXPECT_EQ(counter(), total);
+    std::set<std::string> numbers, refs;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        numbers.insert(db::field_text(n, "numer"));
+        refs.insert(db::field_text(n, "odnosnik"));
+    }
+    EXPECT_EQ(numbers.size(), static_cast<size_t>(total));
+    EXPECT_EQ(refs.size(), static_cast<size_t>(total));
+    std::set<std::string> expected;
+    for (int i = 1; i <= total; ++i) expected.insert(platform::str(i, 6));
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(live("pozycje").size() >= static_cast<size_t>(total), true);
+    EXPECT_DOUBLE_EQ(on_hand("A"), 10 - 0.5 * total);
+}
+
+}  // namespace
+
+namespace {
+
+// The session's entry: a journal left by a save is completed before anything else, and a mode
+// code the driver does not know ends the session at once with its description.
+class DriverSession : public DriverSave {
+  protected:
+    bool faktura(double mode, Value& opisbledu) {
+        platform::expr::Args a;
+        a.push(Value(mode));
+        for (int i = 1; i < 9; ++i) a.push(Value());
+        a.push_ref(opisbledu);
+        return sales::faktura(a);
+    }
+};
+
+TEST_F(DriverSession, ModesTheDriverDoesNotKnowAreRefusedWithTheirDescription) {
+    for (double mode : {204.0, 206.0, 250.0, 300.0, 400.0}) {
+        SCOPED_TRACE(mode);
+        Value opis("");
+        EXPECT_FALSE(faktura(mode, opis));
+        EXPECT_EQ(opis.as_str(), "Nie poprawnie przekazany parametr: _FAKTURA");
+        EXPECT_EQ(db::areas().find("kontrahe"), nullptr) << "the table set was opened";
+    }
+}
+
+TEST_F(DriverSession, ASaveLeftUnreplayedIsCompletedWhenTheNextSessionStarts) {
+    begin();
+    lines({{"A", 2}});
+    sales::set_save_point_hook([](std::string_view p) { return p != "replay"; });
+    keys().key(platform::term::K_ENTER);
+    ASSERT_TRUE(save());
+    sales::set_save_point_hook({});
+    ASSERT_TRUE(live("naglowek").empty());
+    state_.reset();
+    Value opis("");
+    EXPECT_FALSE(faktura(204, opis));
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(on_hand("A"), 8);
+    EXPECT_FALSE(journal_left());
+}
+
+}  // namespace
+
+namespace {
+
+// A stored invoice loaded into the editor state by the rules of the session's mode.
+class DriverStoredHeader : public DriverSave {
+  protected:
+    // An invoice saved on 5 March with payment due on the 19th; NAGLOWEK stands on it.
+    void stored_invoice() {
+        begin();
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 19)));
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 5)));
+        mv::assign("_uwagi", Value("Uwagi faktury"));
+        mv::assign("_bon_proc", Value(5.0));
+        lines({{"A", 1}});
+        ASSERT_TRUE(save());
+        state_.reset();
+        area("tymczas").table().zap();
+    }
+    void load_as(int mode, int seryjny) {
+        state_.reset();
+        state_ = std::make_unique<mv::PrivateScope>();
+        sales::declare_state(*state_, mode);
+        state_->declare("_faktura", Value(mode));
+        state_->declare("nSeryjny", Value(seryjny));
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("czy_edycja", Value(mode == 3));
+        mv::assign("_typ", Value("rozchod"));
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(live("naglowek").at(0));
+    }
+};
+
+TEST_F(DriverStoredHeader, ASerialTaskTakesTodayAndMovesTheOtherDatesWithIt) {
+    stored_invoice();
+    load_as(1, 2);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    const platform::Date today = platform::today();
+    EXPECT_EQ(mv::value("_data_dok").date().jd, today.jd);
+    EXPECT_EQ(mv::value("_data_dost").date().jd, today.jd);
+    EXPECT_EQ(mv::value("_data_plat").date().jd, today.jd + 14);
+    EXPECT_EQ(mv::text("_uwagi").substr(0, 13), "Uwagi faktury");
+    EXPECT_EQ(mv::num("cena_sprzedazy"), 2);
+}
+
+TEST_F(DriverStoredHeader, ACorrectionIsDatedTodayWithItsOwnKindStatusAndRemarks) {
+    stored_invoice();
+    for (int mode : {12, 13, 14, 15}) {
+        SCOPED_TRACE(mode);
+        load_as(mode, 0);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        EXPECT_EQ(mv::text("_dokument"), "Kf ");
+        EXPECT_EQ(mv::text("_stat_dok"), " 1  ");
+        EXPECT_EQ(mv::value("_data_dok").date().jd, platform::today().jd);
+        EXPECT_EQ(mv::value("_data_potw").date().jd, platform::today().jd);
+        EXPECT_EQ(mv::num("_bon_proc"), mode == 14 ? 5 : 0);
+        const std::string uwagi = platform::alltrim(mv::text("_uwagi"));
+        EXPECT_EQ(uwagi, mode == 12   ? "Rabatu/reklamacji"
+                         : mode == 13 ? platform::text::_p("Podwyx`szenia ceny")
+                         : mode == 14 ? "Zmiany stawki podatku VAT"
+                                      : "Uwagi faktury");
+        db::semaf_f(true);
+    }
+}
+
+TEST_F(DriverStoredHeader, AnEditKeepsTheStoredDatesAndAHeaderHeldElsewhereIsNotLoaded) {
+    stored_invoice();
+    load_as(3, 0);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    EXPECT_EQ(mv::value("_data_dok").date().jd, platform::make_date(2024, 3, 5).jd);
+    EXPECT_DOUBLE_EQ(mv::num("wart_zal_ed"), 12.3);
+    EXPECT_EQ(mv::num("_nr_dowodu"), 1);
+    // Another station holds the header while this one has it: a fork is another station.
+    db::semaf_f(true);
+    int up[2];
+    ASSERT_EQ(pipe(up), 0);
+    int down[2];
+    ASSERT_EQ(pipe(down), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        char c = 'n';
+        try {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.go_to(live("naglowek").at(0));
+            if (db::semaf_t()) c = 'y';
+        } catch (...) {
+        }
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    load_as(3, 0);
+    keys().key(platform::term::K_ENTER);
+    EXPECT_EQ(sales::load_stored_header(), sales::StoredHeader::kSemaphore);
+    ASSERT_EQ(write(down[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverSession, AnErrorOfASerialRunGoesToItsLogAndMarksTheTaskFailed) {
+    platform::memvar::PrivateScope run;
+    run.declare("blad_ok", Value(0));
+    // Without its log open the run still learns of the error.
+    EXPECT_FALSE(
+        sales::add_blad("Zadanie 1", "Tworzenie dokumentu", "Nieotwarte bazy", Value(1), false));
+    EXPECT_EQ(mv::num("blad_ok"), 1);
+    Value rows = Value::array();
+    for (auto [n, t, w] : {std::tuple<const char*, const char*, int>{"ZADANIE", "C", 40},
+                           {"MIEJSCE", "C", 30},
+                           {"OPIS", "C", 80},
+                           {"NUMER", "N", 5},
+                           {"DOK_OK", "L", 1}}) {
+        Value r = Value::array();
+        for (const Value& v : {Value(n), Value(t), Value(w), Value(0)}) r.arr().push_back(v);
+        rows.arr().push_back(r);
+    }
+    ASSERT_TRUE(db::create_dbf(dir + "/bledy", "baz_bledy", rows));
+    run.declare("blad_ok", Value(2));
+    EXPECT_TRUE(
+        sales::add_blad("Zadanie 1", "Tworzenie dokumentu", "Nieotwarte bazy", Value(1), false));
+    EXPECT_EQ(mv::num("blad_ok"), 2);
+    db::WorkArea& log = area("baz_bledy");
+    log.go_to(1);
+    EXPECT_EQ(platform::alltrim(db::field_text(log, "zadanie")), "Zadanie 1");
+    EXPECT_EQ(platform::alltrim(db::field_text(log, "opis")), "Nieotwarte bazy");
+    EXPECT_EQ(db::field_num(log, "numer"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The questions the save asks before it locks anything, in a session with screens.
+class DriverSaveQuestions : public DriverSave {
+  protected:
+    void on_screen(double gross_vat, bool euro) {
+        begin();
+        lines({{"A", 1}});
+        mv::assign("nSeryjny", Value(0));
+        mv::assign("bylo_f10", Value(true));
+        mv::assign("global_wart", Value(12195.12));
+        mv::assign("global_podat", Value(gross_vat));
+        if (euro) {
+            mv::assign("_waluta", Value("EUR"));
+            mv::assign("jest_waluta", Value(true));
+            mv::assign("_wart_kursu", Value(4.3));
+        }
+        set("sp_zamfakt", Value(0));
+    }
+};
+
+TEST_F(DriverSaveQuestions, OnlyAPlnInvoiceAbove15000WithoutTheMarkIsAskedForSplitPayment) {
+    struct Case {
+        double vat;
+        bool euro;
+        bool asked;
+    };
+    for (const Case& c :
+         {Case{2804.88, false, false}, Case{2804.89, false, true}, Case{2804.89, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.vat) + (c.euro ? " EUR" : " PLN"));
+        area("tymczas").table().zap();
+        on_screen(c.vat, c.euro);
+        ScreenShot shot;
+        if (c.asked) keys().action(shot.take()).key('T');
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(shot.text.find("Metoda podzielonej płatności") != std::string::npos, c.asked);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_value(n, "split_pay").as_log(), c.asked);
+    }
+}
+
+// The subject of taxation: proposed from the lines at the rates K and P for a kind of the
+// register kind "NO", with the EU-summary field; not offered when the setting says never.
+class DriverTaxationSubject : public DriverSave {
+  protected:
+    void kind_register(const char* rodz) {
+        Value rows = Value::array();
+        for (auto [n, t, w] : {std::tuple<const char*, const char*, int>{"PRZEDS", "C", 4},
+                               {"ZAKLAD", "C", 1},
+                               {"DOKUMENT", "C", 3},
+                               {"RODZ_EWID", "C", 2}}) {
+            Value r = Value::array();
+            for (const Value& v : {Value(n), Value(t), Value(w), Value(0)}) r.arr().push_back(v);
+            rows.arr().push_back(r);
+        }
+        ASSERT_TRUE(db::create_dbf(dir + "/bazadok", "baza_dok", rows));
+        add("baza_dok", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Fa ")},
+                         {"rodz_ewid", Value(rodz)}});
+        area("baza_dok").go_top();
+    }
+    void named_lines() {
+        for (auto [name, vat] : {std::pair<const char*, const char*>{"Usluga K1", "K"},
+                                 {"Towar A", "A"},
+                                 {"Usluga P2", "P"}})
+            add("tymczas", {{"material", Value("A")},
+                            {"nazwa_mat", Value(name)},
+                            {"vat_symbol", Value(vat)},
+                            {"ilosc", Value(1)}});
+    }
+};
+
+TEST_F(DriverTaxationSubject, TheFormProposesTheLinesAndAsksTheEuSummaryForRegisterKindNo) {
+    kind_register("NO");
+    named_lines();
+    begin();
+    set("p_tow2vat", Value(2));
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+    std::string text;
+    bool ue = false, stat7 = false;
+    EXPECT_TRUE(sales::tow2vated(false, text, ue, stat7));
+    EXPECT_EQ(platform::alltrim(text), "Usluga K1, Usluga P2");
+    EXPECT_EQ(text.size(), 80u);
+    EXPECT_TRUE(ue);
+    EXPECT_TRUE(stat7);
+    EXPECT_NE(shot.text.find("Przedmiot opodatkowania niepodl."), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("informacji podsumowującej UE"), std::string::npos);
+}
+
+TEST_F(DriverTaxationSubject, NoFormWhenTheSettingProposesNothing) {
+    kind_register("NO");
+    named_lines();
+    begin();
+    set("p_tow2vat", Value(1));
+    std::string text;
+    bool ue = false, stat7 = true;
+    EXPECT_FALSE(sales::tow2vated(false, text, ue, stat7));
+    EXPECT_TRUE(ue);
+    EXPECT_FALSE(stat7);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverSaveQuestions, ASavedDocumentPassedOnIsLoggedAndOneNotPassedOnIsNot) {
+    on_screen(100, false);
+    set("sp_zamfakt", Value(0));
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    auto lines = log_lines(6003);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(
+        lines[0].find("Fa  Nr " + platform::alltrim(mv::text("text_dowodu")) + " | Data dok.:"),
+        std::string::npos)
+        << lines[0];
+    // An automatic serial run's document is not passed on: no event.
+    area("tymczas").table().zap();
+    begin();
+    lines = {};
+    DriverSave::lines({{"B", 1}});
+    ASSERT_TRUE(save());
+    EXPECT_EQ(log_lines(6003).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A correction by return of part of an invoice: the lot shares of the invoice become auxiliary
+// work-table records for the stock engine, and the goods come back to stock; a failure after
+// they were gathered leaves the work table as it was.
+class DriverCorrection : public DriverSave {
+  protected:
+    std::string invoice() {
+        begin();
+        lines({{"A", 5}});
+        EXPECT_TRUE(save());
+        const std::string odn = mv::text("_odnosnik");
+        state_.reset();
+        area("tymczas").table().zap();
+        return odn;
+    }
+    void correction(const std::string& corrected) {
+        begin(11, "Fa ");
+        mv::assign("_typ", Value("ujemny_rozchod"));
+        mv::assign("ujemna_sprz", Value(-1));
+        mv::assign("_odnosnik", Value(corrected));
+        mv::assign("odn_list", Value(corrected + "|"));
+        lines({{"A", 3}});
+    }
+};
+
+TEST_F(DriverCorrection, AReturnGathersTheInvoicesLotSharesAndGivesTheGoodsBack) {
+    const std::string odn = invoice();
+    ASSERT_EQ(on_hand("A"), 5);
+    correction(odn);
+    const size_t rows = live("tymczas").size();
+    sales::set_save_point_hook([](std::string_view p) { return p != "sources"; });
+    EXPECT_FALSE(save());
+    sales::set_save_point_hook({});
+    EXPECT_EQ(live("tymczas").size(), rows);
+    EXPECT_EQ(on_hand("A"), 5);
+
+    area("tymczas").table().zap();
+    correction(odn);
+    // The invoice's two lot shares (4 at 2.00 and 1 at 3.00) gathered after the line, as the
+    // stock engine gets them.
+    std::vector<std::string> shares;
+    sales::set_save_point_hook([&](std::string_view p) {
+        if (p != "sources") return true;
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (!t.table().deleted() && db::field_num(t, "mag_new") != 0)
+                shares.push_back(platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2)) +
+                                 " " + qty(db::field_num(t, "ilosc")) + "/" +
+                                 qty(db::field_num(t, "old_ilosc")));
+        }
+        return true;
+    });
+    ASSERT_TRUE(save());
+    sales::set_save_point_hook({});
+    EXPECT_EQ(shares, (std::vector<std::string>{"3.00 1/0", "2.00 4/5"}));
+    EXPECT_EQ(on_hand("A"), 8);
+    double lots = 0;
+    for (double q : lot_quantities("A")) lots += q;
+    EXPECT_EQ(lots, 8);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), platform::alltrim(odn));
+    EXPECT_LT(db::field_num(n, "wartosc"), 0);
+}
+
+}  // namespace
