@@ -13,4 +13,11 @@ bool _dfinit(bool flag);
 // FDDRAWEROP(nDrawer, cText): opens the cash drawer; nothing without the driver.
 void fddrawerop(int drawer);
 
+// OK_NIP_PAR(): whether the active fiscal printer prints the buyer's NIP on a receipt; false.
+bool ok_nip_par();
+// MULTISAY(row, col, aPieces): texts written one after another, each {text, colour}.
+void multisay(int row, int col, const platform::Value& pieces);
+// SHOW_Z_KASY(): the values read from the cash register for the lines of TYMCZAS; raises.
+void show_z_kasy();
+
 }  // namespace fiscal

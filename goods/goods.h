@@ -70,4 +70,11 @@ void shzam(const platform::Value& przeglad, const std::string& klucz, std::strin
 bool closeshzam(const platform::Value& przeglad);
 bool ustaw_zam(const std::string& cZamiennik);
 
+// USTAW_TOWAR(cKod, @cMat, @nMag, @nCena, cTryb): the goods, warehouse and sale price of a
+// scanned code; false meanwhile. WPR_ZAM_1(nZamieniac): a substitute for the current line's
+// goods; raises meanwhile.
+bool ustaw_towar(const std::string& kod, platform::Value& mat, platform::Value& mag,
+                 platform::Value& cena, const std::string& tryb);
+bool wpr_zam_1(int nZamieniac);
+
 }  // namespace goods

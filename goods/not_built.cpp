@@ -59,4 +59,12 @@ bool ustaw_zam(const std::string&) {
     throw RuntimeError("USTAW_ZAM", "the goods substitutes are not built yet");
 }
 
+bool ustaw_towar(const std::string&, platform::Value&, platform::Value&, platform::Value&,
+                 const std::string&) {
+    return false;
+}
+bool wpr_zam_1(int) {
+    throw RuntimeError("WPR_ZAM_1", "the goods substitutes are not built yet");
+}
+
 }  // namespace goods

@@ -20,4 +20,11 @@ void shrezerw() {
     throw platform::RuntimeError("SHREZERW", "the stock reservations are not built yet");
 }
 
+void zap_dop_zam(const std::string&) {
+    throw platform::RuntimeError("ZAP_DOP_ZAM", "the order processing is not built yet");
+}
+bool zrobzamwtorne(const std::string&, bool) {
+    return false;
+}
+
 }  // namespace orders

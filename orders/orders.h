@@ -22,4 +22,9 @@ void ed_d_tow_pelu(bool lOpakow = false);
 void ed_blok_zam();
 void shrezerw();
 
+// ZAP_DOP_ZAM(cOdn): the approval status of a saved order; raises. ZROBZAMWTORNE(sOdn,
+// lCzyZal): whether a follow-up order of the unrealised items can be made; false meanwhile.
+void zap_dop_zam(const std::string& cOdn);
+bool zrobzamwtorne(const std::string& sOdn, bool lCzyZal);
+
 }  // namespace orders

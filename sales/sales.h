@@ -6,6 +6,7 @@
 #include "sales/document_chain.h"
 #include "sales/driver.h"
 #include "sales/item_services.h"
+#include "sales/items/items.h"
 #include "sales/serial_reminder.h"
 
 namespace sales {
@@ -26,5 +27,22 @@ extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
 // contribution in tab_fast. Always true.
 bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = {},
              const platform::Value& czy_wyswietlac = {}, const platform::Value& znana_cena = {});
+
+// Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which chain document
+// updates stock and the advance to return on a correction; false meanwhile. POK_CIAG_ZAL(cOdn,
+// aDok, nWart): the chain of advance invoices with the edited document; raises meanwhile.
+bool ust_dokakt(const platform::Value& f_odn_zal, platform::Value& odn_list,
+                platform::Value& f_kw_zwrotu);
+void pok_ciag_zal(const platform::Value& odnosnik, const platform::Value& dokument, double wartosc);
+
+// Delivery documents from dated items. DST_OK_DATA(@dData) / DST_WHEN_DATA(): the check and the
+// permission of a line's delivery date (accepted meanwhile); DATA_BIEZ(nCol): today's date into
+// the delivery-date field; MA_REJESTR(cDok): the kind keeps a VAT register (false meanwhile);
+// WYSW_D_DOST(lParagon): the header's delivery date shown again (nothing meanwhile).
+bool dst_ok_data(platform::Value& data);
+bool dst_when_data();
+void data_biez(int kolumna);
+bool ma_rejestr(const std::string& dokument);
+void wysw_d_dost(bool czy_parag);
 
 }  // namespace sales

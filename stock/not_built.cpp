@@ -22,4 +22,8 @@ void symilerec(const std::string&, int) {
     throw RuntimeError("SYMILEREC", "the recipe reports are not built yet");
 }
 
+void alfa_inw(const std::string&) {
+    throw RuntimeError("ALFA_INW", "the alphabetical ordering of lines is not built yet");
+}
+
 }  // namespace stock

@@ -76,4 +76,7 @@ void dr_niedob();
 void g_dokument(bool otwieraj);
 void symilerec(const std::string& rec, int mag);
 
+// ALFA_INW(cRodzDok): rewrites TYMCZAS in the order of goods codes; raises meanwhile.
+void alfa_inw(const std::string& rodz_dok);
+
 }  // namespace stock

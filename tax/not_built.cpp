@@ -1,5 +1,6 @@
 // The bodies of the tax services not built yet (declared in tax/tax.h).
 #include "platform/core/numfmt.h"
+#include "platform/core/not_built.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
@@ -40,5 +41,13 @@ const expr::Registrar reg_dajdatobow("DAJDATOBOW", [](expr::Args& a) {
 });
 
 }  // namespace
+
+void jpk_par_spr(Value&, Value&, Value&, Value&) {
+    not_built("JPK_PAR_SPR");
+}
+
+void shprzzwol(bool, Value&, const Value&, const Value&, const Value&) {
+    not_built("SHPRZZWOL");
+}
 
 }  // namespace tax

@@ -28,4 +28,12 @@ void jpk_oz_vsp(platform::Value& tow_gtu, platform::Value& sw_mpp, platform::Val
 bool czy_mozna(int year, int month);
 
 
+// JPK_PAR_SPR(@jpk_troj2, @jpk_marza, @_vat_marza, @_oz_sw_mpp): the screen of the document's
+// JPK and KSeF marks; raises.
+void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza,
+                 platform::Value& vat_marza, platform::Value& oz_sw_mpp);
+// SHPRZZWOL(lFlag, @_prz_zwol, cDok, cNr, dData): the choice of a VAT-exemption reason; raises.
+void shprzzwol(bool flag, platform::Value& prz_zwol, const platform::Value& dokument,
+               const platform::Value& numer, const platform::Value& data);
+
 }  // namespace tax
