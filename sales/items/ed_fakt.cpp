@@ -101,6 +101,11 @@ std::string totals_kind() {
     if ((k == 2 || k == 4) && !flag("czy_kasa") && !flag("czy_parag")) return "sp_sn";
     return "sp";
 }
+bool right_granted(const char* code, const char* operation) {
+    return expr::call("SPR_UPRAW",
+                      {Value(code), Value("f"), Value::array({Value(operation), Value("")})})
+        .as_log();
+}
 void to_goods_column(tk::TBrowse& b) {
     const int num_pol = b.col_pos();
     set("num_pol", Value(num_pol));

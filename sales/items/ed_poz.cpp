@@ -97,11 +97,8 @@ bool refused(db::WorkArea& t, int col, bool bylo_f2, const Layout& l) {
                       "bonifikata !");
         return true;
     }
-    if ((col == 6 || col == 9) &&
-        !suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y"))
-        return true;
-    if (col == 8 && !suite::spr_upraw("052", "f", "Edycja bonifikaty"))
-        return true;
+    if ((col == 6 || col == 9) && !items::right_granted("0412", "Edycja ceny sprzedax`y")) return true;
+    if (col == 8 && !items::right_granted("052", "Edycja bonifikaty")) return true;
     if (col == 9 && db::field_num(t, "bon_proc") > 0) {
         refuse("Wprowadzenie bonifikaty kwotowej dla pozycji niemox`liwe !",
                "Wprowadzono jux` bonifikate` procentowa`.");

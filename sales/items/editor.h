@@ -62,6 +62,9 @@ void record_line();
 bool oss();
 // The kind of totals of the document: "sp_kor", "sp_sn" or "sp".
 std::string totals_kind();
+// The operator's right (SPR_UPRAW with the operation's name), refused with the rights check's
+// own message.
+bool right_granted(const char* code, const char* operation);
 // Moves the browse cursor to column 2 (goods), remembering the column in num_pol.
 void to_goods_column(platform::tk::TBrowse& b);
 // The line editor's Down or PgDn carried into the next pass; else GDZIE_ when asked.

@@ -68,7 +68,7 @@ Case line_data_keys_1(Editor& e) {
     db::WorkArea& t = tymczas();
     if (key == term::K_CTRL_N && !mirror() && has_goods() && !flag("czy_parag") &&
         !flag("czy_kasa") && !alltrim(text("_kontrahent")).empty() &&
-        suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y")) {
+        right_granted("0412", "Edycja ceny sprzedax`y")) {
         Value cena_sp(0.0);
         if (daj_ost_cene(memvar::value("_kontrahent"), db::field_value(t, "material"),
                          db::field_value(t, "magazyn"), flag("_czy_vat"), cena_sp,

@@ -225,6 +225,11 @@ void no_case(Editor& e) {
     if ((k > 11 && k < 15) || flag("czy_kasa") ||
         (k < 11 && text("_typ") == "nic" && !flag("czy_oferta") && !flag("no_stany")))
         return;
+    // The next pass starts a new line; the table stands past its last line for it.
+    if (!t.eof()) {
+        t.go_bottom();
+        t.skip(1);
+    }
     set("return3", Value(true));
 }
 

@@ -19,6 +19,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/params.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
@@ -61,6 +62,7 @@ class ItemsTest : public ::testing::Test {
         platform::memvar::declare_public("pik_data") = Value(platform::make_date(2024, 3, 15));
         ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
         platform::suite::ini_sp("0001", "1");
+        platform::suite::set_no_operator_control();
         platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
         ASSERT_TRUE(platform::db::_open_set("NAGLOWEK|POZYCJE|DOKUMENT|KONTRAHE|STAN_MAG", ""));
         const platform::suite::TableSchema* s = platform::suite::find_schema("TYMCZAS");
