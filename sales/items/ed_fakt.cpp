@@ -11,12 +11,13 @@
 
 #include "documents/documents.h"
 #include "platform/core/memvar.h"
-#include "platform/expr/error.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/expr/error.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/dictionaries.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -32,8 +33,8 @@
 #include "tax/vat/vat.h"
 
 using namespace platform;
-using platform::text::_p;
 using platform::expr::make_block;
+using platform::text::_p;
 
 namespace sales {
 namespace items {
@@ -102,9 +103,9 @@ std::string totals_kind() {
     return "sp";
 }
 bool right_granted(const char* code, const char* operation) {
-    return expr::call("SPR_UPRAW",
-                      {Value(code), Value("f"), Value::array({Value(operation), Value("")})})
-        .as_log();
+    if (suite::spr_upraw(code, "f", operation)) return true;
+    tk::kom3(Value::array({Value("Brak uprawnien` do operacji:"), Value(operation)}), 0, 0, 3);
+    return false;
 }
 void to_goods_column(tk::TBrowse& b) {
     const int num_pol = b.col_pos();
@@ -167,8 +168,8 @@ tk::TBrowsePtr build_browse(Editor& e, int x1, int y1, int x2, int y2) {
     b->add_column(column(_p("Wartos`c` bez bon."), 7, [] { return field("wart_obl"); }));
     b->add_column(column("% bon.", 8, [] { return field("bon_proc"); }));
     b->add_column(column("Cena po bonifik.", 9, [] { return field("cena_pobon"); }));
-    b->add_column(
-        column(p_vat ? std::string("Wart.NETTO") : _p("Wartos`c`"), 10, [] { return field("wartosc_p"); }));
+    b->add_column(column(p_vat ? std::string("Wart.NETTO") : _p("Wartos`c`"), 10,
+                         [] { return field("wartosc_p"); }));
     int n = 10;
     if (p_vat) {
         b->add_column(column("VAT", 11, [] {
@@ -190,8 +191,8 @@ tk::TBrowsePtr build_browse(Editor& e, int x1, int y1, int x2, int y2) {
         ++e.kol_dost;
     }
     const Value* data_dost = memvar::find("_data_dost");
-    const bool no_date = !data_dost || data_dost->is_nil() ||
-                         (data_dost->is_date() && data_dost->date().empty());
+    const bool no_date =
+        !data_dost || data_dost->is_nil() || (data_dost->is_date() && data_dost->date().empty());
     if (num("_dostawa") > 0 && no_date) {
         ++n;
         b->add_column(column(_p("Data dostawy"), n, [] { return field("data_dost"); }));
@@ -221,8 +222,7 @@ void information_line() {
     db::WorkArea& t = tymczas();
     std::string line = "Naz. " + (t.eof() ? std::string() : db::field_text(t, "nazwa_mat"));
     if (flag("_wrk_ryczalt")) {
-        const Value rate =
-            t.eof() ? Value(0) : documents::ry_staw1(db::field_num(t, "ryczalt"), 0);
+        const Value rate = t.eof() ? Value(0) : documents::ry_staw1(db::field_num(t, "ryczalt"), 0);
         line += "   " + str(rate.as_num(), 4, 1) + _p(" % ryczal`tu");
     } else {
         line += std::string(16, ' ');
@@ -234,10 +234,9 @@ void information_line() {
 
 // The key cases in their fixed order; the first that applies wins.
 constexpr std::array<Case (*)(Editor&), 17> kCases = {
-    line_keys,        header_keys_1, value_keys_1,     header_key_f4,    value_keys_2,
-    header_keys_2,    copy_keys,     header_key_ctrl_t, document_keys,   typed_and_del,
-    order_keys_1,     line_data_keys_1, ins_key,       line_data_keys_2, ctrl_p,
-    line_data_keys_3, end_keys};
+    line_keys, header_keys_1,     value_keys_1,  header_key_f4,    value_keys_2, header_keys_2,
+    copy_keys, header_key_ctrl_t, document_keys, typed_and_del,    order_keys_1, line_data_keys_1,
+    ins_key,   line_data_keys_2,  ctrl_p,        line_data_keys_3, end_keys};
 
 // One case, with a routine that is not available reported to the operator instead of ending the
 // editor: the document stays as it is on screen.

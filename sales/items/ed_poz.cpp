@@ -6,11 +6,10 @@
 // first line (the editor keeps at least one line).
 #include "devices/devices.h"
 #include "platform/core/memvar.h"
-#include "platform/text/polish.h"
-#include "platform/expr/error.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
+#include "platform/expr/error.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/suite/dict/dict.h"
@@ -20,6 +19,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "sales/item_services.h"
@@ -43,8 +43,8 @@ using items::text;
 // columns (0 when absent).
 struct Layout {
     bool p_vat, paliwa;
-    int num_il2;    // the second quantity column (fuel mode)
-    int date_col;   // the delivery-date column
+    int num_il2;   // the second quantity column (fuel mode)
+    int date_col;  // the delivery-date column
 };
 
 Layout layout() {
@@ -78,8 +78,8 @@ bool refused(db::WorkArea& t, int col, bool bylo_f2, const Layout& l) {
     const bool secondary =
         flag("wtor_dost") ||
         (!items::mirror() && num("_dostawa") == 0 && text("_typ") == "nic" && flag("no_stany") &&
-         !flag("czy_oferta") && k < 11 && !flag("f_zalicz") && col != 6 && col != 8 &&
-         col != 9 && !(bylo_f2 && col == 12));
+         !flag("czy_oferta") && k < 11 && !flag("f_zalicz") && col != 6 && col != 8 && col != 9 &&
+         !(bylo_f2 && col == 12));
     if (secondary) {
         refuse("Dokument wto`rny - wystawiony na podstawie innych dokumento`w",
                "Wolno zmieniac` jedynie pole Cena i Bonifikata !");
@@ -97,7 +97,8 @@ bool refused(db::WorkArea& t, int col, bool bylo_f2, const Layout& l) {
                       "bonifikata !");
         return true;
     }
-    if ((col == 6 || col == 9) && !items::right_granted("0412", "Edycja ceny sprzedax`y")) return true;
+    if ((col == 6 || col == 9) && !items::right_granted("0412", "Edycja ceny sprzedax`y"))
+        return true;
     if (col == 8 && !items::right_granted("052", "Edycja bonifikaty")) return true;
     if (col == 9 && db::field_num(t, "bon_proc") > 0) {
         refuse("Wprowadzenie bonifikaty kwotowej dla pozycji niemox`liwe !",
@@ -156,9 +157,8 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     }
     Value mater_pole = cMat.is_char() ? cMat : db::field_value(t, "material");
     items::record_line();
-    const int def_rows = static_cast<int>(num("_DefRows")) > 0
-                             ? static_cast<int>(num("_DefRows"))
-                             : term::maxrow() + 1;
+    const int def_rows = static_cast<int>(num("_DefRows")) > 0 ? static_cast<int>(num("_DefRows"))
+                                                               : term::maxrow() + 1;
     przeglad.force_stable();
     const int wier = std::min(przeglad.cursor_screen_row(), def_rows - 6);
     int kolumna = przeglad.column_screen_col(col);
@@ -229,20 +229,22 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
 
     // F2: the VAT-rate list in the rate field, today's date in the delivery-date field; Ctrl+Q:
     // the weight from the scale into the quantity.
-    const Value f2 = term::setkey(term::K_F2, Value(make_block([&przeglad, &st_vat](std::span<Value>) {
-        tk::GetPtr active = tk::getactive();
-        if (active && upper_ascii(active->name()) == "ST_VAT")
-            suite::dobry_vat(st_vat, true, Value(false));
-        else
-            data_biez(przeglad.col_pos());
-        return Value();
-    })));
-    const Value ctrl_q = term::setkey(term::K_CTRL_Q, Value(make_block([](std::span<Value>) {
-        tk::GetPtr active = tk::getactive();
-        if (active && upper_ascii(active->name()) == "TYMCZAS->ILOSC" && num("sp_axiscom") != 0)
-            devices::il_z_wagi();
-        return Value();
-    })));
+    const Value f2 =
+        term::setkey(term::K_F2, Value(make_block([&przeglad, &st_vat](std::span<Value>) {
+                         tk::GetPtr active = tk::getactive();
+                         if (active && upper_ascii(active->name()) == "ST_VAT")
+                             suite::dobry_vat(st_vat, true, Value(false));
+                         else
+                             data_biez(przeglad.col_pos());
+                         return Value();
+                     })));
+    const Value ctrl_q = term::setkey(
+        term::K_CTRL_Q, Value(make_block([](std::span<Value>) {
+            tk::GetPtr active = tk::getactive();
+            if (active && upper_ascii(active->name()) == "TYMCZAS->ILOSC" && num("sp_axiscom") != 0)
+                devices::il_z_wagi();
+            return Value();
+        })));
     tk::GetList list{g};
     tk::ReadOptions options;
     options.exit_at_edges = true;

@@ -62,8 +62,7 @@ void record_line();
 bool oss();
 // The kind of totals of the document: "sp_kor", "sp_sn" or "sp".
 std::string totals_kind();
-// The operator's right (SPR_UPRAW with the operation's name), refused with the rights check's
-// own message.
+// The operator's right (SPR_UPRAW with the operation's name); a refusal names the operation.
 bool right_granted(const char* code, const char* operation);
 // Moves the browse cursor to column 2 (goods), remembering the column in num_pol.
 void to_goods_column(platform::tk::TBrowse& b);
@@ -71,25 +70,25 @@ void to_goods_column(platform::tk::TBrowse& b);
 void after_line_edit(Editor& e);
 
 // The key cases, by the groups of keys they serve.
-Case line_keys(Editor& e);        // Ctrl+Z, panning, new line, Enter, Alt+W
-Case header_keys_1(Editor& e);    // Ctrl+F2, Shift+F7, F2 related documents, F3 register
-Case value_keys_1(Editor& e);     // F2 OSS rate, F2 tax waiver
-Case header_key_f4(Editor& e);    // F4
-Case value_keys_2(Editor& e);     // F7, F8
-Case header_keys_2(Editor& e);    // F3 ledger column, F6, F10
-Case copy_keys(Editor& e);        // F9, Ctrl+F9, Shift+F9, Alt+F11, Alt+F9
+Case line_keys(Editor& e);      // Ctrl+Z, panning, new line, Enter, Alt+W
+Case header_keys_1(Editor& e);  // Ctrl+F2, Shift+F7, F2 related documents, F3 register
+Case value_keys_1(Editor& e);   // F2 OSS rate, F2 tax waiver
+Case header_key_f4(Editor& e);  // F4
+Case value_keys_2(Editor& e);   // F7, F8
+Case header_keys_2(Editor& e);  // F3 ledger column, F6, F10
+Case copy_keys(Editor& e);      // F9, Ctrl+F9, Shift+F9, Alt+F11, Alt+F9
 Case header_key_ctrl_t(Editor& e);
-Case document_keys(Editor& e);    // Alt+F7, Ctrl+F8, Alt+F8, Ctrl+F5, Alt+F5, Alt+F4
-Case typed_and_del(Editor& e);    // a digit or letter, Del
-Case order_keys_1(Editor& e);     // Ctrl+F3, Ctrl+F4
-Case line_data_keys_1(Editor& e); // Ctrl+N, Ctrl+Y, Ctrl+F7
-Case ins_key(Editor& e);          // Ins
-Case line_data_keys_2(Editor& e); // Tab, Backspace, Alt+H
-Case ctrl_p(Editor& e);           // Ctrl+P: correction line or alphabetical order
-Case correction_line(Editor& e); // Ctrl+P on a quantity correction
-Case line_data_keys_3(Editor& e); // Ctrl+Q, Alt+T, Ctrl+F6
-Case end_keys(Editor& e);         // Esc, Ctrl+W, window closing
-void no_case(Editor& e);          // end-of-table and empty-table handling
+Case document_keys(Editor& e);     // Alt+F7, Ctrl+F8, Alt+F8, Ctrl+F5, Alt+F5, Alt+F4
+Case typed_and_del(Editor& e);     // a digit or letter, Del
+Case order_keys_1(Editor& e);      // Ctrl+F3, Ctrl+F4
+Case line_data_keys_1(Editor& e);  // Ctrl+N, Ctrl+Y, Ctrl+F7
+Case ins_key(Editor& e);           // Ins
+Case line_data_keys_2(Editor& e);  // Tab, Backspace, Alt+H
+Case ctrl_p(Editor& e);            // Ctrl+P: correction line or alphabetical order
+Case correction_line(Editor& e);   // Ctrl+P on a quantity correction
+Case line_data_keys_3(Editor& e);  // Ctrl+Q, Alt+T, Ctrl+F6
+Case end_keys(Editor& e);          // Esc, Ctrl+W, window closing
+void no_case(Editor& e);           // end-of-table and empty-table handling
 
 // The steps before each key: scanner first pass and order question (before the key read), the
 // scanned code and the header re-edit (after the navigation).

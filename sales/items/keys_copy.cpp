@@ -65,8 +65,8 @@ void copied(Editor& e) {
 
 Case copy_keys(Editor& e) {
     const int key = e.key, k = kind();
-    const bool allowed = !mirror() && (k == 1 || (k == 2 && flag("czy_parag"))) &&
-                         flag("mozna_zmienic");
+    const bool allowed =
+        !mirror() && (k == 1 || (k == 2 && flag("czy_parag"))) && flag("mozna_zmienic");
     if ((key == term::K_F9 || key == term::K_CTRL_F9) && allowed) {
         if (!may_copy(false)) return Case::Loop;
         const bool dostawy = key == term::K_F9;

@@ -47,8 +47,8 @@ Case document_keys(Editor& e) {
             const std::string list = s_doki(Value(s_doki() + "?" + e.m_odnosnik.as_str()));
             if (!list.empty() && flag("zam_real") && fs::file("lobrant") && !flag("f_zalicz"))
                 set("zam_real",
-                    Value(tk::decyzja(
-                        true, Value("Ustawic` status zamo`wienia na \"zrealizowane\"?"))));
+                    Value(tk::decyzja(true,
+                                      Value("Ustawic` status zamo`wienia na \"zrealizowane\"?"))));
             documents::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 2);
             e.key = 0;
             forget_goods();

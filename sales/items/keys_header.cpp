@@ -4,9 +4,9 @@
 #include "documents/adddata_window.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
-#include "platform/expr/error.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/expr/error.h"
 #include "platform/term/colour.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
@@ -19,8 +19,8 @@
 #include "tax/tax.h"
 
 using namespace platform;
-using platform::text::_p;
 using platform::expr::make_block;
+using platform::text::_p;
 
 namespace sales::items {
 
@@ -71,9 +71,9 @@ Case header_key_f4(Editor& e) {
 
 void header_again(Editor& e) {
     const Value ctrl_w = term::setkey(term::K_CTRL_W, Value(make_block([](std::span<Value>) {
-        stock::klaw1();
-        return Value();
-    })));
+                                          stock::klaw1();
+                                          return Value();
+                                      })));
     bool accepted = false;
     try {
         if (flag("czy_fakt"))
@@ -99,9 +99,8 @@ Case header_keys_2(Editor& e) {
             tk::MenuOptions o;
             o.current = num("_kol") == 8 ? 2 : 1;
             o.title = "Wybierz kolumne` do zaksie`gowania";
-            const int wybor = tk::menu({" Wartos`c` sprzedanych towaro`w i usl`ug (7) ",
-                                        " Pozostal`e przychody (8) "},
-                                       o);
+            const int wybor = tk::menu(
+                {" Wartos`c` sprzedanych towaro`w i usl`ug (7) ", " Pozostal`e przychody (8) "}, o);
             if (wybor == 1) set("_kol", Value(7));
             if (wybor == 2) set("_kol", Value(8));
         }
@@ -112,12 +111,12 @@ Case header_keys_2(Editor& e) {
         if (parag && !alltrim(text("_wtorny_pr")).empty() && !alltrim(text("_skrot")).empty()) {
             const std::string normal = term::k_norm(Value(0), Value(38));
             const std::string high = term::k_bold(Value(0), Value(38));
-            fiscal::multisay(3, 40,
-                             Value::array({Value::array({Value("Dok.:"), Value(normal)}),
-                                           Value::array({memvar::value("_wtorny_pr"), Value(high)}),
-                                           Value::array({Value(_p(" Skro`t kontr.:")),
-                                                         Value(normal)}),
-                                           Value::array({memvar::value("_skrot"), Value(high)})}));
+            fiscal::multisay(
+                3, 40,
+                Value::array({Value::array({Value("Dok.:"), Value(normal)}),
+                              Value::array({memvar::value("_wtorny_pr"), Value(high)}),
+                              Value::array({Value(_p(" Skro`t kontr.:")), Value(normal)}),
+                              Value::array({memvar::value("_skrot"), Value(high)})}));
         }
         forget_goods();
         if (!e.co_poczac)

@@ -94,10 +94,10 @@ Case line_data_keys_1(Editor& e) {
     }
     if (key == term::K_CTRL_F7 && documents::jestwaluta() && !mirror() &&
         (!flag("f_zalicz") || num("rek_num") == 0)) {
-        const int temp = tk::_alert(Value("Wartos`c` sprzedax`y z kursu waluty wg cen"),
-                                    Value::array({Value("Zakupu"), Value("Sprzedax`y"),
-                                                  Value("S`redni")}),
-                                    static_cast<int>(num("cena_sprzedazy")));
+        const int temp =
+            tk::_alert(Value("Wartos`c` sprzedax`y z kursu waluty wg cen"),
+                       Value::array({Value("Zakupu"), Value("Sprzedax`y"), Value("S`redni")}),
+                       static_cast<int>(num("cena_sprzedazy")));
         if (temp == 0) {
             forget_goods();
             return Case::Loop;
@@ -117,9 +117,9 @@ Case line_data_keys_2(Editor& e) {
     }
     if (key == term::K_BS && k != 2 && k != 4) {
         Value data = memvar::value("_data_kont");
-        set("zm_d_arc_k", suite::arch_dat_k(memvar::value("_kontrahent"),
-                                             memvar::value("_data_dok"), data,
-                                             memvar::value("zm_d_arc_k")));
+        set("zm_d_arc_k",
+            suite::arch_dat_k(memvar::value("_kontrahent"), memvar::value("_data_dok"), data,
+                              memvar::value("zm_d_arc_k")));
         set("_data_kont", data);
         return Case::Loop;
     }

@@ -68,12 +68,11 @@ Case line_keys(Editor& e) {
     tk::TBrowse& b = *e.przeglad;
     const int key = e.key;
     const double cz_kres = num("sp_cz_kres");
-    if (key == term::K_CTRL_Z && !mirror() && (cz_kres == 1 || cz_kres == 4) &&
-        !flag("sp_ceny")) {
+    if (key == term::K_CTRL_Z && !mirror() && (cz_kres == 1 || cz_kres == 4) && !flag("sp_ceny")) {
         goods::set_mag_szuk();
         return Case::Loop;
     }
-    const bool not_last = b.col_pos() < b.col_count(), not_first = b.col_pos() > 1;
+    const bool not_last = b.col_pos()<b.col_count(), not_first = b.col_pos()> 1;
     if ((key == term::K_RIGHT && not_last) || (key == term::K_LEFT && not_first) ||
         (key == term::K_HOME && not_first) || (key == term::K_END && not_last)) {
         if (key == term::K_RIGHT) b.right();

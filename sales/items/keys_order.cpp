@@ -3,11 +3,11 @@
 // the rest of the edit of a stored document.
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
-#include "platform/text/polish.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/expr/error.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "sales/item_services.h"
@@ -22,14 +22,13 @@ namespace sales::items {
 
 Case order_keys_1(Editor& e) {
     if (e.key == term::K_CTRL_F3) {
-        const Value blocks = Value::array(
-            {Value(make_block([](std::span<Value>) {
-                 select_tymczas();
-                 return Value(str(l_p(), 3));
-             })),
-             Value(make_block([](std::span<Value>) {
-                 return db::field_value(tymczas(), "material");
-             }))});
+        const Value blocks = Value::array({Value(make_block([](std::span<Value>) {
+                                               select_tymczas();
+                                               return Value(str(l_p(), 3));
+                                           })),
+                                           Value(make_block([](std::span<Value>) {
+                                               return db::field_value(tymczas(), "material");
+                                           }))});
         select_tymczas();
         if (tk::szuk_lin(blocks, Value::array({Value(" Lp "), Value(" Towar ")}), "")) {
             forget_goods();

@@ -2,6 +2,7 @@
 // its checks in a fixed order before the driver's save, abandoning gives back what the document
 // took off stock. And the handling of a key no case took while the browse stands past its last
 // line: a new line, or the only, still empty line edited.
+#include "fiscal/fiscal.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
@@ -14,7 +15,6 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
-#include "fiscal/fiscal.h"
 #include "sales/document_chain.h"
 #include "sales/items/editor.h"
 #include "sales/items/items.h"
@@ -84,11 +84,10 @@ bool discount_not_spread(Editor& e) {
     const int k = kind();
     const std::string czego = k < 12 ? "bonifikaty" : k == 13 ? "podwyx`ki cen" : "obnix`ki cen";
     if (tk::decyzja(true, Value("Czy wro`cic` do dokumentu celem dokonania obliczen` ?"), 0, 0,
-                    Value::array({Value("W nagl`o`wku dokumentu zmieniono podpowiedz` " + czego +
-                                        "."),
-                                  Value("Przeliczenie " + czego + " mox`na przeprowadzic` " +
-                                        "po powrocie"),
-                                  Value("do edycji dokumentu.")}))) {
+                    Value::array(
+                        {Value("W nagl`o`wku dokumentu zmieniono podpowiedz` " + czego + "."),
+                         Value("Przeliczenie " + czego + " mox`na przeprowadzic` " + "po powrocie"),
+                         Value("do edycji dokumentu.")}))) {
         forget_goods();
         e.przeglad->refresh_all();
         return true;
@@ -158,8 +157,7 @@ bool save(Editor& e) {
         set("_prz_zwol", Value(""));
     }
     const bool nie = flag("czy_kasa") || flag("czy_oferta") || flag("czy_zamowienie");
-    if (!save_document(nie ? "nie" : "tak", num("_co_zrobic") == 1,
-                       memvar::value("wart_zal_ed"))) {
+    if (!save_document(nie ? "nie" : "tak", num("_co_zrobic") == 1, memvar::value("wart_zal_ed"))) {
         set("czy_zam_wtorne", Value(false));
         back_to_items(e);
         return false;
@@ -170,8 +168,7 @@ bool save(Editor& e) {
 
 // C: abandoning. True when the editor ends.
 bool abandon(Editor& e) {
-    if (text("_typ") == "nic" && !flag("czy_edycja") && kind() < 11)
-        tab_tymczas() = Value::array();
+    if (text("_typ") == "nic" && !flag("czy_edycja") && kind() < 11) tab_tymczas() = Value::array();
     goods::pdoddel("");
     if (db::WorkArea* n = db::areas().find("naglowek")) {
         db::AreaGuard g(n->number());
@@ -200,8 +197,8 @@ bool abandon(Editor& e) {
 Case end_keys(Editor& e) {
     const int key = e.key;
     if (key != term::K_ESC && key != term::K_CTRL_W && !tk::k_close(key)) return Case::NotMine;
-    const bool all = (flag("czy_fakt") || flag("czy_kasa")) &&
-                     (!flag("czy_magazyn") || num("ujemna_sprz") < 0);
+    const bool all =
+        (flag("czy_fakt") || flag("czy_kasa")) && (!flag("czy_magazyn") || num("ujemna_sprz") < 0);
     const int choice = _rzuc_menu(key == term::K_ESC ? 4 : 1, all);
     set("_co_zrobic", Value(choice));
     if (choice == 1 || choice == 2)

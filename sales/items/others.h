@@ -13,7 +13,8 @@ namespace sales {
 // owner: sales/driver
 // WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the transactional save of the document;
 // true when the editor may end (byl_zapis tells whether the document was written).
-bool write_all(const std::string& czy_przesyly, bool czy_dr_dok, const platform::Value& wart_zal_ed);
+bool write_all(const std::string& czy_przesyly, bool czy_dr_dok,
+               const platform::Value& wart_zal_ed);
 
 // owner: sales/header
 bool edit_nagl(bool czy_naglowek);

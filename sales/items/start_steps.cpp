@@ -51,11 +51,11 @@ bool scanned_code(Editor& e) {
             set("_oz_tow_gtu", gtu);
             tk::after(*e.przeglad);
         } else {
-            tk::kom3(Value::array({Value("Towar: \"" + _p(alltrim(mat.as_str())) +
-                                         "\" z magazynu: \"" +
-                                         alltrim(str(mag.as_num(), 3)) + "\""),
-                                   Value("Nie zostal` dodany do dokumentu !")}),
-                     0, 0, 4);
+            tk::kom3(
+                Value::array({Value("Towar: \"" + _p(alltrim(mat.as_str())) + "\" z magazynu: \"" +
+                                    alltrim(str(mag.as_num(), 3)) + "\""),
+                              Value("Nie zostal` dodany do dokumentu !")}),
+                0, 0, 4);
         }
         forget_goods();
     }

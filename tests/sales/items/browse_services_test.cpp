@@ -42,7 +42,8 @@ TEST_F(ItemsServices, DeletedStockRecordsAreRefusedByCodeWarehouseAndPriceWhereI
         const char* warehouse;
         bool accepted;
     } cases[] = {
-        {true, "        12.50", "  1", false}, {true, "        13.00", "  1", true},
+        {true, "        12.50", "  1", false},
+        {true, "        13.00", "  1", true},
         {false, "        13.00", "  1", false},  // without price history the price does not count
         {false, "        12.50", "  2", true},
     };
@@ -67,12 +68,12 @@ TEST_F(ItemsServices, TheCursorMovesToTheFieldWhereEditingContinues) {
         bool paliwa, przekroczony;
         int to;
     } cases[] = {
-        {1, "A", 1, 1, 1, false, false, 2},  {2, "A", 1, 0, 0, false, false, 5},
-        {2, "", 1, 0, 0, false, false, 2},   {2, "A", 1, 5, 0, true, false, 13},
-        {5, "A", 1, 5, 0, false, false, 8},  {5, "A", 1, 0, 0, false, false, 6},
-        {5, "A", 0, 5, 0, false, false, 5},  {6, "A", 1, 5, 5, false, false, 8},
-        {6, "A", 1, 5, 0, false, false, 7},  {6, "A", 1, 0, 0, false, false, 6},
-        {9, "A", 1, 5, 5, false, false, 12}, {11, "A", 1, 5, 5, false, false, 12},
+        {1, "A", 1, 1, 1, false, false, 2},   {2, "A", 1, 0, 0, false, false, 5},
+        {2, "", 1, 0, 0, false, false, 2},    {2, "A", 1, 5, 0, true, false, 13},
+        {5, "A", 1, 5, 0, false, false, 8},   {5, "A", 1, 0, 0, false, false, 6},
+        {5, "A", 0, 5, 0, false, false, 5},   {6, "A", 1, 5, 5, false, false, 8},
+        {6, "A", 1, 5, 0, false, false, 7},   {6, "A", 1, 0, 0, false, false, 6},
+        {9, "A", 1, 5, 5, false, false, 12},  {11, "A", 1, 5, 5, false, false, 12},
         {10, "A", 1, 5, 5, false, false, 10}, {5, "A", 1, 5, 0, false, true, 5},
     };
     line("A");

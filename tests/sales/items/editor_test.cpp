@@ -1,12 +1,12 @@
 // The item browse by key scripts on the virtual console: the first line of a new document, the
 // columns, editing cell by cell, the refusals of the line editor, deleting and adding lines,
 // the header keys, leaving through the end menu and what each way of leaving does.
+#include "sales/items/editor.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
-#include "sales/items/editor.h"
 #include "sales/items/others.h"
 #include "tests/sales/items/items_fixture.h"
 
@@ -24,9 +24,7 @@ class ItemsEditor : public ItemsTest {
         ItemsTest::SetUp();
         set("no_stany", Value(true));  // nothing to give back when a test abandons
     }
-    std::string field(const char* name) {
-        return alltrim(db::field_text(area("tymczas"), name));
-    }
+    std::string field(const char* name) { return alltrim(db::field_text(area("tymczas"), name)); }
     double number(const char* name) { return db::field_num(area("tymczas"), name); }
     // Right n times from the column the editor starts in.
     void right(int n) {
@@ -128,8 +126,7 @@ TEST_F(ItemsEditor, TheLineEditorRefusesColumnsTheDocumentModeCloses) {
         {"no goods", 3, 5,
          [](ItemsEditor& t) { db::put_field(t.area("tymczas"), "material", Value("")); },
          "Pole \"Towar\" musi być wypełnione !"},
-        {"secondary", 3, 5,
-         [](ItemsEditor& t) { t.set("wtor_dost", Value(true)); },
+        {"secondary", 3, 5, [](ItemsEditor& t) { t.set("wtor_dost", Value(true)); },
          "Dokument wtórny - wystawiony na podstawie innych dokumentów"},
     };
     for (const Case& c : cases) {
@@ -210,8 +207,8 @@ TEST_F(ItemsEditor, InsStartsANewLineAfterTheLastOneWithoutAQuestionAtTheLowestL
     keys().key(K_INS).type("C").key(K_ENTER);
     leave_abandoning();
     edit();
-    EXPECT_EQ(materials(), (std::vector<std::string>{"A            ", "B            ",
-                                                      "C            "}));
+    EXPECT_EQ(materials(),
+              (std::vector<std::string>{"A            ", "B            ", "C            "}));
 }
 
 TEST_F(ItemsEditor, DownOnTheLastLineContinuesWithANewLine) {
@@ -303,8 +300,9 @@ class ItemsLeaving : public ItemsEditor {
         bool emisja = false;
     };
     // Stands in for the driver's save: records its arguments and reports `result`.
-    std::unique_ptr<Seam<bool(const std::string&, bool, const Value&)>::StandIn> watch(
-        Save& s, bool result, bool zapis) {
+    std::unique_ptr<Seam<bool(const std::string&, bool, const Value&)>::StandIn> watch(Save& s,
+                                                                                       bool result,
+                                                                                       bool zapis) {
         return std::make_unique<Seam<bool(const std::string&, bool, const Value&)>::StandIn>(
             sales::items::save_document,
             [&s, result, zapis, this](const std::string& p, bool e, const Value&) {

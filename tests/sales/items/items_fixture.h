@@ -85,11 +85,12 @@ class ItemsTest : public ::testing::Test {
         for (const char* f : {"czy_fakt", "mozna_zmienic", "p_vat", "_czy_vat", "zam_real"})
             set(f, Value(true));
         for (const char* f :
-             {"czy_parag", "czy_kasa", "czy_edycja", "czy_oferta", "czy_zamowienie", "f_zalicz",
-              "no_stany", "wprow", "return2", "return3", "pierwszy", "bylo_f10", "sp_paliwa",
-              "sp_ceny", "wtor_dost", "czy_opak", "czy_pelu", "czy_magazyn", "sa_wt_kor",
-              "trzeba_wtorny", "byl_zapis", "czy_zam_wtorne", "bylo_porz", "nie_pytaj", "sp_bon",
-              "_czy_jest", "p_ksiega", "_wrk_ryczalt", "sp_cz_dop", "bylo_altf8"})
+             {"czy_parag", "czy_kasa",       "czy_edycja",   "czy_oferta", "czy_zamowienie",
+              "f_zalicz",  "no_stany",       "wprow",        "return2",    "return3",
+              "pierwszy",  "bylo_f10",       "sp_paliwa",    "sp_ceny",    "wtor_dost",
+              "czy_opak",  "czy_pelu",       "czy_magazyn",  "sa_wt_kor",  "trzeba_wtorny",
+              "byl_zapis", "czy_zam_wtorne", "bylo_porz",    "nie_pytaj",  "sp_bon",
+              "_czy_jest", "p_ksiega",       "_wrk_ryczalt", "sp_cz_dop",  "bylo_altf8"})
             set(f, Value(false));
         for (const char* f : {"rek_num", "_dostawa", "sp_axiscom", "sp_cz_kres", "sp_ilosc",
                               "_bon_proc", "_bonifik_n", "sa_zwol", "sp_zamien", "sp_zam2par",
