@@ -149,4 +149,11 @@ BENCHMARK(BM_ItemsEditPrice)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The tables close before the process's own state is torn down at exit.
+    platform::db::areas().close_all();
+    return 0;
+}

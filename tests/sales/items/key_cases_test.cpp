@@ -23,21 +23,22 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
         std::function<void(ItemsKeyCases&)> state;
         int column;  // where the cursor stands
         int key;
-        const char* reached;  // nullptr: no case took the key
+        const char* reached;           // nullptr: no case took the key
         const char* answer = nullptr;  // typed after the key (a question's answer)
     } cases[] = {
-        {"pending related documents win over F2's other cases",
+        {"pending related documents take any key before F2's other cases",
          [](ItemsKeyCases& t) {
+             t.set("_faktura", Value(3));
              t.set("trzeba_wtorny", Value(true));
              t.set("os_panstwo", Value("DE"));
          },
-         12, K_F2, "PAR_KONTRAH"},
-        {"a correction's return documents",
+         1, K_F2, "PAR_KONTRAH"},
+        {"a correction's return documents, on the first pass without a key",
          [](ItemsKeyCases& t) {
              t.set("trzeba_wtorny", Value(true));
              t.set("_faktura", Value(11));
          },
-         1, K_F2, "PAR_KONTR1"},
+         2, 0, "PAR_KONTR1"},
         {"tax waiver in the VAT amount column", nullptr, 12, K_F2, "DAJ_ZANIECHANY"},
         {"no tax waiver outside it", nullptr, 11, K_F2, nullptr},
         {"no F2 case on a value correction with an OSS country",
@@ -55,13 +56,13 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
         {"F8 elsewhere", nullptr, 5, K_F8, nullptr},
         {"F9 onto a document with a line", nullptr, 1, K_F9, "Wprowadzono już pozycje !"},
         {"F9 onto a blank document",
-         [](ItemsKeyCases& t) { db::put_field(t.area("tymczas"), "material", Value("")); }, 1,
-         K_F9, "WYB_DOK"},
-        {"F9 only on a new invoice", [](ItemsKeyCases& t) { t.set("_faktura", Value(3)); }, 1,
-         K_F9, nullptr},
+         [](ItemsKeyCases& t) { db::put_field(t.area("tymczas"), "material", Value("")); }, 1, K_F9,
+         "WYB_DOK"},
+        {"F9 only on a new invoice", [](ItemsKeyCases& t) { t.set("_faktura", Value(3)); }, 1, K_F9,
+         nullptr},
         {"Alt+F9 copies an offer", nullptr, 1, K_ALT_F9, "SWITCH"},
-        {"Alt+F9 not after a delivery copy",
-         [](ItemsKeyCases& t) { t.set("_typ", Value("nic")); }, 1, K_ALT_F9, nullptr},
+        {"Alt+F9 not after a delivery copy", [](ItemsKeyCases& t) { t.set("_typ", Value("nic")); },
+         1, K_ALT_F9, nullptr},
         {"Alt+F7 copies an order onto an offer",
          [](ItemsKeyCases& t) { t.set("czy_oferta", Value(true)); }, 1, K_ALT_F7, "SWITCH"},
         {"Alt+F7 not onto a document that moves no stock", nullptr, 1, K_ALT_F7, nullptr},
@@ -72,8 +73,8 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
          },
          1, K_ALT_F7, nullptr},
         {"Ctrl+F8 shows the VAT structure", nullptr, 1, K_CTRL_F8, "DAJ_ST_VAT"},
-        {"Ctrl+F8 not for a non-payer", [](ItemsKeyCases& t) { t.set("p_vat", Value(false)); },
-         1, K_CTRL_F8, nullptr},
+        {"Ctrl+F8 not for a non-payer", [](ItemsKeyCases& t) { t.set("p_vat", Value(false)); }, 1,
+         K_CTRL_F8, nullptr},
         {"Ctrl+F5 with packaging", [](ItemsKeyCases& t) { t.set("czy_opak", Value(true)); }, 1,
          K_CTRL_F5, "SHTYMOPAK"},
         {"Ctrl+F4 sums repeated lines", nullptr, 1, K_CTRL_F4, "SUM_POZ_SP"},
@@ -121,7 +122,7 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
         for (int i = start; i < c.column; ++i) keys().key(K_RIGHT);
         for (int i = start; i > c.column; --i) keys().key(K_LEFT);
         ScreenShot shot;
-        keys().key(c.key);
+        if (c.key) keys().key(c.key);
         if (c.answer) keys().type(c.answer);
         keys().action(shot.take());
         if (c.reached) keys().key(K_ESC);  // closes the message
