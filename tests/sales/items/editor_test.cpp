@@ -5,6 +5,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "sales/items/others.h"
@@ -218,6 +219,38 @@ TEST_F(ItemsEditor, DownOnTheLastLineContinuesWithANewLine) {
     leave_abandoning();
     edit();
     EXPECT_EQ(materials(), (std::vector<std::string>{"A            ", "B            "}));
+}
+
+TEST_F(ItemsEditor, DownOnTheOnlyEmptyLineEditsThatLine) {
+    set("_faktura", Value(3));
+    line("");
+    keys().key(K_DOWN).type("X").key(K_ENTER);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(materials(), std::vector<std::string>{"X            "});
+}
+
+TEST_F(ItemsEditor, ThePriceColumnNeedsTheOperatorsRight) {
+    set("_faktura", Value(3));
+    line("A", 1, 10);
+    suite::Operator op;
+    op.numer = 2;
+    op.uprawn = 1;
+    suite::set_operator(op, {{"f", "052", ""}});  // discounts only
+    ScreenShot refused;
+    right(5);
+    keys().type("5").action(refused.take()).key(K_ESC);
+    // A refused column still moves the cursor on as after an edit: from the price to the value
+    // before discount, then one more to the discount percent.
+    right(1);
+    keys().type("3").key(K_ENTER);
+    leave_abandoning();
+    edit();
+    area("tymczas").go_top();
+    EXPECT_NE(refused.text.find("Brak uprawnień do operacji:"), std::string::npos) << refused.text;
+    EXPECT_NE(refused.text.find("Edycja ceny sprzedaży"), std::string::npos);
+    EXPECT_DOUBLE_EQ(number("cena_sp"), 10);
+    EXPECT_DOUBLE_EQ(number("bon_proc"), 3);
 }
 
 TEST_F(ItemsEditor, EscOnANewEmptyLineRemovesIt) {
