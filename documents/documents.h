@@ -26,5 +26,19 @@ bool _ok_dok(platform::Value& dokument, const platform::Value& kind);
 // sales documents of purchase primaries are not looked at yet).
 std::string daj_dok_obcego(const std::string& dok_obcego, const std::string& dok_bazowy);
 std::string daj_nr_obcego(const std::string& nr_obcego, const std::string& dok_bazowy);
+// Copying into the document under edit. SWITCH(cKontr, @cOdn, @cDok, @cNr, nStatus, s_doki):
+// the offers (1) or orders (2) of the customer to copy; WPISZ_OFERTE(cOdn, cDok, cNr, nStatus)
+// copies the chosen one; DOKI2DOST(cList) the chosen documents onto a delivery. Raise meanwhile.
+// TOWWTYM(cMat, nMag): a line of those goods stands in TYMCZAS (positioned on it); false.
+// TOW2TYMCZ(cMat, nMag, nCena, @cGtu): fills a blank line or adds 1; false meanwhile.
+bool switch_(const platform::Value& kontrahent, platform::Value& odnosnik,
+             platform::Value& dokument, platform::Value& nr_dowodu, int status,
+             const std::string& s_doki = {});
+void wpisz_oferte(const platform::Value& odnosnik, const platform::Value& dokument,
+                  const platform::Value& nr_dowodu, int status);
+bool doki2dost(const std::string& list);
+bool towwtym(const platform::Value& mat, const platform::Value& mag);
+bool tow2tymcz(const platform::Value& mat, const platform::Value& mag, const platform::Value& cena,
+               platform::Value& gtu);
 
 }  // namespace documents

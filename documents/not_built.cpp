@@ -32,5 +32,20 @@ std::string daj_dok_obcego(const std::string& dok_obcego, const std::string& dok
 std::string daj_nr_obcego(const std::string& nr_obcego, const std::string& dok_bazowy) {
     return foreign_kind(dok_bazowy) ? nr_obcego : std::string(nr_obcego.size(), ' ');
 }
+bool switch_(const Value&, Value&, Value&, Value&, int, const std::string&) {
+    throw RuntimeError("SWITCH", "the copying between documents is not built yet");
+}
+void wpisz_oferte(const Value&, const Value&, const Value&, int) {
+    throw RuntimeError("WPISZ_OFERTE", "the copying between documents is not built yet");
+}
+bool doki2dost(const std::string&) {
+    throw RuntimeError("DOKI2DOST", "the copying between documents is not built yet");
+}
+bool towwtym(const Value&, const Value&) {
+    return false;
+}
+bool tow2tymcz(const Value&, const Value&, const Value&, Value&) {
+    return false;
+}
 
 }  // namespace documents

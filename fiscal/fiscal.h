@@ -41,4 +41,11 @@ void multisay(int row, int col, const platform::Value& pieces);
 // (no driver).
 bool ok_nip_par();
 
+// OK_NIP_PAR(): whether the active fiscal printer prints the buyer's NIP on a receipt; false.
+bool ok_nip_par();
+// MULTISAY(row, col, aPieces): texts written one after another, each {text, colour}.
+void multisay(int row, int col, const platform::Value& pieces);
+// SHOW_Z_KASY(): the values read from the cash register for the lines of TYMCZAS; raises.
+void show_z_kasy();
+
 }  // namespace fiscal

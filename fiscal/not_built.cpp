@@ -1,6 +1,8 @@
 // The bodies of the fiscal-printer driver routines not built yet (declared in fiscal/fiscal.h).
 #include "platform/core/not_built.h"
 #include "fiscal/fiscal.h"
+#include "platform/term/console.h"
+#include "platform/core/not_built.h"
 #include "platform/expr/registry.h"
 
 using namespace platform;
@@ -40,5 +42,23 @@ const expr::Registrar reg_dfinit("_DFINIT",
                                  [](expr::Args& a) { return Value(_dfinit(a[0].as_log())); });
 
 }  // namespace
+
+bool ok_nip_par() {
+    return false;
+}
+
+void multisay(int row, int col, const Value& pieces) {
+    if (!pieces.is_array()) return;
+    term::devpos(row, col);
+    for (const Value& p : pieces.arr()) {
+        if (!p.is_array() || p.arr().empty()) continue;
+        const Array& a = p.arr();
+        term::devout(a[0].as_str(), a.size() > 1 ? a[1].as_str() : std::string());
+    }
+}
+
+void show_z_kasy() {
+    not_built("SHOW_Z_KASY");
+}
 
 }  // namespace fiscal

@@ -85,5 +85,11 @@ bool zam2tow();
 // IL_Z_WAGI(@ilosc): the weight read from the scale into the quantity; no scale is driven yet
 // (the quantity stays).
 void il_z_wagi(platform::Value& ilosc);
+// USTAW_TOWAR(cKod, @cMat, @nMag, @nCena, cTryb): the goods, warehouse and sale price of a
+// scanned code; false meanwhile. WPR_ZAM_1(nZamieniac): a substitute for the current line's
+// goods; raises meanwhile.
+bool ustaw_towar(const std::string& kod, platform::Value& mat, platform::Value& mag,
+                 platform::Value& cena, const std::string& tryb);
+bool wpr_zam_1(int nZamieniac);
 
 }  // namespace goods

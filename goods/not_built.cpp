@@ -93,4 +93,12 @@ bool zam2tow() {
 }
 void il_z_wagi(platform::Value&) {}
 
+bool ustaw_towar(const std::string&, platform::Value&, platform::Value&, platform::Value&,
+                 const std::string&) {
+    return false;
+}
+bool wpr_zam_1(int) {
+    throw RuntimeError("WPR_ZAM_1", "the goods substitutes are not built yet");
+}
+
 }  // namespace goods

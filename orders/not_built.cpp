@@ -40,5 +40,11 @@ bool jm_ilosci(const std::string&) {
 bool errorplik(const std::string&, bool, bool) {
     throw platform::RuntimeError("ERRORPLIK", "the order reservations are not built yet");
 }
+void zap_dop_zam(const std::string&) {
+    throw platform::RuntimeError("ZAP_DOP_ZAM", "the order processing is not built yet");
+}
+bool zrobzamwtorne(const std::string&, bool) {
+    return false;
+}
 
 }  // namespace orders

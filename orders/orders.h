@@ -44,5 +44,9 @@ bool jm_ilosci(const std::string& cOdn);
 double all_wart_zam(const std::string& kontr, const platform::Value& lCzyZam = {});
 // ERRORPLIK(cOdn, l1, l2): the reservations of a saved order written. Not built: raise.
 bool errorplik(const std::string& cOdn, bool l1, bool l2);
+// ZAP_DOP_ZAM(cOdn): the approval status of a saved order; raises. ZROBZAMWTORNE(sOdn,
+// lCzyZal): whether a follow-up order of the unrealised items can be made; false meanwhile.
+void zap_dop_zam(const std::string& cOdn);
+bool zrobzamwtorne(const std::string& sOdn, bool lCzyZal);
 
 }  // namespace orders

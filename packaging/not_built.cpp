@@ -153,5 +153,23 @@ bool opak2kontr(const std::string&, const std::string&, int, double, double, dou
 bool delopak0(const std::string&) {
     throw RuntimeError("DELOPAK0", "the packaging balances are not built yet");
 }
+bool del_opak_s(bool) {
+    throw platform::RuntimeError("DEL_OPAK_S", "the packaging of documents is not built yet");
+}
+bool op_spr_ceny() {
+    throw platform::RuntimeError("OP_SPR_CENY", "the packaging of documents is not built yet");
+}
+void shtymopak(int, int, int, int, bool, bool, bool, bool, const std::string&) {
+    throw platform::RuntimeError("SHTYMOPAK", "the packaging of documents is not built yet");
+}
+void shtymoppow(int, int, int, int) {
+    throw platform::RuntimeError("SHTYMOPPOW", "the packaging links are not built yet");
+}
+void op_zm_przyp(bool, bool) {
+    throw platform::RuntimeError("OP_ZM_PRZYP", "the packaging of documents is not built yet");
+}
+void op_pok_przyp() {
+    throw platform::RuntimeError("OP_POK_PRZYP", "the packaging of documents is not built yet");
+}
 
 }  // namespace packaging

@@ -117,5 +117,16 @@ bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak)
 bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
                 double nIle, double nCenaBr, bool lKntOpak);
 bool delopak0(const std::string& cKontr);
+// Packaging of the document under edit. DEL_OPAK_S(lOdwrotnie): gives back (books again with
+// true) the taken-off quantities of the document's packaging; OP_SPR_CENY(): every packaging
+// has a sale price; SHTYMOPAK / SHTYMOPPOW: the packaging windows of the document; OP_ZM_PRZYP /
+// OP_POK_PRZYP: the packaging assigned to the current line. Raise meanwhile.
+bool del_opak_s(bool lOdwrotnie = false);
+bool op_spr_ceny();
+void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto,
+               bool lOdbzKasy, bool lPodglad, const std::string& cOdnZwr);
+void shtymoppow(int top, int left, int bottom, int right);
+void op_zm_przyp(bool lOperZak, bool lNetto);
+void op_pok_przyp();
 
 }  // namespace packaging

@@ -13,6 +13,7 @@
 #include "sales/rules/rules.h"
 #include "sales/driver/driver.h"
 #include "sales/serial_errors.h"
+#include "sales/items/items.h"
 #include "sales/serial_reminder.h"
 #include "sales/services/services.h"
 
@@ -79,5 +80,21 @@ bool fz_spr_str();
 // NAGL_SERYJNY(): the header of a document issued automatically by a serial task, filled from
 // the task's model document and numbered; true when it is ready. Not built (raises).
 bool nagl_seryjny();
+// Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which chain document
+// updates stock and the advance to return on a correction; false meanwhile. POK_CIAG_ZAL(cOdn,
+// aDok, nWart): the chain of advance invoices with the edited document; raises meanwhile.
+bool ust_dokakt(const platform::Value& f_odn_zal, platform::Value& odn_list,
+                platform::Value& f_kw_zwrotu);
+void pok_ciag_zal(const platform::Value& odnosnik, const platform::Value& dokument, double wartosc);
+
+// Delivery documents from dated items. DST_OK_DATA(@dData) / DST_WHEN_DATA(): the check and the
+// permission of a line's delivery date (accepted meanwhile); DATA_BIEZ(nCol): today's date into
+// the delivery-date field; MA_REJESTR(cDok): the kind keeps a VAT register (false meanwhile);
+// WYSW_D_DOST(lParagon): the header's delivery date shown again (nothing meanwhile).
+bool dst_ok_data(platform::Value& data);
+bool dst_when_data();
+void data_biez(int kolumna);
+bool ma_rejestr(const std::string& dokument);
+void wysw_d_dost(bool czy_parag);
 
 }  // namespace sales

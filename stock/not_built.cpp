@@ -27,5 +27,8 @@ double _daj_cenke(const platform::Value&, const platform::Value&, const platform
                   const platform::Value&) {
     throw RuntimeError("_DAJ_CENKE", "the stocktaking prices are not built yet");
 }
+void alfa_inw(const std::string&) {
+    throw RuntimeError("ALFA_INW", "the alphabetical ordering of lines is not built yet");
+}
 
 }  // namespace stock

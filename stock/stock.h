@@ -80,5 +80,7 @@ void symilerec(const std::string& rec, int mag);
 // POZYCJE item. Not built: raises.
 double _daj_cenke(const platform::Value& price_number, const platform::Value& price_mode,
                   const platform::Value& source, const platform::Value& date);
+// ALFA_INW(cRodzDok): rewrites TYMCZAS in the order of goods codes; raises meanwhile.
+void alfa_inw(const std::string& rodz_dok);
 
 }  // namespace stock

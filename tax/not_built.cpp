@@ -1,6 +1,7 @@
 // The bodies of the tax services not built yet (declared in tax/tax.h).
 #include "platform/core/not_built.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/not_built.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
@@ -61,6 +62,13 @@ std::string hash_prz_zwol() {
 }
 bool ksef_rap_fa(const std::string&) {
     throw platform::RuntimeError("KSEF_RAP_FA", "the e-invoice file is not built yet");
+}
+void jpk_par_spr(Value&, Value&, Value&, Value&) {
+    not_built("JPK_PAR_SPR");
+}
+
+void shprzzwol(bool, Value&, const Value&, const Value&, const Value&) {
+    not_built("SHPRZZWOL");
 }
 
 }  // namespace tax

@@ -438,6 +438,23 @@ void TBrowse::draw_row(int r, bool current) {
     if (x < n_left + width) put_text(y, x, std::string(n_left + width - x, ' '), colour(1));
 }
 
+int TBrowse::cursor_screen_row() const {
+    return data_top() + row_pos_ - 1;
+}
+
+int TBrowse::column_screen_col(int pos) const {
+    const std::string sep = screen_form(col_sep);
+    int x = n_left;
+    const std::vector<int> shown = shown_columns();
+    for (size_t k = 0; k < shown.size(); ++k) {
+        if (k) x += static_cast<int>(sep.size());
+        if (shown[k] == pos) return x;
+        const size_t i = static_cast<size_t>(shown[k] - 1);
+        x += i < widths_.size() ? widths_[i] : 0;
+    }
+    return -1;
+}
+
 bool TBrowse::force_stable() {
     if (!configured_) configure();
     if (stable_ && !refresh_all_ && !refresh_current_ && pending_ == 0 && jump_ == Jump::None)

@@ -120,6 +120,11 @@ class TBrowse : public expr::Sendable {
     // Paints the whole current row in colour n of the colour spec (a mark that stays).
     void mark_row(int n);
 
+    // The screen row of the cursor and the screen column where column pos (1-based) starts, as
+    // last drawn; -1 when that column is not shown.
+    int cursor_screen_row() const;
+    int column_screen_col(int pos) const;
+
     // Rows moved by the skip block in this browse's life (measurement and tests).
     long long rows_read() const { return rows_read_; }
 

@@ -1,0 +1,427 @@
+// The item browse by key scripts on the virtual console: the first line of a new document, the
+// columns, editing cell by cell, the refusals of the line editor, deleting and adding lines,
+// the header keys, leaving through the end menu and what each way of leaving does.
+#include "sales/items/editor.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/suite/operators.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "sales/items/others.h"
+#include "tests/sales/items/items_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace {
+
+using items_testing::ItemsTest;
+using items_testing::ScreenShot;
+
+class ItemsEditor : public ItemsTest {
+  protected:
+    void SetUp() override {
+        ItemsTest::SetUp();
+        set("no_stany", Value(true));  // nothing to give back when a test abandons
+    }
+    std::string field(const char* name) { return alltrim(db::field_text(area("tymczas"), name)); }
+    double number(const char* name) { return db::field_num(area("tymczas"), name); }
+    // Right n times from the column the editor starts in.
+    void right(int n) {
+        for (int i = 0; i < n; ++i) keys().key(K_RIGHT);
+    }
+};
+
+TEST_F(ItemsEditor, ANewInvoiceOpensItsFirstLineInTheGoodsColumnWithoutAKey) {
+    ScreenShot field_open;
+    keys().action(field_open.take()).type("TOWAR1").key(K_ENTER);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(materials(), std::vector<std::string>{"TOWAR1       "});
+    EXPECT_NE(field_open.text.find("Towar"), std::string::npos) << field_open.text;
+    EXPECT_NE(field_open.text.find("Ilość"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(ItemsEditor, TheLastColumnFollowsTheVatRegisterFuelModeAndDeliveryDates) {
+    struct Case {
+        bool p_vat, paliwa;
+        int dostawa;
+        const char* last;       // the heading End pans to
+        const char* not_shown;  // a heading that must not be there
+    } cases[] = {{true, false, 0, "Wart.BRUTTO", "Data dostawy"},
+                 {true, true, 0, "Ilość", "Data dostawy"},
+                 {true, true, 1, "Data dostawy", nullptr},
+                 {false, false, 0, "Wartość", "Kw.podatku"},
+                 {false, false, 1, "Data dostawy", "Kw.podatku"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        new_invoice();
+        set("no_stany", Value(true));
+        set("p_vat", Value(c.p_vat));
+        set("sp_paliwa", Value(c.paliwa));
+        set("_dostawa", Value(c.dostawa));
+        set("_faktura", Value(3));
+        area("tymczas").table().zap();
+        line("A");
+        ScreenShot shot;
+        keys().key(K_END).action(shot.take());
+        leave_abandoning();
+        edit();
+        EXPECT_NE(shot.text.find(c.last), std::string::npos) << shot.text;
+        if (c.not_shown) {
+            EXPECT_EQ(shot.text.find(c.not_shown), std::string::npos) << shot.text;
+        }
+    }
+}
+
+TEST_F(ItemsEditor, ATypedDigitOpensThePriceFieldWithThatDigitAlreadyTyped) {
+    set("_faktura", Value(3));
+    line("A", 2, 10);
+    right(5);  // from column 1 to the price
+    keys().type("5").key(K_ENTER);
+    leave_abandoning();
+    edit();
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(number("cena_sp"), 5);
+    EXPECT_DOUBLE_EQ(number("ilosc"), 2);
+}
+
+TEST_F(ItemsEditor, EnterEditsTheQuantityAndTheCursorMovesOnToThePrice) {
+    set("_faktura", Value(3));
+    line("A", 2, 0);
+    right(4);  // quantity
+    keys().key(K_ENTER).type("7").key(K_ENTER);
+    // The cursor stands on the price now: a digit there changes the price.
+    keys().type("3").key(K_ENTER);
+    leave_abandoning();
+    edit();
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(number("ilosc"), 7);
+    EXPECT_DOUBLE_EQ(number("cena_sp"), 3);
+}
+
+TEST_F(ItemsEditor, TheLineEditorRefusesColumnsTheDocumentModeCloses) {
+    struct Case {
+        const char* name;
+        int kind;
+        int column;
+        std::function<void(ItemsEditor&)> state;
+        const char* message;  // nullptr: refused without a message
+    } cases[] = {
+        {"value correction", 13, 5, nullptr,
+         "Korekta wartościowa - wolno zmieniać jedynie pola Cena i Bonifikata !"},
+        {"VAT correction", 14, 6, nullptr,
+         "Korekta wartościowa - wolno zmieniać jedynie pola stawka vat i"},
+        {"waived tax", 12, 6,
+         [](ItemsEditor& t) { db::put_field(t.area("tymczas"), "vat_symbol", Value("1")); },
+         "Zaniechanie na podst. art. 8."},
+        {"mirror", 3, 5, [](ItemsEditor& t) { t.set("aLustrzane", Value::array(3)); },
+         "Dokument lustrzany - wystawiony na podstawie innego dokumentu"},
+        {"percent discount", 3, 9,
+         [](ItemsEditor& t) { db::put_field(t.area("tymczas"), "bon_proc", Value(5.0, 6, 2)); },
+         "Wprowadzenie bonifikaty kwotowej dla pozycji niemożliwe !"},
+        {"locked discount", 3, 8, [](ItemsEditor& t) { t.set("sp_bon", Value(true)); },
+         "Edycja bonifikaty indywidualnej zablokowana"},
+        {"no goods", 3, 5,
+         [](ItemsEditor& t) { db::put_field(t.area("tymczas"), "material", Value("")); },
+         "Pole \"Towar\" musi być wypełnione !"},
+        {"secondary", 3, 5, [](ItemsEditor& t) { t.set("wtor_dost", Value(true)); },
+         "Dokument wtórny - wystawiony na podstawie innych dokumentów"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_invoice();
+        set("no_stany", Value(true));
+        set("_faktura", Value(c.kind));
+        area("tymczas").table().zap();
+        line("A", 2, 10);
+        if (c.state) c.state(*this);
+        area("tymczas").table().flush_record();
+        ScreenShot shot;
+        right(c.column - 1);
+        keys().key(K_ENTER).action(shot.take()).key(K_ESC);
+        leave_abandoning();
+        edit();
+        EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        memvar::release_publics("aLustrzane");
+        area("tymczas").go_bottom();
+        EXPECT_DOUBLE_EQ(number("cena_sp"), 10);  // nothing changed
+        EXPECT_DOUBLE_EQ(number("ilosc"), 2);
+    }
+}
+
+TEST_F(ItemsEditor, DelAsksAndDeletesButAValueCorrectionOrARegistersLineIsRefused) {
+    struct Case {
+        int kind;
+        bool kasa;
+        const char* answer;
+        const char* message;
+        size_t left;
+    } cases[] = {
+        {3, false, "T", nullptr, 1},
+        {3, false, "N", nullptr, 2},
+        {15, false, nullptr, "Korekta wartościowa - brak możliwości kasowania pozycji !", 2},
+        {3, true, nullptr, "Odbiór sprzedaży - brak możliwości kasowania pozycji !", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.answer ? c.answer : ""));
+        new_invoice();
+        set("no_stany", Value(true));
+        set("_faktura", Value(c.kind));
+        set("czy_kasa", Value(c.kasa));
+        db::WorkArea& t = area("tymczas");
+        t.table().zap();
+        line("A");
+        line("B");
+        ScreenShot shot;
+        keys().key(K_DEL).action(shot.take());
+        if (c.answer)
+            keys().type(c.answer);
+        else
+            keys().key(K_ESC);
+        if (c.kasa)
+            keys().keys({K_ESC, K_DOWN, K_DOWN, K_DOWN, K_ENTER});  // abandon, moved down to it
+        else
+            leave_abandoning();
+        edit();
+        size_t left = 0;
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (!t.table().deleted()) ++left;
+        }
+        EXPECT_EQ(left, c.left);
+        if (c.message) {
+            EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        }
+        if (c.answer) {
+            EXPECT_NE(shot.text.find("Czy skasować pozycję ?"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ItemsEditor, InsStartsANewLineAfterTheLastOneWithoutAQuestionAtTheLowestLevel) {
+    set("_faktura", Value(3));
+    line("A");
+    line("B");
+    keys().key(K_INS).type("C").key(K_ENTER);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(materials(),
+              (std::vector<std::string>{"A            ", "B            ", "C            "}));
+}
+
+TEST_F(ItemsEditor, DownOnTheLastLineContinuesWithANewLine) {
+    set("_faktura", Value(3));
+    line("A");
+    keys().key(K_DOWN).type("B").key(K_ENTER);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(materials(), (std::vector<std::string>{"A            ", "B            "}));
+}
+
+TEST_F(ItemsEditor, DownOnTheOnlyEmptyLineEditsThatLine) {
+    set("_faktura", Value(3));
+    line("");
+    keys().key(K_DOWN).type("X").key(K_ENTER);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(materials(), std::vector<std::string>{"X            "});
+}
+
+TEST_F(ItemsEditor, ThePriceColumnNeedsTheOperatorsRight) {
+    set("_faktura", Value(3));
+    line("A", 1, 10);
+    suite::Operator op;
+    op.numer = 2;
+    op.uprawn = 1;
+    suite::set_operator(op, {{"f", "052", ""}});  // discounts only
+    ScreenShot refused;
+    right(5);
+    keys().type("5").action(refused.take()).key(K_ESC);
+    // A refused column still moves the cursor on as after an edit: from the price to the value
+    // before discount, then one more to the discount percent.
+    right(1);
+    keys().type("3").key(K_ENTER);
+    leave_abandoning();
+    edit();
+    area("tymczas").go_top();
+    EXPECT_NE(refused.text.find("Brak uprawnień do operacji:"), std::string::npos) << refused.text;
+    EXPECT_NE(refused.text.find("Edycja ceny sprzedaży"), std::string::npos);
+    EXPECT_DOUBLE_EQ(number("cena_sp"), 10);
+    EXPECT_DOUBLE_EQ(number("bon_proc"), 3);
+}
+
+TEST_F(ItemsEditor, EscOnANewEmptyLineRemovesIt) {
+    set("_faktura", Value(3));
+    line("A");
+    keys().key(K_INS).key(K_ESC);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(materials(), std::vector<std::string>{"A            "});
+}
+
+TEST_F(ItemsEditor, ValueCorrectionsAddNoLinesAndRegisterDocumentsNeither) {
+    for (auto [kind, kasa, message] :
+         {std::tuple{13, false, "Korekta wartościowa - brak możliwości dopisania pozycji !"},
+          std::tuple{3, true, "Odbiór sprzedaży - brak możliwości dopisania pozycji !"}}) {
+        new_invoice();
+        set("no_stany", Value(true));
+        set("_faktura", Value(kind));
+        set("czy_kasa", Value(kasa));
+        area("tymczas").table().zap();
+        line("A", 0);
+        ScreenShot shot;
+        keys().key(K_INS).action(shot.take()).key(K_ESC);
+        leave_abandoning();
+        edit();
+        EXPECT_NE(shot.text.find(message), std::string::npos) << shot.text;
+        EXPECT_EQ(materials().size(), 1u);
+    }
+}
+
+TEST_F(ItemsEditor, TheLedgerColumnMenuOpensOnTheCurrentColumnAndEscKeepsIt) {
+    set("_faktura", Value(3));
+    set("p_ksiega", Value(true));
+    set("_kol", Value(8));
+    line("A");
+    ScreenShot shot;
+    keys().key(K_F3).action(shot.take()).key(K_ESC);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(var("_kol").num(), 8);
+    EXPECT_NE(shot.text.find("Wybierz kolumnę do zaksięgowania"), std::string::npos) << shot.text;
+    keys().key(K_F3).key(K_UP).key(K_ENTER);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(var("_kol").num(), 7);
+}
+
+TEST_F(ItemsEditor, ARoutineNotAvailableYetIsReportedAndTheDocumentStaysOpen) {
+    set("_faktura", Value(3));
+    line("A");
+    ScreenShot shot;
+    keys().key(K_CTRL_F8).action(shot.take()).key(K_ESC);
+    leave_abandoning();
+    edit();
+    EXPECT_NE(shot.text.find("DAJ_ST_VAT"), std::string::npos) << shot.text;
+    EXPECT_EQ(materials().size(), 1u);
+}
+
+TEST_F(ItemsEditor, CtrlQWithoutAScaleLeavesTheQuantity) {
+    set("_faktura", Value(3));
+    line("A", 4);
+    keys().key(K_CTRL_Q);
+    leave_abandoning();
+    edit();
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(number("ilosc"), 4);
+    set("sp_axiscom", Value(1));  // a scale that gives no weight
+    keys().key(K_CTRL_Q);
+    leave_abandoning();
+    edit();
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(number("ilosc"), 4);
+}
+
+class ItemsLeaving : public ItemsEditor {
+  protected:
+    struct Save {
+        int calls = 0;
+        std::string przesyly;
+        bool emisja = false;
+    };
+    // Stands in for the driver's save: records its arguments and reports `result`.
+    std::unique_ptr<Seam<bool(const std::string&, bool, const Value&)>::StandIn> watch(Save& s,
+                                                                                       bool result,
+                                                                                       bool zapis) {
+        return std::make_unique<Seam<bool(const std::string&, bool, const Value&)>::StandIn>(
+            sales::items::save_document,
+            [&s, result, zapis, this](const std::string& p, bool e, const Value&) {
+                ++s.calls;
+                s.przesyly = p;
+                s.emisja = e;
+                set("byl_zapis", Value(zapis));
+                return result;
+            });
+    }
+};
+
+TEST_F(ItemsLeaving, SavingAndIssuingHandsTheDriverItsArguments) {
+    set("_faktura", Value(3));
+    line("A");
+    Save s;
+    auto w = watch(s, true, true);
+    keys().key(K_CTRL_W).key(K_ENTER);  // Ctrl+W opens the menu on "save and issue"
+    edit();
+    EXPECT_EQ(s.calls, 1);
+    EXPECT_EQ(s.przesyly, "tak");
+    EXPECT_TRUE(s.emisja);
+}
+
+TEST_F(ItemsLeaving, AnOrderIsSavedWithoutPassingItOnAndAFailedSaveStaysInTheItems) {
+    set("_faktura", Value(3));
+    set("czy_zamowienie", Value(true));
+    line("A");
+    Save s;
+    auto w = watch(s, false, false);
+    // Esc opens on "abandon": Up to "back", Up to "save".
+    keys().keys({K_ESC, K_UP, K_UP, K_ENTER});
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(s.calls, 1);
+    EXPECT_EQ(s.przesyly, "nie");
+    EXPECT_FALSE(s.emisja);
+    EXPECT_FALSE(var("czy_zam_wtorne").log());
+}
+
+TEST_F(ItemsLeaving, AHeaderDiscountNotSpreadAsksToGoBackAndNoClearsItsAmount) {
+    set("_faktura", Value(3));
+    set("_bon_proc", Value(5));
+    set("_bonifik_n", Value(12.5));
+    line("A");
+    sales::przel_bon(Value(false));
+    Save s;
+    auto w = watch(s, true, true);
+    ScreenShot question;
+    // Yes: back to the items, nothing saved; then No: the amount is cleared and the save runs.
+    keys().keys({K_CTRL_W, K_DOWN, K_ENTER}).action(question.take()).type("T");
+    keys().keys({K_CTRL_W, K_DOWN, K_ENTER}).type("N");
+    edit();
+    sales::przel_bon(Value(true));
+    EXPECT_NE(question.text.find("Czy wrócić do dokumentu celem dokonania obliczeń ?"),
+              std::string::npos)
+        << question.text;
+    EXPECT_NE(question.text.find("zmieniono podpowiedź bonifikaty."), std::string::npos);
+    EXPECT_EQ(s.calls, 1);
+    EXPECT_DOUBLE_EQ(var("_bonifik_n").num(), 0);
+}
+
+TEST_F(ItemsLeaving, AMirrorDocumentReceivesTheSavedReference) {
+    set("_faktura", Value(3));
+    set("_odnosnik", Value("   123"));
+    set("aLustrzane", Value::array(3));
+    line("A");
+    for (bool zapis : {true, false}) {
+        Save s;
+        auto w = watch(s, true, zapis);
+        keys().keys({K_CTRL_W, K_DOWN, K_ENTER});
+        edit();
+        EXPECT_EQ(var("aLustrzane").arr()[2].as_str(), zapis ? "   123" : "");
+    }
+}
+
+TEST_F(ItemsLeaving, BackToTheItemsKeepsEditing) {
+    set("_faktura", Value(3));
+    line("A");
+    Save s;
+    auto w = watch(s, true, true);
+    keys().keys({K_ESC, K_UP, K_ENTER});  // "back to the items"
+    keys().keys({K_CTRL_W, K_DOWN, K_ENTER});
+    edit();
+    EXPECT_EQ(s.calls, 1);
+    EXPECT_EQ(var("_co_zrobic").is_nil(), true);  // the editor's own private is gone
+}
+
+}  // namespace
