@@ -43,19 +43,6 @@ const expr::Registrar reg_dfinit("_DFINIT",
 
 }  // namespace
 
-bool ok_nip_par() {
-    return false;
-}
-
-void multisay(int row, int col, const Value& pieces) {
-    if (!pieces.is_array()) return;
-    term::devpos(row, col);
-    for (const Value& p : pieces.arr()) {
-        if (!p.is_array() || p.arr().empty()) continue;
-        const Array& a = p.arr();
-        term::devout(a[0].as_str(), a.size() > 1 ? a[1].as_str() : std::string());
-    }
-}
 
 void show_z_kasy() {
     not_built("SHOW_Z_KASY");

@@ -625,6 +625,10 @@ Value TBrowse::send(std::string_view m, std::vector<Value>& a) {
 
 // ---------------------------------------------------------------- creation and arrays
 
+Value browse_value(TBrowse& b) {
+    return Value(ObjectPtr(ObjectPtr(), &b));
+}
+
 TBrowse* as_browse(const Value& v) {
     return v.is_object() ? dynamic_cast<TBrowse*>(v.object().get()) : nullptr;
 }

@@ -167,6 +167,9 @@ using TBrowsePtr = std::shared_ptr<TBrowse>;
 
 // The browse object inside a value, or nullptr.
 TBrowse* as_browse(const Value& v);
+// The browse as a value for routines that take the browse object, without taking a share of it:
+// valid while the caller holds the browse.
+Value browse_value(TBrowse& b);
 TBColumn* as_column(const Value& v);
 
 // TBROWSENEW: a browse without navigation blocks (the caller sets them).

@@ -17,9 +17,4 @@ using platform::Value;
 
 namespace sales {
 
-// owner: sales/items
-bool ed_fakt(int, int, int, int) {
-    throw RuntimeError("ED_FAKT", "the item editor is not built yet");
-}
-
 }  // namespace sales

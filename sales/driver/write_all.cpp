@@ -92,7 +92,7 @@ void select(db::WorkArea& w) {
 // The list of source documents of the document (entries of a mark and a 6-character
 // reference), kept through S_DOKI.
 std::string source_list() {
-    return s_doki().as_str();
+    return s_doki();
 }
 
 // The packaging transaction and form flags of the failure exit.
@@ -847,8 +847,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             nowa = documents::wal2zl(N("global_wart")) + documents::wal2zl(N("global_podat")) -
                    documents::wal2zl(N("_old_wart"));
         Value zadl = V("nZadluzenie"), zezw = V("zezw_klienta"), niezr = V("zam_niezr");
-        const bool ok = save_point("checks") && ok_zadluzenie(T("_kontrahent"), nowa, T("_skrot"),
-                                                              zadl, zezw, niezr, n_seryjny);
+        const bool ok = save_point("checks") && ok_zadluzenie(T("_kontrahent"), Value(nowa), zadl,
+                                                              zezw, niezr, Value(n_seryjny));
         if (mv::find("nZadluzenie")) set("nZadluzenie", zadl);
         if (mv::find("zezw_klienta")) set("zezw_klienta", zezw);
         if (mv::find("zam_niezr")) set("zam_niezr", niezr);

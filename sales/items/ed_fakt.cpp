@@ -254,7 +254,13 @@ Case run_case(Case (*fn)(Editor&), Editor& e) {
 
 }  // namespace
 
-Seam<bool(const std::string&, bool, const Value&)> save_document{&sales::write_all};
+namespace {
+bool write_document(const std::string& czy_przesyly, bool czy_dr_dok, const Value& wart_zal_ed) {
+    return sales::write_all(Value(czy_przesyly), Value(czy_dr_dok), wart_zal_ed);
+}
+}  // namespace
+
+Seam<bool(const std::string&, bool, const Value&)> save_document{&write_document};
 
 }  // namespace items
 

@@ -153,7 +153,7 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     items::select_tymczas();
     if (flag("wprow")) {
         db::_appe_blan();
-        after1(przeglad);
+        after1(tk::browse_value(przeglad));
     }
     Value mater_pole = cMat.is_char() ? cMat : db::field_value(t, "material");
     items::record_line();
@@ -178,15 +178,18 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     if (col == 2) {
         g = tk::Get::ref(wier, kolumna, mater_pole, "MATER_POLE", picture);
         g->valid([&](tk::Get&) {
-            return ok_mater(mater_pole, grupowe, ZnanaCena,
-                            k == 11 ? memvar::value("_odnosnik") : Value(),
-                            nMag.is_num() ? nMag : Value(), nIlosc);
+            bool grp = grupowe.as_log(false);
+            const bool ok = ok_mater(mater_pole.as_str(), grp, ZnanaCena,
+                                     k == 11 ? memvar::value("_odnosnik") : Value(),
+                                     nMag.is_num() ? nMag : Value(), nIlosc);
+            grupowe = Value(grp);
+            return ok;
         });
     } else if (col == 5) {
         g = table_field(wier, kolumna, "ilosc", picture);
         g->valid([&](tk::Get&) {
             return flag("no_stany") ||
-                   (s_ok_zwrot() && s_ok_ilosc(old_il, k == 15, fs::file("DEBUG")));
+                   (s_ok_zwrot() && s_ok_ilosc(old_il, false, 0, true, true, false, nullptr, k == 15));
         });
     } else if (col == 6) {
         g = table_field(wier, kolumna, "cena_sp", picture);
@@ -194,11 +197,11 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     } else if (col == 8) {
         old_pole = db::field_value(t, "bon_proc");
         g = table_field(wier, kolumna, "bon_proc", picture);
-        g->valid([&](tk::Get&) { return ok_bon(1, old_pole); });
+        g->valid([&](tk::Get&) { return ok_bon(1, old_pole.as_num(0)); });
     } else if (col == 9) {
         old_pole = db::field_value(t, "cena_pobon");
         g = table_field(wier, kolumna, "cena_pobon", picture);
-        g->valid([&](tk::Get&) { return _ok_cena(2, old_pole); });
+        g->valid([&](tk::Get&) { return _ok_cena(2, old_pole.as_num(0)); });
     } else if (col == l.date_col && l.date_col != 0) {
         ddatadst = db::field_value(t, "data_dost");
         g = tk::Get::ref(wier, kolumna, ddatadst, "DDATADST", picture);
@@ -267,7 +270,7 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
             db::_db_unlock(0);
         }
         t.go_bottom();
-        after1(przeglad);
+        after1(tk::browse_value(przeglad));
     }
     if ((col == 5 || col == 6) && (last == term::K_DOWN || last == term::K_UP)) {
         przesuwaj = false;
@@ -276,7 +279,7 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
         if (last == term::K_UP) {
             przeglad.down();
             przeglad.force_stable();
-            after1(przeglad);
+            after1(tk::browse_value(przeglad));
         }
     }
     term::k_set_zestaw(kolor);

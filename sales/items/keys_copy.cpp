@@ -73,9 +73,12 @@ Case copy_keys(Editor& e) {
         e.lFiltKontr = k != 2 && (!flag("czy_pelu") ||
                                   text("sp_wzbkont").find(text("_dokument")) == std::string::npos);
         const std::string list =
-            wyb_dok(e.lFiltKontr, Value(), Value(), true, Value(), Value(), e.co_wz2fakt, dostawy);
+            wyb_dok(e.lFiltKontr, Value(), Value(), true, Value(), Value(), &e.co_wz2fakt, dostawy);
         s_doki(Value(list));
-        if (skopiuj_wz(list, czy_sum(), tab_tymczas(), e.ost_ddost, dostawy)) {
+        Value sum(czy_sum());
+        const bool copied_lines = skopiuj_wz(list, sum, tab_tymczas(), e.ost_ddost, dostawy);
+        czy_sum() = sum.as_log(false);
+        if (copied_lines) {
             set("_typ", Value("nic"));
             set("no_stany", Value(true));
             if (e.co_wz2fakt.as_num() == 2) {
@@ -94,7 +97,7 @@ Case copy_keys(Editor& e) {
     if (key == term::K_SH_F9 && allowed) {
         if (!may_copy(true)) return Case::Loop;
         const std::string list =
-            wyb_dok(k != 2, Value(), Value(), true, Value(), Value(), e.co_wz2fakt, true);
+            wyb_dok(k != 2, Value(), Value(), true, Value(), Value(), &e.co_wz2fakt, true);
         s_doki(Value(list));
         if (documents::doki2dost(list)) {
             copied(e);

@@ -70,8 +70,8 @@ Case line_data_keys_1(Editor& e) {
         !flag("czy_kasa") && !alltrim(text("_kontrahent")).empty() &&
         right_granted("0412", "Edycja ceny sprzedax`y")) {
         Value cena_sp(0.0);
-        if (daj_ost_cene(memvar::value("_kontrahent"), db::field_value(t, "material"),
-                         db::field_value(t, "magazyn"), flag("_czy_vat"), cena_sp,
+        if (daj_ost_cene(text("_kontrahent"), db::field_text(t, "material"),
+                         db::field_num(t, "magazyn"), flag("_czy_vat"), cena_sp,
                          memvar::value("_waluta"))) {
             record_line();
             db::put_field(t, "cena_sp", cena_sp);

@@ -2,6 +2,7 @@
 // delete lines: Ctrl+Z (scanner warehouse), Right/Left/Home/End, the new line, Enter, Alt+W,
 // a typed digit or letter, Del, Ins and Ctrl+P on a quantity correction.
 #include "app/szukanko.h"
+#include "sales/document_chain.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -208,7 +209,7 @@ Case correction_line(Editor& e) {
     if (e.key != term::K_CTRL_P || kind() != 11) return Case::NotMine;
     Value mat = memvar::value("zn_Mat"), mag = memvar::value("zn_Mag"),
           cena = memvar::value("nCena"), zakup(0.0);
-    if (!pozy_pierw(memvar::value("_odnosnik"), mat, mag, cena, zakup)) {
+    if (!sales::pozy_pierw(text("_odnosnik"), &mat, &mag, &cena, &zakup)) {
         forget_goods();
         return Case::Loop;
     }

@@ -27,7 +27,7 @@ Case value_keys_1(Editor& e) {
     if (e.przeglad->col_pos() == 12 && !flag("czy_kasa") && !flag("czy_parag") && lines() > 0 &&
         flag("mozna_zmienic") && !mirror() && !oss()) {
         forget_goods();
-        daj_zaniechany(*e.przeglad, e.ten_klawisz);
+        daj_zaniechany(tk::browse_value(*e.przeglad), Value(e.ten_klawisz));
         tk::after(*e.przeglad);
         return Case::Loop;
     }
@@ -38,7 +38,7 @@ Case value_keys_2(Editor& e) {
     const int k = kind();
     if (e.key == term::K_F7 && lines() > 0 && !flag("czy_kasa") &&
         (!(k == 2 || k == 4) || flag("czy_parag")) && flag("mozna_zmienic") && !mirror()) {
-        if (spr_pole(*e.przeglad)) {
+        if (spr_pole(tk::browse_value(*e.przeglad))) {
             const bool percent = flag("p_vat") || !bon_nie_pr();
             if (k < 12) {
                 if (percent)
@@ -67,7 +67,7 @@ Case value_keys_2(Editor& e) {
         return Case::Loop;
     }
     if (e.key == term::K_F8 && e.przeglad->col_pos() == 6 && lines() > 0) {
-        if (ceny_sp(7, 20)) {
+        if (ceny_sp()) {
             record_line();
             Value& fast = memvar::get("tab_fast");
             if (!oss()) fast.arr()[3] = Value(db::field_text(tymczas(), "grupa") == "u");

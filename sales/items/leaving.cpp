@@ -136,7 +136,7 @@ void after_save() {
 bool save(Editor& e) {
     if (return_documents_first()) return false;
     secondary_documents();
-    bool ok = spr_pole(*e.przeglad);
+    bool ok = spr_pole(tk::browse_value(*e.przeglad));
     if (ok && flag("czy_opak") &&
         (!flag("czy_pelu") || text("sp_dokpelu").find(text("_dokument")) == std::string::npos))
         ok = packaging::op_spr_ceny();

@@ -17,15 +17,4 @@ using namespace platform;
 namespace sales {
 
 
-// owner: sales/items
-bool szuk_kas(const std::string& mat, const std::string& cena, const std::string& mag) {
-    // Nothing deleted while the list of deleted lines is empty.
-    const std::string key = mat + cena + mag;
-    const std::string kasowane = memvar::text("kasowane");
-    for (size_t i = 0; i + 29 <= kasowane.size(); i += 29)
-        if (kasowane.compare(i, 29, key) == 0)
-            throw RuntimeError("SZUK_KAS", "the item browse services are not built yet");
-    return true;
-}
-
 }  // namespace sales

@@ -6,14 +6,10 @@
 #include <string>
 
 #include "platform/core/value.h"
+#include "sales/items/items.h"
 #include "sales/services/services.h"
 #include "sales/header/header.h"
 
 namespace sales {
-
-// owner: sales/items
-// SZUK_KAS(goods, price, warehouse): false (with its message) for goods deleted from the
-// edited document in this editing; KONCOWKA(...): the common ending of the line checks.
-bool szuk_kas(const std::string& mat, const std::string& cena, const std::string& mag);
 
 }  // namespace sales

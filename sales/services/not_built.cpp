@@ -33,12 +33,4 @@ namespace documents {
 
 namespace sales {
 
-// owner: sales/items
-void ed_poz(const platform::Value&, const platform::Value&, bool) {
-    throw platform::RuntimeError("ED_POZ", "ED_POZ is not built yet");
-}
-
-// owner: sales/items
-void gdzie_(const platform::Value&) {}
-
 }  // namespace sales

@@ -55,8 +55,10 @@ int daj_zaniechany(const Value& przeglad, const Value& ten_klawisz) {
     if (choice != 2) return 1;
     memvar::assign("wprow", Value(false));
     const double old_vat = db::field_num(t, "kw_podatku");
-    ed_poz(przeglad, ten_klawisz, true);
-    gdzie_(przeglad);
+    if (tk::TBrowse* b = tk::as_browse(przeglad)) {
+        ed_poz(*b, static_cast<int>(ten_klawisz.as_num(0)), Value(true));
+        gdzie_(*b);
+    }
     const double kw = db::field_num(t, "kw_podatku");
     db::put_field(t, "vat_symbol", Value(kw == 0 ? "1" : "2"));
     if (memvar::log("_czy_vat")) {
