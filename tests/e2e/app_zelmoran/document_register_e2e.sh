@@ -4,15 +4,12 @@
 # takes the keys on Tab, Enter hands the invoice to the sales editor and Ctrl+F6 to the batch
 # print on a report file, and the program ends with exit code 0 and nothing on its error
 # output.
-# Until the demo folder holds documents saved by the sales editor, one invoice is added to its
-# tables first by e2e_register_document (through the program's table layer, so the indexes
-# follow).
-# Usage: document_register_e2e.sh <zelmoran> <brelstan> <app_memcheck> <e2e_register_document>
+# The demo folder's invoices were written by the sales save when the folder was made.
+# Usage: document_register_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
-e2e_setup "$1" "$2" "$3"
+e2e_setup "$@"
 
-"$4" "$cfg" 0001 1 || e2e_fail "the invoice could not be added to the demo folder"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
@@ -21,26 +18,32 @@ keys Enter
 wait_for "Przegląd i edycja dokumentów"
 keys Enter
 wait_for "Przegląd i edycja dokumentów" 30
-wait_for "FV 1/E2E"
-wait_for "E2E-KLIENT"
-wait_for "E2E-TOWAR-1"
-wait_for "E2E-TOWAR-2"
+wait_for "FV 1/11/2026"
+wait_for "FV 2/12/2026"
+wait_for "HURT1"
+wait_for "T000001"
+wait_for "A000005"
 wait_for "Ins-Dodanie dokumentu,Enter/F4-Edycja"
 keys Tab
 wait_for "Tab/Esc/Crl+W-Przełącz"
 keys Tab
 wait_gone "Tab/Esc/Crl+W-Przełącz"
 
-# Enter opens the invoice in the sales editor (which says so while it is not available).
+# Enter opens the invoice in the sales editor at its header; Esc and "Tak" give the editing up
+# and the register is back on the invoice.
 keys Enter
 if screen | grep -qF "Czy dokonać edycji dokumentu ?"; then keys T; fi
-wait_for "Edycja dokumentów sprzedaży nie jest jeszcze dostępna."
+wait_for "Kontrahent: HURT1"
+wait_for "F2-Kontr/dok,F3/F4-Kontr,Enter-Potwierdzenie"
 keys Escape
-wait_gone "Edycja dokumentów sprzedaży nie jest jeszcze dostępna."
-wait_for "FV 1/E2E"
+wait_for "Czy anulować dane ?"
+keys T
+wait_gone "Kontrahent: HURT1"
+wait_for "Ins-Dodanie dokumentu,Enter/F4-Edycja"
+wait_for "FV 1/11/2026"
 
-# Ctrl+F6: the copies, a report file as the device, then the batch print (it tells when it
-# cannot print yet); the register stays on the invoice.
+# Ctrl+F6: the copies, a report file as the device, then the batch print of the invoice; the
+# register stays on it.
 keys C-F6
 wait_for "Liczba egzemplarzy w formacie pierwszym"
 keys Enter
@@ -51,15 +54,29 @@ keys Enter
 wait_for "Nazwa pliku:"
 type_text "wydruk.txt"
 keys Enter
-wait_for "Wydruk nie został wykonany:"
-keys Escape
-wait_gone "Wydruk nie został wykonany:"
-wait_for "E2E-TOWAR-1"
-keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
-wait_gone "FV 1/E2E"
+wait_for "Ins-Dodanie dokumentu,Enter/F4-Edycja"
+wait_for "T000001"
+# The print's progress window drops a key typed while it runs: Esc is given again until the
+# register closes.
+for _ in 1 2 3 4 5; do
+  keys Escape
+  sleep 1
+  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+  screen | grep -qF "FV 1/11/2026" || break
+done
+wait_gone "FV 1/11/2026"
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0
+
+# The printout holds the invoice's number, its customer, its lines and its gross total.
+out="$work/cwd/wydruk.txt"
+[ -f "$out" ] || e2e_fail "no printout $out"
+/usr/bin/python3 - "$out" <<'PY' || e2e_fail "the printout does not hold the invoice"
+import sys
+text = open(sys.argv[1], 'rb').read().decode('cp852')
+for want in ('FV 1/11/2026', 'T000001', 'T000003', 'A000005', '1320.41'):
+    assert want in text, (want, text)
+PY
 echo "ok"
