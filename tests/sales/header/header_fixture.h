@@ -275,6 +275,9 @@ inline void HeaderTest::editor_state(double faktura) {
     for (const auto& [name, value] : vars) scope->declare(name, value);
     stand_on_kind("Fa ");
     stand_on_customer(1);
+    // The driver holds the short name of its customer, so confirming the field takes it as is.
+    platform::memvar::assign(
+        "_skrot", Value(platform::padr(platform::db::field_text(area("kontrahe"), "skrot"), 10)));
 }
 
 }  // namespace header_test
