@@ -132,6 +132,16 @@ class HeaderTest : public ::testing::Test {
         k.set_order(1);
         ASSERT_TRUE(k.seek(Value("0001" + platform::padl(std::to_string(code), 6))));
     }
+    // The driver's customer variables on the customer of a code, KONTRAHE on its record: the
+    // driver holds the short name, so confirming the field takes the customer as is.
+    void hold_customer(int code) {
+        stand_on_customer(code);
+        platform::memvar::assign("_kontrahent",
+                                 Value(platform::padl(std::to_string(code), 6)));
+        platform::memvar::assign(
+            "_skrot",
+            Value(platform::padr(platform::db::field_text(area("kontrahe"), "skrot"), 10)));
+    }
     void set_customer(int code, std::initializer_list<std::pair<const char*, Value>> fields) {
         stand_on_customer(code);
         platform::db::WorkArea& k = area("kontrahe");
@@ -274,10 +284,7 @@ inline void HeaderTest::editor_state(double faktura) {
     };
     for (const auto& [name, value] : vars) scope->declare(name, value);
     stand_on_kind("Fa ");
-    stand_on_customer(1);
-    // The driver holds the short name of its customer, so confirming the field takes it as is.
-    platform::memvar::assign(
-        "_skrot", Value(platform::padr(platform::db::field_text(area("kontrahe"), "skrot"), 10)));
+    hold_customer(1);
 }
 
 }  // namespace header_test

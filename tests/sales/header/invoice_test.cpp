@@ -131,7 +131,8 @@ TEST_F(HeaderInvoice, PgUpOnTheDateGoesBackToTheCustomer) {
 
 TEST_F(HeaderInvoice, KindLeftUnchosenOrDailyStatementIsRefused) {
     for (const char* kind : {"???", "Sn "}) {
-        keys().key(term::K_ENTER).type(kind).key(term::K_ENTER);
+        // A kind the check does not admit opens the kind picker: left with Esc, then the field.
+        keys().key(term::K_ENTER).type(kind).keys({term::K_ENTER, term::K_ESC, term::K_ESC});
         EXPECT_FALSE(sales::edit_nagl(true)) << kind;
         EXPECT_EQ(text("opisbledu"), text::_p("Bl`edny dokument")) << kind;
         set("_dokument", Value("Fa "));
@@ -141,6 +142,7 @@ TEST_F(HeaderInvoice, KindLeftUnchosenOrDailyStatementIsRefused) {
 TEST_F(HeaderInvoice, CustomerWhoIsNoVatPayerGetsTheOtherDefaultKind) {
     set("sp_podp_ru", Value("Ru "));
     set_customer(2, {{"czy_vat", Value(false)}});
+    hold_customer(2);
     stand_on_kind("Fa ");
     confirm_all();
     EXPECT_TRUE(sales::edit_nagl(true));
@@ -148,6 +150,7 @@ TEST_F(HeaderInvoice, CustomerWhoIsNoVatPayerGetsTheOtherDefaultKind) {
     EXPECT_EQ(text("text_dowodu").substr(0, 3), "RU ");
     // Re-opened from the item editor the kind stays as it is.
     set("_dokument", Value("Fa "));
+    set("text_dowodu", Value(padr("FV 1/03/2024", 50)));
     stand_on_kind("Fa ");
     keys().keys(
         {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
@@ -157,6 +160,9 @@ TEST_F(HeaderInvoice, CustomerWhoIsNoVatPayerGetsTheOtherDefaultKind) {
 
 TEST_F(HeaderInvoice, ReturnFromTheCustomerShowsItsSourceAndKeepsTheDate) {
     editor_state(11);
+    // The invoice the customer returns goods from stands in NAGLOWEK.
+    header("Fa ", 12, "FV 12/ 03/2024", make_date(2024, 3, 12), 12);
+    set("_odnosnik", Value(padl("12", 6)));
     set("_dok_obcy", Value("Fa "));
     set("_nr_obcy", Value("FV 12/ 03/2024"));
     set("_data_dost", Value(Date()));
