@@ -163,6 +163,15 @@ class HeaderTest : public ::testing::Test {
                                 {"data_dok", Value(data)},
                                 {"kontrahent", Value("     1")}});
     }
+    // A stored header the edited document is: the driver's reference, number and number text.
+    uint32_t stored_document(const char* kind, int numer, const std::string& nr_dowodu,
+                             platform::Date data) {
+        const uint32_t rec = header(kind, numer, nr_dowodu, data, numer);
+        set("_odnosnik", Value(platform::padl(std::to_string(numer), 6)));
+        set("_nr_dowodu", Value(static_cast<double>(numer), 10, 0));
+        set("text_dowodu", Value(platform::padr(nr_dowodu, 50)));
+        return rec;
+    }
     // One item of the edited document.
     uint32_t item(const char* material, double ilosc, double cena_sp, const char* vat,
                   double bon_proc = 0) {

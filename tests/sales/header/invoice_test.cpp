@@ -257,6 +257,7 @@ TEST_F(HeaderInvoice, RateKindChosenByTheOperatorAndNoRateLeavesZero) {
 
 TEST_F(HeaderInvoice, StoredHomeCurrencyDocumentSkipsTheRate) {
     editor_state(3);
+    stored_document("Fa ", 5, "FV 5/03/2024", make_date(2024, 3, 5));
     set("_wart_kursu", Value(1.5, 12, 4));
     keys().keys(
         {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
@@ -314,7 +315,7 @@ TEST_F(HeaderInvoice, MirrorDocumentOfAMissingKindIsRefused) {
 
 TEST_F(HeaderInvoice, StoredOfferIsEditedAsAnOffer) {
     editor_state(3);
-    const uint32_t rec = header("Of ", 2, "OF 2/03/2024", make_date(2024, 3, 2), 2);
+    const uint32_t rec = stored_document("Of ", 2, "OF 2/03/2024", make_date(2024, 3, 2));
     {
         db::WorkArea& n = area("naglowek");
         db::AreaGuard g(n.number());
@@ -373,9 +374,10 @@ TEST_F(HeaderInvoice, AmountDiscountAlreadySpreadClosesThePercentage) {
 TEST_F(HeaderInvoice, CustomerDiscountIsProposedWhenTheFlagIsOn) {
     set_customer(1, {{"upust", Value(7.0)}});
     stand_on_kind("Fa ");
-    // Customer, kind, date, number; the discount flag turned on with Space; the margin.
-    keys().keys(
-        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_SPACE, term::K_ENTER});
+    // Customer, kind, date, number; the discount flag turned on with Space; the proposed
+    // percentage confirmed in its field; the margin.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_SPACE,
+                 term::K_ENTER, term::K_ENTER});
     EXPECT_TRUE(sales::edit_nagl(true));
     EXPECT_TRUE(get("_czy_jest").log());
     EXPECT_EQ(get("_bon_proc").num(), 7);
@@ -387,6 +389,7 @@ namespace {
 
 TEST_F(HeaderInvoice, AdvanceInvoiceThatMovesStockTakesTheDocumentDateAsDeliveryDate) {
     editor_state(3);
+    stored_document("Fa ", 4, "FV 4/03/2024", make_date(2024, 3, 4));
     set("f_zalicz", Value(true));
     set("sp_zaldost", Value(1));
     set("_data_dost", Value(make_date(2024, 3, 1)));
