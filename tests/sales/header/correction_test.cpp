@@ -23,6 +23,7 @@ class HeaderCorrection : public HeaderTest {
         // NAGLOWEK on the corrected invoice.
         header("Fa ", 4, "FV 4/02/2024", make_date(2024, 2, 20), 4);
         header("Fa ", 5, "FV 5/02/2024", make_date(2024, 2, 21), 5);
+        set("_odnosnik", Value(padl("5", 6)));  // the driver's reference of the corrected one
         db::WorkArea& n = area("naglowek");
         n.set_order(3);
         ASSERT_TRUE(n.seek(Value("00011     5")));
