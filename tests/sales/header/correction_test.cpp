@@ -56,7 +56,9 @@ TEST_F(HeaderCorrection, FirstEntryTakesTheSourceOverAndProposesKindAndNumber) {
 
 TEST_F(HeaderCorrection, NoFittingCorrectionKindEndsWithoutAQuestion) {
     set_kind("Fk ", {{"magazyn", Value("4")}});
-    keys().keys({term::K_ENTER, term::K_ENTER});
+    // The kind check finds nothing to pick (its note), the operator leaves the field with Esc:
+    // the form ends at once, no cancel question.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ESC});
     EXPECT_FALSE(sales::k_edit_nagl(true));
     EXPECT_EQ(text("_dokument"), "???");
     EXPECT_EQ(keys().pending(), 0u);
