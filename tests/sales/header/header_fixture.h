@@ -136,8 +136,7 @@ class HeaderTest : public ::testing::Test {
     // driver holds the short name, so confirming the field takes the customer as is.
     void hold_customer(int code) {
         stand_on_customer(code);
-        platform::memvar::assign("_kontrahent",
-                                 Value(platform::padl(std::to_string(code), 6)));
+        platform::memvar::assign("_kontrahent", Value(platform::padl(std::to_string(code), 6)));
         platform::memvar::assign(
             "_skrot",
             Value(platform::padr(platform::db::field_text(area("kontrahe"), "skrot"), 10)));
