@@ -1,5 +1,3 @@
-#include <cstdlib>
-#include <cstdio>
 #include "platform/term/console.h"
 
 #include <unistd.h>
@@ -77,10 +75,9 @@ std::optional<int> VirtualBackend::read_key(int timeout_ms) {
             step.fn();
             continue;
         }
-        if (const char* e = std::getenv("ZEL_DUMPX"); e && *e == '2') { std::fprintf(stderr, "---- key %d\n%s\n", step.key, screen_text().c_str()); }
         return step.key;
     }
-    if (timeout_ms < 0) { if (std::getenv("ZEL_DUMPX")) { std::fputs(screen_text().c_str(), stderr); std::fputs("\n=====\n", stderr);} throw ScriptEnded(); }
+    if (timeout_ms < 0) throw ScriptEnded();
     return std::nullopt;
 }
 
