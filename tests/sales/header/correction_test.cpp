@@ -23,6 +23,7 @@ class HeaderCorrection : public HeaderTest {
         // NAGLOWEK on the corrected invoice.
         header("Fa ", 4, "FV 4/02/2024", make_date(2024, 2, 20), 4);
         header("Fa ", 5, "FV 5/02/2024", make_date(2024, 2, 21), 5);
+        set("_odnosnik", Value(padl("5", 6)));  // the driver's reference of the corrected one
         db::WorkArea& n = area("naglowek");
         n.set_order(3);
         ASSERT_TRUE(n.seek(Value("00011     5")));
@@ -55,7 +56,9 @@ TEST_F(HeaderCorrection, FirstEntryTakesTheSourceOverAndProposesKindAndNumber) {
 
 TEST_F(HeaderCorrection, NoFittingCorrectionKindEndsWithoutAQuestion) {
     set_kind("Fk ", {{"magazyn", Value("4")}});
-    keys().keys({term::K_ENTER, term::K_ENTER});
+    // The kind check finds nothing to pick (its note), the operator leaves the field with Esc:
+    // the form ends at once, no cancel question.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ESC});
     EXPECT_FALSE(sales::k_edit_nagl(true));
     EXPECT_EQ(text("_dokument"), "???");
     EXPECT_EQ(keys().pending(), 0u);

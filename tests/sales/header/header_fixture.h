@@ -132,6 +132,15 @@ class HeaderTest : public ::testing::Test {
         k.set_order(1);
         ASSERT_TRUE(k.seek(Value("0001" + platform::padl(std::to_string(code), 6))));
     }
+    // The driver's customer variables on the customer of a code, KONTRAHE on its record: the
+    // driver holds the short name, so confirming the field takes the customer as is.
+    void hold_customer(int code) {
+        stand_on_customer(code);
+        platform::memvar::assign("_kontrahent", Value(platform::padl(std::to_string(code), 6)));
+        platform::memvar::assign(
+            "_skrot",
+            Value(platform::padr(platform::db::field_text(area("kontrahe"), "skrot"), 10)));
+    }
     void set_customer(int code, std::initializer_list<std::pair<const char*, Value>> fields) {
         stand_on_customer(code);
         platform::db::WorkArea& k = area("kontrahe");
@@ -152,6 +161,15 @@ class HeaderTest : public ::testing::Test {
                                 {"nr_dowodu", Value(nr_dowodu)},
                                 {"data_dok", Value(data)},
                                 {"kontrahent", Value("     1")}});
+    }
+    // A stored header the edited document is: the driver's reference, number and number text.
+    uint32_t stored_document(const char* kind, int numer, const std::string& nr_dowodu,
+                             platform::Date data) {
+        const uint32_t rec = header(kind, numer, nr_dowodu, data, numer);
+        set("_odnosnik", Value(platform::padl(std::to_string(numer), 6)));
+        set("_nr_dowodu", Value(static_cast<double>(numer), 10, 0));
+        set("text_dowodu", Value(platform::padr(nr_dowodu, 50)));
+        return rec;
     }
     // One item of the edited document.
     uint32_t item(const char* material, double ilosc, double cena_sp, const char* vat,
@@ -274,7 +292,7 @@ inline void HeaderTest::editor_state(double faktura) {
     };
     for (const auto& [name, value] : vars) scope->declare(name, value);
     stand_on_kind("Fa ");
-    stand_on_customer(1);
+    hold_customer(1);
 }
 
 }  // namespace header_test

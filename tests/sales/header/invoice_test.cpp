@@ -131,7 +131,8 @@ TEST_F(HeaderInvoice, PgUpOnTheDateGoesBackToTheCustomer) {
 
 TEST_F(HeaderInvoice, KindLeftUnchosenOrDailyStatementIsRefused) {
     for (const char* kind : {"???", "Sn "}) {
-        keys().key(term::K_ENTER).type(kind).key(term::K_ENTER);
+        // A kind the check does not admit opens the kind picker: left with Esc, then the field.
+        keys().key(term::K_ENTER).type(kind).keys({term::K_ENTER, term::K_ESC, term::K_ESC});
         EXPECT_FALSE(sales::edit_nagl(true)) << kind;
         EXPECT_EQ(text("opisbledu"), text::_p("Bl`edny dokument")) << kind;
         set("_dokument", Value("Fa "));
@@ -141,6 +142,7 @@ TEST_F(HeaderInvoice, KindLeftUnchosenOrDailyStatementIsRefused) {
 TEST_F(HeaderInvoice, CustomerWhoIsNoVatPayerGetsTheOtherDefaultKind) {
     set("sp_podp_ru", Value("Ru "));
     set_customer(2, {{"czy_vat", Value(false)}});
+    hold_customer(2);
     stand_on_kind("Fa ");
     confirm_all();
     EXPECT_TRUE(sales::edit_nagl(true));
@@ -148,6 +150,7 @@ TEST_F(HeaderInvoice, CustomerWhoIsNoVatPayerGetsTheOtherDefaultKind) {
     EXPECT_EQ(text("text_dowodu").substr(0, 3), "RU ");
     // Re-opened from the item editor the kind stays as it is.
     set("_dokument", Value("Fa "));
+    set("text_dowodu", Value(padr("FV 1/03/2024", 50)));
     stand_on_kind("Fa ");
     keys().keys(
         {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
@@ -157,6 +160,9 @@ TEST_F(HeaderInvoice, CustomerWhoIsNoVatPayerGetsTheOtherDefaultKind) {
 
 TEST_F(HeaderInvoice, ReturnFromTheCustomerShowsItsSourceAndKeepsTheDate) {
     editor_state(11);
+    // The invoice the customer returns goods from stands in NAGLOWEK.
+    header("Fa ", 12, "FV 12/ 03/2024", make_date(2024, 3, 12), 12);
+    set("_odnosnik", Value(padl("12", 6)));
     set("_dok_obcy", Value("Fa "));
     set("_nr_obcy", Value("FV 12/ 03/2024"));
     set("_data_dost", Value(Date()));
@@ -251,6 +257,7 @@ TEST_F(HeaderInvoice, RateKindChosenByTheOperatorAndNoRateLeavesZero) {
 
 TEST_F(HeaderInvoice, StoredHomeCurrencyDocumentSkipsTheRate) {
     editor_state(3);
+    stored_document("Fa ", 5, "FV 5/03/2024", make_date(2024, 3, 5));
     set("_wart_kursu", Value(1.5, 12, 4));
     keys().keys(
         {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
@@ -308,7 +315,7 @@ TEST_F(HeaderInvoice, MirrorDocumentOfAMissingKindIsRefused) {
 
 TEST_F(HeaderInvoice, StoredOfferIsEditedAsAnOffer) {
     editor_state(3);
-    const uint32_t rec = header("Of ", 2, "OF 2/03/2024", make_date(2024, 3, 2), 2);
+    const uint32_t rec = stored_document("Of ", 2, "OF 2/03/2024", make_date(2024, 3, 2));
     {
         db::WorkArea& n = area("naglowek");
         db::AreaGuard g(n.number());
@@ -367,9 +374,10 @@ TEST_F(HeaderInvoice, AmountDiscountAlreadySpreadClosesThePercentage) {
 TEST_F(HeaderInvoice, CustomerDiscountIsProposedWhenTheFlagIsOn) {
     set_customer(1, {{"upust", Value(7.0)}});
     stand_on_kind("Fa ");
-    // Customer, kind, date, number; the discount flag turned on with Space; the margin.
-    keys().keys(
-        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_SPACE, term::K_ENTER});
+    // Customer, kind, date, number; the discount flag turned on with Space; the proposed
+    // percentage confirmed in its field; the margin.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_SPACE,
+                 term::K_ENTER, term::K_ENTER});
     EXPECT_TRUE(sales::edit_nagl(true));
     EXPECT_TRUE(get("_czy_jest").log());
     EXPECT_EQ(get("_bon_proc").num(), 7);
@@ -381,6 +389,7 @@ namespace {
 
 TEST_F(HeaderInvoice, AdvanceInvoiceThatMovesStockTakesTheDocumentDateAsDeliveryDate) {
     editor_state(3);
+    stored_document("Fa ", 4, "FV 4/03/2024", make_date(2024, 3, 4));
     set("f_zalicz", Value(true));
     set("sp_zaldost", Value(1));
     set("_data_dost", Value(make_date(2024, 3, 1)));

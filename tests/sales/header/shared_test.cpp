@@ -178,9 +178,14 @@ class HeaderItemHelpers : public HeaderTest {
         entered = item("T1", 0, 10, "S");
         add("stan_mag", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
+                         {"filt", Value("11")},  // a stock card, as the quantity check seeks it
                          {"material", Value("T1")},
                          {"magazyn", Value(1)},
-                         {"cena", Value(5.0)}});
+                         {"cena", Value(5.0)},
+                         {"ilosc", Value(10.0)}});
+        // Stock cards by purchase price: the quantity check seeks the card of the line's price.
+        set("sp_ceny", Value(true));
+        set("_typ", Value("rozchod"));  // a sale takes goods off stock
         area("tymczas").go_to(entered);
     }
     uint32_t first = 0, entered = 0;

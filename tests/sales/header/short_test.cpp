@@ -89,6 +89,9 @@ TEST_F(HeaderShort, NetPricedFiscalKindOffersGrossPrices) {
 TEST_F(HeaderShort, CashRegisterDocumentAsksNoQuestions) {
     set("czy_parag", Value(false));
     set("czy_kasa", Value(true));
+    // A cash-register sale that is no receipt takes the kinds of the cash register.
+    set_kind("Pa ", {{"fiskalny", Value("2")}});
+    stand_on_kind("Pa ");
     set("_data_dost", Value(Date()));
     keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
     EXPECT_TRUE(sales::n_edit_nagl(true));
@@ -98,7 +101,8 @@ TEST_F(HeaderShort, CashRegisterDocumentAsksNoQuestions) {
 
 TEST_F(HeaderShort, DailyStatementOfAPostedDayIsRefused) {
     daily(2);
-    statement(3, {{"do_vat", Value(1)}});
+    // The day's statement in gross prices, as the parameter proposes: no note on the price kind.
+    statement(3, {{"do_vat", Value(1)}, {"od_brutta", Value(true)}});
     std::string shown;
     // Date, margin; the note; the date again, left with Esc and the cancellation confirmed.
     keys().keys({term::K_ENTER, term::K_ENTER}).action([&] { shown = screen(); });

@@ -419,7 +419,9 @@ TEST_F(ServicesAfterSave, PrintRunEndsAndClosesTheDeviceWhenACopyBreaksOff) {
         .action([&] { screen = term::screen_text(); })
         .key(term::K_ENTER);  // the reason the copy broke off
     sales::generuj_wyd();
-    EXPECT_NE(screen.find("DRUK_FAKT"), std::string::npos);
+    // The kind has no print form: the print engine breaks the first copy off with that reason.
+    EXPECT_NE(screen.find("Dokument nie ma skojarzonego formatu dokumentu !"), std::string::npos)
+        << screen;
     EXPECT_FALSE(tk::dev_is_open());
     EXPECT_EQ(keys().pending(), 0u);
 }
