@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Batch printing from the main menu ("Wydruki", "Emisja dokumentów"): the form comes up with
-# the default period and the invoice kind; "WYDRUKI" asks the copies and the device, and the
-# batch goes to a report file. The demo folder holds no documents of the period, so the file
-# says that no document meets the conditions; the program ends cleanly.
+# the invoice kind; the period is set from 30 days ago to today, which holds both invoices of
+# the demo folder; "WYDRUKI" asks the copies and the device, and the batch goes to a report
+# file. Every invoice of the period is printed once, in date order, with its customer, its
+# lines and its totals; the program ends cleanly.
 # Usage: batch_print_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -19,7 +20,19 @@ keys Enter
 wait_for "Wprowadzanie parametrów emisji"
 wait_for "Symbol dokumentu: Fa"
 wait_for "Numer dokumentu: Wszystkie"
-for _ in 1 2 3 4 5 6; do keys Down; done
+# The period: "Okres od... do...", from 30 days ago (the first demo invoice) to today.
+keys Enter
+wait_for "Podaj okres"
+keys Down Down
+keys Enter
+wait_for "Okres od... do..."
+type_text "$(date -d '-30 days' +%d%m%Y)"
+keys Enter
+type_text "$(date +%d%m%Y)"
+keys Enter
+wait_for "od: $(date -d '-30 days' +%d.%m.%Y)  do: $(date +%d.%m.%Y)"
+# From "Symbol dokumentu" down to "WYDRUKI".
+for _ in 1 2 3 4 5; do keys Down; done
 keys Enter
 wait_for "Ilość egzemplarzy"
 keys Enter
@@ -41,9 +54,39 @@ e2e_expect_end 0
 
 out="$work/cwd/emisja.txt"
 [ -f "$out" ] || e2e_fail "no report file $out"
-/usr/bin/python3 - "$out" <<'PY' || e2e_fail "the report file does not say that no document was found"
-import sys
+folder="$(dirname "$(find "$cfg" -ipath '*/P0001/NAGLOWEK.dbf' | head -n 1)")"
+/usr/bin/python3 - "$out" "$folder" <<'PY' || e2e_fail "the report file does not hold each invoice of the period once, in order"
+import glob, os, sys, dbf
 text = open(sys.argv[1], 'rb').read().decode('cp852')
-assert 'Brak dokumentów spełniających wybrane warunki !' in text, text
+def table(name):
+    path = [p for p in glob.glob(os.path.join(sys.argv[2], '*')) if os.path.basename(p).lower() == name.lower() + '.dbf'][0]
+    t = dbf.Table(path, codepage='cp852')
+    t.open(dbf.READ_ONLY)
+    return t
+names = {r.material.strip(): r.nazwa_mat.strip()[:12] for r in table('STAN_MAG') if not dbf.is_deleted(r)}
+customers = {r.kontrahent: r.nazwa.strip() for r in table('KONTRAHE') if not dbf.is_deleted(r) and r.przeds == '0001'}
+items = {}
+for r in table('POZYCJE'):
+    if not dbf.is_deleted(r) and r.przeds == '0001':
+        items.setdefault(r.odnosnik, []).append(names.get(r.material.strip(), r.material.strip()))
+invoices = sorted((r.data_dok, r.nr_dowodu.replace(' ', ''), r.kontrahent, r.odnosnik,
+                   float(r.wartosc) + float(r.kw_podatku))
+                  for r in table('NAGLOWEK')
+                  if not dbf.is_deleted(r) and r.przeds == '0001' and r.dokument == 'Fa ' and r.aktualny)
+assert len(invoices) == 2, invoices
+assert 'Brak dokumentów' not in text, text
+starts = []
+for data, number, customer, odnosnik, gross in invoices:
+    assert text.count('FAKTURA VAT nr ' + number) == 1, (number, text)
+    starts.append(text.index('FAKTURA VAT nr ' + number))
+starts.append(len(text))
+assert starts == sorted(starts), text
+for k, (data, number, customer, odnosnik, gross) in enumerate(invoices):
+    part = text[starts[k]:starts[k + 1]]
+    assert customers[customer] in part, (number, customers[customer], part)
+    for name in items[odnosnik]:
+        assert name in part, (number, name, part)
+    amount = f'{gross:,.2f}'.replace(',', ' ')
+    assert 'Do zapłaty:' in part and amount in part, (number, amount, part)
 PY
 echo "ok"

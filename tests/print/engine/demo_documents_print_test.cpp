@@ -1,0 +1,154 @@
+// The documents a new demo folder gets through the sales save print as the program prints them:
+// one invoice through DRUK_FAKT to a report file, and the batch run over a period holding both
+// demo invoices, each printed once, in date order, with its parties, lines and totals.
+#include <algorithm>
+
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/suite/demo_forms.h"
+#include "platform/term/backend.h"
+#include "print/picker/picker.h"
+#include "sales/sales.h"
+#include "tests/print/engine/print_fixture.h"
+
+using namespace platform;
+
+namespace print_testing {
+namespace {
+
+inline void build_demo_with_documents(const std::string& d) {
+    suite::_kat_ini(d);
+    EXPECT_TRUE(suite::build_demo(suite::demo_size()).empty());
+    db::areas().close_all();
+    suite::set_demo_documents_writer(&sales::write_demo_documents);
+    EXPECT_EQ(suite::demo_documents(), std::vector<std::string>{});
+    db::areas().close_all();
+    memvar::reset_all();
+}
+
+// An amount as the printout's picture shows it: thousands apart by a space, two decimals.
+std::string amount(double v) {
+    std::string s = alltrim(str(v, 18, 2));
+    for (int i = static_cast<int>(s.find('.')) - 3; i > 0 && s[i - 1] != '-'; i -= 3)
+        s.insert(static_cast<size_t>(i), " ");
+    return s;
+}
+
+struct Invoice {
+    std::string odnosnik, number, kontrahent;
+    Date date;
+    double wartosc = 0, kw_podatku = 0;
+};
+
+class PrintengineDemoDocuments : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-print-demodocs", build_demo_with_documents),
+            "zel-print-demodocs");
+        zel_test::fresh_run();
+        tk::pikedycja(true);
+        suite::_kat_ini(folder->path());
+        memvar::declare_public("pikconfig") = Value("TK_RW");
+        memvar::declare_public("pik_data") = Value(today());
+        ASSERT_TRUE(suite::set_enterprise_and_branch("0001", "1"));
+        suite::ini_sp("0001", "1");
+        suite::set_no_operator_control();
+        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        memvar::declare_public("pt_wart_s") = Value("999 999 999 999.99");
+        memvar::declare_public("pt_podat_s") = Value("999 999 999 999.99");
+        memvar::declare_public("pikoperator") = Value("Demo");
+        memvar::declare_public("sp_dwa") = Value(false);
+        memvar::declare_public("p_licz_wie") = Value(60);
+        tk::set_report_folder(folder->path());
+        ASSERT_TRUE(db::_open_set(
+            "NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT|POZ_FAKT|POZ_FA1|KONTRAHE|ZAKLAD", ""));
+        // The demo's invoices, in date order.
+        db::WorkArea& n = *db::areas().find("naglowek");
+        for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+            n.go_to(r);
+            if (n.table().deleted() || db::field_text(n, "dokument") != "Fa ") continue;
+            invoices.push_back(
+                {db::field_text(n, "odnosnik"), strtran(alltrim(db::field_text(n, "nr_dowodu")), " ", ""),
+                 alltrim(db::field_text(n, "kontrahent")), db::field_value(n, "data_dok").date(),
+                 db::field_num(n, "wartosc"), db::field_num(n, "kw_podatku")});
+        }
+        std::sort(invoices.begin(), invoices.end(),
+                  [](const Invoice& a, const Invoice& b) { return a.date.jd < b.date.jd; });
+        ASSERT_EQ(invoices.size(), 2u);
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        zel_test::end_run();
+        folder.reset();
+    }
+    std::string printout(const std::string& name) {
+        std::string out;
+        EXPECT_TRUE(fs::readfile(folder->path() + "/" + name, out));
+        return text::to_utf8(out, 852);
+    }
+    // The customer's name as the printout shows it.
+    std::string customer_name(const std::string& kontrahent) {
+        db::WorkArea& k = *db::areas().find("kontrahe");
+        db::AreaGuard g(k.number());
+        for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+            k.go_to(r);
+            if (alltrim(db::field_text(k, "kontrahent")) == kontrahent)
+                return text::to_utf8(alltrim(db::field_text(k, "nazwa")), 852);
+        }
+        return {};
+    }
+    std::unique_ptr<zel_test::FolderCopy> folder;
+    std::vector<Invoice> invoices;
+};
+
+TEST_F(PrintengineDemoDocuments, TodaysInvoicePrintsThroughTheDocumentPrintToAFile) {
+    const Invoice& inv = invoices[1];
+    tk::choose_device(tk::Device::File, "faktura.txt");
+    ASSERT_TRUE(tk::dev_open());
+    Value kom(false);
+    const bool ok = print::druk_fakt(Value(inv.odnosnik), Value(1), Value("sprzedaz"), Value(1),
+                                     &kom, Value(""), Value(false), Value());
+    ASSERT_TRUE(tk::dev_close());
+    EXPECT_TRUE(ok);
+    auto& vb = static_cast<term::VirtualBackend&>(term::backend());
+    EXPECT_EQ(vb.pending(), 0u);
+    const std::string out = printout("faktura.txt");
+    EXPECT_NE(out.find(inv.number), std::string::npos) << out;
+    EXPECT_NE(out.find("FAKTURA VAT"), std::string::npos) << out;
+    EXPECT_NE(out.find(customer_name(inv.kontrahent)), std::string::npos) << out;
+    EXPECT_NE(out.find(amount(inv.wartosc + inv.kw_podatku)), std::string::npos) << out;
+}
+
+TEST_F(PrintengineDemoDocuments, BatchRunOverThePeriodPrintsEachInvoiceOnceInDateOrder) {
+    memvar::PrivateScope scope;
+    scope.declare("tekst_1", Value("O"));
+    scope.declare("_data_od", Value(invoices[0].date));
+    scope.declare("_data_do", Value(invoices[1].date));
+    scope.declare("_dokument", Value("Fa "));
+    scope.declare("tekst_3", Value("Wszystkie"));
+    scope.declare("tekst_4", Value("Wszyscy"));
+    scope.declare("tekst_6", Value("Wszyscy"));
+    db::areas().select_area(db::areas().find("naglowek")->number());
+    tk::choose_device(tk::Device::File, "emisja.txt");
+    ASSERT_TRUE(tk::dev_open());
+    Value cfg("");
+    print::druk(Value(1), Value(0), Value(true), Value(), &cfg);
+    ASSERT_TRUE(tk::dev_close());
+    const std::string out = printout("emisja.txt");
+    size_t prev = 0;
+    for (const Invoice& inv : invoices) {
+        SCOPED_TRACE(inv.number);
+        const size_t at = out.find(inv.number);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(inv.number, at + 1), std::string::npos) << out;
+        EXPECT_GE(at, prev) << out;
+        prev = at;
+        EXPECT_NE(out.find(amount(inv.wartosc + inv.kw_podatku), at), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find("Brak dokument"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace print_testing
