@@ -97,6 +97,12 @@ std::string write(const Doc& d, const std::vector<Goods>& goods, const std::stri
     std::string szablon;
     if (db::WorkArea* k = db::areas().find("dokument")) szablon = db::field_text(*k, "szablon");
     mv::assign("_szablon", Value(szablon));
+    // The print formats of the kind, as the header form gives a new document.
+    if (db::WorkArea* k = db::areas().find("dokument")) {
+        const std::string fa2 = db::field_text(*k, "rodz_fa_2");
+        mv::assign("_rodzaj_fa", Value(db::field_text(*k, "rodz_fa") +
+                                       (platform::alltrim(fa2).empty() ? "" : fa2)));
+    }
     mv::assign("_nr_dowodu", Value(numer));
     mv::assign("text_dowodu", Value(platform::suite::szabl_zloz(szablon, numer, "", d.date)));
     double net = 0, vat = 0;

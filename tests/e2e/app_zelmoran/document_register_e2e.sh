@@ -76,7 +76,10 @@ out="$work/cwd/wydruk.txt"
 /usr/bin/python3 - "$out" <<'PY' || e2e_fail "the printout does not hold the invoice"
 import sys
 text = open(sys.argv[1], 'rb').read().decode('cp852')
-for want in ('FV 1/11/2026', 'T000001', 'T000003', 'A000005', '1320.41'):
+# The number is printed without its blanks.
+assert 'FV1/11/2026' in text.replace(' ', ''), text
+for want in ('Hurt Sp. z o.o.', 'Sok jabłkowy', 'Kakao naturalne', 'Zeszyt A5'):
     assert want in text, (want, text)
+assert 'Dozapłaty:1320.41' in text.replace(' ', ''), text
 PY
 echo "ok"

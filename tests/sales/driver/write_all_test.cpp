@@ -273,6 +273,9 @@ TEST_F(DriverSave, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
                     return true;
                 });
                 code = save() ? 0 : 3;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                code = 4;
             } catch (...) {
                 code = 4;
             }
@@ -331,6 +334,9 @@ TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDouble
                         usleep(1000 + 500 * st);
                     }
                 }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                code = 4;
             } catch (...) {
                 code = 4;
             }
