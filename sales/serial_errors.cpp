@@ -40,9 +40,9 @@ bool add_blad_entry(const Value& zadanie, const Value& miejsce, const Value& opi
     const std::string place = text::_p(miejsce.as_str()), description = text::_p(opis.as_str());
     const bool in_order = !ok.is_log() || ok.log();
     memvar::assign("blad_byl_kom", Value(false));
-    // A log that is not open takes no task line either: the same refusal as a failed append.
+    // Without a log open (no serial run keeps one) the entry is not written, silently.
     db::WorkArea* b = db::areas().find("baz_bledy");
-    bool recorded = false;
+    bool recorded = false, refused = false;
     if (b) {
         db::KeepArea keep(b, db::KeepArea::kOrderRecord);
         b->set_order(2);
@@ -56,10 +56,10 @@ bool add_blad_entry(const Value& zadanie, const Value& miejsce, const Value& opi
             if (!in_order) set_opis(*b, task_rec, "Nie wykonane");
             recorded = append_row(*b, place, description);
         } else {
-            b = nullptr;
+            refused = true;
         }
     }
-    if (!b)
+    if (refused)
         tk::kom3(Value::array(
                      {Value("Zadanie: " + task + "."), Value("Niepoprawny zapis opisu bl`e`du!")}),
                  0, 0, 3);

@@ -517,8 +517,7 @@ TEST_F(DriverSession, AnErrorOfASerialRunGoesToItsLogAndMarksTheTaskFailed) {
     platform::memvar::PrivateScope run;
     run.declare("blad_ok", Value(0));
     run.declare("blad_byl_kom", Value(false));
-    // Without its log open the entry is refused and the run learns that it must stop.
-    keys().key(platform::term::K_ESC);
+    // Without its log open the entry is not written and the run learns that it must stop.
     EXPECT_FALSE(
         sales::add_blad("Zadanie 1", "Tworzenie dokumentu", "Nieotwarte bazy", Value(1), false));
     EXPECT_EQ(mv::num("blad_ok"), 2);

@@ -74,9 +74,10 @@ class ItemsTest : public ::testing::Test {
         area("tymczas").set_order(1);
         platform::db::areas().select_area(area("tymczas").number());
         // The goods' price chain is not in place: a line proposes the card's stored sale price 1.
-        price_chain = std::make_unique<PriceChain>(sales::sale_price_of_card, [](const std::string&) {
-            return platform::db::field_num(*platform::db::areas().find("stan_mag"), "cena1");
-        });
+        price_chain =
+            std::make_unique<PriceChain>(sales::sale_price_of_card, [](const std::string&) {
+                return platform::db::field_num(*platform::db::areas().find("stan_mag"), "cena1");
+            });
         new_invoice();
     }
     void TearDown() override {
@@ -154,8 +155,7 @@ class ItemsTest : public ::testing::Test {
         platform::db::AreaGuard g(s.number());
         for (const char* filt : {"11", "0 "}) {
             if (!s.append_blank()) throw std::runtime_error("append refused");
-            for (const auto& [name, value] :
-                 std::initializer_list<std::pair<const char*, Value>>{
+            for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Value>>{
                      {"przeds", Value("0001")},
                      {"zaklad", Value("1")},
                      {"filt", Value(filt)},
