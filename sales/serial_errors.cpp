@@ -36,35 +36,39 @@ void set_opis(db::WorkArea& b, uint32_t rec, const std::string& opis) {
 
 bool add_blad_entry(const Value& zadanie, const Value& miejsce, const Value& opis, const Value&,
                     const Value& ok) {
-    db::WorkArea* b = db::areas().find("baz_bledy");
-    if (!b) return false;
     const std::string task = zadanie.as_str();
     const std::string place = text::_p(miejsce.as_str()), description = text::_p(opis.as_str());
     const bool in_order = !ok.is_log() || ok.log();
-    db::KeepArea keep(b, db::KeepArea::kOrderRecord);
-    b->set_order(2);
-    const int width = db::field_width(*b, "dokument");
-    bool recorded = true;
-    uint32_t task_rec = 0;
-    if (b->seek(Value(padr(task, width)))) {
-        task_rec = b->recno();
-    } else if (append_row(*b, task, "Ok")) {
-        task_rec = b->recno();
-    } else {
-        tk::kom3(Value::array(
-            {Value("Zadanie: " + task + "."), Value("Niepoprawny zapis opisu bl`e`du!")}));
-        recorded = false;
-    }
-    if (recorded) {
-        if (alltrim(place).empty()) {
+    memvar::assign("blad_byl_kom", Value(false));
+    // Without a log open (no serial run keeps one) the entry is not written, silently.
+    db::WorkArea* b = db::areas().find("baz_bledy");
+    bool recorded = false, refused = false;
+    if (b) {
+        db::KeepArea keep(b, db::KeepArea::kOrderRecord);
+        b->set_order(2);
+        const int width = db::field_width(*b, "dokument");
+        const bool task_line = b->seek(Value(padr(task, width))) || append_row(*b, task, "Ok");
+        const uint32_t task_rec = b->recno();
+        if (task_line && alltrim(place).empty()) {
             set_opis(*b, task_rec, description);
-        } else {
+            recorded = true;
+        } else if (task_line) {
             if (!in_order) set_opis(*b, task_rec, "Nie wykonane");
             recorded = append_row(*b, place, description);
+        } else {
+            refused = true;
         }
     }
-    memvar::assign("blad_byl_kom", Value(true));
-    memvar::assign("blad_ok", Value(recorded ? 0 : 2));
+    if (refused)
+        tk::kom3(Value::array(
+                     {Value("Zadanie: " + task + "."), Value("Niepoprawny zapis opisu bl`e`du!")}),
+                 0, 0, 3);
+    if (recorded) {
+        memvar::assign("blad_byl_kom", Value(true));
+        memvar::assign("blad_ok", Value(0));
+    } else {
+        memvar::assign("blad_ok", Value(2));
+    }
     return recorded;
 }
 

@@ -8,9 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 
 namespace sales {
+
+// The goods' price chain (ZWROC_CENE) through which ODCZYT_Z_MAG proposes a line's sale price
+// for the card STAN_MAG stands on, kind "s" for a sales line.
+extern platform::Seam<double(const std::string& gdzie)> sale_price_of_card;
 
 // ODCZYT_Z_MAG(co): the value for a line of the card STAN_MAG stands on: "jm", "cena" (the sale
 // price for the document), "grupa", "magazyn", "vat_2" / "vat" (the line's VAT symbol with the

@@ -35,13 +35,21 @@ bool is(std::string_view co, std::string_view keyword) {
 
 }  // namespace
 
+namespace {
+double goods_price_chain(const std::string& gdzie) {
+    return goods::zwroc_cene(gdzie);
+}
+}  // namespace
+
+Seam<double(const std::string&)> sale_price_of_card{&goods_price_chain};
+
 Value odczyt_z_mag(std::string_view co) {
     db::WorkArea* m = db::areas().find("stan_mag");
     if (!m) throw RuntimeError("ODCZYT_Z_MAG", "the stock table STAN_MAG is not open");
     if (co == "jm") return db::field_value(*m, "jm");
     if (co == "cena") {
         db::AreaGuard g(m->number());
-        return Value(goods::zwroc_cene("s"), 13, 2);
+        return Value(sale_price_of_card("s"), 13, 2);
     }
     if (co == "grupa") return db::field_value(*m, "grupa");
     if (co == "magazyn") return db::field_value(*m, "magazyn");

@@ -522,30 +522,39 @@ namespace {
 TEST_F(DriverSession, AnErrorOfASerialRunGoesToItsLogAndMarksTheTaskFailed) {
     platform::memvar::PrivateScope run;
     run.declare("blad_ok", Value(0));
-    // Without its log open the run still learns of the error.
+    run.declare("blad_byl_kom", Value(false));
+    // Without its log open the entry is not written and the run learns that it must stop.
     EXPECT_FALSE(
         sales::add_blad("Zadanie 1", "Tworzenie dokumentu", "Nieotwarte bazy", Value(1), false));
-    EXPECT_EQ(mv::num("blad_ok"), 1);
-    Value rows = Value::array();
-    for (auto [n, t, w] : {std::tuple<const char*, const char*, int>{"ZADANIE", "C", 40},
-                           {"MIEJSCE", "C", 30},
-                           {"OPIS", "C", 80},
-                           {"NUMER", "N", 5},
-                           {"DOK_OK", "L", 1}}) {
-        Value r = Value::array();
-        for (const Value& v : {Value(n), Value(t), Value(w), Value(0)}) r.arr().push_back(v);
-        rows.arr().push_back(r);
-    }
-    ASSERT_TRUE(db::create_dbf(dir + "/bledy", "baz_bledy", rows));
-    run.declare("blad_ok", Value(2));
+    EXPECT_EQ(mv::num("blad_ok"), 2);
+    EXPECT_FALSE(mv::value("blad_byl_kom").log());
+    EXPECT_EQ(keys().pending(), 0u);
+    // The run's log as the run creates it.
+    const platform::suite::TableSchema* schema = platform::suite::find_schema("baz_bledy");
+    ASSERT_NE(schema, nullptr);
+    platform::suite::create_table(dir, *schema);
+    db::areas().open(platform::suite::table_file(dir, "baz_bledy"), "baz_bledy",
+                     {.exclusive = true}, 0, false);
+    db::WorkArea& log = area("baz_bledy");
+    log.set_order(1);
+    run.declare("blad_ok", Value(0));
     EXPECT_TRUE(
         sales::add_blad("Zadanie 1", "Tworzenie dokumentu", "Nieotwarte bazy", Value(1), false));
-    EXPECT_EQ(mv::num("blad_ok"), 2);
-    db::WorkArea& log = area("baz_bledy");
-    log.go_to(1);
-    EXPECT_EQ(platform::alltrim(db::field_text(log, "zadanie")), "Zadanie 1");
-    EXPECT_EQ(platform::alltrim(db::field_text(log, "opis")), "Nieotwarte bazy");
-    EXPECT_EQ(db::field_num(log, "numer"), 1);
+    EXPECT_TRUE(
+        sales::add_blad("Zadanie 1", "Wydruk dokumentu", "Brak formatu", Value(1), Value(true)));
+    EXPECT_EQ(mv::num("blad_ok"), 0);
+    EXPECT_TRUE(mv::value("blad_byl_kom").log());
+    EXPECT_EQ(log.order_number(), 1);
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (uint32_t r = 1; r <= log.table().record_count(); ++r) {
+        log.go_to(r);
+        rows.emplace_back(platform::rtrim(db::field_text(log, "dokument")),
+                          platform::rtrim(db::field_text(log, "opis")));
+    }
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{
+                        {"Zadanie 1", "Nie wykonane"},
+                        {"Tworzenie dokumentu", "Nieotwarte bazy"},
+                        {"Wydruk dokumentu", "Brak formatu"}}));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ class ItemsEditor : public ItemsTest {
 };
 
 TEST_F(ItemsEditor, ANewInvoiceOpensItsFirstLineInTheGoodsColumnWithoutAKey) {
+    goods("TOWAR1");
     ScreenShot field_open;
     keys().action(field_open.take()).type("TOWAR1").key(K_ENTER);
     leave_abandoning();
@@ -205,6 +206,7 @@ TEST_F(ItemsEditor, InsStartsANewLineAfterTheLastOneWithoutAQuestionAtTheLowestL
     set("_faktura", Value(3));
     line("A");
     line("B");
+    goods("C");
     keys().key(K_INS).type("C").key(K_ENTER);
     leave_abandoning();
     edit();
@@ -215,6 +217,7 @@ TEST_F(ItemsEditor, InsStartsANewLineAfterTheLastOneWithoutAQuestionAtTheLowestL
 TEST_F(ItemsEditor, DownOnTheLastLineContinuesWithANewLine) {
     set("_faktura", Value(3));
     line("A");
+    goods("B");
     keys().key(K_DOWN).type("B").key(K_ENTER);
     leave_abandoning();
     edit();
@@ -224,6 +227,7 @@ TEST_F(ItemsEditor, DownOnTheLastLineContinuesWithANewLine) {
 TEST_F(ItemsEditor, DownOnTheOnlyEmptyLineEditsThatLine) {
     set("_faktura", Value(3));
     line("");
+    goods("X");
     keys().key(K_DOWN).type("X").key(K_ENTER);
     leave_abandoning();
     edit();
@@ -302,10 +306,12 @@ TEST_F(ItemsEditor, ARoutineNotAvailableYetIsReportedAndTheDocumentStaysOpen) {
     set("_faktura", Value(3));
     line("A");
     ScreenShot shot;
-    keys().key(K_CTRL_F8).action(shot.take()).key(K_ESC);
+    // The JPK marks of the sale (Ctrl+T) belong to a part of the system not built yet.
+    keys().key(K_CTRL_T).action(shot.take()).key(K_ESC);
     leave_abandoning();
     edit();
-    EXPECT_NE(shot.text.find("DAJ_ST_VAT"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("JPK_PAR_SPR"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("not built yet"), std::string::npos);
     EXPECT_EQ(materials().size(), 1u);
 }
 

@@ -29,6 +29,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/params.h"
 #include "sales/items/items.h"
+#include "sales/rules/rules.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
 
@@ -72,9 +73,15 @@ class ItemsTest : public ::testing::Test {
                                    {.exclusive = true}, 0, false);
         area("tymczas").set_order(1);
         platform::db::areas().select_area(area("tymczas").number());
+        // The goods' price chain is not in place: a line proposes the card's stored sale price 1.
+        price_chain =
+            std::make_unique<PriceChain>(sales::sale_price_of_card, [](const std::string&) {
+                return platform::db::field_num(*platform::db::areas().find("stan_mag"), "cena1");
+            });
         new_invoice();
     }
     void TearDown() override {
+        price_chain.reset();
         zel_test::end_run();
         folder.reset();
     }
@@ -141,6 +148,29 @@ class ItemsTest : public ::testing::Test {
         platform::db::_db_unlock(0);
         return w.recno();
     }
+    // Goods of warehouse 1 the branch has bought: its card and one purchase (lot) record, as
+    // the goods check of a line expects them in STAN_MAG.
+    void goods(const char* material, double ilosc = 10, double cena_zak = 5) {
+        platform::db::WorkArea& s = area("stan_mag");
+        platform::db::AreaGuard g(s.number());
+        for (const char* filt : {"11", "0 "}) {
+            if (!s.append_blank()) throw std::runtime_error("append refused");
+            for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value(filt)},
+                     {"material", Value(material)},
+                     {"magazyn", Value(1, 3, 0)},
+                     {"cena", Value(std::string(filt) == "11" ? 0.0 : cena_zak, 13, 2)},
+                     {"ilosc", Value(ilosc, 13, 5)},
+                     {"grupa", Value("t")},
+                     {"cena1", Value(12.0, 13, 2)},
+                     {"nazwa_mat", Value(std::string("Towar ") + material)}})
+                platform::db::put_field(s, name, value);
+            s.table().flush_record();
+            platform::db::_db_unlock(0);
+        }
+    }
     // The lines of TYMCZAS that are not deleted, by goods code.
     std::vector<std::string> materials() {
         platform::db::WorkArea& w = area("tymczas");
@@ -158,12 +188,19 @@ class ItemsTest : public ::testing::Test {
     void edit() {
         platform::db::areas().select_area(area("tymczas").number());
         area("tymczas").go_top();
-        EXPECT_TRUE(sales::ed_fakt(8, 1, 20, 78));
+        try {
+            EXPECT_TRUE(sales::ed_fakt(8, 1, 20, 78));
+        } catch (const platform::term::ScriptEnded&) {
+            ADD_FAILURE() << "the script ended on this screen:\n" << platform::term::screen_text();
+            throw;
+        }
     }
     // Esc, then the end menu's "abandon" (preselected after Esc), for a document that moves no
     // stock.
     void leave_abandoning() { keys().keys({platform::term::K_ESC, platform::term::K_ENTER}); }
 
+    using PriceChain = decltype(sales::sale_price_of_card)::StandIn;
+    std::unique_ptr<PriceChain> price_chain;
     std::unique_ptr<zel_test::FolderCopy> folder;
     std::string dir;
 };

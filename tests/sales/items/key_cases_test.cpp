@@ -1,6 +1,7 @@
 // Which key case takes a key, by the routine it reaches: each row gives the document's state,
-// the key and the routine the case calls (a routine of a neighbouring part that is not available
-// yet reports its name), or nothing when no case may take the key in that state.
+// the key and what shows that the routine the case calls was reached (its window, or the name a
+// routine of a neighbouring part that is not available yet reports), or nothing when no case may
+// take the key in that state.
 #include <functional>
 
 #include "platform/core/memvar.h"
@@ -32,14 +33,14 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
              t.set("trzeba_wtorny", Value(true));
              t.set("os_panstwo", Value("DE"));
          },
-         1, K_F2, "PAR_KONTRAH"},
+         1, K_F2, "Kontrahent i dokument"},
         {"a correction's return documents, on the first pass without a key",
          [](ItemsKeyCases& t) {
              t.set("trzeba_wtorny", Value(true));
              t.set("_faktura", Value(11));
          },
-         2, 0, "PAR_KONTR1"},
-        {"tax waiver in the VAT amount column", nullptr, 12, K_F2, "DAJ_ZANIECHANY"},
+         2, 0, "Brak dokumentów pierwotnych i wtórnych"},
+        {"tax waiver in the VAT amount column", nullptr, 12, K_F2, "Bez zaniechania"},
         {"no tax waiver outside it", nullptr, 11, K_F2, nullptr},
         {"no F2 case on a value correction with an OSS country",
          [](ItemsKeyCases& t) {
@@ -49,10 +50,11 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
          12, K_F2, nullptr},
         {"F7 recomputes the header discount", nullptr, 1, K_F7, "PRZEL_PROC_BON"},
         {"F7 of a value correction recomputes it",
-         [](ItemsKeyCases& t) { t.set("_faktura", Value(12)); }, 1, K_F7, "PRZEL_KOR_CEN"},
+         [](ItemsKeyCases& t) { t.set("_faktura", Value(12)); }, 1, K_F7,
+         "Czy przeliczyć fakturę wg nowych cen ?"},
         {"F7 does nothing on a non-invoiced sale",
          [](ItemsKeyCases& t) { t.set("_faktura", Value(2)); }, 1, K_F7, nullptr},
-        {"F8 in the price column", nullptr, 6, K_F8, "CENY_SP"},
+        {"F8 in the price column", nullptr, 6, K_F8, "Ceny sprzedaży"},
         {"F8 elsewhere", nullptr, 5, K_F8, nullptr},
         {"F9 onto a document with a line", nullptr, 1, K_F9, "Wprowadzono już pozycje !"},
         {"F9 onto a blank document",
@@ -72,7 +74,7 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
              t.set("czy_parag", Value(true));
          },
          1, K_ALT_F7, nullptr},
-        {"Ctrl+F8 shows the VAT structure", nullptr, 1, K_CTRL_F8, "DAJ_ST_VAT"},
+        {"Ctrl+F8 shows the VAT structure", nullptr, 1, K_CTRL_F8, "Struktura stawkowa"},
         {"Ctrl+F8 not for a non-payer", [](ItemsKeyCases& t) { t.set("p_vat", Value(false)); }, 1,
          K_CTRL_F8, nullptr},
         {"Ctrl+F5 with packaging", [](ItemsKeyCases& t) { t.set("czy_opak", Value(true)); }, 1,
@@ -93,7 +95,7 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
         {"Ctrl+T not on an order", [](ItemsKeyCases& t) { t.set("czy_zamowienie", Value(true)); },
          1, K_CTRL_T, nullptr},
         {"Alt+T margins", nullptr, 1, K_ALT_T, "DAJ_MARZE"},
-        {"Ctrl+F2 authorised person", nullptr, 1, K_CTRL_F2, "INPUTOSOBA"},
+        {"Ctrl+F2 authorised person", nullptr, 1, K_CTRL_F2, "Osoba uprawniona do odbioru"},
         {"F6 the header editor", nullptr, 1, K_F6, "EDIT_NAGL"},
         {"F6 of a correction by value", [](ItemsKeyCases& t) { t.set("_faktura", Value(12)); }, 1,
          K_F6, "K_EDIT_NAGL"},
