@@ -11,6 +11,7 @@
 
 #include "documents/numbering.h"
 #include "platform/suite/numbering/numbering.h"
+#include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
@@ -319,6 +320,9 @@ TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDouble
             int code = 0;
             try {
                 restart(dir + "/station" + std::to_string(st));
+                // A number another station took meanwhile is moved on to the next free one in
+                // a window where the operator accepts it with Enter.
+                for (int k = 0; k < 2000; ++k) keys().key(platform::term::K_ENTER);
                 for (int i = 0; i < kSavesEach && !code; ++i) {
                     int tries = 0;
                     for (;;) {
@@ -335,7 +339,8 @@ TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDouble
                     }
                 }
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "child: %s\n", e.what());
+                std::fprintf(stderr, "child: %s\n%s\n", e.what(),
+                             platform::term::screen_text().c_str());
                 code = 4;
             } catch (...) {
                 code = 4;
