@@ -19,8 +19,8 @@ using items_testing::ScreenShot;
 class ItemsKeyCases : public ItemsTest {};
 
 // Disabled while the rows whose routines were stand-ins are brought to the real routines'
-// windows and keys: from Ctrl+F4 on (summing leaves the editor on a new line and takes the
-// keys meant for leaving) the key scripts still follow the stand-ins.
+// windows and keys: from Ctrl+F4 on the key scripts still follow the stand-ins (summing runs a
+// progress bar, which drops a key typed ahead, so the keys meant for leaving go astray).
 TEST_F(ItemsKeyCases, DISABLED_EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
     struct Case {
         const char* name;
