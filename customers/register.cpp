@@ -408,11 +408,11 @@ void Register::build_custom_order() {
     const bool at_end = w_.eof();
     db::close_ind(w_);
     fs::ferase(temp_index_);
-    db::IndexOnSpec spec;
-    spec.tag = "KONTRK";
-    spec.key_expr = expression;
-    spec.for_expr = "!deleted ()";
-    db::ord_create(w_, temp_index_, spec);
+    db::IndexOnSpec tag;
+    tag.tag = "KONTRK";
+    tag.key_expr = expression;
+    tag.for_expr = "!deleted ()";
+    db::ord_create(w_, temp_index_, tag);
     jest_indeks_ = true;
     w_.set_order(order);
     if (at_end)
@@ -617,10 +617,10 @@ bool Register::run() {
     b_->set_freeze(2);
     b_->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
     b_->col_sep = " " + tk::kody_ramek("|") + " ";
-    std::string spec;
+    std::string colours;
     for (int n : {1, 3, 7, 13, 15, 17})
-        spec += (spec.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), n);
-    b_->colour_spec = spec;
+        colours += (colours.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), n);
+    b_->colour_spec = colours;
     const std::string title = "Kontrahenci " +
                               detail::kind_word(kind_, "wszyscy", "stali", "jednokrotni") +
                               (o_.bil_od_do.is_char() ? " " + o_.bil_od_do.str() : "");

@@ -136,30 +136,14 @@ bool edyc_dok() {
     if (abc) memvar::assign("a_b_c", Value());
     Value saved;
     db::zap_obszar(saved, "NAGLOWEK", n.order_number());
-    db::WorkArea* p = db::areas().find("pozycje");
-    uint32_t p_rec = 0;
-    int p_order = 0;
-    Value p_top, p_bottom;
-    if (p) {
-        p_rec = p->recno();
-        p_order = p->order_number();
-        p->set_order(1);
-        p_top = db::cmx_set_scope(*p, 0, Value());
-        p_bottom = db::cmx_set_scope(*p, 1, Value());
-        p->set_order(p_order);
-    }
+    ItemsPlace items;
+    items.take();
     locks_taken() = 0;
     std::string cOdnPz;
     const int opcja = sposobedycji(cOdnPz);
     auto put_back = [&] {
         scpy_zaloz();
-        if (p) {
-            p->set_order(1);
-            db::cmx_set_scope(*p, 0, p_top);
-            db::cmx_set_scope(*p, 1, p_bottom);
-            p->set_order(p_order);
-            p->go_to(p_rec);
-        }
+        items.give_back();
         if (opcja != 0 || locks_taken() > 0) {
             db::AreaGuard g(n.number());
             db::semaf_f(true);

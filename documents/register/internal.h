@@ -47,9 +47,20 @@ void guarded(Fn fn) {
 platform::db::WorkArea& table(std::string_view alias);
 // The browse separators of the register's windows: heading C4 C2 C4, columns blank B3 blank.
 void separators(platform::tk::TBrowse& b);
-// The colour specification of pairs n of colour set 35.
+// The colours of pairs n of colour set 35, as a colour list.
 std::string colours_35(std::initializer_list<int> pairs);
 // The kind record of the current header in DOKUMENT (p_przds + p_zkld + dokument); found.
 bool seek_kind(std::string_view alias = "dokument");
+
+// The items table's record, order and scope of the first order, taken off for a routine that
+// walks the items and given back after it. Nothing is done when POZYCJE is not open.
+struct ItemsPlace {
+    platform::db::WorkArea* p = nullptr;
+    uint32_t rec = 0;
+    int order = 0;
+    platform::Value top, bottom;
+    void take();
+    void give_back() const;
+};
 
 }  // namespace documents::reg

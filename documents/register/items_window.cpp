@@ -48,9 +48,10 @@ void separators(tk::TBrowse& b) {
 }
 
 std::string colours_35(std::initializer_list<int> pairs) {
-    std::string spec;
-    for (int n : pairs) spec += (spec.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), n);
-    return spec;
+    std::string colours;
+    for (int n : pairs)
+        colours += (colours.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), n);
+    return colours;
 }
 
 bool seek_kind(std::string_view alias) {
@@ -63,6 +64,26 @@ bool seek_kind(std::string_view alias) {
 }
 
 }  // namespace reg
+
+void ItemsPlace::take() {
+    p = db::areas().find("pozycje");
+    if (!p) return;
+    rec = p->recno();
+    order = p->order_number();
+    p->set_order(1);
+    top = db::cmx_set_scope(*p, 0, Value());
+    bottom = db::cmx_set_scope(*p, 1, Value());
+    p->set_order(order);
+}
+
+void ItemsPlace::give_back() const {
+    if (!p) return;
+    p->set_order(1);
+    db::cmx_set_scope(*p, 0, top);
+    db::cmx_set_scope(*p, 1, bottom);
+    p->set_order(order);
+    p->go_to(rec);
+}
 
 namespace {
 

@@ -154,21 +154,12 @@ bool _dr_dok(bool& wylot) {
     if (confirmed && (l1.as_num() != 0 || l2.as_num() != 0)) {
         if (tk::dev() != tk::Device::None) {
             memvar::assign("dev_left", memvar::value("sp_lmargin"));
-            db::WorkArea* p = db::areas().find("pozycje");
-            uint32_t p_rec = 0;
-            int p_order = 0;
-            Value p_top, p_bottom;
-            if (p) {
-                p_rec = p->recno();
-                p_order = p->order_number();
-                p->set_order(1);
-                p_top = db::cmx_set_scope(*p, 0, Value());
-                p_bottom = db::cmx_set_scope(*p, 1, Value());
-                p->set_order(p_order);
-            }
+            ItemsPlace items;
+            items.take();
             try {
                 if (tk::dev_open()) {
-                    register_batch_print(static_cast<int>(l1.as_num()), static_cast<int>(l2.as_num()));
+                    register_batch_print(static_cast<int>(l1.as_num()),
+                                         static_cast<int>(l2.as_num()));
                     Value pf;
                     if (db::zap_obszar(pf, "POZ_FAKT", 1)) {
                         db::WorkArea& f = reg::table("poz_fakt");
@@ -182,13 +173,7 @@ bool _dr_dok(bool& wylot) {
                 tk::kom3(Value::array({Value("Wydruk nie zostal` wykonany:"), Value(e.what())}), 0,
                          0, 3);
             }
-            if (p) {
-                p->set_order(1);
-                db::cmx_set_scope(*p, 0, p_top);
-                db::cmx_set_scope(*p, 1, p_bottom);
-                p->set_order(p_order);
-                p->go_to(p_rec);
-            }
+            items.give_back();
             db::areas().select_area(n.number());
             scpy_zaloz();
             db::cmfilter(std::nullopt);

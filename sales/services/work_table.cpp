@@ -148,11 +148,11 @@ bool przep_tymczas(const Value& czy_inwentar, const Value& nazwa_bazy, const Val
     try {
         w.table().zap();
         for (const suite::TagDef* t : wanted_tags(*schema, inwentar, kasa, inw_ilosc, powiaz)) {
-            db::IndexOnSpec spec;
-            spec.tag = t->name;
-            spec.key_expr = t->key;
-            spec.for_expr = t->for_cond;
-            db::ord_create(w, "", spec);
+            db::IndexOnSpec tag;
+            tag.tag = t->name;
+            tag.key_expr = t->key;
+            tag.for_expr = t->for_cond;
+            db::ord_create(w, "", tag);
         }
         w.set_order(1);
         w.go_top();
