@@ -136,7 +136,7 @@ bool edyc_dok() {
     if (abc) memvar::assign("a_b_c", Value());
     Value saved;
     db::zap_obszar(saved, "NAGLOWEK", n.order_number());
-    ItemsPlace items;
+    reg::ItemsPlace items;
     items.take();
     locks_taken() = 0;
     std::string cOdnPz;

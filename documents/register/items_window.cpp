@@ -65,7 +65,7 @@ bool seek_kind(std::string_view alias) {
 
 }  // namespace reg
 
-void ItemsPlace::take() {
+void reg::ItemsPlace::take() {
     p = db::areas().find("pozycje");
     if (!p) return;
     rec = p->recno();
@@ -76,7 +76,7 @@ void ItemsPlace::take() {
     p->set_order(order);
 }
 
-void ItemsPlace::give_back() const {
+void reg::ItemsPlace::give_back() const {
     if (!p) return;
     p->set_order(1);
     db::cmx_set_scope(*p, 0, top);

@@ -154,7 +154,7 @@ bool _dr_dok(bool& wylot) {
     if (confirmed && (l1.as_num() != 0 || l2.as_num() != 0)) {
         if (tk::dev() != tk::Device::None) {
             memvar::assign("dev_left", memvar::value("sp_lmargin"));
-            ItemsPlace items;
+            reg::ItemsPlace items;
             items.take();
             try {
                 if (tk::dev_open()) {
