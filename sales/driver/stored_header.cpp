@@ -114,6 +114,7 @@ StoredHeader load_stored_header() {
     set("_waluta", Value(waluta));
     set("jest_waluta",
         Value(!platform::alltrim(waluta).empty() && platform::alltrim(waluta) != "PLN"));
+    set("_id_kurs", Value(std::string(6, ' ')));
     if (documents::jestwaluta()) {
         Value id = f("id_kurs");
         if (!platform::suite::currency::dajkurs4id(id, waluta, stored_date)) {

@@ -106,7 +106,7 @@ bool CorrectionHeader::run() {
     put(4, 11, padr(memvar::text("_dokument"), 3), b);
     term::devpos(4, 41);
     term::devout_value(memvar::value("_data_dok"), b);
-    put(5, 5, rtrim(memvar::text("text_dowodu")), b);
+    put(5, 5, header_form::number_shown(rtrim(memvar::text("text_dowodu"))), b);
     if ((memvar::num("_bon_proc") == 0 && memvar::num("_bonifik_n") == 0) ||
         !memvar::log("_czy_jest"))
         header_form::yes_no(6, memvar::num("_faktura") == 13 ? 36 : 35, "", var("_czy_jest"),

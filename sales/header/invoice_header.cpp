@@ -517,7 +517,7 @@ Step InvoiceHeader::number() {
                 return s;
             }
             memvar::assign("_nr_dowodu", Value(0.0, 10, 0));
-            put(5, 5, rtrim(tx("text_dowodu")), bold());
+            put(5, 5, header_form::number_shown(rtrim(tx("text_dowodu"))), bold());
             return Step::next;
         }
     }
@@ -568,7 +568,7 @@ void InvoiceHeader::final_display() {
         (f_zalicz && !lg("no_stany") && (lg("czy_edycja") || !czy_naglowek_) &&
          (nm("sp_zaldost") == 1 || nm("sp_zaldost") == 2)))
         warehouse::wysw_d_dost(false);
-    put(5, 5, rtrim(tx("text_dowodu")), b);
+    put(5, 5, header_form::number_shown(rtrim(tx("text_dowodu"))), b);
     if ((nm("_bon_proc") == 0 && nm("_bonifik_n") == 0) || !lg("_czy_jest"))
         header_form::yes_no(6, 37, "", var("_czy_jest"), false);
     header_form::yes_no(6, 73, "", var("_czy_narzut"), false);

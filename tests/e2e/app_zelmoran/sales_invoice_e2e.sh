@@ -33,6 +33,46 @@ for r in t:
 print(card, sorted(lots))
 PY
 }
+# Saves the document open in the item editor ("ZAPISANIE DANYCH" of the end menu) and answers
+# what the save asks on the way: the header discount is not recomputed, the exemption reason
+# is the one proposed, the JPK marks as proposed, no XML file, no next document. Ends when the
+# register is back.
+save_invoice() {
+  to_save_choice
+  keys Enter
+  finish_save
+}
+# The end menu opened and its "ZAPISANIE DANYCH" chosen, not yet confirmed.
+to_save_choice() {
+  keys Escape
+  wait_for "ZAPISANIE DANYCH"
+  keys Up
+  keys Up
+}
+finish_save() {
+  local shot
+  for ((n = 0; n < 600; n++)); do
+    shot="$(screen)"
+    if grep -qF "Czy wrócić do dokumentu celem dokonania obliczeń ?" <<<"$shot"; then
+      keys N
+    elif grep -qF "Wybór przyczyny zwolnienia dla dokumentu" <<<"$shot"; then
+      keys Enter
+    elif grep -qF "Oznaczenia JPK dokumentu sprzedaży" <<<"$shot"; then
+      keys C-w
+    elif grep -qF "Chcesz utworzyć plik XML dla dokumentu?" <<<"$shot"; then
+      keys N
+    elif grep -qF "Czy wprowadzanie nowego dokumentu ?" <<<"$shot"; then
+      keys N
+    elif grep -qF "Ins-Dodanie dokumentu" <<<"$shot"; then
+      return 0
+    else
+      [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
+      sleep 0.1
+    fi
+  done
+  e2e_fail "the save did not end"
+}
+
 before_a="$(stock_of A000005)"
 before_t="$(stock_of T000001)"
 
@@ -60,7 +100,7 @@ wait_for "AGRO15"
 keys Enter
 wait_for "Kontrahent: AGRO15"
 keys Enter
-wait_for "Faktura VAT"
+wait_for "Dokument Fa"
 keys Enter
 wait_for "Data dostawy"
 keys Enter
@@ -122,24 +162,33 @@ wait_for "BRUTTO:         2564.49"
 keys Home
 wait_for "usł."
 
-# Saved from the end menu ("ZAPISANIE DANYCH"): the exemption reason, the JPK marks as
-# proposed, no XML file, no next document.
-keys Escape
-wait_for "ZAPISANIE DANYCH"
-keys Up
-keys Up
-keys Enter
-wait_for "Wybór przyczyny zwolnienia dla dokumentu" 30
-keys Enter
-wait_for "Oznaczenia JPK dokumentu sprzedaży" 30
-keys C-w
-wait_for "Chcesz utworzyć plik XML dla dokumentu?" 30
-keys N
-wait_for "Czy wprowadzanie nowego dokumentu ?" 30
-keys N
-wait_for "Ins-Dodanie dokumentu" 30
+# Saved from the end menu.
+save_invoice
 wait_for "FV 3/12/2026"
 wait_for "2564.49"
+
+# The invoice reopened from the register: line 2 down to 4 pieces, saved again.
+keys Enter
+wait_for "Czy dokonać edycji dokumentu ?"
+keys T
+wait_for "EDYCJA"
+wait_for "Kontrahent: AGRO15"
+for want in "Dokument Fa" "Data dostawy" "Nr FV 3/12/2026" "Podpowiedź ceny z narzutem ?"; do
+  keys Enter
+  wait_for "$want"
+done
+keys Enter
+wait_for "Struktura stawkowa"
+wait_for "U000006"
+keys Home
+keys Down
+keys Right Right Right Right
+type_text "4"
+keys Enter
+wait_for "1 001.60"
+wait_for "BRUTTO:         2307.58"
+save_invoice
+wait_for "2307.58"
 keys Escape
 if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
@@ -148,6 +197,58 @@ leave_program
 e2e_expect_end 0
 
 after_a="$(stock_of A000005)"
+
+# Two stations issue an invoice each at the same time: both are brought to the end menu, then
+# both saves are confirmed at once.
+one_line_invoice() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down
+  keys Enter
+  wait_for "Przegląd i edycja dokumentów"
+  keys Enter
+  wait_for "Ins-Dodanie dokumentu" 30
+  keys IC
+  wait_for "Czy dodać nowy dokument ?"
+  keys T
+  wait_for "Sprzedaż niedokumentowana"
+  keys Enter
+  wait_for "F2-Kontr/dok,F3/F4-Kontr"
+  keys F4
+  wait_for "AGRO15"
+  keys Enter
+  wait_for "Kontrahent: AGRO15"
+  for want in "Dokument Fa" "Data dostawy" "Nr FV" "Wpisać podp. bonif. indywidualnej ?" \
+    "Podpowiedź ceny z narzutem ?"; do
+    keys Enter
+    wait_for "$want"
+  done
+  keys Enter
+  wait_for "Struktura stawkowa"
+  sleep 0.5
+  type_text "M000013"
+  keys Enter
+  wait_for "Naz. Deska sosnowa 13"
+  type_text "1"
+  keys Enter
+  wait_for "% bon."
+  keys Enter
+  keys Enter
+  wait_for "BRUTTO:          148.39"
+  to_save_choice
+}
+for S in a b; do
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_STATION=$([ $S = a ] && echo 8 || echo 9)
+done
+for S in a b; do one_line_invoice; done
+S=a keys Enter
+S=b keys Enter
+for S in a b; do
+  finish_save
+  keys Escape
+  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+  leave_program
+  e2e_expect_end 0
+done
 after_t="$(stock_of T000001)"
 
 "$PY" - "$data" "$before_a" "$after_a" "$before_t" "$after_t" <<'PY' || e2e_fail "the tables do not hold the invoice"
@@ -166,23 +267,26 @@ numbers = sorted(r.nr_dowodu.replace(' ', '') for r in heads)
 new = [r for r in heads if r.nr_dowodu.replace(' ', '') == 'FV3/12/2026']
 assert len(new) == 1, numbers
 h = new[0]
-assert round(h.wartosc, 2) == 2349.36, h.wartosc
-assert round(h.kw_podatku, 2) == 215.13, h.kw_podatku
+assert round(h.wartosc, 2) == 2111.48, h.wartosc
+assert round(h.kw_podatku, 2) == 196.10, h.kw_podatku
 assert round(h.bon_proc, 2) == 5.00, h.bon_proc
+# The two stations' invoices: two more numbers, each once.
+assert 'FV4/12/2026' in numbers and 'FV5/12/2026' in numbers, numbers
+assert len(numbers) == len(set(numbers)) == 5, numbers
 
 items = sorted((r for r in table('POZYCJE') if r.odnosnik == h.odnosnik), key=lambda r: r.nr_poz)
 got = [(r.material.strip(), r.ilosc, round(r.cena_sp, 2), round(r.bon_proc, 2),
         round(r.cena_pobon, 2), round(r.wartosc_p, 2), round(r.kw_podatku, 2), r.vat_symbol.strip())
        for r in items]
 want = [('A000005', 3, 193.20, 10.00, 173.88, 521.64, 119.98, 'S'),
-        ('T000001', 5, 250.40, 5.00, 237.88, 1189.40, 95.15, 'T'),
+        ('T000001', 4, 250.40, 5.00, 237.88, 951.52, 76.12, 'T'),
         ('U000006', 2, 335.96, 5.00, 319.16, 638.32, 0.00, 'B')]
 assert got == want, got
 assert round(sum(r.wartosc_p for r in items), 2) == round(h.wartosc, 2)
 assert round(sum(r.kw_podatku for r in items), 2) == round(h.kw_podatku, 2)
 
 # Stock: the card and its lot lower by the quantities sold.
-for before, after, qty in ((sys.argv[2], sys.argv[3], 3), (sys.argv[4], sys.argv[5], 5)):
+for before, after, qty in ((sys.argv[2], sys.argv[3], 3), (sys.argv[4], sys.argv[5], 4)):
     card_b, lots_b = before.split(' ', 1)
     card_a, lots_a = after.split(' ', 1)
     assert float(card_b) - float(card_a) == qty, (before, after)

@@ -3,6 +3,7 @@
 // document's currency and the net or gross form of the document.
 #include "goods/goods.h"
 #include "platform/core/dates.h"
+#include "platform/suite/vat_rates.h"
 #include "pricelists_fixture.h"
 
 using namespace platform;
@@ -14,6 +15,8 @@ class SalePrice : public PriceListTest {
   protected:
     void SetUp() override {
         PriceListTest::SetUp();
+        // The VAT rates of the branch, as the start-up loads them.
+        ASSERT_TRUE(suite::ini_stawki(1));
         // A card in PLN, net prices 100 / 90 / 80, rate S.
         rec_ = card("A", 1, 50);
         put("cena1", Value(100.0, 13, 2));
@@ -23,6 +26,7 @@ class SalePrice : public PriceListTest {
         put("czy_brut", Value(false));
         put("waluta", Value("PLN"));
         // The editor's state of a net-priced PLN invoice for a customer of group 1.
+        set("p_vat", Value(true));
         set("sp_csp_cen", Value(1));
         set("sp_datawal", Value(false));
         set("sp_cena_sp", Value(1));
@@ -41,6 +45,7 @@ class SalePrice : public PriceListTest {
     }
     void put(const char* field, const Value& v) {
         db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
         m.go_to(rec_);
         ASSERT_TRUE(db::_rec_lock());
         db::put_field(m, field, v);
