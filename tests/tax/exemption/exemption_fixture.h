@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -33,7 +34,10 @@ using namespace platform::term;
 
 struct Reason {
     Reason(std::string k, double p = 0, std::string d = {}, std::string i = {}, double u = 0)
-        : key(std::move(k)), przepis(p), dyrektywa(std::move(d)), inna_pods(std::move(i)),
+        : key(std::move(k)),
+          przepis(p),
+          dyrektywa(std::move(d)),
+          inna_pods(std::move(i)),
           uzyta(u) {}
     std::string key;  // as stored (six characters)
     double przepis;
@@ -99,10 +103,10 @@ class ZwolTest : public app_testing::DataFolderTest {
         if (opened) db::_close_set("PRZ_ZWOL");
         return out;
     }
-    const Reason* find(const std::vector<Reason>& rows, const std::string& key) {
+    std::optional<Reason> find(const std::vector<Reason>& rows, const std::string& key) {
         for (const Reason& r : rows)
-            if (r.key == key) return &r;
-        return nullptr;
+            if (r.key == key) return r;
+        return std::nullopt;
     }
     std::string event_log() {
         std::ifstream in(fs::event_log_path(), std::ios::binary);

@@ -56,8 +56,8 @@ TEST_F(ZwolRegister, StoredOutOfRangeBasisOpensAsNoStatutoryBasis) {
     // The editor opens on option 1: saving at once keeps the other basis and stores 0.
     keys().keys({K_F4, K_CTRL_W, K_ESC});
     EXPECT_FALSE(tax::shprzzwol(true, key, Value("FV"), Value("1"), Value(Date{})));
-    const Reason* r = find(stored(), "     1");
-    ASSERT_NE(r, nullptr);
+    std::optional<Reason> r = find(stored(), "     1");
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->przepis, 0);
     EXPECT_EQ(r->inna_pods, "inna");
 }

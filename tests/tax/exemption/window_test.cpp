@@ -91,8 +91,8 @@ TEST_F(ZwolWindow, InsAddsTheNextNumberedReasonAndChoosesIt) {
     keys().keys({K_INS, K_RIGHT, K_CTRL_W, K_ENTER});
     EXPECT_TRUE(tax::shprzzwol(true, key, Value("FV"), Value("1"), Value(Date{})));
     EXPECT_EQ(key.str(), "    13");
-    const Reason* r = find(stored(), "    13");
-    ASSERT_NE(r, nullptr);
+    std::optional<Reason> r = find(stored(), "    13");
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->przepis, 1);
     EXPECT_EQ(r->uzyta, 1);
 }
@@ -104,8 +104,8 @@ TEST_F(ZwolWindow, FirstReasonOfARegisterWithOnlyTheBlankOneIsNumberOne) {
     keys().keys({K_CTRL_W, K_ESC});
     EXPECT_FALSE(tax::shprzzwol(true, key, Value("FV"), Value("1"), Value(Date{})));
     EXPECT_EQ(key.str(), kBlank);
-    const Reason* r = find(stored(), "     1");
-    ASSERT_NE(r, nullptr);
+    std::optional<Reason> r = find(stored(), "     1");
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->przepis, 0);
     EXPECT_EQ(r->dyrektywa, "");
     EXPECT_EQ(r->inna_pods, "zwolnienie podmiotowe");
@@ -142,8 +142,8 @@ TEST_F(ZwolWindow, F4EditsTheBasisButNotTheBlankReason) {
     EXPECT_FALSE(tax::shprzzwol(true, key, Value("FV"), Value("1"), Value(Date{})));
     EXPECT_NE(refused.text.find("Nie można edytować \"pustej\" przyczyny zwolnienia!"),
               std::string::npos);
-    const Reason* r = find(stored(), "     1");
-    ASSERT_NE(r, nullptr);
+    std::optional<Reason> r = find(stored(), "     1");
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->przepis, 0);
     EXPECT_EQ(r->dyrektywa, "art. 132 ust. 1 lit. i");
     EXPECT_EQ(r->uzyta, 3);  // the key and the counter stay
@@ -192,7 +192,7 @@ TEST_F(ZwolWindow, KeyOfADeletedLastReasonIsNotGivenAgain) {
     keys().keys({K_INS, K_RIGHT, K_RIGHT, K_RIGHT, K_CTRL_W, K_ENTER});
     EXPECT_TRUE(tax::shprzzwol(true, key, Value("FV"), Value("1"), Value(Date{})));
     EXPECT_EQ(key.str(), "     3");
-    EXPECT_EQ(find(stored(), "     2"), nullptr);
+    EXPECT_FALSE(find(stored(), "     2"));
     EXPECT_EQ(find(stored(), "     3")->przepis, 3);
 }
 
