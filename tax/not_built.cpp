@@ -1,7 +1,6 @@
 // The bodies of the tax services not built yet (declared in tax/tax.h).
 #include "platform/core/not_built.h"
 #include "platform/core/numfmt.h"
-#include "platform/core/not_built.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
@@ -44,9 +43,6 @@ const expr::Registrar reg_dajdatobow("DAJDATOBOW", [](expr::Args& a) {
 }  // namespace
 
 namespace {
-void daj_prz_zwol_not_built() {
-    not_built("DAJ_PRZ_ZWOL");
-}
 void jpk_dok_not_built() {
     not_built("JPK_DOK");
 }
@@ -54,21 +50,13 @@ void ks_rap_worek_not_built(const std::string&) {
     not_built("KS_RAP_WOREK");
 }
 }  // namespace
-Seam<void()> daj_prz_zwol{&daj_prz_zwol_not_built};
 Seam<void()> jpk_dok{&jpk_dok_not_built};
 Seam<void(const std::string&)> ks_rap_worek{&ks_rap_worek_not_built};
-std::string hash_prz_zwol() {
-    return "";
-}
 bool ksef_rap_fa(const std::string&) {
     throw platform::RuntimeError("KSEF_RAP_FA", "the e-invoice file is not built yet");
 }
 void jpk_par_spr(Value&, Value&, Value&, Value&) {
     not_built("JPK_PAR_SPR");
-}
-
-void shprzzwol(bool, Value&, const Value&, const Value&, const Value&) {
-    not_built("SHPRZZWOL");
 }
 
 }  // namespace tax

@@ -30,7 +30,8 @@ void jpk_oz_vsp(platform::Value& tow_gtu, platform::Value& sw_mpp, platform::Val
 // sums record (SUMY_VAT, enterprise + year + month) is closed (status 2).
 bool czy_mozna(int year, int month);
 // DAJ_PRZ_ZWOL(): the VAT-exemption reason of the document NAGLOWEK stands on, chosen by the
-// operator and written into prz_zwol. Not built: raise.
+// operator in the register window and written into the header's prz_zwol (only for a kind that
+// takes a reason and a document with an item at the exempt rate "B").
 extern platform::Seam<void()> daj_prz_zwol;
 // JPK_DOK(): the JPK marks (samofaktur, trojstr2, marza) of the document NAGLOWEK stands on.
 // Not built: raise.
@@ -38,8 +39,9 @@ extern platform::Seam<void()> jpk_dok;
 // KS_RAP_WOREK(cOdn): writes the e-invoice file of the document. Not built: raise.
 extern platform::Seam<void(const std::string& odnosnik)> ks_rap_worek;
 
-// HASH_PRZ_ZWOL(): the text of the VAT-exemption reason of the printed document; not built:
-// none ("").
+// HASH_PRZ_ZWOL(): the print text of the VAT-exemption reason of the document NAGLOWEK stands
+// on: the statutory basis of its reason; empty for a reason given otherwise, a blank or unknown
+// key, or a register that cannot be opened.
 std::string hash_prz_zwol();
 // KSEF_RAP_FA(cOdn): the FA(3) e-invoice file of the saved sales document. Not built: raise.
 bool ksef_rap_fa(const std::string& cOdn);
@@ -48,8 +50,12 @@ bool ksef_rap_fa(const std::string& cOdn);
 // JPK and KSeF marks; raises.
 void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza,
                  platform::Value& vat_marza, platform::Value& oz_sw_mpp);
-// SHPRZZWOL(lFlag, @_prz_zwol, cDok, cNr, dData): the choice of a VAT-exemption reason; raises.
-void shprzzwol(bool flag, platform::Value& prz_zwol, const platform::Value& dokument,
+// SHPRZZWOL(lWybor, @OdnPrzZwol, cDok, cNrDok, dDataDok): the window over the register of
+// VAT-exemption reasons. Choose mode (lWybor true) starts on the reason OdnPrzZwol names and,
+// when the operator picks one, puts its key there (six blanks for the blank reason) and answers
+// true; Esc leaves OdnPrzZwol as it was. Maintenance mode lists, adds, edits and deletes only.
+// False too when the register cannot be opened.
+bool shprzzwol(bool wybor, platform::Value& prz_zwol, const platform::Value& dokument,
                const platform::Value& numer, const platform::Value& data);
 
 }  // namespace tax
