@@ -35,8 +35,8 @@ PY
 }
 # Saves the document open in the item editor ("ZAPISANIE DANYCH" of the end menu) and answers
 # what the save asks on the way: the header discount is not recomputed, the exemption reason
-# is the one proposed, the JPK marks as proposed, no XML file, no next document. Ends when the
-# register is back.
+# is the one proposed, the JPK marks as proposed, the number proposed when another station took
+# it meanwhile, no XML file, no next document. Ends when the register is back.
 save_invoice() {
   to_save_choice
   keys Enter
@@ -63,6 +63,9 @@ finish_save() {
       keys N
     elif grep -qF "Czy wprowadzanie nowego dokumentu ?" <<<"$shot"; then
       keys N
+    elif grep -qF "Wprowadź nowy numer dokumentu" <<<"$shot"; then
+      # the number was taken by the other station meanwhile: the next one is proposed
+      keys Enter
     elif grep -qF "Ins-Dodanie dokumentu" <<<"$shot"; then
       return 0
     else
@@ -173,7 +176,8 @@ wait_for "Czy dokonać edycji dokumentu ?"
 keys T
 wait_for "EDYCJA"
 wait_for "Kontrahent: AGRO15"
-for want in "Dokument Fa" "Data dostawy" "Nr FV 3/12/2026" "Podpowiedź ceny z narzutem ?"; do
+for want in "Dokument Fa" "Data dostawy" "3/12/2026" "Zmienić podp.bonif. indywidualnej ?" \
+  "Podpowiedź ceny z narzutem ?"; do
   keys Enter
   wait_for "$want"
 done
@@ -246,6 +250,8 @@ for S in a b; do
   finish_save
   keys Escape
   if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+  wait_for "$MAIN_MENU"
+  keys Escape
   leave_program
   e2e_expect_end 0
 done
