@@ -96,7 +96,7 @@ bool dr_sum_op() {
     s->go_top();
     left_margin = Value(memvar::num("sp_lmargin"));
     const std::string v(1, c.v);
-    tytul.arr()[0] = Value("Wykaz salda rozliczenia opakowan` z kontrahentami.");
+    tytul.arr()[0] = Value(text::_p("Wykaz salda rozliczenia opakowan` z kontrahentami."));
     tytul.arr()[1] = Value("");
     tytul.arr()[2] = Value(rule(c, c.tl, c.t, c.tr));
     tytul.arr()[3] =
@@ -128,20 +128,25 @@ bool dr_sum_op() {
 }
 
 int ach_opak(int tryb) {
-    term::keyboard(std::string(1, '\0'));
-    if (tryb == tk::kDbeEmpty) return 0;
+    // Every answer first empties the type-ahead (the no-op key of the original idiom would only
+    // come back to this callback as one more key).
+    auto give = [](int r) {
+        term::keyboard("");
+        return r;
+    };
+    if (tryb == tk::kDbeEmpty) return give(0);
     const int k = term::lastkey();
     if (k == term::K_ESC || k == term::K_CTRL_W || tk::k_close(k)) {
         if (memvar::num("p_query") > 1)
-            return tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")) ? 1 : 0;
-        return 0;
+            return give(tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")) ? 1 : 0);
+        return give(0);
     }
     if (tryb == tk::kDbeKey && k == term::K_F6 &&
         tk::decyzja(true, Value("Chcesz wydrukowac` zestawienie opakowan` ?"))) {
         dr_sum_op();
-        return 2;
+        return give(2);
     }
-    return 1;
+    return give(1);
 }
 
 bool daj_konc_wydruk(const std::string& plik) {
