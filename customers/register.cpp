@@ -675,6 +675,10 @@ bool Register::run() {
             if (standard) build_custom_order();
         } else if (k == term::K_F4 && standard && !lower_shown) {
             if (!empty) edit(false);
+        } else if (k == term::K_CTRL_F1) {
+            // The information key: the current customer's information window.
+            if (!empty) show_kon_kar(5, Value(""));
+            db::areas().select_area(w_.number());
         } else if (k == term::K_CTRL_F4 && standard) {
             if (!empty) sc::show_dod();
         } else if (k == term::K_ALT_F4 && standard && reader_) {

@@ -19,6 +19,7 @@
 #include "platform/text/caption.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/generuj.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -142,6 +143,37 @@ void delete_value(db::WorkArea& s, int len_pola) {
     }
     saved.restore();
     db::areas().select_area(s.number());
+}
+
+
+// The printed list of a dictionary's values (F6): one column of the values of the scope in
+// force through the report generator, under the settings kept for ".sld"; the dictionary's
+// record comes back.
+void print_values(db::WorkArea& s, const std::string& caption, int len_pola) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".sld"));
+    const uint32_t rec = s.recno();
+    db::WorkArea* w = &s;
+    const Value value = make_block([w, len_pola](std::span<Value>) {
+        return Value(padr(text::_p(db::field_text(*w, "wartosc")), static_cast<size_t>(len_pola)));
+    });
+    std::vector<Value> a(22);
+    a[2] = Value::array({value});
+    a[3] = Value::array({Value("1c" + padr(std::to_string(len_pola), 3))});
+    a[4] = Value::array({Value(caption)});
+    a[6] = Value(caption);
+    a[7] = Value::array({Value(make_block([](std::span<Value>) { return Value(1); }))});
+    a[8] = Value::array({Value(caption)});
+    a[9] = Value::array({value});
+    a[10] = Value::array({Value(caption)});
+    a[11] = make_block([](std::span<Value>) { return Value(""); });
+    a[12] = make_block([](std::span<Value>) { return Value(true); });
+    a[13] = Value("  1");
+    a[21] = make_block(
+        [w, caption](std::span<Value>) { return Value(caption + ":" + db::field_text(*w, "wartosc")); });
+    db::areas().select_area(s.number());
+    tk::generuj(a);
+    s.go_to(rec);
 }
 
 }  // namespace
@@ -383,6 +415,13 @@ bool slow_dod(Value& tekst, double nr_slownik, const Value& kol_naglowek, int le
                 db::flush_all();
                 s.go_top();
                 b->go_top();
+                b->refresh_all();
+                continue;
+            }
+            if (k == K_F6) {
+                if (suite::blokada_kom(1)) continue;
+                print_values(s, caption, len_pola);
+                db::areas().select_area(s.number());
                 b->refresh_all();
                 continue;
             }

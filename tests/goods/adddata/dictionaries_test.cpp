@@ -4,6 +4,10 @@
 
 #include "goods/adddata/pkwiu.h"
 #include "goods/adddata/value_dictionaries.h"
+#include "platform/fs/files.h"
+#include "platform/toolkit/print_dev.h"
+
+#include <filesystem>
 #include "tests/goods/adddata/goods_data_fixture.h"
 
 using namespace platform;
@@ -162,6 +166,34 @@ TEST_F(Pkwiu, PickerStartsNearTheCodeAndChooses) {
     keys().key(K_ESC);
     EXPECT_FALSE(goods::tbpkwiu(code, true));
     EXPECT_FALSE(db::_test_open("PKWIU"));
+}
+
+}  // namespace
+
+namespace {
+
+// F6 prints the values of the one dictionary through the report generator.
+TEST_F(Dictionaries, Goods2PrintListsTheValuesOfTheDictionary) {
+    add_value(7, "RED");
+    add_value(7, "BLUE");
+    add_value(8, "OTHER");
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    Value tekst("RED");
+    // F6, then the generator runs (F10) to a file: the device menu's third entry and its name.
+    keys().key(K_F6).key(K_F10).keys({K_DOWN, K_DOWN, K_ENTER});
+    keys().type("slow.txt").key(K_ENTER);
+    keys().key(K_ESC);
+    EXPECT_FALSE(goods::slow_dod(tekst, 7, Value("Kolor"), 20));
+    std::string got;
+    EXPECT_TRUE(fs::readfile(tk::report_folder().empty() ? "slow.txt"
+                                                         : tk::report_folder() + "/slow.txt",
+                             got));
+    std::filesystem::current_path(here);
+    EXPECT_NE(got.find("BLUE"), std::string::npos) << got;
+    EXPECT_NE(got.find("RED"), std::string::npos) << got;
+    EXPECT_EQ(got.find("OTHER"), std::string::npos) << got;
+    EXPECT_EQ(tekst.str(), "RED");
 }
 
 }  // namespace
