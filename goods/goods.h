@@ -66,10 +66,17 @@ bool closeshkody(const platform::Value& przeglad);
 // edited ("s" a sales document); raises meanwhile.
 double zwroc_cene(const std::string& gdzie = "m");
 
-// Goods substitutes: the substitutes window and USTAW_ZAM(cZamiennik). Raise meanwhile.
+// Goods substitutes (goods/substitutes/window.cpp). INISHZAM(cKey, lSmall): opens the
+// substitutes window of a goods key (code 13 + price 13.2 + warehouse 3; empty: every record of
+// the branch) under the goods list (lSmall) or full size, and returns it. FRESHSHZAM points it
+// at another key and redraws it; CLOSESHZAM closes it. SHZAM(window, cKey, @cChoice) works it
+// until the operator leaves; with cChoice (picking mode) Enter puts the chosen substitute's key
+// there ("" when given up); false, with a message, for an empty key. USTAW_ZAM(cChoice):
+// STAN_MAG (order 2) on the chosen substitute's goods card; false, with a message and STAN_MAG
+// back where it stood, when it is missing.
 platform::Value inishzam(const std::string& klucz, bool lMaleOk);
 void freshshzam(const platform::Value& przeglad, const std::string& klucz);
-void shzam(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczZam);
+bool shzam(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczZam);
 bool closeshzam(const platform::Value& przeglad);
 bool ustaw_zam(const std::string& cZamiennik);
 

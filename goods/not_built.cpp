@@ -51,21 +51,16 @@ bool closeshkody(const platform::Value&) {
     return true;
 }
 
-// Goods substitutes.
-platform::Value inishzam(const std::string&, bool) {
-    throw RuntimeError("INISHZAM", "the goods substitutes are not built yet");
+// Goods substitutes: adding and editing, and the removal of mirrored substitutes.
+bool dodaj_zam(const std::string&, bool) {
+    throw RuntimeError("DODAJ_ZAM", "adding substitutes is not built yet");
 }
-void freshshzam(const platform::Value&, const std::string&) {
-    throw RuntimeError("FRESHSHZAM", "the goods substitutes are not built yet");
+bool del_zam_lustrz(const std::string&, const std::string&, double, double, bool) {
+    throw RuntimeError("DEL_ZAM_LUSTRZ", "the mirrored substitutes are not built yet");
 }
-void shzam(const platform::Value&, const std::string&, std::string*) {
-    throw RuntimeError("SHZAM", "the goods substitutes are not built yet");
-}
-bool closeshzam(const platform::Value&) {
-    return true;
-}
-bool ustaw_zam(const std::string&) {
-    throw RuntimeError("USTAW_ZAM", "the goods substitutes are not built yet");
+bool del_l_all(const std::string&, const std::string&, double, double, const platform::Value&,
+               bool) {
+    throw RuntimeError("DEL_L_ALL", "the mirrored substitutes are not built yet");
 }
 
 bool wpr_zamiennik(int mode, double, bool) {
