@@ -4,6 +4,8 @@
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
+#include "platform/fs/files.h"
+#include "platform/toolkit/print_dev.h"
 #include "pricelists_fixture.h"
 
 using namespace platform;
@@ -406,6 +408,32 @@ TEST_F(Printout, ColumnTableAndCustomerNames) {
     EXPECT_DOUBLE_EQ(value(6).num(), 12.5);
     EXPECT_EQ(rtrim(value(7).str()), "ODB");
     EXPECT_EQ(rtrim(value(8).str()), "Odbiorca Pierwszy");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole run through the selection generator: the cards chosen get their entries and the
+// run report (header, a line per card, the counts) goes to the device chosen at the start.
+TEST_F(BulkAssignment, Goods2TheRunReportGoesToTheChosenDevice) {
+    priced_card("A", 1, 10, 20, false);
+    priced_card("E", 1, 5, 7, false);
+    goods_entry(0, "E", 1, 5, 1);
+    set("sp_ce_unik", Value(1));
+    platform::tk::set_report_folder(dir);
+    // F10 runs; the consent for the whole register; the device menu's file entry and its name.
+    keys().key(term::K_F10).key('T').keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().type("przyp.txt").key(term::K_ENTER);
+    EXPECT_TRUE(pl::gr_gen_tow());
+    platform::tk::set_report_folder("");
+    std::string got;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/przyp.txt", got));
+    const std::string text = platform::text::to_utf8(got, 852);
+    EXPECT_NE(text.find("Przypisywanie towarów do cenników."), std::string::npos) << text;
+    EXPECT_NE(text.find("towar przypisany"), std::string::npos) << text;
+    EXPECT_NE(text.find("nieprzypisany - przypisanie już istnieje"), std::string::npos) << text;
+    EXPECT_NE(text.find("cennika:           1"), std::string::npos) << text;
 }
 
 }  // namespace
