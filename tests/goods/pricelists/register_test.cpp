@@ -90,6 +90,25 @@ TEST_F(Register, AddsTheFirstListAndItsFirstGoodsEntry) {
     EXPECT_DOUBLE_EQ(pl::c_sp_z_cen(padr("K1", 6), 1, "A", 10, gross), 12.5);
 }
 
+// F2 in the goods field of a new entry opens the goods picker; the goods chosen fill the field.
+TEST_F(Register, Goods2TheGoodsFieldTakesItsCodeFromTheDictionary) {
+    list(0, "Hurt");
+    ScreenShot form, picker;
+    keys().action(form.take()).key('T');  // the empty goods window: add
+    keys().action(picker.take()).key(term::K_F2);
+    keys().key(term::K_ENTER);  // the picker: the card under the cursor
+    keys().key(term::K_ENTER).type("7").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_NE(picker.text.find("F2-Słownik towarów"), std::string::npos) << picker.text;
+    db::WorkArea& ct = area("cen_tow");
+    ASSERT_EQ(ct.table().record_count(), 1u) << last.text;
+    ct.go_to(1);
+    EXPECT_EQ(rtrim(db::field_text(ct, "material")), "A");
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena_sp"), 7);
+}
+
 TEST_F(Register, NextNumbersAndDeletionWithEntriesAndCustomers) {
     list(0, "Hurt");
     list(1, "Detal");
