@@ -62,10 +62,6 @@ db::WorkArea& zamien() {
     return *w;
 }
 
-std::string text_or_empty(const Value& v) {
-    return v.is_char() ? v.str() : std::string();
-}
-
 // A price as it enters the keys: rounded to 2 decimals without price history, else 0.
 std::string key_price(double cena) {
     return str(sp_ceny() ? e_round(cena, 2) : 0.0, 13, 2);
