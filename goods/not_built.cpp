@@ -32,9 +32,6 @@ bool kod_z_czyt(std::string&) {
 double zwroc_cene(const std::string&) {
     throw RuntimeError("ZWROC_CENE", "the scanner input is not built yet");
 }
-void set_mag_szuk() {
-    throw RuntimeError("SET_MAG_SZUK", "the scanner input is not built yet");
-}
 bool szukaj_kod(const std::string&, bool) {
     throw RuntimeError("SZUKAJ_KOD", "the scanner input is not built yet");
 }
