@@ -32,9 +32,6 @@ bool kod_z_czyt(std::string&) {
 double zwroc_cene(const std::string&) {
     throw RuntimeError("ZWROC_CENE", "the scanner input is not built yet");
 }
-bool szukaj_kod(const std::string&, bool) {
-    throw RuntimeError("SZUKAJ_KOD", "the scanner input is not built yet");
-}
 platform::Value inishkody(const std::string&, bool) {
     throw RuntimeError("INISHKODY", "the additional barcodes are not built yet");
 }
@@ -85,10 +82,6 @@ bool zam2tow() {
 }
 void il_z_wagi(platform::Value&) {}
 
-bool ustaw_towar(const std::string&, platform::Value&, platform::Value&, platform::Value&,
-                 const std::string&) {
-    return false;
-}
 bool wpr_zam_1(int) {
     throw RuntimeError("WPR_ZAM_1", "the goods substitutes are not built yet");
 }
