@@ -51,8 +51,7 @@ platform::Value sort_names();
 // suite's contractor columns, the title, the sorts, the six customer columns, the enterprise
 // and kind prefix with its filter and the row label "Kontrahent: " + short name.
 std::vector<platform::Value> customer_report(platform::memvar::PrivateScope& scope,
-                                             const std::string& kind,
-                                             const platform::Value& title);
+                                             const std::string& kind, const platform::Value& title);
 
 // ---- What the two customer editors share ---------------------------------------------------
 

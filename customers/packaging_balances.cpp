@@ -79,8 +79,7 @@ bool przygkopak(Value& baza1, Value& baza2, Value& baza3, const Value& lMatka) {
         const char* caption;
     };
     std::vector<Column> columns = {
-        {[knt] { return knt("opakowanie"); }, digit + "c13 ;daj_view_mat( \"\", 1 )",
-         "Opakowanie"},
+        {[knt] { return knt("opakowanie"); }, digit + "c13 ;daj_view_mat( \"\", 1 )", "Opakowanie"},
         {[knt] { return Value(goods::daj_naztow(knt("opakowanie").as_str())); },
          digit + "c40 ;daj_view_mat( \"\", 2 )", "Nazwa opakowania"},
         {[knt] { return knt("magazyn"); }, digit + "n3  ;wyb_mag (\"wybor\")$", "Numer magazynu"},
@@ -95,10 +94,10 @@ bool przygkopak(Value& baza1, Value& baza2, Value& baza3, const Value& lMatka) {
         {[knt] { return knt("uwagi"); }, digit + "c40 ;", "Uwagi"},
     };
     if (!matka) {
-        columns.push_back({[] { return Value(memnum("_saldo_zak")); }, "1n132;",
-                           "Saldo w cenach zakupu"});
-        columns.push_back({[] { return Value(memnum("_saldo_sp")); }, "1n132;",
-                           "Saldo w cenach sprzedax`y"});
+        columns.push_back(
+            {[] { return Value(memnum("_saldo_zak")); }, "1n132;", "Saldo w cenach zakupu"});
+        columns.push_back(
+            {[] { return Value(memnum("_saldo_sp")); }, "1n132;", "Saldo w cenach sprzedax`y"});
     }
     for (Value* a : {&baza1, &baza2, &baza3})
         if (!a->is_array()) *a = Value::array(0);
@@ -157,16 +156,18 @@ bool fun_dziecko() {
         if (take) {
             const double il = db::field_num(*o, "ilosc");
             db::put_field(*s, "ilosc", Value(db::field_num(*s, "ilosc") + il));
-            db::put_field(*s, "wartosc", Value(db::field_num(*s, "wartosc") +
-                                               e_round(db::field_num(*o, "cena") * il, 2)));
-            db::put_field(*s, "wartosc_sp", Value(db::field_num(*s, "wartosc_sp") +
-                                                  e_round(db::field_num(*o, "cena_sp") * il, 2)));
+            db::put_field(
+                *s, "wartosc",
+                Value(db::field_num(*s, "wartosc") + e_round(db::field_num(*o, "cena") * il, 2)));
+            db::put_field(*s, "wartosc_sp",
+                          Value(db::field_num(*s, "wartosc_sp") +
+                                e_round(db::field_num(*o, "cena_sp") * il, 2)));
         }
         db::areas().select_area(selected);
     }
     db::WorkArea* m = area("stan_mag");
-    return m && m->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + code +
-                                        str(mag, 3, 0))));
+    return m && m->seek(Value(
+                    text::_pl(suite::przeds() + suite::zaklad() + "11" + code + str(mag, 3, 0))));
 }
 
 bool zrob_baze(const std::string& naz_baza) {
@@ -175,9 +176,9 @@ bool zrob_baze(const std::string& naz_baza) {
     auto row = [](const char* name, const char* type, double width, double dec) {
         return Value::array({Value(name), Value(type), Value(width), Value(dec)});
     };
-    const Value structure = Value::array(
-        {row("OPAKOWANIE", "C", 13, 0), row("MAGAZYN", "N", 3, 0), row("ILOSC", "N", 13, 5),
-         row("WARTOSC", "N", 13, 2), row("WARTOSC_SP", "N", 13, 2)});
+    const Value structure = Value::array({row("OPAKOWANIE", "C", 13, 0), row("MAGAZYN", "N", 3, 0),
+                                          row("ILOSC", "N", 13, 5), row("WARTOSC", "N", 13, 2),
+                                          row("WARTOSC_SP", "N", 13, 2)});
     if (db::_test_open(kSummaryAlias)) db::_close_only(kSummaryAlias);
     fs::ferase(naz_baza + ".cdx");
     if (!db::create_dbf(naz_baza, kSummaryAlias, structure)) {

@@ -46,8 +46,8 @@ struct LineChars {
 };
 LineChars line_chars(bool graphic) {
     if (graphic)
-        return {'\xC4', '\xB3', '\xDA', '\xC2', '\xBF', '\xC3', '\xC5', '\xB4', '\xC0', '\xC1',
-                '\xD9'};
+        return {'\xC4', '\xB3', '\xDA', '\xC2', '\xBF', '\xC3',
+                '\xC5', '\xB4', '\xC0', '\xC1', '\xD9'};
     return {'-', '|', '/', '-', '\\', '|', '+', '|', '\\', '-', '/'};
 }
 
@@ -99,10 +99,9 @@ bool dr_sum_op() {
     tytul.arr()[0] = Value(text::_p("Wykaz salda rozliczenia opakowan` z kontrahentami."));
     tytul.arr()[1] = Value("");
     tytul.arr()[2] = Value(rule(c, c.tl, c.t, c.tr));
-    tytul.arr()[3] =
-        Value(v + centred("L.p", 7) + v + centred("Opakowanie", 13) + v + "Mag" + v +
-              centred("Nazwa", 40) + v + centred(text::_p("Ilos`c`"), 13) + v +
-              centred("Wart. zakup.", 13) + v + centred("Wart. sprx.", 13) + v);
+    tytul.arr()[3] = Value(v + centred("L.p", 7) + v + centred("Opakowanie", 13) + v + "Mag" + v +
+                           centred("Nazwa", 40) + v + centred(text::_p("Ilos`c`"), 13) + v +
+                           centred("Wart. zakup.", 13) + v + centred("Wart. sprx.", 13) + v);
     tytul.arr()[4] = Value(rule(c, c.l, c.x, c.r));
     stopka.arr()[0] = Value(rule(c, c.bl, c.b, c.br));
     stopka.arr()[1] = Value("");
@@ -114,8 +113,8 @@ bool dr_sum_op() {
             const std::string code = db::field_text(*s, "opakowanie");
             const double mag = db::field_num(*s, "magazyn");
             const std::string name = padr(left(goods_name(code, mag), 40), 40);
-            tk::dev_linia(Value(v + padl(std::to_string(++lp), 7) + v +
-                                padr(text::_p(code), 13) + v + str(mag, 3, 0) + v + name + v +
+            tk::dev_linia(Value(v + padl(std::to_string(++lp), 7) + v + padr(text::_p(code), 13) +
+                                v + str(mag, 3, 0) + v + name + v +
                                 str(db::field_num(*s, "ilosc"), 13, 5) + v +
                                 str(db::field_num(*s, "wartosc"), 13, 2) + v +
                                 str(db::field_num(*s, "wartosc_sp"), 13, 2) + v));
@@ -156,8 +155,8 @@ bool daj_konc_wydruk(const std::string& plik) {
         db::areas().select_area(s->number());
         s->set_order(1);
         s->go_top();
-        tk::WindowGuard outer(
-            tk::_rozwin(2, 0, 0, 22, 79, "Podsumowanie salda opakowan` dla kontrahento`w", Value(32)));
+        tk::WindowGuard outer(tk::_rozwin(
+            2, 0, 0, 22, 79, "Podsumowanie salda opakowan` dla kontrahento`w", Value(32)));
         const Value previous = term::k_set_zestaw(Value(35));
         {
             tk::WindowGuard inner(tk::_rozwin(1, 1, 2, 21, 78, "", Value(35)));
@@ -191,9 +190,8 @@ const expr::Registrar reg_ach_opak("ACH_OPAK", [](expr::Args& a) -> Value {
 const expr::Registrar reg_daj_konc_wydruk("DAJ_KONC_WYDRUK", [](expr::Args& a) -> Value {
     return Value(daj_konc_wydruk(a[0].as_str()));
 });
-const expr::Registrar reg_dr_sum_op("DR_SUM_OP", [](expr::Args&) -> Value {
-    return Value(dr_sum_op());
-});
+const expr::Registrar reg_dr_sum_op("DR_SUM_OP",
+                                    [](expr::Args&) -> Value { return Value(dr_sum_op()); });
 
 }  // namespace
 

@@ -77,8 +77,9 @@ void set_mag_szuk() {
             tk::_len("Magazyn przeszukiwania czytnikiem kodo`w kreskowych:", 1, were);
         term::devpos(wiersz + 1, 5);
         term::devout(label);
-        tk::StatlineGuard help("F2-Lista,\x18\x19-Wybo`r pozycji,\x1B\x1ASPACE-Zmiana,"
-                               "Ctrl_W/Esc-Wyjs`cie");
+        tk::StatlineGuard help(
+            "F2-Lista,\x18\x19-Wybo`r pozycji,\x1B\x1ASPACE-Zmiana,"
+            "Ctrl_W/Esc-Wyjs`cie");
         const int col = 5 + static_cast<int>(were.at(1).as_num());
         Value choice(static_cast<double>(nMagWybr));
         int opcja = 1;

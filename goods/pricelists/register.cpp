@@ -415,12 +415,13 @@ void Register::add_goods(bool empty) {
             {
                 // F2 is the goods dictionary of the goods field, for this read only.
                 tk::StatlineGuard help("F2-Sl`ownik towaro`w,Enter-Zatwierdzenie,Esc-Wyjs`cie");
-                const Value f2 = setkey(K_F2, Value(make_block([](std::span<Value>) {
-                                            const tk::GetPtr active = tk::getactive();
-                                            if (active && upper_ascii(active->name()) == "_MATERIAL")
-                                                slowtowar();
-                                            return Value();
-                                        })));
+                const Value f2 =
+                    setkey(K_F2, Value(make_block([](std::span<Value>) {
+                               const tk::GetPtr active = tk::getactive();
+                               if (active && upper_ascii(active->name()) == "_MATERIAL")
+                                   slowtowar();
+                               return Value();
+                           })));
                 read = goods_form(material, cena, magazyn, cena_sp, czy_br, true);
                 setkey(K_F2, f2);
             }

@@ -128,10 +128,10 @@ bool napraw_zam() {
                 }
             }
             tk::zwin(row23);
-            tk::kom3(Value(interrupted
-                               ? "Nie wszystkie zmienniki typu zamienniko`w zostal`y ustwaione !"
-                               : "Wszystkie zmienniki typu zamienniko`w zostal`y ustwaione !"),
-                     0, 0, 3);
+            tk::kom3(
+                Value(interrupted ? "Nie wszystkie zmienniki typu zamienniko`w zostal`y ustwaione !"
+                                  : "Wszystkie zmienniki typu zamienniko`w zostal`y ustwaione !"),
+                0, 0, 3);
         }
     }
     db::AreaGuard sel(zw->number());

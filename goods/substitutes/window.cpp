@@ -75,16 +75,16 @@ bool on_stock_record(const std::string& code, double mag, double cena, F fn) {
     Value saved;
     db::zap_obszar(saved, "STAN_MAG", 2);
     db::WorkArea& m = *db::areas().find("stan_mag");
-    const bool found = m.seek(Value(text::_pl(suite::przeds() + zkld() + "11" +
-                                              padr(code, 13) + key_price(cena) + str(mag, 3, 0))));
+    const bool found = m.seek(Value(text::_pl(suite::przeds() + zkld() + "11" + padr(code, 13) +
+                                              key_price(cena) + str(mag, 3, 0))));
     if (found) fn(m);
     db::odtw_obszar(saved);
     return found;
 }
 
 tk::TBrowse& browse_of(const Value& przeglad) {
-    auto b = przeglad.is_object() ? std::dynamic_pointer_cast<tk::TBrowse>(przeglad.object())
-                                  : nullptr;
+    auto b =
+        przeglad.is_object() ? std::dynamic_pointer_cast<tk::TBrowse>(przeglad.object()) : nullptr;
     if (!b) throw RuntimeError("SHZAM", "not a substitutes window");
     return *b;
 }
@@ -288,13 +288,14 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
     db::areas().select_area(z.number());
     const std::string prefix = zkld() + klucz;
     hold_to_key(b, prefix);
-    tk::statline(std::string(picking ? "Ins-Dodanie zamiennika,Del-Usuwanie zamiennika,Enter-Wybo`r "
-                                       "zamiennika,Esc-zaniechanie wyboru,Ctrl+Del-Usuwanie "
-                                       "wszystkich zamienniko`w dla towaru"
-                                     : "Tab/Ctrl+W/Esc-Go`rne okno,Ins-Dodanie zamiennika,Del-"
-                                       "Usuwanie zamiennika,F2-Zbiorcze ustwaianie znaczniko`w "
-                                       "typu zamiennika,Ctrl+Del-Usuwanie wszystkich zamienniko`w "
-                                       "dla towaru") +
+    tk::statline(std::string(picking
+                                 ? "Ins-Dodanie zamiennika,Del-Usuwanie zamiennika,Enter-Wybo`r "
+                                   "zamiennika,Esc-zaniechanie wyboru,Ctrl+Del-Usuwanie "
+                                   "wszystkich zamienniko`w dla towaru"
+                                 : "Tab/Ctrl+W/Esc-Go`rne okno,Ins-Dodanie zamiennika,Del-"
+                                   "Usuwanie zamiennika,F2-Zbiorcze ustwaianie znaczniko`w "
+                                   "typu zamiennika,Ctrl+Del-Usuwanie wszystkich zamienniko`w "
+                                   "dla towaru") +
                  ",Ctrl+K-Opisy koloro`w");
     {
         ScopeOn scope(z, prefix);
@@ -392,17 +393,18 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
                 b.refresh_all();
                 db::_db_unlock(0);
             } else if (k == K_F2 && !picking) {
-                if (p_query() <= 1 || tk::decyzja(true, Value("Ustawic` znaczniki typu zamiennika ?"))) {
+                if (p_query() <= 1 ||
+                    tk::decyzja(true, Value("Ustawic` znaczniki typu zamiennika ?"))) {
                     napraw_zam();
                     db::areas().select_area(z.number());
                     b.refresh_all();
                 }
             } else if (k == K_CTRL_K) {
-                tk::legenda(Value::array(
-                    {Value::array({Value(13), Value("Ujemna ilos`c` towaru")}),
-                     Value::array({Value(15), Value("Ilos`c` ponix`ej minimum")}),
-                     Value::array({Value(17), Value("Dodatnia ilos`c` towaru")}),
-                     Value::array({Value(1), Value("Zerowa ilos`c` towaru")})}));
+                tk::legenda(
+                    Value::array({Value::array({Value(13), Value("Ujemna ilos`c` towaru")}),
+                                  Value::array({Value(15), Value("Ilos`c` ponix`ej minimum")}),
+                                  Value::array({Value(17), Value("Dodatnia ilos`c` towaru")}),
+                                  Value::array({Value(1), Value("Zerowa ilos`c` towaru")})}));
             } else if ((k == K_RIGHT && b.col_pos() < b.col_count()) ||
                        ((k == K_LEFT || k == K_HOME) && b.col_pos() > 1) ||
                        (k == K_END && b.col_pos() < b.col_count())) {

@@ -190,9 +190,8 @@ TEST_F(Goods2PackagingBalances, StatementLinesAndRules) {
         const std::string got = report_file(name);
         ASSERT_FALSE(got.empty()) << name;
         std::vector<std::string> lines;
-        for (const std::string& l : fs::file2array(tk::report_folder().empty()
-                                                       ? name
-                                                       : tk::report_folder() + "/" + name))
+        for (const std::string& l :
+             fs::file2array(tk::report_folder().empty() ? name : tk::report_folder() + "/" + name))
             lines.push_back(rtrim(l));
         ASSERT_GE(lines.size(), 8u) << got;
         EXPECT_EQ(lines[0], text::_p("Wykaz salda rozliczenia opakowan` z kontrahentami."));

@@ -3,9 +3,9 @@
 // column, the custom order, the colour legend, and the call by name with references.
 #include <gtest/gtest.h>
 
+#include "customers/internal.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/nip.h"
-#include "customers/internal.h"
 #include "tests/customers/customer_fixture.h"
 
 using namespace platform;
@@ -257,8 +257,7 @@ TEST_F(Register, Goods2InformationKeyAndColumns) {
     go(customer(c));
     db::put_field(area("kontrahe"), "miasto", Value(""));
     EXPECT_EQ(customers::detail::column_text(area("kontrahe"), 3).substr(0, 7), ", Dluga");
-    EXPECT_EQ(customers::detail::column_text(area("kontrahe"), 2),
-              padr("Nowak", 30) + "..");
+    EXPECT_EQ(customers::detail::column_text(area("kontrahe"), 2), padr("Nowak", 30) + "..");
     suite_test::ScreenShot info, after;
     customers::spf1_kontr();
     keys().type("NO").key(term::K_CTRL_F1).action(info.take()).key(term::K_ENTER);

@@ -83,8 +83,8 @@ TEST_F(Dictionaries, RenamingAndDeletingCarryOverToTheGoodsValues) {
     keys().key(K_ESC);
     EXPECT_FALSE(goods::slow_dod(tekst, 7, Value("Kolor"), 20));
     EXPECT_EQ(values(7), (std::vector<std::string>{"", "CRIMSON", "GREEN"}));
-    EXPECT_EQ(goods_values(), (std::vector<std::string>{"1/7=CRIMSON", "2/7=CRIMSON", "3/7=REDDISH",
-                                                         "4/8=RED"}));
+    EXPECT_EQ(goods_values(),
+              (std::vector<std::string>{"1/7=CRIMSON", "2/7=CRIMSON", "3/7=REDDISH", "4/8=RED"}));
     // Del on CRIMSON: the value and the goods values holding it go.
     Value again("CRIMSON");
     keys().key(K_DEL).key('T');
@@ -154,7 +154,8 @@ TEST_F(Pkwiu, CodeChecksDescriptionAndCardLookUp) {
     (void)card;
     memvar::declare_public("sp_ceny") = Value(false);
     EXPECT_EQ(rtrim(goods::daj_pkwiu(Value("A"), Value(12.5), Value(1))), "10.1");
-    EXPECT_EQ(goods::daj_pkwiu(Value("B"), Value(0), Value(1)), std::string(db::field_width(area("stan_mag"), "pkwiu"), ' '));
+    EXPECT_EQ(goods::daj_pkwiu(Value("B"), Value(0), Value(1)),
+              std::string(db::field_width(area("stan_mag"), "pkwiu"), ' '));
 }
 
 TEST_F(Pkwiu, PickerStartsNearTheCodeAndChooses) {
@@ -186,9 +187,8 @@ TEST_F(Dictionaries, Goods2PrintListsTheValuesOfTheDictionary) {
     keys().key(K_ESC);
     EXPECT_FALSE(goods::slow_dod(tekst, 7, Value("Kolor"), 20));
     std::string got;
-    EXPECT_TRUE(fs::readfile(tk::report_folder().empty() ? "slow.txt"
-                                                         : tk::report_folder() + "/slow.txt",
-                             got));
+    EXPECT_TRUE(fs::readfile(
+        tk::report_folder().empty() ? "slow.txt" : tk::report_folder() + "/slow.txt", got));
     std::filesystem::current_path(here);
     EXPECT_NE(got.find("BLUE"), std::string::npos) << got;
     EXPECT_NE(got.find("RED"), std::string::npos) << got;

@@ -1,10 +1,10 @@
 // The register of price lists on the virtual console: lists added with the next free number,
 // their goods entries, the name and price checks, deletion with entries and customers, a new
 // priority, the picker, the group window, the bulk assignment of goods cards and the printout.
+#include "platform/fs/files.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
-#include "platform/fs/files.h"
 #include "platform/toolkit/print_dev.h"
 #include "pricelists_fixture.h"
 
