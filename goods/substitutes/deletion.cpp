@@ -2,7 +2,8 @@
 // NAPRAW_ZAM). A record's mark is 1 exactly when its mirror (the same pair seen from the
 // substitute's side) exists in the branch: deleting one record of a pair turns its mirror into
 // a one-sided record (mark 0), and the repair run rewrites every mark of the branch by that
-// rule. Both keep to the branch through scopes and give ZAMIEN its state back.
+// rule. Both keep to the branch through scopes, see no deleted record, and give ZAMIEN its state
+// back.
 #include "goods/substitutes/substitutes.h"
 
 #include "platform/core/numfmt.h"
@@ -28,7 +29,7 @@ namespace {
 // ZAMIEN's state saved (order 1), both scopes of the order on the branch; all back at the end.
 class InBranch {
   public:
-    InBranch() {
+    InBranch() : hide_(db::set_deleted(true)) {
         db::zap_obszar(saved_, "ZAMIEN", 1);
         w_ = db::areas().find("zamien");
         const Value key(text::_pl(suite::zaklad()));
@@ -39,12 +40,14 @@ class InBranch {
         db::cmx_set_scope(*w_, 0, top_);
         db::cmx_set_scope(*w_, 1, bottom_);
         db::odtw_obszar(saved_);
+        db::set_deleted(hide_);
     }
     InBranch(const InBranch&) = delete;
     InBranch& operator=(const InBranch&) = delete;
     db::WorkArea& w() { return *w_; }
 
   private:
+    bool hide_;
     Value saved_, top_, bottom_;
     db::WorkArea* w_ = nullptr;
 };

@@ -192,7 +192,9 @@ Value inishzam(const std::string& klucz, bool lMaleOk) {
     db::WorkArea& z = zamien();
     const int rows = maxrow() + 1, cols = maxcol() + 1;
     const int top = lMaleOk ? rows - 13 : 3, bottom = rows - 5;
-    auto b = tk::tbrowsenew(top, 2, bottom, cols - 3);
+    db::KeepArea keep(&z, db::KeepArea::kSelection);
+    db::areas().select_area(z.number());
+    auto b = tk::tbrowsedb(top, 2, bottom, cols - 3);
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     std::string colours;
@@ -234,7 +236,6 @@ Value inishzam(const std::string& klucz, bool lMaleOk) {
     });
     column("Uwagi", [](db::WorkArea& r) { return db::field_value(r, "uwagi"); });
     b->cargo = tk::_rozwin(1, top - 1, 1, bottom + 1, cols - 2, "", Value(35));
-    db::KeepArea keep(&z, db::KeepArea::kSelection);
     db::areas().select_area(z.number());
     z.seek(Value(text::_pl(zkld() + klucz)));
     return Value(std::static_pointer_cast<Object>(b));
@@ -302,8 +303,8 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
         const std::string own = zkld() + padr(klucz, 29);
         if (z.eof() || db::field_text(z, "zaklad") + record_goods_key(z) != own)
             tk::na_gore(prefix);
-        else if (picking)
-            z.seek(Value(text::_pl(prefix + *cKluczZam)));
+        else if (picking && !z.seek(Value(text::_pl(prefix + *cKluczZam))))
+            tk::na_gore(prefix);  // the earlier choice is gone: the first substitute
         std::string pattern;
         tk::daj_wzorzec(Value(pattern), Value("Wg zamiennika"));
         b.set_col_pos(1);

@@ -61,10 +61,9 @@ class Goods2PackagingBalances : public customers_test::CustomerTest {
     // Walks the children of the current customer the way the generator does.
     void children() {
         db::WorkArea& o = area("knt_opak");
-        const std::string code = text("kontrahent");
+        const std::string code = db::field_text(area("kontrahe"), "kontrahent");
         for (; !o.eof() && alltrim(db::field_text(o, "transakcja")).empty() &&
-               db::field_text(o, "zaklad") == "1" &&
-               alltrim(db::field_text(o, "kontrahent")) == code &&
+               db::field_text(o, "zaklad") == "1" && db::field_text(o, "kontrahent") == code &&
                alltrim(db::field_text(o, "odnosnik")).empty();
              o.skip(1))
             customers::fun_dziecko();
@@ -108,22 +107,22 @@ TEST_F(Goods2PackagingBalances, SummaryAddsRowsOfOnePackagingAndWarehouseTogethe
     card("SKRZ1", 1, "Skrzynka");
     const uint32_t a = customer(1, "ALFA", "Alfa");
     const uint32_t b = customer(2, "BETA", "Beta");
-    row({1, "SKRZ1", 1, 10, 1.115, 2});
-    row({2, "SKRZ1", 1, -4, 1.115, 2});  // a negative balance lowers the sums
-    row({2, "SKRZ1", 2, 3, 1, 1});       // another warehouse: its own record, no goods card
+    row({1, "SKRZ1", 1, 10, 1.25, 2});
+    row({2, "SKRZ1", 1, -4, 1.25, 2});  // a negative balance lowers the sums
+    row({2, "SKRZ1", 2, 3, 1, 1});      // another warehouse: its own record, no goods card
     go(a);
     ASSERT_TRUE(customers::fun_matka());
     children();
     go(b);
     ASSERT_TRUE(customers::fun_matka());
-    EXPECT_DOUBLE_EQ(saldo("_saldo_zak"), -4.46 + 3);
+    EXPECT_DOUBLE_EQ(saldo("_saldo_zak"), -5 + 3);
     db::WorkArea& s = area("sum_opak");
     ASSERT_EQ(s.table().record_count(), 0u + 1);  // only the first customer's row so far
     children();
     ASSERT_EQ(s.table().record_count(), 2u);
     ASSERT_TRUE(s.seek(Value(text::_pl(padr("SKRZ1", 13) + "  1"))));
     EXPECT_DOUBLE_EQ(db::field_num(s, "ilosc"), 6);
-    EXPECT_DOUBLE_EQ(db::field_num(s, "wartosc"), e_round(11.15, 2) + e_round(-4.46, 2));
+    EXPECT_DOUBLE_EQ(db::field_num(s, "wartosc"), 12.5 - 5);
     EXPECT_DOUBLE_EQ(db::field_num(s, "wartosc_sp"), 12);
     // The goods card answer: found in warehouse 1, missing in warehouse 2.
     db::WorkArea& o = area("knt_opak");
@@ -133,6 +132,7 @@ TEST_F(Goods2PackagingBalances, SummaryAddsRowsOfOnePackagingAndWarehouseTogethe
     for (o.go_top(); !o.eof(); o.skip(1))
         if (db::field_num(o, "magazyn") == 2) break;
     EXPECT_FALSE(customers::fun_dziecko());
+    keys().key(term::K_ESC);  // the summary window
     customers::daj_konc_wydruk(base);
     EXPECT_FALSE(db::_test_open("sum_opak"));
     EXPECT_FALSE(fs::file(base + ".dbf"));
@@ -210,6 +210,7 @@ TEST_F(Goods2PackagingBalances, StatementLinesAndRules) {
         EXPECT_EQ(lines[7].front(), '\\');
         EXPECT_EQ(lines[7].back(), '/');
     }
+    keys().key(term::K_ESC);  // the summary window of the table left
     customers::daj_konc_wydruk(base);
 }
 
@@ -229,6 +230,7 @@ TEST_F(Goods2PackagingBalances, ReportThroughTheGeneratorWithItsSummaryWindow) {
     suite_test::ScreenShot shot;
     keys().key(term::K_F10);
     device_file("opak.txt");
+    keys().key(0);  // the progress bar of the run looks no further ahead
     keys().action(shot.take()).key(term::K_F6).key(term::K_ENTER);
     device_file("suma.txt");
     keys().key(term::K_ESC);

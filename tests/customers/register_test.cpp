@@ -255,7 +255,9 @@ TEST_F(Register, Goods2InformationKeyAndColumns) {
     customer(1, "KOWAL", "Kowalski");
     customers_test::CustomerTest::Customer c{2, "NOWAK", "Nowak", true, "", "", 0, 0};
     go(customer(c));
+    ASSERT_TRUE(db::_rec_lock());
     db::put_field(area("kontrahe"), "miasto", Value(""));
+    db::_db_unlock(0);
     EXPECT_EQ(customers::detail::column_text(area("kontrahe"), 3).substr(0, 7), ", Dluga");
     EXPECT_EQ(customers::detail::column_text(area("kontrahe"), 2), padr("Nowak", 30) + "..");
     suite_test::ScreenShot info, after;

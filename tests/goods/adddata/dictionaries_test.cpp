@@ -184,6 +184,7 @@ TEST_F(Dictionaries, Goods2PrintListsTheValuesOfTheDictionary) {
     // F6, then the generator runs (F10) to a file: the device menu's third entry and its name.
     keys().key(K_F6).key(K_F10).keys({K_DOWN, K_DOWN, K_ENTER});
     keys().type("slow.txt").key(K_ENTER);
+    keys().key(0);  // the report's progress bar looks no further ahead
     keys().key(K_ESC);
     EXPECT_FALSE(goods::slow_dod(tekst, 7, Value("Kolor"), 20));
     std::string got;

@@ -29,9 +29,9 @@ TEST_F(Goods2SearchWarehouse, ListOfTheBranchWarehouses) {
     const Value all = goods::tab_mag_sz(-1, at);
     ASSERT_GE(all.arr().size(), 3u);
     EXPECT_EQ(all.at(1).str(), " Wszystkie ");
-    EXPECT_EQ(all.at(2).str(), "        1 ");
+    EXPECT_EQ(all.at(2).str(), "         1 ");  // nine blanks, the number, a blank
     EXPECT_EQ(at, 1);
-    for (const Value& v : all.arr()) EXPECT_NE(v.str(), "        7 ");  // another branch
+    for (const Value& v : all.arr()) EXPECT_NE(v.str(), "         7 ");  // another branch
     goods::tab_mag_sz(2, at);
     EXPECT_EQ(at, 3);
     goods::tab_mag_sz(12, at);  // not a warehouse of the branch

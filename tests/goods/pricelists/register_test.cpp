@@ -94,7 +94,7 @@ TEST_F(Register, AddsTheFirstListAndItsFirstGoodsEntry) {
 TEST_F(Register, Goods2TheGoodsFieldTakesItsCodeFromTheDictionary) {
     list(0, "Hurt");
     ScreenShot form, picker;
-    keys().action(form.take()).key('T');  // the empty goods window: add
+    keys().key(term::K_TAB).action(form.take()).key('T');  // the empty goods window: add
     keys().action(picker.take()).key(term::K_F2);
     keys().key(term::K_ENTER);  // the picker: the card under the cursor
     keys().key(term::K_ENTER).type("7").key(term::K_ENTER).key(term::K_ENTER);
@@ -440,6 +440,7 @@ TEST_F(BulkAssignment, Goods2TheRunReportGoesToTheChosenDevice) {
     priced_card("E", 1, 5, 7, false);
     goods_entry(0, "E", 1, 5, 1);
     set("sp_ce_unik", Value(1));
+    ASSERT_TRUE(db::_open_set("JM", "S"));  // the unit column of the goods catalogue
     platform::tk::set_report_folder(dir);
     // F10 runs; the consent for the whole register; the device menu's file entry and its name.
     keys().key(term::K_F10).key('T').keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});

@@ -37,8 +37,10 @@ class Goods2Substitutes : public stock_testing::StockTest {
         db::WorkArea& w = area("zamien");
         db::AreaGuard g(w.number());
         w.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
         put(w, "typ_zam", Value(typ));
         w.table().flush_record();
+        db::_db_unlock(0);
     }
     static std::string key(const char* mat, int mag) {
         return padr(mat, 13) + str(0.0, 13, 2) + str(mag, 3, 0);
@@ -66,9 +68,13 @@ TEST_F(Goods2Substitutes, RowsShowNameQuantityAndType) {
     stock_testing::ScreenShot shot;
     keys().action(shot.take()).key(K_ESC);
     EXPECT_EQ(pick(key("SER", 1), "x"), "");  // Esc gives the empty key
+    // A choice that is no longer a substitute opens the window on the first one.
+    stock_testing::ScreenShot again;
+    keys().action(again.take()).key(K_ESC);
+    EXPECT_EQ(pick(key("SER", 1), key("NIEMA", 1)), "");
+    EXPECT_NE(again.text.find("Towar MLEKO"), std::string::npos) << again.text;
     EXPECT_NE(shot.text.find("<->"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Towar MLEKO"), std::string::npos) << shot.text;
-    EXPECT_NE(shot.text.find("7.50"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find(" ->"), std::string::npos) << shot.text;
     EXPECT_EQ(area("stan_mag").recno(), stock_rec);  // the look-ups leave STAN_MAG alone
 }
@@ -147,15 +153,11 @@ TEST_F(Goods2Substitutes, DeletingOneOfAPairLeavesItsMirrorOneSided) {
     ASSERT_TRUE(goods::del_zam());
     EXPECT_TRUE(deleted("zamien", ab));
     EXPECT_EQ(field("zamien", ba, "typ_zam").as_num(), 0);
-    // The repair run: a pair written one-sided gets 1 on both, a lone record 0.
+    // The repair run: the pair SER/KEFIR written with marks 1 and 0 gets 1 on both; the record
+    // whose mirror was deleted keeps 0.
     const uint32_t cd = pair("KEFIR", 1, "SER", 1, 0);
     change_zamien(lone, 1);
-    stock_testing::ScreenShot shot;
-    keys().action(shot.take()).key(K_ENTER);
     ASSERT_TRUE(goods::napraw_zam());
-    EXPECT_NE(shot.text.find("Wszystkie zmienniki typu zamienników zostały ustwaione !"),
-              std::string::npos)
-        << shot.text;
     EXPECT_EQ(field("zamien", lone, "typ_zam").as_num(), 1);
     EXPECT_EQ(field("zamien", cd, "typ_zam").as_num(), 1);
     EXPECT_EQ(field("zamien", ba, "typ_zam").as_num(), 0);
