@@ -90,7 +90,9 @@ type_text "Zielony"
 keys Enter
 wait_for "Chcesz zapisać dane ?"
 keys Enter
-wait_gone "dane dodatkowe"
+wait_for "Dane dodatkowe zostały zapisane !"
+keys Enter
+wait_gone "Dane dodatkowe zostały zapisane !"
 wait_for "Lista przedmiotów obrotu"
 keys Escape
 wait_for "Czy kontynuować przegląd ?"
