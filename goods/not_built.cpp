@@ -61,25 +61,6 @@ bool wpr_zamiennik(int mode, double, bool) {
     if (mode == 0 || platform::memvar::num("sp_zamien") != 2) return false;
     throw RuntimeError("WPR_ZAMIENNIK", "the goods substitutes are not built yet");
 }
-bool zam_or_max(int& action, bool substitutes, double, double) {
-    action = 1;
-    if (substitutes) throw RuntimeError("ZAM_OR_MAX", "the goods substitutes are not built yet");
-    const std::string mat =
-        platform::db::field_text(*platform::db::areas().find("tymczas"), "material");
-    const double mag = platform::db::field_num(*platform::db::areas().find("tymczas"), "magazyn");
-    platform::Value lines = platform::Value::array(
-        {platform::Value("Towar: " + platform::alltrim(mat) + " w mag: " + platform::str(mag, 3)),
-         platform::Value("Podana ilos`c` przewyx`sza stan magazynowy !")});
-    if (!platform::tk::decyzja(true, platform::Value("Czy wpisac` maksymalna` wartos`c` ?"), 0, 0,
-                               lines))
-        action = 0;
-    return action != 0;
-}
-
-bool zam2tow() {
-    if (platform::memvar::num("sp_zamien") != 2) return false;
-    throw RuntimeError("ZAM2TOW", "the goods substitutes are not built yet");
-}
 void il_z_wagi(platform::Value&) {}
 
 bool wpr_zam_1(int) {

@@ -31,6 +31,11 @@ std::array<int, 2> dk_kolory();
 // way (1 to 4); the caller holds ZAMIEN's file lock.
 void delete_all_substitutes(const std::string& klucz, int way);
 
+// DAJ_ZAMIENNIK(cKey, @cChoice): the full-size substitutes window of a goods key in picking
+// mode; true with the chosen substitute's key in cChoice. False, with a message, when the goods
+// card of the key is missing or is a recipe realised during sale. STAN_MAG comes back.
+bool daj_zamiennik(const std::string& cKlucz, std::string& cKluczZam);
+
 // DEL_ZAM([lLock]): deletes the current ZAMIEN record (locking it and its mirror when lLock)
 // and turns its mirror one-sided (mark 0); false, nothing changed, when a lock or the
 // semaphore is refused. NAPRAW_ZAM(): sets every mark of the branch by its mirror under the

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "goods/goods.h"
+#include "goods/substitutes/substitutes.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "tests/stock/stock_fixture.h"
 
 using namespace platform;
@@ -173,6 +175,54 @@ TEST_F(Goods2Substitutes, DelInTheWindowDeletesTheCurrentSubstitute) {
     EXPECT_EQ(pick(key("SER", 1)), "");
     EXPECT_TRUE(deleted("zamien", ac));
     EXPECT_FALSE(deleted("zamien", ab));
+}
+
+}  // namespace
+
+namespace {
+
+// A substitute chosen for a sales line: the full-size window, the question on a shortage, and
+// the substitute offered for goods about to be refused, with STAN_MAG left on its card.
+TEST_F(Goods2Substitutes, ChoiceForADocumentLine) {
+    card("SER", 1);
+    card("MLEKO", 1);
+    const uint32_t recipe = card("PIZZA", 1, 0, 0, {{"typ_rec", Value(2)}});
+    pair("SER", 1, "MLEKO", 1);
+    std::string chosen;
+    keys().key(K_ENTER).key(K_ENTER);  // Enter on MLEKO, the question answered yes
+    EXPECT_TRUE(goods::daj_zamiennik(key("SER", 1), chosen));
+    EXPECT_EQ(chosen, key("MLEKO", 1));
+    stock_testing::ScreenShot refused;
+    keys().action(refused.take()).key(K_ENTER);
+    EXPECT_FALSE(goods::daj_zamiennik(key("PIZZA", 1), chosen));
+    EXPECT_NE(refused.text.find("receptury realizowanej w trakcie sprzedaży !"), std::string::npos)
+        << refused.text;
+    (void)recipe;
+    // The shortage question: without substitutes yes or no; with them three buttons.
+    int action = -1;
+    keys().key(K_ENTER);
+    EXPECT_TRUE(goods::zam_or_max(action, false, 5, 2));
+    EXPECT_EQ(action, 1);
+    stock_testing::ScreenShot buttons;
+    keys().action(buttons.take()).key(K_RIGHT).key(K_ENTER);
+    EXPECT_TRUE(goods::zam_or_max(action, true, 5, 2));
+    EXPECT_EQ(action, 2);
+    EXPECT_NE(buttons.text.find("Wymagana ilość:       5.00000"), std::string::npos)
+        << buttons.text;
+    keys().key(K_RIGHT).key(K_RIGHT).key(K_ENTER);
+    EXPECT_FALSE(goods::zam_or_max(action, true, 5, 2));
+    EXPECT_EQ(action, 0);
+    // ZAM2TOW: only with sp_zamien 2; the stock table then stands on the substitute's card.
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(4);
+    ASSERT_TRUE(m.seek(Value(text::_pl("0001111" + padr("SER", 13) + "  1"))));
+    set("sp_zamien", Value(1));
+    EXPECT_FALSE(goods::zam2tow());
+    set("sp_zamien", Value(2));
+    keys().key(K_ENTER).key(K_ENTER).key(K_ENTER);  // the offer, Enter on MLEKO, yes
+    EXPECT_TRUE(goods::zam2tow());
+    EXPECT_EQ(rtrim(db::field_text(m, "material")), "MLEKO");
+    EXPECT_EQ(m.order_number(), 4);
 }
 
 }  // namespace
