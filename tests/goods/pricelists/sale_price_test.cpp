@@ -3,6 +3,7 @@
 // document's currency and the net or gross form of the document.
 #include "goods/goods.h"
 #include "platform/core/dates.h"
+#include "platform/suite/vat_rates.h"
 #include "pricelists_fixture.h"
 
 using namespace platform;
@@ -23,6 +24,8 @@ class SalePrice : public PriceListTest {
         put("czy_brut", Value(false));
         put("waluta", Value("PLN"));
         // The editor's state of a net-priced PLN invoice for a customer of group 1.
+        set("p_vat", Value(true));  // the enterprise keeps a VAT register, with the usual rates
+        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
         set("sp_csp_cen", Value(1));
         set("sp_datawal", Value(false));
         set("sp_cena_sp", Value(1));
@@ -41,6 +44,7 @@ class SalePrice : public PriceListTest {
     }
     void put(const char* field, const Value& v) {
         db::WorkArea& m = area("stan_mag");
+        db::AreaGuard selected(m.number());  // the lock is taken in the current area
         m.go_to(rec_);
         ASSERT_TRUE(db::_rec_lock());
         db::put_field(m, field, v);
