@@ -144,8 +144,33 @@ void par_czyt_kart();
 // the record was written.
 bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat);
 
-// ---- Not built yet (customers/not_built.cpp) -----------------------------------------------
-// GG_KNTOPAK(cKind): the printed settlement of returnable packaging with the customers.
+// ---- Packaging balances of the customers ----------------------------------------------------
+
+// GG_KNTOPAK(cKind): the report of the returnable packaging that the customers of the kind hold
+// in the current branch, through the report generator; its summary by packaging and warehouse
+// is shown (and printed on F6) at the end. KNT_OPAK and STAN_MAG get their state back.
 void gg_kntopak(const std::string& jaki_kontrah);
+// PRZYGKOPAK(@aBlocks, @aDefinitions, @aCaptions, lMatka): appends the packaging columns of a
+// KNT_OPAK row: nine (shown by default when lMatka is true), and without lMatka the customer's
+// two balance columns as well.
+bool przygkopak(platform::Value& baza1, platform::Value& baza2, platform::Value& baza3,
+                const platform::Value& lMatka = {});
+// FUN_MATKA(): the current customer's balance at purchase and at sale prices into the privates
+// _saldo_zak and _saldo_sp (each row rounded to 2 decimals); KNT_OPAK (order 2) is left on the
+// customer's first balance row. False, balances 0, when the customer has none in the branch.
+bool fun_matka();
+// FUN_DZIECKO(): adds the current KNT_OPAK row into the summary table sum_opak; whether the
+// packaging has its goods card in the row's warehouse.
+bool fun_dziecko();
+// ZROB_BAZE(cName): creates, opens (alias sum_opak, exclusive) and indexes the summary table
+// cName + ".dbf"; false, with nothing left behind, when it cannot.
+bool zrob_baze(const std::string& naz_baza);
+// DAJ_KONC_WYDRUK(cName): the summary window of sum_opak (F6 prints it); then the table and its
+// index are closed and erased. True.
+bool daj_konc_wydruk(const std::string& plik);
+// ACH_OPAK(nMode): the summary browse's key callback: 0 ends, 1 goes on, 2 redraws.
+int ach_opak(int tryb);
+// DR_SUM_OP(): prints the statement of sum_opak on the device the operator chooses. True.
+bool dr_sum_op();
 
 }  // namespace customers

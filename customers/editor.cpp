@@ -38,13 +38,13 @@ namespace sc = platform::suite::customers;
 namespace {
 
 // The value of a named item of a record array, to be read and written in place; nullptr when
-// the array has no such item.
+// the array has no such item. Names are compared exactly (the record array holds them in
+// capitals, as the editors ask for them); the first match wins.
 Value* item(Value& gety, std::string_view name) {
     if (!gety.is_array()) return nullptr;
     for (Value& it : gety.arr()) {
         if (!it.is_array() || it.arr().size() < 2) continue;
-        if (upper_ascii(alltrim(it.arr()[0].as_str())) == upper_ascii(alltrim(name)))
-            return &it.arr()[1];
+        if (it.arr()[0].is_char() && it.arr()[0].str() == name) return &it.arr()[1];
     }
     return nullptr;
 }

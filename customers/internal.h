@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/memvar.h"
 #include "platform/core/value.h"
 #include "platform/db/workarea.h"
 #include "platform/toolkit/get.h"
@@ -32,6 +33,25 @@ bool status_colours_on();
 const char* const* additional_names();
 // The name of bank pair i (1 to 9): BANK, BANK1 ... BANK8 (KONTO likewise).
 std::string bank_item(const char* base, int i);
+
+// ---- The customer columns every customer screen shows alike (columns.cpp) -----------------
+
+// Column 1 to 6 of a customer row: short name, name cut to 30 + "..", trimmed town + ", " +
+// street cut to 24 + "..", NIP padded to 13, EU NIP padded to 15, number; any other column the
+// code.
+std::string column_text(platform::db::WorkArea& w, int column);
+// The six columns as blocks over kontrahe, their captions, and the six sorts of the reports
+// (order blocks of the kind: all customers, or one kind) with their names.
+platform::Value column_blocks();
+platform::Value column_captions();
+platform::Value sort_blocks(const std::string& kind);
+platform::Value sort_names();
+// The report generator's arguments that every customer report shares (printouts.cpp): the
+// privates the generator reads (extension by the kind, kod, T_glob) declared in scope, the
+// suite's contractor columns, the title, the sorts, the six customer columns, the enterprise
+// and kind prefix with its filter and the row label "Kontrahent: " + short name.
+std::vector<platform::Value> customer_report(platform::memvar::PrivateScope& scope,
+                                             const std::string& kind, const platform::Value& title);
 
 // ---- What the two customer editors share ---------------------------------------------------
 

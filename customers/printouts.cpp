@@ -114,59 +114,47 @@ void test_nip(const std::string& fk_war) {
     fs::ferase(path);
 }
 
-void gg_kontrah(const std::string& jaki_kontrah) {
-    const std::string kind = jaki_kontrah;
-    memvar::PrivateScope scope;
+std::vector<Value> detail::customer_report(memvar::PrivateScope& scope, const std::string& kind,
+                                           const Value& title) {
     scope.declare("extension", Value(".k0" + (kind.empty() ? std::string("3") : kind)));
     scope.declare("kod", Value(1));
     scope.declare("T_glob", Value::array({sc::kntstgen()}));
     Value first = Value::array(0), second = Value::array(0), third = Value::array(0);
     sc::przygkontr(kind, first, second, third);
-    auto block = [](std::function<Value()> fn) {
-        return expr::make_block([fn](std::span<Value>) { return fn(); });
-    };
-    const int orders[6][2] = {{2, 5}, {3, 6}, {4, 7}, {8, 9}, {12, 13}, {10, 11}};
-    Value order_blocks = Value::array(0);
-    for (const auto& o : orders) {
-        const int n = kind.empty() ? o[0] : o[1];
-        order_blocks.arr().push_back(block([n] { return Value(n); }));
-    }
     auto field = [](const char* name) {
         db::WorkArea* w = db::areas().find("kontrahe");
         return w ? db::field_text(*w, name) : std::string();
     };
-    Value columns = Value::array({
-        block([field] { return Value(field("skrot")); }),
-        block([field] { return Value(left(field("nazwa"), 30) + ".."); }),
-        block([field] {
-            return Value(left(alltrim(field("miasto")) + ", " + field("ulica"), 24) + "..");
-        }),
-        block([field] { return Value(padr(suite::daj_nip(field("nip")), 13)); }),
-        block([field] { return Value(padr(suite::daj_nip(field("nip"), true), 15)); }),
-        block([field] { return Value(field("numer")); }),
-    });
     std::vector<Value> a(22);
     a[0] = Value(8);
     a[2] = first;
     a[3] = second;
     a[4] = third;
-    a[6] = Value::array({Value("Wykaz kontrahento`w " +
-                               detail::kind_word(kind, "wszystkich", "stal`ych", "jednokrotnych")),
-                         Value("P: " + memvar::text("p_nazwa_p"))});
-    a[7] = order_blocks;
-    a[8] = Value::array({Value("Skro`tu"), Value("Nazwy"), Value("Adresu"), Value("NIP-u"),
-                         Value("NIP-u UE"), Value("Numeru")});
-    a[9] = columns;
-    a[10] = Value::array({Value("Skro`t"), Value("Nazwa (nazwisko)"), Value("Adres"), Value("NIP"),
-                          Value("NIP UE"), Value("Numer")});
+    a[6] = title;
+    a[7] = detail::sort_blocks(kind);
+    a[8] = detail::sort_names();
+    a[9] = detail::column_blocks();
+    a[10] = detail::column_captions();
     const std::string start = suite::przeds() + kind;
-    a[11] = block([start] { return Value(start); });
-    a[12] = block([kind, field] {
+    a[11] = expr::make_block([start](std::span<Value>) { return Value(start); });
+    a[12] = expr::make_block([kind, field](std::span<Value>) {
         db::WorkArea* w = db::areas().find("kontrahe");
         return Value(w && field("przeds") == suite::przeds() && detail::of_kind(*w, kind));
     });
+    a[21] = expr::make_block(
+        [field](std::span<Value>) { return Value("Kontrahent: " + field("skrot")); });
+    return a;
+}
+
+void gg_kontrah(const std::string& jaki_kontrah) {
+    const std::string kind = jaki_kontrah;
+    memvar::PrivateScope scope;
+    std::vector<Value> a = detail::customer_report(
+        scope, kind,
+        Value::array({Value("Wykaz kontrahento`w " +
+                            detail::kind_word(kind, "wszystkich", "stal`ych", "jednokrotnych")),
+                      Value("P: " + memvar::text("p_nazwa_p"))}));
     a[13] = Value("  1  2  3  4  5  6");
-    a[21] = block([field] { return Value("Kontrahent: " + field("skrot")); });
     tk::generuj(a);
 }
 

@@ -78,26 +78,6 @@ constexpr CustomField kCustom[] = {
     {" Uwagi ", "kontrahe->uwagi"},      {" Osoba uprawniona ", "kontrahe->osoba"},
 };
 
-std::string column_text(db::WorkArea& w, int column) {
-    switch (column) {
-        case 1:
-            return db::field_text(w, "skrot");
-        case 2:
-            return left(db::field_text(w, "nazwa"), 30) + "..";
-        case 3:
-            return alltrim(left(db::field_text(w, "miasto"), 24)) + ", " +
-                   db::field_text(w, "ulica") + "..";
-        case 4:
-            return padr(suite::daj_nip(db::field_text(w, "nip")), 13);
-        case 5:
-            return padr(suite::daj_nip(db::field_text(w, "nip"), true), 15);
-        case 6:
-            return db::field_text(w, "numer");
-        default:
-            return db::field_text(w, "kontrahent");
-    }
-}
-
 bool setting(const char* name) {
     const Value* v = memvar::find(name);
     return v && v->as_log();
@@ -613,7 +593,7 @@ bool Register::run() {
     for (int c = 1; c <= ncols_; ++c)
         b_->add_column(tk::tbcolumnnew(
             c == 1 ? text::_p(kColumns[0].heading) : kColumns[c - 1].heading,
-            block([w, c](std::span<Value>) { return Value(column_text(*w, c)); }), colour));
+            block([w, c](std::span<Value>) { return Value(detail::column_text(*w, c)); }), colour));
     b_->set_freeze(2);
     b_->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
     b_->col_sep = " " + tk::kody_ramek("|") + " ";
@@ -695,6 +675,10 @@ bool Register::run() {
             if (standard) build_custom_order();
         } else if (k == term::K_F4 && standard && !lower_shown) {
             if (!empty) edit(false);
+        } else if (k == term::K_CTRL_F1) {
+            // The information key: the current customer's information window.
+            if (!empty) show_kon_kar(5, Value(""));
+            db::areas().select_area(w_.number());
         } else if (k == term::K_CTRL_F4 && standard) {
             if (!empty) sc::show_dod();
         } else if (k == term::K_ALT_F4 && standard && reader_) {

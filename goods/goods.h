@@ -52,7 +52,10 @@ void ostatni_zakup(uint32_t recno);
 
 // Additional barcodes and scanner input. IS_KODYKR(): whether additional barcodes are in use;
 // false meanwhile. KOD_Z_CZYT(@text): whether the keys just typed were a scan; false meanwhile
-// (every key is typed). SET_MAG_SZUK(), SZUKAJ_KOD(...) and the barcode window raise.
+// (every key is typed). SET_MAG_SZUK(): the screen of the barcode search's warehouse
+// (sp_mag_szu), saved with the parameters (goods/barcodes/search_warehouse.cpp). SZUKAJ_KOD
+// (cCode, lChoose): STAN_MAG on the goods card of a code, main barcode first, then the
+// additional ones (goods/barcodes/search.h has the full form). The barcode window raises.
 bool is_kodykr();
 bool kod_z_czyt(std::string& text);
 void set_mag_szuk();
@@ -67,28 +70,37 @@ bool closeshkody(const platform::Value& przeglad);
 // the document is priced), "z" the net default sale price, anything else the stored price 1.
 double zwroc_cene(const std::string& gdzie = "m");
 
-// Goods substitutes: the substitutes window and USTAW_ZAM(cZamiennik). Raise meanwhile.
+// Goods substitutes (goods/substitutes/window.cpp). INISHZAM(cKey, lSmall): opens the
+// substitutes window of a goods key (code 13 + price 13.2 + warehouse 3; empty: every record of
+// the branch) under the goods list (lSmall) or full size, and returns it. FRESHSHZAM points it
+// at another key and redraws it; CLOSESHZAM closes it. SHZAM(window, cKey, @cChoice) works it
+// until the operator leaves; with cChoice (picking mode) Enter puts the chosen substitute's key
+// there ("" when given up); false, with a message, for an empty key. USTAW_ZAM(cChoice):
+// STAN_MAG (order 2) on the chosen substitute's goods card; false, with a message and STAN_MAG
+// back where it stood, when it is missing.
 platform::Value inishzam(const std::string& klucz, bool lMaleOk);
 void freshshzam(const platform::Value& przeglad, const std::string& klucz);
-void shzam(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczZam);
+bool shzam(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczZam);
 bool closeshzam(const platform::Value& przeglad);
 bool ustaw_zam(const std::string& cZamiennik);
 
 // Substitutes offered on a line. WPR_ZAMIENNIK(mode, old quantity, semaphore): false while
-// none is to be offered (mode 0 or sp_zamien not 2), else raises meanwhile. ZAM_OR_MAX(@action, substitutes allowed, required, available):
-// the maximum question; the choice window with substitutes raises meanwhile.
+// none is to be offered (mode 0 or sp_zamien not 2), else raises meanwhile. ZAM_OR_MAX(@action,
+// substitutes allowed, required, available): with substitutes the choice of maximum (1),
+// substitute (2) or giving up (0), else the maximum question; whether action is not 0.
 bool wpr_zamiennik(int mode, double old_il, bool semafor);
 bool zam_or_max(int& action, bool substitutes, double required, double available);
 
-// ZAM2TOW(): a substitute for the goods of the current STAN_MAG card; false while substitutes
-// are not in use (sp_zamien not 2), else raises meanwhile.
+// ZAM2TOW(): a substitute for the goods of the current STAN_MAG card (sp_zamien 2 and the
+// operator's consent); true with STAN_MAG, in its order, on the substitute's card.
 bool zam2tow();
 // IL_Z_WAGI(@ilosc): the weight read from the scale into the quantity; no scale is driven yet
 // (the quantity stays).
 void il_z_wagi(platform::Value& ilosc);
-// USTAW_TOWAR(cKod, @cMat, @nMag, @nCena, cTryb): the goods, warehouse and sale price of a
-// scanned code; false meanwhile. WPR_ZAM_1(nZamieniac): a substitute for the current line's
-// goods; raises meanwhile.
+// USTAW_TOWAR(cKod, @cMat, @nMag, @nCena, cTryb): the goods, warehouse and sale price
+// (ZWROC_CENE(cTryb)) of a scanned code, several goods offered for a choice; STAN_MAG keeps
+// the caller's order and stands on the card found. WPR_ZAM_1(nZamieniac): a substitute for the
+// current line's goods; raises meanwhile.
 bool ustaw_towar(const std::string& kod, platform::Value& mat, platform::Value& mag,
                  platform::Value& cena, const std::string& tryb);
 bool wpr_zam_1(int nZamieniac);

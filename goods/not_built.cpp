@@ -29,12 +29,6 @@ bool is_kodykr() {
 bool kod_z_czyt(std::string&) {
     return false;
 }
-void set_mag_szuk() {
-    throw RuntimeError("SET_MAG_SZUK", "the scanner input is not built yet");
-}
-bool szukaj_kod(const std::string&, bool) {
-    throw RuntimeError("SZUKAJ_KOD", "the scanner input is not built yet");
-}
 platform::Value inishkody(const std::string&, bool) {
     throw RuntimeError("INISHKODY", "the additional barcodes are not built yet");
 }
@@ -48,52 +42,24 @@ bool closeshkody(const platform::Value&) {
     return true;
 }
 
-// Goods substitutes.
-platform::Value inishzam(const std::string&, bool) {
-    throw RuntimeError("INISHZAM", "the goods substitutes are not built yet");
+// Goods substitutes: adding and editing, and the removal of mirrored substitutes.
+bool dodaj_zam(const std::string&, bool) {
+    throw RuntimeError("DODAJ_ZAM", "adding substitutes is not built yet");
 }
-void freshshzam(const platform::Value&, const std::string&) {
-    throw RuntimeError("FRESHSHZAM", "the goods substitutes are not built yet");
+bool del_zam_lustrz(const std::string&, const std::string&, double, double, bool) {
+    throw RuntimeError("DEL_ZAM_LUSTRZ", "the mirrored substitutes are not built yet");
 }
-void shzam(const platform::Value&, const std::string&, std::string*) {
-    throw RuntimeError("SHZAM", "the goods substitutes are not built yet");
-}
-bool closeshzam(const platform::Value&) {
-    return true;
-}
-bool ustaw_zam(const std::string&) {
-    throw RuntimeError("USTAW_ZAM", "the goods substitutes are not built yet");
+bool del_l_all(const std::string&, const std::string&, double, double, const platform::Value&,
+               bool) {
+    throw RuntimeError("DEL_L_ALL", "the mirrored substitutes are not built yet");
 }
 
 bool wpr_zamiennik(int mode, double, bool) {
     if (mode == 0 || platform::memvar::num("sp_zamien") != 2) return false;
     throw RuntimeError("WPR_ZAMIENNIK", "the goods substitutes are not built yet");
 }
-bool zam_or_max(int& action, bool substitutes, double, double) {
-    action = 1;
-    if (substitutes) throw RuntimeError("ZAM_OR_MAX", "the goods substitutes are not built yet");
-    const std::string mat =
-        platform::db::field_text(*platform::db::areas().find("tymczas"), "material");
-    const double mag = platform::db::field_num(*platform::db::areas().find("tymczas"), "magazyn");
-    platform::Value lines = platform::Value::array(
-        {platform::Value("Towar: " + platform::alltrim(mat) + " w mag: " + platform::str(mag, 3)),
-         platform::Value("Podana ilos`c` przewyx`sza stan magazynowy !")});
-    if (!platform::tk::decyzja(true, platform::Value("Czy wpisac` maksymalna` wartos`c` ?"), 0, 0,
-                               lines))
-        action = 0;
-    return action != 0;
-}
-
-bool zam2tow() {
-    if (platform::memvar::num("sp_zamien") != 2) return false;
-    throw RuntimeError("ZAM2TOW", "the goods substitutes are not built yet");
-}
 void il_z_wagi(platform::Value&) {}
 
-bool ustaw_towar(const std::string&, platform::Value&, platform::Value&, platform::Value&,
-                 const std::string&) {
-    return false;
-}
 bool wpr_zam_1(int) {
     throw RuntimeError("WPR_ZAM_1", "the goods substitutes are not built yet");
 }

@@ -1,7 +1,7 @@
 // The dictionary window of additional data, its value form, the field check and the carrying
 // over of a renamed or deleted value to the goods values (see value_dictionaries.h).
-#include "goods/adddata/hide_deleted.h"
 #include "goods/adddata/value_dictionaries.h"
+#include "goods/adddata/hide_deleted.h"
 
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -19,6 +19,7 @@
 #include "platform/text/caption.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/generuj.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -77,11 +78,13 @@ bool edytuj(bool edycja, double nr_slownika, int szer_pola) {
     if (szer_pola <= 0) szer_pola = db::field_width(*s, "wartosc");
     tk::ColourSetGuard colours{Value(38)};
     const int p = (79 - szer_pola) / 2 - 1;
-    const std::string old_text = edycja ? padr(db::field_text(*s, "wartosc"), szer_pola) : std::string();
+    const std::string old_text =
+        edycja ? padr(db::field_text(*s, "wartosc"), szer_pola) : std::string();
     Value text(edycja ? old_text : std::string(szer_pola, ' '));
-    tk::WindowGuard win(tk::_rozwin(-2, 15, p + 1, 18, p + szer_pola + 4, edycja ? "Edycja" : "Nowy",
-                                    Value(38)));
-    Value check = make_block([&text](std::span<Value>) { return Value(!rtrim(text.as_str()).empty()); });
+    tk::WindowGuard win(
+        tk::_rozwin(-2, 15, p + 1, 18, p + szer_pola + 4, edycja ? "Edycja" : "Nowy", Value(38)));
+    Value check =
+        make_block([&text](std::span<Value>) { return Value(!rtrim(text.as_str()).empty()); });
     const uint32_t rec = s->recno();
     for (;;) {
         {
@@ -144,6 +147,37 @@ void delete_value(db::WorkArea& s, int len_pola) {
     db::areas().select_area(s.number());
 }
 
+// The printed list of a dictionary's values (F6): one column of the values of the scope in
+// force through the report generator, under the settings kept for ".sld"; the dictionary's
+// record comes back.
+void print_values(db::WorkArea& s, const std::string& caption, int len_pola) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".sld"));
+    const uint32_t rec = s.recno();
+    db::WorkArea* w = &s;
+    const Value value = make_block([w, len_pola](std::span<Value>) {
+        return Value(padr(text::_p(db::field_text(*w, "wartosc")), static_cast<size_t>(len_pola)));
+    });
+    std::vector<Value> a(22);
+    a[2] = Value::array({value});
+    a[3] = Value::array({Value("1c" + padr(std::to_string(len_pola), 3))});
+    a[4] = Value::array({Value(caption)});
+    a[6] = Value(caption);
+    a[7] = Value::array({Value(make_block([](std::span<Value>) { return Value(1); }))});
+    a[8] = Value::array({Value(caption)});
+    a[9] = Value::array({value});
+    a[10] = Value::array({Value(caption)});
+    a[11] = make_block([](std::span<Value>) { return Value(""); });
+    a[12] = make_block([](std::span<Value>) { return Value(true); });
+    a[13] = Value("  1");
+    a[21] = make_block([w, caption](std::span<Value>) {
+        return Value(caption + ":" + db::field_text(*w, "wartosc"));
+    });
+    db::areas().select_area(s.number());
+    tk::generuj(a);
+    s.go_to(rec);
+}
+
 }  // namespace
 
 bool nie1pusty() {
@@ -156,8 +190,8 @@ bool nie1pusty() {
     bool more = false;
     if (s->seek(Value(text::_pl(z + nr + std::string(db::field_width(*s, "wartosc"), ' '))))) {
         s->skip();
-        more = !s->eof() && db::field_text(*s, "zaklad") == z && db::field_text(*s, "slownik") == nr &&
-               rtrim(db::field_text(*s, "wartosc")).empty();
+        more = !s->eof() && db::field_text(*s, "zaklad") == z &&
+               db::field_text(*s, "slownik") == nr && rtrim(db::field_text(*s, "wartosc")).empty();
     }
     s->go_to(rec);
     return more;
@@ -177,9 +211,10 @@ bool blok_mdod(double nr_pola, const std::string& cWartosc, int szer_pola) {
         m->go_top();
         const std::string nr = str(nr_pola, db::field_width(*m, "nr_pola"));
         double i = 0;
-        while (!m->eof() && db::field_text(*m, "zaklad") == zkld() && db::field_text(*m, "nr_pola") == nr &&
-               padr(db::field_text(*m, "wartosc"), szer_pola).substr(0, static_cast<size_t>(szer_pola)) ==
-                   padr(cWartosc, szer_pola)) {
+        while (!m->eof() && db::field_text(*m, "zaklad") == zkld() &&
+               db::field_text(*m, "nr_pola") == nr &&
+               padr(db::field_text(*m, "wartosc"), szer_pola)
+                       .substr(0, static_cast<size_t>(szer_pola)) == padr(cWartosc, szer_pola)) {
             bar.step(++i, static_cast<double>(count));
             if (!db::semaf_t(true) || !db::_rec_lock(m->recno())) {
                 result = false;
@@ -275,8 +310,9 @@ bool slow_dod(Value& tekst, double nr_slownik, const Value& kol_naglowek, int le
             tekst = Value(alltrim(tekst.str()));
             s.seek(Value(text::_pl(prefix + padr(tekst.str(), len_pola))), true);
             if (s.eof()) s.go_top();
-            tk::statline("Enter/Ctrl+Enter/Ctrl+W-Wybo`r,F4-Edycja,Ins-Dodaj,Del/F8-Kasuj,F6-Wydruk,"
-                         "Esc-Rezygnacja");
+            tk::statline(
+                "Enter/Ctrl+Enter/Ctrl+W-Wybo`r,F4-Edycja,Ins-Dodaj,Del/F8-Kasuj,F6-Wydruk,"
+                "Esc-Rezygnacja");
         } else {
             s.go_top();
             tk::statline("F4/Enter-Edycja,Ins-Dodaj,Del/F8-Kasuj,F6-Wydruk,Esc/Ctrl_W-Koniec");
@@ -357,7 +393,8 @@ bool slow_dod(Value& tekst, double nr_slownik, const Value& kol_naglowek, int le
                 continue;
             }
             if (k == K_F8) {
-                if (suite::blokada_kom(2) || !tk::decyzja(false, Value("Czy skasowac` wszystkie pozycje ?")))
+                if (suite::blokada_kom(2) ||
+                    !tk::decyzja(false, Value("Czy skasowac` wszystkie pozycje ?")))
                     continue;
                 Value del_note = tk::kom4(Value("usuwanie wszystkich pozycji ..."));
                 tk::ProgressBar bar;
@@ -383,6 +420,13 @@ bool slow_dod(Value& tekst, double nr_slownik, const Value& kol_naglowek, int le
                 db::flush_all();
                 s.go_top();
                 b->go_top();
+                b->refresh_all();
+                continue;
+            }
+            if (k == K_F6) {
+                if (suite::blokada_kom(1)) continue;
+                print_values(s, caption, len_pola);
+                db::areas().select_area(s.number());
                 b->refresh_all();
                 continue;
             }
@@ -430,7 +474,8 @@ bool ok_slowdod(Value& dana, double nr_slownik, const Value& kol_naglowek, int l
         db::WorkArea& s = *db::areas().find("slownik");
         db::KeepArea kept(&s);
         s.set_order(1);
-        result = s.seek(Value(text::_pl(dictionary_prefix(s, nr_slownik) + padr(dana.as_str(), len_pola))));
+        result = s.seek(
+            Value(text::_pl(dictionary_prefix(s, nr_slownik) + padr(dana.as_str(), len_pola))));
     }
     if (!result) {
         result = slow_dod(dana, nr_slownik, kol_naglowek, len_pola);

@@ -1,8 +1,11 @@
 // Bulk assignment of goods cards to the price list the register stands on: the selection
 // generator over the branch's goods cards, and for each card chosen one new goods entry with
 // the card's first sale price and gross flag, unless the card stands in a price list already or
-// one of its goods groups stands in the way. Every card gives one line of the run report.
+// one of its goods groups stands in the way. Every card gives one line of the run report, which
+// goes to the device the operator chooses when the run starts (header and footer with the
+// counts as the group generator prints them).
 #include "goods/goods.h"
+#include "goods/groups/groups_internal.h"
 #include "goods/pricelists/internal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -72,7 +75,6 @@ bool gr_gen_tow() {
     ct.set_order(2);
     Value wartosci = Value::array(), typy = Value::array(), naglowki = Value::array();
     BulkCounts counts;
-    std::vector<std::string> report;
     memvar::PrivateScope scope;
     scope.declare("kod", Value(1));
     scope.declare("T_Glob", Value::array({Value::array(
@@ -133,16 +135,21 @@ bool gr_gen_tow() {
                  return Value();
              }),
              block([&] {
-                 report.push_back(dopisz_towar(counts));
+                 groups_detail::report_line(dopisz_towar(counts));
                  return Value(true);
              }),
              Value(true),
              block([&] {
                  counts = BulkCounts();
-                 report.clear();
-                 return Value(spr_selekcji(2));
+                 if (!spr_selekcji(2)) return Value(false);
+                 groups_detail::open_report(daj_nag_stop(0, 0, 0, 2));
+                 return Value(true);
              }),
-             Value(),
+             block([&] {
+                 groups_detail::close_report(
+                     daj_nag_stop(counts.all, counts.existing, counts.not_written, 2));
+                 return Value();
+             }),
              block([&sm] {
                  return Value("Towar: " + text::_p(db::field_text(sm, "material")) + " " +
                               str(db::field_num(sm, "magazyn"), 3, 0));

@@ -413,8 +413,17 @@ void Register::add_goods(bool empty) {
             nie_dopisano_towaru_ = false;
             bool read;
             {
-                tk::StatlineGuard help("Enter-Zatwierdzenie,Esc-Wyjs`cie");
+                // F2 is the goods dictionary of the goods field, for this read only.
+                tk::StatlineGuard help("F2-Sl`ownik towaro`w,Enter-Zatwierdzenie,Esc-Wyjs`cie");
+                const Value f2 =
+                    setkey(K_F2, Value(make_block([](std::span<Value>) {
+                               const tk::GetPtr active = tk::getactive();
+                               if (active && upper_ascii(active->name()) == "_MATERIAL")
+                                   slowtowar();
+                               return Value();
+                           })));
                 read = goods_form(material, cena, magazyn, cena_sp, czy_br, true);
+                setkey(K_F2, f2);
             }
             if (!read) {
                 if (!tk::decyzja(

@@ -1,8 +1,14 @@
-// The goods substitutes (table ZAMIEN) as the goods deletion needs them: whether a goods item
-// takes part in a substitute relation of the branch, and the removal of its relations.
+// The goods substitutes (table ZAMIEN): whether a goods item takes part in a substitute
+// relation of the branch and the removal of its relations (for the goods deletion), the row
+// contents of the substitutes window and the deletion of every substitute of a goods key (the
+// window itself, INISHZAM ... USTAW_ZAM, is declared in goods/goods.h).
 #pragma once
 
+#include <array>
+#include <string>
 #include <string_view>
+
+#include "platform/core/value.h"
 
 namespace goods {
 
@@ -12,5 +18,39 @@ bool jest_zamien(std::string_view cKey);
 // DEL_ZAMIEN(cKey): deletes every relation of the branch naming the goods item on either side,
 // each under its semaphore and record lock; false, with a message, when one could not be.
 bool del_zamien(std::string_view cKey);
+
+// MAT_NAZWA(cCode, nMag, nPrice): the name of a substitute's goods card, blanks of the name's
+// width when it is missing. ZAM_IL(...): its available quantity as 13 characters with 2
+// decimals ("0.00" when missing). DK_KOLORY(): the colour pairs {normal, highlighted} of the
+// current ZAMIEN row by the substitute's quantity (only with sp_kolory 1). STAN_MAG is left
+// as it was.
+std::string mat_nazwa(const std::string& code, double mag, double cena);
+std::string zam_il(const std::string& code, double mag, double cena);
+std::array<int, 2> dk_kolory();
+// The Ctrl+Del run of the substitutes window: deletes every substitute of the goods key in the
+// way (1 to 4); the caller holds ZAMIEN's file lock.
+void delete_all_substitutes(const std::string& klucz, int way);
+
+// DAJ_ZAMIENNIK(cKey, @cChoice): the full-size substitutes window of a goods key in picking
+// mode; true with the chosen substitute's key in cChoice. False, with a message, when the goods
+// card of the key is missing or is a recipe realised during sale. STAN_MAG comes back.
+bool daj_zamiennik(const std::string& cKlucz, std::string& cKluczZam);
+
+// DEL_ZAM([lLock]): deletes the current ZAMIEN record (locking it and its mirror when lLock)
+// and turns its mirror one-sided (mark 0); false, nothing changed, when a lock or the
+// semaphore is refused. NAPRAW_ZAM(): sets every mark of the branch by its mirror under the
+// table's lock; false, with a message, when the lock is refused.
+bool del_zam(bool lock = true);
+bool napraw_zam();
+
+// Not built yet (goods/not_built.cpp). DODAJ_ZAM(cKey, lNew): adds (or edits the current)
+// substitute; whether one was saved. DEL_ZAM_LUSTRZ(cKey, cCode, nMag, nPrice[, lLock]):
+// removes the mirror of a pair. DEL_L_ALL(cKey, cCode, nMag, nPrice, lLock, lMirrors): undoes
+// what adding in ways 3 and 4 spread.
+bool dodaj_zam(const std::string& klucz, bool nowy);
+bool del_zam_lustrz(const std::string& klucz, const std::string& code, double mag, double cena,
+                    bool lock = true);
+bool del_l_all(const std::string& klucz, const std::string& code, double mag, double cena,
+               const platform::Value& lock, bool mirrors);
 
 }  // namespace goods

@@ -3,6 +3,7 @@
 // column, the custom order, the colour legend, and the call by name with references.
 #include <gtest/gtest.h>
 
+#include "customers/internal.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/nip.h"
 #include "tests/customers/customer_fixture.h"
@@ -242,6 +243,33 @@ TEST_F(Register, CalledByNameItFillsTheReferences) {
     a.push_ref(kod);
     EXPECT_TRUE(expr::call("F_SPKONTR", a).log());
     EXPECT_EQ(kod.str(), "     1");
+}
+
+}  // namespace
+
+namespace {
+
+// The information key shows the current customer's information window until a key is pressed;
+// the register goes on where it was. A one-time customer's address column is cut as one text.
+TEST_F(Register, Goods2InformationKeyAndColumns) {
+    customer(1, "KOWAL", "Kowalski");
+    customers_test::CustomerTest::Customer c{2, "NOWAK", "Nowak", true, "", "", 0, 0};
+    go(customer(c));
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(area("kontrahe"), "miasto", Value(""));
+    db::_db_unlock(0);
+    EXPECT_EQ(customers::detail::column_text(area("kontrahe"), 3).substr(0, 7), ", Dluga");
+    EXPECT_EQ(customers::detail::column_text(area("kontrahe"), 2), padr("Nowak", 30) + "..");
+    suite_test::ScreenShot info, after;
+    customers::spf1_kontr();
+    keys().type("NO").key(term::K_CTRL_F1).action(info.take()).key(term::K_ENTER);
+    keys().action(after.take()).key(term::K_ENTER);
+    Value skrot(""), kod("");
+    EXPECT_TRUE(pick("", skrot, kod));
+    EXPECT_NE(info.text.find("Informacja o kontrahencie"), std::string::npos) << info.text;
+    EXPECT_NE(info.text.find("Nowak"), std::string::npos) << info.text;
+    EXPECT_EQ(after.text.find("Informacja o kontrahencie"), std::string::npos) << after.text;
+    EXPECT_EQ(kod.str(), "     2");
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 # column (the panel under the list shows the current customer), and chosen with Enter, which
 # closes the register. A second opening finds it by its short name typed in the first column.
 # An outside reader (python3-dbf) then finds the record in KONTRAHE with the next code.
+# Then the register in its packaging mode (from a menu of this test): the information key
+# (Ctrl+F1) shows the new customer's information window, and F6 runs the packaging-balance
+# report, whose summary window shows the balance row given to the customer beforehand; the
+# report and the summary's printed statement are files of the working folder.
 # Usage: customer_register_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+# (ZEL_E2E_FIXTURE names the helper that adds the packaging balance row.)
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
@@ -103,4 +108,80 @@ assert r.nazwa.strip() == 'Firma Testowa E2E' and r.nip.strip() == nip and r.wyb
 assert r.imp_status == 2
 t.close()
 PY
+
+# ---- The packaging mode: the information window and the packaging balances ----------------
+fixture="${ZEL_E2E_FIXTURE:-}"
+[ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
+stock="$(find "$cfg" -ipath '*/P0001/STAN_MAG.dbf' | head -n 1)"
+read -r pack_code pack_mag < <(/usr/bin/python3 - "$stock" <<'PY'
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_ONLY)
+cards = sorted((r.material.strip(), int(r.magazyn)) for r in t
+               if not dbf.is_deleted(r) and r.filt == '11' and r.przeds == '0001'
+               and r.zaklad == '1')
+t.close()
+print(*cards[0])
+PY
+) || e2e_fail "python3-dbf cannot read $stock"
+"$fixture" "$cfg" 0001 1 packaging "$((before + 1))" "$pack_code" "$pack_mag" 12 2.5 4 ||
+  e2e_fail "the packaging balance row was not added"
+
+mkdir -p "$work/menu"
+cat >"$work/menu/tk_rw.menu" <<'MENU'
+"Salda opakowan"  SPF1_KONTR() .AND. F_SPKONTR( "", , , , , , , , , , , , , , , .T., .T. )
+MENU
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_MENU_DIR="$work/menu"
+wait_for "Salda opakowan"
+keys Enter
+wait_for "Kontrahenci wszyscy"
+keys C-PgUp
+type_text "E2ET"
+wait_for "$PANEL"
+# The information key: the customer's information window until a key is pressed.
+keys C-F1
+wait_for "Informacja o kontrahencie"
+wait_for "Firma Testowa E2E"
+keys Enter
+wait_gone "Informacja o kontrahencie"
+# F6: the report generator; F10 runs it to a file (the device menu's third entry).
+keys F6
+wait_for "F10-Wykonani"
+keys F10
+wait_for "Plik"
+keys Down Down Enter
+type_text "opak.txt"
+keys Enter
+# The summary of the balances by packaging and warehouse.
+wait_for "Podsumowanie salda opakowań dla kontrahentów"
+wait_for "$pack_code"
+wait_for "12.00000"
+wait_for "30.00"
+wait_for "48.00"
+# F6 there prints the statement (the question's answer yes is preselected).
+keys F6
+wait_for "Chcesz wydrukować zestawienie opakowań ?"
+keys Enter
+wait_for "Plik"
+keys Down Down Enter
+type_text "suma.txt"
+keys Enter
+wait_for "Podsumowanie salda opakowań dla kontrahentów"
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys Enter; fi
+wait_gone "Podsumowanie salda opakowań dla kontrahentów"
+wait_for "Kontrahenci wszyscy"
+keys Escape
+wait_gone "Kontrahenci wszyscy"
+wait_for "Salda opakowan"
+keys Escape
+e2e_expect_end 0
+
+report="$(find "$work/cwd" -iname 'opak.txt' | head -n 1)"
+[ -n "$report" ] || e2e_fail "no report file"
+summary="$(find "$work/cwd" -iname 'suma.txt' | head -n 1)"
+[ -n "$summary" ] || e2e_fail "no statement file"
+grep -q "12.00000" "$summary" || e2e_fail "the statement does not hold the balance: $(cat "$summary")"
+grep -q "$pack_code" "$summary" || e2e_fail "the statement does not name the packaging"
+[ -z "$(find "$work/cwd" -iname '*o.dbf')" ] || e2e_fail "the summary work table was left behind"
 echo "ok"

@@ -68,3 +68,57 @@ wait_gone "Wybrany towar:"
 wait_for "Wybierz towar"
 keys Escape
 e2e_expect_end 0
+
+# ---- An additional-data value of a goods item (Ctrl+F2 in the goods register) ---------------
+fixture="${ZEL_E2E_FIXTURE:-}"
+[ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
+"$fixture" "$cfg" 0001 1 definition "Kolor" 20 || e2e_fail "the definition was not written"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys End Up Up
+keys Enter
+wait_for "Przedmioty obrotu"
+keys Enter
+wait_for "Lista przedmiotów obrotu"
+type_text "W"
+wait_for "Skrót: $code"
+keys C-F2
+wait_for "dane dodatkowe"
+wait_for "Kolor"
+keys Enter
+type_text "Zielony"
+keys Enter
+wait_for "Chcesz zapisać dane ?"
+keys Enter
+wait_for "Dane dodatkowe zostały zapisane !"
+keys Enter
+wait_gone "Dane dodatkowe zostały zapisane !"
+wait_for "Lista przedmiotów obrotu"
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys Enter
+wait_gone "Lista przedmiotów obrotu"
+keys Escape
+wait_gone "Przedmioty obrotu"
+leave_program
+e2e_expect_end 0
+
+materdod="$(find "$cfg" -ipath '*/P0001/MATERDOD.dbf' | head -n 1)"
+[ -n "$materdod" ] || e2e_fail "no MATERDOD table"
+/usr/bin/python3 - "$stock" "$materdod" "$code" <<'PY' || e2e_fail "MATERDOD does not hold the value"
+import sys, dbf
+stock, materdod, code = sys.argv[1:]
+s = dbf.Table(stock, codepage='cp852')
+s.open(dbf.READ_ONLY)
+ids = {r.id_mater.strip() for r in s if not dbf.is_deleted(r) and r.filt == '11'
+       and r.przeds == '0001' and r.zaklad == '1' and r.material.strip() == code}
+s.close()
+m = dbf.Table(materdod, codepage='cp852')
+m.open(dbf.READ_ONLY)
+rows = [r for r in m if not dbf.is_deleted(r) and r.wartosc.strip() == 'Zielony']
+m.close()
+assert len(rows) == 1, rows
+assert rows[0].id_mater.strip() in ids, (rows[0].id_mater, ids)
+assert int(rows[0].nr_pola) == 1, rows[0].nr_pola
+PY
+echo "ok"

@@ -4,6 +4,10 @@
 
 #include "goods/adddata/pkwiu.h"
 #include "goods/adddata/value_dictionaries.h"
+#include "platform/fs/files.h"
+#include "platform/toolkit/print_dev.h"
+
+#include <filesystem>
 #include "tests/goods/adddata/goods_data_fixture.h"
 
 using namespace platform;
@@ -79,8 +83,8 @@ TEST_F(Dictionaries, RenamingAndDeletingCarryOverToTheGoodsValues) {
     keys().key(K_ESC);
     EXPECT_FALSE(goods::slow_dod(tekst, 7, Value("Kolor"), 20));
     EXPECT_EQ(values(7), (std::vector<std::string>{"", "CRIMSON", "GREEN"}));
-    EXPECT_EQ(goods_values(), (std::vector<std::string>{"1/7=CRIMSON", "2/7=CRIMSON", "3/7=REDDISH",
-                                                         "4/8=RED"}));
+    EXPECT_EQ(goods_values(),
+              (std::vector<std::string>{"1/7=CRIMSON", "2/7=CRIMSON", "3/7=REDDISH", "4/8=RED"}));
     // Del on CRIMSON: the value and the goods values holding it go.
     Value again("CRIMSON");
     keys().key(K_DEL).key('T');
@@ -150,7 +154,8 @@ TEST_F(Pkwiu, CodeChecksDescriptionAndCardLookUp) {
     (void)card;
     memvar::declare_public("sp_ceny") = Value(false);
     EXPECT_EQ(rtrim(goods::daj_pkwiu(Value("A"), Value(12.5), Value(1))), "10.1");
-    EXPECT_EQ(goods::daj_pkwiu(Value("B"), Value(0), Value(1)), std::string(db::field_width(area("stan_mag"), "pkwiu"), ' '));
+    EXPECT_EQ(goods::daj_pkwiu(Value("B"), Value(0), Value(1)),
+              std::string(db::field_width(area("stan_mag"), "pkwiu"), ' '));
 }
 
 TEST_F(Pkwiu, PickerStartsNearTheCodeAndChooses) {
@@ -162,6 +167,34 @@ TEST_F(Pkwiu, PickerStartsNearTheCodeAndChooses) {
     keys().key(K_ESC);
     EXPECT_FALSE(goods::tbpkwiu(code, true));
     EXPECT_FALSE(db::_test_open("PKWIU"));
+}
+
+}  // namespace
+
+namespace {
+
+// F6 prints the values of the one dictionary through the report generator.
+TEST_F(Dictionaries, Goods2PrintListsTheValuesOfTheDictionary) {
+    add_value(7, "RED");
+    add_value(7, "BLUE");
+    add_value(8, "OTHER");
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    Value tekst("RED");
+    // F6, then the generator runs (F10) to a file: the device menu's third entry and its name.
+    keys().key(K_F6).key(K_F10).keys({K_DOWN, K_DOWN, K_ENTER});
+    keys().type("slow.txt").key(K_ENTER);
+    keys().key(0);  // the report's progress bar looks no further ahead
+    keys().key(K_ESC);
+    EXPECT_FALSE(goods::slow_dod(tekst, 7, Value("Kolor"), 20));
+    std::string got;
+    EXPECT_TRUE(fs::readfile(
+        tk::report_folder().empty() ? "slow.txt" : tk::report_folder() + "/slow.txt", got));
+    std::filesystem::current_path(here);
+    EXPECT_NE(got.find("BLUE"), std::string::npos) << got;
+    EXPECT_NE(got.find("RED"), std::string::npos) << got;
+    EXPECT_EQ(got.find("OTHER"), std::string::npos) << got;
+    EXPECT_EQ(tekst.str(), "RED");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The register of price lists on the virtual console: lists added with the next free number,
 // their goods entries, the name and price checks, deletion with entries and customers, a new
 // priority, the picker, the group window, the bulk assignment of goods cards and the printout.
+#include "platform/fs/files.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
+#include "platform/toolkit/print_dev.h"
 #include "pricelists_fixture.h"
 
 using namespace platform;
@@ -86,6 +88,25 @@ TEST_F(Register, AddsTheFirstListAndItsFirstGoodsEntry) {
     set("sp_csp_cen", Value(3));
     bool gross = true;
     EXPECT_DOUBLE_EQ(pl::c_sp_z_cen(padr("K1", 6), 1, "A", 10, gross), 12.5);
+}
+
+// F2 in the goods field of a new entry opens the goods picker; the goods chosen fill the field.
+TEST_F(Register, Goods2TheGoodsFieldTakesItsCodeFromTheDictionary) {
+    list(0, "Hurt");
+    ScreenShot form, picker;
+    keys().key(term::K_TAB).action(form.take()).key('T');  // the empty goods window: add
+    keys().action(picker.take()).key(term::K_F2);
+    keys().key(term::K_ENTER);  // the picker: the card under the cursor
+    keys().key(term::K_ENTER).type("7").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_NE(picker.text.find("F2-Słownik towarów"), std::string::npos) << picker.text;
+    db::WorkArea& ct = area("cen_tow");
+    ASSERT_EQ(ct.table().record_count(), 1u) << last.text;
+    ct.go_to(1);
+    EXPECT_EQ(rtrim(db::field_text(ct, "material")), "A");
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena_sp"), 7);
 }
 
 TEST_F(Register, NextNumbersAndDeletionWithEntriesAndCustomers) {
@@ -406,6 +427,33 @@ TEST_F(Printout, ColumnTableAndCustomerNames) {
     EXPECT_DOUBLE_EQ(value(6).num(), 12.5);
     EXPECT_EQ(rtrim(value(7).str()), "ODB");
     EXPECT_EQ(rtrim(value(8).str()), "Odbiorca Pierwszy");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole run through the selection generator: the cards chosen get their entries and the
+// run report (header, a line per card, the counts) goes to the device chosen at the start.
+TEST_F(BulkAssignment, Goods2TheRunReportGoesToTheChosenDevice) {
+    priced_card("A", 1, 10, 20, false);
+    priced_card("E", 1, 5, 7, false);
+    goods_entry(0, "E", 1, 5, 1);
+    set("sp_ce_unik", Value(1));
+    ASSERT_TRUE(db::_open_set("JM", "S"));  // the unit column of the goods catalogue
+    platform::tk::set_report_folder(dir);
+    // F10 runs; the consent for the whole register; the device menu's file entry and its name.
+    keys().key(term::K_F10).key('T').keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().type("przyp.txt").key(term::K_ENTER);
+    EXPECT_TRUE(pl::gr_gen_tow());
+    platform::tk::set_report_folder("");
+    std::string got;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/przyp.txt", got));
+    const std::string text = platform::text::to_utf8(got, 852);
+    EXPECT_NE(text.find("Przypisywanie towarów do cenników."), std::string::npos) << text;
+    EXPECT_NE(text.find("towar przypisany"), std::string::npos) << text;
+    EXPECT_NE(text.find("nieprzypisany - przypisanie już istnieje"), std::string::npos) << text;
+    EXPECT_NE(text.find("cennika:           1"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,0 +1,255 @@
+// The customers' packaging balances: the balance of a customer and the summary by packaging and
+// warehouse (only balance rows of the current branch count, each row rounded before it is
+// added), the packaging columns, the printed statement, and the whole report through the
+// generator with its summary window, printed on F6 and erased when the window closes.
+#include <gtest/gtest.h>
+
+#include "platform/core/numfmt.h"
+#include "platform/fs/files.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/print_dev.h"
+#include "tests/customers/customer_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+class Goods2PackagingBalances : public customers_test::CustomerTest {
+  protected:
+    void SetUp() override {
+        CustomerTest::SetUp();
+        open("KNT_OPAK");
+        open("STAN_MAG");
+        area("knt_opak").set_order(2);
+        area("stan_mag").set_order(4);
+        memvar::assign("sp_ilosc", Value(3));
+    }
+    struct Row {
+        int customer;
+        const char* code;
+        int mag;
+        double ilosc, cena, cena_sp;
+        const char* zaklad = "1";
+        const char* odnosnik = "";
+        const char* transakcja = "";
+    };
+    void row(const Row& r) {
+        add("KNT_OPAK", {{"transakcja", Value(r.transakcja)},
+                         {"zaklad", Value(r.zaklad)},
+                         {"kontrahent", Value(padl(std::to_string(r.customer), 6))},
+                         {"odnosnik", Value(r.odnosnik)},
+                         {"opakowanie", Value(r.code)},
+                         {"magazyn", Value(r.mag)},
+                         {"ilosc", Value(r.ilosc)},
+                         {"cena", Value(r.cena)},
+                         {"cena_sp", Value(r.cena_sp)}});
+    }
+    void card(const char* code, int mag, const char* name) {
+        add("STAN_MAG", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value(code)},
+                         {"magazyn", Value(mag)},
+                         {"nazwa_mat", Value(name)}});
+    }
+    double saldo(const char* name) { return memvar::num(name); }
+    std::string report_file(const std::string& name) {
+        std::string got;
+        fs::readfile(tk::report_folder().empty() ? name : tk::report_folder() + "/" + name, got);
+        return got;
+    }
+    // Walks the children of the current customer the way the generator does.
+    void children() {
+        db::WorkArea& o = area("knt_opak");
+        const std::string code = db::field_text(area("kontrahe"), "kontrahent");
+        for (; !o.eof() && alltrim(db::field_text(o, "transakcja")).empty() &&
+               db::field_text(o, "zaklad") == "1" && db::field_text(o, "kontrahent") == code &&
+               alltrim(db::field_text(o, "odnosnik")).empty();
+             o.skip(1))
+            customers::fun_dziecko();
+    }
+    void device_file(const char* name) {
+        keys().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+        keys().type(name).key(term::K_ENTER);
+    }
+};
+
+TEST_F(Goods2PackagingBalances, CustomerBalanceCountsOnlyItsBalanceRowsOfTheBranch) {
+    go(customer(1, "ALFA", "Alfa"));
+    // Three packaging items of 0.333 at 0.10: each row rounds to 0.03.
+    row({1, "SKRZ1", 1, 0.333, 0.10, 0.20});
+    row({1, "SKRZ2", 1, 0.333, 0.10, 0.20});
+    row({1, "SKRZ3", 1, 0.333, 0.10, 0.20});
+    row({1, "SKRZ1", 1, 50, 1, 1, "1", "   123"});       // a document's row
+    row({1, "SKRZ1", 1, 70, 1, 1, "1", "", "0000001"});  // a transaction's row
+    row({1, "SKRZ1", 1, 90, 1, 1, "2"});                 // another branch
+    row({2, "SKRZ1", 1, 110, 1, 1});                     // another customer
+    ASSERT_TRUE(customers::fun_matka());
+    EXPECT_DOUBLE_EQ(saldo("_saldo_zak"), 0.09);
+    EXPECT_DOUBLE_EQ(saldo("_saldo_sp"), 0.21);
+    // Left on the customer's first balance row.
+    EXPECT_EQ(alltrim(db::field_text(area("knt_opak"), "opakowanie")), "SKRZ1");
+    EXPECT_DOUBLE_EQ(db::field_num(area("knt_opak"), "ilosc"), 0.333);
+}
+
+TEST_F(Goods2PackagingBalances, CustomerWithoutBalanceRowsInTheBranch) {
+    go(customer(1, "ALFA", "Alfa"));
+    row({1, "SKRZ1", 1, 5, 1, 2, "2"});
+    memvar::assign("_saldo_zak", Value(7.0));
+    EXPECT_FALSE(customers::fun_matka());
+    EXPECT_DOUBLE_EQ(saldo("_saldo_zak"), 0);
+    EXPECT_DOUBLE_EQ(saldo("_saldo_sp"), 0);
+}
+
+TEST_F(Goods2PackagingBalances, SummaryAddsRowsOfOnePackagingAndWarehouseTogether) {
+    const std::string base = dir + "/sumtest";
+    ASSERT_TRUE(customers::zrob_baze(base));
+    card("SKRZ1", 1, "Skrzynka");
+    const uint32_t a = customer(1, "ALFA", "Alfa");
+    const uint32_t b = customer(2, "BETA", "Beta");
+    row({1, "SKRZ1", 1, 10, 1.25, 2});
+    row({2, "SKRZ1", 1, -4, 1.25, 2});  // a negative balance lowers the sums
+    row({2, "SKRZ1", 2, 3, 1, 1});      // another warehouse: its own record, no goods card
+    go(a);
+    ASSERT_TRUE(customers::fun_matka());
+    children();
+    go(b);
+    ASSERT_TRUE(customers::fun_matka());
+    EXPECT_DOUBLE_EQ(saldo("_saldo_zak"), -5 + 3);
+    db::WorkArea& s = area("sum_opak");
+    ASSERT_EQ(s.table().record_count(), 0u + 1);  // only the first customer's row so far
+    children();
+    ASSERT_EQ(s.table().record_count(), 2u);
+    ASSERT_TRUE(s.seek(Value(text::_pl(padr("SKRZ1", 13) + "  1"))));
+    EXPECT_DOUBLE_EQ(db::field_num(s, "ilosc"), 6);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "wartosc"), 12.5 - 5);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "wartosc_sp"), 12);
+    // The goods card answer: found in warehouse 1, missing in warehouse 2.
+    db::WorkArea& o = area("knt_opak");
+    for (o.go_top(); !o.eof(); o.skip(1))
+        if (db::field_num(o, "magazyn") == 1) break;
+    EXPECT_TRUE(customers::fun_dziecko());
+    for (o.go_top(); !o.eof(); o.skip(1))
+        if (db::field_num(o, "magazyn") == 2) break;
+    EXPECT_FALSE(customers::fun_dziecko());
+    keys().key(term::K_ESC);  // the summary window
+    customers::daj_konc_wydruk(base);
+    EXPECT_FALSE(db::_test_open("sum_opak"));
+    EXPECT_FALSE(fs::file(base + ".dbf"));
+    EXPECT_FALSE(fs::file(base + ".cdx"));
+}
+
+TEST_F(Goods2PackagingBalances, PackagingColumns) {
+    struct Case {
+        Value matka;
+        int sp_ilosc;
+        size_t columns;
+        std::string first, quantity;
+    };
+    for (const Case& c : {Case{Value(true), 0, 9, "1c13 ;daj_view_mat( \"\", 1 )", "1n13 ;"},
+                          Case{Value(false), 3, 11, "0c13 ;daj_view_mat( \"\", 1 )", "0n133;"},
+                          Case{Value(), 2, 11, "0c13 ;daj_view_mat( \"\", 1 )", "0n132;"}}) {
+        memvar::assign("sp_ilosc", Value(c.sp_ilosc));
+        Value b1 = Value::array(0), b2 = Value::array(0), b3 = Value::array(0);
+        b2.arr().push_back(Value("1c10 ;"));  // what the caller put first stays first
+        b1.arr().push_back(Value());
+        b3.arr().push_back(Value("X"));
+        ASSERT_TRUE(customers::przygkopak(b1, b2, b3, c.matka));
+        ASSERT_EQ(b2.arr().size(), c.columns + 1);
+        ASSERT_EQ(b1.arr().size(), b3.arr().size());
+        EXPECT_EQ(b2.at(2).str(), c.first);
+        EXPECT_EQ(b2.at(4).str().substr(1), "n3  ;wyb_mag (\"wybor\")$");
+        EXPECT_EQ(b2.at(7).str(), c.quantity);
+        EXPECT_EQ(b3.at(7).str(), "Saldo ilos`ciowe (kon`cowe)");
+        if (c.columns == 11) {
+            EXPECT_EQ(b2.at(11).str(), "1n132;");
+            EXPECT_EQ(b3.at(12).str(), "Saldo w cenach sprzedax`y");
+        }
+    }
+}
+
+TEST_F(Goods2PackagingBalances, StatementLinesAndRules) {
+    memvar::assign("p_graf", Value(false));
+    memvar::assign("sp_lmargin", Value(0));
+    const std::string base = dir + "/stmt";
+    ASSERT_TRUE(customers::zrob_baze(base));
+    card("SKRZ1", 1, "Skrzynka na butelki o bardzo dlugiej nazwie ponad czterdziesci");
+    db::WorkArea& s = area("sum_opak");
+    for (auto [code, mag, il] : {std::tuple{"SKRZ1", 1, 2.5}, std::tuple{"PALETA", 3, -1.0}}) {
+        db::areas().select_area(s.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(s, "opakowanie", Value(code));
+        db::put_field(s, "magazyn", Value(mag));
+        db::put_field(s, "ilosc", Value(il));
+        db::put_field(s, "wartosc", Value(il * 2));
+        db::put_field(s, "wartosc_sp", Value(il * 3));
+    }
+    for (const char* name : {"stmt1.txt", "stmt2.txt"}) {
+        device_file(name);
+        ASSERT_TRUE(customers::dr_sum_op());
+        const std::string got = report_file(name);
+        ASSERT_FALSE(got.empty()) << name;
+        std::vector<std::string> lines;
+        for (const std::string& l :
+             fs::file2array(tk::report_folder().empty() ? name : tk::report_folder() + "/" + name))
+            lines.push_back(rtrim(l));
+        ASSERT_GE(lines.size(), 8u) << got;
+        EXPECT_EQ(lines[0], text::_p("Wykaz salda rozliczenia opakowan` z kontrahentami."));
+        EXPECT_EQ(lines[2].size(), 110u);
+        EXPECT_EQ(lines[2].front(), '/');
+        EXPECT_EQ(lines[2].back(), '\\');
+        EXPECT_EQ(lines[3], "|  L.p  | Opakowanie  |Mag|" + std::string(17, ' ') + "Nazwa" +
+                                std::string(18, ' ') + "|    " + text::_p("Ilos`c`") +
+                                "    |Wart. zakup. | Wart. sprx. |");
+        EXPECT_EQ(lines[4].substr(0, 10), "|-------+-");
+        // Lines in tag order (PALETA before SKRZ1), numbered from 1 in every print.
+        EXPECT_EQ(lines[5], "|      1|PALETA       |  3|" + std::string(40, ' ') +
+                                "|     -1.00000|        -2.00|        -3.00|");
+        EXPECT_EQ(lines[6].substr(0, 27), "|      2|SKRZ1        |  1|");
+        EXPECT_EQ(lines[6].substr(27, 40), "Skrzynka na butelki o bardzo dlugiej naz");
+        EXPECT_EQ(lines[7].front(), '\\');
+        EXPECT_EQ(lines[7].back(), '/');
+    }
+    keys().key(term::K_ESC);  // the summary window of the table left
+    customers::daj_konc_wydruk(base);
+}
+
+// The whole report from the register's F6 in packaging mode: the generator runs it to a file,
+// the summary window shows the sums, F6 there prints the statement, Esc closes the window and
+// the work table is gone.
+TEST_F(Goods2PackagingBalances, ReportThroughTheGeneratorWithItsSummaryWindow) {
+    memvar::assign("p_nazwa_p", Value("Firma 0001"));
+    card("SKRZ1", 1, "Skrzynka");
+    customer(1, "ALFA", "Alfa");
+    customer(2, "BETA", "Beta", false);
+    row({1, "SKRZ1", 1, 10, 1, 2});
+    row({2, "SKRZ1", 1, 5, 1, 2});
+    row({2, "SKRZ1", 1, 7, 1, 2, "2"});  // another branch: not in the summary
+    area("knt_opak").set_order(1);
+    const uint32_t knt_rec = area("knt_opak").recno();
+    suite_test::ScreenShot shot;
+    keys().key(term::K_F10);
+    device_file("opak.txt");
+    keys().key(0);  // the progress bar of the run looks no further ahead
+    keys().action(shot.take()).key(term::K_F6).key(term::K_ENTER);
+    device_file("suma.txt");
+    keys().key(term::K_ESC);
+    area("kontrahe").set_order(2);
+    customers::gg_kntopak("");
+    EXPECT_NE(shot.text.find("Podsumowanie salda opakowań dla kontrahentów"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("SKRZ1"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("15.00000"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("30.00"), std::string::npos) << shot.text;
+    const std::string report = report_file("opak.txt");
+    EXPECT_NE(report.find("Beta"), std::string::npos) << report;
+    const std::string summary = report_file("suma.txt");
+    EXPECT_NE(summary.find("15.00000"), std::string::npos) << summary;
+    EXPECT_FALSE(db::_test_open("sum_opak"));
+    // The tables' orders come back.
+    EXPECT_EQ(area("knt_opak").order_number(), 1);
+    EXPECT_EQ(area("knt_opak").recno(), knt_rec);
+    EXPECT_EQ(area("stan_mag").order_number(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Data the demo folder does not hold, put in place for the end-to-end scripts through the
+// program's own layers (tables with every index tag updated, memory files in their format):
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> packaging <customer>
+//       <packaging code> <warehouse> <quantity> <purchase price> <sale price>
+//     adds a packaging balance row of a customer to KNT_OPAK;
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> definition <name> <width>
+//     writes the goods additional-data definition file with one text definition.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "goods/adddata/definitions.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/startup.h"
+#include "platform/term/backend.h"
+
+namespace {
+
+using namespace platform;
+
+int packaging_row(char** a) {
+    if (!db::_open_set("KNT_OPAK", "S")) return 1;
+    db::WorkArea& w = *db::areas().find("knt_opak");
+    db::areas().select_area(w.number());
+    if (!db::_appe_blan()) return 1;
+    db::put_field(w, "zaklad", Value(suite::zaklad()));
+    db::put_field(w, "kontrahent", Value(padl(a[0], 6)));
+    db::put_field(w, "opakowanie", Value(std::string(a[1])));
+    db::put_field(w, "magazyn", Value(std::atof(a[2])));
+    db::put_field(w, "ilosc", Value(std::atof(a[3])));
+    db::put_field(w, "cena", Value(std::atof(a[4])));
+    db::put_field(w, "cena_sp", Value(std::atof(a[5])));
+    db::_db_unlock(0);
+    return 0;
+}
+
+int definition(char** a) {
+    const std::string path =
+        fs::map_path(goods::definition_file("MD", suite::przeds(), suite::zaklad()));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    memvar::declare_public("md_ilosc") = Value(1);
+    memvar::declare_public("md_n1") = Value(std::string(a[0]));
+    memvar::declare_public("md_t1") = Value(2);  // text
+    memvar::declare_public("md_s1") = Value(std::atof(a[1]));
+    memvar::declare_public("md_u1") = Value(0);
+    memvar::declare_public("md_hash1") = Value(1);
+    return save_memvars(path, "md_*") ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc > 4 ? argv[4] : "";
+    if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7))) {
+        std::fprintf(stderr,
+                     "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
+                     "<code> <warehouse> <quantity> <price> <sale price>\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> definition <name> "
+                     "<width>\n");
+        return 2;
+    }
+    try {
+        term::install_virtual();
+        suite::_kat_ini(argv[1]);
+        if (!suite::set_enterprise_and_branch(argv[2], argv[3])) return 1;
+        const int rc = what == "packaging" ? packaging_row(argv + 5) : definition(argv + 5);
+        db::areas().close_all();
+        return rc;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "e2e_fixture_rows: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,102 @@
+// The barcode search: the main barcode of the cards wins over the additional codes, the search
+// warehouse limits both, several goods under one code are offered or the first is taken, and
+// every failure has its message and leaves STAN_MAG where it was.
+#include <gtest/gtest.h>
+
+#include "goods/barcodes/search.h"
+#include "goods/goods.h"
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
+#include "tests/stock/stock_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace {
+
+class Goods2BarcodeSearch : public stock_testing::StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+        set("sp_mag_szu", Value(-1.0));
+        set("sp_cz_pref", Value(" "));
+        set("sp_cz_suf", Value(" "));
+    }
+    uint32_t coded(const char* mat, int mag, const char* code) {
+        return card(mat, mag, 0, 0, {{"kodpaskowy", Value(code)}});
+    }
+    void extra(const char* mat, int mag, const char* code) {
+        add("kodykres", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(mag)},
+                         {"kodpaskowy", Value(code)}});
+    }
+    // The search without the price; the goods found as "code/warehouse", "" when none.
+    std::string find(const char* code, bool choose = false) {
+        goods::BarcodeHit hit;
+        goods::BarcodeSearch how;
+        how.lWybTowar = choose;
+        how.with_price = false;
+        const bool ok = goods::szukaj_kod(code, hit, how);
+        EXPECT_EQ(ok, !hit.material.empty());
+        if (!ok) return "";
+        EXPECT_EQ(rtrim(db::field_text(area("stan_mag"), "material")), rtrim(hit.material));
+        return rtrim(hit.material) + "/" + std::to_string(static_cast<int>(hit.magazyn));
+    }
+    stock_testing::ScreenShot shot;
+};
+
+TEST_F(Goods2BarcodeSearch, MainBarcodeThenAdditionalCodesByWarehouse) {
+    coded("SER", 1, "5900000000001");
+    coded("SER", 2, "5900000000001");
+    coded("MLEKO", 3, "5900000000002");
+    extra("MLEKO", 3, "5900000000001");
+    extra("KEFIR", 1, "5900000000002");  // also the main code of MLEKO: the main one wins
+    set("sp_mag_szu", Value(2.0));
+    EXPECT_EQ(find("5900000000001"), "SER/2");
+    set("sp_mag_szu", Value(3.0));  // no card of warehouse 3 has it as its main code
+    EXPECT_EQ(find("5900000000001"), "MLEKO/3");
+    set("sp_mag_szu", Value(-1.0));
+    EXPECT_EQ(find("5900000000002"), "MLEKO/3");
+}
+
+TEST_F(Goods2BarcodeSearch, SeveralGoodsTakeTheFirstOrTheChoice) {
+    const uint32_t first = coded("SER", 1, "123");
+    coded("SER", 2, "123");
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_EQ(find("123"), "SER/1");
+    EXPECT_NE(shot.text.find("główny kod kreskowy: \"123\"!"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Podświetlenie ustawi się na pierwszym z nich."), std::string::npos);
+    EXPECT_EQ(area("stan_mag").recno(), first);
+    // With the choice: the message, then the goods list left without a choice.
+    stock_testing::ScreenShot left;
+    keys().key(K_ENTER).key(K_ESC).action(left.take()).key(K_ENTER);
+    EXPECT_EQ(find("123", true), "");
+    EXPECT_NE(left.text.find("Nie wybrano żadnego towaru!"), std::string::npos) << left.text;
+}
+
+TEST_F(Goods2BarcodeSearch, FailuresLeaveTheCardWhereItStood) {
+    const uint32_t here = coded("SER", 1, "111");
+    extra("GONE", 1, "222");  // its goods card does not exist
+    area("stan_mag").set_order(4);
+    area("stan_mag").go_to(here);
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_EQ(find("999"), "");
+    EXPECT_NE(shot.text.find("Brak w systemie kodu kreskowego: \"999\"!"), std::string::npos)
+        << shot.text;
+    stock_testing::ScreenShot missing;
+    keys().action(missing.take()).key(K_ENTER);
+    EXPECT_EQ(find("222"), "");
+    EXPECT_NE(missing.text.find("Brak w magazynie takiego towaru!"), std::string::npos)
+        << missing.text;
+    EXPECT_EQ(area("stan_mag").recno(), here);
+    EXPECT_EQ(area("stan_mag").order_number(), 4);
+    // The goods list's short form: found, STAN_MAG on the card, its order kept.
+    EXPECT_TRUE(goods::szukaj_kod("111", false));
+    EXPECT_EQ(area("stan_mag").recno(), here);
+    EXPECT_EQ(area("stan_mag").order_number(), 4);
+}
+
+}  // namespace
