@@ -1,8 +1,9 @@
 // The bodies of the order services not built yet (declared in orders/orders.h).
+#include "platform/core/not_built.h"
 #include "orders/orders.h"
+#include "platform/core/memvar.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
-#include "platform/core/memvar.h"
 
 namespace orders {
 
@@ -45,6 +46,10 @@ void zap_dop_zam(const std::string&) {
 }
 bool zrobzamwtorne(const std::string&, bool) {
     return false;
+}
+
+bool wpisz_zlecenie() {
+    platform::not_built("WPISZ_ZLECENIE");
 }
 
 }  // namespace orders

@@ -172,4 +172,14 @@ void op_pok_przyp() {
     throw platform::RuntimeError("OP_POK_PRZYP", "the packaging of documents is not built yet");
 }
 
+void op_zap_przyw() {
+    platform::not_built("OP_ZAP_PRZYW");
+}
+bool pelu2tym(const std::string&) {
+    platform::not_built("PELU2TYM");
+}
+bool kopa_stan() {
+    platform::not_built("KOPA_STAN");
+}
+
 }  // namespace packaging

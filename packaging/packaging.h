@@ -123,10 +123,17 @@ bool delopak0(const std::string& cKontr);
 // OP_POK_PRZYP: the packaging assigned to the current line. Raise meanwhile.
 bool del_opak_s(bool lOdwrotnie = false);
 bool op_spr_ceny();
-void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto,
-               bool lOdbzKasy, bool lPodglad, const std::string& cOdnZwr);
+void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto, bool lOdbzKasy,
+               bool lPodglad, const std::string& cOdnZwr);
 void shtymoppow(int top, int left, int bottom, int right);
 void op_zm_przyp(bool lOperZak, bool lNetto);
 void op_pok_przyp();
+
+// Packaging of a stored document loaded for editing. OP_ZAP_PRZYW(): the packaging assignment
+// of the current line restored; PELU2TYM(cOdn): the linked carton-and-foil packaging into
+// TYMOPAK; KOPA_STAN(): the packaging of a cash-register sale booked. Not built (raise).
+void op_zap_przyw();
+bool pelu2tym(const std::string& cOdn);
+bool kopa_stan();
 
 }  // namespace packaging

@@ -18,7 +18,6 @@ void f_poprzpoz(const Value&, const std::string&) {
     throw RuntimeError("F_POPRZPOZ", "the advance invoice chains are not built yet");
 }
 
-
 namespace {
 
 const expr::Registrar reg_zamk_c_zal("ZAMK_C_ZAL", [](expr::Args& a) {
@@ -63,9 +62,6 @@ bool fz_spr_str() {
 }
 bool nagl_seryjny() {
     throw RuntimeError("NAGL_SERYJNY", "the serial documents' header step is not built yet");
-}
-bool ust_dokakt(const Value&, Value&, Value&) {
-    return false;
 }
 void pok_ciag_zal(const Value&, const Value&, double) {
     throw RuntimeError("POK_CIAG_ZAL", "the advance-invoice chains are not built yet");

@@ -8,12 +8,12 @@
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
+#include "sales/driver/driver.h"
 #include "sales/header/header.h"
 #include "sales/item_services.h"
-#include "sales/rules/rules.h"
-#include "sales/driver/driver.h"
-#include "sales/serial_errors.h"
 #include "sales/items/items.h"
+#include "sales/rules/rules.h"
+#include "sales/serial_errors.h"
 #include "sales/serial_reminder.h"
 #include "sales/services/services.h"
 
@@ -48,15 +48,16 @@ void pok_ciag_zal(const std::string& OdnRek, platform::Value& aDokDod, double nW
 // SPR_F_ZALICZ(f_zalicz, @rek_num, @no_stany, wtor_kas, @_czy_export, @PTUZalPop, @_odnosnik,
 // @mozna_zmienic): starts or joins the advance-invoice chain of the header; the chains are not
 // built yet (accepted as the header stands).
-bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_stany,
-                  bool wtor_kas, platform::Value& czy_export, platform::Value& ptu_zal_pop,
+bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_stany, bool wtor_kas,
+                  platform::Value& czy_export, platform::Value& ptu_zal_pop,
                   platform::Value& odnosnik, platform::Value& mozna_zmienic);
 
 // F_POPRZPOZ(PTUZalPop, cNrPoz): net and VAT of the current line carried by the earlier
 // advance invoices of its chain; raises meanwhile (advance chains are not built yet).
 void f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
 // Advance-invoice chains: ILE_F_ZAL(cOdn) the documents of the chain up to cOdn (0: none),
-// SA_PIERW(cOdn) a secondary document listing its primary ones, the chain's paid amounts are F_ZAL_ZAPL below; not built: no chain (0, false).
+// SA_PIERW(cOdn) a secondary document listing its primary ones, the chain's paid amounts are
+// F_ZAL_ZAPL below; not built: no chain (0, false).
 int ile_f_zal(const std::string& odn);
 bool sa_pierw(const std::string& odn);
 // DR_F_ZAL / DR_F_ZAL_D / DR_D_PIERW(_rodzaj_fa, _odnosnik, tab_nagl, len_stopka, @nr_str):
@@ -80,12 +81,21 @@ bool fz_spr_str();
 // NAGL_SERYJNY(): the header of a document issued automatically by a serial task, filled from
 // the task's model document and numbered; true when it is ready. Not built (raises).
 bool nagl_seryjny();
-// Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which chain document
-// updates stock and the advance to return on a correction; false meanwhile. POK_CIAG_ZAL(cOdn,
+// Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which document updates
+// stock for a return correction of cOdnZal (outside a chain: DAJ_ODN_AKT; a chain's own window
+// is not built yet and raises) and the advance to return. POK_CIAG_ZAL(cOdn,
 // aDok, nWart): the chain of advance invoices with the edited document; raises meanwhile.
 bool ust_dokakt(const platform::Value& f_odn_zal, platform::Value& odn_list,
                 platform::Value& f_kw_zwrotu);
 void pok_ciag_zal(const platform::Value& odnosnik, const platform::Value& dokument, double wartosc);
+// OST_ODN_ZAL(nr_rek, zm_ord): the reference of the last document of the advance chain of the
+// header at record nr_rek (next-document links followed to an empty one or "ZAMK"); -1 in the
+// reference's width when there is none or a link is broken (with a message).
+std::string ost_odn_zal(double nr_rek, bool zm_ord);
+// DAJ_ODN_AKT(cOdn, lTylkoBiez): the reference of the document whose save moved the stock for
+// the document cOdn (NIL: the current header): itself, or its primary documents followed down
+// (several joined with "|"); blank, after a message naming the documents seen, when none.
+std::string daj_odn_akt(const platform::Value& cOdn = {}, bool lTylkoBiez = false);
 
 // Delivery documents from dated items. DST_OK_DATA(@dData) / DST_WHEN_DATA(): the check and the
 // permission of a line's delivery date (accepted meanwhile); DATA_BIEZ(nCol): today's date into

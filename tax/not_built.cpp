@@ -1,7 +1,6 @@
 // The bodies of the tax services not built yet (declared in tax/tax.h).
 #include "platform/core/not_built.h"
 #include "platform/core/numfmt.h"
-#include "platform/core/not_built.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
@@ -69,6 +68,10 @@ void jpk_par_spr(Value&, Value&, Value&, Value&) {
 
 void shprzzwol(bool, Value&, const Value&, const Value&, const Value&) {
     not_built("SHPRZZWOL");
+}
+
+void osskwdok(const std::string&, Value&, Value&, Value&, Value&, Value&, Value&) {
+    not_built("OSSKWDOK");
 }
 
 }  // namespace tax

@@ -46,10 +46,16 @@ bool ksef_rap_fa(const std::string& cOdn);
 
 // JPK_PAR_SPR(@jpk_troj2, @jpk_marza, @_vat_marza, @_oz_sw_mpp): the screen of the document's
 // JPK and KSeF marks; raises.
-void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza,
-                 platform::Value& vat_marza, platform::Value& oz_sw_mpp);
+void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza, platform::Value& vat_marza,
+                 platform::Value& oz_sw_mpp);
 // SHPRZZWOL(lFlag, @_prz_zwol, cDok, cNr, dData): the choice of a VAT-exemption reason; raises.
 void shprzzwol(bool flag, platform::Value& prz_zwol, const platform::Value& dokument,
                const platform::Value& numer, const platform::Value& data);
+
+// OSSKWDOK(cOdn, @nNet, @nVat, @nNetUsl, @nVatUsl, @nNetPoz, @nVatPoz): the one-stop-shop sums
+// of a saved document. Not built yet: an error.
+void osskwdok(const std::string& odnosnik, platform::Value& netto, platform::Value& vat,
+              platform::Value& netto_uslugi, platform::Value& vat_uslugi,
+              platform::Value& netto_pozostale, platform::Value& vat_pozostale);
 
 }  // namespace tax

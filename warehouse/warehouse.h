@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/seam.h"
-#include "warehouse/delivery_dates.h"
 #include "platform/core/value.h"
+#include "warehouse/delivery_dates.h"
 
 namespace warehouse {
 
@@ -40,5 +40,9 @@ extern platform::Seam<void(int nCzyWorek)> inwentar;
 bool _ok_dok(const platform::Value& kind, const platform::Value& operacja,
              const platform::Value& czy_obcy = {}, const platform::Value& lZamow = {},
              const platform::Value& waluta = {}, const platform::Value& lEdycja = {});
+
+// KOPPOZPZ(aPz, aSp, lWaluta): the lines of a purchase document copied into TYMCZAS for the
+// sales document that mirrors it. Not built yet: an error.
+bool koppozpz(const platform::Value& dokument_pz, const platform::Value& dokument_sp, bool waluta);
 
 }  // namespace warehouse

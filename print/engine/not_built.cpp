@@ -4,15 +4,4 @@
 
 using namespace platform;
 
-namespace print {
-
-}  // namespace print
-
-namespace sales {
-
-// owner: sales/driver
-std::string dajdkauc() {
-    return "";
-}
-
-}  // namespace sales
+namespace print {}  // namespace print
