@@ -1,9 +1,9 @@
 // The bodies of the order services not built yet (declared in orders/orders.h).
 #include "platform/core/not_built.h"
 #include "orders/orders.h"
-#include "platform/core/memvar.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/core/memvar.h"
 
 namespace orders {
 

@@ -123,8 +123,8 @@ bool delopak0(const std::string& cKontr);
 // OP_POK_PRZYP: the packaging assigned to the current line. Raise meanwhile.
 bool del_opak_s(bool lOdwrotnie = false);
 bool op_spr_ceny();
-void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto, bool lOdbzKasy,
-               bool lPodglad, const std::string& cOdnZwr);
+void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto,
+               bool lOdbzKasy, bool lPodglad, const std::string& cOdnZwr);
 void shtymoppow(int top, int left, int bottom, int right);
 void op_zm_przyp(bool lOperZak, bool lNetto);
 void op_pok_przyp();

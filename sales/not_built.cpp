@@ -18,6 +18,7 @@ void f_poprzpoz(const Value&, const std::string&) {
     throw RuntimeError("F_POPRZPOZ", "the advance invoice chains are not built yet");
 }
 
+
 namespace {
 
 const expr::Registrar reg_zamk_c_zal("ZAMK_C_ZAL", [](expr::Args& a) {

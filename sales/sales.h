@@ -8,12 +8,12 @@
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
-#include "sales/driver/driver.h"
 #include "sales/header/header.h"
 #include "sales/item_services.h"
-#include "sales/items/items.h"
 #include "sales/rules/rules.h"
+#include "sales/driver/driver.h"
 #include "sales/serial_errors.h"
+#include "sales/items/items.h"
 #include "sales/serial_reminder.h"
 #include "sales/services/services.h"
 
@@ -48,16 +48,15 @@ void pok_ciag_zal(const std::string& OdnRek, platform::Value& aDokDod, double nW
 // SPR_F_ZALICZ(f_zalicz, @rek_num, @no_stany, wtor_kas, @_czy_export, @PTUZalPop, @_odnosnik,
 // @mozna_zmienic): starts or joins the advance-invoice chain of the header; the chains are not
 // built yet (accepted as the header stands).
-bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_stany, bool wtor_kas,
-                  platform::Value& czy_export, platform::Value& ptu_zal_pop,
+bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_stany,
+                  bool wtor_kas, platform::Value& czy_export, platform::Value& ptu_zal_pop,
                   platform::Value& odnosnik, platform::Value& mozna_zmienic);
 
 // F_POPRZPOZ(PTUZalPop, cNrPoz): net and VAT of the current line carried by the earlier
 // advance invoices of its chain; raises meanwhile (advance chains are not built yet).
 void f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
 // Advance-invoice chains: ILE_F_ZAL(cOdn) the documents of the chain up to cOdn (0: none),
-// SA_PIERW(cOdn) a secondary document listing its primary ones, the chain's paid amounts are
-// F_ZAL_ZAPL below; not built: no chain (0, false).
+// SA_PIERW(cOdn) a secondary document listing its primary ones, the chain's paid amounts are F_ZAL_ZAPL below; not built: no chain (0, false).
 int ile_f_zal(const std::string& odn);
 bool sa_pierw(const std::string& odn);
 // DR_F_ZAL / DR_F_ZAL_D / DR_D_PIERW(_rodzaj_fa, _odnosnik, tab_nagl, len_stopka, @nr_str):

@@ -1,6 +1,7 @@
 // The bodies of the tax services not built yet (declared in tax/tax.h).
 #include "platform/core/not_built.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/not_built.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"

@@ -46,8 +46,8 @@ bool ksef_rap_fa(const std::string& cOdn);
 
 // JPK_PAR_SPR(@jpk_troj2, @jpk_marza, @_vat_marza, @_oz_sw_mpp): the screen of the document's
 // JPK and KSeF marks; raises.
-void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza, platform::Value& vat_marza,
-                 platform::Value& oz_sw_mpp);
+void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza,
+                 platform::Value& vat_marza, platform::Value& oz_sw_mpp);
 // SHPRZZWOL(lFlag, @_prz_zwol, cDok, cNr, dData): the choice of a VAT-exemption reason; raises.
 void shprzzwol(bool flag, platform::Value& prz_zwol, const platform::Value& dokument,
                const platform::Value& numer, const platform::Value& data);

@@ -9,6 +9,7 @@
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 #include "warehouse/delivery_dates.h"
+#include "platform/core/value.h"
 
 namespace warehouse {
 

@@ -4,4 +4,6 @@
 
 using namespace platform;
 
-namespace print {}  // namespace print
+namespace print {
+
+}  // namespace print

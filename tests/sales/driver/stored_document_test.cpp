@@ -361,4 +361,37 @@ TEST_F(Driver2StoredDocument, AnInvoiceFromAnOrderGivesUpItsReservationsAndReali
     }
 }
 
+// An automatic serial run issues the model invoice's lines as a new document through the item
+// stage: each line is checked against stock and the save follows at once. A line that does not
+// fit ends the document with what the lines before it took off given back.
+TEST_F(Driver2StoredDocument, AnAutomaticSerialRunIssuesTheModelsLinesOrGivesBackWhatItTook) {
+    const uint32_t model = invoice({{"B", 1, 7.5}, {"A", 3}});
+    ASSERT_EQ(on_hand("A"), 7);
+    ASSERT_EQ(on_hand("B"), 4);
+    struct Case {
+        bool issued;
+        double a, b;  // stock afterwards
+    };
+    // The third run finds B but not enough A: B's check is given back.
+    for (const Case& c : {Case{true, 4, 3}, Case{true, 1, 2}, Case{false, 1, 2}}) {
+        SCOPED_TRACE(c.a);
+        area("tymczas").table().zap();
+        session(1, model);
+        mv::assign("nSeryjny", Value(2));
+        mv::assign("czy_edycja", Value(false));
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        propose_number("Fa ");
+        state_->declare("blad_ok", Value(0));
+        bool order_file = true;
+        EXPECT_EQ(sales::run_dbedit(order_file), c.issued);
+        EXPECT_FALSE(order_file);
+        EXPECT_EQ(on_hand("A"), c.a);
+        EXPECT_EQ(on_hand("B"), c.b);
+        EXPECT_EQ(taken_off("A"), 0);
+        EXPECT_EQ(taken_off("B"), 0);
+        state_.reset();
+    }
+    EXPECT_EQ(live("naglowek").size(), 3u);
+}
+
 }  // namespace
