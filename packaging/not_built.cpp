@@ -1,6 +1,7 @@
 // The bodies of the packaging services not built yet (declared in packaging/packaging.h).
 #include "platform/core/not_built.h"
 #include "packaging/packaging.h"
+#include "platform/core/memvar.h"
 #include "platform/core/value.h"
 #include "platform/db/workarea.h"
 
@@ -171,13 +172,14 @@ void op_zm_przyp(bool, bool) {
 void op_pok_przyp() {
     throw platform::RuntimeError("OP_POK_PRZYP", "the packaging of documents is not built yet");
 }
-
-void op_zap_przyw() {
-    platform::not_built("OP_ZAP_PRZYW");
-}
 bool pelu2tym(const std::string&) {
-    platform::not_built("PELU2TYM");
+    throw platform::RuntimeError("PELU2TYM", "the packaging links are not built yet");
 }
+void op_zap_przyw() {
+    if (platform::memvar::log("czy_opak"))
+        throw platform::RuntimeError("OP_ZAP_PRZYW", "the packaging of documents is not built yet");
+}
+
 bool kopa_stan() {
     platform::not_built("KOPA_STAN");
 }

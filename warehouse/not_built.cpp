@@ -35,7 +35,7 @@ bool _ok_dok(const platform::Value&, const platform::Value&, const platform::Val
 }
 
 bool koppozpz(const platform::Value&, const platform::Value&, bool) {
-    not_built("KOPPOZPZ");
+    throw platform::RuntimeError("KOPPOZPZ", "the purchase documents are not built yet");
 }
 
 }  // namespace warehouse

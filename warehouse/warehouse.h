@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/core/seam.h"
-#include "platform/core/value.h"
 #include "warehouse/delivery_dates.h"
 #include "platform/core/value.h"
 
@@ -42,8 +41,8 @@ bool _ok_dok(const platform::Value& kind, const platform::Value& operacja,
              const platform::Value& czy_obcy = {}, const platform::Value& lZamow = {},
              const platform::Value& waluta = {}, const platform::Value& lEdycja = {});
 
-// KOPPOZPZ(aPz, aSp, lWaluta): the lines of a purchase document copied into TYMCZAS for the
-// sales document that mirrors it. Not built yet: an error.
-bool koppozpz(const platform::Value& dokument_pz, const platform::Value& dokument_sp, bool waluta);
+// KOPPOZPZ(purchase key, sales key, lCurrency): the lines of a purchase document copied into the
+// sales work table TYMCZAS. Not built yet: an error.
+bool koppozpz(const platform::Value& zakup, const platform::Value& sprzedaz, bool waluta);
 
 }  // namespace warehouse

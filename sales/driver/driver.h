@@ -49,15 +49,6 @@ bool tow2vated(bool lEdycja, std::string& cTow2Vat, bool& sv_info_ue, bool& czy_
 std::string daj_tow2vat();
 bool ust_info_ue(bool lEdycja);
 
-// RUN_DBEDIT: the item stage of the document: the item screen framed, the work table filled
-// from the session's source, the totals computed and the item editor run to its end (an
-// automatic serial run saves at once). order_file_failed: a window-maker or joinery-design order
-// file could not be read; the result is then byl_zapis and the session is to end.
-bool run_dbedit(bool& order_file_failed);
-// The lines of the stored document _odnosnik (NAGLOWEK on its header) copied into TYMCZAS for an
-// edit, a correction of modes 12 to 15, an advance invoice continuing a chain or a serial task,
-// with the totals computed; false ends the session (the loading's own messages shown).
-bool load_stored_lines(bool on_screen);
 // An entry of a serial run's error log under the run's task, at the place "Tworzenie dokumentu".
 void serial_log(const std::string& text, const platform::Value& numer);
 
@@ -82,6 +73,14 @@ struct SaveTotals {
 // lump-sum register, VAT structure and register, finance-accounting, settlement; each success
 // sets its mark in tab_przes ({lp, rozrach, do_vat, do_fk, do_kasy}).
 void post_saved_document(platform::Value& tab_przes, SaveTotals& t);
+// RUN_DBEDIT(): the item stage of the document open in the session: the item screen, the work
+// table filled from the document's source, then the item editor (an automatic serial run saves
+// at once). True after the editor ran; false when the lines could not be loaded.
+bool run_dbedit();
+// The lines of the stored document named by _odnosnik copied into TYMCZAS (an edit, a
+// correction, an advance invoice of a chain, a serial task), their totals computed; false
+// when the session must end.
+bool load_stored_items();
 
 // The documents of a new demo data folder (enterprise 0001, branch "1"), written through
 // WRITE_ALL in a session of their own; the kinds that could not be written.

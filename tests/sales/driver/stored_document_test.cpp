@@ -151,7 +151,7 @@ TEST_F(Driver2StoredDocument, AStoredInvoiceLoadsItsLinesWithTheirStoredQuantiti
     const uint32_t rec = invoice({{"A", 5}, {"B", 2, 7.5}});
     session(3, rec);
     ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-    ASSERT_TRUE(sales::load_stored_lines(false));
+    ASSERT_TRUE(sales::load_stored_items());
     std::vector<std::string> got;
     db::WorkArea& t = area("tymczas");
     for (t.go_top(); !t.eof(); t.skip())
@@ -186,7 +186,7 @@ TEST_F(Driver2StoredDocument, AnEditedInvoiceSavedAgainReplacesItsItemsAndMovesT
         const std::string numer = db::field_text(n, "numer");
         session(3, rec);
         ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-        ASSERT_TRUE(sales::load_stored_lines(false));
+        ASSERT_TRUE(sales::load_stored_items());
         if (a != 5) change_quantity("A", a);
         ASSERT_TRUE(save_edit());
         EXPECT_TRUE(mv::log("byl_zapis"));
@@ -278,7 +278,7 @@ TEST_F(Driver2StoredDocument, APriceCorrectionLoadsTheCorrectedLinesAndMovesNoSt
     const std::string odn = db::field_text(n, "odnosnik");
     session(13, rec);
     ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-    ASSERT_TRUE(sales::load_stored_lines(false));
+    ASSERT_TRUE(sales::load_stored_items());
     db::WorkArea& t = work_line("A");
     EXPECT_DOUBLE_EQ(db::field_num(t, "old_kw_pod"), 11.5);
     EXPECT_EQ(db::field_text(t, "old_vat"), "S");
@@ -382,9 +382,7 @@ TEST_F(Driver2StoredDocument, AnAutomaticSerialRunIssuesTheModelsLinesOrGivesBac
         ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
         propose_number("Fa ");
         state_->declare("blad_ok", Value(0));
-        bool order_file = true;
-        EXPECT_EQ(sales::run_dbedit(order_file), c.issued);
-        EXPECT_FALSE(order_file);
+        EXPECT_EQ(sales::run_dbedit(), c.issued);
         EXPECT_EQ(on_hand("A"), c.a);
         EXPECT_EQ(on_hand("B"), c.b);
         EXPECT_EQ(taken_off("A"), 0);
