@@ -26,6 +26,7 @@
 #include "documents/currency.h"
 #include "documents/numbering.h"
 #include "documents/userfields.h"
+#include "fiscal/devices.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
@@ -818,6 +819,23 @@ bool lines_and_stock(bool lkntopak) {
 void follow_up(bool automat, SaveTotals& totals) {
     db::WorkArea& nag = area("naglowek");
     db::WorkArea& dok = area("dokument");
+    const int mode = static_cast<int>(N("_faktura"));
+    // The cash drawer and the change for the customer; the change window stays on the screen
+    // until the printout and the receipt are done.
+    set("rob_to", Value(false));
+    platform::tk::WindowGuard change_window;
+    if (!automat && L("sp_reszta") && !L("czy_oferta") && !L("czy_zamowienie") &&
+        !L("czy_kasa") && mode >= 1 && mode <= 4) {
+        if (L("otwier_szuf") && (L("czy_parag") || T("wtorny_paragon") != "   ")) {
+            fiscal::_dfszuflady(true);
+            set("otwier_szuf", Value(false));
+        }
+        const double wart_opak = L("czy_opak") ? packaging::wart_opakow(T("_odnosnik")) : 0;
+        Value kw = V("kw_zaplaty");
+        const Value window = reszta(N("global_wart") + N("global_podat") + wart_opak, kw);
+        set("kw_zaplaty", kw);
+        if (!window.is_char()) change_window.reset(window);
+    }
     int dok2ksef = 0;
     {
         db::KeepArea keep(&dok, db::KeepArea::kAll);
@@ -840,7 +858,10 @@ void follow_up(bool automat, SaveTotals& totals) {
     if (drukuj && !L("sp_wydr_sp") && dok2ksef == 1) {
         select(nag);
         generuj_wyd();
+        if (L("czy_pelu") && (mode == 1 || mode == 3) && L("no_stany"))
+            packaging::t_dr_osw(T("_odnosnik"));
     }
+    change_window.close();
     if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || V("aLustrzane").is_array()) {
         if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
         if (dok2ksef == 2) tax::ksef_rap_fa(T("_odnosnik"));
@@ -856,7 +877,6 @@ void follow_up(bool automat, SaveTotals& totals) {
     if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) {
         select(nag);
         generuj_wyd();
-        const int mode = static_cast<int>(N("_faktura"));
         if (L("czy_pelu") && (mode == 1 || mode == 3) && L("no_stany"))
             packaging::t_dr_osw(T("_odnosnik"));
     }

@@ -30,6 +30,8 @@ class DriverSave : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         stock_data();
+        // No change window after a sale unless a test asks for it.
+        set("sp_reszta", Value(false));
     }
     void TearDown() override {
         sales::set_save_point_hook({});

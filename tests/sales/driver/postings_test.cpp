@@ -5,6 +5,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/folders.h"
+#include "platform/term/keys.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
 
@@ -125,6 +126,31 @@ TEST_F(Driver2Postings, AReceiptPostsUnderItsOwnSettingsAndTheGeneralOnesComeBac
     EXPECT_EQ(db::field_num(n, "do_vat"), 0);
     EXPECT_EQ(mv::num("sp_ksieg"), 1);
     EXPECT_EQ(mv::num("sp_vat"), 1);
+}
+
+// The change for the customer after an interactive sale: the amount handed over is asked, the
+// amount paid kept for the settlement; an automatic run and a cash-register sale ask nothing.
+TEST_F(Driver2Postings, AnInteractiveSaleAsksTheAmountHandedOverAndKeepsWhatWasPaid) {
+    set("sp_reszta", Value(true));
+    struct Case {
+        double seryjny;
+        bool kasa;
+        bool asked;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{2, false, false}, Case{0, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.seryjny) + (c.kasa ? " kasa" : ""));
+        area("tymczas").table().zap();
+        begin();
+        lines({{"A", 5}});
+        mv::assign("nSeryjny", Value(c.seryjny));
+        mv::assign("bylo_f10", Value(true));
+        mv::assign("czy_kasa", Value(c.kasa));
+        state_->declare("kw_zaplaty", Value(0));
+        if (c.asked) keys().type("100").key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_DOUBLE_EQ(mv::num("kw_zaplaty"), c.asked ? 61.5 : 0);
+    }
 }
 
 }  // namespace
