@@ -15,4 +15,6 @@
 using platform::RuntimeError;
 using platform::Value;
 
-namespace sales {}  // namespace sales
+namespace sales {
+
+}  // namespace sales

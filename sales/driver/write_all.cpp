@@ -824,8 +824,8 @@ void follow_up(bool automat, SaveTotals& totals) {
     // until the printout and the receipt are done.
     set("rob_to", Value(false));
     platform::tk::WindowGuard change_window;
-    if (!automat && L("sp_reszta") && !L("czy_oferta") && !L("czy_zamowienie") &&
-        !L("czy_kasa") && mode >= 1 && mode <= 4) {
+    if (!automat && L("sp_reszta") && !L("czy_oferta") && !L("czy_zamowienie") && !L("czy_kasa") &&
+        mode >= 1 && mode <= 4) {
         if (L("otwier_szuf") && (L("czy_parag") || T("wtorny_paragon") != "   ")) {
             fiscal::_dfszuflady(true);
             set("otwier_szuf", Value(false));
