@@ -26,4 +26,9 @@ bool knt4podm3(const platform::Value& wybrany, platform::Value& kontrahent, plat
                platform::Value& platnik, platform::Value& skr_plat, platform::Value& rola_plat,
                const platform::Value& row = {}, const platform::Value& col = {});
 
+// WH_POZZAM(@opisbledu, cPlik) and STC_POZZAM(@opisbledu, cNrZlec): the lines of a window-maker
+// order file or of a joinery-design order appended to TYMCZAS. Not built yet: an error.
+bool wh_pozzam(platform::Value& opisbledu, const platform::Value& plik);
+bool stc_pozzam(platform::Value& opisbledu, const platform::Value& nr_zlec);
+
 }  // namespace exchange

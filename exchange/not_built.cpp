@@ -1,4 +1,5 @@
 // The bodies of the exchange services not built yet (declared in exchange/exchange.h).
+#include "platform/core/not_built.h"
 #include "exchange/exchange.h"
 
 namespace exchange {
@@ -6,6 +7,13 @@ namespace exchange {
 bool knt4podm3(const platform::Value&, platform::Value&, platform::Value&, platform::Value&,
                platform::Value&, platform::Value&, const platform::Value&, const platform::Value&) {
     return true;
+}
+
+bool wh_pozzam(platform::Value&, const platform::Value&) {
+    platform::not_built("WH_POZZAM");
+}
+bool stc_pozzam(platform::Value&, const platform::Value&) {
+    platform::not_built("STC_POZZAM");
 }
 
 }  // namespace exchange

@@ -1,4 +1,5 @@
 // The bodies of the order services not built yet (declared in orders/orders.h).
+#include "platform/core/not_built.h"
 #include "orders/orders.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
@@ -45,6 +46,10 @@ void zap_dop_zam(const std::string&) {
 }
 bool zrobzamwtorne(const std::string&, bool) {
     return false;
+}
+
+bool wpisz_zlecenie() {
+    platform::not_built("WPISZ_ZLECENIE");
 }
 
 }  // namespace orders

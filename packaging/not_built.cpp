@@ -180,4 +180,8 @@ void op_zap_przyw() {
         throw platform::RuntimeError("OP_ZAP_PRZYW", "the packaging of documents is not built yet");
 }
 
+bool kopa_stan() {
+    platform::not_built("KOPA_STAN");
+}
+
 }  // namespace packaging

@@ -134,4 +134,7 @@ void op_pok_przyp();
 bool pelu2tym(const std::string& cOdn);
 void op_zap_przyw();
 
+// KOPA_STAN(): the packaging of a cash-register sale booked. Not built (raise).
+bool kopa_stan();
+
 }  // namespace packaging

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/memvar.h"
+#include "platform/core/not_built.h"
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
 #include "platform/toolkit/messages.h"
@@ -36,6 +37,10 @@ Value jaki_opis(const Value& current) {
 Value daj_szcz() {
     const Value* s = memvar::find("osp_szcz");
     return s && s->is_char() ? *s : Value("");
+}
+
+bool przygktow(const std::string&, Value&) {
+    not_built("PRZYGKTOW");
 }
 
 }  // namespace posting

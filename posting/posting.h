@@ -2,6 +2,8 @@
 // their bodies in posting/not_built.cpp.
 #pragma once
 
+#include <string>
+
 #include "platform/core/value.h"
 #include "posting/event_description.h"
 
@@ -12,5 +14,9 @@ namespace posting {
 platform::Value jaki_opis(const platform::Value& current);
 // DAJ_SZCZ(): the detailed description that goes with it: osp_szcz, "" when it is no text.
 platform::Value daj_szcz();
+
+// PRZYGKTOW(cKier, @acKwoty): the amounts of the document per goods account for
+// finance-accounting. Not built yet: an error.
+bool przygktow(const std::string& kier, platform::Value& ackwoty);
 
 }  // namespace posting

@@ -64,9 +64,6 @@ bool fz_spr_str() {
 bool nagl_seryjny() {
     throw RuntimeError("NAGL_SERYJNY", "the serial documents' header step is not built yet");
 }
-bool ust_dokakt(const Value&, Value&, Value&) {
-    return false;
-}
 void pok_ciag_zal(const Value&, const Value&, double) {
     throw RuntimeError("POK_CIAG_ZAL", "the advance-invoice chains are not built yet");
 }

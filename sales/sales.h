@@ -80,12 +80,21 @@ bool fz_spr_str();
 // NAGL_SERYJNY(): the header of a document issued automatically by a serial task, filled from
 // the task's model document and numbered; true when it is ready. Not built (raises).
 bool nagl_seryjny();
-// Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which chain document
-// updates stock and the advance to return on a correction; false meanwhile. POK_CIAG_ZAL(cOdn,
+// Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which document updates
+// stock for a return correction of cOdnZal (outside a chain: DAJ_ODN_AKT; a chain's own window
+// is not built yet and raises) and the advance to return. POK_CIAG_ZAL(cOdn,
 // aDok, nWart): the chain of advance invoices with the edited document; raises meanwhile.
 bool ust_dokakt(const platform::Value& f_odn_zal, platform::Value& odn_list,
                 platform::Value& f_kw_zwrotu);
 void pok_ciag_zal(const platform::Value& odnosnik, const platform::Value& dokument, double wartosc);
+// OST_ODN_ZAL(nr_rek, zm_ord): the reference of the last document of the advance chain of the
+// header at record nr_rek (next-document links followed to an empty one or "ZAMK"); -1 in the
+// reference's width when there is none or a link is broken (with a message).
+std::string ost_odn_zal(double nr_rek, bool zm_ord);
+// DAJ_ODN_AKT(cOdn, lTylkoBiez): the reference of the document whose save moved the stock for
+// the document cOdn (NIL: the current header): itself, or its primary documents followed down
+// (several joined with "|"); blank, after a message naming the documents seen, when none.
+std::string daj_odn_akt(const platform::Value& cOdn = {}, bool lTylkoBiez = false);
 
 // Delivery documents from dated items. DST_OK_DATA(@dData) / DST_WHEN_DATA(): the check and the
 // permission of a line's delivery date (accepted meanwhile); DATA_BIEZ(nCol): today's date into

@@ -58,4 +58,10 @@ void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza,
 bool shprzzwol(bool wybor, platform::Value& prz_zwol, const platform::Value& dokument,
                const platform::Value& numer, const platform::Value& data);
 
+// OSSKWDOK(cOdn, @nNet, @nVat, @nNetUsl, @nVatUsl, @nNetPoz, @nVatPoz): the one-stop-shop sums
+// of a saved document. Not built yet: an error.
+void osskwdok(const std::string& odnosnik, platform::Value& netto, platform::Value& vat,
+              platform::Value& netto_uslugi, platform::Value& vat_uslugi,
+              platform::Value& netto_pozostale, platform::Value& vat_pozostale);
+
 }  // namespace tax

@@ -7,12 +7,3 @@ using namespace platform;
 namespace print {
 
 }  // namespace print
-
-namespace sales {
-
-// owner: sales/driver
-std::string dajdkauc() {
-    return "";
-}
-
-}  // namespace sales

@@ -26,10 +26,13 @@ bool faktura_session(platform::expr::Args& args);
 // decoding (201 makes a secondary cash document).
 void declare_state(platform::memvar::PrivateScope& scope, double mode_as_passed);
 
-// The header state of a new document: kind, dates, customer, remarks, currency, as the header
-// form finds them (the session calls it per document; the return correction's start from the
-// corrected document and a foreign currency's rate are not prepared here yet).
-void new_header();
+// The header state of a new document: kind, dates, customer, remarks, currency and additional
+// data, as the header form finds them (the session calls it per document). For the edit of a
+// stored short document (mode 4) and a return correction (mode 11) NAGLOWEK stands on the stored
+// or corrected header. kChain: the corrected document's stock-moving documents could not be
+// settled; kRate: a foreign currency without a stored rate.
+enum class NewHeader { kReady, kChain, kRate };
+NewHeader new_header();
 
 // The header state of the stored invoice-type document NAGLOWEK stands on, under a named
 // semaphore held for the rest of the pass: kSemaphore when another station holds the header,
@@ -46,6 +49,9 @@ bool tow2vated(bool lEdycja, std::string& cTow2Vat, bool& sv_info_ue, bool& czy_
 std::string daj_tow2vat();
 bool ust_info_ue(bool lEdycja);
 
+// An entry of a serial run's error log under the run's task, at the place "Tworzenie dokumentu".
+void serial_log(const std::string& text, const platform::Value& numer);
+
 // WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the save of the document open in the editor.
 // True when the document was saved, and also when the journal was complete but its replay into
 // the master tables failed (the journal is kept for the recovery, byl_zapis stays false); false
@@ -53,6 +59,20 @@ bool ust_info_ue(bool lEdycja);
 bool write_all(const platform::Value& czy_przesyly = {}, const platform::Value& czy_dr_dok = {},
                const platform::Value& wart_zal_ed = {});
 
+// What the save settles before its locks and hands to the postings after it: the settlement
+// gross and VAT (for an advance invoice the advance), the document's value when the save
+// began, whether the save closed an advance chain, the settlement remark and the EU-summary
+// answers of the subject of taxation.
+struct SaveTotals {
+    double rozr_wart = 0, rozr_kw_pod = 0, old_global = 0;
+    bool czy_zamk_fz = false;
+    std::string uw = std::string(40, ' ');
+    bool sv_info_ue = true, czy_stat_7 = false;
+};
+// The postings of the saved document (NAGLOWEK on its header, DOKUMENT on its kind): book or
+// lump-sum register, VAT structure and register, finance-accounting, settlement; each success
+// sets its mark in tab_przes ({lp, rozrach, do_vat, do_fk, do_kasy}).
+void post_saved_document(platform::Value& tab_przes, SaveTotals& t);
 // RUN_DBEDIT(): the item stage of the document open in the session: the item screen, the work
 // table filled from the document's source, then the item editor (an automatic serial run saves
 // at once). True after the editor ran; false when the lines could not be loaded.

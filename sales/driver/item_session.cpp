@@ -4,8 +4,13 @@
 // key help, then the item editor; an automatic serial run saves at once without a screen.
 #include <string>
 
+#include "devices/devices.h"
 #include "documents/currency.h"
+#include "exchange/exchange.h"
 #include "goods/list/list.h"
+#include "orders/order_settings.h"
+#include "orders/orders.h"
+#include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -19,6 +24,7 @@
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/sales.h"
+#include "warehouse/warehouse.h"
 
 using namespace platform;
 namespace mv = platform::memvar;
@@ -182,10 +188,38 @@ bool run_dbedit() {
     const std::string kind = rodzaj_vat();
     db::WorkArea* t = db::areas().find("tymczas");
     if (!t) throw RuntimeError("RUN_DBEDIT", "the work table TYMCZAS is not open");
+    // A collector file and a window-maker or joinery-design order may add lines first; an order
+    // file that cannot be read ends the document before the editor (nothing was saved).
+    if (N("nKolektor") > 0) devices::kl_pl2sp();
+    const Value plik = mv::value("cPlikWHOKNA");
+    const Value zlecenie = mv::value("cStcNrZlec");
+    if (plik.is_char() || zlecenie.is_char()) {
+        Value opis = mv::value("opisbledu");
+        bool read = false;
+        if (plik.is_char()) {
+            mv::assign("cStcNrZlec", Value());
+            const Value d = mv::value("dStcData");
+            if (d.is_date() && !d.date().empty()) mv::assign("_data_plat", d);
+            read = exchange::wh_pozzam(opis, plik);
+        } else {
+            read = exchange::stc_pozzam(opis, zlecenie);
+        }
+        if (mv::find("opisbledu")) mv::assign("opisbledu", opis);
+        if (!read) return L("byl_zapis");
+    }
     db::areas().select_area(t->number());
     t->go_top();
-    if (L("czy_kasa")) {
-        if (!kfis_stan()) return false;
+    const Value mirror = mv::value("aLustrzane");
+    if (orders::czy_delord()) {
+        if (!orders::wpisz_zlecenie()) return false;
+    } else if (!L("czy_edycja") && mirror.is_array()) {
+        const Array& a = mirror.arr();
+        if (!warehouse::koppozpz(a.size() > 0 ? a[0] : Value(), a.size() > 2 ? a[2] : Value(),
+                                 a.size() >= 12 && !a[8].is_nil()))
+            return false;
+        if (t->table().record_count() > 0) daj_wart_vat(kind, Value(!automatic));
+    } else if (L("czy_kasa")) {
+        if (!kfis_stan() || (L("czy_opak") && !packaging::kopa_stan())) return false;
         daj_wart_vat(kind, Value(true));
     } else if (L("czy_edycja") || faktura > 11 || (L("f_zalicz") && N("rek_num") != 0) ||
                N("nSeryjny") == 1 || automatic) {

@@ -75,12 +75,8 @@ void describe(const char* text) {
     if (mv::find("opisbledu")) set("opisbledu", Value(text));
 }
 
-// An entry of the serial run's error log, under the name of the run's task.
 void serial_entry(const char* text, const Value& numer) {
-    std::string zadanie;
-    if (db::WorkArea* f = db::areas().find("fakt_ser"))
-        if (!f->eof() && db::has_field(*f, "zadanie")) zadanie = db::field_text(*f, "zadanie");
-    add_blad(zadanie, "Tworzenie dokumentu", platform::text::_p(text), numer, false);
+    serial_log(platform::text::_p(text), numer);
 }
 
 // Writes the session's event when it has an event code.
@@ -110,61 +106,11 @@ std::pair<std::string, std::string> table_set() {
 
 }  // namespace
 
-void new_header() {
-    const int mode = static_cast<int>(N("_faktura"));
-    std::string kind;
-    if (L("czy_parag"))
-        kind = "Pr ";
-    else if (L("czy_kasa"))
-        kind = "Ok ";
-    else if (L("czy_fakt"))
-        kind = T("sp_podp_fa");
-    else
-        kind = "Sn ";
-    set("_dokument", Value(platform::padr(kind, 3)));
-    set("_forma_plat", Value(std::string(30, ' ')));
-    for (const char* n : {"_data_plat", "_data_wst", "_data_wpl", "_data_obow", "_data_potw"})
-        set(n, Value(platform::Date()));
-    set("_data_zpl", Value(platform::today()));
-    set("_stat_dok", Value("    "));
-    set("_nr_dowodu", Value(0));
-    set("old_nr_dow", Value(0));
-    set("_nr_d_obcy", Value(0));
-    set("_czy_narzut", Value(false));
-    set("_rodzaj_fa", Value(""));
-    set("_rodzaj_dod", Value(""));
-    set("_czy_vat", Value(L("sp_netto")));
-    set("_dok_obcy", Value("   "));
-    set("_nr_obcy", Value(std::string(50, ' ')));
-    const bool from_caller = L("czy_zamowienie") || mv::value("aLustrzane").is_array();
-    if (from_caller) set("_kontrahent", mv::value("kontr"));
-    set("_odnosnik", Value(platform::str(0, 6)));
-    set("_data_dok", Value(platform::today()));
-    set("_data_obow", mv::value("_data_dok"));
-    set("_data_kont", mv::value("_data_dok"));
-    set("_data_zakl", mv::value("_data_dok"));
-    if (!from_caller) {
-        set("_kontrahent", Value(platform::str(0, 6)));
-        set("_skrot", Value(std::string(10, ' ')));
-    }
-    set("_osoba", Value(std::string(50, ' ')));
-    set("_platnik", Value(platform::str(0, 6)));
-    set("_rola_plat", Value(0));
-    set("_skr_plat", Value(std::string(10, ' ')));
-    set("_uwagi", Value(mode == 11 ? "Zwrotu od odbiorcy" : std::string(40, ' ')));
-    set("_uwagi_fk", Value(std::string(40, ' ')));
-    set("_nr_zamow", Value(std::string(15, ' ')));
-    set("text_dowodu", Value(""));
-    set("_bon_proc", Value(0));
-    set("_bonifik_n", Value(0));
-    set("_czy_jest", Value(false));
-    set("_czy_export", Value("N"));
-    set("_old_export", Value("N"));
-    set("_waluta", Value("PLN"));
-    set("_id_kurs", Value(std::string(6, ' ')));
-    set("_old_d_dok", mv::value("_data_dok"));
-    if (db::WorkArea* nag = db::areas().find("naglowek"))
-        if (!nag->eof()) set("_bank", db::field_value(*nag, "bank"));
+void serial_log(const std::string& text, const Value& numer) {
+    std::string zadanie;
+    if (db::WorkArea* f = db::areas().find("fakt_ser"))
+        if (!f->eof() && db::has_field(*f, "zadanie")) zadanie = db::field_text(*f, "zadanie");
+    add_blad(zadanie, "Tworzenie dokumentu", text, numer, false);
 }
 
 namespace {
@@ -356,7 +302,17 @@ bool run(platform::expr::Args& args) {
         set("__uwagi", Value(std::string(25, ' ')));
         if ((!L("czy_edycja") || !L("czy_fakt")) && m < 12 &&
             (!L("f_zalicz") || N("rek_num") == 0) && n_seryjny == 0) {
-            new_header();
+            const NewHeader got = new_header();
+            if (got == NewHeader::kChain) {
+                event(do_rap, "Przerwano - brak dok.aktual.stany");
+                return false;
+            }
+            if (got == NewHeader::kRate) {
+                if (n_seryjny != 2)
+                    platform::tk::kom3(Value("Brak kursu waluty dla dokumentu !"), 0, 0, 3);
+                describe("Nie okres`lono waluty");
+                return false;
+            }
         } else if (L("czy_fakt")) {
             const StoredHeader got = load_stored_header();
             if (got == StoredHeader::kSemaphore) {

@@ -7,6 +7,8 @@
 
 #include "documents/currency.h"
 #include "documents/userfields.h"
+#include "documents/vat_oss.h"
+#include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -82,6 +84,10 @@ StoredHeader load_stored_header() {
     set("_kontrahent", f("kontrahent"));
     set("_platnik", f("platnik"));
     set("_rola_plat", f("rola_plat"));
+    // A customer no longer in the register reads as blanks, as a record past the end does.
+    set("_skr_plat", Value(std::string(10, ' ')));
+    set("_skrot", Value(std::string(10, ' ')));
+    set("_osoba", Value(std::string(50, ' ')));
     if (db::WorkArea* k = db::areas().find("kontrahe")) {
         db::KeepArea keep(k, db::KeepArea::kOrderRecord);
         k->set_order(1);
@@ -114,8 +120,26 @@ StoredHeader load_stored_header() {
     set("_waluta", Value(waluta));
     set("jest_waluta",
         Value(!platform::alltrim(waluta).empty() && platform::alltrim(waluta) != "PLN"));
-    set("_id_kurs", Value(std::string(6, ' ')));
-    if (documents::jestwaluta()) {
+    // The stored rate identifier (blank for a home-currency document), so that the save never
+    // meets an unset one.
+    set("_id_kurs", f("id_kurs"));
+    const Value lustro = mv::value("aLustrzane");
+    if (lustro.is_array()) {
+        // A mirror document takes the currency and dates its caller hands over.
+        const auto& a = lustro.arr();
+        if (a.size() >= 12 && !lustro.at(9).is_nil()) {
+            set("_waluta", lustro.at(9));
+            set("_id_kurs", lustro.at(10));
+            set("_wart_kursu", lustro.at(11));
+            set("cena_sprzedazy", lustro.at(12));
+        }
+        static const std::pair<size_t, const char*> kDates[] = {
+            {13, "_data_wst"},  {14, "_data_wpl"},  {15, "_data_obow"},
+            {16, "_data_plat"}, {18, "_data_zpl"},  {19, "_data_potw"},
+            {20, "_data_dost"}, {21, "_data_kont"}, {22, "_data_zakl"}};
+        for (const auto& [i, n] : kDates)
+            if (a.size() >= i) set(n, lustro.at(i));
+    } else if (documents::jestwaluta()) {
         Value id = f("id_kurs");
         if (!platform::suite::currency::dajkurs4id(id, waluta, stored_date)) {
             db::semaf_f();
@@ -129,10 +153,13 @@ StoredHeader load_stored_header() {
                                                                 : "kurs_wal_s")));
         }
     }
+    set("global_opak", Value(packaging::wart_opakow(ft("odnosnik"))));
     set("_czy_narzut", Value(ft("czy_zaop") == "T"));
     const bool no_discount = mode == 12 || mode == 13 || mode == 15;
     set("_bon_proc", no_discount ? Value(0) : f("bon_proc"));
     set("_bonifik_n", no_discount ? Value(0) : f("bonifik_n"));
+    if (fn("bonifik_n") != 0) przel_bon(Value(true));
+    if (!mv::log("p_vat") && przel_bon() && mv::num("_bon_proc") == 0) bon_nie_pr(Value(true));
     set("_forma_plat", f("forma_plat"));
     set("_data_plat", moved("data_plat"));
     set("_uwagi", f("uwagi"));
@@ -190,6 +217,7 @@ StoredHeader load_stored_header() {
         set("_oz_dow_dok", Value(platform::alltrim(ft("oz_dow_dok"))));
         set("_status_vat", f("status_vat"));
         set("_znacz_ksef", f("znacz_ksef"));
+        set("os_panstwo", Value(documents::os_panstwo(Value(), f("dokument"))));
         set("_odwr_obc", f("odwr_obc"));
     }
     set("psk_odn_2", Value(ft("odn_kauc")));

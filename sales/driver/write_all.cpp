@@ -20,11 +20,13 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "documents/adddata_window.h"
 #include "documents/currency.h"
 #include "documents/numbering.h"
 #include "documents/userfields.h"
+#include "fiscal/devices.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
@@ -37,11 +39,14 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
+#include "sales/sales.h"
 #include "stock/journal/journal.h"
+#include "stock/records/records.h"
 #include "stock/stock.h"
 #include "tax/tax.h"
 
@@ -95,18 +100,40 @@ std::string source_list() {
     return s_doki();
 }
 
+// A reservation of an order line the save gave up in place (ZAMOW is not journalled): its
+// record and the quantities it held, put back when the save gives up before stage 30.
+struct ReservationChange {
+    uint32_t recno;
+    double il_blok, new_blok;
+};
+
 // The packaging transaction and form flags of the failure exit.
 struct Exit {
     Value ekr;
     double n_rek_tym = 0;
     bool sa_zamow = false;
     bool lkntopak = false;
+    std::vector<ReservationChange> reservations;
+    // The order reservations given up in place by this save come back (ZAMOW still locked).
+    void restore_reservations() {
+        db::WorkArea* z = reservations.empty() ? nullptr : db::areas().find("zamow");
+        if (!z) return;
+        db::KeepArea keep(z, db::KeepArea::kRecord);
+        for (auto it = reservations.rbegin(); it != reservations.rend(); ++it) {
+            z->go_to(it->recno);
+            db::put_field(*z, "il_blok", Value(it->il_blok));
+            db::put_field(*z, "new_blok", Value(it->new_blok));
+        }
+        z->table().flush_record();
+        reservations.clear();
+    }
     // A: nothing locked nor journalled yet.
     bool a() const {
         return stock::zamk_all1(Value(false), Value(false), Value(true), ekr, Value(n_rek_tym));
     }
     // B: a lock failed, or the journal stays at stage 0 for the recovery.
-    bool b() const {
+    bool b() {
+        restore_reservations();
         return stock::zamk_all1(Value(false), Value(true), Value(sa_zamow), ekr, Value(n_rek_tym));
     }
     // C: no journal of this save yet.
@@ -115,7 +142,8 @@ struct Exit {
                                 Value(lkntopak));
     }
     // D: the journal of this save is deleted.
-    bool d() const {
+    bool d() {
+        restore_reservations();
         return stock::zamk_all1(Value(true), Value(true), Value(sa_zamow), ekr, Value(n_rek_tym),
                                 Value(lkntopak));
     }
@@ -280,8 +308,50 @@ bool reference_and_number(bool lkntopak) {
     return true;
 }
 
+// The reservations of the order dok given up: each reserving line's goods card gets its
+// reservation lowered in its journal copy and the line's reserved quantities become 0 in
+// ZAMOW (kept in exit to be put back if the save gives up). TRANNAGL is left where it was;
+// false: form D.
+bool release_reservations(Exit& exit, const std::string& dok) {
+    db::WorkArea& z = area("zamow");
+    db::WorkArea& stan = area("stan_mag");
+    db::WorkArea& jn = area("TRANNAGL");
+    const uint32_t at = jn.recno();
+    db::KeepArea keep_z(&z, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_s(&stan, db::KeepArea::kOrderRecord | db::KeepArea::kSelection);
+    z.set_order(1);
+    stan.set_order(2);
+    const std::string zaklad = T("p_zkld");
+    for (z.seek(Value(zaklad + dok));
+         !z.eof() && db::field_text(z, "odnosnik") == dok && db::field_text(z, "zaklad") == zaklad;
+         z.skip()) {
+        const std::string material = db::field_text(z, "material");
+        const double magazyn = db::field_num(z, "magazyn");
+        const double cena = db::field_num(z, "cena");
+        const double il_blok = db::field_num(z, "il_blok");
+        const std::string key =
+            platform::text::_pl(T("p_przds") + zaklad + "11" + material +
+                                platform::str(cena, 13, 2) + platform::str(magazyn, 3));
+        if (stan.seek(Value(key))) {
+            select(stan);
+            if (!stock::rek2tran("STAN_MAG", stock::kOpChange, "11", {}, {}, material, magazyn,
+                                 stock::stanmag_cena(cena)))
+                return false;
+            db::WorkArea& tm = area("TRANMAG");
+            put(tm, "rezerwacja", Value(db::field_num(tm, "rezerwacja") - il_blok));
+        }
+        exit.reservations.push_back({z.recno(), il_blok, db::field_num(z, "new_blok")});
+        put(z, "il_blok", Value(0));
+        put(z, "new_blok", Value(0));
+        z.table().flush_record();
+    }
+    jn.go_to(at);
+    return true;
+}
+
 // Step 26: the source orders and documents in the journal; false: form D.
-bool source_documents(bool sa_zamow, std::string& doki_mem, uint32_t rek_trnag1) {
+bool source_documents(Exit& exit, bool zam_akt_st, std::string& doki_mem, uint32_t rek_trnag1) {
+    const bool sa_zamow = exit.sa_zamow;
     const std::string typ = T("_typ");
     const std::string list = source_list();
     const int mode = static_cast<int>(N("_faktura"));
@@ -331,12 +401,36 @@ bool source_documents(bool sa_zamow, std::string& doki_mem, uint32_t rek_trnag1)
         put(jn, "opis",
             Value::memo(platform::alltrim(opis).empty() ? opis + line
                                                         : platform::rtrim(opis) + "/\r\n" + line));
+        if (sa_zamow && zam_akt_st && !release_reservations(exit, dok)) return false;
         if (sa_zamow && L("zam_real")) {
             put(jn, "status", Value(3));
             put(jn, "data_wpl", V("_data_dok"));
         }
-        // Order reservations are released by the orders' own routine when it comes.
     }
+    jn.go_to(rek_trnag1);
+    return true;
+}
+
+// Step 27: a new advance invoice linked to the last document of its chain, whose journal copy
+// (the whole header) gets the new document as its next one; false: form D.
+bool advance_link(uint32_t rek_trnag1) {
+    if (!L("f_zalicz") || L("czy_edycja")) return true;
+    db::WorkArea& nag = area("naglowek");
+    db::WorkArea& jn = area("TRANNAGL");
+    db::KeepArea keep(&nag, db::KeepArea::kOrderRecord | db::KeepArea::kSelection);
+    nag.set_order(3);
+    const std::string ost = ost_odn_zal(N("rek_num"), true);
+    set("fz_odn_p", Value(ost));
+    if (num_of(ost) == -1 || !nag.seek(Value(T("p_przds") + T("p_zkld") + ost))) return true;
+    select(nag);
+    bool stary = false;
+    const Value rec = db::read_rekord();
+    if (!stock::nagl2tran(stock::kOpChange, db::field_text(nag, "odnosnik"), stary)) return false;
+    {
+        db::AreaGuard g(jn.number());
+        db::write_rekord(rec);
+    }
+    put(jn, "odn_nast", V("_odnosnik"));
     jn.go_to(rek_trnag1);
     return true;
 }
@@ -722,9 +816,26 @@ bool lines_and_stock(bool lkntopak) {
 // postings, then either the end of a document that is not posted (its order reservations and
 // e-invoice file) or the postings' tail: the e-invoice file, the printout after the postings
 // and the event 6003. The saved header is the current record of NAGLOWEK.
-void follow_up(bool automat) {
+void follow_up(bool automat, SaveTotals& totals) {
     db::WorkArea& nag = area("naglowek");
     db::WorkArea& dok = area("dokument");
+    const int mode = static_cast<int>(N("_faktura"));
+    // The cash drawer and the change for the customer; the change window stays on the screen
+    // until the printout and the receipt are done.
+    set("rob_to", Value(false));
+    platform::tk::WindowGuard change_window;
+    if (!automat && L("sp_reszta") && !L("czy_oferta") && !L("czy_zamowienie") && !L("czy_kasa") &&
+        mode >= 1 && mode <= 4) {
+        if (L("otwier_szuf") && (L("czy_parag") || T("wtorny_paragon") != "   ")) {
+            fiscal::_dfszuflady(true);
+            set("otwier_szuf", Value(false));
+        }
+        const double wart_opak = L("czy_opak") ? packaging::wart_opakow(T("_odnosnik")) : 0;
+        Value kw = V("kw_zaplaty");
+        const Value window = reszta(N("global_wart") + N("global_podat") + wart_opak, kw);
+        set("kw_zaplaty", kw);
+        if (!window.is_char()) change_window.reset(window);
+    }
     int dok2ksef = 0;
     {
         db::KeepArea keep(&dok, db::KeepArea::kAll);
@@ -747,19 +858,40 @@ void follow_up(bool automat) {
     if (drukuj && !L("sp_wydr_sp") && dok2ksef == 1) {
         select(nag);
         generuj_wyd();
+        if (L("czy_pelu") && (mode == 1 || mode == 3) && L("no_stany"))
+            packaging::t_dr_osw(T("_odnosnik"));
     }
+    change_window.close();
     if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || V("aLustrzane").is_array()) {
         if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
         if (dok2ksef == 2) tax::ksef_rap_fa(T("_odnosnik"));
         return;
     }
-    // The postings to the book, VAT register, finance-accounting and settlements come here;
-    // until they do, the posting marks stay unset and the document is posted later.
+    // The postings, their marks collected for the saved header.
+    Value tab_przes = Value::array({Value(0), Value(false), Value(0), Value(0), Value(0)});
+    {
+        db::KeepArea keep(&nag, db::KeepArea::kRecord);
+        post_saved_document(tab_przes, totals);
+    }
     if (dok2ksef == 2) tax::ksef_rap_fa(T("_odnosnik"));
     if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) {
         select(nag);
         generuj_wyd();
+        if (L("czy_pelu") && (mode == 1 || mode == 3) && L("no_stany"))
+            packaging::t_dr_osw(T("_odnosnik"));
     }
+    {
+        // The saved header may have been left by the postings: found again by its reference.
+        db::KeepArea keep(&nag, db::KeepArea::kOrder);
+        nag.set_order(3);
+        if (nag.seek(Value(T("p_przds") + T("p_zkld") + T("_odnosnik")))) {
+            select(nag);
+            pisz_znaczniki(tab_przes);
+        }
+    }
+    select(area("stan_mag"));
+    if (N("_faktura") == 11 && L("sa_wt_kor") && mv::find("odn_fisk"))
+        set("odn_fisk", V("_odnosnik"));
     platform::fs::raport(6003, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
                                    " | Data dok.:" + platform::dtoc(V("_data_dok").date()));
     set("psk_ile_ok", Value(0));
@@ -798,6 +930,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     const bool automat = n_seryjny == 2;
     std::string cTow2Vat;
     double rozr_wart = 0, rozr_kw_pod = 0;
+    const double old_global = N("global_wart");
 
     // Step 2: dates of a mirror document.
     const Value lustro = V("aLustrzane");
@@ -867,10 +1000,12 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         return exit.a();
     }
     // The settlement value and VAT and the EU-summary answers go to the postings after the save.
-    (void)rozr_wart;
-    (void)rozr_kw_pod;
-    (void)sv_info_ue;
-    (void)czy_stat_7;
+    SaveTotals totals;
+    totals.rozr_wart = rozr_wart;
+    totals.rozr_kw_pod = rozr_kw_pod;
+    totals.old_global = old_global;
+    totals.sv_info_ue = sv_info_ue;
+    totals.czy_stat_7 = czy_stat_7;
     // Step 12: closing the invoice against later changes.
     if (N("_zam_fakt") == 0 && N("sp_zamfakt") == 1 && L("czy_fakt") && !L("czy_zamowienie") &&
         !L("czy_oferta") && !automat) {
@@ -895,7 +1030,6 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         else if (L("no_stany"))
             set("zam_real", Value(false));
     }
-    (void)zam_akt_st;
     // Step 15: the orders table.
     exit.sa_zamow = !source_list().empty() && source_list()[0] == '?';
     if (exit.sa_zamow && !db::_open_set("ZAMOW", "S")) return exit.a();
@@ -958,9 +1092,10 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         if (!reference_and_number(exit.lkntopak)) return exit.d();
         // Step 26.
         std::string doki_mem;
-        if (!save_point("sources") || !source_documents(exit.sa_zamow, doki_mem, rek_trnag1))
+        if (!save_point("sources") || !source_documents(exit, zam_akt_st, doki_mem, rek_trnag1))
             return exit.d();
-        if (exit.sa_zamow) db::_close_set("ZAMOW");
+        // Step 27.
+        if (!advance_link(rek_trnag1)) return exit.d();
         // Step 28.
         if (!save_point("header fields")) return exit.d();
         header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow);
@@ -984,6 +1119,9 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         exit.b();
         throw;
     }
+    // The reservations given up stay so; the orders table is closed.
+    exit.reservations.clear();
+    if (exit.sa_zamow) db::_close_set("ZAMOW");
     dok.go_to(rek_dok);
     bool replayed = false;
     try {
@@ -1028,7 +1166,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     if (!automat && !exit.ekr.is_nil()) platform::tk::zwin(exit.ekr);
     set("ekr_", Value(""));
     if (!save_point("follow-up")) return true;
-    follow_up(automat);
+    follow_up(automat, totals);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "sales/serial_errors.h"
+#include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/stock_engine_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -26,106 +27,8 @@ namespace mv = platform::memvar;
 
 namespace {
 
-struct Line {
-    const char* material;
-    double ilosc;
-    double cena_sp = 10;
-};
-
-class DriverSave : public EngineTest {
-  protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        stock_data();
-    }
-    void TearDown() override {
-        sales::set_save_point_hook({});
-        stock::set_journal_point_hook({});
-        state_.reset();
-        EngineTest::TearDown();
-    }
-    void stock_data() {
-        card("A", 1, 0, 10);
-        lot("A", 1, 2.0, 4, 1);
-        lot("A", 1, 3.0, 6, 2);
-        card("B", 1, 0, 5);
-        lot("B", 1, 5.0, 5, 1);
-    }
-    // The editor state of a new document of the kind in mode (automatic serial run: no
-    // screens), its number proposed as the header form proposes it.
-    void begin(int mode = 1, const char* kind = "Fa ") {
-        state_.reset();
-        state_ = std::make_unique<mv::PrivateScope>();
-        sales::declare_state(*state_, mode);
-        state_->declare("_faktura", Value(mode));
-        state_->declare("nSeryjny", Value(2));
-        state_->declare("cOdnSer", Value());
-        state_->declare("aLustrzane", Value());
-        state_->declare("ujemna_sprz", Value(1));
-        mv::assign("czy_fakt", Value(mode == 1 || mode == 3));
-        mv::assign("czy_edycja", Value(false));
-        mv::assign("czy_opak", Value(false));
-        mv::assign("_typ", Value("rozchod"));
-        mv::assign("czy_parag", Value(false));
-        mv::assign("czy_kasa", Value(false));
-        mv::assign("_kol", Value(7));
-        mv::assign("__uwagi", Value(std::string(25, ' ')));
-        sales::new_header();
-        // What the header form then fills in.
-        mv::assign("_dokument", Value(kind));
-        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
-        mv::assign("_kontrahent", Value("     1"));
-        mv::assign("_skrot", Value("KLIENT"));
-        mv::assign("_czy_vat", Value(true));
-        propose_number(kind);
-    }
-    void propose_number(const char* kind) {
-        const double n = documents::_numer_d(kind, Value(true));
-        mv::assign("_nr_dowodu", Value(n));
-        mv::assign("text_dowodu",
-                   Value(platform::suite::szabl_zloz("", n, "", platform::make_date(2024, 3, 15))));
-    }
-    void lines(const std::vector<Line>& ls) {
-        double net = 0, vat = 0;
-        for (const Line& l : ls) {
-            const double w = platform::e_round(l.ilosc * l.cena_sp, 2);
-            add("tymczas", {{"material", Value(l.material)},
-                            {"magazyn", Value(1)},
-                            {"ilosc", Value(l.ilosc)},
-                            {"cena_sp", Value(l.cena_sp)},
-                            {"cena_pobon", Value(l.cena_sp)},
-                            {"wart_obl", Value(w)},
-                            {"wartosc_p", Value(w)},
-                            {"kw_podatku", Value(platform::e_round(w * 0.23, 2))},
-                            {"vat_symbol", Value("A")},
-                            {"grupa", Value("t")}});
-            net += w;
-            vat += platform::e_round(w * 0.23, 2);
-        }
-        mv::assign("global_wart", Value(net));
-        mv::assign("global_podat", Value(vat));
-    }
-    bool save() { return sales::write_all(Value("nie"), Value(true), Value()); }
-
-    // Live headers of the branch: reference -> {number text, value}.
-    std::vector<uint32_t> live(const char* alias) {
-        std::vector<uint32_t> out;
-        db::WorkArea& w = area(alias);
-        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
-            w.go_to(r);
-            if (!w.table().deleted()) out.push_back(r);
-        }
-        return out;
-    }
-    double on_hand(const char* mat) { return card_quantity(mat); }
-    bool journal_left() {
-        // A journal table present, its memo counted only with its table.
-        const std::vector<int> f = stock::spr_pl_tra(Value("0001"));
-        return f.at(0) == 1 || f.at(2) == 1 || f.at(4) == 1;
-    }
-
-    std::unique_ptr<mv::PrivateScope> state_;
-};
+using driver_testing::DriverSave;
+using driver_testing::Line;
 
 TEST_F(DriverSave, InvoiceGoesThroughTheJournalWithItsReferenceNumberAndStock) {
     begin();
@@ -677,6 +580,8 @@ namespace {
 TEST_F(DriverSaveQuestions, ASavedDocumentPassedOnIsLoggedAndOneNotPassedOnIsNot) {
     on_screen(100, false);
     set("sp_zamfakt", Value(0));
+    // The settlement's window of a document passed on, confirmed as it stands.
+    keys().key(platform::term::K_CTRL_W);
     ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
     auto lines = log_lines(6003);
     ASSERT_EQ(lines.size(), 1u);

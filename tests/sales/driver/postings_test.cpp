@@ -1,0 +1,156 @@
+// The postings after a save passed on (czy_przesyly not "nie", not a serial run): the book of
+// revenue and expenses and the VAT register receive the saved invoice and their marks reach the
+// saved header; a posting switched off leaves its mark unset while the next one still runs; a
+// receipt's own settings stand only for its postings.
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/suite/folders.h"
+#include "platform/term/keys.h"
+#include "sales/driver/driver.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+using driver_testing::DriverSave;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class Driver2Postings : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        ASSERT_TRUE(db::_open_set("KONTRAHE | VAT | SUMY_VAT | VAT_WAL | KSIEGA | OPIS", ""));
+        ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != "Fa ") continue;
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            for (auto [f, v] : {std::pair<const char*, const char*>{"ksiega", "1"},
+                                {"rodz_ewid", "SP"},
+                                {"nr_ewid", "1"},
+                                {"fk", "0"}})
+                db::put_field(d, f, Value(v));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+        for (const char* f : {"_wrk_vat", "p_vat", "_wrk_ksiega", "p_ksiega"}) set(f, Value(true));
+        for (const char* f : {"_wrk_fk", "p_fk", "_wrk_ryczalt", "p_ryczalt", "_wrk_rozrach"})
+            set(f, Value(false));
+        set("sp_vat", Value(1));
+        set("sp_ksieg", Value(1));
+        set("sp_zamfakt", Value(0));
+        set("p_query", Value(1));
+        set("pikoperator", Value("TESTER"));
+    }
+    // An invoice of the kind saved and passed on by an operator (no serial run).
+    bool save_passed_on() {
+        begin();
+        lines({{"A", 5}});
+        mv::assign("nSeryjny", Value(0));
+        mv::assign("bylo_f10", Value(true));
+        mv::assign("czy_ksieg", Value(true));
+        return sales::write_all(Value("tak"), Value(false), Value());
+    }
+    db::WorkArea& saved_header() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        return n;
+    }
+    int entries(const char* alias, const std::string& odnosnik) {
+        db::WorkArea& w = area(alias);
+        int count = 0;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted() && db::has_field(w, "odnosnik") &&
+                db::field_text(w, "odnosnik") == odnosnik)
+                ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(Driver2Postings, ASavedInvoiceReachesTheBookAndTheVatRegisterAndItsHeaderKeepsTheMarks) {
+    ASSERT_TRUE(save_passed_on());
+    db::WorkArea& n = saved_header();
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_GT(db::field_num(n, "lp"), 0);
+    EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+    EXPECT_EQ(entries("vat", odn), 1);
+    EXPECT_GE(entries("ksiega", odn), 1);
+    db::WorkArea& k = area("ksiega");
+    for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+        k.go_to(r);
+        if (db::field_text(k, "odnosnik") != odn) continue;
+        EXPECT_EQ(db::field_num(k, "lp"), db::field_num(n, "lp"));
+    }
+    EXPECT_EQ(log_lines(6003).size(), 1u);
+}
+
+TEST_F(Driver2Postings, APostingSwitchedOffLeavesItsMarkUnsetAndTheNextOneStillRuns) {
+    struct Case {
+        double sp_ksieg, sp_vat;
+        bool book, vat;
+    };
+    for (const Case& c :
+         {Case{3, 1, false, true}, Case{1, 3, true, false}, Case{3, 3, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.sp_ksieg) + "/" + std::to_string(c.sp_vat));
+        area("tymczas").table().zap();
+        set("sp_ksieg", Value(c.sp_ksieg));
+        set("sp_vat", Value(c.sp_vat));
+        ASSERT_TRUE(save_passed_on());
+        db::WorkArea& n = saved_header();
+        const std::string odn = db::field_text(n, "odnosnik");
+        EXPECT_EQ(db::field_num(n, "lp") > 0, c.book);
+        EXPECT_EQ(db::field_num(n, "do_vat") == 1, c.vat);
+        EXPECT_EQ(entries("vat", odn), c.vat ? 1 : 0);
+        EXPECT_EQ(entries("ksiega", odn) > 0, c.book);
+    }
+}
+
+TEST_F(Driver2Postings, AReceiptPostsUnderItsOwnSettingsAndTheGeneralOnesComeBack) {
+    set("sp_kspr", Value(3));
+    set("sp_vatpr", Value(3));
+    begin();
+    lines({{"A", 1}});
+    mv::assign("nSeryjny", Value(0));
+    mv::assign("bylo_f10", Value(true));
+    mv::assign("czy_ksieg", Value(true));
+    mv::assign("czy_parag", Value(true));
+    mv::assign("_nip_parag", Value(""));
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    db::WorkArea& n = saved_header();
+    EXPECT_EQ(db::field_num(n, "lp"), 0);
+    EXPECT_EQ(db::field_num(n, "do_vat"), 0);
+    EXPECT_EQ(mv::num("sp_ksieg"), 1);
+    EXPECT_EQ(mv::num("sp_vat"), 1);
+}
+
+// The change for the customer after an interactive sale: the amount handed over is asked, the
+// amount paid kept for the settlement; an automatic run and a cash-register sale ask nothing.
+TEST_F(Driver2Postings, AnInteractiveSaleAsksTheAmountHandedOverAndKeepsWhatWasPaid) {
+    set("sp_reszta", Value(true));
+    struct Case {
+        double seryjny;
+        bool kasa;
+        bool asked;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{2, false, false}, Case{0, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.seryjny) + (c.kasa ? " kasa" : ""));
+        area("tymczas").table().zap();
+        begin();
+        lines({{"A", 5}});
+        mv::assign("nSeryjny", Value(c.seryjny));
+        mv::assign("bylo_f10", Value(true));
+        mv::assign("czy_kasa", Value(c.kasa));
+        state_->declare("kw_zaplaty", Value(0));
+        if (c.asked) keys().type("100").key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_DOUBLE_EQ(mv::num("kw_zaplaty"), c.asked ? 61.5 : 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,395 @@
+// A stored invoice opened again by the session's own steps: its header loaded under the header
+// semaphore, its lines copied into the work table with their stored quantities, a line changed
+// as the item editor changes it (the quantity check books the change on the goods card), and
+// the save through the journal replacing the stored items and moving only the difference of
+// stock. Then the corrections: a return correction starts from the corrected invoice and gives
+// the goods back, a price correction loads the corrected lines and moves no stock.
+#include <cmath>
+
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
+#include "sales/driver/driver.h"
+#include "sales/header/header.h"
+#include "sales/rules/rules.h"
+#include "sales/sales.h"
+#include "sales/services/services.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+using driver_testing::DriverSave;
+using driver_testing::Line;
+using platform::Value;
+using stock_testing::ScreenShot;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class Driver2StoredDocument : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        for (const char* m : {"A", "B"}) vat_of_card(m, "S");
+    }
+    void vat_of_card(const char* mat, const char* vat) {
+        for (const auto& r : records("11", mat, 1)) change(r.recno, {{"vat_symbol", Value(vat)}});
+    }
+    // A sales kind of the branch besides "Fa ".
+    void kind(const char* dokument, const char* nazwa) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(dokument)},
+                         {"nazwa_dok", Value(nazwa)},
+                         {"oper_kier", Value("-")},
+                         {"magazyn", Value("T")}});
+    }
+    // The lines of the document, each checked against stock as the item editor checks a new
+    // line (which takes its quantity off the goods card until the save).
+    void checked_lines(const std::vector<Line>& ls) {
+        lines(ls);
+        db::WorkArea& t = area("tymczas");
+        db::AreaGuard g(t.number());
+        for (t.go_top(); !t.eof(); t.skip()) EXPECT_TRUE(sales::s_ok_ilosc(0));
+    }
+    // A saved invoice of the lines; its header record.
+    uint32_t invoice(const std::vector<Line>& ls) {
+        begin();
+        checked_lines(ls);
+        EXPECT_TRUE(save());
+        state_.reset();
+        area("tymczas").table().zap();
+        return live("naglowek").back();
+    }
+    // The editor state of a session of mode standing on the header at rec, with the private
+    // state of the item stage (the additional data already seen).
+    void session(int mode, uint32_t rec) {
+        state_.reset();
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(rec);
+        state_ = std::make_unique<mv::PrivateScope>();
+        sales::declare_state(*state_, mode);
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"_faktura", Value(mode)},
+                 {"nSeryjny", Value(0)},
+                 {"cOdnSer", Value()},
+                 {"aLustrzane", Value()},
+                 {"kontr", Value()},
+                 {"opisbledu", Value("")},
+                 {"ujemna_sprz", Value(mode == 11 ? -1 : 1)},
+                 {"czy_magazyn", Value(false)},
+                 {"bylo_f10", Value(true)},
+                 {"kasowane", Value("")},
+                 {"wprow", Value(false)}})
+            state_->declare(name, v);
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("czy_edycja", Value(mode == 3));
+        mv::assign("czy_opak", Value(false));
+        mv::assign("_typ", Value(mode == 11                 ? "ujemny_rozchod"
+                                 : mode >= 12 && mode <= 14 ? "nic"
+                                                            : "rozchod"));
+        mv::assign("czy_parag", Value(false));
+        mv::assign("czy_kasa", Value(false));
+        mv::assign("_kol", Value(7));
+        mv::assign("__uwagi", Value(std::string(25, ' ')));
+        set("sp_zamfakt", Value(0));
+    }
+    // The work-table line of the goods, current afterwards.
+    db::WorkArea& work_line(const char* mat) {
+        db::WorkArea& t = area("tymczas");
+        db::areas().select_area(t.number());
+        for (t.go_top(); !t.eof(); t.skip())
+            if (platform::alltrim(db::field_text(t, "material")) == mat) return t;
+        ADD_FAILURE() << "no work line of " << mat;
+        return t;
+    }
+    // The line's quantity changed as the item editor changes it: checked against stock (which
+    // books the change on the card) and valued again, with the document's totals.
+    void change_quantity(const char* mat, double ilosc) {
+        db::WorkArea& t = work_line(mat);
+        const double before = db::field_num(t, "ilosc");
+        db::put_field(t, "ilosc", Value(ilosc));
+        ASSERT_TRUE(sales::s_ok_ilosc(before));
+        sales::_oblicz(Value(5));
+        sales::daj_wart_vat(sales::totals_kind());
+    }
+    bool save_edit() {
+        return sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed"));
+    }
+    // Main items of the document as "material quantity" and the sum of the lot shares' quantities
+    // per goods.
+    std::vector<std::string> main_items(const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
+                platform::val(db::field_text(p, "nr_poz")) == 0)
+                continue;
+            out.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                          qty(db::field_num(p, "ilosc")));
+        }
+        return out;
+    }
+    double shares(const std::string& odn, const char* mat) {
+        double sum = 0;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn &&
+                platform::alltrim(db::field_text(p, "material")) == mat)
+                sum += db::field_num(p, "il_analit");
+        }
+        return sum;
+    }
+    double taken_off(const char* mat) {
+        auto c = records("11", mat, 1);
+        return c.empty() ? -999 : num(c.front().recno, "zdjety");
+    }
+};
+
+TEST_F(Driver2StoredDocument, AStoredInvoiceLoadsItsLinesWithTheirStoredQuantitiesAndTotals) {
+    const uint32_t rec = invoice({{"A", 5}, {"B", 2, 7.5}});
+    session(3, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    std::vector<std::string> got;
+    db::WorkArea& t = area("tymczas");
+    for (t.go_top(); !t.eof(); t.skip())
+        got.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                      qty(db::field_num(t, "ilosc")) + "/" + qty(db::field_num(t, "old_ilosc")) +
+                      " " + qty(db::field_num(t, "cena_sp")) + " " +
+                      qty(db::field_num(t, "wartosc_p")) + " " + db::field_text(t, "vat_symbol") +
+                      " " + qty(db::field_num(t, "old_cw")));
+    EXPECT_EQ(got, (std::vector<std::string>{"A 5/5 10 50 S 50", "B 2/2 7.5 15 S 15"}));
+    EXPECT_DOUBLE_EQ(mv::num("global_wart"), 65);
+    EXPECT_DOUBLE_EQ(mv::num("_old_wart"), 65 + 14.95);
+    // Loading an edit takes nothing off stock: the lines' quantities are already issued.
+    EXPECT_EQ(taken_off("A"), 0);
+    db::semaf_f(true);
+}
+
+// An edited invoice saved again: the stored items are replaced by the current ones, the stock
+// moves by the difference only, the document keeps its reference and number, and nothing stays
+// taken off the goods cards.
+TEST_F(Driver2StoredDocument, AnEditedInvoiceSavedAgainReplacesItsItemsAndMovesTheDifference) {
+    // Enough of A for every case: a third lot of 100.
+    change(records("11", "A", 1).front().recno, {{"ilosc", Value(110)}});
+    lot("A", 1, 4.0, 100, 3);
+    for (double a : {5.0, 3.0, 7.0, 0.5, 6.0}) {
+        SCOPED_TRACE(a);
+        const double a_before = on_hand("A"), b_before = on_hand("B");
+        area("tymczas").table().zap();
+        const uint32_t rec = invoice({{"A", 5}, {"B", 1, 7.5}});
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string numer = db::field_text(n, "numer");
+        session(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        if (a != 5) change_quantity("A", a);
+        ASSERT_TRUE(save_edit());
+        EXPECT_TRUE(mv::log("byl_zapis"));
+        state_.reset();
+        EXPECT_FALSE(journal_left());
+        n.go_to(rec);
+        EXPECT_FALSE(n.table().deleted());
+        EXPECT_EQ(db::field_text(n, "odnosnik"), odn);
+        EXPECT_EQ(db::field_text(n, "numer"), numer);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), a * 10 + 7.5);
+        EXPECT_EQ(main_items(odn), (std::vector<std::string>{"A " + qty(a), "B 1"}));
+        EXPECT_DOUBLE_EQ(shares(odn, "A"), a);
+        EXPECT_DOUBLE_EQ(on_hand("A"), a_before - a);
+        EXPECT_DOUBLE_EQ(on_hand("B"), b_before - 1);
+        double lots = 0;
+        for (double q : lot_quantities("A")) lots += q;
+        EXPECT_DOUBLE_EQ(lots, on_hand("A"));
+        EXPECT_EQ(taken_off("A"), 0);
+        EXPECT_EQ(live("naglowek").size(), counter());
+    }
+}
+
+// A return correction starts from the corrected invoice (its customer, number, dates and the
+// document that moved its stock) and gives the returned goods back to stock.
+TEST_F(Driver2StoredDocument, AReturnCorrectionStartsFromTheInvoiceAndGivesTheGoodsBack) {
+    kind("Zo ", "Korekta zwrotu");
+    const uint32_t rec = invoice({{"A", 5}});
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string nr = db::field_text(n, "nr_dowodu");
+    session(11, rec);
+    ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady);
+    EXPECT_EQ(mv::text("_dokument"), "Zo ");
+    EXPECT_EQ(mv::text("odn_list"), odn);
+    EXPECT_FALSE(mv::log("no_stany"));
+    EXPECT_EQ(mv::text("_odnosnik"), odn);
+    EXPECT_EQ(mv::text("_nr_obcy"), nr);
+    EXPECT_EQ(mv::text("_dok_obcy"), "Fa ");
+    EXPECT_EQ(mv::text("_kontrahent"), "     1");
+    EXPECT_EQ(mv::text("_uwagi"), "Zwrotu od odbiorcy");
+    EXPECT_EQ(mv::value("_data_wst").date().jd, platform::make_date(2024, 3, 15).jd);
+    EXPECT_EQ(mv::text("_stat_dok"), " 1  ");
+    EXPECT_TRUE(mv::log("_czy_vat"));
+    // What the correction's header form then fills in, and the returned line.
+    mv::assign("_data_dok", Value(platform::make_date(2024, 3, 20)));
+    propose_number("Zo ");
+    lines({{"A", 2}});
+    ASSERT_TRUE(save_edit());
+    EXPECT_EQ(on_hand("A"), 7);
+    double lots = 0;
+    for (double q : lot_quantities("A")) lots += q;
+    EXPECT_EQ(lots, 7);
+    ASSERT_EQ(live("naglowek").size(), 2u);
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(db::field_text(n, "dokument"), "Zo ");
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), platform::alltrim(odn));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), -20);
+    EXPECT_NE(db::field_text(n, "odnosnik"), odn);
+}
+
+// The document whose stock a return gives back: the invoice itself when it moved stock; a
+// document without stock effect that is not a secondary one has none, and the return is not
+// started.
+TEST_F(Driver2StoredDocument, AReturnOfADocumentThatMovedNoStockIsNotStarted) {
+    kind("Zo ", "Korekta zwrotu");
+    begin();
+    mv::assign("no_stany", Value(true));
+    lines({{"A", 1}});
+    ASSERT_TRUE(save());
+    state_.reset();
+    EXPECT_EQ(on_hand("A"), 10);
+    session(11, live("naglowek").back());
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_EQ(sales::new_header(), sales::NewHeader::kChain);
+    EXPECT_NE(shot.text.find("Brak aktualizacji stanów magazynowych!"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("Wybrany dokument:   Fa "), std::string::npos) << shot.text;
+}
+
+// A price correction loads the corrected lines with their stored VAT and rate, is saved as a
+// new document of its own kind pointing at the corrected one, and moves no stock.
+TEST_F(Driver2StoredDocument, APriceCorrectionLoadsTheCorrectedLinesAndMovesNoStock) {
+    kind("Kf ", "Faktura korygujaca");
+    const uint32_t rec = invoice({{"A", 5}, {"B", 2, 7.5}});
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    session(13, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    db::WorkArea& t = work_line("A");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "old_kw_pod"), 11.5);
+    EXPECT_EQ(db::field_text(t, "old_vat"), "S");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "old_ilosc"), 5);
+    EXPECT_EQ(mv::text("_dokument"), "Kf ");
+    propose_number("Kf ");
+    db::put_field(t, "cena_sp", Value(12.0));
+    sales::_oblicz(Value(6));
+    sales::daj_wart_vat(sales::totals_kind());
+    ASSERT_TRUE(save_edit());
+    EXPECT_EQ(on_hand("A"), 5);
+    EXPECT_EQ(on_hand("B"), 3);
+    ASSERT_EQ(live("naglowek").size(), 2u);
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(db::field_text(n, "dokument"), "Kf ");
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), platform::alltrim(odn));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 10);
+    // The corrected invoice is as it was, and free again.
+    n.go_to(rec);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 65);
+    EXPECT_TRUE(db::semaf_t());
+}
+
+// An invoice made from an order: the order's reservations are given up (the goods card's
+// reservation in the journal, the order lines' reserved quantities in place), the order is
+// realised and names the invoice; a save that gives up afterwards puts the reservations back.
+TEST_F(Driver2StoredDocument, AnInvoiceFromAnOrderGivesUpItsReservationsAndRealisesIt) {
+    const std::string order = platform::str(900, 6);
+    kind("Zm ", "Zamowienie od odbiorcy");
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zm ")},
+                     {"odnosnik", Value(order)},
+                     {"nr_dowodu", Value("ZAM 1")},
+                     {"data_dok", Value(platform::make_date(2024, 3, 1))},
+                     {"status", Value(1)}});
+    ASSERT_TRUE(db::_open_set("ZAMOW", "S"));
+    const uint32_t line = add("zamow", {{"zaklad", Value("1")},
+                                        {"odnosnik", Value(order)},
+                                        {"nr_poz", Value(platform::str(1, 5))},
+                                        {"material", Value("A")},
+                                        {"magazyn", Value(1)},
+                                        {"cena", Value(0)},
+                                        {"il_zamow", Value(3)},
+                                        {"il_blok", Value(3)}});
+    db::_close_set("ZAMOW");
+    const uint32_t card = records("11", "A", 1).front().recno;
+    change(card, {{"rezerwacja", Value(3)}});
+    auto reserved = [&] {
+        EXPECT_TRUE(db::_open_set("ZAMOW", "S"));
+        const double q = field("zamow", line, "il_blok").as_num();
+        db::_close_set("ZAMOW");
+        return q;
+    };
+    for (const char* fail : {"header fields", ""}) {
+        SCOPED_TRACE(fail);
+        area("tymczas").table().zap();
+        begin();
+        sales::s_doki(Value("?" + order));
+        lines({{"A", 3}});
+        db::put_field(area("tymczas"), "zamodn", Value(order));
+        sales::set_save_point_hook([&](std::string_view p) { return p != fail; });
+        EXPECT_EQ(save(), *fail == 0);
+        sales::set_save_point_hook({});
+        sales::s_doki(Value(""));
+        const bool saved = *fail == 0;
+        EXPECT_EQ(reserved(), saved ? 0 : 3);
+        EXPECT_EQ(num(card, "rezerwacja"), saved ? 0 : 3);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(1);
+        EXPECT_EQ(db::field_num(n, "status"), saved ? 3 : 1);
+        if (saved) {
+            EXPECT_EQ(db::field_value(n, "data_wpl").date().jd,
+                      platform::make_date(2024, 3, 15).jd);
+            EXPECT_NE(db::field_text(n, "opis").find("Fa  " +
+                                                     platform::padr(mv::text("text_dowodu"), 50)),
+                      std::string::npos)
+                << db::field_text(n, "opis");
+        }
+    }
+}
+
+// An automatic serial run issues the model invoice's lines as a new document through the item
+// stage: each line is checked against stock and the save follows at once. A line that does not
+// fit ends the document with what the lines before it took off given back.
+TEST_F(Driver2StoredDocument, AnAutomaticSerialRunIssuesTheModelsLinesOrGivesBackWhatItTook) {
+    const uint32_t model = invoice({{"B", 1, 7.5}, {"A", 3}});
+    ASSERT_EQ(on_hand("A"), 7);
+    ASSERT_EQ(on_hand("B"), 4);
+    struct Case {
+        bool issued;
+        double a, b;  // stock afterwards
+    };
+    // The third run finds B but not enough A: B's check is given back.
+    for (const Case& c : {Case{true, 4, 3}, Case{true, 1, 2}, Case{false, 1, 2}}) {
+        SCOPED_TRACE(c.a);
+        area("tymczas").table().zap();
+        session(1, model);
+        mv::assign("nSeryjny", Value(2));
+        mv::assign("czy_edycja", Value(false));
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        propose_number("Fa ");
+        state_->declare("blad_ok", Value(0));
+        EXPECT_EQ(sales::run_dbedit(), c.issued);
+        EXPECT_EQ(on_hand("A"), c.a);
+        EXPECT_EQ(on_hand("B"), c.b);
+        EXPECT_EQ(taken_off("A"), 0);
+        EXPECT_EQ(taken_off("B"), 0);
+        state_.reset();
+    }
+    EXPECT_EQ(live("naglowek").size(), 3u);
+}
+
+}  // namespace
