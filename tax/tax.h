@@ -48,8 +48,8 @@ bool ksef_rap_fa(const std::string& cOdn);
 
 // JPK_PAR_SPR(@jpk_troj2, @jpk_marza, @_vat_marza, @_oz_sw_mpp): the screen of the document's
 // JPK and KSeF marks; raises.
-void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza,
-                 platform::Value& vat_marza, platform::Value& oz_sw_mpp);
+void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza, platform::Value& vat_marza,
+                 platform::Value& oz_sw_mpp);
 // SHPRZZWOL(lWybor, @OdnPrzZwol, cDok, cNrDok, dDataDok): the window over the register of
 // VAT-exemption reasons. Choose mode (lWybor true) starts on the reason OdnPrzZwol names and,
 // when the operator picks one, puts its key there (six blanks for the blank reason) and answers

@@ -1,5 +1,7 @@
 // The register window of VAT-exemption reasons driven by keys: choosing (what the sales item
 // editor and the document register rely on), adding, editing and deleting reasons.
+#include "platform/suite/datafolder.h"
+#include "tests/support/other_station.h"
 #include "tests/tax/exemption/exemption_fixture.h"
 
 namespace {
@@ -228,6 +230,26 @@ TEST_F(ZwolWindow, RegisterOpenBeforeStaysOpenOnItsRecordAndTheCallerComesBack) 
     EXPECT_EQ(w.recno(), rec);
     EXPECT_EQ(db::areas().current_area(), nag.number());
     EXPECT_EQ(nag.order_number(), 2);
+}
+
+// Another station holds the whole register: a new reason cannot be numbered (the operator stays
+// in the editor and nothing is written), and a choice stands without its use being counted.
+TEST_F(ZwolWindow, RegisterLockedByAnotherStation) {
+    reasons({{"      "}, {"     1", 1, "", "", 2}});
+    zel_test::StationHoldingTable other(suite::table_file(data_folder(), "PRZ_ZWOL"));
+    ASSERT_TRUE(other.locked());
+    Value key("     1");
+    // Each lock refused shows the toolkit's question whether to try again; Esc says no.
+    app_testing::ScreenShot busy;
+    keys().keys({K_INS, K_RIGHT, K_CTRL_W}).action(busy.take()).key(K_ESC);
+    keys().keys({K_ESC, K_ENTER, K_ESC});
+    EXPECT_TRUE(tax::shprzzwol(true, key, Value("FV"), Value("1"), Value(Date{})));
+    EXPECT_EQ(key.str(), "     1");
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<Reason> rows = stored();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].uzyta, 2);
+    EXPECT_NE(busy.text.find("PRZ_ZWOL"), std::string::npos) << busy.text;
 }
 
 }  // namespace
