@@ -178,6 +178,9 @@ void main(const Value& _pathini) {
 }
 
 int run_program(const Value& first_arg) {
+    // Deleted records are invisible to seeks, skips, scopes and key counts in every table,
+    // throughout the program.
+    db::set_deleted(true);
     svc::install_standin_services();
     tk::set_close_all_hook([] { db::areas().close_all(); });
     tk::set_exit_handler([](int code) { throw ProgramEnd{code}; });

@@ -36,7 +36,8 @@ PY
 # Saves the document open in the item editor ("ZAPISANIE DANYCH" of the end menu) and answers
 # what the save asks on the way: the header discount is not recomputed, the exemption reason
 # is the one proposed, the JPK marks as proposed, the number proposed when another station took
-# it meanwhile, no XML file, no next document. Ends when the register is back.
+# it meanwhile, no change to give, no XML file, the postings the settings offer and their notes, the settlement
+# as proposed and no payment now, no next document. Ends when the register is back.
 save_invoice() {
   to_save_choice
   keys Enter
@@ -61,13 +62,30 @@ finish_save() {
       keys C-w
     elif grep -qF "Chcesz utworzyć plik XML dla dokumentu?" <<<"$shot"; then
       keys N
+    elif grep -qF "Czy przesłać informacje do modułu" <<<"$shot"; then
+      keys T
+    elif grep -qF "Informacje dla rozrachunków" <<<"$shot"; then
+      keys C-w
+    elif grep -qF "Czy dokonać płatności dokumentu ?" <<<"$shot"; then
+      keys N
+    elif grep -qF "Pozycja została włączona do rozrachunków !" <<<"$shot"; then
+      keys Enter
+      wait_gone "Pozycja została włączona do rozrachunków !"
     elif grep -qF "Czy wprowadzanie nowego dokumentu ?" <<<"$shot"; then
       keys N
     elif grep -qF "Wprowadź nowy numer dokumentu" <<<"$shot"; then
       # the number was taken by the other station meanwhile: the next one is proposed
       keys Enter
+    elif grep -qF "Zaksięgowano dokument" <<<"$shot"; then
+      keys Enter
+      wait_gone "Zaksięgowano dokument"
     elif grep -qF "Ins-Dodanie dokumentu" <<<"$shot"; then
       return 0
+    elif grep -qF "Wydawanie reszty" <<<"$shot" &&
+      grep -qF "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja" <<<"$shot"; then
+      # nothing handed over, confirmed: the window stays until the save has ended
+      keys C-w
+      sleep 0.5
     else
       [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
       sleep 0.1
@@ -173,6 +191,9 @@ wait_for "2564.49"
 # The invoice reopened from the register: line 2 down to 4 pieces, saved again.
 keys Enter
 wait_for "Czy dokonać edycji dokumentu ?"
+keys T
+# The invoice went to the book and the VAT register with its save: its edit is allowed.
+wait_for "jest zaksięgowany !"
 keys T
 wait_for "EDYCJA"
 wait_for "Kontrahent: AGRO15"
@@ -290,6 +311,22 @@ want = [('A000005', 3, 193.20, 10.00, 173.88, 521.64, 119.98, 'S'),
 assert got == want, got
 assert round(sum(r.wartosc_p for r in items), 2) == round(h.wartosc, 2)
 assert round(sum(r.kw_podatku for r in items), 2) == round(h.kw_podatku, 2)
+
+# The VAT register: one entry of the invoice, its per-rate sums those of the items.
+import glob, os
+entries = []
+for path in sorted({os.path.realpath(p) for p in glob.glob(data + '/../**/VAT.dbf', recursive=True)}):
+    t = dbf.Table(path, codepage='cp852')
+    t.open()
+    entries += [r for r in t if not dbf.is_deleted(r) and r.przeds == '0001' and r.odnosnik == h.odnosnik]
+assert len(entries) == 1, len(entries)
+e = entries[0]
+sums = sorted((round(e['netto%d' % i], 2), round(e['vat%d' % i], 2)) for i in range(1, 11)
+              if e['netto%d' % i] or e['vat%d' % i])
+if e.netto_zwol:
+    sums = sorted(sums + [(round(e.netto_zwol, 2), 0.0)])
+assert sums == sorted([(521.64, 119.98), (951.52, 76.12), (638.32, 0.0)]), sums
+assert e.nr_dowodu.replace(' ', '') == 'FV3/12/2026', e.nr_dowodu
 
 # Stock: the card and its lot lower by the quantities sold.
 for before, after, qty in ((sys.argv[2], sys.argv[3], 3), (sys.argv[4], sys.argv[5], 4)):
