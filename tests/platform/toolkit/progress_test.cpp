@@ -37,12 +37,11 @@ class Progress : public ::testing::Test {
 
 TEST_F(Progress, EscConfirmedStopsTheRun) {
     std::string bar;
-    vb_->action([&] { bar = screen_text(); });
-    vb_->keys({K_ESC, 'T'});
+    vb_->key(K_ESC).action([&] { bar = screen_text(); }).key('T');
     EXPECT_EQ(run(1000), 1);  // the first step sees the Esc
     EXPECT_TRUE(interrupted());
     EXPECT_TRUE(przerwanie());
-    EXPECT_NE(bar.find("Przeliczanie"), std::string::npos);
+    EXPECT_NE(bar.find("wykonywanie ?"), std::string::npos) << bar;  // the question asked
     initprogres();  // a new run starts clean
     EXPECT_FALSE(interrupted());
 }
