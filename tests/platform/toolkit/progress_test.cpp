@@ -42,7 +42,7 @@ TEST_F(Progress, EscConfirmedStopsTheRun) {
     EXPECT_TRUE(interrupted());
     EXPECT_TRUE(przerwanie());
     EXPECT_NE(bar.find("wykonywanie ?"), std::string::npos) << bar;  // the question asked
-    initprogres();  // a new run starts clean
+    initprogres();                                                   // a new run starts clean
     EXPECT_FALSE(interrupted());
 }
 
