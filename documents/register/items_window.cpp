@@ -288,6 +288,7 @@ bool shpoz(const Value& przeglad, const std::string& cOdn, ItemChoice* choice) {
             tk::daj_wzorzec(Value(wzorzec), Value("Numer pozycji"));
         }
         if (stable && p.eof()) {
+            if (choose) choice->zwrot = Value(false);  // nothing to choose from
             if (reg::p_query() > 2)
                 tk::kom3(Value("Brak pozycji dla wybranego dokumentu!"), 0, 0, 3);
             break;

@@ -40,11 +40,4 @@ std::string zux_ukryty(const std::string&, bool) {
     throw RuntimeError("ZUX_UKRYTY", "the hidden short codes are not built yet");
 }
 
-Value arch_dat_k(const Value&, const Value&, Value&, const Value&) {
-    not_built("ARCH_DAT_K");
-}
-Value arch_dat_z(const Value&, Value&, const Value&) {
-    not_built("ARCH_DAT_Z");
-}
-
 }  // namespace platform::suite

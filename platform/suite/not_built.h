@@ -30,9 +30,4 @@ std::string wyb_mag_oznacz();
 // ZUX_UKRYTY(cCode, lFlag): the goods code that carries a hidden short code; raises meanwhile.
 std::string zux_ukryty(const std::string& code, bool flag);
 
-// ARCH_DAT_K(cKontr, dData, @dDataKont, lZm) / ARCH_DAT_Z(dData, @dDataZakl, lZm): the archived
-// customer / enterprise data a document refers to; raise meanwhile.
-Value arch_dat_k(const Value& kontrahent, const Value& data, Value& data_kont, const Value& zm);
-Value arch_dat_z(const Value& data, Value& data_zakl, const Value& zm);
-
 }  // namespace platform::suite

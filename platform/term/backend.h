@@ -58,6 +58,9 @@ class ScriptEnded : public std::runtime_error {
 
 // The screen in memory and keys from a script. A read that finds the script empty returns
 // nothing at once when it has a time limit and raises ScriptEnded when it would wait forever.
+// An action runs when a read that waits reaches it; a look without waiting (a time limit of 0,
+// as a running job takes to see whether a key came) stops before it, so an action sees the
+// screen of the routine that waits for the key after it.
 class VirtualBackend : public Backend {
   public:
     explicit VirtualBackend(int rows = 25, int cols = 80) : rows_(rows), cols_(cols) {}

@@ -69,6 +69,7 @@ int Placement::term_col(int c) const {
 
 std::optional<int> VirtualBackend::read_key(int timeout_ms) {
     while (!script_.empty()) {
+        if (script_.front().fn && timeout_ms == 0) return std::nullopt;
         Step step = std::move(script_.front());
         script_.pop_front();
         if (step.fn) {

@@ -345,6 +345,7 @@ bool run_gen_screen(const GenScreen& g, GenSettings& s) {
     int n = static_cast<int>(g.defs.size());
     if (n == 0) return false;
     std::string help = "Enter-Warunek,Del-Usun` warunek,F5-Porza`dek";
+    if (g.range_key) help += ",F4-Zakres";
     if (g.list_key) help += ",F6-Lista i zaznaczanie";
     if (g.report) help += ",Spacja-Kolumna w wydruku";
     for (size_t i = 0; i < g.extra_captions.size() && i < 2; ++i)
@@ -412,6 +413,9 @@ bool run_gen_screen(const GenScreen& g, GenSettings& s) {
                 if (c > 0) s.order = c;
                 break;
             }
+            case -3:  // F4
+                if (g.range_key) g.range_key();
+                break;
             case -5:  // F6
                 if (g.list_key) {
                     g.list_key();

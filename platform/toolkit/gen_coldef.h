@@ -70,7 +70,8 @@ bool save_settings(std::string_view generator, std::string_view extension, const
 // reports) its position. Keys: Enter sets a condition (relation, then the value: F2 opens the
 // column's picker; code and logical columns choose from a list), Del removes it, F5 chooses the
 // order, F6 runs `list_key` (the selection generator's list of records), Space switches a
-// column in or out of the report (reports only), F7/F8 the extra buttons, F10 or Ctrl+W runs,
+// column in or out of the report (reports only), F4 runs `range_key` (the selection generator's
+// range), F7/F8 the extra buttons, F10 or Ctrl+W runs,
 // Esc leaves. Returns true for a run.
 struct GenScreen {
     std::string title;
@@ -80,6 +81,7 @@ struct GenScreen {
     bool report = false;
     std::vector<int>* positions = nullptr;  // reports: per column 0 or its position
     std::function<void()> list_key;
+    std::function<void()> range_key;  // F4: the range of the run (selection generator)
     std::vector<std::string> extra_captions;
     std::vector<Value> extra_blocks;
 };

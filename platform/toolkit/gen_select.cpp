@@ -12,10 +12,14 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/gen_coldef.h"
+#include "platform/toolkit/gen_input.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/progress.h"
+#include "platform/toolkit/selection.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
@@ -97,6 +101,63 @@ void mark_list(const std::string& title, const Value& blocks, const Value& capti
     w->go_to(start);
 }
 
+// The operator's range of the run: bounds on the chosen order's key after the scope prefix
+// (each compared over its own length, so "A" to "B" takes every key beginning with A or B).
+struct Range {
+    std::string od, do_;
+    bool empty() const { return od.empty() && do_.empty(); }
+};
+
+void ask_range(Range& r) {
+    LineInputOptions o;
+    o.title = "Zakres dzial`ania generatora";
+    o.width = 30;
+    o.label = "Od:";
+    auto od = gen_input(r.od, o);
+    if (!od) return;
+    o.label = "Do:";
+    auto to = gen_input(r.do_, o);
+    if (!to) return;
+    r.od = *od;
+    r.do_ = *to;
+}
+
+// Whether the current record's key lies within the range.
+class RangeCheck {
+  public:
+    RangeCheck(db::WorkArea& w, const Range& r, size_t prefix) : prefix_(prefix) {
+        if (r.empty() || !w.order()) return;
+        const std::string expression = w.order()->key_expression();
+        key_ = expr::compile(expression);
+        // Keys kept in their collation form take bounds in that form too.
+        const bool collated = text::_upper(alltrim(expression)).starts_with("_PL");
+        od_ = collated ? text::_pl(r.od) : r.od;
+        do_ = collated ? text::_pl(r.do_) : r.do_;
+    }
+    bool holds() const {
+        if (!key_) return true;
+        std::string k = expr::eval(*key_).as_str();
+        k.erase(0, std::min(prefix_, k.size()));
+        if (!od_.empty() && k.substr(0, od_.size()) < od_) return false;
+        if (!do_.empty() && k.substr(0, do_.size()) > do_) return false;
+        return true;
+    }
+
+  private:
+    size_t prefix_;
+    expr::CompiledPtr key_;
+    std::string od_, do_;
+};
+
+// Lines of one list of the header and footer callback's result, printed on the run report.
+void print_lines(const Value& header_footer, size_t which) {
+    if (!header_footer.is_array() || which >= header_footer.arr().size()) return;
+    const Value& lines = header_footer.arr()[which];
+    if (lines.is_char()) dev_linia(Value(text::_p(lines.str())));
+    if (!lines.is_array()) return;
+    for (const Value& l : lines.arr()) dev_linia(Value(l.is_char() ? text::_p(l.str()) : ""));
+}
+
 }  // namespace
 
 bool gen(const std::vector<Value>& args) {
@@ -139,6 +200,8 @@ bool gen(const std::vector<Value>& args) {
         return false;
     }
     std::set<uint32_t> marks;
+    Range range;
+    g.range_key = [&] { ask_range(range); };
     g.list_key = [&] {
         apply_order(*w, order_blocks, settings.order);
         mark_list(g.title, arg(7), arg(8), key(), marks);
@@ -149,24 +212,35 @@ bool gen(const std::vector<Value>& args) {
 
     // What the operator chose, for the before-run callback: a condition, marked records.
     memvar::PrivateScope choices;
-    choices.declare("r_selekcji", Value(settings.conditions.empty() ? "" : "1"));
+    choices.declare("r_selekcji", Value(selection_text(settings.conditions)));
     choices.declare("g_tab_ozn", Value(marks.empty() ? "" : "1"));
-    choices.declare("r_zakr_od", Value(""));
-    choices.declare("r_zakr_do", Value(""));
+    choices.declare("r_zakr_od", Value(range.od));
+    choices.declare("r_zakr_do", Value(range.do_));
+    // The run report of a caller that gives a header and footer callback: open while the rows
+    // are treated, headed by the callback's first list and closed by its second one, taken
+    // after the last row.
+    const bool report = arg(17).is_block();
+    if (report) {
+        choices.declare("dev_tytul", Value::array());
+        choices.declare("dev_stopka", Value::array());
+        if (wyb_urz() == Device::None) return false;
+    }
     Value before = eval_if_block(arg(14));
     if (before.is_log() && !before.log()) return false;
+    if (report && dev_open()) print_lines(eval_if_block(arg(17)), 0);
 
     apply_order(*w, order_blocks, settings.order);
     std::string k = key();
+    RangeCheck in_range(*w, range, k.size());
     clear_interruption();
     std::vector<uint32_t> chosen;
     {
-        ProgressBar bar("Wybieranie...");
+        ProgressBar bar("Wybieranie...", Stop::on_esc);
         long long seen = 0;
         double total = static_cast<double>(std::max<uint32_t>(1, w->table().record_count()));
         na_gore(k);
         while (in_scope()) {
-            if (marks.empty() || marks.count(w->recno())) {
+            if ((marks.empty() || marks.count(w->recno())) && in_range.holds()) {
                 eval_if_block(arg(11));
                 bool ok = true;
                 for (const Condition& c : settings.conditions) {
@@ -183,7 +257,7 @@ bool gen(const std::vector<Value>& args) {
         }
     }
     if (!interrupted()) {
-        ProgressBar bar("Wykonywanie...");
+        ProgressBar bar("Wykonywanie...", Stop::on_esc);
         for (size_t i = 0; i < chosen.size(); ++i) {
             w->go_to(chosen[i]);
             Value label = eval_if_block(arg(16));
@@ -193,6 +267,10 @@ bool gen(const std::vector<Value>& args) {
             if (!bar.step(static_cast<double>(i + 1), static_cast<double>(chosen.size()))) break;
         }
         daj_wzorzec(Value(), Value(""));
+    }
+    if (report && dev_is_open()) {
+        print_lines(eval_if_block(arg(17)), 1);
+        dev_close();
     }
     eval_if_block(arg(15));
     clear_interruption();

@@ -14,7 +14,15 @@ namespace platform::tk {
 //   5 order blocks (each gives an index order of the current table), 6 order names,
 //   7 list value blocks, 8 list captions, 9 scope key block, 10 scope while block,
 //   11 row-data callback, 12 row action, 13 -, 14 before-run callback, 15 after-run callback,
-//   16 row label block, 17 -, 18 -, 19 message for an empty scope.
+//   16 row label block, 17 header and footer callback (gives two lists of lines: the run
+//   report's header, printed before the first row, and its footer, taken after the last row),
+//   18 -, 19 message for an empty scope.
+// The operator may narrow the run by a range of the chosen order's key (F4), by marking records
+// in the list (F6) and by conditions. The before-run callback sees the choices in the privates
+// `r_zakr_od`, `r_zakr_do` (the range), `g_tab_ozn` (not empty when records are marked) and
+// `r_selekcji` (the stored selection text of the conditions, empty for none). With a header
+// and footer callback the operator chooses the report's device first, and the report is open
+// while the rows are treated.
 // The table is the current work area. The before-run callback runs once before any record is
 // visited (false: nothing is changed); every record of the scope gets the row-data callback and
 // then the conditions; the records that pass are collected first and then each gets the row

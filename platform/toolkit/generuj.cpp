@@ -55,6 +55,63 @@ bool left_out(const Value& r) {
     return r.is_char() && text::_upper(alltrim(r.str())) == "T";
 }
 
+// A related table: its work area, the block evaluated on its rows and the one evaluated on the
+// main row (nil: the row block alone tells, true while the row belongs).
+struct Related {
+    db::WorkArea* area = nullptr;
+    Value row_key;
+    Value main_key;
+};
+
+Value nth(const Value& v, size_t n) {
+    if (!v.is_array()) return n == 0 ? v : Value();
+    return n < v.arr().size() ? v.arr()[n] : Value();
+}
+
+// The related tables of the call: one alias or a list of them, with per table the block on the
+// related row and the block on the main row (one block each, or a list in the aliases' order).
+// An alias that is not open is a message and leaves the report without it.
+std::vector<Related> related_tables(const Value& aliases, const Value& row_keys,
+                                    const Value& main_keys) {
+    std::vector<Related> out;
+    size_t count = aliases.is_array() ? aliases.arr().size() : 1;
+    for (size_t n = 0; n < count; ++n) {
+        std::string alias = alltrim(nth(aliases, n).as_str());
+        if (alias.empty()) continue;
+        db::WorkArea* w = db::areas().find(alias);
+        if (!w) {
+            kom3(Value("Nieotwarta baza " + alias), 0, 0, 3);
+            continue;
+        }
+        out.push_back({w, nth(row_keys, n), nth(main_keys, n)});
+    }
+    return out;
+}
+
+// Whether a related row belongs to the main row: the two blocks give equal values; without a
+// block on the main row the row block's true.
+bool belongs(const Value& row, const Value& parent) {
+    if (parent.is_nil()) return row.is_log() && row.log();
+    if (row.is_char() && parent.is_char()) return row.str() == parent.str();
+    if (row.is_log() && parent.is_log()) return row.log() == parent.log();
+    if (row.is_num() && parent.is_num()) return row.num() == parent.num();
+    if (row.is_date() && parent.is_date()) return row.date() == parent.date();
+    return false;
+}
+
+// Per catalogue column the table it is read from: 0 the main table, n related table n
+// (" 0|", " 2|" ... in the call's second argument; none: every column of the main table).
+std::vector<int> column_tables(const Value& marks, size_t n) {
+    std::vector<int> out(n, 0);
+    if (!marks.is_array()) return out;
+    for (size_t i = 0; i < n && i < marks.arr().size(); ++i) {
+        const Value& m = marks.arr()[i];
+        if (m.is_char()) out[i] = std::max(0, static_cast<int>(val(m.str())));
+        if (m.is_num()) out[i] = std::max(0, static_cast<int>(m.num()));
+    }
+    return out;
+}
+
 }  // namespace
 
 ReportLayout report_layout(const Value& defs, const Value& captions,
@@ -132,6 +189,8 @@ bool generuj(const std::vector<Value>& args) {
     if (!run) return false;
     for (size_t i = 0; i < d.size(); ++i) kolej.arr()[i] = Value(positions[i]);
     ReportLayout layout = report_layout(defs, captions, positions);
+    std::vector<int> levels = column_tables(arg(1), d.size());
+    const bool marked = arg(1).is_array();
     if (layout.columns.empty()) {
         kom3(Value("Nie wybrano x`adnej kolumny wydruku !"), 0, 0, 3);
         return false;
@@ -162,12 +221,17 @@ bool generuj(const std::vector<Value>& args) {
     if (!dev_open(static_cast<int>(tytul.arr().size()) + 1)) return false;
     dev_tytul();
 
-    auto print_row = [&] {
+    // A row of the main table (related == 0) or of related table n: columns that belong to
+    // another related table stay blank.
+    auto print_row = [&](int table) {
         std::string line;
         for (size_t k = 0; k < layout.columns.size(); ++k) {
             int i = layout.columns[k];
             if (k) line += ' ';
-            line += format_cell(d[i], eval_element(blocks, i), layout.widths[k]);
+            int own = i < static_cast<int>(levels.size()) ? levels[i] : 0;
+            line += own == 0 || own == table
+                        ? format_cell(d[i], eval_element(blocks, i), layout.widths[k])
+                        : std::string(layout.widths[k], ' ');
         }
         dev_linia(Value(rtrim(line)));
     };
@@ -183,10 +247,9 @@ bool generuj(const std::vector<Value>& args) {
         if (v.is_num()) main->set_order(static_cast<int>(v.num()));
     }
     std::string key = eval_if_block(arg(11)).as_str();
-    std::string child_alias = alltrim(arg(16).as_str());
-    db::WorkArea* child = child_alias.empty() ? nullptr : db::areas().find(child_alias);
+    std::vector<Related> related = related_tables(arg(16), arg(17), arg(18));
     {
-        ProgressBar bar(title);
+        ProgressBar bar(title, Stop::on_esc);
         double total = static_cast<double>(std::max<uint32_t>(1, main->table().record_count()));
         long long seen = 0;
         db::areas().select_area(main->number());
@@ -198,22 +261,24 @@ bool generuj(const std::vector<Value>& args) {
             if (heading.is_char()) daj_wzorzec(Value(), heading);
             Value r = eval_if_block(arg(14));
             if (!left_out(r) && !stop_requested()) {
-                if (child) {
-                    db::areas().select_area(child->number());
-                    while (!child->eof() && !stop_requested()) {
-                        Value member = eval_if_block(arg(17));
-                        if (!member.is_log() || !member.log()) break;
-                        Value filter = eval_if_block(arg(18));
-                        if (!filter.is_log() || filter.log()) {
-                            Value cr = eval_if_block(arg(15));
-                            if (!left_out(cr) && passes()) print_row();
-                        }
-                        child->skip(1);
+                bool any_related = false;
+                for (size_t n = 0; n < related.size() && !stop_requested(); ++n) {
+                    const Related& rel = related[n];
+                    Value parent = eval_if_block(rel.main_key);
+                    db::areas().select_area(rel.area->number());
+                    while (!rel.area->eof() && !stop_requested() &&
+                           belongs(eval_if_block(rel.row_key), parent)) {
+                        any_related = true;
+                        Value cr = eval_if_block(arg(15));
+                        if (!left_out(cr) && passes()) print_row(static_cast<int>(n) + 1);
+                        rel.area->skip(1);
                     }
                     db::areas().select_area(main->number());
-                } else if (passes()) {
-                    print_row();
                 }
+                // A main row without related rows is printed alone when the columns say which
+                // table they read (the related columns stay blank); otherwise its columns would
+                // show whatever related row the walk stopped on.
+                if ((related.empty() || (!any_related && marked)) && passes()) print_row(0);
             }
             if (!bar.step(static_cast<double>(++seen), total)) break;
             if (do_rekordu(1, key) == 0) break;

@@ -1,6 +1,6 @@
 // The report generator GENERUJ: the operator chooses the columns of a report from a catalogue,
-// their conditions, the order and the device; the generator walks the main table (and a child
-// table), calls the caller's row callbacks and prints the report on the print device.
+// their conditions, the order and the device; the generator walks the main table (and its
+// related tables), calls the caller's row callbacks and prints the report on the print device.
 #pragma once
 
 #include <vector>
@@ -10,12 +10,18 @@
 namespace platform::tk {
 
 // GENERUJ with its positional arguments (0-based here; up to 30):
-//   0 kind (7), 2/3/4 catalogue: value blocks, definition strings, captions, 6 title,
-//   7 order blocks, 8 order names, 9/10 key fields and captions (accepted, not used),
+//   0 kind (7), 1 per catalogue column its table (" 0|" main, " n|" related table n; none:
+//   all of the main table), 2/3/4 catalogue: value blocks, definition strings, captions,
+//   6 title, 7 order blocks, 8 order names, 9/10 key fields and captions (accepted, not used),
 //   11 key prefix block, 12 while block, 13 column-order string (3 characters per catalogue
-//   column: its initial position, 0 not shown), 14 row callback, 15 child-row callback,
-//   16 child alias, 17 child membership block, 18 child filter block, 21 row heading block,
-//   22 before-run callback, 24 after-run callback, 27 extra-button captions, 28 their callbacks.
+//   column: its initial position, 0 not shown), 14 main-row callback (it positions the related
+//   tables), 15 related-row callback, 16 related alias or list of aliases, 17 per related table
+//   a block on its row, 18 per related table a block on the main row (a related row belongs
+//   to the main row while the two give equal values; without 18 while 17 gives true),
+//   21 row heading block, 22 before-run callback, 24 after-run callback, 27 extra-button
+//   captions, 28 their callbacks.
+// Each related row that belongs is printed (columns of other related tables blank); a main row
+// without any related row is printed alone when argument 1 marks the columns' tables.
 // Privates for the callbacks: `r_tytul1` (the title line, 75 characters), `przerwanie` (a
 // callback sets it true to end the run) and `kolej` (per catalogue column its position, 0 when
 // not chosen). A row callback returning "T" leaves its row out. Settings (conditions, order,

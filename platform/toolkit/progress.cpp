@@ -28,6 +28,7 @@ struct Bar {
     int left = 0;
     int last_cells = -1;
     int last_percent = -1;
+    bool stoppable = false;
 };
 
 struct State {
@@ -52,6 +53,7 @@ Value open_bar(Bar& bar, int top, const std::string& title) {
     bar.left = left + 2;
     bar.last_cells = -1;
     bar.last_percent = -1;
+    bar.stoppable = false;
     put_text(bar.row, bar.left, std::string(kBarWidth, '\xB0'), pair_attr(kSet, 1));
     refresh();
     return saved;
@@ -72,29 +74,35 @@ void draw_bar(Bar& bar, double done, double total) {
     refresh();
 }
 
-// Looks at the keyboard without waiting; Esc asks whether to stop.
+// Looks at the keyboard without waiting: an Esc at the head of the buffer is taken and asks
+// whether to stop; any other key stays for whoever reads next.
 bool poll_keyboard() {
     State& s = st();
     if (s.stopped) return true;
-    int k = nextkey();
-    if (k == 0) return false;
-    inkey();  // take it: a run that polls drops the keys typed meanwhile
-    if (k != K_ESC) return false;
+    if (nextkey() != K_ESC) return false;
+    inkey();
     if (decyzja(false, Value("Czy przerwac` wykonywanie ?"))) s.stopped = true;
     return s.stopped;
 }
 
+// An advance of a bar: a stoppable bar looks for an Esc, any other only tells an earlier stop.
+bool advance(const Bar& bar) {
+    return bar.stoppable ? !poll_keyboard() : !st().stopped;
+}
+
 }  // namespace
 
-Value initprogres(const std::string& title) {
+Value initprogres(const std::string& title, Stop stop) {
     st().stopped = false;
     int top = std::max(0, (maxrow() + 1) / 2 - 1);
-    return open_bar(st().progress, top, title.empty() ? "Prosze` czekac`..." : title);
+    Value saved = open_bar(st().progress, top, title.empty() ? "Prosze` czekac`..." : title);
+    st().progress.stoppable = stop == Stop::on_esc;
+    return saved;
 }
 
 bool goprogres(double done, double total) {
     draw_bar(st().progress, done, total);
-    return !poll_keyboard();
+    return advance(st().progress);
 }
 
 Value initdbase(const std::string& title) {
@@ -104,7 +112,7 @@ Value initdbase(const std::string& title) {
 
 bool godbase(double step, double steps) {
     draw_bar(st().outer, step, steps);
-    return !poll_keyboard();
+    return advance(st().outer);
 }
 
 bool przerwanie() {
@@ -125,10 +133,11 @@ void clear_interruption() {
     st().stopped = false;
 }
 
-ProgressBar::ProgressBar(const std::string& title) : saved_(initprogres(title)) {}
+ProgressBar::ProgressBar(const std::string& title, Stop stop) : saved_(initprogres(title, stop)) {}
 
 ProgressBar::~ProgressBar() {
     st().progress.row = -1;
+    st().progress.stoppable = false;
     zwin(saved_);
 }
 

@@ -1,9 +1,13 @@
 // Progress bars of long runs and the operator's interruption with Esc.
 //
 // INITPROGRES opens a bar window (closed with ZWIN), GOPROGRES(done, total) advances it. The
-// outer step indicator INITDBASE / GODBASE(step, steps) is a second bar above it. Every advance
-// looks at the keyboard without waiting: Esc asks whether to stop, and a yes is remembered
-// until the next INITPROGRES, so PRZERWANIE() and interrupted() tell the run to end.
+// outer step indicator INITDBASE / GODBASE(step, steps) is a second bar above it.
+//
+// A bar never takes keys typed ahead of it: what the operator types while a run goes on is
+// read by the screen that follows. Only where the run asks (PRZERWANIE, PRZERWA_Z_INTERWALEM,
+// or a bar opened as stoppable) is the keyboard looked at, and then an Esc at the head of the
+// buffer is the one key taken: it asks whether to stop, and a yes is remembered until the next
+// INITPROGRES, so PRZERWANIE() and interrupted() tell the run to end.
 #pragma once
 
 #include <string>
@@ -12,8 +16,11 @@
 
 namespace platform::tk {
 
-// INITPROGRES([cTitle]): opens the bar; returns the screen beneath for ZWIN.
-Value initprogres(const std::string& title = {});
+enum class Stop { no, on_esc };
+
+// INITPROGRES([cTitle]): opens the bar; returns the screen beneath for ZWIN. A bar opened with
+// Stop::on_esc looks for an Esc at every advance.
+Value initprogres(const std::string& title = {}, Stop stop = Stop::no);
 // GOPROGRES(nDone, nTotal): draws the bar (a total of 0 shows an empty bar); returns false once
 // the operator has asked to stop.
 bool goprogres(double done, double total);
@@ -36,7 +43,7 @@ void clear_interruption();
 // A bar for the time of a scope (closed on every exit path).
 class ProgressBar {
   public:
-    explicit ProgressBar(const std::string& title = {});
+    explicit ProgressBar(const std::string& title = {}, Stop stop = Stop::no);
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;

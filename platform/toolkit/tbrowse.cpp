@@ -518,22 +518,30 @@ bool TBrowse::force_stable() {
     dispend();
     refresh_all_ = refresh_current_ = false;
     stable_ = true;
+    drawn_ = true;
     return true;
+}
+
+// A browse not drawn yet (or whose columns changed since) has no row on screen and no column
+// widths: the mark is only kept for its next stabilisation.
+void TBrowse::redraw_current() {
+    if (!drawn_ || !configured_) return;
+    if (!empty_test || !empty_test()) draw_row(row_pos_, true);
 }
 
 void TBrowse::hilite() {
     hilited_ = true;
-    if (!empty_test || !empty_test()) draw_row(row_pos_, true);
+    redraw_current();
 }
 
 void TBrowse::dehilite() {
     hilited_ = false;
-    if (!empty_test || !empty_test()) draw_row(row_pos_, true);
+    redraw_current();
 }
 
 void TBrowse::mark_row(int n) {
     row_mark_ = n;
-    if (!empty_test || !empty_test()) draw_row(row_pos_, true);
+    redraw_current();
 }
 
 Value TBrowse::send(std::string_view m, std::vector<Value>& a) {

@@ -136,6 +136,7 @@ class TBrowse : public expr::Sendable {
     void movement_reset();
     void draw_headings();
     void draw_row(int r, bool current);
+    void redraw_current();
     void blank_row(int r);
     void layout();
     int data_top() const;
@@ -156,9 +157,10 @@ class TBrowse : public expr::Sendable {
     bool refresh_current_ = false;
     bool configured_ = false;
     bool hilited_ = false;
-    int row_mark_ = 0;   // colour painting the current row, 0 none
-    long pending_ = 0;   // rows to move before the next stabilisation
-    bool page_ = false;  // the pending move is a page: the cursor row stays
+    bool drawn_ = false;  // stabilised at least once: rows and widths are on screen
+    int row_mark_ = 0;    // colour painting the current row, 0 none
+    long pending_ = 0;    // rows to move before the next stabilisation
+    bool page_ = false;   // the pending move is a page: the cursor row stays
     enum class Jump { None, Top, Bottom } jump_ = Jump::None;
     long long rows_read_ = 0;
     std::vector<bool> row_filled_;

@@ -12,6 +12,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/fs/files.h"
+#include "platform/suite/archive_dates.h"
 #include "platform/suite/not_built.h"
 #include "platform/suite/operators.h"
 #include "platform/term/keys.h"

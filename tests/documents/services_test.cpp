@@ -165,8 +165,7 @@ TEST_F(Services, RepeatedForeignNumber) {
         set("sp_spr_obc", Value(c.mode));
         n.go_to(a);
         ScreenShot shot;
-        // The walk's progress bar and interruption test take the keys typed meanwhile.
-        if (c.reported) keys().keys({'x', 'x'}).action(shot.take()).key(term::K_ENTER);
+        if (c.reported) keys().action(shot.take()).key(term::K_ENTER);
         EXPECT_TRUE(
             documents::ok_nr_obcego(c.dok, c.nr, c.kontr, make_date(2024, 3, 20), c.edycja));
         EXPECT_EQ(keys().pending(), 0u) << c.nr;

@@ -41,6 +41,20 @@ void set_customer_register(CustomerRegister r);
 bool f_kontrah(Value& skrot, Value& kod, const PickerOptions& options = {});
 // F1_KONTRAH(): the next F_KONTRAH shows the list even when the short name is unambiguous.
 void f1_kontrah();
+
+// A list of customers kept in a table of its own, as DOD_KONTR adds to it.
+struct CustomerList {
+    std::string alias;       // the list's table, open
+    int order = 1;           // its order by the customer's code
+    std::string code_field;  // the code field: the register's code right-aligned to its width
+    // Writes the customer on which KONTRAHE stands into the list's current row (locked).
+    std::function<bool()> copy;
+};
+// DOD_KONTR(): the window "Wprowadz` kontrahenta": the operator gives one customer (its short
+// name checked by the picker; F2/F3/F4 the picker over all, regular or one-time customers),
+// which is added to the list, or whose row is refreshed when it is there already. Esc asks
+// whether to give up. True when a row was added or refreshed; the list then stands on it.
+bool dod_kontr(const CustomerList& list);
 // The kind of the last F_KONTRAH ("" all, "1" regular, "2" one-time).
 const std::string& ktora_grupa();
 
@@ -127,6 +141,13 @@ Value kntstgen();
 // PRZYGKONTR(cKind, @aBlocks, @aDefinitions, @aCaptions): the generator's catalogue of customer
 // columns (short name, name, address, NIP, EU NIP, number) for the kind.
 void przygkontr(const std::string& kind, Value& blocks, Value& definitions, Value& captions);
+// DajKontr(n): the picker a generator column names for a customer value: the operator chooses a
+// customer and gets its field n (1 short name, 2 name, 3 city, 4 street, 5 house, 6 flat,
+// 7 postal code, 8 post office, 9 NIP, 10 REGON, 11 group, 27 EU VAT number, 40 country code);
+// nil on Esc or for another number.
+Value dajkontr(int n);
+// The field n of the customer on which KONTRAHE stands, as DajKontr gives it.
+Value customer_field(int n);
 
 // ---- Windows of the register ------------------------------------------------------------
 

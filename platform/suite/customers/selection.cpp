@@ -53,8 +53,54 @@ void przygkontr(const std::string&, Value& blocks, Value& definitions, Value& ca
     }
 }
 
+// The customer fields a generator column's picker asks for by number.
+Value customer_field(int n) {
+    db::WorkArea* w = db::areas().find("kontrahe");
+    if (!w || w->eof()) return Value();
+    switch (n) {
+        case 1:
+            return Value(field("skrot"));
+        case 2:
+            return Value(field("nazwa"));
+        case 3:
+            return Value(field("miasto"));
+        case 4:
+            return Value(field("ulica"));
+        case 5:
+            return Value(field("nr_d"));
+        case 6:
+            return Value(field("nr_m"));
+        case 7:
+            return Value(field("kod"));
+        case 8:
+            return Value(field("poczta"));
+        case 9:
+            return Value(daj_nip(field("nip")));
+        case 10:
+            return Value(field("regon"));
+        case 11:
+            return Value(field("grupa"));
+        case 27:
+            return Value(daj_nip(field("nip"), true));
+        case 40:
+            return Value(field("kod_kraju"));
+        default:
+            return Value();
+    }
+}
+
+Value dajkontr(int n) {
+    Value skrot(""), kod("");
+    f1_kontrah();
+    if (!f_kontrah(skrot, kod)) return Value();
+    return customer_field(n);
+}
+
 namespace {
 
+const expr::Registrar reg_dajkontr("DAJKONTR", [](expr::Args& a) -> Value {
+    return dajkontr(a[0].is_num() ? static_cast<int>(a[0].num()) : 1);
+});
 const expr::Registrar reg_kntstgen("KNTSTGEN", [](expr::Args&) -> Value { return kntstgen(); });
 const expr::Registrar reg_przygkontr("PRZYGKONTR", [](expr::Args& a) -> Value {
     przygkontr(a[0].as_str(), a[1], a[2], a[3]);

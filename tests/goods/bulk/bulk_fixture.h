@@ -118,8 +118,8 @@ class BulkTest : public ::testing::Test {
     }
     double num(uint32_t recno, const char* name) { return field(recno, name).as_num(); }
     std::string text(uint32_t recno, const char* name) { return field(recno, name).as_str(); }
-    // Answers the message box that shows `text` with Enter, keeping its screen in shot. Until
-    // the box shows, every read gets a blank, which a progress bar that polls drops.
+    // Answers the message box that shows `text` with Enter, keeping its screen in shot. A wait
+    // for a key before the box shows gets a blank.
     void answer_message(const std::string& text, std::string* shot) {
         auto await = std::make_shared<std::function<void()>>();
         std::weak_ptr<std::function<void()>> self = await;

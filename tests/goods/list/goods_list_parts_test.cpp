@@ -333,8 +333,6 @@ TEST_F(LastPurchase, TheNewestPurchaseWithAKnownSupplierIsShown) {
     document("000003", "FV ", "000007", 3);  // the newest: a sale
     area("stan_mag").go_to(1);
     std::string shown;
-    // The progress bar takes a key typed meanwhile at each of the three items it visits.
-    keys().key(' ').key(' ').key(' ');
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     goods::ostatni_zakup(r);
     EXPECT_TRUE(has(shown, "Dane ostatniego dokumentu zakupu i dostawcy")) << shown;
@@ -362,7 +360,6 @@ TEST_F(LastPurchase, MessagesForNoDocumentsNoPurchaseAndAWrongRecord) {
     }
     document("000003", "FV ", "000007", 3);
     std::string shown;
-    keys().key(' ');  // taken by the progress bar at the one item visited
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     goods::ostatni_zakup(lot);
     EXPECT_TRUE(has(shown, "Brak dostaw dla towaru!")) << shown;

@@ -5,8 +5,14 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/archive_dates.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/settings.h"
@@ -506,6 +512,142 @@ TEST_F(Customers, EditedCustomerIsArchivedAndMarked) {
     // Nothing changed: nothing stored.
     keys().key(term::K_CTRL_W);
     EXPECT_FALSE(cust::edyt_kontr());
+}
+
+}  // namespace
+
+namespace {
+
+// The customer-field picker of the generators' columns: the chosen customer's field by number.
+TEST_F(Customers, Toolkit2DajKontrGivesTheChosenCustomersField) {
+    customer(1, "KOWAL", "Kowalski", true, "1234563218");
+    customer(2, "NOWAK", "Nowak", true, "PL1234563218");
+    keys().type("NO").key(term::K_ENTER);
+    EXPECT_EQ(rtrim(cust::dajkontr(2).str()), "Nowak");
+    EXPECT_EQ(rtrim(cust::customer_field(1).str()), "NOWAK");
+    EXPECT_EQ(cust::customer_field(9).str(), "123-456-32-18");
+    EXPECT_EQ(rtrim(cust::customer_field(3).str()), "Krakow");
+    EXPECT_TRUE(cust::customer_field(99).is_nil());
+    keys().type("KO").key(term::K_ENTER);
+    EXPECT_EQ(rtrim(expr::call("DAJKONTR", {Value(1)}).str()), "KOWAL");
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(cust::dajkontr(1).is_nil());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// One customer added to a list of its own table; given again, its row is refreshed; Esc and a
+// yes give up without a row.
+TEST_F(Customers, Toolkit2DodKontrAddsOneCustomerToAList) {
+    customer(1, "KOWAL", "Kowalski");
+    customer(2, "NOWAK", "Nowak");
+    const std::string path = dir + "/lista.dbf";
+    db::Table::create(path, {{"KOD", 'C', 6, 0}, {"SKROT", 'C', 10, 0}});
+    const int n = db::areas().open(path, "lista", {.exclusive = true}, 0, false);
+    db::WorkArea& l = *db::areas().area(n);
+    db::ord_create(l, "", {"KOD", "kod", "", false, false});
+    l.set_order(1);
+    int copies = 0;
+    cust::CustomerList list{"lista", 1, "kod", [&] {
+                                db::WorkArea& k = area("kontrahe");
+                                db::put_field(l, "kod", db::field_value(k, "kontrahent"));
+                                db::put_field(l, "skrot", db::field_value(k, "skrot"));
+                                ++copies;
+                                return true;
+                            }};
+    suite_test::ScreenShot shot;
+    keys().action(shot.take()).type("NOWAK").key(term::K_ENTER);
+    EXPECT_TRUE(cust::dod_kontr(list));
+    EXPECT_NE(shot.text.find("Wprowadź kontrahenta"), std::string::npos) << shot.text;
+    EXPECT_EQ(l.table().record_count(), 1u);
+    EXPECT_EQ(rtrim(db::field_text(l, "skrot")), "NOWAK");
+    EXPECT_EQ(db::field_text(l, "kod"), "     2");
+
+    // Again: the message, the same row refreshed.
+    suite_test::ScreenShot again;
+    keys().type("NOWAK").key(term::K_ENTER).action(again.take()).key(term::K_ENTER);
+    EXPECT_TRUE(cust::dod_kontr(list));
+    EXPECT_NE(again.text.find("Wybrany kontrahent już istnieje !"), std::string::npos)
+        << again.text;
+    EXPECT_EQ(l.table().record_count(), 1u);
+    EXPECT_EQ(copies, 2);
+
+    // Esc, "no" (the entry again), KOWAL: a second row.
+    keys().key(term::K_ESC).type("N").type("KOWAL").key(term::K_ENTER);
+    EXPECT_TRUE(cust::dod_kontr(list));
+    EXPECT_EQ(l.table().record_count(), 2u);
+    EXPECT_EQ(rtrim(db::field_text(l, "skrot")), "KOWAL");
+
+    // Esc and "yes": nothing.
+    keys().key(term::K_ESC).type("T");
+    EXPECT_FALSE(cust::dod_kontr(list));
+    EXPECT_EQ(l.table().record_count(), 2u);
+    EXPECT_EQ(keys().pending(), 0u);
+    db::areas().close(n);
+}
+
+}  // namespace
+
+namespace {
+
+// The day of the archived data a document refers to: the document's date (the day follows it)
+// or the last day of an archived version (it stays).
+TEST_F(Customers, Toolkit2ArchivedDataDayIsChosenAmongTheVersions) {
+    customer(1, "KOWAL", "Kowalski");
+    customer(2, "NOWAK", "Nowak");
+    for (auto [key, day] : {std::pair{"0001     1", make_date(2024, 3, 1)},
+                            std::pair{"0001     1", make_date(2024, 5, 1)},
+                            std::pair{"00011", make_date(2024, 2, 10)}})
+        add("ARCHDANE", {{"tabela", Value(std::string(key).size() > 5 ? "KONTRAHE" : "ZAKLAD")},
+                         {"klucz", Value(key)},
+                         {"data_do", Value(day)},
+                         {"czas", Value("10:00:00")}});
+    const Value doc(make_date(2024, 6, 15));
+    struct Case {
+        const char* name;
+        const char* kontrahent;
+        std::vector<int> keys;
+        Value zm_in;
+        bool zm_out;
+        Date day_out;
+    } cases[] = {
+        {"the newest version",
+         "     1",
+         {term::K_DOWN, term::K_ENTER},
+         Value(true),
+         false,
+         make_date(2024, 4, 30)},
+        {"the oldest version",
+         "     1",
+         {term::K_END, term::K_ENTER},
+         Value(true),
+         false,
+         make_date(2024, 2, 29)},
+        {"the document's date",
+         "     1",
+         {term::K_HOME, term::K_ENTER},
+         Value(false),
+         true,
+         make_date(2024, 6, 15)},
+        {"Esc keeps both", "     1", {term::K_ESC}, Value(false), false, make_date(2024, 1, 1)},
+        {"no archived version", "     2", {}, Value(true), true, make_date(2024, 1, 1)},
+        {"no customer", "      ", {}, Value(false), false, make_date(2024, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k : c.keys) keys().key(k);
+        Value day(make_date(2024, 1, 1));
+        Value zm = platform::suite::arch_dat_k(Value(c.kontrahent), doc, day, c.zm_in);
+        EXPECT_EQ(zm.log(), c.zm_out);
+        EXPECT_EQ(day.date().jd, c.day_out.jd);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    // The branch's versions, by name with the day by reference.
+    memvar::PrivateScope scope;
+    scope.declare("dZakl", Value(make_date(2024, 1, 1)));
+    keys().keys({term::K_DOWN, term::K_ENTER});
+    Value zm = expr::eval_text("ARCH_DAT_Z(CTOD('15.06.2024'), @dZakl, .T.)");
+    EXPECT_FALSE(zm.log());
+    EXPECT_EQ(memvar::get("dZakl").date().jd, make_date(2024, 2, 9).jd);
 }
 
 }  // namespace

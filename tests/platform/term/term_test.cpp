@@ -244,3 +244,21 @@ TEST(ScreenPlacement, CentredOrCutKeepingTheKeyHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script's action runs when the program waits for the key after it, not when a running job
+// only looks whether a key came.
+TEST_F(Term, Toolkit2ActionsRunAtWaitsNotAtLooks) {
+    int ran = 0;
+    vb->key('a').action([&] { ++ran; }).key('b');
+    EXPECT_EQ(nextkey(), 'a');
+    EXPECT_EQ(inkey(), 'a');
+    EXPECT_EQ(nextkey(), 0);  // the action is next: a look sees no key
+    EXPECT_EQ(inkey(), 0);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(inkey(0.0), 'b');  // a wait runs it
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace

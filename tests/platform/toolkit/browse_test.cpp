@@ -387,3 +387,39 @@ TEST(ArrayBrowse, RoutinesByNameMoveAnIndexWithinTheArray) {
 
 }  // namespace
 }  // namespace platform::tk
+
+namespace platform::tk {
+namespace {
+
+// Highlighting, dehighlighting and marking a browse that was never drawn (or whose columns
+// changed since) only keeps the mark; the next stabilisation draws it.
+TEST(Toolkit2BrowseMarks, MarksBeforeTheFirstDrawWaitForTheStabilisation) {
+    install_virtual(25, 80);
+    reset_keyboard();
+    auto b = tbrowsenew(2, 0, 6, 39);
+    b->colour_spec = "W/B,N/W";
+    b->head_sep = "-";  // headings row 2, separator 3, rows 4..6
+    b->add_column(tbcolumnnew("Kol", Value(expr::compile_block("{|| 'abc'}"))));
+    b->go_top_block = Value(expr::compile_block("{|| NIL}"));
+    b->go_bottom_block = Value(expr::compile_block("{|| NIL}"));
+    b->skip_block = Value(expr::compile_block("{|n| 0}"));
+    b->hilite();
+    b->dehilite();
+    b->mark_row(2);
+    b->mark_row(0);
+    EXPECT_EQ(text_at(4, 0, 3), "   ");  // nothing drawn yet
+    hilite(*b, 1, true);
+    ASSERT_TRUE(b->force_stable());
+    EXPECT_EQ(text_at(4, 0, 3), "abc");
+    EXPECT_EQ(attr_at(4, 0), parse_colour("N/W"));
+
+    // A column added after the draw: no widths for it until the browse is laid out again.
+    b->add_column(tbcolumnnew("Druga", Value(expr::compile_block("{|| 'xyz'}"))));
+    b->dehilite();
+    b->hilite();
+    ASSERT_TRUE(b->force_stable());
+    EXPECT_NE(screen_text().find("xyz"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform::tk

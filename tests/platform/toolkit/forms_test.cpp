@@ -2,10 +2,12 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/expr/expr.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/anchor.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
@@ -433,6 +435,42 @@ TEST_F(Forms, MemoEditorKeepsOrDropsChanges) {
     EXPECT_EQ(edyt_opis("x", "Opis"), "ab\r\ncdx");
     vb->type("zz").key(K_ESC);
     EXPECT_EQ(edyt_opis("stary", "Opis"), "stary");
+}
+
+}  // namespace
+
+namespace {
+
+// A field built at run time edits its variable through an anchor block: a memory variable
+// passed by reference, one named by text, or a C++ variable.
+TEST_F(Forms, Toolkit2AnchorBlocksLetAFieldEditItsVariable) {
+    memvar::PrivateScope scope;
+    scope.declare("dana", Value(std::string(6, ' ')));
+    scope.declare("inna", Value(std::string(6, ' ')));
+    Value by_ref = expr::eval_text("ANCHORCB(@dana)");
+    Value by_name = expr::eval_text("ANCHORCB('inna')");
+    Value local(std::string(6, ' '));
+    Value of_local = anchorcb(local);
+    ASSERT_TRUE(by_ref.is_block());
+    GetList form;
+    form.push_back(Get::block(2, 10, by_ref, "dana", "@!"));
+    form.push_back(Get::block(3, 10, by_name, "inna"));
+    form.push_back(Get::block(4, 10, of_local, "dana"));
+    vb->type("abc");
+    vb->key(K_ENTER);
+    vb->type("xyz");
+    vb->key(K_ENTER);
+    vb->type("qq");
+    vb->key(K_ENTER);
+    EXPECT_TRUE(readmodal(form));
+    EXPECT_EQ(memvar::get("dana").str(), "ABC   ");
+    EXPECT_EQ(memvar::get("inna").str(), "xyz   ");
+    EXPECT_EQ(local.str(), "qq    ");
+    // The block gives the value back without changing it.
+    EXPECT_EQ(eval_block(by_ref).str(), "ABC   ");
+    EXPECT_THROW(expr::eval_text("ANCHORCB(1)"), RuntimeError);
+    Value unknown = anchorcb_by_name("nie_ma");
+    EXPECT_THROW(eval_block(unknown), RuntimeError);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/toolkit/gen_select.h"
 #include "platform/toolkit/generuj.h"
 #include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/selection.h"
 
 namespace platform::tk {
 namespace {
@@ -274,6 +275,146 @@ TEST_F(Generators, GenerujPrintsTheChosenColumnsToAFile) {
     // The column choice is kept for the next run of this report.
     GenSettings s = load_settings("GENERUJ", ".RAP");
     EXPECT_EQ(s.columns, "  1  0  2");
+}
+
+// The operator's range (F4) limits the run to keys of the chosen order within it; the before-run
+// callback sees it; a header and footer callback frames the run report, whose footer is taken
+// after the last row.
+TEST_F(Generators, Toolkit2GenRangeAndRunReport) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TS4"));
+    scope.declare("nIleZm", Value(0));
+    scope.declare("nDane", Value(0));
+    scope.declare("nPrzed", Value(0));
+    scope.declare("nPo", Value(0));
+    scope.declare("lWolno", Value(true));
+    scope.declare("cZakres", Value(""));
+    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+    std::vector<Value> a = gen_args();
+    a[12] = b("{|| nIleZm := nIleZm + 1, DEV_LINIA('wiersz ' + TRIM(towary->kod))}");
+    a[14] = b("{|| cZakres := r_zakr_od + '-' + r_zakr_do + '|' + r_selekcji, lWolno}");
+    a[17] =
+        b("{|| {{'Naglowek', 'zmian ' + LTRIM(STR(nIleZm))}, {'Stopka ' + "
+          "LTRIM(STR(nIleZm))}}}");
+    vb_->key(-3);  // F4: the range
+    vb_->type("A02");
+    vb_->key(K_ENTER);
+    vb_->type("A03");
+    vb_->key(K_ENTER);
+    // F10, then the device menu: the third entry (file) and its name.
+    vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
+    vb_->type("gen.txt");
+    vb_->key(K_ENTER);
+    ASSERT_TRUE(gen(a));
+    EXPECT_EQ(memvar::get("nIleZm").num(), 2);
+    EXPECT_EQ(memvar::get("cZakres").str(), "A02-A03|");
+    std::string got;
+    ASSERT_TRUE(fs::readfile(dir_.file("gen.txt"), got));
+    EXPECT_EQ(got.substr(0, got.find("Stopka 2\r\n") + 10),
+              "Naglowek\r\nzmian 0\r\nwiersz A02\r\nwiersz A03\r\nStopka 2\r\n");
+    EXPECT_EQ(vb_->pending(), 0u);
+}
+
+// Stored selections: the conditions' text, read back, applied to a record through `pola`.
+TEST(Toolkit2Selection, TheTextOfConditionsIsReadBackAndApplied) {
+    std::vector<Condition> conds = {{1, "=", "KOW"}, {2, ">", "10"}, {1, "$", "a\"b(c)"}};
+    std::string text = selection_text(conds);
+    EXPECT_EQ(text.find('('), std::string::npos);  // brackets stored as 16 and 17
+    std::vector<Condition> back = selection_conditions(text);
+    ASSERT_EQ(back.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back[i].column, conds[i].column);
+        EXPECT_EQ(back[i].op, conds[i].op);
+        EXPECT_EQ(back[i].value, conds[i].value);
+    }
+    memvar::PrivateScope scope;
+    scope.declare("cSkrot", Value("KOWALSKI"));
+    scope.declare("nKwota", Value(12.0));
+    scope.declare("pola", Value::array({Value(expr::compile_block("{|| cSkrot}")),
+                                        Value(expr::compile_block("{|| nKwota}"))}));
+    scope.declare("typ", Value::array({Value("1c10 ;"), Value("1n102;")}));
+    scope.declare("kolumny", Value::array({Value("Skrot"), Value("Kwota")}));
+    scope.declare("r_selekcji", Value(selection_text({conds[0], conds[1]})));
+    scope.declare("g_t_sel", Value::array(6));
+    Value block(expr::compile_block("{||" + plain_brackets(memvar::text("r_selekcji")) + "}"));
+    EXPECT_TRUE(wyk_r_selekcji(block));
+    EXPECT_TRUE(expr::eval_text("WYK_R_SELEKCJI(r_selekcji)").log());
+    memvar::assign("nKwota", Value(9.0));
+    EXPECT_FALSE(wyk_r_selekcji(block));
+    EXPECT_FALSE(column_meets(3, "=", "x"));  // no such column
+    EXPECT_FALSE(wyk_r_selekcji(Value("")));
+    expr::eval_text("G_T_SEL()");
+    const Value& t = memvar::get("g_t_sel");
+    ASSERT_EQ(t.arr().size(), 6u);
+    EXPECT_EQ(t.arr()[1].arr()[0].num(), 2);
+    EXPECT_EQ(t.arr()[1].arr()[1].str(), ">");
+    EXPECT_EQ(t.arr()[1].arr()[3].str(), "Kwota");
+    EXPECT_EQ(t.arr()[1].arr().size(), 8u);
+    EXPECT_TRUE(t.arr()[2].arr()[0].is_nil());
+}
+
+// Two related tables under each main row: a related row belongs while its block and the main
+// row's block give equal values; columns of the other related table stay blank, and a main row
+// without related rows is printed alone.
+TEST_F(Generators, Toolkit2GenerujPrintsTheRowsOfEveryRelatedTable) {
+    const std::vector<db::FieldDef> child = {{"KOD", 'C', 6, 0}, {"TXT", 'C', 4, 0}};
+    std::vector<int> areas;
+    for (auto [alias, rows] :
+         {std::pair<const char*, std::vector<std::pair<const char*, const char*>>>{
+              "zam", {{"A01", "z1"}, {"A04", "z4"}, {"A01", "z2"}}},
+          {"kon", {{"A01", "k1"}, {"A05", "k5"}}}}) {
+        std::string path = dir_.file(std::string(alias) + ".dbf");
+        db::Table::create(path, child);
+        int n = db::areas().open(path, alias, {}, 0, true);
+        db::WorkArea& w = *db::areas().area(n);
+        for (auto [kod, txt] : rows) {
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value(kod));
+            w.put(1, Value(txt));
+        }
+        w.table().flush_record();
+        db::ord_create(w, "", {"KOD", "kod", "", false, false});
+        w.set_order(1);
+        areas.push_back(n);
+    }
+    db::areas().select_area(area_);
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".RA2"));
+    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+    std::vector<Value> a(25);
+    a[0] = Value(7);
+    a[1] = Value::array({Value(" 0|"), Value(" 1|"), Value(" 2|")});
+    a[2] = Value::array({b("{|| towary->kod}"), b("{|| zam->txt}"), b("{|| kon->txt}")});
+    a[3] = Value::array({Value("1c6  ;"), Value("1c4  ;"), Value("1c4  ;")});
+    a[4] = Value::array({Value("Kod"), Value("Zam"), Value("Kon")});
+    a[6] = Value("Powiazania");
+    a[7] = Value::array({b("{|| 1}")});
+    a[8] = Value::array({Value("Kodu")});
+    a[11] = b("{|| '01'}");
+    a[12] = b("{|| towary->przeds == '01'}");
+    a[13] = Value("  1  2  3");
+    a[14] = b("{|| zam->(DBSEEK(towary->kod)), kon->(DBSEEK(towary->kod)), 'N'}");
+    a[15] = Value("");
+    a[16] = Value::array({Value("zam"), Value("kon")});
+    a[17] = Value::array({b("{|| zam->kod}"), b("{|| kon->kod}")});
+    a[18] = Value::array({b("{|| towary->kod}"), b("{|| towary->kod}")});
+    vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
+    vb_->type("rel.txt");
+    vb_->key(K_ENTER);
+    ASSERT_TRUE(generuj(a));
+    std::string got;
+    ASSERT_TRUE(fs::readfile(dir_.file("rel.txt"), got));
+    size_t body = got.find("---- ----\r\n");
+    ASSERT_NE(body, std::string::npos) << got;
+    EXPECT_EQ(got.substr(body + 11, got.find("\r\n\r\n") - body - 9),
+              "A01    z1\r\n"
+              "A01    z2\r\n"
+              "A01         k1\r\n"
+              "A02\r\n"
+              "A03\r\n"
+              "A04    z4\r\n"
+              "A05         k5\r\n");
+    for (int n : areas) db::areas().close(n);
 }
 
 TEST(GenSettingsFile, AnExtensionThatIsNoExtensionIsRefused) {

@@ -3,9 +3,13 @@
 // routine of a neighbouring part that is not available yet reports), or nothing when no case may
 // take the key in that state.
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "documents/doc_kinds.h"
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "tests/sales/items/items_fixture.h"
 
 using namespace platform;
@@ -16,12 +20,54 @@ namespace {
 using items_testing::ItemsTest;
 using items_testing::ScreenShot;
 
-class ItemsKeyCases : public ItemsTest {};
+class ItemsKeyCases : public ItemsTest {
+  public:
+    // The branch's work copy of the document kinds (baza_dok), with one sale invoice kind, as
+    // the driver makes it before the editor runs.
+    void kinds_copy() {
+        if (!db::areas().find("baza_dok")) {
+            db::WorkArea& d = area("dokument");
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(d.append_blank());
+            for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fa ")},
+                     {"nazwa_dok", Value("Faktura do skopiowania")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("0")}})
+                db::put_field(d, name, value);
+            d.table().flush_record();
+            db::_db_unlock(0);
+            ASSERT_TRUE(documents::przep_dok());
+        }
+        db::areas().select_area(area("tymczas").number());
+    }
+    // A stored line of the document of reference odnosnik, which the correction corrects.
+    void corrected_line(const char* odnosnik, const char* material) {
+        set("_odnosnik", Value(odnosnik));
+        db::WorkArea& p = area("pozycje");
+        {
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(p.append_blank());
+            for (const auto& [name, value] :
+                 std::initializer_list<std::pair<const char*, Value>>{{"przeds", Value("0001")},
+                                                                      {"zaklad", Value("1")},
+                                                                      {"odnosnik", Value(odnosnik)},
+                                                                      {"nr_poz", Value("    1")},
+                                                                      {"material", Value(material)},
+                                                                      {"magazyn", Value(1, 3, 0)},
+                                                                      {"ilosc", Value(2.0, 13, 5)}})
+                db::put_field(p, name, value);
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+        db::areas().select_area(area("tymczas").number());
+    }
+};
 
-// Disabled while the rows whose routines were stand-ins are brought to the real routines'
-// windows and keys: from Ctrl+F4 on the key scripts still follow the stand-ins (summing runs a
-// progress bar, which drops a key typed ahead, so the keys meant for leaving go astray).
-TEST_F(ItemsKeyCases, DISABLED_EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
+TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
     struct Case {
         const char* name;
         std::function<void(ItemsKeyCases&)> state;
@@ -29,6 +75,13 @@ TEST_F(ItemsKeyCases, DISABLED_EachKeyReachesTheRoutineOfTheFirstCaseThatApplies
         int key;
         const char* reached;           // nullptr: no case took the key
         const char* answer = nullptr;  // typed after the key (a question's answer)
+        // What the routine left, looked at right after it (before the editor is left); a
+        // routine that leaves no window waiting shows itself only so.
+        std::function<void(ItemsKeyCases&)> left = nullptr;
+        // The keys that close what the routine showed (an Esc when it showed something), and
+        // whether the editor is still open after them (then it is left abandoning the document).
+        std::vector<int> closing = {K_ESC};
+        bool editor_stays = true;
     } cases[] = {
         {"pending related documents take any key before F2's other cases",
          [](ItemsKeyCases& t) {
@@ -63,11 +116,12 @@ TEST_F(ItemsKeyCases, DISABLED_EachKeyReachesTheRoutineOfTheFirstCaseThatApplies
         {"F8 in the price column", nullptr, 6, K_F8, "Ceny sprzedaży"},
         {"F8 elsewhere", nullptr, 5, K_F8, nullptr},
         {"F9 onto a document with a line", nullptr, 1, K_F9, "Wprowadzono już pozycje !"},
-        {"F9 onto a blank document",
-         [](ItemsKeyCases& t) { db::put_field(t.area("tymczas"), "material", Value("")); }, 1, K_F9,
-         // The choice of the documents to copy reads the kinds through baza_dok, which this
-         // editor-only fixture does not open: its refusal shows the key reached the choice.
-         "Nieotwarta baza baza_dok"},
+        {"F9 onto a blank document chooses the kind of the documents to copy",
+         [](ItemsKeyCases& t) {
+             db::put_field(t.area("tymczas"), "material", Value(""));
+             t.kinds_copy();
+         },
+         1, K_F9, "Faktura do skopiowania"},
         {"F9 only on a new invoice", [](ItemsKeyCases& t) { t.set("_faktura", Value(3)); }, 1, K_F9,
          nullptr},
         {"Alt+F9 copies an offer", nullptr, 1, K_ALT_F9, "SWITCH"},
@@ -87,7 +141,20 @@ TEST_F(ItemsKeyCases, DISABLED_EachKeyReachesTheRoutineOfTheFirstCaseThatApplies
          K_CTRL_F8, nullptr},
         {"Ctrl+F5 with packaging", [](ItemsKeyCases& t) { t.set("czy_opak", Value(true)); }, 1,
          K_CTRL_F5, "SHTYMOPAK"},
-                {"Ctrl+F4 sums repeated lines", nullptr, 1, K_CTRL_F4, "SUM_POZ_SP"},
+        {"Ctrl+F4 sums repeated lines", [](ItemsKeyCases& t) { t.line("A", 3, 10); }, 1, K_CTRL_F4,
+         nullptr, nullptr,
+         [](ItemsKeyCases& t) {
+             db::WorkArea& w = t.area("tymczas");
+             const uint32_t at = w.recno();
+             EXPECT_EQ(t.materials().size(), 1u);
+             double ilosc = 0;
+             for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+                 w.go_to(r);
+                 if (!w.table().deleted()) ilosc += db::field_num(w, "ilosc");
+             }
+             EXPECT_EQ(ilosc, 5);
+             w.go_to(at);
+         }},
         {"Ctrl+F4 refused after ordering an edited document",
          [](ItemsKeyCases& t) {
              t.set("_faktura", Value(3));
@@ -97,24 +164,59 @@ TEST_F(ItemsKeyCases, DISABLED_EachKeyReachesTheRoutineOfTheFirstCaseThatApplies
          1, K_CTRL_F4, "Przeprowadzono alfabetyczne porządkowanie pozycji !"},
         {"Ctrl+P orders the lines after the question", nullptr, 1, K_CTRL_P, "ALFA_INW", "T"},
         {"Ctrl+P answered no", nullptr, 1, K_CTRL_P, nullptr, "N"},
-        {"Ctrl+P on a quantity correction picks a corrected line",
-         [](ItemsKeyCases& t) { t.set("_faktura", Value(11)); }, 1, K_CTRL_P, nullptr},
+        {"Ctrl+P on a quantity correction picks a line of the corrected document",
+         [](ItemsKeyCases& t) {
+             t.set("_faktura", Value(11));
+             t.corrected_line("KOR001", "A");
+         },
+         1, K_CTRL_P, "Wybór towaru"},
+        {"Ctrl+P on a quantity correction of a document without lines picks nothing",
+         [](ItemsKeyCases& t) {
+             t.set("_faktura", Value(11));
+             t.set("_odnosnik", Value("KOR002"));
+         },
+         1, K_CTRL_P, nullptr, nullptr,
+         [](ItemsKeyCases&) {
+             EXPECT_EQ(screen_text().find("Brak towaru"), std::string::npos) << screen_text();
+         }},
         {"Ctrl+T the JPK marks", nullptr, 1, K_CTRL_T, "JPK_PAR_SPR"},
         {"Ctrl+T not on an order", [](ItemsKeyCases& t) { t.set("czy_zamowienie", Value(true)); },
          1, K_CTRL_T, nullptr},
-        {"Alt+T margins", nullptr, 1, K_ALT_T, "DAJ_MARZE"},
-        {"Ctrl+F2 authorised person", nullptr, 1, K_CTRL_F2, "Osoba uprawniona do odbioru"},
-        {"F6 the header editor", nullptr, 1, K_F6, "EDIT_NAGL"},
-        {"F6 of a correction by value", [](ItemsKeyCases& t) { t.set("_faktura", Value(12)); }, 1,
-         K_F6, "K_EDIT_NAGL"},
+        {"Alt+T margins", [](ItemsKeyCases& t) { t.goods("A"); }, 1, K_ALT_T,
+         "Marża dla pozycji dokumentu"},
+        {"Ctrl+F2 authorised person",
+         [](ItemsKeyCases& t) { t.set("_osoba", Value(std::string(40, ' '))); }, 1, K_CTRL_F2,
+         "Osoba uprawniona do odbioru"},
+        // The header given up (Esc, then yes to the question) gives the document up as well.
+        {"F6 the header editor",
+         nullptr,
+         1,
+         K_F6,
+         "Kontrahent:",
+         nullptr,
+         nullptr,
+         {K_ESC, K_ENTER},
+         false},
+        {"F6 of a correction by value",
+         [](ItemsKeyCases& t) { t.set("_faktura", Value(12)); },
+         1,
+         K_F6,
+         "Na podst. dok.",
+         nullptr,
+         nullptr,
+         {K_ESC, K_ENTER},
+         false},
         {"F6 not while a non-invoice document is edited",
          [](ItemsKeyCases& t) {
              t.set("czy_fakt", Value(false));
              t.set("czy_edycja", Value(true));
          },
          1, K_F6, nullptr},
-        {"Backspace archived customer data", nullptr, 1, K_BS, "ARCH_DAT_K"},
-        {"Alt+H archived enterprise data", nullptr, 1, K_ALT_H, "ARCH_DAT_Z"},
+        {"Backspace archived customer data",
+         [](ItemsKeyCases& t) { t.set("_kontrahent", Value("     1")); }, 1, K_BS,
+         "Brak danych archiwalnych kontrahenta !"},
+        {"Alt+H archived enterprise data", nullptr, 1, K_ALT_H,
+         "Brak danych archiwalnych zakładu !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,9 +237,15 @@ TEST_F(ItemsKeyCases, DISABLED_EachKeyReachesTheRoutineOfTheFirstCaseThatApplies
         if (c.key) keys().key(c.key);
         if (c.answer) keys().type(c.answer);
         keys().action(shot.take());
-        if (c.reached) keys().key(K_ESC);  // closes the message
-        leave_abandoning();
-        edit();
+        if (c.left) keys().action([&] { c.left(*this); });
+        if (c.reached)
+            for (int k : c.closing) keys().key(k);
+        if (c.editor_stays) leave_abandoning();
+        try {
+            edit();
+        } catch (const ScriptEnded&) {
+            continue;  // reported by edit(); the next rows start afresh
+        }
         if (c.reached) {
             EXPECT_NE(shot.text.find(c.reached), std::string::npos) << shot.text;
         } else {

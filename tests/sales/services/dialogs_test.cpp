@@ -115,8 +115,7 @@ TEST_F(ServicesDialogs, CashRegisterLinesWithoutAnalyticRecords) {
     line({{"material", Value("B")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
     line({{"material", Value("U")}, {"magazyn", Value(1)}, {"grupa", Value("u")}});
     std::string screen;
-    // The progress bar polls the keyboard once per line and drops what was typed ahead.
-    keys().key('x').action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
     EXPECT_FALSE(sales::kfis_stan());
     EXPECT_NE(screen.find("\"B\""), std::string::npos);
     std::ifstream in(fs::event_log_path());

@@ -81,12 +81,11 @@ TEST_F(ServicesLookups, LastPriceOfferedGrossOrNet) {
     customer("     1", "ALFA");
     sale("     1", "Fa ", make_date(2024, 1, 10), "     1", "A", 10);
     Value price;
-    // The search polls the keyboard twice per document (progress bar, interruption) and drops
-    // what was typed ahead; the answer comes after that.
-    keys().key('x').key('x').key('T');
+    // The search's progress bar and its interruption check leave the answer typed ahead alone.
+    keys().key('T');
     EXPECT_TRUE(sales::daj_ost_cene("     1", "A            ", 1, false, price));
     EXPECT_EQ(price.as_num(), 12.3);
-    keys().key('x').key('x').key('N');
+    keys().key('N');
     EXPECT_FALSE(sales::daj_ost_cene("     1", "A            ", 1, true, price));
     EXPECT_EQ(price.as_num(), 10);  // set although declined
 }
