@@ -160,6 +160,13 @@ void CdxFile::refresh_if_changed() {
     map_head();
 }
 
+bool CdxFile::interrupted_maybe() const {
+    if (interrupted_) return true;
+    if (!head_map_ || exclusive_ || write_depth_ > 0 || read_depth_ > 0) return false;
+    auto* m = static_cast<const volatile unsigned char*>(head_map_) + kHdrVersion;
+    return (m[0] & (kVersionBusy >> 24)) != 0;
+}
+
 void CdxFile::drop_cache() {
     cache_.clear();
     dirty_.clear();

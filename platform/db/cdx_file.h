@@ -199,6 +199,9 @@ class CdxFile {
     bool interrupted();
     // As last seen under a lock (no lock taken).
     bool interrupted_seen() const { return interrupted_; }
+    // As last seen, or a writer's mark in the file now (seen without a lock): another station
+    // is writing, or died while writing, and the next lock tells which.
+    bool interrupted_maybe() const;
     // Every tree was built again (under the write lock): the mark goes with the next write.
     void repaired();
     // Raised whenever cached positions may no longer hold (a change here or by another process).

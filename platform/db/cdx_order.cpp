@@ -23,7 +23,7 @@ void CdxOrder::ready() {
 
 void CdxOrder::enter() {
     bag_.table().flush_record();  // a pending append or change reaches the index first
-    if (tag_->file().interrupted_seen()) bag_.repair_if_interrupted();
+    if (tag_->file().interrupted_maybe()) bag_.repair_if_interrupted();
     ready();
 }
 
@@ -292,7 +292,7 @@ CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
 // One skip: under one index lock, from where the last navigation stood when that is `from` and
 // the file has not changed since (no record is read), else from the record's key.
 uint32_t CdxOrder::move(uint32_t from, bool forward) {
-    if (tag_->file().interrupted_seen()) bag_.repair_if_interrupted();
+    if (tag_->file().interrupted_maybe()) bag_.repair_if_interrupted();
     ready();
     CdxFile::ReadLock lk(tag_->file());
     if (!(last_.rec == from && last_.p.valid() && last_.gen == tag_->file().generation())) {
@@ -453,6 +453,7 @@ std::unique_ptr<CdxBag> CdxBag::create(Table& table, const std::string& path, bo
 }
 
 void CdxBag::sync_orders() {
+    forget_written();
     std::vector<std::unique_ptr<CdxOrder>> fresh;
     for (size_t i = 0; i < file_->tag_count(); ++i) {
         CdxTag& t = file_->tag(i);
@@ -497,10 +498,20 @@ void CdxBag::in_area(const std::function<void()>& work) {
 }
 
 void CdxBag::before_write(const RecordImage& old_image, const RecordImage&) {
-    old_keys_.assign(orders_.size(), std::nullopt);
-    if (!old_image.bytes.empty())
-        for (size_t i = 0; i < orders_.size(); ++i)
-            if (orders_[i]->record_for()) old_keys_[i] = orders_[i]->record_key();
+    auto known = old_image.bytes.empty() ? written_.end() : written_.find(old_image.recno);
+    if (known != written_.end() && known->second.keys.size() == orders_.size() &&
+        known->second.image == old_image.bytes) {
+        old_keys_ = std::move(known->second.keys);
+    } else {
+        old_keys_.assign(orders_.size(), std::nullopt);
+        if (!old_image.bytes.empty())
+            for (size_t i = 0; i < orders_.size(); ++i)
+                if (orders_[i]->record_for()) old_keys_[i] = orders_[i]->record_key();
+    }
+    if (known != written_.end()) {
+        written_bytes_ -= known->second.image.size();
+        written_.erase(known);
+    }
     // In shared use the index stays locked, and marked as being changed, from before the record
     // is written until its keys are in: a station that dies in between leaves the mark, and the
     // next user rebuilds the index instead of trusting one that lacks the record.
@@ -515,8 +526,14 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage&) {
     }
 }
 
+void CdxBag::forget_written() {
+    written_.clear();
+    written_bytes_ = 0;
+}
+
 void CdxBag::write_failed() {
     old_keys_.clear();
+    forget_written();
     held_.reset();
 }
 
@@ -543,6 +560,14 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
         if (new_keys[i]) t.insert(*new_keys[i], recno);
     }
     old_keys_.clear();
+    if (!new_image.bytes.empty()) {
+        constexpr size_t kWrittenBudget = 256 * 1024;
+        if (written_bytes_ + new_image.bytes.size() > kWrittenBudget) forget_written();
+        Written& w = written_[recno];
+        written_bytes_ += new_image.bytes.size() - w.image.size();
+        w.image.assign(new_image.bytes);
+        w.keys = std::move(new_keys);
+    }
     held_.reset();
 }
 
@@ -643,6 +668,22 @@ void CdxBag::drop_order(std::string_view tag) {
 void CdxBag::flush(bool durable) {
     file_->write_through();
     if (durable) file_->sync();
+}
+
+void CdxBag::begin_batch() {
+    // Exclusive use keeps its changes in memory anyway.
+    if (batch_depth_++ > 0 || file_->exclusive() || file_->read_only()) return;
+    try {
+        batch_.emplace(*file_);
+    } catch (...) {
+        --batch_depth_;
+        throw;
+    }
+}
+
+void CdxBag::end_batch() {
+    if (batch_depth_ == 0 || --batch_depth_ > 0) return;
+    batch_.reset();  // writes the pages (or drops them while an exception is on its way)
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/cdx_file.h"
@@ -124,6 +125,8 @@ class CdxBag : public OrderBag {
     void abandon() override { file_->abandon(); }
     void rebuild() override;
     void flush(bool durable) override;
+    void begin_batch() override;
+    void end_batch() override;
     // When a station died while writing the index (CdxFile::interrupted), every order is built
     // again from the table.
     void repair_if_interrupted();
@@ -152,11 +155,23 @@ class CdxBag : public OrderBag {
     std::unique_ptr<CdxFile> file_;
     bool structural_ = false;
     bool repairing_ = false;
-    std::optional<CdxFile::WriteLock> held_;  // shared use: from before_write to after_write
+    std::optional<CdxFile::WriteLock> held_;   // shared use: from before_write to after_write
+    std::optional<CdxFile::WriteLock> batch_;  // shared use: from begin_batch to end_batch
+    int batch_depth_ = 0;
     std::vector<std::unique_ptr<CdxOrder>> orders_;
     std::vector<std::unique_ptr<CdxOrder>> retired_;
     // Keys of the old image between before_write and after_write, per order.
     std::vector<std::optional<std::string>> old_keys_;
+    // The keys recent writes gave their records (nullopt: outside the FOR condition): a record
+    // written again from the image it was given then has them as its old keys, as they stand
+    // in the index, without working them out again. Kept up to a memory budget.
+    struct Written {
+        std::string image;
+        std::vector<std::optional<std::string>> keys;
+    };
+    std::unordered_map<uint32_t, Written> written_;
+    size_t written_bytes_ = 0;
+    void forget_written();
 };
 
 }  // namespace platform::db

@@ -1,6 +1,6 @@
 #include "platform/db/table.h"
-#include "platform/db/io_counts.h"
 #include "platform/core/strings.h"
+#include "platform/db/io_counts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
@@ -538,6 +539,7 @@ void Table::run_in_area(const std::function<void()>& work) {
 // The one record writer: every change of a stored record passes here.
 void Table::write_record(uint32_t recno, std::string_view old_image, std::string_view new_image) {
     ++g_records_written;
+    if (batch_ && !locks_->file_locked()) end_batch();
     RecordImage oldi{recno, old_image};
     RecordImage newi{recno, new_image};
     if (!bags_.empty()) {
@@ -761,6 +763,48 @@ void Table::zap() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Write batches
+
+Table::WriteBatch::WriteBatch(Table& t) : t_(t), uncaught_(std::uncaught_exceptions()) {
+    if (t.batch_ || t.exclusive_ || t.read_only_ || t.fd_ < 0 || !t.locks_->sole_file_lock())
+        return;
+    t.flush_record();  // a change made before the run is written on its own
+    size_t begun = 0;
+    try {
+        for (; begun < t.bags_.size(); ++begun) t.bags_[begun]->begin_batch();
+    } catch (...) {
+        while (begun > 0) t.bags_[--begun]->end_batch();
+        throw;
+    }
+    t.batch_ = true;
+    on_ = true;
+}
+
+Table::WriteBatch::~WriteBatch() noexcept(false) {
+    if (!on_ || !t_.batch_) return;
+    // Ends the run however the last write goes: a write that fails on the way out leaves the
+    // indexes dropping the run's changes, as an exception through the run does.
+    struct End {
+        Table& t;
+        ~End() noexcept(false) { t.end_batch(); }
+    } end{t_};
+    if (std::uncaught_exceptions() == uncaught_) t_.flush_record();
+}
+
+void Table::end_batch() {
+    batch_ = false;
+    std::exception_ptr failure;
+    for (auto& b : bags_) {
+        try {
+            b->end_batch();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure && std::uncaught_exceptions() == 0) std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Locks
 
 bool Table::lock_record(uint32_t recno) {
@@ -784,6 +828,7 @@ bool Table::lock_file() {
 
 void Table::unlock_all() {
     flush_record();
+    if (batch_) end_batch();
     if (!exclusive_) locks_->unlock_all();
 }
 

@@ -139,6 +139,26 @@ class Table {
     using AreaRunner = std::function<void(int area, const std::function<void()>& work)>;
     static void set_area_runner(AreaRunner runner);
 
+    // A run of record writes in shared use under this process's file lock of the table, with no
+    // other table of the process on the file: while it lives the index files stay locked and
+    // take the run's key changes in memory, written once when it ends (other stations wait to
+    // read the indexes meanwhile; a station that dies inside leaves them marked for rebuilding).
+    // Elsewhere it changes nothing. The file lock is kept until it ends; giving up the file
+    // lock, or a write after the lock went, ends the run early. A run ends before its table
+    // closes.
+    class WriteBatch {
+      public:
+        explicit WriteBatch(Table& t);
+        ~WriteBatch() noexcept(false);
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+
+      private:
+        Table& t_;
+        int uncaught_;
+        bool on_ = false;  // this run holds the indexes (not one around it, not none)
+    };
+
     // Shows a record image as the current record while it lives (key evaluation).
     class ShownImage {
       public:
@@ -173,6 +193,8 @@ class Table {
     // Refuses a change of the current record in shared use without a record or file lock.
     void require_lock(const char* operation) const;
     void stamp_today();
+    // Ends a write batch's hold of the index files (their changes written).
+    void end_batch();
 
     std::string path_;
     int fd_ = -1;
@@ -185,6 +207,7 @@ class Table {
     std::unique_ptr<MemoFile> memo_;
     std::vector<std::unique_ptr<OrderBag>> bags_;
     int area_ = 0;
+    bool batch_ = false;  // a WriteBatch holds the index files
 
     uint32_t count_ = 0;
     uint32_t recno_ = 0;

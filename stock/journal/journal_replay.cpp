@@ -8,6 +8,7 @@
 // writes it again instead of appending a second one. A record found at that number that is
 // neither blank nor the journal's copy belongs to someone else, and the copy is appended anew.
 #include <algorithm>
+#include <optional>
 
 #include "goods/goods.h"
 #include "packaging/packaging.h"
@@ -167,6 +168,10 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     double highest = 0;
     if (headers && !lOdtw) platform::fs::raport(6210, "Poczatek zapisu do baz macierzystych");
     const int fields = m.table().field_count();
+    // Items and stock records go into their master under the save's file lock: its indexes
+    // take the whole run at once instead of one write per record.
+    std::optional<db::Table::WriteBatch> batch;
+    if (!headers) batch.emplace(m.table());
     for (uint32_t r = first; r <= last; ++r) {
         j.go_to(r);
         if (headers) {
@@ -215,6 +220,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
         m.table().flush_record();
         journal_point(std::string("applied ") + step.master);
     }
+    batch.reset();
     if (headers && highest > 0) platform::suite::osp_zapisz(platform::str(highest, 6));
     m.table().flush(true);
     journal_point(std::string("forced ") + step.master);
