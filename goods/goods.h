@@ -62,8 +62,9 @@ bool freshshkody(const platform::Value& przeglad, const std::string& klucz);
 void shkody(const platform::Value& przeglad, const std::string& klucz,
             const platform::Value& cNowyKod);
 bool closeshkody(const platform::Value& przeglad);
-// ZWROC_CENE(gdzie): the sale price of the current STAN_MAG card for the document being
-// edited ("s" a sales document); raises meanwhile.
+// ZWROC_CENE(gdzie): the price a document line proposes for the current STAN_MAG card: "s" a
+// sales line (price lists or the customer group's price, currencies, markup, net or gross as
+// the document is priced), "z" the net default sale price, anything else the stored price 1.
 double zwroc_cene(const std::string& gdzie = "m");
 
 // Goods substitutes: the substitutes window and USTAW_ZAM(cZamiennik). Raise meanwhile.

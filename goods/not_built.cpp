@@ -29,9 +29,6 @@ bool is_kodykr() {
 bool kod_z_czyt(std::string&) {
     return false;
 }
-double zwroc_cene(const std::string&) {
-    throw RuntimeError("ZWROC_CENE", "the scanner input is not built yet");
-}
 void set_mag_szuk() {
     throw RuntimeError("SET_MAG_SZUK", "the scanner input is not built yet");
 }

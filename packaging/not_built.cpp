@@ -1,6 +1,7 @@
 // The bodies of the packaging services not built yet (declared in packaging/packaging.h).
 #include "platform/core/not_built.h"
 #include "packaging/packaging.h"
+#include "platform/core/memvar.h"
 #include "platform/core/value.h"
 #include "platform/db/workarea.h"
 
@@ -170,6 +171,13 @@ void op_zm_przyp(bool, bool) {
 }
 void op_pok_przyp() {
     throw platform::RuntimeError("OP_POK_PRZYP", "the packaging of documents is not built yet");
+}
+bool pelu2tym(const std::string&) {
+    throw platform::RuntimeError("PELU2TYM", "the packaging links are not built yet");
+}
+void op_zap_przyw() {
+    if (platform::memvar::log("czy_opak"))
+        throw platform::RuntimeError("OP_ZAP_PRZYW", "the packaging of documents is not built yet");
 }
 
 }  // namespace packaging

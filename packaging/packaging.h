@@ -128,5 +128,10 @@ void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNe
 void shtymoppow(int top, int left, int bottom, int right);
 void op_zm_przyp(bool lOperZak, bool lNetto);
 void op_pok_przyp();
+// PELU2TYM(cOdn): the linked carton-and-foil packaging of a stored document into TYMOPAK;
+// OP_ZAP_PRZYW(): the packaging assigned to the current line restored from the stored document
+// (nothing to restore without the document's packaging). Not built yet.
+bool pelu2tym(const std::string& cOdn);
+void op_zap_przyw();
 
 }  // namespace packaging

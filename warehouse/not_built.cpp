@@ -34,4 +34,8 @@ bool _ok_dok(const platform::Value&, const platform::Value&, const platform::Val
     throw platform::RuntimeError("_OK_DOK", "_OK_DOK is not built yet");
 }
 
+bool koppozpz(const platform::Value&, const platform::Value&, bool) {
+    throw platform::RuntimeError("KOPPOZPZ", "the purchase documents are not built yet");
+}
+
 }  // namespace warehouse

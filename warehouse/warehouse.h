@@ -41,4 +41,8 @@ bool _ok_dok(const platform::Value& kind, const platform::Value& operacja,
              const platform::Value& czy_obcy = {}, const platform::Value& lZamow = {},
              const platform::Value& waluta = {}, const platform::Value& lEdycja = {});
 
+// KOPPOZPZ(purchase key, sales key, lCurrency): the lines of a purchase document copied into the
+// sales work table TYMCZAS. Not built yet: an error.
+bool koppozpz(const platform::Value& zakup, const platform::Value& sprzedaz, bool waluta);
+
 }  // namespace warehouse

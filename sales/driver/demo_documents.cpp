@@ -25,6 +25,7 @@
 #include "platform/suite/startup.h"
 #include "platform/suite/vat_rates.h"
 #include "sales/driver/driver.h"
+#include "sales/rules/rules.h"
 
 namespace sales {
 
@@ -129,6 +130,9 @@ std::string write(const Doc& d, const std::vector<Goods>& goods, const std::stri
             db::put_field(tym, "kw_podatku", Value(v));
             db::put_field(tym, "vat_symbol", Value(gd.vat));
             db::put_field(tym, "old_vat", Value(gd.vat));
+            // The quantity is taken off the card as the item editor does, so that the save's
+            // movement leaves the taken-off quantity where it was.
+            if (mv::text("_typ") != "nic") s_ok_ilosc(0, false, 0);
             net += w;
             vat += v;
         }

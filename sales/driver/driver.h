@@ -53,6 +53,15 @@ bool ust_info_ue(bool lEdycja);
 bool write_all(const platform::Value& czy_przesyly = {}, const platform::Value& czy_dr_dok = {},
                const platform::Value& wart_zal_ed = {});
 
+// RUN_DBEDIT(): the item stage of the document open in the session: the item screen, the work
+// table filled from the document's source, then the item editor (an automatic serial run saves
+// at once). True after the editor ran; false when the lines could not be loaded.
+bool run_dbedit();
+// The lines of the stored document named by _odnosnik copied into TYMCZAS (an edit, a
+// correction, an advance invoice of a chain, a serial task), their totals computed; false
+// when the session must end.
+bool load_stored_items();
+
 // The documents of a new demo data folder (enterprise 0001, branch "1"), written through
 // WRITE_ALL in a session of their own; the kinds that could not be written.
 std::vector<std::string> write_demo_documents();

@@ -20,6 +20,9 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
@@ -166,12 +169,6 @@ void new_header() {
 
 namespace {
 
-// The item stage: in an automatic serial run the save at once, otherwise the item editor.
-bool run_dbedit() {
-    if (N("nSeryjny") == 2) return write_all(Value("nie"), Value(true), mv::value("wart_zal_ed"));
-    return ed_fakt(3, 2, 19, 79);
-}
-
 bool run(platform::expr::Args& args) {
     EntryArea entry;
     mv::PrivateScope scope;
@@ -298,6 +295,10 @@ bool run(platform::expr::Args& args) {
     }
     set("czy_ksieg", Value(L("_wrk_ksiega") && L("p_ksiega") && (L("czy_fakt") || L("czy_parag"))));
     const auto [tekst_op, tekst_close] = table_set();
+    platform::tk::WindowGuard screen(
+        n_seryjny == 2
+            ? Value()
+            : platform::tk::save_window(0, 0, platform::term::maxrow(), platform::term::maxcol()));
     platform::tk::WindowGuard note(
         n_seryjny == 2 ? Value() : platform::tk::kom4(Value("przygotowanie danych ...")));
     if (!db::_open_set(tekst_op, std::string(64, 'S'))) {
@@ -372,15 +373,44 @@ bool run(platform::expr::Args& args) {
                 return false;
             }
         }
+        // The kind of an offer or a new order; the old values of an edit or a serial task.
+        if (L("no_stany") && !L("f_zalicz")) {
+            if (L("czy_oferta"))
+                set("_dokument", Value("Of "));
+            else if (L("czy_zamowienie") && !L("czy_edycja"))
+                set("_dokument", Value(podp_dok_zam("7")));
+        }
+        const bool stored = L("czy_edycja") || n_seryjny != 0;
+        if (stored)
+            if (db::WorkArea* nag = db::areas().find("naglowek"); nag && !nag->eof())
+                set("_osoba", db::field_value(*nag, "osoba"));
+        if (n_seryjny != 2) {
+            note.close();
+            tlo_fakt();
+        }
+        if (stored) {
+            set("_old_kont", platform::val(T("_kontrahent")) == 0 ? mv::value("_platnik")
+                                                                  : mv::value("_kontrahent"));
+            set("_old_dok", mv::value("_dokument"));
+            set("_old_numer", mv::value("text_dowodu"));
+        }
         bool i_co = false;
-        if (n_seryjny == 2)
-            i_co = nagl_seryjny();
-        else if (L("czy_fakt") && m < 12)
-            i_co = edit_nagl(true);
-        else if (L("czy_fakt"))
-            i_co = k_edit_nagl(true);
-        else
-            i_co = n_edit_nagl(true);
+        {
+            // Ctrl+W does nothing in the header step; the binding goes with it, so the item
+            // editor and its windows take Ctrl+W again.
+            struct CtrlWInert {
+                CtrlWInert() { bind_ctrl_w_inert(); }
+                ~CtrlWInert() { platform::term::setkey(platform::term::K_CTRL_W, Value()); }
+            } inert;
+            if (n_seryjny == 2)
+                i_co = nagl_seryjny();
+            else if (L("czy_fakt") && m < 12)
+                i_co = edit_nagl(true);
+            else if (L("czy_fakt"))
+                i_co = k_edit_nagl(true);
+            else
+                i_co = n_edit_nagl(true);
+        }
         if (i_co) {
             // The marks the chosen kind proposes for a document that is not an edit.
             if (!L("czy_edycja") && T("_dokument") != T("_old_dok")) {
@@ -429,6 +459,7 @@ bool run(platform::expr::Args& args) {
             platform::tk::decyzja(
                 false, Value(std::string("Czy wprowadzanie ") +
                              (L("czy_fakt") ? "nowego dokumentu ?" : "nowych pozycji ?")))) {
+            if (n_seryjny != 2) note.reset(platform::tk::kom4(Value("przygotowanie danych ...")));
             db::_close_only("tymczas");
             set("_kol", Value(7));
             set("_typ",
