@@ -58,6 +58,15 @@ bool seek_reference(db::WorkArea& n, const std::string& ref) {
     return n.seek(Value(suite::branch_key() + ref));
 }
 
+// A walk that has taken more steps than the table has records goes round a loop of links (a
+// damaged chain): it is told, naming the document reached, and the walk ends.
+bool looping(db::WorkArea& n, uint32_t& steps) {
+    if (++steps <= n.table().record_count()) return false;
+    message({"Cia`g faktur zaliczkowych zape`tlony na dokumencie o odnos`niku: " +
+             quoted(db::field_text(n, "odnosnik"))});
+    return true;
+}
+
 // NAGLOWEK saved in order 3 for the scope of a walk.
 class HeaderWalk {
   public:
@@ -120,7 +129,8 @@ std::string zal_pierwszy(const Value& OdnRek) {
     if (alltrim(db::field_text(*n, "odn_poprz")).empty() &&
         alltrim(db::field_text(*n, "odn_nast")).empty())
         return "";
-    for (;;) {
+    for (uint32_t steps = 0;;) {
+        if (looping(*n, steps)) return start;
         const std::string prev = db::field_text(*n, "odn_poprz");
         if (val(prev) < 0) return db::field_text(*n, "odnosnik");
         if (alltrim(prev).empty()) {
@@ -200,7 +210,8 @@ Value zal_doki(const Value& OdnRek, const Value& lWczesniejsze, std::string* cOd
             return OdnRek.is_num() && n->recno() == static_cast<uint32_t>(OdnRek.num());
         };
         if (!first.empty() && seek_reference(*n, first)) {
-            while (!(extent == 2 && is_start())) {
+            uint32_t steps = 0;
+            while (!(extent == 2 && is_start()) && !looping(*n, steps)) {
                 rows.arr().push_back(chain_row(*n, dod_kol));
                 if (extent == 1 && is_start()) break;
                 if (lKorekty) rows = zal_dod_kor(std::move(rows), dod_kol);
@@ -236,7 +247,8 @@ std::string ost_odn_zal(const Value& nr_rek, bool zm_ord) {
         return result;
     }
     if (n->eof() || alltrim(db::field_text(*n, "odnosnik")).empty()) return result;
-    for (;;) {
+    for (uint32_t steps = 0;;) {
+        if (looping(*n, steps)) return result;
         if (last_link(*n)) return db::field_text(*n, "odnosnik");
         const std::string next = db::field_text(*n, "odn_nast");
         if (!seek_reference(*n, next)) {
@@ -346,7 +358,8 @@ int ile_f_zal(const std::string& cOdn) {
         return 0;
     }
     int count = 0;
-    for (;;) {
+    for (uint32_t steps = 0;;) {
+        if (looping(*n, steps)) return 0;
         ++count;
         const std::string next = db::field_text(*n, "odn_nast");
         if (next == cOdn) return count;

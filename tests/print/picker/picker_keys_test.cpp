@@ -139,6 +139,18 @@ TEST_F(Print2PickerKeys, ABrokenLinkIsToldAndShortensTheChain) {
         << told.text;
     keys().key(term::K_ESC);
     EXPECT_EQ(sales::ost_odn_zal(Value("000001")), "    -1");
+
+    // Two documents pointing at each other: every walk stops with a message instead of going
+    // round for ever.
+    header("000002", "FV 2/2024", 2, "000003", "000003", 100);
+    header("000003", "FV 3/2024", 3, "000002", "000002", 100);
+    docs_testing::ScreenShot loop;
+    keys().action(loop.take()).key(term::K_ESC);
+    EXPECT_EQ(sales::zal_pierwszy(Value("000002")), "000002");
+    EXPECT_NE(loop.text.find("zapętlony"), std::string::npos) << loop.text;
+    keys().key(term::K_ESC).key(term::K_ESC);
+    EXPECT_EQ(sales::ost_odn_zal(Value("000002")), "    -1");
+    EXPECT_EQ(sales::ile_f_zal("000003"), 0);
 }
 
 // Alt+F11 on the last document of a chain shows the window of the whole chain with its sums;
