@@ -10,8 +10,8 @@
 namespace platform::tk {
 
 // PODSWIETLPOZYCJEFREEZE(oBrowse, n): paints the frozen columns of the current row, as last
-// drawn, in colour n of the browse's colour list (the separators between them keep theirs). Nothing
-// for a browse without frozen columns or without a row.
+// drawn, in colour n of the browse's colour list (the separators between them keep theirs).
+// Nothing for a browse without frozen columns or without a row.
 void podswietlpozycjefreeze(TBrowse& b, int colour);
 // ZGASPOZYCJEFREEZE(oBrowse[, n]): paints them back in colour n (the normal colour 1 when not
 // given).
