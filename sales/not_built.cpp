@@ -26,18 +26,8 @@ const expr::Registrar reg_zamk_c_zal("ZAMK_C_ZAL", [](expr::Args& a) {
 });
 
 }  // namespace
-// The advance-invoice chain windows.
-double daj_wart_ciagu(const std::string&) {
-    throw RuntimeError("DAJ_WART_CIAGU", "the advance-invoice chains are not built yet");
-}
-void pok_ciag_zal(const std::string&, Value&, double) {
-    throw RuntimeError("POK_CIAG_ZAL", "the advance-invoice chains are not built yet");
-}
 bool spr_f_zalicz(bool, Value&, Value&, bool, Value&, Value&, Value&, Value&) {
     return true;
-}
-int ile_f_zal(const std::string&) {
-    return 0;
 }
 bool sa_pierw(const std::string&) {
     return false;
@@ -54,18 +44,11 @@ bool dr_d_pierw(const std::string&, const std::string&, const std::vector<std::s
     platform::not_built("DR_D_PIERW");
 }
 
-double f_zal_zapl(const Value&, const Value&, const Value&, const Value&, const Value&) {
-    return 0;
-}
-
 bool fz_spr_str() {
     return true;
 }
 bool nagl_seryjny() {
     throw RuntimeError("NAGL_SERYJNY", "the serial documents' header step is not built yet");
-}
-void pok_ciag_zal(const Value&, const Value&, double) {
-    throw RuntimeError("POK_CIAG_ZAL", "the advance-invoice chains are not built yet");
 }
 bool dst_ok_data(Value&) {
     return true;

@@ -40,10 +40,25 @@ bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = 
 // chain whose item VAT differs by more than 0.01 from the VAT recomputed from its gross value.
 std::string zalopsptu();
 
-// DAJ_WART_CIAGU(cOdn): the value of the advance-invoice chain of the document (NAGLOWEK on it).
+// Advance-invoice chains (sales/advance_chain.cpp). ZAL_PIERWSZY(OdnRek): the reference of the
+// chain's first document ("" for none); DAJ_ZAPL_DOK(cOdn): the payments of one document
+// (PLATNOSC open in order 8); ZAL_DOD_KOR(tab, dod_kol): tab with the rows of the corrections of
+// the current header; ZAL_DOKI(OdnRek, extent, @cOdnAkt, dod_kol, lKorekty, @lCzyZamk): the
+// chain's rows {odnosnik, description, paid, gross} (extended: net, VAT), extent 0 whole, 1 up
+// to OdnRek, 2 before it; OST_ODN_ZAL(nr_rek, zm_ord): the last document's reference, STR(-1, 6)
+// when none (zm_ord false leaves NAGLOWEK on it in order 3).
+std::string zal_pierwszy(const platform::Value& OdnRek);
+double daj_zapl_dok(const platform::Value& cOdn = {});
+platform::Value zal_dod_kor(platform::Value tab, bool dod_kol);
+platform::Value zal_doki(const platform::Value& OdnRek, const platform::Value& lWczesniejsze = {},
+                         std::string* cOdnAkt = nullptr, bool dod_kol = false,
+                         bool lKorekty = false, bool* lCzyZamk = nullptr);
+std::string ost_odn_zal(const platform::Value& nr_rek, bool zm_ord = true);
+// DAJ_WART_CIAGU(cOdn, @nWartNetto): the gross value of the chain of cOdn, from the VAT
+// structure of its last document (its net value into nWartNetto).
 // POK_CIAG_ZAL(OdnRek, aDokDod, nWartDok): the window of the chain's documents and sums.
-// Not built: raise.
 double daj_wart_ciagu(const std::string& cOdn);
+double daj_wart_ciagu(const std::string& cOdn, double* nWartNetto);
 void pok_ciag_zal(const std::string& OdnRek, platform::Value& aDokDod, double nWartDok);
 // SPR_F_ZALICZ(f_zalicz, @rek_num, @no_stany, wtor_kas, @_czy_export, @PTUZalPop, @_odnosnik,
 // @mozna_zmienic): starts or joins the advance-invoice chain of the header; the chains are not
@@ -55,8 +70,8 @@ bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_s
 // F_POPRZPOZ(PTUZalPop, cNrPoz): net and VAT of the current line carried by the earlier
 // advance invoices of its chain; raises meanwhile (advance chains are not built yet).
 void f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
-// Advance-invoice chains: ILE_F_ZAL(cOdn) the documents of the chain up to cOdn (0: none),
-// SA_PIERW(cOdn) a secondary document listing its primary ones, the chain's paid amounts are F_ZAL_ZAPL below; not built: no chain (0, false).
+// Advance-invoice chains: ILE_F_ZAL(cOdn) the documents of the chain before cOdn (0: none),
+// SA_PIERW(cOdn) a secondary document listing its primary ones (not built yet: false).
 int ile_f_zal(const std::string& odn);
 bool sa_pierw(const std::string& odn);
 // DR_F_ZAL / DR_F_ZAL_D / DR_D_PIERW(_rodzaj_fa, _odnosnik, tab_nagl, len_stopka, @nr_str):
@@ -69,8 +84,8 @@ bool dr_d_pierw(const std::string& rodzaj_fa, const std::string& odn,
                 const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
 
 // F_ZAL_ZAPL(cOdn, lZaplWart, cWykluczenia, lWczesniejsze, lZwroty): the paid amounts (or gross
-// values) of the documents of the advance-invoice chain of cOdn. Not built yet: 0 (no earlier
-// advances known).
+// values) of the documents of the advance-invoice chain of cOdn, leaving out the documents whose
+// references occur in cWykluczenia.
 double f_zal_zapl(const platform::Value& odn, const platform::Value& zapl_wart = {},
                   const platform::Value& wykluczenia = {}, const platform::Value& wczesniejsze = {},
                   const platform::Value& zwroty = {});
@@ -82,8 +97,8 @@ bool fz_spr_str();
 bool nagl_seryjny();
 // Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which document updates
 // stock for a return correction of cOdnZal (outside a chain: DAJ_ODN_AKT; a chain's own window
-// is not built yet and raises) and the advance to return. POK_CIAG_ZAL(cOdn,
-// aDok, nWart): the chain of advance invoices with the edited document; raises meanwhile.
+// is not built yet and raises) and the advance to return. POK_CIAG_ZAL(cOdn, aDok, nWart): the
+// chain of advance invoices with the edited document.
 bool ust_dokakt(const platform::Value& f_odn_zal, platform::Value& odn_list,
                 platform::Value& f_kw_zwrotu);
 void pok_ciag_zal(const platform::Value& odnosnik, const platform::Value& dokument, double wartosc);

@@ -24,6 +24,7 @@
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/browse_freeze.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
@@ -283,6 +284,7 @@ bool shpoz(const Value& przeglad, const std::string& cOdn, ItemChoice* choice) {
                 term::dispbegin();
                 b->refresh_all();
                 b->force_stable();
+                tk::podswietlpozycjefreeze(*b, 2);
                 term::dispend();
             }
             tk::daj_wzorzec(Value(wzorzec), Value("Numer pozycji"));
@@ -346,6 +348,7 @@ bool shpoz(const Value& przeglad, const std::string& cOdn, ItemChoice* choice) {
             p.seek(Value(prefix(cOdn) + wzorzec), true);
             term::dispbegin();
             if (p.eof()) {
+                tk::zgaspozycjefreeze(*b);
                 b->go_bottom();
             }
             b->refresh_all();

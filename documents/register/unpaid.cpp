@@ -113,6 +113,10 @@ void Unpaid::build(int top, int bottom) {
         [w] { return Value(text_of(*w, "dok_noty") + " " + text_of(*w, "nr_noty")); });
     col("Symb. i nr dok. zewn.",
         [w] { return Value(text_of(*w, "dok_zewn") + " " + text_of(*w, "nr_zewn")); });
+    // Kinds and numbers in 24 columns and the remarks in 30 (longer texts are cut), so that
+    // each column fits beside the two frozen ones when the list is panned.
+    for (int c : {1, 10, 11}) b_->get_column(c)->width = 24;
+    b_->get_column(9)->width = 30;
     b_->set_freeze(2);
 }
 

@@ -401,16 +401,17 @@ Fill fill_forms(const std::string& code, const std::string& br, bool continuatio
         }
         Writer f(w, {"przeds", "zaklad", "odnosnik", "rodz_fa", "nazwa_fa", "plik", "dlugosc",
                      "ramki", "czy_otocz", "obetnij_n", "obetnij_s", "czy_tabela", "czy_spacja"});
-        // The item table's columns: line, position, width and alignment, and the heading.
+        // The item table's columns: line, position, width and alignment, and the heading. With
+        // their separators and frame they fill the forms' 80 columns exactly.
         static const struct {
             const char* p;
             const char* def;
             const char* n;
             const char* heading;
-        } columns[] = {{"p1", "1.0103  ", "n1", "Lp"},      {"p2", "1.0218l ", "n2", "Nazwa"},
-                       {"p4", "1.0307  ", "n4", "Ilos`c`"}, {"p5", "1.0409  ", "n5", "Cena"},
-                       {"p9", "1.0510  ", "n9", "Netto"},   {"p11", "1.0609  ", "n11", "VAT"},
-                       {"p13", "1.0710  ", "n13", "Brutto"}};
+        } columns[] = {{"p1", "1.0103  ", "n1", "Lp"},      {"p2", "1.0215l ", "n2", "Nazwa"},
+                       {"p4", "1.0307  ", "n4", "Ilos`c`"}, {"p5", "1.0408  ", "n5", "Cena"},
+                       {"p9", "1.0509  ", "n9", "Netto"},   {"p11", "1.0608  ", "n11", "VAT"},
+                       {"p13", "1.0709  ", "n13", "Brutto"}};
         for (const DemoForm& d : demo_forms()) {
             f.row({Value(code), Value(br), Value("DEMO" + d.code), Value(d.code),
                    Value(text::_p(d.nazwa)), Value(d.plik), Value(80), Value(1), Value(true),

@@ -121,6 +121,10 @@ void add_document_tables(Tables& t) {
             f1 += ", P" + std::to_string(n) + " C60";
             f1 += ", N" + std::to_string(n) + " C20";
         }
+        // The additional-data columns name their datum by number: goods data for columns
+        // 37-46 in the form record, item data for 48-52 in the continuation record.
+        for (int n = 37; n <= 46; ++n) f += ", nr_pola" + std::to_string(n) + " C4";
+        for (int n = 48; n <= 52; ++n) f1 += ", nr_pola" + std::to_string(n) + " C4";
         const struct {
             const char* form;
             const char* continuation;

@@ -20,6 +20,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/amounts.h"
 #include "platform/suite/nip.h"
+#include "platform/suite/vat_rate_codes.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/suite/vat_summary.h"
 #include "platform/text/polish.h"
@@ -515,6 +516,8 @@ Value okresl_co(const std::string& co, const Totals& t, bool czy_slownie, std::s
         o = {suite::sumy_st(true), "U"};
     } else if (auto it = rules().find(co); it != rules().end()) {
         o = it->second(t);
+    } else if (Value v; suite::hashstawki(co, v)) {
+        o = v.is_num() ? N(amount(v.num())) : Out{v, "C"};
     } else if (co > "70") {
         std::string typ = "U";
         o.value = daj_fx(co, &typ);

@@ -109,6 +109,17 @@ class DocsTest : public ::testing::Test {
         platform::db::_db_unlock(0);
         return w.recno();
     }
+    // Changes fields of a record already in an open table (the index follows).
+    void change(const char* alias, uint32_t rec,
+                std::initializer_list<std::pair<const char*, platform::Value>> fields) {
+        platform::db::WorkArea& w = area(alias);
+        platform::db::AreaGuard g(w.number());
+        w.go_to(rec);
+        ASSERT_TRUE(w.table().lock_record(rec));
+        for (const auto& [name, value] : fields) w.put(w.field_index(name), value);
+        w.table().flush_record();
+        w.table().unlock_record(rec);
+    }
     void set(const char* name, platform::Value v) {
         platform::memvar::declare_public(name) = std::move(v);
     }

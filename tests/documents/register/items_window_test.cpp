@@ -5,6 +5,8 @@
 
 #include "orders/orders.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/term/console.h"
+#include "platform/toolkit/tbrowse.h"
 #include "tests/documents/register/register_fixture.h"
 
 using namespace platform;
@@ -77,6 +79,29 @@ TEST_F(RegisterItems, TypingSeeksByItemNumber) {
     EXPECT_NE(one.text.find("T12"), std::string::npos) << one.text;
     EXPECT_NE(five.text.find("T05"), std::string::npos) << five.text;
     EXPECT_EQ(area("pozycje").order()->scope(0).is_nil(), true);
+}
+
+// The current row keeps its two frozen columns (number and goods) in the highlight colour as
+// the highlight moves; the other columns of the row keep the row's mark.
+TEST_F(RegisterItems, Print2FrozenColumnsOfTheCurrentRowAreHighlighted) {
+    twelve();
+    const Value b = window(1);
+    tk::TBrowse* br = tk::as_browse(b);
+    ASSERT_NE(br, nullptr);
+    struct Seen {
+        uint8_t lp = 0, towar = 0, mag = 0;
+    } seen;
+    keys().key(term::K_DOWN).action([&] {
+        const int row = br->cursor_screen_row();
+        seen = {term::attr_at(row, br->column_screen_col(1)),
+                term::attr_at(row, br->column_screen_col(2)),
+                term::attr_at(row, br->column_screen_col(3))};
+    });
+    keys().key(term::K_TAB);
+    EXPECT_TRUE(documents::shpoz(b, "     1"));
+    EXPECT_EQ(seen.lp, br->colour(2));
+    EXPECT_EQ(seen.towar, br->colour(2));
+    EXPECT_NE(seen.mag, br->colour(2));
 }
 
 TEST_F(RegisterItems, ChooseModeReturnsTheItemOrNothingOnEsc) {

@@ -78,16 +78,6 @@ class RegisterTest : public docs_testing::DocsTest {
                                {"cena_pobon", Value(cena + 1)}});
     }
     // Changes fields of a stored record.
-    void change(const char* alias, uint32_t rec,
-                std::initializer_list<std::pair<const char*, Value>> fields) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard g(w.number());
-        w.go_to(rec);
-        ASSERT_TRUE(w.table().lock_record(rec));
-        for (const auto& [name, value] : fields) w.put(w.field_index(name), value);
-        w.table().flush_record();
-        w.table().unlock_record(rec);
-    }
     // NAGLOWEK selected in the order, scopes laid, condition set to the selection text.
     void navigate(int order, std::shared_ptr<std::string> st = std::make_shared<std::string>()) {
         db::WorkArea& n = area("naglowek");

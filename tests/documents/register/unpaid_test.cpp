@@ -83,6 +83,29 @@ TEST_F(RegisterUnpaid, ListsTheUnpaidSaleDocumentsWithTheirItems) {
     EXPECT_NE(overdue.text.find("FV 2/2024"), std::string::npos);
 }
 
+TEST_F(RegisterUnpaid, ReceiptCurrencyNoteAndExternalDocumentColumnsShowTheSettlement) {
+    open("ROZRACH");
+    memvar::declare_public("sp_plat") = Value(false);
+    const uint32_t rec = settlement("s", "FV 1/2024", 40, today());
+    change("rozrach", rec,
+           {{"data_wpl", Value(make_date(2024, 3, 9))},
+            {"waluta", Value("EUR")},
+            {"dok_noty", Value("NO ")},
+            {"nr_noty", Value("7/2024")},
+            {"dok_zewn", Value("ZW ")},
+            {"nr_zewn", Value("ZEWN-9")}});
+    // The list is panned column by column to its last column; every screen on the way is kept.
+    std::vector<ScreenShot> shots(11);
+    for (ScreenShot& shot : shots) keys().action(shot.take()).key(term::K_RIGHT);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(documents::doki_zadl("     5"));
+    std::string seen;
+    for (const ScreenShot& shot : shots) seen += shot.text;
+    for (const char* want : {"Data wpł.", "09.03.2024", "EUR", "Nota odsetkowa", "NO  7/2024",
+                             "Symb. i nr dok. zewn.", "ZW  ZEWN-9"})
+        EXPECT_NE(seen.find(want), std::string::npos) << want << "\n" << shots.back().text;
+}
+
 TEST_F(RegisterUnpaid, NothingUnpaidIsToldAndTheListCloses) {
     open("ROZRACH");
     settlement("s", "FV 3/2024", 0, today());

@@ -3,7 +3,8 @@
 # the invoice kind; the period is set from 30 days ago to today, which holds both invoices of
 # the demo folder; "WYDRUKI" asks the copies and the device, and the batch goes to a report
 # file. Every invoice of the period is printed once, in date order, with its customer, its
-# lines and its totals; the program ends cleanly.
+# lines and its totals. A second run prints one invoice chosen in the document picker, after
+# its duplicate information (Ctrl+N); the program ends cleanly.
 # Usage: batch_print_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -45,6 +46,39 @@ wait_for "Nazwa pliku:"
 type_text "emisja.txt"
 keys Enter
 wait_for "Wprowadzanie parametrów emisji"
+# A second run for one document chosen in the picker: from "WYDRUKI" up to "Numer dokumentu",
+# "Wybór numeru dokumentu"; Ctrl+N tells that the first invoice's duplicate was never printed,
+# Enter chooses it, and it alone goes to another report file.
+keys Up Up Up Up
+keys Enter
+wait_for "Podaj numer dokumentu"
+keys Down
+keys Enter
+wait_for "Wybór dokumentu"
+keys C-n
+wait_for "Informacja o duplikacie"
+wait_for "Duplikatu nie drukowano!"
+keys Escape
+wait_gone "Informacja o duplikacie"
+keys Enter
+wait_gone "Wybór dokumentu"
+wait_for "Wprowadzanie parametrów emisji"
+keys Down Down Down
+keys Enter
+wait_for "Ilość egzemplarzy"
+keys Enter
+keys Enter
+wait_for "Urządzenie wyjściowe"
+keys Down
+keys Down
+keys Enter
+wait_for "Nazwa pliku:"
+# The field keeps the name of the first run: Home and Delete clear it.
+keys Home
+for _ in 1 2 3 4 5 6 7 8 9 10; do keys DC; done
+type_text "jeden.txt"
+keys Enter
+wait_for "Wprowadzanie parametrów emisji"
 keys Escape
 wait_gone "Wprowadzanie parametrów emisji"
 keys Escape
@@ -54,8 +88,10 @@ e2e_expect_end 0
 
 out="$work/cwd/emisja.txt"
 [ -f "$out" ] || e2e_fail "no report file $out"
+one="$work/cwd/jeden.txt"
+[ -f "$one" ] || e2e_fail "no report file $one"
 folder="$(dirname "$(find "$cfg" -ipath '*/P0001/NAGLOWEK.dbf' | head -n 1)")"
-/usr/bin/python3 - "$out" "$folder" <<'PY' || e2e_fail "the report file does not hold each invoice of the period once, in order"
+/usr/bin/python3 - "$out" "$folder" "$one" <<'PY' || e2e_fail "the report file does not hold each invoice of the period once, in order"
 import glob, os, sys, dbf
 text = open(sys.argv[1], 'rb').read().decode('cp852')
 def table(name):
@@ -88,5 +124,9 @@ for k, (data, number, customer, odnosnik, gross) in enumerate(invoices):
         assert name in part, (number, name, part)
     amount = f'{gross:,.2f}'.replace(',', ' ')
     assert 'Do zapłaty:' in part and amount in part, (number, amount, part)
+# The document chosen in the picker (the first of the period) was printed alone.
+one = open(sys.argv[3], 'rb').read().decode('cp852')
+assert one.count('FAKTURA VAT nr ' + invoices[0][1]) == 1, one
+assert 'FAKTURA VAT nr ' + invoices[1][1] not in one, one
 PY
 echo "ok"

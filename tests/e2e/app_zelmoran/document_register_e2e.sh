@@ -70,7 +70,8 @@ keys Escape
 leave_program
 e2e_expect_end 0
 
-# The printout holds the invoice's number, its customer, its lines and its gross total.
+# The printout holds the invoice's number, its customer, its lines and its gross total, within
+# the form's 80 columns.
 out="$work/cwd/wydruk.txt"
 [ -f "$out" ] || e2e_fail "no printout $out"
 /usr/bin/python3 - "$out" <<'PY' || e2e_fail "the printout does not hold the invoice"
@@ -81,5 +82,10 @@ assert 'FV1/11/2026' in text.replace(' ', ''), text
 for want in ('Hurt Sp. z o.o.', 'Sok jabłkowy', 'Kakao naturalne', 'Zeszyt A5'):
     assert want in text, (want, text)
 assert 'Dozapłaty:1320.41' in text.replace(' ', ''), text
+# The form's frame is 80 columns wide and the item table stays within it.
+for line in text.split('\r\n'):
+    visible = ''.join(c for c in line if c >= ' ')
+    assert len(visible) <= 80, (len(visible), line)
+assert '│  1 │' in text, text
 PY
 echo "ok"

@@ -2,6 +2,7 @@
 // valid (no unknown code, no bracket fault) and the printout carries the document's number,
 // its parties and its totals.
 #include "platform/suite/demo_forms.h"
+#include "app/startup.h"
 #include "platform/term/backend.h"
 #include "tests/print/engine/print_fixture.h"
 
@@ -33,6 +34,7 @@ class PrintengineDemo : public ::testing::Test {
         memvar::declare_public("pik_data") = Value(make_date(2024, 3, 15));
         ASSERT_TRUE(suite::set_enterprise_and_branch("0001", "1"));
         suite::ini_sp("0001", "1");
+        app::ini_zn();  // the frame and table characters, as the program sets them
         suite::set_no_operator_control();
         suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
         memvar::declare_public("pt_wart_s") = Value("999 999 999 999.99");
@@ -82,6 +84,48 @@ TEST_F(PrintengineDemo, EveryDemoFormPrintsTheFirstInvoice) {
             EXPECT_NE(out.find("Do zapłaty:"), std::string::npos);
             EXPECT_NE(out.find("Słownie:"), std::string::npos);
         }
+    }
+}
+
+// Each demo form prints the first demo invoice within its frame of 80 columns (the item table
+// included), line by line as the reviewed printout in golden/demo_<code>.txt.
+TEST_F(PrintengineDemo, Print2EveryDemoFormStaysWithinItsFrame) {
+    db::WorkArea* nag = db::areas().find("naglowek");
+    ASSERT_NE(nag, nullptr);
+    for (const suite::DemoForm& f : suite::demo_forms()) {
+        SCOPED_TRACE(f.code);
+        {
+            db::AreaGuard g(nag->number());
+            nag->set_order(3);
+            ASSERT_TRUE(nag->seek(Value("00011     1")));
+            ASSERT_TRUE(db::_rec_lock());
+            nag->put(nag->field_index("rodzaj_fa"), Value(f.code));
+            nag->table().flush_record();
+            db::_db_unlock(0);
+        }
+        tk::choose_device(tk::Device::File, "demo.txt");
+        ASSERT_TRUE(tk::dev_open());
+        ASSERT_TRUE(print::druk_fakt(Value("     1"), Value(1), Value("sprzedaz"), Value(1)));
+        ASSERT_TRUE(tk::dev_close());
+        std::string out;
+        ASSERT_TRUE(fs::readfile(folder->path() + "/demo.txt", out));
+        std::vector<std::string> lines;
+        std::string line;
+        for (char c : out) {
+            if (c == '\n') {
+                lines.push_back(text::to_utf8(line, 852));
+                line.clear();
+            } else if (static_cast<unsigned char>(c) >= 32) {  // control codes take no column
+                line += c;
+            }
+        }
+        if (!line.empty()) lines.push_back(text::to_utf8(line, 852));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            size_t width = 0;
+            for (unsigned char c : lines[i]) width += (c & 0xC0) != 0x80;
+            EXPECT_LE(width, 80u) << "line " << i + 1 << ": " << lines[i];
+        }
+        expect_golden_file("demo_" + f.code, lines);
     }
 }
 

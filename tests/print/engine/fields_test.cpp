@@ -1,6 +1,8 @@
 // Field codes read the print's variables: kinds, amounts in 17 columns, words only where a
 // number is asked in words, copy labels, absolute values after "69".
+#include "platform/expr/expr.h"
 #include "platform/suite/amounts.h"
+#include "platform/suite/vat_rates.h"
 #include "tests/print/engine/print_fixture.h"
 
 using namespace platform;
@@ -62,6 +64,48 @@ TEST_F(PrintengineFields, ValuesAndKindsOfCodes) {
     EXPECT_EQ(print::okresl_co("69", t, false).str(), text::_p("zwie`kszenia"));
     EXPECT_EQ(print::okresl_co("22", t, false).str(), "         1 234.50");
     EXPECT_EQ(print::okresl_co("CA", t, false).str(), "         1 518.50");
+}
+
+// The rate-table codes: sums of a rate by its position as amounts, its symbol, description
+// and percentage as texts; a position beyond the rates in force is known and prints empty;
+// other letters are not rate codes.
+TEST_F(PrintengineFields, Print2RateTableCodes) {
+    suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+    suite::getsetptu_set(Value("S"), 1, 1000);
+    suite::getsetptu_set(Value("S"), 2, 230);
+    suite::getsetptu_set(Value("T"), 1, 50);
+    suite::getsetptu_set(Value("T"), 2, 4);
+    print::Totals t;
+    struct Case {
+        const char* code;
+        const char* value;
+        const char* kind;
+    } cases[] = {
+        {"N1", "         1 000.00", "N"},
+        {"V1", "           230.00", "N"},
+        {"G1", "         1 230.00", "N"},
+        {"G2", "            54.00", "N"},
+        {"S2", "T", "C"},
+        {"O2", "8%", "C"},
+        {"P1", "23", "C"},
+        {"P5", "", "C"},
+        {"N9", "             0.00", "N"},
+        {"S9", "", "C"},
+        {"N0", "", "U"},
+        {"X1", "", "U"},
+    };
+    for (const Case& c : cases) {
+        std::string kind;
+        const Value v = print::okresl_co(c.code, t, false, &kind);
+        EXPECT_EQ(v.str(), c.value) << c.code;
+        EXPECT_EQ(kind, c.kind) << c.code;
+    }
+    // The same through the registered routine, the value by reference.
+    memvar::PrivateScope scope;
+    Value& x = scope.declare("x", Value());
+    EXPECT_TRUE(expr::eval_text("HASHSTAWKI('V2', @x)").as_log());
+    EXPECT_DOUBLE_EQ(x.as_num(), 4);
+    EXPECT_FALSE(expr::eval_text("HASHSTAWKI('ZZ', @x)").as_log());
 }
 
 }  // namespace

@@ -62,6 +62,24 @@ inline void build_print_folder(const std::string& d) {
     platform::db::areas().close_all();
 }
 
+// Compares printed lines with the reviewed file golden/<name>.txt line by line
+// (ZEL_UPDATE_GOLDEN=1 rewrites the file for review).
+inline void expect_golden_file(const std::string& name, const std::vector<std::string>& lines) {
+    const std::filesystem::path file =
+        std::filesystem::path(ZEL_PRINT_TEST_DIR) / "engine" / "golden" / (name + ".txt");
+    if (std::getenv("ZEL_UPDATE_GOLDEN")) {
+        std::ofstream out(file, std::ios::binary);
+        for (const std::string& l : lines) out << l << "\n";
+    }
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << "no golden file " << file;
+    std::vector<std::string> want;
+    for (std::string l; std::getline(in, l);) want.push_back(l);
+    for (size_t i = 0; i < std::max(want.size(), lines.size()); ++i)
+        EXPECT_EQ(i < lines.size() ? lines[i] : "<none>", i < want.size() ? want[i] : "<none>")
+            << name << " line " << i + 1;
+}
+
 class PrintTest : public ::testing::Test {
   public:
     void SetUp() override {
@@ -186,19 +204,7 @@ class PrintTest : public ::testing::Test {
     }
     // Compares with the reviewed file golden/<name>.txt line by line.
     void expect_golden(const std::string& name, const std::vector<std::string>& lines) {
-        const std::filesystem::path file =
-            std::filesystem::path(ZEL_PRINT_TEST_DIR) / "engine" / "golden" / (name + ".txt");
-        if (std::getenv("ZEL_UPDATE_GOLDEN")) {
-            std::ofstream out(file, std::ios::binary);
-            for (const std::string& l : lines) out << l << "\n";
-        }
-        std::ifstream in(file, std::ios::binary);
-        ASSERT_TRUE(in) << "no golden file " << file;
-        std::vector<std::string> want;
-        for (std::string l; std::getline(in, l);) want.push_back(l);
-        for (size_t i = 0; i < std::max(want.size(), lines.size()); ++i)
-            EXPECT_EQ(i < lines.size() ? lines[i] : "<none>", i < want.size() ? want[i] : "<none>")
-                << name << " line " << i + 1;
+        expect_golden_file(name, lines);
     }
     std::unique_ptr<zel_test::FolderCopy> folder;
     std::string dir;

@@ -1,0 +1,64 @@
+// The additional-data columns of the item table: columns 37-46 print the goods datum whose
+// number the form record names in nr_pola37..46, columns 49-52 the item datum named by the
+// continuation record's nr_pola49..52; a column whose number is empty prints blank.
+#include "tests/print/table/table_fixture.h"
+
+using namespace print_table_testing;
+using platform::Value;
+
+namespace {
+
+class Print2AdditionalData : public PrinttablesTable {};
+
+TEST_F(Print2AdditionalData, GoodsAndItemDataColumnsPrintTheDataTheFormNames) {
+    add_form("D", {{1, "1.0103  ", "Lp"}, {37, "1.0212  ", "Kolor"}, {38, "1.0310 r", "Waga"}});
+    platform::db::WorkArea& form = area("poz_fakt");
+    const uint32_t rec = form.recno();
+    change("poz_fakt", rec,
+           {{"odnosnik", Value("FORM01")},
+            {"nr_pola37", Value("   2")},
+            {"nr_pola38", Value("   3")}});
+    add_fields("poz_fa1", {{"przeds", Value("0001")},
+                           {"zaklad", Value("1")},
+                           {"odnosnik", Value("FORM01")},
+                           {"P49", Value("1.0409  ")},
+                           {"N49", Value("Partia")},
+                           {"P50", Value("1.0505  ")},
+                           {"N50", Value("Puste")},
+                           {"nr_pola49", Value("   7")}});
+    add_card("T1", "Towar");
+    change("stan_mag", area("stan_mag").recno(), {{"id_mater", Value("0000001")}});
+    add("materdod", {{"zaklad", Value("1")},
+                     {"id_mater", Value("0000001")},
+                     {"nr_pola", Value("   2")},
+                     {"typ", Value("C")},
+                     {"dlugosc", Value(20)},
+                     {"wartosc", Value("CZERWONY")}});
+    add("materdod", {{"zaklad", Value("1")},
+                     {"id_mater", Value("0000001")},
+                     {"nr_pola", Value("   3")},
+                     {"typ", Value("N")},
+                     {"dlugosc", Value(8)},
+                     {"ulamek", Value(2)},
+                     {"wartosc", Value("12.5")}});
+    add_document("000001", {Item{"T1", 2, 10.0, 6.0}});
+    add("pozydod", {{"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    1")},
+                    {"nr_pola", Value("   7")},
+                    {"typ", Value("C")},
+                    {"dlugosc", Value(10)},
+                    {"wartosc", Value("P-2024/7")}});
+    platform::db::WorkArea& fa1 = area("poz_fa1");
+    fa1.set_order(1);
+    ASSERT_TRUE(fa1.seek(Value("00011FORM01")));
+    area("naglowek").seek(Value("00011000001"));
+    Totals t;
+    ASSERT_TRUE(print_table("D", "000001", t));
+    const std::string out = printed();
+    EXPECT_NE(out.find("CZERWONY"), std::string::npos) << out;
+    EXPECT_NE(out.find("     12.50"), std::string::npos) << out;
+    EXPECT_NE(out.find("P-2024/7"), std::string::npos) << out;
+}
+
+}  // namespace
