@@ -41,7 +41,7 @@ wait_for "Napoje"
 
 # The generator: every goods item, the report on the screen.
 keys F2
-wait_for "F10-Wykonanie"
+wait_for "F4-Zakres,F6-Lista i zaznaczanie"
 keys F10
 wait_for "Czy przypisać wszystkie towary do grupy?"
 keys t
