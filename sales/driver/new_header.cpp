@@ -44,14 +44,15 @@ std::string blanks_of(db::WorkArea* w, std::string_view field, int fallback) {
     return std::string(w && db::has_field(*w, field) ? db::field_width(*w, field) : fallback, ' ');
 }
 
-// The customer's short name (and contact person) from KONTRAHE.
+// The customer's short name (and contact person) from KONTRAHE, which is left on the customer
+// (the header editor shows the customer of the record it stands on).
 void customer_names(const std::string& kontrahent, bool osoba) {
     // A customer no longer in the register reads as blanks, as a record past the end does.
     set("_skrot", Value(std::string(10, ' ')));
     if (osoba) set("_osoba", Value(std::string(50, ' ')));
     db::WorkArea* k = db::areas().find("kontrahe");
     if (!k) return;
-    db::KeepArea keep(k, db::KeepArea::kOrderRecord);
+    db::KeepArea keep(k, db::KeepArea::kOrder);
     k->set_order(1);
     if (!k->seek(Value(T("p_przds") + kontrahent))) return;
     set("_skrot", Value(db::field_text(*k, "skrot")));

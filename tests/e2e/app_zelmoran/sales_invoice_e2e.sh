@@ -71,6 +71,9 @@ finish_save() {
     elif grep -qF "Pozycja została włączona do rozrachunków !" <<<"$shot"; then
       keys Enter
       wait_gone "Pozycja została włączona do rozrachunków !"
+    elif grep -qF "Pozycja została włączona do modułu VAT !" <<<"$shot"; then
+      keys Enter
+      wait_gone "Pozycja została włączona do modułu VAT !"
     elif grep -qF "Czy wprowadzanie nowego dokumentu ?" <<<"$shot"; then
       keys N
     elif grep -qF "Wprowadź nowy numer dokumentu" <<<"$shot"; then
@@ -214,6 +217,45 @@ wait_for "1 001.60"
 wait_for "BRUTTO:         2307.58"
 save_invoice
 wait_for "2307.58"
+
+# A return correction of it (Ins, "Korekta sp. - zwrot od odbiorcy" with the register on the
+# invoice): one piece of T000001 back from the customer.
+keys IC
+wait_for "Czy dodać nowy dokument ?"
+keys T
+wait_for "Korekta sp. - zwrot od odbiorcy"
+keys Down Down Down Down
+keys Enter
+wait_for "Korekta - zwrot od odbiorcy"
+wait_for "Kontrahent: AGRO15"
+for want in "Dokument Fk" "Faktura korygujaca" "FK      2/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+  "Podpowiedź ceny z narzutem ?"; do
+  keys Enter
+  wait_for "$want"
+done
+# The items: the first line is picked among the invoice's lines (the picker opens by itself on
+# the empty correction, or with Enter), then its quantity typed.
+keys Enter
+for ((n = 0; n < 100; n++)); do
+  screen | grep -qF "Enter/Ctrl+W-Wybór towaru" && break
+  if screen | grep -qF "Struktura stawkowa"; then
+    keys Enter
+    sleep 0.5
+  fi
+  sleep 0.1
+done
+wait_for "Enter/Ctrl+W-Wybór towaru"
+keys Home
+wait_for "T000001"
+keys Enter
+wait_for "Naz. Sok jabłkowy 1"
+type_text "1"
+keys Enter
+wait_for "% bon."
+keys Enter
+keys Enter
+save_invoice
+wait_for "FK 2/12/2026"
 keys Escape
 if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
@@ -328,8 +370,20 @@ if e.netto_zwol:
 assert sums == sorted([(521.64, 119.98), (951.52, 76.12), (638.32, 0.0)]), sums
 assert e.nr_dowodu.replace(' ', '') == 'FV3/12/2026', e.nr_dowodu
 
-# Stock: the card and its lot lower by the quantities sold.
-for before, after, qty in ((sys.argv[2], sys.argv[3], 3), (sys.argv[4], sys.argv[5], 4)):
+# The correction: its own number of its kind, the customer's return of one piece, negative
+# totals, the corrected invoice named.
+kor = [r for r in table('NAGLOWEK') if r.nr_dowodu.replace(' ', '') == 'FK2/12/2026']
+assert len(kor) == 1, [r.nr_dowodu for r in table('NAGLOWEK')]
+k = kor[0]
+assert k.dokument.strip() == 'Fk' and k.kontrahent == h.kontrahent, (k.dokument, k.kontrahent)
+assert k.wartosc < 0 and k.kw_podatku < 0, (k.wartosc, k.kw_podatku)
+kitems = [r for r in table('POZYCJE') if r.odnosnik == k.odnosnik]
+assert [(r.material.strip(), r.ilosc) for r in kitems] == [('T000001', 1)], kitems
+assert round(sum(r.wartosc_p for r in kitems), 2) == round(-k.wartosc, 2) or \
+    round(sum(r.wartosc_p for r in kitems), 2) == round(k.wartosc, 2)
+
+# Stock: the card and its lot lower by the quantities sold (T000001: 4 sold, 1 returned).
+for before, after, qty in ((sys.argv[2], sys.argv[3], 3), (sys.argv[4], sys.argv[5], 3)):
     card_b, lots_b = before.split(' ', 1)
     card_a, lots_a = after.split(' ', 1)
     assert float(card_b) - float(card_a) == qty, (before, after)
