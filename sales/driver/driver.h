@@ -73,6 +73,9 @@ struct SaveTotals {
 // lump-sum register, VAT structure and register, finance-accounting, settlement; each success
 // sets its mark in tab_przes ({lp, rozrach, do_vat, do_fk, do_kasy}).
 void post_saved_document(platform::Value& tab_przes, SaveTotals& t);
+// A mirror document's currency, rate and dates as its caller hands them over in aLustrzane.
+void mirror_currency_and_dates(const platform::Value& lustro);
+
 // RUN_DBEDIT(): the item stage of the document open in the session: the item screen, the work
 // table filled from the document's source, then the item editor (an automatic serial run saves
 // at once). True after the editor ran; false when the lines could not be loaded.

@@ -126,19 +126,7 @@ StoredHeader load_stored_header() {
     const Value lustro = mv::value("aLustrzane");
     if (lustro.is_array()) {
         // A mirror document takes the currency and dates its caller hands over.
-        const auto& a = lustro.arr();
-        if (a.size() >= 12 && !lustro.at(9).is_nil()) {
-            set("_waluta", lustro.at(9));
-            set("_id_kurs", lustro.at(10));
-            set("_wart_kursu", lustro.at(11));
-            set("cena_sprzedazy", lustro.at(12));
-        }
-        static const std::pair<size_t, const char*> kDates[] = {
-            {13, "_data_wst"},  {14, "_data_wpl"},  {15, "_data_obow"},
-            {16, "_data_plat"}, {18, "_data_zpl"},  {19, "_data_potw"},
-            {20, "_data_dost"}, {21, "_data_kont"}, {22, "_data_zakl"}};
-        for (const auto& [i, n] : kDates)
-            if (a.size() >= i) set(n, lustro.at(i));
+        mirror_currency_and_dates(lustro);
     } else if (documents::jestwaluta()) {
         Value id = f("id_kurs");
         if (!platform::suite::currency::dajkurs4id(id, waluta, stored_date)) {
