@@ -519,6 +519,9 @@ bool TBrowse::force_stable() {
     refresh_all_ = refresh_current_ = false;
     stable_ = true;
     drawn_ = true;
+    // A stable browse leaves the cursor on its current cell.
+    if (!empty && col_count() > 0)
+        if (const int x = column_screen_col(col_pos_); x >= 0) devpos(cursor_screen_row(), x);
     return true;
 }
 

@@ -247,6 +247,23 @@ TEST_F(ScopedBrowse, ColumnsPanAndTheStatusRowShowsTheSearchText) {
     EXPECT_EQ(text_at(status_row(), 0, 80), std::string(80, ' '));
 }
 
+TEST_F(ScopedBrowse, AStableBrowseLeavesTheCursorOnItsCurrentCell) {
+    auto b = make_browse();
+    na_gore("0111");
+    dbstabilize(*b);
+    // Something written elsewhere moves the cursor; the next stabilisation brings it back.
+    devpos(22, 70);
+    devout("x");
+    b->down();
+    dbstabilize(*b);
+    EXPECT_EQ(term::row(), b->cursor_screen_row());
+    EXPECT_EQ(term::col(), b->column_screen_col(b->col_pos()));
+    wprawo(*b);
+    dbstabilize(*b);
+    EXPECT_EQ(term::col(), b->column_screen_col(2));
+    EXPECT_GT(term::col(), 0);
+}
+
 TEST_F(ScopedBrowse, LinearSearchFindsWithinThePrefixOrComesBack) {
     na_gore("0111");
     Value blocks = Value::array({Value(expr::compile_block("{|| stan_mag->nazwa}"))});
