@@ -11,6 +11,17 @@ root="$(cd "$(dirname "$0")" && pwd)"
 cd "$root/build-test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --output-on-failure -j "$(nproc)"
+if ! ctest --output-on-failure -j "$(nproc)"; then
+  # The end-to-end scripts drive the program through tmux, whose server now and then dies
+  # under the load of the parallel run ("server exited unexpectedly"). When only such scripts
+  # failed, they run once more, one at a time; any other failure fails the run.
+  failed="Testing/Temporary/LastTestsFailed.log"
+  if [ -s "$failed" ] && ! grep -qv ':e2e_' "$failed"; then
+    echo "End-to-end scripts run again alone: $(cut -d: -f2 "$failed" | tr '\n' ' ')"
+    ctest --output-on-failure --rerun-failed
+  else
+    exit 1
+  fi
+fi
 echo "Routines called by name and not registered:"
 "$root/build-test/app/zelmoran" --check
