@@ -14,7 +14,7 @@ bool ciezarzwagi(platform::Value& ciezar, const std::string& towar, int mag, dou
 // IL_Z_WAGI(): the weight of the line's goods into the active quantity field; nothing meanwhile.
 void il_z_wagi();
 
-// KL_PL2SP(): the session's collector file read into TYMCZAS. Not built yet: an error.
+// KL_PL2SP(): the run's collector file read into TYMCZAS. Not built yet: an error.
 void kl_pl2sp();
 
 }  // namespace devices

@@ -49,7 +49,7 @@ bool errorplik(const std::string& cOdn, bool l1, bool l2);
 void zap_dop_zam(const std::string& cOdn);
 bool zrobzamwtorne(const std::string& sOdn, bool lCzyZal);
 
-// WPISZ_ZLECENIE(): the lines of the EDI delivery order of the session copied into TYMCZAS with
+// WPISZ_ZLECENIE(): the lines of the EDI delivery order of the run copied into TYMCZAS with
 // the totals. Not built yet: an error.
 bool wpisz_zlecenie();
 

@@ -6,7 +6,7 @@ using namespace platform;
 
 namespace sales {
 
-Seam<bool(expr::Args&)> faktura{&faktura_session};
+Seam<bool(expr::Args&)> faktura{&faktura_run};
 
 namespace {
 

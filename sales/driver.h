@@ -1,5 +1,5 @@
 // The sales document driver's entry FAKTURA, behind a seam so that tests of its callers can
-// stand in for the session (sales/driver/driver.h holds the session and the save).
+// stand in for the run (sales/driver/driver.h holds the run and the save).
 #pragma once
 
 #include "platform/core/seam.h"

@@ -199,7 +199,7 @@ void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int
         } else {
             window.close();  // the option gets the screen as the menu found it
             run_menu_call(e);
-            draw_session_line();  // the option may have changed the enterprise or operator
+            draw_status_line();  // the option may have changed the enterprise or operator
         }
     }
 }
@@ -214,7 +214,7 @@ std::string public_text(const char* name) {
 
 }  // namespace
 
-void draw_session_line() {
+void draw_status_line() {
     if (!es().window) return;
     const std::string przeds = public_text("p_przds");
     if (przeds.empty()) return;  // before the enterprise is settled
@@ -245,7 +245,7 @@ void TFontEkran::rys_okno_z_pliku() {
     dispbegin();
     fill(1, 0, maxrow() - 1, maxcol(), '\xB0', pair_attr(32, 1));
     okno_start(title_);
-    draw_session_line();
+    draw_status_line();
     draw_statline();
     dispend();
 }

@@ -61,7 +61,7 @@ class TFontEkran : public Object {
 // The line above the key help of the main window: the enterprise, branch and operator the run
 // works for (p_przds, p_nazwa_p, p_zkld, p_nazwa_z, pikoperator); nothing before the enterprise
 // is settled or without a main window.
-void draw_session_line();
+void draw_status_line();
 // The main window of the run (the last one started), or nullptr.
 std::shared_ptr<TFontEkran> main_window();
 std::shared_ptr<TFontEkran> tfontekran_new();

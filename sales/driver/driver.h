@@ -1,10 +1,10 @@
-// The sales document driver: the session FAKTURA that opens one sales document for creation or
-// editing, the editor state every routine of the session reads and writes by name, and the
+// The sales document driver: the run FAKTURA that opens one sales document for creation or
+// editing, the editor state every routine of the run reads and writes by name, and the
 // transactional save WRITE_ALL that writes the document through the transaction journal.
 //
-// The editor state lives in private memory variables declared by the session (declare_state);
+// The editor state lives in private memory variables declared by the run (declare_state);
 // the save works on that state, on the work table TYMCZAS of the document's lines and on the
-// shared tables, and runs while the session's scope is open.
+// shared tables, and runs while the run's scope is open.
 #pragma once
 
 #include <functional>
@@ -19,15 +19,15 @@
 namespace sales {
 
 // FAKTURA with its fifteen parameters (see sales/driver.h); the result byl_zapis.
-bool faktura_session(platform::expr::Args& args);
+bool faktura_run(platform::expr::Args& args);
 
-// The editor state of a session, declared into scope with its initial values. _faktura and the
-// other parameters are declared by the session before. mode_as_passed: the mode code before
+// The editor state of a run, declared into scope with its initial values. _faktura and the
+// other parameters are declared by the run before. mode_as_passed: the mode code before
 // decoding (201 makes a secondary cash document).
 void declare_state(platform::memvar::PrivateScope& scope, double mode_as_passed);
 
 // The header state of a new document: kind, dates, customer, remarks, currency and additional
-// data, as the header form finds them (the session calls it per document). For the edit of a
+// data, as the header form finds them (the run calls it per document). For the edit of a
 // stored short document (mode 4) and a return correction (mode 11) NAGLOWEK stands on the stored
 // or corrected header. kChain: the corrected document's stock-moving documents could not be
 // settled; kRate: a foreign currency without a stored rate.
@@ -76,17 +76,17 @@ void post_saved_document(platform::Value& tab_przes, SaveTotals& t);
 // A mirror document's currency, rate and dates as its caller hands them over in aLustrzane.
 void mirror_currency_and_dates(const platform::Value& lustro);
 
-// RUN_DBEDIT(): the item stage of the document open in the session: the item screen, the work
+// RUN_DBEDIT(): the item stage of the document open in the run: the item screen, the work
 // table filled from the document's source, then the item editor (an automatic serial run saves
 // at once). True after the editor ran; false when the lines could not be loaded.
 bool run_dbedit();
 // The lines of the stored document named by _odnosnik copied into TYMCZAS (an edit, a
 // correction, an advance invoice of a chain, a serial task), their totals computed; false
-// when the session must end.
+// when the run must end.
 bool load_stored_items();
 
 // The documents of a new demo data folder (enterprise 0001, branch "1"), written through
-// WRITE_ALL in a session of their own; the kinds that could not be written.
+// WRITE_ALL in a run of their own; the kinds that could not be written.
 std::vector<std::string> write_demo_documents();
 
 // Named points of the save (each step's start: "checks", "locks", "journal", "header",

@@ -15,6 +15,4 @@
 using platform::RuntimeError;
 using platform::Value;
 
-namespace sales {
-
-}  // namespace sales
+namespace sales {}  // namespace sales

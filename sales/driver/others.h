@@ -5,11 +5,9 @@
 #include <string_view>
 
 #include "platform/core/value.h"
+#include "sales/header/header.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
 #include "sales/services/services.h"
-#include "sales/header/header.h"
 
-namespace sales {
-
-}  // namespace sales
+namespace sales {}  // namespace sales

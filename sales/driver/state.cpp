@@ -1,6 +1,6 @@
-// The editor state of a sales session: the private variables every routine of the session
+// The editor state of a sales run: the private variables every routine of the run
 // reads and writes by name, with their initial values. Declared once at the start of the
-// session, before any check; the per-document ones are set again by each pass of the loop.
+// run, before any check; the per-document ones are set again by each pass of the loop.
 #include <string>
 
 #include "platform/core/dates.h"
@@ -25,7 +25,7 @@ void declare_state(platform::memvar::PrivateScope& scope, double mode_as_passed)
     const Value zero6(platform::str(0, 6));
     auto empty_array = [] { return Value::array(); };
 
-    // Kind and mode of the session.
+    // Kind and mode of the run.
     for (const char* n : {"czy_oferta", "czy_zamowienie", "czy_zam_wtorne", "f_zalicz", "no_stany",
                           "byl_zapis", "trzeba_wtorny", "nie_pytaj"})
         scope.declare(n, no);

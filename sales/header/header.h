@@ -52,7 +52,7 @@ bool bon_nie_pr(const platform::Value& lCo = {});
 bool _bon_nie_pr(const platform::Value& lUstaw = {});
 bool przel_bon(const platform::Value& lCo = {});
 std::string s_doki(const platform::Value& cCo = {});
-// The item-editing session fills the two column tables (arrays) before each interactive run.
+// The item stage fills the two column tables (arrays) before each interactive run.
 void set_item_columns(const platform::Value& tab_kol, const platform::Value& tab_pict);
 
 // F_CZY_WPISANY(ostatni_rek): the goods of the STAN_MAG record is already on a line of

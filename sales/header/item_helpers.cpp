@@ -1,7 +1,7 @@
 // The module-level state of the sales editor and two working routines of its item editor.
 //
 // The state lives as long as the program: the column expressions and pictures of the item
-// browse (filled by each interactive item session), the amount-discount flag, the
+// browse (filled by each interactive item stage), the amount-discount flag, the
 // discount-recompute flag and the list of source documents (entries of 7 characters: a mark,
 // "|" the mirror document or "?" a copied offer or order, and a 6-character reference). Every
 // other module reaches it only through the accessors.

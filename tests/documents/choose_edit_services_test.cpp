@@ -343,7 +343,7 @@ TEST_F(EditServices, DriverEntryLeavesNoEditorStateBehind) {
     a.push_ref(odn);
     a.push(Value());
     a.push_ref(kontr);
-    // The session's editors may not all be in place: what stops it is reported as an error.
+    // The run's editors may not all be in place: what stops it is reported as an error.
     try {
         expr::call("FAKTURA", a);
     } catch (const platform::RuntimeError&) {

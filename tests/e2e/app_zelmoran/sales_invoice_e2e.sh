@@ -50,39 +50,39 @@ to_save_choice() {
   keys Up
   keys Up
 }
+# What the save may show, in the order it is looked for, and the key that answers it. A note
+# marked "!" waits until it is gone before the next look.
+SAVE_ANSWERS=(
+  "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
+  "Wybór przyczyny zwolnienia dla dokumentu|Enter"
+  "Oznaczenia JPK dokumentu sprzedaży|C-w"
+  "Chcesz utworzyć plik XML dla dokumentu?|N"
+  "Czy przesłać informacje do modułu|T"
+  "Informacje dla rozrachunków|C-w"
+  "Czy dokonać płatności dokumentu ?|N"
+  "Pozycja została włączona do rozrachunków !|Enter|!"
+  "Pozycja została włączona do modułu VAT !|Enter|!"
+  "Czy wprowadzanie nowego dokumentu ?|N"
+  # the number was taken by the other station meanwhile: the next one is proposed
+  "Wprowadź nowy numer dokumentu|Enter"
+  "Zaksięgowano dokument|Enter|!"
+)
 finish_save() {
-  local shot
+  local shot entry text key gone answered
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    if grep -qF "Czy wrócić do dokumentu celem dokonania obliczeń ?" <<<"$shot"; then
-      keys N
-    elif grep -qF "Wybór przyczyny zwolnienia dla dokumentu" <<<"$shot"; then
-      keys Enter
-    elif grep -qF "Oznaczenia JPK dokumentu sprzedaży" <<<"$shot"; then
-      keys C-w
-    elif grep -qF "Chcesz utworzyć plik XML dla dokumentu?" <<<"$shot"; then
-      keys N
-    elif grep -qF "Czy przesłać informacje do modułu" <<<"$shot"; then
-      keys T
-    elif grep -qF "Informacje dla rozrachunków" <<<"$shot"; then
-      keys C-w
-    elif grep -qF "Czy dokonać płatności dokumentu ?" <<<"$shot"; then
-      keys N
-    elif grep -qF "Pozycja została włączona do rozrachunków !" <<<"$shot"; then
-      keys Enter
-      wait_gone "Pozycja została włączona do rozrachunków !"
-    elif grep -qF "Pozycja została włączona do modułu VAT !" <<<"$shot"; then
-      keys Enter
-      wait_gone "Pozycja została włączona do modułu VAT !"
-    elif grep -qF "Czy wprowadzanie nowego dokumentu ?" <<<"$shot"; then
-      keys N
-    elif grep -qF "Wprowadź nowy numer dokumentu" <<<"$shot"; then
-      # the number was taken by the other station meanwhile: the next one is proposed
-      keys Enter
-    elif grep -qF "Zaksięgowano dokument" <<<"$shot"; then
-      keys Enter
-      wait_gone "Zaksięgowano dokument"
-    elif grep -qF "Ins-Dodanie dokumentu" <<<"$shot"; then
+    answered=""
+    for entry in "${SAVE_ANSWERS[@]}"; do
+      IFS='|' read -r text key gone <<<"$entry"
+      if grep -qF "$text" <<<"$shot"; then
+        keys "$key"
+        [ "$gone" = "!" ] && wait_gone "$text"
+        answered=1
+        break
+      fi
+    done
+    [ -n "$answered" ] && continue
+    if grep -qF "Ins-Dodanie dokumentu" <<<"$shot"; then
       return 0
     elif grep -qF "Wydawanie reszty" <<<"$shot" &&
       grep -qF "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja" <<<"$shot"; then

@@ -1,4 +1,4 @@
-// A stored invoice opened again by the session's own steps: its header loaded under the header
+// A stored invoice opened again by the run's own steps: its header loaded under the header
 // semaphore, its lines copied into the work table with their stored quantities, a line changed
 // as the item editor changes it (the quantity check books the change on the goods card), and
 // the save through the journal replacing the stored items and moving only the difference of
@@ -59,9 +59,9 @@ class Driver2StoredDocument : public DriverSave {
         area("tymczas").table().zap();
         return live("naglowek").back();
     }
-    // The editor state of a session of mode standing on the header at rec, with the private
+    // The editor state of a run of mode standing on the header at rec, with the private
     // state of the item stage (the additional data already seen).
-    void session(int mode, uint32_t rec) {
+    void open_as(int mode, uint32_t rec) {
         state_.reset();
         db::WorkArea& n = area("naglowek");
         db::areas().select_area(n.number());
@@ -149,7 +149,7 @@ class Driver2StoredDocument : public DriverSave {
 
 TEST_F(Driver2StoredDocument, AStoredInvoiceLoadsItsLinesWithTheirStoredQuantitiesAndTotals) {
     const uint32_t rec = invoice({{"A", 5}, {"B", 2, 7.5}});
-    session(3, rec);
+    open_as(3, rec);
     ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
     ASSERT_TRUE(sales::load_stored_items());
     std::vector<std::string> got;
@@ -184,7 +184,7 @@ TEST_F(Driver2StoredDocument, AnEditedInvoiceSavedAgainReplacesItsItemsAndMovesT
         n.go_to(rec);
         const std::string odn = db::field_text(n, "odnosnik");
         const std::string numer = db::field_text(n, "numer");
-        session(3, rec);
+        open_as(3, rec);
         ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
         ASSERT_TRUE(sales::load_stored_items());
         if (a != 5) change_quantity("A", a);
@@ -218,7 +218,7 @@ TEST_F(Driver2StoredDocument, AReturnCorrectionStartsFromTheInvoiceAndGivesTheGo
     n.go_to(rec);
     const std::string odn = db::field_text(n, "odnosnik");
     const std::string nr = db::field_text(n, "nr_dowodu");
-    session(11, rec);
+    open_as(11, rec);
     ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady);
     EXPECT_EQ(mv::text("_dokument"), "Zo ");
     EXPECT_EQ(mv::text("odn_list"), odn);
@@ -259,7 +259,7 @@ TEST_F(Driver2StoredDocument, AReturnOfADocumentThatMovedNoStockIsNotStarted) {
     ASSERT_TRUE(save());
     state_.reset();
     EXPECT_EQ(on_hand("A"), 10);
-    session(11, live("naglowek").back());
+    open_as(11, live("naglowek").back());
     ScreenShot shot;
     keys().action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_EQ(sales::new_header(), sales::NewHeader::kChain);
@@ -276,7 +276,7 @@ TEST_F(Driver2StoredDocument, APriceCorrectionLoadsTheCorrectedLinesAndMovesNoSt
     db::WorkArea& n = area("naglowek");
     n.go_to(rec);
     const std::string odn = db::field_text(n, "odnosnik");
-    session(13, rec);
+    open_as(13, rec);
     ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
     ASSERT_TRUE(sales::load_stored_items());
     db::WorkArea& t = work_line("A");
@@ -376,7 +376,7 @@ TEST_F(Driver2StoredDocument, AnAutomaticSerialRunIssuesTheModelsLinesOrGivesBac
     for (const Case& c : {Case{true, 4, 3}, Case{true, 1, 2}, Case{false, 1, 2}}) {
         SCOPED_TRACE(c.a);
         area("tymczas").table().zap();
-        session(1, model);
+        open_as(1, model);
         mv::assign("nSeryjny", Value(2));
         mv::assign("czy_edycja", Value(false));
         ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);

@@ -280,9 +280,9 @@ TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDouble
 
 namespace {
 
-// The session's entry: a journal left by a save is completed before anything else, and a mode
-// code the driver does not know ends the session at once with its description.
-class DriverSession : public DriverSave {
+// The run's entry: a journal left by a save is completed before anything else, and a mode
+// code the driver does not know ends the run at once with its description.
+class DriverRun : public DriverSave {
   protected:
     bool faktura(double mode, Value& opisbledu) {
         platform::expr::Args a;
@@ -293,7 +293,7 @@ class DriverSession : public DriverSave {
     }
 };
 
-TEST_F(DriverSession, ModesTheDriverDoesNotKnowAreRefusedWithTheirDescription) {
+TEST_F(DriverRun, ModesTheDriverDoesNotKnowAreRefusedWithTheirDescription) {
     for (double mode : {204.0, 206.0, 250.0, 300.0, 400.0}) {
         SCOPED_TRACE(mode);
         Value opis("");
@@ -303,7 +303,7 @@ TEST_F(DriverSession, ModesTheDriverDoesNotKnowAreRefusedWithTheirDescription) {
     }
 }
 
-TEST_F(DriverSession, ASaveLeftUnreplayedIsCompletedWhenTheNextSessionStarts) {
+TEST_F(DriverRun, ASaveLeftUnreplayedIsCompletedWhenTheNextRunStarts) {
     begin();
     lines({{"A", 2}});
     sales::set_save_point_hook([](std::string_view p) { return p != "replay"; });
@@ -323,7 +323,7 @@ TEST_F(DriverSession, ASaveLeftUnreplayedIsCompletedWhenTheNextSessionStarts) {
 
 namespace {
 
-// A stored invoice loaded into the editor state by the rules of the session's mode.
+// A stored invoice loaded into the editor state by the rules of the run's mode.
 class DriverStoredHeader : public DriverSave {
   protected:
     // An invoice saved on 5 March with payment due on the 19th; NAGLOWEK stands on it.
@@ -427,7 +427,7 @@ TEST_F(DriverStoredHeader, AnEditKeepsTheStoredDatesAndAHeaderHeldElsewhereIsNot
 
 namespace {
 
-TEST_F(DriverSession, AnErrorOfASerialRunGoesToItsLogAndMarksTheTaskFailed) {
+TEST_F(DriverRun, AnErrorOfASerialRunGoesToItsLogAndMarksTheTaskFailed) {
     platform::memvar::PrivateScope run;
     run.declare("blad_ok", Value(0));
     run.declare("blad_byl_kom", Value(false));
@@ -469,7 +469,7 @@ TEST_F(DriverSession, AnErrorOfASerialRunGoesToItsLogAndMarksTheTaskFailed) {
 
 namespace {
 
-// The questions the save asks before it locks anything, in a session with screens.
+// The questions the save asks before it locks anything, in a run with screens.
 class DriverSaveQuestions : public DriverSave {
   protected:
     void on_screen(double gross_vat, bool euro) {

@@ -197,7 +197,7 @@ class HeaderTest : public ::testing::Test {
         t.go_to(rec);
         return platform::db::field_text(t, f);
     }
-    // The editor state of a session of mode `faktura`, as the driver declares it.
+    // The editor state of a run of mode `faktura`, as the driver declares it.
     void editor_state(double faktura);
     void set(const char* name, Value v) { platform::memvar::assign(name, std::move(v)); }
     Value get(const char* name) { return platform::memvar::value(name); }

@@ -1,5 +1,5 @@
-// FAKTURA: the session of one sales document (or a run of them). It checks the preconditions,
-// declares the editor state, opens the session's table set and loops over documents: the
+// FAKTURA: one sales document (or a run of them) from start to end. It checks the preconditions,
+// declares the editor state, opens the run's table set and loops over documents: the
 // header state of a new document, the header form of the document's kind, the item stage
 // ending in the save, and the end of the document. Every exit restores the work area and
 // order current at entry and returns byl_zapis, which only the save sets.
@@ -79,12 +79,12 @@ void serial_entry(const char* text, const Value& numer) {
     serial_log(platform::text::_p(text), numer);
 }
 
-// Writes the session's event when it has an event code.
+// Writes the run's event when it has an event code.
 void event(double do_rap, const char* text) {
     if (do_rap != 0) platform::fs::raport(static_cast<int>(do_rap), text);
 }
 
-// The table set of the session (names separated by " | ") and the table that closes it.
+// The table set of the run (names separated by " | ") and the table that closes it.
 std::pair<std::string, std::string> table_set() {
     const bool ksieg = L("czy_ksieg");
     std::string s = ksieg ? "KSIEGA | ZAKLAD_S | KONTRAHE" : "KONTRAHE";
@@ -432,7 +432,7 @@ bool run(platform::expr::Args& args) {
 
 }  // namespace
 
-bool faktura_session(platform::expr::Args& args) {
+bool faktura_run(platform::expr::Args& args) {
     return run(args);
 }
 

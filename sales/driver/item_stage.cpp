@@ -1,4 +1,4 @@
-// The item stage of one document of the sales session (RUN_DBEDIT): the item screen with its
+// The item stage of one document of the sales run (RUN_DBEDIT): the item screen with its
 // two framed windows (the item browse and the totals box), the item editor's private state,
 // the work table filled from the document's source, the totals, the browse's column tables and
 // key help, then the item editor; an automatic serial run saves at once without a screen.
