@@ -19,28 +19,6 @@ void drukru_not_built(const Value&, const Value&, const Value&, const Value&, bo
 }  // namespace
 Seam<void(const Value&, const Value&, const Value&, const Value&, bool)> drukru{&drukru_not_built};
 
-bool form_dom(int which, const std::string& code) {
-    db::WorkArea* w = db::areas().find("poz_fakt");
-    if (!w) return false;
-    auto text = [w](const char* name) { return db::record_field(*w, name).as_str(); };
-    std::vector<std::string> rows;
-    std::vector<uint32_t> recs;
-    tk::MenuOptions o;
-    const std::string key = suite::branch_key();
-    for (w->seek(Value(key), true); !w->eof(); w->skip(1)) {
-        if (text("przeds") + text("zaklad") != key) break;
-        if (text("rodz_fa") == code) o.current = static_cast<int>(rows.size()) + 1;
-        rows.push_back(" " + text("rodz_fa") + " " + text("nazwa_fa") + " ");
-        recs.push_back(w->recno());
-    }
-    if (rows.empty()) return false;
-    o.title = which == 1 ? "Pierwszy format dokumentu" : "Drugi format dokumentu";
-    int c = tk::menu(rows, o);
-    if (c <= 0) return false;
-    w->go_to(recs[static_cast<size_t>(c - 1)]);
-    return true;
-}
-
 namespace {
 
 const expr::Registrar reg_drukru("DRUKRU", [](expr::Args& a) {

@@ -21,9 +21,4 @@ extern platform::Seam<void(const platform::Value& odnosnik, const platform::Valu
                            const platform::Value& osoba, const platform::Value& kontrahent,
                            bool lflag)>
     drukru;
-// FORM_DOM(nWhich, cCode, x, x, lFlag): the choice of the first or second print format of a
-// document: the branch's formats (POZ_FAKT) in a pick list, starting on cCode; POZ_FAKT stands
-// on the chosen one. False when there is none or the operator gave up.
-bool form_dom(int which, const std::string& code);
-
 }  // namespace print

@@ -19,7 +19,6 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
-#include "platform/suite/not_built.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"

@@ -13,29 +13,6 @@ Value daj_kontrah(const Value&) {
     return Value();
 }
 
-Value _forma_pl(const Value&) {
-    return Value();
-}
-
-bool numbering_templates_built() {
-    return false;
-}
-
-void szabl_get(const std::string&, int, int, const Value&, const Value&) {
-    not_built("SZABL_GET");
-}
-
-Value szabl_read(const std::string&, const Value&) {
-    not_built("SZABL_READ");
-}
-
-Value szabl_num(const std::string&, const Value&) {
-    not_built("SZABL_NUM");
-}
-
-std::string wyb_mag_oznacz() {
-    return "wszystkie";
-}
 std::string zux_ukryty(const std::string&, bool) {
     throw RuntimeError("ZUX_UKRYTY", "the hidden short codes are not built yet");
 }

@@ -4,6 +4,7 @@
 #include "platform/core/fitting.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/expr/registry.h"
 #include "platform/suite/vat_rates.h"
 
 namespace platform::suite {
@@ -31,5 +32,11 @@ Value sumy_st(bool oss) {
         lines.push_back(Value(rownaj_l("Razem", 12) + amount(net) + amount(vat) + amount(gross)));
     return Value::array(std::move(lines));
 }
+
+namespace {
+// SUMY_ST([lOss]), called by name from print forms.
+const expr::Registrar reg_sumy_st("SUMY_ST",
+                                  [](expr::Args& a) { return sumy_st(a[0].as_log(false)); });
+}  // namespace
 
 }  // namespace platform::suite

@@ -10,6 +10,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 
 namespace platform::tk {
@@ -321,6 +322,23 @@ int menu(const std::vector<std::string>& rows, const MenuOptions& o) {
 }
 
 // --- routines callable by name -------------------------------------------------------------
+
+std::optional<std::vector<bool>> mark_menu(const std::vector<std::string>& rows, MenuOptions o) {
+    StatlineGuard help("Spacja/Enter-Zaznaczenie,Ctrl_W-Akceptacja,Esc-Rezygnacja");
+    std::vector<bool> marked(rows.size(), false);
+    o.extra_keys.push_back(term::K_SPACE);
+    o.extra_keys.push_back(term::K_CTRL_W);
+    for (;;) {
+        std::vector<std::string> shown;
+        shown.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) shown.push_back((marked[i] ? "*" : " ") + rows[i]);
+        const int k = menu(shown, o);
+        if (k == 0) return std::nullopt;
+        if (term::lastkey() == term::K_CTRL_W) return marked;
+        marked[static_cast<size_t>(k - 1)] = !marked[static_cast<size_t>(k - 1)];
+        o.current = k;
+    }
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 // screen back on every exit path; LASTKEY tells how the operator left (27 for Esc).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +52,10 @@ struct MenuOptions {
 };
 // The chosen row (1-based), 0 on Esc. A letter moves to the next row that begins with it.
 int menu(const std::vector<std::string>& rows, const MenuOptions& options = {});
+// The same list for marking several rows: Space or Enter marks or unmarks the current row (a
+// "*" before it), Ctrl+W accepts the marks, Esc leaves. The marks, one per row, or nothing on
+// Esc. The key-help line says so while the list is open.
+std::optional<std::vector<bool>> mark_menu(const std::vector<std::string>& rows,
+                                           MenuOptions options = {});
 
 }  // namespace platform::tk

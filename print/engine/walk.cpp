@@ -12,6 +12,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -344,5 +345,26 @@ bool plik2druk(const std::string& filename, const Totals& t) {
     if (memvar::log("p_eject")) tk::dev_eject();
     return wynik;
 }
+
+namespace {
+
+// PLIK2DRUK(cFile, nGlobObl, nGlobPod, nGlobBon, nGlobBrut, nWglobObl, nWglobPod, nWglobBon,
+// nWglobBrut, nWwartDod): called by name from a print form's expression, inside the print.
+const platform::expr::Registrar reg_plik2druk("PLIK2DRUK", [](platform::expr::Args& a) {
+    auto n = [&](size_t i) { return a[i].is_num() ? a[i].num() : 0.0; };
+    Totals t;
+    t.global_w_obl = n(1);
+    t.global_w_pod = n(2);
+    t.global_w_bon = n(3);
+    t.global_brut = n(4);
+    t.wglob_w_obl = n(5);
+    t.wglob_w_pod = n(6);
+    t.wglob_w_bon = n(7);
+    t.wglob_brut = n(8);
+    t.wwart_dod = n(9);
+    return Value(a[0].is_char() && plik2druk(rtrim(a[0].str()), t));
+});
+
+}  // namespace
 
 }  // namespace print

@@ -19,6 +19,10 @@ namespace platform::suite {
 // WYB_MAG("wybor" | "edycja"): the warehouses of the branch in a pick list; the chosen
 // warehouse's number, -1 on Esc or when none is defined (with a message).
 int wyb_mag(std::string_view mode = "wybor");
+// WYB_MAG("oznacz"): the warehouses the operator marks in the dictionary (within the filter in
+// force on ID_MAGAZ), each STR(n, 3) followed by "|"; "wszystkie" when none is marked or the
+// marking is left with Esc.
+std::string wyb_mag_oznacz();
 // SLOW_MAG(-1): the warehouse number chosen from the dictionary; the argument on Esc.
 int slow_mag(int when_none = -1);
 // OK_MAGAZYN(@n[, -1]): true when n names a warehouse of the branch; otherwise the operator is

@@ -98,22 +98,12 @@ std::string daj_dokum(int row, int col, std::string_view current, bool several) 
         w->go_to(recs[static_cast<size_t>(k - 1)]);
         return symbols[static_cast<size_t>(k - 1)];
     }
-    // Several kinds: Space or Enter marks the line, Ctrl+W accepts the marked ones.
-    tk::StatlineGuard help("Spacja/Enter-Zaznaczenie,Ctrl_W-Akceptacja,Esc-Rezygnacja");
-    std::vector<bool> marked(rows.size(), false);
-    o.extra_keys = {term::K_SPACE, term::K_CTRL_W};
-    for (;;) {
-        std::vector<std::string> shown;
-        for (size_t i = 0; i < rows.size(); ++i) shown.push_back((marked[i] ? "*" : " ") + rows[i]);
-        const int k = tk::menu(shown, o);
-        if (k == 0) return none;
-        if (term::lastkey() == term::K_CTRL_W) break;
-        marked[static_cast<size_t>(k - 1)] = !marked[static_cast<size_t>(k - 1)];
-        o.current = k;
-    }
+    // Several kinds: marked in the list, accepted with Ctrl+W.
+    const auto marked = tk::mark_menu(rows, o);
+    if (!marked) return none;
     std::string out;
     for (size_t i = 0; i < rows.size(); ++i)
-        if (marked[i]) out += "|" + symbols[i];
+        if ((*marked)[i]) out += "|" + symbols[i];
     return out;
 }
 

@@ -73,6 +73,25 @@ int wyb_mag(std::string_view mode) {
     return k == 0 ? -1 : (*list)[static_cast<size_t>(k - 1)].number;
 }
 
+std::string wyb_mag_oznacz() {
+    const auto list = branch_warehouses();
+    if (!list) {
+        tk::kom3(Value("Nie mox`na otworzyc` sl`ownika magazyno`w !"), 0, 0, 3);
+        return "wszystkie";
+    }
+    if (list->empty()) return "wszystkie";
+    std::vector<std::string> rows;
+    for (const Warehouse& m : *list) rows.push_back(str(m.number, 3, 0) + "  " + m.name);
+    tk::MenuOptions o;
+    o.title = "Magazyny";
+    const auto marked = tk::mark_menu(rows, o);
+    std::string out;
+    if (marked)
+        for (size_t i = 0; i < list->size(); ++i)
+            if ((*marked)[i]) out += str((*list)[i].number, 3, 0) + "|";
+    return out.empty() ? std::string("wszystkie") : out;
+}
+
 int slow_mag(int when_none) {
     const int m = wyb_mag("wybor");
     return m < 0 ? when_none : m;
@@ -118,8 +137,11 @@ std::string filt_mem() {
 
 namespace {
 
+// WYB_MAG(cMode[, nRow]): "oznacz" gives the marked warehouses, any other mode one number.
 const expr::Registrar reg_wyb_mag("WYB_MAG", [](expr::Args& a) {
-    return Value(wyb_mag(a[0].is_char() ? a[0].str() : "wybor"), 3, 0);
+    const std::string mode = a[0].is_char() ? rtrim(a[0].str()) : std::string("wybor");
+    if (mode == "oznacz") return Value(wyb_mag_oznacz());
+    return Value(wyb_mag(mode), 3, 0);
 });
 const expr::Registrar reg_slow_mag("SLOW_MAG", [](expr::Args& a) {
     return Value(slow_mag(a[0].is_num() ? static_cast<int>(a[0].num()) : -1), 3, 0);

@@ -253,6 +253,25 @@ TEST_F(Filter, TheDialogSetsTheStockState) {
     EXPECT_EQ(filter(), "");
 }
 
+TEST_F(Filter, MarkedWarehousesLimitTheList) {
+    // Alt+F8: the dictionary of the branch (1 and 2); 2 marked with Space, accepted with
+    // Ctrl+W.
+    keys().key(term::K_DOWN).key(term::K_SPACE).key(term::K_CTRL_W);
+    EXPECT_TRUE(goods::naloz_filtr(true));
+    EXPECT_EQ(memvar::text("filt_o_mag").substr(0, 4), "  2|");
+    EXPECT_EQ(memvar::text("flt_mag_tow").substr(0, 4), "  2|");
+    EXPECT_EQ(filter(), "str( magazyn, 3 ) $ flt_mag_tow");
+    // Marked and unmarked again, or Esc: all warehouses, no filter.
+    keys().key(term::K_SPACE).key(term::K_SPACE).key(term::K_CTRL_W);
+    EXPECT_TRUE(goods::naloz_filtr(true));
+    EXPECT_EQ(memvar::text("filt_o_mag"), "wszystkie");
+    EXPECT_EQ(filter(), "");
+    keys().key(term::K_SPACE).key(term::K_ESC);
+    EXPECT_TRUE(goods::naloz_filtr(true));
+    EXPECT_EQ(memvar::text("filt_o_mag"), "wszystkie");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // ---- The scoped skip -----------------------------------------------------------------------
 
 TEST_F(GoodsParts, ScopedSkipTakesBackAStepPastThePrefix) {

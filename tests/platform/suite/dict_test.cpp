@@ -80,6 +80,21 @@ TEST_F(Dict, WarehousesArePickedAndCheckedInTheBranch) {
     EXPECT_EQ(m.recno(), rec);
 }
 
+TEST_F(Dict, WarehousesAreMarkedWithinTheFilterOfTheDictionary) {
+    // both marked: each number followed by the separator
+    keys().key(K_SPACE).key(K_DOWN).key(K_ENTER).key(K_CTRL_W);
+    EXPECT_EQ(eval("WYB_MAG('oznacz', 8)").str(), "  1| 12|");
+    // Esc leaves every warehouse
+    keys().key(K_SPACE).key(K_ESC);
+    EXPECT_EQ(eval("WYB_MAG('oznacz', 8)").str(), "wszystkie");
+    // a filter on the open dictionary (the operator's warehouses) leaves only 12 to mark
+    db::WorkArea& m = open("ID_MAGAZ");
+    m.set_filter("magazyn = 12");
+    keys().key(K_SPACE).key(K_CTRL_W);
+    EXPECT_EQ(suite::wyb_mag_oznacz(), " 12|");  // the first row shown is 12
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dict, OperatorsWarehousesAndTheSavedFilterFile) {
     // without operator control nobody is restricted
     EXPECT_EQ(eval("DAJ_MAG_OP()").str(), "");

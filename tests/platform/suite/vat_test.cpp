@@ -130,6 +130,21 @@ TEST_F(Vat, RoutinesByName) {
     EXPECT_EQ(expr::eval_text("LEN(ALLNETTOVAT('ALL'))").num(), 6);
 }
 
+TEST_F(Vat, SummaryLinesPerRateWithTheirTotal) {
+    EXPECT_EQ(expr::eval_text("LEN(SUMY_ST())").num(), 0);  // nothing summed, nothing printed
+    ASSERT_TRUE(addptu(Value("S"), 100, 23));
+    ASSERT_TRUE(addptu(Value("T"), 10, 0.8));
+    const Value lines = expr::eval_text("SUMY_ST()");
+    ASSERT_EQ(lines.arr().size(), 3u);
+    EXPECT_NE(lines.arr()[0].str().find("100.00"), std::string::npos) << lines.arr()[0].str();
+    EXPECT_NE(lines.arr()[0].str().find("123.00"), std::string::npos) << lines.arr()[0].str();
+    const std::string total = lines.arr()[2].str();
+    EXPECT_EQ(total.substr(0, 5), "Razem");
+    EXPECT_NE(total.find("110.00"), std::string::npos) << total;
+    EXPECT_NE(total.find("23.80"), std::string::npos) << total;
+    EXPECT_NE(total.find("133.80"), std::string::npos) << total;
+}
+
 TEST_F(Vat, PurchaseKindAndMissingKinds) {
     EXPECT_TRUE(load_vat_rates(standard_vat_rates(), 2, ""));
     EXPECT_EQ(current_vat_kind(), 2);
