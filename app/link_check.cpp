@@ -87,7 +87,9 @@ int check_calls(const LiteralCall* calls, std::FILE* out, std::FILE* err) {
     }
     const std::vector<std::string> missing = unregistered_calls(calls, menu_calls(text), menu);
     for (const std::string& m : missing) std::fprintf(out, "%s\n", m.c_str());
-    return missing.empty() ? 0 : 1;
+    const std::vector<std::string> twice = expr::duplicate_registrations();
+    for (const std::string& m : twice) std::fprintf(out, "%s registered twice\n", m.c_str());
+    return missing.empty() && twice.empty() ? 0 : 1;
 }
 
 }  // namespace app

@@ -30,7 +30,6 @@
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/mainmenu.h"
-#include "platform/toolkit/not_built.h"
 #include "sales/sales.h"
 
 using namespace platform;

@@ -3,6 +3,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
@@ -17,6 +18,7 @@ std::string warehouse_element(double magazyn) {
 
 std::vector<std::string> tab_mag_sz(const Value& nWarehouse, int& nPosition) {
     std::vector<std::string> list{" Wszystkie "};
+    const bool opened = !db::_test_open("ID_MAGAZ") && db::_open_set("ID_MAGAZ", "S");
     db::WorkArea* w = db::areas().find("id_magaz");
     if (w) {
         const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
@@ -46,6 +48,7 @@ std::vector<std::string> tab_mag_sz(const Value& nWarehouse, int& nPosition) {
         w->set_order(old_order);
         w->go_to(old_rec);
     }
+    if (opened) db::_close_set("ID_MAGAZ");
     nPosition = 1;
     if (nWarehouse.is_num()) {
         std::string want = warehouse_element(nWarehouse.num());

@@ -69,6 +69,24 @@ void register_routine(std::string_view name, Routine fn) {
         slot = std::make_unique<Routine>(std::move(fn));
 }
 
+namespace {
+std::vector<std::string>& duplicates() {
+    static std::vector<std::string> d;
+    return d;
+}
+}  // namespace
+
+Registrar::Registrar(std::string_view name, Routine fn) {
+    if (find_routine(name)) duplicates().push_back(upper_ascii(name));
+    register_routine(name, std::move(fn));
+}
+
+std::vector<std::string> duplicate_registrations() {
+    std::vector<std::string> d = duplicates();
+    std::sort(d.begin(), d.end());
+    return d;
+}
+
 const Routine* find_routine(std::string_view name) {
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mu);

@@ -53,8 +53,12 @@ Value call(std::string_view name, std::vector<Value> args = {});
 
 // Registration next to a routine's definition:
 //   static const expr::Registrar reg_kom3("KOM3", [](expr::Args& a) { ... });
+// Two such registrations of one name would leave the program with whichever the loader ran
+// last: they are noted, and the link check reports them.
 struct Registrar {
-    Registrar(std::string_view name, Routine fn) { register_routine(name, std::move(fn)); }
+    Registrar(std::string_view name, Routine fn);
 };
+// The names registered more than once by Registrar, sorted.
+std::vector<std::string> duplicate_registrations();
 
 }  // namespace platform::expr

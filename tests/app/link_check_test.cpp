@@ -54,6 +54,11 @@ TEST(LinkCheck, ListsEveryCallWhoseRoutineIsNotRegistered) {
     EXPECT_TRUE(app::unregistered_calls(calls, {}, "x.menu").size() == 1);
 }
 
+TEST(LinkCheck, NoRoutineIsRegisteredTwice) {
+    // Two registrations of one name leave whichever the loader ran last in force.
+    EXPECT_EQ(expr::duplicate_registrations(), std::vector<std::string>{});
+}
+
 TEST(LinkCheck, TheProgramListsItsRoutinesOneALine) {
     ProgramRun r = run_program("--routines");
     ASSERT_EQ(r.status, 0) << r.out;

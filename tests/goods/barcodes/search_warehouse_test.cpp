@@ -2,7 +2,6 @@
 // it, saved with the program parameters on confirmation and left alone on Esc.
 #include <gtest/gtest.h>
 
-#include "goods/barcodes/search_warehouse.h"
 #include "goods/goods.h"
 #include "platform/core/memfile.h"
 #include "platform/fs/paths.h"
@@ -26,15 +25,15 @@ class Goods2SearchWarehouse : public stock_testing::StockTest {
 TEST_F(Goods2SearchWarehouse, ListOfTheBranchWarehouses) {
     add("id_magaz", {{"przeds", Value("0001")}, {"zaklad", Value("2")}, {"magazyn", Value(7)}});
     int at = 0;
-    const Value all = goods::tab_mag_sz(-1, at);
-    ASSERT_GE(all.arr().size(), 3u);
-    EXPECT_EQ(all.at(1).str(), " Wszystkie ");
-    EXPECT_EQ(all.at(2).str(), "         1 ");  // nine blanks, the number, a blank
+    const std::vector<std::string> all = goods::tab_mag_sz(Value(-1), at);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[0], " Wszystkie ");
+    EXPECT_EQ(all[1], "         1 ");  // nine blanks, the number, a blank
     EXPECT_EQ(at, 1);
-    for (const Value& v : all.arr()) EXPECT_NE(v.str(), "         7 ");  // another branch
-    goods::tab_mag_sz(2, at);
+    for (const std::string& v : all) EXPECT_NE(v, "         7 ");  // another branch
+    goods::tab_mag_sz(Value(2), at);
     EXPECT_EQ(at, 3);
-    goods::tab_mag_sz(12, at);  // not a warehouse of the branch
+    goods::tab_mag_sz(Value(12), at);  // not a warehouse of the branch
     EXPECT_EQ(at, 1);
 }
 
