@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "documents/doc_kinds.h"
 #include "fiscal/fiscal_check.h"
@@ -114,20 +115,32 @@ std::pair<std::string, std::string> table_set() {
 // fx_ilosc fields, the type fx_t<n> and width fx_s<n> of each), taken into the run as privates,
 // with an empty value variable w_fx<n> per field.
 void additional_data(mv::PrivateScope& scope) {
+    set("fx_ilosc", Value(0));
     const std::string folder = platform::suite::przeds_path(T("p_przds"));
     const std::string path = platform::fs::map_path(folder + platform::fmemorxpf("faktury.mem"));
     if (platform::fs::file(path)) {
-        const platform::MemRestoreResult got = platform::restore_memvars(path, true);
-        // The file's variables live as long as the run: the publics the restore made give way
-        // to privates of the run.
-        for (const std::string& name : got.restored) {
-            Value v = mv::value(name);
+        // The restore writes the file's variables as publics; they become privates of the run
+        // (visible ones of the run take the values), and publics of those names from before
+        // come back.
+        std::vector<std::pair<std::string, Value>> before;
+        mv::for_each_public(
+            "fx_*", [&before](const std::string& n, Value& v) { before.emplace_back(n, v); });
+        const platform::MemRestoreResult got = platform::restore_memvars(path, false);
+        std::vector<std::pair<std::string, Value>> read;
+        mv::for_each_public("*", [&](const std::string& n, Value& v) {
+            for (const std::string& r : got.restored)
+                if (mv::canonical(r) == mv::canonical(n)) read.emplace_back(n, v);
+        });
+        for (auto& [name, v] : read) {
             mv::release_publics(name);
-            scope.declare(name, std::move(v));
+            if (mv::is_private(name))
+                set(name, std::move(v));
+            else
+                scope.declare(name, std::move(v));
         }
+        for (auto& [name, v] : before) mv::declare_public(name) = std::move(v);
+        if (!mv::value("fx_ilosc").is_num()) set("fx_ilosc", Value(0));
     }
-    if (!mv::is_private("fx_ilosc") || !mv::value("fx_ilosc").is_num())
-        scope.declare("fx_ilosc", Value(0));
     const int ile = static_cast<int>(N("fx_ilosc"));
     for (int i = 1; i <= ile; ++i) scope.declare("w_fx" + std::to_string(i), Value());
 }

@@ -22,30 +22,45 @@ namespace mv = platform::memvar;
 class Driver3aAdvanceChain : public DriverSave {
   protected:
     static std::string ref(int i) { return platform::str(i, 6); }
-    // A chain of n advance invoices, references 1..n, gross 123 each (net 100, VAT 23); the
-    // documents of moving (1-based) took the goods off stock; the last one's link is last_link.
-    // Their header records, in chain order.
+    // Fields of a stored record changed under its lock.
+    void edit(const char* alias, uint32_t rec,
+              std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        w.go_to(rec);
+        ASSERT_TRUE(db::_rec_lock());
+        for (const auto& [name, value] : fields) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // A chain of n advance invoices, gross 123 each (net 100, VAT 23), with references of its own
+    // (the shared header table is never emptied); the documents of moving (1-based) took the
+    // goods off stock; the last one's link is last_link. Their header records, in chain order.
     std::vector<uint32_t> chain(int n, std::vector<int> moving = {}, const char* last_link = "") {
         std::vector<uint32_t> recs;
-        for (int i = 1; i <= n; ++i) {
+        const int base = next_;
+        next_ += 100;
+        for (int i = base + 1; i <= base + n; ++i) {
             bool moves = false;
-            for (int m : moving) moves = moves || m == i;
+            for (int m : moving) moves = moves || base + m == i;
             recs.push_back(
-                add("naglowek", {{"przeds", Value("0001")},
-                                 {"zaklad", Value("1")},
-                                 {"odnosnik", Value(ref(i))},
-                                 {"dokument", Value("Fa ")},
-                                 {"nr_dowodu", Value(std::to_string(i))},
-                                 {"data_dok", Value(platform::make_date(2024, 3, i))},
-                                 {"odn_poprz", Value(i == 1 ? ref(-1) : ref(i - 1))},
-                                 {"odn_nast", Value(i == n ? std::string(last_link) : ref(i + 1))},
-                                 {"czy_nic", Value(!moves)},
-                                 {"wartosc", Value(100)},
-                                 {"kw_podatku", Value(23)}}));
+                add("naglowek",
+                    {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(ref(i))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value(std::to_string(i))},
+                     {"data_dok", Value(platform::make_date(2024, 3, 1 + i % 28))},
+                     {"odn_poprz", Value(i == base + 1 ? ref(-1) : ref(i - 1))},
+                     {"odn_nast", Value(i == base + n ? std::string(last_link) : ref(i + 1))},
+                     {"czy_nic", Value(!moves)},
+                     {"wartosc", Value(100)},
+                     {"kw_podatku", Value(23)}}));
         }
         area("naglowek").set_order(3);
         return recs;
     }
+    int next_ = 0;
 };
 
 // The walk finds the document that moved the chain's stock wherever it stands; when none did,
@@ -65,7 +80,6 @@ TEST_F(Driver3aAdvanceChain, TheStockMovingDocumentIsFoundBackwardsAndForwardsOr
                           Case{4, 2, {}, false, 'T', 1, true}, Case{4, 2, {}, false, 'N', 0, true},
                           Case{3, 1, {}, true, 0, 0, true}}) {
         SCOPED_TRACE(std::to_string(c.length) + " from " + std::to_string(c.from));
-        area("naglowek").table().zap();
         const std::vector<uint32_t> recs = chain(c.length, c.moving);
         ScreenShot shot;
         if (c.answer)
@@ -77,8 +91,12 @@ TEST_F(Driver3aAdvanceChain, TheStockMovingDocumentIsFoundBackwardsAndForwardsOr
                   c.result);
         EXPECT_EQ(mozna, c.mozna);
         EXPECT_EQ(keys().pending(), 0u);
-        if (c.answer) EXPECT_NE(shot.text.find("Chcesz teraz przeprowadzić"), std::string::npos);
-        if (c.wtor_kas) EXPECT_NE(shot.text.find("kasowy nie może"), std::string::npos);
+        if (c.answer) {
+            EXPECT_NE(shot.text.find("Chcesz teraz przeprowadzić"), std::string::npos);
+        }
+        if (c.wtor_kas) {
+            EXPECT_NE(shot.text.find("kasowy nie może"), std::string::npos);
+        }
     }
 }
 
@@ -91,15 +109,11 @@ TEST_F(Driver3aAdvanceChain, AWalkOfMoreThanSixtyDocumentsOrABrokenLinkIsNotExam
     EXPECT_NE(shot.text.find("60 dokumentów"), std::string::npos);
     EXPECT_EQ(keys().pending(), 0u);
 
-    area("naglowek").table().zap();
     const std::vector<uint32_t> two = chain(2);
-    db::WorkArea& n = area("naglowek");
-    n.go_to(two[1]);
-    db::put_field(n, "odn_poprz", Value(ref(7)));
-    n.table().flush_record();
+    edit("naglowek", two[1], {{"odn_poprz", Value(ref(9999))}});
     keys().action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_EQ(sales::spr_akt_st(two[1], mozna), 0);
-    EXPECT_NE(shot.text.find("\"7\"!"), std::string::npos);
+    EXPECT_NE(shot.text.find("\"9999\"!"), std::string::npos);
 }
 
 // Closing: what the chain's documents invoiced plus the amount added must cover the chain's
@@ -122,18 +136,20 @@ TEST_F(Driver3aAdvanceChain, TheChainIsOfferedForClosingOnlyWhenItsValueIsCovere
           Case{10, 246, "ZAMK", 'N', false, "Chcesz zamknąć ciąg faktur?"}}) {
         SCOPED_TRACE(std::to_string(c.wart_dod) + " of " + std::to_string(c.wart_poz) + " " +
                      c.last_link);
-        area("naglowek").table().zap();
         const std::vector<uint32_t> recs = chain(2, {}, c.last_link);
         area("naglowek").go_to(recs.back());
         ScreenShot shot;
         if (c.answer) keys().action(shot.take()).key(c.answer);
         Value next("x");
-        EXPECT_EQ(sales::zamk_c_zal_full(Value(ref(2)), Value(c.wart_dod), Value(c.wart_poz),
-                                         Value(), Value(true), Value(), next),
-                  c.closed);
+        EXPECT_EQ(
+            sales::zamk_c_zal_full(db::field_value(area("naglowek"), "odnosnik"), Value(c.wart_dod),
+                                   Value(c.wart_poz), Value(), Value(true), Value(), next),
+            c.closed);
         EXPECT_EQ(next.as_str(), c.closed ? "ZAMK" : "");
         EXPECT_EQ(keys().pending(), 0u);
-        if (c.answer) EXPECT_NE(shot.text.find(c.question), std::string::npos);
+        if (c.answer) {
+            EXPECT_NE(shot.text.find(c.question), std::string::npos);
+        }
     }
 }
 
@@ -161,13 +177,11 @@ TEST_F(Driver3aAdvanceChain, TheOrderOfAChainIsFoundFromItsFirstDocumentsDescrip
     (void)order;
     const std::vector<uint32_t> recs = chain(3);
     db::WorkArea& n = area("naglowek");
-    n.go_to(recs[0]);
     const std::string line = "Zo  " + platform::padr("7/2024", 50) + " " +
                              platform::dtoc(platform::make_date(2024, 2, 20)) + "\r\n";
     const std::string missing = "Zo  " + platform::padr("8/2024", 50) + " " +
                                 platform::dtoc(platform::make_date(2024, 2, 21)) + "\r\n";
-    db::put_field(n, "opis", Value(line + missing));
-    n.table().flush_record();
+    edit("naglowek", recs[0], {{"opis", Value(line + missing)}});
     n.go_to(recs[1]);
     EXPECT_EQ(sales::f_daj_zamow(recs[2]), "?" + ref(50));
     EXPECT_EQ(n.recno(), recs[1]);

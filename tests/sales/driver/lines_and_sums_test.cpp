@@ -80,7 +80,9 @@ TEST_F(Driver3aLines, ALinesDeliveryDateIsCheckedAgainstTheKindAndTheDeliveredLi
         const Value now = db::field_value(t, "data_dost");
         EXPECT_EQ(now.date(),
                   c.accepted ? date.date() : (line_day ? day(line_day) : platform::Date()));
-        if (!c.accepted) EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        if (!c.accepted) {
+            EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        }
     }
     // A receipt's lines carry no dates of their own.
     work_lines({{0, ""}}, 1);
@@ -93,8 +95,13 @@ TEST_F(Driver3aLines, AKindKeepsAVatRegisterWhenItNamesOne) {
     ASSERT_TRUE(d.seek(Value("00011Fa ")));
     const uint32_t at = d.recno();
     EXPECT_FALSE(warehouse::ma_rejestr("Fa "));
-    db::put_field(d, "rodz_ewid", Value("FV"));
-    d.table().flush_record();
+    {
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "rodz_ewid", Value("FV"));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
     d.go_bottom();
     d.set_order(0);
     EXPECT_TRUE(warehouse::ma_rejestr("Fa "));
@@ -122,7 +129,6 @@ TEST_F(Driver3aLines, TheOneStopShopSumsOfASavedDocumentSplitServicesFromGoods) 
     platform::suite::getsetptu_set(Value("S"), 1, 1);
     platform::suite::getsetptu_set(Value("S"), 2, 2);
     platform::suite::getsetptu_set(Value("S"), 3, 3);
-    const Value kept = platform::suite::allnettovat_get();
     Value net, vat, nu, vu, np, vp;
     tax::osskwdok(odn, net, vat, nu, vu, np, vp);
     EXPECT_DOUBLE_EQ(net.as_num(), 27.5);
@@ -132,7 +138,8 @@ TEST_F(Driver3aLines, TheOneStopShopSumsOfASavedDocumentSplitServicesFromGoods) 
     EXPECT_DOUBLE_EQ(vu.as_num(), platform::e_round(7.5 * 0.23, 2));
     EXPECT_DOUBLE_EQ(np.as_num(), 20);
     EXPECT_DOUBLE_EQ(vp.as_num(), platform::e_round(20 * 0.23, 2));
-    EXPECT_TRUE(platform::suite::allnettovat_get().equal(kept));
+    for (int col : {1, 2, 3})
+        EXPECT_EQ(platform::suite::getsetptu_get(Value("ALL"), col).value_or(-1), col) << col;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/dates.h"
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
@@ -20,12 +21,44 @@ using platform::Value;
 namespace db = platform::db;
 namespace mv = platform::memvar;
 
+// The demo data folder with its documents, written through the save.
+void build_demo_with_documents(const std::string& d) {
+    header_test::build_demo_folder(d);
+    const std::vector<std::string> failed = sales::write_demo_documents();
+    if (!failed.empty()) throw std::runtime_error("demo documents: " + failed.front());
+    db::areas().close_all();
+    mv::reset_all();
+}
+
 class Driver3aSerialRun : public header_test::HeaderTest {
   protected:
+    // The program's state on the demo folder as the header forms' tests set it, without the
+    // work table: the run makes its own.
     void SetUp() override {
-        HeaderTest::SetUp();
-        // The run makes its own work table.
-        db::_close_only("tymczas");
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-driver3a-demo", build_demo_with_documents),
+            "zel-driver3a");
+        dir = folder->path();
+        zel_test::fresh_run();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        platform::tk::pikedycja(true);
+        platform::suite::_kat_ini(dir);
+        mv::declare_public("pikconfig") = Value("TK_RW");
+        mv::declare_public("pik_data") = Value(platform::today());
+        ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
+        platform::suite::ini_sp("0001", "1");
+        platform::suite::set_no_operator_control();
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        mv::declare_public("_wer_fifo") = Value("36.08b");
+        ASSERT_TRUE(db::_open_set(platform::suite::startup_open_set_list(), ""));
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG"}) {
+            if (!db::areas().find(t)) {
+                ASSERT_TRUE(db::_open_set(t, "")) << t;
+            }
+        }
+        ASSERT_TRUE(documents::przep_dok());
+        scope = std::make_unique<mv::PrivateScope>();
     }
     void TearDown() override {
         sales::set_save_point_hook({});
