@@ -4,6 +4,8 @@
 // through the journal. The enterprise's additional document data come into the run from its
 // "faktury" settings file.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/fs/paths.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/header/header_fixture.h"
+#include "warehouse/warehouse.h"
 
 namespace {
 
@@ -209,6 +212,45 @@ TEST_F(Driver3aSerialRun, TheEnterprisesAdditionalDataDefinitionsComeIntoTheRun)
                                               "w_fx2=NIL", "w_fx3=-"}));
     EXPECT_EQ(mv::find("fx_ilosc"), nullptr);
     EXPECT_EQ(mv::find("w_fx1"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The end of a document in an ordinary run: with the marker file "opakow.tak" in the working
+// folder the inter-warehouse move is offered (default yes) and runs the warehouse editor's move;
+// without it nothing is asked; then the next-document question.
+TEST_F(Driver3aSerialRun, TheInterWarehouseMoveIsOfferedOnlyWithItsMarkerFile) {
+    for (const bool marker : {true, false}) {
+        SCOPED_TRACE(marker);
+        if (marker)
+            std::ofstream(dir + "/opakow.tak") << "";
+        else
+            std::filesystem::remove(dir + "/opakow.tak");
+        std::vector<std::string> moves;
+        platform::Seam<void(const std::string&, const std::string&)>::StandIn obroty(
+            warehouse::obroty,
+            [&moves](const std::string& op, const std::string&) { moves.push_back(op); });
+        std::string shown;
+        // The header form abandoned at once (Esc, then yes to the cancel question).
+        keys().key(platform::term::K_ESC).key('T');
+        if (marker)
+            keys()
+                .action([&shown] { shown += platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+        keys().action([&shown] { shown += platform::term::screen_text(); }).key('N');
+        platform::expr::Args a;
+        a.push(Value(1));
+        Value opis("");
+        for (int i = 1; i < 9; ++i) a.push(Value());
+        a.push_ref(opis);
+        EXPECT_FALSE(sales::faktura(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(moves, marker ? std::vector<std::string>{"8"} : std::vector<std::string>{});
+        EXPECT_EQ(shown.find("przesunięcia międzymagazynowego") != std::string::npos, marker);
+        EXPECT_NE(shown.find("Czy wprowadzanie nowego dokumentu ?"), std::string::npos);
+    }
 }
 
 }  // namespace
