@@ -8,6 +8,8 @@
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
+#include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tests/sales/driver/driver_fixture.h"
 
@@ -270,6 +272,54 @@ TEST_F(Driver3aAdvanceChain, ADocumentNotAddingToItsChainIsIssuedOnlyWhenConfirm
         EXPECT_EQ(sales::fz_spr_str(), answer == 'T');
         EXPECT_NE(shot.text.find("mniejsza od sumy poprzednich zaliczek"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The save of an advance invoice that pays the rest of its chain: the operator closes the chain,
+// and since no document of the chain took the goods off stock yet, this one takes it over: its
+// goods leave stock and its header is the chain's closed last document, linked to the one before.
+TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
+    const std::vector<uint32_t> recs = chain(1);
+    begin();
+    lines({{"A", 2, 60}});
+    mv::assign("f_zalicz", Value(true));
+    mv::assign("rek_num", Value(static_cast<double>(recs[0])));
+    mv::assign("no_stany", Value(true));
+    mv::assign("_typ", Value("nic"));
+    mv::assign("_czy_vat", Value(false));
+    mv::assign("_odnosnik", Value(ref(1)));
+    mv::assign("mozna_zmienic", Value(true));
+    set("sp_zaldost", Value(1));
+    // The goods are worth 147.60; the first advance paid 123 of it, this invoice the rest.
+    mv::assign("PTUZalPop", Value::array());
+    // The editor's sums of the lines.
+    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+    platform::suite::getsetptu_set(Value("S"), 1, 120);
+    platform::suite::getsetptu_set(Value("S"), 2, 27.6);
+    platform::suite::getsetptu_set(Value("S"), 3, 147.6);
+    db::areas().select_area(area("tymczas").number());
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    const double before = on_hand("A");
+    std::vector<std::string> screens;
+    // The payment window's fields, the closing question (yes), the stock question (yes).
+    for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
+                  platform::term::K_ENTER, platform::term::K_ENTER, int('T')})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens.size(), 6u);
+    EXPECT_NE(screens[4].find("Chcesz zamknąć ciąg faktur?"), std::string::npos);
+    EXPECT_NE(screens[5].find("Chcesz teraz przeprowadzić aktualizację?"), std::string::npos);
+    EXPECT_TRUE(mv::log("byl_zapis"));
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "odn_nast")), "ZAMK");
+    EXPECT_FALSE(db::field_value(n, "czy_nic").as_log());
+    EXPECT_EQ(db::field_text(n, "odn_poprz"), ref(1));
+    EXPECT_EQ(on_hand("A"), before - 2);
 }
 
 }  // namespace
