@@ -323,3 +323,51 @@ TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header of a new advance invoice starts a chain (the operator agrees), which then has no
+// stock-moving document, so the invoice is offered that role; a chain document priced net is
+// switched to gross. An edited later document of a chain finds its chain from its own links and
+// carries the VAT structure of the documents before it.
+TEST_F(Driver3aAdvanceChain, TheHeaderStartsAChainOrFindsTheOneOfTheEditedDocument) {
+    begin();
+    set("sp_zaldost", Value(1));
+    mv::assign("_czy_vat", Value(true));
+    mv::assign("f_zalicz", Value(true));
+    Value rek(0), no_stany(true), exp("N"), ptu = Value::array(), odn(ref(0)), mozna(true);
+    std::vector<std::string> screens;
+    for (int k : {int('T'), int(platform::term::K_ENTER), int('T'), int(platform::term::K_ENTER)})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    EXPECT_TRUE(sales::spr_f_zalicz(true, rek, no_stany, false, exp, ptu, odn, mozna));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[0].find("Chcesz rozpocząć nowy ciąg"), std::string::npos);
+    EXPECT_NE(screens[1].find("Zostanie założony nowy ciąg"), std::string::npos);
+    EXPECT_NE(screens[2].find("Chcesz teraz przeprowadzić aktualizację?"), std::string::npos);
+    EXPECT_NE(screens[3].find("liczony od wartości BRUTTO!"), std::string::npos);
+    EXPECT_EQ(rek.as_num(), 0);
+    EXPECT_FALSE(no_stany.as_log());
+    EXPECT_EQ(mv::value("_data_dost").date(), mv::value("_data_dok").date());
+    EXPECT_TRUE(ptu.arr().empty());
+    EXPECT_FALSE(mv::log("_czy_vat"));
+
+    // The second of three documents edited: its own record, its stock mark, the first document's
+    // VAT structure carried.
+    const std::vector<uint32_t> recs = chain(3, {1});
+    state_.reset();
+    begin(3);
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("_czy_vat", Value(false));
+    area("naglowek").go_to(recs[1]);
+    Value rek2(0), no_stany2(false), ptu2 = Value::array();
+    EXPECT_TRUE(sales::spr_f_zalicz(true, rek2, no_stany2, false, exp, ptu2, odn, mozna));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(mv::log("f_zalicz"));
+    EXPECT_EQ(rek2.as_num(), recs[1]);
+    EXPECT_TRUE(no_stany2.as_log());
+    ASSERT_EQ(ptu2.arr().size(), 1u);
+    EXPECT_EQ(ptu2.at(1).at(1).as_str(), ref(1));
+}
+
+}  // namespace
