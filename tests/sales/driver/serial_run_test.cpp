@@ -14,6 +14,7 @@
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
+#include "platform/text/polish.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/header/header_fixture.h"
 #include "warehouse/warehouse.h"
@@ -251,6 +252,54 @@ TEST_F(Driver3aSerialRun, TheInterWarehouseMoveIsOfferedOnlyWithItsMarkerFile) {
         EXPECT_EQ(shown.find("przesunięcia międzymagazynowego") != std::string::npos, marker);
         EXPECT_NE(shown.find("Czy wprowadzanie nowego dokumentu ?"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A one-stop-shop document whose country has no VAT rates: the run ends before the lines with
+// the failure in the run's log, nothing is saved and the home rates stay in force.
+TEST_F(Driver3aSerialRun, AOneStopShopCountryWithoutRatesEndsTheRunWithItsLogEntry) {
+    const uint32_t rec = model();
+    ASSERT_NE(rec, 0u);
+    set_kind("Fa ", {{"rodz_ewid", Value("OS")}});
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    {
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "nip", Value("DE123456789"));
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const int rates = platform::suite::lstawek();
+    const size_t headers = area("naglowek").table().record_count();
+    const platform::suite::TableSchema* schema = platform::suite::find_schema("baz_bledy");
+    ASSERT_NE(schema, nullptr);
+    platform::suite::create_table(dir, *schema);
+    db::areas().open(platform::suite::table_file(dir, "baz_bledy"), "baz_bledy",
+                     {.exclusive = true}, 0, false);
+    mv::PrivateScope task;
+    task.declare("blad_ok", Value(0));
+    task.declare("blad_byl_kom", Value(false));
+    area("naglowek").go_to(rec);
+    db::areas().select_area(area("naglowek").number());
+    Value odn("");
+    EXPECT_FALSE(serial_run(odn));
+    EXPECT_EQ(area("naglowek").table().record_count(), headers);
+    std::vector<std::string> log;
+    db::WorkArea& l = area("baz_bledy");
+    for (uint32_t r = 1; r <= l.table().record_count(); ++r) {
+        l.go_to(r);
+        log.push_back(platform::rtrim(db::field_text(l, "opis")));
+    }
+    const std::string entry = platform::text::_p("Nieudana pro`ba inicjacji stawek OSS");
+    EXPECT_NE(std::find(log.begin(), log.end(), entry), log.end())
+        << (log.empty() ? std::string() : log.back());
+    EXPECT_EQ(platform::suite::lstawek(), rates);
+    EXPECT_EQ(platform::alltrim(platform::suite::osskraj()), "");
 }
 
 }  // namespace
