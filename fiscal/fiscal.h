@@ -48,4 +48,13 @@ void multisay(int row, int col, const platform::Value& pieces);
 // SHOW_Z_KASY(): the values read from the cash register for the lines of TYMCZAS; raises.
 void show_z_kasy();
 
+// FP6_FORMPL(): on an "FP600" printer whose driver confirms it (WD_DRFIS) and proposes a payment
+// form (CW_FORPL), the form confirmed in FP6_FPLAT; "" otherwise. FP6_FPLAT(cFormaPl): the window
+// in which the operator confirms or changes it; the form left in _forma_plat.
+std::string fp6_formpl();
+std::string fp6_fplat(const std::string& cFormaPl);
+// WD_DRFIS() / CW_FORPL(@cFormaPl): the printer driver's own checks (not built yet: false).
+bool wd_drfis();
+bool cw_forpl(std::string& forma);
+
 }  // namespace fiscal

@@ -19,6 +19,14 @@ std::string _dfsymbol() {
     return {};
 }
 
+bool wd_drfis() {
+    return false;
+}
+
+bool cw_forpl(std::string&) {
+    return false;
+}
+
 namespace {
 void dfparag_not_built() {
     not_built("_DFPARAG");

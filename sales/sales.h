@@ -8,12 +8,12 @@
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
+#include "sales/driver/driver.h"
 #include "sales/header/header.h"
 #include "sales/item_services.h"
-#include "sales/rules/rules.h"
-#include "sales/driver/driver.h"
-#include "sales/serial_errors.h"
 #include "sales/items/items.h"
+#include "sales/rules/rules.h"
+#include "sales/serial_errors.h"
 #include "sales/serial_reminder.h"
 #include "sales/services/services.h"
 
@@ -24,9 +24,37 @@ namespace sales {
 // the operator lowers it to the maximum or the check fails. True on any other document.
 bool s_ok_zwrot(double* ile_dod = nullptr);
 
-// ZAMK_C_ZAL(x, x, x, x, lFlag, lKom) (registered): whether the chain of advance invoices of the
-// current document is closed; false (not known to be closed).
+// ZAMK_C_ZAL(cOdn, wart_dod, wart_poz, cWykluczenia, lKorekty, lKom, @cOdnNast) (registered):
+// whether the advance chain of cOdn (NIL: the current header's) ends closed: when what its
+// documents invoiced (cWykluczenia left out) plus wart_dod covers wart_poz (NIL: the chain's
+// value), the operator is asked to close it, or, for a chain already closed and nothing added,
+// whether to reopen it; cOdnNast "ZAMK" when closed, "" otherwise.
+bool zamk_c_zal_full(const platform::Value& cOdn, const platform::Value& wart_dod,
+                     const platform::Value& wart_poz, const platform::Value& cWykluczenia,
+                     const platform::Value& lKorekty, const platform::Value& lKom,
+                     platform::Value& cOdnNast);
+// The chain-closing check: ZAMK_C_ZAL with NAGLOWEK on the document examined, its corrections
+// counted and lKom as given.
 extern platform::Seam<bool(bool komunikat)> zamk_c_zal;
+// SPR_AKT_ST(nr_rek, @lMoznaZmienic, wtor_kas): 1 when the document saved is to take the goods of
+// its advance chain (from header record nr_rek; 0 none) off stock now: no document of the chain
+// did and the operator agrees; 0 otherwise. lMoznaZmienic comes back false when the chain's
+// stock was already moved.
+int spr_akt_st(double nr_rek, bool& lMoznaZmienic, bool wtor_kas = false);
+// ZROB_AKT_ST(): every TYMCZAS line taken off stock through the quantity check; a refused line
+// has its quantity and values cleared and the result is false.
+bool zrob_akt_st();
+// DDOSTZAL(ddok): the delivery date of a chain document that takes the stock over, as sp_zaldost
+// says (1 ddok, 2 entered by the operator, else empty), into _data_dost and shown.
+platform::Date ddostzal(const platform::Date& ddok);
+// F_WART_ZWROTU(f_kw_zwrotu, cOdnosnik, @Wart_pierw, @rozr_kw_pod): what a correction of an
+// advance gives back: 0 nothing, 1 the gross (and VAT) of the document cOdnosnik, 2 what was
+// paid on its chain.
+double f_wart_zwrotu(double f_kw_zwrotu, const std::string& cOdnosnik, platform::Value& Wart_pierw,
+                     platform::Value& rozr_kw_pod);
+// F_DAJ_ZAMOW(rek_num): "?" + the reference of the order named in the description of the first
+// document of the advance chain of header record rek_num (the last one found); "" when none.
+std::string f_daj_zamow(double rek_num);
 
 // _OBLICZ(_pole, czy_nowe_bon, czy_wyswietlac, ZnanaCena): the current TYMCZAS line valued
 // again from the column that changed (2 goods, 5 quantity, 6 price, 8 discount percent,
@@ -61,15 +89,26 @@ double daj_wart_ciagu(const std::string& cOdn);
 double daj_wart_ciagu(const std::string& cOdn, double* nWartNetto);
 void pok_ciag_zal(const std::string& OdnRek, platform::Value& aDokDod, double nWartDok);
 // SPR_F_ZALICZ(f_zalicz, @rek_num, @no_stany, wtor_kas, @_czy_export, @PTUZalPop, @_odnosnik,
-// @mozna_zmienic): starts or joins the advance-invoice chain of the header; the chains are not
-// built yet (accepted as the header stands).
-bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_stany,
-                  bool wtor_kas, platform::Value& czy_export, platform::Value& ptu_zal_pop,
+// @mozna_zmienic): the advance chain of the header being accepted. A new advance invoice without
+// lines starts a chain or continues one the operator picks (its last document into _odnosnik)
+// and may take the chain's stock over; an edited one finds its chain from its stored links
+// (f_zalicz of the editor follows them). PTUZalPop gets the earlier documents' VAT structure
+// and the document is priced gross. Always true.
+bool spr_f_zalicz(bool f_zalicz, platform::Value& rek_num, platform::Value& no_stany, bool wtor_kas,
+                  platform::Value& czy_export, platform::Value& ptu_zal_pop,
                   platform::Value& odnosnik, platform::Value& mozna_zmienic);
+// WYB_CIAG_ZAL(@rek_num, @codnosnik, @lEksport): a document of an existing chain picked by the
+// operator (its record, reference and export mark); false when it or its kind is missing.
+bool wyb_ciag_zal(platform::Value& rek_num, platform::Value& codnosnik, platform::Value& lEksport);
+// SUMAPTUZAL(RekNum, extent): per earlier document of the chain of header record RekNum
+// (extent 0 all, 2 those before it) {odnosnik, {{net, VAT} per rate}, {items' net, VAT}},
+// its rates scaled to the document's gross; empty for RekNum 0. The rate-sum table is kept.
+platform::Value sumaptuzal(double rek_num, int extent);
 
-// F_POPRZPOZ(PTUZalPop, cNrPoz): net and VAT of the current line carried by the earlier
-// advance invoices of its chain; raises meanwhile (advance chains are not built yet).
-void f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
+// F_POPRZPOZ(PTUZalPop, cNrPoz): net and VAT of the current TYMCZAS line already invoiced by the
+// earlier documents of its chain, at their rates, into poprz_net and poprz_vat (0 when they all
+// used the line's rate or a line is missing, with a message). True.
+bool f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
 // Advance-invoice chains: ILE_F_ZAL(cOdn) the documents of the chain before cOdn (0: none),
 // SA_PIERW(cOdn) a secondary document listing its primary ones (not built yet: false).
 int ile_f_zal(const std::string& odn);
@@ -89,11 +128,12 @@ bool dr_d_pierw(const std::string& rodzaj_fa, const std::string& odn,
 double f_zal_zapl(const platform::Value& odn, const platform::Value& zapl_wart = {},
                   const platform::Value& wykluczenia = {}, const platform::Value& wczesniejsze = {},
                   const platform::Value& zwroty = {});
-// FZ_SPR_STR(): false when the operator declines an advance invoice whose value does not exceed
-// the earlier advances of its chain. Not built yet: true (no earlier advances known).
+// FZ_SPR_STR(): false when the operator declines an advance invoice whose gross (the rate-sum
+// table) does not exceed what the earlier documents of its chain invoiced (PTUZalPop).
 bool fz_spr_str();
-// NAGL_SERYJNY(): the header of a document issued automatically by a serial task, filled from
-// the task's model document and numbered; true when it is ready. Not built (raises).
+// NAGL_SERYJNY(): the header of a document a serial task issues automatically, from the task's
+// model document: customer checked (findings to the run's error log), kind found, dates set,
+// numbered from the kind's template; true when the number is accepted.
 bool nagl_seryjny();
 // Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which document updates
 // stock for a return correction of cOdnZal (outside a chain: DAJ_ODN_AKT; a chain's own window
@@ -110,15 +150,5 @@ std::string ost_odn_zal(double nr_rek, bool zm_ord);
 // the document cOdn (NIL: the current header): itself, or its primary documents followed down
 // (several joined with "|"); blank, after a message naming the documents seen, when none.
 std::string daj_odn_akt(const platform::Value& cOdn = {}, bool lTylkoBiez = false);
-
-// Delivery documents from dated items. DST_OK_DATA(@dData) / DST_WHEN_DATA(): the check and the
-// permission of a line's delivery date (accepted meanwhile); DATA_BIEZ(nCol): today's date into
-// the delivery-date field; MA_REJESTR(cDok): the kind keeps a VAT register (false meanwhile);
-// WYSW_D_DOST(lParagon): the header's delivery date shown again (nothing meanwhile).
-bool dst_ok_data(platform::Value& data);
-bool dst_when_data();
-void data_biez(int kolumna);
-bool ma_rejestr(const std::string& dokument);
-void wysw_d_dost(bool czy_parag);
 
 }  // namespace sales

@@ -27,8 +27,4 @@ void jpk_par_spr(Value&, Value&, Value&, Value&) {
     not_built("JPK_PAR_SPR");
 }
 
-void osskwdok(const std::string&, Value&, Value&, Value&, Value&, Value&, Value&) {
-    not_built("OSSKWDOK");
-}
-
 }  // namespace tax

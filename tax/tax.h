@@ -42,7 +42,8 @@ bool shprzzwol(bool wybor, platform::Value& prz_zwol, const platform::Value& dok
                const platform::Value& numer, const platform::Value& data);
 
 // OSSKWDOK(cOdn, @nNet, @nVat, @nNetUsl, @nVatUsl, @nNetPoz, @nVatPoz): the one-stop-shop sums
-// of a saved document. Not built yet: an error.
+// of the saved document cOdn (its stored items): net and VAT, and the services' and the other
+// goods' shares of them. The rate-sum table is left as it was.
 void osskwdok(const std::string& odnosnik, platform::Value& netto, platform::Value& vat,
               platform::Value& netto_uslugi, platform::Value& vat_uslugi,
               platform::Value& netto_pozostale, platform::Value& vat_pozostale);

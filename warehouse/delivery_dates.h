@@ -3,6 +3,7 @@
 // items of the work table.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/core/value.h"
@@ -22,5 +23,16 @@ int daj_w_dost(const platform::Value& dok, const platform::Value& alias = {});
 bool wysw_d_dost(bool parag);
 // DDOST2TYM(dOld, dNew): a changed delivery date written into data_dost of every TYMCZAS item.
 bool ddost2tym(const platform::Value& stara, const platform::Value& nowa);
+// MA_REJESTR(cDok): the kind exists and is recorded in a VAT register (rodz_ewid not empty).
+bool ma_rejestr(const std::string& dok);
+// DST_OK_DATA(@sprdata): the new delivery date of the current TYMCZAS line checked (refused
+// with a message when the kind has no part deliveries, the line is linked to a delivery
+// document, or another line of that date is) and, when accepted, written into its data_dost.
+bool dst_ok_data(platform::Value& sprdata);
+// DST_WHEN_DATA(czy_parag): the current TYMCZAS line's delivery date may be edited.
+bool dst_when_data(const platform::Value& czy_parag = {});
+// DATA_BIEZ(pozycja): F2 in the item browse's delivery-date column puts today's date into the
+// active field "ddatadst".
+void data_biez(int pozycja);
 
 }  // namespace warehouse

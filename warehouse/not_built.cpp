@@ -13,9 +13,13 @@ void obroty_not_built(const std::string&, const std::string&) {
 void inwentar_not_built(int) {
     not_built("INWENTAR");
 }
+void dst_szuk_dost_not_built(const std::string&) {
+    not_built("DST_SZUK_DOST");
+}
 }  // namespace
 Seam<void(const std::string&, const std::string&)> obroty{&obroty_not_built};
 Seam<void(int)> inwentar{&inwentar_not_built};
+Seam<void(const std::string&)> dst_szuk_dost{&dst_szuk_dost_not_built};
 
 uint32_t jestpwdoww(std::string&) {
     return 0;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/seam.h"
-#include "warehouse/delivery_dates.h"
 #include "platform/core/value.h"
+#include "warehouse/delivery_dates.h"
 
 namespace warehouse {
 
@@ -34,6 +34,9 @@ bool ustawww(uint32_t rek2);
 // INWENTAR(nCzyWorek): the stocktaking editor (1 a new document, 2 the current one). Not built:
 // raise.
 extern platform::Seam<void(int nCzyWorek)> inwentar;
+// DST_SZUK_DOST(cOdn): the delivery documents of the saved sales document cOdn, one per delivery
+// date of its waiting items, offered and made. Not built: raise.
+extern platform::Seam<void(const std::string& odnosnik)> dst_szuk_dost;
 // _OK_DOK(cKind, cOperation, lOutside, lOrder, cCurrency, lEdit): the document-kind check of the
 // warehouse header (the kinds of the operation; the picker when the kind is not one of them).
 // Not built yet: an error.

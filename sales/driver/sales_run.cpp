@@ -6,30 +6,37 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "documents/doc_kinds.h"
 #include "fiscal/fiscal_check.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
+#include "warehouse/warehouse.h"
 
 namespace sales {
 
@@ -102,6 +109,46 @@ std::pair<std::string, std::string> table_set() {
         s += " | GRUPY | MATGRUPY";
     if (N("nKolektor") == 0) return {"ZAMIEN | " + s, "ZAMIEN"};
     return {s, "ROZRACH"};
+}
+
+// The definitions of the additional document data kept in the enterprise folder ("faktury.mem":
+// fx_ilosc fields, the type fx_t<n> and width fx_s<n> of each), taken into the run as privates,
+// with an empty value variable w_fx<n> per field.
+void additional_data(mv::PrivateScope& scope) {
+    set("fx_ilosc", Value(0));
+    const std::string folder = platform::suite::przeds_path(T("p_przds"));
+    const std::string path = platform::fs::map_path(folder + platform::fmemorxpf("faktury.mem"));
+    if (platform::fs::file(path)) {
+        // The restore writes the file's variables as publics; they become privates of the run
+        // (visible ones of the run take the values), and publics of those names from before
+        // come back.
+        std::vector<std::pair<std::string, Value>> before;
+        mv::for_each_public(
+            "fx_*", [&before](const std::string& n, Value& v) { before.emplace_back(n, v); });
+        const platform::MemRestoreResult got = platform::restore_memvars(path, false);
+        std::vector<std::pair<std::string, Value>> read;
+        mv::for_each_public("*", [&](const std::string& n, Value& v) {
+            for (const std::string& r : got.restored)
+                if (mv::canonical(r) == mv::canonical(n)) read.emplace_back(n, v);
+        });
+        for (auto& [name, v] : read) {
+            mv::release_publics(name);
+            if (mv::is_private(name))
+                set(name, std::move(v));
+            else
+                scope.declare(name, std::move(v));
+        }
+        for (auto& [name, v] : before) mv::declare_public(name) = std::move(v);
+        if (!mv::value("fx_ilosc").is_num()) set("fx_ilosc", Value(0));
+    }
+    const int ile = static_cast<int>(N("fx_ilosc"));
+    for (int i = 1; i <= ile; ++i) scope.declare("w_fx" + std::to_string(i), Value());
+}
+
+// The home VAT rates put back after a one-stop-shop document; without them the program cannot
+// go on.
+void home_rates_back() {
+    if (!platform::suite::ini_stawki(1)) platform::tk::mfkoniec();
 }
 
 }  // namespace
@@ -200,7 +247,7 @@ bool run(platform::expr::Args& args) {
         set("czy_magazyn", Value(true));
     }
     set("_faktura", Value(mode));
-    const int m = static_cast<int>(mode);
+    int m = static_cast<int>(mode);
 
     // Derived flags.
     scope.declare("ujemna_sprz", Value(m == 11 ? -1 : 1));
@@ -247,6 +294,7 @@ bool run(platform::expr::Args& args) {
             : platform::tk::save_window(0, 0, platform::term::maxrow(), platform::term::maxcol()));
     platform::tk::WindowGuard note(
         n_seryjny == 2 ? Value() : platform::tk::kom4(Value("przygotowanie danych ...")));
+    additional_data(scope);
     if (!db::_open_set(tekst_op, std::string(64, 'S'))) {
         if (n_seryjny == 2) serial_entry("Nieotwarte bazy", Value(1));
         event(do_rap, "Przerwano - bazy nieotwarte");
@@ -258,6 +306,14 @@ bool run(platform::expr::Args& args) {
         ~CloseSet() { db::_close_set(name); }
     } close_set{tekst_close};
 
+    bool oss_zainicjowane = false;
+    // A run left early (an error on the way) still gives the home rates back.
+    struct HomeRates {
+        bool& loaded;
+        ~HomeRates() {
+            if (loaded) platform::suite::ini_stawki(1);
+        }
+    } home_rates{oss_zainicjowane};
     for (bool next = true; next;) {
         next = false;
         // The per-document marks.
@@ -390,6 +446,31 @@ bool run(platform::expr::Args& args) {
                 L("czy_edycja") ? 6007 : 6006,
                 T("_dokument") + "  Nr " + platform::alltrim(T("text_dowodu")) +
                     " | Data dok.:" + platform::dtoc(mv::value("_data_dok").date()));
+            if (!platform::alltrim(T("os_panstwo")).empty()) {
+                if (!platform::suite::ini_stawki(1, T("os_panstwo"))) {
+                    if (n_seryjny == 2)
+                        serial_entry("Nieudana pro`ba inicjacji stawek OSS", Value(1));
+                    event(do_rap, "Nieudana pro`ba inicjacji stawek OSS");
+                    if (L("czy_fakt"))
+                        if (db::WorkArea* nag = db::areas().find("naglowek")) {
+                            db::AreaGuard g(nag->number());
+                            db::_db_unlock(0);
+                            db::semaf_f(true);
+                        }
+                    db::_close_only("tymczas");
+                    mv::nil_privates("fx_*");
+                    return L("byl_zapis");
+                }
+                platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+                const Value stawki = platform::suite::allnettovat_get();
+                set("new_stawki", stawki);
+                Value& usl = mv::get("os_dost_usl");
+                if (!usl.is_array()) usl = Value::array();
+                if (stawki.is_array())
+                    for (size_t i = 0; i < stawki.arr().size(); ++i)
+                        usl.arr().push_back(Value::array({Value(""), Value(0)}));
+                oss_zainicjowane = true;
+            }
             run_dbedit();
             if (L("czy_fakt")) {
                 if (db::WorkArea* nag = db::areas().find("naglowek")) {
@@ -409,7 +490,36 @@ bool run(platform::expr::Args& args) {
             db::AreaGuard g(nag->number());
             db::semaf_f(true);
         }
+        if (L("czy_zam_wtorne")) {
+            // The items the saved document left unrealised become a new order for its customer.
+            set("czy_zamowienie", Value(true));
+            m = 1;
+            set("_faktura", Value(1));
+            set("czy_fakt", Value(true));
+            set("czy_edycja", Value(false));
+            *vars[3] = mv::value("_kontrahent");
+            set("no_stany", Value(true));
+            s_doki(Value(""));
+            next = true;
+            continue;
+        }
+        if (L("czy_opak"))
+            if (db::WorkArea* op = db::areas().find("tymopak")) {
+                op->table().zap();
+                op->go_top();
+            }
         event(do_rap, L("byl_zapis") ? "Zakonczono - z zapisem" : "Zakonczono - bez zapisu");
+        if (oss_zainicjowane) {
+            oss_zainicjowane = false;
+            home_rates_back();
+        }
+        if (n_seryjny == 0 && m < 12 && platform::fs::file("opakow.tak") &&
+            platform::tk::decyzja(true, Value("Czy dokonac` przesunie`cia mie`dzymagazynowego ?")))
+            warehouse::obroty("8", "");
+        if (n_seryjny == 0 && (m == 1 || m == 3) && N("_dostawa") > 0 &&
+            (!mv::value("_data_dost").is_date() || mv::value("_data_dost").date().empty()) &&
+            L("byl_zapis"))
+            warehouse::dst_szuk_dost(T("_odnosnik"));
         if (n_seryjny == 0 && !L("czy_edycja") && m < 11 && !L("czy_zamowienie") &&
             !lustro.is_array() &&
             platform::tk::decyzja(

@@ -27,6 +27,7 @@
 #include "documents/numbering.h"
 #include "documents/userfields.h"
 #include "fiscal/devices.h"
+#include "fiscal/fiscal.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
@@ -37,6 +38,7 @@
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/files.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
@@ -968,6 +970,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             b->seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
         }
         tow2vated(L("czy_edycja"), cTow2Vat, sv_info_ue, czy_stat_7);
+    } else if (L("czy_parag")) {
+        fiscal::fp6_formpl();
     }
     // Step 5: the corrected document's reference.
     const std::string kor_odn =
@@ -995,9 +999,58 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         rozr_kw_pod = N("global_podat");
     }
     // Step 8: a correction of an advance invoice needs the corrected one.
-    if (L("f_zalicz") && mode == 11 && platform::alltrim(T("f_odn_zal")).empty()) {
-        platform::tk::kom3(Value("Bl`e`dnie okres`lony odnos`nik korygowanej zaliczki!"), 0, 0, 3);
-        return exit.a();
+    if (L("f_zalicz") && mode == 11) {
+        if (platform::alltrim(T("f_odn_zal")).empty()) {
+            platform::tk::kom3(Value("Bl`e`dnie okres`lony odnos`nik korygowanej zaliczki!"), 0, 0,
+                               3);
+            return exit.a();
+        }
+        Value wart(rozr_wart), kw_pod(rozr_kw_pod);
+        rozr_wart = f_wart_zwrotu(N("f_kw_zwrotu"), T("f_odn_zal"), wart, kw_pod);
+        rozr_kw_pod = kw_pod.as_num();
+    }
+    // Step 9.
+    const double old_podat = N("global_podat");
+    // Step 10: the payment of an advance invoice.
+    std::string uw(40, ' ');
+    if (L("f_zalicz")) {
+        Value wart(rozr_wart), data_zpl = V("_data_zpl"), uwagi(uw);
+        const bool paid = plat_zalicz(wart, data_zpl, uwagi,
+                                      Value(N("global_wart") + N("global_podat")), V("czy_edycja"));
+        rozr_wart = wart.as_num();
+        set("_data_zpl", data_zpl);
+        uw = uwagi.as_str();
+        if (!paid) return exit.a();
+    }
+    // Step 11: whether the document closes its advance chain, and who moves the chain's stock.
+    bool czy_zamk_fz = false;
+    if (L("f_zalicz") && mode != 11) {
+        Value next = V("fz_odn_n");
+        czy_zamk_fz =
+            zamk_c_zal_full(V("_odnosnik"), Value(rozr_wart), Value(old_global + old_podat),
+                            L("czy_edycja") ? V("_odnosnik") : Value(), Value(true), Value(), next);
+        set("fz_odn_n", next);
+        if (czy_zamk_fz && L("no_stany") && source_list().empty()) {
+            auto restore_totals = [&] {
+                set("global_wart", Value(old_global));
+                set("global_podat", Value(old_podat));
+            };
+            bool mozna = L("mozna_zmienic");
+            const bool czy_aktual = spr_akt_st(N("rek_num"), mozna, L("wtor_kas")) == 1;
+            set("mozna_zmienic", Value(mozna));
+            if (czy_aktual) {
+                set("no_stany", Value(false));
+                ddostzal(V("_data_dok").date());
+                set("_typ", Value("rozchod"));
+                if (!zrob_akt_st()) {
+                    restore_totals();
+                    return exit.a();
+                }
+            } else if (mozna) {
+                restore_totals();
+                return exit.a();
+            }
+        }
     }
     // The settlement value and VAT and the EU-summary answers go to the postings after the save.
     SaveTotals totals;
@@ -1006,6 +1059,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     totals.old_global = old_global;
     totals.sv_info_ue = sv_info_ue;
     totals.czy_stat_7 = czy_stat_7;
+    totals.czy_zamk_fz = czy_zamk_fz;
+    totals.uw = uw;
     // Step 12: closing the invoice against later changes.
     if (N("_zam_fakt") == 0 && N("sp_zamfakt") == 1 && L("czy_fakt") && !L("czy_zamowienie") &&
         !L("czy_oferta") && !automat) {
@@ -1019,22 +1074,39 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     if (!automat) exit.ekr = platform::tk::kom4(Value("zapis danych ..."));
     set("ekr_", exit.ekr);
     // Step 14: flags of the source orders.
-    const bool lista = !source_list().empty();
+    bool lista = !source_list().empty();
     scope.declare("zam_akt_dok", Value(lista && !L("f_zalicz")));
     bool zam_akt_st = lista && !L("f_zalicz");
     if (L("f_zalicz")) {
-        set("zam_akt_dok", Value(lista));
-        zam_akt_st = lista && !L("no_stany");
-        if (!lista)
+        if (!L("no_stany") && !lista) {
+            // An advance invoice that moves the chain's stock realises the chain's order.
+            s_doki(Value(f_daj_zamow(N("rek_num"))));
+            lista = !source_list().empty();
+            set("zam_akt_dok", Value(false));
+            zam_akt_st = lista;
+            set("zam_real", Value(lista));
+            if (lista && platform::fs::file("lobrant"))
+                set("zam_real",
+                    Value(platform::tk::decyzja(
+                        true, Value("Ustawic` status zamo`wienia na \"zrealizowane\"?"))));
+        } else if (lista) {
+            set("zam_akt_dok", Value(true));
+            zam_akt_st = !L("no_stany");
+            if (L("no_stany")) set("zam_real", Value(false));
+        } else {
             set("zam_real", Value(false));
-        else if (L("no_stany"))
-            set("zam_real", Value(false));
+            set("zam_akt_dok", Value(false));
+            zam_akt_st = false;
+        }
     }
     // Step 15: the orders table.
     exit.sa_zamow = !source_list().empty() && source_list()[0] == '?';
     if (exit.sa_zamow && !db::_open_set("ZAMOW", "S")) return exit.a();
     // Step 16.
     exit.lkntopak = L("sp_kntopak") && L("czy_fakt") && mode <= 11;
+    // Step 17: the buyer's tax number of a receipt asked for during the item editing.
+    if (const Value* altf8 = mv::find("bylo_altf8"); altf8 && altf8->is_log() && altf8->log())
+        set("_nip_parag", Value(daj_nip_knt(T("_kontrahent"))));
     // Step 18: DOKUMENT on the document's kind.
     {
         db::KeepArea keep(&dok, db::KeepArea::kOrder | db::KeepArea::kSelection);

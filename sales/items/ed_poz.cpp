@@ -27,6 +27,7 @@
 #include "sales/items/items.h"
 #include "sales/items/others.h"
 #include "sales/sales.h"
+#include "warehouse/delivery_dates.h"
 
 using namespace platform;
 using platform::expr::make_block;
@@ -119,7 +120,7 @@ bool refused(db::WorkArea& t, int col, bool bylo_f2, const Layout& l) {
                "poprzez odpowiednie ustawienie parametru !");
         return true;
     }
-    if (col == l.date_col && l.date_col != 0 && !dst_when_data()) return true;
+    if (col == l.date_col && l.date_col != 0 && !warehouse::dst_when_data()) return true;
     return false;
 }
 
@@ -188,8 +189,8 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     } else if (col == 5) {
         g = table_field(wier, kolumna, "ilosc", picture);
         g->valid([&](tk::Get&) {
-            return flag("no_stany") ||
-                   (s_ok_zwrot() && s_ok_ilosc(old_il, false, 0, true, true, false, nullptr, k == 15));
+            return flag("no_stany") || (s_ok_zwrot() && s_ok_ilosc(old_il, false, 0, true, true,
+                                                                   false, nullptr, k == 15));
         });
     } else if (col == 6) {
         g = table_field(wier, kolumna, "cena_sp", picture);
@@ -205,7 +206,7 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     } else if (col == l.date_col && l.date_col != 0) {
         ddatadst = db::field_value(t, "data_dost");
         g = tk::Get::ref(wier, kolumna, ddatadst, "DDATADST", picture);
-        g->valid([&](tk::Get&) { return dst_ok_data(ddatadst); });
+        g->valid([&](tk::Get&) { return warehouse::dst_ok_data(ddatadst); });
     } else if (col == 11 && !oss && l.p_vat) {
         st_vat = Value(padr(suite::getopsptu(db::field_value(t, "vat_symbol")), 10));
         g = tk::Get::ref(wier, kolumna, st_vat, "ST_VAT", picture);
@@ -238,7 +239,7 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
                          if (active && upper_ascii(active->name()) == "ST_VAT")
                              suite::dobry_vat(st_vat, true, Value(false));
                          else
-                             data_biez(przeglad.col_pos());
+                             warehouse::data_biez(przeglad.col_pos());
                          return Value();
                      })));
     const Value ctrl_q = term::setkey(

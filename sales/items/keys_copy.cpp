@@ -15,6 +15,7 @@
 #include "sales/items/items.h"
 #include "sales/items/others.h"
 #include "sales/sales.h"
+#include "warehouse/delivery_dates.h"
 
 using namespace platform;
 
@@ -42,7 +43,7 @@ bool may_copy(bool onto_delivery) {
     }
     const Value d = memvar::value("_data_dost");
     const bool date = d.is_date() && !d.date().empty();
-    if (flag("p_vat") && date && ma_rejestr(text("_dokument")))
+    if (flag("p_vat") && date && warehouse::ma_rejestr(text("_dokument")))
         return tk::decyzja(false, Value(onto_delivery ? "Chcesz skopiowac` dokumenty na dostawe`?"
                                                       : "Chcesz skopiowac` dostawy na dokument?"));
     return true;
@@ -89,7 +90,7 @@ Case copy_keys(Editor& e) {
                 set("_data_dost", Value(Date()));
                 if (flag("czy_parag")) set("_data_obow", memvar::value("_data_dok"));
             }
-            wysw_d_dost(flag("czy_parag"));
+            warehouse::wysw_d_dost(flag("czy_parag"));
         }
         copied(e);
         return Case::Loop;

@@ -389,13 +389,25 @@ namespace {
 
 TEST_F(HeaderInvoice, AdvanceInvoiceThatMovesStockTakesTheDocumentDateAsDeliveryDate) {
     editor_state(3);
-    stored_document("Fa ", 4, "FV 4/03/2024", make_date(2024, 3, 4));
+    const uint32_t rec = stored_document("Fa ", 4, "FV 4/03/2024", make_date(2024, 3, 4));
+    // The only document of its chain, moving stock.
+    {
+        platform::db::WorkArea& n = area("naglowek");
+        platform::db::AreaGuard g(n.number());
+        n.go_to(rec);
+        ASSERT_TRUE(platform::db::_rec_lock());
+        platform::db::put_field(n, "odn_poprz", Value(platform::str(-1, 6)));
+        n.table().flush_record();
+        platform::db::_db_unlock(0);
+    }
     set("f_zalicz", Value(true));
     set("sp_zaldost", Value(1));
     set("_data_dost", Value(make_date(2024, 3, 1)));
-    // Customer, kind, date (no delivery-date field), number, the two hints.
-    keys().keys(
-        {term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    // Customer, kind, date (no delivery-date field); a chain document priced net is told its
+    // VAT comes from gross values, and the price kind of the stored document is asked about;
+    // then the number and the two hints.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                 term::K_ENTER, term::K_ENTER, term::K_ENTER});
     EXPECT_TRUE(sales::edit_nagl(true));
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));

@@ -4,6 +4,7 @@
 #include "documents/documents.h"
 #include "platform/core/dates.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
@@ -238,6 +239,11 @@ TEST_F(ServicesLines, AdvancePaymentOutsideAnAdvanceInvoice) {
     set("rek_num", Value(0));
     set("_data_dok", Value(make_date(2024, 3, 15)));
     set("global_wart", Value(5));
+    // The document's sums, above what earlier advances of a chain invoiced (none).
+    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+    platform::suite::getsetptu_set(Value("S"), 1, 1000);
+    platform::suite::getsetptu_set(Value("S"), 2, 230);
+    platform::suite::getsetptu_set(Value("S"), 3, 1230);
     Value zero(0);
     EXPECT_TRUE(sales::plat_zalicz(zero, date, remarks, Value(1230)));
     EXPECT_EQ(memvar::num("global_wart"), 0);

@@ -1,0 +1,373 @@
+// Advance-invoice chains as the save and the header of a chain document use them: which document
+// of a chain took its goods off stock (walked back to the first document and forward to the
+// end), whether the chain ends closed with the document, the share of the earlier advances a
+// line carries at their rates, and the check that the document still adds value.
+#include <string>
+#include <vector>
+
+#include "platform/core/dates.h"
+#include "platform/core/strings.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
+#include "sales/rules/rules.h"
+#include "sales/sales.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+using driver_testing::DriverSave;
+using platform::Value;
+using stock_testing::ScreenShot;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class Driver3aAdvanceChain : public DriverSave {
+  protected:
+    static std::string ref(int i) { return platform::str(i, 6); }
+    // Fields of a stored record changed under its lock.
+    void edit(const char* alias, uint32_t rec,
+              std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        w.go_to(rec);
+        ASSERT_TRUE(db::_rec_lock());
+        for (const auto& [name, value] : fields) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // A chain of n advance invoices, gross 123 each (net 100, VAT 23), with references of its own
+    // (the shared header table is never emptied); the documents of moving (1-based) took the
+    // goods off stock; the last one's link is last_link. Their header records, in chain order.
+    std::vector<uint32_t> chain(int n, std::vector<int> moving = {}, const char* last_link = "") {
+        std::vector<uint32_t> recs;
+        const int base = next_;
+        next_ += 100;
+        for (int i = base + 1; i <= base + n; ++i) {
+            bool moves = false;
+            for (int m : moving) moves = moves || base + m == i;
+            recs.push_back(
+                add("naglowek",
+                    {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(ref(i))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value(std::to_string(i))},
+                     {"data_dok", Value(platform::make_date(2024, 3, 1 + i % 28))},
+                     {"odn_poprz", Value(i == base + 1 ? ref(-1) : ref(i - 1))},
+                     {"odn_nast", Value(i == base + n ? std::string(last_link) : ref(i + 1))},
+                     {"czy_nic", Value(!moves)},
+                     {"wartosc", Value(100)},
+                     {"kw_podatku", Value(23)}}));
+        }
+        area("naglowek").set_order(3);
+        return recs;
+    }
+    int next_ = 0;
+};
+
+// The walk finds the document that moved the chain's stock wherever it stands; when none did,
+// the operator is asked whether this one takes it over (a secondary cash document is told it
+// cannot).
+TEST_F(Driver3aAdvanceChain, TheStockMovingDocumentIsFoundBackwardsAndForwardsOrTakenOver) {
+    struct Case {
+        int length, from;
+        std::vector<int> moving;
+        bool wtor_kas;
+        int answer;  // 0 nothing asked, 'T' or 'N'
+        int result;
+        bool mozna;
+    };
+    for (const Case& c : {Case{5, 5, {3}, false, 0, 0, false},  // back over the fourth
+                          Case{5, 2, {4}, false, 0, 0, false},  // back to the first, then on
+                          Case{4, 2, {}, false, 'T', 1, true}, Case{4, 2, {}, false, 'N', 0, true},
+                          Case{3, 1, {}, true, 0, 0, true}}) {
+        SCOPED_TRACE(std::to_string(c.length) + " from " + std::to_string(c.from));
+        const std::vector<uint32_t> recs = chain(c.length, c.moving);
+        ScreenShot shot;
+        if (c.answer)
+            keys().action(shot.take()).key(c.answer);
+        else if (c.wtor_kas)
+            keys().action(shot.take()).key(platform::term::K_ENTER);
+        bool mozna = true;
+        EXPECT_EQ(sales::spr_akt_st(recs[static_cast<size_t>(c.from - 1)], mozna, c.wtor_kas),
+                  c.result);
+        EXPECT_EQ(mozna, c.mozna);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.answer) {
+            EXPECT_NE(shot.text.find("Chcesz teraz przeprowadzić"), std::string::npos);
+        }
+        if (c.wtor_kas) {
+            EXPECT_NE(shot.text.find("kasowy nie może"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Driver3aAdvanceChain, AWalkOfMoreThanSixtyDocumentsOrABrokenLinkIsNotExamined) {
+    const std::vector<uint32_t> recs = chain(61);
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    bool mozna = true;
+    EXPECT_EQ(sales::spr_akt_st(recs.back(), mozna), 0);
+    EXPECT_NE(shot.text.find("60 dokumentów"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+
+    const std::vector<uint32_t> two = chain(2);
+    edit("naglowek", two[1], {{"odn_poprz", Value(ref(9999))}});
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_EQ(sales::spr_akt_st(two[1], mozna), 0);
+    EXPECT_NE(shot.text.find("\"9999\"!"), std::string::npos);
+}
+
+// Closing: what the chain's documents invoiced plus the amount added must cover the chain's
+// value (to the grosz); a closed chain saved again without adding anything is offered for
+// reopening instead.
+TEST_F(Driver3aAdvanceChain, TheChainIsOfferedForClosingOnlyWhenItsValueIsCovered) {
+    struct Case {
+        double wart_dod, wart_poz;
+        const char* last_link;
+        int answer;  // 0 nothing asked
+        bool closed;
+        const char* question;
+    };
+    for (const Case& c :
+         {Case{123, 369, "", platform::term::K_ENTER, true, "Chcesz zamknąć ciąg faktur?"},
+          Case{122.99, 369, "", 0, false, ""},
+          Case{123, 369, "", 'N', false, "Chcesz zamknąć ciąg faktur?"},
+          Case{0, 246, "ZAMK", platform::term::K_ENTER, true, "otworzyć ponownie"},
+          Case{0, 246, "ZAMK", 'T', false, "otworzyć ponownie"},
+          Case{10, 246, "ZAMK", 'N', false, "Chcesz zamknąć ciąg faktur?"}}) {
+        SCOPED_TRACE(std::to_string(c.wart_dod) + " of " + std::to_string(c.wart_poz) + " " +
+                     c.last_link);
+        const std::vector<uint32_t> recs = chain(2, {}, c.last_link);
+        area("naglowek").go_to(recs.back());
+        ScreenShot shot;
+        if (c.answer) keys().action(shot.take()).key(c.answer);
+        Value next("x");
+        EXPECT_EQ(
+            sales::zamk_c_zal_full(db::field_value(area("naglowek"), "odnosnik"), Value(c.wart_dod),
+                                   Value(c.wart_poz), Value(), Value(true), Value(), next),
+            c.closed);
+        EXPECT_EQ(next.as_str(), c.closed ? "ZAMK" : "");
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.answer) {
+            EXPECT_NE(shot.text.find(c.question), std::string::npos);
+        }
+    }
+}
+
+// The chain-closing check of the document services: the chain of the header examined, its value
+// from the chain; with the question off a closed chain is still asked about closing.
+TEST_F(Driver3aAdvanceChain, TheClosingCheckAsksAboutTheHeaderItStandsOn) {
+    const std::vector<uint32_t> recs = chain(2, {}, "ZAMK");
+    area("naglowek").go_to(recs.back());
+    ScreenShot shot;
+    keys().action(shot.take()).key('N');
+    EXPECT_FALSE(sales::zamk_c_zal(false));
+    EXPECT_NE(shot.text.find("Chcesz zamknąć ciąg faktur?"), std::string::npos);
+    EXPECT_EQ(area("naglowek").recno(), recs.back());
+}
+
+// The order behind a chain: the lines of its first document's description naming stored
+// documents (kind, number, date), the last one found.
+TEST_F(Driver3aAdvanceChain, TheOrderOfAChainIsFoundFromItsFirstDocumentsDescription) {
+    const uint32_t order = add("naglowek", {{"przeds", Value("0001")},
+                                            {"zaklad", Value("1")},
+                                            {"odnosnik", Value(ref(50))},
+                                            {"dokument", Value("Zo ")},
+                                            {"nr_dowodu", Value("7/2024")},
+                                            {"data_dok", Value(platform::make_date(2024, 2, 20))}});
+    (void)order;
+    const std::vector<uint32_t> recs = chain(3);
+    db::WorkArea& n = area("naglowek");
+    const std::string line = "Zo  " + platform::padr("7/2024", 50) + " " +
+                             platform::dtoc(platform::make_date(2024, 2, 20)) + "\r\n";
+    const std::string missing = "Zo  " + platform::padr("8/2024", 50) + " " +
+                                platform::dtoc(platform::make_date(2024, 2, 21)) + "\r\n";
+    edit("naglowek", recs[0], {{"opis", Value(line + missing)}});
+    n.go_to(recs[1]);
+    EXPECT_EQ(sales::f_daj_zamow(recs[2]), "?" + ref(50));
+    EXPECT_EQ(n.recno(), recs[1]);
+    EXPECT_EQ(sales::f_daj_zamow(0), "");
+}
+
+// The share of an earlier advance carried by a line whose goods it invoiced at another rate:
+// the earlier document's gross scaled by the item's part of its items, VAT by that rate.
+TEST_F(Driver3aAdvanceChain, ALineCarriesItsShareOfTheEarlierAdvancesAtTheirRates) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(ref(1))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("1")},
+                     {"data_dok", Value(platform::make_date(2024, 3, 1))},
+                     {"wartosc", Value(813.01)},
+                     {"kw_podatku", Value(186.99)}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(ref(1))},
+                    {"nr_poz", Value("    1")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"vat_symbol", Value("S")},
+                    {"wartosc_p", Value(406.50)},
+                    {"kw_podatku", Value(93.50)}});
+    // The earlier document's items came to 2000 gross.
+    const Value earlier = Value::array({Value::array(
+        {Value(ref(1)), Value::array(), Value::array({Value(1626.02), Value(373.98)})})});
+    auto line = [&](const char* vat) {
+        area("tymczas").table().zap();
+        add("tymczas", {{"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"vat_symbol", Value(vat)},
+                        {"poprz_net", Value(9)},
+                        {"poprz_vat", Value(9)}});
+        db::areas().select_area(area("tymczas").number());
+    };
+    const double stbr = platform::suite::stbr(Value("S"), true);
+    const double share_vat = platform::e_round(250 * stbr / 100, 2);
+
+    line("A");
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_TRUE(sales::f_poprzpoz(earlier, "    1"));
+    db::WorkArea& t = area("tymczas");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "poprz_vat"), share_vat);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "poprz_net"), 250 - share_vat);
+    EXPECT_NE(shot.text.find("Wyliczono wartość NETTO"), std::string::npos);
+
+    // The same rate as before: nothing is carried.
+    line("S");
+    EXPECT_TRUE(sales::f_poprzpoz(earlier, "    1"));
+    EXPECT_EQ(db::field_num(t, "poprz_net"), 0);
+    EXPECT_EQ(db::field_num(t, "poprz_vat"), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+
+    // An item number the earlier document lacks: told, and nothing carried.
+    line("A");
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_TRUE(sales::f_poprzpoz(earlier, "    2"));
+    EXPECT_EQ(db::field_num(t, "poprz_net"), 0);
+    EXPECT_NE(shot.text.find("Brak pozycji 2 dla towaru: A"), std::string::npos);
+}
+
+// A document whose gross does not exceed what the earlier advances invoiced is issued only when
+// the operator insists.
+TEST_F(Driver3aAdvanceChain, ADocumentNotAddingToItsChainIsIssuedOnlyWhenConfirmed) {
+    state_ = std::make_unique<mv::PrivateScope>();
+    auto earlier = [](double net, double vat) {
+        return Value::array(
+            {Value::array({Value(ref(1)), Value::array({Value::array({Value(net), Value(vat)})}),
+                           Value::array({Value(net), Value(vat)})})});
+    };
+    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+    platform::suite::getsetptu_set(Value("S"), 1, 100);
+    platform::suite::getsetptu_set(Value("S"), 2, 23);
+    platform::suite::getsetptu_set(Value("S"), 3, 123);
+    state_->declare("PTUZalPop", earlier(100, 22.99));
+    EXPECT_TRUE(sales::fz_spr_str());
+    EXPECT_EQ(keys().pending(), 0u);
+    mv::assign("PTUZalPop", earlier(100, 23));
+    for (int answer : {'N', 'T'}) {
+        ScreenShot shot;
+        keys().action(shot.take()).key(answer);
+        EXPECT_EQ(sales::fz_spr_str(), answer == 'T');
+        EXPECT_NE(shot.text.find("mniejsza od sumy poprzednich zaliczek"), std::string::npos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The save of an advance invoice that pays the rest of its chain: the operator closes the chain,
+// and since no document of the chain took the goods off stock yet, this one takes it over: its
+// goods leave stock and its header is the chain's closed last document, linked to the one before.
+TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
+    const std::vector<uint32_t> recs = chain(1);
+    begin();
+    lines({{"A", 2, 60}});
+    mv::assign("f_zalicz", Value(true));
+    mv::assign("rek_num", Value(static_cast<double>(recs[0])));
+    mv::assign("no_stany", Value(true));
+    mv::assign("_typ", Value("nic"));
+    mv::assign("_czy_vat", Value(false));
+    mv::assign("_odnosnik", Value(ref(1)));
+    mv::assign("mozna_zmienic", Value(true));
+    set("sp_zaldost", Value(1));
+    // The goods are worth 147.60; the first advance paid 123 of it, this invoice the rest.
+    mv::assign("PTUZalPop", Value::array());
+    // The editor's sums of the lines.
+    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+    platform::suite::getsetptu_set(Value("S"), 1, 120);
+    platform::suite::getsetptu_set(Value("S"), 2, 27.6);
+    platform::suite::getsetptu_set(Value("S"), 3, 147.6);
+    db::areas().select_area(area("tymczas").number());
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    const double before = on_hand("A");
+    std::vector<std::string> screens;
+    // The payment window's fields, the closing question (yes), the stock question (yes).
+    for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
+                  platform::term::K_ENTER, platform::term::K_ENTER, int('T')})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens.size(), 6u);
+    EXPECT_NE(screens[4].find("Chcesz zamknąć ciąg faktur?"), std::string::npos);
+    EXPECT_NE(screens[5].find("Chcesz teraz przeprowadzić aktualizację?"), std::string::npos);
+    EXPECT_TRUE(mv::log("byl_zapis"));
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "odn_nast")), "ZAMK");
+    EXPECT_FALSE(db::field_value(n, "czy_nic").as_log());
+    EXPECT_EQ(db::field_text(n, "odn_poprz"), ref(1));
+    EXPECT_EQ(on_hand("A"), before - 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The header of a new advance invoice starts a chain (the operator agrees), which then has no
+// stock-moving document, so the invoice is offered that role; a chain document priced net is
+// switched to gross. An edited later document of a chain finds its chain from its own links and
+// carries the VAT structure of the documents before it.
+TEST_F(Driver3aAdvanceChain, TheHeaderStartsAChainOrFindsTheOneOfTheEditedDocument) {
+    begin();
+    set("sp_zaldost", Value(1));
+    mv::assign("_czy_vat", Value(true));
+    mv::assign("f_zalicz", Value(true));
+    Value rek(0), no_stany(true), exp("N"), ptu = Value::array(), odn(ref(0)), mozna(true);
+    std::vector<std::string> screens;
+    for (int k : {int('T'), int(platform::term::K_ENTER), int('T'), int(platform::term::K_ENTER)})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    EXPECT_TRUE(sales::spr_f_zalicz(true, rek, no_stany, false, exp, ptu, odn, mozna));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[0].find("Chcesz rozpocząć nowy ciąg"), std::string::npos);
+    EXPECT_NE(screens[1].find("Zostanie założony nowy ciąg"), std::string::npos);
+    EXPECT_NE(screens[2].find("Chcesz teraz przeprowadzić aktualizację?"), std::string::npos);
+    EXPECT_NE(screens[3].find("liczony od wartości BRUTTO!"), std::string::npos);
+    EXPECT_EQ(rek.as_num(), 0);
+    EXPECT_FALSE(no_stany.as_log());
+    EXPECT_EQ(mv::value("_data_dost").date(), mv::value("_data_dok").date());
+    EXPECT_TRUE(ptu.arr().empty());
+    EXPECT_FALSE(mv::log("_czy_vat"));
+
+    // The second of three documents edited: its own record, its stock mark, the first document's
+    // VAT structure carried.
+    const std::vector<uint32_t> recs = chain(3, {1});
+    state_.reset();
+    begin(3);
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("_czy_vat", Value(false));
+    area("naglowek").go_to(recs[1]);
+    Value rek2(0), no_stany2(false), ptu2 = Value::array();
+    EXPECT_TRUE(sales::spr_f_zalicz(true, rek2, no_stany2, false, exp, ptu2, odn, mozna));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(mv::log("f_zalicz"));
+    EXPECT_EQ(rek2.as_num(), recs[1]);
+    EXPECT_TRUE(no_stany2.as_log());
+    ASSERT_EQ(ptu2.arr().size(), 1u);
+    EXPECT_EQ(ptu2.at(1).at(1).as_str(), ref(1));
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The run of a document that a serial task issues without screens, through the run's own entry
+// on the demo data folder: the header table stands on the task's model document, the header is
+// completed from it and numbered by the kind, the lines are copied and the document is saved
+// through the journal. The enterprise's additional document data come into the run from its
+// "faktury" settings file.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/dates.h"
+#include "platform/core/memfile.h"
+#include "platform/core/strings.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/paths.h"
+#include "platform/text/polish.h"
+#include "sales/driver/driver.h"
+#include "tests/sales/header/header_fixture.h"
+#include "warehouse/warehouse.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+// The demo data folder with its documents, written through the save.
+void build_demo_with_documents(const std::string& d) {
+    header_test::build_demo_folder(d);
+    const std::vector<std::string> failed = sales::write_demo_documents();
+    if (!failed.empty()) throw std::runtime_error("demo documents: " + failed.front());
+    db::areas().close_all();
+    mv::reset_all();
+}
+
+class Driver3aSerialRun : public header_test::HeaderTest {
+  protected:
+    // The program's state on the demo folder as the header forms' tests set it, without the
+    // work table: the run makes its own.
+    void SetUp() override {
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-driver3a-demo", build_demo_with_documents),
+            "zel-driver3a");
+        dir = folder->path();
+        zel_test::fresh_run();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        platform::tk::pikedycja(true);
+        platform::suite::_kat_ini(dir);
+        mv::declare_public("pikconfig") = Value("TK_RW");
+        mv::declare_public("pik_data") = Value(platform::today());
+        ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
+        platform::suite::ini_sp("0001", "1");
+        platform::suite::set_no_operator_control();
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        mv::declare_public("_wer_fifo") = Value("36.08b");
+        ASSERT_TRUE(db::_open_set(platform::suite::startup_open_set_list(), ""));
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG"}) {
+            if (!db::areas().find(t)) {
+                ASSERT_TRUE(db::_open_set(t, "")) << t;
+            }
+        }
+        ASSERT_TRUE(documents::przep_dok());
+        scope = std::make_unique<mv::PrivateScope>();
+    }
+    void TearDown() override {
+        sales::set_save_point_hook({});
+        HeaderTest::TearDown();
+    }
+    // The last saved invoice of the kind "Fa " (a demo document); NAGLOWEK stands on it.
+    uint32_t model() {
+        db::WorkArea& n = area("naglowek");
+        uint32_t found = 0;
+        for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+            n.go_to(r);
+            if (!n.table().deleted() && db::field_text(n, "dokument") == "Fa ") found = r;
+        }
+        n.go_to(found);
+        db::areas().select_area(n.number());
+        return found;
+    }
+    // FAKTURA(1, NIL, NIL, NIL, 2, @cOdnSer, lWydrSer) as the serial task runner calls it.
+    bool serial_run(Value& cOdnSer) {
+        platform::expr::Args a;
+        a.push(Value(1));
+        for (int i = 1; i < 4; ++i) a.push(Value());
+        a.push(Value(2));
+        a.push_ref(cOdnSer);
+        a.push(Value(false));
+        return sales::faktura(a);
+    }
+    std::vector<std::string> items(const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
+                platform::val(db::field_text(p, "nr_poz")) == 0)
+                continue;
+            out.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(p, "ilosc"), 10, 2)));
+        }
+        return out;
+    }
+};
+
+TEST_F(Driver3aSerialRun, ATaskIssuesACopyOfItsModelWithTheKindsNextNumber) {
+    const uint32_t rec = model();
+    ASSERT_NE(rec, 0u);
+    db::WorkArea& n = area("naglowek");
+    const std::string model_odn = db::field_text(n, "odnosnik");
+    const std::string kontrahent = db::field_text(n, "kontrahent");
+    const double model_gross = db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku");
+    const std::vector<std::string> model_items = items(model_odn);
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Fa ")));
+    const double counter = db::field_num(d, "nr_dow_os");
+    const size_t headers = n.table().record_count();
+
+    mv::PrivateScope task;
+    task.declare("blad_ok", Value(0));
+    n.go_to(rec);
+    Value odn("");
+    EXPECT_TRUE(serial_run(odn));
+    EXPECT_EQ(mv::num("blad_ok"), 0);
+    ASSERT_EQ(n.table().record_count(), headers + 1);
+    ASSERT_FALSE(platform::alltrim(odn.as_str()).empty());
+    EXPECT_NE(odn.as_str(), model_odn);
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + odn.as_str())));
+    EXPECT_EQ(db::field_text(n, "dokument"), "Fa ");
+    EXPECT_EQ(db::field_text(n, "kontrahent"), kontrahent);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku"), model_gross);
+    EXPECT_EQ(items(odn.as_str()), model_items);
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Fa ")));
+    EXPECT_EQ(db::field_num(d, "nr_dow_os"), counter + 1);
+    // The model document is left as it was.
+    n.go_to(rec);
+    EXPECT_EQ(db::field_text(n, "odnosnik"), model_odn);
+    EXPECT_EQ(items(model_odn), model_items);
+}
+
+// A kind missing from the branch's copy of the kinds: one entry in the run's log and no
+// document; the task stays due.
+TEST_F(Driver3aSerialRun, AKindMissingFromTheBranchsKindsIsLoggedAndNothingIsSaved) {
+    const uint32_t rec = model();
+    ASSERT_NE(rec, 0u);
+    db::WorkArea& b = area("baza_dok");
+    b.set_order(1);
+    ASSERT_TRUE(b.seek(Value("00011Fa ")));
+    db::put_field(b, "dokument", Value("Fx "));
+    b.table().flush_record();
+    const size_t headers = area("naglowek").table().record_count();
+    const platform::suite::TableSchema* schema = platform::suite::find_schema("baz_bledy");
+    ASSERT_NE(schema, nullptr);
+    platform::suite::create_table(dir, *schema);
+    db::areas().open(platform::suite::table_file(dir, "baz_bledy"), "baz_bledy",
+                     {.exclusive = true}, 0, false);
+    mv::PrivateScope task;
+    task.declare("blad_ok", Value(0));
+    task.declare("blad_byl_kom", Value(false));
+    area("naglowek").go_to(rec);
+    db::areas().select_area(area("naglowek").number());
+    Value odn("");
+    EXPECT_FALSE(serial_run(odn));
+    EXPECT_EQ(area("naglowek").table().record_count(), headers);
+    std::vector<std::string> log;
+    db::WorkArea& l = area("baz_bledy");
+    for (uint32_t r = 1; r <= l.table().record_count(); ++r) {
+        l.go_to(r);
+        log.push_back(platform::rtrim(db::field_text(l, "opis")));
+    }
+    EXPECT_NE(std::find(log.begin(), log.end(), "Brak dokumentu \"Fa \" w bazie BAZA_DOK"),
+              log.end());
+}
+
+// The additional document data defined for the enterprise are in the run as its own variables:
+// the definitions and one empty value per field, gone when the run ends.
+TEST_F(Driver3aSerialRun, TheEnterprisesAdditionalDataDefinitionsComeIntoTheRun) {
+    mv::declare_public("fx_ilosc") = Value(2);
+    mv::declare_public("fx_t1") = Value(1);
+    mv::declare_public("fx_s1") = Value(10);
+    mv::declare_public("fx_t2") = Value(2);
+    mv::declare_public("fx_s2") = Value(30);
+    const std::string path = platform::fs::map_path(platform::suite::przeds_path("0001") +
+                                                    platform::fmemorxpf("faktury.mem"));
+    ASSERT_TRUE(platform::save_memvars(path, "fx_*"));
+    mv::release_publics("fx_*");
+
+    const uint32_t rec = model();
+    ASSERT_NE(rec, 0u);
+    std::vector<std::string> seen;
+    sales::set_save_point_hook([&seen](std::string_view p) {
+        if (p == "checks") {
+            for (const char* v : {"fx_ilosc", "fx_t1", "fx_s2", "w_fx1", "w_fx2", "w_fx3"}) {
+                const Value* x = mv::find(v);
+                seen.push_back(std::string(v) + "=" +
+                               (!x            ? "-"
+                                : x->is_nil() ? "NIL"
+                                              : std::to_string(static_cast<int>(x->as_num()))));
+            }
+        }
+        return true;
+    });
+    mv::PrivateScope task;
+    task.declare("blad_ok", Value(0));
+    Value odn("");
+    EXPECT_TRUE(serial_run(odn));
+    EXPECT_EQ(seen, (std::vector<std::string>{"fx_ilosc=2", "fx_t1=1", "fx_s2=30", "w_fx1=NIL",
+                                              "w_fx2=NIL", "w_fx3=-"}));
+    EXPECT_EQ(mv::find("fx_ilosc"), nullptr);
+    EXPECT_EQ(mv::find("w_fx1"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The end of a document in an ordinary run: with the marker file "opakow.tak" in the working
+// folder the inter-warehouse move is offered (default yes) and runs the warehouse editor's move;
+// without it nothing is asked; then the next-document question.
+TEST_F(Driver3aSerialRun, TheInterWarehouseMoveIsOfferedOnlyWithItsMarkerFile) {
+    for (const bool marker : {true, false}) {
+        SCOPED_TRACE(marker);
+        if (marker)
+            std::ofstream(dir + "/opakow.tak") << "";
+        else
+            std::filesystem::remove(dir + "/opakow.tak");
+        std::vector<std::string> moves;
+        platform::Seam<void(const std::string&, const std::string&)>::StandIn obroty(
+            warehouse::obroty,
+            [&moves](const std::string& op, const std::string&) { moves.push_back(op); });
+        std::string shown;
+        // The header form abandoned at once (Esc, then yes to the cancel question).
+        keys().key(platform::term::K_ESC).key('T');
+        if (marker)
+            keys()
+                .action([&shown] { shown += platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+        keys().action([&shown] { shown += platform::term::screen_text(); }).key('N');
+        platform::expr::Args a;
+        a.push(Value(1));
+        Value opis("");
+        for (int i = 1; i < 9; ++i) a.push(Value());
+        a.push_ref(opis);
+        EXPECT_FALSE(sales::faktura(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(moves, marker ? std::vector<std::string>{"8"} : std::vector<std::string>{});
+        EXPECT_EQ(shown.find("przesunięcia międzymagazynowego") != std::string::npos, marker);
+        EXPECT_NE(shown.find("Czy wprowadzanie nowego dokumentu ?"), std::string::npos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A one-stop-shop document whose country has no VAT rates: the run ends before the lines with
+// the failure in the run's log, nothing is saved and the home rates stay in force.
+TEST_F(Driver3aSerialRun, AOneStopShopCountryWithoutRatesEndsTheRunWithItsLogEntry) {
+    const uint32_t rec = model();
+    ASSERT_NE(rec, 0u);
+    set_kind("Fa ", {{"rodz_ewid", Value("OS")}});
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    {
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "nip", Value("DE123456789"));
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const int rates = platform::suite::lstawek();
+    const size_t headers = area("naglowek").table().record_count();
+    const platform::suite::TableSchema* schema = platform::suite::find_schema("baz_bledy");
+    ASSERT_NE(schema, nullptr);
+    platform::suite::create_table(dir, *schema);
+    db::areas().open(platform::suite::table_file(dir, "baz_bledy"), "baz_bledy",
+                     {.exclusive = true}, 0, false);
+    mv::PrivateScope task;
+    task.declare("blad_ok", Value(0));
+    task.declare("blad_byl_kom", Value(false));
+    area("naglowek").go_to(rec);
+    db::areas().select_area(area("naglowek").number());
+    Value odn("");
+    EXPECT_FALSE(serial_run(odn));
+    EXPECT_EQ(area("naglowek").table().record_count(), headers);
+    std::vector<std::string> log;
+    db::WorkArea& l = area("baz_bledy");
+    for (uint32_t r = 1; r <= l.table().record_count(); ++r) {
+        l.go_to(r);
+        log.push_back(platform::rtrim(db::field_text(l, "opis")));
+    }
+    const std::string entry = platform::text::_p("Nieudana pro`ba inicjacji stawek OSS");
+    EXPECT_NE(std::find(log.begin(), log.end(), entry), log.end())
+        << (log.empty() ? std::string() : log.back());
+    EXPECT_EQ(platform::suite::lstawek(), rates);
+    EXPECT_EQ(platform::alltrim(platform::suite::osskraj()), "");
+}
+
+}  // namespace
