@@ -132,6 +132,45 @@ TEST_F(Dev3FiscalPrinter, AFailedStartWaitsForTheMenu) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+TEST_F(Dev3FiscalPrinter, TheOperatorChoosesAmongSeveralPrinters) {
+    Device a, b;
+    b.kodurz = "  2";
+    b.opis = "Druga";
+    b.port = "3";
+    add_device(a);
+    add_device(b);
+    pdev::VirtualFiscalPrinter& p = printer("FP600");
+    ScreenShot list;
+    keys().action(list.take()).key(term::K_DOWN).key(term::K_ENTER);
+    EXPECT_TRUE(fiscal::_dfinit(false));
+    EXPECT_NE(list.text.find("Pracujące urządzenia"), std::string::npos);
+    EXPECT_EQ(fiscal::st_kodurz(), "  2");
+    EXPECT_EQ(p.sent()[0], "FDSTART FP600 3");
+    // Leaving the list from the menu: no printer, and on this family the state as it was.
+    keys().type("T").key(term::K_ESC);
+    EXPECT_FALSE(fiscal::_dfinit(true));
+    EXPECT_EQ(fiscal::st_kodurz(), "   ");
+    EXPECT_EQ(p.count("FDSTART"), 1);
+    EXPECT_TRUE(fiscal::_dfinit(false));  // still initialised from before
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev3FiscalPrinter, Footer) {
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    // A printer that takes no footer: said only when asked to show it.
+    p.results["FDPARFOOTE"] = -3;
+    fiscal::_dfdefstopka("Dziekujemy", 0, 0, false);
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    fiscal::_dfdefstopka("Dziekujemy", 0, 0, true);
+    EXPECT_NE(shot.text.find("nie można definiować stopki paragonu"), std::string::npos);
+    EXPECT_EQ(p.count("FDDEFFOOTE"), 0);
+    // Lines and length given: the printer is not asked; a shorter text goes whole.
+    fiscal::_dfdefstopka("Dziekujemy", 2, 20, false);
+    EXPECT_EQ(p.sent().back(), "FDDEFFOOTE Dziekujemy");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev3FiscalPrinter, SettingsStore) {
     const fiscal::PrinterSettings empty = fiscal::akt_druk_get();
     EXPECT_EQ(empty.nr_stan.as_num(), 1);
