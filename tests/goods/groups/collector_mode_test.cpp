@@ -145,8 +145,12 @@ TEST_F(Dev3CollectorMode, PlainCollectorKeepsOneRecordPerGoodsWithoutPrice) {
     priced_card("A", 1, 10, "5900000000011");
     priced_card("A", 12, 11, "5900000000011");
     extra_barcode("A", 1, "2000000000001");
+    // From the collector register's goods loading, which sets the goods list's order itself.
+    set("p_fk", Value(false));
+    area("kole_tow").set_order(1);
     keys().key(term::K_F10).key('T').key(term::K_ESC);
-    EXPECT_TRUE(goods::gr_gen_tow(Value(3.0)));
+    EXPECT_TRUE(devices::kl_tow_gen());
+    EXPECT_EQ(area("kole_tow").order_number(), 1);
     const std::vector<Row> rows = goods_list();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].material, "A");
@@ -156,7 +160,7 @@ TEST_F(Dev3CollectorMode, PlainCollectorKeepsOneRecordPerGoodsWithoutPrice) {
     expect_tags_agree("kole_tow");
     // A second run finds the record and overwrites it.
     keys().key(term::K_F10).key('T').key(term::K_ESC);
-    EXPECT_TRUE(goods::gr_gen_tow(Value(3.0)));
+    EXPECT_TRUE(devices::kl_tow_gen());
     EXPECT_EQ(goods_list().size(), 1u);
 }
 
