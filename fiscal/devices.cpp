@@ -2,13 +2,17 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/devices/fiscal_driver.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
@@ -17,16 +21,6 @@
 using namespace platform;
 
 namespace fiscal {
-namespace {
-
-// A routine of the fiscal-printer driver, when one is installed.
-// A routine of the fiscal-printer driver when it is installed; false otherwise.
-bool driver_ok(const char* name, std::vector<Value> args) {
-    if (!expr::find_routine(name)) return false;
-    return expr::call(name, std::move(args)).as_log(false);
-}
-
-}  // namespace
 
 namespace {
 
@@ -87,11 +81,65 @@ bool is_waga() {
     return found;
 }
 
+std::string prac_fisk(const Value& y, const Value& x, const Value& wybor, const Value& klucz,
+                      const Value& cFiltr) {
+    const std::string blank = space(3);
+    if (!klucz.is_char()) return blank;
+    std::vector<std::pair<std::string, uint32_t>> found;
+    const bool was_open = db::_test_open("FISK_URZ");
+    if (!was_open && !db::_open_set("FISK_URZ", "S")) return blank;
+    db::WorkArea* w = db::areas().find("fisk_urz");
+    if (!w) return blank;
+    if (cFiltr.is_char()) w->set_filter(cFiltr.str());
+    walk_devices(klucz.str(), [&](db::WorkArea& d) {
+        found.push_back({db::field_text(d, "kodurz") + " " + db::field_text(d, "opis"), d.recno()});
+        return true;
+    });
+    if (cFiltr.is_char()) w->set_filter("");
+    std::string code = blank;
+    size_t chosen = 0;
+    if (found.size() == 1 && !wybor.as_log(false)) {
+        chosen = 1;
+    } else if (!found.empty()) {
+        std::vector<std::string> rows;
+        for (const auto& f : found) rows.push_back(f.first);
+        tk::MenuOptions o;
+        o.top = y.is_num() ? static_cast<int>(y.num()) : -1;
+        o.left = x.is_num() ? static_cast<int>(x.num()) : -1;
+        o.title = " Pracuja`ce urza`dzenia ";
+        chosen = static_cast<size_t>(tk::menu(rows, o));
+    }
+    if (chosen > 0) {
+        w->go_to(found[chosen - 1].second);
+        code = db::field_text(*w, "kodurz");
+    }
+    if (!was_open) db::_close_set("FISK_URZ");
+    return code;
+}
+
 void _dfszuflady(bool z_menu) {
-    if (z_menu && (ile_fiskal(Value("  1")) == 0 || !driver_ok("_DFINIT", {Value(false)}))) return;
+    if (z_menu && (!ok_fiskal(Value(0.0), Value("  1")) || !_dfinit(false))) return;
+    const PrinterSettings s = akt_druk_get();
+    if (s.il_szuf.as_num() == 0 || s.typ_szuf.as_num() == 0) return;
     if (!tk::decyzja(true, Value("Czy otworzyc` szuflade` ?"))) return;
-    // The drawer itself is the driver's: defined and opened through it when it is installed.
-    fddrawerop(1);
+    platform::devices::FiscalDriver* d = platform::devices::fiscal_driver();
+    if (!d) return;
+    const int types = d->define_drawer(static_cast<int>(s.typ_szuf.as_num()),
+                                       static_cast<int>(s.port_s.as_num()));
+    if (_dfbladkom(types, true, false, Value(), "_DFSZUFLADY") != 0) return;
+    const int il_szuf = static_cast<int>(s.il_szuf.as_num());
+    int drawer = il_szuf;
+    if (il_szuf > 1) {
+        std::vector<std::string> rows;
+        for (int i = 1; i <= il_szuf; ++i) rows.push_back(str(i, 8, 0));
+        tk::MenuOptions o;
+        o.top = 0;
+        o.left = 0;
+        o.title = "Szuflady";
+        drawer = tk::menu(rows, o);
+    }
+    if (drawer != 0)
+        _dfbladkom(d->open_drawer(drawer, s.ceprom.as_str()), true, false, Value(), "_DFSZUFLADY");
 }
 
 static const expr::Registrar reg_ile_fiskal("ILE_FISKAL",

@@ -2,6 +2,8 @@
 // the cash drawer of the fiscal printer.
 #pragma once
 
+#include <string>
+
 #include "platform/core/value.h"
 
 namespace fiscal {
@@ -20,8 +22,18 @@ inline constexpr const char* kScaleFamily = "  3";
 // station's (STATION_NR), or is left empty for every station of the branch.
 bool is_waga();
 
-// _dfSzuflady(z_menu): opens the cash drawer of the fiscal printer after the operator agrees;
-// from the menu (true) only when a fiscal printer is configured and its driver starts.
+// PRAC_FISK(y, x, wybor, klucz, cFiltr): the code of a configured device of the enterprise and
+// branch whose kind begins with klucz (three blanks when there is none or the operator gives
+// up): the only one without a question (unless wybor), else the operator's choice in the list
+// " Pracuja`ce urza`dzenia " at y, x. cFiltr, a text, filters FISK_URZ for the list. FISK_URZ
+// opened here is closed again; one that was open stands on the chosen device.
+std::string prac_fisk(const platform::Value& y, const platform::Value& x,
+                      const platform::Value& wybor, const platform::Value& klucz,
+                      const platform::Value& cFiltr = {});
+
+// _DFSZUFLADY(z_menu): opens a cash drawer of the active fiscal printer after the operator
+// agrees ("Czy otworzyc` szuflade` ?"); from the menu (true) after the fiscal work check and
+// the printer's initialisation. Nothing without a drawer configured.
 void _dfszuflady(bool z_menu);
 
 }  // namespace fiscal

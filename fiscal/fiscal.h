@@ -1,5 +1,5 @@
-// The fiscal-printer services other areas use. Routines of the fiscal-printer driver, which is
-// not built yet, are declared at the end, with their bodies in fiscal/not_built.cpp.
+// The fiscal-printer services other areas use. Routines not built yet are declared at the end,
+// with their bodies in fiscal/not_built.cpp.
 #pragma once
 
 #include "platform/core/seam.h"
@@ -8,44 +8,31 @@
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_check.h"
 #include "fiscal/fiscal_names.h"
+#include "fiscal/printer/printer.h"
 
 #include <string>
 
 namespace fiscal {
 
-// _DFINIT(lFlag) (registered): opens the link to the fiscal printer; false (no driver).
-bool _dfinit(bool flag);
-// FDDRAWEROP(nDrawer, cText): opens the cash drawer; nothing without the driver.
-void fddrawerop(int drawer);
-// _DFSYMBOL(): the type symbol of the configured fiscal printer; "" (none configured).
+// _DFINIT(z_menu) (registered): initialises the fiscal printer once per run (again from the
+// menu); true when the connection is ready.
+bool _dfinit(bool z_menu);
+// _DFSYMBOL(): the printer family of the installed driver ("FP600", "DF301"); "" without one.
 std::string _dfsymbol();
-// _DFPARAG(): the fiscal receipt: the sales editor in receipt mode and the printout. Not built:
-// raise.
-extern platform::Seam<void()> _dfparag;
-
-// _DFSYMBOL(): the type symbol of the configured fiscal printer; "" without the driver.
-std::string _dfsymbol();
-// AKT_DRUK(cCo, x, x, x, x, @cModel): the active printer's settings; "GET" gives its model
-// code into model. False without the driver (model unchanged).
+// AKT_DRUK(cCo, nr_stan, il_szuf, port_s, typ_szuf, @cModel): "SET" stores the settings of
+// the active printer (the NIP flags false; akt_druk_set stores all seven), "GET" gives the
+// EPROM kind, trimmed, into model (printer/printer.h gives every slot). False for another cCo.
 bool akt_druk(const platform::Value& co, const platform::Value& a2, const platform::Value& a3,
               const platform::Value& a4, const platform::Value& a5, platform::Value& model);
-// FDGETLASTT(@nNumer, cModel): the number of the printer's last receipt; false without the
-// driver (number unchanged).
+// FDGETLASTT(@nNumer, cModel): the number of the printer's last receipt; false without a
+// driver or when the printer does not give it (number unchanged).
 bool fdgetlastt(platform::Value& numer, const platform::Value& model);
-
-// MULTISAY(nRow, nCol, aPieces): each piece {text, colour} written after the previous one on the
-// row, converted with _P, in its colour (the current one when empty). Returns nil.
-void multisay(int row, int col, const platform::Value& pieces);
-
-// OK_NIP_PAR(): whether the active fiscal printer prints the buyer's NIP on a receipt; false
-// (no driver).
+// OK_NIP_PAR(): whether the active fiscal printer prints the buyer's NIP on a receipt: true
+// for every family but "FP600"; on "FP600" only an initialised printer of EPROM kind "MER30".
 bool ok_nip_par();
 
-// OK_NIP_PAR(): whether the active fiscal printer prints the buyer's NIP on a receipt; false.
-bool ok_nip_par();
-// MULTISAY(row, col, aPieces): texts written one after another, each {text, colour}.
-void multisay(int row, int col, const platform::Value& pieces);
-// SHOW_Z_KASY(): the values read from the cash register for the lines of TYMCZAS; raises.
+// SHOW_Z_KASY(): the review of the PLU, quantity and value the cash register reported for the
+// lines of TYMCZAS, with a search by PLU; nothing is written.
 void show_z_kasy();
 
 // FP6_FORMPL(): on an "FP600" printer whose driver confirms it (WD_DRFIS) and proposes a payment
@@ -56,5 +43,12 @@ std::string fp6_fplat(const std::string& cFormaPl);
 // WD_DRFIS() / CW_FORPL(@cFormaPl): the printer driver's own checks (not built yet: false).
 bool wd_drfis();
 bool cw_forpl(std::string& forma);
+// MULTISAY(row, col, aPieces): texts written one after another, each {text, colour}, through
+// _P, the current colour when a piece's colour is empty.
+void multisay(int row, int col, const platform::Value& pieces);
+
+// Not built yet (fiscal/not_built.cpp).
+// _DFPARAG(): the fiscal receipt: the sales editor in receipt mode and the printout; raises.
+extern platform::Seam<void()> _dfparag;
 
 }  // namespace fiscal

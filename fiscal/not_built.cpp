@@ -1,23 +1,10 @@
-// The bodies of the fiscal-printer driver routines not built yet (declared in fiscal/fiscal.h).
+// The bodies of the fiscal routines not built yet (declared in fiscal/fiscal.h).
 #include "platform/core/not_built.h"
 #include "fiscal/fiscal.h"
-#include "platform/term/console.h"
-#include "platform/core/not_built.h"
-#include "platform/expr/registry.h"
 
 using namespace platform;
 
 namespace fiscal {
-
-bool _dfinit(bool) {
-    return false;
-}
-
-void fddrawerop(int) {}
-
-std::string _dfsymbol() {
-    return {};
-}
 
 bool wd_drfis() {
     return false;
@@ -33,27 +20,5 @@ void dfparag_not_built() {
 }
 }  // namespace
 Seam<void()> _dfparag{&dfparag_not_built};
-bool akt_druk(const Value&, const Value&, const Value&, const Value&, const Value&, Value&) {
-    return false;
-}
-
-bool fdgetlastt(Value&, const Value&) {
-    return false;
-}
-bool ok_nip_par() {
-    return false;
-}
-
-namespace {
-
-const expr::Registrar reg_dfinit("_DFINIT",
-                                 [](expr::Args& a) { return Value(_dfinit(a[0].as_log())); });
-
-}  // namespace
-
-
-void show_z_kasy() {
-    not_built("SHOW_Z_KASY");
-}
 
 }  // namespace fiscal

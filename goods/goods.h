@@ -10,17 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "goods/bulk/bulk.h"
-#include "goods/barcodes/extra_barcodes.h"
-#include "goods/card/card.h"
 #include "goods/adddata/goods_data.h"
 #include "goods/adddata/item_data.h"
 #include "goods/adddata/pkwiu.h"
 #include "goods/adddata/value_editor.h"
+#include "goods/barcodes/extra_barcodes.h"
+#include "goods/bulk/bulk.h"
+#include "goods/card/card.h"
 #include "goods/discounts.h"
 #include "goods/groups/groups.h"
-#include "goods/lock_list.h"
 #include "goods/list/list.h"
+#include "goods/lock_list.h"
 #include "goods/lump_sum_rate.h"
 #include "goods/pricelists/pricelists.h"
 #include "goods/substitutes/substitutes.h"
@@ -34,8 +34,9 @@ namespace goods {
 // none or the operator gave up.
 double wyb_mag();
 
-// INI_RYKOL(), LEN_KOLEJ(), RY_KOLEJ(n): the order of the lump-sum rates in force from 2021;
-// none (LEN_KOLEJ 0).
+// INI_RYKOL(), LEN_KOLEJ(), RY_KOLEJ(n): the columns of the lump-sum register from 2021 on,
+// one per rate in force (p_st_rycz), in the register's order; RY_KOLEJ gives the rate code of
+// column n (0 outside 1 to LEN_KOLEJ). goods/lump_sum_order.cpp.
 void ini_rykol();
 int len_kolej();
 double ry_kolej(int n);
@@ -94,9 +95,6 @@ bool zam_or_max(int& action, bool substitutes, double required, double available
 // ZAM2TOW(): a substitute for the goods of the current STAN_MAG card (sp_zamien 2 and the
 // operator's consent); true with STAN_MAG, in its order, on the substitute's card.
 bool zam2tow();
-// IL_Z_WAGI(@ilosc): the weight read from the scale into the quantity; no scale is driven yet
-// (the quantity stays).
-void il_z_wagi(platform::Value& ilosc);
 // USTAW_TOWAR(cKod, @cMat, @nMag, @nCena, cTryb): the goods, warehouse and sale price
 // (ZWROC_CENE(cTryb)) of a scanned code, several goods offered for a choice; STAN_MAG keeps
 // the caller's order and stands on the card found. WPR_ZAM_1(nZamieniac): a substitute for the

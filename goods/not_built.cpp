@@ -12,16 +12,6 @@ using platform::RuntimeError;
 
 namespace goods {
 
-void ini_rykol() {}
-
-int len_kolej() {
-    return 0;
-}
-
-double ry_kolej(int) {
-    return 0;
-}
-
 // Additional barcodes and scanner input.
 bool is_kodykr() {
     return false;
@@ -58,7 +48,6 @@ bool wpr_zamiennik(int mode, double, bool) {
     if (mode == 0 || platform::memvar::num("sp_zamien") != 2) return false;
     throw RuntimeError("WPR_ZAMIENNIK", "the goods substitutes are not built yet");
 }
-void il_z_wagi(platform::Value&) {}
 
 bool wpr_zam_1(int) {
     throw RuntimeError("WPR_ZAM_1", "the goods substitutes are not built yet");

@@ -5,10 +5,13 @@
 //
 // A goods item is never made a member of one group twice; under sp_gr_unik 1 a goods item in
 // another group is refused, under 2 the operator decides per item, under 3 it is added.
+#include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "devices/devices.h"
 #include "documents/documents.h"
 #include "goods/goods.h"
 #include "goods/groups/groups.h"
@@ -395,14 +398,131 @@ Value daj_nag_stop(double l_all, double l_jest, double l_niedopis, double nGrupC
     return Value::array({Value::array(head), Value::array(foot)});
 }
 
+namespace {
+
+// The start of a report line: number, goods code and warehouse.
+std::string line_start(const Frame& f, double n, const std::string& code, double magazyn) {
+    return f.v + str(n, 7, 0) + f.sep + padr(text::_p(code), 13) + f.sep + str(magazyn, 7, 0) +
+           f.sep;
+}
+
+// The line of a priced collector: barcode and price after the warehouse.
+std::string priced_line(const Frame& f, double n, const std::string& code, double magazyn,
+                        const std::string& kod, double cena) {
+    return line_start(f, n, code, magazyn) + padr(kod, 13) + f.sep + str(cena, 13, 2) + f.sep;
+}
+
+void finish_line(std::string line, const Frame& f, const std::string& status) {
+    report_line(line + padr(text::_p(status), 41) + f.v);
+}
+
+// One KOLE_TOW record of the goods card (or of one of its additional barcodes).
+void put_collector_record(db::WorkArea& k, db::WorkArea& s, const std::string& kod, double cena) {
+    db::put_field(k, "zaklad", Value(suite::zaklad()));
+    db::put_field(k, "material", db::field_value(s, "material"));
+    db::put_field(k, "nazwa", db::field_value(s, "nazwa_mat"));
+    db::put_field(k, "kod", Value(kod));
+    db::put_field(k, "magazyn", db::field_value(s, "magazyn"));
+    db::put_field(k, "cena", Value(cena));
+}
+
+// The goods card into the collector's goods list, then, for a priced collector, each of its
+// additional barcodes in the warehouse.
+void to_collector(const Frame& f, double& ile_wszystkich, double& ile_jest, double& ile_niedopis,
+                  std::string line, bool priced, double cena) {
+    db::WorkArea& s = card();
+    db::WorkArea& k = need("DOPISZ_TOWAR", "kole_tow");
+    const std::string code = db::field_text(s, "material");
+    const double magazyn = db::field_num(s, "magazyn");
+    std::string key = suite::zaklad() + code;
+    if (priced) key += str(magazyn, 3, 0) + db::field_text(s, "kodpaskowy");
+    std::string status;
+    const double price = priced ? cena : 0;
+    {
+        db::AreaGuard sel(k.number());
+        if (k.seek(Value(text::_pl(key)))) {
+            put_collector_record(k, s, db::field_text(s, "kodpaskowy"), price);
+            status = "towar przypisany - rekord jux` istnieje";
+            ile_jest += 1;
+        } else if (db::_appe_blan()) {
+            put_collector_record(k, s, db::field_text(s, "kodpaskowy"), price);
+            status = "towar przypisany - nowy rekord";
+        } else {
+            status = "nieprzypisany - nie dodany rekord";
+            ile_niedopis += 1;
+        }
+    }
+    finish_line(line, f, status);
+    if (!priced) return;
+    db::WorkArea& b = need("DOPISZ_TOWAR", "kodykres");
+    db::KeepArea keep_b(&b, db::KeepArea::kOrderRecord);
+    b.set_order(2);
+    const std::string branch = branch_prefix();
+    if (!b.seek(Value(text::_pl(branch + code + str(magazyn, 3, 0))))) return;
+    db::KeepArea keep_k(&k, db::KeepArea::kOrderRecord);
+    k.set_order(3);
+    for (; !b.eof(); b.skip(1)) {
+        if (db::field_num(b, "magazyn") != magazyn || db::field_text(b, "material") != code ||
+            db::field_text(b, "przeds") + db::field_text(b, "zaklad") != branch)
+            break;
+        ile_wszystkich += 1;
+        // KOLE_TOW keeps a barcode in 13 characters.
+        const std::string kod = padr(left(rtrim(db::field_text(b, "kodpaskowy")), 13), 13);
+        const std::string bline = priced_line(f, ile_wszystkich, code, magazyn, kod, cena);
+        bool append_failed = false;
+        db::areas().select_area(b.number());
+        if (!db::semaf_t()) {
+            status = "niezalozona blokada semaforowa";
+            ile_niedopis += 1;
+        } else {
+            {
+                db::AreaGuard sel(k.number());
+                if (k.seek(Value(text::_pl(suite::zaklad() + kod)))) {
+                    status = "kod nieprzypisany - przypisanie istnieje";
+                    ile_jest += 1;
+                    put_collector_record(k, s, kod, cena);
+                } else if (db::_appe_blan()) {
+                    status = "kod przypisany - nowy wpis";
+                    put_collector_record(k, s, kod, cena);
+                } else {
+                    status = "kod nieprzypisany - niedodany rekord";
+                    ile_niedopis += 1;
+                    append_failed = true;
+                }
+            }
+            db::areas().select_area(b.number());
+            db::semaf_f();
+        }
+        finish_line(bline, f, status);
+        if (append_failed) break;
+    }
+}
+
+}  // namespace
+
 bool dopisz_towar(double& ile_wszystkich, double& ile_jest, double& ile_niedopis, double npSkad) {
     db::WorkArea& s = card();
     const Frame f = frame();
     const std::string code = db::field_text(s, "material");
+    const char var = variant(npSkad);
+    if (var != 'B') {
+        const std::array<double, 9> prices = devices::akolceny(code, db::field_num(s, "magazyn"));
+        const int kind = std::clamp(static_cast<int>(memvar::num("ktora_cena", 1)), 1, 9);
+        const double cena = prices[static_cast<size_t>(kind - 1)];
+        ile_wszystkich += 1;
+        to_collector(f, ile_wszystkich, ile_jest, ile_niedopis,
+                     priced_line(f, ile_wszystkich, code, db::field_num(s, "magazyn"),
+                                 db::field_text(s, "kodpaskowy"), cena),
+                     true, cena);
+        return true;
+    }
     ile_wszystkich += 1;
-    std::string line = f.v + str(ile_wszystkich, 7, 0) + f.sep + padr(text::_p(code), 13) + f.sep +
-                       str(db::field_num(s, "magazyn"), 7, 0) + f.sep;
+    std::string line = line_start(f, ile_wszystkich, code, db::field_num(s, "magazyn"));
     if (memvar::log("sp_ceny")) line += str(db::field_num(s, "cena"), 13, 2) + f.sep;
+    if (npSkad == 3) {
+        to_collector(f, ile_wszystkich, ile_jest, ile_niedopis, line, false, 0);
+        return true;
+    }
     std::string status;
     if (npSkad == 1) {
         db::WorkArea& m = need("DOPISZ_TOWAR", "matgrupy");

@@ -119,11 +119,13 @@ bool deltowzast(const std::string& cTowZast);
 // its first group's substitute (sp_tow_wt and "UBRETA"), else its own. Always true.
 bool daj_tow_zast(std::string& cMat, double& nCena, double& nMag);
 
-// WYDRUK_GRUP(czy_fk): the printout of the groups of the branch with their goods. True.
+// WYDRUK_GRUP(czy_fk): the printout of the groups of the branch with their goods and, with
+// czy_fk, their account assignments of the working year (GRKONTA open). True.
 bool wydruk_grup(bool czy_fk);
-// PRZYG_TAB(@wartosci, @typy, @naglowki, @laczDzKol): the printout's columns.
+// PRZYG_TAB(@wartosci, @typy, @naglowki, czy_fk, @laczDzKol): the printout's columns (the six
+// account columns only with czy_fk).
 void przyg_tab(platform::Array& wartosci, platform::Array& typy, platform::Array& naglowki,
-               platform::Array& laczDzKol);
+               bool czy_fk, platform::Array& laczDzKol);
 
 // DOPKONTAGR(_klucz): adds to the goods card of the key the working year's assignments of the
 // goods item's first group that it lacks. Always true.

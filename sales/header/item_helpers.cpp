@@ -9,6 +9,7 @@
 // F_CZY_WPISANY finds the goods of a new line already on the document and may add the new
 // quantity to that line; BONIFKI writes a line's value at its price after discount and carries
 // its discount into the header total. Neither takes a lock.
+#include "devices/devices.h"
 #include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -162,7 +163,7 @@ bool f_czy_wpisany(const Value& ostatni_rek) {
             const bool scale = memvar::num("sp_axiscom") != 0;
             if (scale)
                 before = term::setkey(17, term::make_block([&il](std::span<Value>) {
-                                          goods::il_z_wagi(il);
+                                          devices::il_z_wagi(&il);
                                           return Value();
                                       }));
             tk::GetList list{get};

@@ -324,7 +324,8 @@ TEST_F(ItemsEditor, CtrlQWithoutAScaleLeavesTheQuantity) {
     area("tymczas").go_top();
     EXPECT_DOUBLE_EQ(number("ilosc"), 4);
     set("sp_axiscom", Value(1));  // a scale that gives no weight
-    keys().key(K_CTRL_Q);
+    // The failed reading's message and the device report's box.
+    keys().key(K_CTRL_Q).key(K_ENTER).key(K_ENTER);
     leave_abandoning();
     edit();
     area("tymczas").go_top();

@@ -1,0 +1,265 @@
+// A collector's sales data read into the sales document being edited: each scanned code with
+// its quantity becomes a new line of TYMCZAS, priced from the collector's goods list KOLE_TOW,
+// checked against stock and valued in the document's price basis; the document totals are
+// shown again at the end.
+//
+// A data file that was opened is consumed whatever the outcome (kept only under the test
+// marker "DEBUGWIN"); lines added before a failure stay on the document.
+#include <string>
+#include <vector>
+
+#include "devices/devices.h"
+#include "documents/checks_documents.h"
+#include "documents/prices_conversions.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/devices/collector.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/lowio.h"
+#include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+#include "sales/rules/rules.h"
+#include "sales/sales.h"
+#include "sales/services/services.h"
+
+using namespace platform;
+
+namespace devices {
+namespace {
+
+const char* const kFolder = "KOLEKTOR";
+
+std::vector<std::string> split_fields(const std::string& line) {
+    std::vector<std::string> f;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(',', start);
+        f.push_back(
+            line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return f;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string l = text.substr(start, end - start);
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+        start = end + 1;
+    }
+    return lines;
+}
+
+double round2(double v) {
+    return e_round(v, 2);
+}
+
+// The values of an accepted line from the collector price.
+void fill_line(db::WorkArea& t, db::WorkArea& card, double collector_price, bool collector_gross) {
+    const bool net_doc = memvar::log("_czy_vat");
+    const std::string export_mark = memvar::text("_czy_export");
+    const bool exported = export_mark == "T" || export_mark == "W";
+    const double bon = memvar::num("_bon_proc");
+    const bool undocumented = memvar::num("_faktura") == 2;
+    const Value card_vat = db::field_value(card, "vat_symbol");
+    auto as = [&](const char* kind) {
+        return documents::csp_obl(collector_price, Value(kind), card_vat, Value(collector_gross));
+    };
+    const double old_price = net_doc ? as("n") : as("b");
+    const double sale_price = net_doc || exported ? as("n") : as("b");
+    db::put_field(t, "cena", Value(0.0));
+    db::put_field(t, "cena_sp", Value(sale_price));
+    db::put_field(t, "bon_proc", Value(bon));
+    std::string vat = card_vat.as_str();
+    if (export_mark == "T") vat = "J";
+    if (export_mark == "W") vat = "E";
+    db::put_field(t, "vat_symbol", Value(vat));
+    for (const char* f : {"grupa", "czy_brut", "nazwa_mat", "jm"})
+        db::put_field(t, f, db::field_value(card, f));
+    const std::string gtu = alltrim(db::field_text(card, "oz_tow_gtu"));
+    if (!gtu.empty()) {
+        const std::string marks = memvar::text("_oz_tow_gtu");
+        if (marks.find(gtu) == std::string::npos)
+            memvar::assign("_oz_tow_gtu", Value(marks + gtu + "|"));
+    }
+    db::put_field(t, "old_vat", card_vat);
+    const double after = documents::price_after_discount(sale_price, bon);
+    db::put_field(t, "cena_pobon", Value(after));
+    db::put_field(t, "old_cena", Value(old_price));
+    const double ilosc = db::field_num(t, "ilosc");
+    const double share = documents::stbr_by_setting(vat);
+    double net = 0, tax = 0, net_unit = 0;
+    if (net_doc) {
+        net = round2(ilosc * after);
+        tax = round2(net * suite::getprocptu(Value(vat)) / 100);
+        net_unit = old_price;
+    } else {
+        const double gross = round2(ilosc * after);
+        tax = round2(share * gross / 100);
+        net = gross - tax;
+        net_unit = old_price - round2(share * old_price / 100);
+    }
+    db::put_field(t, "wart_obl", Value(round2(ilosc * net_unit)));
+    db::put_field(t, "bonifik_p", Value(sale_price - after));
+    const double wartosc_p = undocumented ? 0 : net;
+    db::put_field(t, "wartosc_p", Value(wartosc_p));
+    db::put_field(t, "old_cw", Value(net));
+    const double kw = undocumented || exported ? 0 : tax;
+    db::put_field(t, "kw_podatku", Value(kw));
+    db::put_field(t, "wart_brut", Value(wartosc_p + kw));
+    db::put_field(t, "papierosy", Value(documents::czypapieros(db::field_text(t, "material"))));
+}
+
+void show_totals(db::WorkArea& t, const std::string& rodzaj) {
+    db::areas().select_area(t.number());
+    t.go_top();
+    if (!t.eof()) sales::daj_wart_vat(rodzaj, Value(true));
+}
+
+}  // namespace
+
+std::string kl_plik(int program, int file) {
+    db::WorkArea* k = db::areas().find("kole_urz");
+    const int app = k ? static_cast<int>(db::field_num(*k, "aplikacja")) : 0;
+    std::string name = alltrim(platform::devices::collector_base_name(app, program, file));
+    if ((program != 1 || file != 1) && !name.empty())
+        name += suite::zaklad() + strtran(db::field_text(*k, "kodurz"), " ", "_") + ".txt";
+    return name;
+}
+
+int klerror() {
+    return platform::devices::collector_error();
+}
+
+void klparmessa(int code, std::string& group, std::string& detail) {
+    platform::devices::collector_error_texts(code, group, detail);
+}
+
+bool kl_pl2sp() {
+    db::WorkArea* t = db::areas().find("tymczas");
+    db::WorkArea* s = db::areas().find("stan_mag");
+    if (!t || !s) return false;
+    db::AreaGuard selected(db::areas().current_area());
+    tk::WindowGuard note(tk::kom4(Value("kopiowanie danych do bazy tymczasowej...")));
+    const std::string row23 = term::savescreen(23, 0, 23, 60);
+    const std::string name = kl_plik(3, 1);
+    const std::string path = std::string(kFolder) + "/" + name;
+    bool result = false;
+    bool opened = false;
+    {
+        db::KeepArea keep(s, db::KeepArea::kOrderRecord);
+        s->set_order(4);
+        std::string text;
+        const int h = name.empty() ? -1 : fs::fopen(path, fs::FO_READ);
+        if (h < 0) {
+            tk::kom3(Value("Bl`a`d otwarcia pliku: " + upper_ascii(name) +
+                           " (bl`a`d DOSa nr: " + std::to_string(fs::ferror()) + ")"),
+                     0, 0, 3);
+        } else {
+            opened = true;
+            fs::fclose(h);
+            if (!fs::readfile(path, text)) {
+                tk::kom3(Value("Bl`a`d odczytu pliku: " + upper_ascii(name)), 0, 0, 3);
+            } else if (text.empty()) {
+                tk::kom3(Value("Brak danych w pliku: " + upper_ascii(name) + "!"), 0, 0, 3);
+            } else if (db::_open_set("KOLE_TOW", "S")) {
+                db::WorkArea* k = db::areas().find("kole_tow");
+                db::WorkArea* urz = db::areas().find("kole_urz");
+                const bool gross = urz && db::field_value(*urz, "czy_brutto").as_log(false);
+                k->set_order(3);
+                const bool undocumented = memvar::num("_faktura") == 2;
+                bool failed = false;
+                int counted = 0;
+                for (const std::string& line : split_lines(text)) {
+                    if (line.empty()) continue;
+                    const std::vector<std::string> f = split_fields(line);
+                    const std::string tag = alltrim(f[0]);
+                    if (std::string("KOD:").find(tag) == std::string::npos) break;
+                    ++counted;
+                    const std::string code = f.size() > 1 ? f[1] : std::string();
+                    const double ilosc =
+                        f.size() > 2 ? val(strtran(strtran(f[2], "\r", ""), "\n", "")) : 0;
+                    tk::daj_wzorzec(Value(f[0] + " " + code), Value());
+                    if (!k->seek(Value(text::_pl(suite::zaklad() + code)))) {
+                        tk::kom3(
+                            Value::array({Value("Nie znaleziono pozycji o kodzie " + alltrim(code)),
+                                          Value("w bazie pozycji przesyl`anych do kolektora!"),
+                                          Value("Operacja zostanie przerwana!")}),
+                            0, 0, 3);
+                        failed = true;
+                        break;
+                    }
+                    const std::string material = db::field_text(*k, "material");
+                    const double magazyn = db::field_num(*k, "magazyn");
+                    const double price = db::field_num(*k, "cena");
+                    if (!s->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" +
+                                                 material + str(magazyn, 3, 0))))) {
+                        tk::kom3(Value::array(
+                                     {Value("Nie znaleziono towaru " + text::_p(alltrim(material)) +
+                                            ", w magazynie " + alltrim(str(magazyn, 3, 0)) + "."),
+                                      Value("Operacja zostanie przerwana!")}),
+                                 0, 0, 3);
+                        failed = true;
+                        break;
+                    }
+                    if (ilosc == 0) {
+                        tk::kom3(Value::array({Value("Towar o kodzie kreskowym " + code + "."),
+                                               Value("Nie wprowadzono ilos`ci dla pozycji")}),
+                                 0, 0, 3);
+                        continue;
+                    }
+                    db::areas().select_area(t->number());
+                    if (!db::_appe_blan()) {
+                        failed = true;
+                        break;
+                    }
+                    db::put_field(*t, "magazyn", Value(magazyn, 3, 0));
+                    db::put_field(*t, "material", Value(material));
+                    db::put_field(*t, "ilosc", Value(ilosc));
+                    db::put_field(*t, "grupa", db::field_value(*s, "grupa"));
+                    if (!sales::s_ok_ilosc(0, false)) {
+                        sales::zer_rek_tym();
+                    } else {
+                        fill_line(*t, *s, price, gross);
+                        if (undocumented) sales::_oblicz(Value(6.0));
+                    }
+                    if (undocumented) sales::_oblicz(Value(6.0));
+                }
+                db::_close_set("KOLE_TOW");
+                show_totals(*t, undocumented && !memvar::log("czy_kasa") ? "sp_sn" : "sp");
+                if (!failed && counted > 0) {
+                    show_totals(*t, "sp");
+                    result = true;
+                } else if (!failed) {
+                    tk::kom3(Value("Brak danych z kolektora !"), 0, 0, 3);
+                }
+            }
+        }
+    }
+    if (opened && !fs::file("DEBUGWIN")) fs::ferase(path);
+    term::restscreen(23, 0, 23, 60, row23);
+    return result;
+}
+
+namespace {
+
+const expr::Registrar reg_kl_pl2sp("KL_PL2SP", [](expr::Args&) { return Value(kl_pl2sp()); });
+
+}  // namespace
+}  // namespace devices

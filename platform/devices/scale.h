@@ -1,0 +1,41 @@
+// The scale program of a workstation: run on a serial port, it leaves its reading in a result
+// file that the program then parses. None is installed until the program or a test installs
+// one; without one a reading fails and the file is never written.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform::devices {
+
+class ScaleProgram {
+  public:
+    virtual ~ScaleProgram() = default;
+    // Runs the program for the scale on port, which writes its reading into result_path.
+    // False when it could not be run.
+    virtual bool run(int port, const std::string& result_path) = 0;
+};
+
+ScaleProgram* scale_program();
+std::unique_ptr<ScaleProgram> install_scale_program(std::unique_ptr<ScaleProgram> program);
+
+// Runs the installed scale program; false when there is none or it failed to run.
+bool run_scale(int port, const std::string& result_path);
+
+// A scale for tests: each run writes `reading` as the result file (nothing when `fail`) and
+// counts the run with its port.
+class ScriptedScale : public ScaleProgram {
+  public:
+    bool run(int port, const std::string& result_path) override;
+    std::string reading;
+    bool fail = false;
+    int runs = 0;
+    int last_port = 0;
+    std::string last_path;
+};
+
+// The reading a scale program writes: the marker, a line end, then the weight and the unit,
+// each in double quotes.
+std::string scale_reading(const std::string& weight, const std::string& unit);
+
+}  // namespace platform::devices

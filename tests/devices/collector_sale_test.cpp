@@ -1,0 +1,163 @@
+#include <unistd.h>
+
+#include <string>
+
+#include "devices/devices.h"
+#include "platform/fs/files.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/schema.h"
+#include "platform/term/keys.h"
+#include "tests/sales/rules/rules_fixture.h"
+
+using namespace rules_testing;
+namespace db = platform::db;
+namespace fs = platform::fs;
+namespace term = platform::term;
+
+namespace {
+
+// A net-priced invoice under edit whose collector (application 7, gross prices) has goods A
+// and B on its goods list.
+class Dev3CollectorSale : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        set("_czy_export", Value(" "));
+        set("_bon_proc", Value(0.0));
+        set("_oz_tow_gtu", Value(""));
+        set("czy_kasa", Value(false));
+        set("sp_bonifki", Value(true));
+        // The sale's stock check.
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+        set("sp_zamien", Value(1.0, 1, 0));
+        set("ujemna_sprz", Value(1.0, 2, 0));
+        set("_typ", Value("rozchod"));
+        set("sp_ilosc", Value(3.0, 1, 0));
+        ASSERT_TRUE(db::_open_set("KOLE_URZ", "S"));
+        add("kole_urz", {{"zaklad", Value("1")},
+                         {"kodurz", Value(" 5")},
+                         {"nazwa", Value("Kolektor")},
+                         {"aplikacja", Value(7.0)},
+                         {"czy_brutto", Value(true)}});
+        if (!db::_open_set("KOLE_TOW", "E")) {
+            const platform::suite::TableSchema* s = platform::suite::find_schema("KOLE_TOW");
+            ASSERT_NE(s, nullptr);
+            platform::suite::create_table(db::table_folder("KOLE_TOW"), *s);
+            ASSERT_TRUE(db::_open_set("KOLE_TOW", "E"));
+        }
+        listed("A", "5900000000011", 12.30);
+        listed("B", "5900000000022", 5.00);
+        db::_close_set("KOLE_TOW");
+        // A register with price history: the goods card's key holds no purchase price.
+        set("sp_ceny", Value(false));
+        for (const char* m : {"A", "B"}) area_card(m);
+        fs::makedir("KOLEKTOR");
+        name = devices::kl_plik(3, 1);
+    }
+    void listed(const char* material, const char* kod, double cena) {
+        add("kole_tow", {{"zaklad", Value("1")},
+                         {"material", Value(material)},
+                         {"kod", Value(kod)},
+                         {"nazwa", Value(std::string("Towar ") + material)},
+                         {"magazyn", Value(1.0)},
+                         {"cena", Value(cena)}});
+    }
+    void area_card(const char* material) {
+        const uint32_t r = card(material, "S");
+        db::WorkArea& s = area("stan_mag");
+        db::AreaGuard sel(s.number());
+        s.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "cena", Value(0.0, 13, 2));
+        db::_db_unlock(0);
+    }
+    std::string path() const { return "KOLEKTOR/" + name; }
+    int lines() {
+        db::WorkArea& t = area("tymczas");
+        db::KeepArea keep(&t);
+        int n = 0;
+        for (t.go_top(); !t.eof(); t.skip()) ++n;
+        return n;
+    }
+    // Runs the reading with Enter queued for each message; the screen at the first one.
+    bool read(int messages, std::string* shot = nullptr) {
+        ScreenShot s;
+        for (int i = 0; i < messages; ++i) {
+            if (i == 0) keys().action(s.take());
+            keys().key(term::K_ENTER);
+        }
+        const bool r = devices::kl_pl2sp();
+        EXPECT_EQ(keys().pending(), 0u);
+        if (shot) *shot = s.text;
+        return r;
+    }
+    std::string name;
+};
+
+TEST_F(Dev3CollectorSale, TheDataFileName) {
+    EXPECT_EQ(name, "DANE11_5.txt");
+}
+
+TEST_F(Dev3CollectorSale, CodeLinesBecomeLinesUntilAnotherKindOfLine) {
+    ASSERT_TRUE(fs::writefile(path(),
+                              "KOD:,5900000000011,2\r\n"
+                              "\r\n"
+                              "KOD,5900000000011,1\r\n"    // without the colon still a code line
+                              "KOD:,5900000000022,0\r\n"   // no quantity: a message, no line
+                              "ILOSC,5900000000011,9\r\n"  // ends the reading
+                              "KOD:,5900000000022,4\r\n"));
+    std::string shot;
+    EXPECT_TRUE(read(1, &shot));
+    EXPECT_NE(shot.find("Towar o kodzie kreskowym 5900000000022."), std::string::npos);
+    EXPECT_EQ(lines(), 2);
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    // Gross collector price 12.30 at 23 % on a net document.
+    EXPECT_EQ(text("material"), "A            ");
+    EXPECT_DOUBLE_EQ(num("ilosc"), 2);
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 10);
+    EXPECT_DOUBLE_EQ(num("old_cena"), 10);
+    EXPECT_DOUBLE_EQ(num("wartosc_p"), 20);
+    EXPECT_NEAR(num("kw_podatku"), 4.6, 1e-9);
+    EXPECT_NEAR(num("wart_brut"), 24.6, 1e-9);
+    EXPECT_DOUBLE_EQ(num("wart_obl"), 20);
+    EXPECT_EQ(text("vat_symbol"), "S");
+    EXPECT_FALSE(fs::file(path()));  // consumed
+}
+
+TEST_F(Dev3CollectorSale, AnUnknownCodeStopsTheReadingAndKeepsEarlierLines) {
+    ASSERT_TRUE(
+        fs::writefile(path(), "KOD:,5900000000011,1\r\nKOD:,123,1\r\nKOD:,5900000000022,1\r\n"));
+    std::string shot;
+    EXPECT_FALSE(read(1, &shot));
+    EXPECT_NE(shot.find("Nie znaleziono pozycji o kodzie 123"), std::string::npos) << shot;
+    EXPECT_EQ(lines(), 1);
+    EXPECT_FALSE(fs::file(path()));
+}
+
+TEST_F(Dev3CollectorSale, NothingToRead) {
+    std::string shot;
+    // No file: left alone.
+    EXPECT_FALSE(read(1, &shot));
+    EXPECT_NE(shot.find("Błąd otwarcia pliku: DANE11_5.TXT"), std::string::npos);
+    // No code line: consumed.
+    ASSERT_TRUE(fs::writefile(path(), "NAGLOWEK,1,1\r\nKOD:,5900000000011,1\r\n"));
+    EXPECT_FALSE(read(1, &shot));
+    EXPECT_NE(shot.find("Brak danych z kolektora !"), std::string::npos);
+    EXPECT_FALSE(fs::file(path()));
+    // An empty file.
+    ASSERT_TRUE(fs::writefile(path(), ""));
+    EXPECT_FALSE(read(1, &shot));
+    EXPECT_NE(shot.find("Brak danych w pliku: DANE11_5.TXT!"), std::string::npos);
+    EXPECT_EQ(lines(), 0);
+    // The test marker keeps the file.
+    ASSERT_TRUE(fs::writefile("DEBUGWIN", ""));
+    ASSERT_TRUE(fs::writefile(path(), "KOD:,5900000000022,1\r\n"));
+    EXPECT_TRUE(read(0));
+    EXPECT_TRUE(fs::file(path()));
+}
+
+}  // namespace

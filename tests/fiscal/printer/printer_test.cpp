@@ -1,0 +1,327 @@
+#include <string>
+#include <vector>
+
+#include "platform/core/strings.h"
+#include "platform/devices/collector.h"
+#include "platform/text/codepage.h"
+#include "tests/fiscal/printer/printer_fixture.h"
+
+using namespace fiscal_testing;
+namespace term = platform::term;
+using app_testing::ScreenShot;
+
+namespace {
+
+class Dev3FiscalPrinter : public PrinterTest {};
+
+TEST_F(Dev3FiscalPrinter, WithoutADriverNothingIsTouched) {
+    add_device({});
+    EXPECT_EQ(fiscal::_dfsymbol(), "");
+    ScreenShot s;
+    keys().action(s.take()).key(term::K_ENTER);
+    EXPECT_FALSE(fiscal::_dfinit(false));
+    EXPECT_NE(s.text.find("Moduł TK_RW nie jest przygotowany do pracy z drukarkami fiskalnymi !"),
+              std::string::npos);
+    Value n(7.0);
+    EXPECT_FALSE(fiscal::fdgetlastt(n, Value()));
+    EXPECT_EQ(n.num(), 7);
+    EXPECT_TRUE(log_texts(8515).empty());
+}
+
+TEST_F(Dev3FiscalPrinter, InitialisesOnceWithTheDeviceRecord) {
+    Device d;
+    d.port = "2";
+    d.sysop = 2;
+    d.t1 = 0;
+    d.szuflady = 2;
+    d.portszuf = 3;
+    d.numer = "  4";
+    d.nip_novi = true;
+    d.stopka = std::string(100, 'A') + std::string(100, 'B');
+    add_device(d);
+    add_kind("  1  1", "ABC", 10, 20);
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    p.drawer_names = {"Szuflada gl`o`wna"};
+    p.footer_lines = 3;
+    p.footer_length = 40;
+    EXPECT_TRUE(fiscal::_dfinit(false));
+    const std::vector<std::string> want = {
+        "FDPARDRAWE 1 2",
+        "FDPARDRAWE 2 2",
+        "FDSTART DF301 2   9600 1 2",
+        "FDPARPLU",
+        "FDPARFOOTE",
+        "FDDEFFOOTE " + std::string(100, 'A') + std::string(20, 'B')};
+    EXPECT_EQ(p.sent(), want);
+    const fiscal::PrinterSettings s = fiscal::akt_druk_get();
+    EXPECT_EQ(s.nr_stan.as_num(), 4);
+    EXPECT_EQ(s.il_szuf.as_num(), 2);
+    EXPECT_EQ(s.port_s.as_num(), 3);
+    EXPECT_EQ(s.typ_szuf.as_num(), 1);  // the only drawer type: no list
+    EXPECT_TRUE(s.nip_novi.as_log());
+    EXPECT_EQ(fiscal::st_kodurz(), "  1");
+    EXPECT_EQ(log_texts(8515), std::vector<std::string>{"Inicjacja - OK"});
+    // The printer's PLU parameters went into its kind record.
+    ASSERT_TRUE(db::_open_set("FISK_SLO", "S"));
+    db::WorkArea* k = db::areas().find("fisk_slo");
+    k->go_top();
+    EXPECT_EQ(platform::rtrim(db::field_text(*k, "znaki")), p.chars);
+    EXPECT_EQ(db::field_num(*k, "maxplu"), p.max_plu);
+    EXPECT_EQ(db::field_num(*k, "maxNazwa"), p.max_name);
+    db::_close_set("FISK_SLO");
+
+    // Once initialised the printer is not touched again.
+    EXPECT_TRUE(fiscal::_dfinit(false));
+    EXPECT_EQ(p.count("FDSTART"), 1);
+    EXPECT_EQ(db::areas().find("fisk_urz"), nullptr);
+}
+
+TEST_F(Dev3FiscalPrinter, StartArguments) {
+    add_device({});
+    struct Case {
+        const char* family;
+        double sysop, t1;
+        const char* start;
+    } cases[] = {{"DF301", 2, 0, "FDSTART DF301 1   9600 1 2"},
+                 {"DF301", 2, 1, "FDSTART DF301 1   9600 0 2"},
+                 {"FP600", 3, 0, "FDSTART FP600 1   9600 5 3"},
+                 {"DF301", 0, 0, "FDSTART DF301 1"},
+                 {"DF301", 4, 0, "FDSTART DF301 1"}};
+    for (const Case& c : cases) {
+        change_device([&](db::WorkArea& w) {
+            db::put_field(w, "sysop", Value(c.sysop));
+            db::put_field(w, "t1", Value(c.t1));
+        });
+        pdev::VirtualFiscalPrinter& p = printer(c.family);
+        keys().type("T");  // "Czy zainicjowac` drukarke` ?"
+        EXPECT_TRUE(fiscal::_dfinit(true)) << c.start;
+        ASSERT_EQ(p.count("FDSTART"), 1) << c.start;
+        EXPECT_EQ(p.sent()[0], c.start);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev3FiscalPrinter, AFailedStartWaitsForTheMenu) {
+    add_device({});
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    p.results["FDSTART"] = -2;
+    p.error_code = 258;
+    p.error_group = "Brak papieru";
+    p.error_detail = "Wl`o`z` papier";
+    ScreenShot box;
+    keys().action(box.take()).key(term::K_ENTER);  // the printer's own error: always shown
+    EXPECT_FALSE(fiscal::_dfinit(false));
+    EXPECT_NE(box.text.find("Informacja z drukarki fiskalnej => Brak papieru"), std::string::npos);
+    EXPECT_EQ(log_texts(8511),
+              (std::vector<std::string>{"mfeFunction", "Brak papieru", "Wl`o`z` papier"}));
+    EXPECT_EQ(log_texts(8515), std::vector<std::string>{"Inicjacja - FAIL"});
+
+    ScreenShot refused;
+    keys().action(refused.take()).key(term::K_ENTER);
+    EXPECT_FALSE(fiscal::_dfinit(false));
+    EXPECT_NE(refused.text.find("Wykonaj opcję \"Inicjacja drukarki\" !"), std::string::npos);
+    EXPECT_EQ(p.count("FDSTART"), 1);
+
+    // From the menu, after the operator's yes, it starts again.
+    p.results["FDSTART"] = 0;
+    keys().type("T");
+    EXPECT_TRUE(fiscal::_dfinit(true));
+    EXPECT_EQ(p.count("FDSTART"), 2);
+    EXPECT_EQ(log_texts(8515),
+              (std::vector<std::string>{"Inicjacja - FAIL", "Inicjacja z menu", "Inicjacja - OK"}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev3FiscalPrinter, TheOperatorChoosesAmongSeveralPrinters) {
+    Device a, b;
+    b.kodurz = "  2";
+    b.opis = "Druga";
+    b.port = "3";
+    add_device(a);
+    add_device(b);
+    pdev::VirtualFiscalPrinter& p = printer("FP600");
+    ScreenShot list;
+    keys().action(list.take()).key(term::K_DOWN).key(term::K_ENTER);
+    EXPECT_TRUE(fiscal::_dfinit(false));
+    EXPECT_NE(list.text.find("Pracujące urządzenia"), std::string::npos);
+    EXPECT_EQ(fiscal::st_kodurz(), "  2");
+    EXPECT_EQ(p.sent()[0], "FDSTART FP600 3");
+    // Leaving the list from the menu: no printer, and on this family the state as it was.
+    keys().type("T").key(term::K_ESC);
+    EXPECT_FALSE(fiscal::_dfinit(true));
+    EXPECT_EQ(fiscal::st_kodurz(), "   ");
+    EXPECT_EQ(p.count("FDSTART"), 1);
+    EXPECT_TRUE(fiscal::_dfinit(false));  // still initialised from before
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev3FiscalPrinter, Footer) {
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    // A printer that takes no footer: said only when asked to show it.
+    p.results["FDPARFOOTE"] = -3;
+    fiscal::_dfdefstopka("Dziekujemy", 0, 0, false);
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    fiscal::_dfdefstopka("Dziekujemy", 0, 0, true);
+    EXPECT_NE(shot.text.find("nie można definiować stopki paragonu"), std::string::npos);
+    EXPECT_EQ(p.count("FDDEFFOOTE"), 0);
+    // Lines and length given: the printer is not asked; a shorter text goes whole.
+    fiscal::_dfdefstopka("Dziekujemy", 2, 20, false);
+    EXPECT_EQ(p.sent().back(), "FDDEFFOOTE Dziekujemy");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev3FiscalPrinter, SettingsStore) {
+    const fiscal::PrinterSettings empty = fiscal::akt_druk_get();
+    EXPECT_EQ(empty.nr_stan.as_num(), 1);
+    EXPECT_EQ(empty.il_szuf.as_num(), 0);
+    EXPECT_EQ(empty.port_s.as_num(), 1);
+    EXPECT_EQ(empty.typ_szuf.as_num(), 1);
+    EXPECT_EQ(empty.ceprom.as_str(), "");
+    EXPECT_FALSE(empty.nip_novi.as_log());
+    Value model("x");
+    fiscal::akt_druk_set({Value(2.0), Value(1.0), Value(1.0), Value(1.0), Value(" MER30 "),
+                          Value(false), Value(true)});
+    EXPECT_TRUE(fiscal::akt_druk(Value("GET"), Value(), Value(), Value(), Value(), model));
+    EXPECT_EQ(model.str(), "MER30");
+    EXPECT_FALSE(fiscal::akt_druk(Value("XXX"), Value(), Value(), Value(), Value(), model));
+}
+
+TEST_F(Dev3FiscalPrinter, BuyersNipOnAReceipt) {
+    Device d;
+    d.eprom = "MER30";
+    add_device(d);
+    pdev::VirtualFiscalPrinter& df = printer("DF301");
+    EXPECT_TRUE(fiscal::ok_nip_par());
+    EXPECT_TRUE(df.sent().empty());  // not touched
+    printer("FP600");
+    EXPECT_TRUE(fiscal::ok_nip_par());
+    change_device([](db::WorkArea& w) { db::put_field(w, "eprom", Value("MER20")); });
+    keys().type("T");
+    ASSERT_TRUE(fiscal::_dfinit(true));
+    EXPECT_FALSE(fiscal::ok_nip_par());
+}
+
+TEST_F(Dev3FiscalPrinter, LastReceiptNumber) {
+    pdev::VirtualFiscalPrinter& p = printer("FP600");
+    p.last_number = 41;
+    Value n(0.0);
+    EXPECT_TRUE(fiscal::fdgetlastt(n, Value("MER30")));
+    EXPECT_EQ(n.num(), 41);
+    p.results["FDGETLASTT"] = -2;
+    Value m(3.0);
+    EXPECT_FALSE(fiscal::fdgetlastt(m, Value()));
+    EXPECT_EQ(m.num(), 3);
+}
+
+TEST_F(Dev3FiscalPrinter, Drawer) {
+    Device d;
+    add_device(d);
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    auto settings = [](double drawers, double type) {
+        fiscal::akt_druk_set({Value(1.0), Value(drawers), Value(2.0), Value(type), Value(""),
+                              Value(false), Value(false)});
+    };
+    // No drawer: nothing asked.
+    settings(0, 1);
+    fiscal::_dfszuflady(false);
+    settings(1, 0);
+    fiscal::_dfszuflady(false);
+    EXPECT_TRUE(p.sent().empty());
+    // One drawer: the question, then drawer 1.
+    settings(1, 1);
+    keys().type("T");
+    fiscal::_dfszuflady(false);
+    EXPECT_EQ(p.sent(), (std::vector<std::string>{"FDDEFDRAWE 1 2", "FDDRAWEROP 1"}));
+    // Three drawers: the list; the second chosen.
+    settings(3, 2);
+    ScreenShot list;
+    keys().type("T").action(list.take()).key(term::K_DOWN).key(term::K_ENTER);
+    fiscal::_dfszuflady(false);
+    EXPECT_NE(list.text.find("       3"), std::string::npos);
+    EXPECT_EQ(p.sent().back(), "FDDRAWEROP 2");
+    // Esc in the list opens nothing; a refused drawer definition stops before the list.
+    const size_t before = p.sent().size();
+    keys().type("T").key(term::K_ESC);
+    fiscal::_dfszuflady(false);
+    EXPECT_EQ(p.count("FDDRAWEROP"), 2);
+    p.results["FDDEFDRAWE"] = -1;
+    keys().type("T").key(term::K_ENTER);  // the report's box
+    fiscal::_dfszuflady(false);
+    EXPECT_EQ(p.count("FDDRAWEROP"), 2);
+    EXPECT_EQ(p.sent().size(), before + 2);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev3FiscalPrinter, DeviceReportVerdicts) {
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    p.error_code = 0;
+    const std::string line = platform::text::to_utf8(std::string(10, static_cast<char>(196)), 852);
+    struct Case {
+        int result;
+        bool show;
+        int verdict;
+        bool box;
+        std::vector<std::string> log;
+    } cases[] = {
+        {0, true, 0, false, {}},
+        {1, false, 1, false, {"mfeImplementation", "Błąd zwrócony przez funkcję.", ""}},
+        {-3, false, 1, false, {"mfeAssociation", "Błąd zwrócony przez funkcję.", ""}},
+        {-1, true, 2, true, {"mfeApplication", "Błąd zwrócony przez funkcję.", ""}},
+        {-2, false, 2, false, {"mfeFunction", "", ""}},  // the device reported no code
+        {5, false, 2, false, {line, "Błąd zwrócony przez funkcję.", ""}},
+    };
+    for (const Case& c : cases) {
+        const size_t logged = log_texts(8511).size();
+        ScreenShot box;
+        if (c.box) keys().action(box.take()).key(term::K_ENTER);
+        EXPECT_EQ(fiscal::_dfbladkom(c.result, c.show), c.verdict) << c.result;
+        std::vector<std::string> now = log_texts(8511);
+        std::vector<std::string> added(now.begin() + static_cast<long>(logged), now.end());
+        for (std::string& a : added) a = platform::text::to_utf8(a, 852);
+        EXPECT_EQ(added, c.log) << c.result;
+        if (c.box) {
+            EXPECT_NE(box.text.find("Informacja z drukarki fiskalnej => Błąd zwrócony przez"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(keys().pending(), 0u) << c.result;
+    }
+}
+
+TEST_F(Dev3FiscalPrinter, CollectorErrorDetails) {
+    platform::devices::set_collector_error(7, "Brak transmisji", "Kolektor nie odpowiada");
+    ScreenShot box, details;
+    keys().action(box.take()).key(term::K_RIGHT).key(term::K_ENTER);
+    keys().action(details.take()).key(term::K_ESC);
+    keys().key(term::K_ENTER);
+    EXPECT_EQ(fiscal::_dfbladkom(-2, false, false, Value(" 10  1"), "KL_TEST"), 2);
+    EXPECT_NE(box.text.find("Informacja z kolektora danych => Brak transmisji"), std::string::npos);
+    EXPECT_NE(details.text.find("#7"), std::string::npos);
+    EXPECT_NE(details.text.find("KL_TEST"), std::string::npos);
+    EXPECT_NE(details.text.find("Kolektor nie odpowiada"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST(Dev3DetailText, LinesOfTheWholeDetailText) {
+    auto lines = fiscal::detail_lines(std::string(57, 'a'));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "   " + std::string(57, 'a') + std::string(3, ' '));
+    // A first line that would end inside a word ends at its last blank.
+    lines = fiscal::detail_lines(std::string(50, 'a') + " " + std::string(10, 'b'));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(platform::rtrim(lines[0]), "   " + std::string(50, 'a'));
+    EXPECT_EQ(platform::rtrim(lines[1]), std::string(10, 'b'));
+    // A word longer than the width is split with "-".
+    lines = fiscal::detail_lines(std::string(70, 'c'));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(platform::rtrim(lines[0]), "   " + std::string(56, 'c') + "-");
+    EXPECT_EQ(platform::rtrim(lines[1]), std::string(14, 'c'));
+    // More than 14 lines: the fourteenth ends with "...".
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += std::string(59, 'x') + " ";
+    lines = fiscal::detail_lines(text);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(platform::rtrim(lines[13]).substr(57), "...");
+}
+
+}  // namespace

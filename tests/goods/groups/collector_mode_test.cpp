@@ -1,0 +1,185 @@
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "devices/devices.h"
+#include "groups_fixture.h"
+#include "platform/core/numfmt.h"
+#include "platform/fs/files.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/schema.h"
+#include "platform/text/codepage.h"
+#include "platform/toolkit/print_dev.h"
+
+namespace {
+
+using namespace groups_testing;
+namespace term = platform::term;
+
+// The goods register of the branch with a data collector whose goods list is open as the
+// collector register opens it (exclusively).
+class Dev3CollectorMode : public GroupsTest {
+  protected:
+    void SetUp() override {
+        GroupsTest::SetUp();
+        ASSERT_TRUE(db::_open_set("JM|KODYKRES|KOLE_URZ", "SSS"));
+        // The collector's goods list is made by the collector register when it is missing.
+        if (!db::_open_set("KOLE_TOW", "E")) {
+            const platform::suite::TableSchema* s = platform::suite::find_schema("KOLE_TOW");
+            ASSERT_NE(s, nullptr);
+            platform::suite::create_table(db::table_folder("KOLE_TOW"), *s);
+            ASSERT_TRUE(db::_open_set("KOLE_TOW", "E"));
+        }
+        platform::tk::set_report_folder(dir);
+    }
+    void TearDown() override {
+        platform::tk::set_report_folder("");
+        GroupsTest::TearDown();
+    }
+    void collector(double aplikacja, bool brutto = false) {
+        append("kole_urz", {{"zaklad", Value("1")},
+                            {"kodurz", Value(" 5")},
+                            {"nazwa", Value("Kolektor sklepu")},
+                            {"aplikacja", Value(aplikacja)},
+                            {"czy_brutto", Value(brutto)}});
+        area("kole_tow").set_order(aplikacja < 6 ? 2 : 4);
+    }
+    uint32_t priced_card(const std::string& code, double mag, double cena1,
+                         const std::string& barcode) {
+        const uint32_t r = add_card(code, mag);
+        db::WorkArea& s = area("stan_mag");
+        db::AreaGuard sel(s.number());
+        s.go_to(r);
+        EXPECT_TRUE(db::_rec_lock());
+        db::put_field(s, "cena1", Value(cena1));
+        db::put_field(s, "kodpaskowy", Value(barcode));
+        db::_db_unlock(0);
+        return r;
+    }
+    void analytic(const std::string& code, double mag, double cena, double ilosc) {
+        append("stan_mag", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"filt", Value("0 ")},
+                            {"material", Value(code)},
+                            {"magazyn", Value(mag)},
+                            {"cena", Value(cena)},
+                            {"ilosc", Value(ilosc)},
+                            {"vat_symbol", Value("A")}});
+    }
+    void extra_barcode(const std::string& code, double mag, const std::string& barcode) {
+        append("kodykres", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"material", Value(code)},
+                            {"magazyn", Value(mag)},
+                            {"kodpaskowy", Value(barcode)}});
+    }
+    void listed(const std::string& code, const std::string& kod, double mag) {
+        append("kole_tow", {{"zaklad", Value("1")},
+                            {"material", Value(code)},
+                            {"kod", Value(kod)},
+                            {"nazwa", Value("Stary")},
+                            {"magazyn", Value(mag)}});
+    }
+    struct Row {
+        std::string material, kod;
+        double magazyn, cena;
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<Row> goods_list() {
+        std::vector<Row> out;
+        db::WorkArea& k = area("kole_tow");
+        db::KeepArea keep(&k);
+        k.set_order(0);
+        for (k.go_top(); !k.eof(); k.skip())
+            out.push_back({platform::rtrim(db::field_text(k, "material")),
+                           platform::rtrim(db::field_text(k, "kod")), db::field_num(k, "magazyn"),
+                           db::field_num(k, "cena")});
+        return out;
+    }
+    std::string report(const char* name) {
+        std::string text;
+        EXPECT_TRUE(platform::fs::readfile(dir + "/" + name, text));
+        return platform::text::to_utf8(text, 852);
+    }
+};
+
+TEST_F(Dev3CollectorMode, PricedCollectorGetsGoodsAndTheirBarcodes) {
+    collector(7);
+    priced_card("A", 1, 10, "5900000000011");
+    extra_barcode("A", 1, "2000000000001");
+    extra_barcode("A", 1, "2000000000002");
+    extra_barcode("A", 12, "2000000000099");  // another warehouse
+    listed("Z", "2000000000002", 1);          // the barcode is Z's so far
+    // Run, consent, the sale price 1 as the price kind, the report to a file.
+    keys().key(term::K_F10).key('T');
+    for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("kol.txt").key(term::K_ENTER);
+    EXPECT_TRUE(goods::gr_gen_tow(Value(3.0)));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<Row> rows = goods_list();
+    const std::vector<Row> want = {{"A", "2000000000002", 1, 10},
+                                   {"A", "5900000000011", 1, 10},
+                                   {"A", "2000000000001", 1, 10}};
+    EXPECT_EQ(rows, want);
+    expect_tags_agree("kole_tow");
+    const std::string text = report("kol.txt");
+    EXPECT_NE(text.find("Kolektor:  Kolektor sklepu"), std::string::npos);
+    EXPECT_NE(text.find("towar przypisany - nowy rekord"), std::string::npos);
+    EXPECT_NE(text.find("kod nieprzypisany - przypisanie istnieje"), std::string::npos);
+    EXPECT_NE(text.find("kod przypisany - nowy wpis"), std::string::npos);
+    // Three lines, one found and overwritten: two assigned, one updated.
+    EXPECT_NE(text.find("Liczba towarów, które przypisano do kolektora:         2"),
+              std::string::npos);
+    EXPECT_NE(text.find("którym zaktualizowano dane:                            1"),
+              std::string::npos);
+    for (const std::string& line : platform::fs::file2array(dir + "/kol.txt"))
+        if (line.find("2000000000001") != std::string::npos) {
+            EXPECT_EQ(line.size(), 111u);
+        }
+}
+
+TEST_F(Dev3CollectorMode, PlainCollectorKeepsOneRecordPerGoodsWithoutPrice) {
+    collector(3);
+    priced_card("A", 1, 10, "5900000000011");
+    priced_card("A", 12, 11, "5900000000011");
+    extra_barcode("A", 1, "2000000000001");
+    // From the collector register's goods loading, which sets the goods list's order itself.
+    set("p_fk", Value(false));
+    area("kole_tow").set_order(1);
+    keys().key(term::K_F10).key('T').key(term::K_ESC);
+    EXPECT_TRUE(devices::kl_tow_gen());
+    EXPECT_EQ(area("kole_tow").order_number(), 1);
+    const std::vector<Row> rows = goods_list();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].material, "A");
+    EXPECT_EQ(rows[0].cena, 0);
+    EXPECT_EQ(rows[0].magazyn, 12);  // the warehouse handled last
+    EXPECT_EQ(rows[0].kod, "5900000000011");
+    expect_tags_agree("kole_tow");
+    // A second run finds the record and overwrites it.
+    keys().key(term::K_F10).key('T').key(term::K_ESC);
+    EXPECT_TRUE(devices::kl_tow_gen());
+    EXPECT_EQ(goods_list().size(), 1u);
+}
+
+TEST_F(Dev3CollectorMode, PriceKinds) {
+    collector(7);
+    priced_card("A", 1, 12.5, "");
+    analytic("A", 1, 10, 1);
+    analytic("A", 1, 99, 0);  // no stock: passed over
+    analytic("A", 1, 20, 3);
+    std::array<double, 9> p = devices::akolceny("A", 1);
+    const std::array<double, 9> want = {0, 20, 15, 17.5, 20, 10, 12.5, 0, 0};
+    EXPECT_EQ(p, want);
+    // No card: all zero; a card without stock records: no purchase prices.
+    EXPECT_EQ(devices::akolceny("Q", 1), (std::array<double, 9>{}));
+    priced_card("B", 1, 3, "");
+    analytic("B", 1, 5, 0);
+    p = devices::akolceny("B", 1);
+    EXPECT_EQ(p[5], 0);
+    EXPECT_EQ(p[6], 3);
+}
+
+}  // namespace

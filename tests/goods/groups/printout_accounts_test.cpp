@@ -1,0 +1,70 @@
+#include <string>
+
+#include "groups_fixture.h"
+#include "platform/fs/files.h"
+#include "platform/toolkit/print_dev.h"
+
+namespace {
+
+using namespace groups_testing;
+namespace term = platform::term;
+
+class Dev3GroupPrintout : public GroupsTest {
+  protected:
+    void SetUp() override {
+        GroupsTest::SetUp();
+        add_group(0, "Napoje");
+        add_group(1, "Chemia");
+        add_card("A", 1, 0, "Woda");
+        add_member(0, "A");
+        add_account("grkonta", nr(0), "700-1");
+        add_account("grkonta", nr(0), "330-1", "z");
+        add_account("grkonta", nr(0), "700-9", "s", 1, "2023");  // another year
+        add_account("grkonta", nr(1), "701-1");
+        platform::tk::set_report_folder(dir);
+    }
+    void TearDown() override {
+        platform::tk::set_report_folder("");
+        GroupsTest::TearDown();
+    }
+    // The printout to a file; the lines that name the group.
+    int lines_of(bool czy_fk, const char* file, const std::string& group) {
+        keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+        keys().type(file).key(term::K_ENTER);
+        EXPECT_TRUE(goods::wydruk_grup(czy_fk));
+        int n = 0;
+        for (const std::string& l : platform::fs::file2array(dir + "/" + file))
+            if (l.find(group) != std::string::npos) ++n;
+        return n;
+    }
+};
+
+TEST_F(Dev3GroupPrintout, AccountColumnsOnlyWithTheLink) {
+    for (bool fk : {false, true}) {
+        platform::Array w, t, n, lacz;
+        goods::przyg_tab(w, t, n, fk, lacz);
+        ASSERT_EQ(n.size(), fk ? 11u : 5u);
+        EXPECT_EQ(n.back().str(), "Priorytet");
+        EXPECT_EQ(t.back().str(), "1c5");
+        if (fk) {
+            EXPECT_EQ(n[4].str(), "Numer konta");
+            EXPECT_EQ(lacz[4].str(), " 2|");
+            EXPECT_EQ(t[9].str(), "0c4  ;$");
+        }
+    }
+}
+
+TEST_F(Dev3GroupPrintout, TheGroupsAccountsOfTheWorkingYearAreItsRows) {
+    db::WorkArea& k = area("grkonta");
+    k.set_order(2);
+    k.go_to(3);
+    // Without the link one row per member; with it each assignment of 2024 adds a row.
+    EXPECT_EQ(lines_of(false, "bez.txt", "Napoje"), 1);
+    EXPECT_EQ(lines_of(true, "fk.txt", "Napoje"), 3);
+    EXPECT_EQ(lines_of(true, "fk2.txt", "Chemia"), 1);
+    EXPECT_EQ(k.order_number(), 2);
+    EXPECT_EQ(k.recno(), 3u);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
