@@ -97,11 +97,9 @@ std::string link_key(const std::string& klucz, const char* kind, const std::stri
 }
 
 bool link_exists(const std::string& key) {
-    db::WorkArea* o = db::areas().find("opakow");
-    if (!o) return false;
-    db::KeepArea keep(o, db::KeepArea::kOrderRecord);
-    o->set_order(1);
-    return o->seek(Value(key));
+    if (!db::areas().find("opakow")) return false;
+    LinksLookup lookup;
+    return lookup.w().seek(Value(key));
 }
 
 // The card found for a typed code, or chosen in the picker; STAN_MAG comes back.
@@ -320,10 +318,9 @@ bool ok_pow(const std::string& klucz, LinkValues& v, bool czy_nowe) {
 }
 
 bool ok_powiaz(const std::string& klucz, const LinkValues& v, int typ_position, bool lNowy) {
-    db::WorkArea* o = db::areas().find("opakow");
-    if (!o) return true;
-    db::KeepArea keep(o, db::KeepArea::kOrderRecord);
-    o->set_order(1);
+    if (!db::areas().find("opakow")) return true;
+    LinksLookup lookup;
+    db::WorkArea* o = &lookup.w();
     if (lNowy && o->seek(Value(link_key(klucz, kLinkGoods, v.opakowanie, v.mag_opak,
                                         sp_ceny() ? v.cen_opak : 0)))) {
         say(Value::array({Value("Towar: " + alltrim(v.opakowanie) +
@@ -371,10 +368,9 @@ bool ok_opakpow(const std::string& klucz, LinkValues& v) {
                    "rodaju opakowania \"Karton\" lub \"Folia\""}));
         return false;
     }
-    db::WorkArea* o = db::areas().find("opakow");
-    if (o) {
-        db::KeepArea keep(o, db::KeepArea::kOrderRecord);
-        o->set_order(1);
+    if (db::areas().find("opakow")) {
+        LinksLookup lookup;
+        db::WorkArea* o = &lookup.w();
         const std::string run = suite::zaklad() + padr(klucz, 29) + kLinkCartonFoil;
         if (o->seek(Value(text::_pl(run)))) {
             const std::string first =

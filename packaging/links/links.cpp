@@ -8,6 +8,7 @@
 #include "packaging/links/links.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/core/memvar.h"
@@ -47,9 +48,8 @@ db::WorkArea& opakow() {
 // The links of one goods record and kind: record numbers and numbers, in order 1.
 std::vector<std::pair<uint32_t, int>> run_of(const std::string& cMat, double nMag, double nCen,
                                              const std::string& kind) {
-    db::WorkArea& o = opakow();
-    db::KeepArea keep(&o, db::KeepArea::kOrderRecord);
-    o.set_order(1);
+    LinksLookup lookup;
+    db::WorkArea& o = lookup.w();
     const std::string key = goods_key(cMat, nMag, nCen);
     const std::string prefix = suite::zaklad() + key + kind;
     std::vector<std::pair<uint32_t, int>> out;
@@ -120,6 +120,19 @@ class Busy {
 };
 
 }  // namespace
+
+LinksLookup::LinksLookup()
+    : w_(&opakow()), keep_(std::make_unique<db::KeepArea>(w_, db::KeepArea::kOrderRecord)) {
+    w_->set_order(1);
+    top_ = db::cmx_set_scope(*w_, 0, Value());
+    bottom_ = db::cmx_set_scope(*w_, 1, Value());
+}
+
+LinksLookup::~LinksLookup() {
+    w_->set_order(1);
+    db::cmx_set_scope(*w_, 0, top_);
+    db::cmx_set_scope(*w_, 1, bottom_);
+}
 
 std::string goods_key(const std::string& material, double magazyn, double cena) {
     return padr(material, 13) + str(magazyn, 3, 0) + str(sp_ceny() ? e_round(cena, 2) : 0.0, 13, 2);

@@ -11,11 +11,33 @@
 // INISHOPAK ... CLOSESHOPAK, are declared in packaging/packaging.h.)
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+class KeepArea;
+}  // namespace platform::db
+
 namespace packaging {
+
+// OPAKOW in order 1 with no scope, for a look-up made while a window holds the table scoped to
+// one run; its order, record and scopes come back at the end of the look-up.
+class LinksLookup {
+  public:
+    LinksLookup();
+    ~LinksLookup();
+    LinksLookup(const LinksLookup&) = delete;
+    LinksLookup& operator=(const LinksLookup&) = delete;
+    platform::db::WorkArea& w() { return *w_; }
+
+  private:
+    platform::db::WorkArea* w_;
+    std::unique_ptr<platform::db::KeepArea> keep_;
+    platform::Value top_, bottom_;
+};
 
 // The kinds of link.
 constexpr const char* kLinkPackaging = " ";

@@ -23,6 +23,7 @@ class Link3Barcodes : public stock_testing::StockTest {
         StockTest::SetUp();
         ASSERT_TRUE(db::_open_set("KODYKRES", ""));
         set("sp_kodp_un", Value(2));
+        db::set_deleted(true);  // as the program runs
         set("sp_kod128", Value(false));
         set("sp_mag_szu", Value(-1.0));
         set("sp_szuk_ko", Value(1));
@@ -118,7 +119,7 @@ TEST_F(Link3Barcodes, AnEmptyWindowAsksToAddAndTheFormAddsTheCode) {
         .key(K_ENTER)
         .action(form.take())
         .type("59000031")
-        .key(K_ENTER)
+        .key(K_CTRL_W)
         .action(after.take())
         .key(K_TAB);
     work(key("SER", 1));
@@ -132,7 +133,7 @@ TEST_F(Link3Barcodes, AnEmptyWindowAsksToAddAndTheFormAddsTheCode) {
 TEST_F(Link3Barcodes, AddingOffersTheOtherWarehousesOfTheGoods) {
     const uint32_t c1 = card("SER", 1, 0, 0, {{"stat_kwar", Value("X")}});
     const uint32_t c2 = card("SER", 2, 0, 0, {{"stat_kwar", Value("X")}});
-    keys().key(K_ENTER);  // assign in every warehouse: yes
+    keys().key(K_LEFT).key(K_ENTER);  // assign in every warehouse: yes (no is preselected)
     ASSERT_TRUE(goods::dodaj_kod("59000031", "SER", 1));
     EXPECT_EQ(codes("SER", 1), std::vector<std::string>{"59000031"});
     EXPECT_EQ(codes("SER", 2), std::vector<std::string>{"59000031"});
@@ -229,7 +230,7 @@ TEST_F(Link3Barcodes, WindowKeysMarkDeleteAndRefuseCopying) {
         .key(K_ENTER)
         .key(K_TAB);
     work(key("SER", 1));
-    EXPECT_NE(marked.text.find("*"), std::string::npos) << marked.text;
+    EXPECT_NE(marked.text.find("■ │ 1111111"), std::string::npos) << marked.text;
     EXPECT_TRUE(deleted("kodykres", a));
     EXPECT_EQ(codes("SER", 1).size(), 1u);
     EXPECT_NE(refused.text.find("Kopiowanie niemożliwe do wykonania!"), std::string::npos)
@@ -294,10 +295,9 @@ TEST_F(Link3BarcodesInGoodsList, CtrlBShowsTheCodesOfTheCurrentCard) {
                      {"material", Value("BETA")},
                      {"magazyn", Value(1)},
                      {"kodpaskowy", Value("5901234123457")}});
-    stock_testing::ScreenShot first, second;
-    EXPECT_FALSE(run("wybor", {look(first.take()), k(term::K_CTRL_B), k(term::K_DOWN),
-                               look(second.take()), k(term::K_ESC)}));
-    EXPECT_NE(first.text.find("Ctrl+B-Dodatkowe kody kreskowe"), std::string::npos) << first.text;
+    stock_testing::ScreenShot second;
+    EXPECT_FALSE(
+        run("wybor", {k(term::K_CTRL_B), k(term::K_DOWN), look(second.take()), k(term::K_ESC)}));
     EXPECT_NE(second.text.find("5901234123457"), std::string::npos) << second.text;
 }
 

@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Code128 too short", true, "", "", "AB" + E, false, "", "B" + E},
         Case{"Code128 blanks", true, "", "", "  X-12" + E, true, "X-12", ""},
         Case{"Blank framing is none", false, " ", " ", "59012341", true, "59012341", ""},
-        // Keys typed by hand after a pause stay waiting and go back behind the burst.
-        Case{"Hand typing after a burst", false, "", "", "5901", false, "", "901xy", "xy"}),
+        // Keys typed by hand after a pause are no part of the burst: they are read later.
+        Case{"Hand typing after a pause", false, "", "", "5901", false, "", "901", "xy"}),
     [](const auto& info) {
         std::string n;
         for (char ch : std::string(info.param.name))

@@ -21,6 +21,7 @@ class Link3LinkedPackaging : public stock_testing::StockTest {
     void SetUp() override {
         StockTest::SetUp();
         ASSERT_TRUE(db::_open_set("OPAKOW|DOKUMENT", ""));
+        db::set_deleted(true);  // as the program runs
         work_table("TYMCZAS", "tymczas");
         work_table("TYMOPAK", "tymopak");
         card("KARTON", 1, 0, 0,

@@ -22,6 +22,7 @@ class Link3Links : public stock_testing::StockTest {
         StockTest::SetUp();
         ASSERT_TRUE(db::_open_set("OPAKOW", ""));
         area("opakow").set_order(1);
+        db::set_deleted(true);  // as the program runs
     }
     uint32_t link(const char* mat, int mag, const char* typ, const char* opak, int mag_opak,
                   double ilosc, int nr, int il_calk = 0, double cen_mat = 0) {
@@ -167,7 +168,7 @@ TEST_F(Link3Links, CartonAndFoilRules) {
     keys().key(K_INS).action(shot.take()).key(K_ENTER).key(K_TAB);
     set("p_query", Value(1));
     work(key("SER", 1), true, true);
-    EXPECT_NE(shot.text.find("Nie można wprowadzić więcej niż dwóch"), std::string::npos)
+    EXPECT_NE(shot.text.find("Nie można wprowadzić węcej niż dwóch"), std::string::npos)
         << shot.text;
     EXPECT_EQ(links_of("SER").size(), 3u);
 }
