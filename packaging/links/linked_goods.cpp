@@ -39,7 +39,6 @@ using namespace platform;
 namespace packaging {
 namespace {
 
-constexpr const char* kLinkOrder = "trzy";
 // A main line's record number must fit the five characters of powglow.
 constexpr uint32_t kMostLines = 99999;
 
@@ -79,7 +78,6 @@ class Areas {
         saved_.save("STAN_MAG", 2);
         db::WorkArea& t = need("tymczas");
         keep_ = std::make_unique<db::KeepArea>(&t, db::KeepArea::kAll);
-        t.set_order(kLinkOrder);
     }
 
   private:
@@ -87,13 +85,20 @@ class Areas {
     std::unique_ptr<db::KeepArea> keep_;
 };
 
-bool seek_lines(db::WorkArea& t, const std::string& key) {
-    return t.seek(Value(text::_pl(key)));
-}
-
-bool starts(db::WorkArea& t, const std::string& powtyp, const std::string& powglow) {
-    return !t.eof() && db::field_text(t, "powtyp") == powtyp &&
-           (powglow.empty() || db::field_text(t, "powglow") == powglow);
+// The live lines of a mark (and of one powglow when given), in record order; the work table
+// keeps its record.
+std::vector<uint32_t> marked(db::WorkArea& t, const std::string& powtyp,
+                             const std::string& powglow = {}) {
+    db::KeepArea keep(&t, db::KeepArea::kRecord);
+    std::vector<uint32_t> out;
+    const uint32_t n = t.table().record_count();
+    for (uint32_t r = 1; r <= n; ++r) {
+        t.go_to(r);
+        if (t.table().deleted() || db::field_text(t, "powtyp") != powtyp) continue;
+        if (!powglow.empty() && db::field_text(t, "powglow") != powglow) continue;
+        out.push_back(r);
+    }
+    return out;
 }
 
 void mark(db::WorkArea& t, const char* powtyp, const std::string& powglow,
@@ -131,6 +136,9 @@ void value_line(db::WorkArea& t) {
 void fill_line(db::WorkArea& t, db::WorkArea& m, const std::string& code) {
     db::AreaGuard g(t.number());
     db::put_field(t, "material", Value(padr(code, 13)));
+    // The line takes the purchase price of its card: in the register without price history the
+    // price is part of the goods record the quantity check and the links look up.
+    db::put_field(t, "cena", Value(stock::stanmag_cena(db::field_num(m, "cena")), 13, 2));
     db::put_field(t, "jm", sales::odczyt_z_mag("jm"));
     db::put_field(t, "cena_sp", sales::odczyt_z_mag("cena"));
     db::put_field(t, "magazyn", sales::odczyt_z_mag("magazyn"));
@@ -187,6 +195,12 @@ void drop_line(db::WorkArea& t) {
     sales::del_poz_sp(false, false);
 }
 
+// A new linked line refused by the quantity check: nothing was booked or valued for it yet.
+void drop_new_line(db::WorkArea& t) {
+    t.delete_record();
+    t.table().flush_record();
+}
+
 // An own linked line of the main line for the link OPAKOW stands on.
 bool own_line(db::WorkArea& t, db::WorkArea& o, uint32_t main, double main_il) {
     if (!linked_card(o)) return false;
@@ -207,7 +221,7 @@ bool own_line(db::WorkArea& t, db::WorkArea& o, uint32_t main, double main_il) {
         mark(t, kLinkGoods, ref(main));
         value_line(t);
     } else {
-        drop_line(t);
+        drop_new_line(t);
     }
     m.set_order(2);
     return ok;
@@ -219,11 +233,13 @@ bool shared_line(db::WorkArea& t, db::WorkArea& o, uint32_t main) {
                              str(db::field_num(o, "mag_opak"), 3, 0) +
                              price_part(db::field_num(o, "cen_opak"));
     uint32_t shared = 0;
-    for (seek_lines(t, "W"); starts(t, "W", ""); t.skip(1))
+    for (uint32_t r : marked(t, "W")) {
+        t.go_to(r);
         if (goods_of(t).key() == want) {
-            shared = t.recno();
+            shared = r;
             break;
         }
+    }
     if (!linked_card(o)) return false;
     db::WorkArea& m = need("stan_mag");
     const double wanted = db::field_num(o, "ilosc");
@@ -270,7 +286,7 @@ bool shared_line(db::WorkArea& t, db::WorkArea& o, uint32_t main) {
         db::put_field(t, "powwsp", Value(ref(own)));
         t.table().flush_record();
     } else {
-        drop_line(t);
+        drop_new_line(t);
     }
     m.set_order(2);
     return ok;
@@ -356,9 +372,7 @@ bool spr_pow_e(int& jak_usunac) {
         Areas areas;
         db::WorkArea& o = need("opakow");
         const std::string glow = db::field_text(t, "powglow");
-        std::vector<uint32_t> lines;
-        for (seek_lines(t, std::string(kLinkGoods) + glow); starts(t, kLinkGoods, glow); t.skip(1))
-            lines.push_back(t.recno());
+        const std::vector<uint32_t> lines = marked(t, kLinkGoods, glow);
         if (!lines.empty()) jak_usunac = 2;
         for (uint32_t r : lines) {
             t.go_to(r);
@@ -424,23 +438,25 @@ bool del_powiaz(int& mode, uint32_t rec, bool del_main, const Value& new_il,
                 std::optional<uint32_t> ostatni_ok) {
     db::WorkArea& t = need("tymczas");
     db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
-    t.set_order(kLinkOrder);
     t.go_to(rec);
     const std::string glow = db::field_text(t, "powglow"), wsp = db::field_text(t, "powwsp");
     const Goods g = goods_of(t);
     if (mode == 1) {
-        std::vector<uint32_t> own;
-        for (seek_lines(t, std::string(kLinkGoods) + glow); starts(t, kLinkGoods, glow); t.skip(1))
-            own.push_back(t.recno());
-        for (uint32_t r : own) {
+        for (uint32_t r : marked(t, kLinkGoods, glow)) {
             t.go_to(r);
             drop_line(t);
         }
         if (!alltrim(wsp).empty()) {
             int users = 0;
-            for (seek_lines(t, "G"); starts(t, "G", "") && users <= 1; t.skip(1))
-                if (db::field_text(t, "powwsp") == wsp) ++users;
-            if (users == 1 && seek_lines(t, "W" + wsp) && starts(t, "W", wsp)) drop_line(t);
+            for (uint32_t r : marked(t, "G")) {
+                t.go_to(r);
+                if (db::field_text(t, "powwsp") == wsp && ++users > 1) break;
+            }
+            const std::vector<uint32_t> shared = marked(t, "W", wsp);
+            if (users == 1 && !shared.empty()) {
+                t.go_to(shared.front());
+                drop_line(t);
+            }
         }
         t.go_to(rec);
         if (del_main) {
@@ -453,9 +469,7 @@ bool del_powiaz(int& mode, uint32_t rec, bool del_main, const Value& new_il,
         saved.save("OPAKOW", 1);
         db::WorkArea& o = need("opakow");
         const double nowa = new_il.is_num() ? new_il.as_num() : 0;
-        std::vector<uint32_t> lines;
-        for (seek_lines(t, std::string(kLinkGoods) + glow); starts(t, kLinkGoods, glow); t.skip(1))
-            lines.push_back(t.recno());
+        const std::vector<uint32_t> lines = marked(t, kLinkGoods, glow);
         auto book = [&](double target) {
             stock::ZdjZapiszArgs a;
             a.cOperacja = memvar::text("_typ");
@@ -488,12 +502,9 @@ void del_wspolne() {
     if (db::field_text(t, "powtyp") != "W") return;
     const std::string glow = db::field_text(t, "powglow");
     db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
-    t.set_order(kLinkOrder);
-    std::vector<uint32_t> mains;
-    for (seek_lines(t, "G"); starts(t, "G", ""); t.skip(1))
-        if (db::field_text(t, "powwsp") == glow) mains.push_back(t.recno());
-    for (uint32_t r : mains) {
+    for (uint32_t r : marked(t, "G")) {
         t.go_to(r);
+        if (db::field_text(t, "powwsp") != glow) continue;
         db::put_field(t, "powwsp", Value(std::string(5, ' ')));
         t.table().flush_record();
     }
