@@ -165,3 +165,84 @@ TEST_F(Link3LinkedPackaging, FormLettersOfTheIssueNotePrintouts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Link3LinkedPackaging, TheDocumentWindowCorrectsDeletesAndAddsEntries) {
+    set("sp_ilosc", Value(2));
+    carton_foil("SER", 1, "KARTON", 0.25);
+    carton_foil("SER", 1, "FOLIA", 0.1);
+    const uint32_t r = line("SER", 1, 10);
+    area("tymczas").go_to(r);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+    // The foil entry stands first; Del removes it and the totals follow; Ins offers the line
+    // again, takes the foil by its code and a quantity, and Ctrl+W adds it.
+    stock_testing::ScreenShot opened, deleted, added;
+    keys()
+        .action(opened.take())
+        .key(K_DEL)
+        .action(deleted.take())
+        .key(K_INS)
+        .key(K_ENTER)
+        .type("FOLIA")
+        .key(K_ENTER)
+        .type("3")
+        .key(K_CTRL_W)
+        .action(added.take())
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(opened.text.find("Opakowania powiązane"), std::string::npos) << opened.text;
+    EXPECT_NE(opened.text.find("Kartony:       2.50"), std::string::npos) << opened.text;
+    EXPECT_NE(opened.text.find("Folie:      1.00"), std::string::npos) << opened.text;
+    EXPECT_NE(deleted.text.find("Folie:      0.00"), std::string::npos) << deleted.text;
+    auto e = entries(r);
+    EXPECT_DOUBLE_EQ(e["F"].first, 3);
+    EXPECT_DOUBLE_EQ(e["K"].second, 2.5);
+    EXPECT_NE(added.text.find("Folie:      3.00"), std::string::npos) << added.text;
+}
+
+TEST_F(Link3LinkedPackaging, IssueNotesOfASaleAreOfferedForPrinting) {
+    ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fa ")},
+                     {"oper_kier", Value("s")}});
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("WZ1")},
+                     {"oper_kier", Value("s")},
+                     {"rodz_fa_3", Value("S")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("A00001")},
+                     {"dokument", Value("Fa ")},
+                     {"wtorny", Value(1)},
+                     {"opis", Value("WZ1 " + padr("12/2024", 50) + " 15.03.2024")}});
+    // One note: the specification is asked, preselected yes; the note is not stored, so yes
+    // ends in its message and nothing is printed.
+    stock_testing::ScreenShot question, missing;
+    keys().action(question.take()).key(K_ENTER).action(missing.take()).key(K_ENTER);
+    packaging::t_dr_osw("A00001");
+    EXPECT_NE(question.text.find("Chcesz wydrukować specyfikację wydania towaru?"),
+              std::string::npos)
+        << question.text;
+    EXPECT_NE(question.text.find("Aktualna Wz-ka: WZ1 nr 12/2024 z dnia 15.03.2024"),
+              std::string::npos)
+        << question.text;
+    EXPECT_NE(missing.text.find("Brak dokumentu Wz: WZ1 nr 12/2024 z dnia 15.03.2024"),
+              std::string::npos)
+        << missing.text;
+    // Not a secondary document: nothing is offered.
+    area("naglowek").go_top();
+    {
+        db::AreaGuard g(area("naglowek").number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(area("naglowek"), "wtorny", Value(0));
+        area("naglowek").table().flush_record();
+        db::_db_unlock(0);
+    }
+    packaging::t_dr_osw("A00001");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
