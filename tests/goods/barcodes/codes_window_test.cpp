@@ -302,3 +302,50 @@ TEST_F(Link3BarcodesInGoodsList, CtrlBShowsTheCodesOfTheCurrentCard) {
 }
 
 }  // namespace
+
+#include <deque>
+
+#include "goods/barcodes/scanner.h"
+#include "platform/term/keyboard.h"
+
+namespace {
+
+// A scanner on the console: the key the list takes comes from the virtual console, the rest
+// of the burst from here, at once.
+class Burst final : public goods::ScannerKeys {
+  public:
+    explicit Burst(const std::string& rest) : rest_(rest.begin(), rest.end()) {}
+    int last() override { return term::lastkey(); }
+    int wait(double) override {
+        if (rest_.empty()) return 0;
+        const int k = static_cast<unsigned char>(rest_.front());
+        rest_.pop_front();
+        return k;
+    }
+    int next() override { return 0; }
+    int take() override { return 0; }
+    void give_back(const std::vector<int>& keys) override {
+        for (int k : keys) term::push_key(k);
+    }
+    void clear() override { rest_.clear(); }
+
+  private:
+    std::deque<char> rest_;
+};
+
+// A code scanned in the picker finds its goods by the main barcode and chooses them.
+TEST_F(Link3BarcodesInGoodsList, AScanInThePickerChoosesTheGoodsOfTheCode) {
+    ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+    set("sp_cz_kres", Value(1));
+    set("sp_mag_szu", Value(-1.0));
+    set("sp_cz_pref", Value(""));
+    set("sp_cz_suf", Value(""));
+    card("ALFA", 1);
+    card("BETA", 1, 0, 0, {{"kodpaskowy", Value("5901234123457")}});
+    Burst burst("901234123457\r");
+    goods::ScannerKeysScope scope(&burst);
+    EXPECT_TRUE(run("wybor", {k('5')}));
+    EXPECT_EQ(here(), "BETA");
+}
+
+}  // namespace
