@@ -51,12 +51,13 @@ void wypisz_okno(int mode, const platform::Value& display = {},
 // the stock record; the work areas come back as they were.
 void ostatni_zakup(uint32_t recno);
 
-// Additional barcodes and scanner input. IS_KODYKR(): whether additional barcodes are in use;
-// false meanwhile. KOD_Z_CZYT(@text): whether the keys just typed were a scan; false meanwhile
-// (every key is typed). SET_MAG_SZUK(): the screen of the barcode search's warehouse
+// Additional barcodes and scanner input. IS_KODYKR(): the table of additional barcodes is open.
+// KOD_Z_CZYT(@text): whether the key just taken began a scan (goods/barcodes/scanner.h).
+// SET_MAG_SZUK(): the screen of the barcode search's warehouse
 // (sp_mag_szu), saved with the parameters (goods/barcodes/search_warehouse.cpp). SZUKAJ_KOD
 // (cCode, lChoose): STAN_MAG on the goods card of a code, main barcode first, then the
-// additional ones (goods/barcodes/search.h has the full form). The barcode window raises.
+// additional ones (goods/barcodes/search.h has the full form). The barcode window: INISHKODY,
+// FRESHSHKODY, SHKODY, CLOSESHKODY (goods/barcodes/window.cpp, codes.h).
 bool is_kodykr();
 bool kod_z_czyt(std::string& text);
 void set_mag_szuk();

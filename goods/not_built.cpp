@@ -1,5 +1,6 @@
 // The bodies of the goods services not built yet (declared in goods/goods.h). The ones with a
 // neutral answer give it; the others raise a runtime error that names the routine.
+#include "goods/barcodes/codes.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -12,24 +13,14 @@ using platform::RuntimeError;
 
 namespace goods {
 
-// Additional barcodes and scanner input.
-bool is_kodykr() {
+// The register exchange of additional barcodes: there is no cash register here.
+bool zap_kody(const std::vector<uint32_t>&, const std::string&) {
+    platform::tk::kom3(platform::Value("Wymiana kodo`w z kasa` nie jest doste`pna."), 0, 0, 3);
     return false;
 }
-bool kod_z_czyt(std::string&) {
+bool odcz_kodow() {
+    platform::tk::kom3(platform::Value("Wymiana kodo`w z kasa` nie jest doste`pna."), 0, 0, 3);
     return false;
-}
-platform::Value inishkody(const std::string&, bool) {
-    throw RuntimeError("INISHKODY", "the additional barcodes are not built yet");
-}
-bool freshshkody(const platform::Value&, const std::string&) {
-    throw RuntimeError("FRESHSHKODY", "the additional barcodes are not built yet");
-}
-void shkody(const platform::Value&, const std::string&, const platform::Value&) {
-    throw RuntimeError("SHKODY", "the additional barcodes are not built yet");
-}
-bool closeshkody(const platform::Value&) {
-    return true;
 }
 
 // Goods substitutes: adding and editing, and the removal of mirrored substitutes.

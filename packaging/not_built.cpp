@@ -53,45 +53,11 @@ bool write_trpoz(const std::string&, const std::string&, int, double, const plat
     throw RuntimeError("WRITE_TRPOZ", "the packaging items are not built yet");
 }
 
-platform::Value inishopak(const std::string&, bool, bool, bool) {
-    throw platform::RuntimeError("INISHOPAK", "the packaging links are not built yet");
-}
-void freshshopak(const platform::Value&, const std::string&, bool, bool) {
-    throw platform::RuntimeError("FRESHSHOPAK", "the packaging links are not built yet");
-}
-void shopak(const platform::Value&, const std::string&, const platform::Value&, bool, bool) {
-    throw platform::RuntimeError("SHOPAK", "the packaging links are not built yet");
-}
-bool closeshopak(const platform::Value&) {
-    return true;
-}
-
-bool spr_powiaz(int&) {
-    throw platform::RuntimeError("SPR_POWIAZ", "the goods links are not built yet");
-}
 bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
     // A document without its packaging work table carries no packaging to follow the line.
     if (!platform::db::areas().find("tymopak")) return true;
     throw platform::RuntimeError("OP_ZDJ_ZW", "the returnable packaging is not built yet");
 }
-bool del_powiaz(int&, uint32_t, bool, const platform::Value&) {
-    throw platform::RuntimeError("DEL_POWIAZ", "the goods links are not built yet");
-}
-void del_wspolne() {
-    throw platform::RuntimeError("DEL_WSPOLNE", "the goods links are not built yet");
-}
-void pelu_op_del() {
-    throw platform::RuntimeError("PELU_OP_DEL", "the linked packaging is not built yet");
-}
-bool pelu_op_zdj(double, double) {
-    throw platform::RuntimeError("PELU_OP_ZDJ", "the linked packaging is not built yet");
-}
-namespace {
-void t_dr_osw_not_built(const std::string&) {
-    platform::not_built("T_DR_OSW");
-}
-}  // namespace
-platform::Seam<void(const std::string&)> t_dr_osw{&t_dr_osw_not_built};
 bool del_opak_s(bool, bool) {
     return true;
 }
@@ -101,20 +67,11 @@ int ile_popak(const std::string&) {
 int ile_opak_r(const std::string&) {
     return 0;
 }
-int pelu_ilepoz(const std::string&) {
-    return 0;
-}
 double wart_opakow(const std::string&) {
     return 0;
 }
 double opak_saldo(const std::string&) {
     return 0;
-}
-std::string t_rodzaj_fa(const std::string&, int) {
-    return "";
-}
-void t_waga_opak(const std::string&, double& waga_kart, double& waga_folii) {
-    waga_kart = waga_folii = 0;
 }
 bool dr_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
              platform::Value&, const std::string&, int&) {
@@ -163,17 +120,11 @@ bool op_spr_ceny() {
 void shtymopak(int, int, int, int, bool, bool, bool, bool, const std::string&) {
     throw platform::RuntimeError("SHTYMOPAK", "the packaging of documents is not built yet");
 }
-void shtymoppow(int, int, int, int) {
-    throw platform::RuntimeError("SHTYMOPPOW", "the packaging links are not built yet");
-}
 void op_zm_przyp(bool, bool) {
     throw platform::RuntimeError("OP_ZM_PRZYP", "the packaging of documents is not built yet");
 }
 void op_pok_przyp() {
     throw platform::RuntimeError("OP_POK_PRZYP", "the packaging of documents is not built yet");
-}
-bool pelu2tym(const std::string&) {
-    throw platform::RuntimeError("PELU2TYM", "the packaging links are not built yet");
 }
 void op_zap_przyw() {
     if (platform::memvar::log("czy_opak"))

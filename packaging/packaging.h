@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,7 @@ void opakukontr();
 
 // The goods-packaging links window over the lower part of the screen: INISHOPAK(_klucz,
 // lWybor, lOpak, lOpakPow) opens it for a 29-character goods key, FRESHSHOPAK re-scopes it,
-// SHOPAK hands it the keys, CLOSESHOPAK closes it. Not built: opening and working raise,
-// closing does nothing.
+// SHOPAK hands it the keys, CLOSESHOPAK closes it (packaging/links/window.cpp).
 platform::Value inishopak(const std::string& klucz, bool lWybor = false, bool lOpak = true,
                           bool lOpakPow = false);
 void freshshopak(const platform::Value& przeglad, const std::string& klucz, bool lOpak = true,
@@ -53,10 +53,17 @@ void freshshopak(const platform::Value& przeglad, const std::string& klucz, bool
 void shopak(const platform::Value& przeglad, const std::string& klucz,
             const platform::Value& cKluczOpak, bool lOpak = true, bool lOpakPow = false);
 bool closeshopak(const platform::Value& przeglad);
+// SHOPAK for a picker: with a place for cKluczOpak the window chooses, starting on that
+// packaging key and leaving the chosen link's packaging key there ("" after Esc).
+bool shopak(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczOpak,
+            bool lOpak = true, bool lOpakPow = false);
 
 // Packaging bound to goods lines of the edited document. SPR_POWIAZ(@nJakUsunac) validates the
 // quantity of a linked line, OP_ZDJ_ZW(...) and PELU_OP_ZDJ(old, new) follow a quantity change
-// of the line with its packaging. Not built: raise.
+// of the line with its packaging (PELU_OP_ZDJ: its linked cartons and foils, false with a
+// message when the quantity went down; SPR_POWIAZ: the linked goods added or re-quantified,
+// direct changes of linked lines refused, packaging/links/linked_goods.cpp). OP_ZDJ_ZW is not
+// built yet (raises while the document has a packaging work table).
 bool spr_powiaz(int& jak_usunac);
 bool op_zdj_zw(double old_il, double new_il, bool oper_zak, bool netto, const platform::Value& zm,
                bool powiaz);
@@ -64,13 +71,14 @@ bool pelu_op_zdj(double old_il, double new_il);
 // DEL_POWIAZ(@mode, main line's record, delete the main line too, new quantity): removes or
 // re-quantifies the linked lines of a main line; DEL_WSPOLNE() clears the marks of main lines
 // pointing to the current shared line; PELU_OP_DEL() deletes the line's linked carton-and-foil
-// packaging. Not built: raise (OP_ZDJ_ZW answers true while the document has no packaging
-// work table).
-bool del_powiaz(int& mode, uint32_t rec, bool del_main, const platform::Value& new_il = {});
+// packaging (packaging/links). DEL_POWIAZ's ostatni_ok: the last re-quantified line whose
+// booking mode 2 puts back.
+bool del_powiaz(int& mode, uint32_t rec, bool del_main, const platform::Value& new_il = {},
+                std::optional<uint32_t> ostatni_ok = std::nullopt);
 void del_wspolne();
 void pelu_op_del();
 // T_DR_OSW(cOdn): offers the goods-issue specification and the goods-receipt statement of a
-// sales document after its print. Not built: raise.
+// sales document after its print, for every issue note copied onto it.
 extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
 // DEL_OPAK_S(lOdwr, lBlok): the packaging quantities the edited document took off stock given
 // back (lOdwr: booked again); not built (nothing to give back, true).
@@ -79,7 +87,8 @@ bool del_opak_s(bool lOdwr, bool lBlok);
 // ILE_OPAK_R(cOdn) packaging-return lines, PELU_ILEPOZ(cOdn) the last item of the linked
 // packaging, WART_OPAKOW(cOdn) the packaging value, OPAK_SALDO(cOdn) the balance settled on
 // the document, T_RODZAJ_FA(cDok, n) the format codes of the linked packaging forms,
-// T_WAGA_OPAK(cOdn, @kart, @folii) the carton and foil weights; not built: none (0, "").
+// T_WAGA_OPAK(cOdn, @kart, @folii) the carton and foil weights. The packaging ones are not
+// built yet: none (0); the linked-packaging ones are in packaging/links/printouts.cpp.
 int ile_popak(const std::string& odn);
 int ile_opak_r(const std::string& odn);
 int pelu_ilepoz(const std::string& odn);
@@ -128,10 +137,18 @@ void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNe
 void shtymoppow(int top, int left, int bottom, int right);
 void op_zm_przyp(bool lOperZak, bool lNetto);
 void op_pok_przyp();
-// PELU2TYM(cOdn): the linked carton-and-foil packaging of a stored document into TYMOPAK;
-// OP_ZAP_PRZYW(): the packaging assigned to the current line restored from the stored document
-// (nothing to restore without the document's packaging). Not built yet.
+// PELU2TYM(cOdn): the linked carton-and-foil packaging of a stored document into TYMOPAK
+// (false with a message when an item cannot be placed); OP_ZAP_PRZYW(): the packaging assigned
+// to the current line restored from the stored document (nothing to restore without the
+// document's packaging; not built yet).
 bool pelu2tym(const std::string& cOdn);
+// PELU2POZ(cOdn): inside the save's journal, the document's stored linked packaging items
+// deleted and its TYMOPAK entries written as items "    0" after their goods lines. OBL_IL_OP():
+// the packaging counts of the current entry's line; SUM_TYMOP(@cartons, @foils, @count): the
+// totals of the entries (packaging/links/linked_packaging.cpp).
+bool pelu2poz(const std::string& cOdn);
+bool obl_il_op();
+bool sum_tymop(double& sum_kart, double& sum_fol, double& sum_opak);
 void op_zap_przyw();
 
 // KOPA_STAN(): the packaging of a cash-register sale booked. Not built (raise).

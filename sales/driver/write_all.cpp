@@ -1148,7 +1148,9 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     // Steps 21 to 30 run with the journal of this save: any failure deletes it.
     try {
         // Step 21: stored packaging of an edited document.
-        if (L("czy_edycja") && L("czy_opak") && !packaging::op_del_stare(T("_odnosnik")))
+        if (L("czy_edycja") && L("czy_opak") &&
+            !(L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos) &&
+            !packaging::op_del_stare(T("_odnosnik")))
             return exit.d();
         // Step 22.
         int n_co_robic = stock::kOpAppend;
@@ -1171,8 +1173,10 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         // Step 28.
         if (!save_point("header fields")) return exit.d();
         header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow);
-        // Step 29: packaging items.
-        if (L("czy_opak") && !packaging::opak2poz(T("_odnosnik"), V("_data_dok"), L("_czy_vat"),
+        // Step 29: packaging items (the linked cartons and foils in their mode).
+        const bool pelu = L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos;
+        if (L("czy_opak") && pelu && !packaging::pelu2poz(T("_odnosnik"))) return exit.d();
+        if (L("czy_opak") && !pelu && !packaging::opak2poz(T("_odnosnik"), V("_data_dok"), L("_czy_vat"),
                                                   false, false, exit.lkntopak, mode == 4))
             return exit.d();
         // Step 30: the lines.

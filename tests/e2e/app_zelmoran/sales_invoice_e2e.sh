@@ -146,11 +146,13 @@ type_text "A000005"
 keys Enter
 wait_for "Naz. Zeszyt A5 5"
 type_text "3"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
 keys Enter
 wait_for "579.60"
 keys Enter
 wait_for "% bon."
 type_text "10"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
 keys Enter
 wait_for "173.88"
 # Line 2: T000001 (8 %), 5 pcs at the header's 5 %.
@@ -160,6 +162,7 @@ type_text "T000001"
 keys Enter
 wait_for "Naz. Sok jabłkowy 1"
 type_text "5"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
 keys Enter
 wait_for "1 252.00"
 keys Enter
@@ -173,6 +176,7 @@ type_text "U000006"
 keys Enter
 wait_for "Naz. Doradztwo techniczne 6"
 type_text "2"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
 keys Enter
 wait_for "671.92"
 keys Enter
@@ -212,6 +216,7 @@ keys Home
 keys Down
 keys Right Right Right Right
 type_text "4"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
 keys Enter
 wait_for "1 001.60"
 wait_for "BRUTTO:         2307.58"
@@ -250,6 +255,7 @@ wait_for "T000001"
 keys Enter
 wait_for "Naz. Sok jabłkowy 1"
 type_text "1"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
 keys Enter
 wait_for "% bon."
 keys Enter
@@ -296,6 +302,7 @@ one_line_invoice() {
   keys Enter
   wait_for "Naz. Deska sosnowa 13"
   type_text "1"
+  sleep 0.4  # a digit typed in the item list waits for a scanner burst
   keys Enter
   wait_for "% bon."
   keys Enter

@@ -1,0 +1,351 @@
+// The window of additional barcodes and its operations on the stock tests' folder: the check of
+// an entered code, adding a code through the window's form (and assigning it in the goods'
+// other warehouses), the marks with their limit, deleting codes all or none, copying marked
+// codes to another warehouse, and standing on a scanned code.
+#include <gtest/gtest.h>
+
+#include "goods/barcodes/codes.h"
+#include "goods/goods.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/stock/stock_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace {
+
+class Link3Barcodes : public stock_testing::StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+        set("sp_kodp_un", Value(2));
+        db::set_deleted(true);  // as the program runs
+        set("sp_kod128", Value(false));
+        set("sp_mag_szu", Value(-1.0));
+        set("sp_szuk_ko", Value(1));
+        set("sp_cz_kres", Value(1));
+        set("sp_kolory", Value(2));
+        goods::tab_oznacz().clear();
+    }
+    uint32_t extra(const char* mat, int mag, const char* code) {
+        return add("kodykres", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"material", Value(mat)},
+                                {"magazyn", Value(mag)},
+                                {"kodpaskowy", Value(code)},
+                                {"przeslany", Value(false)}});
+    }
+    // The live codes of a goods item and warehouse, in record order.
+    std::vector<std::string> codes(const char* mat, int mag) {
+        std::vector<std::string> out;
+        db::WorkArea& k = area("kodykres");
+        const std::string m = padr(mat, 13);
+        for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+            k.go_to(r);
+            if (k.table().deleted()) continue;
+            if (db::field_text(k, "material") == m && db::field_num(k, "magazyn") == mag)
+                out.push_back(rtrim(db::field_text(k, "kodpaskowy")));
+        }
+        return out;
+    }
+    static std::string key(const char* mat, int mag) { return padr(mat, 13) + str(mag, 3, 0); }
+    // Works the window of one goods item with the keys scripted before.
+    void work(const std::string& k) {
+        Value w = goods::inishkody(k, true);
+        goods::freshshkody(w, k);
+        goods::shkody(w, k, Value());
+        goods::closeshkody(w);
+    }
+    stock_testing::ScreenShot shot;
+};
+
+TEST_F(Link3Barcodes, EnteredCodesAreChecked) {
+    card("SER", 1, 0, 0, {{"kodpaskowy", Value("5900000000017")}});
+    card("MLEKO", 1, 0, 0, {{"kodpaskowy", Value("5900000000024")}});
+    extra("MLEKO", 2, "59000031");
+    struct Case {
+        int un;
+        bool k128;
+        const char* code;
+        const char* mat;
+        bool ok;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, false, "", "SER", true, nullptr},
+        {1, false, "12ab", "SER", true, nullptr},
+        {2, false, "", "SER", false, "Wproadzany kod jest pusty!"},
+        {2, false, "590000000", "SER", false, "Długość kodu powinna być równa 8, 7, 12 lub 13"},
+        {2, false, "5900A031", "SER", false, "Wprowdzono znak nie będący cyfrą!"},
+        {2, false, " 5900031", "SER", false, "Wprowdzono znak nie będący cyfrą!"},
+        {2, false, "5900031", "SER", true, nullptr},
+        {2, false, "00000000", "SER", true, nullptr},
+        {2, false, "5900000000017", "SER", true, nullptr},  // its own main code
+        {2, false, "5900000000024", "SER", false, "istnieje już jako kod główny"},
+        {2, false, "59000031", "SER", false, "istnieje już jako kod dodatkowy"},
+        {2, false, "59000031", "MLEKO", true, nullptr},  // its own code in another warehouse
+        {3, false, "5900000000017", "SER", false, "istnieje już jako kod główny"},
+        {2, true, "AB-12", "SER", true, nullptr},
+        {2, false, "5900000000018", "SER", true, nullptr},  // no check digit test
+    };
+    for (const Case& c : cases) {
+        set("sp_kodp_un", Value(c.un));
+        set("sp_kod128", Value(c.k128));
+        stock_testing::ScreenShot s;
+        if (c.message) keys().action(s.take()).key(K_ENTER);
+        EXPECT_EQ(goods::ok_kod(padr(c.code, 13), c.mat), c.ok) << c.code;
+        if (c.message) {
+            EXPECT_NE(s.text.find(c.message), std::string::npos) << c.code << s.text;
+        }
+        EXPECT_EQ(keys().pending(), 0u) << c.code;
+    }
+}
+
+TEST_F(Link3Barcodes, AnEmptyWindowAsksToAddAndTheFormAddsTheCode) {
+    card("SER", 1);
+    // Declined: the window ends at once, nothing added.
+    keys().action(shot.take()).key(K_RIGHT).key(K_ENTER);
+    work(key("SER", 1));
+    EXPECT_NE(shot.text.find("Czy dodać nowy kod kreskowy ?"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Brak kodów kreskowych !"), std::string::npos);
+    EXPECT_TRUE(codes("SER", 1).empty());
+    // Accepted: the form asks the code only; Enter writes it and the window shows it.
+    stock_testing::ScreenShot form, after;
+    keys()
+        .key(K_ENTER)
+        .action(form.take())
+        .type("59000031")
+        .key(K_CTRL_W)
+        .action(after.take())
+        .key(K_TAB);
+    work(key("SER", 1));
+    EXPECT_NE(form.text.find("Wprowadź dane"), std::string::npos) << form.text;
+    EXPECT_NE(form.text.find("Kod kreskowy:"), std::string::npos);
+    EXPECT_EQ(codes("SER", 1), std::vector<std::string>{"59000031"});
+    EXPECT_NE(after.text.find("59000031"), std::string::npos) << after.text;
+    EXPECT_NE(after.text.find("Nie"), std::string::npos);  // not sent to a register
+}
+
+TEST_F(Link3Barcodes, AddingOffersTheOtherWarehousesOfTheGoods) {
+    const uint32_t c1 = card("SER", 1, 0, 0, {{"stat_kwar", Value("X")}});
+    const uint32_t c2 = card("SER", 2, 0, 0, {{"stat_kwar", Value("X")}});
+    keys().key(K_LEFT).key(K_ENTER);  // assign in every warehouse: yes (no is preselected)
+    ASSERT_TRUE(goods::dodaj_kod("59000031", "SER", 1));
+    EXPECT_EQ(codes("SER", 1), std::vector<std::string>{"59000031"});
+    EXPECT_EQ(codes("SER", 2), std::vector<std::string>{"59000031"});
+    EXPECT_EQ(rtrim(text(c1, "stat_kwar")), "");
+    EXPECT_EQ(rtrim(text(c2, "stat_kwar")), "");
+    // The same code again adds nothing and counts as success; no question is asked either,
+    // since both warehouses hold it.
+    keys().key(K_ENTER);
+    EXPECT_TRUE(goods::dodaj_kod("59000031", "SER", 1));
+    EXPECT_EQ(codes("SER", 1).size(), 1u);
+    // Under "unique in the system" the code of another goods item is refused with the message.
+    set("sp_kodp_un", Value(3));
+    card("MLEKO", 1);
+    keys().action(shot.take()).key(K_ENTER).key(K_ENTER);
+    EXPECT_FALSE(goods::dodaj_kod("59000031", "MLEKO", 1));
+    EXPECT_TRUE(codes("MLEKO", 1).empty());
+}
+
+TEST_F(Link3Barcodes, MarksStayAscendingAndStopAtTheLimit) {
+    goods::CodeMarks marks;
+    goods::zaz_odz_p(marks, 7);
+    goods::zaz_odz_p(marks, 3);
+    goods::zaz_odz_p(marks, 5);
+    EXPECT_EQ(marks, (goods::CodeMarks{3, 5, 7}));
+    goods::zaz_odz_p(marks, 5);
+    EXPECT_EQ(marks, (goods::CodeMarks{3, 7}));
+    goods::CodeMarks full;
+    for (uint32_t r = 1; r <= goods::kMaxMarks; ++r) full.push_back(r * 2);
+    keys().action(shot.take()).key(K_ENTER);
+    goods::zaz_odz_p(full, 3);
+    EXPECT_EQ(full.size(), goods::kMaxMarks);
+    EXPECT_NE(shot.text.find("Można zaznaczyć tylko mniej niż 4 000 pozycji!"), std::string::npos);
+    goods::zaz_odz_p(full, 2);  // unmarking still works
+    EXPECT_EQ(full.size(), goods::kMaxMarks - 1);
+    // All codes of a goods item, twice: the second time changes nothing; unmarking by warehouse.
+    const uint32_t a = extra("SER", 1, "1111111"), b = extra("SER", 2, "2222222");
+    extra("MLEKO", 1, "3333333");
+    goods::CodeMarks m;
+    goods::zaz_p_tow(m, "SER");
+    goods::zaz_p_tow(m, "SER");
+    EXPECT_EQ(m, (goods::CodeMarks{a, b}));
+    goods::del_zaz_tow(m, "SER", 2);
+    EXPECT_EQ(m, (goods::CodeMarks{a}));
+}
+
+TEST_F(Link3Barcodes, DeletionTakesAllOrNothing) {
+    const uint32_t card1 = card("SER", 1, 0, 0, {{"stat_kwar", Value("X")}});
+    const uint32_t a = extra("SER", 1, "1111111"), b = extra("SER", 1, "2222222");
+    const uint32_t c = extra("MLEKO", 1, "3333333");
+    goods::CodeMarks marks{a, c};
+    {
+        // A code locked by another station: nothing goes and the marks stay.
+        auto lock = stock_testing::ForeignLock::record(table_path("kodykres"), c);
+        keys().action(shot.take()).key(K_ENTER);
+        EXPECT_FALSE(goods::del_kody(marks, false, false));
+        EXPECT_NE(shot.text.find("Kasowanie nie powiodło się!"), std::string::npos) << shot.text;
+        EXPECT_FALSE(deleted("kodykres", a));
+        EXPECT_EQ(marks, (goods::CodeMarks{a, c}));
+    }
+    EXPECT_TRUE(goods::del_kody(marks, false, false));
+    EXPECT_TRUE(deleted("kodykres", a));
+    EXPECT_TRUE(deleted("kodykres", c));
+    EXPECT_FALSE(deleted("kodykres", b));
+    EXPECT_TRUE(marks.empty());
+    EXPECT_EQ(rtrim(text(card1, "stat_kwar")), "");
+    // An empty list is refused with its message.
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(goods::del_kody(marks, false, false));
+    EXPECT_NE(shot.text.find("Nie wybrano żadnych kodów do usunięcia!"), std::string::npos);
+    // All codes of a goods item leave the marks; a goods item without codes is no failure.
+    goods::CodeMarks other{b};
+    EXPECT_TRUE(goods::del_tow_kody("SER", std::nullopt, &other, false, false));
+    EXPECT_TRUE(deleted("kodykres", b));
+    EXPECT_TRUE(other.empty());
+    EXPECT_TRUE(goods::del_tow_kody("BRAK", 1, nullptr, false, false));
+}
+
+TEST_F(Link3Barcodes, WindowKeysMarkDeleteAndRefuseCopying) {
+    card("SER", 1);
+    const uint32_t a = extra("SER", 1, "1111111");
+    extra("SER", 1, "2222222");
+    extra("SER", 1, "3333333");
+    // "+" marks the first code and moves down; F2 (no question at level 1) deletes the marked;
+    // Del deletes the current one; F6 under "unique in the system" is refused.
+    set("sp_kodp_un", Value(3));
+    stock_testing::ScreenShot marked, refused;
+    keys()
+        .key('+')
+        .action(marked.take())
+        .key(K_F2)
+        .key(K_DEL)
+        .key(K_F6)
+        .action(refused.take())
+        .key(K_ENTER)
+        .key(K_TAB);
+    work(key("SER", 1));
+    EXPECT_NE(marked.text.find("■ │ 1111111"), std::string::npos) << marked.text;
+    EXPECT_TRUE(deleted("kodykres", a));
+    EXPECT_EQ(codes("SER", 1).size(), 1u);
+    EXPECT_NE(refused.text.find("Kopiowanie niemożliwe do wykonania!"), std::string::npos)
+        << refused.text;
+    EXPECT_TRUE(goods::tab_oznacz().empty());
+}
+
+TEST_F(Link3Barcodes, CopyingMarkedCodesToAnotherWarehouse) {
+    card("SER", 1);
+    card("SER", 2);
+    card("KEFIR", 1);
+    const uint32_t a = extra("SER", 1, "1111111");
+    const uint32_t b = extra("KEFIR", 1, "2222222");  // no KEFIR card in warehouse 2
+    const uint32_t c = extra("SER", 1, "3333333");
+    extra("SER", 2, "3333333");  // already there: unmarked, nothing added
+    goods::CodeMarks marks{a, b, c};
+    // The warehouse list: warehouse 2 is the second; the question on KEFIR answered yes.
+    keys().key(K_DOWN).key(K_ENTER).key(K_ENTER);
+    EXPECT_TRUE(goods::kop_kody(marks));
+    EXPECT_EQ(marks, (goods::CodeMarks{b}));
+    EXPECT_EQ(codes("SER", 2), (std::vector<std::string>{"3333333", "1111111"}));
+    EXPECT_TRUE(codes("KEFIR", 2).empty());
+}
+
+TEST_F(Link3Barcodes, AScannedCodeIsFoundInTheSearchWarehouse) {
+    const uint32_t a = extra("SER", 7, "5900000000017");
+    db::WorkArea& k = area("kodykres");
+    k.set_order(2);
+    k.go_top();
+    const uint32_t before = k.recno();
+    EXPECT_TRUE(goods::ustaw_kod("5900000000017"));
+    EXPECT_EQ(k.recno(), a);
+    EXPECT_EQ(k.order_number(), 2);
+    k.go_to(before);
+    set("sp_mag_szu", Value(5.0));
+    set("sp_szuk_ko", Value(2));
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(goods::ustaw_kod("5900000000017"));
+    EXPECT_NE(shot.text.find("Brak w magazynie 5 kodu kreskowego: 5900000000017"),
+              std::string::npos)
+        << shot.text;
+    EXPECT_EQ(k.recno(), before);
+}
+
+}  // namespace
+
+#include "tests/goods/list/goods_list_fixture.h"
+
+namespace {
+
+class Link3BarcodesInGoodsList : public goods_list_testing::GoodsListTest {};
+
+// With the table of additional barcodes open the goods list offers Ctrl+B, and its lower
+// window then shows the codes of the card under the cursor.
+TEST_F(Link3BarcodesInGoodsList, CtrlBShowsTheCodesOfTheCurrentCard) {
+    ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+    EXPECT_TRUE(goods::is_kodykr());
+    card("ALFA", 1);
+    card("BETA", 1);
+    add("kodykres", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"material", Value("BETA")},
+                     {"magazyn", Value(1)},
+                     {"kodpaskowy", Value("5901234123457")}});
+    stock_testing::ScreenShot second;
+    EXPECT_FALSE(
+        run("wybor", {k(term::K_CTRL_B), k(term::K_DOWN), look(second.take()), k(term::K_ESC)}));
+    EXPECT_NE(second.text.find("5901234123457"), std::string::npos) << second.text;
+}
+
+}  // namespace
+
+#include <deque>
+
+#include "goods/barcodes/scanner.h"
+#include "platform/term/keyboard.h"
+
+namespace {
+
+// A scanner on the console: the key the list takes comes from the virtual console, the rest
+// of the burst from here, at once.
+class Burst final : public goods::ScannerKeys {
+  public:
+    explicit Burst(const std::string& rest) : rest_(rest.begin(), rest.end()) {}
+    int last() override { return term::lastkey(); }
+    int wait(double) override {
+        if (rest_.empty()) return 0;
+        const int k = static_cast<unsigned char>(rest_.front());
+        rest_.pop_front();
+        return k;
+    }
+    int next() override { return 0; }
+    int take() override { return 0; }
+    void give_back(const std::vector<int>& keys) override {
+        for (int k : keys) term::push_key(k);
+    }
+    void clear() override { rest_.clear(); }
+
+  private:
+    std::deque<char> rest_;
+};
+
+// A code scanned in the picker finds its goods by the main barcode and chooses them.
+TEST_F(Link3BarcodesInGoodsList, AScanInThePickerChoosesTheGoodsOfTheCode) {
+    ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+    set("sp_cz_kres", Value(1));
+    set("sp_mag_szu", Value(-1.0));
+    set("sp_cz_pref", Value(""));
+    set("sp_cz_suf", Value(""));
+    card("ALFA", 1);
+    card("BETA", 1, 0, 0, {{"kodpaskowy", Value("5901234123457")}});
+    Burst burst("901234123457\r");
+    goods::ScannerKeysScope scope(&burst);
+    EXPECT_TRUE(run("wybor", {k('5')}));
+    EXPECT_EQ(here(), "BETA");
+}
+
+}  // namespace

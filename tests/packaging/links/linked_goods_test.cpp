@@ -1,0 +1,179 @@
+// Linked goods on the document under edit, driven through the quantity check and the line
+// deletion as the item editor calls them: own linked lines follow the main line's quantity,
+// linked lines refuse direct changes, a shared line is filled up and used by several main
+// lines, and the linked lines go with their main line.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "packaging/packaging.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
+#include "sales/rules/rules.h"
+#include "sales/sales.h"
+#include "tests/sales/rules/rules_fixture.h"
+
+using namespace platform;
+using namespace rules_testing;
+
+namespace {
+
+class Link3LinkedGoods : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        db::set_deleted(true);  // as the program runs
+        ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+        set("sp_zamien", Value(1.0, 1, 0));
+        set("ujemna_sprz", Value(1.0, 2, 0));
+        set("_typ", Value("rozchod"));
+        set("sp_ilosc", Value(3.0, 1, 0));
+        set("new_stawki", Value::array());
+        set("old_stawki", Value::array());
+        set("_czy_jest", Value(false));
+        set("czy_parag", Value(false));
+        set("czy_opak", Value(false));
+        set("kasowane", Value(""));
+    }
+    void link(const char* mat, const char* linked, double ilosc, int il_calk, int aktual = 2) {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value(mat)},
+                       {"mag_mat", Value(1)},
+                       {"cen_mat", Value(5.0)},
+                       {"typ", Value("P")},
+                       {"opakowanie", Value(linked)},
+                       {"mag_opak", Value(1)},
+                       {"cen_opak", Value(5.0)},
+                       {"ilosc", Value(ilosc)},
+                       {"il_calk", Value(il_calk)},
+                       {"aktual", Value(aktual)},
+                       {"nr_pow", Value("  1")}});
+    }
+    // The quantity of a line confirmed as the item editor does (links treated).
+    bool confirm(uint32_t rec, double ilosc) {
+        db::WorkArea& t = area("tymczas");
+        t.go_to(rec);
+        const double old = db::field_num(t, "ilosc");
+        put("ilosc", Value(ilosc, 13, 5));
+        t.table().flush_record();
+        db::areas().select_area(t.number());
+        const bool ok = sales::s_ok_ilosc(old, false, 0, true, true, false, nullptr, false, true);
+        if (!ok) {  // the editor keeps the quantity the line had
+            t.go_to(rec);
+            put("ilosc", Value(old, 13, 5));
+            t.table().flush_record();
+        }
+        return ok;
+    }
+    // Live lines: code -> {quantity, mark}.
+    struct Line {
+        uint32_t rec;
+        double ilosc;
+        std::string powtyp, powglow, powwsp;
+    };
+    std::map<std::string, Line> lines() {
+        std::map<std::string, Line> out;
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (t.table().deleted()) continue;
+            out[rtrim(db::field_text(t, "material"))] = {
+                r, db::field_num(t, "ilosc"), db::field_text(t, "powtyp"),
+                db::field_text(t, "powglow"), db::field_text(t, "powwsp")};
+        }
+        return out;
+    }
+    ScreenShot shot;
+};
+
+TEST_F(Link3LinkedGoods, OwnLinkedLinesFollowTheirMainLine) {
+    const uint32_t ca = card("A", "S", 10);
+    const uint32_t cb = card("B", "S", 10);
+    link("A", "B", 0.5, 0);
+    const uint32_t a = line("A", 0, 10);
+    ASSERT_TRUE(confirm(a, 3));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l["A"].powtyp, "G");
+    EXPECT_EQ(l["A"].powglow, "    1");
+    EXPECT_EQ(l["B"].powtyp, "P");
+    EXPECT_EQ(l["B"].powglow, "    1");
+    EXPECT_DOUBLE_EQ(l["B"].ilosc, 1.5);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 1.5);
+    EXPECT_DOUBLE_EQ(stock(ca, "zdjety"), 3);
+    // The main quantity raised: the linked line follows.
+    ASSERT_TRUE(confirm(a, 5));
+    EXPECT_DOUBLE_EQ(lines()["B"].ilosc, 2.5);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 2.5);
+    // The linked line refuses a change of its own.
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(confirm(l["B"].rec, 7));
+    EXPECT_NE(shot.text.find("Towar powiązany. Zmiana ilości może nastąpić jedynie przez"),
+              std::string::npos)
+        << shot.text;
+    // The main line deleted: its linked line goes with it and gives its stock back.
+    area("tymczas").go_to(a);
+    db::areas().select_area(area("tymczas").number());
+    ASSERT_TRUE(sales::del_poz_sp());
+    l = lines();
+    EXPECT_EQ(l.count("B"), 0u);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 0);
+}
+
+TEST_F(Link3LinkedGoods, OneSharedLineServesSeveralMainLines) {
+    card("A", "S", 10);
+    card("C", "S", 10);
+    card("B", "S", 20);
+    link("A", "B", 4, 1);
+    link("C", "B", 6, 1);
+    const uint32_t a = line("A", 0, 10);
+    ASSERT_TRUE(confirm(a, 1));
+    const uint32_t c = line("C", 0, 10);
+    ASSERT_TRUE(confirm(c, 1));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l["B"].powtyp, "W");
+    EXPECT_DOUBLE_EQ(l["B"].ilosc, 6);  // filled up by the second main line
+    EXPECT_EQ(l["A"].powwsp, l["B"].powglow);
+    EXPECT_EQ(l["C"].powwsp, l["B"].powglow);
+    // The shared line's own quantity cannot be changed.
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(confirm(l["B"].rec, 2));
+    EXPECT_NE(shot.text.find("Towar wspólny. Zmiana ilości nie możliwa!"), std::string::npos);
+    // Deleting the first main line keeps the shared line the second still uses.
+    area("tymczas").go_to(a);
+    db::areas().select_area(area("tymczas").number());
+    ASSERT_TRUE(sales::del_poz_sp());
+    l = lines();
+    EXPECT_EQ(l.count("B"), 1u);
+    // The shared line deleted by the operator: the main line loses its reference.
+    area("tymczas").go_to(l["B"].rec);
+    db::areas().select_area(area("tymczas").number());
+    keys().key(term::K_ENTER);  // "delete it anyway?": yes
+    ASSERT_TRUE(sales::del_poz_sp());
+    l = lines();
+    EXPECT_EQ(l.count("B"), 0u);
+    EXPECT_EQ(l["C"].powwsp, "     ");
+}
+
+TEST_F(Link3LinkedGoods, ABadLinkUndoesWhatWasAdded) {
+    card("A", "S", 10);
+    card("B", "S", 10);
+    card("D", "S", 10);
+    link("A", "B", 1, 0);
+    link("A", "D", 1, 2);  // an add mode that does not exist
+    const uint32_t a = line("A", 0, 10);
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(confirm(a, 2));
+    EXPECT_NE(shot.text.find("ma błędnie określony typ."), std::string::npos) << shot.text;
+    auto l = lines();
+    EXPECT_EQ(l.count("B"), 0u);
+    EXPECT_EQ(l["A"].powtyp, " ");
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The linked cartons and foils of the document under edit and of the stored document: entries
+// that follow the line's quantity, their packaging counts and totals, deleting a line's
+// entries, loading a stored document's items into entries, and what the printout reads.
+#include <gtest/gtest.h>
+
+#include "packaging/links/links.h"
+#include "packaging/packaging.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/stock/stock_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace {
+
+class Link3LinkedPackaging : public stock_testing::StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        ASSERT_TRUE(db::_open_set("OPAKOW|DOKUMENT", ""));
+        db::set_deleted(true);  // as the program runs
+        work_table("TYMCZAS", "tymczas");
+        work_table("TYMOPAK", "tymopak");
+        card("KARTON", 1, 0, 0,
+             {{"grupa", Value("o")}, {"rodz_opak", Value("K")}, {"waga_net", Value(0.5)}});
+        card("FOLIA", 1, 0, 0,
+             {{"grupa", Value("o")}, {"rodz_opak", Value("F")}, {"waga_net", Value(0.02)}});
+    }
+    void carton_foil(const char* mat, int mag, const char* opak, double ilosc) {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value(mat)},
+                       {"mag_mat", Value(mag)},
+                       {"typ", Value("T")},
+                       {"opakowanie", Value(opak)},
+                       {"mag_opak", Value(1)},
+                       {"ilosc", Value(ilosc)},
+                       {"nr_pow", Value("  1")}});
+    }
+    uint32_t line(const char* mat, int mag, double ilosc) {
+        return add("tymczas",
+                   {{"material", Value(mat)}, {"magazyn", Value(mag)}, {"ilosc", Value(ilosc)}});
+    }
+    // Entries of a line: kind -> {quantity, packaging count}.
+    std::map<std::string, std::pair<double, double>> entries(uint32_t rec) {
+        std::map<std::string, std::pair<double, double>> out;
+        db::WorkArea& t = area("tymopak");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (t.table().deleted() || db::field_num(t, "rek_glowny") != rec) continue;
+            out[db::field_text(t, "rodz_opak")] = {db::field_num(t, "ilosc"),
+                                                   db::field_num(t, "pelu_ilop")};
+        }
+        return out;
+    }
+    stock_testing::ScreenShot shot;
+};
+
+TEST_F(Link3LinkedPackaging, EntriesFollowTheLineQuantity) {
+    carton_foil("SER", 1, "KARTON", 0.25);
+    carton_foil("SER", 1, "FOLIA", 0.1);
+    carton_foil("MLEKO", 1, "FOLIA", 1);
+    const uint32_t r = line("SER", 1, 10);
+    area("tymczas").go_to(r);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+    auto e = entries(r);
+    EXPECT_DOUBLE_EQ(e["K"].first, 2.5);
+    EXPECT_DOUBLE_EQ(e["K"].second, 2.5);
+    EXPECT_DOUBLE_EQ(e["F"].first, 1);
+    EXPECT_DOUBLE_EQ(e["F"].second, 0);
+    double k, f, o;
+    packaging::sum_tymop(k, f, o);
+    EXPECT_DOUBLE_EQ(k, 2.5);
+    EXPECT_DOUBLE_EQ(f, 1);
+    EXPECT_DOUBLE_EQ(o, 2.5);
+    area("tymczas").go_to(r);
+    ASSERT_TRUE(packaging::pelu_op_zdj(10, 14));
+    e = entries(r);
+    EXPECT_DOUBLE_EQ(e["K"].first, 3.5);
+    EXPECT_NEAR(e["F"].first, 1.4, 1e-9);
+    // Lowering is refused with its message; the entries stay.
+    area("tymczas").go_to(r);
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(packaging::pelu_op_zdj(14, 8));
+    EXPECT_NE(shot.text.find("Próba zapisu ujemnej ilości opakowań!"), std::string::npos)
+        << shot.text;
+    EXPECT_DOUBLE_EQ(entries(r)["K"].first, 3.5);
+    // A second line keeps its own entries when the first is deleted.
+    const uint32_t r2 = line("MLEKO", 1, 3);
+    area("tymczas").go_to(r2);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 3));
+    area("tymczas").go_to(r);
+    packaging::pelu_op_del();
+    EXPECT_TRUE(entries(r).empty());
+    e = entries(r2);
+    EXPECT_DOUBLE_EQ(e["F"].first, 3);
+    EXPECT_DOUBLE_EQ(e["F"].second, 0);  // one entry: count 0
+}
+
+TEST_F(Link3LinkedPackaging, AZeroCartonCountsTheFoils) {
+    carton_foil("SER", 1, "KARTON", 0);
+    carton_foil("SER", 1, "FOLIA", 0.5);
+    const uint32_t r = line("SER", 1, 4);
+    area("tymczas").go_to(r);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
+    auto e = entries(r);
+    EXPECT_DOUBLE_EQ(e["K"].second, 2);
+    EXPECT_DOUBLE_EQ(e["F"].second, 0);
+}
+
+TEST_F(Link3LinkedPackaging, AStoredDocumentsItemsBecomeEntries) {
+    auto item = [&](const char* nr, const char* mat, double ilosc, const char* pow = "",
+                    const char* kind = " ") {
+        return add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value("A00001")},
+                               {"nr_poz", Value(nr)},
+                               {"nr_poz_pow", Value(pow)},
+                               {"material", Value(mat)},
+                               {"magazyn", Value(1)},
+                               {"ilosc", Value(ilosc)},
+                               {"rodz_opak", Value(kind)}});
+    };
+    item("    1", "SER", 10);
+    item("    2", "MLEKO", 5);
+    item("    0", "KARTON", 3, "    2", "K");
+    item("    0", "FOLIA", 2, "    2", "F");
+    item("    0", "SKRZYNKA", 1);  // returnable packaging: not linked
+    ASSERT_TRUE(packaging::pelu2tym("A00001"));
+    auto e = entries(2);
+    EXPECT_DOUBLE_EQ(e["K"].first, 3);
+    EXPECT_DOUBLE_EQ(e["K"].second, 3);
+    EXPECT_DOUBLE_EQ(e["F"].second, 0);
+    EXPECT_TRUE(entries(1).empty());
+    // What the printout reads of the stored document.
+    double kart = -1, folii = -1;
+    packaging::t_waga_opak("A00001", kart, folii);
+    EXPECT_DOUBLE_EQ(kart, 1.5);
+    EXPECT_DOUBLE_EQ(folii, 0.04);
+    EXPECT_EQ(packaging::pelu_ilepoz("A00001"), 2);
+    EXPECT_EQ(packaging::pelu_ilepoz("B00001"), 0);
+    // An item pointing to a missing goods line stops the opening with its message.
+    item("    0", "KARTON", 1, "    7", "K");
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(packaging::pelu2tym("A00001"));
+    EXPECT_NE(shot.text.find("Nie znaleziono na dokumencie towaru, do którego"), std::string::npos)
+        << shot.text;
+}
+
+TEST_F(Link3LinkedPackaging, FormLettersOfTheIssueNotePrintouts) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("WZ1")},
+                     {"rodz_fa_3", Value("S")},
+                     {"rodz_fa_4", Value("T")}});
+    EXPECT_EQ(packaging::t_rodzaj_fa("WZ1", 3), "S");
+    EXPECT_EQ(packaging::t_rodzaj_fa("WZ1", 4), "T");
+    EXPECT_EQ(packaging::t_rodzaj_fa("WZ1", 5), "");
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_EQ(packaging::t_rodzaj_fa("XYZ", 3), "");
+    EXPECT_NE(shot.text.find("Brak dokumentu XYZ w bazie dokumentów"), std::string::npos)
+        << shot.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Link3LinkedPackaging, TheDocumentWindowCorrectsDeletesAndAddsEntries) {
+    set("sp_ilosc", Value(2));
+    carton_foil("SER", 1, "KARTON", 0.25);
+    carton_foil("SER", 1, "FOLIA", 0.1);
+    const uint32_t r = line("SER", 1, 10);
+    area("tymczas").go_to(r);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+    // The foil entry stands first; Del removes it and the totals follow; Ins offers the line
+    // again, takes the foil by its code and a quantity, and Ctrl+W adds it.
+    stock_testing::ScreenShot opened, deleted, added;
+    keys()
+        .action(opened.take())
+        .key(K_DEL)
+        .action(deleted.take())
+        .key(K_INS)
+        .key(K_ENTER)
+        .type("FOLIA")
+        .key(K_ENTER)
+        .type("3")
+        .key(K_CTRL_W)
+        .action(added.take())
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(opened.text.find("Opakowania powiązane"), std::string::npos) << opened.text;
+    EXPECT_NE(opened.text.find("Kartony:       2.50"), std::string::npos) << opened.text;
+    EXPECT_NE(opened.text.find("Folie:      1.00"), std::string::npos) << opened.text;
+    EXPECT_NE(deleted.text.find("Folie:      0.00"), std::string::npos) << deleted.text;
+    auto e = entries(r);
+    EXPECT_DOUBLE_EQ(e["F"].first, 3);
+    EXPECT_DOUBLE_EQ(e["K"].second, 2.5);
+    EXPECT_NE(added.text.find("Folie:      3.00"), std::string::npos) << added.text;
+}
+
+TEST_F(Link3LinkedPackaging, IssueNotesOfASaleAreOfferedForPrinting) {
+    ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fa ")},
+                     {"oper_kier", Value("s")}});
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("WZ1")},
+                     {"oper_kier", Value("s")},
+                     {"rodz_fa_3", Value("S")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("A00001")},
+                     {"dokument", Value("Fa ")},
+                     {"wtorny", Value(1)},
+                     {"opis", Value("WZ1 " + padr("12/2024", 50) + " 15.03.2024")}});
+    // One note: the specification is asked, preselected yes; the note is not stored, so yes
+    // ends in its message and nothing is printed.
+    stock_testing::ScreenShot question, missing;
+    keys().action(question.take()).key(K_ENTER).action(missing.take()).key(K_ENTER);
+    packaging::t_dr_osw("A00001");
+    EXPECT_NE(question.text.find("Chcesz wydrukować specyfikację wydania towaru?"),
+              std::string::npos)
+        << question.text;
+    EXPECT_NE(question.text.find("Aktualna Wz-ka: WZ1 nr 12/2024 z dnia 15.03.2024"),
+              std::string::npos)
+        << question.text;
+    EXPECT_NE(missing.text.find("Brak dokumentu Wz: WZ1 nr 12/2024 z dnia 15.03.2024"),
+              std::string::npos)
+        << missing.text;
+    // Not a secondary document: nothing is offered.
+    area("naglowek").go_top();
+    {
+        db::AreaGuard g(area("naglowek").number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(area("naglowek"), "wtorny", Value(0));
+        area("naglowek").table().flush_record();
+        db::_db_unlock(0);
+    }
+    packaging::t_dr_osw("A00001");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
