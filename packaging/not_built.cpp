@@ -84,9 +84,6 @@ int ile_opak_r(const std::string&) {
 int pelu_ilepoz(const std::string&) {
     return 0;
 }
-double wart_opakow(const std::string&) {
-    return 0;
-}
 std::string t_rodzaj_fa(const std::string&, int) {
     return "";
 }

@@ -79,9 +79,11 @@ extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
 bool del_opak_s(bool lOdwr, bool lBlok);
 // Packaging on printed documents. Counts and values: ILE_POPAK(cOdn) packaging lines,
 // ILE_OPAK_R(cOdn) packaging-return lines, PELU_ILEPOZ(cOdn) the last item of the linked
-// packaging, WART_OPAKOW(cOdn) the packaging value, OPAK_SALDO(cOdn) the counterparty's
-// balance before the document valued, sign reversed (built), T_RODZAJ_FA(cDok, n) the format codes of the linked packaging forms,
-// T_WAGA_OPAK(cOdn, @kart, @folii) the carton and foil weights; not built: none (0, "").
+// packaging, WART_OPAKOW(cOdn) the gross packaging value (built; negated for correction kinds,
+// DOKUMENT standing on the kind), OPAK_SALDO(cOdn) the counterparty's
+// balance before the document valued, sign reversed (built), T_RODZAJ_FA(cDok, n) the format codes
+// of the linked packaging forms, T_WAGA_OPAK(cOdn, @kart, @folii) the carton and foil weights; not
+// built: none (0, "").
 int ile_popak(const std::string& odn);
 int ile_opak_r(const std::string& odn);
 int pelu_ilepoz(const std::string& odn);
@@ -140,8 +142,8 @@ bool dok_rozl_op(const std::string& odnosnik);
 // OP_POK_PRZYP: the packaging assigned to the current line. Raise meanwhile.
 bool del_opak_s(bool lOdwrotnie = false);
 bool op_spr_ceny();
-void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto,
-               bool lOdbzKasy, bool lPodglad, const std::string& cOdnZwr);
+void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto, bool lOdbzKasy,
+               bool lPodglad, const std::string& cOdnZwr);
 void shtymoppow(int top, int left, int bottom, int right);
 void op_zm_przyp(bool lOperZak, bool lNetto);
 void op_pok_przyp();

@@ -345,7 +345,8 @@ bool t_replace(const std::vector<FieldChange>& aCo) {
             else if (now.is_num())
                 w.put(i, Value(now.num() + c.value.num()));
             else if (now.is_date())
-                w.put(i, Value(platform::Date{now.date().jd + static_cast<int32_t>(c.value.num())}));
+                w.put(i,
+                      Value(platform::Date{now.date().jd + static_cast<int32_t>(c.value.num())}));
             else
                 result = false;
         } else {

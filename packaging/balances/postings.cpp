@@ -75,7 +75,8 @@ bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak)
     const std::string kontr = platform::padr(cKontr, 6);
     if (w.seek(Value(blank + platform::text::_pl(branch() + kontr + kBlankRef)))) {
         while (!w.eof() && db::field_text(w, "odnosnik") == kBlankRef &&
-               db::field_text(w, "kontrahent") == kontr && db::field_text(w, "zaklad") == branch() &&
+               db::field_text(w, "kontrahent") == kontr &&
+               db::field_text(w, "zaklad") == branch() &&
                db::field_text(w, "transakcja") == blank) {
             const uint32_t row = w.recno();
             Value image = t_read_rekord();

@@ -64,8 +64,8 @@ bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, dou
     put("cena_sp", Value(cSp));
     put("cena_pobon", Value(cSp));
     const double wartosc = platform::e_round(cSp * nIle, 2);
-    const double rate = lNetto ? platform::suite::getprocptu(Value(vat))
-                               : documents::stbr_by_setting(vat);
+    const double rate =
+        lNetto ? platform::suite::getprocptu(Value(vat)) : documents::stbr_by_setting(vat);
     const double podatek = wartosc * rate / 100;
     put("kw_podatku", Value(podatek));
     put("wartosc_p", Value(lNetto ? wartosc : wartosc - podatek));

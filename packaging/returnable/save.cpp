@@ -83,8 +83,8 @@ bool seek_copy(db::WorkArea& t, const Line& l, bool last = false) {
 void packaging_message(const Line& l, const char* between, const char* end, const char* second) {
     Value lines = Value::array();
     lines.arr().push_back(Value("Opakowanie: \"" + platform::text::_p(platform::alltrim(l.code)) +
-                                "\"" + between + "\"" +
-                                platform::alltrim(platform::str(l.mag, 3)) + "\"" + end));
+                                "\"" + between + "\"" + platform::alltrim(platform::str(l.mag, 3)) +
+                                "\"" + end));
     lines.arr().push_back(Value(second));
     platform::tk::kom3(lines, 0, 0, 3);
 }
@@ -176,8 +176,8 @@ bool od_us_synt(bool oper_zak, bool netto, const Value& kntopak) {
                     break;
                 }
                 if (history) {
-                    const double sale = netto ? gross(d.cena_sp, db::field_text(s, "vat_symbol"))
-                                              : d.cena_sp;
+                    const double sale =
+                        netto ? gross(d.cena_sp, db::field_text(s, "vat_symbol")) : d.cena_sp;
                     // Reversed on the balance row the stored movement was posted to: the lot
                     // price of the stored item.
                     Writer w{{}, {}, netto, oper_zak, kntopak};

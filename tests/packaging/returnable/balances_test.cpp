@@ -53,8 +53,7 @@ TEST_F(Pack3Balances, PostingsReachTheBalancesOnlyAtTheCommit) {
                       }));
     commit_save();
     EXPECT_EQ(rows(), (std::vector<std::string>{"7 OP 1 2.00 0.50 -13", "8 OP 1 2.00 0.50 -1",
-                                                "7 OQ 1 1.00 0.30 -3",
-                                                "7 OP 1 2.00 0.70 -5"}));
+                                                "7 OQ 1 1.00 0.30 -3", "7 OP 1 2.00 0.70 -5"}));
 }
 
 TEST_F(Pack3Balances, AbandonedSaveLeavesTheBalancesAndClearsTheMarks) {
@@ -95,10 +94,10 @@ TEST_F(Pack3Balances, NewDocumentKeepsTheBalancesBeforeItAndTheirValue) {
     ASSERT_TRUE(post("OP", 2.0, 0.5, -4));  // the document's own line comes after the copy
     ASSERT_TRUE(packaging::opak2dok("     9", "    42", true));  // no rows: nothing copied
     commit_save();
-    EXPECT_EQ(rows(), (std::vector<std::string>{
-                          "7 OP 1 2.00 0.50 -14", "7 OQ 1 1.00 0.33 -3", "7 OR 1 1.00 1.00 2",
-                          "8 OP 1 2.00 0.50 -100", "7 OP 1 2.00 0.50 -10 42",
-                          "7 OQ 1 1.00 0.33 -3 42", "7 OR 1 1.00 1.00 2 42"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 OP 1 2.00 0.50 -14", "7 OQ 1 1.00 0.33 -3",
+                                                "7 OR 1 1.00 1.00 2", "8 OP 1 2.00 0.50 -100",
+                                                "7 OP 1 2.00 0.50 -10 42", "7 OQ 1 1.00 0.33 -3 42",
+                                                "7 OR 1 1.00 1.00 2 42"}));
     // 10 x 0.50 + 3 x 0.33 - 2 x 1.00, held by the customer, so positive.
     EXPECT_DOUBLE_EQ(packaging::opak_saldo("    42"), 3.99);
     EXPECT_TRUE(packaging::dok_rozl_op("    42"));
@@ -111,9 +110,8 @@ TEST_F(Pack3Balances, NothingIsPostedWithoutBalancesOrWithoutPriceHistory) {
         Value flag;
         bool kntopak, cards;
     };
-    const Case cases[] = {{Value(false), true, false},
-                          {Value(true), true, true},
-                          {Value(), false, false}};
+    const Case cases[] = {
+        {Value(false), true, false}, {Value(true), true, true}, {Value(), false, false}};
     open_save();
     const uint32_t before = area("knt_opak").table().record_count();
     for (const Case& c : cases) {
@@ -150,8 +148,7 @@ TEST_F(Pack3Balances, RecoveryCompletesACommitCutShort) {
     EXPECT_EQ(nr.str(), name());
     // The next start finds the journal at stage 30 and completes it, the balances first.
     ASSERT_TRUE(stock::old_trans(Value("0001"), Value(false)));
-    EXPECT_EQ(rows(),
-              (std::vector<std::string>{"7 OP 1 2.00 0.50 -14", "7 OQ 1 1.00 0.30 -2"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 OP 1 2.00 0.50 -14", "7 OQ 1 1.00 0.30 -2"}));
     EXPECT_FALSE(packaging::t_niezreal(nr));
 }
 

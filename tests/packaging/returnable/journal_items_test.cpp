@@ -54,8 +54,9 @@ TEST_F(Pack3JournalItems, ItemIsFilledFromTheCardWithValueAndVat) {
     };
     for (const Case& c : cases) {
         card_mode(c.cards);
-        ASSERT_TRUE(stock::modtrpoz(c.odn, "    0", "OP", 1, c.cena, Value(platform::make_date(2024, 3, 15)),
-                                    c.ile, "opakow", c.cena_sp, c.netto, c.kauc));
+        ASSERT_TRUE(stock::modtrpoz(c.odn, "    0", "OP", 1, c.cena,
+                                    Value(platform::make_date(2024, 3, 15)), c.ile, "opakow",
+                                    c.cena_sp, c.netto, c.kauc));
         ASSERT_TRUE(item_of(c.odn)) << c.odn;
         EXPECT_EQ(jtext("material"), platform::padr("OP", 13)) << c.odn;
         EXPECT_EQ(jtext("grupa"), "o");
@@ -83,8 +84,9 @@ TEST_F(Pack3JournalItems, MissingCardIsReportedAndLeavesTheItemUnfilled) {
     stock_testing::ScreenShot shot;
     keys().action(shot.take()).key(platform::term::K_ESC);
     // The writer's own result stays true: the stock booking that follows fails on the card.
-    EXPECT_TRUE(stock::modtrpoz("     1", "    0", "OP", 1, 3.0, Value(platform::make_date(2024, 3, 15)), 1,
-                                "opakow", 1.0, true, false));
+    EXPECT_TRUE(stock::modtrpoz("     1", "    0", "OP", 1, 3.0,
+                                Value(platform::make_date(2024, 3, 15)), 1, "opakow", 1.0, true,
+                                false));
     EXPECT_NE(shot.text.find("Nie znaleziono towaru \"OP\" o cenie \"3.00\" w mag. \"1\" !"),
               std::string::npos)
         << shot.text;
@@ -119,7 +121,7 @@ class Pack3StoredPackaging : public PackagingTest {
 TEST_F(Pack3StoredPackaging, OnlyStandAlonePackagingItemsAreDeletedAtTheReplay) {
     stored("     5", "G", "    1", "    1", "t");
     const uint32_t a = stored("     5", "OP", "    0", "    0", "o");
-    const uint32_t comp = stored("     5", "K", "    0", "    0", "t");      // a component
+    const uint32_t comp = stored("     5", "K", "    0", "    0", "t");     // a component
     const uint32_t linked = stored("     5", "OL", "    0", "    1", "o");  // bound to line 1
     const uint32_t b = stored("     5", "OQ", "    0", "    0", "o");
     const uint32_t other = stored("     6", "OP", "    0", "    0", "o");
@@ -148,6 +150,64 @@ TEST_F(Pack3StoredPackaging, DocumentWithoutPackagingPutsNothingIntoTheJournal) 
     ASSERT_TRUE(stock::zaloz_trans(Value(false)));
     EXPECT_TRUE(packaging::op_del_stare("     5"));
     EXPECT_EQ(area("TRANPOZ").table().record_count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class Pack3PackagingValue : public Pack3StoredPackaging {
+  protected:
+    void header(const char* odn, bool gross) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value("Fa ")},
+                         {"od_brutta", Value(gross)}});
+    }
+    void priced(uint32_t r, double il, double cena_sp) {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        p.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        put(p, "il_analit", Value(il));
+        put(p, "cena_sp", Value(cena_sp));
+        put(p, "vat_symbol", Value("S"));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    void kind(const char* magazyn) {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard g(d.number());
+        d.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        put(d, "magazyn", Value(magazyn));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+};
+
+TEST_F(Pack3PackagingValue, GrossValueOfTheStoredPackagingItems) {
+    header("     1", true);
+    priced(stored("     1", "OP", "    0", "    0", "o"), 12, 0.50);
+    header("     2", false);  // net: 0.41 + 0.09 VAT = 0.50 a unit
+    priced(stored("     2", "OP", "    0", "    0", "o"), 10, 0.41);
+    priced(stored("     2", "OQ", "    0", "    1", "o"), 10, 9.99);  // bound to a line
+    priced(stored("     2", "K", "    0", "    0", "t"), 10, 9.99);   // a component
+    priced(stored("     2", "G", "    1", "    1", "o"), 10, 9.99);   // the walk ends here
+    header("     3", true);
+    priced(stored("     3", "OP", "    0", "    0", "o"), 2, 1.50);
+    priced(stored("     3", "OQ", "    0", "    0", "o"), -1, 0.50);
+    struct Case {
+        const char* odn;
+        const char* magazyn;
+        double value;
+    };
+    for (const Case& c : {Case{"     1", "T", 6.00}, Case{"     2", "T", 5.00},
+                          Case{"     3", "4", -2.50}, Case{"     9", "T", 0}}) {
+        kind(c.magazyn);
+        EXPECT_DOUBLE_EQ(packaging::wart_opakow(c.odn), c.value) << c.odn;
+    }
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ class PackagingTest : public stock_testing::EngineTest {
     static constexpr const char* kKontr = "     7";
 
     // A committed balance row (or a document balance row with odn).
-    uint32_t balance(const char* kontr, const char* opak, double cena, double cena_sp,
-                     double ilosc, const char* odn = "      ", int mag = 1) {
+    uint32_t balance(const char* kontr, const char* opak, double cena, double cena_sp, double ilosc,
+                     const char* odn = "      ", int mag = 1) {
         return add("knt_opak", {{"zaklad", Value("1")},
                                 {"kontrahent", Value(kontr)},
                                 {"odnosnik", Value(odn)},
@@ -51,8 +51,8 @@ class PackagingTest : public stock_testing::EngineTest {
             if (w.table().deleted()) continue;
             std::string s = platform::alltrim(db::field_text(w, "kontrahent")) + " " +
                             platform::alltrim(db::field_text(w, "opakowanie")) + " " +
-                            platform::alltrim(platform::str(db::field_num(w, "magazyn"), 3)) +
-                            " " + platform::alltrim(platform::str(db::field_num(w, "cena"), 13, 2)) +
+                            platform::alltrim(platform::str(db::field_num(w, "magazyn"), 3)) + " " +
+                            platform::alltrim(platform::str(db::field_num(w, "cena"), 13, 2)) +
                             " " +
                             platform::alltrim(platform::str(db::field_num(w, "cena_sp"), 13, 2)) +
                             " " + qty(db::field_num(w, "ilosc"));
@@ -61,8 +61,7 @@ class PackagingTest : public stock_testing::EngineTest {
             const std::string tr = platform::alltrim(db::field_text(w, "transakcja"));
             const std::string op = platform::alltrim(db::field_text(w, "operacja"));
             if (!tr.empty() || !op.empty())
-                s += " | " + tr + " " + op + " " +
-                     platform::alltrim(db::field_text(w, "rekord"));
+                s += " | " + tr + " " + op + " " + platform::alltrim(db::field_text(w, "rekord"));
             out.push_back(s);
         }
         return out;

@@ -1,0 +1,85 @@
+// The packaging balances through the sales save itself (WRITE_ALL with balances kept): the
+// customer's balance before the document kept with the new document, the packaging sold
+// posted, and nothing at all when the save gives up.
+#include "packaging/packaging.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+using namespace driver_testing;
+
+namespace {
+
+class Pack3SalesSave : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        ASSERT_TRUE(db::_open_set("KNT_OPAK", "S"));
+        set("sp_kntopak", Value(true));
+        card("OP", 1, 0, 10, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+        lot("OP", 1, 1.0, 10, 1);
+        // The customer already holds 4 of the packaging.
+        add("knt_opak", {{"zaklad", Value("1")},
+                         {"kontrahent", Value("     1")},
+                         {"opakowanie", Value("OP")},
+                         {"magazyn", Value(1)},
+                         {"cena", Value(1.0)},
+                         {"cena_sp", Value(1.23)},
+                         {"ilosc", Value(-4)}});
+    }
+    void packaging_line(double ilosc) {
+        add("tymczas", {{"material", Value("OP")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(ilosc)},
+                        {"cena_sp", Value(1.0)},
+                        {"cena_pobon", Value(1.0)},
+                        {"wart_obl", Value(ilosc)},
+                        {"wartosc_p", Value(ilosc)},
+                        {"kw_podatku", Value(platform::e_round(ilosc * 0.23, 2))},
+                        {"vat_symbol", Value("S")},
+                        {"grupa", Value("o")}});
+    }
+    // Live rows of KNT_OPAK: "kontrahent ilosc cena_sp odnosnik transakcja".
+    std::vector<std::string> balances() {
+        std::vector<std::string> out;
+        db::WorkArea& w = area("knt_opak");
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted()) continue;
+            out.push_back(platform::alltrim(db::field_text(w, "kontrahent")) + " " +
+                          qty(db::field_num(w, "ilosc")) + " " +
+                          platform::alltrim(platform::str(db::field_num(w, "cena_sp"), 13, 2)) +
+                          " " + platform::alltrim(db::field_text(w, "odnosnik")) + " " +
+                          platform::alltrim(db::field_text(w, "transakcja")));
+        }
+        return out;
+    }
+};
+
+TEST_F(Pack3SalesSave, SoldPackagingIsPostedAndTheBalanceBeforeIsKept) {
+    begin();
+    lines({{"A", 2}});
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    const std::string odn = platform::alltrim(mv::text("_odnosnik"));
+    EXPECT_EQ(balances(), (std::vector<std::string>{"1 -7 1.23  ", "1 -4 1.23 " + odn + " "}));
+    // The balance before the document, valued at sale prices, the customer holding it.
+    EXPECT_DOUBLE_EQ(packaging::opak_saldo(mv::text("_odnosnik")), 4.92);
+    EXPECT_FALSE(journal_left());
+}
+
+TEST_F(Pack3SalesSave, AnAbandonedSaveLeavesTheBalancesAsTheyWere) {
+    for (const char* point : {"lines", "stage 30"}) {
+        SCOPED_TRACE(point);
+        begin();
+        area("tymczas").table().zap();
+        packaging_line(3);
+        sales::set_save_point_hook([&](std::string_view p) { return p != point; });
+        EXPECT_FALSE(save());
+        sales::set_save_point_hook({});
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_EQ(balances(), (std::vector<std::string>{"1 -4 1.23  "}));
+        Value nr;
+        EXPECT_FALSE(packaging::t_niezreal(nr));
+    }
+}
+
+}  // namespace
