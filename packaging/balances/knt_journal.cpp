@@ -13,6 +13,8 @@
 //   applied again, so a commit cut short and run again by the recovery ends as one run would.
 #include "packaging/balances/knt_journal.h"
 
+#include <utility>
+
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -63,12 +65,25 @@ bool blank_journal_fields(db::WorkArea& w, Value& image) {
            m_ascan(image, "OPERACJA", Value(blanks_of(w, "operacja")));
 }
 
+BalancePointHook& point_hook() {
+    static BalancePointHook hook;
+    return hook;
+}
+
+void balance_point(std::string_view point) {
+    if (point_hook()) point_hook()(point);
+}
+
 void bad_transaction(bool recovery) {
     platform::fs::raport(recovery ? 6231 : 6211, "KNT_OPAK - bledna zawartosc transakcji");
     platform::tk::kom3(Value("Bl`e`dnie zapisana transakcja w bazie KNT_OPAK !"), 0, 0, 3);
 }
 
 }  // namespace
+
+void set_balance_point_hook(BalancePointHook hook) {
+    point_hook() = std::move(hook);
+}
 
 db::WorkArea& knt_opak(const char* routine) {
     db::WorkArea* w = db::areas().find("knt_opak");
@@ -138,6 +153,8 @@ bool t_commit(const Value& nr_trans_in) {
     if (w.seek(Value(name + kOpenMark))) {
         put(w, "rekord", Value(kCommittingMark));
         save_row(w);
+        w.table().flush(true);
+        balance_point("committing");
     }
     if (!w.seek(Value(name + kCommittingMark))) {
         bad_transaction(recovery);
@@ -158,6 +175,7 @@ bool t_commit(const Value& nr_trans_in) {
                     w.go_to(static_cast<uint32_t>(target));
                     w.delete_record();
                     save_row(w);
+                    w.table().flush(true);  // on disk before its journal row goes
                     w.go_to(r);
                 }
                 w.delete_record();
@@ -175,6 +193,7 @@ bool t_commit(const Value& nr_trans_in) {
                     w.go_to(static_cast<uint32_t>(target));
                     db::write_rekord(image);
                     save_row(w);
+                    w.table().flush(true);  // on disk before its journal row goes
                     w.go_to(r);
                     w.delete_record();
                     save_row(w);
@@ -186,13 +205,16 @@ bool t_commit(const Value& nr_trans_in) {
             default:
                 result = false;
         }
+        balance_point("row applied");
     }
+    w.table().flush(true);
     if (result) {
         w.go_to(marker);
         w.delete_record();
         save_row(w);
+        w.table().flush(true);
+        balance_point("marker removed");
     }
-    w.table().flush(true);
     return result;
 }
 

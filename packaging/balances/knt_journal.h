@@ -3,7 +3,9 @@
 // before the document's save commits (packaging/packaging.h has the control operations).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -47,5 +49,10 @@ bool t_delete();
 // M_ASCAN(image, NAME, template, new value): the named entry of a field image set; false when
 // the image has no such field.
 bool m_ascan(platform::Value& image, const std::string& name, const platform::Value& value);
+
+// A hook called at named points of the commit (the committing mark set, a journal row
+// applied, the marker removed): tests arm it to stop the process there. None by default.
+using BalancePointHook = std::function<void(std::string_view point)>;
+void set_balance_point_hook(BalancePointHook hook);
 
 }  // namespace packaging
