@@ -83,7 +83,8 @@ bool op_del_stare(const std::string& cOdn, const Value& nLiczKonc, Value* nLiczn
     const std::string zaklad = platform::memvar::text("p_zkld");
     bool result = true;
     db::SavedAreas saved;
-    saved.save("POZYCJE", kPozycjeByReference);
+    if (!saved.save("POZYCJE", kPozycjeByReference))
+        throw platform::RuntimeError("OP_DEL_STARE", "the table POZYCJE is not open");
     db::WorkArea& p = *db::areas().find("pozycje");
     if (p.seek(Value(przeds + zaklad + cOdn + kNoLine))) {
         for (; !p.eof() && db::field_text(p, "nr_poz") == kNoLine &&
