@@ -81,6 +81,11 @@ void bad_transaction(bool recovery) {
 
 }  // namespace
 
+DeletedRowsHidden::DeletedRowsHidden() : old_(db::set_deleted(true)) {}
+DeletedRowsHidden::~DeletedRowsHidden() {
+    db::set_deleted(old_);
+}
+
 void set_balance_point_hook(BalancePointHook hook) {
     point_hook() = std::move(hook);
 }
@@ -126,6 +131,7 @@ bool t_transaction() {
 }
 
 bool t_niezreal(Value& nr_tran) {
+    DeletedRowsHidden hidden;
     nr_tran = Value("");
     if (!db::areas().find("knt_opak")) return false;
     db::SavedAreas saved;
@@ -138,6 +144,7 @@ bool t_niezreal(Value& nr_tran) {
 }
 
 bool t_commit(const Value& nr_trans_in) {
+    DeletedRowsHidden hidden;
     const bool recovery = nr_trans_in.is_char();
     if (!recovery && !db::areas().find("knt_opak")) return true;  // no table, no transaction
     const std::string nr_trans =
@@ -219,12 +226,13 @@ bool t_commit(const Value& nr_trans_in) {
 }
 
 void t_rollback() {
+    DeletedRowsHidden hidden;
     if (!db::areas().find("knt_opak")) return;
     db::SavedAreas saved;
     saved.save("KNT_OPAK", kOrderJournal);
     db::WorkArea& w = knt_opak("T_ROLLBACK");
     const uint32_t last = w.table().record_count();
-    while (w.seek(Value(kJournalPrefix), false, true)) {
+    while (w.seek(Value(kJournalPrefix), false, true) && !w.table().deleted()) {
         const uint32_t row = w.recno();
         const double target = platform::val(db::field_text(w, "rekord"));
         if (target > 0 && target <= last) {
@@ -254,6 +262,7 @@ bool t_appe_blan() {
 }
 
 bool t_dbseek(const std::string& szukany, bool near) {
+    DeletedRowsHidden hidden;
     db::WorkArea& w = db::areas().current_or_throw("T_DBSEEK");
     const int width = db::field_width(w, "transakcja");
     if (w.seek(Value(std::string(static_cast<size_t>(width), ' ') + szukany), near)) return true;
@@ -267,6 +276,7 @@ bool t_dbseek(const std::string& szukany, bool near) {
 }
 
 Value t_read_rekord() {
+    DeletedRowsHidden hidden;
     db::WorkArea& w = db::areas().current_or_throw("T_READ_REKORD");
     const uint32_t rek = w.recno();
     const bool pending = op_letter(w) == 'E';
@@ -293,6 +303,7 @@ Value t_read_rekord() {
 }
 
 bool t_write_rekord(Value aRek) {
+    DeletedRowsHidden hidden;
     db::WorkArea& w = db::areas().current_or_throw("T_WRITE_REKORD");
     const uint32_t rek = w.recno();
     const std::string op = db::field_text(w, "operacja");
@@ -327,6 +338,7 @@ bool t_write_rekord(Value aRek) {
 }
 
 bool t_replace(const std::vector<FieldChange>& aCo) {
+    DeletedRowsHidden hidden;
     db::WorkArea& w = db::areas().current_or_throw("T_REPLACE");
     const uint32_t rek = w.recno();
     w.set_order(kOrderJournal);

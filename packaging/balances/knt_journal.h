@@ -16,6 +16,19 @@ class WorkArea;
 
 namespace packaging {
 
+// While it lives, records marked deleted are passed over by seeks and walks in an order, as
+// the program runs (a move to a record number still reaches any record).
+class DeletedRowsHidden {
+  public:
+    DeletedRowsHidden();
+    ~DeletedRowsHidden();
+    DeletedRowsHidden(const DeletedRowsHidden&) = delete;
+    DeletedRowsHidden& operator=(const DeletedRowsHidden&) = delete;
+
+  private:
+    bool old_;
+};
+
 // The work area of KNT_OPAK; a RuntimeError naming the routine when the table is not open.
 platform::db::WorkArea& knt_opak(const char* routine);
 

@@ -44,6 +44,7 @@ std::string blank_name(db::WorkArea& w) {
 
 bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
                 double nIle, double nCenaBr, const Value& lRozliczac) {
+    DeletedRowsHidden hidden;
     if (!posting_on(lRozliczac)) return true;
     db::SavedAreas saved;
     saved.save("KNT_OPAK", kOrderCounterparty);
@@ -66,6 +67,7 @@ bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, do
 }
 
 bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak) {
+    DeletedRowsHidden hidden;
     if (!posting_on(Value(lKntOpak))) return true;
     bool result = true;
     db::SavedAreas saved;
@@ -99,6 +101,7 @@ bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak)
 }
 
 bool delopak0(const std::string&) {
+    DeletedRowsHidden hidden;
     db::WorkArea& w = knt_opak("DELOPAK0");
     db::AreaGuard g(w.number());
     const std::string name = process_name();
@@ -127,6 +130,7 @@ bool delopak0(const std::string&) {
 }
 
 double opak_saldo(const std::string& cOdnosnik) {
+    DeletedRowsHidden hidden;
     if (!db::areas().find("knt_opak")) return 0;
     db::SavedAreas saved;
     saved.save("KNT_OPAK", kOrderDocument);
@@ -142,6 +146,7 @@ double opak_saldo(const std::string& cOdnosnik) {
 }
 
 bool dok_rozl_op(const std::string& codnosnik) {
+    DeletedRowsHidden hidden;
     db::SavedAreas saved;
     saved.save("KNT_OPAK", kOrderDocument);
     db::WorkArea& w = knt_opak("DOK_ROZL_OP");

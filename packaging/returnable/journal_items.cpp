@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "documents/prices_conversions.h"
+#include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -34,6 +35,7 @@ constexpr int kPozycjeByReference = 1;
 
 bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, double nCena,
                  const Value& dData, double nIle, double cSp, bool lNetto, bool lDokKauc) {
+    DeletedRowsHidden hidden;
     db::WorkArea* jp = db::areas().find("tranpoz");
     if (!jp) throw platform::RuntimeError("WRITE_TRPOZ", "the journal is not open");
     const bool cards = platform::memvar::log("sp_ceny");
@@ -79,6 +81,7 @@ bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, dou
 }
 
 bool op_del_stare(const std::string& cOdn, const Value& nLiczKonc, Value* nLicznik) {
+    DeletedRowsHidden hidden;
     const std::string przeds = platform::memvar::text("p_przds");
     const std::string zaklad = platform::memvar::text("p_zkld");
     bool result = true;

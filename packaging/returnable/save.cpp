@@ -17,6 +17,7 @@
 #include <cmath>
 #include <string>
 
+#include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -414,6 +415,7 @@ bool op2pozzhist(const std::string& cOdn, const Value& data, bool netto, bool op
 
 bool opak2poz(const std::string& cOdn, const Value& dData, bool lNetto, bool lOperZak,
               bool lPozZero, bool lKntOpak, bool lCzyZwr) {
+    DeletedRowsHidden hidden;
     const Value kntopak(lKntOpak);
     if (!od_us_synt(lOperZak, lNetto, kntopak)) return false;
     if (platform::memvar::log("sp_ceny")) return op2pozbhist(cOdn, dData, lNetto, lOperZak);

@@ -2,6 +2,7 @@
 // items valued at gross sale prices, negated for the correction kinds. Only reads.
 #include <string>
 
+#include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -23,6 +24,7 @@ constexpr const char* kCorrectionKind = "4";
 }  // namespace
 
 double wart_opakow(const std::string& odn) {
+    DeletedRowsHidden hidden;
     const std::string przeds = platform::memvar::text("p_przds");
     const std::string zaklad = platform::memvar::text("p_zkld");
     double total = 0;

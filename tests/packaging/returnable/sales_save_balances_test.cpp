@@ -37,7 +37,9 @@ class Pack3SalesSave : public DriverSave {
         DriverSave::TearDown();
     }
     void balances_on() {
-        if (!db::areas().find("knt_opak")) ASSERT_TRUE(db::_open_set("KNT_OPAK", "S"));
+        if (!db::areas().find("knt_opak")) {
+            ASSERT_TRUE(db::_open_set("KNT_OPAK", "S"));
+        }
         set("sp_kntopak", Value(true));
     }
     void packaging_line(double ilosc) {
