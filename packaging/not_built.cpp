@@ -112,9 +112,6 @@ bool zrob_tymopak() {
 bool del_opak_s(bool) {
     throw platform::RuntimeError("DEL_OPAK_S", "the packaging of documents is not built yet");
 }
-bool op_spr_ceny() {
-    throw platform::RuntimeError("OP_SPR_CENY", "the packaging of documents is not built yet");
-}
 void shtymopak(int, int, int, int, bool, bool, bool, bool, const std::string&) {
     throw platform::RuntimeError("SHTYMOPAK", "the packaging of documents is not built yet");
 }

@@ -119,8 +119,8 @@ bool op_del_stare(const std::string& cOdn, const platform::Value& nLiczKonc,
 // table written into the open journal: the deleted lines' stored effect given back, every live
 // line an item, its stock changed by the new less the stored movement, the balance posted.
 // False at the first failure (the save then discards its journal).
-bool opak2poz(const std::string& cOdn, const platform::Value& dData, bool lNetto, bool l1, bool l2,
-              bool lKntOpak, bool lKrotki);
+bool opak2poz(const std::string& cOdn, const platform::Value& dData, bool lNetto, bool lOperZak,
+              bool lPozZero, bool lKntOpak, bool lCzyZwr);
 // OPAK2KONTR(cKontr, cMat, nMag, nCena, nIle, nCenaBr, lKntOpak): the quantity added to the
 // counterparty's balance row of that packaging, warehouse and prices through the KNT_OPAK
 // journal (the row made when missing); lKntOpak not logical: sp_kntopak. Nothing is posted
@@ -137,9 +137,10 @@ bool delopak0(const std::string& cKontr);
 // DOK_ROZL_OP(cOdn): the document has document balance rows.
 bool dok_rozl_op(const std::string& odnosnik);
 // Packaging of the document under edit. DEL_OPAK_S(lOdwrotnie): gives back (books again with
-// true) the taken-off quantities of the document's packaging; OP_SPR_CENY(): every packaging
-// has a sale price; SHTYMOPAK / SHTYMOPPOW: the packaging windows of the document; OP_ZM_PRZYP /
-// OP_POK_PRZYP: the packaging assigned to the current line. Raise meanwhile.
+// true) the taken-off quantities of the document's packaging; OP_SPR_CENY() (built): every
+// live packaging line has a sale price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the
+// packaging windows of the document; OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the
+// current line. Raise meanwhile.
 bool del_opak_s(bool lOdwrotnie = false);
 bool op_spr_ceny();
 void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto, bool lOdbzKasy,

@@ -275,3 +275,20 @@ TEST_F(Pack3DocumentPackaging, IssueAgainstAStoredReceiptWithoutItsCopyIsRefused
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Pack3DocumentPackaging, EveryLiveLineNeedsASalePrice) {
+    EXPECT_TRUE(packaging::op_spr_ceny());  // no lines
+    line("P", {"T", 2.0, 0, 5, 5});         // a stored copy is not checked
+    line("P", {" ", 0, 1.0, -2, 0});
+    EXPECT_TRUE(packaging::op_spr_ceny());
+    line("Q", {" ", 0, 0, -1, 0});
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ESC);
+    EXPECT_FALSE(packaging::op_spr_ceny());
+    EXPECT_NE(shot.text.find("Opakowanie: \"Q\", mag: \"1\"."), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("ZERO !"), std::string::npos);
+}
+
+}  // namespace
