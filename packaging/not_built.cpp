@@ -9,21 +9,6 @@ using platform::RuntimeError;
 
 namespace packaging {
 
-bool t_transaction() {
-    throw RuntimeError("T_TRANSACTION", "the packaging accounts are not built yet");
-}
-
-bool t_commit(const platform::Value&) {
-    return true;
-}
-
-bool t_niezreal(platform::Value& nr_tran) {
-    nr_tran = platform::Value("");
-    return false;
-}
-
-void t_rollback() {}
-
 platform::Value inishkopak(const std::string&) {
     throw RuntimeError("INISHKOPAK", "the packaging balances are not built yet");
 }
@@ -48,11 +33,6 @@ void opakukontr() {
     throw RuntimeError("OPAKUKONTR", "the packaging balances are not built yet");
 }
 
-bool write_trpoz(const std::string&, const std::string&, int, double, const platform::Value&,
-                 double, double, bool, bool) {
-    throw RuntimeError("WRITE_TRPOZ", "the packaging items are not built yet");
-}
-
 bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
     // A document without its packaging work table carries no packaging to follow the line.
     if (!platform::db::areas().find("tymopak")) return true;
@@ -65,12 +45,6 @@ int ile_popak(const std::string&) {
     return 0;
 }
 int ile_opak_r(const std::string&) {
-    return 0;
-}
-double wart_opakow(const std::string&) {
-    return 0;
-}
-double opak_saldo(const std::string&) {
     return 0;
 }
 bool dr_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
@@ -92,30 +66,8 @@ bool zrob_tymopak() {
     return false;
 }
 
-bool op_del_stare(const std::string&) {
-    throw RuntimeError("OP_DEL_STARE", "the packaging of sales documents is not built yet");
-}
-
-bool opak2poz(const std::string&, const platform::Value&, bool, bool, bool, bool, bool) {
-    throw RuntimeError("OPAK2POZ", "the packaging of sales documents is not built yet");
-}
-
-bool opak2dok(const std::string&, const std::string&, bool) {
-    throw RuntimeError("OPAK2DOK", "the packaging balances are not built yet");
-}
-
-bool opak2kontr(const std::string&, const std::string&, int, double, double, double, bool) {
-    throw RuntimeError("OPAK2KONTR", "the packaging balances are not built yet");
-}
-
-bool delopak0(const std::string&) {
-    throw RuntimeError("DELOPAK0", "the packaging balances are not built yet");
-}
 bool del_opak_s(bool) {
     throw platform::RuntimeError("DEL_OPAK_S", "the packaging of documents is not built yet");
-}
-bool op_spr_ceny() {
-    throw platform::RuntimeError("OP_SPR_CENY", "the packaging of documents is not built yet");
 }
 void shtymopak(int, int, int, int, bool, bool, bool, bool, const std::string&) {
     throw platform::RuntimeError("SHTYMOPAK", "the packaging of documents is not built yet");

@@ -1,6 +1,5 @@
-// Packaging services other areas call: the packaging-account transaction kept in KNT_OPAK
-// beside the document journal. Their subsystem is not built yet; the bodies in
-// packaging/not_built.cpp say what each answers meanwhile.
+// Packaging services other areas call: returnable packaging on documents and the packaging
+// balances of counterparties. Those not built yet have their bodies in packaging/not_built.cpp.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +12,21 @@
 
 namespace packaging {
 
-// T_TRANSACTION(): opens the process's packaging-account transaction; not built (raises).
+// The packaging-balance transaction kept in KNT_OPAK beside the document journal.
+// T_TRANSACTION(): opens this process's transaction (its marker row); false when the row was
+// not appended or KNT_OPAK is not open.
 bool t_transaction();
-// T_COMMIT(nr_trans): applies a packaging-account transaction; true (no packaging row is
-// written by any save yet, so there is nothing to apply).
+// T_COMMIT(nr_trans): applies the transaction nr_trans (text: a recovery; otherwise this
+// process's) to the balance rows and removes its journal rows; true also when it wrote nothing.
 bool t_commit(const platform::Value& nr_trans = {});
-// T_NIEZREAL(@nr_tran): whether a transaction of this module is still unapplied; false and ""
-// (none can be pending while nothing opens one).
+// T_NIEZREAL(@nr_tran): whether a transaction of any process is still unapplied; its name in
+// nr_tran ("" none, and none when KNT_OPAK is not open).
 bool t_niezreal(platform::Value& nr_tran);
-// T_ROLLBACK(): drops the unapplied transaction; nothing to drop.
+// T_ROLLBACK(): removes every journal row of every process and clears the marks they set.
 void t_rollback();
 // WRITE_TRPOZ(cOdn, cMat, nMag, nCena, dData, nIle, cSp, lNetto, lDokKauc): fills the new
-// journal item TRANPOZ stands on with a packaging item; not built (raises).
+// journal item TRANPOZ stands on with a packaging item from the packaging's card. Always true;
+// a missing card is reported and leaves the record unfilled (the stock booking then fails).
 bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, double nCena,
                  const platform::Value& dData, double nIle, double cSp, bool lNetto,
                  bool lDokKauc = false);
@@ -85,10 +87,11 @@ extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
 bool del_opak_s(bool lOdwr, bool lBlok);
 // Packaging on printed documents. Counts and values: ILE_POPAK(cOdn) packaging lines,
 // ILE_OPAK_R(cOdn) packaging-return lines, PELU_ILEPOZ(cOdn) the last item of the linked
-// packaging, WART_OPAKOW(cOdn) the packaging value, OPAK_SALDO(cOdn) the balance settled on
-// the document, T_RODZAJ_FA(cDok, n) the format codes of the linked packaging forms,
-// T_WAGA_OPAK(cOdn, @kart, @folii) the carton and foil weights. The packaging ones are not
-// built yet: none (0); the linked-packaging ones are in packaging/links/printouts.cpp.
+// packaging, WART_OPAKOW(cOdn) the gross packaging value (negated for correction kinds,
+// DOKUMENT standing on the kind), OPAK_SALDO(cOdn) the counterparty's balance before the
+// document valued, sign reversed, T_RODZAJ_FA(cDok, n) the format codes of the linked packaging
+// forms, T_WAGA_OPAK(cOdn, @kart, @folii) the carton and foil weights. The linked-packaging ones
+// are in packaging/links/printouts.cpp; ILE_POPAK and ILE_OPAK_R are not built yet: 0.
 int ile_popak(const std::string& odn);
 int ile_opak_r(const std::string& odn);
 int pelu_ilepoz(const std::string& odn);
@@ -114,26 +117,42 @@ bool przep_opak(const std::string& odnosnik, bool zakup = false, bool stare_nett
 // Packaging of a sales document and its save. ZROB_TYMOPAK(): the packaging work table of the
 // document made, its name in PlikOpak; false (no packaging handled on the document).
 bool zrob_tymopak();
-// OP_DEL_STARE(cOdn), OPAK2POZ(cOdn, dData, lNetto, l1, l2, lKntOpak, lKrotki), OPAK2DOK(cKontr,
-// cOdn, lKntOpak), OPAK2KONTR(cKontr, cMat, nMag, nCena, nIle, nCenaBr, lKntOpak),
-// DELOPAK0(cKontr): the stored packaging items of an edited document into the journal, the
-// packaging items written, the customer's pending balance copied, a quantity added to the
-// customer's balance, the zero balance rows removed. Not built (raise).
+// OP_DEL_STARE(cOdn, nLiczKonc, @nLicznik): every stand-alone packaging item of the stored
+// document put into the journal for deletion (the counter advanced per item when both numbers
+// are given); false after a refused journal append, with its message.
 bool op_del_stare(const std::string& cOdn);
-bool opak2poz(const std::string& cOdn, const platform::Value& dData, bool lNetto, bool l1, bool l2,
-              bool lKntOpak, bool lKrotki);
-bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak);
+bool op_del_stare(const std::string& cOdn, const platform::Value& nLiczKonc,
+                  platform::Value* nLicznik);
+// OPAK2POZ(cOdn, dData, lNetto, lOperZak, lPozZero, lKntOpak, lCzyZwr): the packaging work
+// table written into the open journal: the deleted lines' stored effect given back, every live
+// line an item, its stock changed by the new less the stored movement, the balance posted.
+// False at the first failure (the save then discards its journal).
+bool opak2poz(const std::string& cOdn, const platform::Value& dData, bool lNetto, bool lOperZak,
+              bool lPozZero, bool lKntOpak, bool lCzyZwr);
+// OPAK2KONTR(cKontr, cMat, nMag, nCena, nIle, nCenaBr, lKntOpak): the quantity added to the
+// counterparty's balance row of that packaging, warehouse and prices through the KNT_OPAK
+// journal (the row made when missing); lKntOpak not logical: sp_kntopak. Nothing is posted
+// (true) without the flag or without price history; false when the journal refused.
 bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
                 double nIle, double nCenaBr, bool lKntOpak);
+bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
+                double nIle, double nCenaBr, const platform::Value& lKntOpak);
+// OPAK2DOK(cKontr, cOdn, lKntOpak): the counterparty's balance rows copied as the document
+// balance rows of the new document cOdn; false when a row was not read or written.
+bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak);
+// DELOPAK0(cKontr): every pending row of this save whose quantity is 0 turned into a deletion.
 bool delopak0(const std::string& cKontr);
+// DOK_ROZL_OP(cOdn): the document has document balance rows.
+bool dok_rozl_op(const std::string& odnosnik);
 // Packaging of the document under edit. DEL_OPAK_S(lOdwrotnie): gives back (books again with
-// true) the taken-off quantities of the document's packaging; OP_SPR_CENY(): every packaging
-// has a sale price; SHTYMOPAK / SHTYMOPPOW: the packaging windows of the document; OP_ZM_PRZYP /
-// OP_POK_PRZYP: the packaging assigned to the current line. Raise meanwhile.
+// true) the taken-off quantities of the document's packaging; OP_SPR_CENY() (built): every
+// live packaging line has a sale price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the
+// packaging windows of the document; OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the
+// current line. Raise meanwhile.
 bool del_opak_s(bool lOdwrotnie = false);
 bool op_spr_ceny();
-void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto,
-               bool lOdbzKasy, bool lPodglad, const std::string& cOdnZwr);
+void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto, bool lOdbzKasy,
+               bool lPodglad, const std::string& cOdnZwr);
 void shtymoppow(int top, int left, int bottom, int right);
 void op_zm_przyp(bool lOperZak, bool lNetto);
 void op_pok_przyp();

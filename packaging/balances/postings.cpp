@@ -1,0 +1,156 @@
+// Packaging balances posted from documents: each packaging a save moves is added to the
+// counterparty's balance row through the KNT_OPAK journal (knt_journal.h), so the balances
+// change when the document is written and not at all when the save is given up. A new document
+// also keeps a copy of the counterparty's balance rows as they stood before it (the document
+// balance rows its printout starts from), and the save ends by turning balances that fell to
+// zero into deletions. Balances are kept only with sp_kntopak on and price history (sp_ceny
+// false); otherwise every posting is a no-op that succeeds.
+#include <string>
+
+#include "packaging/balances/knt_journal.h"
+#include "packaging/packaging.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/text/polish.h"
+
+namespace packaging {
+
+using platform::Value;
+namespace db = platform::db;
+
+namespace {
+
+constexpr int kOrderCounterparty = 2;
+constexpr int kOrderDocument = 3;
+const std::string kBlankRef(6, ' ');
+
+bool posting_on(const Value& flag) {
+    const bool on = flag.is_log() ? flag.log() : platform::memvar::log("sp_kntopak");
+    return on && !platform::memvar::log("sp_ceny");
+}
+
+std::string branch() {
+    return platform::memvar::text("p_zkld");
+}
+
+std::string blank_name(db::WorkArea& w) {
+    return std::string(static_cast<size_t>(db::field_width(w, "transakcja")), ' ');
+}
+
+}  // namespace
+
+bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
+                double nIle, double nCenaBr, const Value& lRozliczac) {
+    DeletedRowsHidden hidden;
+    if (!posting_on(lRozliczac)) return true;
+    db::SavedAreas saved;
+    saved.save("KNT_OPAK", kOrderCounterparty);
+    const std::string key = platform::text::_pl(
+        branch() + platform::padr(cKontr, 6) + kBlankRef + platform::padr(cMat, 13) +
+        platform::str(nMag, 3) + platform::str(nCena, 13, 2) + platform::str(nCenaBr, 13, 2));
+    if (!t_dbseek(key) && !t_appe_blan()) return false;
+    return t_replace({{"ZAKLAD", Value(branch())},
+                      {"KONTRAHENT", Value(cKontr)},
+                      {"OPAKOWANIE", Value(cMat)},
+                      {"MAGAZYN", Value(static_cast<double>(nMag))},
+                      {"CENA", Value(nCena)},
+                      {"ILOSC", Value(nIle), '+'},
+                      {"CENA_SP", Value(nCenaBr)}});
+}
+
+bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
+                double nIle, double nCenaBr, bool lKntOpak) {
+    return opak2kontr(cKontr, cMat, nMag, nCena, nIle, nCenaBr, Value(lKntOpak));
+}
+
+bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak) {
+    DeletedRowsHidden hidden;
+    if (!posting_on(Value(lKntOpak))) return true;
+    bool result = true;
+    db::SavedAreas saved;
+    saved.save("KNT_OPAK", kOrderCounterparty);
+    db::WorkArea& w = knt_opak("OPAK2DOK");
+    const std::string blank = blank_name(w);
+    const std::string kontr = platform::padr(cKontr, 6);
+    if (w.seek(Value(blank + platform::text::_pl(branch() + kontr + kBlankRef)))) {
+        while (!w.eof() && db::field_text(w, "odnosnik") == kBlankRef &&
+               db::field_text(w, "kontrahent") == kontr &&
+               db::field_text(w, "zaklad") == branch() &&
+               db::field_text(w, "transakcja") == blank) {
+            const uint32_t row = w.recno();
+            Value image = t_read_rekord();
+            if (image.arr().empty() || !t_appe_blan()) {
+                result = false;
+                break;
+            }
+            if (!t_write_rekord(image)) {
+                result = false;
+                break;
+            }
+            db::put_field(w, "odnosnik", Value(cOdn));
+            w.table().flush_record();
+            w.set_order(kOrderCounterparty);
+            w.go_to(row);
+            w.skip(1);
+        }
+    }
+    return result;
+}
+
+bool delopak0(const std::string&) {
+    DeletedRowsHidden hidden;
+    db::WorkArea& w = knt_opak("DELOPAK0");
+    db::AreaGuard g(w.number());
+    const std::string name = process_name();
+    if (!w.seek(Value(name))) return true;
+    const std::string dead = "D" + process_tag();
+    while (!w.eof() && db::field_text(w, "transakcja") == name) {
+        const std::string op = db::field_text(w, "operacja");
+        const char letter = op.empty() ? ' ' : op[0];
+        if ((letter == 'N' || letter == 'E') && db::field_num(w, "ilosc") == 0) {
+            if (letter == 'E') {
+                const uint32_t row = w.recno();
+                const double target = platform::val(db::field_text(w, "rekord"));
+                if (target > 0) {
+                    w.go_to(static_cast<uint32_t>(target));
+                    db::put_field(w, "operacja", Value(dead));
+                    w.table().flush_record();
+                    w.go_to(row);
+                }
+            }
+            db::put_field(w, "operacja", Value(dead));
+            w.table().flush_record();
+        }
+        w.skip(1);
+    }
+    return true;
+}
+
+double opak_saldo(const std::string& cOdnosnik) {
+    DeletedRowsHidden hidden;
+    if (!db::areas().find("knt_opak")) return 0;
+    db::SavedAreas saved;
+    saved.save("KNT_OPAK", kOrderDocument);
+    db::WorkArea& w = knt_opak("OPAK_SALDO");
+    const std::string blank = blank_name(w);
+    double sum = 0;
+    if (w.seek(Value(blank + platform::text::_pl(branch() + cOdnosnik))))
+        for (; !w.eof() && db::field_text(w, "odnosnik") == cOdnosnik &&
+               db::field_text(w, "zaklad") == branch() && db::field_text(w, "transakcja") == blank;
+             w.skip(1))
+            sum -= platform::e_round(db::field_num(w, "ilosc") * db::field_num(w, "cena_sp"), 2);
+    return sum;
+}
+
+bool dok_rozl_op(const std::string& codnosnik) {
+    DeletedRowsHidden hidden;
+    db::SavedAreas saved;
+    saved.save("KNT_OPAK", kOrderDocument);
+    db::WorkArea& w = knt_opak("DOK_ROZL_OP");
+    return w.seek(Value(blank_name(w) + platform::text::_pl(branch() + codnosnik)));
+}
+
+}  // namespace packaging

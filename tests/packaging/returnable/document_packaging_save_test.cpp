@@ -1,0 +1,294 @@
+// A document's packaging written by the save: the packaging work table's lines become items,
+// the packaging's card (and with price history its lots) change by the new less the stored
+// movement, the counterparty's balance is posted; all through the journal and its replay.
+#include <filesystem>
+#include <optional>
+
+#include "packaging_fixture.h"
+#include "platform/db/toolkit.h"
+
+using namespace packaging_testing;
+
+namespace {
+
+struct WorkLine {
+    const char* stary;
+    double cen_opak, cena_sp, ilosc, il_pocz;
+    bool deleted = false;
+    bool kauc = false;
+};
+
+class Pack3DocumentPackaging : public PackagingTest {
+  protected:
+    void SetUp() override {
+        PackagingTest::SetUp();
+        work_table("TYMOPAK", "tymopak");
+    }
+    // An empty packaging work table, made afresh.
+    void fresh_work_table() {
+        db::areas().close(area("tymopak").number());
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (platform::upper_ascii(e.path().stem().string()) == "TYMOPAK")
+                std::filesystem::remove(e.path());
+        work_table("TYMOPAK", "tymopak");
+    }
+    // The packaging card of a code (VAT 23%) with its quantity and held quantity.
+    uint32_t packaging_card(const char* code, double cena, double ilosc, double zdjety = 0) {
+        const uint32_t r =
+            card(code, 1, cena, ilosc, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+        change(r, {{"zdjety", Value(zdjety)}});
+        return r;
+    }
+    uint32_t lot_of(const char* code, double cena, double ilosc, double zdjety = 0) {
+        const uint32_t r = analytic(code, 1, cena, ilosc, {{"grupa", Value("o")}});
+        change(r, {{"zdjety", Value(zdjety)}});
+        return r;
+    }
+    void line(const char* code, const WorkLine& l) {
+        db::WorkArea& t = area("tymopak");
+        const uint32_t r = add("tymopak", {{"stary", Value(l.stary)},
+                                           {"opakowanie", Value(code)},
+                                           {"mag_opak", Value(1)},
+                                           {"cen_opak", Value(l.cen_opak)},
+                                           {"cena_sp", Value(l.cena_sp)},
+                                           {"ilosc", Value(l.ilosc)},
+                                           {"il_pocz", Value(l.il_pocz)},
+                                           {"dok_kauc", Value(l.kauc)}});
+        if (l.deleted) {
+            t.go_to(r);
+            t.delete_record();
+            t.table().flush_record();
+        }
+    }
+    // The packaging save as the sales save runs it; the journal replayed when it succeeds.
+    bool save(int odn, bool purchase, bool netto = true) {
+        EXPECT_TRUE(lock_masters());
+        {
+            db::AreaGuard g(area("knt_opak").number());
+            EXPECT_TRUE(db::_file_lock());
+        }
+        EXPECT_TRUE(stock::zaloz_trans(Value(true)));
+        const bool ok =
+            packaging::opak2poz(platform::str(odn, 6), Value(platform::make_date(2024, 3, 15)),
+                                netto, purchase, false, true, false);
+        if (ok) {
+            EXPECT_TRUE(stock::zazn_wyk(stock::kStageComplete));
+            EXPECT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+        } else {
+            stock::zamk_all1(Value(true), Value(false), {}, {}, {}, Value(true));
+        }
+        db::_db_unlock(2);
+        return ok;
+    }
+};
+
+TEST_F(Pack3DocumentPackaging, WithoutPriceHistoryTheCardTakesTheDifference) {
+    struct Case {
+        const char* what;
+        bool purchase;
+        std::vector<WorkLine> lines;
+        double card_ilosc, card_zdjety;  // changes of the card
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases = {
+        {"a stored sale of 5 raised to 8",
+         false,
+         {{" ", 2, 0.5, -8, -5}},
+         -3,
+         -3,
+         {"P 0/0 2.00 8"}},
+        {"a stored receipt of 5 emptied", true, {{" ", 2, 0.5, 0, 5}}, -5, -5, {}},
+        {"a stored issue of 5 emptied", false, {{" ", 2, 0.5, 0, -5}}, 5, 0, {}},
+        {"a stored sale of 5 deleted", false, {{"D", 2, 0.5, 0, -5, true}}, 5, 0, {}},
+        {"a stored purchase of 5 deleted", true, {{"D", 2, 0.5, 0, 5, true}}, -5, -5, {}},
+        {"a line added and deleted in this edit", false, {{"D", 2, 0.5, 0, 0, true}}, 0, 0, {}},
+        {"two sale prices make one item",
+         false,
+         {{" ", 2, 0.5, -2, 0}, {" ", 2, 0.6, -3, 0}},
+         -5,
+         -5,
+         {"P 0/0 2.00 5"}},
+        {"a purchase keeps its sign", true, {{" ", 2, 0.5, 4, 0}}, 4, 0, {"P 0/0 2.00 4"}},
+    };
+    card_mode(true);
+    int odn = 0;
+    for (const Case& c : cases) {
+        ++odn;
+        fresh_work_table();
+        const uint32_t k = packaging_card("P", 2, 20, 10);
+        for (const WorkLine& l : c.lines) line("P", l);
+        ASSERT_TRUE(save(odn, c.purchase)) << c.what;
+        EXPECT_EQ(num(k, "ilosc"), 20 + c.card_ilosc) << c.what;
+        EXPECT_EQ(num(k, "zdjety"), 10 + c.card_zdjety) << c.what;
+        EXPECT_EQ(items(odn), c.items) << c.what;
+        change(k, {{"filt", Value("xx")}});  // the next case gets a card of its own
+    }
+    // No balance is kept without price history.
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(Pack3DocumentPackaging, NewIssueIsTakenFromTheLotsFirstInFirstOut) {
+    const uint32_t k = packaging_card("P", 0, 14);
+    const uint32_t a = lot_of("P", 1.00, 4);
+    const uint32_t b = lot_of("P", 1.50, 10);
+    line("P", {" ", 0, 10.00, -7, 0});
+    ASSERT_TRUE(save(1, false));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"P 0/0 1.00 4", "P 0/0 1.50 3"}));
+    EXPECT_EQ(num(a, "ilosc"), 0);
+    EXPECT_EQ(num(b, "ilosc"), 7);
+    EXPECT_EQ(num(k, "ilosc"), 7);
+    // Posted at the lot prices with the gross sale price: 10.00 net is 12.30.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 P 1 1.00 12.30 -4", "7 P 1 1.50 12.30 -3"}));
+}
+
+TEST_F(Pack3DocumentPackaging, LotsHoldingTooLittleLeaveTheLastOneBelowZero) {
+    packaging_card("P", 0, 2);
+    lot_of("P", 1.00, 1);
+    const uint32_t last = lot_of("P", 1.50, 1);
+    line("P", {" ", 0, 10.00, -5, 0});
+    ASSERT_TRUE(save(1, false, false));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"P 0/0 1.00 1", "P 0/0 1.50 4"}));
+    EXPECT_EQ(num(last, "ilosc"), -3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 P 1 1.00 10.00 -1", "7 P 1 1.50 10.00 -4"}));
+}
+
+TEST_F(Pack3DocumentPackaging, StoredQuantitiesGoBackToTheLotsTheyCameFrom) {
+    struct Case {
+        const char* what;
+        bool purchase;
+        std::vector<WorkLine> lines;
+        std::vector<std::string> items;
+        double lot_ilosc, lot_zdjety, new_lot;  // the stored lot's changes; the sale-price lot
+        std::vector<std::string> balances;
+    };
+    const std::vector<Case> cases = {
+        {"a stored receipt of 10 now 6",
+         true,
+         {{" ", 0, 1.0, 6, 10}, {"T", 2.00, 1.0, 10, 10}},
+         {"P 0/0 2.00 6"},
+         -4,
+         -4,
+         0,
+         {"7 P 1 2.00 1.23 -4"}},
+        {"a stored receipt of 10 now 15",
+         true,
+         {{" ", 0, 1.0, 15, 10}, {"T", 2.00, 1.0, 10, 10}},
+         {"P 0/0 2.00 10", "P 0/0 1.00 5"},
+         0,
+         0,
+         5,
+         {"7 P 1 1.00 1.23 5"}},
+        {"a stored issue of 5 now 3",
+         false,
+         {{" ", 0, 1.0, -3, -5}, {"T", 2.00, 1.0, 5, 5}},
+         {"P 0/0 2.00 3"},
+         2,
+         0,
+         0,
+         {"7 P 1 2.00 1.23 2"}},
+        {"a stored issue of 5 now a receipt of 2",
+         false,
+         {{" ", 0, 1.0, 2, -5}, {"T", 2.00, 1.0, 5, 5}},
+         {"P 0/0 1.00 -2"},
+         5,
+         0,
+         2,
+         {"7 P 1 2.00 1.23 5", "7 P 1 1.00 1.23 2"}},
+        {"a stored issue of 5 deleted",
+         false,
+         {{"D", 0, 10.0, 0, -5, true}, {"T", 2.00, 10.0, 5, 5}},
+         {},
+         5,
+         0,
+         0,
+         {"7 P 1 2.00 12.30 5"}},
+        {"a stored issue of 5 emptied",
+         false,
+         {{" ", 0, 1.0, 0, -5}, {"T", 2.00, 1.0, 5, 5}},
+         {},
+         5,
+         0,
+         0,
+         {"7 P 1 2.00 1.23 5"}},
+        {"a deposit line posts nothing",
+         false,
+         {{" ", 0, 1.0, -3, -5, false, true}, {"T", 2.00, 1.0, 5, 5, false, true}},
+         {"P 0/0 2.00 3"},
+         2,
+         0,
+         0,
+         {}},
+    };
+    int odn = 0;
+    for (const Case& c : cases) {
+        ++odn;
+        fresh_work_table();
+        const uint32_t k = packaging_card("P", 0, 20, 10);
+        const uint32_t stored = lot_of("P", 2.00, 20, 10);
+        for (const WorkLine& l : c.lines) line("P", l);
+        const uint32_t before = area("stan_mag").table().record_count();
+        ASSERT_TRUE(save(odn, c.purchase)) << c.what;
+        EXPECT_EQ(items(odn), c.items) << c.what;
+        EXPECT_EQ(num(stored, "ilosc"), 20 + c.lot_ilosc) << c.what;
+        EXPECT_EQ(num(stored, "zdjety"), 10 + c.lot_zdjety) << c.what;
+        const auto lots = records("0 ", "P", 1);
+        const bool made = area("stan_mag").table().record_count() > before;
+        EXPECT_EQ(made ? lots.back().ilosc : 0, c.new_lot) << c.what;
+        EXPECT_EQ(rows(), c.balances) << c.what;
+        // The next case starts from clean records.
+        for (const auto& r : records("11", "P", 1)) change(r.recno, {{"filt", Value("xx")}});
+        for (const auto& r : lots) change(r.recno, {{"filt", Value("yy")}});
+        db::WorkArea& w = area("knt_opak");
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t i = 1; i <= w.table().record_count(); ++i) {
+            w.go_to(i);
+            w.delete_record();
+        }
+        w.table().flush_record();
+        db::_db_unlock(0);
+        (void)k;
+    }
+}
+
+TEST_F(Pack3DocumentPackaging, MissingCardAbandonsTheSaveAndChangesNothing) {
+    const uint32_t a = lot_of("P", 1.00, 4);
+    line("P", {" ", 0, 10.00, -2, 0});
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ESC);
+    EXPECT_FALSE(save(1, false));
+    EXPECT_NE(shot.text.find("Nie znaleziono towaru \"P\" w magazynie \"1\" !"), std::string::npos)
+        << shot.text;
+    EXPECT_TRUE(items(1).empty());
+    EXPECT_EQ(num(a, "ilosc"), 4);
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(Pack3DocumentPackaging, IssueAgainstAStoredReceiptWithoutItsCopyIsRefused) {
+    packaging_card("P", 0, 20);
+    line("P", {" ", 0, 0.5, -2, 3});
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ESC);
+    EXPECT_FALSE(save(1, true));
+    EXPECT_NE(shot.text.find("Opakowanie: \"P\", mag: \"1\"."), std::string::npos) << shot.text;
+    EXPECT_TRUE(items(1).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pack3DocumentPackaging, EveryLiveLineNeedsASalePrice) {
+    EXPECT_TRUE(packaging::op_spr_ceny());  // no lines
+    line("P", {"T", 2.0, 0, 5, 5});         // a stored copy is not checked
+    line("P", {" ", 0, 1.0, -2, 0});
+    EXPECT_TRUE(packaging::op_spr_ceny());
+    line("Q", {" ", 0, 0, -1, 0});
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ESC);
+    EXPECT_FALSE(packaging::op_spr_ceny());
+    EXPECT_NE(shot.text.find("Opakowanie: \"Q\", mag: \"1\"."), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("ZERO !"), std::string::npos);
+}
+
+}  // namespace

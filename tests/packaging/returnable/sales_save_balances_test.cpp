@@ -1,0 +1,175 @@
+// The packaging balances through the sales save itself (WRITE_ALL with balances kept): the
+// customer's balance before the document kept with the new document, the packaging sold
+// posted, and nothing at all when the save gives up.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "packaging/balances/knt_journal.h"
+#include "packaging/packaging.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+using namespace driver_testing;
+
+namespace {
+
+class Pack3SalesSave : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        balances_on();
+        card("OP", 1, 0, 10, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+        lot("OP", 1, 1.0, 10, 1);
+        // The customer already holds 4 of the packaging.
+        add("knt_opak", {{"zaklad", Value("1")},
+                         {"kontrahent", Value("     1")},
+                         {"opakowanie", Value("OP")},
+                         {"magazyn", Value(1)},
+                         {"cena", Value(1.0)},
+                         {"cena_sp", Value(1.23)},
+                         {"ilosc", Value(-4)}});
+    }
+    void TearDown() override {
+        packaging::set_balance_point_hook({});
+        DriverSave::TearDown();
+    }
+    void balances_on() {
+        if (!db::areas().find("knt_opak")) {
+            ASSERT_TRUE(db::_open_set("KNT_OPAK", "S"));
+        }
+        set("sp_kntopak", Value(true));
+    }
+    void packaging_line(double ilosc) {
+        add("tymczas", {{"material", Value("OP")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(ilosc)},
+                        {"cena_sp", Value(1.0)},
+                        {"cena_pobon", Value(1.0)},
+                        {"wart_obl", Value(ilosc)},
+                        {"wartosc_p", Value(ilosc)},
+                        {"kw_podatku", Value(platform::e_round(ilosc * 0.23, 2))},
+                        {"vat_symbol", Value("S")},
+                        {"grupa", Value("o")}});
+    }
+    // Live rows of KNT_OPAK: "kontrahent ilosc cena_sp odnosnik transakcja".
+    std::vector<std::string> balances() {
+        std::vector<std::string> out;
+        db::WorkArea& w = area("knt_opak");
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted()) continue;
+            out.push_back(platform::alltrim(db::field_text(w, "kontrahent")) + " " +
+                          qty(db::field_num(w, "ilosc")) + " " +
+                          platform::alltrim(platform::str(db::field_num(w, "cena_sp"), 13, 2)) +
+                          " " + platform::alltrim(db::field_text(w, "odnosnik")) + " " +
+                          platform::alltrim(db::field_text(w, "transakcja")));
+        }
+        return out;
+    }
+};
+
+TEST_F(Pack3SalesSave, SoldPackagingIsPostedAndTheBalanceBeforeIsKept) {
+    begin();
+    lines({{"A", 2}});
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    const std::string odn = platform::alltrim(mv::text("_odnosnik"));
+    EXPECT_EQ(balances(), (std::vector<std::string>{"1 -7 1.23  ", "1 -4 1.23 " + odn + " "}));
+    // The balance before the document, valued at sale prices, the customer holding it.
+    EXPECT_DOUBLE_EQ(packaging::opak_saldo(mv::text("_odnosnik")), 4.92);
+    EXPECT_FALSE(journal_left());
+}
+
+TEST_F(Pack3SalesSave, AnAbandonedSaveLeavesTheBalancesAsTheyWere) {
+    for (const char* point : {"lines", "stage 30"}) {
+        SCOPED_TRACE(point);
+        begin();
+        area("tymczas").table().zap();
+        packaging_line(3);
+        sales::set_save_point_hook([&](std::string_view p) { return p != point; });
+        EXPECT_FALSE(save());
+        sales::set_save_point_hook({});
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_EQ(balances(), (std::vector<std::string>{"1 -4 1.23  "}));
+        Value nr;
+        EXPECT_FALSE(packaging::t_niezreal(nr));
+    }
+}
+
+// A save killed at every point of its work, the balance commit included: after the next
+// start's recovery the document and its packaging balances are both there or both absent.
+TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
+    db::areas().close_all();
+    const std::string base = dir + "-base";
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    int n = 1;
+    int saved_runs = 0;
+    for (; n < 160; ++n) {
+        db::areas().close_all();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                restart();
+                balances_on();
+                begin();
+                lines({{"A", 5}});
+                packaging_line(3);
+                int seen = 0;
+                auto kill_at = [&](std::string_view) {
+                    if (++seen == n) raise(SIGKILL);
+                };
+                stock::set_journal_point_hook(kill_at);
+                packaging::set_balance_point_hook(kill_at);
+                sales::set_save_point_hook([&](std::string_view p) {
+                    kill_at(p);
+                    return true;
+                });
+                code = save() ? 0 : 3;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                code = 4;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        restart();
+        balances_on();
+        SCOPED_TRACE("point " + std::to_string(n));
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        const size_t headers = live("naglowek").size();
+        ASSERT_LE(headers, 1u);
+        const bool saved = headers == 1;
+        saved_runs += saved;
+        if (saved) {
+            db::WorkArea& h = area("naglowek");
+            h.go_to(live("naglowek")[0]);
+            const std::string odn = platform::alltrim(db::field_text(h, "odnosnik"));
+            EXPECT_EQ(balances(),
+                      (std::vector<std::string>{"1 -7 1.23  ", "1 -4 1.23 " + odn + " "}));
+        } else {
+            EXPECT_EQ(balances(), (std::vector<std::string>{"1 -4 1.23  "}));
+        }
+        Value nr;
+        EXPECT_FALSE(packaging::t_niezreal(nr));
+        if (!WIFSIGNALED(status)) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            break;
+        }
+    }
+    std::filesystem::remove_all(base);
+    EXPECT_GT(n, 15);
+    EXPECT_LT(n, 160);
+    EXPECT_GT(saved_runs, 1);
+}
+
+}  // namespace
