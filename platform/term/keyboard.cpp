@@ -64,6 +64,12 @@ void clear_keyboard() {
         }
 }
 
+std::vector<int> take_buffer() {
+    std::vector<int> keys(kb().buffer.begin(), kb().buffer.end());
+    kb().buffer.clear();
+    return keys;
+}
+
 int inkey(std::optional<double> seconds) {
     std::optional<int> k;
     if (!seconds)

@@ -21,6 +21,9 @@ void _keyboard(std::string_view keys);
 void push_key(int code);
 // CLEAR_KEYBOARD: empties the buffer and drops the keys waiting on the device.
 void clear_keyboard();
+// Takes the keys the program put into the buffer (those given back after a look ahead), leaving
+// it empty; the keys waiting on the device stay.
+std::vector<int> take_buffer();
 
 // INKEY: no limit given (nullopt) takes a waiting key or 0; 0 waits without limit; n > 0
 // waits up to n seconds. Hot keys do not fire.

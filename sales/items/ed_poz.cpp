@@ -166,6 +166,9 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     if (kolumna < 0) kolumna = przeglad.n_left;
     items::set("wier", Value(wier));
     items::set("pole", tab1(Value(col)));
+    // Stale keys go; the keys the scanner's check read after the typed one and gave back were
+    // typed for this line and follow it.
+    const std::vector<int> typed_after = term::take_buffer();
     term::clear_keyboard();
     const Value kolor = term::k_set_zestaw(Value(38));
     if (nIlosc.is_num()) term::push_key(term::K_ENTER);
@@ -230,6 +233,7 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     }
     g->display(true);
     if (term::lastkey() != term::K_ESC && ten_klawisz != 9999) term::push_key(ten_klawisz);
+    for (int key : typed_after) term::push_key(key);
 
     // F2: the VAT-rate list in the rate field, today's date in the delivery-date field; Ctrl+Q:
     // the weight from the scale into the quantity.

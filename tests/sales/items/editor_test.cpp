@@ -2,6 +2,10 @@
 // columns, editing cell by cell, the refusals of the line editor, deleting and adding lines,
 // the header keys, leaving through the end menu and what each way of leaving does.
 #include "sales/items/editor.h"
+
+#include <deque>
+
+#include "goods/barcodes/scanner.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -87,6 +91,44 @@ TEST_F(ItemsEditor, ATypedDigitOpensThePriceFieldWithThatDigitAlreadyTyped) {
     area("tymczas").go_top();
     EXPECT_DOUBLE_EQ(number("cena_sp"), 5);
     EXPECT_DOUBLE_EQ(number("ilosc"), 2);
+}
+
+// A typist as fast as the scanner's pause: the keys after the typed digit come within the
+// reader's wait, are no code, and are given back to the keyboard.
+class FastTypist final : public goods::ScannerKeys {
+  public:
+    explicit FastTypist(std::deque<int> after) : after_(std::move(after)) {}
+    int last() override { return term::lastkey(); }
+    int wait(double) override {
+        if (after_.empty()) return 0;
+        const int k = after_.front();
+        after_.pop_front();
+        return k;
+    }
+    int next() override { return 0; }
+    int take() override { return 0; }
+    void give_back(const std::vector<int>& keys) override {
+        for (int k : keys) term::push_key(k);
+    }
+    void clear() override { term::clear_keyboard(); }
+
+  private:
+    std::deque<int> after_;
+};
+
+TEST_F(ItemsEditor, KeysTypedRightAfterTheFirstDigitReachTheLine) {
+    set("_faktura", Value(3));
+    set("sp_cz_kres", Value(1));  // the scanner is read in the item list
+    set("sp_ceny", Value(false));
+    line("A", 2, 10);
+    right(5);  // the price
+    FastTypist typist({'0', K_ENTER});
+    goods::ScannerKeysScope scope(&typist);
+    keys().type("5");
+    leave_abandoning();
+    edit();
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(number("cena_sp"), 50);
 }
 
 TEST_F(ItemsEditor, EnterEditsTheQuantityAndTheCursorMovesOnToThePrice) {
