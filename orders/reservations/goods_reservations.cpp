@@ -51,20 +51,20 @@ std::string item_key_of(db::WorkArea& m) {
                          db::field_text(m, "material"), db::field_num(m, "cena"));
 }
 
-// ZAMOW opened for the time of a routine (closed again when it was not open before).
+// ZAMOW opened as a set for the time of a routine; closing the set closes the table only
+// when it was not open before.
 class ZamowOpen {
   public:
-    ZamowOpen() : was_open_(db::_test_open("ZAMOW")) { ok_ = db::_open_set("ZAMOW", "S"); }
+    ZamowOpen() : ok_(db::_open_set("ZAMOW", "S")) {}
     ~ZamowOpen() {
-        if (ok_ && !was_open_) db::_close_set("ZAMOW");
+        if (ok_) db::_close_set("ZAMOW");
     }
     ZamowOpen(const ZamowOpen&) = delete;
     ZamowOpen& operator=(const ZamowOpen&) = delete;
     bool ok() const { return ok_; }
 
   private:
-    bool was_open_;
-    bool ok_ = false;
+    bool ok_;
 };
 
 void write_card(db::WorkArea& m, const char* field, const Value& v) {

@@ -167,7 +167,8 @@ bool poz2zamow(const std::string& cOdn, Value* opisbledu) {
                 complete = false;
                 break;
             }
-            if (!byl_towar() && !holds.take(m, sem)) {
+            // a card a lower line of the order holds is locked already
+            if (!holds.holds(m, m.recno()) && !holds.take(m, sem)) {
                 complete = false;
                 break;
             }
@@ -384,17 +385,14 @@ bool errorplik(const std::string& cOdn, bool czy_poz2zam, bool czy_spr_pozost) {
         db::AreaGuard g(nag.number());
         if (!db::semaf_t(true)) return false;
     }
-    const bool kontrahe_open = db::_test_open("KONTRAHE");
-    const bool zamow_open = db::_test_open("ZAMOW");
+    // The set gives back only what it opened: tables open before stay open.
     bool result = false;
     if (db::_open_set("KONTRAHE | ZAMOW", "SS")) {
-        area("zamow").set_order(rez::kOrderLine);
         if (!czy_poz2zam || poz2zamow(cOdn)) {
             if (suite::pikuprawn() < 3 || rezerwacja(1, Value(cOdn), Value(czy_spr_pozost)))
                 result = zamow2mag(cOdn);
         }
-        if (!kontrahe_open) db::_close_set("KONTRAHE");
-        if (!zamow_open) db::_close_set("ZAMOW");
+        db::_close_set("KONTRAHE | ZAMOW");
     }
     {
         db::AreaGuard g(nag.number());

@@ -35,6 +35,15 @@ bool rezerwacja(int nPorzadek, const platform::Value& cnParam,
 bool zap_rez_tow(const platform::Value& wymag_rez, bool blokada);
 bool zeruj_rezerwacje();
 
+// SKR_KONTR(code) / NAZ_KONTR(code): the short name / name of the customer (KONTRAHE in its
+// current order 1), in screen form; blank when missing. DAJ_D_DATE(): the date of the order of
+// the current ZAMOW record (NAGLOWEK in order 3); an empty date when missing. WYDR_REZ(): the
+// print of the current card's reservations (from the list, whose scopes it walks).
+std::string skr_kontr(const std::string& code);
+std::string naz_kontr(const std::string& code);
+platform::Value daj_d_date();
+bool wydr_rez();
+
 // DAJ_IL_REZ(@all_il_rez, czy_real_zam): the part of the card's reservation held for the lines
 // of the document under edit (TYMCZAS) of the current line's goods, warehouse and price.
 bool daj_il_rez(double& all_il_rez, bool czy_real_zam = false);
