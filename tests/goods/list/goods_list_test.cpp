@@ -250,7 +250,7 @@ TEST_F(GoodsList, KeysOfSubsystemsNotBuiltNameTheirRoutineAndTheListStillCleansU
     struct Case {
         int key;
         const char* routine;
-    } cases[] = {{term::K_CTRL_T, "INISHOPAK"}, {term::K_ALT_R, "SHREZERW"}};
+    } cases[] = {{term::K_CTRL_T, "INISHOPAK"}};
     for (const Case& c : cases) {
         try {
             run("wybor", {k(c.key)});

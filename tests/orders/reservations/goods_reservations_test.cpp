@@ -94,6 +94,7 @@ TEST_F(Orders3GoodsReservations, SerialRunRefusalGoesToTheErrorLog) {
                     {"cena", Value(5.0, 13, 2)},
                     {"ilosc", Value(5.0)}});
     area("tymczas").go_top();
+    area("stan_mag").set_order(stock::kOrderGoodsPriceWh);
     ASSERT_TRUE(area("stan_mag").seek(Value(stock::card_key("A", 5, 1))));
     std::vector<std::string> log;
     Seam<bool(const Value&, const Value&, const Value&, const Value&, const Value&)>::StandIn
@@ -160,6 +161,7 @@ TEST_F(Orders3GoodsReservations, DialogEscOrViewOnlyWritesNothing) {
     order("000001", {{"A", 2}});
     ASSERT_TRUE(orders::errorplik("000001", true, false));
     db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
     ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
     operator_level(5);
     keys().keys({term::K_SPACE, term::K_ENTER, term::K_SPACE, term::K_SPACE, term::K_ESC});

@@ -226,6 +226,7 @@ TEST_F(Orders3Services, ReservationsListOfOneGoodsItem) {
     order("000002", {{"A", 3}});
     ASSERT_TRUE(orders::errorplik("000002", true, false));
     db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
     ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
     std::string shown;
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
