@@ -153,7 +153,7 @@ bool danezpliku(const std::string& cPlik, Value& aDane, Value& opisbledu) {
     const std::string first = before(l10, at(l10, ";"));
     if (const size_t q = at(first, "Data realizacji:")) {
         const std::string x = trim(from(first, q + 16)) + std::string(10, ' ');
-        a[kHeader - 1] = Value(stod(x.substr(6, 4) + x.substr(3, 2) + x.substr(0, 2)));
+        a[kHeader - 1] = Value(platform::stod(x.substr(6, 4) + x.substr(3, 2) + x.substr(0, 2)));
     }
     // The items, from line 20.
     for (size_t n = kFirstItemLine; n <= lines.size(); ++n) {

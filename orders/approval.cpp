@@ -121,7 +121,7 @@ bool zap_dop_zam(const std::string& cOdn, bool lSet) {
             tk::kom3(lines({"Brak kontrahenta dla zamo`wienia !", kStatusLine1, kStatusLine2}));
             return false;
         }
-        if (!suite::obl_zadluzenie(kontrahent, debt)) {
+        if (!suite::customers::obl_zadluzenie(kontrahent, debt)) {
             tk::kom3(lines({kStatusLine1, kStatusLine2}));
             return false;
         }

@@ -96,11 +96,11 @@ bool daj_kntr(const std::string& gr_kntr, Value& skrot, Value& kontrahent) {
     const int keys[] = {K_F2, K_F3, K_F4};
     Value saved[3];
     for (int i = 0; i < 3; ++i) saved[i] = setkey(keys[i], Value());
-    suite::PickerOptions o;
+    suite::customers::PickerOptions o;
     o.grupa = gr_kntr;
     o.allow_empty = true;
-    suite::f1_kontrah();
-    suite::f_kontrah(skrot, kontrahent, o);
+    suite::customers::f1_kontrah();
+    suite::customers::f_kontrah(skrot, kontrahent, o);
     for (int i = 0; i < 3; ++i) setkey(keys[i], saved[i]);
     return true;
 }
@@ -112,7 +112,7 @@ bool ok_kntr(int nKontr, std::vector<Supplier>& s) {
         return true;
     }
     Value skrot = me.skrot, kod = me.kod;
-    if (suite::f_kontrah(skrot, kod, {})) {
+    if (suite::customers::f_kontrah(skrot, kod, {})) {
         const std::string code = kod.as_str();
         for (size_t i = 0; i < s.size(); ++i) {
             if (static_cast<int>(i) == nKontr - 1 || val(code) == 0) continue;

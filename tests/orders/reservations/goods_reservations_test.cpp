@@ -16,7 +16,8 @@ namespace {
 using Orders3GoodsReservations = ReservationsTest;
 
 void setting4(double v) {
-    orders::ini_tab_par();
+    if (!orders::tab_par_zam().is_array() || orders::tab_par_zam().arr().empty())
+        orders::ini_tab_par();
     const_cast<Value&>(orders::tab_par_zam()).arr()[3] = Value(v);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "orders/orders.h"
+#include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 
 using namespace platform;
@@ -152,6 +153,8 @@ TEST_F(Orders3Reservations, ApplyingIsAllOrNothingAndLeftoversWaitForTheNext) {
         const std::string path = area("stan_mag").table().path();
         pid_t pid = fork();
         if (pid == 0) {
+            close(up[0]);
+            close(down[1]);  // the end of the script is seen once the test closes its end
             db::areas().close_all();
             char c = 'n';
             try {
@@ -162,6 +165,8 @@ TEST_F(Orders3Reservations, ApplyingIsAllOrNothingAndLeftoversWaitForTheNext) {
             if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
             _exit(0);
         }
+        close(up[1]);
+        close(down[0]);
         char c = 'n';
         ASSERT_EQ(read(up[0], &c, 1), 1);
         ASSERT_EQ(c, 'y');
@@ -188,6 +193,8 @@ TEST_F(Orders3Reservations, HeaderHeldByAnotherStationRefusesAtOnce) {
     ASSERT_EQ(pipe(down), 0);
     pid_t pid = fork();
     if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
         char c = 'n';
         try {
             db::areas().close_all();  // the station's own files and locks
@@ -200,6 +207,8 @@ TEST_F(Orders3Reservations, HeaderHeldByAnotherStationRefusesAtOnce) {
         if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
         _exit(0);
     }
+    close(up[1]);
+    close(down[0]);
     char c = 'n';
     ASSERT_EQ(read(up[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
@@ -230,6 +239,8 @@ TEST_F(Orders3Reservations, TwoStationsKeepEveryCardEqualToItsRecords) {
             try {
                 ::setenv("WRK", st ? "ST2" : "ST1", 1);
                 open_tables(false);
+                // a refused lock is told in a window: the operator acknowledges it
+                for (int k = 0; k < 1000; ++k) keys().key(term::K_ENTER);
                 const std::string mine = st ? "000002" : "000001";
                 for (int i = 1; i <= 25; ++i) {
                     const double q = (i * 7 + st * 3) % 11;

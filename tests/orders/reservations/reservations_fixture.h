@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -82,7 +83,8 @@ class ReservationsTest : public ::testing::Test {
         const platform::suite::TableSchema* s = platform::suite::find_schema("TYMCZAS");
         ASSERT_NE(s, nullptr);
         if (!platform::db::areas().find("tymczas")) {
-            platform::suite::create_table(dir, *s);
+            if (!std::filesystem::exists(platform::suite::table_file(dir, "TYMCZAS")))
+                platform::suite::create_table(dir, *s);
             platform::db::areas().open(platform::suite::table_file(dir, "TYMCZAS"), "tymczas",
                                        {.exclusive = true}, 0, false);
         }
