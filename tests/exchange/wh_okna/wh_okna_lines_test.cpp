@@ -16,11 +16,11 @@ using Orders3WhOkna = ReservationsTest;
 
 // A file of the nineteen header lines and the item lines given (Windows-1250 bytes).
 std::string order_file(const std::string& dir, const std::string& name,
-                       std::initializer_list<std::string> items) {
+                       std::initializer_list<std::string> items, const char* line2 = "Z7;;") {
     const std::string path = dir + "/" + name;
     std::ofstream f(path, std::ios::binary);
     const char* header[19] = {"WH OKNA",
-                              "Z7;;",
+                              line2,
                               "",
                               "",
                               "",
@@ -100,7 +100,8 @@ TEST_F(Orders3WhOkna, EachImportMakesNewGoodsUnderFreeCodes) {
     set("tab_fast", Value::array({Value(0.0, 15, 2), Value(0.0, 15, 2), Value(" "), Value("D")}));
     order_file(dir, "z7.txt",
                {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00",
-                "2;Profil B;600;900;szary;x;y;1;50,00;50,00"});
+                "2;Profil B;600;900;szary;x;y;1;50,00;50,00"},
+               "Z7;");
     std::vector<std::string> codes;
     for (int run = 0; run < 3; ++run) {
         area("tymczas").table().zap();
