@@ -1,6 +1,9 @@
 // The check of an item's quantity against what orders hold reserved on its goods card, the
 // document's own share of the reservation, and the dialog of one goods item's reservations
 // (zeroing and the control flag through the virtual console).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "orders/order_settings.h"
 #include "orders/orders.h"
 #include "platform/term/console.h"
@@ -185,6 +188,73 @@ TEST_F(Orders3GoodsReservations, ReservedQuantityColumnOfAnOrderLine) {
     EXPECT_EQ(orders::daj_rez_poz(), "       2.50");
     db::_close_set("ZAMOW");
     EXPECT_EQ(orders::daj_rez_poz(), std::string(11, ' '));
+}
+
+}  // namespace
+
+namespace {
+
+// The goods item's edited reservations are written only when every order header and record
+// that changes could be held: a header held by another station writes nothing, and once it is
+// free the records and the card move by the same amount.
+TEST_F(Orders3GoodsReservations, EditedReservationsWrittenAllOrNothing) {
+    card("A");
+    order("000001", {{"A", 4}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    const uint32_t h2 = order("000002", {{"A", 6}});
+    ASSERT_TRUE(orders::errorplik("000002", true, false));
+    ASSERT_EQ(on_card("A"), 10);
+    // both orders' reservations lowered in an edit (new_blok), not yet written
+    {
+        db::WorkArea& z = area("zamow");
+        db::AreaGuard g(z.number());
+        for (z.go_top(); !z.eof(); z.skip()) {
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(z, "new_blok", Value(db::field_num(z, "il_blok") - 1));
+            z.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        char c = 'n';
+        try {
+            db::areas().close_all();
+            open_tables(false);
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(h2);
+            if (db::semaf_t(true)) c = 'y';
+        } catch (...) {
+        }
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char c = 'n';
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_FALSE(orders::zap_rez_tow(Value(), true));
+    EXPECT_EQ(on_card("A"), 10);
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 4, 3}}));
+    EXPECT_EQ(records("000002"), (std::vector<Rec>{{1, 6, 6, 5}}));
+    close(down[1]);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    EXPECT_TRUE(orders::zap_rez_tow(Value(), false));
+    EXPECT_EQ(on_card("A"), 8);
+    EXPECT_FALSE(flag("A"));
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 3, 3}}));
+    EXPECT_EQ(records("000002"), (std::vector<Rec>{{1, 6, 5, 5}}));
 }
 
 }  // namespace
