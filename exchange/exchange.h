@@ -26,9 +26,15 @@ bool knt4podm3(const platform::Value& wybrany, platform::Value& kontrahent, plat
                platform::Value& platnik, platform::Value& skr_plat, platform::Value& rola_plat,
                const platform::Value& row = {}, const platform::Value& col = {});
 
-// WH_POZZAM(@opisbledu, cPlik) and STC_POZZAM(@opisbledu, cNrZlec): the lines of a window-maker
-// order file or of a joinery-design order appended to TYMCZAS. Not built yet: an error.
+// WH_POZZAM(@opisbledu, cPlik): every item line of the window order file (folder wh_fcat) made a
+// new service goods card under a free code and a line of TYMCZAS; false with the reason in
+// opisbledu (lines and cards made before stay). Sets wh_okdok. DANEZPLIKU(cPlik, @aDane,
+// @opisbledu): the file read whole: eleven header values, then one record of ten per item
+// line; false (with the reason) when the file is missing or empty.
 bool wh_pozzam(platform::Value& opisbledu, const platform::Value& plik);
+bool danezpliku(const std::string& cPlik, platform::Value& aDane, platform::Value& opisbledu);
+// STC_POZZAM(@opisbledu, cNrZlec): the lines of a joinery-design order appended to TYMCZAS
+// from the order the import run holds. Not built yet: an error.
 bool stc_pozzam(platform::Value& opisbledu, const platform::Value& nr_zlec);
 
 }  // namespace exchange

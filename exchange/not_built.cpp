@@ -9,9 +9,6 @@ bool knt4podm3(const platform::Value&, platform::Value&, platform::Value&, platf
     return true;
 }
 
-bool wh_pozzam(platform::Value&, const platform::Value&) {
-    platform::not_built("WH_POZZAM");
-}
 bool stc_pozzam(platform::Value&, const platform::Value&) {
     platform::not_built("STC_POZZAM");
 }

@@ -5,52 +5,82 @@
 #include <string>
 
 #include "orders/order_settings.h"
+#include "orders/reservations/reservations.h"
 #include "platform/core/value.h"
 
 namespace orders {
 
-// DODAT2DOK(aDocs): copies the additional data of the orders into the document; nothing.
-void dodat2dok(const platform::Value& docs);
-// STCZAPZLEC(cOrderNo, dDate): the order number and date of a fuel-station document; nothing.
-void stczapzlec(const platform::Value& number, const platform::Value& date);
+// DODAT2DOK(s_doki): the additional data of the document's order (the only one of the string
+// of references, or the one the operator picks) copied into the document's w_fx variables;
+// false when the string is empty or malformed, nothing was chosen, or the order is gone.
+bool dodat2dok(const platform::Value& docs);
+// STCZAPZLEC(cNrZlec, dDataZlec): the order number and date of an order imported from a
+// joinery-design order file put into the document's additional data (w_fx) named by the import
+// settings stc_nrzlec and stc_datazl (absent, empty or "brak": none). True.
+// ZAPDODDANA(Co, dana): dana into the datum whose number the setting text Co names; false
+// when no datum has it.
+bool stczapzlec(const platform::Value& number, const platform::Value& date);
+bool zapdoddana(const std::string& co, const platform::Value& dana);
 
-// The goods item's extra data: ED_DOD_TOW() (minimum and maximum stock, suppliers, quality
-// class, minimum price) and ED_D_TOW_PELU(lOpakow) (the same with weights and packaging kind).
-// Not built: raise.
-void ed_dod_tow();
-void ed_d_tow_pelu(bool lOpakow = false);
-// Stock reservations for orders: ED_BLOK_ZAM() the reservation of the current goods item,
-// SHREZERW() the orders holding its reservations. Not built: raise.
-void ed_blok_zam();
-void shrezerw();
+// The ordering data of the current STAN_MAG card in a window: ED_DOD_TOW() (minimum and maximum
+// stock, suppliers, quality class, minimum price), ED_D_TOW_PELU(lOpakow) (the same with weights
+// and, with lOpakow, the packaging kind) and ED_K_D_TOW() (with the deposit packaging). True.
+bool ed_dod_tow();
+bool ed_d_tow_pelu(const platform::Value& lOpakow = {});
+bool ed_k_d_tow();
+// OK_MIN_MAX(nMin, nMax, nCo): the check of the minimum (nCo 1) or maximum field: false for a
+// negative value, a warning when the two cross.
+bool ok_min_max(double nMin, double nMax, int nCo);
+// ED_BLOK_ZAM(wymag_rez, lBlokSemaf): the dialog "Rezerwacja towaru" of the current STAN_MAG
+// card (control flag, change or zeroing of its orders' reservations). With wymag_rez: true when
+// the card's reservation now fits under it or is no longer controlled; else true (false for an
+// operator who may only look, or when the card's semaphore is refused). lBlokSemaf false: the
+// caller holds the card's semaphore.
+bool ed_blok_zam(const platform::Value& wymag_rez = {}, const platform::Value& lBlokSemaf = {});
+// SHREZERW(): the list of the orders holding reservations of the current STAN_MAG card (F6
+// prints it); false when its tables cannot be opened.
+bool shrezerw();
 
 // OK_REZERWACJA(quantity, previous quantity, change of the taken-off quantity, order
-// realisation, serial mode, semaphore): true when the change takes nothing more or the current
-// STAN_MAG card holds no reservation; the reservation check proper raises meanwhile.
+// realisation, serial mode, semaphore): whether the quantity may be taken off the current
+// STAN_MAG card without eating into what other orders hold reserved there (order setting 4:
+// 1 no check, 2 refuse, 3 warn); an entitled operator may change the reservations on the spot.
 bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_zam, int seryjny,
                    bool semafor);
 // NAZWA_TOWARU(): the goods name of the stock card of the current POZYCJE line, for the screen;
 // blank when the card is missing. STAN_MAG keeps its order and record.
 std::string nazwa_towaru();
-// DAJ_REZ_POZ(): the reserved quantity of the current POZYCJE line as text; blanks of its width
-// while the reservations are not built.
+// DAJ_REZ_POZ(): the reserved quantity of the current POZYCJE line as text (ZAMOW in its
+// current order); blanks of its width when ZAMOW is closed or the line holds no record.
 std::string daj_rez_poz();
-// JM_ILOSCI(cOdn): the document's quantities per unit of measure in a pick list. Not built:
-// raise.
+// JM_ILOSCI(cOdn): the quantities of the document's items summed per unit of measure of their
+// goods cards, in a pick list (at most 101 units). True.
 bool jm_ilosci(const std::string& cOdn);
 // ALL_WART_ZAM(_kontr, lCzyZam): the gross value (wartosc + kw_podatku) of the customer's orders
 // not yet realised (status 1 or 2) in the branch; 0 when the computation is switched off (with
 // lCzyZam .F.: unless sp_dlug > 1 and sp_dlug_za).
 double all_wart_zam(const std::string& kontr, const platform::Value& lCzyZam = {});
-// ERRORPLIK(cOdn, l1, l2): the reservations of a saved order written. Not built: raise.
+// ERRORPLIK(cOdn, lPoz2Zam, lSprPozost): the reservations of the order whose header is the
+// current NAGLOWEK record, under its semaphore: rebuilt from its lines (lPoz2Zam), edited by an
+// entitled operator, applied to stock. True only when they reached stock.
 bool errorplik(const std::string& cOdn, bool l1, bool l2);
-// ZAP_DOP_ZAM(cOdn): the approval status of a saved order; raises. ZROBZAMWTORNE(sOdn,
-// lCzyZal): whether a follow-up order of the unrealised items can be made; false meanwhile.
-void zap_dop_zam(const std::string& cOdn);
+// ZAP_DOP_ZAM(cOdn, lSet): the approval of the saved order of that reference against its
+// customer's credit limit (status 2, or an approval withdrawn to 1); lSet: the caller holds the
+// header's record lock. False with a message when it cannot run. SPR_DOPUSZCZENIE(@_dlug,
+// inc_dlug, lSet): the decision for the current NAGLOWEK order against akt_limit().
+bool zap_dop_zam(const std::string& cOdn, bool lSet = false);
+bool spr_dopuszczenie(double& _dlug, double inc_dlug, bool lSet = false);
+double akt_limit();
+// ZROBZAMWTORNE(sOdn,
+// lCzyZal): TYMCZAS (the saved invoice's lines) turned into the lines of a follow-up order of
+// what the orders of sOdn ("?" + reference each) left unrealised; true when one line is left.
 bool zrobzamwtorne(const std::string& sOdn, bool lCzyZal);
 
-// WPISZ_ZLECENIE(): the lines of the EDI delivery order of the run copied into TYMCZAS with
-// the totals. Not built yet: an error.
+// WPISZ_ZLECENIE(): the lines of the current EDI delivery order (DELNAGL, DELPOZ) copied into
+// TYMCZAS with their prices, quantities checked against stock, and the totals. True.
+// SZUK_TOWAR(): the goods card of the current DELPOZ item (by code, barcode, name, or the
+// operator's choice; a choice of warehouse when the goods has several); STAN_MAG stands on it.
 bool wpisz_zlecenie();
+bool szuk_towar();
 
 }  // namespace orders

@@ -1,5 +1,6 @@
 // The value of a customer's orders not yet realised, for the debt control of sales documents:
 // the gross value of the branch's order headers of the customer with status 1 or 2.
+#include "orders/order_settings.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"
 #include "platform/db/cdx_routines.h"
@@ -15,7 +16,9 @@ namespace orders {
 
 double all_wart_zam(const std::string& kontr, const Value& lCzyZam) {
     const bool from_orders = lCzyZam.as_log(true);
-    if (!from_orders && !(memvar::num("sp_dlug", 1) > 1 && memvar::log("sp_dlug_za"))) return 0;
+    if (from_orders ? !daj_par_zam(3).as_log(false)
+                    : !(memvar::num("sp_dlug", 1) > 1 && memvar::log("sp_dlug_za")))
+        return 0;
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return 0;
     tk::WindowGuard note(tk::kom4(Value("obliczenie nalex`nos`ci wynikaja`cych z zamo`wien`...")));

@@ -168,13 +168,23 @@ TEST_F(RegisterItems, ADocumentWithoutItemsLeavesAtOnce) {
 
 namespace {
 
-TEST_F(RegisterItems, QuantitiesPerUnitNotAvailableAreToldAndTheWindowGoesOn) {
+TEST_F(RegisterItems, QuantitiesPerUnitAreListedAndTheWindowGoesOn) {
     twelve();
+    for (int i = 1; i <= 12; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "T%02d", i);
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value(name)},
+                         {"magazyn", Value(1)},
+                         {"jm", Value(i == 12 ? "kg" : "szt")}});
+    }
     const Value b = window(1);
     ScreenShot told;
     keys().key(term::K_CTRL_F8).action(told.take()).key(term::K_ESC).key(term::K_TAB);
     EXPECT_TRUE(documents::shpoz(b, "     1"));
-    EXPECT_NE(told.text.find("JM_ILOSCI"), std::string::npos) << told.text;
+    EXPECT_NE(told.text.find("Ilości dla jm"), std::string::npos) << told.text;
     db::WorkArea& p = area("pozycje");
     p.set_order(1);
     EXPECT_TRUE(p.order()->scope(0).is_nil());

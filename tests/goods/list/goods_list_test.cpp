@@ -6,6 +6,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/workarea.h"
 #include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 
 using namespace goods_list_testing;
 using platform::Value;
@@ -243,25 +244,25 @@ TEST_F(GoodsList, APositionGivenByRecordOrCodeWins) {
     EXPECT_EQ(here(), "BETA");
 }
 
-TEST_F(GoodsList, KeysOfSubsystemsNotBuiltNameTheirRoutineAndTheListStillCleansUp) {
+TEST_F(GoodsList, ARoutineThatFailsUnderAKeyLeavesTheListCleanedUp) {
     goods();
     db::WorkArea& w = area("stan_mag");
     w.set_order(3);
-    struct Case {
-        int key;
-        const char* routine;
-    } cases[] = {{term::K_ALT_R, "SHREZERW"}};
-    for (const Case& c : cases) {
-        try {
-            run("wybor", {k(c.key)});
-            ADD_FAILURE() << c.routine << " did not raise";
-        } catch (const platform::RuntimeError& e) {
-            EXPECT_TRUE(has(e.what(), c.routine)) << e.what();
-        }
-        term::clear_keyboard();
-        EXPECT_EQ(w.order_number(), 3);
-        EXPECT_FALSE(has(term::screen_text(), "Lista przedmiotów obrotu"));
+    // A routine behind a key that raises (here a hot key's block) leaves the list through the
+    // error: the table's order comes back and the list's window is gone.
+    const Value old = term::setkey(term::K_F12, term::make_block([](std::span<Value>) -> Value {
+                                       throw platform::RuntimeError("ZEPSUTA", "failed");
+                                   }));
+    try {
+        run("wybor", {k(term::K_F12)});
+        ADD_FAILURE() << "the routine did not raise";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_TRUE(has(e.what(), "ZEPSUTA")) << e.what();
     }
+    term::setkey(term::K_F12, old);
+    term::clear_keyboard();
+    EXPECT_EQ(w.order_number(), 3);
+    EXPECT_FALSE(has(term::screen_text(), "Lista przedmiotów obrotu"));
 }
 
 TEST_F(GoodsList, KeysThatTheirConditionBarsDoNothing) {

@@ -1,0 +1,51 @@
+// The reservations of customer orders in the reservation table ZAMOW: writing an order's
+// reservations, applying them to the goods cards, the reserved quantity of one goods item and
+// the check of an item's quantity against what orders hold.
+#pragma once
+
+#include <string>
+
+#include "platform/core/value.h"
+
+namespace orders {
+
+// POZ2ZAMOW(cOdn, @opisbledu): rebuilds the reservation records of the order from its lines,
+// handing the reservation the order held over to the new records of the same stock; releases
+// what cannot be handed over. Silent (no window) when opisbledu holds text; the failure is
+// described there.
+bool poz2zamow(const std::string& cOdn, platform::Value* opisbledu = nullptr);
+// ZAMOW2MAG(cOdn, @opisbledu): applies the order's records to the goods cards (rezerwacja
+// moves by new_blok - il_blok; il_blok takes new_blok), all locks taken before any write.
+bool zamow2mag(const std::string& cOdn, platform::Value* opisbledu = nullptr);
+// DEL_WRK(lProgress, nTotal, @nCounter): deletes the records left under the workstation's
+// temporary reference; false at the first record that cannot be locked.
+bool del_wrk(bool czy_z_belka = false, double ile_rek = 0, double* licznik = nullptr);
+// BYL_TOWAR(lSprIlBlok): a lower line of the current ZAMOW record's order holds the same stock
+// record (with lSprIlBlok: and has il_blok equal to new_blok).
+bool byl_towar(bool spr_il_blok = false);
+
+// REZERWACJA(nPorzadek, cnParam, lSprPozost): the reservation editor of an order (1) or of
+// the goods item of the current STAN_MAG card (3); true: apply the new reservations.
+bool rezerwacja(int nPorzadek, const platform::Value& cnParam,
+                const platform::Value& lSprPozost = {});
+
+// ZAP_REZ_TOW(wymag_rez, _blokada): the goods item's reservations edited and written, the
+// card's rezerwacja moved by the same amount and its blokada set. ZERUJ_REZERWACJE(): every
+// reservation record of the current card's goods item set to 0.
+bool zap_rez_tow(const platform::Value& wymag_rez, bool blokada);
+bool zeruj_rezerwacje();
+
+// SKR_KONTR(code) / NAZ_KONTR(code): the short name / name of the customer (KONTRAHE in its
+// current order 1), in screen form; blank when missing. DAJ_D_DATE(): the date of the order of
+// the current ZAMOW record (NAGLOWEK in order 3); an empty date when missing. WYDR_REZ(): the
+// print of the current card's reservations (from the list, whose scopes it walks).
+std::string skr_kontr(const std::string& code);
+std::string naz_kontr(const std::string& code);
+platform::Value daj_d_date();
+bool wydr_rez();
+
+// DAJ_IL_REZ(@all_il_rez, czy_real_zam): the part of the card's reservation held for the lines
+// of the document under edit (TYMCZAS) of the current line's goods, warehouse and price.
+bool daj_il_rez(double& all_il_rez, bool czy_real_zam = false);
+
+}  // namespace orders

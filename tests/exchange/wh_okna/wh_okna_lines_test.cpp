@@ -1,0 +1,127 @@
+// The window order files of the joinery design program: the reader's header and item records,
+// and the order lines put into the sales document with their new goods cards under free codes.
+#include <fstream>
+
+#include "exchange/exchange.h"
+#include "platform/core/dates.h"
+#include "platform/suite/vat_rates.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+using namespace platform;
+using namespace reservations_testing;
+
+namespace {
+
+using Orders3WhOkna = ReservationsTest;
+
+// A file of the nineteen header lines and the item lines given (Windows-1250 bytes).
+std::string order_file(const std::string& dir, const std::string& name,
+                       std::initializer_list<std::string> items, const char* line2 = "Z7;;") {
+    const std::string path = dir + "/" + name;
+    std::ofstream f(path, std::ios::binary);
+    const char* header[19] = {"WH OKNA",
+                              line2,
+                              "",
+                              "",
+                              "",
+                              ";Okna Bia\xB3"
+                              "e;NIP: 111-222-33-44",
+                              ";ul. D\xB3uga 1",
+                              ";00-950 Warszawa",
+                              ";Tel: 123;Fax: 456",
+                              ";Emial: a@b.pl Data realizacji: 15.06.2011;WWW: okna.pl",
+                              "",
+                              "",
+                              "",
+                              "",
+                              "",
+                              "",
+                              "",
+                              "",
+                              ""};
+    for (const char* l : header) f << l << "\r\n";
+    for (const std::string& l : items) f << l << "\r\n";
+    return path;
+}
+
+TEST_F(Orders3WhOkna, ReaderGivesTheHeaderAndOneRecordPerItemLine) {
+    const std::string path = order_file(dir, "z7.txt",
+                                        {"1;Profil A ;1200;1500;bialy;x;y;3;1000,00;1230,00",
+                                         "2;Profil B;1200", "", "3;P;1;2;c;x;y;2,5;100;200;uwagi"});
+    Value dane, opis("");
+    ASSERT_TRUE(exchange::danezpliku(path, dane, opis));
+    const Array& a = dane.arr();
+    ASSERT_EQ(a.size(), 11u + 4u);
+    EXPECT_EQ(a[0].str(), "Z7;");
+    EXPECT_EQ(a[1].str(),
+              "Okna Bia\x88"
+              "e");  // the Windows-1250 letter in the data code page
+    EXPECT_EQ(a[2].str(), " 111-222-33-44");
+    EXPECT_EQ(a[4].str(), "00-950");
+    EXPECT_EQ(a[5].str(), "Warszawa");
+    EXPECT_EQ(a[6].str(), "123");
+    EXPECT_EQ(a[7].str(), "456");
+    EXPECT_EQ(a[9].str(), "okna.pl");
+    EXPECT_EQ(a[10].date(), make_date(2011, 6, 15));
+    const Array& r = a[11].arr();
+    EXPECT_EQ(r[1].str(), "Profil A ");
+    EXPECT_EQ(r[2].num(), 1200);
+    EXPECT_EQ(r[3].num(), 1500);
+    EXPECT_EQ(r[7].num(), 3);
+    EXPECT_DOUBLE_EQ(r[8].num(), 333.33);
+    EXPECT_DOUBLE_EQ(r[9].num(), 410.00);
+    EXPECT_EQ(a[12].arr()[2].num(), 0);           // the field after the last ";" is not read
+    EXPECT_EQ(a[13].arr()[1].str(), "");          // an empty line: starting values
+    EXPECT_EQ(a[14].arr()[7].num(), 2);           // "2,5" reads as 2
+    EXPECT_DOUBLE_EQ(a[14].arr()[9].num(), 100);  // field 10 is the rest after the ninth ";"
+
+    EXPECT_FALSE(exchange::danezpliku(dir + "/none.txt", dane, opis));
+    EXPECT_EQ(opis.str(), "Brak danych w pliku lub brak pliku");
+}
+
+TEST_F(Orders3WhOkna, EachImportMakesNewGoodsUnderFreeCodes) {
+    ASSERT_TRUE(db::_open_set("JM", ""));
+    add("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("szt")}});
+    set("wh_fcat", Value(dir));
+    set("wh_magazyn", Value(1.0));
+    set("wh_cenasp", Value(2.0));
+    set("wh_brutto", Value(false));
+    set("wh_jm", Value("szt"));
+    // the sales editor's state that the valuation of a line reads
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    for (const char* name : {"_czy_vat", "p_vat", "sp_stawki", "sp_bonifki"})
+        set(name, Value(true));
+    set("_faktura", Value(1.0, 2, 0));
+    set("_dokument", Value("ZA "));
+    set("global_wart", Value(0.0, 15, 2));
+    set("global_podat", Value(0.0, 15, 2));
+    set("_bonifik_n", Value(0.0, 15, 2));
+    set("_DefRows", Value(25));
+    set("tab_fast", Value::array({Value(0.0, 15, 2), Value(0.0, 15, 2), Value(" "), Value("D")}));
+    order_file(dir, "z7.txt",
+               {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00",
+                "2;Profil B;600;900;szary;x;y;1;50,00;50,00"},
+               "Z7;");
+    std::vector<std::string> codes;
+    for (int run = 0; run < 3; ++run) {
+        area("tymczas").table().zap();
+        Value opis("");
+        ASSERT_TRUE(exchange::wh_pozzam(opis, Value("z7.txt"))) << opis.str();
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip())
+            codes.push_back(alltrim(db::field_text(t, "material")));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"Z7_1", "Z7_2", "Z7_1:00", "Z7_2:00", "Z7_1:01",
+                                               "Z7_2:01"}));
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsWh);
+    ASSERT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, "Z7_1", 1))));
+    EXPECT_EQ(rtrim(db::field_text(m, "nazwa_mat")), "OKNO 1500x1200 Profil A");
+    EXPECT_EQ(db::field_text(m, "grupa"), "u");
+    EXPECT_EQ(db::field_text(m, "vat_symbol"), "S");
+    EXPECT_EQ(db::field_num(m, "cena2"), 100);
+    ASSERT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, "Z7_2", 1))));
+    EXPECT_EQ(db::field_text(m, "vat_symbol"), "E");  // equal net and gross prices
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The check of an item's quantity against what orders hold reserved on its goods card, the
+// document's own share of the reservation, and the dialog of one goods item's reservations
+// (zeroing and the control flag through the virtual console).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "orders/order_settings.h"
+#include "orders/orders.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "sales/serial_errors.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+using namespace platform;
+using namespace reservations_testing;
+
+namespace {
+
+using Orders3GoodsReservations = ReservationsTest;
+
+void setting4(double v) {
+    if (!orders::tab_par_zam().is_array() || orders::tab_par_zam().arr().empty())
+        orders::ini_tab_par();
+    const_cast<Value&>(orders::tab_par_zam()).arr()[3] = Value(v);
+}
+
+// The card current in STAN_MAG and a line of the document under edit current in TYMCZAS.
+struct Item {
+    double ilosc;       // the line's quantity
+    double rezerwacja;  // the line's own reserved share
+};
+
+TEST_F(Orders3GoodsReservations, QuantityCheckAgainstOtherOrders) {
+    struct Case {
+        const char* name;
+        int kontrola;     // order setting 4
+        int level;        // operator's permission level
+        bool blokada;     // the card's reservation is controlled
+        double on_hand;   // the card's ilosc
+        double reserved;  // the card's rezerwacja
+        double zdj_ile;   // the change the edit makes to what is available
+        std::vector<Item> lines;
+        bool allowed;
+    } cases[] = {
+        {"no check", 1, 1, true, 10, 10, -5, {}, true},
+        {"not controlled", 2, 1, false, 10, 10, -5, {}, true},
+        {"nothing reserved", 2, 1, true, 10, 0, -5, {}, true},
+        {"taking nothing more", 2, 1, true, 10, 50, 0, {}, true},
+        {"exactly what is left", 2, 1, true, 10, 5, -5, {}, true},
+        {"one unit too many", 2, 1, true, 10, 6, -5, {}, false},
+        {"warn only", 3, 1, true, 10, 6, -5, {}, true},
+        // the document's own lines of the goods hold 4 + 3 of the reservation
+        {"own share", 2, 1, true, 10, 12, -5, {{5, 4}, {3, 10}}, true},
+        {"own share short", 2, 1, true, 10, 13, -5, {{5, 4}, {3, 10}}, false},
+    };
+    card("A", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting4(c.kontrola);
+        operator_level(c.level);
+        db::WorkArea& m = area("stan_mag");
+        m.set_order(stock::kOrderGoodsPriceWh);
+        ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+        {
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "ilosc", Value(c.on_hand));
+            db::put_field(m, "rezerwacja", Value(c.reserved));
+            db::put_field(m, "blokada", Value(c.blokada));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+        area("tymczas").table().zap();
+        uint32_t current = 0;
+        for (const Item& i : c.lines)
+            current = add("tymczas", {{"material", Value("A")},
+                                      {"magazyn", Value(1.0, 3, 0)},
+                                      {"cena", Value(5.0, 13, 2)},
+                                      {"ilosc", Value(i.ilosc)},
+                                      {"rezerwacja", Value(i.rezerwacja)}});
+        if (!current)
+            current = add("tymczas", {{"material", Value("A")},
+                                      {"magazyn", Value(1.0, 3, 0)},
+                                      {"cena", Value(5.0, 13, 2)},
+                                      {"ilosc", Value(5.0)}});
+        area("tymczas").go_to(current);
+        EXPECT_EQ(orders::ok_rezerwacja(5, 0, c.zdj_ile, false, 0, false), c.allowed);
+        EXPECT_EQ(on_card("A"), c.reserved);  // the check itself changes nothing
+    }
+}
+
+TEST_F(Orders3GoodsReservations, SerialRunRefusalGoesToTheErrorLog) {
+    setting4(2);
+    operator_level(5);
+    card("A", 10, 6);
+    add("tymczas", {{"material", Value("A")},
+                    {"magazyn", Value(1.0, 3, 0)},
+                    {"cena", Value(5.0, 13, 2)},
+                    {"ilosc", Value(5.0)}});
+    area("tymczas").go_top();
+    area("stan_mag").set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(area("stan_mag").seek(Value(stock::card_key("A", 5, 1))));
+    std::vector<std::string> log;
+    Seam<bool(const Value&, const Value&, const Value&, const Value&, const Value&)>::StandIn
+        record(sales::add_blad, [&](const Value&, const Value& place, const Value& opis,
+                                    const Value& nr, const Value& ok) {
+            log.push_back(place.str() + "|" + opis.str() + "|" + str(nr.num(), 1) + "|" +
+                          (ok.log() ? "T" : "F"));
+            return true;
+        });
+    // no question in an unattended run: the operator's entitlement does not matter
+    EXPECT_FALSE(orders::ok_rezerwacja(5, 0, -5, false, 2, false));
+    EXPECT_EQ(
+        log,
+        (std::vector<std::string>{"Kontrola rezerwacji towaro`w|Tow: A przekr. rezerwacja|1|F"}));
+    setting4(3);
+    EXPECT_TRUE(orders::ok_rezerwacja(5, 0, -5, false, 2, false));
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(Orders3GoodsReservations, OwnShareCountsLinesOfTheSameStockOnly) {
+    for (auto [mat, cena, il, rez] : {std::tuple{"A", 5.0, 5.0, 4.0},
+                                      {"A", 5.0, 3.0, 10.0},
+                                      {"A", 7.0, 9.0, 9.0},
+                                      {"B", 5.0, 9.0, 9.0}})
+        add("tymczas", {{"material", Value(mat)},
+                        {"magazyn", Value(1.0, 3, 0)},
+                        {"cena", Value(cena, 13, 2)},
+                        {"ilosc", Value(il)},
+                        {"rezerwacja", Value(rez)}});
+    area("tymczas").go_to(2);
+    double share = -1;
+    EXPECT_TRUE(orders::daj_il_rez(share));
+    EXPECT_EQ(share, 7);
+    EXPECT_EQ(area("tymczas").recno(), 2u);
+    // realising an order whose line holds no reservation record: refused
+    order("000001", {{"B", 1}});
+    EXPECT_FALSE(orders::daj_il_rez(share, true));
+}
+
+TEST_F(Orders3GoodsReservations, ZeroingClearsTheItemsRecordsAndCard) {
+    operator_level(5);
+    card("A");
+    card("A", 100, 0, true, 7);
+    order("000001", {{"A", 2}, {"A", 3, 7}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    order("000002", {{"A", 4}});
+    ASSERT_TRUE(orders::errorplik("000002", true, false));
+    ASSERT_EQ(on_card("A"), 6);
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    // the control flag switched off, then the change kind moved on twice to " Zerowanie "
+    keys().keys({term::K_SPACE, term::K_ENTER, term::K_SPACE, term::K_SPACE, term::K_CTRL_W});
+    EXPECT_TRUE(orders::ed_blok_zam(Value(1.0)));
+    EXPECT_EQ(on_card("A"), 0);
+    EXPECT_FALSE(flag("A"));
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 2, 0, 0}, {2, 3, 3, 3}}));
+    EXPECT_EQ(records("000002"), (std::vector<Rec>{{1, 4, 0, 0}}));
+    EXPECT_EQ(on_card("A", "rezerwacja", 7), 3);  // another price: another card
+}
+
+TEST_F(Orders3GoodsReservations, DialogEscOrViewOnlyWritesNothing) {
+    card("A");
+    order("000001", {{"A", 2}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    operator_level(5);
+    keys().keys({term::K_SPACE, term::K_ENTER, term::K_SPACE, term::K_SPACE, term::K_ESC});
+    EXPECT_FALSE(orders::ed_blok_zam(Value(1.0)));  // still controlled, 2 reserved above 1
+    operator_level(1);
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(orders::ed_blok_zam());
+    EXPECT_EQ(on_card("A"), 2);
+    EXPECT_TRUE(flag("A"));
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 2, 2, 2}}));
+}
+
+TEST_F(Orders3GoodsReservations, ReservedQuantityColumnOfAnOrderLine) {
+    card("A");
+    order("000001", {{"A", 2.5}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011000001")));
+    EXPECT_EQ(orders::daj_rez_poz(), "       2.50");
+    db::_close_set("ZAMOW");
+    EXPECT_EQ(orders::daj_rez_poz(), std::string(11, ' '));
+}
+
+}  // namespace
+
+namespace {
+
+// The goods item's edited reservations are written only when every order header and record
+// that changes could be held: a header held by another station writes nothing, and once it is
+// free the records and the card move by the same amount.
+TEST_F(Orders3GoodsReservations, EditedReservationsWrittenAllOrNothing) {
+    card("A");
+    order("000001", {{"A", 4}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    const uint32_t h2 = order("000002", {{"A", 6}});
+    ASSERT_TRUE(orders::errorplik("000002", true, false));
+    ASSERT_EQ(on_card("A"), 10);
+    // both orders' reservations lowered in an edit (new_blok), not yet written
+    {
+        db::WorkArea& z = area("zamow");
+        db::AreaGuard g(z.number());
+        for (z.go_top(); !z.eof(); z.skip()) {
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(z, "new_blok", Value(db::field_num(z, "il_blok") - 1));
+            z.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        char c = 'n';
+        try {
+            db::areas().close_all();
+            open_tables(false);
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(h2);
+            if (db::semaf_t(true)) c = 'y';
+        } catch (...) {
+        }
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char c = 'n';
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_FALSE(orders::zap_rez_tow(Value(), true));
+    EXPECT_EQ(on_card("A"), 10);
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 4, 3}}));
+    EXPECT_EQ(records("000002"), (std::vector<Rec>{{1, 6, 6, 5}}));
+    close(down[1]);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    EXPECT_TRUE(orders::zap_rez_tow(Value(), false));
+    EXPECT_EQ(on_card("A"), 8);
+    EXPECT_FALSE(flag("A"));
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 3, 3}}));
+    EXPECT_EQ(records("000002"), (std::vector<Rec>{{1, 6, 5, 5}}));
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The order services other editors call: the approval of an order against the customer's
+// credit limit, the follow-up order of unrealised items, an order's additional data copied
+// into a document, the joinery order number and date as additional data, the quantities per
+// unit of measure, the ordering data of a goods card and the list of its reservations.
+#include "orders/order_settings.h"
+#include "orders/orders.h"
+#include "platform/core/dates.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+using namespace platform;
+using namespace reservations_testing;
+
+namespace {
+
+using Orders3Services = ReservationsTest;
+
+// One order-processing setting changed (the table loaded once).
+void setting(int n, Value v) {
+    if (!orders::tab_par_zam().is_array() || orders::tab_par_zam().arr().empty())
+        orders::ini_tab_par();
+    const_cast<Value&>(orders::tab_par_zam()).arr()[static_cast<size_t>(n - 1)] = std::move(v);
+}
+
+double status_of(db::WorkArea& n, uint32_t rec) {
+    db::KeepArea keep(&n);
+    n.go_to(rec);
+    return db::field_num(n, "status");
+}
+
+TEST_F(Orders3Services, ApprovalAgainstTheCreditLimit) {
+    struct Case {
+        const char* name;
+        bool control;     // order setting 1
+        double limit;     // the customer's limit_z
+        double start;     // the order's status before
+        double expected;  // and after
+    } cases[] = {
+        {"within the limit", true, 200, 1, 2},
+        {"exactly the limit", true, 150, 1, 2},
+        {"above: stays not approved", true, 100, 1, 1},
+        {"above: approval withdrawn", true, 100, 2, 1},
+        {"no debt control", false, 0, 1, 2},
+    };
+    setting(3, Value(true));  // unrealised orders count in the debt
+    memvar::declare_public("_wrk_rozrach") = Value(false);
+    const uint32_t k =
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value("K1")}, {"skrot", Value("Klient")}});
+    const uint32_t h = order("000001", {{"A", 1}});
+    db::WorkArea& n = area("naglowek");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting(1, Value(c.control));
+        {
+            db::WorkArea& kw = area("kontrahe");
+            db::AreaGuard g(kw.number());
+            kw.go_to(k);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(kw, "limit_z", Value(c.limit));
+            kw.table().flush_record();
+            db::_db_unlock(0);
+            db::AreaGuard gn(n.number());
+            n.go_to(h);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "status", Value(c.start));
+            db::put_field(n, "wartosc", Value(120.0));
+            db::put_field(n, "kw_podatku", Value(30.0));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        keys().key(term::K_ENTER);  // the message over the limit, when shown
+        EXPECT_TRUE(orders::zap_dop_zam("000001"));
+        EXPECT_EQ(status_of(n, h), c.expected);
+        EXPECT_EQ(orders::akt_limit(), c.limit);
+        while (keys().pending()) term::inkey(0);
+    }
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(orders::zap_dop_zam("999999"));  // no such order: nothing written
+}
+
+TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("ZO ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("7")},
+                     {"rodz_ewid", Value("  ")}});
+    card("A");
+    card("B");
+    card("C");
+    order("000001", {{"A", 10}, {"B", 4}, {"C", 2}});
+    // the invoice took 6 of A and all of B; C was not invoiced; one line typed in
+    auto line = [&](const char* mat, double il, const char* zamodn, const char* zampoz) {
+        add("tymczas", {{"material", Value(mat)},
+                        {"magazyn", Value(1.0, 3, 0)},
+                        {"cena", Value(5.0, 13, 2)},
+                        {"cena_sp", Value(9.0)},
+                        {"ilosc", Value(il)},
+                        {"zamodn", Value(zamodn)},
+                        {"zampoz", Value(zampoz)}});
+    };
+    line("A", 6, "000001", "    1");
+    line("B", 4, "000001", "    2");
+    line("X", 1, "", "");
+    memvar::declare_public("_czy_vat") = Value(true);
+    memvar::declare_public("_czy_export") = Value("N");
+    ASSERT_TRUE(orders::zrobzamwtorne("?000001", false));
+    std::vector<std::pair<std::string, double>> got;
+    db::WorkArea& t = area("tymczas");
+    for (t.go_top(); !t.eof(); t.skip())
+        got.emplace_back(alltrim(db::field_text(t, "material")) + "|" + db::field_text(t, "zamodn"),
+                         db::field_num(t, "ilosc"));
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"A|WRK   ", 4}, {"C|WRK   ", 2}}));
+    // an invoice that realised everything leaves nothing to follow up
+    t.table().zap();
+    line("A", 10, "000001", "    1");
+    line("B", 5, "000001", "    2");
+    line("C", 2, "000001", "    3");
+    EXPECT_FALSE(orders::zrobzamwtorne("?000001", false));
+}
+
+TEST_F(Orders3Services, ExtraDataOfTheOnlyOrderAndMalformedStrings) {
+    order("000123", {{"A", 1}});
+    memvar::declare_public("fx_ilosc") = Value(1.0);
+    memvar::declare_public("fx_hash1") = Value(4.0);
+    memvar::declare_public("w_fx1") = Value("stare");
+    // the header table has no field F4: the variable keeps its value
+    EXPECT_TRUE(orders::dodat2dok(Value("?000123")));
+    EXPECT_EQ(memvar::text("w_fx1"), "stare");
+    for (const char* bad : {"000123?", "?00012300012"}) {
+        keys().key(term::K_ENTER);
+        EXPECT_FALSE(orders::dodat2dok(Value(bad))) << bad;
+    }
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(orders::dodat2dok(Value("?999999")));  // the order is gone
+    EXPECT_FALSE(orders::dodat2dok(Value("")));
+}
+
+TEST_F(Orders3Services, JoineryOrderNumberAndDateIntoAdditionalData) {
+    memvar::declare_public("fx_ilosc") = Value(2.0);
+    memvar::declare_public("fx_hash1") = Value(101.0);
+    memvar::declare_public("fx_t1") = Value(2.0);
+    memvar::declare_public("fx_s1") = Value(12.0);
+    memvar::declare_public("fx_n1") = Value("Nr zlecenia");
+    memvar::declare_public("w_fx1") = Value("");
+    memvar::declare_public("fx_hash2") = Value(7.0);
+    memvar::declare_public("fx_t2") = Value(3.0);
+    memvar::declare_public("w_fx2") = Value(Date{});
+    const Value day(make_date(2024, 5, 6));
+    // no settings at all: nothing written, nothing shown
+    EXPECT_TRUE(orders::stczapzlec(Value("ZL/1"), day));
+    EXPECT_EQ(memvar::text("w_fx1"), "");
+    memvar::declare_public("stc_nrzlec") = Value(" B ");
+    memvar::declare_public("stc_datazl") = Value("7");
+    EXPECT_TRUE(orders::stczapzlec(Value("ZL/1"), day));
+    EXPECT_EQ(memvar::text("w_fx1"), "ZL/1");
+    EXPECT_EQ(memvar::value("w_fx2").date(), day.date());
+    // a number longer than the datum is proposed whole, after the message
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(orders::stczapzlec(Value("123456789012345"), Value()));
+    EXPECT_EQ(memvar::text("w_fx1"), "123456789012345");
+    EXPECT_NE(shown.find("zapamiętywanej: 15"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("NAGLOWEK: 12"), std::string::npos) << shown;
+    memvar::declare_public("stc_nrzlec") = Value("brak");
+    EXPECT_TRUE(orders::stczapzlec(Value("ZL/2"), Value()));
+    EXPECT_EQ(memvar::text("w_fx1"), "123456789012345");
+}
+
+TEST_F(Orders3Services, QuantitiesPerUnitOfMeasure) {
+    card("A");
+    card("B");
+    card("K");
+    {
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        for (m.go_top(); !m.eof(); m.skip()) {
+            if (alltrim(db::field_text(m, "material")) != "K") continue;
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "jm", Value("kg"));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    order("000001", {{"A", 2}, {"B", 3}, {"K", 1.25}, {"A", 0.5}});
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    EXPECT_TRUE(orders::jm_ilosci("000001"));
+    EXPECT_NE(shown.find("5.50"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1.25"), std::string::npos) << shown;
+    EXPECT_LT(shown.find("5.50"), shown.find("1.25"));
+}
+
+TEST_F(Orders3Services, OrderingDataSavedOnlyWithoutEsc) {
+    const uint32_t c = card("A");
+    db::WorkArea& m = area("stan_mag");
+    m.go_to(c);
+    {
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "maximum", Value(10.0));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // minimum 5 (Enter), maximum 9 (Ctrl+W saves)
+    keys().type("5").key(term::K_ENTER).type("9").key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::ed_dod_tow());
+    EXPECT_EQ(on_card("A", "minimum"), 5);
+    EXPECT_EQ(on_card("A", "maximum"), 9);
+    // a negative minimum keeps the operator in the field; Esc then writes nothing
+    m.go_to(c);
+    keys().type("-1").key(term::K_ENTER).key(term::K_ENTER).type("3").key(term::K_ESC);
+    EXPECT_TRUE(orders::ed_dod_tow());
+    EXPECT_EQ(on_card("A", "minimum"), 5);
+}
+
+TEST_F(Orders3Services, ReservationsListOfOneGoodsItem) {
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("K1")}, {"skrot", Value("Klient1")}});
+    card("A");
+    card("B");
+    order("000001", {{"A", 2}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    order("000002", {{"A", 3}});
+    ASSERT_TRUE(orders::errorplik("000002", true, false));
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    EXPECT_TRUE(orders::shrezerw());
+    EXPECT_NE(shown.find("ZO/000001"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ZO/000002"), std::string::npos) << shown;
+    area("kontrahe").set_order(1);
+    EXPECT_EQ(rtrim(orders::skr_kontr("K1    ")), "Klient1");  // the customer column's value
+    // a goods item without reservations: the message only
+    ASSERT_TRUE(m.seek(Value(stock::card_key("B", 5, 1))));
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(orders::shrezerw());
+    EXPECT_NE(shown.find("Brak rezerwacji zamówień dla towaru"), std::string::npos) << shown;
+}
+
+}  // namespace
