@@ -9,9 +9,6 @@ using platform::RuntimeError;
 namespace stock {
 
 // Stock register maintenance and the stock reports.
-void sum_stan(const std::string&, const std::string&) {
-    throw RuntimeError("SUM_STAN", "the stock register maintenance is not built yet");
-}
 void dr_niedob() {
     throw RuntimeError("DR_NIEDOB", "the stock reports are not built yet");
 }
