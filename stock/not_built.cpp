@@ -9,9 +9,6 @@ using platform::RuntimeError;
 namespace stock {
 
 // Stock register maintenance and the stock reports.
-void dr_niedob() {
-    throw RuntimeError("DR_NIEDOB", "the stock reports are not built yet");
-}
 void g_dokument(bool) {
     throw RuntimeError("G_DOKUMENT", "the goods and stock reports are not built yet");
 }
@@ -23,9 +20,6 @@ void symilerec(const std::string&, int) {
 double _daj_cenke(const platform::Value&, const platform::Value&, const platform::Value&,
                   const platform::Value&) {
     throw RuntimeError("_DAJ_CENKE", "the stocktaking prices are not built yet");
-}
-void alfa_inw(const std::string&) {
-    throw RuntimeError("ALFA_INW", "the alphabetical ordering of lines is not built yet");
 }
 
 }  // namespace stock

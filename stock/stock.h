@@ -68,11 +68,14 @@ struct ZdjZerujArgs {
 };
 bool zdj_zeruj(const ZdjZerujArgs& a);
 
-// SUM_STAN(_material, _magazyn): sums the analytic quantities into the card; DR_NIEDOB(): the
-// shortages report; G_DOKUMENT(otwieraj): the documents of the goods report; SYMILEREC(_rec,
-// _mag): how much of a recipe product the stock allows. Not built: raise.
+// SUM_STAN(_material, _magazyn): sums the analytic quantities into the goods card of the goods
+// code and warehouse (3 characters), or into every card of the branch when the code is empty.
 void sum_stan(const std::string& material, const std::string& magazyn);
-void dr_niedob();
+// DR_NIEDOB(): the shortage printout (cards below their minimum stock) on the device the
+// operator chooses. True.
+bool dr_niedob();
+// G_DOKUMENT(otwieraj): the documents of the goods report; SYMILEREC(_rec, _mag): how much of a
+// recipe product the stock allows. Not built: raise.
 void g_dokument(bool otwieraj);
 void symilerec(const std::string& rec, int mag);
 

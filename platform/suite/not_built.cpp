@@ -36,8 +36,5 @@ Value szabl_num(const std::string&, const Value&) {
 std::string wyb_mag_oznacz() {
     return "wszystkie";
 }
-std::string zux_ukryty(const std::string&, bool) {
-    throw RuntimeError("ZUX_UKRYTY", "the hidden short codes are not built yet");
-}
 
 }  // namespace platform::suite

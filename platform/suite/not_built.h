@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/core/value.h"
+#include "platform/suite/hidden_codes.h"
 
 namespace platform::suite {
 
@@ -27,7 +28,5 @@ Value szabl_num(const std::string& szablon, const Value& text);
 // WYB_MAG("oznacz", 8): the warehouses marked in the dictionary, each STR(n, 3) followed by a
 // separator; "wszystkie" (all warehouses) meanwhile.
 std::string wyb_mag_oznacz();
-// ZUX_UKRYTY(cCode, lFlag): the goods code that carries a hidden short code; raises meanwhile.
-std::string zux_ukryty(const std::string& code, bool flag);
 
 }  // namespace platform::suite
