@@ -17,8 +17,4 @@ void inwentar_not_built(int) {
 Seam<void(const std::string&, const std::string&)> obroty{&obroty_not_built};
 Seam<void(int)> inwentar{&inwentar_not_built};
 
-bool koppozpz(const platform::Value&, const platform::Value&, bool) {
-    throw platform::RuntimeError("KOPPOZPZ", "the purchase documents are not built yet");
-}
-
 }  // namespace warehouse

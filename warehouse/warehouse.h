@@ -45,8 +45,15 @@ bool _ok_dok(const platform::Value& kind, const platform::Value& operacja,
              const platform::Value& czy_obcy = {}, const platform::Value& lZamow = {},
              const platform::Value& waluta = {}, const platform::Value& lEdycja = {});
 
-// KOPPOZPZ(purchase key, sales key, lCurrency): the lines of a purchase document copied into the
-// sales work table TYMCZAS. Not built yet: an error.
+// KOPPOZPZ(cOdnPz, cOdnSp, czy_waluta): the lines of the document with reference cOdnPz copied
+// into the sales work table TYMCZAS at their purchase price (wcena with czy_waluta), with the
+// VAT symbols of the matching lines of the sales document cOdnSp. False (with a message) when a
+// line could not be added.
 bool koppozpz(const platform::Value& zakup, const platform::Value& sprzedaz, bool waluta);
+// DAJ_POZ_SP(cOdnSp, cNrPoz, cMat, nMag, nCena): {the VAT symbol} of line cNrPoz of the sales
+// document cOdnSp when it holds the same goods and warehouse (and price, without price
+// history); an empty array otherwise.
+platform::Value daj_poz_sp(const platform::Value& cOdnSp, const std::string& cNrPoz,
+                           const std::string& cMat, double nMag, double nCena);
 
 }  // namespace warehouse
