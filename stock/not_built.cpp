@@ -12,9 +12,6 @@ namespace stock {
 void g_dokument(bool) {
     throw RuntimeError("G_DOKUMENT", "the goods and stock reports are not built yet");
 }
-void symilerec(const std::string&, int) {
-    throw RuntimeError("SYMILEREC", "the recipe reports are not built yet");
-}
 
 // Stocktaking.
 double _daj_cenke(const platform::Value&, const platform::Value&, const platform::Value&,

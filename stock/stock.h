@@ -74,16 +74,18 @@ void sum_stan(const std::string& material, const std::string& magazyn);
 // DR_NIEDOB(): the shortage printout (cards below their minimum stock) on the device the
 // operator chooses. True.
 bool dr_niedob();
-// G_DOKUMENT(otwieraj): the documents of the goods report; SYMILEREC(_rec, _mag): how much of a
-// recipe product the stock allows. Not built: raise.
+// SYMILEREC(_rec, _mag): how much of a recipe product the components on hand allow, shown, with
+// the component report on request; false (with a message) when it cannot be computed.
+bool symilerec(const std::string& rec, int mag);
+// G_DOKUMENT(otwieraj): the documents of the goods report. Not built: raises.
 void g_dokument(bool otwieraj);
-void symilerec(const std::string& rec, int mag);
 
 // _DAJ_CENKE(price_number, price_mode, source, date): the stocktaking price of the current
 // POZYCJE item. Not built: raises.
 double _daj_cenke(const platform::Value& price_number, const platform::Value& price_mode,
                   const platform::Value& source, const platform::Value& date);
-// ALFA_INW(cRodzDok): rewrites TYMCZAS in the order of goods codes; raises meanwhile.
+// ALFA_INW(cRodzDok): rewrites TYMCZAS physically in the order of goods code, warehouse and
+// price; for a stocktaking ("i", the default) numbers the items with a quantity in lp_dodat.
 void alfa_inw(const std::string& rodz_dok);
 
 }  // namespace stock

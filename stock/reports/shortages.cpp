@@ -8,6 +8,7 @@
 // ends with the bottom border and the closing line.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -21,9 +22,9 @@
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
-#include "platform/toolkit/windows.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
+#include "stock/reports/frame.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -34,54 +35,32 @@ namespace stock {
 namespace {
 
 constexpr int kTableWidth = 107;
+// Cell widths; the frame runs are two wider (a blank either side).
 constexpr std::array<int, 6> kCells = {6, 13, 3, 40, 13, 13};
 
-// The frame pieces of the table: horizontal, vertical, then the corners and junctions row by
-// row (top-left, top, top-right, left, cross, right, bottom-left, bottom, bottom-right).
-struct Frame {
-    char h, v, tl, t, tr, l, x, r, bl, b, br;
-};
-Frame frame(bool graphic) {
-    if (graphic)
-        return {'\xC4', '\xB3', '\xDA', '\xC2', '\xBF', '\xC3',
-                '\xC5', '\xB4', '\xC0', '\xC1', '\xD9'};
-    return {'-', '|', '/', '-', '\\', '|', '+', '|', '\\', '-', '/'};
+std::vector<int> runs() {
+    std::vector<int> w;
+    for (int c : kCells) w.push_back(c + 2);
+    return w;
 }
 
-std::string border(const Frame& f, char first, char between, char last) {
-    std::string s(1, first);
-    for (size_t i = 0; i < kCells.size(); ++i) {
-        if (i) s += between;
-        s += std::string(static_cast<size_t>(kCells[i] + 2), f.h);
-    }
-    return s + last;
-}
-
-std::string table_line(const Frame& f, const std::array<std::string, 6>& cells) {
-    const std::string sep = std::string(" ") + f.v + " ";
-    std::string s = std::string(1, f.v) + " ";
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i) s += sep;
-        s += cells[i];
-    }
-    return s + " " + f.v;
-}
-
-std::string centred(const std::string& text, int width) {
-    return padc(text, width);
+std::string table_line(const reports::Frame& f, const std::vector<std::string>& cells) {
+    std::vector<std::string> padded;
+    for (const auto& c : cells) padded.push_back(" " + c + " ");
+    return reports::row(f, padded, std::string(1, f.v));
 }
 
 }  // namespace
 
 bool wydr_ndb(const Value& porzadek) {
-    const Frame f = frame(tk::graphic_frames());
-    const std::string top = border(f, f.tl, f.t, f.tr);
-    const std::string sep = border(f, f.l, f.x, f.r);
-    const std::string bottom = border(f, f.bl, f.b, f.br);
-    std::array<std::string, 6> captions = {"L.p.", text::_p("Material`"), "Mag",
+    const reports::Frame f = reports::frame();
+    const std::string top = reports::rule(f, runs(), f.tl, f.t, f.tr);
+    const std::string sep = reports::rule(f, runs(), f.l, f.x, f.r);
+    const std::string bottom = reports::rule(f, runs(), f.bl, f.b, f.br);
+    std::vector<std::string> captions = {"L.p.", text::_p("Material`"), "Mag",
                                            text::_p("Nazwa material`u"), text::_p("Ilos`c`"),
                                            text::_p("Niedobo`r")};
-    for (size_t i = 0; i < captions.size(); ++i) captions[i] = centred(captions[i], kCells[i]);
+    for (size_t i = 0; i < captions.size(); ++i) captions[i] = padc(captions[i], kCells[i]);
     const std::string caption_line = table_line(f, captions);
 
     db::SavedAreas saved;
@@ -91,7 +70,7 @@ bool wydr_ndb(const Value& porzadek) {
     db::db_set_scope(w, 255, Value(cards));
     w.go_top();
 
-    tk::dev_linia(Value(centred(text::_p("Wydruk niedoboru towaro`w w magazynach"), kTableWidth)));
+    tk::dev_linia(Value(padc(text::_p("Wydruk niedoboru towaro`w w magazynach"), kTableWidth)));
     tk::dev_linia(Value(""));
     tk::dev_linia(Value("Data wykonania wydruku: " + dtoc(today()) + " godz: " + time_hhmmss()));
     tk::dev_linia(Value(text::_p("Wydruk sporza`dzil` operator: ") + memvar::text("pikoperator")));
