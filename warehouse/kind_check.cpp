@@ -35,8 +35,7 @@ constexpr std::string_view kHome = " .AND.  baza_dok->waluta $ 'PLN|PLZ|   '";
 constexpr std::string_view kPassed = " .AND.  baza_dok->waluta == fltWal";
 
 std::string kinds(char magazyn) {
-    return std::string("baza_dok->oper_kier == 'z' .AND.  baza_dok->magazyn == '") + magazyn +
-           "'";
+    return std::string("baza_dok->oper_kier == 'z' .AND.  baza_dok->magazyn == '") + magazyn + "'";
 }
 
 // The filter text of an operation and the flags; empty when every kind is admitted.
@@ -92,8 +91,7 @@ bool _ok_dok(const Value& kind, const Value& operacja, const Value& czy_obcy_arg
                                                 czy_obcy, lZamow, lEdycja, fltWal.str());
     db::cmfilter(filter.empty() ? std::nullopt : std::optional<std::string_view>(filter));
     b.go_top();
-    if (!b.seek(Value(suite::przeds() + suite::zaklad() + dok)))
-        dok = suite::daj_dokum(10, 5, dok);
+    if (!b.seek(Value(suite::przeds() + suite::zaklad() + dok))) dok = suite::daj_dokum(10, 5, dok);
     db::cmfilter(std::nullopt);
 
     if (get) {

@@ -74,14 +74,13 @@ uint32_t jestpwdoww(std::string& odnPz) {
     if (!first.found) return 0;
     if (first.oper_kier == "z") odnPz = db::field_text(n, "odnosnik");
     if ((first.oper_kier != "s" && first.oper_kier != "z") || first.magazyn != "1") return 0;
-    const std::string link = suite::przeds() + suite::zaklad() +
-                             db::field_text(n, "dok_obcego") + db::field_text(n, "nr_obcego");
+    const std::string link = suite::przeds() + suite::zaklad() + db::field_text(n, "dok_obcego") +
+                             db::field_text(n, "nr_obcego");
     if (!n.seek(Value(link))) return 0;
     const Kind other = kind_of(n, d);
     if (!other.found || other.magazyn != "1") return 0;
     if (other.oper_kier != (first.oper_kier == "s" ? "z" : "s")) return 0;
-    if (blank(db::field_text(n, "dok_obcego")) || blank(db::field_text(n, "nr_obcego")))
-        return 0;
+    if (blank(db::field_text(n, "dok_obcego")) || blank(db::field_text(n, "nr_obcego"))) return 0;
     if (other.oper_kier == "z") odnPz = db::field_text(n, "odnosnik");
     return n.recno();
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/seam.h"
-#include "warehouse/delivery_dates.h"
 #include "platform/core/value.h"
+#include "warehouse/delivery_dates.h"
 
 namespace warehouse {
 

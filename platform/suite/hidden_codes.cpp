@@ -23,8 +23,7 @@ std::string zux_ukryty(const std::string& code, bool /*flag*/) {
     k->set_order(kOrderCode);
     const int width = db::field_width(*k, "kodpaskowy");
     if (static_cast<int>(code.size()) > width) return code;
-    if (!k->seek(Value(text::_pl(przeds() + zaklad() + padr(code, width)))))
-        return code;
+    if (!k->seek(Value(text::_pl(przeds() + zaklad() + padr(code, width))))) return code;
     return db::field_text(*k, "material");
 }
 

@@ -75,7 +75,8 @@ RecipeQuantity recipe_quantity(const std::string& _rec, int _mag) {
     db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
     m.set_order(kOrderGoodsWh);
     s->set_order(kOrderRecipe);
-    const std::string rec_where = "Receptura: " + alltrim(_rec) + " w mag.: " + alltrim(str(_mag, 3, 0));
+    const std::string rec_where =
+        "Receptura: " + alltrim(_rec) + " w mag.: " + alltrim(str(_mag, 3, 0));
     if (!m.seek(Value(goods_wh_key(kCardFilt, _rec, _mag)))) {
         out.refusal = Value("Nie znaleziono w magazynie: " + alltrim(str(_mag, 3, 0)) +
                             " towaru: " + alltrim(_rec));
@@ -108,11 +109,10 @@ RecipeQuantity recipe_quantity(const std::string& _rec, int _mag) {
         const int magazyn = static_cast<int>(db::field_num(*s, "magazyn"));
         const double per_unit = db::field_num(*s, "ilosc");
         if (!m.seek(Value(goods_wh_key(kCardFilt, material, magazyn)))) {
-            out.refusal = Value::array(
-                {Value(rec_where),
-                 Value("Skl`adnik: " + alltrim(material) + " w mag.: " +
-                       alltrim(str(magazyn, 3, 0))),
-                 Value("Nie znaleziono skl`adnika receptury w magazynie!")});
+            out.refusal = Value::array({Value(rec_where),
+                                        Value("Skl`adnik: " + alltrim(material) +
+                                              " w mag.: " + alltrim(str(magazyn, 3, 0))),
+                                        Value("Nie znaleziono skl`adnika receptury w magazynie!")});
             return out;
         }
         const std::string grupa = db::field_text(m, "grupa");
@@ -207,11 +207,11 @@ bool dr_rap_rec(const std::string& _rec, int _mag, const std::vector<RecipeCompo
         for (size_t i = 0; i < skladniki.size(); ++i) {
             const RecipeComponent& c = skladniki[i];
             if (i + 1 == skladniki.size())
-                stopka = Value::array(
-                    {Value(bottom),
-                     Value(text::_p("Mox`liwa do wytworzenia ilos`c` receptury: ") +
-                           transform(Value(il_rec), quantity_picture())),
-                     Value(tk::txt_reklama())});
+                stopka =
+                    Value::array({Value(bottom),
+                                  Value(text::_p("Mox`liwa do wytworzenia ilos`c` receptury: ") +
+                                        transform(Value(il_rec), quantity_picture())),
+                                  Value(tk::txt_reklama())});
             const double page = memvar::num("dev_ss");
             tk::dev_linia(Value(reports::row(
                 f,
@@ -221,6 +221,8 @@ bool dr_rap_rec(const std::string& _rec, int _mag, const std::vector<RecipeCompo
                 v)));
             if (memvar::num("dev_ss") != page) t[0] = Value(page_line());
         }
+        // The last page ends with its footer too.
+        if (tk::dev_is_open()) tk::dev_stopka(false);
     } catch (const expr::BreakSignal&) {
     }
     tk::dev_close();
@@ -231,7 +233,8 @@ namespace {
 const expr::Registrar reg_symilerec("SYMILEREC", [](expr::Args& a) {
     return Value(symilerec(a[0].as_str(), static_cast<int>(a[1].as_num())));
 });
-const expr::Registrar reg_daj_gr("DAJ_GR", [](expr::Args& a) { return Value(daj_gr(a[0].as_str())); });
+const expr::Registrar reg_daj_gr("DAJ_GR",
+                                 [](expr::Args& a) { return Value(daj_gr(a[0].as_str())); });
 }  // namespace
 
 }  // namespace stock

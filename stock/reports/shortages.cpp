@@ -57,9 +57,12 @@ bool wydr_ndb(const Value& porzadek) {
     const std::string top = reports::rule(f, runs(), f.tl, f.t, f.tr);
     const std::string sep = reports::rule(f, runs(), f.l, f.x, f.r);
     const std::string bottom = reports::rule(f, runs(), f.bl, f.b, f.br);
-    std::vector<std::string> captions = {"L.p.", text::_p("Material`"), "Mag",
-                                           text::_p("Nazwa material`u"), text::_p("Ilos`c`"),
-                                           text::_p("Niedobo`r")};
+    std::vector<std::string> captions = {"L.p.",
+                                         text::_p("Material`"),
+                                         "Mag",
+                                         text::_p("Nazwa material`u"),
+                                         text::_p("Ilos`c`"),
+                                         text::_p("Niedobo`r")};
     for (size_t i = 0; i < captions.size(); ++i) captions[i] = padc(captions[i], kCells[i]);
     const std::string caption_line = table_line(f, captions);
 
@@ -78,10 +81,10 @@ bool wydr_ndb(const Value& porzadek) {
     tk::dev_linia(Value(top));
     tk::dev_linia(Value(caption_line));
     tk::dev_linia(Value(sep));
-    memvar::assign("dev_stopka",
-                   Value::array({Value(bottom),
-                                 Value(text::_p("Brak niedoboru towaro`w w magazynach")),
-                                 Value(tk::txt_reklama())}));
+    memvar::assign(
+        "dev_stopka",
+        Value::array({Value(bottom), Value(text::_p("Brak niedoboru towaro`w w magazynach")),
+                      Value(tk::txt_reklama())}));
 
     detail::Rec r(w);
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
@@ -92,10 +95,10 @@ bool wydr_ndb(const Value& porzadek) {
         const double minimum = r.num("minimum"), ilosc = r.num("ilosc");
         if (!(minimum > 0 && ilosc < minimum)) continue;
         ++lp;
-        tk::dev_linia(Value(table_line(
-            f, {str(lp, 6, 0), padr(text::_p(r.text("material")), 13), str(r.num("magazyn"), 3, 0),
-                padr(text::_p(r.text("nazwa_mat")), 40), str(ilosc, 13, 5),
-                str(minimum - ilosc, 13, 5)})));
+        tk::dev_linia(Value(
+            table_line(f, {str(lp, 6, 0), padr(text::_p(r.text("material")), 13),
+                           str(r.num("magazyn"), 3, 0), padr(text::_p(r.text("nazwa_mat")), 40),
+                           str(ilosc, 13, 5), str(minimum - ilosc, 13, 5)})));
         if (lp == 1) {
             memvar::assign("dev_tytul",
                            Value::array({Value(top), Value(caption_line), Value(sep)}));
@@ -119,6 +122,8 @@ bool dr_niedob() {
         tk::wyb_urz();
         tk::dev_open();
         wydr_ndb(Value());
+        // The last page ends with its footer too.
+        if (tk::dev_is_open()) tk::dev_stopka(false);
     } catch (const expr::BreakSignal&) {
     }
     tk::dev_close();

@@ -64,17 +64,17 @@ void sum_stan(const std::string& _material, const std::string& _magazyn) {
     db::WorkArea& w = stan_mag();
     db::areas().select_area(w.number());
     if (!db::_file_lock()) return;
-    tk::WindowGuard note(tk::kom4(Value("sumowanie stano`w magazynowych" +
-                                        (one ? " dla przedmiotu " + trimmed : std::string()) +
-                                        " ...")));
+    tk::WindowGuard note(
+        tk::kom4(Value("sumowanie stano`w magazynowych" +
+                       (one ? " dla przedmiotu " + trimmed : std::string()) + " ...")));
     Rec r(w);
     detail::DeletedHidden hidden;
     const uint32_t rek_mag = w.recno();
     const int order_mag = w.order_number();
     w.set_order(kOrderGoodsWh);
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
-    const std::string start = text::_pl(suite::branch_key() + std::string(kCardFilt) +
-                                        _material + _magazyn);
+    const std::string start =
+        text::_pl(suite::branch_key() + std::string(kCardFilt) + _material + _magazyn);
     db::db_set_scope(w, 255, Value(start));
     const double ile = static_cast<double>(db::cmx_key_count(w));
     db::db_set_scope(w, 255, Value());
@@ -86,8 +86,7 @@ void sum_stan(const std::string& _material, const std::string& _magazyn) {
     w.seek(Value(start));
     while (!w.eof() && r.text("przeds") == przeds && r.text("zaklad") == zaklad &&
            r.text("filt") == kCardFilt &&
-           (!one || (r.text("material") == _material &&
-                     str(r.num("magazyn"), 3, 0) == _magazyn))) {
+           (!one || (r.text("material") == _material && str(r.num("magazyn"), 3, 0) == _magazyn))) {
         double suma = 0;
         const uint32_t rek = w.recno();
         const std::string material = r.text("material");
@@ -142,15 +141,15 @@ void sum_stan(const std::string& _material, const std::string& _magazyn) {
     if (one) w.go_to(rek_mag);
     note.close();
     progress.close();
-    fs::raport(6009, przerwano ? "przerwano po " +
-                                     str(ile > 0 ? visited / ile * 100 : 0, 2, 0) + "%"
-                               : std::string("do konca, ok!"));
+    fs::raport(6009, przerwano
+                         ? "przerwano po " + str(ile > 0 ? visited / ile * 100 : 0, 2, 0) + "%"
+                         : std::string("do konca, ok!"));
     if (memvar::num("p_query") > 2) {
         const std::string n = std::to_string(poprawione);
         if (przerwano)
-            tk::kom3(Value::array({Value("Sumowanie stano`w zostal`o przerwane."),
-                                   Value("Ilos`c` pozycji poprawionych do momentu przerwania " + n +
-                                         " !")}),
+            tk::kom3(Value::array(
+                         {Value("Sumowanie stano`w zostal`o przerwane."),
+                          Value("Ilos`c` pozycji poprawionych do momentu przerwania " + n + " !")}),
                      0, 0, 3);
         else
             tk::kom3(Value::array({Value("Sumowanie stano`w zostal`o zakon`czone."),
@@ -161,7 +160,8 @@ void sum_stan(const std::string& _material, const std::string& _magazyn) {
 
 namespace {
 const expr::Registrar reg_sum_stan("SUM_STAN", [](expr::Args& a) {
-    sum_stan(a[0].is_char() ? a[0].str() : std::string(), a[1].is_char() ? a[1].str() : std::string());
+    sum_stan(a[0].is_char() ? a[0].str() : std::string(),
+             a[1].is_char() ? a[1].str() : std::string());
     return Value();
 });
 }  // namespace

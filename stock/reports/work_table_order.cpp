@@ -36,7 +36,8 @@ constexpr int kOrderGoods = 2;  // TYMCZAS: _pl(material) + magazyn + cena
 std::string copy_base(const db::WorkArea& t) {
     const std::string path = t.table().path();
     const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     return folder + fs::nazwa_procesu() + "a";
 }
 
@@ -116,9 +117,10 @@ void alfa_inw(const std::string& rodz_dok) {
             t.go_top();
             back_to = t.recno();
             if (keep_copy)
-                tk::kom3(Value::array({Value("Nie wszystkie pozycje wro`cil`y do bazy tymczasowej."),
-                                       Value("Ich kopia zostal`a w pliku: " + dbf)}),
-                         0, 0, 3);
+                tk::kom3(
+                    Value::array({Value("Nie wszystkie pozycje wro`cil`y do bazy tymczasowej."),
+                                  Value("Ich kopia zostal`a w pliku: " + dbf)}),
+                    0, 0, 3);
         } else {
             tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej."),
                                    Value("Uporza`dkowanie alfabetyczne nie jest mox`liwe !")}),
