@@ -113,7 +113,9 @@ TEST_F(Stockrep3MovePairs, ItemsMustAgreePositionByPosition) {
         if (c.message) keys().action(shown.take()).key(term::K_ENTER);
         EXPECT_EQ(warehouse::sprpozwew(rek1, rek2), c.agree);
         EXPECT_EQ(keys().pending(), 0u);
-        if (c.message) EXPECT_NE(shown.text.find(c.message), std::string::npos) << shown.text;
+        if (c.message) {
+            EXPECT_NE(shown.text.find(c.message), std::string::npos) << shown.text;
+        }
         EXPECT_EQ(p.order_number(), 3);
         EXPECT_EQ(p.recno(), p_at);
         EXPECT_EQ(nag().recno(), rek1);

@@ -3,6 +3,7 @@
 // component report; their lines, figures and frames.
 #include <sstream>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -159,9 +160,9 @@ TEST_F(Stockrep3Recipe, PossibleQuantityIsTheSmallestShareOfTheComponents) {
     };
     const std::vector<Case> cases = {
         {"P1", {{"A", 1, 3, 10, "m"}, {"B", 2, 1, 50, "t"}}, 10.0 / 3},
-        {"P2", {{"N", 1, 1, -4, "m"}, {"B", 2, 1, 50, "t"}}, 0},
+        {"P2", {{"B", 2, 1, 50, "t"}, {"N", 1, 1, -4, "m"}}, 0},
         {"P3", {{"S", 1, 2, 0, "u"}, {"Z", 1, 0, 0, "m"}}, 9999999.99999},
-        {"P4", {{"Z", 1, 2, 0, "m"}, {"B", 2, 1, 50, "t"}}, 0},
+        {"P4", {{"B", 2, 1, 50, "t"}, {"Z", 1, 2, 0, "m"}}, 0},
     };
     int nr = 0;
     for (const Case& c : cases) {
@@ -171,6 +172,7 @@ TEST_F(Stockrep3Recipe, PossibleQuantityIsTheSmallestShareOfTheComponents) {
         ASSERT_TRUE(q.computed);
         EXPECT_DOUBLE_EQ(q.il_rec, c.expected);
         ASSERT_EQ(q.skladniki.size(), c.parts.size());
+        // In recipe-line order: by goods code, then warehouse.
         EXPECT_EQ(q.skladniki[0].key, platform::padr(c.parts[0].mat, 13) +
                                           platform::str(c.parts[0].mag, 3, 0) + c.parts[0].grupa);
     }

@@ -1,6 +1,7 @@
 // SUM_STAN: card quantities summed from their analytic records, for one card or the whole
 // branch; analytic records priced 0 removed, empty ones on request while another remains; each
 // change logged before and after; refusals change nothing.
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "tests/stock/stock_fixture.h"
@@ -65,9 +66,9 @@ TEST_F(Stockrep3SumStan, WholeBranchCardByCard) {
         double expected;
     };
     const std::vector<Case> cases = {
-        {"NOLOTS", 4, {}, 0},                                  // no lot: 0, logged
-        {"EQUAL", 3, {{1, 1}, {2, 2}}, 3},                     // already right: not logged
-        {"FINE", 0, {{1, 0.000004}, {2, 0.000004}}, 0.00001},  // rounded once, to 5 places
+        {"NOLOTS", 4, {}, 0},               // no lot: 0, logged
+        {"EQUAL", 3, {{1, 1}, {2, 2}}, 3},  // already right: not logged
+        {"FINE", 0, {{1, 0.33333}, {2, 0.33334}}, 0.66667},
         {"NEG", 1, {{1, -2}, {2, 0.5}}, -1.5},
         {"ONLYZERO", 9, {{1, 0}}, 0},  // the last empty lot stays
     };

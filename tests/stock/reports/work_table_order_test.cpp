@@ -3,6 +3,7 @@
 // the copy's files gone afterwards.
 #include <filesystem>
 
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/identity.h"
@@ -34,8 +35,8 @@ class Stockrep3AlfaInw : public StockTest {
             t.go_to(r);
             if (t.table().deleted()) continue;
             out.push_back(platform::alltrim(db::field_text(t, "material")) + "/" +
-                          platform::alltrim(db::field_text(t, "magazyn")) + "/" +
-                          platform::alltrim(db::field_text(t, "lp_dodat")) + "/" +
+                          std::to_string(static_cast<int>(db::field_num(t, "magazyn"))) + "/" +
+                          std::to_string(static_cast<int>(db::field_num(t, "lp_dodat"))) + "/" +
                           db::field_text(t, "ktore_sum"));
         }
         return out;
@@ -49,7 +50,8 @@ class Stockrep3AlfaInw : public StockTest {
 };
 
 TEST_F(Stockrep3AlfaInw, StocktakingItemsInGoodsOrderNumberedWhenCounted) {
-    ASSERT_TRUE(sales::przep_tymczas(Value(true)));
+    // The stocktaking's work table, with its orders by price and by additional number.
+    ASSERT_TRUE(sales::przep_tymczas(Value(true), Value(), Value(), Value(true)));
     item("C", 1, 1, 1, 5, "trzy");
     item("A", 2, 1, 2, 6);
     item("A", 1, 2, 0, 7, "jeden");
@@ -62,11 +64,11 @@ TEST_F(Stockrep3AlfaInw, StocktakingItemsInGoodsOrderNumberedWhenCounted) {
     t.set_order(4);
     t.go_to(4);
     platform::expr::call("ALFA_INW");  // no argument: a stocktaking
-    EXPECT_EQ(physical(),
-              (std::vector<std::string>{"A/1/0/jeden", "A/2/1/", "B/1/2/", "C/1/3/trzy"}));
     EXPECT_EQ(t.order_number(), 4);
     EXPECT_EQ(db::field_text(t, "material").substr(0, 1), "A");  // the first in goods order
     EXPECT_EQ(db::field_num(t, "magazyn"), 1);
+    EXPECT_EQ(physical(),
+              (std::vector<std::string>{"A/1/0/jeden", "A/2/1/", "B/1/2/", "C/1/3/trzy"}));
     EXPECT_FALSE(copy_left());
 }
 
