@@ -1,6 +1,7 @@
 // The document-kind field check of a warehouse header: the kinds admitted for the operation and
 // currency, a typed admitted kind kept, anything else picked from the admitted kinds, the symbol
 // written into the field with the kind's name beside it.
+#include "documents/settle_data.h"
 #include "platform/toolkit/get.h"
 #include "tests/warehouse/warehouse_fixture.h"
 
@@ -116,6 +117,35 @@ TEST_F(Stockrep3KindCheck, TypedKindStaysOtherwiseThePickedOneGoesIntoTheField) 
         tk::readmodal(list);
     }
     EXPECT_EQ(dok.as_str(), "???");
+}
+
+// The purchase invoice of the settlement data window: the kind of a supplier's document in home
+// currency, picked when another kind was typed.
+TEST_F(Stockrep3KindCheck, SettlementWindowTakesTheSuppliersDocumentKind) {
+    Value d_plat(make_date(2024, 4, 1)), forma(padr("PRZELEW", 30)), dk("Pz "), nr(padr("F/1", 15));
+    documents::SettleData s;
+    s.no_empty = Value(true);
+    s.czy_sprzed = Value(false);
+    s.d_dok = Value(make_date(2024, 3, 20));
+    s.d_plat = &d_plat;
+    s.forma_zapl = &forma;
+    s.dk_roz = &dk;
+    s.nr_roz = &nr;
+    s.dok_info = Value("Pz ");
+    s.nr_dok_info = Value("PZ 1/03/2024");
+    ScreenShot list;
+    keys()
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .action(list.take())
+        .key(term::K_ENTER)
+        .key(term::K_ENTER);
+    documents::add_rozrach(s);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(list.text.find(" Fo   "), std::string::npos) << list.text;
+    EXPECT_EQ(list.text.find(" Oe   "), std::string::npos);  // not in home currency
+    EXPECT_EQ(dk.as_str(), "Fo ");
 }
 
 }  // namespace
