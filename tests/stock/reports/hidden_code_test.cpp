@@ -59,13 +59,12 @@ TEST_F(Stockrep3HiddenCode, TheGoodsListFindsTheCardByIt) {
     ScreenShot missing;
     keys()
         .type("999")
-        .key(term::K_ENTER)
+        .key(term::K_CTRL_W)
         .type("T")
         .action(missing.take())
         .key(term::K_ENTER)
-        .key(term::K_CTRL_Y)
         .type("123")
-        .key(term::K_ENTER)
+        .key(term::K_CTRL_W)
         .type("T");
     EXPECT_TRUE(goods::daj_ukrtow());
     EXPECT_EQ(keys().pending(), 0u);
