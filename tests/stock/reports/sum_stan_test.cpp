@@ -133,6 +133,28 @@ TEST_F(Stockrep3SumStan, RefusalsChangeNothing) {
     EXPECT_EQ(log_lines(6009), (std::vector<std::string>{"do konca, ok!"}));
 }
 
+TEST_F(Stockrep3SumStan, InterruptedRunKeepsWhatWasDoneAndSaysHowFar) {
+    const uint32_t first = card("I1", 1, 3, 9);
+    const uint32_t second = card("I2", 1, 0, 9);
+    analytic("I1", 1, 1, 1);
+    analytic("I2", 1, 1, 1);
+    set("p_query", Value(3));
+    ScreenShot closing;
+    answer(false);
+    // Esc before the first card, the stop confirmed.
+    keys().key(term::K_ESC).type("T").action(closing.take()).key(term::K_ENTER);
+    stock::sum_stan("", "");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(num(first, "cena"), 0);   // the price reset of the card reached stays
+    EXPECT_EQ(num(first, "ilosc"), 9);  // its quantity is not summed
+    EXPECT_EQ(num(second, "ilosc"), 9);
+    EXPECT_EQ(log_lines(6009), (std::vector<std::string>{"przerwano po  0%"}));
+    EXPECT_NE(closing.text.find("Sumowanie stanów zostało przerwane."), std::string::npos)
+        << closing.text;
+    EXPECT_NE(closing.text.find("Ilość pozycji poprawionych do momentu przerwania 0 !"),
+              std::string::npos);
+}
+
 TEST_F(Stockrep3SumStan, StartsByNameFromTheMenuForTheWholeBranch) {
     const uint32_t k = card("M", 1, 0, 1);
     analytic("M", 1, 1, 6);
