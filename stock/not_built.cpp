@@ -8,11 +8,6 @@ using platform::RuntimeError;
 
 namespace stock {
 
-// Stock register maintenance and the stock reports.
-void g_dokument(bool) {
-    throw RuntimeError("G_DOKUMENT", "the goods and stock reports are not built yet");
-}
-
 // Stocktaking.
 double _daj_cenke(const platform::Value&, const platform::Value&, const platform::Value&,
                   const platform::Value&) {

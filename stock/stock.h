@@ -77,7 +77,8 @@ bool dr_niedob();
 // SYMILEREC(_rec, _mag): how much of a recipe product the components on hand allow, shown, with
 // the component report on request; false (with a message) when it cannot be computed.
 bool symilerec(const std::string& rec, int mag);
-// G_DOKUMENT(otwieraj): the documents of the goods report. Not built: raises.
+// G_DOKUMENT(otwieraj): the documents of the goods report through the report generator; with
+// false the caller keeps KONTRAHE, GRUPY and MATGRUPY open (they are neither opened nor closed).
 void g_dokument(bool otwieraj);
 
 // _DAJ_CENKE(price_number, price_mode, source, date): the stocktaking price of the current
