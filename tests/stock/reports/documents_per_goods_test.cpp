@@ -51,9 +51,11 @@ class Stockrep3DocumentsPerGoods : public StockTest {
         const char* mat;
         int mag;
         double ilosc;
+        const char* nr_poz = nullptr;  // numbered from 1 when not given
+        double wartosc_p = 0;
     };
     void document(int odn, const char* kind, int y, int m, int d, std::vector<Line> lines,
-                  int wtorny = 0, const char* zaklad = "1") {
+                  int wtorny = 0, const char* zaklad = "1", int status = 0) {
         const std::string o = platform::str(odn, 6, 0);
         const Value date(platform::make_date(y, m, d));
         add("naglowek", {{"przeds", Value("0001")},
@@ -63,13 +65,16 @@ class Stockrep3DocumentsPerGoods : public StockTest {
                          {"nr_dowodu", Value(std::string(kind) + "/" + std::to_string(odn))},
                          {"data_dok", date},
                          {"kontrahent", Value("     1")},
-                         {"wtorny", Value(wtorny)}});
+                         {"wtorny", Value(wtorny)},
+                         {"status", Value(status)}});
         int n = 0;
         for (const Line& l : lines)
             add("pozycje", {{"przeds", Value("0001")},
                             {"zaklad", Value(zaklad)},
                             {"odnosnik", Value(o)},
-                            {"nr_poz", Value(platform::str(++n, 5, 0))},
+                            {"nr_poz", Value(l.nr_poz ? std::string(l.nr_poz)
+                                                      : platform::str(++n, 5, 0))},
+                            {"wartosc_p", Value(l.wartosc_p)},
                             {"material", Value(l.mat)},
                             {"magazyn", Value(l.mag)},
                             {"data_dok", date},
@@ -167,6 +172,69 @@ TEST_F(Stockrep3DocumentsPerGoods, ListsThePeriodsItemsWithTheRunningStock) {
     EXPECT_EQ(cells(beta[0]), (Cells{"BETA", "Wz", "10.03.2024", "1", "1.00000", "-1.00000"}));
     // The snapshot table the stock computation opened is closed again.
     EXPECT_FALSE(db::_test_open("STANDZIEN"));
+}
+
+// Which items are listed: each document below carries one item of GOOD whose quantity tells it.
+TEST_F(Stockrep3DocumentsPerGoods, ItemsListedByTheirDocumentKindAndState) {
+    card("GOOD", 1);
+    struct Case {
+        const char* kind;
+        double ilosc;
+        const char* nr_poz;
+        int wtorny, status;
+        bool listed;
+    } cases[] = {
+        {"Pz ", 1, "    1", 0, 0, true},     // a purchase
+        {"Wz ", 2, "    1", 0, 1, false},    // a document with a status
+        {"Of ", 4, "    1", 0, 0, false},    // an offer moves no stock
+        {"Pz ", 8, "    1", 1, 0, false},    // a secondary document
+        {"In ", 16, "    1", 0, 0, false},   // a stocktaking's main item
+        {"In ", 32, "    0", 0, 0, true},    // and its analytic item
+        {"Xx ", 64, "    1", 0, 0, false},   // a kind the branch does not have
+    };
+    int odn = 0;
+    for (const Case& c : cases) {
+        ++odn;
+        document(odn, c.kind, 2024, 3, 2 + odn, {{"GOOD", 1, c.ilosc, c.nr_poz}}, c.wtorny, "1",
+                 c.status);
+    }
+    columns({{1, 1}, {10, 2}});
+    run("kinds.txt");
+    std::vector<std::string> got, want;
+    for (const auto& r : rows_of(lines_of("kinds.txt"), "GOOD")) got.push_back(cells(r).at(1));
+    for (const Case& c : cases)
+        if (c.listed) want.push_back(platform::alltrim(platform::str(c.ilosc, 13, 5)));
+    EXPECT_EQ(got, want);
+}
+
+// "Par. dod." chooses which items carry values: by default the main items only, then all.
+TEST_F(Stockrep3DocumentsPerGoods, ValuesOfAnalyticItemsOnRequest) {
+    card("GOOD", 1);
+    document(1, "Pz ", 2024, 3, 4,
+             {{"GOOD", 1, 3, "    1", 30.5}, {"GOOD", 1, 3, "    0", 30.5}});
+    columns({{1, 1}, {17, 2}});
+    run("main.txt");
+    std::vector<std::string> values;
+    for (const auto& r : rows_of(lines_of("main.txt"), "GOOD")) values.push_back(cells(r).back());
+    EXPECT_EQ(values, (std::vector<std::string>{"30.50", "0.00"}));
+
+    keys().key(term::K_F7).key(term::K_SPACE).key(term::K_SPACE).key(term::K_CTRL_W);
+    run("all.txt");
+    values.clear();
+    for (const auto& r : rows_of(lines_of("all.txt"), "GOOD")) values.push_back(cells(r).back());
+    EXPECT_EQ(values, (std::vector<std::string>{"30.50", "30.50"}));
+}
+
+// The period's end may not lie before its start; Esc in the period window prints nothing.
+TEST_F(Stockrep3DocumentsPerGoods, PeriodEndBeforeStartIsRefusedAndEscCancels) {
+    card("GOOD", 1);
+    document(1, "Pz ", 2024, 3, 4, {{"GOOD", 1, 3}});
+    keys().key(term::K_F10);
+    to_file("none.txt");
+    keys().key(term::K_ENTER).type("29022024").key(term::K_ENTER).key(term::K_ESC);
+    keys().key(term::K_ESC);  // the generator's screen
+    platform::expr::call("G_DOKUMENT", {Value(false)});
+    EXPECT_FALSE(platform::fs::file(dir + "/none.txt"));
 }
 
 TEST_F(Stockrep3DocumentsPerGoods, DefaultColumnsShowTheDocumentAndTheCustomer) {
