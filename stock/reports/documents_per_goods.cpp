@@ -482,6 +482,31 @@ void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz) {
          {}},
         {knt("telex"), cdef("0", "kontrahe", "telex"), "Nr teleksu", {}},
     };
+    // The additional document data, one column per field, after "Data dostawy pozycji".
+    const int fx = static_cast<int>(mem("fx_ilosc"));
+    std::vector<Column> extra;
+    for (int n = 1; n <= fx; ++n) {
+        const std::string k = std::to_string(n);
+        const std::string field = "F" + alltrim(memvar::value("fx_hash" + k).as_str());
+        const double type = memvar::num("fx_t" + k);
+        std::string def;
+        if (type == 1)
+            def = "0n" + padl(alltrim(memvar::value("fx_s" + k).as_str()), 2) +
+                  left(alltrim(memvar::value("fx_u" + k).as_str()) + " ", 1) + ";";
+        else if (type == 2)
+            def = "0c" + padr(alltrim(memvar::value("fx_s" + k).as_str()), 3) + ";";
+        else
+            def = "0d8  ;";
+        extra.push_back({[field] {
+                             db::WorkArea* h = area("naglowek");
+                             return h && db::has_field(*h, field) ? db::field_value(h, field)
+                                                                  : Value();
+                         },
+                         def,
+                         alltrim(memvar::value("fx_n" + k).as_str()),
+                         {}});
+    }
+    c.insert(c.begin() + 50, extra.begin(), extra.end());
     for (Column& col : c) {
         pola.arr().push_back(block(col.value));
         typy.arr().push_back(Value(col.definition));
@@ -583,6 +608,38 @@ bool g_dok_powyk() {
     return true;
 }
 
+// The definitions of the additional document data ("faktury"), as privates of the run: the
+// count fx_ilosc and per field fx_hash, fx_t, fx_s, fx_u and fx_n followed by its number, and a
+// variable w_fx followed by the number per field. Publics of those names stay as they were.
+void load_document_definitions(memvar::PrivateScope& scope) {
+    const std::string file = suite::przeds_path(suite::przeds()) + fmemorxpf("faktury.mem");
+    if (!fs::file(file)) {
+        scope.declare("fx_ilosc", Value(0));
+        return;
+    }
+    std::vector<std::pair<std::string, Value>> before;
+    memvar::for_each_public("fx_*", [&](const std::string& n, Value& v) {
+        before.push_back({n, v});
+    });
+    MemRestoreResult r = restore_memvars(fs::map_path(file), false);
+    std::vector<std::pair<std::string, Value>> loaded;
+    for (const std::string& n : r.restored) {
+        if (!memvar::name_matches(n, "fx_*")) continue;
+        loaded.push_back({n, memvar::value(n)});
+    }
+    for (const std::string& n : r.restored) memvar::release_publics(n);
+    for (auto& [n, v] : before) memvar::declare_public(n) = v;
+    bool counted = false;
+    for (auto& [n, v] : loaded) {
+        scope.declare(n, v);
+        counted = counted || memvar::name_matches(n, "fx_ilosc");
+    }
+    if (!counted) scope.declare("fx_ilosc", Value(0));
+    const Value* count = memvar::find("fx_ilosc");
+    const int fx = count && count->is_num() ? static_cast<int>(count->num()) : 0;
+    for (int n = 1; n <= fx; ++n) scope.declare("w_fx" + std::to_string(n), Value());
+}
+
 // Loads the additional-data definitions that the report's columns need (the additive restore
 // of the program's memory files): the goods ones as variables md_*.
 void load_goods_definitions() {
@@ -648,7 +705,6 @@ void g_dokument(bool otwieraj) {
     scope.declare("nWartPoz", Value(0));
     scope.declare("nOtwBaza", Value(0));
     scope.declare("lStanyMag", Value(false));
-    scope.declare("fx_ilosc", Value(0));
     for (const char* n : {"_skr_dost1", "_skr_dost2", "_skr_dost3"}) scope.declare(n, Value(""));
     scope.declare("aDodDane", Value::array());
     scope.declare("lUstawRelacje", Value(false));
@@ -685,6 +741,7 @@ void g_dokument(bool otwieraj) {
     }
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+        load_document_definitions(scope);
         load_goods_definitions();
         Value pola, typy, naglowki, mnoz;
         przyg_dok(pola, typy, naglowki, mnoz);

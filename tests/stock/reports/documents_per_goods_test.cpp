@@ -4,11 +4,14 @@
 // records and opened sets as the caller left them.
 #include <sstream>
 
+#include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/gen_coldef.h"
@@ -69,19 +72,19 @@ class Stockrep3DocumentsPerGoods : public StockTest {
                          {"status", Value(status)}});
         int n = 0;
         for (const Line& l : lines)
-            add("pozycje", {{"przeds", Value("0001")},
-                            {"zaklad", Value(zaklad)},
-                            {"odnosnik", Value(o)},
-                            {"nr_poz", Value(l.nr_poz ? std::string(l.nr_poz)
-                                                      : platform::str(++n, 5, 0))},
-                            {"wartosc_p", Value(l.wartosc_p)},
-                            {"material", Value(l.mat)},
-                            {"magazyn", Value(l.mag)},
-                            {"data_dok", date},
-                            {"grupa", Value("t")},
-                            {"ilosc", Value(l.ilosc)},
-                            {"il_analit", Value(l.ilosc)},
-                            {"cena", Value(2.5)}});
+            add("pozycje",
+                {{"przeds", Value("0001")},
+                 {"zaklad", Value(zaklad)},
+                 {"odnosnik", Value(o)},
+                 {"nr_poz", Value(l.nr_poz ? std::string(l.nr_poz) : platform::str(++n, 5, 0))},
+                 {"wartosc_p", Value(l.wartosc_p)},
+                 {"material", Value(l.mat)},
+                 {"magazyn", Value(l.mag)},
+                 {"data_dok", date},
+                 {"grupa", Value("t")},
+                 {"ilosc", Value(l.ilosc)},
+                 {"il_analit", Value(l.ilosc)},
+                 {"cena", Value(2.5)}});
     }
     // The device menu answered with "Plik" and the file's name.
     void to_file(const char* name) {
@@ -100,9 +103,9 @@ class Stockrep3DocumentsPerGoods : public StockTest {
         return out;
     }
     // The report's columns kept from an earlier run: per catalogue column its position.
-    void columns(std::initializer_list<std::pair<int, int>> chosen) {
-        std::string s(55 * 3, ' ');
-        for (int i = 0; i < 55; ++i) s.replace(i * 3, 3, "  0");
+    void columns(std::initializer_list<std::pair<int, int>> chosen, int count = 55) {
+        std::string s(count * 3, ' ');
+        for (int i = 0; i < count; ++i) s.replace(i * 3, 3, "  0");
         for (auto [column, position] : chosen)
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(position), 3));
         tk::GenSettings g;
@@ -184,13 +187,13 @@ TEST_F(Stockrep3DocumentsPerGoods, ItemsListedByTheirDocumentKindAndState) {
         int wtorny, status;
         bool listed;
     } cases[] = {
-        {"Pz ", 1, "    1", 0, 0, true},     // a purchase
-        {"Wz ", 2, "    1", 0, 1, false},    // a document with a status
-        {"Of ", 4, "    1", 0, 0, false},    // an offer moves no stock
-        {"Pz ", 8, "    1", 1, 0, false},    // a secondary document
-        {"In ", 16, "    1", 0, 0, false},   // a stocktaking's main item
-        {"In ", 32, "    0", 0, 0, true},    // and its analytic item
-        {"Xx ", 64, "    1", 0, 0, false},   // a kind the branch does not have
+        {"Pz ", 1, "    1", 0, 0, true},    // a purchase
+        {"Wz ", 2, "    1", 0, 1, false},   // a document with a status
+        {"Of ", 4, "    1", 0, 0, false},   // an offer moves no stock
+        {"Pz ", 8, "    1", 1, 0, false},   // a secondary document
+        {"In ", 16, "    1", 0, 0, false},  // a stocktaking's main item
+        {"In ", 32, "    0", 0, 0, true},   // and its analytic item
+        {"Xx ", 64, "    1", 0, 0, false},  // a kind the branch does not have
     };
     int odn = 0;
     for (const Case& c : cases) {
@@ -210,8 +213,7 @@ TEST_F(Stockrep3DocumentsPerGoods, ItemsListedByTheirDocumentKindAndState) {
 // "Par. dod." chooses which items carry values: by default the main items only, then all.
 TEST_F(Stockrep3DocumentsPerGoods, ValuesOfAnalyticItemsOnRequest) {
     card("GOOD", 1);
-    document(1, "Pz ", 2024, 3, 4,
-             {{"GOOD", 1, 3, "    1", 30.5}, {"GOOD", 1, 3, "    0", 30.5}});
+    document(1, "Pz ", 2024, 3, 4, {{"GOOD", 1, 3, "    1", 30.5}, {"GOOD", 1, 3, "    0", 30.5}});
     columns({{1, 1}, {17, 2}});
     run("main.txt");
     std::vector<std::string> values;
@@ -235,6 +237,39 @@ TEST_F(Stockrep3DocumentsPerGoods, PeriodEndBeforeStartIsRefusedAndEscCancels) {
     keys().key(term::K_ESC);  // the generator's screen
     platform::expr::call("G_DOKUMENT", {Value(false)});
     EXPECT_FALSE(platform::fs::file(dir + "/none.txt"));
+}
+
+// The enterprise's additional document data become columns after the item's delivery date; the
+// definitions read for the run do not outlive it.
+TEST_F(Stockrep3DocumentsPerGoods, AdditionalDocumentDataColumns) {
+    namespace memvar = platform::memvar;
+    set("fx_ilosc", Value(2));
+    set("fx_n1", Value(" Kierowca "));
+    set("fx_t1", Value(2));
+    set("fx_s1", Value(12));
+    set("fx_hash1", Value("1"));
+    set("fx_n2", Value("Waga"));
+    set("fx_t2", Value(1));
+    set("fx_s2", Value(9));
+    set("fx_u2", Value(2));
+    set("fx_hash2", Value("2"));
+    const std::string file = platform::fs::map_path(platform::suite::przeds_path("0001") +
+                                                    platform::fmemorxpf("faktury.mem"));
+    ASSERT_TRUE(platform::save_memvars(file, "fx_*"));
+    memvar::release_publics("fx_*");
+    card("GOOD", 1);
+    document(1, "Pz ", 2024, 3, 4, {{"GOOD", 1, 3}});
+    // Goods code, the two data columns, then the first supplier's short name (moved to 53).
+    columns({{1, 1}, {51, 2}, {52, 3}, {53, 4}}, 57);
+    run("fx.txt");
+    const auto lines = lines_of("fx.txt");
+    ASSERT_GE(lines.size(), 2u);
+    const std::string first = platform::text::_p("Skro`t material`u") + " Kierowca ";
+    EXPECT_EQ(lines[1].rfind(first, 0), 0u) << lines[1];
+    EXPECT_LT(lines[1].find(" Kierowca "), lines[1].find(" Waga ")) << lines[1];
+    EXPECT_NE(lines[1].find(platform::text::_p("Skro`t nazwy dos")), std::string::npos) << lines[1];
+    EXPECT_EQ(memvar::find("fx_ilosc"), nullptr);
+    EXPECT_EQ(memvar::find("w_fx1"), nullptr);
 }
 
 TEST_F(Stockrep3DocumentsPerGoods, DefaultColumnsShowTheDocumentAndTheCustomer) {
