@@ -641,13 +641,17 @@ void load_document_definitions(memvar::PrivateScope& scope) {
 }
 
 // Loads the additional-data definitions that the report's columns need (the additive restore
-// of the program's memory files): the goods ones as variables md_*.
-void load_goods_definitions() {
+// of the program's memory files): the goods ones as variables md_*. Returns the names restored.
+std::vector<std::string> load_goods_definitions() {
     const std::string file = goods::definition_file("MD", suite::przeds(), suite::zaklad());
-    if (!fs::file(file)) return;
-    restore_memvars(fs::map_path(file), true);
-    const Value* md = memvar::find("md_ilosc");
-    if (md && md->is_num()) memvar::assign("md_ilosc", Value(std::trunc(md->num())));
+    if (!fs::file(file)) return {};
+    MemRestoreResult r = restore_memvars(fs::map_path(file), true);
+    for (const std::string& n : r.restored)
+        if (memvar::name_matches(n, "md_ilosc")) {
+            const Value* md = memvar::find("md_ilosc");
+            if (md && md->is_num()) memvar::assign("md_ilosc", Value(std::trunc(md->num())));
+        }
+    return r.restored;
 }
 
 }  // namespace
@@ -739,10 +743,11 @@ void g_dokument(bool otwieraj) {
         restore();
         return;
     }
+    std::vector<std::string> restored;
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
         load_document_definitions(scope);
-        load_goods_definitions();
+        restored = load_goods_definitions();
         Value pola, typy, naglowki, mnoz;
         przyg_dok(pola, typy, naglowki, mnoz);
         note.close();
@@ -804,7 +809,8 @@ void g_dokument(bool otwieraj) {
         tk::generuj(a);
     }
     g_dok_powyk();
-    goods::mdod_release();
+    // Only what the run itself restored goes: definitions loaded before stay for their owner.
+    for (const std::string& n : restored) memvar::release_publics(n);
     restore();
 }
 
