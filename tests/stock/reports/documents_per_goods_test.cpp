@@ -340,3 +340,43 @@ TEST_F(Stockrep3DocumentsPerGoods, BranchWithoutDocumentsSaysSoAndOpensNothingFo
 }
 
 }  // namespace
+
+namespace {
+
+// From the goods register: Ctrl+U runs the report over the register's open tables, which the
+// register still has afterwards.
+class Stockrep3DocumentsFromGoodsList : public Stockrep3DocumentsPerGoods {
+  protected:
+    void SetUp() override {
+        Stockrep3DocumentsPerGoods::SetUp();
+        set("sp_kolory", Value(1));
+        set("p_unik_plu", Value(true));
+        set("sp_pict", Value(std::string(13, 'X')));
+        set("sp_pkwiu", Value(true));
+        set("sp_stv2", Value(false));
+        set("sp_kod128", Value(false));
+        set("sp_cz_kres", Value(0));
+        set("sp_szuk_ko", Value(1));
+        set("czy_pelu", Value(false));
+        set("sp_zamien", Value(0));
+        ASSERT_TRUE(db::_close_set("KONTRAHE|GRUPY|MATGRUPY"));
+    }
+};
+
+TEST_F(Stockrep3DocumentsFromGoodsList, CtrlUPrintsAndTheRegisterGoesOn) {
+    card("ALFA", 1);
+    document(2, "Pz ", 2024, 3, 1, {{"ALFA", 1, 10}});
+    bool kontrahe_open = false;
+    keys().key(term::K_CTRL_U).key(term::K_F10);
+    to_file("lista.txt");
+    keys().key(term::K_ENTER).key(term::K_ENTER).key(0);
+    keys().action([&] { kontrahe_open = db::_test_open("KONTRAHE"); }).key(term::K_ESC);
+    platform::expr::call("REK_MAT");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(kontrahe_open);
+    const auto rows = rows_of(lines_of("lista.txt"), "ALFA");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("10.00000"), std::string::npos) << rows[0];
+}
+
+}  // namespace
