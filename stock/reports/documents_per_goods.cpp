@@ -599,11 +599,15 @@ bool g_dok_przed() {
     return true;
 }
 
-bool g_dok_powyk() {
+void close_snapshots() {
     if (run_cache().otw_baza == 1) {
         db::_close_set("STANDZIEN");
         run_cache().otw_baza = 0;
     }
+}
+
+bool g_dok_powyk() {
+    close_snapshots();
     memvar::assign("nOtwBaza", Value(0));
     return true;
 }
@@ -689,6 +693,17 @@ void g_dokument(bool otwieraj) {
         }
         db::areas().select_area(selected);
     };
+    // Everything comes back on every way out, an error raised inside the run included.
+    std::vector<std::string> restored;
+    struct Finally {
+        std::function<void()> fn;
+        ~Finally() { fn(); }
+    } finally{[&] {
+        close_snapshots();
+        // Only what the run itself restored goes: definitions loaded before stay for their owner.
+        for (const std::string& n : restored) memvar::release_publics(n);
+        restore();
+    }};
 
     memvar::PrivateScope scope;
     const Date today =
@@ -717,10 +732,7 @@ void g_dokument(bool otwieraj) {
     run_cache() = StockAtDateCache{};
 
     if (otwieraj) {
-        if (!db::_open_set("KONTRAHE | GRUPY | MATGRUPY", "SSS")) {
-            restore();
-            return;
-        }
+        if (!db::_open_set("KONTRAHE | GRUPY | MATGRUPY", "SSS")) return;
         opened = true;
     }
     db::WorkArea& pozycje = *area("pozycje");
@@ -740,10 +752,8 @@ void g_dokument(bool otwieraj) {
                      db::field_text(naglowek, "zaklad") == suite::zaklad();
     if (!any) {
         tk::kom3(Value("Dla aktualnego zakl`adu brak dokumento`w !"), 0, 0, 3);
-        restore();
         return;
     }
-    std::vector<std::string> restored;
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
         load_document_definitions(scope);
@@ -808,10 +818,6 @@ void g_dokument(bool otwieraj) {
         })});
         tk::generuj(a);
     }
-    g_dok_powyk();
-    // Only what the run itself restored goes: definitions loaded before stay for their owner.
-    for (const std::string& n : restored) memvar::release_publics(n);
-    restore();
 }
 
 namespace {
