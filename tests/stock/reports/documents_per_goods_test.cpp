@@ -272,6 +272,57 @@ TEST_F(Stockrep3DocumentsPerGoods, AdditionalDocumentDataColumns) {
     EXPECT_EQ(memvar::find("w_fx1"), nullptr);
 }
 
+// Sale prices shown net and gross whichever way the document was priced, at the item's VAT rate
+// or, when the item has none, at the goods card's.
+TEST_F(Stockrep3DocumentsPerGoods, SalePricesNetAndGrossByTheDocumentsPricing) {
+    set("p_vat", Value(true));
+    set("sp_stawki", Value(false));
+    card("GOOD", 1, 0, 0, {{"vat_symbol", Value("T")}});
+    struct Case {
+        bool gross;
+        const char* vat;
+        double cena_sp;
+        const char* netto;
+        const char* brutto;
+        const char* rate;
+    } cases[] = {
+        {false, "S", 100, "100.00", "123.00", "23%"},
+        {true, "S", 123, "100.00", "123.00", "23%"},
+        {false, " ", 50, "50.00", "54.00", "8%"},
+        {true, " ", 54, "50.00", "54.00", "8%"},
+    };
+    int odn = 0;
+    for (const Case& c : cases) {
+        const std::string o = platform::str(++odn, 6, 0);
+        const Value date(platform::make_date(2024, 3, odn));
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(o)},
+                         {"dokument", Value("Wz ")},
+                         {"data_dok", date},
+                         {"od_brutta", Value(c.gross)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(o)},
+                        {"nr_poz", Value("    1")},
+                        {"material", Value("GOOD")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", date},
+                        {"ilosc", Value(1)},
+                        {"il_analit", Value(1)},
+                        {"vat_symbol", Value(c.vat)},
+                        {"cena_sp", Value(c.cena_sp)}});
+    }
+    columns({{1, 1}, {12, 2}, {13, 3}, {16, 4}});
+    run("ceny.txt");
+    const auto rows = rows_of(lines_of("ceny.txt"), "GOOD");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(cells(rows[i]), (std::vector<std::string>{"GOOD", cases[i].netto, cases[i].brutto,
+                                                            cases[i].rate}))
+            << i;
+}
+
 TEST_F(Stockrep3DocumentsPerGoods, DefaultColumnsShowTheDocumentAndTheCustomer) {
     card("ALFA", 1);
     document(2, "Pz ", 2024, 3, 1, {{"ALFA", 1, 10}});
