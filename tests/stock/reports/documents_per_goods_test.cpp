@@ -103,13 +103,15 @@ class Stockrep3DocumentsPerGoods : public StockTest {
         return out;
     }
     // The report's columns kept from an earlier run: per catalogue column its position.
-    void columns(std::initializer_list<std::pair<int, int>> chosen, int count = 55) {
+    void columns(std::initializer_list<std::pair<int, int>> chosen, int count = 55,
+                 std::vector<tk::Condition> conditions = {}) {
         std::string s(count * 3, ' ');
         for (int i = 0; i < count; ++i) s.replace(i * 3, 3, "  0");
         for (auto [column, position] : chosen)
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(position), 3));
         tk::GenSettings g;
         g.columns = s;
+        g.conditions = std::move(conditions);
         ASSERT_TRUE(tk::save_settings("GENERUJ", ".sod", g));
     }
     // Runs the report from the generator's screen to a file over the default period (the month
@@ -321,6 +323,21 @@ TEST_F(Stockrep3DocumentsPerGoods, SalePricesNetAndGrossByTheDocumentsPricing) {
         EXPECT_EQ(cells(rows[i]), (std::vector<std::string>{"GOOD", cases[i].netto, cases[i].brutto,
                                                             cases[i].rate}))
             << i;
+}
+
+// The operator's conditions on the columns choose the goods and the documents.
+TEST_F(Stockrep3DocumentsPerGoods, ConditionsChooseGoodsAndDocuments) {
+    card("ALFA", 1);
+    card("BETA", 1);
+    document(1, "Pz ", 2024, 3, 2, {{"ALFA", 1, 1}, {"BETA", 1, 2}});
+    document(2, "Wz ", 2024, 3, 3, {{"BETA", 1, 4}});
+    columns({{1, 1}, {4, 2}, {10, 3}}, 55, {{1, "=", "BETA"}, {4, "=", "Wz"}});
+    run("sel.txt");
+    const auto lines = lines_of("sel.txt");
+    EXPECT_TRUE(rows_of(lines, "ALFA").empty());
+    const auto beta = rows_of(lines, "BETA");
+    ASSERT_EQ(beta.size(), 1u) << all(lines);
+    EXPECT_EQ(cells(beta[0]), (std::vector<std::string>{"BETA", "Wz", "4.00000"}));
 }
 
 TEST_F(Stockrep3DocumentsPerGoods, DefaultColumnsShowTheDocumentAndTheCustomer) {
