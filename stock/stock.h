@@ -80,6 +80,9 @@ bool symilerec(const std::string& rec, int mag);
 // G_DOKUMENT(otwieraj): the documents of the goods report through the report generator; with
 // false the caller keeps KONTRAHE, GRUPY and MATGRUPY open (they are neither opened nor closed).
 void g_dokument(bool otwieraj);
+// DAJ_OD_DO(@_data_od, @_data_do): the window "Daty od..do" asking for a date range (neither
+// date empty, the end not before the start); false when left with Esc.
+bool daj_od_do(platform::Value& od, platform::Value& do_);
 
 // _DAJ_CENKE(price_number, price_mode, source, date): the stocktaking price of the current
 // POZYCJE item. Not built: raises.

@@ -41,6 +41,7 @@
 #include "platform/toolkit/generuj.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "stock/reports/reports.h"
@@ -309,31 +310,28 @@ bool daj_od_do(Value& od, Value& do_) {
 }
 
 bool getpardod(Value& nWartPoz) {
-    static const char* const kOptions[] = {" Gl`o`wnych      ", " Analitycznych ",
-                                           " Wszystkich    "};
-    tk::ColourSetGuard colours{Value(38)};
-    tk::WindowGuard win(
-        tk::_rozwin(-2, 2, 3, 5, 75, "Parametry dodatkowe karty towarowej", Value(38)));
-    const std::string label = tk::screen_form(" Wartos`ci drukowac` dla pozycji dokumentu:");
-    term::put_text(4, 5, label, term::pair_attr(38, 1));
-    tk::StatlineGuard help(std::string("F2-Lista,") + char(24) + char(25) + "-Wybo`r pozycji," +
-                           char(27) + char(26) + "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
-    int choice = static_cast<int>(nWartPoz.as_num()) + 1;
-    if (choice < 1 || choice > 3) choice = 1;
-    const int col = 5 + static_cast<int>(label.size());
-    const uint8_t sel = term::pair_attr(38, 2);
-    for (;;) {
-        term::put_text(4, col, tk::screen_form(kOptions[choice - 1]), sel);
-        const int k = term::inkey(0);
-        if (k == term::K_ESC) return true;
-        if (k == term::K_SPACE || k == term::K_RIGHT)
-            choice = choice % 3 + 1;
-        else if (k == term::K_LEFT)
-            choice = (choice + 1) % 3 + 1;
-        else if (k == term::K_CTRL_W || k == term::K_ENTER)
-            break;
+    const Value kept_colours = term::k_set_zestaw(Value(38));
+    {
+        tk::WindowGuard win(
+            tk::_rozwin(-2, 2, 3, 5, 75, "Parametry dodatkowe karty towarowej", Value(38)));
+        Value lens = Value::array(0);
+        const std::string label = tk::_len(" Wartos`ci drukowac` dla pozycji dokumentu:", 1, lens);
+        term::devpos(4, 5);
+        term::devout(label);
+        tk::StatlineGuard help(
+            "F2-Lista,\x18\x19-Wybo`r pozycji,\x1B\x1ASPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
+        const Value options = Value::array({Value(tk::screen_form(" Gl`o`wnych      ")),
+                                            Value(" Analitycznych "), Value(" Wszystkich    ")});
+        const int col = 5 + static_cast<int>(lens.at(1).as_num());
+        Value choice(nWartPoz.as_num() + 1);
+        int opcja = 1;
+        for (;;) {
+            if (opcja == 1) tk::wybor_op(4, col, choice, options);
+            if (tk::inc_opcje(opcja, 1, 3)) break;
+        }
+        if (term::lastkey() != term::K_ESC) nWartPoz = Value(choice.as_num() - 1);
     }
-    nWartPoz = Value(choice - 1);
+    term::k_set_zestaw(kept_colours);
     return true;
 }
 

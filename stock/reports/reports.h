@@ -78,8 +78,6 @@ bool stdz_tow(platform::Date ddata, double& nStan, StockAtDateCache& cache);
 // PRZYG_DOK(..., "D"): the column dictionary of the documents of the goods.
 void przyg_dok(platform::Value& pola, platform::Value& typy, platform::Value& naglowki,
                platform::Value& mnoz);
-// DAJ_OD_DO(@od, @do): the date-range window; false when left with Esc.
-bool daj_od_do(platform::Value& od, platform::Value& do_);
 // GETPARDOD(@nWartPoz): which items print their values.
 bool getpardod(platform::Value& nWartPoz);
 

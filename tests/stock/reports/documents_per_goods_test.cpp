@@ -227,6 +227,13 @@ TEST_F(Stockrep3DocumentsPerGoods, ValuesOfAnalyticItemsOnRequest) {
     values.clear();
     for (const auto& r : rows_of(lines_of("all.txt"), "GOOD")) values.push_back(cells(r).back());
     EXPECT_EQ(values, (std::vector<std::string>{"30.50", "30.50"}));
+
+    // A change left with Esc is not taken; the choice holds for the run only.
+    keys().key(term::K_F7).key(term::K_SPACE).key(term::K_ESC);
+    run("esc.txt");
+    values.clear();
+    for (const auto& r : rows_of(lines_of("esc.txt"), "GOOD")) values.push_back(cells(r).back());
+    EXPECT_EQ(values, (std::vector<std::string>{"30.50", "0.00"}));
 }
 
 // The period's end may not lie before its start; Esc in the period window prints nothing.
