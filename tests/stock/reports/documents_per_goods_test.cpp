@@ -156,6 +156,8 @@ TEST_F(Stockrep3DocumentsPerGoods, ListsThePeriodsItemsWithTheRunningStock) {
     document(6, "Wz ", 2024, 3, 31, {{"ALFA", 1, 2}});         // last day
     document(7, "Wz ", 2024, 4, 1, {{"ALFA", 1, 7}});          // after the period
     document(8, "Pz ", 2024, 3, 5, {{"ALFA", 1, 9}}, 0, "2");  // another branch
+    // Before the period in the other warehouse: the opening stock is the first card's.
+    document(9, "Pz ", 2024, 2, 25, {{"ALFA", 2, 100}});
     // Goods code, kind, date, warehouse, quantity, stock.
     columns({{1, 1}, {4, 2}, {6, 3}, {9, 4}, {10, 5}, {47, 6}});
     run("dok.txt");
