@@ -16,10 +16,6 @@ namespace documents {
 
 // ED_KOR_PAR(@cKorParam): the parameters of a correction document; nothing (kept as they are).
 void ed_kor_par(platform::Value& kor_param);
-// _OK_DOK(@cDoc, cKind, lFlag): the check of a purchase-invoice number typed in the settlement
-// data; accepted (true) as typed.
-bool _ok_dok(platform::Value& dokument, const platform::Value& kind);
-
 // DAJ_DOK_OBCEGO(_dok_obcego, _dok_bazowy) / DAJ_NR_OBCEGO(_nr_obcego, _dok_bazowy): the
 // symbol and number of the foreign (supplier) document printed for a document of that kind:
 // given for a purchase kind of stock effect "3", "4" or "5", blanks otherwise (the secondary

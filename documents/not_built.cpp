@@ -10,10 +10,6 @@ namespace documents {
 
 void ed_kor_par(Value&) {}
 
-bool _ok_dok(Value&, const Value&) {
-    return true;
-}
-
 namespace {
 bool foreign_kind(const std::string& dok_bazowy) {
     db::WorkArea* w = db::areas().find("dokument");

@@ -22,6 +22,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "warehouse/warehouse.h"
 
 using namespace platform;
 
@@ -143,11 +144,8 @@ void add_rozrach(const SettleData& s) {
             term::devpos(next, 17);
             term::devout("Faktura zakupu:");
             auto g = tk::Get::ref(next, 33, dk, "_DK_ROZ");
-            g->valid([&](tk::Get& f) {
-                Value v = f.var_get();
-                _ok_dok(v, Value("4"));
-                f.var_put(v);
-                return true;
+            g->valid([](tk::Get& f) {
+                return warehouse::_ok_dok(f.var_get(), Value("4"), Value(true));
             });
             list.push_back(g);
             term::devpos(next + 1, 17);

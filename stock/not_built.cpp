@@ -8,27 +8,10 @@ using platform::RuntimeError;
 
 namespace stock {
 
-// Stock register maintenance and the stock reports.
-void sum_stan(const std::string&, const std::string&) {
-    throw RuntimeError("SUM_STAN", "the stock register maintenance is not built yet");
-}
-void dr_niedob() {
-    throw RuntimeError("DR_NIEDOB", "the stock reports are not built yet");
-}
-void g_dokument(bool) {
-    throw RuntimeError("G_DOKUMENT", "the goods and stock reports are not built yet");
-}
-void symilerec(const std::string&, int) {
-    throw RuntimeError("SYMILEREC", "the recipe reports are not built yet");
-}
-
 // Stocktaking.
 double _daj_cenke(const platform::Value&, const platform::Value&, const platform::Value&,
                   const platform::Value&) {
     throw RuntimeError("_DAJ_CENKE", "the stocktaking prices are not built yet");
-}
-void alfa_inw(const std::string&) {
-    throw RuntimeError("ALFA_INW", "the alphabetical ordering of lines is not built yet");
 }
 
 }  // namespace stock

@@ -68,19 +68,28 @@ struct ZdjZerujArgs {
 };
 bool zdj_zeruj(const ZdjZerujArgs& a);
 
-// SUM_STAN(_material, _magazyn): sums the analytic quantities into the card; DR_NIEDOB(): the
-// shortages report; G_DOKUMENT(otwieraj): the documents of the goods report; SYMILEREC(_rec,
-// _mag): how much of a recipe product the stock allows. Not built: raise.
+// SUM_STAN(_material, _magazyn): sums the analytic quantities into the goods card of the goods
+// code and warehouse (3 characters), or into every card of the branch when the code is empty.
 void sum_stan(const std::string& material, const std::string& magazyn);
-void dr_niedob();
+// DR_NIEDOB(): the shortage printout (cards below their minimum stock) on the device the
+// operator chooses. True.
+bool dr_niedob();
+// SYMILEREC(_rec, _mag): how much of a recipe product the components on hand allow, shown, with
+// the component report on request; false (with a message) when it cannot be computed.
+bool symilerec(const std::string& rec, int mag);
+// G_DOKUMENT(otwieraj): the documents of the goods report through the report generator; with
+// false the caller keeps KONTRAHE, GRUPY and MATGRUPY open (they are neither opened nor closed).
 void g_dokument(bool otwieraj);
-void symilerec(const std::string& rec, int mag);
+// DAJ_OD_DO(@_data_od, @_data_do): the window "Daty od..do" asking for a date range (neither
+// date empty, the end not before the start); false when left with Esc.
+bool daj_od_do(platform::Value& od, platform::Value& do_);
 
 // _DAJ_CENKE(price_number, price_mode, source, date): the stocktaking price of the current
 // POZYCJE item. Not built: raises.
 double _daj_cenke(const platform::Value& price_number, const platform::Value& price_mode,
                   const platform::Value& source, const platform::Value& date);
-// ALFA_INW(cRodzDok): rewrites TYMCZAS in the order of goods codes; raises meanwhile.
+// ALFA_INW(cRodzDok): rewrites TYMCZAS physically in the order of goods code, warehouse and
+// price; for a stocktaking ("i", the default) numbers the items with a quantity in lp_dodat.
 void alfa_inw(const std::string& rodz_dok);
 
 }  // namespace stock

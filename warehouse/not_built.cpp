@@ -21,25 +21,4 @@ Seam<void(const std::string&, const std::string&)> obroty{&obroty_not_built};
 Seam<void(int)> inwentar{&inwentar_not_built};
 Seam<void(const std::string&)> dst_szuk_dost{&dst_szuk_dost_not_built};
 
-uint32_t jestpwdoww(std::string&) {
-    return 0;
-}
-
-bool sprpozwew(uint32_t, uint32_t) {
-    not_built("SPRPOZWEW");
-}
-
-bool ustawww(uint32_t) {
-    not_built("USTAWWW");
-}
-
-bool _ok_dok(const platform::Value&, const platform::Value&, const platform::Value&,
-             const platform::Value&, const platform::Value&, const platform::Value&) {
-    throw platform::RuntimeError("_OK_DOK", "_OK_DOK is not built yet");
-}
-
-bool koppozpz(const platform::Value&, const platform::Value&, bool) {
-    throw platform::RuntimeError("KOPPOZPZ", "the purchase documents are not built yet");
-}
-
 }  // namespace warehouse

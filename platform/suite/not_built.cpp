@@ -13,8 +13,4 @@ Value daj_kontrah(const Value&) {
     return Value();
 }
 
-std::string zux_ukryty(const std::string&, bool) {
-    throw RuntimeError("ZUX_UKRYTY", "the hidden short codes are not built yet");
-}
-
 }  // namespace platform::suite

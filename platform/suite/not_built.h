@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/core/value.h"
+#include "platform/suite/hidden_codes.h"
 
 namespace platform::suite {
 
@@ -15,7 +16,5 @@ std::string konw2string();
 // DAJ_KONTRAH(cKind, x, y, lFlag): the customers picker behind a payer field; nil (nothing
 // picked).
 Value daj_kontrah(const Value& kind);
-// ZUX_UKRYTY(cCode, lFlag): the goods code that carries a hidden short code; raises meanwhile.
-std::string zux_ukryty(const std::string& code, bool flag);
 
 }  // namespace platform::suite

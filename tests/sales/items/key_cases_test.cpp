@@ -162,7 +162,8 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
              t.set("bylo_porz", Value(true));
          },
          1, K_CTRL_F4, "Przeprowadzono alfabetyczne porządkowanie pozycji !"},
-        {"Ctrl+P orders the lines after the question", nullptr, 1, K_CTRL_P, "ALFA_INW", "T"},
+        {"Ctrl+P orders the lines after the question", nullptr, 1, K_CTRL_P, nullptr, "T",
+         [](ItemsKeyCases& t) { EXPECT_EQ(t.materials().size(), 1u); }},
         {"Ctrl+P answered no", nullptr, 1, K_CTRL_P, nullptr, "N"},
         {"Ctrl+P on a quantity correction picks a line of the corrected document",
          [](ItemsKeyCases& t) {

@@ -1,0 +1,830 @@
+// G_DOKUMENT: the documents of the goods. For every goods item of the branch the report
+// generator lists the document items dated within a period, one line per item, with the columns
+// the operator picks, and a running stock carried from the stock before the period.
+//
+// The goods cards of STAN_MAG are the generator's main rows, the items of POZYCJE (by goods code
+// and date) its related rows; each item reaches its header (NAGLOWEK) and the header's customer
+// (KONTRAHE) through relations. A goods item is reported once, under its first card in the
+// chosen order, with the items of all its warehouses. The run only reads the shared tables and
+// puts back the orders, records, next-key seeking and selected work area it found.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "documents/doc_kinds.h"
+#include "documents/documents.h"
+#include "goods/adddata/definitions.h"
+#include "goods/adddata/goods_data.h"
+#include "goods/groups/groups.h"
+#include "platform/core/dates.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/dictionaries.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/nip.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/generuj.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "stock/reports/reports.h"
+#include "stock/stock.h"
+
+using namespace platform;
+
+namespace stock {
+
+namespace {
+
+constexpr int kStockColumn = 47;  // "Stan magazynowy" in the column dictionary
+
+db::WorkArea* area(const char* alias) {
+    return db::areas().find(alias);
+}
+Value fld(const char* alias, const char* name) {
+    db::WorkArea* w = area(alias);
+    return w ? db::field_value(w, name) : Value();
+}
+std::string txt(const char* alias, const char* name) {
+    db::WorkArea* w = area(alias);
+    return w ? db::field_text(*w, name) : std::string();
+}
+double num(const char* alias, const char* name) {
+    db::WorkArea* w = area(alias);
+    return w && !w->eof() ? db::field_num(*w, name) : 0;
+}
+int width(const char* alias, const char* name) {
+    db::WorkArea* w = area(alias);
+    return w ? db::field_width(*w, name) : 0;
+}
+bool is_analytic_item() {
+    return val(txt("pozycje", "nr_poz")) == 0;
+}
+bool service_item() {
+    return txt("pozycje", "grupa") == "u";
+}
+Value block(std::function<Value()> fn) {
+    return expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+}
+double mem(const char* name) {
+    return memvar::num(name);
+}
+
+// The sign of a kind from its DOKUMENT record: -1 for a receipt (directions "z" and "i"), +1
+// for an issue, reversed for a return; 0 when the kind is not found.
+double kind_sign(db::WorkArea& d) {
+    if (d.eof()) return 0;
+    double s =
+        db::field_text(d, "oper_kier") == "z" || db::field_text(d, "oper_kier") == "i" ? -1 : 1;
+    if (db::field_text(d, "magazyn") == "4") s = -s;
+    return s;
+}
+
+}  // namespace
+
+double zn_il(const std::string& dok) {
+    db::WorkArea* d = area("dokument");
+    if (!d) return 1;
+    Value saved;
+    db::zap_obszar(saved, "DOKUMENT", 1);
+    double sign = 1;
+    if (d->seek(Value(suite::przeds() + suite::zaklad() + dok))) {
+        sign = kind_sign(*d);
+        const std::string oper = db::field_text(*d, "oper_kier");
+        if (db::field_text(*d, "magazyn") == "1" && (oper == "s" || oper == "z") &&
+            txt("pozycje", "nr_poz") == "    0")
+            sign = -sign;
+    }
+    db::odtw_obszar(saved);
+    return sign;
+}
+
+std::string ldrukdok() {
+    const std::string oper = txt("dokument", "oper_kier");
+    const std::string mag = txt("dokument", "magazyn");
+    if (oper == "i" && mag == "1" && is_analytic_item()) return "N";
+    if ((oper == "s" || oper == "z") && mag != "6" && num("naglowek", "wtorny") != 1 &&
+        num("naglowek", "status") < 1)
+        return "N";
+    return "T";
+}
+
+bool dane_pozycji(ItemFigures& f, const std::string& lZerowac, int nWartPoz) {
+    if (lZerowac == "T") {
+        f = ItemFigures{};
+    } else if (txt("dokument", "oper_kier") == "z" && txt("dokument", "magazyn") == "5") {
+        const double s = num("pozycje", "wartosc_p") -
+                         e_round(num("pozycje", "ilosc") * num("pozycje", "old_cw"), 2);
+        f.ilosc = 0;
+        f.netto_z_bon = s;
+        f.netto_bez_bon = 0;
+        f.kw_podatku = num("pozycje", "kw_podatku");
+        f.brutto = s + f.kw_podatku;
+    } else {
+        f.ilosc = service_item() ? num("pozycje", "ilosc") : num("pozycje", "il_analit");
+        const bool analytic = is_analytic_item();
+        if ((!analytic && (nWartPoz == 0 || nWartPoz == 2)) ||
+            (analytic && (nWartPoz == 1 || nWartPoz == 2))) {
+            const double vat = std::abs(num("pozycje", "kw_podatku"));
+            f.netto_z_bon = num("pozycje", "wartosc_p");
+            f.netto_bez_bon = num("pozycje", "wart_obl");
+            f.kw_podatku = vat;
+            f.brutto = f.netto_z_bon + vat;
+        } else {
+            f.netto_z_bon = f.netto_bez_bon = f.kw_podatku = f.brutto = 0;
+        }
+    }
+    if (Value* st = memvar::find("nStanMag"); st && st->is_num())
+        *st = Value(st->num() - mem("jaki_znak") * f.ilosc);
+    f.netto_z_bon = e_round(f.netto_z_bon, 2);
+    f.netto_bez_bon = e_round(f.netto_bez_bon, 2);
+    f.kw_podatku = e_round(f.kw_podatku, 2);
+    f.brutto = e_round(f.brutto, 2);
+    return true;
+}
+
+std::string symbptu() {
+    db::WorkArea* p = area("pozycje");
+    if (!p || p->eof()) return txt("pozycje", "vat_symbol");
+    const std::string own = db::field_text(*p, "vat_symbol");
+    return alltrim(own).empty() ? txt("stan_mag", "vat_symbol") : own;
+}
+
+double daj_cene(double cena, const std::string& jaka) {
+    const Value rate(symbptu());
+    const bool gross = fld("naglowek", "od_brutta").is_log() && fld("naglowek", "od_brutta").log();
+    const bool vat = memvar::log("p_vat");
+    if (jaka == "N")
+        return gross && vat ? cena - cena * suite::stbr(rate, memvar::log("sp_stawki")) / 100
+                            : cena;
+    if (jaka == "B") return !gross && vat ? cena + cena * suite::getprocptu(rate) / 100 : cena;
+    return cena;
+}
+
+bool daj_skrdst(std::string& s1, std::string& s2, std::string& s3) {
+    std::string* out[] = {&s1, &s2, &s3};
+    for (std::string* s : out) *s = std::string(10, ' ');
+    db::WorkArea* k = area("kontrahe");
+    if (!k) return true;
+    const std::string codes[] = {txt("stan_mag", "dostawca1"), txt("stan_mag", "dostawca2"),
+                                 txt("stan_mag", "dostawca3")};
+    Value saved;
+    db::zap_obszar(saved, "KONTRAHE", 1);
+    for (int i = 0; i < 3; ++i)
+        if (!alltrim(codes[i]).empty() && k->seek(Value(suite::przeds() + codes[i])))
+            *out[i] = padr(db::field_text(*k, "skrot"), 10);
+    db::odtw_obszar(saved);
+    return true;
+}
+
+bool stdz_tow(Date ddata, double& nStan, StockAtDateCache& cache) {
+    nStan = 0;
+    if (cache.otw_baza == -1) return false;
+    db::WorkArea* card = area("stan_mag");
+    db::WorkArea* p = area("pozycje");
+    db::WorkArea* d = area("dokument");
+    if (!card || !p || !d) return false;
+    if (!db::_test_open("STANDZIEN") && !cache.no_snapshots) {
+        // A folder where no snapshot was ever recorded has no snapshot table: the stock then
+        // comes from the items alone. A table that is there but cannot be opened stops the run.
+        std::string folder = db::table_folder("STANDZIEN");
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        if (!fs::file(folder + "STANDZIEN.DBF") && !fs::file(folder + "standzien.dbf")) {
+            cache.no_snapshots = true;
+        } else if (!db::_open_set("STANDZIEN", "S")) {
+            cache.otw_baza = -1;
+            return false;
+        } else {
+            cache.otw_baza = 1;
+        }
+    }
+    db::WorkArea* snap = area("standzien");
+    const std::string zkld = suite::zaklad();
+    if (!cache.kinds_built) {
+        Value saved;
+        db::zap_obszar(saved, "DOKUMENT", 1);
+        const std::string branch = suite::przeds() + zkld;
+        for (d->seek(Value(branch), true);
+             !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") == branch;
+             d->skip(1))
+            cache.kinds.push_back(db::field_text(*d, "dokument"));
+        db::odtw_obszar(saved);
+        if (cache.kinds.empty()) {
+            documents::czy_sa_doki();  // says that the branch has no document kinds
+            return false;
+        }
+        cache.kinds_built = true;
+    }
+    const std::string mat = db::field_text(*card, "material");
+    const double mag = db::field_num(*card, "magazyn");
+    const double cena = db::field_num(*card, "cena");
+    // The nearest snapshot of the branch taken on or before the date.
+    Date from{};
+    if (snap) {
+        Value saved;
+        db::zap_obszar(saved, "STANDZIEN", 2);
+        snap->seek(Value(zkld + dtos(Date{ddata.jd + 1})), true);
+        if (snap->eof())
+            snap->go_bottom();
+        else
+            snap->skip(-1);
+        if (!snap->bof() && !snap->eof() && db::field_text(*snap, "zaklad") == zkld &&
+            db::field_value(snap, "data_st").date() <= ddata)
+            from = db::field_value(snap, "data_st").date();
+        cache.data_st_od = from;
+        if (!from.empty()) {
+            snap->set_order(1);
+            if (snap->seek(Value(
+                    text::_pl(zkld + "11" + mat + str(cena, 13, 2) + str(mag, 3, 0) + dtos(from)))))
+                nStan = db::field_num(*snap, "ilosc");
+        }
+        db::odtw_obszar(saved);
+    }
+    // The items of the goods item and warehouse from the snapshot date to the date; each counts
+    // as the report counts it (printed items, the report's quantity and sign).
+    Value saved;
+    db::zap_obszar(saved, "POZYCJE", 4);
+    db::WorkArea* hdr = area("naglowek");
+    const std::string prefix = suite::przeds() + zkld + mat;
+    for (p->seek(Value(text::_pl(prefix + dtos(from))), true);
+         !p->eof() &&
+         db::field_text(*p, "przeds") + db::field_text(*p, "zaklad") +
+                 db::field_text(*p, "material") ==
+             prefix &&
+         db::field_value(p, "data_dok").date() <= ddata;
+         p->skip(1)) {
+        if (db::field_num(*p, "magazyn") != mag) continue;
+        if (hdr) hdr->seek(Value(suite::przeds() + zkld + db::field_text(*p, "odnosnik")));
+        const std::string kind = hdr ? db::field_text(*hdr, "dokument") : std::string();
+        const double sign = zn_il(kind);
+        Value ds;
+        db::zap_obszar(ds, "DOKUMENT", 1);
+        d->seek(Value(suite::przeds() + zkld + kind));
+        if (ldrukdok() == "N")
+            nStan -=
+                sign * (service_item() ? num("pozycje", "ilosc") : num("pozycje", "il_analit"));
+        db::odtw_obszar(ds);
+    }
+    db::odtw_obszar(saved);
+    return true;
+}
+
+bool daj_od_do(Value& od, Value& do_) {
+    tk::ColourSetGuard colours{Value(38)};
+    tk::WindowGuard win(tk::_rozwin(-2, 10, 34, 14, 51, "Daty od..do", Value(38)));
+    const uint8_t norm = term::pair_attr(38, 1);
+    term::put_text(12, 36, "Od:", norm);
+    term::put_text(13, 36, "Do:", norm);
+    tk::GetList fields;
+    auto g1 = tk::Get::ref(12, 40, od, "_data_od");
+    g1->valid([](tk::Get& f) {
+        Value v = f.var_get();
+        return v.is_date() && !v.date().empty();
+    });
+    auto g2 = tk::Get::ref(13, 40, do_, "_data_do");
+    g2->valid([&od](tk::Get& f) {
+        Value v = f.var_get();
+        return v.is_date() && !v.date().empty() && !(od.is_date() && v.date() < od.date());
+    });
+    fields.push_back(g1);
+    fields.push_back(g2);
+    tk::readmodal(fields);
+    return term::lastkey() != term::K_ESC;
+}
+
+bool getpardod(Value& nWartPoz) {
+    const Value kept_colours = term::k_set_zestaw(Value(38));
+    {
+        tk::WindowGuard win(
+            tk::_rozwin(-2, 2, 3, 5, 75, "Parametry dodatkowe karty towarowej", Value(38)));
+        Value lens = Value::array(0);
+        const std::string label = tk::_len(" Wartos`ci drukowac` dla pozycji dokumentu:", 1, lens);
+        term::devpos(4, 5);
+        term::devout(label);
+        tk::StatlineGuard help(
+            "F2-Lista,\x18\x19-Wybo`r pozycji,\x1B\x1ASPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
+        const Value options = Value::array({Value(tk::screen_form(" Gl`o`wnych      ")),
+                                            Value(" Analitycznych "), Value(" Wszystkich    ")});
+        const int col = 5 + static_cast<int>(lens.at(1).as_num());
+        Value choice(nWartPoz.as_num() + 1);
+        int opcja = 1;
+        for (;;) {
+            if (opcja == 1) tk::wybor_op(4, col, choice, options);
+            if (tk::inc_opcje(opcja, 1, 3)) break;
+        }
+        if (term::lastkey() != term::K_ESC) nWartPoz = Value(choice.as_num() - 1);
+    }
+    term::k_set_zestaw(kept_colours);
+    return true;
+}
+
+namespace {
+
+struct Column {
+    std::function<Value()> value;
+    std::string definition;
+    std::string caption;
+    Value multiplier;
+};
+
+std::string len1(const char* alias, const char* name) {
+    return std::to_string(width(alias, name));
+}
+// "0c" and a field's length padded to the three characters of the width field.
+std::string cdef(const char* vis, const char* alias, const char* name) {
+    return std::string(vis) + "c" + padr(len1(alias, name), 3);
+}
+
+}  // namespace
+
+void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz) {
+    for (Value* a : {&pola, &typy, &naglowki, &mnoz})
+        if (!a->is_array()) *a = Value::array();
+    const Value sign = block([] { return Value(mem("jaki_znak")); });
+    auto card = [](const char* f) { return [f] { return fld("stan_mag", f); }; };
+    auto item = [](const char* f) { return [f] { return fld("pozycje", f); }; };
+    auto hdr = [](const char* f) { return [f] { return fld("naglowek", f); }; };
+    auto knt = [](const char* f) { return [f] { return fld("kontrahe", f); }; };
+    auto var = [](const char* f) { return [f] { return memvar::value(f); }; };
+    auto price = [](const char* f, const char* jaka) {
+        return [f, jaka] { return Value(e_round(daj_cene(num("pozycje", f), jaka), 2)); };
+    };
+    std::vector<Column> c = {
+        {card("material"), "1c13 ;daj_view_mat ( \"\", 1 )", "Skro`t material`u", {}},
+        {card("nazwa_mat"), "1c40 ;daj_view_mat ( \"\", 2 )", "Nazwa material`u", {}},
+        {card("grupa"), "1s1", "Grupa", {}},
+        {hdr("dokument"),
+         "0c" + len1("naglowek", "dokument") + "  ;daj_dokum( 10, 5, .f., .t. )",
+         "Symbol dokumentu",
+         {}},
+        {hdr("nr_dowodu"), "0c25 ;", "Nr dokumentu", {}},
+        {hdr("data_dok"), "0d10", "Data dokumentu", {}},
+        {[] {
+             return Value(documents::daj_dok_obcego(txt("naglowek", "dok_obcego"),
+                                                    txt("naglowek", "dokument")));
+         },
+         "0c" + len1("naglowek", "dok_obcego") + "  ;daj_dokum( 10, 5, .f., .t. )",
+         "Symbol dok. obcego",
+         {}},
+        {[] {
+             return Value(documents::daj_nr_obcego(txt("naglowek", "nr_obcego"),
+                                                   txt("naglowek", "dokument")));
+         },
+         "0c25 ;",
+         "Nr dok. obcego",
+         {}},
+        {[] {
+             db::WorkArea* p = area("pozycje");
+             return Value(!p || p->eof() ? std::string(3, ' ')
+                                         : str(db::field_num(*p, "magazyn"), 3, 0));
+         },
+         "0c3  ;str(wyb_mag (\"wybor\"),3)",
+         "Numer magazynu",
+         {}},
+        {var("nIlosc"), "0n135", "Ilos`c` material`u", sign},
+        {[] { return Value(e_round(num("pozycje", "cena"), 2)); }, "0n132;$", "Cena zakupu", {}},
+        {price("cena_sp", "N"), "0n132;$", "Cena sp. netto", {}},
+        {price("cena_sp", "B"), "0n132;$", "Cena sp. brutto", {}},
+        {price("cena_pobon", "N"), "0n132;$", "Cena po bon. netto", {}},
+        {price("cena_pobon", "B"), "0n132;$", "Cena po bon. brutto", {}},
+        {[] { return Value(suite::getopsptu(Value(symbptu()))); }, "0c10", "Stawka VAT", {}},
+        {var("nNetzBon"), "0n152", "Wartos`c` netto z bon.", sign},
+        {var("nNetbezBon"), "0n152", "Wartos`c` netto bez bon.", sign},
+        {var("nKwPodatku"), "0n152", "Kwota podatku", sign},
+        {var("nWartBrut"), "0n152", "Wartos`c` brutto pozycji", sign},
+        {knt("skrot"), "0c10", "Skro`t kontrahenta", {}},
+        {knt("nazwa"), "0c70", "Nazwa kontrahenta", {}},
+        {knt("grupa"), "0c1  ;DajKontr(11)", "Nr grupy kontrahenta", {}},
+        {knt("miasto"),
+         cdef("0", "kontrahe", "miasto") + ";DajKontr ( 3 )",
+         "Miasto kontrahenta",
+         {}},
+        {knt("ulica"), cdef("0", "kontrahe", "ulica") + ";DajKontr ( 4 )", "Ulica kontrahenta", {}},
+        {knt("nr_d"), cdef("0", "kontrahe", "nr_d") + ";DajKontr ( 5 )", "Nr domu kontrahenta", {}},
+        {knt("nr_m"),
+         cdef("0", "kontrahe", "nr_m") + ";DajKontr ( 6 )",
+         "Nr mieszkania kontrahenta",
+         {}},
+        {knt("kod"),
+         "0c" + len1("kontrahe", "kod") + "\"99-999\";DajKontr ( 7 )",
+         "Kod pocztowy kontrahenta",
+         {}},
+        {knt("poczta"),
+         cdef("0", "kontrahe", "poczta") + ";DajKontr ( 8 )",
+         "Poczta kontrahenta",
+         {}},
+        {[] { return Value(suite::daj_nip(txt("kontrahe", "nip"))); },
+         "0c13",
+         "NIP kontrahenta",
+         {}},
+        {knt("regon"), "0c15 ;DajKontr(10)", "REGON kontrahenta", {}},
+        {[] { return Value(suite::daj_nip(txt("kontrahe", "nip"), true)); },
+         "0c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)",
+         "NIP UE kontrahenta",
+         {}},
+        {card("uwagi"), "1c" + len1("stan_mag", "uwagi"), "Uwagi dla przedmiotu obrotu", {}},
+        {[] { return Value(goods::gr_towarowa(txt("stan_mag", "material"))); },
+         cdef("1", "grupy", "nazwa") + ";ViewGroups( \"wybor\", .f., NIL, .f. )",
+         "Grupa towarowa",
+         {}},
+        {[] { return Value(suite::jm_nazwa(fld("stan_mag", "jm"))); },
+         cdef("1", "jm", "nazwa") + ";slownik_jm()",
+         "J.m.",
+         {}},
+        {hdr("uwagi"), cdef("0", "naglowek", "uwagi"), "Uwagi dla dokumentu", {}},
+        {card("pkwiu"), "1c18 ;SlowPKWiUg()", "PKWiU", {}},
+        {knt("email"), cdef("0", "kontrahe", "email"), "E-mail kontrahenta", {}},
+        {knt("data"), "0d10", "Data kontrahenta", {}},
+        {knt("uwagi1"), cdef("0", "kontrahe", "uwagi1"), "Uwagi 1 kontrahenta", {}},
+        {knt("uwagi2"), cdef("0", "kontrahe", "uwagi2"), "Uwagi 2 kontrahenta", {}},
+        {knt("pesel"), cdef("0", "kontrahe", "pesel"), "Pesel kontrahenta", {}},
+        {knt("dow_os"), cdef("0", "kontrahe", "dow_os"), "Nr dowodu kontrahenta", {}},
+        {knt("data_wyd"), "0d10", "Data wydania dowodu kontrahenta", {}},
+        {knt("organ_wyd"),
+         cdef("0", "kontrahe", "organ_wyd"),
+         "Organ wydajaja`cy dowo`d tox`samos`ci kontrahenta",
+         {}},
+        {knt("iln"), cdef("0", "kontrahe", "iln"), "ILN kontrahenta", {}},
+        {var("nStanMag"), "0n135;$", "Stan magazynowy", {}},
+        {hdr("uwagi_fk"), cdef("0", "naglowek", "uwagi_fk"), "Uwagi FK", {}},
+        {hdr("data_dost"), "0d10", "Data dostawy dokumentu", {}},
+        {item("data_dost"), "0d10", "Data dostawy pozycji", {}},
+        {var("_skr_dost1"), "1c10 ;DajKontr(1)", "Skro`t nazwy dostawcy 1", {}},
+        {var("_skr_dost2"), "1c10 ;DajKontr(1)", "Skro`t nazwy dostawcy 2", {}},
+        {var("_skr_dost3"), "1c10 ;DajKontr(1)", "Skro`t nazwy dostawcy 3", {}},
+        {[] {
+             std::string s = txt("stan_mag", "oz_tow_gtu");
+             for (char& ch : s)
+                 if (ch == '|') ch = ',';
+             return Value(s);
+         },
+         "1c" + len1("stan_mag", "oz_tow_gtu") + ";daj_ozgtu()",
+         "Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru",
+         {}},
+        {knt("telex"), cdef("0", "kontrahe", "telex"), "Nr teleksu", {}},
+    };
+    // The additional document data, one column per field, after "Data dostawy pozycji".
+    const int fx = static_cast<int>(mem("fx_ilosc"));
+    std::vector<Column> extra;
+    for (int n = 1; n <= fx; ++n) {
+        const std::string k = std::to_string(n);
+        const std::string field = "F" + alltrim(memvar::value("fx_hash" + k).as_str());
+        const double type = memvar::num("fx_t" + k);
+        std::string def;
+        if (type == 1)
+            def = "0n" + padl(alltrim(memvar::value("fx_s" + k).as_str()), 2) +
+                  left(alltrim(memvar::value("fx_u" + k).as_str()) + " ", 1) + ";";
+        else if (type == 2)
+            def = "0c" + padr(alltrim(memvar::value("fx_s" + k).as_str()), 3) + ";";
+        else
+            def = "0d8  ;";
+        extra.push_back({[field] {
+                             db::WorkArea* h = area("naglowek");
+                             return h && db::has_field(*h, field) ? db::field_value(h, field)
+                                                                  : Value();
+                         },
+                         def,
+                         alltrim(memvar::value("fx_n" + k).as_str()),
+                         {}});
+    }
+    c.insert(c.begin() + 50, extra.begin(), extra.end());
+    for (Column& col : c) {
+        pola.arr().push_back(block(col.value));
+        typy.arr().push_back(Value(col.definition));
+        naglowki.arr().push_back(Value(col.caption));
+        mnoz.arr().push_back(col.multiplier);
+    }
+    const Value* md = memvar::find("md_ilosc");
+    if (md && md->is_num() && md->num() > 0) {
+        Value dod = memvar::value("aDodDane");
+        goods::md_prz_kol(pola, typy, naglowki, dod);
+        memvar::assign("aDodDane", dod);
+        while (mnoz.arr().size() < pola.arr().size()) mnoz.arr().push_back(Value());
+    }
+}
+
+namespace {
+
+// The run's record of what it changes in the shared work areas.
+struct KeptArea {
+    db::WorkArea* w;
+    int order;
+    uint32_t recno;
+    bool eof;
+};
+
+StockAtDateCache& run_cache() {
+    static StockAtDateCache cache;
+    return cache;
+}
+
+std::string g_dok_mat() {
+    db::WorkArea* card = area("stan_mag");
+    db::WorkArea* p = area("pozycje");
+    if (!card || !p) return "T";
+    const std::string mat = db::field_text(*card, "material");
+    const Date od = memvar::value("_data_od").date();
+    p->seek(Value(text::_pl(db::field_text(*card, "przeds") + db::field_text(*card, "zaklad") +
+                            mat + dtos(od))),
+            true);
+    const std::string prev = memvar::text("cMaterial");
+    std::string r = !alltrim(prev).empty() && prev == mat ? "T" : "N";
+    memvar::assign("nStanMag", Value(0.0));
+    memvar::assign("cMaterial", Value(mat));
+    if (r == "N") {
+        std::string s1, s2, s3;
+        daj_skrdst(s1, s2, s3);
+        memvar::assign("_skr_dost1", Value(s1));
+        memvar::assign("_skr_dost2", Value(s2));
+        memvar::assign("_skr_dost3", Value(s3));
+        // The stock at the end of the day before the period: the items of the first day are
+        // the report's own lines and change the running stock themselves.
+        double stan = 0;
+        const bool ok = stdz_tow(Date{od.jd - 1}, stan, run_cache());
+        memvar::assign("nOtwBaza", Value(run_cache().otw_baza));
+        memvar::assign("nStanMag", Value(stan));
+        // The walk of the items must start where the main-row seek left it.
+        p->seek(Value(text::_pl(db::field_text(*card, "przeds") + db::field_text(*card, "zaklad") +
+                                mat + dtos(od))),
+                true);
+        if (!ok) {
+            r = "T";
+            memvar::assign("przerwanie", Value(true));
+        }
+    }
+    return r;
+}
+
+std::string related_row() {
+    const std::string kind = txt("naglowek", "dokument");
+    memvar::assign("jaki_znak", Value(zn_il(kind)));
+    if (db::WorkArea* d = area("dokument"))
+        d->seek(Value(suite::przeds() + suite::zaklad() + kind));
+    const std::string flag = ldrukdok();
+    ItemFigures f;
+    dane_pozycji(f, flag, static_cast<int>(mem("nWartPoz")));
+    memvar::assign("nIlosc", Value(f.ilosc));
+    memvar::assign("nNetzBon", Value(f.netto_z_bon));
+    memvar::assign("nNetbezBon", Value(f.netto_bez_bon));
+    memvar::assign("nKwPodatku", Value(f.kw_podatku));
+    memvar::assign("nWartBrut", Value(f.brutto));
+    return flag;
+}
+
+bool g_dok_przed() {
+    const Value* kolej = memvar::find("kolej");
+    bool on = false;
+    if (kolej && kolej->is_array() && kolej->arr().size() >= kStockColumn)
+        on = kolej->arr()[kStockColumn - 1].as_num() != 0;
+    memvar::assign("lStanyMag", Value(on));
+    return true;
+}
+
+void close_snapshots() {
+    if (run_cache().otw_baza == 1) {
+        db::_close_set("STANDZIEN");
+        run_cache().otw_baza = 0;
+    }
+}
+
+bool g_dok_powyk() {
+    close_snapshots();
+    memvar::assign("nOtwBaza", Value(0));
+    return true;
+}
+
+// The definitions of the additional document data ("faktury"), as privates of the run: the
+// count fx_ilosc and per field fx_hash, fx_t, fx_s, fx_u and fx_n followed by its number, and a
+// variable w_fx followed by the number per field. Publics of those names stay as they were.
+void load_document_definitions(memvar::PrivateScope& scope) {
+    const std::string file = suite::przeds_path(suite::przeds()) + fmemorxpf("faktury.mem");
+    if (!fs::file(file)) {
+        scope.declare("fx_ilosc", Value(0));
+        return;
+    }
+    std::vector<std::pair<std::string, Value>> before;
+    memvar::for_each_public("fx_*", [&](const std::string& n, Value& v) {
+        before.push_back({n, v});
+    });
+    MemRestoreResult r = restore_memvars(fs::map_path(file), false);
+    std::vector<std::pair<std::string, Value>> loaded;
+    for (const std::string& n : r.restored) {
+        if (!memvar::name_matches(n, "fx_*")) continue;
+        loaded.push_back({n, memvar::value(n)});
+    }
+    for (const std::string& n : r.restored) memvar::release_publics(n);
+    for (auto& [n, v] : before) memvar::declare_public(n) = v;
+    bool counted = false;
+    for (auto& [n, v] : loaded) {
+        scope.declare(n, v);
+        counted = counted || memvar::name_matches(n, "fx_ilosc");
+    }
+    if (!counted) scope.declare("fx_ilosc", Value(0));
+    const Value* count = memvar::find("fx_ilosc");
+    const int fx = count && count->is_num() ? static_cast<int>(count->num()) : 0;
+    for (int n = 1; n <= fx; ++n) scope.declare("w_fx" + std::to_string(n), Value());
+}
+
+// Loads the additional-data definitions that the report's columns need (the additive restore
+// of the program's memory files): the goods ones as variables md_*. Returns the names restored.
+std::vector<std::string> load_goods_definitions() {
+    const std::string file = goods::definition_file("MD", suite::przeds(), suite::zaklad());
+    if (!fs::file(file)) return {};
+    MemRestoreResult r = restore_memvars(fs::map_path(file), true);
+    for (const std::string& n : r.restored)
+        if (memvar::name_matches(n, "md_ilosc")) {
+            const Value* md = memvar::find("md_ilosc");
+            if (md && md->is_num()) memvar::assign("md_ilosc", Value(std::trunc(md->num())));
+        }
+    return r.restored;
+}
+
+}  // namespace
+
+void g_dokument(bool otwieraj) {
+    const char* const kTables[] = {"stan_mag", "naglowek", "pozycje", "dokument"};
+    const int kOrders[] = {2, 3, 4, 1};
+    for (const char* t : kTables)
+        if (!area(t)) {
+            tk::kom3(Value::array({Value("Nieotwarta baza " + text::_upper(t) + " !"),
+                                   Value("Biex`a`ca operacja nie jest mox`liwa !")}),
+                     0, 0, 3);
+            return;
+        }
+    const int selected = db::areas().current_area();
+    std::vector<KeptArea> kept;
+    for (int i = 0; i < 4; ++i) {
+        db::WorkArea* w = area(kTables[i]);
+        kept.push_back({w, w->order_number(), w->recno(), w->eof()});
+        w->set_order(kOrders[i]);
+    }
+    const bool soft = db::set_softseek(false);
+    bool opened = false;
+    auto restore = [&] {
+        if (db::WorkArea* p = area("pozycje")) p->clear_relations();
+        if (db::WorkArea* h = area("naglowek")) h->clear_relations();
+        db::set_softseek(soft);
+        if (opened) db::_close_set("KONTRAHE");
+        for (const KeptArea& k : kept) {
+            k.w->set_order(k.order);
+            if (k.eof)
+                k.w->go_to(0);
+            else
+                k.w->go_to(k.recno);
+        }
+        db::areas().select_area(selected);
+    };
+    // Everything comes back on every way out, an error raised inside the run included.
+    std::vector<std::string> restored;
+    struct Finally {
+        std::function<void()> fn;
+        ~Finally() { fn(); }
+    } finally{[&] {
+        close_snapshots();
+        // Only what the run itself restored goes: definitions loaded before stay for their owner.
+        for (const std::string& n : restored) memvar::release_publics(n);
+        restore();
+    }};
+
+    memvar::PrivateScope scope;
+    const Date today =
+        memvar::value("pik_data").is_date() ? memvar::value("pik_data").date() : platform::today();
+    scope.declare("extension", Value(".sod"));
+    scope.declare("kod", Value(1));
+    scope.declare(
+        "T_Glob",
+        Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
+                                    Value("wWyro`b g."), Value("oOpakow. ")})}));
+    scope.declare("cMaterial", Value(""));
+    scope.declare("jaki_znak", Value(1));
+    scope.declare("_data_od", Value(bom(today)));
+    scope.declare("_data_do", Value(eom(today)));
+    for (const char* n :
+         {"nIlosc", "nNetzBon", "nNetbezBon", "nKwPodatku", "nWartBrut", "nStanMag"})
+        scope.declare(n, Value(0.0));
+    scope.declare("nWartPoz", Value(0));
+    scope.declare("nOtwBaza", Value(0));
+    scope.declare("lStanyMag", Value(false));
+    for (const char* n : {"_skr_dost1", "_skr_dost2", "_skr_dost3"}) scope.declare(n, Value(""));
+    scope.declare("aDodDane", Value::array());
+    scope.declare("lUstawRelacje", Value(false));
+    scope.declare("znak_dok", Value(1));
+    scope.declare("licznik", Value(0));
+    run_cache() = StockAtDateCache{};
+
+    if (otwieraj) {
+        if (!db::_open_set("KONTRAHE | GRUPY | MATGRUPY", "SSS")) return;
+        opened = true;
+    }
+    db::WorkArea& pozycje = *area("pozycje");
+    db::WorkArea& naglowek = *area("naglowek");
+    pozycje.clear_relations();
+    naglowek.clear_relations();
+    pozycje.set_relation(naglowek.number(),
+                         "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
+    if (db::WorkArea* k = area("kontrahe"))
+        naglowek.set_relation(k->number(), "naglowek->przeds + naglowek->kontrahent");
+
+    if (!naglowek.seek(Value(suite::przeds() + suite::zaklad()))) {
+        // An exact seek finds no shorter key: the branch's first header counts.
+        naglowek.seek(Value(suite::przeds() + suite::zaklad()), true);
+    }
+    const bool any = !naglowek.eof() && db::field_text(naglowek, "przeds") == suite::przeds() &&
+                     db::field_text(naglowek, "zaklad") == suite::zaklad();
+    if (!any) {
+        tk::kom3(Value("Dla aktualnego zakl`adu brak dokumento`w !"), 0, 0, 3);
+        return;
+    }
+    {
+        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+        load_document_definitions(scope);
+        restored = load_goods_definitions();
+        Value pola, typy, naglowki, mnoz;
+        przyg_dok(pola, typy, naglowki, mnoz);
+        note.close();
+        db::areas().select_area(area("stan_mag")->number());
+
+        std::vector<Value> a(29);
+        a[0] = Value("Obroty dla poszczego`lnych przedmioto`w obrotu.");
+        a[2] = pola;
+        a[3] = typy;
+        a[4] = naglowki;
+        a[5] = mnoz;
+        a[6] = Value("Dokumenty dla przedmioto`w obrotu");
+        a[7] = Value::array({block([] { return Value(2); }), block([] { return Value(4); }),
+                             block([] { return Value(1); })});
+        a[8] = Value::array({Value("Material`u"), Value("Material`u i magazynu"),
+                             Value("Grupy (m/t/u/w/o) i material`u")});
+        a[9] = Value::array({block([] { return fld("stan_mag", "material"); }),
+                             block([] { return Value(str(num("stan_mag", "magazyn"), 3, 0)); })});
+        a[10] = Value::array({Value("Skro`t"), Value("Magazyn")});
+        a[11] = block([] { return Value(suite::przeds() + suite::zaklad() + "11"); });
+        a[12] = block([] {
+            return Value(txt("stan_mag", "przeds") == suite::przeds() &&
+                         txt("stan_mag", "zaklad") == suite::zaklad() &&
+                         txt("stan_mag", "filt") == "11");
+        });
+        a[13] = Value("  1  0  0  2  3  0  0  4  5  6  7  8  0  0  0  0  0  0  0  0  9  0  0");
+        a[14] = block([] { return Value(g_dok_mat()); });
+        a[15] = block([] { return Value(related_row()); });
+        a[16] = Value("pozycje");
+        a[17] = block([] {
+            db::WorkArea* p = area("pozycje");
+            if (!p || p->eof()) return Value(false);
+            const Date d = db::field_value(p, "data_dok").date();
+            return Value(
+                txt("pozycje", "przeds") + txt("pozycje", "zaklad") + txt("pozycje", "material") ==
+                    txt("stan_mag", "przeds") + txt("stan_mag", "zaklad") +
+                        txt("stan_mag", "material") &&
+                d >= memvar::value("_data_od").date() && d <= memvar::value("_data_do").date());
+        });
+        a[18] = block([] { return Value(g_dok_przed()); });
+        a[21] = block([] { return Value("Skro`t: " + txt("stan_mag", "material")); });
+        // The variables are looked up at each call: the private storage may move meanwhile.
+        a[22] = block([] {
+            memvar::assign("cMaterial", Value(""));
+            Value od = memvar::value("_data_od"), do_ = memvar::value("_data_do");
+            const bool ok = daj_od_do(od, do_);
+            memvar::assign("_data_od", od);
+            memvar::assign("_data_do", do_);
+            return Value(ok);
+        });
+        a[24] = block([] { return Value(g_dok_powyk()); });
+        a[27] = Value::array({Value("Par. dod.")});
+        a[28] = Value::array({block([] {
+            Value v = memvar::value("nWartPoz");
+            getpardod(v);
+            memvar::assign("nWartPoz", v);
+            return Value(true);
+        })});
+        tk::generuj(a);
+    }
+}
+
+namespace {
+
+const expr::Registrar reg_g_dokument("G_DOKUMENT", [](expr::Args& a) -> Value {
+    g_dokument(a.size() == 0 || !a[0].is_log() || a[0].log());
+    return Value();
+});
+
+}  // namespace
+
+}  // namespace stock

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The documents of the goods from the goods register (Ctrl+U) in the program on the demo data
+# folder: the report's screen opens over the list, prints to a file over the working month, and
+# the list goes on afterwards.
+# Usage: goods_documents_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys End Up Up
+keys Enter
+wait_for "Przedmioty obrotu"
+keys Enter
+wait_for "Lista przedmiotów obrotu"
+keys C-u
+wait_for "Dokumenty dla przedmiotów obrotu"
+# F10 runs; the device "Plik" (third) and its name; the period as offered.
+keys F10
+sleep 1
+keys Down Down Enter
+sleep 1
+type_text "GDOKE2E.TXT"
+keys Enter
+wait_for "Daty od..do"
+keys Enter Enter
+wait_for "Lista przedmiotów obrotu"
+report="$work/cwd/GDOKE2E.TXT"
+for _ in $(seq 50); do [ -s "$report" ] && break; sleep 0.2; done
+[ -s "$report" ] || e2e_fail "no report file"
+grep -a -q "Dokumenty dla przedmiot" "$report" || e2e_fail "no title: $(head -c 600 "$report")"
+# The demo's invoice of goods T000001 to customer HURT1 is listed with its quantity.
+grep -a -E -q '^T000001 +Fa +FV .* 1\.00000 .*HURT1' "$report" ||
+  e2e_fail "no invoice line: $(head -c 1500 "$report")"
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys Enter
+wait_gone "Lista przedmiotów obrotu"
+keys Escape
+wait_gone "Przedmioty obrotu"
+leave_program
+e2e_expect_end 0

@@ -1,0 +1,240 @@
+// The stock printouts written to a file as the operator chooses it: the shortage list (cards
+// below their minimum stock) and the possible production of a recipe product with its
+// component report; their lines, figures and frames.
+#include <sstream>
+
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/toolkit/print_dev.h"
+#include "stock/reports/reports.h"
+#include "tests/stock/stock_fixture.h"
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace term = platform::term;
+namespace tk = platform::tk;
+
+namespace {
+
+class Stockrep3Printouts : public StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        tk::set_report_folder(dir);
+        set("p_graf", Value(false));
+        set("sp_lmargin", Value(0));
+        set("p_licz_wie", Value(60));
+        set("pikoperator", Value("Jan"));
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        StockTest::TearDown();
+    }
+    // The device menu answered with "Plik" and the file's name.
+    void to_file(const char* name) {
+        keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type(name).key(term::K_ENTER);
+    }
+    std::vector<std::string> lines_of(const char* name) {
+        std::string s;
+        EXPECT_TRUE(platform::fs::readfile(dir + "/" + name, s));
+        std::vector<std::string> out;
+        std::istringstream in(s);
+        std::string l;
+        while (std::getline(in, l)) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            out.push_back(l);
+        }
+        return out;
+    }
+    static bool has(const std::vector<std::string>& lines, const std::string& part) {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // The rows of the shortage table: the lines that carry a row number.
+    static std::vector<std::string> rows(const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            if (l.size() > 8 && l[0] == '|' && l[7] >= '0' && l[7] <= '9') out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(Stockrep3Printouts, ShortagesListOnlyCardsBelowTheirMinimum) {
+    card("NONE", 1, 0, -5, {{"minimum", Value(0)}});    // no minimum: never listed
+    card("EQUAL", 1, 0, 10, {{"minimum", Value(10)}});  // at the minimum: not short
+    card("SHORT", 1, 0, 2.5, {{"minimum", Value(10)}});
+    card("NEG", 2, 0, -3, {{"minimum", Value(10)}});
+    analytic("LOT", 1, 1, 0, {{"minimum", Value(10)}});  // lots never appear
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("2")},
+                     {"filt", Value("11")},
+                     {"material", Value("OTHER")},
+                     {"magazyn", Value(1)},
+                     {"minimum", Value(10)}});
+    db::WorkArea& w = area("stan_mag");
+    w.set_order(3);
+    const uint32_t at = card("LONGNAME", 1, 0, 1,
+                             {{"minimum", Value(2)}, {"nazwa_mat", Value(std::string(45, 'N'))}});
+    w.go_to(at);
+    to_file("nied.txt");
+    EXPECT_TRUE(platform::expr::call("DR_NIEDOB").as_log());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(w.order_number(), 3);
+    EXPECT_EQ(w.recno(), at);
+    const auto lines = lines_of("nied.txt");
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_NE(lines[0].find("Wydruk niedoboru towar"), std::string::npos);
+    EXPECT_EQ(lines[0].size(), 107u);
+    EXPECT_NE(lines[3].find("Jan"), std::string::npos);
+    const std::string top = lines[5];
+    EXPECT_EQ(top.size(), 107u);
+    EXPECT_EQ(top.front(), '/');
+    EXPECT_EQ(top.back(), '\\');
+    EXPECT_EQ(lines[7].find('+'), 9u);
+    const auto r = rows(lines);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].substr(0, 8), "|      1");
+    EXPECT_NE(r[0].find(platform::padr("LONGNAME", 13) + " |   1 | " + std::string(40, 'N') + " |"),
+              std::string::npos);
+    EXPECT_NE(r[1].find("NEG"), std::string::npos);
+    EXPECT_NE(r[1].find("     -3.00000 |      13.00000 |"), std::string::npos) << r[1];
+    EXPECT_NE(r[2].find("SHORT"), std::string::npos);
+    EXPECT_NE(r[2].find("      2.50000 |       7.50000 |"), std::string::npos) << r[2];
+    for (const auto& l : r) EXPECT_EQ(l.size(), 107u);
+    EXPECT_EQ(lines.back(), tk::txt_reklama());
+    EXPECT_EQ(lines[lines.size() - 2].front(), '\\');
+    EXPECT_FALSE(has(lines, "Brak niedoboru"));
+}
+
+TEST_F(Stockrep3Printouts, NoShortageSaysSo) {
+    card("OK", 1, 0, 5, {{"minimum", Value(1)}});
+    to_file("brak.txt");
+    EXPECT_TRUE(stock::dr_niedob());
+    const auto lines = lines_of("brak.txt");
+    EXPECT_TRUE(rows(lines).empty());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3].front(), '\\');
+    EXPECT_NE(lines[lines.size() - 2].find("Brak niedoboru towar"), std::string::npos);
+}
+
+class Stockrep3Recipe : public Stockrep3Printouts {
+  protected:
+    // A recipe product in warehouse 1 (recipe number nr) made of the given components (code,
+    // warehouse, per unit, stock, grupa).
+    struct Component {
+        const char* mat;
+        int mag;
+        double per_unit, stock;
+        const char* grupa;
+    };
+    void recipe(const std::string& product, int nr, const std::vector<Component>& parts,
+                double typ_rec = 1) {
+        const std::string number = platform::str(nr, 10, 0);
+        card(product.c_str(), 1, 0, 0, {{"typ_rec", Value(typ_rec)}, {"skladniki", Value(number)}});
+        for (const Component& c : parts) {
+            if (records("11", c.mat, c.mag).empty())
+                card(c.mat, c.mag, 0, c.stock, {{"grupa", Value(c.grupa)}});
+            line(nr, c.mat, c.mag, c.per_unit);
+        }
+    }
+    void line(int nr, const char* mat, int mag, double per_unit) {
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value(platform::str(nr, 10, 0))},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(mag)},
+                         {"ilosc", Value(per_unit)}});
+    }
+    static std::string cell(const char* q) { return " " + platform::padl(q, 13) + " "; }
+};
+
+TEST_F(Stockrep3Recipe, PossibleQuantityIsTheSmallestShareOfTheComponents) {
+    struct Case {
+        const char* name;
+        std::vector<Component> parts;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"P1", {{"A", 1, 3, 10, "m"}, {"B", 2, 1, 50, "t"}}, 10.0 / 3},
+        {"P2", {{"B", 2, 1, 50, "t"}, {"N", 1, 1, -4, "m"}}, 0},
+        {"P3", {{"S", 1, 2, 0, "u"}, {"Z", 1, 0, 0, "m"}}, 9999999.99999},
+        {"P4", {{"B", 2, 1, 50, "t"}, {"Z", 1, 2, 0, "m"}}, 0},
+    };
+    int nr = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recipe(c.name, ++nr, c.parts);
+        const stock::RecipeQuantity q = stock::recipe_quantity(platform::padr(c.name, 13), 1);
+        ASSERT_TRUE(q.computed);
+        EXPECT_DOUBLE_EQ(q.il_rec, c.expected);
+        ASSERT_EQ(q.skladniki.size(), c.parts.size());
+        // In recipe-line order: by goods code, then warehouse.
+        EXPECT_EQ(q.skladniki[0].key, platform::padr(c.parts[0].mat, 13) +
+                                          platform::str(c.parts[0].mag, 3, 0) + c.parts[0].grupa);
+    }
+}
+
+TEST_F(Stockrep3Recipe, RefusedComputationsSayWhy) {
+    struct Case {
+        const char* name;
+        const char* message;  // part of the message as shown
+    };
+    card("SERV", 1, 0, 0, {{"grupa", Value("u")}, {"typ_rec", Value(1)}});
+    recipe("KIND3", 1, {{"A", 1, 1, 1, "m"}}, 3);
+    card("NOLINES", 1, 0, 0,
+         {{"typ_rec", Value(2)}, {"skladniki", Value(platform::str(2, 10, 0))}});
+    recipe("GONE", 3, {});
+    line(3, "LOST", 1, 1);
+    const std::vector<Case> cases = {
+        {"NOCARD", "Nie znaleziono w magazynie: 1 towaru: NOCARD"},
+        {"SERV", "Wyliczenie nie jest możliwe dla usług!"},
+        {"KIND3", "receptur realizowanych"},
+        {"NOLINES", "Nie znaleziono definicji składników receptury"},
+        {"GONE", "Składnik: LOST w mag.: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenShot shown;
+        keys().action(shown.take()).key(term::K_ENTER);
+        EXPECT_FALSE(stock::symilerec(platform::padr(c.name, 13), 1));
+        EXPECT_NE(shown.text.find(c.message), std::string::npos) << shown.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    // The register without price history is refused before anything is read.
+    card_mode(true);
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(stock::symilerec(platform::padr("KIND3", 13), 1));
+}
+
+TEST_F(Stockrep3Recipe, WindowShowsTheFigureAndTheReportListsTheComponents) {
+    set("sp_ilosc", Value(3));
+    recipe("P", 1, {{"A", 1, 3, 10, "m"}, {"S", 1, 1, 0, "u"}});
+    db::WorkArea& w = area("stan_mag");
+    w.set_order(3);
+    w.go_top();
+    const uint32_t at = w.recno();
+    ScreenShot window;
+    keys().action(window.take()).key(term::K_ENTER).type("T");
+    to_file("rec.txt");
+    EXPECT_TRUE(
+        platform::expr::call("SYMILEREC", {Value(platform::padr("P", 13)), Value(1)}).as_log());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(w.order_number(), 3);
+    EXPECT_EQ(w.recno(), at);
+    EXPECT_NE(window.text.find("Możliwa ilość do wytworzenia:"), std::string::npos) << window.text;
+    EXPECT_NE(window.text.find("3.333"), std::string::npos);
+    const auto lines = lines_of("rec.txt");
+    EXPECT_TRUE(has(lines, "Receptura: P, magazyn nr: 1"));
+    // A: 3 per unit, 10 on hand, 3 x 3.333 used; the service is listed, not limiting.
+    EXPECT_TRUE(has(lines, "| " + platform::padr("A", 14) + "|   1 |"));
+    EXPECT_TRUE(has(lines, cell("3.000") + "|" + cell("10.000") + "|" + cell("10.000") + "|"));
+    EXPECT_TRUE(has(lines, cell("1.000") + "|" + cell("0.000") + "|" + cell("3.333") + "|"));
+    EXPECT_EQ(lines.back(), tk::txt_reklama());
+    EXPECT_NE(lines[lines.size() - 2].find("3.333"), std::string::npos);
+}
+
+}  // namespace
