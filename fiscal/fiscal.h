@@ -48,4 +48,12 @@ void multisay(int row, int col, const platform::Value& pieces);
 // SHOW_Z_KASY(): the values read from the cash register for the lines of TYMCZAS; raises.
 void show_z_kasy();
 
+// ST_KODURZ(): the number of the branch's current fiscal shift; "" without the shift table.
+std::string st_kodurz();
+// _DRUK_PARAG(cOdn): the fiscal receipt of the stored document printed; false without the
+// driver (the printer cannot be started).
+bool _druk_parag(const std::string& odnosnik);
+// DEL_PARAG(cOdn, lStany): the stored receipt document deleted; not built: raises.
+void del_parag(const std::string& odnosnik, bool stany);
+
 }  // namespace fiscal

@@ -44,6 +44,16 @@ const expr::Registrar reg_dfinit("_DFINIT",
 }  // namespace
 
 
+std::string st_kodurz() {
+    return {};
+}
+bool _druk_parag(const std::string&) {
+    return false;
+}
+void del_parag(const std::string&, bool) {
+    not_built("DEL_PARAG");
+}
+
 void show_z_kasy() {
     not_built("SHOW_Z_KASY");
 }

@@ -9,14 +9,13 @@
 
 namespace posting {
 
-// JAKI_OPIS(@cOpis): the choice of an event description: the descriptions of the table OPIS
-// in a pick list, starting on the current one; Esc keeps it.
-platform::Value jaki_opis(const platform::Value& current);
-// DAJ_SZCZ(): the detailed description that goes with it: osp_szcz, "" when it is no text.
-platform::Value daj_szcz();
+// The choice of an event description (JAKI_OPIS) and its detailed text (DAJ_SZCZ) are the
+// suite library's: see platform/suite/dict/dict.h.
 
-// PRZYGKTOW(cKier, @acKwoty): the amounts of the document per goods account for
-// finance-accounting. Not built yet: an error.
+// PRZYGKTOW(cKier, @acKwoty): the amounts of the document NAGLOWEK stands on per goods account
+// (MATKONTA) added to the list for finance-accounting; cKier is not read (the document's kind
+// gives the operation). False when the kind or the line numbered 1 is missing, or when a
+// line's accounts are missing.
 bool przygktow(const std::string& kier, platform::Value& ackwoty);
 
 }  // namespace posting

@@ -12,13 +12,6 @@ using namespace platform;
 
 namespace print {
 
-namespace {
-void drukru_not_built(const Value&, const Value&, const Value&, const Value&, bool) {
-    not_built("DRUKRU");
-}
-}  // namespace
-Seam<void(const Value&, const Value&, const Value&, const Value&, bool)> drukru{&drukru_not_built};
-
 bool form_dom(int which, const std::string& code) {
     db::WorkArea* w = db::areas().find("poz_fakt");
     if (!w) return false;
@@ -41,12 +34,4 @@ bool form_dom(int which, const std::string& code) {
     return true;
 }
 
-namespace {
-
-const expr::Registrar reg_drukru("DRUKRU", [](expr::Args& a) {
-    drukru(a[0], a[1], a[2], a[5], a[10].as_log(false));
-    return Value();
-});
-
-}  // namespace
 }  // namespace print

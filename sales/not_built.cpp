@@ -14,6 +14,10 @@ bool zamk_c_zal_not_built(bool) {
 }  // namespace
 Seam<bool(bool)> zamk_c_zal{&zamk_c_zal_not_built};
 
+bool poz_par_zal(const std::string&, const std::string&, double) {
+    not_built("POZ_PAR_ZAL");
+}
+
 void f_poprzpoz(const Value&, const std::string&) {
     throw RuntimeError("F_POPRZPOZ", "the advance invoice chains are not built yet");
 }

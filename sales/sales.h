@@ -121,4 +121,8 @@ void data_biez(int kolumna);
 bool ma_rejestr(const std::string& dokument);
 void wysw_d_dost(bool czy_parag);
 
+// POZ_PAR_ZAL(cOdn, cNewOdn, nParZal): the lines of the secondary document cNewOdn of the
+// advance invoice cOdn, one per VAT rate; not built: raises.
+bool poz_par_zal(const std::string& odnosnik, const std::string& new_odn, double npar_zal);
+
 }  // namespace sales

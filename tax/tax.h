@@ -12,23 +12,9 @@
 
 namespace tax {
 
-// DAJDATOBOW(cKier, xRule, aDates[, @cKom]) (registered): the tax-obligation date; the first date
-// given (the delivery date, else the document date), else the first of the others that is set; an
-// empty date when none is.
-platform::Value dajdatobow(const platform::Value& kier, const platform::Value& rule,
-                           const platform::Value& dates, platform::Value* kom = nullptr);
-// INPUTDATAO(cKier, oGet, aDates): the obligation-date picker of a date field; nil.
-platform::Value inputdatao(const platform::Value& kier, const platform::Value& get,
-                           const platform::Value& dates);
-// JPK_OZ_VZAK / JPK_OZ_VSP: the JPK marks of a purchase / sale entered with the document;
-// nothing (the marks keep what they hold).
-void jpk_oz_vzak(platform::Value& dow_dok, platform::Value& sw_mpp,
-                 const platform::Value& data_obow, platform::Value& znacz_ksef);
-void jpk_oz_vsp(platform::Value& tow_gtu, platform::Value& sw_mpp, platform::Value& dow_dok,
-                const platform::Value& data_obow, platform::Value& znacz_ksef);
-// CZY_MOZNA(nYear, nMonth, lFlag): whether the VAT month may still be changed: not when its
-// sums record (SUMY_VAT, enterprise + year + month) is closed (status 2).
-bool czy_mozna(int year, int month);
+// The tax-obligation date (DAJDATOBOW, INPUTDATAO), the JPK marks of a document (JPK_OZ_VSP,
+// JPK_OZ_VZAK) and the closed VAT months (CZY_MOZNA) are the suite library's: see
+// platform/suite/dict/dict.h.
 // DAJ_PRZ_ZWOL(): the VAT-exemption reason of the document NAGLOWEK stands on, chosen by the
 // operator in the register window and written into the header's prz_zwol (only for a kind that
 // takes a reason and a document with an item at the exempt rate "B").
