@@ -10,6 +10,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/keys.h"
+#include "posting/posting.h"
 #include "print/print.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -235,8 +236,8 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceGetsItsAnonymousReceiptAndThePairIsMar
         EXPECT_GT(db::field_num(poz, "wart_obl"), 0);
     }
     ASSERT_EQ(log_lines(8510).size(), 1u);
-    EXPECT_EQ(log_lines(8510)[0], "Zapis wtornego, paragonu\"" + receipt + "\"dla dokumentuodn.\"" +
-                                      sale + "\"");
+    EXPECT_EQ(log_lines(8510)[0],
+              "Zapis wtornego, paragonu\"" + receipt + "\"dla dokumentuodn.\"" + sale + "\"");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -272,6 +273,38 @@ TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
     EXPECT_EQ(log_lines(8510).size(), 1u);  // "Zapis wtornego - FAIL"
     EXPECT_EQ(kind_counter("Fw "), 0);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The finance-accounting amounts of a saved invoice split by the goods accounts of its lines;
+// a line whose goods have no account stops the split.
+TEST_F(Driver3bFollowUp, ASavedInvoiceIsSplitByTheAccountsOfItsGoods) {
+    ASSERT_TRUE(db::_open_set("MATKONTA", ""));
+    begin();
+    lines({{"A", 5}, {"B", 2, 7.5}});
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    auto account = [this](const char* mat) {
+        add("matkonta", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rok", Value("2024")},
+                         {"klucz", Value(platform::padr(mat, 13) + "  1")},
+                         {"konto", Value("700")},
+                         {"operacja", Value("s")},
+                         {"strona", Value("Ma")},
+                         {"procent", Value(100.0)},
+                         {"kod_kwoty", Value(4.0)}});
+    };
+    account("A");
+    Value kwoty = Value::array();
+    header(sale);
+    EXPECT_FALSE(posting::przygktow("s", kwoty));  // B has no account
+    account("B");
+    kwoty = Value::array();
+    header(sale);
+    ASSERT_TRUE(posting::przygktow("s", kwoty));
+    double ma = 0;
+    for (const Value& row : kwoty.arr()) ma += row.at(3).as_num();
+    EXPECT_DOUBLE_EQ(ma, 65.0);
 }
 
 }  // namespace
