@@ -65,7 +65,9 @@ bool wtorne_zwroty(const Value& aWtorne, const Value& codnosnik) {
             memvar::assign("_wtorny_pr", e.at(5));
             memvar::assign("KontrWtor", e.at(3));
             const Value* osoba = memvar::find("_osoba_pr");
-            print::drukru(codnosnik, e.at(5), osoba ? *osoba : Value(""), e.at(3), true);
+            Value odn = codnosnik;
+            print::drukru(odn, e.at(5), osoba ? *osoba : Value(""), Value(), Value(), e.at(3),
+                          Value(), Value(true), Value());
         }
     }
     term::restscreen(23, 0, 23, 79, line23);

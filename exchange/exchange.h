@@ -37,4 +37,15 @@ bool danezpliku(const std::string& cPlik, platform::Value& aDane, platform::Valu
 // from the order the import run holds. Not built yet: an error.
 bool stc_pozzam(platform::Value& opisbledu, const platform::Value& nr_zlec);
 
+// The export files of a saved document (NAGLOWEK on its header), each written when its own
+// setting asks for it: WYSTAW_XMLDOK (xml_ifgen, EDI invoice XML), WYSTAW_PCMDOK (pcm_ifgen,
+// PC-Market), WYSTAW_VARDOK (var_ifgen, Varico), WYSTAW_PSSDOK (pss_ifgen, PSS Spolem) and
+// WYST_VXMLD (vxml_ifgen, suite XML). Not built yet: nothing when the setting asks for no file,
+// an error when it asks for one.
+void wystaw_xmldok();
+void wystaw_pcmdok();
+void wystaw_vardok();
+void wystaw_pssdok();
+void wyst_vxmld();
+
 }  // namespace exchange

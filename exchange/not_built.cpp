@@ -1,6 +1,7 @@
 // The bodies of the exchange services not built yet (declared in exchange/exchange.h).
 #include "platform/core/not_built.h"
 #include "exchange/exchange.h"
+#include "platform/core/memvar.h"
 
 namespace exchange {
 
@@ -11,6 +12,30 @@ bool knt4podm3(const platform::Value&, platform::Value&, platform::Value&, platf
 
 bool stc_pozzam(platform::Value&, const platform::Value&) {
     platform::not_built("STC_POZZAM");
+}
+
+namespace {
+// A file the setting asks for (1 always, 3 after a question) cannot be written yet.
+void export_not_built(const char* setting, const char* routine) {
+    const double v = platform::memvar::num(setting);
+    if (v == 1 || v == 3) platform::not_built(routine);
+}
+}  // namespace
+void wystaw_xmldok() {
+    export_not_built("xml_ifgen", "WYSTAW_XMLDOK");
+}
+void wystaw_pcmdok() {
+    export_not_built("pcm_ifgen", "WYSTAW_PCMDOK");
+}
+void wystaw_vardok() {
+    export_not_built("var_ifgen", "WYSTAW_VARDOK");
+}
+void wystaw_pssdok() {
+    // The PSS settings are not loaded yet, so no document is marked for the partner.
+    if (platform::memvar::find("pss_ifgen")) export_not_built("pss_ifgen", "WYSTAW_PSSDOK");
+}
+void wyst_vxmld() {
+    export_not_built("vxml_ifgen", "WYST_VXMLD");
 }
 
 }  // namespace exchange

@@ -50,5 +50,12 @@ void multisay(int row, int col, const platform::Value& pieces);
 // Not built yet (fiscal/not_built.cpp).
 // _DFPARAG(): the fiscal receipt: the sales editor in receipt mode and the printout; raises.
 extern platform::Seam<void()> _dfparag;
+// ST_KODURZ(): the number of the branch's current fiscal shift; "" without the shift table.
+std::string st_kodurz();
+// _DRUK_PARAG(cOdn): the fiscal receipt of the stored document printed; false without the
+// driver (the printer cannot be started).
+bool _druk_parag(const std::string& odnosnik);
+// DEL_PARAG(cOdn, lStany): the stored receipt document deleted; not built: raises.
+void del_parag(const std::string& odnosnik, bool stany);
 
 }  // namespace fiscal

@@ -13,8 +13,4 @@ using namespace platform;
 
 namespace posting {
 
-bool przygktow(const std::string&, Value&) {
-    not_built("PRZYGKTOW");
-}
-
 }  // namespace posting

@@ -7,6 +7,10 @@ using namespace platform;
 
 namespace sales {
 
+bool poz_par_zal(const std::string&, const std::string&, double) {
+    not_built("POZ_PAR_ZAL");
+}
+
 bool sa_pierw(const std::string&) {
     return false;
 }

@@ -151,4 +151,8 @@ std::string ost_odn_zal(double nr_rek, bool zm_ord);
 // (several joined with "|"); blank, after a message naming the documents seen, when none.
 std::string daj_odn_akt(const platform::Value& cOdn = {}, bool lTylkoBiez = false);
 
+// POZ_PAR_ZAL(cOdn, cNewOdn, nParZal): the lines of the secondary document cNewOdn of the
+// advance invoice cOdn, one per VAT rate; not built: raises.
+bool poz_par_zal(const std::string& odnosnik, const std::string& new_odn, double npar_zal);
+
 }  // namespace sales

@@ -12,6 +12,9 @@
 
 namespace tax {
 
+// The tax-obligation date (DAJDATOBOW, INPUTDATAO), the JPK marks of a document (JPK_OZ_VSP,
+// JPK_OZ_VZAK) and the closed VAT months (CZY_MOZNA) are the suite library's: see
+// platform/suite/dict/dict.h.
 // DAJ_PRZ_ZWOL(): the VAT-exemption reason of the document NAGLOWEK stands on, chosen by the
 // operator in the register window and written into the header's prz_zwol (only for a kind that
 // takes a reason and a document with an item at the exempt rate "B").

@@ -239,6 +239,20 @@ class TtraceObject : public expr::Sendable {
     std::string kind_, ref_;
 };
 
+}  // namespace
+
+void ttrace_report(const std::string& kind, const std::string& odnosnik, bool) {
+    auto o = std::make_shared<TtraceObject>();
+    o->self_ = o;
+    std::vector<Value> a{Value(kind), Value(odnosnik)};
+    o->send("NEW", a);
+    std::vector<Value> none;
+    o->send("ZROBDOK", none);
+    o->send("DESTROY", none);
+}
+
+namespace {
+
 const expr::Registrar reg_ttrace("TTRACE", [](expr::Args&) {
     auto o = std::make_shared<TtraceObject>();
     o->self_ = o;

@@ -50,6 +50,9 @@ void ksef_ini();
 // TTR_INI(lFlag, @nError, @cError): no tobacco track-and-trace link is configured here;
 // false with error 0, so start-up shows nothing and goes on.
 bool ttr_ini(bool flag, int& error, std::string& text);
+// TTRACE():new(cKind, cRef[, lFlag]):ZrobDok() then :Destroy(): the document reported to the
+// track-and-trace link; without a configured link the reason goes to the event log.
+void ttrace_report(const std::string& kind, const std::string& odnosnik, bool flag = false);
 // TTR_KOM3(nError, cError): shows the link's problem.
 void ttr_kom3(int error, const std::string& text);
 // INI_ST_RYCZ(): the lump-sum tax rates (public array p_st_rycz of {code, percent}).

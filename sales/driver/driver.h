@@ -73,6 +73,20 @@ struct SaveTotals {
 // lump-sum register, VAT structure and register, finance-accounting, settlement; each success
 // sets its mark in tab_przes ({lp, rozrach, do_vat, do_fk, do_kasy}).
 void post_saved_document(platform::Value& tab_przes, SaveTotals& t);
+// What follows the replay while the save still holds its locks: the secondary receipt document
+// of the saved invoice (wtorny_paragon), its reference ("" when none was made).
+std::string secondary_receipt(const SaveTotals& t);
+// What follows a completed save once its locks are given up (NAGLOWEK on the saved header):
+// drawer and change, the deposit document, the e-invoice decision, the printout, the fiscal
+// receipt of the secondary document odn_parag, the exports, the track-and-trace report, then
+// the end of a document that is not posted or the postings with their marks.
+void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag);
+// DOK_KAUCYJNE(_odn): the deposit document of the saved sale _odn made (or made again) and
+// passed to settlements; true when its kind was known or chosen.
+bool dok_kaucyjne(const std::string& odn);
+// PAR_D_KAUC(ckontr, @cDokKauc): the operator chooses the deposit document's kind for the
+// customer; true when confirmed (on Esc cDokKauc keeps its value).
+bool par_d_kauc(const std::string& ckontr, std::string& cdok_kauc);
 // A mirror document's currency, rate and dates as its caller hands them over in aLustrzane.
 void mirror_currency_and_dates(const platform::Value& lustro);
 

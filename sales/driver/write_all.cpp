@@ -814,92 +814,6 @@ bool lines_and_stock(bool lkntopak) {
     return save_point("lines");
 }
 
-// What follows a completed save: the e-invoice decision of the kind, the printout before the
-// postings, then either the end of a document that is not posted (its order reservations and
-// e-invoice file) or the postings' tail: the e-invoice file, the printout after the postings
-// and the event 6003. The saved header is the current record of NAGLOWEK.
-void follow_up(bool automat, SaveTotals& totals) {
-    db::WorkArea& nag = area("naglowek");
-    db::WorkArea& dok = area("dokument");
-    const int mode = static_cast<int>(N("_faktura"));
-    // The cash drawer and the change for the customer; the change window stays on the screen
-    // until the printout and the receipt are done.
-    set("rob_to", Value(false));
-    platform::tk::WindowGuard change_window;
-    if (!automat && L("sp_reszta") && !L("czy_oferta") && !L("czy_zamowienie") && !L("czy_kasa") &&
-        mode >= 1 && mode <= 4) {
-        if (L("otwier_szuf") && (L("czy_parag") || T("wtorny_paragon") != "   ")) {
-            fiscal::_dfszuflady(true);
-            set("otwier_szuf", Value(false));
-        }
-        const double wart_opak = L("czy_opak") ? packaging::wart_opakow(T("_odnosnik")) : 0;
-        Value kw = V("kw_zaplaty");
-        const Value window = reszta(N("global_wart") + N("global_podat") + wart_opak, kw);
-        set("kw_zaplaty", kw);
-        if (!window.is_char()) change_window.reset(window);
-    }
-    int dok2ksef = 0;
-    {
-        db::KeepArea keep(&dok, db::KeepArea::kAll);
-        dok.set_order(1);
-        const std::string kind = db::field_text(nag, "dokument");
-        if (dok.seek(Value(T("p_przds") + T("p_zkld") + kind))) {
-            const double uwzg = db::field_num(dok, "uwzg_ksef");
-            // An automatic run asks nothing: the kind's "ask" makes no file there.
-            dok2ksef = uwzg == 2 || (uwzg == 1 && !automat &&
-                                     platform::tk::decyzja(
-                                         true, Value("Chcesz utworzyc` plik XML dla dokumentu?")))
-                           ? 2
-                           : 1;
-        } else {
-            platform::tk::kom3(Value("Nie znalezionow w bazie DOKUMENT.dbf dokumentu: " + kind), 0,
-                               0, 3);
-        }
-    }
-    const bool drukuj = L("czy_dr_dok") && (N("nSeryjny") == 0 || L("lWydrSer"));
-    if (drukuj && !L("sp_wydr_sp") && dok2ksef == 1) {
-        select(nag);
-        generuj_wyd();
-        if (L("czy_pelu") && (mode == 1 || mode == 3) && L("no_stany"))
-            packaging::t_dr_osw(T("_odnosnik"));
-    }
-    change_window.close();
-    if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || V("aLustrzane").is_array()) {
-        if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
-        if (dok2ksef == 2) tax::ksef_rap_fa(T("_odnosnik"));
-        return;
-    }
-    // The postings, their marks collected for the saved header.
-    Value tab_przes = Value::array({Value(0), Value(false), Value(0), Value(0), Value(0)});
-    {
-        db::KeepArea keep(&nag, db::KeepArea::kRecord);
-        post_saved_document(tab_przes, totals);
-    }
-    if (dok2ksef == 2) tax::ksef_rap_fa(T("_odnosnik"));
-    if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) {
-        select(nag);
-        generuj_wyd();
-        if (L("czy_pelu") && (mode == 1 || mode == 3) && L("no_stany"))
-            packaging::t_dr_osw(T("_odnosnik"));
-    }
-    {
-        // The saved header may have been left by the postings: found again by its reference.
-        db::KeepArea keep(&nag, db::KeepArea::kOrder);
-        nag.set_order(3);
-        if (nag.seek(Value(T("p_przds") + T("p_zkld") + T("_odnosnik")))) {
-            select(nag);
-            pisz_znaczniki(tab_przes);
-        }
-    }
-    select(area("stan_mag"));
-    if (N("_faktura") == 11 && L("sa_wt_kor") && mv::find("odn_fisk"))
-        set("odn_fisk", V("_odnosnik"));
-    platform::fs::raport(6003, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
-                                   " | Data dok.:" + platform::dtoc(V("_data_dok").date()));
-    set("psk_ile_ok", Value(0));
-    set("psk_czy_dk", Value(false));
-}
-
 }  // namespace
 
 void set_save_point_hook(SavePointHook hook) {
@@ -1236,13 +1150,14 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     }
     db::_close_only("CEN_TOW");
     db::_close_only("CENNIK");
+    const std::string odn_parag = secondary_receipt(totals);
     set("rob_to", Value(false));
     db::flush_all();
     db::_db_unlock(2);
     if (!automat && !exit.ekr.is_nil()) platform::tk::zwin(exit.ekr);
     set("ekr_", Value(""));
     if (!save_point("follow-up")) return true;
-    follow_up(automat, totals);
+    follow_up(automat, totals, odn_parag);
     return true;
 }
 

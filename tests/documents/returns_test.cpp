@@ -16,9 +16,10 @@ class Returns : public DocsTest {
         DocsTest::SetUp();
         printer = std::make_unique<Printer::StandIn>(
             print::drukru,
-            [this](const Value& odn, const Value& pr, const Value&, const Value& kontr, bool flag) {
+            [this](Value& odn, const Value& pr, const Value&, const Value&, const Value&,
+                   const Value& kontr, const Value&, const Value& zwrot, const Value&) {
                 calls.push_back(odn.as_str() + "|" + pr.as_str() + "|" + kontr.as_str() + "|" +
-                                (flag ? "T" : "F"));
+                                (zwrot.as_log(false) ? "T" : "F"));
             });
     }
     static Value element(const char* odn, const char* kontr, double role, const char* kind,
@@ -27,7 +28,8 @@ class Returns : public DocsTest {
                              Value(role), Value(kind), Value(klasa), Value(100.0)});
     }
     std::vector<std::string> calls;
-    using Printer = Seam<void(const Value&, const Value&, const Value&, const Value&, bool)>;
+    using Printer = Seam<void(Value&, const Value&, const Value&, const Value&, const Value&,
+                              const Value&, const Value&, const Value&, const Value&)>;
     std::unique_ptr<Printer::StandIn> printer;
 };
 

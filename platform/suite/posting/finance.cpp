@@ -174,7 +174,10 @@ bool zest_kwot(std::string_view key, std::string_view table, Value& ackwoty,
              db::record_field(*w, "rok").as_str() == rok &&
              db::record_field(*w, "klucz").as_str() == klucz;
              w->skip(1)) {
-            if (db::record_field(*w, "operacja").as_str() != operacja) continue;
+            // The table keeps one letter of the operation ("s", "z", "w"): an operation kind
+            // such as "sp_kor" or "we" is matched by its first letter.
+            const std::string op = db::record_field(*w, "operacja").as_str();
+            if (op != operacja.substr(0, std::min(op.size(), operacja.size()))) continue;
             any = true;
             const double procent = db::record_field(*w, "procent").as_num();
             const double kwota =

@@ -1,0 +1,310 @@
+// What follows the save of an invoice: the deposit document made from the invoice's deposit
+// packaging (its lines, values, number and the link both ways; made again in place; removed
+// when nothing qualifies) and the secondary receipt document recorded while the save holds its
+// locks (anonymous customer, the pair marked, the lines copied without purchase values).
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/term/keys.h"
+#include "posting/posting.h"
+#include "print/print.h"
+#include "sales/driver/driver.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+using driver_testing::DriverSave;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace term = platform::term;
+
+struct Packaging {
+    const char* material;
+    double il_analit;
+    double cena_sp;
+    bool dok_kauc;
+    const char* nr_poz_gl = "    0";
+};
+
+class Driver3bFollowUp : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     1")},
+                         {"skrot", Value("KLIENT")}});
+        kind("Kau", {{"vat", "2"}, {"oper_kier", "s"}, {"magazyn", "3"}, {"waluta", "PLN"}});
+        set("sp_psk_dok", Value("Kau"));
+        set("sp_num", Value(2));
+        set("_wrk_rozrach", Value(false));
+        for (const char* m : {"OP1", "OP2", "OP3"}) card(m, 1, 0, 100);
+    }
+    void kind(const char* symbol, std::initializer_list<std::pair<const char*, const char*>> f) {
+        const uint32_t r = add("dokument", {{"przeds", Value("0001")},
+                                            {"zaklad", Value("1")},
+                                            {"dokument", Value(symbol)},
+                                            {"fiskalny", Value("0")},
+                                            {"nazwa_dok", Value(symbol)}});
+        db::WorkArea& d = area("dokument");
+        d.go_to(r);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        for (const auto& [name, v] : f) db::put_field(d, name, Value(v));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // The packaging lines of the saved document, as the packaging step writes them, put in
+    // when the save reaches its follow-up.
+    void packaging_at_follow_up(std::vector<Packaging> lines) {
+        sales::set_save_point_hook([this, lines](std::string_view p) {
+            if (p != "follow-up") return true;
+            for (const Packaging& l : lines)
+                add("pozycje", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"odnosnik", mv::value("_odnosnik")},
+                                {"nr_poz", Value("    0")},
+                                {"nr_poz_gl", Value(l.nr_poz_gl)},
+                                {"grupa", Value("o")},
+                                {"material", Value(l.material)},
+                                {"magazyn", Value(1)},
+                                {"il_analit", Value(l.il_analit)},
+                                {"ilosc", Value(l.il_analit)},
+                                {"cena_sp", Value(l.cena_sp)},
+                                {"vat_symbol", Value("S")},
+                                {"dok_kauc", Value(l.dok_kauc)}});
+            return true;
+        });
+    }
+    bool save_with_deposit(double psk_ile_ok) {
+        begin();
+        lines({{"A", 2}});
+        mv::assign("psk_ile_ok", Value(psk_ile_ok));
+        return save();
+    }
+    db::WorkArea& header(const std::string& odn) {
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "odnosnik") == odn) return n;
+        }
+        throw std::runtime_error("no header " + odn);
+    }
+    // Lines of a document: "nr_poz material ilosc wart_obl kw_podatku".
+    std::vector<std::string> lines_of(const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn) continue;
+            out.push_back(db::field_text(p, "nr_poz") + " " +
+                          platform::rtrim(db::field_text(p, "material")) + " " +
+                          platform::str(db::field_num(p, "ilosc"), 4, 1) + " " +
+                          platform::str(db::field_num(p, "wart_obl"), 5, 2) + " " +
+                          platform::str(db::field_num(p, "kw_podatku"), 5, 2));
+        }
+        return out;
+    }
+    double kind_counter(const char* symbol) {
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") == symbol) return db::field_num(d, "nr_dow_os");
+        }
+        return -1;
+    }
+};
+
+TEST_F(Driver3bFollowUp, DepositPackagingBecomesADocumentOfItsOwnLinkedBothWays) {
+    set("sp_psk_wys", Value(2));  // without a question
+    packaging_at_follow_up({{"OP1", 4, 0.5, true},
+                            {"OP2", 2, 1.0, true},
+                            {"OP3", 3, 1.0, false},
+                            {"OP3", 1, 1.0, true, "    1"},
+                            {"OP3", 0, 1.0, true}});
+    // The kind is confirmed as proposed, then the proposed number.
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save_with_deposit(2));
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string sale = mv::text("_odnosnik");
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    db::WorkArea& d = header(deposit);
+    EXPECT_EQ(db::field_text(d, "dokument"), "Kau");
+    EXPECT_EQ(db::field_text(d, "odn_kauc"), sale);
+    EXPECT_EQ(platform::alltrim(db::field_text(d, "nr_dowodu")), "1");
+    EXPECT_FALSE(db::field_value(d, "rozrach").log());
+    EXPECT_DOUBLE_EQ(db::field_num(d, "wartosc"), 4.0);
+    EXPECT_DOUBLE_EQ(db::field_num(d, "kw_podatku"), 0.92);
+    EXPECT_EQ(lines_of(deposit), (std::vector<std::string>{"    1 OP1  4.0  2.00  0.46",
+                                                           "    2 OP2  2.0  2.00  0.46"}))
+        << ::testing::PrintToString(lines_of(deposit));
+    EXPECT_EQ(kind_counter("Kau"), 1);
+    // Made again for the same sale: the same document, number and counter, its lines anew.
+    ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    EXPECT_EQ(db::field_text(header(sale), "odn_kauc"), deposit);
+    EXPECT_EQ(platform::alltrim(db::field_text(header(deposit), "nr_dowodu")), "1");
+    EXPECT_EQ(lines_of(deposit).size(), 2u);
+    EXPECT_EQ(kind_counter("Kau"), 1);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Driver3bFollowUp, NoQualifyingPackagingLeavesNoDepositDocumentAndNoLink) {
+    set("sp_psk_wys", Value(2));
+    packaging_at_follow_up({{"OP3", 3, 1.0, false}, {"OP1", 0, 0.5, true}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save_with_deposit(1));
+    const std::string sale = mv::text("_odnosnik");
+    EXPECT_TRUE(platform::alltrim(db::field_text(header(sale), "odn_kauc")).empty());
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(kind_counter("Kau"), 0);
+}
+
+TEST_F(Driver3bFollowUp, DepositDocumentOnlyWhenTheSettingAndThePackagingAskForIt) {
+    struct Case {
+        double sp_psk_wys, psk_ile_ok;
+    };
+    for (const Case& c : {Case{0, 2}, Case{2, 0}}) {
+        SCOPED_TRACE(std::to_string(c.sp_psk_wys) + "/" + std::to_string(c.psk_ile_ok));
+        area("tymczas").table().zap();
+        set("sp_psk_wys", Value(c.sp_psk_wys));
+        packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+        ASSERT_TRUE(save_with_deposit(c.psk_ile_ok));
+        EXPECT_TRUE(
+            platform::alltrim(db::field_text(header(mv::text("_odnosnik")), "odn_kauc")).empty());
+    }
+    EXPECT_EQ(kind_counter("Kau"), 0);
+}
+
+// The secondary receipt of an invoice, recorded with the test marker (no fiscal printer).
+class Driver3bSecondaryReceipt : public Driver3bFollowUp {
+  protected:
+    void SetUp() override {
+        Driver3bFollowUp::SetUp();
+        kind("Par", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "1"}});
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        std::ofstream("DEBUG") << "";
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd);
+        Driver3bFollowUp::TearDown();
+    }
+    std::filesystem::path old_cwd;
+};
+
+TEST_F(Driver3bSecondaryReceipt, AnInvoiceGetsItsAnonymousReceiptAndThePairIsMarked) {
+    begin();
+    lines({{"A", 2}, {"B", 1, 7.5}});
+    mv::assign("wtorny_paragon", Value("Par"));
+    // The test-version note, then the receipt's number as proposed.
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    db::WorkArea& n = header(sale);
+    EXPECT_EQ(db::field_num(n, "wtorny"), 2);
+    EXPECT_EQ(db::field_text(n, "kontrahent"), "     1");  // the invoice keeps its customer
+    std::string receipt;
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
+    }
+    ASSERT_FALSE(receipt.empty());
+    db::WorkArea& p = header(receipt);
+    EXPECT_EQ(db::field_text(p, "kontrahent"), "     0");
+    EXPECT_EQ(platform::rtrim(db::field_text(p, "skrot")), "");
+    EXPECT_EQ(db::field_num(p, "wtorny"), 1);
+    EXPECT_TRUE(db::field_value(p, "czy_nic").log());
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "nr_dowodu")), "1");
+    EXPECT_EQ(kind_counter("Par"), 1);
+    // Each names the other in its description.
+    EXPECT_NE(db::field_text(p, "opis").find("Fa "), std::string::npos);
+    EXPECT_NE(db::field_text(header(sale), "opis").find("Par"), std::string::npos);
+    // The lines copied with their sale values, the purchase values left out.
+    EXPECT_EQ(lines_of(receipt).size(), lines_of(sale).size());
+    db::WorkArea& poz = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        poz.go_to(r);
+        if (db::field_text(poz, "odnosnik") != receipt) continue;
+        EXPECT_EQ(db::field_num(poz, "cena"), 0);
+        EXPECT_EQ(db::field_num(poz, "il_analit"), 0);
+        EXPECT_GT(db::field_num(poz, "wart_obl"), 0);
+    }
+    ASSERT_EQ(log_lines(8510).size(), 1u);
+    EXPECT_EQ(log_lines(8510)[0],
+              "Zapis wtornego, paragonu\"" + receipt + "\"dla dokumentuodn.\"" + sale + "\"");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A secondary document whose lines do not end where the primary's end (a gap in the primary's
+// numbering) is taken away again and the primary is an ordinary document again.
+TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
+    kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+    begin();
+    lines({{"A", 1}, {"B", 1}, {"A", 1}});
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    db::WorkArea& poz = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        poz.go_to(r);
+        if (db::field_text(poz, "odnosnik") == sale && db::field_text(poz, "nr_poz") == "    3") {
+            db::AreaGuard g(poz.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(poz, "nr_poz", Value("    4"));
+            poz.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    const size_t headers = live("naglowek").size(), items = live("pozycje").size();
+    keys().key(term::K_ENTER);  // the number as proposed
+    Value odn(sale);
+    print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                  Value(), Value(), Value());
+    EXPECT_EQ(odn.as_str(), "");
+    EXPECT_EQ(live("naglowek").size(), headers);
+    EXPECT_EQ(live("pozycje").size(), items);
+    EXPECT_EQ(db::field_num(header(sale), "wtorny"), 0);
+    EXPECT_EQ(log_lines(6005).size(), 1u);
+    EXPECT_EQ(log_lines(8510).size(), 1u);  // "Zapis wtornego - FAIL"
+    EXPECT_EQ(kind_counter("Fw "), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The finance-accounting amounts of a saved invoice split by the goods accounts of its lines;
+// a line whose goods have no account stops the split.
+TEST_F(Driver3bFollowUp, ASavedInvoiceIsSplitByTheAccountsOfItsGoods) {
+    ASSERT_TRUE(db::_open_set("MATKONTA", ""));
+    begin();
+    lines({{"A", 5}, {"B", 2, 7.5}});
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    auto account = [this](const char* mat) {
+        add("matkonta", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rok", Value("2024")},
+                         {"klucz", Value(platform::padr(mat, 13) + "  1")},
+                         {"konto", Value("700")},
+                         {"operacja", Value("s")},
+                         {"strona", Value("Ma")},
+                         {"procent", Value(100.0)},
+                         {"kod_kwoty", Value(4.0)}});
+    };
+    account("A");
+    Value kwoty = Value::array();
+    header(sale);
+    EXPECT_FALSE(posting::przygktow("s", kwoty));  // B has no account
+    account("B");
+    kwoty = Value::array();
+    header(sale);
+    ASSERT_TRUE(posting::przygktow("s", kwoty));
+    double ma = 0;
+    for (const Value& row : kwoty.arr()) ma += row.at(3).as_num();
+    EXPECT_DOUBLE_EQ(ma, 65.0);
+}
+
+}  // namespace
