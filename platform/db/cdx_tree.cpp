@@ -26,8 +26,7 @@ void CdxTag::set_key_type(CdxKeyType t) {
     // Pages decoded with the old pad byte are read again; changes kept in memory go first.
     if (file_->write_depth_ == 0) file_->write_through();
     type_ = t;
-    for (auto it = file_->cache_.begin(); it != file_->cache_.end();)
-        it = it->second->tag == this ? file_->cache_.erase(it) : std::next(it);
+    file_->cache_.erase_if([&](const CdxNode& n) { return n.tag == this; });
     ++file_->generation_;
 }
 
@@ -486,10 +485,10 @@ void CdxTag::free_tree(uint32_t off, int) {
         if (!seen.insert(o).second)
             fail("page " + std::to_string(o) + " reached twice (page loop)");
         pages.push_back(o);
-        auto c = file_->cache_.find(o);
-        if (c != file_->cache_.end() && c->second->tag == this) {
-            if (!c->second->leaf())
-                for (uint32_t ch : c->second->childs) todo.emplace_back(ch, depth + 1);
+        CdxNodePtr* c = file_->cache_.find(o);
+        if (c && (*c)->tag == this) {
+            if (!(*c)->leaf())
+                for (uint32_t ch : (*c)->childs) todo.emplace_back(ch, depth + 1);
             continue;
         }
         file_->read_at(buf, kPage, o);
