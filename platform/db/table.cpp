@@ -434,8 +434,8 @@ void Table::refresh_after_lock() {
 }
 
 bool Table::deleted() {
-    if (shown_.empty() && !loaded_ && exclusive_ && recno_ <= marks_count_)
-        return marks_[recno_ - 1] != 0;  // a walk that only tests the mark reads no record
+    // Exclusive use: a walk that only tests the mark reads no record once the marks are kept.
+    if (shown_.empty() && !loaded_ && exclusive_ && !phantom_) return record_deleted(recno_);
     std::string_view img = image();
     return !img.empty() && img[0] == kDeletedMark;
 }
@@ -448,6 +448,9 @@ bool Table::record_deleted(uint32_t recno) {
         return pending_[(recno - pending_first_) * rl] == kDeletedMark;
     if (recno > count_ && !exclusive_) record_count();
     if (recno > count_) return false;
+    if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_ &&
+        (exclusive_ || (locks_->sole_file_lock() && cache_epoch_ == locks_->epoch())))
+        return cache_[(recno - cache_first_) * rl] == kDeletedMark;
     if (exclusive_) {
         if (recno <= marks_count_) return marks_[recno - 1] != 0;
         // Single reads until they would have cost about as much as reading the marks of the
@@ -458,9 +461,6 @@ bool Table::record_deleted(uint32_t recno) {
             if (recno <= marks_count_) return marks_[recno - 1] != 0;
         }
     }
-    if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_ &&
-        (exclusive_ || (locks_->sole_file_lock() && cache_epoch_ == locks_->epoch())))
-        return cache_[(recno - cache_first_) * rl] == kDeletedMark;
     char mark = 0;
     if (pread_upto(&mark, 1, h_.header_length + uint64_t(recno - 1) * rl) < 1) return false;
     return mark == kDeletedMark;
