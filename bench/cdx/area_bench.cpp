@@ -209,6 +209,49 @@ BENCHMARK(BM_Area_Walk)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The program's own walk: deleted records hidden (SET DELETED ON), so every record's deletion
+// mark is looked at; and the scoped count and walk the same way.
+void BM_Area_WalkDeletedHidden(benchmark::State& state) {
+    const bool exclusive = state.range(0) == 1;
+    const std::string& path = indexed_table();
+    int n = areas().open(path, "W", {.exclusive = exclusive});
+    WorkArea& w = *areas().area(n);
+    w.set_order("NAME");
+    bool was = set_deleted(true);
+    uint64_t count = 0;
+    for (auto _ : state)
+        for (w.go_top(); !w.eof(); w.skip()) ++count;
+    set_deleted(was);
+    areas().close(n);
+    state.SetItemsProcessed(static_cast<int64_t>(count));
+    state.SetLabel(mode_label(exclusive));
+}
+BENCHMARK(BM_Area_WalkDeletedHidden)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Area_ScopeCountWalkDeletedHidden(benchmark::State& state) {
+    const bool exclusive = state.range(0) == 1;
+    const std::string& path = indexed_table();
+    int n = areas().open(path, "W", {.exclusive = exclusive});
+    WorkArea& w = *areas().area(n);
+    w.set_order("NAME");
+    bool was = set_deleted(true);
+    std::mt19937 rng(2);
+    uint64_t counted = 0;
+    for (auto _ : state) {
+        std::string pre = {static_cast<char>('A' + rng() % 10),
+                           static_cast<char>('A' + rng() % 10)};
+        db_set_scope(w, 255, Value(pre));
+        counted += cmx_key_count(w);
+        for (w.go_top(); !w.eof(); w.skip()) benchmark::DoNotOptimize(w.recno());
+    }
+    db_set_scope(w, 255, Value());
+    set_deleted(was);
+    areas().close(n);
+    benchmark::DoNotOptimize(counted);
+    state.SetLabel(mode_label(exclusive));
+}
+BENCHMARK(BM_Area_ScopeCountWalkDeletedHidden)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 void BM_Sqlite_Walk(benchmark::State& state) {
     const bool read = state.range(0) == 1;
     sqlite3* d = indexed_sqlite();

@@ -26,6 +26,10 @@ int size(int fd, uint64_t* out);
 // An open-file-description lock of [start, start + len): type F_RDLCK, F_WRLCK or F_UNLCK;
 // wait: block until granted. EAGAIN (or EACCES) when another description holds it.
 int lock_range(int fd, short type, off_t start, off_t len, bool wait);
+// Whether the file lies on a local disk file system, where every process sees what another
+// wrote the moment the write returns, also through a mapping (not so on network file systems,
+// whose caches are brought up to date by locks).
+bool local_file_system(int fd);
 
 // Faults for tests. The fault strikes at the `at_write`-th write from now (1: the next one) to a
 // file whose path contains `file` (any file when empty):

@@ -37,6 +37,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only) 
     if (f->fd_ < 0)
         throw CdxError(path, std::string("cannot open the index: ") + std::strerror(errno),
                        kErrOpen);
+    f->local_ = fileio::local_file_system(f->fd_);
     ReadLock lk(*f);  // loads and checks the directory
     return f;
 }
@@ -48,6 +49,7 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     if (f->fd_ < 0)
         throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
                        kErrCreate);
+    f->local_ = fileio::local_file_system(f->fd_);
     f->lock_os(F_WRLCK);
     struct Unlock {
         CdxFile* f;
@@ -147,17 +149,28 @@ void CdxFile::refresh_if_changed() {
     } else {
         read_at(h, sizeof h, 0);
     }
-    uint32_t v = get32be(h + kHdrVersion);
-    if (loaded_ && (v & ~kVersionBusy) == version_ && ((v & kVersionBusy) != 0) == interrupted_ &&
-        !busy_marked_ && get32(h + kHdrRoot) == dir_->root_ &&
-        get32(h + kHdrFreeList) == free_head_)
-        return;
+    if (loaded_ && head_matches(h)) return;
     drop_cache();
     ++generation_;
     loaded_ = false;
     load_directory();
     loaded_ = true;
     map_head();
+}
+
+bool CdxFile::head_matches(const unsigned char* h) const {
+    uint32_t v = get32be(h + kHdrVersion);
+    return (v & ~kVersionBusy) == version_ && ((v & kVersionBusy) != 0) == interrupted_ &&
+           !busy_marked_ && get32(h + kHdrRoot) == dir_->root_ &&
+           get32(h + kHdrFreeList) == free_head_;
+}
+
+bool CdxFile::head_current() const {
+    if (!head_map_ || !loaded_) return false;
+    unsigned char h[kHdrKeyLen];
+    auto* m = static_cast<const volatile unsigned char*>(head_map_);
+    for (size_t i = 0; i < sizeof h; ++i) h[i] = m[i];
+    return head_matches(h);
 }
 
 bool CdxFile::interrupted_maybe() const {
@@ -168,8 +181,8 @@ bool CdxFile::interrupted_maybe() const {
 }
 
 void CdxFile::drop_cache() {
+    clear_dirty();
     cache_.clear();
-    dirty_.clear();
     freed_.clear();
     dirty_headers_.clear();
     header_dirty_ = false;
@@ -286,10 +299,15 @@ void CdxFile::write_file_header() {
 CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
     if (off == kNone || off % kPage != 0 || off < kPage || off + kPage > file_size_)
         t.fail("page pointer " + std::to_string(off) + " outside the file");
-    auto it = cache_.find(off);
-    if (it != cache_.end()) {
-        if (it->second->tag != &t) t.fail("page " + std::to_string(off) + " used by two trees");
-        return it->second;
+    if (CdxNodePtr* c = cache_.find(off)) {
+        if ((*c)->tag != &t) t.fail("page " + std::to_string(off) + " used by two trees");
+        return *c;
+    }
+    if (optimistic_) {
+        // A page from the file: only under the lock, and only while the file is as it was.
+        optimistic_ = false;
+        lock_os(F_RDLCK);
+        if (!head_current()) throw Changed{};
     }
     unsigned char buf[kPage];
     read_at(buf, kPage, off);
@@ -305,11 +323,10 @@ CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
         // about half of the cache is kept, and pages changed under the write lock always.
         size_t target = cache_limit_ / 2;
         for (int pass = 0; pass < 2 && cache_.size() > target; ++pass)
-            for (auto c = cache_.begin(); c != cache_.end() && cache_.size() > target;)
-                c = (dirty_.count(c->first) || (pass == 0 && !c->second->leaf())) ? std::next(c)
-                                                                                  : cache_.erase(c);
+            cache_.erase_if([&](const CdxNode& c) { return !c.dirty && (pass == 1 || c.leaf()); },
+                            target);
     }
-    cache_[off] = n;
+    cache_.put(off, n);
     return n;
 }
 
@@ -320,20 +337,36 @@ CdxNodePtr CdxFile::new_node(CdxTag& t, bool leaf) {
     n->attr = leaf ? kAttrLeaf : 0;
     n->klen = t.key_len_;
     n->pad = cdx_pad_char(t.type_);
-    cache_[n->off] = n;
+    cache_.put(n->off, n);
     mark_dirty(n);
     return n;
 }
 
 void CdxFile::mark_dirty(const CdxNodePtr& n) {
-    dirty_[n->off] = n;
+    if (!n->dirty) {
+        n->dirty = true;
+        dirty_.push_back(n);
+        ++dirty_count_;
+    }
     ++generation_;
+}
+
+void CdxFile::mark_clean(CdxNode& n) {
+    if (!n.dirty) return;
+    n.dirty = false;
+    --dirty_count_;
+}
+
+void CdxFile::clear_dirty() {
+    for (auto& n : dirty_) n->dirty = false;
+    dirty_.clear();
+    dirty_count_ = 0;
 }
 
 uint32_t CdxFile::alloc_page() {
     uint32_t off = free_head_;
     if (off != 0 && off != kNone && off % kPage == 0 && off >= kHeaderSize &&
-        off + kPage <= file_size_ && !cache_.count(off)) {
+        off + kPage <= file_size_ && !cache_.contains(off)) {
         uint32_t next;
         auto it = freed_.find(off);
         if (it != freed_.end()) {
@@ -359,8 +392,8 @@ uint32_t CdxFile::alloc_page() {
 }
 
 void CdxFile::free_page(uint32_t off) {
+    if (CdxNodePtr* c = cache_.find(off)) mark_clean(**c);
     cache_.erase(off);
-    dirty_.erase(off);
     freed_[off] = free_head_;
     free_head_ = off;
     header_dirty_ = true;
@@ -368,36 +401,36 @@ void CdxFile::free_page(uint32_t off) {
 }
 
 void CdxFile::flush() {
-    if (dirty_.empty() && freed_.empty() && dirty_headers_.empty() && !header_dirty_ &&
+    if (dirty_count_ == 0 && freed_.empty() && dirty_headers_.empty() && !header_dirty_ &&
         !busy_marked_)
         return;
     // Pages in file order, so that a file grows without holes; runs of neighbouring pages are
-    // written with one call.
-    std::vector<uint32_t> offs;
-    offs.reserve(dirty_.size() + freed_.size());
-    for (auto& [off, n] : dirty_) offs.push_back(off);
-    for (auto& [off, next] : freed_) offs.push_back(off);
+    // written with one call. A page freed stands with no page (its next free page is written).
+    std::vector<std::pair<uint32_t, const CdxNode*>> offs;
+    offs.reserve(dirty_count_ + freed_.size());
+    for (auto& n : dirty_)
+        if (n->dirty) offs.emplace_back(n->off, n.get());
+    for (auto& [off, next] : freed_) offs.emplace_back(off, nullptr);
     std::sort(offs.begin(), offs.end());
+    offs.erase(std::unique(offs.begin(), offs.end()), offs.end());  // a page marked twice
     mark_busy();
     constexpr size_t kRunPages = 256;
     std::vector<unsigned char> run;
     run.reserve(std::min(offs.size(), kRunPages) * kPage);
     uint32_t run_start = 0;
     for (size_t i = 0; i < offs.size(); ++i) {
-        uint32_t off = offs[i];
+        uint32_t off = offs[i].first;
         if (run.empty()) run_start = off;
         run.resize(run.size() + kPage);
         unsigned char* buf = run.data() + run.size() - kPage;
-        auto d = dirty_.find(off);
-        if (d != dirty_.end()) {
-            const CdxNode& n = *d->second;
-            if (!n.fits()) fail("internal error: page overflow");
-            cdx_encode_page(n, buf);
+        if (const CdxNode* n = offs[i].second) {
+            if (!n->fits()) fail("internal error: page overflow");
+            cdx_encode_page(*n, buf);
         } else {
             std::memset(buf, 0, kPage);
             put32(buf + kPgNextFree, freed_[off]);
         }
-        bool last = i + 1 == offs.size() || offs[i + 1] != off + kPage;
+        bool last = i + 1 == offs.size() || offs[i + 1].first != off + kPage;
         if (last || run.size() >= kRunPages * kPage) {
             write_at(run.data(), run.size(), run_start);
             run.clear();
@@ -408,7 +441,7 @@ void CdxFile::flush() {
     version_ = (version_ + 1) & ~kVersionBusy;
     write_file_header();  // keeps the mark of an interrupted writer until the trees are rebuilt
     busy_marked_ = false;
-    dirty_.clear();
+    clear_dirty();
     freed_.clear();
     dirty_headers_.clear();
     header_dirty_ = false;
@@ -429,7 +462,7 @@ void CdxFile::stream_page(const CdxNodePtr& n) {
     if (!n->fits()) fail("internal error: page overflow");
     stream_.resize(stream_.size() + kPage);
     cdx_encode_page(*n, stream_.data() + stream_.size() - kPage);
-    dirty_.erase(n->off);  // stays cached, clean, while the cache has room
+    mark_clean(*n);  // stays cached, clean, while the cache has room
     if (stream_.size() >= 256 * kPage) stream_flush();
 }
 
@@ -461,8 +494,13 @@ void CdxFile::discard() {
     ++generation_;
 }
 
-CdxFile::ReadLock::ReadLock(CdxFile& f) : f_(f) {
+CdxFile::ReadLock::ReadLock(CdxFile& f, bool optimistic) : f_(f) {
     if (f.read_depth_ > 0 || f.write_depth_ > 0) {
+        ++f.read_depth_;
+        return;
+    }
+    if (optimistic && f.local_ && !f.exclusive_ && !f.interrupted_ && f.head_current()) {
+        f.optimistic_ = true;
         ++f.read_depth_;
         return;
     }
@@ -478,7 +516,10 @@ CdxFile::ReadLock::ReadLock(CdxFile& f) : f_(f) {
 }
 
 CdxFile::ReadLock::~ReadLock() {
-    if (--f_.read_depth_ == 0 && f_.write_depth_ == 0) f_.unlock_os();
+    if (--f_.read_depth_ == 0 && f_.write_depth_ == 0) {
+        f_.optimistic_ = false;
+        f_.unlock_os();
+    }
 }
 
 CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(std::uncaught_exceptions()) {
@@ -514,9 +555,9 @@ CdxFile::WriteLock::~WriteLock() noexcept(false) {
     }
     // In exclusive use nobody else reads the file: changed pages stay in memory (written by
     // write_through, when the table is flushed or closed, or when too many have gathered).
-    if (f_.exclusive_ && f_.dirty_.size() < f_.cache_limit_ / 4) {
+    if (f_.exclusive_ && f_.dirty_count_ < f_.cache_limit_ / 4) {
         // Marked at once, so that a crash before the write-through is found at the next open.
-        if (!f_.dirty_.empty() || !f_.freed_.empty() || !f_.dirty_headers_.empty() ||
+        if (f_.dirty_count_ > 0 || !f_.freed_.empty() || !f_.dirty_headers_.empty() ||
             f_.header_dirty_)
             f_.mark_busy();
         return;

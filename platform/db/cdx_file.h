@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/db/cdx_key.h"
+#include "platform/db/cdx_page.h"
 #include "platform/db/errors.h"
 
 namespace platform::db {
@@ -209,9 +210,16 @@ class CdxFile {
 
     // The index lock. Both are reentrant; a write lock inside a read lock is refused. Changes
     // made under a write lock reach the file when the outermost write lock ends.
+    //
+    // An optimistic read lock takes no lock at all when the file lies on a local file system and
+    // its header says that nothing changed since the pages in memory were read: the read sees
+    // the index as it stood when the lock was made. When the read needs a page it does not have,
+    // it takes the lock then; should another station have changed the file in between, it
+    // throws Changed, and the reader starts again under a plain read lock (see CdxOrder).
+    struct Changed {};
     class ReadLock {
       public:
-        explicit ReadLock(CdxFile& f);
+        explicit ReadLock(CdxFile& f, bool optimistic = false);
         ~ReadLock();
         ReadLock(const ReadLock&) = delete;
         ReadLock& operator=(const ReadLock&) = delete;
@@ -237,6 +245,8 @@ class CdxFile {
     // Drops the changes kept in memory; the file keeps its mark of being changed (and so is
     // rebuilt by its next user).
     void abandon();
+    // Inside a read or write lock.
+    bool reading() const { return read_depth_ > 0 || write_depth_ > 0; }
     // Writes the changes that exclusive use keeps in memory after its write locks end.
     void write_through();
     // Forces what was written to disk.
@@ -253,6 +263,9 @@ class CdxFile {
     void lock_os(short type);
     void unlock_os();
     void refresh_if_changed();
+    // Whether the header (as mapped, or as read) says the file is as this process last saw it.
+    bool head_matches(const unsigned char* h) const;
+    bool head_current() const;
     void map_head();
     void load_directory();
     void read_tag_header(CdxTag& t);
@@ -264,6 +277,8 @@ class CdxFile {
     CdxNodePtr load(CdxTag& t, uint32_t off);
     CdxNodePtr new_node(CdxTag& t, bool leaf);
     void mark_dirty(const CdxNodePtr& n);
+    void mark_clean(CdxNode& n);
+    void clear_dirty();
     void free_page(uint32_t off);
     uint32_t alloc_page();
     void flush();
@@ -285,6 +300,8 @@ class CdxFile {
     bool exclusive_ = false;
     int read_depth_ = 0, write_depth_ = 0;
     bool os_locked_ = false;
+    bool local_ = false;       // on a local file system (optimistic reads allowed)
+    bool optimistic_ = false;  // the current read holds no lock yet
     uint32_t version_ = 0;
     bool busy_marked_ = false;  // the change counter in the file carries kVersionBusy
     bool interrupted_ = false;
@@ -294,8 +311,9 @@ class CdxFile {
     uint32_t free_head_ = 0;
     bool header_dirty_ = false;
     size_t cache_limit_ = 262144;
-    std::unordered_map<uint32_t, CdxNodePtr> cache_;
-    std::unordered_map<uint32_t, CdxNodePtr> dirty_;
+    CdxPageMap cache_;
+    std::vector<CdxNodePtr> dirty_;  // pages marked dirty (a page whose mark went is passed over)
+    size_t dirty_count_ = 0;
     std::unordered_map<uint32_t, uint32_t> freed_;  // pages freed under the current write lock
     std::vector<CdxTag*> dirty_headers_;
     std::vector<unsigned char> stream_;

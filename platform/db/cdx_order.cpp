@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/strings.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/data_env.h"
@@ -11,10 +12,141 @@ namespace platform::db {
 
 // Orders ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Runs a read of the index under an optimistic read lock, and once more under a plain one when
+// another station changed the file while it ran (see CdxFile::ReadLock). Inside a lock already
+// taken the read simply runs: the outermost read starts again.
+template <class F>
+auto read_index(CdxFile& file, F&& f) -> decltype(f()) {
+    if (file.reading()) return f();
+    try {
+        CdxFile::ReadLock lk(file, true);
+        return f();
+    } catch (const CdxFile::Changed&) {
+    }
+    CdxFile::ReadLock lk(file);
+    return f();
+}
+
+// The field a key expression names when it is one bare field name of the table (-1 otherwise):
+// such a key is the field's value, read without evaluating the expression.
+int plain_field(const Table& t, std::string_view expr) {
+    size_t b = 0, e = expr.size();
+    while (b < e && expr[b] == ' ') ++b;
+    while (e > b && expr[e - 1] == ' ') --e;
+    std::string_view name = expr.substr(b, e - b);
+    if (name.empty() || name.size() > 10) return -1;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return -1;
+    if (std::isdigit(static_cast<unsigned char>(name[0]))) return -1;
+    int i = t.field_index(name);
+    if (i < 0) return -1;
+    switch (t.fields()[static_cast<size_t>(i)].type) {
+        case 'C':
+        case 'N':
+        case 'F':
+        case 'D':
+        case 'L':
+            return i;
+        default:
+            return -1;
+    }
+}
+
+// Functions whose result depends on their arguments only (and RECNO(), the same for a record
+// whatever it holds).
+bool pure_function(std::string_view name) {
+    static const char* const kPure[] = {
+        "STR",   "STRZERO", "DTOS",  "_PL",       "UPPER", "LOWER", "SUBSTR",  "LEFT",    "RIGHT",
+        "PADR",  "PADL",    "PADC",  "TRIM",      "RTRIM", "LTRIM", "ALLTRIM", "DESCEND", "IF",
+        "IIF",   "VAL",     "YEAR",  "MONTH",     "DAY",   "CHR",   "ASC",     "LEN",     "INT",
+        "ROUND", "ABS",     "SPACE", "REPLICATE", "EMPTY", "RECNO"};
+    for (const char* f : kPure)
+        if (name == f) return true;
+    return false;
+}
+
+// The fields of the table an expression reads (the deletion flag as field -1), when it reads
+// nothing else that could change (no variables, no other areas, no functions that are not pure,
+// no macros, no memo fields); nullopt when that cannot be told from its text.
+std::optional<std::vector<int>> fields_read(const Table& t, std::string_view e) {
+    std::vector<int> out;
+    size_t i = 0;
+    auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    while (i < e.size()) {
+        char c = e[i];
+        if (c == '"' || c == '\'') {
+            size_t end = e.find(c, i + 1);
+            if (end == std::string_view::npos) return std::nullopt;
+            i = end + 1;
+        } else if (c == '.' && i + 1 < e.size() &&
+                   std::isalpha(static_cast<unsigned char>(e[i + 1]))) {
+            size_t end = e.find('.', i + 1);  // .AND. .OR. .NOT. .T. .F.
+            if (end == std::string_view::npos) return std::nullopt;
+            i = end + 1;
+        } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+            while (i < e.size() && (std::isdigit(static_cast<unsigned char>(e[i])) || e[i] == '.'))
+                ++i;
+        } else if (ident(c)) {
+            size_t b = i;
+            while (i < e.size() && ident(e[i])) ++i;
+            std::string name = upper_ascii(e.substr(b, i - b));
+            size_t j = i;
+            while (j < e.size() && e[j] == ' ') ++j;
+            if (j < e.size() && e[j] == '(') {
+                if (name == "DELETED")
+                    out.push_back(-1);
+                else if (!pure_function(name))
+                    return std::nullopt;
+            } else {
+                if (j + 1 < e.size() && e[j] == '-' && e[j + 1] == '>') return std::nullopt;
+                int f = t.field_index(name);
+                if (f < 0) return std::nullopt;
+                char type = t.fields()[static_cast<size_t>(f)].type;
+                if (type == 'M' || type == 'G' || type == 'P') return std::nullopt;
+                out.push_back(f);
+            }
+        } else if (c == '&' || c == '[' || c == '{' || c == ':' || c == '@') {
+            return std::nullopt;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool CdxOrder::same_keys(std::string_view old_image, std::string_view new_image) {
+    ready();
+    if (!reads_known_) return false;
+    const auto& fields = bag_.table().fields();
+    for (int f : reads_) {
+        size_t at = f < 0 ? 0 : fields[static_cast<size_t>(f)].offset;
+        size_t len = f < 0 ? 1 : static_cast<size_t>(fields[static_cast<size_t>(f)].length);
+        if (at + len > old_image.size() || at + len > new_image.size()) return false;
+        if (old_image.compare(at, len, new_image, at, len) != 0) return false;
+    }
+    return true;
+}
+
 void CdxOrder::ready() {
     if (ready_) return;
     key_ = expr::compile(tag_->key_expr());
     for_ = tag_->has_for() ? expr::compile(tag_->for_expr()) : nullptr;
+    key_field_ = plain_field(bag_.table(), tag_->key_expr());
+    {
+        auto k = fields_read(bag_.table(), tag_->key_expr());
+        auto f = tag_->has_for() ? fields_read(bag_.table(), tag_->for_expr())
+                                 : std::optional<std::vector<int>>(std::vector<int>());
+        reads_known_ = k && f;
+        reads_.clear();
+        if (reads_known_) {
+            reads_ = *k;
+            reads_.insert(reads_.end(), f->begin(), f->end());
+        }
+    }
     // The key's type decides how stored keys are padded: learn it from the record shown.
     Value v = key_->eval();
     tag_->set_key_type(cdx_key_type_of(v));
@@ -33,8 +165,26 @@ std::string CdxOrder::key_of(const Value& v, bool prefix) {
 }
 
 std::string CdxOrder::record_key() {
+    std::string scratch;
+    std::string_view k = record_key(scratch);
+    if (k.data() == scratch.data()) return scratch;
+    return std::string(k);
+}
+
+std::string_view CdxOrder::record_key(std::string& scratch) {
     ready();
-    return key_of(key_->eval(), false);
+    if (key_field_ >= 0) {
+        Table& t = bag_.table();
+        const Field& f = t.fields()[static_cast<size_t>(key_field_)];
+        std::string_view raw = t.raw(key_field_);
+        if (f.type == 'C' && tag_->key_type() == CdxKeyType::Character &&
+            raw.size() == tag_->key_len())
+            return raw;
+        scratch = key_of(decode_field(f, raw), false);
+        return scratch;
+    }
+    scratch = key_of(key_->eval(), false);
+    return scratch;
 }
 
 bool CdxOrder::record_for() {
@@ -245,7 +395,10 @@ uint32_t CdxOrder::land(const CdxPos& p) {
 // One step in the order's direction (forward) or against it, within the scope. The position
 // is found again by key and record number when the file changed since it was taken.
 bool CdxOrder::step(Cur& c, bool forward) {
-    CdxFile::ReadLock lk(tag_->file());
+    return read_index(tag_->file(), [&] { return step_locked(c, forward); });
+}
+
+bool CdxOrder::step_locked(Cur& c, bool forward) {
     std::optional<std::string> lo, hi;
     bounds(lo, hi);
     const bool phys_forward = forward != descending();
@@ -294,7 +447,10 @@ CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
 uint32_t CdxOrder::move(uint32_t from, bool forward) {
     if (tag_->file().interrupted_maybe()) bag_.repair_if_interrupted();
     ready();
-    CdxFile::ReadLock lk(tag_->file());
+    return read_index(tag_->file(), [&] { return move_locked(from, forward); });
+}
+
+uint32_t CdxOrder::move_locked(uint32_t from, bool forward) {
     if (!(last_.rec == from && last_.p.valid() && last_.gen == tag_->file().generation())) {
         std::string key = record_key();
         CdxPos p = tag_->lower_bound(key, from);
@@ -311,18 +467,20 @@ uint32_t CdxOrder::move(uint32_t from, bool forward) {
 
 uint32_t CdxOrder::first() {
     enter();
-    CdxFile::ReadLock lk(tag_->file());
-    std::optional<std::string> lo, hi;
-    bounds(lo, hi);
-    return land(descending() ? phys_end(lo, hi) : phys_begin(lo, hi));
+    return read_index(tag_->file(), [&] {
+        std::optional<std::string> lo, hi;
+        bounds(lo, hi);
+        return land(descending() ? phys_end(lo, hi) : phys_begin(lo, hi));
+    });
 }
 
 uint32_t CdxOrder::last() {
     enter();
-    CdxFile::ReadLock lk(tag_->file());
-    std::optional<std::string> lo, hi;
-    bounds(lo, hi);
-    return land(descending() ? phys_begin(lo, hi) : phys_end(lo, hi));
+    return read_index(tag_->file(), [&] {
+        std::optional<std::string> lo, hi;
+        bounds(lo, hi);
+        return land(descending() ? phys_begin(lo, hi) : phys_end(lo, hi));
+    });
 }
 
 uint32_t CdxOrder::next(uint32_t from) {
@@ -341,8 +499,9 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     auto can_stand = [&](uint32_t r) { return !visible || visible(r); };
     Cur c;
     bool from_last = false;
-    {
-        CdxFile::ReadLock lk(tag_->file());
+    read_index(tag_->file(), [&] {
+        c = Cur{};
+        from_last = false;
         std::optional<std::string> lo, hi;
         bounds(lo, hi);
         CdxPos p;
@@ -381,7 +540,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
             c.rec = tag_->recno_at(p);
             c.gen = tag_->file().generation();
         }
-    }
+    });
     if (from_last) {
         // The last matching key first, then back over matches the area may not stand on.
         bool ok = c.p.valid();
@@ -403,34 +562,58 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
 
 uint64_t CdxOrder::key_count() {
     enter();
-    CdxFile::ReadLock lk(tag_->file());
+    return read_index(tag_->file(), [&] { return key_count_locked(); });
+}
+
+uint64_t CdxOrder::key_count_locked() {
     std::optional<std::string> lo, hi;
     bounds(lo, hi, false);
-    if (!lo && !hi) return tag_->count();
+    const bool hide = set_deleted();
+    if (!lo && !hi && !hide) return tag_->count();
     CdxPos b = phys_begin(lo, hi), e = phys_end(lo, hi);
     if (!b.valid() || !e.valid()) return 0;
     if (std::make_pair(tag_->key_at(b), tag_->recno_at(b)) >
         std::make_pair(tag_->key_at(e), tag_->recno_at(e)))
         return 0;
-    return tag_->count_between(b, e);
+    return hide ? count_shown(b, e) : tag_->count_between(b, e);
+}
+
+uint64_t CdxOrder::count_shown(CdxPos a, const CdxPos& b) {
+    // Deleted records are hidden: their keys do not count, so every record is looked at.
+    Table& t = bag_.table();
+    const std::string end_key(tag_->key_at(b));
+    const uint32_t end_rec = tag_->recno_at(b);
+    uint64_t n = 0;
+    for (bool ok = a.valid(); ok; ok = tag_->next(a)) {
+        uint32_t r = tag_->recno_at(a);
+        if (!t.record_deleted(r)) ++n;
+        if (r == end_rec && tag_->key_at(a) == end_key) break;
+    }
+    return n;
 }
 
 uint64_t CdxOrder::key_no(uint32_t recno) {
     enter();
-    CdxFile::ReadLock lk(tag_->file());
+    return read_index(tag_->file(), [&] { return key_no_locked(recno); });
+}
+
+uint64_t CdxOrder::key_no_locked(uint32_t recno) {
     std::string key;
     CdxPos p = locate(recno, &key);
     if (!p.valid() || tag_->key_at(p) != key || tag_->recno_at(p) != recno) return 0;
     std::optional<std::string> lo, hi;
     bounds(lo, hi, false);
     if (!in_range(key, lo, hi)) return 0;
+    const bool hide = set_deleted();
     if (descending()) {
         CdxPos e = phys_end(lo, hi);
-        return e.valid() ? tag_->count_between(p, e) : 0;
+        if (!e.valid()) return 0;
+        return hide ? count_shown(p, e) : tag_->count_between(p, e);
     }
-    if (!lo) return tag_->count_before(p) + 1;
+    if (!lo && !hide) return tag_->count_before(p) + 1;
     CdxPos b = phys_begin(lo, hi);
-    return b.valid() ? tag_->count_between(b, p) : 0;
+    if (!b.valid()) return 0;
+    return hide ? count_shown(b, p) : tag_->count_between(b, p);
 }
 
 // Bags ------------------------------------------------------------------------------------------
@@ -497,7 +680,13 @@ void CdxBag::in_area(const std::function<void()>& work) {
     env->select_area(saved);
 }
 
-void CdxBag::before_write(const RecordImage& old_image, const RecordImage&) {
+void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_image) {
+    // A change of fields no key or condition reads leaves the index as it is: no lock, and no
+    // new version of the file for the other stations.
+    untouched_ = !old_image.bytes.empty() && !new_image.bytes.empty() && !orders_.empty();
+    for (size_t i = 0; untouched_ && i < orders_.size(); ++i)
+        untouched_ = orders_[i]->same_keys(old_image.bytes, new_image.bytes);
+    if (untouched_) return;
     auto known = old_image.bytes.empty() ? written_.end() : written_.find(old_image.recno);
     if (known != written_.end() && known->second.keys.size() == orders_.size() &&
         known->second.image == old_image.bytes) {
@@ -532,6 +721,7 @@ void CdxBag::forget_written() {
 }
 
 void CdxBag::write_failed() {
+    untouched_ = false;
     old_keys_.clear();
     forget_written();
     held_.reset();
@@ -544,6 +734,21 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
             if (held) held.reset();
         }
     } release{held_};
+    if (untouched_) {
+        untouched_ = false;
+        // The keys the record had are its keys still.
+        auto known = written_.find(new_image.recno);
+        if (known != written_.end()) {
+            if (known->second.image == old_image.bytes &&
+                new_image.bytes.size() == known->second.image.size())
+                known->second.image.assign(new_image.bytes);
+            else {
+                written_bytes_ -= known->second.image.size();
+                written_.erase(known);
+            }
+        }
+        return;
+    }
     // Keys are worked out before the tree is changed.
     std::vector<std::optional<std::string>> new_keys(orders_.size());
     if (!new_image.bytes.empty())
@@ -599,10 +804,11 @@ void CdxBag::rebuild() {
         uint32_t saved = table_.recno();
         uint32_t n = table_.record_count();
         for (auto& b : batches) b.reserve(n);
+        std::string scratch;
         for (uint32_t r = 1; r <= n; ++r) {
             table_.go_to(r);
             for (size_t i = 0; i < orders_.size(); ++i)
-                if (orders_[i]->record_for()) batches[i].add(orders_[i]->record_key(), r);
+                if (orders_[i]->record_for()) batches[i].add(orders_[i]->record_key(scratch), r);
         }
         table_.go_to(saved);
     });
@@ -619,6 +825,7 @@ void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& pro
         uint32_t saved = table_.recno();
         uint32_t n = table_.record_count();
         batch.reserve(n);
+        std::string scratch;
         for (uint32_t r = 1; r <= n; ++r) {
             table_.go_to(r);
             if (progress) progress(r);
@@ -626,7 +833,7 @@ void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& pro
             if (key_block.is_block())
                 batch.add(o.key_of(expr::eval_block(key_block), false), r);
             else
-                batch.add(o.record_key(), r);
+                batch.add(o.record_key(scratch), r);
         }
         table_.go_to(saved);
     });

@@ -52,6 +52,8 @@ class CdxOrder : public Order {
     CdxBag& bag() { return bag_; }
     // The key of the record the table shows, as stored; and whether the FOR condition holds.
     std::string record_key();
+    // The same as a view, into the record or into scratch (valid until either changes).
+    std::string_view record_key(std::string& scratch);
     bool record_for();
     // A value as a key of this order: a shorter text stays a prefix when `prefix`.
     std::string key_of(const Value& v, bool prefix);
@@ -60,6 +62,9 @@ class CdxOrder : public Order {
     // The key prefix that the filter of the order's work area implies (see cdx_filter_prefix),
     // nullopt when it implies none. Navigation keeps to it; counts do not.
     std::optional<std::string> filter_prefix();
+    // Whether a record changed from old_image to new_image keeps its key and its place under
+    // the FOR condition: the fields they read are the same (false when that cannot be told).
+    bool same_keys(std::string_view old_image, std::string_view new_image);
 
   private:
     friend class CdxBag;
@@ -84,14 +89,25 @@ class CdxOrder : public Order {
     CdxPos phys_begin(const std::optional<std::string>& lo, const std::optional<std::string>& hi);
     CdxPos phys_end(const std::optional<std::string>& lo, const std::optional<std::string>& hi);
     uint32_t land(const CdxPos& p);
+    // Each of these reads the index under a lock it takes (or the caller's); the _locked forms
+    // run inside one.
     bool step(Cur& c, bool forward);
+    bool step_locked(Cur& c, bool forward);
+    uint32_t move_locked(uint32_t from, bool forward);
+    uint64_t key_count_locked();
+    uint64_t key_no_locked(uint32_t recno);
     CdxPos locate(uint32_t recno, std::string* key);
     uint32_t move(uint32_t from, bool forward);
+    // Keys from a to b inclusive (a not after b) whose records are not marked deleted.
+    uint64_t count_shown(CdxPos a, const CdxPos& b);
 
     CdxBag& bag_;
     CdxTag* tag_;
     bool ready_ = false;
     expr::CompiledPtr key_, for_;
+    int key_field_ = -1;      // the key is this field's value (see plain_field)
+    std::vector<int> reads_;  // fields the key and FOR condition read (-1: the deletion flag)
+    bool reads_known_ = false;
     Value scope_[2];
     Cur last_;                 // where the last navigation stood
     std::string filter_seen_;  // the area's filter text last analysed, and what it implies
@@ -155,7 +171,8 @@ class CdxBag : public OrderBag {
     std::unique_ptr<CdxFile> file_;
     bool structural_ = false;
     bool repairing_ = false;
-    std::optional<CdxFile::WriteLock> held_;   // shared use: from before_write to after_write
+    std::optional<CdxFile::WriteLock> held_;  // shared use: from before_write to after_write
+    bool untouched_ = false;  // the write between before_write and after_write changes no key
     std::optional<CdxFile::WriteLock> batch_;  // shared use: from begin_batch to end_batch
     int batch_depth_ = 0;
     std::vector<std::unique_ptr<CdxOrder>> orders_;

@@ -2,6 +2,7 @@
 #include "platform/db/cdx_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform::db {
@@ -29,14 +30,33 @@ CdxLeafLayout cdx_leaf_layout(size_t key_len, uint32_t max_rec) {
     return {cb, nb * 8 - 2 * cb, nb};
 }
 
+// Both compare eight bytes at a time first: keys are often tens of bytes long.
 size_t cdx_trailing(std::string_view k, char pad) {
+    const char* p = k.data();
+    const size_t n = k.size();
+    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(pad);
     size_t t = 0;
-    while (t < k.size() && k[k.size() - 1 - t] == pad) ++t;
+    while (n - t >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + n - t - 8, 8);
+        if (w != pattern) break;
+        t += 8;
+    }
+    while (t < n && p[n - 1 - t] == pad) ++t;
     return t;
 }
 
 size_t cdx_common_prefix(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size()), i = 0;
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (uint64_t d = x ^ y) return i + static_cast<size_t>(std::countr_zero(d) >> 3);
+        }
+    }
     while (i < n && a[i] == b[i]) ++i;
     return i;
 }

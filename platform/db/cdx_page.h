@@ -6,6 +6,7 @@
 // tree can tell whether a page still fits without encoding it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,7 @@ struct CdxNode {
     char pad = ' ';
     std::string keys;
     std::vector<uint32_t> recs, childs;
+    bool dirty = false;  // changed since the file last had it (in the file's list of such)
 
     bool leaf() const { return attr & cdx::kAttrLeaf; }
     bool root() const { return attr & cdx::kAttrRoot; }
@@ -75,6 +77,50 @@ struct CdxNode {
     mutable bool sized_ = false;
 };
 using CdxNodePtr = std::shared_ptr<CdxNode>;
+
+// Decoded pages by their offset: one slot per page of the file, so that finding a page on the
+// way down a tree is one look into an array.
+class CdxPageMap {
+  public:
+    CdxNodePtr* find(uint32_t off) {
+        size_t i = off / cdx::kPage;
+        return i < slots_.size() && slots_[i] ? &slots_[i] : nullptr;
+    }
+    bool contains(uint32_t off) { return find(off) != nullptr; }
+    void put(uint32_t off, CdxNodePtr n) {
+        size_t i = off / cdx::kPage;
+        if (i >= slots_.size()) slots_.resize(std::max(i + 1, slots_.size() + slots_.size() / 2));
+        if (!slots_[i]) ++size_;
+        slots_[i] = std::move(n);
+    }
+    void erase(uint32_t off) {
+        size_t i = off / cdx::kPage;
+        if (i < slots_.size() && slots_[i]) {
+            slots_[i].reset();
+            --size_;
+        }
+    }
+    void clear() {
+        slots_.clear();
+        size_ = 0;
+    }
+    size_t size() const { return size_; }
+    // Drops the pages drop(page) chooses, while more than keep remain.
+    template <class Drop>
+    void erase_if(Drop drop, size_t keep = 0) {
+        for (auto& s : slots_) {
+            if (size_ <= keep) return;
+            if (s && drop(*s)) {
+                s.reset();
+                --size_;
+            }
+        }
+    }
+
+  private:
+    std::vector<CdxNodePtr> slots_;
+    size_t size_ = 0;
+};
 
 // Encodes a page into kPage bytes.
 void cdx_encode_page(const CdxNode& n, unsigned char* buf);

@@ -26,8 +26,7 @@ void CdxTag::set_key_type(CdxKeyType t) {
     // Pages decoded with the old pad byte are read again; changes kept in memory go first.
     if (file_->write_depth_ == 0) file_->write_through();
     type_ = t;
-    for (auto it = file_->cache_.begin(); it != file_->cache_.end();)
-        it = it->second->tag == this ? file_->cache_.erase(it) : std::next(it);
+    file_->cache_.erase_if([&](const CdxNode& n) { return n.tag == this; });
     ++file_->generation_;
 }
 
@@ -486,10 +485,10 @@ void CdxTag::free_tree(uint32_t off, int) {
         if (!seen.insert(o).second)
             fail("page " + std::to_string(o) + " reached twice (page loop)");
         pages.push_back(o);
-        auto c = file_->cache_.find(o);
-        if (c != file_->cache_.end() && c->second->tag == this) {
-            if (!c->second->leaf())
-                for (uint32_t ch : c->second->childs) todo.emplace_back(ch, depth + 1);
+        CdxNodePtr* c = file_->cache_.find(o);
+        if (c && (*c)->tag == this) {
+            if (!(*c)->leaf())
+                for (uint32_t ch : (*c)->childs) todo.emplace_back(ch, depth + 1);
             continue;
         }
         file_->read_at(buf, kPage, o);
@@ -547,7 +546,7 @@ void CdxTag::build(CdxKeyBatch batch) {
         for (size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? k[b] : 0);
         order[i] = {h, static_cast<uint32_t>(i)};
     }
-    std::sort(order.begin(), order.end(), [&](const Sort& x, const Sort& y) {
+    auto less = [&](const Sort& x, const Sort& y) {
         if (x.head != y.head) return x.head < y.head;
         if (key_len_ > 8) {
             int c =
@@ -555,7 +554,35 @@ void CdxTag::build(CdxKeyBatch batch) {
             if (c != 0) return c < 0;
         }
         return batch.recno(x.idx) < batch.recno(y.idx);
-    });
+    };
+    // By the heads first, with a radix sort that passes over the bytes every head shares (the
+    // high bytes of numbers and dates, common leading letters); then each run of equal heads by
+    // the rest of the key and the record number.
+    {
+        uint64_t all_and = ~uint64_t{0}, all_or = 0;
+        for (const Sort& e : order) {
+            all_and &= e.head;
+            all_or |= e.head;
+        }
+        const uint64_t differ = all_and ^ all_or;
+        std::vector<Sort> tmp(order.size());
+        for (int shift = 0; shift < 64; shift += 8) {
+            if (((differ >> shift) & 0xFF) == 0) continue;
+            size_t at[257] = {};
+            for (const Sort& e : order) ++at[((e.head >> shift) & 0xFF) + 1];
+            for (size_t i = 0; i < 256; ++i) at[i + 1] += at[i];
+            for (const Sort& e : order) tmp[at[(e.head >> shift) & 0xFF]++] = e;
+            order.swap(tmp);
+        }
+    }
+    for (size_t b = 0; b < order.size();) {
+        size_t e = b + 1;
+        while (e < order.size() && order[e].head == order[b].head) ++e;
+        if (e - b > 1)
+            std::sort(order.begin() + static_cast<std::ptrdiff_t>(b),
+                      order.begin() + static_cast<std::ptrdiff_t>(e), less);
+        b = e;
+    }
     // A unique tag keeps the first record of a key; a plain one drops repeated entries.
     {
         size_t out = 0;
@@ -585,6 +612,8 @@ void CdxTag::build(CdxKeyBatch batch) {
     CdxNodePtr cur;
     uint32_t max_rec = 0;
     size_t stored = 0;
+    uint32_t layout_rec = 0;  // the entry width for this highest record number
+    size_t layout_bytes = static_cast<size_t>(cdx_leaf_layout(key_len_, 0).bytes);
     auto close = [&]() {
         if (!cur) return;
         level.push_back({std::string(cur->last_key()), cur->last_rec(), cur->off});
@@ -598,9 +627,11 @@ void CdxTag::build(CdxKeyBatch batch) {
             size_t dup = std::min(cdx_common_prefix(cur->last_key(), k), key_len_ - tr);
             size_t add = key_len_ - dup - tr;
             uint32_t mr = std::max(max_rec, r);
-            size_t need =
-                (cur->size() + 1) * static_cast<size_t>(cdx_leaf_layout(key_len_, mr).bytes) +
-                stored + add;
+            if (mr != layout_rec) {
+                layout_rec = mr;
+                layout_bytes = static_cast<size_t>(cdx_leaf_layout(key_len_, mr).bytes);
+            }
+            size_t need = (cur->size() + 1) * layout_bytes + stored + add;
             if (need <= kLeafArea) {
                 cur->insert(cur->size(), k, r, 0);
                 max_rec = mr;

@@ -434,8 +434,51 @@ void Table::refresh_after_lock() {
 }
 
 bool Table::deleted() {
+    // Exclusive use: a walk that only tests the mark reads no record once the marks are kept.
+    if (shown_.empty() && !loaded_ && exclusive_ && !phantom_) return record_deleted(recno_);
     std::string_view img = image();
     return !img.empty() && img[0] == kDeletedMark;
+}
+
+bool Table::record_deleted(uint32_t recno) {
+    if (recno == 0) return false;
+    if (recno == recno_ && !phantom_ && (loaded_ || !shown_.empty())) return deleted();
+    const size_t rl = h_.record_length;
+    if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_)
+        return pending_[(recno - pending_first_) * rl] == kDeletedMark;
+    if (recno > count_ && !exclusive_) record_count();
+    if (recno > count_) return false;
+    if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_ &&
+        (exclusive_ || (locks_->sole_file_lock() && cache_epoch_ == locks_->epoch())))
+        return cache_[(recno - cache_first_) * rl] == kDeletedMark;
+    if (exclusive_) {
+        if (recno <= marks_count_) return marks_[recno - 1] != 0;
+        // Single reads until they would have cost about as much as reading the marks of the
+        // whole file once.
+        uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
+        if (++mark_probes_ > on_disk / 16 + 256) {
+            read_marks(on_disk);
+            if (recno <= marks_count_) return marks_[recno - 1] != 0;
+        }
+    }
+    char mark = 0;
+    if (pread_upto(&mark, 1, h_.header_length + uint64_t(recno - 1) * rl) < 1) return false;
+    return mark == kDeletedMark;
+}
+
+void Table::read_marks(uint32_t on_disk) {
+    const size_t rl = h_.record_length;
+    const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, (1 << 20) / rl));
+    marks_.resize(on_disk);
+    std::string in;
+    for (uint32_t first = marks_count_ + 1; first <= on_disk; first += chunk) {
+        uint32_t n = std::min(chunk, on_disk - first + 1);
+        in.resize(size_t{n} * rl);
+        pread_all(in.data(), in.size(), h_.header_length + uint64_t(first - 1) * rl);
+        for (uint32_t i = 0; i < n; ++i)
+            marks_[first - 1 + i] = in[size_t{i} * rl] == kDeletedMark ? 1 : 0;
+    }
+    marks_count_ = on_disk;
 }
 
 std::string_view Table::image() {
@@ -572,6 +615,7 @@ void Table::store(uint32_t recno, std::string_view bytes) {
     pwrite_all(bytes.data(), rl, h_.header_length + uint64_t(recno - 1) * rl);
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
         std::memcpy(cache_.data() + (recno - cache_first_) * rl, bytes.data(), rl);
+    if (recno <= marks_count_) marks_[recno - 1] = bytes[0] == kDeletedMark ? 1 : 0;
 }
 
 void Table::flush_record() {
@@ -714,6 +758,7 @@ void Table::pack() {
         throw FileError(path_, "pack needs the table open exclusively", expr::EG_SHARED);
     flush(false);
     cache_count_ = 0;
+    forget_marks();
     const size_t rl = h_.record_length;
     const size_t chunk = std::max<size_t>(1, (1 << 20) / rl);
     std::string in, out;
@@ -748,6 +793,7 @@ void Table::zap() {
         throw FileError(path_, "emptying needs the table open exclusively", expr::EG_SHARED);
     flush(false);
     cache_count_ = 0;
+    forget_marks();
     count_ = 0;
     char eof = kEndOfFile;
     if (fileio::truncate(fd_, h_.header_length) != 0)

@@ -84,6 +84,10 @@ class Table {
     void reload() { go_to(recno_); }
 
     bool deleted();
+    // Whether record recno carries the deletion mark, without moving to it (the current record
+    // as this table shows it; a record past the end: false). Exclusive use keeps the marks of
+    // the whole file in memory once many records have been asked about.
+    bool record_deleted(uint32_t recno);
     Value get(int index);
     // Throws RuntimeError for a wrong type or a number too wide, and in shared use without a
     // lock of the record or the file (EG_UNLOCKED, "lock required"); ignored on the phantom
@@ -195,6 +199,13 @@ class Table {
     void stamp_today();
     // Ends a write batch's hold of the index files (their changes written).
     void end_batch();
+    // Exclusive use: the deletion marks of the stored records from 1 up to on_disk.
+    void read_marks(uint32_t on_disk);
+    void forget_marks() {
+        marks_.clear();
+        marks_count_ = 0;
+        mark_probes_ = 0;
+    }
 
     std::string path_;
     int fd_ = -1;
@@ -232,6 +243,12 @@ class Table {
     uint32_t cache_first_ = 0;
     uint32_t cache_count_ = 0;
     uint64_t cache_epoch_ = 0;
+
+    // Exclusive use: deletion marks of stored records 1..marks_count_ (one byte each, kept up to
+    // date by every write), read once mark_probes_ says single reads would cost more.
+    std::vector<uint8_t> marks_;
+    uint32_t marks_count_ = 0;
+    uint64_t mark_probes_ = 0;
 };
 
 // The file in folder whose name equals name ignoring letter case ("" when there is none);

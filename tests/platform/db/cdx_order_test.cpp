@@ -123,7 +123,7 @@ TEST_F(GoodsTable, NavigationCases) {
         Value key;
         uint32_t recno;  // 0: end of file
         bool found;
-        uint64_t count;  // keys in scope
+        uint64_t count;  // keys in scope (of records not hidden as deleted)
     };
     using C = Case;
     const Value nil;
@@ -150,13 +150,13 @@ TEST_F(GoodsTable, NavigationCases) {
         {"scope: soft seek before it lands on its top", "KOD", Value("B"), Value("B"), false,
          C::SeekSoft, Value("A"), 2, false, 4},
         {"scope: deleted at both edges hidden (top)", "KOD", Value("B"), Value("B"), true, C::Top,
-         nil, 3, false, 4},
+         nil, 3, false, 2},
         {"scope: deleted at both edges hidden (bottom)", "KOD", Value("B"), Value("B"), true,
-         C::Bottom, nil, 6, false, 4},
+         C::Bottom, nil, 6, false, 2},
         {"seek passes over a hidden deleted record", "KOD", nil, nil, true, C::Seek, Value("B"), 3,
-         true, 7},
+         true, 5},
         {"seek last passes back over a hidden one", "KOD", nil, nil, true, C::SeekLast, Value("B3"),
-         0, false, 7},
+         0, false, 5},
         {"scope of the top only", "KOD", Value("B3"), nil, false, C::Top, nil, 4, false, 3},
         {"scope of the bottom only", "KOD", nil, Value("B1"), false, C::Bottom, nil, 2, false, 2},
         {"empty scope", "KOD", Value("X"), Value("X"), false, C::Top, nil, 0, false, 0},
@@ -245,6 +245,107 @@ TEST_F(GoodsTable, KeyPositionsCountWithinTheScope) {
     EXPECT_EQ(cmx_key_no(w), 1u);
     w.go_to(1);
     EXPECT_EQ(cmx_key_no(w), 7u);
+}
+
+// With deleted records hidden, counts and positions leave them out as the walk does.
+TEST_F(GoodsTable, HiddenDeletedRecordsAreNotCounted) {
+    WorkArea& w = area();
+    set_deleted(true);
+    struct Case {
+        const char* tag;
+        Value scope;  // both ends; nil: none
+        uint64_t count;
+        std::vector<std::pair<uint32_t, uint64_t>> positions;  // record, CMXKEYNO
+    };
+    const Value nil;
+    std::vector<Case> cases = {
+        {"KOD", nil, 5, {{1, 1}, {3, 2}, {6, 3}, {5, 4}, {7, 5}}},
+        {"KOD", Value("B"), 2, {{3, 1}, {6, 2}, {1, 0}}},
+        {"KODDESC", nil, 5, {{7, 1}, {5, 2}, {6, 3}, {3, 4}, {1, 5}}},
+        {"KODDESC", Value("B"), 2, {{6, 1}, {3, 2}}},
+        {"CENA", nil, 5, {{5, 1}, {1, 2}, {6, 3}, {3, 4}, {7, 5}}},
+        {"DROGIE", nil, 3, {{3, 1}, {6, 2}, {7, 3}}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + (c.scope.is_nil() ? "" : " scoped"));
+        ASSERT_TRUE(w.set_order(c.tag));
+        expr::call("DBSETSCOPE", {Value(255), c.scope});
+        EXPECT_EQ(expr::call("CMXKEYCOUNT").num(), static_cast<double>(c.count));
+        uint64_t walked = 0;
+        for (w.go_top(); !w.eof(); w.skip()) ++walked;
+        EXPECT_EQ(walked, c.count);
+        for (auto [rec, no] : c.positions) {
+            w.go_to(rec);
+            EXPECT_EQ(expr::call("CMXKEYNO").num(), static_cast<double>(no)) << "record " << rec;
+        }
+        expr::call("DBCLEARSCOPE", {Value(255)});
+    }
+    // A deletion and a recall count at once, also while the change is still pending.
+    w.set_order("KOD");
+    w.go_to(6);
+    ASSERT_TRUE(w.table().lock_record(6));
+    w.delete_record();
+    EXPECT_EQ(expr::call("CMXKEYCOUNT").num(), 4);
+    w.go_to(2);
+    ASSERT_TRUE(w.table().lock_record(2));
+    w.recall();
+    EXPECT_EQ(expr::call("CMXKEYCOUNT").num(), 5);
+    EXPECT_EQ(expr::call("CMXKEYNO").num(), 2);
+    set_deleted(false);
+    EXPECT_EQ(expr::call("CMXKEYCOUNT").num(), 7);
+}
+
+// An exclusive table large enough that the deletion marks are kept in memory: counts follow
+// every later deletion, recall and append.
+TEST(Speed3DeletedCounts, ExclusiveCountsFollowEveryChange) {
+    TempDir dir;
+    std::string path = dir / "many.dbf";
+    Table::create(path, {{"KOD", 'C', 6, 0}});
+    int n = areas().open(path, "many", {true, false}, 0, true);
+    WorkArea& w = *areas().area(n);
+    const uint32_t kRecords = 3000;
+    std::set<uint32_t> gone;
+    for (uint32_t i = 1; i <= kRecords; ++i) {
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value(std::to_string(100000 + (i * 7919) % kRecords)));
+        if (i % 3 == 0) {
+            w.delete_record();
+            gone.insert(i);
+        }
+    }
+    ord_create(w, "", {"KOD", "KOD", "", false, false});
+    ASSERT_TRUE(w.set_order("KOD"));
+    set_deleted(true);
+    auto expect_counts = [&] {
+        EXPECT_EQ(cmx_key_count(w), w.table().record_count() - gone.size());
+        // Twice: the second count reads the marks kept in memory.
+        EXPECT_EQ(cmx_key_count(w), w.table().record_count() - gone.size());
+        uint64_t walked = 0;
+        for (w.go_top(); !w.eof(); w.skip()) ++walked;
+        EXPECT_EQ(walked, w.table().record_count() - gone.size());
+    };
+    expect_counts();
+    for (uint32_t r : {1u, 2u, 2999u}) {
+        w.go_to(r);
+        w.delete_record();
+        gone.insert(r);
+    }
+    for (uint32_t r : {3u, 300u}) {
+        w.go_to(r);
+        w.recall();
+        gone.erase(r);
+    }
+    expect_counts();
+    ASSERT_TRUE(w.append_blank());
+    w.put(0, Value("000001"));
+    expect_counts();
+    w.go_to(kRecords + 1);  // the walk left the area at the end
+    w.delete_record();
+    gone.insert(w.recno());
+    expect_counts();
+    set_deleted(false);
+    EXPECT_EQ(cmx_key_count(w), kRecords + 1);
+    areas().close(n);
 }
 
 TEST_F(GoodsTable, RoutinesByName) {

@@ -1,0 +1,106 @@
+// A record write that changes no field a key or FOR condition reads leaves the index file as it
+// is (no new version for the other stations); every other write keeps each tag equal to a
+// build from scratch.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::TempFolder;
+
+const std::vector<FieldDef> kFields = {
+    {"KOD", 'C', 6, 0}, {"NAZWA", 'C', 10, 0}, {"CENA", 'N', 8, 2}, {"UWAGI", 'C', 10, 0}};
+
+using Entries = std::vector<std::pair<std::string, uint32_t>>;
+
+std::vector<Entries> entries(CdxBag& bag) {
+    std::vector<Entries> out;
+    for (size_t i = 0; i < bag.order_count(); ++i) {
+        Entries e;
+        auto* o = dynamic_cast<CdxOrder*>(bag.order(i));
+        o->tag().for_each([&](std::string_view k, uint32_t r) { e.emplace_back(k, r); });
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+TEST(Speed3UnchangedKeys, OnlyWritesThatChangeAKeyReachTheIndex) {
+    TempFolder dir;
+    const std::string path = dir.file("k.dbf");
+    Table::create(path, kFields, {.structural_index = true});
+    int a = areas().open(path, "k", {}, 0, true);
+    WorkArea& w = *areas().area(a);
+    const char* kods[] = {"A1", "B2", "C3", "D4"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value(kods[i]));
+        w.put(1, Value(std::string("n") + kods[i]));
+        w.put(2, Value(2.0 * i + 3, 8, 2));
+        w.table().flush_record();
+    }
+    w.table().unlock_all();
+    ord_create(w, "", {"KOD", "KOD", "", false, false});
+    ord_create(w, "", {"NC", "UPPER(NAZWA)+STR(CENA,8,2)", "", false, false});
+    ord_create(w, "", {"DROGIE", "KOD", "CENA > 6", false, false});
+    ord_create(w, "", {"ZYWE", "KOD", ".NOT. DELETED()", false, false});
+    ord_create(w, "", {"NRREK", "STR(RECNO(),6)+KOD", "", false, false});
+    CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+    struct Case {
+        const char* what;
+        uint32_t recno;
+        int field;  // -1: delete the record
+        Value value;
+        bool index_changes;
+    };
+    std::vector<Case> cases = {
+        {"a field no tag reads", 2, 3, Value("uwaga"), false},
+        {"the same value again", 2, 0, Value("B2"), false},
+        {"a field of a key expression", 2, 1, Value("zmiana"), true},
+        {"a field of a plain key", 3, 0, Value("A0"), true},
+        {"a field of a FOR condition", 1, 2, Value(8.0, 8, 2), true},
+        {"the deletion flag", 4, -1, Value(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t before = bag.file().version();
+        w.go_to(c.recno);
+        ASSERT_TRUE(w.table().lock_record(c.recno));
+        if (c.field < 0)
+            w.delete_record();
+        else
+            w.put(c.field, c.value);
+        w.table().flush_record();
+        w.table().unlock_all();
+        EXPECT_EQ(bag.file().version() != before, c.index_changes);
+        std::vector<Entries> kept = entries(bag);
+        bag.rebuild();
+        EXPECT_EQ(kept, entries(bag));
+    }
+    // A record written again after an untouched write still takes the keys it has as old keys.
+    w.go_to(2);
+    ASSERT_TRUE(w.table().lock_record(2));
+    w.put(3, Value("inna"));
+    w.table().flush_record();
+    w.put(0, Value("Z9"));
+    w.table().flush_record();
+    w.table().unlock_all();
+    std::vector<Entries> kept = entries(bag);
+    bag.rebuild();
+    EXPECT_EQ(kept, entries(bag));
+    w.set_order("KOD");
+    EXPECT_TRUE(w.seek(Value("Z9")));
+    EXPECT_FALSE(w.seek(Value("B2")));
+    areas().close(a);
+}
+
+}  // namespace
+}  // namespace platform::db
