@@ -50,8 +50,6 @@ void multisay(int row, int col, const platform::Value& pieces);
 // Not built yet (fiscal/not_built.cpp).
 // _DFPARAG(): the fiscal receipt: the sales editor in receipt mode and the printout; raises.
 extern platform::Seam<void()> _dfparag;
-// ST_KODURZ(): the number of the branch's current fiscal shift; "" without the shift table.
-std::string st_kodurz();
 // _DRUK_PARAG(cOdn): the fiscal receipt of the stored document printed; false without the
 // driver (the printer cannot be started).
 bool _druk_parag(const std::string& odnosnik);

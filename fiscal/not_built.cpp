@@ -20,15 +20,12 @@ void dfparag_not_built() {
 }
 }  // namespace
 Seam<void()> _dfparag{&dfparag_not_built};
-std::string st_kodurz() {
-    return {};
-}
+
 bool _druk_parag(const std::string&) {
     return false;
 }
 void del_parag(const std::string&, bool) {
     not_built("DEL_PARAG");
 }
-
 
 }  // namespace fiscal

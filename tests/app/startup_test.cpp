@@ -283,17 +283,18 @@ TEST_F(Startup, DrawerKeyIsOffWhileItsDialogueRuns) {
         suite::put(w, "zaklad", Value("1"));
         suite::put(w, "kodslo", Value("  1  1"));
     });
-    RoutineOverride init("_DFINIT", [](expr::Args&) { return Value(true); });
+    // A printer is configured, but the operator of the fixture may not use it: the key's routine
+    // says so in its window, and the key stays off while the window is open.
     app::install_drawer_key();
     bool off_during = false;
-    ScreenShot question;
+    ScreenShot message;
     keys()
         .action([&] { off_during = term::setkey(127).is_nil(); })
-        .action(question.take())
-        .key('N');
+        .action(message.take())
+        .key(term::K_ENTER);
     EXPECT_TRUE(term::fire_hot_key(127));
     EXPECT_TRUE(off_during);
-    EXPECT_NE(question.text.find("szuflad"), std::string::npos);
+    EXPECT_NE(message.text.find("Brak uprawnie"), std::string::npos) << message.text;
     EXPECT_TRUE(term::setkey(127).is_block());
 }
 
