@@ -79,7 +79,7 @@ bool del_powiaz(int& mode, uint32_t rec, bool del_main, const platform::Value& n
                 std::optional<uint32_t> ostatni_ok = std::nullopt);
 void del_wspolne();
 void pelu_op_del();
-// T_DR_OSW(cOdn): offers the goods-issue specification and the goods-receipt statement of a
+// T_DR_OSW(cOdn): offers the goods-issue list and the goods-receipt statement of a
 // sales document after its print, for every issue note copied onto it.
 extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
 // DEL_OPAK_S(lOdwr, lBlok): the packaging quantities the edited document took off stock given

@@ -1,6 +1,6 @@
 // What the document printout takes of the linked cartons and foils: whether a stored document
 // has items at all (PELU_ILEPOZ), the net weights of its carton and foil items (T_WAGA_OPAK),
-// the form letters of a kind's goods-issue specification and goods-receipt statement
+// the form letters of a kind's goods-issue list and goods-receipt statement
 // (T_RODZAJ_FA), and, after a sale, the printing of those two for every issue note copied onto
 // the document (T_DR_OSW with T_DR_SPOS).
 //
@@ -56,7 +56,7 @@ struct Note {
 };
 
 // T_DR_SPOS(cDok, cNrDok, dDataDok, ktory_rodz, PytacOKopie, @Il_kopii): prints one issue note
-// in its specification (3) or statement (4) format.
+// in its list (3) or statement (4) format.
 bool t_dr_spos(const Note& n, int ktory_rodz, bool pytac, int& il_kopii) {
     tk::ColourSetGuard colours{Value(38)};
     if (alltrim(n.dok).empty()) return true;
@@ -124,7 +124,7 @@ bool note_kind(const std::string& dok, std::string& fa3, std::string& fa4) {
     return true;
 }
 
-// One printout (specification or statement) over the notes, asked note by note.
+// One printout (list or statement) over the notes, asked note by note.
 struct Offer {
     int format;
     int answer = 1;
@@ -154,7 +154,7 @@ void t_dr_osw_real(const std::string& cOdn) {
             }
         }
     }
-    Offer spec{3}, stmt{4};
+    Offer list{3}, stmt{4};
     auto note_line = [](const Note& n) {
         return "Aktualna Wz-ka: " + alltrim(n.dok) + " nr " + alltrim(n.nr) + " z dnia " +
                n.date_text;
@@ -165,12 +165,12 @@ void t_dr_osw_real(const std::string& cOdn) {
             if (notes.size() == 1) break;
             continue;
         }
-        for (Offer* o : {&spec, &stmt}) {
+        for (Offer* o : {&list, &stmt}) {
             if ((o->format == 3 ? fa3 : fa4).empty()) continue;
-            const bool is_spec = o->format == 3;
+            const bool is_list = o->format == 3;
             if (notes.size() == 1) {
                 if (tk::decyzja(true,
-                                Value(is_spec ? "Chcesz wydrukowac` specyfikacje` wydania towaru?"
+                                Value(is_list ? "Chcesz wydrukowac` specyfikacje` wydania towaru?"
                                               : "Chcesz wydrukowac` os`wiadczenie odbioru towaru?"),
                                 0, 0, Value(note_line(n))))
                     t_dr_spos(n, o->format, o->ask_copies, o->copies);
@@ -179,7 +179,7 @@ void t_dr_osw_real(const std::string& cOdn) {
             if (o->answer < 3) {
                 auto key = [](const char* s) { return Value(text::_p(s)); };
                 const Value lines = Value::array(
-                    is_spec ? Array{Value("Drukowanie specyfikacji wydania towaru"),
+                    is_list ? Array{Value("Drukowanie specyfikacji wydania towaru"),
                                     Value("dla Wz-tek skopiowanych na dokument."),
                                     Value(note_line(n)), Value(""),
                                     key("[Tak] - drukowanie specyfikacji aktualnego dokumentu,"),
@@ -194,7 +194,7 @@ void t_dr_osw_real(const std::string& cOdn) {
                                     key("[Wszystkie - Tak] - wydrukowanie wszystkich os`wiadczen`"),
                                     key("[Wszystkie - Nie] - zaniechanie wydruku os`wiadczen`")});
                 o->answer =
-                    tk::_alert(Value(is_spec ? "Chcesz drukowac` specyfikacje`?"
+                    tk::_alert(Value(is_list ? "Chcesz drukowac` specyfikacje`?"
                                              : "Chcesz drukowac` os`wiadczenia?"),
                                Value::array({Value("Tak"), Value("Nie"), Value("Wszystkie - Tak"),
                                              Value("wszystkie - Nie")}),

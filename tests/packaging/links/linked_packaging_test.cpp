@@ -218,7 +218,7 @@ TEST_F(Link3LinkedPackaging, IssueNotesOfASaleAreOfferedForPrinting) {
                      {"dokument", Value("Fa ")},
                      {"wtorny", Value(1)},
                      {"opis", Value("WZ1 " + padr("12/2024", 50) + " 15.03.2024")}});
-    // One note: the specification is asked, preselected yes; the note is not stored, so yes
+    // One note: the goods-issue list is asked, preselected yes; the note is not stored, so yes
     // ends in its message and nothing is printed.
     stock_testing::ScreenShot question, missing;
     keys().action(question.take()).key(K_ENTER).action(missing.take()).key(K_ENTER);
