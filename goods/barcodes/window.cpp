@@ -64,28 +64,6 @@ void say(const Value& lines) {
     tk::kom3(lines, 0, 0, 3);
 }
 
-tk::TBrowse& browse_of(const Value& przeglad) {
-    auto b =
-        przeglad.is_object() ? std::dynamic_pointer_cast<tk::TBrowse>(przeglad.object()) : nullptr;
-    if (!b) throw RuntimeError("SHKODY", "not a barcode window");
-    return *b;
-}
-
-void hold_to_key(tk::TBrowse& b, const std::string& prefix) {
-    b.go_top_block = expr::make_block([prefix](std::span<Value>) {
-        tk::na_gore(prefix);
-        return Value();
-    });
-    b.go_bottom_block = expr::make_block([prefix](std::span<Value>) {
-        tk::na_dol(prefix);
-        return Value();
-    });
-    b.skip_block = expr::make_block([prefix](std::span<Value> a) {
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
-    });
-}
-
 // Both scopes of KODYKRES on the goods prefix for a time (none for the branch mode).
 class GoodsScope {
   public:
@@ -204,7 +182,7 @@ Value inishkody(const std::string& klucz, bool lMaleOk) {
     for (int n : {1, 3, 7, 17})
         colours += (colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
     b->colour_spec = colours;
-    hold_to_key(*b, suite::branch_key() + klucz);
+    tk::hold_to_prefix(*b, suite::branch_key() + klucz);
     const Value colour = expr::make_block([](std::span<Value>) { return row_colours(); });
     db::WorkArea* w = &k;
     auto column = [&](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
@@ -233,12 +211,12 @@ Value inishkody(const std::string& klucz, bool lMaleOk) {
 }
 
 bool freshshkody(const Value& przeglad, const std::string& klucz) {
-    tk::TBrowse& b = browse_of(przeglad);
+    tk::TBrowse& b = tk::browse_of(przeglad, "SHKODY", "barcode window");
     db::WorkArea& k = kody();
     db::KeepArea keep(&k, db::KeepArea::kSelection | db::KeepArea::kOrder);
     db::areas().select_area(k.number());
     k.set_order(kByGoods);
-    hold_to_key(b, suite::branch_key() + klucz);
+    tk::hold_to_prefix(b, suite::branch_key() + klucz);
     GoodsScope scope(k, klucz);
     if (!belongs(k, klucz)) tk::na_gore(suite::branch_key() + klucz);
     dispbegin();
@@ -251,13 +229,13 @@ bool freshshkody(const Value& przeglad, const std::string& klucz) {
 }
 
 bool closeshkody(const Value& przeglad) {
-    tk::zwin(browse_of(przeglad).cargo);
+    tk::zwin(tk::browse_of(przeglad, "SHKODY", "barcode window").cargo);
     return true;
 }
 
 bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKluczTowar,
             const Value& cNowyKod) {
-    tk::TBrowse& b = browse_of(przeglad);
+    tk::TBrowse& b = tk::browse_of(przeglad, "SHKODY", "barcode window");
     db::WorkArea& k = kody();
     const Value colour_set = k_set_zestaw();
     const int entry_order = k.order_number();
@@ -272,7 +250,7 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
     db::zap_obszar(saved, "STAN_MAG", 1);
     db::areas().select_area(k.number());
     const std::string prefix = suite::branch_key() + klucz;
-    hold_to_key(b, prefix);
+    tk::hold_to_prefix(b, prefix);
     tk::statline(key_help(lWybor, reg));
     CodeMarks& marks = tab_oznacz();
     std::string leaving;

@@ -82,28 +82,6 @@ bool on_stock_record(const std::string& code, double mag, double cena, F fn) {
     return found;
 }
 
-tk::TBrowse& browse_of(const Value& przeglad) {
-    auto b =
-        przeglad.is_object() ? std::dynamic_pointer_cast<tk::TBrowse>(przeglad.object()) : nullptr;
-    if (!b) throw RuntimeError("SHZAM", "not a substitutes window");
-    return *b;
-}
-
-void hold_to_key(tk::TBrowse& b, const std::string& prefix) {
-    b.go_top_block = expr::make_block([prefix](std::span<Value>) {
-        tk::na_gore(prefix);
-        return Value();
-    });
-    b.go_bottom_block = expr::make_block([prefix](std::span<Value>) {
-        tk::na_dol(prefix);
-        return Value();
-    });
-    b.skip_block = expr::make_block([prefix](std::span<Value> a) {
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
-    });
-}
-
 // Both scopes of ZAMIEN's order 1 on one prefix for a time; the earlier ones come back.
 class ScopeOn {
   public:
@@ -201,7 +179,7 @@ Value inishzam(const std::string& klucz, bool lMaleOk) {
     for (int n : {1, 3, 7, 13, 15, 17})
         colours += (colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
     b->colour_spec = colours;
-    hold_to_key(*b, zkld() + klucz);
+    tk::hold_to_prefix(*b, zkld() + klucz);
     const Value colour = expr::make_block([](std::span<Value>) {
         const auto c = dk_kolory();
         return Value::array({Value(c[0]), Value(c[1])});
@@ -242,12 +220,12 @@ Value inishzam(const std::string& klucz, bool lMaleOk) {
 }
 
 void freshshzam(const Value& przeglad, const std::string& klucz) {
-    tk::TBrowse& b = browse_of(przeglad);
+    tk::TBrowse& b = tk::browse_of(przeglad, "SHZAM", "substitutes window");
     db::WorkArea& z = zamien();
     db::KeepArea keep(&z, db::KeepArea::kSelection | db::KeepArea::kOrder);
     db::areas().select_area(z.number());
     z.set_order(1);
-    hold_to_key(b, zkld() + klucz);
+    tk::hold_to_prefix(b, zkld() + klucz);
     std::unique_ptr<ScopeOn> scope;
     if (!klucz.empty()) scope = std::make_unique<ScopeOn>(z, zkld() + klucz);
     b.go_top();
@@ -260,12 +238,12 @@ void freshshzam(const Value& przeglad, const std::string& klucz) {
 }
 
 bool closeshzam(const Value& przeglad) {
-    tk::zwin(browse_of(przeglad).cargo);
+    tk::zwin(tk::browse_of(przeglad, "SHZAM", "substitutes window").cargo);
     return true;
 }
 
 bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKluczZam) {
-    tk::TBrowse& b = browse_of(przeglad);
+    tk::TBrowse& b = tk::browse_of(przeglad, "SHZAM", "substitutes window");
     db::WorkArea& z = zamien();
     const Value colour_set = k_set_zestaw();
     const int entry_order = z.order_number();
@@ -288,7 +266,7 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
     db::zap_obszar(saved, "ZAMIEN", 1);
     db::areas().select_area(z.number());
     const std::string prefix = zkld() + klucz;
-    hold_to_key(b, prefix);
+    tk::hold_to_prefix(b, prefix);
     tk::statline(std::string(picking
                                  ? "Ins-Dodanie zamiennika,Del-Usuwanie zamiennika,Enter-Wybo`r "
                                    "zamiennika,Esc-zaniechanie wyboru,Ctrl+Del-Usuwanie "

@@ -72,30 +72,8 @@ db::WorkArea& opakow() {
     return *w;
 }
 
-tk::TBrowse& browse_of(const Value& przeglad) {
-    auto b =
-        przeglad.is_object() ? std::dynamic_pointer_cast<tk::TBrowse>(przeglad.object()) : nullptr;
-    if (!b) throw RuntimeError("SHOPAK", "not a links window");
-    return *b;
-}
-
 std::string prefix_of(const std::string& klucz, View v) {
     return suite::zaklad() + klucz + kind_of(v);
-}
-
-void hold_to_key(tk::TBrowse& b, const std::string& prefix) {
-    b.go_top_block = expr::make_block([prefix](std::span<Value>) {
-        tk::na_gore(prefix);
-        return Value();
-    });
-    b.go_bottom_block = expr::make_block([prefix](std::span<Value>) {
-        tk::na_dol(prefix);
-        return Value();
-    });
-    b.skip_block = expr::make_block([prefix](std::span<Value> a) {
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
-    });
 }
 
 class Scope {
@@ -349,7 +327,7 @@ Value inishopak(const std::string& klucz, bool lWybor, bool lOpak, bool lOpakPow
     std::string colours;
     for (int n : {1, 3, 7}) colours += (colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
     b->colour_spec = colours;
-    hold_to_key(*b, prefix_of(klucz, v));
+    tk::hold_to_prefix(*b, prefix_of(klucz, v));
     db::WorkArea* w = &o;
     auto column = [&](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
         b->add_column(tk::tbcolumnnew(
@@ -376,13 +354,13 @@ Value inishopak(const std::string& klucz, bool lWybor, bool lOpak, bool lOpakPow
 }
 
 void freshshopak(const Value& przeglad, const std::string& klucz, bool lOpak, bool lOpakPow) {
-    tk::TBrowse& b = browse_of(przeglad);
+    tk::TBrowse& b = tk::browse_of(przeglad, "SHOPAK", "links window");
     db::WorkArea& o = opakow();
     const View v = view_of(lOpak, lOpakPow);
     db::KeepArea keep(&o, db::KeepArea::kSelection | db::KeepArea::kOrder);
     db::areas().select_area(o.number());
     o.set_order(1);
-    hold_to_key(b, prefix_of(klucz, v));
+    tk::hold_to_prefix(b, prefix_of(klucz, v));
     Scope scope(o, prefix_of(klucz, v));
     if (!belongs(o, klucz, v)) o.go_top();
     dispbegin();
@@ -394,13 +372,13 @@ void freshshopak(const Value& przeglad, const std::string& klucz, bool lOpak, bo
 }
 
 bool closeshopak(const Value& przeglad) {
-    tk::zwin(browse_of(przeglad).cargo);
+    tk::zwin(tk::browse_of(przeglad, "SHOPAK", "links window").cargo);
     return true;
 }
 
 bool shopak(const Value& przeglad, const std::string& klucz, std::string* cKluczOpak, bool lOpak,
             bool lOpakPow) {
-    tk::TBrowse& b = browse_of(przeglad);
+    tk::TBrowse& b = tk::browse_of(przeglad, "SHOPAK", "links window");
     db::WorkArea& o = opakow();
     const View v = view_of(lOpak, lOpakPow);
     const Texts t = texts_of(v);
@@ -412,7 +390,7 @@ bool shopak(const Value& przeglad, const std::string& klucz, std::string* cKlucz
     db::zap_obszar(saved, "STAN_MAG", 1);
     db::areas().select_area(o.number());
     const std::string prefix = prefix_of(klucz, v);
-    hold_to_key(b, prefix);
+    tk::hold_to_prefix(b, prefix);
     tk::statline(wybor ? t.help_choose : t.help_keep);
     {
         Scope scope(o, prefix);

@@ -87,6 +87,27 @@ void na_dol(std::string_view prefix) {
     w->seek(Value(order_prefix(prefix)), false, true);
 }
 
+void hold_to_prefix(TBrowse& b, const std::string& prefix) {
+    b.go_top_block = expr::make_block([prefix](std::span<Value>) {
+        na_gore(prefix);
+        return Value();
+    });
+    b.go_bottom_block = expr::make_block([prefix](std::span<Value>) {
+        na_dol(prefix);
+        return Value();
+    });
+    b.skip_block = expr::make_block([prefix](std::span<Value> a) {
+        return Value(static_cast<double>(
+            do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
+    });
+}
+
+TBrowse& browse_of(const Value& handle, const char* routine, const std::string& what) {
+    auto b = handle.is_object() ? std::dynamic_pointer_cast<TBrowse>(handle.object()) : nullptr;
+    if (!b) throw RuntimeError(routine, "not a " + what);
+    return *b;
+}
+
 long do_rekordu(long n, std::string_view prefix) {
     db::WorkArea* w = current_area();
     if (!w) return 0;

@@ -35,6 +35,12 @@ void na_dol(std::string_view prefix);
 // DO_REKORDU(n, cPrefix): moves up to n records (signed) without leaving the prefix; returns the
 // number moved. 0 re-reads the current record.
 long do_rekordu(long n, std::string_view prefix);
+// Holds a table browse's moves (top, bottom, skip) to the records whose key begins with prefix,
+// through NA_GORE, NA_DOL and DO_REKORDU.
+void hold_to_prefix(TBrowse& b, const std::string& prefix);
+// The browse behind a window's handle (the object its opening routine returned); an error named
+// after routine ("not a <what>") when the handle holds none.
+TBrowse& browse_of(const Value& handle, const char* routine, const std::string& what);
 // The runtime's skipper of a table browse: like DO_REKORDU without a prefix.
 long skip_records(long n);
 // XW_PRZESUN(cCommand[, n]): "SKIP" (n records, one forward without n), "TOP", "BOTTOM" of the
