@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The goods group register from the main menu on a demo data folder: the empty register offers
 # a new group, which is saved with its discount; the generator (F2) assigns every goods item of
-# the branch to it, with its run report on the screen; the program ends normally. An outside
-# reader (python3-dbf) then finds the group with its number and discount, and one membership
-# per goods code of the branch.
+# the branch to it, with its run report on the screen. With the price discount set "for the
+# goods group by priority" (parameter screen 6), a sales invoice's line of a goods item of the
+# group proposes the group's discount, and the totals follow it; the invoice is abandoned and
+# the program ends normally. An outside reader (python3-dbf) then finds the group with its
+# number and discount, and one membership per goods code of the branch.
 # Usage: goods_groups_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -12,7 +14,7 @@ e2e_setup "$@"
 folder="$(dirname "$(find "$cfg" -ipath '*/P0001/STAN_MAG.dbf' | head -n 1)")"
 [ -d "$folder" ] || e2e_fail "no data folder of 0001"
 
-e2e_start ZEL_OPERATOR=Magazynier ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
 wait_for "$MAIN_MENU"
 keys End Up
@@ -61,6 +63,78 @@ for ((i = 0; i < 40; i++)); do
   sleep 0.05
 done
 wait_gone "Grupy towarowe - "
+keys Escape
+
+# The price discount from the goods group (screen 6, row 9), saved with Ctrl+W.
+open_params_menu
+run_params_entry 6
+wait_for "Ustalenie upustu cenowego:  Dla kontrahenta - indyw."
+for ((i = 0; i < 8; i++)); do keys Down; done
+keys Space Space Space
+wait_for "Ustalenie upustu cenowego:  Dla grupy towarowej - wg priorytetu"
+keys C-w
+wait_gone "Ustalenie upustu cenowego:"
+keys Escape
+wait_gone "═Parametry═"
+wait_for "$MENU_HELP"
+sleep 0.5
+
+# A new invoice that proposes discounts: its line of A000005 (3 pieces at 193.20) takes the
+# group's 12.5 %.
+wait_for "$MAIN_MENU"
+keys Home Down Down
+keys Enter
+wait_for "Przegląd i edycja dokumentów"
+keys Enter
+wait_for "Ins-Dodanie dokumentu" 30
+keys IC
+wait_for "Czy dodać nowy dokument ?"
+keys T
+wait_for "Sprzedaż niedokumentowana"
+keys Enter
+wait_for "F2-Kontr/dok,F3/F4-Kontr"
+keys F4
+wait_for "AGRO15"
+keys Enter
+wait_for "Kontrahent: AGRO15"
+for want in "Dokument Fa" "Data dostawy" "Nr FV" "Wpisać podp. bonif. indywidualnej ?"; do
+  keys Enter
+  wait_for "$want"
+done
+keys T
+wait_for "% bonifikaty:"
+keys Enter
+wait_for "Podpowiedź ceny z narzutem ?"
+keys Enter
+wait_for "Struktura stawkowa"
+sleep 0.5
+type_text "A000005"
+keys Enter
+wait_for "Naz. Zeszyt A5 5"
+type_text "3"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
+keys Enter
+wait_for "579.60│  12.50│"
+wait_for "NETTO:          507.15"
+keys Enter
+# Esc ends the line, a second one leaves the item list for the end menu.
+for ((i = 0; i < 5; i++)); do
+  keys Escape
+  sleep 0.5
+  screen | grep -qF "ANULOWANIE DANYCH" && break
+done
+wait_for "ANULOWANIE DANYCH"
+keys Down Down Down Enter
+wait_for "Czy wprowadzanie nowego dokumentu ?"
+keys N
+wait_for "Ins-Dodanie dokumentu"
+keys Escape
+for ((i = 0; i < 40; i++)); do
+  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys n; break; fi
+  if screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Ins-Dodanie dokumentu"; then break; fi
+  sleep 0.05
+done
+wait_for "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0
