@@ -1,9 +1,12 @@
 // The additional barcodes of goods as the goods deletion needs them (extra_barcodes.h).
 //
-// The registers that keep barcodes (Delta, Revo) are reached through their link programs,
-// which are not part of this build: the barcodes are removed from the table only.
+// The goods deletion removes a goods item's codes through the barcode window's own routine
+// (codes.h): all or none, the registers that keep codes told first.
 #include "goods/barcodes/extra_barcodes.h"
-#include "goods/record_removal.h"
+
+#include <optional>
+
+#include "goods/barcodes/codes.h"
 
 #include <vector>
 
@@ -64,32 +67,10 @@ bool jest_delta() {
     return false;
 }
 
-bool del_tow_kody(std::string_view cMat, int nMag, bool, bool) {
+bool del_tow_kody(std::string_view cMat, int nMag, bool lDelta, bool lRevo) {
     Opened k("KODYKRES");
     if (!k.ok) return false;
-    db::WorkArea& w = *db::areas().find("kodykres");
-    db::KeepArea keep(&w, db::KeepArea::kAll);
-    db::areas().select_area(w.number());
-    const bool hide = db::set_deleted(true);
-    w.set_order(2);
-    const std::string mat = padr(cMat, 13);
-    const std::string key = text::_pl(suite::branch_key() + mat + str(nMag, 3, 0));
-    std::vector<uint32_t> rows;
-    for (bool f = w.seek(Value(key)); f && !w.eof(); w.skip(1)) {
-        if (db::field_text(w, "przeds") != suite::przeds() ||
-            db::field_text(w, "zaklad") != suite::zaklad() ||
-            db::field_text(w, "material") != mat || db::field_num(w, "magazyn") != nMag)
-            break;
-        rows.push_back(w.recno());
-    }
-    const bool all = delete_records_locked(w, rows, 20, "usuwanie kodo`w kreskowych...");
-    db::set_deleted(hide);
-    if (!all)
-        tk::kom3(Value::array(Array{Value("Dodatkowe kody kreskowe dla towaru:"),
-                                    Value(alltrim(mat) + " mag: " + str(nMag, 3, 0)),
-                                    Value("nie zostal`y usunie`te!")}),
-                 0, 0, 3);
-    return all;
+    return del_tow_kody(cMat, std::optional<int>(nMag), nullptr, lDelta, lRevo);
 }
 
 }  // namespace goods
