@@ -69,8 +69,10 @@ bool run_ksieguj(const BookPosting& p) {
             result = true;
             db::WorkArea* w = db::areas().find("ksiega");
             const double lp = w ? db::record_field(*w, "lp").as_num() : 0;
+            // The number as shown: a number field's trailing blanks would push the closing
+            // quote onto a line of its own.
             Array lines = {Value("Zaksie`gowano dokument \"" + p.dok.as_str() + "  " +
-                                 p.nr_dowodu.as_str() + "\""),
+                                 rtrim(p.nr_dowodu.as_str()) + "\""),
                            Value("Kwota: WARTOS`C`             " +
                                  transform(Value(total, 15, 2), picture_or_default())),
                            Value("Pozycja ksie`gi: " + alltrim(str(lp, 10, 0)))};

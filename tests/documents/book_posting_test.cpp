@@ -38,7 +38,11 @@ class BookPosting : public PostingTest {
 TEST_F(BookPosting, ColumnsPostedAsOneEntryAndTheMessageShowsTheTotal) {
     ScreenShot shot;
     keys().action(shot.take()).key(term::K_ENTER);
-    ASSERT_TRUE(documents::run_ksieguj(doc(arr({10, 14}), arr({120.50, 30.00}))));
+    documents::BookPosting first = doc(arr({10, 14}), arr({120.50, 30.00}));
+    first.nr_dowodu = Value(padr("PZ 1/03/2024", 50));  // as the number field holds it
+    ASSERT_TRUE(documents::run_ksieguj(first));
+    EXPECT_NE(shot.text.find("Zaksięgowano dokument \"Pz   PZ 1/03/2024\""), std::string::npos)
+        << shot.text;
     EXPECT_NE(shot.text.find("150.50"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Pozycja księgi: 1"), std::string::npos) << shot.text;
     EXPECT_EQ(book_records(), 2);
