@@ -89,25 +89,6 @@ Value lines(std::initializer_list<std::string> l) {
     return Value::array(std::move(a));
 }
 
-// Both scopes of the current order of an area on one key for a time; the earlier come back.
-class Scope {
-  public:
-    Scope(db::WorkArea& w, const std::string& key) : w_(w) {
-        top_ = db::cmx_set_scope(w_, 0, Value(key));
-        bottom_ = db::cmx_set_scope(w_, 1, Value(key));
-    }
-    ~Scope() {
-        db::cmx_set_scope(w_, 0, top_);
-        db::cmx_set_scope(w_, 1, bottom_);
-    }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-  private:
-    db::WorkArea& w_;
-    Value top_, bottom_;
-};
-
 // Record numbers of the codes of a goods item (in one warehouse, or all), in order 2.
 std::vector<uint32_t> codes_of(std::string_view towar, std::optional<int> mag) {
     db::WorkArea& k = kody();
@@ -366,7 +347,7 @@ bool dodaj_kod(const std::string& kod, std::string material, int magazyn) {
     saved.save("STAN_MAG", kCardOrder);
     saved.save("KODYKRES", kByCode);
     db::WorkArea& k = kody();
-    Scope scope(k, text::_pl(suite::branch_key()));
+    db::ScopeOn scope(k, Value(text::_pl(suite::branch_key())));
     if (!db::_file_lock()) {
         say(Value(not_entered(kod)));
         return false;
@@ -404,7 +385,7 @@ bool powiel_kod(const std::string& material, const std::string& kod) {
     db::WorkArea& m = stan();
     const std::string mat = mat13(material);
     const std::string prefix = text::_pl(suite::branch_key() + kCardFilt + mat);
-    Scope scope(m, prefix);
+    db::ScopeOn scope(m, Value(prefix));
     const uint64_t count = db::cmx_key_count(m);
     bool added = false;
     if (count <= 1) return false;

@@ -8,6 +8,7 @@
 // only while a redraw or a key loop runs, and its order is given back when they end. The marks
 // of codes (tab_oznacz) live for the whole run, whatever goods item the window shows.
 #include <memory>
+#include <optional>
 
 #include "goods/barcodes/codes.h"
 #include "goods/barcodes/extra_barcodes.h"
@@ -63,29 +64,6 @@ int cz_kres() {
 void say(const Value& lines) {
     tk::kom3(lines, 0, 0, 3);
 }
-
-// Both scopes of KODYKRES on the goods prefix for a time (none for the branch mode).
-class GoodsScope {
-  public:
-    GoodsScope(db::WorkArea& w, const std::string& klucz) : w_(w), on_(!klucz.empty()) {
-        if (!on_) return;
-        const Value key(text::_pl(suite::branch_key() + klucz));
-        top_ = db::cmx_set_scope(w_, 0, key);
-        bottom_ = db::cmx_set_scope(w_, 1, key);
-    }
-    ~GoodsScope() {
-        if (!on_) return;
-        db::cmx_set_scope(w_, 0, top_);
-        db::cmx_set_scope(w_, 1, bottom_);
-    }
-    GoodsScope(const GoodsScope&) = delete;
-    GoodsScope& operator=(const GoodsScope&) = delete;
-
-  private:
-    db::WorkArea& w_;
-    bool on_;
-    Value top_, bottom_;
-};
 
 bool marked(uint32_t rec) {
     const CodeMarks& m = tab_oznacz();
@@ -217,7 +195,8 @@ bool freshshkody(const Value& przeglad, const std::string& klucz) {
     db::areas().select_area(k.number());
     k.set_order(kByGoods);
     tk::hold_to_prefix(b, suite::branch_key() + klucz);
-    GoodsScope scope(k, klucz);
+    std::optional<db::ScopeOn> scope;  // none for the branch mode
+    if (!klucz.empty()) scope.emplace(k, Value(text::_pl(suite::branch_key() + klucz)));
     if (!belongs(k, klucz)) tk::na_gore(suite::branch_key() + klucz);
     dispbegin();
     tk::hilite(b, 1, true);
@@ -255,7 +234,8 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
     CodeMarks& marks = tab_oznacz();
     std::string leaving;
     {
-        GoodsScope scope(k, klucz);
+        std::optional<db::ScopeOn> scope;  // none for the branch mode
+        if (!klucz.empty()) scope.emplace(k, Value(text::_pl(suite::branch_key() + klucz)));
         if (!belongs(k, klucz) && (goods_mode || k.eof()))
             tk::na_gore(prefix);
         else if (lWybor && !cKluczTowar->empty())
@@ -274,15 +254,7 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
             tk::hilite(b, 3, true);
         };
         for (;;) {
-            db::areas().select_area(k.number());
-            const bool stable = tk::dbstabilize(b);
-            if (stable && k.recno() != drawn) {
-                drawn = k.recno();
-                dispbegin();
-                b.refresh_all();
-                b.force_stable();
-                dispend();
-            }
+            const bool stable = tk::stabilize_redrawn(b, k, drawn);
             tk::daj_wzorzec(Value(wwar), Value(order_label(k.order_number())));
             int key;
             const bool empty = k.eof();

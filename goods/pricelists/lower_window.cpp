@@ -36,15 +36,7 @@ void run_lower_window(tk::TBrowse& b, db::WorkArea& w, const LowerWindow& keys) 
     std::string pattern;
     uint32_t drawn = 0;
     for (;;) {
-        db::areas().select_area(w.number());
-        const bool stable = tk::dbstabilize(b);
-        if (stable && w.recno() != drawn) {
-            drawn = w.recno();
-            dispbegin();
-            b.refresh_all();
-            b.force_stable();
-            dispend();
-        }
+        const bool stable = tk::stabilize_redrawn(b, w, drawn);
         int k;
         if (stable && w.eof()) {
             k = K_INS;

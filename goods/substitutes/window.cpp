@@ -10,6 +10,7 @@
 // goods key through its positioning blocks; scopes are set only for the time of a redraw or a
 // key loop.
 #include <memory>
+#include <optional>
 
 #include "goods/goods.h"
 #include "goods/substitutes/substitutes.h"
@@ -81,26 +82,6 @@ bool on_stock_record(const std::string& code, double mag, double cena, F fn) {
     db::odtw_obszar(saved);
     return found;
 }
-
-// Both scopes of ZAMIEN's order 1 on one prefix for a time; the earlier ones come back.
-class ScopeOn {
-  public:
-    ScopeOn(db::WorkArea& w, const std::string& prefix) : w_(w) {
-        const Value key(text::_pl(prefix));
-        top_ = db::cmx_set_scope(w_, 0, key);
-        bottom_ = db::cmx_set_scope(w_, 1, key);
-    }
-    ~ScopeOn() {
-        db::cmx_set_scope(w_, 0, top_);
-        db::cmx_set_scope(w_, 1, bottom_);
-    }
-    ScopeOn(const ScopeOn&) = delete;
-    ScopeOn& operator=(const ScopeOn&) = delete;
-
-  private:
-    db::WorkArea& w_;
-    Value top_, bottom_;
-};
 
 std::string record_goods_key(db::WorkArea& z) {
     return db::field_text(z, "material") + str(db::field_num(z, "cena"), 13, 2) +
@@ -226,8 +207,8 @@ void freshshzam(const Value& przeglad, const std::string& klucz) {
     db::areas().select_area(z.number());
     z.set_order(1);
     tk::hold_to_prefix(b, zkld() + klucz);
-    std::unique_ptr<ScopeOn> scope;
-    if (!klucz.empty()) scope = std::make_unique<ScopeOn>(z, zkld() + klucz);
+    std::optional<db::ScopeOn> scope;
+    if (!klucz.empty()) scope.emplace(z, Value(text::_pl(zkld() + klucz)));
     b.go_top();
     dispbegin();
     tk::hilite(b, 1, true);
@@ -277,7 +258,7 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
                                    "dla towaru") +
                  ",Ctrl+K-Opisy koloro`w");
     {
-        ScopeOn scope(z, prefix);
+        db::ScopeOn scope(z, Value(text::_pl(prefix)));
         const std::string own = zkld() + padr(klucz, 29);
         if (z.eof() || db::field_text(z, "zaklad") + record_goods_key(z) != own)
             tk::na_gore(prefix);
@@ -292,15 +273,7 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
             tk::hilite(b, 3, true);
         };
         for (;;) {
-            db::areas().select_area(z.number());
-            const bool stable = tk::dbstabilize(b);
-            if (stable && z.recno() != drawn) {
-                drawn = z.recno();
-                dispbegin();
-                b.refresh_all();
-                b.force_stable();
-                dispend();
-            }
+            const bool stable = tk::stabilize_redrawn(b, z, drawn);
             int k;
             if (z.eof() && stable) {
                 k = K_INS;
@@ -433,7 +406,7 @@ void delete_all_substitutes(const std::string& klucz, int way) {
     db::WorkArea& z = zamien();
     db::areas().select_area(z.number());
     const std::string prefix = zkld() + klucz;
-    ScopeOn scope(z, prefix);
+    db::ScopeOn scope(z, Value(text::_pl(prefix)));
     const double count = static_cast<double>(db::cmx_key_count(z));
     if (count == 0) {
         if (p_query() > 2) tk::kom3(Value("Brak zamienniko`w dla towaru !"), 0, 0, 3);

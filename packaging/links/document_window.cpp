@@ -369,15 +369,7 @@ void shtymoppow(int top, int left, int bottom, int right) {
         b->refresh_all();
     };
     for (;;) {
-        db::areas().select_area(t.number());
-        const bool stable = tk::dbstabilize(*b);
-        if (stable && t.recno() != drawn) {
-            drawn = t.recno();
-            dispbegin();
-            b->refresh_all();
-            b->force_stable();
-            dispend();
-        }
+        const bool stable = tk::stabilize_redrawn(*b, t, drawn);
         int key;
         if (t.eof() && stable) {
             key = K_INS;

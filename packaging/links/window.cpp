@@ -76,25 +76,6 @@ std::string prefix_of(const std::string& klucz, View v) {
     return suite::zaklad() + klucz + kind_of(v);
 }
 
-class Scope {
-  public:
-    Scope(db::WorkArea& w, const std::string& prefix) : w_(w) {
-        const Value key(text::_pl(prefix));
-        top_ = db::cmx_set_scope(w_, 0, key);
-        bottom_ = db::cmx_set_scope(w_, 1, key);
-    }
-    ~Scope() {
-        db::cmx_set_scope(w_, 0, top_);
-        db::cmx_set_scope(w_, 1, bottom_);
-    }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-  private:
-    db::WorkArea& w_;
-    Value top_, bottom_;
-};
-
 bool belongs(db::WorkArea& o, const std::string& klucz, View v) {
     if (o.eof()) return false;
     return db::field_text(o, "zaklad") + db::field_text(o, "material") +
@@ -361,7 +342,7 @@ void freshshopak(const Value& przeglad, const std::string& klucz, bool lOpak, bo
     db::areas().select_area(o.number());
     o.set_order(1);
     tk::hold_to_prefix(b, prefix_of(klucz, v));
-    Scope scope(o, prefix_of(klucz, v));
+    db::ScopeOn scope(o, Value(text::_pl(prefix_of(klucz, v))));
     if (!belongs(o, klucz, v)) o.go_top();
     dispbegin();
     tk::hilite(b, 1, true);
@@ -393,7 +374,7 @@ bool shopak(const Value& przeglad, const std::string& klucz, std::string* cKlucz
     tk::hold_to_prefix(b, prefix);
     tk::statline(wybor ? t.help_choose : t.help_keep);
     {
-        Scope scope(o, prefix);
+        db::ScopeOn scope(o, Value(text::_pl(prefix)));
         if (!belongs(o, klucz, v))
             o.go_top();
         else if (wybor)
@@ -402,15 +383,7 @@ bool shopak(const Value& przeglad, const std::string& klucz, std::string* cKlucz
         tk::daj_wzorzec(Value(pattern), Value(text::_p(t.search_title)));
         uint32_t drawn = 0;
         for (;;) {
-            db::areas().select_area(o.number());
-            const bool stable = tk::dbstabilize(b);
-            if (stable && o.recno() != drawn) {
-                drawn = o.recno();
-                dispbegin();
-                b.refresh_all();
-                b.force_stable();
-                dispend();
-            }
+            const bool stable = tk::stabilize_redrawn(b, o, drawn);
             int key;
             const bool empty = o.eof();
             if (empty && stable) {

@@ -63,6 +63,16 @@ Value cmx_set_scope(WorkArea& a, int which, const Value& key) {
     return old;
 }
 
+ScopeOn::ScopeOn(WorkArea& a, const Value& key) : a_(a) {
+    top_ = cmx_set_scope(a_, 0, key);
+    bottom_ = cmx_set_scope(a_, 1, key);
+}
+
+ScopeOn::~ScopeOn() {
+    cmx_set_scope(a_, 0, top_);
+    cmx_set_scope(a_, 1, bottom_);
+}
+
 void db_set_scope(WorkArea& a, int which, const Value& key) {
     Order* o = a.order();
     if (!o) return;

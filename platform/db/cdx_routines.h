@@ -16,6 +16,19 @@ class WorkArea;
 
 // Sets one end of the controlling order's scope (0 top, 1 bottom; nil clears); gives the old.
 Value cmx_set_scope(WorkArea& a, int which, const Value& key);
+// Both ends of the controlling order's scope on one key (in the order's own form) for the life
+// of the object; the ends that were set before come back at its end.
+class ScopeOn {
+  public:
+    ScopeOn(WorkArea& a, const Value& key);
+    ~ScopeOn();
+    ScopeOn(const ScopeOn&) = delete;
+    ScopeOn& operator=(const ScopeOn&) = delete;
+
+  private:
+    WorkArea& a_;
+    Value top_, bottom_;
+};
 // Sets (or with nil clears) the top (0), the bottom (1) or both (255) ends.
 void db_set_scope(WorkArea& a, int which, const Value& key);
 // Keys of the controlling order within its scope (the record count without an order).

@@ -102,6 +102,19 @@ void hold_to_prefix(TBrowse& b, const std::string& prefix) {
     });
 }
 
+bool stabilize_redrawn(TBrowse& b, db::WorkArea& w, uint32_t& drawn) {
+    db::areas().select_area(w.number());
+    const bool stable = dbstabilize(b);
+    if (stable && w.recno() != drawn) {
+        drawn = w.recno();
+        term::dispbegin();
+        b.refresh_all();
+        b.force_stable();
+        term::dispend();
+    }
+    return stable;
+}
+
 TBrowse& browse_of(const Value& handle, const char* routine, const std::string& what) {
     auto b = handle.is_object() ? std::dynamic_pointer_cast<TBrowse>(handle.object()) : nullptr;
     if (!b) throw RuntimeError(routine, "not a " + what);

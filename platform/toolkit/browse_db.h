@@ -10,11 +10,16 @@
 // work area itself.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/core/value.h"
 #include "platform/toolkit/tbrowse.h"
+
+namespace platform::db {
+class WorkArea;
+}
 
 namespace platform::tk {
 
@@ -38,6 +43,10 @@ long do_rekordu(long n, std::string_view prefix);
 // Holds a table browse's moves (top, bottom, skip) to the records whose key begins with prefix,
 // through NA_GORE, NA_DOL and DO_REKORDU.
 void hold_to_prefix(TBrowse& b, const std::string& prefix);
+// One pass of a key loop over a table browse: the browse's table selected and the browse
+// brought on screen; once it is stable on another record than the one last drawn (drawn), the
+// whole window is drawn again at once. True when the browse is stable.
+bool stabilize_redrawn(TBrowse& b, db::WorkArea& w, uint32_t& drawn);
 // The browse behind a window's handle (the object its opening routine returned); an error named
 // after routine ("not a <what>") when the handle holds none.
 TBrowse& browse_of(const Value& handle, const char* routine, const std::string& what);

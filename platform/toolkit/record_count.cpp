@@ -12,12 +12,11 @@ uint64_t _rec_count(std::string_view prefix) {
     if (!w) return 0;
     if (prefix.empty() || w->order_number() == 0) return db::cmx_key_count(*w);
     const uint32_t rec = w->recno();
-    const Value key{std::string(prefix)};
-    Value top = db::cmx_set_scope(*w, 0, key);
-    Value bottom = db::cmx_set_scope(*w, 1, key);
-    const uint64_t n = db::cmx_key_count(*w);
-    db::cmx_set_scope(*w, 0, top);
-    db::cmx_set_scope(*w, 1, bottom);
+    uint64_t n;
+    {
+        const db::ScopeOn scope(*w, Value(std::string(prefix)));
+        n = db::cmx_key_count(*w);
+    }
     w->go_to(rec);
     return n;
 }
