@@ -161,6 +161,31 @@ see_on_screen() {
   wait_for "═Parametry═"
 }
 
+# From the main menu: the document register, Ins, a sales invoice for the customer AGRO15 with
+# the header's fields as proposed, up to the question whether to propose discounts.
+new_invoice_to_discount_question() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down
+  keys Enter
+  wait_for "Przegląd i edycja dokumentów"
+  keys Enter
+  wait_for "Ins-Dodanie dokumentu" 30
+  keys IC
+  wait_for "Czy dodać nowy dokument ?"
+  keys T
+  wait_for "Sprzedaż niedokumentowana"
+  keys Enter
+  wait_for "F2-Kontr/dok,F3/F4-Kontr"
+  keys F4
+  wait_for "AGRO15"
+  keys Enter
+  wait_for "Kontrahent: AGRO15"
+  for want in "Dokument Fa" "Data dostawy" "Nr FV" "Wpisać podp. bonif. indywidualnej ?"; do
+    keys Enter
+    wait_for "$want"
+  done
+}
+
 # Leaves the main menu (the "Parametry" submenu closed first when it is open).
 leave_program() {
   if screen | grep -qF "═Parametry═"; then

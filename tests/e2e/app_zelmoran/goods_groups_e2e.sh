@@ -81,26 +81,7 @@ sleep 0.5
 
 # A new invoice that proposes discounts: its line of A000005 (3 pieces at 193.20) takes the
 # group's 12.5 %.
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Przegląd i edycja dokumentów"
-keys Enter
-wait_for "Ins-Dodanie dokumentu" 30
-keys IC
-wait_for "Czy dodać nowy dokument ?"
-keys T
-wait_for "Sprzedaż niedokumentowana"
-keys Enter
-wait_for "F2-Kontr/dok,F3/F4-Kontr"
-keys F4
-wait_for "AGRO15"
-keys Enter
-wait_for "Kontrahent: AGRO15"
-for want in "Dokument Fa" "Data dostawy" "Nr FV" "Wpisać podp. bonif. indywidualnej ?"; do
-  keys Enter
-  wait_for "$want"
-done
+new_invoice_to_discount_question
 keys T
 wait_for "% bonifikaty:"
 keys Enter

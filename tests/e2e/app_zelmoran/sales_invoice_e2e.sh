@@ -274,27 +274,9 @@ after_a="$(stock_of A000005)"
 # Two stations issue an invoice each at the same time: both are brought to the end menu, then
 # both saves are confirmed at once.
 one_line_invoice() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down
+  new_invoice_to_discount_question
   keys Enter
-  wait_for "Przegląd i edycja dokumentów"
-  keys Enter
-  wait_for "Ins-Dodanie dokumentu" 30
-  keys IC
-  wait_for "Czy dodać nowy dokument ?"
-  keys T
-  wait_for "Sprzedaż niedokumentowana"
-  keys Enter
-  wait_for "F2-Kontr/dok,F3/F4-Kontr"
-  keys F4
-  wait_for "AGRO15"
-  keys Enter
-  wait_for "Kontrahent: AGRO15"
-  for want in "Dokument Fa" "Data dostawy" "Nr FV" "Wpisać podp. bonif. indywidualnej ?" \
-    "Podpowiedź ceny z narzutem ?"; do
-    keys Enter
-    wait_for "$want"
-  done
+  wait_for "Podpowiedź ceny z narzutem ?"
   keys Enter
   wait_for "Struktura stawkowa"
   sleep 0.5
