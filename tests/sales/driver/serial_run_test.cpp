@@ -90,6 +90,34 @@ class Driver3aSerialRun : public header_test::HeaderTest {
         a.push(Value(false));
         return sales::faktura(a);
     }
+    // A serial run of the model document at rec that must fail: false, no header added, and
+    // the entries of the run's error log.
+    std::vector<std::string> failed_run_log(uint32_t rec) {
+        const size_t headers = area("naglowek").table().record_count();
+        const platform::suite::TableSchema* schema = platform::suite::find_schema("baz_bledy");
+        if (!schema) {
+            ADD_FAILURE() << "no schema of baz_bledy";
+            return {};
+        }
+        platform::suite::create_table(dir, *schema);
+        db::areas().open(platform::suite::table_file(dir, "baz_bledy"), "baz_bledy",
+                         {.exclusive = true}, 0, false);
+        mv::PrivateScope task;
+        task.declare("blad_ok", Value(0));
+        task.declare("blad_byl_kom", Value(false));
+        area("naglowek").go_to(rec);
+        db::areas().select_area(area("naglowek").number());
+        Value odn("");
+        EXPECT_FALSE(serial_run(odn));
+        EXPECT_EQ(area("naglowek").table().record_count(), headers);
+        std::vector<std::string> log;
+        db::WorkArea& l = area("baz_bledy");
+        for (uint32_t r = 1; r <= l.table().record_count(); ++r) {
+            l.go_to(r);
+            log.push_back(platform::rtrim(db::field_text(l, "opis")));
+        }
+        return log;
+    }
     std::vector<std::string> items(const std::string& odn) {
         std::vector<std::string> out;
         db::WorkArea& p = area("pozycje");
@@ -153,26 +181,7 @@ TEST_F(Driver3aSerialRun, AKindMissingFromTheBranchsKindsIsLoggedAndNothingIsSav
     ASSERT_TRUE(b.seek(Value("00011Fa ")));
     db::put_field(b, "dokument", Value("Fx "));
     b.table().flush_record();
-    const size_t headers = area("naglowek").table().record_count();
-    const platform::suite::TableSchema* schema = platform::suite::find_schema("baz_bledy");
-    ASSERT_NE(schema, nullptr);
-    platform::suite::create_table(dir, *schema);
-    db::areas().open(platform::suite::table_file(dir, "baz_bledy"), "baz_bledy",
-                     {.exclusive = true}, 0, false);
-    mv::PrivateScope task;
-    task.declare("blad_ok", Value(0));
-    task.declare("blad_byl_kom", Value(false));
-    area("naglowek").go_to(rec);
-    db::areas().select_area(area("naglowek").number());
-    Value odn("");
-    EXPECT_FALSE(serial_run(odn));
-    EXPECT_EQ(area("naglowek").table().record_count(), headers);
-    std::vector<std::string> log;
-    db::WorkArea& l = area("baz_bledy");
-    for (uint32_t r = 1; r <= l.table().record_count(); ++r) {
-        l.go_to(r);
-        log.push_back(platform::rtrim(db::field_text(l, "opis")));
-    }
+    const std::vector<std::string> log = failed_run_log(rec);
     EXPECT_NE(std::find(log.begin(), log.end(), "Brak dokumentu \"Fa \" w bazie BAZA_DOK"),
               log.end());
 }
@@ -275,26 +284,7 @@ TEST_F(Driver3aSerialRun, AOneStopShopCountryWithoutRatesEndsTheRunWithItsLogEnt
         db::_db_unlock(0);
     }
     const int rates = platform::suite::lstawek();
-    const size_t headers = area("naglowek").table().record_count();
-    const platform::suite::TableSchema* schema = platform::suite::find_schema("baz_bledy");
-    ASSERT_NE(schema, nullptr);
-    platform::suite::create_table(dir, *schema);
-    db::areas().open(platform::suite::table_file(dir, "baz_bledy"), "baz_bledy",
-                     {.exclusive = true}, 0, false);
-    mv::PrivateScope task;
-    task.declare("blad_ok", Value(0));
-    task.declare("blad_byl_kom", Value(false));
-    area("naglowek").go_to(rec);
-    db::areas().select_area(area("naglowek").number());
-    Value odn("");
-    EXPECT_FALSE(serial_run(odn));
-    EXPECT_EQ(area("naglowek").table().record_count(), headers);
-    std::vector<std::string> log;
-    db::WorkArea& l = area("baz_bledy");
-    for (uint32_t r = 1; r <= l.table().record_count(); ++r) {
-        l.go_to(r);
-        log.push_back(platform::rtrim(db::field_text(l, "opis")));
-    }
+    const std::vector<std::string> log = failed_run_log(rec);
     const std::string entry = platform::text::_p("Nieudana pro`ba inicjacji stawek OSS");
     EXPECT_NE(std::find(log.begin(), log.end(), entry), log.end())
         << (log.empty() ? std::string() : log.back());
