@@ -41,10 +41,37 @@ endfunction()
 # The one aggregate of every library of the program (platform layers and areas). The program,
 # every test binary and every benchmark link exactly this, so a test never runs a routine that
 # the program lacks. Called once, after every library folder has been added.
+# With ZEL_SHARED (the default) the aggregate is one shared library: each binary then holds only
+# its own objects, where a static link would copy the whole program (hundreds of megabytes with
+# the sanitizers and debug information) into each of them.
 function(zel_program_libraries)
   get_property(libs GLOBAL PROPERTY ZEL_LIBRARIES)
-  add_library(zel_program INTERFACE)
-  target_link_libraries(zel_program INTERFACE ${libs})
+  if(NOT ZEL_SHARED)
+    add_library(zel_program INTERFACE)
+    target_link_libraries(zel_program INTERFACE ${libs})
+    return()
+  endif()
+  # The outside libraries the layers use stay visible to the binaries (a test may call them).
+  set(outside)
+  foreach(lib ${libs})
+    if(NOT TARGET ${lib}_a)
+      continue()
+    endif()
+    get_target_property(deps ${lib}_a INTERFACE_LINK_LIBRARIES)
+    if(NOT deps)
+      continue()
+    endif()
+    foreach(dep ${deps})
+      if(NOT dep IN_LIST libs)
+        list(APPEND outside ${dep})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES outside)
+  file(WRITE ${CMAKE_BINARY_DIR}/zel_program.cpp "// The program's libraries, linked whole.\n")
+  add_library(zel_program SHARED ${CMAKE_BINARY_DIR}/zel_program.cpp)
+  target_link_libraries(zel_program PRIVATE ${libs} PUBLIC ${outside})
+  target_include_directories(zel_program PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
 # zel_test(<name>)
