@@ -466,6 +466,12 @@ void CdxTag::after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t l
 
 // Bulk build -------------------------------------------------------------------------------------
 
+namespace {
+// A build fills its leaves to about four fifths: the keys of the records added afterwards go
+// into the room left, instead of splitting nearly every page they land on.
+constexpr size_t kBuildLeafFill = kLeafArea * 4 / 5;
+}  // namespace
+
 // Gives every page of the tree under off back to the file. Only page kinds and child pointers
 // are read, never keys: a tag read from a file does not know its key type before its order is
 // used, and decoding keys with the wrong pad byte would fault a sound tree. The whole tree is
@@ -632,7 +638,7 @@ void CdxTag::build(CdxKeyBatch batch) {
                 layout_bytes = static_cast<size_t>(cdx_leaf_layout(key_len_, mr).bytes);
             }
             size_t need = (cur->size() + 1) * layout_bytes + stored + add;
-            if (need <= kLeafArea) {
+            if (need <= kBuildLeafFill) {
                 cur->insert(cur->size(), k, r, 0);
                 max_rec = mr;
                 stored += add;
