@@ -278,6 +278,7 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
         if (p.valid() && key_at(p) == k) return false;
     }
     std::vector<std::pair<CdxNodePtr, int>> path;
+    path.reserve(16);  // deeper trees are rare: one allocation for the way down
     uint32_t off = root_;
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
@@ -366,6 +367,7 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     if (dropped_) fail("the tag was deleted");
     std::string k = full_key(key);
     std::vector<std::pair<CdxNodePtr, int>> path;
+    path.reserve(16);  // deeper trees are rare: one allocation for the way down
     uint32_t off = root_;
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
