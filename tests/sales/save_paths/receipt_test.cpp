@@ -1,0 +1,187 @@
+// A receipt saved through WRITE_ALL and the journal, with what the receipt's printout takes from
+// its header: the payment form confirmed before the save (the printer's payment-form window) and
+// the buyer's NIP, given in the NIP form of the editor or taken from the receipt's customer, kept
+// without blanks, hyphens and the like. A NIP the form refuses leaves the receipt without one.
+#include <string>
+
+#include "fiscal/fiscal.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/devices/fiscal_driver.h"
+#include "platform/suite/nip.h"
+#include "platform/term/keys.h"
+#include "sales/driver/driver.h"
+#include "sales/rules/rules.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+using driver_testing::DriverSave;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace term = platform::term;
+namespace pdev = platform::devices;
+
+class Stest4Receipt : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Pa ")},
+                         {"nazwa_dok", Value("Paragon")},
+                         {"oper_kier", Value("-")},
+                         {"magazyn", Value("T")},
+                         {"fiskalny", Value("1")}});
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     1")},
+                         {"skrot", Value("KLIENT")},
+                         {"nip", Value(platform::suite::daj_nip("1234563218"))}});
+    }
+    void TearDown() override {
+        pdev::install_fiscal_driver(nullptr);
+        DriverSave::TearDown();
+    }
+    // The editor state of a receipt of one line sold by an operator.
+    void receipt() {
+        area("tymczas").table().zap();
+        begin(2, "Pa ");
+        lines({{"A", 1}});
+        mv::assign("nSeryjny", Value(0));
+        mv::assign("bylo_f10", Value(true));
+        mv::assign("czy_parag", Value(true));
+        mv::assign("_czy_vat", Value(false));
+        mv::assign("_nip_parag", Value(""));
+    }
+    // Saved without a printout and not passed on; the saved header afterwards.
+    db::WorkArea& saved() {
+        EXPECT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_text(n, "dokument"), "Pa ");
+        return n;
+    }
+    std::string saved_text(const char* field) {
+        return platform::rtrim(db::field_text(saved(), field));
+    }
+    pdev::VirtualFiscalPrinter& printer(const std::string& family, bool whole) {
+        auto p = std::make_unique<pdev::VirtualFiscalPrinter>(family);
+        p->whole = whole;
+        pdev::VirtualFiscalPrinter& ref = *p;
+        pdev::install_fiscal_driver(std::move(p));
+        return ref;
+    }
+};
+
+// The payment form of the receipt's header reaches the saved receipt on every printer the save
+// may meet; none of them asks for it while the printer's own driver does not.
+TEST_F(Stest4Receipt, ThePaymentFormOfTheHeaderIsTheSavedReceiptsOnEveryPrinter) {
+    struct Case {
+        const char* family;
+        bool whole;
+    };
+    for (const Case& c :
+         {Case{"", false}, Case{"DF301", false}, Case{"FP600", false}, Case{"FP600", true}}) {
+        SCOPED_TRACE(std::string(c.family) + (c.whole ? " whole" : ""));
+        if (*c.family) {
+            printer(c.family, c.whole);
+        } else {
+            pdev::install_fiscal_driver(nullptr);
+        }
+        receipt();
+        mv::assign("_forma_plat", Value(platform::padr("przelew", 30)));
+        EXPECT_EQ(saved_text("forma_plat"), "przelew");
+        state_.reset();
+    }
+}
+
+// The printer's payment-form window shows the proposal in a field of 30 characters; what the
+// operator confirms there is the payment form the saved receipt keeps.
+TEST_F(Stest4Receipt, TheFormConfirmedInThePrintersWindowIsTheOneTheReceiptKeeps) {
+    printer("FP600", true);
+    struct Case {
+        const char* proposal;
+        const char* typed;  // nullptr: the proposal accepted
+        const char* kept;
+    };
+    const std::string long_form(40, 'k');
+    for (const Case& c : {Case{"karta", nullptr, "karta"}, Case{"karta", "gotowka", "gotowka"},
+                          Case{long_form.c_str(), nullptr, "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"}}) {
+        SCOPED_TRACE(std::string(c.proposal) + " " + (c.typed ? c.typed : "-"));
+        receipt();
+        std::string shown;
+        keys().action([&shown] { shown = term::screen_text(); });
+        if (c.typed) keys().key(term::K_CTRL_Y).type(c.typed);
+        keys().key(term::K_ENTER);
+        const std::string form = fiscal::fp6_fplat(c.proposal);
+        EXPECT_EQ(form, platform::padr(c.kept, 30));
+        EXPECT_EQ(mv::text("_forma_plat"), form);
+        EXPECT_NE(shown.find("Forma płatności:"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(platform::padr(platform::left(c.proposal, 30), 30)), std::string::npos)
+            << shown;
+        EXPECT_EQ(saved_text("forma_plat"), c.kept);
+        state_.reset();
+    }
+}
+
+// The buyer's NIP typed into the editor's NIP form: a customer's number or one the operator
+// confirms is kept without its hyphens; a number whose check digit is wrong is refused and the
+// receipt keeps none.
+TEST_F(Stest4Receipt, TheBuyersNipOfTheFormIsSavedCleanAndAWrongOneIsRefused) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool known;  // a customer has this number: no question
+        bool valid;  // the check digit agrees
+        const char* saved;
+    };
+    for (const Case& c : {Case{"a customer's", "123-456-32-18", true, true, "1234563218"},
+                          Case{"confirmed", "526-000-12-46", false, true, "5260001246"},
+                          Case{"wrong check digit", "1234563219", false, false, ""}}) {
+        SCOPED_TRACE(c.name);
+        receipt();
+        std::string question, message;
+        keys().type(c.typed).key(term::K_ENTER);
+        if (!c.known) keys().action([&question] { question = term::screen_text(); }).key('T');
+        if (!c.valid)
+            keys()
+                .action([&message] { message = term::screen_text(); })
+                .key(term::K_ENTER)
+                .key(term::K_ESC);
+        Value nip = mv::value("_nip_parag");
+        EXPECT_TRUE(sales::nip_kup(nip));
+        mv::assign("_nip_parag", nip);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(
+            question.find("Brak w bazie kontrahenta o wprowadzonym NIP!") != std::string::npos,
+            !c.known)
+            << question;
+        EXPECT_EQ(message.find("Niepoprawny numer NIP !") != std::string::npos, !c.valid)
+            << message;
+        EXPECT_EQ(saved_text("nip_parag"), c.saved);
+        state_.reset();
+    }
+}
+
+// A receipt whose customer was chosen in the editor takes the customer's NIP at the save, in
+// place of whatever the form held; a customer not in the register gives none.
+TEST_F(Stest4Receipt, AReceiptsChosenCustomerGivesItsNipAtTheSave) {
+    struct Case {
+        const char* kontrahent;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"     1", "1234563218"}, Case{"   999", ""}}) {
+        SCOPED_TRACE(c.kontrahent);
+        receipt();
+        mv::assign("_kontrahent", Value(c.kontrahent));
+        mv::assign("_nip_parag", Value("111-111-11-11"));
+        state_->declare("bylo_altf8", Value(true));
+        EXPECT_EQ(saved_text("nip_parag"), c.saved);
+        state_.reset();
+    }
+}
+
+}  // namespace
