@@ -4,12 +4,14 @@
 // realised and writes its own line into their descriptions. An order named in the list but
 // without a line in the invoice, or an invoice that does not realise its orders, changes only
 // what it should.
-#include <iostream>
 #include <map>
 #include <string>
 
+#include "orders/orders.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "sales/driver/driver.h"
 #include "sales/sales.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -85,8 +87,9 @@ class Stest4SourceOrders : public DriverSave {
         ADD_FAILURE() << "no header " << odn;
         return n;
     }
-    // An invoice of the lines, each {goods, quantity, order it came from}, naming the orders in
-    // the source-document list; zam_real as the item editor left it.
+    // An invoice of the lines, each {goods, quantity, order it came from} and realising the line
+    // of that order with its own number, naming the orders in the source-document list; zam_real
+    // as the item editor left it.
     bool invoice_from(const std::string& list,
                       std::initializer_list<std::tuple<const char*, double, std::string>> ls,
                       bool zam_real = true) {
@@ -102,6 +105,7 @@ class Stest4SourceOrders : public DriverSave {
         for (const auto& [mat, q, from] : ls) {
             t.go_to(++r);
             db::put_field(t, "zamodn", Value(from));
+            db::put_field(t, "zampoz", Value(platform::str(r, 5)));
         }
         const bool ok = save();
         sales::s_doki(Value(""));
@@ -192,6 +196,57 @@ TEST_F(Stest4SourceOrders, OnlyTheOrdersWithLinesInTheInvoiceAreReleasedRealised
         EXPECT_EQ(described(second), 0);
         state_.reset();
     }
+}
+
+// What an invoice left of its order becomes a follow-up order of the same customer: the item
+// editor's check after the save finds the unrealised quantities, the driver's next pass makes
+// them an order (its item stage values the lines again and the operator saves from the end
+// menu), and the save of that order reserves exactly what is still to be delivered.
+TEST_F(Stest4SourceOrders, WhatAnInvoiceLeftOfItsOrderIsReservedAgainByTheFollowUpOrder) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     1")}, {"skrot", Value("KLIENT")}});
+    begin(1, "Zm ");
+    mv::assign("czy_zamowienie", Value(true));
+    mv::assign("no_stany", Value(true));
+    lines({{"A", 3}, {"B", 2}});
+    ASSERT_TRUE(save());
+    const std::string order = mv::text("_odnosnik");
+    state_.reset();
+    // The invoice takes 2 of the 3 A ordered (line 1 of the order) and none of B.
+    ASSERT_TRUE(invoice_from("?" + order, {{"A", 2, order}}));
+    ASSERT_TRUE(orders::zrobzamwtorne("?" + order, false));
+    state_.reset();
+
+    // The driver's next pass: a new order of the same customer from the work table's lines.
+    begin(1, "Zm ");
+    mv::assign("czy_zamowienie", Value(true));
+    mv::assign("no_stany", Value(true));
+    mv::assign("czy_zam_wtorne", Value(true));
+    mv::assign("nSeryjny", Value(0));
+    for (const char* v : {"nKolektor", "cPlikWHOKNA", "cStcNrZlec", "dStcData", "opisbledu"})
+        if (!mv::find(v)) state_->declare(v, Value());
+    // The new line the editor opens is left (Esc), then the end menu's "save" without printout.
+    keys()
+        .key(platform::term::K_ESC)
+        .key(platform::term::K_CTRL_W)
+        .key(platform::term::K_DOWN)
+        .key(platform::term::K_ENTER);
+    try {
+        EXPECT_TRUE(sales::run_dbedit());
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string follow_up = mv::text("_odnosnik");
+    ASSERT_NE(follow_up, order);
+    EXPECT_EQ(db::field_text(header_of(follow_up), "dokument"), "Zm ");
+    EXPECT_EQ(order_reserved(follow_up), (std::map<std::string, double>{{"A", 1}, {"B", 2}}));
+    EXPECT_EQ(order_reserved(order), (std::map<std::string, double>{{"A", 0}, {"B", 0}}));
+    EXPECT_EQ(card_reserved("A"), 1);
+    EXPECT_EQ(card_reserved("B"), 2);
+    EXPECT_EQ(on_hand("A"), 8);
+    EXPECT_EQ(on_hand("B"), 5);
 }
 
 }  // namespace
