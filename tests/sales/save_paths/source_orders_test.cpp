@@ -247,6 +247,10 @@ TEST_F(Stest4SourceOrders, WhatAnInvoiceLeftOfItsOrderIsReservedAgainByTheFollow
     EXPECT_EQ(card_reserved("B"), 2);
     EXPECT_EQ(on_hand("A"), 8);
     EXPECT_EQ(on_hand("B"), 5);
+    // The invoiced order stays realised; the follow-up order of a customer without a credit
+    // limit is admitted for realisation.
+    EXPECT_EQ(db::field_num(header_of(order), "status"), 3);
+    EXPECT_EQ(db::field_num(header_of(follow_up), "status"), 2);
 }
 
 }  // namespace
