@@ -2,6 +2,8 @@
 // its header: the payment form confirmed before the save (the printer's payment-form window) and
 // the buyer's NIP, given in the NIP form of the editor or taken from the receipt's customer, kept
 // without blanks, hyphens and the like. A NIP the form refuses leaves the receipt without one.
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fiscal/fiscal.h"
@@ -180,6 +182,52 @@ TEST_F(Stest4Receipt, AReceiptsChosenCustomerGivesItsNipAtTheSave) {
         mv::assign("_nip_parag", Value("111-111-11-11"));
         state_->declare("bylo_altf8", Value(true));
         EXPECT_EQ(saved_text("nip_parag"), c.saved);
+        state_.reset();
+    }
+}
+
+// The receipt recorded after an invoice (its secondary document, made while the save still holds
+// the locks; the fiscal printer left out by the test marker): the buyer's NIP given for it is the
+// receipt's, without its hyphens.
+class Stest4SecondaryReceipt : public Stest4Receipt {
+  protected:
+    void SetUp() override {
+        Stest4Receipt::SetUp();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Par")},
+                         {"nazwa_dok", Value("Paragon")},
+                         {"vat", Value("1")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"fiskalny", Value("1")}});
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        std::ofstream("DEBUG") << "";
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd);
+        Stest4Receipt::TearDown();
+    }
+    std::filesystem::path old_cwd;
+};
+
+TEST_F(Stest4SecondaryReceipt, TheReceiptOfAnInvoiceKeepsTheBuyersNipGivenForIt) {
+    for (const char* nip : {"123-456-32-18", ""}) {
+        SCOPED_TRACE(nip);
+        area("tymczas").table().zap();
+        begin();
+        lines({{"A", 1}});
+        mv::assign("wtorny_paragon", Value("Par"));
+        mv::assign("_nip_parag", Value(nip));
+        // The test-version note, then the receipt's number as proposed.
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        ASSERT_TRUE(save());
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        ASSERT_EQ(db::field_text(n, "dokument"), "Par");
+        EXPECT_EQ(platform::rtrim(db::field_text(n, "nip_parag")), *nip ? "1234563218" : "");
         state_.reset();
     }
 }
