@@ -100,23 +100,27 @@ TEST_F(Stest4Receipt, ThePaymentFormOfTheHeaderIsTheSavedReceiptsOnEveryPrinter)
     }
 }
 
-// The printer's payment-form window shows the proposal in a field of 30 characters; what the
-// operator confirms there is the payment form the saved receipt keeps.
+// The printer's payment-form window shows the proposal in a field of 30 characters; the
+// operator accepts it, types another or picks one from the dictionary (F8, the proposal
+// preselected there); the form confirmed is the one the saved receipt keeps.
 TEST_F(Stest4Receipt, TheFormConfirmedInThePrintersWindowIsTheOneTheReceiptKeeps) {
     printer("FP600", true);
     struct Case {
-        const char* proposal;
+        std::string proposal;
         const char* typed;  // nullptr: the proposal accepted
+        bool picked;        // the next form of the dictionary's list picked with F8
         const char* kept;
     };
-    const std::string long_form(40, 'k');
-    for (const Case& c : {Case{"karta", nullptr, "karta"}, Case{"karta", "gotowka", "gotowka"},
-                          Case{long_form.c_str(), nullptr, "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"}}) {
-        SCOPED_TRACE(std::string(c.proposal) + " " + (c.typed ? c.typed : "-"));
+    for (const Case& c :
+         {Case{"karta", nullptr, false, "karta"}, Case{"karta", "gotowka", false, "gotowka"},
+          Case{std::string(40, 'k'), nullptr, false, "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"},
+          Case{"Karta", nullptr, true, "Czek"}}) {
+        SCOPED_TRACE(c.proposal + " " + (c.typed ? c.typed : "-"));
         receipt();
         std::string shown;
         keys().action([&shown] { shown = term::screen_text(); });
         if (c.typed) keys().key(term::K_CTRL_Y).type(c.typed);
+        if (c.picked) keys().key(term::K_F8).key(term::K_DOWN).key(term::K_ENTER);
         keys().key(term::K_ENTER);
         const std::string form = fiscal::fp6_fplat(c.proposal);
         EXPECT_EQ(form, platform::padr(c.kept, 30));
