@@ -140,7 +140,12 @@ TEST_F(Stest4OssRates, TheCountrysRatesServeTheDocumentAndTheHomeRatesComeBackOn
         SCOPED_TRACE(c.name);
         std::vector<std::string> during;
         sales::set_save_point_hook([&](std::string_view p) {
-            if (p == "checks") during.push_back(in_force());
+            if (p == "checks") {
+                during.push_back(in_force());
+                // One entry of the OSS goods-and-services list per rate of the country.
+                const Value usl = mv::value("os_dost_usl");
+                during.push_back(std::to_string(usl.is_array() ? usl.arr().size() : 0));
+            }
             if (p == "journal" && c.end == End::error)
                 throw platform::RuntimeError("WRITE_ALL", "disk failure");
             return !(p == "locks" && c.end == End::given_up);
@@ -154,7 +159,7 @@ TEST_F(Stest4OssRates, TheCountrysRatesServeTheDocumentAndTheHomeRatesComeBackOn
             EXPECT_EQ(serial_run(), c.end == End::saved);
         }
         sales::set_save_point_hook({});
-        EXPECT_EQ(during, std::vector<std::string>{"[DE] S 19"});
+        EXPECT_EQ(during, (std::vector<std::string>{"[DE] S 19", "6"}));
         EXPECT_EQ(in_force(), "[] S 23");
         EXPECT_EQ(suite::lstawek(), 6);
         EXPECT_EQ(headers(), before + (c.end == End::saved ? 1 : 0));
