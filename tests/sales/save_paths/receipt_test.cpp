@@ -11,6 +11,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/devices/fiscal_driver.h"
 #include "platform/suite/nip.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
 #include "sales/rules/rules.h"
@@ -24,6 +25,21 @@ namespace db = platform::db;
 namespace mv = platform::memvar;
 namespace term = platform::term;
 namespace pdev = platform::devices;
+
+// The screen column (0 at the left) at which text starts on the first row holding marker; -1
+// when no row holds both.
+int column_on_screen(const std::string& marker, const std::string& text) {
+    for (const std::string& row : term::screen_lines()) {
+        if (row.find(marker) == std::string::npos) continue;
+        const size_t at = row.find(text, row.find(marker));
+        if (at == std::string::npos) continue;
+        int col = 0;
+        for (size_t i = 0; i < at; ++i)
+            if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
+        return col;
+    }
+    return -1;
+}
 
 class Stest4Receipt : public DriverSave {
   protected:
@@ -118,14 +134,21 @@ TEST_F(Stest4Receipt, TheFormConfirmedInThePrintersWindowIsTheOneTheReceiptKeeps
         SCOPED_TRACE(c.proposal + " " + (c.typed ? c.typed : "-"));
         receipt();
         std::string shown;
-        keys().action([&shown] { shown = term::screen_text(); });
+        int label = -1, field = -1;
+        keys().action([&] {
+            shown = term::screen_text();
+            label = column_on_screen("Forma płatności:", "Forma płatności:");
+            field = column_on_screen("Forma płatności:", platform::left(c.proposal, 5));
+        });
         if (c.typed) keys().key(term::K_CTRL_Y).type(c.typed);
         if (c.picked) keys().key(term::K_F8).key(term::K_DOWN).key(term::K_ENTER);
         keys().key(term::K_ENTER);
         const std::string form = fiscal::fp6_fplat(c.proposal);
         EXPECT_EQ(form, platform::padr(c.kept, 30));
         EXPECT_EQ(mv::text("_forma_plat"), form);
-        EXPECT_NE(shown.find("Forma płatności:"), std::string::npos) << shown;
+        // The field one column after its label.
+        EXPECT_EQ(label, 17) << shown;
+        EXPECT_EQ(field, 17 + 16 + 1) << shown;
         EXPECT_NE(shown.find(platform::padr(platform::left(c.proposal, 30), 30)), std::string::npos)
             << shown;
         EXPECT_EQ(saved_text("forma_plat"), c.kept);
@@ -150,7 +173,9 @@ TEST_F(Stest4Receipt, TheBuyersNipOfTheFormIsSavedCleanAndAWrongOneIsRefused) {
         SCOPED_TRACE(c.name);
         receipt();
         std::string question, message;
-        keys().type(c.typed).key(term::K_ENTER);
+        int field = -1;
+        keys().type(c.typed).action([&] { field = column_on_screen("NIP kupującego:", c.typed); });
+        keys().key(term::K_ENTER);
         if (!c.known) keys().action([&question] { question = term::screen_text(); }).key('T');
         if (!c.valid)
             keys()
@@ -167,6 +192,8 @@ TEST_F(Stest4Receipt, TheBuyersNipOfTheFormIsSavedCleanAndAWrongOneIsRefused) {
             << question;
         EXPECT_EQ(message.find("Niepoprawny numer NIP !") != std::string::npos, !c.valid)
             << message;
+        // The field one column after its label.
+        EXPECT_EQ(field, 23 + 16 + 1);
         EXPECT_EQ(saved_text("nip_parag"), c.saved);
         state_.reset();
     }
