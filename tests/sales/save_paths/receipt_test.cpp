@@ -45,6 +45,7 @@ class Stest4Receipt : public DriverSave {
   protected:
     void SetUp() override {
         DriverSave::SetUp();
+        deleted_before_ = db::set_deleted(true);  // as the program runs
         ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -60,6 +61,7 @@ class Stest4Receipt : public DriverSave {
     }
     void TearDown() override {
         pdev::install_fiscal_driver(nullptr);
+        db::set_deleted(deleted_before_);
         DriverSave::TearDown();
     }
     // The editor state of a receipt of one line sold by an operator.
@@ -92,6 +94,8 @@ class Stest4Receipt : public DriverSave {
         pdev::install_fiscal_driver(std::move(p));
         return ref;
     }
+
+    bool deleted_before_ = false;
 };
 
 // The payment form of the receipt's header reaches the saved receipt on every printer the save

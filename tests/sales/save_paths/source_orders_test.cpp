@@ -13,7 +13,9 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
+#include "sales/rules/rules.h"
 #include "sales/sales.h"
+#include "sales/services/services.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace {
@@ -28,6 +30,7 @@ class Stest4SourceOrders : public DriverSave {
   protected:
     void SetUp() override {
         DriverSave::SetUp();
+        deleted_before_ = db::set_deleted(true);  // as the program runs
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Zm ")},
@@ -61,6 +64,10 @@ class Stest4SourceOrders : public DriverSave {
             change(c, {{"rezerwacja", Value(num(c, "rezerwacja") + q)}});
         }
         db::_close_set("ZAMOW");
+    }
+    void TearDown() override {
+        db::set_deleted(deleted_before_);
+        DriverSave::TearDown();
     }
     uint32_t card_of(const char* mat) { return records("11", mat, 1).front().recno; }
     double card_reserved(const char* mat) { return num(card_of(mat), "rezerwacja"); }
@@ -120,6 +127,8 @@ class Stest4SourceOrders : public DriverSave {
             ++n;
         return n;
     }
+
+    bool deleted_before_ = false;
 };
 
 // An order written by the sales save moves no stock; its reservations are written afterwards.
@@ -251,6 +260,64 @@ TEST_F(Stest4SourceOrders, WhatAnInvoiceLeftOfItsOrderIsReservedAgainByTheFollow
     // limit is admitted for realisation.
     EXPECT_EQ(db::field_num(header_of(order), "status"), 3);
     EXPECT_EQ(db::field_num(header_of(follow_up), "status"), 2);
+}
+
+// An order edited and saved again: its reservations are written anew from its lines, so the goods
+// cards hold what the order now asks for, and a line taken off gives its reservation back.
+TEST_F(Stest4SourceOrders, AnEditedOrderReservesWhatItsLinesNowAsk) {
+    begin(1, "Zm ");
+    mv::assign("czy_zamowienie", Value(true));
+    mv::assign("no_stany", Value(true));
+    lines({{"A", 3}, {"B", 2}});
+    ASSERT_TRUE(save());
+    const std::string order = mv::text("_odnosnik");
+    state_.reset();
+    ASSERT_EQ(card_reserved("A"), 3);
+
+    // The order opened again as the orders register opens it for an edit.
+    area("tymczas").table().zap();
+    db::WorkArea& n = header_of(order);
+    const uint32_t rec = n.recno();
+    db::areas().select_area(n.number());
+    n.go_to(rec);
+    state_ = std::make_unique<mv::PrivateScope>();
+    sales::declare_state(*state_, 205);
+    for (const auto& [name, v] :
+         std::initializer_list<std::pair<const char*, Value>>{{"_faktura", Value(3)},
+                                                              {"nSeryjny", Value(0)},
+                                                              {"cOdnSer", Value()},
+                                                              {"aLustrzane", Value()},
+                                                              {"ujemna_sprz", Value(1)},
+                                                              {"czy_magazyn", Value(false)},
+                                                              {"bylo_f10", Value(true)}})
+        state_->declare(name, v);
+    for (const char* f : {"czy_fakt", "czy_edycja", "czy_zamowienie", "no_stany"})
+        mv::assign(f, Value(true));
+    for (const char* f : {"czy_opak", "czy_parag", "czy_kasa"}) mv::assign(f, Value(false));
+    mv::assign("_typ", Value("rozchod"));
+    mv::assign("sp_zamfakt", Value(0));
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    // A down to 1, B taken off.
+    db::WorkArea& t = area("tymczas");
+    db::areas().select_area(t.number());
+    for (t.go_top(); !t.eof(); t.skip()) {
+        const std::string mat = platform::alltrim(db::field_text(t, "material"));
+        if (mat == "A") {
+            db::put_field(t, "ilosc", Value(1));
+            sales::_oblicz(Value(5));
+        } else {
+            t.delete_record();
+        }
+    }
+    sales::daj_wart_vat(sales::totals_kind());
+    ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+    state_.reset();
+    EXPECT_EQ(order_reserved(order), (std::map<std::string, double>{{"A", 1}}));
+    EXPECT_EQ(card_reserved("A"), 1);
+    EXPECT_EQ(card_reserved("B"), 0);
+    EXPECT_EQ(on_hand("A"), 10);
+    EXPECT_FALSE(journal_left());
 }
 
 }  // namespace
