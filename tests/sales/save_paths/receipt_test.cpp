@@ -45,7 +45,6 @@ class Stest4Receipt : public DriverSave {
   protected:
     void SetUp() override {
         DriverSave::SetUp();
-        deleted_before_ = db::set_deleted(true);  // as the program runs
         ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -61,7 +60,6 @@ class Stest4Receipt : public DriverSave {
     }
     void TearDown() override {
         pdev::install_fiscal_driver(nullptr);
-        db::set_deleted(deleted_before_);
         DriverSave::TearDown();
     }
     // The editor state of a receipt of one line sold by an operator.
@@ -95,7 +93,6 @@ class Stest4Receipt : public DriverSave {
         return ref;
     }
 
-    bool deleted_before_ = false;
 };
 
 // The payment form of the receipt's header reaches the saved receipt on every printer the save

@@ -30,7 +30,6 @@ class Stest4SourceOrders : public DriverSave {
   protected:
     void SetUp() override {
         DriverSave::SetUp();
-        deleted_before_ = db::set_deleted(true);  // as the program runs
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Zm ")},
@@ -66,7 +65,6 @@ class Stest4SourceOrders : public DriverSave {
         db::_close_set("ZAMOW");
     }
     void TearDown() override {
-        db::set_deleted(deleted_before_);
         DriverSave::TearDown();
     }
     uint32_t card_of(const char* mat) { return records("11", mat, 1).front().recno; }
@@ -128,7 +126,6 @@ class Stest4SourceOrders : public DriverSave {
         return n;
     }
 
-    bool deleted_before_ = false;
 };
 
 // An order written by the sales save moves no stock; its reservations are written afterwards.
