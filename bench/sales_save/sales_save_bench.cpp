@@ -2,7 +2,8 @@
 // 1 000 purchase-price lots each among 20 000 other goods. Each iteration is one whole save as
 // the editor makes it (lock set, journal, header, reference and number under the locks, lines,
 // stock with the lot analysis, stage 30, replay), without printout or postings; filling the
-// work table is not timed. The counters give the records read and written per document.
+// work table is not timed. The counters give the records read and written and the files forced
+// to disk per document.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "documents/numbering.h"
 #include "platform/core/dates.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
@@ -157,18 +159,20 @@ Run* g_run = nullptr;
 void BM_WriteAllInvoice100Lines(benchmark::State& state) {
     if (!g_run) g_run = new Run;
     Run& run = *g_run;
-    uint64_t reads = 0, writes = 0, docs = 0;
+    uint64_t reads = 0, writes = 0, syncs = 0, docs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scope = run.prepare();
         state.ResumeTiming();
         const uint64_t r0 = db::records_read(), w0 = db::records_written();
+        const uint64_t s0 = platform::fileio::syncs_done();
         if (!sales::write_all(Value("nie"), Value(false), Value())) {
             state.SkipWithError("save refused");
             break;
         }
         reads += db::records_read() - r0;
         writes += db::records_written() - w0;
+        syncs += platform::fileio::syncs_done() - s0;
         ++docs;
         state.PauseTiming();
         scope.reset();
@@ -177,6 +181,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
     if (docs) {
         state.counters["record_reads_per_doc"] = static_cast<double>(reads) / docs;
         state.counters["record_writes_per_doc"] = static_cast<double>(writes) / docs;
+        state.counters["fsyncs_per_doc"] = static_cast<double>(syncs) / docs;
     }
 }
 BENCHMARK(BM_WriteAllInvoice100Lines)->Unit(benchmark::kMillisecond)->Iterations(20);

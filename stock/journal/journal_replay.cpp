@@ -107,6 +107,24 @@ bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdt
     return ok;
 }
 
+// Gives each new record of journal table j (from record first on) the number it will have in
+// its master m, after the master's last record; true when any was given.
+bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
+    const uint32_t last = j.table().record_count();
+    uint32_t next = m.table().record_count();
+    bool reserved = false;
+    for (uint32_t r = first; r <= last; ++r) {
+        j.go_to(r);
+        const int op = static_cast<int>(db::field_num(j, "TRANOPER"));
+        if ((op == kOpAppend || op == kOpChange) && db::field_num(j, "TRANRECNO") <= 0) {
+            db::put_field(j, "TRANRECNO", Value(static_cast<double>(++next)));
+            db::put_field(j, "TRANOPER", Value(kOpAppend));
+            reserved = true;
+        }
+    }
+    return reserved;
+}
+
 // WPISZ_TR1: replays one master table.
 bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value lSzukDok,
                const Value& cTow2Vat) {
@@ -147,19 +165,9 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     const uint32_t first = headers ? 2 : 1;
     const uint32_t last = j.table().record_count();
 
-    // Record numbers for the new master records, on disk before the first append.
-    uint32_t next = m.table().record_count();
-    bool reserved = false;
-    for (uint32_t r = first; r <= last; ++r) {
-        j.go_to(r);
-        const int op = static_cast<int>(db::field_num(j, "TRANOPER"));
-        if ((op == kOpAppend || op == kOpChange) && db::field_num(j, "TRANRECNO") <= 0) {
-            db::put_field(j, "TRANRECNO", Value(static_cast<double>(++next)));
-            db::put_field(j, "TRANOPER", Value(kOpAppend));
-            reserved = true;
-        }
-    }
-    if (reserved) {
+    // Record numbers for the new master records, on disk before the first append (a save
+    // gives them with its stage mark 30; a journal from before that is given them here).
+    if (reserve_new(j, m, first)) {
         j.table().flush(true);
         journal_point(std::string("reserved ") + step.master);
     }
@@ -271,6 +279,16 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
     // A recovery knows no reference: the item data recorded for the journal's documents move.
     if (recovery) goods::complete_item_data_transfers();
     return usun_trans();
+}
+
+void reserve_new_records() {
+    for (const ReplayStep& step : kSteps) {
+        db::WorkArea* j = journal_area(step.journal);
+        db::WorkArea* m = db::areas().find(step.master);
+        if (!j || !m) continue;
+        db::KeepArea keep(j, db::KeepArea::kRecord);
+        reserve_new(*j, *m, step.stage == kStageHeaders ? 2 : 1);
+    }
 }
 
 bool nr_last_dok(const Value& lBlokada) {
