@@ -401,8 +401,11 @@ void Table::load(uint32_t recno) {
                 recno == last_loaded_ + 1 || (cache_count_ && recno == cache_first_ + cache_count_);
             uint32_t n = walking ? static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl)) : 1;
             if (recno + n - 1 > on_disk) n = on_disk - recno + 1;
-            cache_.resize(static_cast<size_t>(n) * rl);
-            pread_all(cache_.data(), cache_.size(), h_.header_length + uint64_t(recno - 1) * rl);
+            // The window keeps its memory: a single read after a long one does not give it
+            // back, so the next long one does not clear it all again.
+            const size_t bytes = static_cast<size_t>(n) * rl;
+            if (cache_.size() < bytes) cache_.resize(bytes);
+            pread_all(cache_.data(), bytes, h_.header_length + uint64_t(recno - 1) * rl);
             cache_first_ = recno;
             cache_count_ = n;
         }
