@@ -27,9 +27,12 @@ std::string fp6_fplat(const std::string& cFormaPl) {
                                       return Value();
                                   })));
     memvar::assign("_forma_plat", Value(padr(alltrim(cFormaPl), 30)));
+    // The field one column after its label as shown.
+    const std::string label = text::_p("Forma pl`atnos`ci:");
     term::devpos(12, 17);
-    term::devout(text::_p("Forma pl`atnos`ci:"));
-    tk::GetList list{tk::Get::memvar(12, 35, "_forma_plat", std::string(30, 'X'))};
+    term::devout(label);
+    tk::GetList list{tk::Get::memvar(12, 17 + static_cast<int>(label.size()) + 1, "_forma_plat",
+                                     std::string(30, 'X'))};
     term::devpos(13, 17);
     term::devout(text::_p("F8-Sl`ownik"), term::k_bold(Value(0), Value(38)));
     tk::myread(list, Value(), {term::K_F8});

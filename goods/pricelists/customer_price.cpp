@@ -58,17 +58,18 @@ std::vector<std::string> groups_of(const std::string& material) {
 
 // The group entries of list `cennik` for the goods item's groups, in the order of the group
 // names they carry (the list's order of its group entries). Found from the item's few groups
-// rather than by a walk of the list's group entries.
-void group_prices(const std::string& cennik, const std::vector<std::string>& groups,
-                  std::vector<Price>& prices) {
+// rather than by a walk of the list's group entries. The caller has saved the state of
+// CENNIK, GRUPY and CEN_TOW (a look-up walks many lists under one saved state); CEN_TOW is
+// left in its group order.
+void group_prices_unsaved(const std::string& cennik, const std::vector<std::string>& groups,
+                          std::vector<Price>& prices) {
     if (groups.empty()) return;
     db::WorkArea& cn = open_area("cennik");
     db::WorkArea& ct = open_area("cen_tow");
     db::WorkArea& gr = open_area("grupy");
-    Value saved;
-    db::zap_obszar(saved, "CENNIK", 1);
-    db::zap_obszar(saved, "GRUPY", 2);
-    db::zap_obszar(saved, "CEN_TOW", 3);
+    cn.set_order(1);
+    gr.set_order(2);
+    ct.set_order(3);
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const int i_czy_grupa = db::field_at(ct, "czy_grupa"), i_cennik = db::field_at(ct, "cennik"),
               i_zaklad = db::field_at(ct, "zaklad"), i_grupa = db::field_at(ct, "grupa"),
@@ -80,14 +81,19 @@ void group_prices(const std::string& cennik, const std::vector<std::string>& gro
         Price price;
     };
     std::vector<Found> found;
-    const bool list_exists = cn.seek(Value(zaklad + cennik));
-    const std::string list_name = list_exists ? db::field_text(cn, "nazwa") : std::string();
+    // The list's name is read once, and only when the list has an entry for the item.
+    int list_state = 0;  // 0 not read yet, 1 the list exists, -1 it does not
+    std::string list_name;
     for (const std::string& grupa : groups) {
-        if (!list_exists) break;
         for (ct.seek(Value(text::_pl(zaklad + "G" + grupa + cennik)));
              !ct.eof() && ct.get(i_czy_grupa).str() == "G" && ct.get(i_grupa).str() == grupa &&
              ct.get(i_cennik).str() == cennik && ct.get(i_zaklad).str() == zaklad;
              ct.skip(1)) {
+            if (list_state == 0) {
+                list_state = cn.seek(Value(zaklad + cennik)) ? 1 : -1;
+                if (list_state > 0) list_name = db::field_text(cn, "nazwa");
+            }
+            if (list_state < 0) break;
             std::string nazwa_gr = gr.seek(Value(przeds + zaklad + grupa))
                                        ? db::field_text(gr, "nazwa")
                                        : replicate("?", db::field_width(gr, "nazwa"));
@@ -96,12 +102,18 @@ void group_prices(const std::string& cennik, const std::vector<std::string>& gro
                              {list_name, ct.get(i_cena_sp).num(), ct.get(i_czy_brut).log(),
                               std::move(nazwa_gr)}});
         }
+        if (list_state < 0) break;
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.key != b.key ? a.key < b.key : a.recno < b.recno;
     });
     for (Found& f : found) prices.push_back(std::move(f.price));
-    db::odtw_obszar(saved);
+}
+
+void save_group_tables(Value& saved) {
+    db::zap_obszar(saved, "CENNIK", 1);
+    db::zap_obszar(saved, "GRUPY", 2);
+    db::zap_obszar(saved, "CEN_TOW", 3);
 }
 
 void no_price_message() {
@@ -114,7 +126,13 @@ void no_price_message() {
 
 bool cena_z_gr(const std::string& cennik, const std::string& material, Value& ceny) {
     std::vector<Price> prices;
-    group_prices(cennik, groups_of(material), prices);
+    const std::vector<std::string> groups = groups_of(material);
+    if (!groups.empty()) {
+        Value saved;
+        save_group_tables(saved);
+        group_prices_unsaved(cennik, groups, prices);
+        db::odtw_obszar(saved);
+    }
     if (!ceny.is_array()) ceny = Value::array();
     for (const Price& p : prices)
         ceny.arr().push_back(Value::array(
@@ -160,6 +178,8 @@ double c_sp_z_cen(const std::string& kontr, double magazyn, const std::string& m
         str(magazyn, 3, 0) + padded_material(ct, material) + str(cena, 13, 2);
     if (ck.seek(Value(zaklad + kontr))) {
         const std::vector<std::string> groups = groups_of(material);
+        // One saved state for the walk of every list; each list sets the orders it seeks in.
+        if (!groups.empty()) save_group_tables(saved);
         const int i_kontr = db::field_at(ck, "kontrahent"), i_zaklad = db::field_at(ck, "zaklad"),
                   i_cennik = db::field_at(ck, "cennik");
         while (!ck.eof() && ck.get(i_kontr).str() == kontr && ck.get(i_zaklad).str() == zaklad) {
@@ -175,11 +195,13 @@ double c_sp_z_cen(const std::string& kontr, double magazyn, const std::string& m
                 break;
             }
             const std::string cennik = ck.get(i_cennik).str();
+            cn.set_order(1);
+            ct.set_order(1);
             if (ct.seek(Value(text::_pl(zaklad + cennik + " " + card_key))) &&
                 cn.seek(Value(zaklad + db::field_text(ct, "cennik"))))
                 prices.push_back({db::field_text(cn, "nazwa"), db::field_num(ct, "cena_sp"),
                                   db::field_value(ct, "czy_brut").as_log(), space(20)});
-            group_prices(cennik, groups, prices);
+            group_prices_unsaved(cennik, groups, prices);
             if (sp_csp_cen == 1 || (sp_csp_cen == 3 && prices.size() == 1)) break;
             ck.skip(1);
         }

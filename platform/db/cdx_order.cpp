@@ -552,7 +552,9 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
         return seek(key, soft, false, visible);
     }
     bool ok = c.p.valid();
-    while (ok && !can_stand(c.rec)) ok = step(c, true);
+    // A hard seek that lands past the matching keys finds nothing whatever records stand
+    // there: their records are not read.
+    while (ok && (soft || matches(c.key)) && !can_stand(c.rec)) ok = step(c, true);
     if (!ok) return {land({}), false};
     if (matches(c.key)) return {land(c.p), true};
     if (soft) return {land(c.p), false};

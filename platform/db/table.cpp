@@ -931,6 +931,22 @@ void Table::detach_secondary() {
     bags_ = std::move(keep);
 }
 
+Order* Table::order_at(size_t n) const {
+    if (n == 0) return nullptr;
+    for (const auto& b : bags_) {
+        const size_t c = b->order_count();
+        if (n <= c) return b->order(n - 1);
+        n -= c;
+    }
+    return nullptr;
+}
+
+size_t Table::order_total() const {
+    size_t c = 0;
+    for (const auto& b : bags_) c += b->order_count();
+    return c;
+}
+
 std::vector<Order*> Table::orders() const {
     std::vector<Order*> r;
     for (const auto& b : bags_)

@@ -135,6 +135,10 @@ class Table {
     OrderBag* bag(size_t i) const { return bags_[i].get(); }
     // Every order of every bag, in bag order; order numbers are 1-based positions here.
     std::vector<Order*> orders() const;
+    // The n-th order (1-based) over every bag and the number of orders, without building the
+    // list (a work area changes order many times a second).
+    Order* order_at(size_t n) const;
+    size_t order_total() const;
 
     // The work area the table is open in (0: none). The area layer installs how to run a
     // piece of work with an area selected; hooks and rebuilds run inside it.

@@ -229,9 +229,8 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
 }
 
 bool WorkArea::set_order(int n) {
-    auto all = table_->orders();
-    if (n < 0 || n > static_cast<int>(all.size())) return false;
-    order_ = n == 0 ? nullptr : all[static_cast<size_t>(n - 1)];
+    if (n < 0 || n > static_cast<int>(table_->order_total())) return false;
+    order_ = table_->order_at(static_cast<size_t>(n));
     order_no_ = n;
     return true;
 }

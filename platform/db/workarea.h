@@ -55,7 +55,7 @@ class WorkArea {
     // Orders: 0 is record order; 1.. the orders of the table's index files.
     int order_number() const { return order_no_; }
     Order* order() const { return order_; }
-    int order_count() const { return static_cast<int>(table_->orders().size()); }
+    int order_count() const { return static_cast<int>(table_->order_total()); }
     bool set_order(int n);
     bool set_order(std::string_view tag);  // by tag name, case ignored
 

@@ -481,6 +481,10 @@ bool run(platform::expr::Args& args) {
         } else if (n_seryjny == 1 || n_seryjny == 2) {
             if (n_seryjny == 2) serial_entry("Przerwana edycja nagl`o`wka dokumentu", Value(1));
             return L("byl_zapis");
+        } else {
+            // A follow-up order whose header the operator gave up is not offered again (the
+            // header would come back for ever).
+            set("czy_zam_wtorne", Value(false));
         }
         if (L("czy_kasa") || L("czy_parag")) {
             if (L("czy_parag")) *vars[1] = mv::value("_odnosnik");

@@ -84,9 +84,10 @@ bool nip_kup(Value& nip_parag) {
     tk::statline(
         "F2-Wybo`r kontrahenta,Ctrl+W/Enter/Ctrl_Enter-zatwierdzenie,Esc-wyjs`cie bez "
         "zapamie`tania");
-    const std::string label = "NIP kupuja`cego: ";
+    // The field one column after its label as shown.
+    const std::string label = text::_p("NIP kupuja`cego: ");
     term::devpos(12, 23);
-    term::devout(text::_p(label));
+    term::devout(label);
     tk::GetList list;
     list.push_back(tk::Get::ref(12, 23 + static_cast<int>(label.size()) + 1, nip, "_nip"));
     list.back()->valid([&](tk::Get&) { return ok_nipkup(nip.as_str()); });

@@ -29,6 +29,7 @@ class DriverSave : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
+        deleted_before_ = db::set_deleted(true);  // deleted records hidden, as the program runs
         stock_data();
         // No change window after a sale unless a test asks for it.
         set("sp_reszta", Value(false));
@@ -37,6 +38,7 @@ class DriverSave : public EngineTest {
         sales::set_save_point_hook({});
         stock::set_journal_point_hook({});
         state_.reset();
+        db::set_deleted(deleted_before_);
         EngineTest::TearDown();
     }
     void stock_data() {
@@ -120,6 +122,7 @@ class DriverSave : public EngineTest {
     }
 
     std::unique_ptr<mv::PrivateScope> state_;
+    bool deleted_before_ = false;
 };
 
 }  // namespace driver_testing

@@ -1,0 +1,38 @@
+// The payment form of a receipt on the virtual fiscal printer: it is asked only on the printers
+// of the "FP600" family whose driver and its library agree; on every other printer, and while
+// the driver does not agree, nothing is shown, the printer is not touched and the editor's
+// payment form stays as it was.
+#include <string>
+
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/term/console.h"
+#include "tests/fiscal/printer/printer_fixture.h"
+
+using namespace fiscal_testing;
+
+namespace {
+
+class Stest4PaymentForm : public PrinterTest {};
+
+TEST_F(Stest4PaymentForm, NoPrinterOfTheFamilyWithoutItsDriversConsentAsksThePaymentForm) {
+    struct Case {
+        const char* family;
+        bool whole;
+    };
+    for (const Case& c :
+         {Case{"DF301", false}, Case{"DF301", true}, Case{"FP600", false}, Case{"FP600", true}}) {
+        SCOPED_TRACE(std::string(c.family) + (c.whole ? " whole" : ""));
+        pdev::VirtualFiscalPrinter& p = printer(c.family);
+        p.whole = c.whole;
+        platform::memvar::PrivateScope editor;
+        editor.declare("_forma_plat", Value(platform::padr("przelew", 30)));
+        const std::string before = platform::term::screen_text();
+        EXPECT_EQ(fiscal::fp6_formpl(), "");
+        EXPECT_EQ(platform::memvar::text("_forma_plat"), platform::padr("przelew", 30));
+        EXPECT_EQ(platform::term::screen_text(), before);
+        EXPECT_TRUE(p.sent().empty());
+    }
+}
+
+}  // namespace
