@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace platform::fileio {
 
@@ -62,7 +65,32 @@ int write_loop(int fd, const char* p, size_t n, const uint64_t* off) {
     return 0;
 }
 
+// Regular files this process wrote (or cut) since it last forced them to disk, by device and
+// inode, so that a file open under several descriptors, or closed and opened again, is known
+// whichever descriptor wrote it. Forcing a file with none of our writes pending is left out: it
+// would make nothing more durable and costs a disk flush. Other processes force their own
+// writes.
+std::mutex g_unsynced_mutex;
+std::set<std::pair<dev_t, ino_t>> g_unsynced;
+uint64_t g_syncs = 0;
+
+// The file's key; false for what is not a regular file (a folder is always forced).
+bool file_key(int fd, std::pair<dev_t, ino_t>* key) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *key = {st.st_dev, st.st_ino};
+    return true;
+}
+
+void mark_unsynced(int fd) {
+    std::pair<dev_t, ino_t> key;
+    if (!file_key(fd, &key)) return;
+    std::lock_guard<std::mutex> g(g_unsynced_mutex);
+    g_unsynced.insert(key);
+}
+
 int write_checked(int fd, const void* buf, size_t n, const uint64_t* off) {
+    mark_unsynced(fd);
     size_t partial = 0;
     if (int e = fault_for(fd, n, &partial)) {
         if (partial) write_loop(fd, static_cast<const char*>(buf), partial, off);
@@ -95,10 +123,32 @@ int write_all(int fd, const void* buf, size_t n) {
 }
 
 int sync(int fd) {
-    return ::fsync(fd) == 0 ? 0 : errno;
+    std::pair<dev_t, ino_t> key;
+    const bool regular = file_key(fd, &key);
+    if (regular) {
+        std::lock_guard<std::mutex> g(g_unsynced_mutex);
+        // Taken out before the flush: a write that comes meanwhile marks the file again.
+        if (g_unsynced.erase(key) == 0) return 0;
+    }
+    int e = 0;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        e = errno;
+        break;
+    }
+    std::lock_guard<std::mutex> g(g_unsynced_mutex);
+    ++g_syncs;
+    if (e != 0 && regular) g_unsynced.insert(key);
+    return e;
+}
+
+uint64_t syncs_done() {
+    std::lock_guard<std::mutex> g(g_unsynced_mutex);
+    return g_syncs;
 }
 
 int truncate(int fd, uint64_t size) {
+    mark_unsynced(fd);
     while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
         if (errno != EINTR) return errno;
     }

@@ -20,7 +20,11 @@ int read_at(int fd, void* buf, size_t n, uint64_t off, size_t* done);
 int write_at(int fd, const void* buf, size_t n, uint64_t off);
 // Writes all n bytes at the file position.
 int write_all(int fd, const void* buf, size_t n);
+// Forces the file to disk; a regular file this process has not written (nor cut) since it last
+// forced it is left as it is, having nothing of ours to force.
 int sync(int fd);
+// How many times sync forced a file to disk, since the process started (for benchmarks).
+uint64_t syncs_done();
 int truncate(int fd, uint64_t size);
 int size(int fd, uint64_t* out);
 // An open-file-description lock of [start, start + len): type F_RDLCK, F_WRLCK or F_UNLCK;

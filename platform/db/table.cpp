@@ -26,6 +26,7 @@ namespace {
 
 constexpr size_t kPendingLimit = 1 << 20;  // appended bytes buffered in exclusive use
 constexpr size_t kCacheBytes = 64 * 1024;  // read-ahead window in exclusive use
+constexpr uint32_t kFirstAhead = 8;        // records read by the first read of a walk
 
 Table::AreaRunner& area_runner() {
     static Table::AreaRunner r;
@@ -396,13 +397,23 @@ void Table::load(uint32_t recno) {
     } else if (buffered) {
         if (!(cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)) {
             uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
-            // Read ahead only when walking forward; a jump reads the one record.
-            bool walking =
-                recno == last_loaded_ + 1 || (cache_count_ && recno == cache_first_ + cache_count_);
-            uint32_t n = walking ? static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl)) : 1;
+            // Read ahead only when walking forward; a jump reads the one record. A walk reads a
+            // few records first and twice as many each time it goes on past the window, up to
+            // the full window: a short walk (the lots of one goods item) does not read a long
+            // stretch of the file it never looks at.
+            const bool going_on = cache_count_ && recno == cache_first_ + cache_count_;
+            const bool walking = recno == last_loaded_ + 1 || going_on;
+            const uint32_t full = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl));
+            uint32_t n = 1;
+            if (walking)
+                n = std::min(full, going_on ? std::max<uint32_t>(kFirstAhead, 2 * cache_count_)
+                                            : kFirstAhead);
             if (recno + n - 1 > on_disk) n = on_disk - recno + 1;
-            cache_.resize(static_cast<size_t>(n) * rl);
-            pread_all(cache_.data(), cache_.size(), h_.header_length + uint64_t(recno - 1) * rl);
+            // The window keeps its memory: a single read after a long one does not give it
+            // back, so the next long one does not clear it all again.
+            const size_t bytes = static_cast<size_t>(n) * rl;
+            if (cache_.size() < bytes) cache_.resize(bytes);
+            pread_all(cache_.data(), bytes, h_.header_length + uint64_t(recno - 1) * rl);
             cache_first_ = recno;
             cache_count_ = n;
         }

@@ -1088,10 +1088,12 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         if (!save_point("header fields")) return exit.d();
         header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow);
         // Step 29: packaging items (the linked cartons and foils in their mode).
-        const bool pelu = L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos;
+        const bool pelu =
+            L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos;
         if (L("czy_opak") && pelu && !packaging::pelu2poz(T("_odnosnik"))) return exit.d();
-        if (L("czy_opak") && !pelu && !packaging::opak2poz(T("_odnosnik"), V("_data_dok"), L("_czy_vat"),
-                                                  false, false, exit.lkntopak, mode == 4))
+        if (L("czy_opak") && !pelu &&
+            !packaging::opak2poz(T("_odnosnik"), V("_data_dok"), L("_czy_vat"), false, false,
+                                 exit.lkntopak, mode == 4))
             return exit.d();
         // Step 30: the lines.
         if (!lines_and_stock(exit.lkntopak)) return exit.d();
@@ -1104,7 +1106,11 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         db::WorkArea& jn = area("TRANNAGL");
         (void)jn;
         if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
-        if (!save_point("stage 30") || !stock::zazn_wyk(stock::kStageComplete)) return exit.b();
+        if (!save_point("stage 30")) return exit.b();
+        // The locks held since the lock set keep the masters' ends where they are until the
+        // replay: the new records' numbers go to disk with the mark.
+        stock::reserve_new_records();
+        if (!stock::zazn_wyk(stock::kStageComplete)) return exit.b();
     } catch (...) {
         exit.b();
         throw;

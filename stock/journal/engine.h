@@ -61,6 +61,9 @@ bool oktowanalit(std::string_view cBaza, std::string_view cMat, int nMag);
 // ILOSC_MAT(cBaza): the lot's quantity as the save sees it (the journal copy's when there is
 // one).
 double ilosc_mat(std::string_view cBaza);
+// Whether the journal holds a copy of any lot of the goods item and warehouse (new or of
+// STAN_MAG): while it holds none, each lot's quantity is the one in STAN_MAG.
+bool journal_has_lots(std::string_view cMat, int nMag);
 // The lot order of STAN_MAG: 13 (by lot date), or 4 for a program version below "26.04".
 int lot_order();
 

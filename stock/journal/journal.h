@@ -52,6 +52,13 @@ bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt =
               std::string_view cNrPozGl = {}, std::string_view cNrPoz = {},
               std::string_view cMat = {}, double nMag = 0, double nCena = 0);
 
+// Gives every new record of the journal the number it will have in its master table, after the
+// master's last record, so that the replay needs no write of its own to the journal before it
+// appends. For a save that holds the file locks of the three masters from before this until
+// the replay (nobody else appends meanwhile), just before its stage mark 30, which forces it to
+// disk. A number found taken by the replay is given anew there.
+void reserve_new_records();
+
 // ZAZN_WYK / POKAZ_WYK: write and read the stage mark. ZAZN_WYK forces the journal to disk
 // before and after writing the mark.
 bool zazn_wyk(int nCoWyk);

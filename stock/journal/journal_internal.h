@@ -3,12 +3,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
 
 namespace platform::db {
+class Table;
 class WorkArea;
-}
+}  // namespace platform::db
 
 namespace stock {
 
@@ -26,5 +28,16 @@ void close_journal_area(std::string_view alias);
 void force_to_disk(std::string_view alias);
 // Calls the armed point hook.
 void journal_point(std::string_view point);
+
+// A master whose fields lie where the first fields of its journal table do (the journal is
+// made from the master's structure) passes records to and from the journal as record images
+// instead of field by field; memo fields, whose pointers are each file's own, go by their
+// text.
+struct ImageCopy {
+    bool usable = false;
+    std::vector<size_t> memos;  // memo fields
+    int imp = -1, stat = -1;    // the change marks of a stock record (stock: true)
+};
+ImageCopy image_copy_for(platform::db::Table& m, platform::db::Table& j, bool stock = false);
 
 }  // namespace stock

@@ -9,12 +9,14 @@
 // neither blank nor the journal's copy belongs to someone else, and the copy is appended anew.
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -71,20 +73,41 @@ bool holds_copy(db::WorkArea& m, db::WorkArea& j) {
 // The master record a new journal copy is written into: the one reserved for it when it is
 // still free or already holds the copy, else a newly appended one (its number kept in the
 // journal at once). 0 when the append was refused.
-uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j) {
+template <typename Append>
+uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j, Append append) {
     const uint32_t reserved = static_cast<uint32_t>(db::field_num(j, "TRANRECNO"));
     if (reserved > 0 && reserved <= m.table().record_count()) {
         m.go_to(reserved);
 
         if (is_blank_record(m) || holds_copy(m, j)) return reserved;
     }
-    if (!m.append_blank(false)) return 0;
+    if (!append()) return 0;
     const uint32_t r = m.recno();
     if (r != reserved) {
         db::put_field(j, "TRANRECNO", Value(static_cast<double>(r)));
         j.table().flush(true);
     }
     return r;
+}
+
+// The master record of the journal copy j stands on: the copy's fields, the deletion mark and
+// memo pointers of base (the stored record), and a stock record's change marks.
+void make_image(const ImageCopy& c, db::Table& m, db::Table& j, const std::string& base,
+                std::string& out) {
+    out.assign(j.image().substr(0, m.header().record_length));
+    out[0] = base[0];
+    for (size_t i : c.memos) {
+        const db::Field& f = m.fields()[i];
+        std::copy_n(base.data() + f.offset, f.length, out.data() + f.offset);
+    }
+    if (c.imp >= 0) {
+        const db::Field& f = m.fields()[static_cast<size_t>(c.imp)];
+        db::encode_field(f, Value(db::get_import(false)), out.data() + f.offset);
+    }
+    if (c.stat >= 0) {
+        const db::Field& f = m.fields()[static_cast<size_t>(c.stat)];
+        db::encode_field(f, Value(""), out.data() + f.offset);
+    }
 }
 
 bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdtw,
@@ -105,6 +128,24 @@ bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdt
                                  (set ? "nie dodany przedmiot opodatkowania"
                                       : "nie usuniety przedmiot opodatkowania"));
     return ok;
+}
+
+// Gives each new record of journal table j (from record first on) the number it will have in
+// its master m, after the master's last record; true when any was given.
+bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
+    const uint32_t last = j.table().record_count();
+    uint32_t next = m.table().record_count();
+    bool reserved = false;
+    for (uint32_t r = first; r <= last; ++r) {
+        j.go_to(r);
+        const int op = static_cast<int>(db::field_num(j, "TRANOPER"));
+        if ((op == kOpAppend || op == kOpChange) && db::field_num(j, "TRANRECNO") <= 0) {
+            db::put_field(j, "TRANRECNO", Value(static_cast<double>(++next)));
+            db::put_field(j, "TRANOPER", Value(kOpAppend));
+            reserved = true;
+        }
+    }
+    return reserved;
 }
 
 // WPISZ_TR1: replays one master table.
@@ -147,19 +188,9 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     const uint32_t first = headers ? 2 : 1;
     const uint32_t last = j.table().record_count();
 
-    // Record numbers for the new master records, on disk before the first append.
-    uint32_t next = m.table().record_count();
-    bool reserved = false;
-    for (uint32_t r = first; r <= last; ++r) {
-        j.go_to(r);
-        const int op = static_cast<int>(db::field_num(j, "TRANOPER"));
-        if ((op == kOpAppend || op == kOpChange) && db::field_num(j, "TRANRECNO") <= 0) {
-            db::put_field(j, "TRANRECNO", Value(static_cast<double>(++next)));
-            db::put_field(j, "TRANOPER", Value(kOpAppend));
-            reserved = true;
-        }
-    }
-    if (reserved) {
+    // Record numbers for the new master records, on disk before the first append (a save
+    // gives them with its stage mark 30; a journal from before that is given them here).
+    if (reserve_new(j, m, first)) {
         j.table().flush(true);
         journal_point(std::string("reserved ") + step.master);
     }
@@ -168,6 +199,8 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     double highest = 0;
     if (headers && !lOdtw) platform::fs::raport(6210, "Poczatek zapisu do baz macierzystych");
     const int fields = m.table().field_count();
+    const ImageCopy copy = image_copy_for(m.table(), j.table(), step.stage == kStageStock);
+    std::string image, base;
     // Items and stock records go into their master under the save's file lock: its indexes
     // take the whole run at once instead of one write per record.
     std::optional<db::Table::WriteBatch> batch;
@@ -195,8 +228,12 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                 break;
             }
             uint32_t at = target;
+            bool appended = false;
             if (is_new) {
-                at = record_for_new(m, j);
+                at = record_for_new(m, j, [&] {
+                    appended = m.append_blank(false);
+                    return appended;
+                });
                 if (at == 0) {
                     platform::fs::raport(lOdtw ? 6231 : 6201,
                                          std::string(" Baza ") + step.master + "nie dodany rekord");
@@ -206,11 +243,22 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
             } else {
                 m.go_to(at);
             }
-            for (int i = 0; i < fields; ++i) m.put(i, j.get(i));
-            if (!headers && step.stage == kStageStock) {
-                if (db::has_field(m, "imp_status"))
-                    db::put_field(m, "imp_status", Value(db::get_import(false)));
-                if (db::has_field(m, "stat_kwar")) db::put_field(m, "stat_kwar", Value(""));
+            if (copy.usable) {
+                base.assign(m.table().image());
+                make_image(copy, m.table(), j.table(), base, image);
+                m.table().put_image(image);
+                for (size_t i : copy.memos) {
+                    // A new record has no memo text to replace.
+                    const Value text = j.get(static_cast<int>(i));
+                    if (!appended || !text.as_str().empty()) m.put(static_cast<int>(i), text);
+                }
+            } else {
+                for (int i = 0; i < fields; ++i) m.put(i, j.get(i));
+                if (!headers && step.stage == kStageStock) {
+                    if (db::has_field(m, "imp_status"))
+                        db::put_field(m, "imp_status", Value(db::get_import(false)));
+                    if (db::has_field(m, "stat_kwar")) db::put_field(m, "stat_kwar", Value(""));
+                }
             }
             if (headers && is_new)
                 highest = std::max(highest, platform::val(db::field_text(j, "odnosnik")));
@@ -271,6 +319,16 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
     // A recovery knows no reference: the item data recorded for the journal's documents move.
     if (recovery) goods::complete_item_data_transfers();
     return usun_trans();
+}
+
+void reserve_new_records() {
+    for (const ReplayStep& step : kSteps) {
+        db::WorkArea* j = journal_area(step.journal);
+        db::WorkArea* m = db::areas().find(step.master);
+        if (!j || !m) continue;
+        db::KeepArea keep(j, db::KeepArea::kRecord);
+        reserve_new(*j, *m, step.stage == kStageHeaders ? 2 : 1);
+    }
 }
 
 bool nr_last_dok(const Value& lBlokada) {

@@ -4,6 +4,7 @@
 // The journal lives in the current enterprise's folder under fixed names, one set per folder,
 // opened exclusively by the saving process. Record 1 of TRANNAGL is the control record
 // (TRANOPER -10) whose TRANSTAT is the stage mark; header copies begin at record 2.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -148,6 +150,26 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+ImageCopy image_copy_for(db::Table& m, db::Table& j, bool stock) {
+    ImageCopy c;
+    const auto& mf = m.fields();
+    const auto& jf = j.fields();
+    if (jf.size() < mf.size()) return c;
+    for (size_t i = 0; i < mf.size(); ++i) {
+        const db::Field &a = mf[i], &b = jf[i];
+        if (a.name != b.name || a.type != b.type || a.length != b.length ||
+            a.decimals != b.decimals || a.offset != b.offset)
+            return c;
+        if (a.type == 'M' || a.type == 'G' || a.type == 'P') c.memos.push_back(i);
+    }
+    if (stock) {
+        c.imp = m.field_index("imp_status");
+        c.stat = m.field_index("stat_kwar");
+    }
+    c.usable = m.header().record_length <= j.header().record_length;
+    return c;
+}
+
 void set_journal_point_hook(JournalPointHook h) {
     hook() = std::move(h);
 }
@@ -278,8 +300,27 @@ bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
             db::put_field(j, "TRANOPER", Value(kOpChange));
             ok = true;
         } else if (master && append()) {
-            const int n = master->table().field_count();
-            for (int i = 0; i < n; ++i) j.put(i, master->get(i));
+            const ImageCopy c = image_copy_for(master->table(), j.table());
+            if (c.usable) {
+                // The master's record over the blank copy; memo fields stay blank here.
+                const std::string blank(j.table().image());
+                std::string image(blank);
+                const std::string_view from = master->table().image();
+                std::copy_n(from.data() + 1, master->table().header().record_length - 1,
+                            image.data() + 1);
+                for (size_t i : c.memos) {
+                    const db::Field& f = master->table().fields()[i];
+                    std::copy_n(blank.data() + f.offset, f.length, image.data() + f.offset);
+                }
+                j.table().put_image(image);
+                for (size_t i : c.memos) {
+                    const Value text = master->get(static_cast<int>(i));
+                    if (!text.as_str().empty()) j.put(static_cast<int>(i), text);
+                }
+            } else {
+                const int n = master->table().field_count();
+                for (int i = 0; i < n; ++i) j.put(i, master->get(i));
+            }
             db::put_field(j, "TRANOPER", Value(kOpChange));
             db::put_field(j, "TRANRECNO", Value(static_cast<double>(master->recno())));
             ok = true;

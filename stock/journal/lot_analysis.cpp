@@ -297,8 +297,10 @@ bool analiza_stanow(LotContext& c) {
             return false;
         }
         bool stopped = false;
+        const bool copies = journal_has_lots(c._mater, c._mag);
         while (!s.eof() && detail::is_record_of(detail::Rec(s), kAnalyticFilt, c._mater, c._mag)) {
-            if (stanmag_cena() != 0 && ilosc_mat("STAN_MAG") != 0) {
+            const double on_hand = copies ? ilosc_mat("STAN_MAG") : db::field_num(s, "ilosc");
+            if (on_hand != 0 && stanmag_cena() != 0) {
                 stopped = true;
                 break;
             }
@@ -346,10 +348,11 @@ bool analiza_stanow(LotContext& c) {
             }
         }
         if (c._ilosc != 0) {
+            bool copies = journal_has_lots(mat, mag);
             while (!s.eof()) {
                 detail::Rec lot(s);
                 bool czy_t_s = false;
-                const double current = ilosc_mat("STAN_MAG");
+                const double current = copies ? ilosc_mat("STAN_MAG") : db::field_num(s, "ilosc");
                 const double roznica = e_round(current - ilosc_rec, 5);
                 if (roznica < 0 || (roznica == 0 && ilosc_rec == 0)) {
                     czy_t_s = czy_ten_sam(mat, mag);
@@ -365,6 +368,7 @@ bool analiza_stanow(LotContext& c) {
                 if (!rek2tran("STAN_MAG", kOpChange, lot.text("filt"), {}, {}, lot_mat, lot_mag,
                               lot_cena))
                     return false;
+                copies = true;
                 const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
                 db::put_field(journal_area_or_throw("TRANMAG"), "ilosc", Value(left));
                 double ilosc_z_tym = 0;

@@ -183,6 +183,14 @@ bool towappetran(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool
     return true;
 }
 
+bool journal_has_lots(std::string_view cMat, int nMag) {
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
+    j.set_order(kTranByKey);
+    return j.seek(
+        Value(platform::text::_pl(std::string(kAnalyticFilt) + code(cMat) + str(nMag, 3))));
+}
+
 int lot_order() {
     const std::string version = platform::memvar::text("_wer_fifo");
     return exchange::por_str(platform::padr(version, 5), "26.04", "<") ? kOrderGoodsWh

@@ -1,0 +1,74 @@
+// A save gives the journal's new records their master numbers with its stage mark; the replay
+// writes each record whole, memo texts included, and a number another station took meanwhile
+// is given anew.
+#include "../journal_fixture.h"
+
+namespace {
+
+using namespace journal_testing;
+
+class Save4Journal : public JournalTest {};
+
+TEST_F(Save4Journal, NumbersGivenWithTheMarkAreUsedAndATakenOneIsGivenAnew) {
+    ASSERT_TRUE(lock_masters());
+    {
+        // Card A carries a description of its own, which the save must keep.
+        ASSERT_NE(seek_card("A"), 0u);
+        db::put_field(area("STAN_MAG"), "opis", Value("karta A"));
+        area("STAN_MAG").table().flush_record();
+    }
+    const uint32_t headers = area("NAGLOWEK").table().record_count();
+    const uint32_t items = area("POZYCJE").table().record_count();
+    const uint32_t stock_records = area("STAN_MAG").table().record_count();
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(false)));
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(fill_journal(1, 1, {{"A", 1}, {"B", 2}, {"E", 3}}));
+    db::put_field(area("TRANNAGL"), "opis", Value("dostawa pilna"));
+    stock::reserve_new_records();
+    stock::zazn_wyk(stock::kStageComplete);
+
+    auto reserved = [&](const char* alias, uint32_t first) {
+        db::WorkArea& j = area(alias);
+        std::vector<double> out;
+        for (uint32_t r = first; r <= j.table().record_count(); ++r) {
+            j.go_to(r);
+            if (db::field_num(j, "TRANOPER") == stock::kOpAppend)
+                out.push_back(db::field_num(j, "TRANRECNO"));
+        }
+        return out;
+    };
+    EXPECT_EQ(reserved("TRANNAGL", 2), std::vector<double>{headers + 1.0});
+    EXPECT_EQ(reserved("TRANPOZ", 1), (std::vector<double>{items + 1.0, items + 2.0, items + 3.0}));
+    EXPECT_EQ(reserved("TRANMAG", 1), std::vector<double>{stock_records + 1.0});
+
+    // Another record reaches POZYCJE at the first reserved number before the replay.
+    {
+        db::WorkArea& p = area("POZYCJE");
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(p.append_blank(false));
+        db::put_field(p, "przeds", Value("0001"));
+        db::put_field(p, "zaklad", Value("1"));
+        db::put_field(p, "odnosnik", Value("    77"));
+        db::put_field(p, "material", Value("C"));
+        p.table().flush_record();
+        ASSERT_EQ(p.recno(), items + 1);
+    }
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    db::_db_unlock(2);
+
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "77"), std::vector<uint32_t>{items + 1});
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "1"),
+              (std::vector<uint32_t>{items + 2, items + 3, items + 4}));
+    const std::vector<uint32_t> header = records("NAGLOWEK", "odnosnik", "1");
+    ASSERT_EQ(header, std::vector<uint32_t>{headers + 1});
+    area("NAGLOWEK").go_to(header[0]);
+    EXPECT_EQ(db::field_value(area("NAGLOWEK"), "opis").as_str(), "dostawa pilna");
+    EXPECT_EQ(on_hand("A"), 9);
+    EXPECT_EQ(db::field_value(area("STAN_MAG"), "opis").as_str(), "karta A");
+    EXPECT_EQ(on_hand("B"), 8);
+    EXPECT_EQ(seek_card("E"), stock_records + 1);
+    EXPECT_EQ(on_hand("E"), -3);
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
+}  // namespace
