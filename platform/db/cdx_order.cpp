@@ -68,8 +68,10 @@ bool pure_function(std::string_view name) {
 }
 
 // The fields of the table an expression reads (the deletion flag as field -1), when it reads
-// nothing else that could change (no variables, no other areas, no functions that are not pure,
-// no macros, no memo fields); nullopt when that cannot be told from its text.
+// nothing else that a record write could change (no other areas, no functions that are not
+// pure, no macros, no memo fields); nullopt when that cannot be told from its text. A bare name
+// that is no field of the table is a variable: it reads the same before and after a write of
+// the record, so it leaves the key to the fields.
 std::optional<std::vector<int>> fields_read(const Table& t, std::string_view e) {
     std::vector<int> out;
     size_t i = 0;
@@ -102,7 +104,7 @@ std::optional<std::vector<int>> fields_read(const Table& t, std::string_view e) 
             } else {
                 if (j + 1 < e.size() && e[j] == '-' && e[j + 1] == '>') return std::nullopt;
                 int f = t.field_index(name);
-                if (f < 0) return std::nullopt;
+                if (f < 0) continue;  // a variable
                 char type = t.fields()[static_cast<size_t>(f)].type;
                 if (type == 'M' || type == 'G' || type == 'P') return std::nullopt;
                 out.push_back(f);

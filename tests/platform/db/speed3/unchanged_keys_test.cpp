@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/memvar.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
@@ -53,6 +54,10 @@ TEST(Speed3UnchangedKeys, OnlyWritesThatChangeAKeyReachTheIndex) {
     ord_create(w, "", {"DROGIE", "KOD", "CENA > 6", false, false});
     ord_create(w, "", {"ZYWE", "KOD", ".NOT. DELETED()", false, false});
     ord_create(w, "", {"NRREK", "STR(RECNO(),6)+KOD", "", false, false});
+    // A key that reads a variable besides its field: the variable reads the same before and
+    // after a write, so the tag still follows its field alone.
+    memvar::declare_public("zel_pref") = Value("P");
+    ord_create(w, "", {"ZMIENNA", "ZEL_PREF+KOD", "", false, false});
     CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
     struct Case {
         const char* what;
@@ -99,6 +104,9 @@ TEST(Speed3UnchangedKeys, OnlyWritesThatChangeAKeyReachTheIndex) {
     w.set_order("KOD");
     EXPECT_TRUE(w.seek(Value("Z9")));
     EXPECT_FALSE(w.seek(Value("B2")));
+    w.set_order("ZMIENNA");
+    EXPECT_TRUE(w.seek(Value("PZ9")));
+    EXPECT_FALSE(w.seek(Value("PB2")));
     areas().close(a);
 }
 
