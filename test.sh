@@ -7,7 +7,9 @@ root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh"
 # Areas reach each other through their headers: no routine of another area is called by name.
 (cd "$root" && python3 ../shared/tools/crossarea_calls.py)
-"$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_WERROR=ON
+# Line tables only (-g1): sanitizer reports keep their file and line, and the build is lighter.
+"$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cd "$root/build-test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
