@@ -67,6 +67,18 @@ class Stest4SourceOrders : public DriverSave {
     void TearDown() override {
         DriverSave::TearDown();
     }
+    // An order of A 3 and B 2 saved through the sales save; its reference, empty when the save
+    // failed.
+    std::string saved_order() {
+        begin(1, "Zm ");
+        mv::assign("czy_zamowienie", Value(true));
+        mv::assign("no_stany", Value(true));
+        lines({{"A", 3}, {"B", 2}});
+        if (!save()) return {};
+        const std::string order = mv::text("_odnosnik");
+        state_.reset();
+        return order;
+    }
     uint32_t card_of(const char* mat) { return records("11", mat, 1).front().recno; }
     double card_reserved(const char* mat) { return num(card_of(mat), "rezerwacja"); }
     // The reserved quantity of the order per goods, from its reservation records.
@@ -132,13 +144,8 @@ class Stest4SourceOrders : public DriverSave {
 // An invoice made from it for part of the goods gives back every reservation of the order, on
 // its records and on the goods cards, and marks the order realised.
 TEST_F(Stest4SourceOrders, AnOrderReservesItsGoodsAndAnInvoiceFromItGivesEveryReservationBack) {
-    begin(1, "Zm ");
-    mv::assign("czy_zamowienie", Value(true));
-    mv::assign("no_stany", Value(true));
-    lines({{"A", 3}, {"B", 2}});
-    ASSERT_TRUE(save());
-    const std::string order = mv::text("_odnosnik");
-    state_.reset();
+    const std::string order = saved_order();
+    ASSERT_FALSE(order.empty());
     EXPECT_EQ(on_hand("A"), 10);
     EXPECT_EQ(on_hand("B"), 5);
     EXPECT_EQ(order_reserved(order), (std::map<std::string, double>{{"A", 3}, {"B", 2}}));
@@ -212,13 +219,8 @@ TEST_F(Stest4SourceOrders, WhatAnInvoiceLeftOfItsOrderIsReservedAgainByTheFollow
     ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
     add("kontrahe",
         {{"przeds", Value("0001")}, {"kontrahent", Value("     1")}, {"skrot", Value("KLIENT")}});
-    begin(1, "Zm ");
-    mv::assign("czy_zamowienie", Value(true));
-    mv::assign("no_stany", Value(true));
-    lines({{"A", 3}, {"B", 2}});
-    ASSERT_TRUE(save());
-    const std::string order = mv::text("_odnosnik");
-    state_.reset();
+    const std::string order = saved_order();
+    ASSERT_FALSE(order.empty());
     // The invoice takes 2 of the 3 A ordered (line 1 of the order) and none of B.
     ASSERT_TRUE(invoice_from("?" + order, {{"A", 2, order}}));
     ASSERT_TRUE(orders::zrobzamwtorne("?" + order, false));
@@ -262,13 +264,8 @@ TEST_F(Stest4SourceOrders, WhatAnInvoiceLeftOfItsOrderIsReservedAgainByTheFollow
 // An order edited and saved again: its reservations are written anew from its lines, so the goods
 // cards hold what the order now asks for, and a line taken off gives its reservation back.
 TEST_F(Stest4SourceOrders, AnEditedOrderReservesWhatItsLinesNowAsk) {
-    begin(1, "Zm ");
-    mv::assign("czy_zamowienie", Value(true));
-    mv::assign("no_stany", Value(true));
-    lines({{"A", 3}, {"B", 2}});
-    ASSERT_TRUE(save());
-    const std::string order = mv::text("_odnosnik");
-    state_.reset();
+    const std::string order = saved_order();
+    ASSERT_FALSE(order.empty());
     ASSERT_EQ(card_reserved("A"), 3);
 
     // The order opened again as the orders register opens it for an edit.
