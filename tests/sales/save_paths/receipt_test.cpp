@@ -92,7 +92,6 @@ class Stest4Receipt : public DriverSave {
         pdev::install_fiscal_driver(std::move(p));
         return ref;
     }
-
 };
 
 // The payment form of the receipt's header reaches the saved receipt on every printer the save

@@ -64,9 +64,6 @@ class Stest4SourceOrders : public DriverSave {
         }
         db::_close_set("ZAMOW");
     }
-    void TearDown() override {
-        DriverSave::TearDown();
-    }
     // An order of A 3 and B 2 saved through the sales save; its reference, empty when the save
     // failed.
     std::string saved_order() {
@@ -137,7 +134,6 @@ class Stest4SourceOrders : public DriverSave {
             ++n;
         return n;
     }
-
 };
 
 // An order written by the sales save moves no stock; its reservations are written afterwards.
