@@ -3,6 +3,7 @@
 // chosen by the operator (SZUK_TOWAR). The delivery-order tables are held by the orders browse;
 // the goods cards and the work table follow the sales editor's own locking.
 #include <string>
+#include <utility>
 
 #include "documents/kinds_choice.h"
 #include "documents/prices_conversions.h"
@@ -253,6 +254,23 @@ bool wpisz_zlecenie() {
     }
     t.go_top();
     if (!t.eof()) sales::daj_wart_vat("sp", Value(true));
+    return true;
+}
+
+bool dlr_dane_dod() {
+    db::WorkArea& n = area("delnagl");
+    db::WorkArea& j = area("TRANNAGL");
+    static const std::pair<const char*, const char*> kSettings[] = {{"dlr_nrzlec", "hdo_onbr"},
+                                                                    {"dlr_prz_na", "hdo_san"},
+                                                                    {"dlr_prz_im", "hdo_safn"},
+                                                                    {"dlr_prz_id", "hdo_sai"}};
+    for (const auto& [setting, field] : kSettings) {
+        const std::string item = alltrim(memvar::text(setting));
+        if (item.empty() || item == "brak") continue;
+        const int at = j.field_index("F" + item);
+        if (at < 0) continue;
+        j.put(at, db::field_value(n, field));
+    }
     return true;
 }
 

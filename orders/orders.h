@@ -82,5 +82,11 @@ bool zrobzamwtorne(const std::string& sOdn, bool lCzyZal);
 // operator's choice; a choice of warehouse when the goods has several); STAN_MAG stands on it.
 bool wpisz_zlecenie();
 bool szuk_towar();
+// DLR_DANE_DOD(): the order number and the sales representative's surname, first name and
+// identifier of the current DELNAGL order written into the additional-data fields ("F" and
+// the item number) of the current TRANNAGL record that the module's settings dlr_nrzlec,
+// dlr_prz_na, dlr_prz_im and dlr_prz_id name; a setting that is empty, "brak" or names no
+// field writes nothing. True.
+bool dlr_dane_dod();
 
 }  // namespace orders

@@ -28,6 +28,7 @@
 #include "documents/userfields.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal.h"
+#include "orders/order_settings.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
@@ -586,7 +587,10 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
         N("_zam_fakt") == 1)
         put(jn, "zam_fakt", Value(1));
     put(jn, "data_dost", V("_data_dost"));
-    if (parag) put(jn, "nip_parag", Value(clean_nip(T("_nip_parag"))));
+    if (parag) {
+        put(jn, "nip_parag", Value(clean_nip(T("_nip_parag"))));
+        put(jn, "kodurzfisk", Value(fiscal::st_kodurz()));
+    }
     put(jn, "split_pay", Value(L("_podz_plat")));
     put(jn, "nowysrtran", Value(L("_NowySrTran")));
     put(jn, "oz_tow_gtu", V("_oz_tow_GTU"));
@@ -602,6 +606,8 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     {
         db::AreaGuard g(jn.number());
         documents::zap_dod_dane(true, Value("TRANNAGL"));
+        // A document made from an EDI delivery order keeps the order's data.
+        if (orders::czy_delord()) orders::dlr_dane_dod();
     }
     jn.go_to(rek_trnag1);
     // The header semaphores of the document (and of the corrected one) are given up.
@@ -758,8 +764,9 @@ double packaging_price(double cena_sp, const std::string& vat, bool waluta) {
     return waluta ? documents::wal2zl(br) : br;
 }
 
-// Step 30, A to F: the lines into the journal; false: form D.
-bool lines_and_stock(bool lkntopak) {
+// Step 30, A to G1: the lines into the journal, then the tobacco mark of the journal header
+// record rek_trnag1; false: form D.
+bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     db::WorkArea& tym = area("tymczas");
     select(tym);
     tym.set_order(1);
@@ -811,6 +818,9 @@ bool lines_and_stock(bool lkntopak) {
         if (!czy_papierosy) czy_papierosy = db::field_value(tym, "papierosy").as_log();
         select(tym);
     }
+    db::WorkArea& jn = area("TRANNAGL");
+    jn.go_to(rek_trnag1);
+    put(jn, "papierosy", Value(czy_papierosy));
     return save_point("lines");
 }
 
@@ -975,9 +985,9 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     totals.czy_stat_7 = czy_stat_7;
     totals.czy_zamk_fz = czy_zamk_fz;
     totals.uw = uw;
-    // Step 12: closing the invoice against later changes.
+    // Step 12: closing the invoice against later changes (only kinds of the VAT register).
     if (N("_zam_fakt") == 0 && N("sp_zamfakt") == 1 && L("czy_fakt") && !L("czy_zamowienie") &&
-        !L("czy_oferta") && !automat) {
+        !L("czy_oferta") && !automat && czy_faktsp(T("_dokument"))) {
         Value lines = Value::array();
         lines.arr().push_back(Value("Zamknie`cie faktury sl`ux`y do zablokowania"));
         lines.arr().push_back(Value("mox`liwos`ci po`z`niejszej jej modyfikacji."));
@@ -1096,7 +1106,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
                                  exit.lkntopak, mode == 4))
             return exit.d();
         // Step 30: the lines.
-        if (!lines_and_stock(exit.lkntopak)) return exit.d();
+        if (!lines_and_stock(exit.lkntopak, rek_trnag1)) return exit.d();
     } catch (...) {
         exit.d();
         throw;
@@ -1130,6 +1140,11 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         throw;
     }
     set("byl_zapis", Value(replayed));
+    // The delivery order the document was made from is realised by it (the orders browse
+    // holds DELNAGL exclusively: no record lock).
+    if (replayed && orders::czy_delord())
+        if (db::WorkArea* d = db::areas().find("delnagl"); d && !d->eof())
+            put(*d, "odnosnik", Value(platform::padl(platform::alltrim(T("_odnosnik")), 6)));
     if (!replayed) {
         Value lines = Value::array();
         for (const char* l :

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documents/numbering.h"
+#include "platform/db/toolkit.h"
 #include "platform/suite/numbering/numbering.h"
 #include "sales/driver/driver.h"
 #include "tests/stock/stock_engine_fixture.h"
@@ -123,6 +124,46 @@ class DriverSave : public EngineTest {
 
     std::unique_ptr<mv::PrivateScope> state_;
     bool deleted_before_ = false;
+};
+
+// The save as an operator runs it, with screens: the editor state of DriverSave::begin in a run
+// that is not a serial one, the document's additional data already given (the F10 form), and
+// every question of the save answered by keys scripted on the virtual console. A question the
+// test did not script ends the script and fails the save's test.
+class InteractiveSave : public DriverSave {
+  protected:
+    void begin_on_screen(int mode = 1, const char* kind = "Fa ") {
+        begin(mode, kind);
+        mv::assign("nSeryjny", Value(0));
+        mv::assign("bylo_f10", Value(true));
+        set("sp_zamfakt", Value(0));
+    }
+    // The VAT-register kind of a document kind ("" outside the register).
+    void kind_register(const char* kind, const char* rodz_ewid) {
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != kind) continue;
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "rodz_ewid", Value(rodz_ewid));
+            d.table().flush_record();
+            db::_db_unlock(0);
+            return;
+        }
+        FAIL() << "no kind " << kind;
+    }
+    // Saved without a printout and not passed on, every scripted key used.
+    bool save_on_screen() {
+        const bool ok = sales::write_all(Value("nie"), Value(false), Value());
+        EXPECT_EQ(keys().pending(), 0u);
+        return ok;
+    }
+    db::WorkArea& saved_header() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        return n;
+    }
 };
 
 }  // namespace driver_testing

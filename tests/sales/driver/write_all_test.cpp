@@ -470,13 +470,11 @@ TEST_F(DriverRun, AnErrorOfASerialRunGoesToItsLogAndMarksTheTaskFailed) {
 namespace {
 
 // The questions the save asks before it locks anything, in a run with screens.
-class DriverSaveQuestions : public DriverSave {
+class DriverSaveQuestions : public driver_testing::InteractiveSave {
   protected:
     void on_screen(double gross_vat, bool euro) {
-        begin();
+        begin_on_screen();
         lines({{"A", 1}});
-        mv::assign("nSeryjny", Value(0));
-        mv::assign("bylo_f10", Value(true));
         mv::assign("global_wart", Value(12195.12));
         mv::assign("global_podat", Value(gross_vat));
         if (euro) {

@@ -4,12 +4,16 @@
 // without blanks, hyphens and the like. A NIP the form refuses leaves the receipt without one.
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "fiscal/fiscal.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/devices/fiscal_driver.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/nip.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -215,6 +219,34 @@ TEST_F(Stest4Receipt, AReceiptsChosenCustomerGivesItsNipAtTheSave) {
         EXPECT_EQ(saved_text("nip_parag"), c.saved);
         state_.reset();
     }
+}
+
+// A receipt keeps the code of the fiscal printer it was made on: the device the printer's
+// initialisation took.
+TEST_F(Stest4Receipt, AReceiptKeepsTheCodeOfItsFiscalPrinter) {
+    const std::filesystem::path old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    platform::fs::set_event_log_folder(dir);
+    platform::suite::append_to_table(db::table_folder("FISK_URZ"), "FISK_URZ", [](db::WorkArea& w) {
+        platform::suite::append(w);
+        for (const auto& [name, value] :
+             std::initializer_list<std::pair<const char*, Value>>{{"przeds", Value("0001")},
+                                                                  {"zaklad", Value("1")},
+                                                                  {"kodurz", Value("  7")},
+                                                                  {"kodslo", Value("  1  1")},
+                                                                  {"opis", Value("Drukarka")},
+                                                                  {"port", Value("1")},
+                                                                  {"szybkosct", Value("  9600")},
+                                                                  {"sysop", Value(1)},
+                                                                  {"numer", Value("  1")}})
+            platform::suite::put(w, name, value);
+    });
+    printer("DF301", false);
+    EXPECT_TRUE(fiscal::_dfinit(false));
+    EXPECT_EQ(fiscal::st_kodurz(), "  7");
+    receipt();
+    EXPECT_EQ(saved_text("kodurzfisk"), "  7");
+    std::filesystem::current_path(old_cwd);
 }
 
 // The receipt recorded after an invoice (its secondary document, made while the save still holds
