@@ -25,7 +25,8 @@ namespace sales {
 
 namespace {
 
-constexpr int kNumberWidth = 50;  // NAGLOWEK->nr_dowodu
+constexpr int kNumberWidth = 50;        // NAGLOWEK->nr_dowodu
+constexpr double kLastNumber = 999999;  // NAGLOWEK->numer holds 6 digits
 
 std::string number_key(const std::string& dokument, const std::string& tekst) {
     return branch_key() + dokument + padr(tekst, kNumberWidth).substr(0, kNumberWidth);
@@ -77,6 +78,7 @@ void spr_n(bool czy_edycja, const Value& czy_fiskal, const Value& cOdnPw, const 
         return entry_eof || n.recno() != entry;
     };
 
+    bool exhausted = false;
     n.seek(Value(number_key(dokument, tekst.as_str())));
     while (!n.eof() && same_number()) {
         if (!counts()) {
@@ -96,35 +98,47 @@ void spr_n(bool czy_edycja, const Value& czy_fiskal, const Value& cOdnPw, const 
                 !magazyn && !fiskal ? "Numer wl`as`ciwy faktury:" : "Numer wl`as`ciwy dokumentu:");
         }
         const uint32_t taken = n.recno();
-        do {
-            nr = Value(nr.as_num() + 1, 6, 0);
-            suite::_szabl_num(nr.num());
+        // Where the search for a free number goes on from.
+        double from = nr.as_num();
+        for (;;) {
+            nr = Value(from, 6, 0);
+            do {
+                nr = Value(nr.as_num() + 1, 6, 0);
+                suite::_szabl_num(nr.num());
+                tekst = Value(suite::szabl_read(szablon, data));
+            } while (n.seek(Value(number_key(dokument, tekst.str()))));
+            from = nr.num();
+            if (!automat) {
+                suite::szabl_get(szablon, 14, magazyn ? 43 : 39, tekst, data);
+                Value& list = memvar::find("getList") ? memvar::get("getList")
+                                                      : memvar::declare_public("getList");
+                tk::GetList gets = tk::getlist_from(list.is_array() ? list : Value::array());
+                tk::readmodal(gets);
+                list = Value::array();
+            } else {
+                suite::_szabl_num(nr.num());
+                suite::_szabl_tekst(suite::szabl_txt(szablon, tekst.str()));
+            }
             tekst = Value(suite::szabl_read(szablon, data));
-        } while (n.seek(Value(number_key(dokument, tekst.str()))));
-        if (!automat) {
-            suite::szabl_get(szablon, 14, magazyn ? 43 : 39, tekst, data);
-            Value& list = memvar::find("getList") ? memvar::get("getList")
-                                                  : memvar::declare_public("getList");
-            tk::GetList gets = tk::getlist_from(list.is_array() ? list : Value::array());
-            tk::readmodal(gets);
-            list = Value::array();
-        } else {
-            suite::_szabl_num(nr.num());
-            suite::_szabl_tekst(suite::szabl_txt(szablon, tekst.str()));
-        }
-        tekst = Value(suite::szabl_read(szablon, data));
-        nr = Value(suite::szabl_num(szablon, tekst.str()), 6, 0);
-        if (nr.num() == 0) {
-            tk::kom3(Value("Numer dokumentu nie mox`e byc` zerowy !"), 0, 0, 2);
+            nr = Value(suite::szabl_num(szablon, tekst.str()), 6, 0);
+            if (nr.num() > 0) {
+                n.seek(Value(number_key(dokument, tekst.str())));
+                break;
+            }
+            tk::kom3(Value(nr.num() == 0 ? "Numer dokumentu nie mox`e byc` zerowy !"
+                                         : "Numer dokumentu nie mox`e byc` mniejszy od zera !"),
+                     0, 0, 2);
             back_to(n, taken, nr, tekst);
-            if (automat) break;  // no operator to give another: never loop without end
-        } else if (nr.num() < 0) {
-            tk::kom3(Value("Numer dokumentu nie mox`e byc` mniejszy od zera !"), 0, 0, 2);
-            back_to(n, taken, nr, tekst);
-            if (automat) break;
-        } else {
-            n.seek(Value(number_key(dokument, tekst.str())));
+            // The operator is asked again for the duplicate. With no operator the search goes
+            // on past the refused number (never back to the taken one); a sequence number that
+            // no longer fits its field ends it on the taken number.
+            if (!automat) break;
+            if (from >= kLastNumber) {
+                exhausted = true;
+                break;
+            }
         }
+        if (exhausted) break;
     }
     if (entry_eof)
         n.go_bottom(), n.skip();

@@ -56,6 +56,17 @@ TEST_F(ServicesNumbers, AutomaticMovesToTheNextFreeNumber) {
     EXPECT_EQ(area("naglowek").order_number(), 1);
 }
 
+// A taken number whose next free one the template reads back as 0 (here a negative sequence
+// number: the next one, 0, is refused) must not end the automatic search on the taken number:
+// the search goes on to the first number the template accepts.
+TEST_F(ServicesNumbers, AutomaticNeverEndsOnTheTakenNumber) {
+    header(-1, "     1");
+    propose(-1);
+    sales::spr_n(false, Value(false), Value(), Value(true));
+    EXPECT_EQ(nr(), 1);
+    EXPECT_EQ(text_nr(), "1");
+}
+
 TEST_F(ServicesNumbers, WhatIsNotADuplicate) {
     struct Case {
         const char* what;
