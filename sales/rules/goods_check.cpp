@@ -282,7 +282,10 @@ bool ok_mater(const std::string& mater_pole, bool& grupowe, Value& cena_z_mag,
     size_t numerek = 0;
     const bool parag = memvar::log("czy_parag");
     for (;;) {
-        cena_z_mag = Value();
+        // The known sale price starts empty on each pass, except the price a return correction
+        // picked with the corrected line: the line is credited at what was invoiced for it (its
+        // price after discount), not at the goods' price of today.
+        if (c.faktura != 11) cena_z_mag = Value();
         const double lines_now = documents::moj_eof();
         if (parag && (lines_now > max_na_parag() || (lines_now == max_na_parag() && group))) {
             if (!group) {

@@ -6,6 +6,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/suite/operators.h"
+#include "platform/term/keys.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
@@ -211,6 +212,41 @@ TEST_F(RulesGoodsCheck, SingleCardIsTakenAtOnce) {
     EXPECT_DOUBLE_EQ(num("magazyn"), 1);
     EXPECT_EQ(area("stan_mag").recno(), c);
     EXPECT_EQ(db::field_value(area("tymczas"), "data_dost").date(), make_date(2024, 3, 20));
+}
+
+// A return correction credits a line picked from the corrected invoice at what the invoice
+// charged for it: its price after the invoice's 7 % discount (56.55), not the list price 60.81.
+TEST_F(RulesGoodsCheck, AReturnPickedFromTheInvoiceIsCreditedAtTheInvoicedPrice) {
+    set("_faktura", Value(11.0, 2, 0));
+    set("_odnosnik", Value("000007"));
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000007")},
+                    {"nr_poz", Value("    1")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1.0, 3, 0)},
+                    {"cena", Value(5.0, 13, 2)},
+                    {"ilosc", Value(5.0, 13, 5)},
+                    {"vat_symbol", Value("S")},
+                    {"cena_sp", Value(60.81, 13, 2)},
+                    {"bon_proc", Value(7.0, 6, 2)},
+                    {"cena_pobon", Value(56.55, 13, 2)}});
+    card("A", "S", 10);
+    line(" ", 2, 0);
+    bool grupowe = false;
+    Value cena;
+    // A code without a card: the invoice's lines are offered, the highlighted one is picked.
+    keys().key(term::K_ENTER);
+    ASSERT_TRUE(sales::ok_mater("X", grupowe, cena, Value("000007")));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(text("material"), "A            ");
+    ASSERT_TRUE(cena.is_num());
+    EXPECT_DOUBLE_EQ(cena.num(), 56.55);
+    // The line editor values the line with the known price.
+    sales::_oblicz(Value(2), Value(), Value(), cena);
+    EXPECT_DOUBLE_EQ(num("cena_pobon"), 56.55);
+    EXPECT_DOUBLE_EQ(num("wartosc_p"), 113.10);
 }
 
 TEST_F(RulesGoodsCheck, KnownQuantityRefusedByStockClearsTheLine) {
