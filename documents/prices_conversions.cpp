@@ -58,8 +58,12 @@ double csp_znarzut(double cs_obl) {
     return e_round(cs_obl, 2);
 }
 
+bool stawki_exact() {
+    return memvar::log("sp_stawki", true);
+}
+
 double stbr_by_setting(const std::string& symbol) {
-    return suite::stbr(Value(symbol), memvar::num("sp_stawki", 1) != 2);
+    return suite::stbr(Value(symbol), stawki_exact());
 }
 
 double csp_obl(double cs_zbaz, const Value& rodz_ceny, const Value& st_vat_z_mag,

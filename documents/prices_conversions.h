@@ -45,7 +45,11 @@ double price_after_discount(double price, double b);
 // OBETNIJ(liczba, ile_m): cut (not rounded) to ile_m decimals.
 double obetnij(const platform::Value& liczba, int ile_m);
 
-// STBR of a symbol as the setting sp_stawki asks (1 the exact share, 2 the rounded one).
+// The setting sp_stawki ("Przeliczanie cen BRUTTO na NETTO:"), kept as a logical: true the
+// exact VAT share of a gross amount (23/123), false the rounded one (18.70 %). Missing or of
+// another type: the exact share, the setting's default.
+bool stawki_exact();
+// STBR of a symbol as the setting sp_stawki asks.
 double stbr_by_setting(const std::string& symbol);
 
 }  // namespace documents

@@ -8,6 +8,7 @@
 // czy_przekroczony; the line keeps what was already written.
 #include "documents/checks_documents.h"
 #include "documents/choose_returns.h"
+#include "documents/prices_conversions.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -94,8 +95,7 @@ bool lines_without_vat() {
 }  // namespace
 
 double gross_share(const Value& key) {
-    const Value& st = memvar::value("sp_stawki");
-    return suite::stbr(key, st.is_log() ? st.log() : st.as_num(1) != 2);
+    return suite::stbr(key, documents::stawki_exact());
 }
 
 std::string totals_kind() {

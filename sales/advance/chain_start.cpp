@@ -21,6 +21,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tax/vat/vat.h"
 
@@ -217,10 +218,6 @@ bool f_poprzpoz(const Value& ptu_zal_pop, const std::string& nr_poz) {
         };
         const bool waluta = documents::jestwaluta();
         std::set<std::string> symbols;
-        const Value& sp_stawki = memvar::value("sp_stawki");
-        const bool exact = sp_stawki.is_log()   ? sp_stawki.log()
-                           : sp_stawki.is_num() ? sp_stawki.num() != 2
-                                                : true;
         for (const Value& entry : ptu_zal_pop.arr()) {
             if (!entry.is_array() || entry.arr().size() < 3) continue;
             const std::string odn = entry.at(1).as_str();
@@ -285,8 +282,7 @@ bool f_poprzpoz(const Value& ptu_zal_pop, const std::string& nr_poz) {
             // An earlier document whose items total nothing carries nothing.
             if (items_gross == 0) continue;
             const double share_gross = e_round(doc_gross * (item_gross / items_gross), 2);
-            const double share_vat =
-                e_round(share_gross * suite::stbr(Value(rate), exact) / 100, 2);
+            const double share_vat = e_round(share_gross * gross_share(Value(rate)) / 100, 2);
             vat += share_vat;
             net += share_gross - share_vat;
         }

@@ -22,6 +22,7 @@
 #include "platform/toolkit/statline.h"
 #include "sales/header/header.h"
 #include "sales/header/others.h"
+#include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "stock/stock.h"
 
@@ -250,7 +251,7 @@ void export_status(bool back_to_domestic, std::string_view rodzaj) {
             each_item(*t, [&] {
                 const Value vat = db::field_value(*t, "vat_symbol");
                 double cena = num("cena_sp");
-                cena -= cena * suite::stbr(vat, memvar::log("sp_stawki")) / 100;
+                cena -= cena * gross_share(vat) / 100;
                 put("cena_sp", cena);
                 cena = num("cena_sp");
                 const double jedn = e_round(cena * num("bon_proc") / 100, 2);

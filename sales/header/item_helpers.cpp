@@ -29,6 +29,7 @@
 #include "platform/toolkit/windows.h"
 #include "sales/header/header.h"
 #include "sales/header/others.h"
+#include "sales/rules/rules.h"
 #include "sales/sales.h"
 
 using namespace platform;
@@ -240,7 +241,7 @@ bool bonifki(bool czy_nowe_bon, int pole) {
     if (d != 0 && !state().bon_nie_pr) state().przel_bon = true;
     const Value symbol = db::field_value(*tym, "vat_symbol");
     if (!netto) {
-        const double k = e_round(d * suite::stbr(symbol, memvar::log("sp_stawki")) / 100, 2);
+        const double k = e_round(d * gross_share(symbol) / 100, 2);
         d -= k;
     }
     const double a = e_round(d * num("ilosc"), 2);

@@ -22,6 +22,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
+#include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "sales/services/internal.h"
 #include "sales/services/others.h"
@@ -147,7 +148,6 @@ bool copy_line(CopyRun& run, db::WorkArea& n, db::WorkArea& p, db::WorkArea& t) 
     db::put_field(t, "old_cena", Value(csp, 13, 2));
     const Value sym = db::field_value(t, "vat_symbol");
     const double q = db::field_num(t, "ilosc"), pobon = db::field_num(t, "cena_pobon");
-    const bool exact = memvar::num("sp_stawki", 1) != 2;
     double wart_p, kw_pod, net_unit;
     if (netto) {
         wart_p = e_round(q * pobon, 2);
@@ -155,9 +155,9 @@ bool copy_line(CopyRun& run, db::WorkArea& n, db::WorkArea& p, db::WorkArea& t) 
         net_unit = csp;
     } else {
         const double brutto = e_round(q * pobon, 2);
-        kw_pod = e_round(brutto * suite::stbr(sym, exact) / 100, 2);
+        kw_pod = e_round(brutto * gross_share(sym) / 100, 2);
         wart_p = brutto - kw_pod;
-        net_unit = csp - e_round(suite::stbr(sym, exact) * csp / 100, 2);
+        net_unit = csp - e_round(gross_share(sym) * csp / 100, 2);
     }
     const double faktura = memvar::num("_faktura");
     db::put_field(t, "wart_obl", Value(e_round(q * net_unit, 2), 15, 2));

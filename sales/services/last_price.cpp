@@ -19,6 +19,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "sales/rules/rules.h"
 #include "sales/services/internal.h"
 #include "sales/services/services.h"
 
@@ -93,9 +94,7 @@ bool cena_kontr(const std::string& kontrahent, const std::string& material, doub
                         const Value symbol = db::field_value(p, "vat_symbol");
                         double net, vat;
                         if (db::field_value(n, "od_brutta").as_log(false)) {
-                            vat = e_round(
-                                price * suite::stbr(symbol, memvar::num("sp_stawki", 1) != 2) / 100,
-                                2);
+                            vat = e_round(price * gross_share(symbol) / 100, 2);
                             net = price - vat;
                         } else {
                             net = price;

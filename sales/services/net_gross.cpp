@@ -8,6 +8,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
+#include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "sales/services/internal.h"
 #include "sales/services/services.h"
@@ -24,15 +25,13 @@ bool przel_netto_br(bool lNaNetto, const Value& lWyswietlac) {
     tk::WindowGuard note(tk::kom4(Value(std::string("przeliczanie cen ") +
                                         (lNaNetto ? "BRUTTO na NETTO." : "NETTO na BRUTTO."))));
     memvar::assign("_czy_vat", Value(lNaNetto));
-    const Value* exact_v = memvar::find("sp_stawki");
-    const bool exact = !exact_v || !exact_v->is_num() || exact_v->num() != 2;
     {
         db::AreaGuard g(t.number());
         for (t.go_top(); !t.eof(); t.skip()) {
             const double cena = db::field_num(t, "cena_sp");
             const Value symbol = db::field_value(t, "vat_symbol");
             const double nowa = lNaNetto
-                                    ? cena - e_round(cena * suite::stbr(symbol, exact) / 100, 2)
+                                    ? cena - e_round(cena * gross_share(symbol) / 100, 2)
                                     : cena + e_round(cena * suite::getprocptu(symbol) / 100, 2);
             db::put_field(t, "cena_sp", Value(nowa, 13, 2));
             _oblicz(Value(6), Value(), Value(false));

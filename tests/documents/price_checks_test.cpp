@@ -32,7 +32,7 @@ class PriceChecks : public DocsTest {
         set("sp_speqmin", Value(2));
         set("sp_bonifki", Value(true));
         set("p_vat", Value(true));
-        set("sp_stawki", Value(1));
+        set("sp_stawki", Value(true));
     }
     static std::string rate23() {
         for (const suite::VatRateRow& r : suite::standard_vat_rates())

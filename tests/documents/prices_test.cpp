@@ -32,7 +32,7 @@ class Prices : public DocsTest {
                                {"bon_proc", Value(10.0, 6, 2)},
                                {"vat_symbol", Value(symbol(23))}});
         set("p_vat", Value(true));
-        set("sp_stawki", Value(1));
+        set("sp_stawki", Value(true));
         set("sp_bonifki", Value(true));
     }
     // The symbol of the standard rate of that percent.
@@ -93,27 +93,30 @@ TEST_F(Prices, NetGrossAndBonus) {
         double price;
         Value kind, symbol, gross;
         bool vat_payer;
-        double sp_stawki;
+        bool sp_stawki;  // the setting as the program keeps it: true 23/123, false 18.70 %
         double want;
     } cases[] = {
-        {123, Value("n"), Value(symbol(23)), Value(true), true, 2, 100.00},
-        {123, Value("n"), Value(symbol(23)), Value(true), true, 1, 100.00},
-        {123, Value("n"), Value(symbol(23)), Value(true), false, 1, 123},
-        {100, Value("y"), Value(false), Value(false), true, 1, 110.70},
-        {100, Value("b"), Value(true), Value(false), true, 1, 123},
-        {100, Value("b"), Value(symbol(23)), Value(true), true, 1, 100},
-        {100, Value("n"), Value(symbol(23)), Value(false), true, 1, 100},
-        {100, Value("y"), Value(symbol(23)), Value(), false, 1, 90},  // bonus without VAT
-        {100, Value("x"), Value(symbol(23)), Value(false), true, 1, 90},
-        {108, Value("x"), Value(symbol(8)), Value(true), true, 1, 90},
-        {100, Value("N"), Value(symbol(23)), Value(true), true, 1, 100},
-        {100, Value(), Value(symbol(23)), Value(true), true, 1, 100},
-        {10.005, Value("z"), Value(symbol(23)), Value(true), true, 1, 10.005},  // not rounded
+        {123, Value("n"), Value(symbol(23)), Value(true), true, false, 100.00},
+        {123, Value("n"), Value(symbol(23)), Value(true), true, true, 100.00},
+        {123, Value("n"), Value(symbol(23)), Value(true), false, true, 123},
+        {100, Value("y"), Value(false), Value(false), true, true, 110.70},
+        {100, Value("b"), Value(true), Value(false), true, true, 123},
+        {100, Value("b"), Value(symbol(23)), Value(true), true, true, 100},
+        {100, Value("n"), Value(symbol(23)), Value(false), true, true, 100},
+        {100, Value("y"), Value(symbol(23)), Value(), false, true, 90},  // bonus without VAT
+        {100, Value("x"), Value(symbol(23)), Value(false), true, true, 90},
+        {108, Value("x"), Value(symbol(8)), Value(true), true, true, 90},
+        {100, Value("N"), Value(symbol(23)), Value(true), true, true, 100},
+        {100, Value(), Value(symbol(23)), Value(true), true, true, 100},
+        {10.005, Value("z"), Value(symbol(23)), Value(true), true, true, 10.005},  // not rounded
         // 1.01 gross at 23 %: VAT share 0.1889 -> 0.19 (exact) / 0.1889 (18.70 %) -> 0.19
-        {1.01, Value("n"), Value(symbol(23)), Value(true), true, 1, 0.82},
-        {1.01, Value("n"), Value(symbol(23)), Value(true), true, 2, 0.82},
+        {1.01, Value("n"), Value(symbol(23)), Value(true), true, true, 0.82},
+        {1.01, Value("n"), Value(symbol(23)), Value(true), true, false, 0.82},
         // 0.35 gross at 8 %: 0.35*8/108 = 0.02593 -> 0.03; 0.35 * 7.41 % = 0.0259 -> 0.03
-        {0.35, Value("n"), Value(symbol(8)), Value(true), true, 1, 0.32},
+        {0.35, Value("n"), Value(symbol(8)), Value(true), true, true, 0.32},
+        // 1000 gross at 23 %: 23/123 is 186.99, 18.70 % is 187.00
+        {1000, Value("n"), Value(symbol(23)), Value(true), true, true, 813.01},
+        {1000, Value("n"), Value(symbol(23)), Value(true), true, false, 813.00},
     };
     for (const Case& c : cases) {
         set("p_vat", Value(c.vat_payer));

@@ -18,7 +18,7 @@ class ServicesCopy : public ServicesTest {
         set("_czy_export", Value("N"));
         set("czy_parag", Value(false));
         set("czy_opak", Value(false));
-        set("sp_stawki", Value(1));
+        set("sp_stawki", Value(true));
         set("global_wart", Value(0));
         set("global_podat", Value(0));
         set("_oz_tow_gtu", Value(""));

@@ -25,7 +25,7 @@ class ServicesDialogs : public ServicesTest {
         set("global_wart", Value(0));
         set("global_podat", Value(0));
         set("tab_fast", Value::array(4));
-        set("sp_stawki", Value(1));
+        set("sp_stawki", Value(true));
         add("kontrahe", {{"przeds", Value("0001")},
                          {"kontrahent", Value("     1")},
                          {"skrot", Value("ALFA")},

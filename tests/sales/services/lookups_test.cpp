@@ -13,7 +13,7 @@ class ServicesLookups : public ServicesTest {
     void SetUp() override {
         ServicesTest::SetUp();
         open("KONTRAHE|NAGLOWEK|POZYCJE|DOKUMENT|STAN_MAG|ROZRACH");
-        set("sp_stawki", Value(1));
+        set("sp_stawki", Value(true));
         set("sp_dlug", Value(1));
         set("sp_spr_nip", Value(1));
         set("global_wart", Value(0));

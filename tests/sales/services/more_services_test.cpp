@@ -1,5 +1,6 @@
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "documents/documents.h"
 #include "platform/core/dates.h"
@@ -102,7 +103,7 @@ class ServicesLines : public ServicesTest {
         set("global_wart", Value(0));
         set("global_podat", Value(0));
         set("tab_fast", Value::array(4));
-        set("sp_stawki", Value(1));
+        set("sp_stawki", Value(true));
     }
     uint32_t priced(const char* mat, double cena_sp, const char* vat, double ilosc = 1) {
         return line({{"material", Value(mat)},
@@ -128,6 +129,21 @@ TEST_F(ServicesLines, NetGrossConversionConvertsEachPrice) {
     EXPECT_EQ(area("tymczas").recno(), b);
     EXPECT_EQ(num("tymczas", a, "cena_sp"), 100);  // 123 less its VAT share 23.00
     EXPECT_TRUE(memvar::log("_czy_vat"));
+}
+
+// Gross prices made net take off the VAT share the setting chooses, read as the program keeps
+// it: 23/123 of 1000 is 186.99, the rounded 18.70 % is 187.00.
+TEST_F(ServicesLines, GrossPricesAreMadeNetByTheShareTheSettingChooses) {
+    const uint32_t a = priced("A", 1000, "S");
+    for (const auto& [exact, net] : {std::pair{true, 813.01}, std::pair{false, 813.00}}) {
+        SCOPED_TRACE(exact);
+        set("sp_stawki", Value(exact));
+        db::WorkArea& t = area("tymczas");
+        t.go_to(a);
+        db::put_field(t, "cena_sp", Value(1000.0, 13, 2));
+        ASSERT_TRUE(sales::przel_netto_br(true, Value(false)));
+        EXPECT_DOUBLE_EQ(num("tymczas", a, "cena_sp"), net);
+    }
 }
 
 TEST_F(ServicesLines, SummingRepeatedLines) {

@@ -16,7 +16,7 @@ class ServicesTotals : public ServicesTest {
         ASSERT_TRUE(sales::przep_tymczas());
         set("_faktura", Value(1));
         set("_dokument", Value("FV "));
-        set("sp_stawki", Value(1));
+        set("sp_stawki", Value(true));
         set("global_wart", Value(-1));
         set("global_podat", Value(-1));
         set("global_opak", Value(0));
