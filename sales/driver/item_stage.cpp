@@ -80,7 +80,7 @@ void fill_column_tables(int max_pol) {
         const Value oss = mv::value("os_panstwo");
         put(11,
             Value(oss.is_char() && !alltrim(oss.str()).empty()
-                      ? "GetOpsPTU( NIL, NIL, tymczas->id_st_oss )"
+                      ? "GetOpsPTU( tymczas->id_st_oss )"
                       : "GetOpsPTU( tymczas->vat_symbol )"),
             "XXXXXXXXXX");
         put(12, Value("tymczas->kw_podatku"), mv::text("pt_podat_s"));

@@ -30,7 +30,6 @@
 #include "sales/items/editor.h"
 #include "sales/items/items.h"
 #include "sales/items/others.h"
-#include "tax/vat/vat.h"
 
 using namespace platform;
 using platform::expr::make_block;
@@ -173,11 +172,9 @@ tk::TBrowsePtr build_browse(Editor& e, int x1, int y1, int x2, int y2) {
     int n = 10;
     if (p_vat) {
         b->add_column(column("VAT", 11, [] {
-            if (oss()) {
-                const Value d = tax::vat::os_dane_st(field("id_st_oss").as_num());
-                return d.arr().size() >= 5 ? d.arr()[4] : Value("");
-            }
-            return Value(suite::getopsptu(field("vat_symbol")));
+            // An OSS line's rate is a position of the country's rates loaded for the document,
+            // as the line's value computation reads it.
+            return Value(suite::getopsptu(oss() ? field("id_st_oss") : field("vat_symbol")));
         }));
         b->add_column(column("Kw.podatku", 12, [] { return field("kw_podatku"); }));
         b->add_column(column("Wart.BRUTTO", 13, [] { return field("wart_brut"); }));

@@ -240,9 +240,16 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     const Value f2 =
         term::setkey(term::K_F2, Value(make_block([&przeglad, &st_vat](std::span<Value>) {
                          tk::GetPtr active = tk::getactive();
-                         if (active && upper_ascii(active->name()) == "ST_VAT")
-                             suite::dobry_vat(st_vat, true, Value(false));
-                         else
+                         if (active && upper_ascii(active->name()) == "ST_VAT") {
+                             // The field shows the picked rate's description and keeps its
+                             // symbol, which the field's check takes without a second list.
+                             Value symbol(db::field_text(items::tymczas(), "vat_symbol"));
+                             if (suite::dobry_vat(symbol, true, Value(false))) {
+                                 st_vat = Value(padr(suite::getopsptu(symbol), 10));
+                                 active->cargo = symbol;
+                                 active->update_buffer();
+                             }
+                         } else
                              warehouse::data_biez(przeglad.col_pos());
                          return Value();
                      })));

@@ -55,8 +55,9 @@ Value correction_lines(bool lowering, const char* what) {
 }
 
 // The price floors against the highest purchase price and the minimum sale price; not on a
-// return correction.
-bool price_floors(db::WorkArea& t, const Value& pobon) {
+// return correction. zapytanie: the minimum-price rule asks whether to keep the price (the
+// price cells), else it only warns (the discount cell).
+bool price_floors(db::WorkArea& t, const Value& pobon, bool zapytanie) {
     if (memvar::num("_faktura") == 11) return true;
     const bool brutto = !memvar::log("_czy_vat");
     const double cena_sp = db::field_num(t, "cena_sp");
@@ -64,7 +65,7 @@ bool price_floors(db::WorkArea& t, const Value& pobon) {
         const Value odn = memvar::log("czy_edycja") ? memvar::value("_odnosnik") : Value();
         if (!documents::sp_eq_maxzak(cena_sp, pobon, brutto, false, {}, {}, {}, odn)) return false;
     }
-    if (memvar::num("sp_speqmin") > 1 && !documents::sp_eq_minsp(cena_sp, pobon, brutto, true))
+    if (memvar::num("sp_speqmin") > 1 && !documents::sp_eq_minsp(cena_sp, pobon, brutto, zapytanie))
         return false;
     return true;
 }
@@ -93,12 +94,12 @@ bool _ok_cena(int rodzaj, double old_cc) {
                                  correction_lines(false, "cena")))
                     db::put_field(t, "cena_pobon", Value(old_cc, 13, 2));
             } else if (v == old_cw) {
-                tk::kom3(correction_lines(false, "cena"), 0, 0, 3);
+                tk::kom3(correction_lines(false, "bonifikata"), 0, 0, 3);
             }
             return true;
         }
     }
-    return price_floors(t, rodzaj == 1 ? Value() : db::field_value(t, "cena_pobon"));
+    return price_floors(t, rodzaj == 1 ? Value() : db::field_value(t, "cena_pobon"), true);
 }
 
 bool ok_bon(int, double old_proc) {
@@ -130,7 +131,7 @@ bool ok_bon(int, double old_proc) {
             tk::kom3(correction_lines(lowering, "bonifikata"), 0, 0, 3);
         }
     }
-    return price_floors(t, Value());
+    return price_floors(t, Value(), false);
 }
 
 bool ok_kor_vat() {
@@ -141,8 +142,12 @@ bool ok_kor_vat() {
     const std::string typed = field ? field->var_get().as_str() : suite::getopsptu(Value(old));
     bool ok = true;
     if (typed != suite::getopsptu(Value(old))) {
-        // The rate whose description was typed, else the rate list.
+        // The rate picked from the list with F2 (its symbol kept with the field), the rate
+        // whose description was typed, else the rate list.
         std::string found;
+        if (field && field->cargo.is_char() &&
+            alltrim(suite::getopsptu(field->cargo)) == alltrim(typed))
+            found = field->cargo.str();
         for (int pos = 1; pos <= suite::lstawek() && found.empty(); ++pos)
             if (alltrim(suite::getopsptu(Value(pos))) == alltrim(typed))
                 found = suite::getsymbptu(pos);

@@ -10,6 +10,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "sales/items/others.h"
@@ -91,6 +92,40 @@ TEST_F(ItemsEditor, ATypedDigitOpensThePriceFieldWithThatDigitAlreadyTyped) {
     area("tymczas").go_top();
     EXPECT_DOUBLE_EQ(number("cena_sp"), 5);
     EXPECT_DOUBLE_EQ(number("ilosc"), 2);
+}
+
+// F2 in the rate field lists the rates once: the field shows the picked rate and leaving it
+// takes that rate without listing the rates again; the line keeps the card's own rate beside.
+TEST_F(ItemsEditor, F2InTheRateFieldPicksTheRateOnce) {
+    set("_faktura", Value(3));
+    line("A", 2, 10, {{"old_vat", Value("S")}});
+    right(10);  // from column 1 to the rate
+    ScreenShot picked;
+    keys().key(K_ENTER).key(K_F2).key(K_DOWN).key(K_ENTER).action(picked.take()).key(K_ENTER);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(picked.text.find("8%"), std::string::npos) << picked.text;
+    area("tymczas").go_top();
+    EXPECT_EQ(db::field_text(area("tymczas"), "vat_symbol"), "T");
+    EXPECT_EQ(db::field_text(area("tymczas"), "old_vat"), "S");
+}
+
+// On an OSS document a line's rate is a position of the country's rates in force, as the line
+// is valued by it: the rate column shows that rate (7 % at position 2 of the German rates).
+TEST_F(ItemsEditor, TheRateColumnOfAnOssLineShowsTheCountrysRateOfTheLine) {
+    set("_faktura", Value(3));
+    set("os_panstwo", Value("DE"));
+    ASSERT_TRUE(suite::load_vat_rates(
+        {{1, "DE", 1, "S", 19, "19% DE", true}, {1, "DE", 2, "T", 7, "7% DE", true}}, 1, "DE"));
+    line("A", 2, 10, {{"id_st_oss", Value(2.0, 3, 0)}});
+    right(10);  // the rate column in view
+    ScreenShot shown;
+    keys().action(shown.take());
+    leave_abandoning();
+    edit();
+    EXPECT_NE(shown.text.find("7% DE"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.find("19% DE"), std::string::npos) << shown.text;
 }
 
 // A typist as fast as the scanner's pause: the keys after the typed digit come within the

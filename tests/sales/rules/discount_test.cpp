@@ -6,6 +6,7 @@
 #include "platform/core/memvar.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/get.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
@@ -171,6 +172,53 @@ TEST_F(RulesDiscount, PriceCheck) {
         put("old_cena", Value(c.old_cena, 13, 2));
         EXPECT_EQ(sales::_ok_cena(c.rodzaj), c.ok);
     }
+}
+
+// A price-raising correction whose price after discount leaves the line's value as it was is
+// told that such a discount raises nothing.
+TEST_F(RulesDiscount, PriceAfterDiscountLeavingARaisedValueAsItWasIsToldSo) {
+    set("_faktura", Value(13.0, 2, 0));
+    line("A", 2, 10);
+    put("cena_pobon", Value(5.0, 13, 2));
+    put("old_cw", money(10));
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_TRUE(sales::_ok_cena(2, 5));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Wprowadzenie takiej bonifikaty nie spowoduje"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("podwyższenia wartości pozycji !"), std::string::npos) << shot.text;
+}
+
+// Below the minimum sale price a line's discount is only warned about (the operator cannot keep
+// the document from it there), while its price is asked about.
+TEST_F(RulesDiscount, BelowTheMinimumPriceADiscountIsWarnedAboutAndAPriceAsked) {
+    set("sp_speqmin", Value(2.0, 1, 0));
+    set("sp_speqzak", Value(1.0, 1, 0));
+    const uint32_t c = card("A", "S", 10);
+    {
+        platform::db::WorkArea& m = area("stan_mag");
+        m.go_to(c);
+        platform::db::AreaGuard g(m.number());
+        ASSERT_TRUE(platform::db::_rec_lock());
+        platform::db::put_field(m, "csp_min", Value(20.0, 13, 2));
+        m.table().flush_record();
+        platform::db::_db_unlock(0);
+    }
+    line("A", 1, 10);
+    ScreenShot warned;
+    keys().action(warned.take()).key(term::K_ENTER);
+    EXPECT_TRUE(sales::ok_bon(1, 0));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(warned.text.find("ceny minimalnej"), std::string::npos) << warned.text;
+    EXPECT_EQ(warned.text.find("Czy chcesz zmienić zawartość dokumentu ?"), std::string::npos)
+        << warned.text;
+    // The price cell asks; Enter (yes, change the document) refuses the price.
+    ScreenShot asked;
+    keys().action(asked.take()).key(term::K_ENTER);
+    EXPECT_FALSE(sales::_ok_cena(1));
+    EXPECT_NE(asked.text.find("Czy chcesz zmienić zawartość dokumentu ?"), std::string::npos)
+        << asked.text;
 }
 
 TEST_F(RulesDiscount, DeletedLineTakesItsStockTotalsAndKeyWithIt) {
