@@ -62,8 +62,10 @@ void add_ledger_tables(Tables& t) {
                       })));
 
     // Settlements. rozr_odn: the settlement's own reference, key of its payments; kw_pod_doz
-    // the VAT amount still to pay; data_wpl the date of receipt; dok_noty, nr_noty the interest
-    // note and dok_zewn, nr_zewn the external document of the settlement.
+    // the VAT amount still to pay and kw_podatku the VAT of the entry; data_wpl the date of
+    // receipt and data_sprz the date of sale; dok_noty, nr_noty the interest note and dok_zewn,
+    // nr_zewn the external document of the settlement. The fields after kw_pod_doz came later:
+    // the postings leave out those a table of an older version lacks.
     {
         const std::string keep = "przeds + zaklad + rozr_odn";  // keeps the numbering
         t.push_back(
@@ -71,7 +73,8 @@ void add_ledger_tables(Tables& t) {
                   "przeds C4, zaklad C1, oper_kier C1, kontrahent C6, dokument C3, nr_dowodu C50, "
                   "data_dok D, data_plat D, forma_plat C30, wartosc N15.2, do_zaplaty N15.2, "
                   "rozr_odn C10, uwagi C40, vat_odn C6, kw_pod_doz N15.2, data_wpl D, waluta C3, "
-                  "dok_noty C3, nr_noty C50, dok_zewn C3, nr_zewn C50",
+                  "dok_noty C3, nr_noty C50, dok_zewn C3, nr_zewn C50, data_sprz D, "
+                  "kw_podatku N15.2",
                   numbered({
                       "przeds + zaklad + oper_kier + dokument + nr_dowodu + kontrahent",
                       "przeds + zaklad + kontrahent + oper_kier + dokument + nr_dowodu",

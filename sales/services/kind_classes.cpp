@@ -65,7 +65,7 @@ bool data_sn() {
     db::areas().select_area(selected);
     bool closed = false;
     if (data.is_date() && n.seek(Value(branch_key() + "Sn " + dtos(data.date()))))
-        closed = !alltrim(db::field_text(n, "lp")).empty() || db::field_num(n, "do_vat") != 0 ||
+        closed = !empty(db::field_value(n, "lp")) || db::field_num(n, "do_vat") != 0 ||
                  db::field_num(n, "do_fk") != 0;
     db::odtw_obszar(saved);
     return closed;

@@ -183,7 +183,11 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
             c.data_dok = date_var("_data_dok");
             c.data_plat = date_var("_data_plat");
             c.nowy = false;
+            c.dok_obcy = memvar::text("_dok_obcy");
+            c.nr_obcy = memvar::text("_nr_obcy");
+            c.data_wpl = c.data_dok;
             c.odnosnik = memvar::text("_odnosnik");
+            c.data_sprz = date_var("_data_wpl");
             c.kw_vat = memvar::num("_old_kw_pod");
             suite::zapis_rozr(c);
         }
@@ -205,8 +209,14 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     e.data_dok = date_var("_data_dok");
     e.data_plat = date_var("_data_plat").empty() ? e.data_dok : date_var("_data_plat");
     e.nowy = true;
+    if (!header_in_settlements) {
+        e.dok_obcy = memvar::text("_dok_obcy");
+        e.nr_obcy = memvar::text("_nr_obcy");
+    }
     if (!edycja) e.uwagi = r_uwagi;
+    e.data_wpl = e.data_dok;
     e.odnosnik = memvar::text("_odnosnik");
+    e.data_sprz = date_var("_data_wpl");
     e.kw_vat = vat;
     int sposob = 0;
     if (!suite::zapis_rozr(e, &sposob)) return true;

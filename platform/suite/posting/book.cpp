@@ -57,7 +57,9 @@ double ksieguj(const BookEntry& e) {
     uint32_t first = 0;
     try {
         PostingUndo undo;
-        lp = next_position(*w, branch_key() + rok);
+        // The document's earlier entry gives way; its position stays the entry's in its year.
+        lp = withdraw_document(*w, undo, odnosnik, rok);
+        if (lp == 0) lp = next_position(*w, branch_key() + rok);
         for (const auto& [kol, kwota] : lines) {
             append_under(*w, undo);
             if (!first) first = w->recno();
@@ -113,14 +115,16 @@ double ryczaltuj(const LumpSumEntry& e) {
     double lp = 0;
     try {
         PostingUndo undo;
-        lp = next_position(*w, branch_key() + rok);
+        const std::string odnosnik = memvar::text("_odnosnik");
+        lp = withdraw_document(*w, undo, odnosnik, rok);
+        if (lp == 0) lp = next_position(*w, branch_key() + rok);
         append_under(*w, undo);
         put_branch(*w);
         db::put_field(*w, "rok", Value(rok));
         db::put_field(*w, "lp", Value(lp, 7, 0));
         db::put_field(*w, "data", e.data);
         db::put_field(*w, "data_wpl", e.data_wpl.is_date() ? e.data_wpl : Value(Date{}));
-        db::put_field(*w, "odnosnik", Value(memvar::text("_odnosnik")));
+        db::put_field(*w, "odnosnik", Value(odnosnik));
         db::put_field(*w, "opis", text_or_empty(e.opis));
         for (int i = 0; i < 10; ++i)
             db::put_field(*w, "kw_" + std::to_string(i), Value(e.kw[i], 15, 2));

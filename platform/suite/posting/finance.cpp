@@ -242,7 +242,27 @@ bool do_efki(const FkPosting& p) {
     split_date(data, y, m, d);
     try {
         PostingUndo undo;
-        const double lp = next_position(*w, branch_key() + rok);
+        // A document posted again replaces its earlier posting, whose turnover is taken back;
+        // a payment ("" kind) is an event of its own.
+        double lp = 0;
+        if (!p.rodzaj.empty())
+            lp = withdraw_document(
+                *w, undo, memvar::text("_odnosnik"), rok,
+                [&](db::WorkArea& r) {
+                    return db::record_field(r, "rodzaj").as_str() == padr(p.rodzaj, 1) &&
+                           db::record_field(r, "kier").as_str() == padr(p.kier, 1);
+                },
+                [&](db::WorkArea& r) {
+                    const Row back{db::record_field(r, "konto").as_str(),
+                                   db::record_field(r, "strona").as_str(), "",
+                                   -db::record_field(r, "kwota").as_num()};
+                    if (!obr_lock || !obr_lock->table() || alltrim(back.konto).empty()) return;
+                    int ry = 0, rm = 0, rd = 0;
+                    split_date(db::record_field(r, "data").date(), ry, rm, rd);
+                    add_turnover(*obr_lock->table(), back, db::record_field(r, "rok").as_str(), rm,
+                                 undo);
+                });
+        if (lp == 0) lp = next_position(*w, branch_key() + rok);
         for (const Row& r : rows) {
             append_under(*w, undo);
             put_branch(*w);

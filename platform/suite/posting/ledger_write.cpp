@@ -1,10 +1,14 @@
 #include "platform/suite/posting/ledger_write.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/order_hooks.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
@@ -54,6 +58,61 @@ void append_under(db::WorkArea& w, PostingUndo& undo) {
     if (!w.append_blank(false))
         throw std::runtime_error("Nie moz`na dopisac` rekordu do bazy " + w.alias());
     undo.appended(w);
+}
+
+int order_keyed(db::WorkArea& w, std::string_view key) {
+    auto plain = [](std::string k) {
+        k = lower_ascii(k);
+        k.erase(std::remove(k.begin(), k.end(), ' '), k.end());
+        return k;
+    };
+    const std::string wanted = plain(std::string(key));
+    int n = 0;
+    for (const db::Order* o : w.table().orders()) {
+        ++n;
+        if (plain(o->key_expression()) == wanted && o->for_expression().empty()) return n;
+    }
+    return 0;
+}
+
+double withdraw_document(db::WorkArea& w, PostingUndo& undo, std::string_view odnosnik,
+                         std::string_view rok, const std::function<bool(db::WorkArea&)>& belongs,
+                         const std::function<void(db::WorkArea&)>& each) {
+    const std::string ref = padl(alltrim(odnosnik), 6);
+    if (alltrim(ref).empty()) return 0;
+    db::AreaGuard g(w.number());
+    const int order = w.order_number();
+    const uint32_t rec = w.recno();
+    const std::string key = branch_key() + ref;
+    auto of_document = [&] {
+        return db::record_field(w, "przeds").as_str() + db::record_field(w, "zaklad").as_str() +
+                   db::record_field(w, "odnosnik").as_str() ==
+               key;
+    };
+    std::vector<uint32_t> found;
+    if (const int by_ref = order_keyed(w, "przeds + zaklad + odnosnik")) {
+        w.set_order(by_ref);
+        for (bool hit = w.seek(Value(key)); hit && !w.eof() && of_document(); w.skip(1))
+            found.push_back(w.recno());
+    } else {
+        w.set_order(0);
+        for (w.go_top(); !w.eof(); w.skip(1))
+            if (of_document()) found.push_back(w.recno());
+    }
+    w.set_order(0);
+    double lp = 0;
+    for (uint32_t r : found) {
+        w.go_to(r);
+        if (w.table().deleted() || (belongs && !belongs(w))) continue;
+        if (each) each(w);
+        if (db::record_field(w, "rok").as_str() == rok) lp = db::record_field(w, "lp").as_num();
+        undo.before_change(w);
+        w.delete_record();
+        w.table().flush_record();
+    }
+    w.set_order(order);
+    w.go_to(rec);
+    return lp;
 }
 
 void put_branch(db::WorkArea& w) {

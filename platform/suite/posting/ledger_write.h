@@ -3,6 +3,7 @@
 // year, and the message of a posting that was not made.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,20 @@ std::string year_of(Date d);
 // Appends a blank record to w under the posting's undo (noted before and after); throws when
 // the append is refused.
 void append_under(db::WorkArea& w, PostingUndo& undo);
+// The number of the order of w whose key is key (letter case and blanks aside) and which has
+// no condition, found whatever its number; 0 when the index has none.
+int order_keyed(db::WorkArea& w, std::string_view key);
+// The live records of the document odnosnik in the branch (found in the order keyed by
+// przeds + zaklad + odnosnik, else by a walk) for which belongs is true (no test: all), each
+// noted under the undo and marked deleted, so that the posting written next replaces them: a
+// document posted again, after an edit or after a posting whose mark was lost, stands once.
+// each is called on every record before it is marked. Returns the position lp they held in
+// the year rok, for the new entry to keep; 0 when none was of that year. An empty reference
+// withdraws nothing.
+double withdraw_document(db::WorkArea& w, PostingUndo& undo, std::string_view odnosnik,
+                         std::string_view rok,
+                         const std::function<bool(db::WorkArea&)>& belongs = {},
+                         const std::function<void(db::WorkArea&)>& each = {});
 // przeds and zaklad of the current branch into the current record.
 void put_branch(db::WorkArea& w);
 // The month of the date is closed in a month-state table (status 2 in the record of

@@ -80,13 +80,24 @@ struct Settlement {
     Date data_dok;           // 9
     Date data_plat;          // 10
     bool nowy = true;        // 11 a new receivable (false: a cancelling entry)
+    std::string dok_obcy;    // 12 external document kind
+    std::string nr_obcy;     // 13 external document number
     std::string uwagi;       // 15
+    Date data_wpl;           // 17 date of receipt (of a sale: the document date)
     std::string odnosnik;    // 18 document reference
-    double kw_vat = 0;       // 21
+    Date data_sprz;          // 19 date of sale (of a purchase: the issue date)
+    double kw_vat = 0;       // 21 VAT amount (a cancelling entry passes it unsigned)
 };
-// ZAPIS_ROZR(22 args): records the settlement; an entry of the same side, kind, number and
-// customer takes the amount in (sposob 1), otherwise a new entry with the branch's next
-// settlement reference is made (sposob 0). True when written; ROZRACH then stands on it.
+// ZAPIS_ROZR(22 args): records the settlement. A new receivable whose side, kind, number and
+// customer find an entry takes it over (sposob 1): the entry of the same document (vat_odn) is
+// replaced by the new amounts, keeping what was paid, so that a document posted again (edited,
+// or posted once more after a posting whose mark was lost) stands once; an entry of another
+// document takes the amounts in. Otherwise a new entry with the branch's next settlement
+// reference is made (sposob 0). A cancelling entry takes off the entry it finds all that the
+// same document posted (the payments stay), or its value and VAT from an entry of another
+// document, and writes nothing when there is none. True when written; ROZRACH then stands on
+// it.
+// Fields a table of an older layout lacks are left out.
 bool zapis_rozr(const Settlement& s, int* sposob = nullptr);
 
 struct Payment {

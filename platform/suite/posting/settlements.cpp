@@ -35,19 +35,6 @@ std::string settlement_key(std::string_view kier, std::string_view dok, std::str
     return branch_key() + padr(kier, 1) + padr(dok, 3) + padr(nr, 50) + padr(kontr, 6);
 }
 
-// The order whose key is the settlement reference within the branch (0 when the index has
-// none): found by its key, whatever its number.
-int reference_order(db::WorkArea& w) {
-    int n = 0;
-    for (const db::Order* o : w.table().orders()) {
-        ++n;
-        std::string k = lower_ascii(o->key_expression());
-        k.erase(std::remove(k.begin(), k.end(), ' '), k.end());
-        if (k == "przeds+zaklad+rozr_odn" && o->for_expression().empty()) return n;
-    }
-    return 0;
-}
-
 // The next settlement reference of the branch (one above the greatest), ten characters. The
 // caller holds the table's file lock, so no other station takes the same one.
 std::string next_settlement_ref(db::WorkArea& w) {
@@ -55,7 +42,7 @@ std::string next_settlement_ref(db::WorkArea& w) {
     const uint32_t rec = w.recno();
     const int order = w.order_number();
     double best = 0;
-    if (const int by_ref = reference_order(w)) {
+    if (const int by_ref = order_keyed(w, "przeds + zaklad + rozr_odn")) {
         w.set_order(by_ref);
         // References are right-aligned numbers, so the last key of the branch is the greatest.
         if (w.seek(Value(prefix), false, true))
@@ -98,18 +85,53 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
     LedgerLock lock("rozrach", 1);
     db::WorkArea* w = lock.table();
     if (!w) return false;
+    auto num = [w](const char* f) { return db::record_field(*w, f).as_num(); };
+    auto put_num = [w](const char* f, double v) {
+        db::put_field(*w, f, Value(e_round(v, 2), 15, 2));
+    };
+    // A field of the current layout that a table of an older version may lack.
+    auto put_if = [w](const char* f, const Value& v) {
+        if (db::has_field(*w, f)) db::put_field(*w, f, v);
+    };
+    const bool entry_vat = db::has_field(*w, "kw_podatku");
+    const std::string reference = padl(alltrim(s.odnosnik), 6);
     try {
         PostingUndo undo;
         const bool joined =
             w->seek(Value(settlement_key(s.oper_kier, s.dokument, s.nr_dowodu, s.kontrahent)));
+        if (!joined && !s.nowy) return false;  // nothing to cancel
         if (joined) {
             undo.before_change(*w);
-            db::put_field(*w, "wartosc",
-                          Value(db::record_field(*w, "wartosc").as_num() + s.wartosc, 15, 2));
-            db::put_field(*w, "do_zaplaty",
-                          Value(db::record_field(*w, "do_zaplaty").as_num() + s.wartosc, 15, 2));
-            db::put_field(*w, "kw_pod_doz",
-                          Value(db::record_field(*w, "kw_pod_doz").as_num() + s.kw_vat, 15, 2));
+            const double wartosc = num("wartosc"), do_zaplaty = num("do_zaplaty");
+            const double vat_due = num("kw_pod_doz");
+            // The entry's VAT; a table without the field counts nothing of it as paid.
+            const double vat = entry_vat ? num("kw_podatku") : vat_due;
+            const bool own = !alltrim(s.odnosnik).empty() &&
+                             db::record_field(*w, "vat_odn").as_str() == reference;
+            if (!s.nowy && own) {
+                // The document's own entry: all it posted is taken off (the amount passed may
+                // be in another currency than the entry's), the payments stay.
+                put_num("wartosc", 0);
+                put_num("do_zaplaty", do_zaplaty - wartosc);
+                put_num("kw_pod_doz", vat_due - vat);
+                if (entry_vat) put_num("kw_podatku", 0);
+            } else if (!s.nowy) {
+                put_num("wartosc", wartosc + s.wartosc);
+                put_num("do_zaplaty", do_zaplaty + s.wartosc);
+                put_num("kw_pod_doz", vat_due - s.kw_vat);
+                if (entry_vat) put_num("kw_podatku", vat - s.kw_vat);
+            } else if (own) {
+                // The document's own entry: its amounts are replaced, the payments stay.
+                put_num("wartosc", s.wartosc);
+                put_num("do_zaplaty", s.wartosc - (wartosc - do_zaplaty));
+                put_num("kw_pod_doz", s.kw_vat - (vat - vat_due));
+                if (entry_vat) put_num("kw_podatku", s.kw_vat);
+            } else {
+                put_num("wartosc", wartosc + s.wartosc);
+                put_num("do_zaplaty", do_zaplaty + s.wartosc);
+                put_num("kw_pod_doz", vat_due + s.kw_vat);
+                if (entry_vat) put_num("kw_podatku", vat + s.kw_vat);
+            }
         } else {
             const std::string ref = next_settlement_ref(*w);
             append_under(*w, undo);
@@ -121,12 +143,18 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
             db::put_field(*w, "data_dok", Value(s.data_dok));
             db::put_field(*w, "data_plat", Value(s.data_plat.empty() ? s.data_dok : s.data_plat));
             db::put_field(*w, "forma_plat", Value(s.forma_plat));
-            db::put_field(*w, "wartosc", Value(s.wartosc, 15, 2));
-            db::put_field(*w, "do_zaplaty", Value(s.wartosc, 15, 2));
-            db::put_field(*w, "kw_pod_doz", Value(s.kw_vat, 15, 2));
+            put_num("wartosc", s.wartosc);
+            put_num("do_zaplaty", s.wartosc);
+            put_num("kw_pod_doz", s.kw_vat);
+            if (entry_vat) put_num("kw_podatku", s.kw_vat);
             db::put_field(*w, "rozr_odn", Value(ref));
             db::put_field(*w, "uwagi", Value(s.uwagi));
-            db::put_field(*w, "vat_odn", Value(padl(alltrim(s.odnosnik), 6)));
+            db::put_field(*w, "vat_odn", Value(reference));
+            put_if("waluta", Value(alltrim(s.waluta).empty() ? std::string("PLN") : s.waluta));
+            put_if("dok_zewn", Value(s.dok_obcy));
+            put_if("nr_zewn", Value(s.nr_obcy));
+            put_if("data_wpl", Value(s.data_wpl));
+            put_if("data_sprz", Value(s.data_sprz));
         }
         w->table().flush_record();
         posting_point("settlement:record");
@@ -270,8 +298,12 @@ const expr::Registrar reg_zapis_rozr("ZAPIS_ROZR", [](expr::Args& a) {
     s.data_dok = date_arg(a[8]);
     s.data_plat = date_arg(a[9]);
     s.nowy = !a[10].is_log() || a[10].log();
+    s.dok_obcy = text_arg(a[11]);
+    s.nr_obcy = text_arg(a[12]);
     s.uwagi = text_arg(a[14]);
+    s.data_wpl = date_arg(a[16]);
     s.odnosnik = text_arg(a[17]);
+    s.data_sprz = date_arg(a[18]);
     s.kw_vat = num_arg(a[20]);
     int sposob = 0;
     const bool ok = zapis_rozr(s, &sposob);

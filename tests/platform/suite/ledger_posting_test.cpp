@@ -10,6 +10,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/run.h"
@@ -99,13 +100,16 @@ TEST_F(Ledgers, BookEntryKeepsEveryDetailAndTakesTheNextPosition) {
     EXPECT_EQ(get("ksiega", "nr_ksef").str(), "5260001246-20240305-0A1B2C3D4E5F-01");
     EXPECT_EQ(get("ksiega", "odnosnik").str(), "    42");
     EXPECT_EQ(get("ksiega", "dokument").str(), "Pz ");
-    // Positions count per branch and year.
+    // Positions count per branch and year, each entry another document's.
+    set("_odnosnik", Value("    43"));
     EXPECT_EQ(ksieguj(book(Value(9), Value(-45.0))), 2);
+    set("_odnosnik", Value("    44"));
     EXPECT_EQ(ksieguj(book(Value(9), Value(10.0), make_date(2025, 1, 2))), 1);
     memvar::declare_public("p_zkld") = Value("2");
     EXPECT_EQ(ksieguj(book(Value(9), Value(10.0))), 1);
     memvar::declare_public("p_zkld") = Value("1");
     // Through the routine name, with its 19 arguments.
+    set("_odnosnik", Value("    45"));
     expr::Args a;
     for (const Value& v :
          {Value(kDay), Value("Fa "), Value("FV 1/03/2024"), Value("000002"), Value("Sprzedaz`"),
@@ -219,7 +223,8 @@ TEST_F(Ledgers, LumpSumRegisterEntryRatesAndDocumentSums) {
     EXPECT_DOUBLE_EQ(get("ryczalt", "kw_1").num(), 100);
     EXPECT_DOUBLE_EQ(get("ryczalt", "kw_0").num(), 7);
     EXPECT_EQ(rtrim(get("ryczalt", "nr_ksef").str()), "K1");
-    // Through the name: kw_1, kw_3, kw_2 are arguments 3 to 5.
+    // Through the name: kw_1, kw_3, kw_2 are arguments 3 to 5 (another document).
+    set("_odnosnik", Value("    43"));
     expr::Args a;
     for (const Value& v :
          {Value(kDay), Value("Fa FV 2/03/2024"), Value(1.0), Value(3.0), Value(2.0), Value(kDay),
@@ -298,15 +303,18 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     s.nr_dowodu = "FV 2/03/2024";
     ASSERT_TRUE(zapis_rozr(s, &sposob));
     EXPECT_EQ(get("rozrach", "rozr_odn").str(), "         2");
-    // A cancelling entry of the first document joins it.
+    // A cancelling entry of another document under the first one's kind, number and customer
+    // joins it and takes its value and its VAT (passed unsigned) off.
     s.nr_dowodu = "FV 1/03/2024";
+    s.odnosnik = "41";
     s.wartosc = -23;
+    s.kw_vat = 3;
     s.nowy = false;
     ASSERT_TRUE(zapis_rozr(s, &sposob));
     EXPECT_EQ(sposob, 1);
     EXPECT_EQ(live("rozrach"), 2);
     EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), 100);
-    EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), 46);
+    EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), 20);
 
     Payment p;
     p.sp_kasa = 1;
@@ -326,7 +334,7 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     EXPECT_EQ(live("kasa_obr"), 1);
     area("rozrach").seek(Value("00011sFa " + padr("FV 1/03/2024", 50) + "000001"));
     EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), 40);
-    EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), 40);
+    EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), 14);
     // A transfer does not go to cash; a payment that fails half-way leaves nothing.
     p.forma_zapl = "przelew";
     p.kwota = 10;
@@ -363,6 +371,182 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     ASSERT_TRUE(zaplac(p, &kasa));
     EXPECT_TRUE(kasa);
     EXPECT_EQ(live("kasa_obr"), 3);
+}
+
+// A document's settlement posted once more: the document's own entry is replaced by the new
+// amounts and keeps what was paid; an entry of another document under the same kind, number
+// and customer takes the amounts in; a cancelling entry takes its amounts off, and writes
+// nothing where there is no entry.
+TEST_F(Ledgers, SettlementOfADocumentPostedAgainStandsOnce) {
+    auto settlement = [](const char* nr, const char* odnosnik, double wartosc, double vat) {
+        Settlement s;
+        s.oper_kier = "s";
+        s.dokument = "Fa ";
+        s.nr_dowodu = nr;
+        s.kontrahent = "000001";
+        s.wartosc = wartosc;
+        s.data_dok = kDay;
+        s.odnosnik = odnosnik;
+        s.kw_vat = vat;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        Settlement again;
+        bool written;
+        double wartosc, do_zaplaty, kw_pod_doz;
+    };
+    Settlement cancel = settlement("FV 1/03/2024", "42", -123, 23);
+    cancel.nowy = false;
+    Settlement cancel_other = cancel;
+    cancel_other.nr_dowodu = "FV 7/03/2024";
+    const Case cases[] = {
+        {"same document, same amounts", settlement("FV 1/03/2024", "42", 123, 23), true, 123, 63,
+         17},
+        {"same document, higher", settlement("FV 1/03/2024", "42", 246, 46), true, 246, 186, 40},
+        {"same document, lower", settlement("FV 1/03/2024", "42", 100, 18.70), true, 100, 40,
+         12.70},
+        {"another document", settlement("FV 1/03/2024", "43", 10, 2), true, 133, 73, 19},
+        {"cancelled", cancel, true, 0, -60, -6},
+        {"cancel without an entry", cancel_other, false, 123, 63, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(zapis_rozr(settlement("FV 1/03/2024", "42", 123, 23)));
+        Payment p;
+        p.kontrahent = "000001";
+        p.data_zapl = kDay;
+        p.forma_zapl = "przelew";
+        p.kwota = 60;
+        p.dokument = "Fa ";
+        p.nr_dowodu = "FV 1/03/2024";
+        p.oper_kier = "s";
+        p.kw_vat = 6;
+        ASSERT_TRUE(zaplac(p));
+        int sposob = -1;
+        EXPECT_EQ(zapis_rozr(c.again, &sposob), c.written);
+        if (c.written) {
+            EXPECT_EQ(sposob, 1);
+        }
+        EXPECT_EQ(live("rozrach"), 1);
+        ASSERT_TRUE(area("rozrach").seek(Value("00011sFa " + padr("FV 1/03/2024", 50) + "000001")));
+        EXPECT_DOUBLE_EQ(get("rozrach", "wartosc").num(), c.wartosc);
+        EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), c.do_zaplaty);
+        EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), c.kw_pod_doz);
+        EXPECT_EQ(get("rozrach", "rozr_odn").str(), "         1");
+    }
+}
+
+// The settlement keeps the external document, the dates of receipt and of sale and the
+// currency it is given through the routine's name; a table of the layout older versions made,
+// without those fields, still takes settlements.
+TEST_F(Ledgers, SettlementKeepsTheExternalDocumentAndDatesAndOldTablesStillTakeIt) {
+    const Date sale = make_date(2024, 3, 2);
+    auto call = [&](const char* nr) {
+        std::vector<Value> v(22);
+        v[0] = Value("s");
+        v[1] = Value("Fa ");
+        v[2] = Value(nr);
+        v[3] = Value("000001");
+        v[4] = Value("EUR");
+        v[5] = Value(50.0);
+        v[6] = Value(50.0);
+        v[7] = Value("przelew");
+        v[8] = Value(kDay);
+        v[9] = Value(kDay);
+        v[10] = Value(true);
+        v[11] = Value("Zw ");
+        v[12] = Value("ZW 5/2024");
+        v[16] = Value(kDay);
+        v[17] = Value("42");
+        v[18] = Value(sale);
+        v[20] = Value(0.0);
+        return expr::call("ZAPIS_ROZR", v).log();
+    };
+    ASSERT_TRUE(call("FV 1/03/2024"));
+    EXPECT_EQ(get("rozrach", "dok_zewn").str(), "Zw ");
+    EXPECT_EQ(rtrim(get("rozrach", "nr_zewn").str()), "ZW 5/2024");
+    EXPECT_EQ(get("rozrach", "data_wpl").date(), kDay);
+    EXPECT_EQ(get("rozrach", "data_sprz").date(), sale);
+    EXPECT_EQ(get("rozrach", "waluta").str(), "EUR");
+    EXPECT_DOUBLE_EQ(get("rozrach", "wartosc").num(), 50);
+
+    const std::string path = area("rozrach").table().path();
+    db::_close_only("rozrach");
+    db::CreateOptions o;
+    o.structural_index = true;
+    db::Table::create(path,
+                      {{"PRZEDS", 'C', 4, 0},
+                       {"ZAKLAD", 'C', 1, 0},
+                       {"OPER_KIER", 'C', 1, 0},
+                       {"KONTRAHENT", 'C', 6, 0},
+                       {"DOKUMENT", 'C', 3, 0},
+                       {"NR_DOWODU", 'C', 50, 0},
+                       {"DATA_DOK", 'D', 8, 0},
+                       {"DATA_PLAT", 'D', 8, 0},
+                       {"FORMA_PLAT", 'C', 30, 0},
+                       {"WARTOSC", 'N', 15, 2},
+                       {"DO_ZAPLATY", 'N', 15, 2},
+                       {"ROZR_ODN", 'C', 10, 0},
+                       {"UWAGI", 'C', 40, 0},
+                       {"VAT_ODN", 'C', 6, 0},
+                       {"KW_POD_DOZ", 'N', 15, 2}},
+                      o);
+    open("ROZRACH");
+    db::ord_create(
+        area("rozrach"), "",
+        {"ROZRACH1", "przeds+zaklad+oper_kier+dokument+nr_dowodu+kontrahent", "", false, false});
+    ASSERT_TRUE(call("FV 1/03/2024"));
+    ASSERT_TRUE(call("FV 2/03/2024"));
+    EXPECT_EQ(live("rozrach"), 2);
+    EXPECT_EQ(get("rozrach", "rozr_odn").str(), "         2");
+    // Posted again, the document's entry is replaced; its VAT counts as unpaid.
+    Settlement s;
+    s.oper_kier = "s";
+    s.dokument = "Fa ";
+    s.nr_dowodu = "FV 2/03/2024";
+    s.kontrahent = "000001";
+    s.wartosc = 80;
+    s.odnosnik = "42";
+    s.kw_vat = 15;
+    ASSERT_TRUE(zapis_rozr(s));
+    EXPECT_EQ(live("rozrach"), 2);
+    EXPECT_DOUBLE_EQ(get("rozrach", "wartosc").num(), 80);
+    EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), 80);
+    EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), 15);
+}
+
+// The book and the lump-sum register: a document posted again replaces its entry, which keeps
+// its position; the entries of other documents stay.
+TEST_F(Ledgers, BookAndLumpSumEntryOfADocumentPostedAgainStandsOnce) {
+    ASSERT_EQ(ksieguj(book(arr({10, 14}), arr({120.50, 30.00}))), 1);
+    set("_odnosnik", Value("    43"));
+    ASSERT_EQ(ksieguj(book(Value(10), Value(7.0))), 2);
+    set("_odnosnik", Value("    42"));
+    EXPECT_EQ(ksieguj(book(Value(10), Value(99.0))), 1);
+    EXPECT_EQ(live("ksiega"), 2);
+    EXPECT_DOUBLE_EQ(get("ksiega", "kwota").num(), 99);
+    EXPECT_EQ(get("ksiega", "odnosnik").str(), "    42");
+    // Moved into another year, the entry takes that year's next position.
+    EXPECT_EQ(ksieguj(book(Value(10), Value(5.0), make_date(2025, 1, 2))), 1);
+    EXPECT_EQ(live("ksiega"), 2);
+    set("_odnosnik", Value("    44"));
+    EXPECT_EQ(ksieguj(book(Value(10), Value(1.0))), 3);
+
+    LumpSumEntry e;
+    e.data = Value(kDay);
+    e.kw[1] = 100;
+    set("_odnosnik", Value("    42"));
+    ASSERT_EQ(ryczaltuj(e), 1);
+    set("_odnosnik", Value("    43"));
+    ASSERT_EQ(ryczaltuj(e), 2);
+    set("_odnosnik", Value("    42"));
+    e.kw[1] = 80;
+    EXPECT_EQ(ryczaltuj(e), 1);
+    EXPECT_EQ(live("ryczalt"), 2);
+    EXPECT_DOUBLE_EQ(get("ryczalt", "kw_1").num(), 80);
 }
 
 TEST_F(Ledgers, PaymentWindowGivesTheTypedPayment) {
@@ -507,6 +691,7 @@ TEST_F(Finance, PostingOfADocumentAndItsTurnoverOrNothingInAClosedMonth) {
     ASSERT_TRUE(do_efki(p));
     EXPECT_EQ(live("fk_dok"), 2);
     EXPECT_EQ(live("fk_obr"), 2);
+    set("_odnosnik", Value("    43"));  // another document
     ASSERT_TRUE(do_efki(p));
     area("fk_obr").set_order(1);
     ASSERT_TRUE(area("fk_obr").seek(Value("000112024" + padr("700", 14) + " 3")));
@@ -541,6 +726,42 @@ TEST_F(Finance, PostingOfADocumentAndItsTurnoverOrNothingInAClosedMonth) {
                     {"status", Value(2)}});
     EXPECT_FALSE(do_efki(p));
     EXPECT_EQ(live("fk_dok"), 5);
+}
+
+// A document posted to finance-accounting again replaces its posting and takes the earlier
+// turnover back; the document's payment stays.
+TEST_F(Finance, ADocumentPostedAgainReplacesItsPostingAndTurnover) {
+    FkPosting p;
+    p.rodzaj = "S";
+    p.kier = "s";
+    p.kontrahent = "000001";
+    p.data = kDay;
+    p.dokument = "Fa ";
+    p.nr_dowodu = "FV 1/03/2024";
+    p.ackwoty = Value::array({Value::array({Value("700"), Value("m"), Value(100.0)}),
+                              Value::array({Value("201 01"), Value("w"), Value(123.0)})});
+    ASSERT_TRUE(do_efki(p));
+    {
+        memvar::PrivateScope scope;
+        scope.declare("_wartosc", Value(50.0));
+        FkPosting pay;
+        pay.kier = "r";
+        pay.data = kDay;
+        pay.kwoty_dok = true;
+        ASSERT_TRUE(do_efki(pay));
+    }
+    set("_odnosnik", Value("    43"));
+    ASSERT_TRUE(do_efki(p));
+    set("_odnosnik", Value("    42"));
+    p.ackwoty = Value::array({Value::array({Value("700"), Value("m"), Value(80.0)})});
+    ASSERT_TRUE(do_efki(p));
+    EXPECT_EQ(live("fk_dok"), 4);  // 42 once (one row), its payment, 43 (two rows)
+    EXPECT_EQ(get("fk_dok", "lp").num(), 1);
+    area("fk_obr").set_order(1);
+    ASSERT_TRUE(area("fk_obr").seek(Value("000112024" + padr("700", 14) + " 3")));
+    EXPECT_DOUBLE_EQ(get("fk_obr", "obroty_ma").num(), 180);
+    ASSERT_TRUE(area("fk_obr").seek(Value("000112024" + padr("201 01", 14) + " 3")));
+    EXPECT_DOUBLE_EQ(get("fk_obr", "obroty_wn").num(), 123);
 }
 
 TEST_F(Finance, StocktakingTotalsForTheTransfer) {

@@ -3,14 +3,19 @@
 // (no screens), the document's lines in the work table, and the save through WRITE_ALL.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documents/numbering.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/numbering/numbering.h"
 #include "sales/driver/driver.h"
+#include "sales/rules/rules.h"
+#include "sales/sales.h"
+#include "sales/services/services.h"
 #include "tests/stock/stock_engine_fixture.h"
 
 namespace driver_testing {
@@ -76,6 +81,59 @@ class DriverSave : public EngineTest {
         mv::assign("_skrot", Value("KLIENT"));
         mv::assign("_czy_vat", Value(true));
         propose_number(kind);
+    }
+    // The editor state of a run of mode standing on the header at rec, with the private
+    // state of the item stage (the additional data already seen).
+    void open_as(int mode, uint32_t rec) {
+        state_.reset();
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(rec);
+        state_ = std::make_unique<mv::PrivateScope>();
+        sales::declare_state(*state_, mode);
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"_faktura", Value(mode)},
+                 {"nSeryjny", Value(0)},
+                 {"cOdnSer", Value()},
+                 {"aLustrzane", Value()},
+                 {"kontr", Value()},
+                 {"opisbledu", Value("")},
+                 {"ujemna_sprz", Value(mode == 11 ? -1 : 1)},
+                 {"czy_magazyn", Value(false)},
+                 {"bylo_f10", Value(true)},
+                 {"kasowane", Value("")},
+                 {"wprow", Value(false)}})
+            state_->declare(name, v);
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("czy_edycja", Value(mode == 3));
+        mv::assign("czy_opak", Value(false));
+        mv::assign("_typ", Value(mode == 11                 ? "ujemny_rozchod"
+                                 : mode >= 12 && mode <= 14 ? "nic"
+                                                            : "rozchod"));
+        mv::assign("czy_parag", Value(false));
+        mv::assign("czy_kasa", Value(false));
+        mv::assign("_kol", Value(7));
+        mv::assign("__uwagi", Value(std::string(25, ' ')));
+        set("sp_zamfakt", Value(0));
+    }
+    // The work-table line of the goods, current afterwards.
+    db::WorkArea& work_line(const char* mat) {
+        db::WorkArea& t = area("tymczas");
+        db::areas().select_area(t.number());
+        for (t.go_top(); !t.eof(); t.skip())
+            if (platform::alltrim(db::field_text(t, "material")) == mat) return t;
+        ADD_FAILURE() << "no work line of " << mat;
+        return t;
+    }
+    // The line's quantity changed as the item editor changes it: checked against stock (which
+    // books the change on the card) and valued again, with the document's totals.
+    void change_quantity(const char* mat, double ilosc) {
+        db::WorkArea& t = work_line(mat);
+        const double before = db::field_num(t, "ilosc");
+        db::put_field(t, "ilosc", Value(ilosc));
+        ASSERT_TRUE(sales::s_ok_ilosc(before));
+        sales::_oblicz(Value(5));
+        sales::daj_wart_vat(sales::totals_kind());
     }
     void propose_number(const char* kind) {
         const double n = documents::_numer_d(kind, Value(true));

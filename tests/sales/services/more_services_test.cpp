@@ -55,22 +55,37 @@ TEST_F(ServicesKinds, Classes) {
 
 TEST_F(ServicesKinds, DailyStatementClosesItsDate) {
     const Date d = make_date(2024, 3, 15);
-    auto header = [&](const char* kind, Date date, double do_fk) {
+    auto header = [&](const char* kind, Date date, double lp, double do_vat, double do_fk) {
         return add("naglowek", {{"przeds", Value("0001")},
                                 {"zaklad", Value("1")},
                                 {"dokument", Value(kind)},
                                 {"data_dok", Value(date)},
+                                {"lp", Value(lp)},
+                                {"do_vat", Value(do_vat)},
                                 {"do_fk", Value(do_fk)}});
     };
-    const uint32_t invoice = header("Fa ", d, 0);
-    const uint32_t other_day = header("Fa ", make_date(2024, 3, 16), 0);
-    header("Sn ", d, 1);
-    db::WorkArea& n = area("naglowek");
-    n.go_to(invoice);
-    EXPECT_TRUE(sales::data_sn());
-    EXPECT_EQ(n.recno(), invoice);
-    n.go_to(other_day);
-    EXPECT_FALSE(sales::data_sn());
+    // Each posting mark of the day's statement closes the day; a statement not posted leaves
+    // it open.
+    struct Case {
+        double lp, do_vat, do_fk;
+        bool closed;
+    };
+    for (const Case& c :
+         {Case{0, 0, 1, true}, Case{17, 0, 0, true}, Case{0, 1, 0, true}, Case{0, 0, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.lp) + "/" + std::to_string(c.do_vat) + "/" +
+                     std::to_string(c.do_fk));
+        TearDown();
+        SetUp();
+        const uint32_t invoice = header("Fa ", d, 0, 0, 0);
+        const uint32_t other_day = header("Fa ", make_date(2024, 3, 16), 0, 0, 0);
+        header("Sn ", d, c.lp, c.do_vat, c.do_fk);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(invoice);
+        EXPECT_EQ(sales::data_sn(), c.closed);
+        EXPECT_EQ(n.recno(), invoice);
+        n.go_to(other_day);
+        EXPECT_FALSE(sales::data_sn());
+    }
 }
 
 TEST_F(ServicesKinds, RegisterKindInTheHeader) {
@@ -400,6 +415,37 @@ TEST_F(ServicesAfterSave, ReceivableUnderTheCustomer) {
     const std::string log = event_log();
     EXPECT_NE(log.find("ROZRACH Fa  FV 7/03/2024 Start"), std::string::npos);
     EXPECT_NE(log.find("ROZR:Fa  FV 7/03/2024 End"), std::string::npos);
+}
+
+// The entry carries the external document (only while the header is not yet in settlements),
+// the document date as its date of receipt and the date of sale.
+TEST_F(ServicesAfterSave, EntryCarriesTheExternalDocumentAndTheSaleDate) {
+    for (bool already : {false, true}) {
+        SCOPED_TRACE(already ? "header in settlements" : "header not in settlements");
+        TearDown();
+        SetUp();
+        set("_dok_obcy", Value("Zw "));
+        set("_nr_obcy", Value("ZW 5/2024"));
+        set("_data_wpl", Value(make_date(2024, 3, 14)));
+        db::WorkArea& n = area("naglowek");
+        {
+            db::AreaGuard g(n.number());
+            n.go_to(1);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "rozrach", Value(already));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        EXPECT_TRUE(run());
+        db::WorkArea& r = area("rozrach");
+        ASSERT_EQ(r.table().record_count(), 1u);
+        r.go_to(1);
+        EXPECT_EQ(db::field_text(r, "dok_zewn"), already ? "   " : "Zw ");
+        EXPECT_EQ(rtrim(db::field_text(r, "nr_zewn")), already ? "" : "ZW 5/2024");
+        EXPECT_EQ(db::field_value(r, "data_wpl").date().jd, make_date(2024, 3, 15).jd);
+        EXPECT_EQ(db::field_value(r, "data_sprz").date().jd, make_date(2024, 3, 14).jd);
+        EXPECT_EQ(db::field_text(r, "waluta"), "PLN");
+    }
 }
 
 TEST_F(ServicesAfterSave, PayerAskedForWhenMissing) {

@@ -1,0 +1,96 @@
+// An invoice passed on to the book, the VAT register, finance-accounting and settlements, then
+// edited and saved again: the edit replaces what the document posted. Its settlement holds the
+// new amounts once (an entry under the old customer or number is cancelled), the book and
+// finance-accounting keep one entry of the document at its position, and the VAT register one
+// entry.
+#include <map>
+#include <set>
+#include <string>
+
+#include "tests/sales/driver/postings_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+using Driver2EditPostings = driver_testing::PostingsSave;
+
+TEST_F(Driver2EditPostings, AnEditReplacesWhatTheDocumentPosted) {
+    struct Case {
+        const char* name;
+        bool euro;
+        double a;                 // the new quantity of A (10.00 each, 23% VAT)
+        const char* kontrahent;   // the new customer, nullptr: unchanged
+        const char* numer;        // the new number text, nullptr: unchanged
+        double gross, vat, book;  // the settlement's gross and VAT, the book's amount
+    } cases[] = {
+        {"unchanged", false, 5, nullptr, nullptr, 61.50, 11.50, 50},
+        {"lower total", false, 3, nullptr, nullptr, 36.90, 6.90, 30},
+        {"higher total", false, 7, nullptr, nullptr, 86.10, 16.10, 70},
+        {"another customer", false, 5, "     2", nullptr, 61.50, 11.50, 50},
+        {"another number", false, 6, nullptr, "FV 99/2024", 73.80, 13.80, 60},
+        {"currency invoice, higher total", true, 6, nullptr, nullptr, 73.80, 0, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const uint32_t rec = invoice(5, c.euro);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        const double lp = db::field_num(n, "lp");
+        ASSERT_GT(lp, 0);
+        ASSERT_TRUE(db::field_value(n, "rozrach").as_log());
+        ASSERT_EQ(db::field_num(n, "do_fk"), 1);
+        const Entry fk_before = entries("fk_dok", odn, "kwota", "S");
+        ASSERT_EQ(fk_before.records, 1);
+
+        open_for_edit(rec);
+        if (c.a != 5) change_quantity("A", c.a);
+        if (c.kontrahent) mv::assign("_kontrahent", Value(c.kontrahent));
+        if (c.numer) mv::assign("text_dowodu", Value(c.numer));
+        // The book's message is passed, and the old settlement entry is cancelled when the
+        // operator agrees.
+        if (c.kontrahent || c.numer)
+            keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+
+        n.go_to(rec);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "lp"), lp);
+        const Entry book = entries("ksiega", odn, "kwota");
+        EXPECT_EQ(book.records, 1);
+        EXPECT_EQ(book.positions, std::set<double>{lp});
+        EXPECT_DOUBLE_EQ(book.amount, c.book);
+        EXPECT_EQ(entries("vat", odn, "pozycja").records, 1);
+        const Entry fk = entries("fk_dok", odn, "kwota", "S");
+        EXPECT_EQ(fk.records, 1);
+        EXPECT_EQ(fk.positions, fk_before.positions);
+        area("fk_obr").set_order(1);
+        ASSERT_TRUE(area("fk_obr").seek(Value("000112024" + platform::padr("700", 14) + " 3")));
+        EXPECT_DOUBLE_EQ(db::field_num(area("fk_obr"), "obroty_ma"), fk.amount);
+
+        const std::string kontr = c.kontrahent ? platform::alltrim(c.kontrahent) : "1";
+        const std::string now = c.numer ? c.numer : numer;
+        std::map<std::string, Settled> s = settlements();
+        ASSERT_TRUE(s.count(kontr + " " + now)) << ::testing::PrintToString(s.size());
+        EXPECT_DOUBLE_EQ(s[kontr + " " + now].wartosc, c.gross);
+        EXPECT_DOUBLE_EQ(s[kontr + " " + now].do_zaplaty, c.gross);
+        EXPECT_DOUBLE_EQ(s[kontr + " " + now].kw_pod_doz, c.vat);
+        if (c.kontrahent || c.numer) {
+            ASSERT_EQ(s.size(), 2u);
+            EXPECT_DOUBLE_EQ(s["1 " + numer].wartosc, 0);
+            EXPECT_DOUBLE_EQ(s["1 " + numer].do_zaplaty, 0);
+            EXPECT_DOUBLE_EQ(s["1 " + numer].kw_pod_doz, 0);
+        } else {
+            EXPECT_EQ(s.size(), 1u);
+        }
+    }
+}
+
+}  // namespace

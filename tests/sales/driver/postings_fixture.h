@@ -1,0 +1,160 @@
+// The sales save with its postings on: the book of revenue and expenses, the VAT register,
+// finance-accounting (the net value of goods A and B to account 700) and settlements, each
+// without a question; an invoice saved and passed on by an operator, opened again for
+// editing, and the document's entries in each ledger.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/suite/folders.h"
+#include "platform/term/keys.h"
+#include "sales/driver/driver.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace driver_testing {
+
+class PostingsSave : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        open_ledgers();
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != "Fa ") continue;
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            for (auto [f, v] : {std::pair<const char*, const char*>{"ksiega", "1"},
+                                {"rodz_ewid", "SP"},
+                                {"nr_ewid", "1"},
+                                {"fk", "1"},
+                                {"rozrach", "1"}})
+                db::put_field(d, f, Value(v));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+        // The net value of every line of A and B goes to account 700.
+        for (const char* mat : {"A", "B"})
+            add("matkonta", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"rok", Value("2024")},
+                             {"klucz", Value(platform::padr(mat, 13) + platform::str(1, 3))},
+                             {"konto", Value("700")},
+                             {"operacja", Value("s")},
+                             {"strona", Value("m")},
+                             {"procent", Value(100)},
+                             {"kod_kwoty", Value(0)}});
+        // The euro's rate record of a currency invoice.
+        add("waluty", {{"id_kurs", Value("000001")},
+                       {"waluta", Value("EUR")},
+                       {"data", Value(platform::make_date(2024, 3, 14))},
+                       {"kurs_wal_z", Value(4.0)},
+                       {"kurs_wal_s", Value(4.0)},
+                       {"kurs_sred", Value(4.0)}});
+        settings();
+    }
+    // The posting settings (the parameters a start reads again are set anew after it).
+    void settings() {
+        set("sp_reszta", Value(false));
+        for (const char* f :
+             {"_wrk_vat", "p_vat", "_wrk_ksiega", "p_ksiega", "_wrk_rozrach", "_wrk_fk", "p_fk"})
+            set(f, Value(true));
+        for (const char* f : {"_wrk_ryczalt", "p_ryczalt", "sp_dodfk"}) set(f, Value(false));
+        for (const char* f :
+             {"sp_vat", "sp_ksieg", "sp_rozr", "sp_kontr", "sp_rr_dane", "sp_fk", "sp_wyb_kwal"})
+            set(f, Value(1));
+        set("sp_fktowar", Value(2));
+        set("sp_zaplac", Value(0));
+        set("sp_zamfakt", Value(0));
+        set("p_query", Value(1));
+        set("pikoperator", Value("TESTER"));
+        set("pik_data", Value(platform::make_date(2024, 3, 15)));
+    }
+    // The tables the postings write, opened as the program opens them.
+    void open_ledgers() {
+        ASSERT_TRUE(db::_open_set(
+            "KONTRAHE | VAT | SUMY_VAT | VAT_WAL | KSIEGA | OPIS | ROZRACH | PLATNOSC | FK_DOK | "
+            "FK_OBR | FK_STAT | MATKONTA | WALUTY",
+            ""));
+        ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
+    }
+    // What the header form leaves for a document passed on by an operator.
+    void passed_on() {
+        mv::assign("nSeryjny", Value(0));
+        mv::assign("bylo_f10", Value(true));
+        mv::assign("czy_ksieg", Value(true));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+    }
+    void in_euro() {
+        mv::assign("jest_waluta", Value(true));
+        mv::assign("_waluta", Value("EUR"));
+        mv::assign("_id_kurs", Value("000001"));
+        mv::assign("_wart_kursu", Value(4.0));
+    }
+    // A new invoice of A x a, saved and passed on; its header record.
+    uint32_t invoice(double a, bool euro) {
+        begin();
+        if (euro) in_euro();
+        lines({{"A", a}});
+        passed_on();
+        EXPECT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        state_.reset();
+        area("tymczas").table().zap();
+        return live("naglowek").back();
+    }
+    // The invoice opened for editing as the run opens it (the customer, kind and number it had
+    // kept as the old ones).
+    void open_for_edit(uint32_t rec) {
+        open_as(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        mv::assign("_old_kont", mv::value("_kontrahent"));
+        mv::assign("_old_dok", mv::value("_dokument"));
+        mv::assign("_old_numer", mv::value("text_dowodu"));
+        passed_on();
+    }
+    struct Entry {
+        int records = 0;
+        std::set<double> positions;
+        double amount = 0;
+    };
+    // Live records of the document in a ledger, their positions and the sum of a field.
+    Entry entries(const char* alias, const std::string& odn, const char* amount,
+                  const char* rodzaj = nullptr) {
+        Entry e;
+        db::WorkArea& w = area(alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
+            if (rodzaj && db::field_text(w, "rodzaj") != rodzaj) continue;
+            ++e.records;
+            if (db::has_field(w, "lp")) e.positions.insert(db::field_num(w, "lp"));
+            e.amount += db::field_num(w, amount);
+        }
+        return e;
+    }
+    struct Settled {
+        double wartosc = 0, do_zaplaty = 0, kw_pod_doz = 0;
+    };
+    // Live settlement entries of the sale side: "customer number" -> amounts.
+    std::map<std::string, Settled> settlements() {
+        std::map<std::string, Settled> out;
+        db::WorkArea& w = area("rozrach");
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted()) continue;
+            out[platform::alltrim(db::field_text(w, "kontrahent")) + " " +
+                platform::alltrim(db::field_text(w, "nr_dowodu"))] = {
+                db::field_num(w, "wartosc"), db::field_num(w, "do_zaplaty"),
+                db::field_num(w, "kw_pod_doz")};
+        }
+        return out;
+    }
+};
+
+}  // namespace driver_testing

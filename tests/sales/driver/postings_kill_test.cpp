@@ -1,0 +1,172 @@
+// A save with its postings killed at every point: each step of the save, each point of the
+// journal's work and each point of a posting (a record written, its undo notes complete), up to
+// the marks written into the header. After the next start's recovery (the journal and the
+// postings left half-way) the document is wholly there or absent, no ledger holds it twice, a
+// mark in the header always has its entry, and posting the document again (saving it once more
+// from the register) leaves every ledger holding it exactly once, with all its marks.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/suite/posting/posting_undo.h"
+#include "sales/driver.h"
+#include "tests/sales/driver/postings_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class Driver2PostingsKilled : public driver_testing::PostingsSave {
+  protected:
+    void TearDown() override {
+        platform::suite::set_posting_fault({});
+        PostingsSave::TearDown();
+    }
+    // The next start: the tables opened again, the journal and the postings a dead process
+    // left behind undone or completed.
+    void next_start() {
+        db::areas().close_all();
+        platform::suite::recover_postings(db::przeds_path());
+        restart();
+        open_ledgers();
+        settings();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    }
+    // The document's state in every ledger after a kill: at most once each, and each mark of
+    // the header backed by its entry.
+    void expect_at_most_once(uint32_t rec) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const Entry book = entries("ksiega", odn, "kwota");
+        const Entry vat = entries("vat", odn, "pozycja");
+        const Entry fk = entries("fk_dok", odn, "kwota", "S");
+        EXPECT_LE(book.records, 1);
+        EXPECT_LE(vat.records, 1);
+        EXPECT_LE(fk.records, 1);
+        const std::map<std::string, Settled> s = settlements();
+        EXPECT_LE(s.size(), 1u);
+        for (const auto& [key, e] : s) EXPECT_DOUBLE_EQ(e.wartosc, 61.50) << key;
+        if (db::field_num(n, "lp") != 0) {
+            EXPECT_EQ(book.positions, std::set<double>{db::field_num(n, "lp")});
+        }
+        if (db::field_num(n, "do_vat") != 0) {
+            EXPECT_EQ(vat.records, 1);
+        }
+        if (db::field_num(n, "do_fk") != 0) {
+            EXPECT_EQ(fk.records, 1);
+        }
+        if (db::field_value(n, "rozrach").as_log()) {
+            EXPECT_EQ(s.size(), 1u);
+        }
+    }
+    // After the document was posted again: once in every ledger, with every mark.
+    void expect_posted_once(uint32_t rec) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const Entry book = entries("ksiega", odn, "kwota");
+        EXPECT_EQ(book.records, 1);
+        EXPECT_DOUBLE_EQ(book.amount, 50);
+        EXPECT_EQ(book.positions, std::set<double>{db::field_num(n, "lp")});
+        EXPECT_EQ(entries("vat", odn, "pozycja").records, 1);
+        const Entry fk = entries("fk_dok", odn, "kwota", "S");
+        EXPECT_EQ(fk.records, 1);
+        EXPECT_DOUBLE_EQ(fk.amount, 50);
+        area("fk_obr").set_order(1);
+        ASSERT_TRUE(area("fk_obr").seek(Value("000112024" + platform::padr("700", 14) + " 3")));
+        EXPECT_DOUBLE_EQ(db::field_num(area("fk_obr"), "obroty_ma"), 50);
+        const std::map<std::string, Settled> s = settlements();
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_DOUBLE_EQ(s.begin()->second.wartosc, 61.50);
+        EXPECT_DOUBLE_EQ(s.begin()->second.do_zaplaty, 61.50);
+        EXPECT_DOUBLE_EQ(s.begin()->second.kw_pod_doz, 11.50);
+        EXPECT_GT(db::field_num(n, "lp"), 0);
+        EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+        EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log());
+    }
+};
+
+TEST_F(Driver2PostingsKilled, KilledAnywhereThePostingsStandOnceAfterPostingAgain) {
+    db::areas().close_all();
+    const std::string base = dir + "-base";
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    int n = 1, saved_runs = 0, in_postings = 0;
+    for (; n < 200; ++n) {
+        db::areas().close_all();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                restart();
+                open_ledgers();
+                settings();
+                int seen = 0;
+                auto kill_at = [&](std::string_view) {
+                    if (++seen == n) raise(SIGKILL);
+                };
+                stock::set_journal_point_hook(kill_at);
+                sales::set_save_point_hook([&](std::string_view p) {
+                    kill_at(p);
+                    return true;
+                });
+                platform::suite::set_posting_fault(kill_at);
+                begin();
+                lines({{"A", 5}});
+                passed_on();
+                code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                code = 4;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        SCOPED_TRACE("point " + std::to_string(n));
+        next_start();
+        EXPECT_FALSE(journal_left());
+        const std::vector<uint32_t> headers = live("naglowek");
+        ASSERT_LE(headers.size(), 1u);
+        if (headers.empty()) {
+            // Nothing of the document, and nothing posted.
+            EXPECT_EQ(live("ksiega").size() + live("vat").size() + live("fk_dok").size() +
+                          live("rozrach").size(),
+                      0u);
+        } else {
+            ++saved_runs;
+            const uint32_t rec = headers.front();
+            expect_at_most_once(rec);
+            if (!live("ksiega").empty() || !live("rozrach").empty()) ++in_postings;
+            // Posted again from the register: the document saved once more.
+            open_for_edit(rec);
+            ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+            state_.reset();
+            expect_posted_once(rec);
+        }
+        if (HasFatalFailure()) break;
+        if (!WIFSIGNALED(status)) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            break;
+        }
+    }
+    std::filesystem::remove_all(base);
+    EXPECT_LT(n, 200);
+    EXPECT_GT(saved_runs, 5);
+    // Kills fell between the postings, not only before them.
+    EXPECT_GT(in_postings, 3);
+    std::fprintf(stderr, "save killed at %d points, %d after the document was saved\n", n - 1,
+                 saved_runs);
+}
+
+}  // namespace
