@@ -4,6 +4,8 @@
 // edited by hand. It shares the register editor's record handling, checks and write: nothing
 // reaches the table before every check passed and the lock is taken.
 #include <algorithm>
+#include <span>
+#include <string>
 
 #include "customers/customers.h"
 #include "customers/internal.h"
@@ -45,6 +47,41 @@ void show_flag(int row, int col, bool on) {
     term::devpos(row, col);
     term::devout(on ? "Tak" : "Nie", term::k_bold(Value(0), Value(38)));
 }
+
+// The key help of the automatic mode: four lines, together too long for the one key-help row.
+const char* const kAutomaticHelp[] = {"Ctrl+F1-Informacja,F2-NIP/Banki,F8-Stal`y/Jednokrotny,",
+                                      "F4-Dodatkowe dane kontrahenta,",
+                                      "Alt+F4-Czytanie danych z czytnika kart chipowych KORDEMA",
+                                      "F3-Pl`atnik VAT,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"};
+
+// Key help of several lines for the time of a scope: the last line is the key-help line, the
+// others stand on the rows just above it in the key-help colours; what they cover comes back
+// on every exit.
+class KeyHelpLines {
+  public:
+    explicit KeyHelpLines(std::span<const char* const> lines)
+        : last_(std::string(lines.back())),
+          top_(term::maxrow() - static_cast<int>(lines.size()) + 1),
+          bottom_(term::maxrow() - 1),
+          saved_(top_ <= bottom_ ? term::savescreen(top_, 0, bottom_, term::maxcol())
+                                 : std::string()) {
+        const uint8_t attr = term::pair_attr(32, 9);
+        for (int row = top_; row <= bottom_; ++row) {
+            term::fill(row, 0, row, term::maxcol(), ' ', attr);
+            term::put_text(row, 0, tk::screen_form(lines[static_cast<size_t>(row - top_)]), attr);
+        }
+    }
+    ~KeyHelpLines() {
+        if (top_ <= bottom_) term::restscreen(top_, 0, bottom_, term::maxcol(), saved_);
+    }
+    KeyHelpLines(const KeyHelpLines&) = delete;
+    KeyHelpLines& operator=(const KeyHelpLines&) = delete;
+
+  private:
+    tk::StatlineGuard last_;
+    int top_, bottom_;
+    std::string saved_;
+};
 
 bool regon_digits(const Value& regon) {
     const std::string r = alltrim(regon.as_str());
@@ -151,14 +188,11 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
             };
             if (czy_automat) keys.push_back({term::K_ALT_F4, [&] { czyt_karte(r, gety); }});
             detail::HotKeys hot(std::move(keys));
-            tk::StatlineGuard line(
-                czy_automat ? std::string("Ctrl+F1-Informacja,F2-NIP/Banki,F8-Stal`y/Jednokrotny,"
-                                          "F4-Dodatkowe dane kontrahenta,Alt+F4-Czytanie danych z "
-                                          "czytnika kart chipowych KORDEMA,F3-Pl`atnik VAT,"
-                                          "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja")
-                            : std::string("F2-NIP/Banki,F8-Stal`y/Jedn.,F4-Dodatkowe dane "
-                                          "kontrahenta,F3-Pl`atnik VAT,Enter/Ctrl_W-Potwierdzenie,"
-                                          "Esc-Rezygnacja"));
+            static const char* const kSemiAutomaticHelp[] = {
+                "F2-NIP/Banki,F8-Stal`y/Jedn.,F4-Dodatkowe dane kontrahenta,F3-Pl`atnik VAT,"
+                "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"};
+            KeyHelpLines help(czy_automat ? std::span<const char* const>(kAutomaticHelp)
+                                          : std::span<const char* const>(kSemiAutomaticHelp));
             tk::myread(list, Value(), {term::K_F8, term::K_F4, term::K_F3, term::K_F2});
         }
         if (term::lastkey() == term::K_ESC) {
@@ -168,13 +202,18 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
         if (!detail::record_checks(gety, it, r + 6, czy_nowy)) continue;
         if (!sc::spr_kskrot(czy_nowy, Value(padr(at(1).as_str(), 10)))) continue;
         if (!regon_digits(at(5))) continue;
-        confirmed = true;
         detail::fix_group(at(18));
+        const Value typed_code = at(10);
+        at(10) = Value(strtran(at(10).as_str(), "-", ""));
+        // A record that could not be written keeps the form open with the entries.
+        if (!detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety)) {
+            at(10) = typed_code;
+            continue;
+        }
+        confirmed = true;
         break;
     }
-    if (!confirmed) return false;
-    at(10) = Value(strtran(at(10).as_str(), "-", ""));
-    return detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety);
+    return confirmed;
 }
 
 namespace {

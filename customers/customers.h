@@ -51,8 +51,9 @@ bool spf1_kontr();
 // ZAMIANA(aBanks, @aRec, cNewCode, aAdd, aCopy): merges the additional data and the bank list
 // into the record array and writes it into the current (locked) record with the exchange
 // marks; a new customer (nowy_nr given) also gets przeds and its code. Nothing is written when
-// the array equals the copy.
-void zamiana(const platform::Value& tab_bank, platform::Value& gety,
+// the array equals the copy. False when the suite's write (with the archiving of the previous
+// version) refused the record: then nothing of it was written.
+bool zamiana(const platform::Value& tab_bank, platform::Value& gety,
              const std::optional<std::string>& nowy_nr, const platform::Value& dod_gety,
              const platform::Value& old_gety);
 

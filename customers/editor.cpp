@@ -240,22 +240,31 @@ void fix_group(Value& grupa) {
 bool store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value& gety,
                     const Value& dod_gety, const Value& old_gety) {
     db::AreaGuard g(w.number());
-    bool stored = false;
+    const Value entered = record_copy(gety);
+    bool stored = false, refused = false;
     if (!czy_nowy) {
         if (db::_rec_lock()) {
-            zamiana(tab_bank, gety, std::nullopt, dod_gety, old_gety);
+            stored = zamiana(tab_bank, gety, std::nullopt, dod_gety, old_gety);
+            refused = !stored;
             db::_db_unlock(0);
-            stored = true;
         }
     } else if (db::_file_lock()) {
         const std::string code = next_code();
         if (db::_appe_blan()) {
-            zamiana(tab_bank, gety, code, dod_gety, old_gety);
-            stored = true;
+            stored = zamiana(tab_bank, gety, code, dod_gety, old_gety);
+            refused = !stored;
+            if (refused) w.delete_record();  // the blank record appended for it
         }
         db::_db_unlock(0);
     }
     if (!w.eof()) w.go_to(w.recno());
+    if (!stored) {
+        // Back to the form with the operator's entries as they were typed (the write turned
+        // the status into its stored form and merged the banks and additional data).
+        for (size_t i = 1; i <= gety.arr().size() && i <= entered.arr().size(); ++i)
+            gety.at(i).at(2) = entered.at(i).at(2);
+    }
+    if (refused) tk::kom3(Value("Nie zapisano danych kontrahenta !"), 0, 0, 3);
     return stored;
 }
 
@@ -460,11 +469,13 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
             break;
         }
         if (!detail::record_checks(gety, it, r, czy_nowy)) continue;
-        confirmed = true;
         detail::fix_group(at(18));
+        // A record that could not be written keeps the form open with the entries.
+        if (!detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety)) continue;
+        confirmed = true;
         break;
     }
-    return confirmed && detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety);
+    return confirmed;
 }
 
 namespace {

@@ -91,7 +91,8 @@ bool go_on_after_esc();
 // The name check before saving, with its message.
 bool name_given(const platform::Value& nazwa);
 // Writes the edited customer: a change under the record's lock, an addition with the next code
-// under the table's lock on a freshly appended record. True when the record was written.
+// under the table's lock on a freshly appended record. True when the record was written; else
+// the record array holds the entries as typed again, and a refused write has been reported.
 bool store_customer(platform::db::WorkArea& w, bool czy_nowy, const platform::Value& tab_bank,
                     platform::Value& gety, const platform::Value& dod_gety,
                     const platform::Value& old_gety);

@@ -147,8 +147,9 @@ bool spr_dostawca(Value& gety, int x, int y, bool czy_valid) {
     o.title = " Wybierz status ";
     const int chosen = tk::menu(names, o);
     if (chosen <= 0) return false;
-    const std::string stored = padr(alltrim(names[static_cast<size_t>(chosen) - 1]),
-                                    static_cast<int>(alltrim(names[0]).size()));
+    // The whole name, padded to the field's width: a name cut to the length of a shorter first
+    // name would no longer be found when the record is written and would become status 1.
+    const std::string stored = names[static_cast<size_t>(chosen) - 1];
     m_ascan(gety, "DOSTAWCA", Value(), Value(stored));
     term::devpos(x, y);
     term::devout(tk::screen_form(stored), term::k_inv(Value(0)));
@@ -228,7 +229,7 @@ std::string bank_item(const char* base, int i) {
 
 }  // namespace detail
 
-void zamiana(const Value& tab_bank, Value& gety, const std::optional<std::string>& nowy_nr,
+bool zamiana(const Value& tab_bank, Value& gety, const std::optional<std::string>& nowy_nr,
              const Value& dod_gety, const Value& old_gety) {
     for (size_t i = 0; i < 11; ++i) m_ascan(gety, kAddNames[i], Value(), dod_gety.at(i + 1));
     for (int i = 1; i <= 9; ++i) {
@@ -238,7 +239,7 @@ void zamiana(const Value& tab_bank, Value& gety, const std::optional<std::string
         m_ascan(gety, bank, Value(), tab_bank.at(static_cast<size_t>(i)));
         m_ascan(gety, konto, Value(), tab_bank.at(static_cast<size_t>(9 + i)));
     }
-    if (!sc::sa_zmiany(old_gety, gety)) return;
+    if (!sc::sa_zmiany(old_gety, gety)) return true;
     m_ascan(gety, "DOSTAWCA", Value(), Value(sc::nrstkontr(a_daj_dana(gety, "DOSTAWCA").as_str())));
     const bool untouched_empty = val(a_daj_dana(old_gety, "KONTRAHENT").as_str()) == 0 &&
                                  a_daj_dana(old_gety, "SKROT").as_str() == replicate("?", 10) &&
@@ -248,7 +249,7 @@ void zamiana(const Value& tab_bank, Value& gety, const std::optional<std::string
     const std::string code = nowy_nr ? *nowy_nr : db::field_text(w, "kontrahent");
     db::AreaGuard g(w.number());
     if (!sc::zmiany2bazy(gety, "KONTRAHE", suite::przeds() + code, archive ? old_gety : Value()))
-        return;
+        return false;
     const double mark = db::field_num(w, "imp_status");
     if (nowy_nr)
         db::put_field(w, "imp_status", Value(db::get_import(true)));
@@ -260,6 +261,7 @@ void zamiana(const Value& tab_bank, Value& gety, const std::optional<std::string
         db::put_field(w, "kontrahent", Value(*nowy_nr));
     }
     db::flush_all();
+    return true;
 }
 
 namespace {

@@ -12,8 +12,8 @@
 // it for every intent whose reference the journal holds. A journal that is discarded leaves
 // the document's old rows untouched. Only one save at a time holds the document tables, so the
 // intents of one reference never compete: recording one replaces any older one.
-#include "goods/adddata/hide_deleted.h"
 #include "goods/adddata/item_data.h"
+#include "goods/adddata/hide_deleted.h"
 
 #include <set>
 
@@ -120,7 +120,9 @@ Intent read_intent(db::WorkArea& w) {
     return i;
 }
 
+// An intent without a record (recno 0) is a transfer run at once, with nothing kept on disk.
 void write_intent_state(db::WorkArea& w, const Intent& i, char state) {
+    if (i.recno == 0) return;
     w.go_to(i.recno);
     if (!db::_rec_lock(i.recno)) return;
     db::put_field(w, "wartosc", Value(i.branch + i.ref + std::string(1, state)));
@@ -129,19 +131,26 @@ void write_intent_state(db::WorkArea& w, const Intent& i, char state) {
 }
 
 // Moves the temporary rows of the intent's marker to its reference; see the file comment.
+void drop_intent(db::WorkArea& w, const Intent& i) {
+    if (i.recno == 0) return;
+    w.go_to(i.recno);
+    if (db::_rec_lock(i.recno)) {
+        w.delete_record();
+        db::_db_unlock(0);
+    }
+}
+
 void run_transfer(db::WorkArea& w, Intent i) {
     db::areas().select_area(w.number());
     const std::string old_key = i.branch + i.ref, tmp_key = i.branch + i.marker;
     if (i.state == kOldRowsThere) {
         if (!delete_rows(w, old_key)) {
-            // The old rows stay; the temporary ones are not transferred but discarded.
+            // The old rows stay; the temporary ones are not transferred but discarded, and the
+            // operator is told that the edited values did not reach the document.
             delete_rows(w, tmp_key);
-            w.go_to(i.recno);
-            if (db::_rec_lock(i.recno)) {
-                w.delete_record();
-                db::_db_unlock(0);
-            }
+            drop_intent(w, i);
             force(w);
+            tk::kom3(Value("Dane dodatkowe pozycji dokumentu nie zostal`y zapisane!"), 0, 0, 5);
             return;
         }
         force(w);
@@ -180,11 +189,7 @@ void run_transfer(db::WorkArea& w, Intent i) {
     }
     force(w);
     point("rows moved");
-    w.go_to(i.recno);
-    if (db::_rec_lock(i.recno)) {
-        w.delete_record();
-        db::_db_unlock(0);
-    }
+    drop_intent(w, i);
     force(w);
     point("transfer done");
 }
@@ -292,20 +297,31 @@ bool pdod2baza(std::string_view cNewOdn) {
     db::WorkArea* w = pozydod();
     if (!w) return true;
     const std::string ref = reference_key(cNewOdn), marker = process_marker();
+    bool recorded = true;
     {
         db::SavedAreas saved;
         saved.save("pozydod", 1);
         const std::string key = std::string(kIntentBranch) + marker + kIntentItem;
         if (!w->seek(Value(key)) || read_intent(*w).ref != ref) {
             saved.restore();
-            if (!prepare_item_data_transfer(ref)) return true;
+            recorded = prepare_item_data_transfer(ref);
         }
     }
     db::SavedAreas saved;
     saved.save("pozydod", 1);
     saved.save("pozycje", 1);
-    if (w->seek(Value(std::string(kIntentBranch) + marker + kIntentItem)))
+    if (recorded && w->seek(Value(std::string(kIntentBranch) + marker + kIntentItem))) {
         run_transfer(*w, read_intent(*w));
+    } else {
+        // The record of the transfer could not be written: the rows are moved all the same,
+        // only without the means to finish the move after a crash. Skipping it would let the
+        // clean-up after the save delete the operator's values.
+        Intent now;
+        now.marker = marker;
+        now.branch = zkld();
+        now.ref = ref;
+        run_transfer(*w, now);
+    }
     return true;
 }
 
@@ -415,8 +431,8 @@ Value definition_entry(const DataDefinition& d, int& row_width) {
     e.arr()[3] = Value(typ);
     e.arr()[4] = Value(static_cast<double>(width));
     e.arr()[5] = Value(static_cast<double>(d.decimals));
-    e.arr()[6] = Value(static_cast<double>(
-        std::min(row_width - static_cast<int>(caption.size() + 1) + 1, width)));
+    e.arr()[6] = Value(
+        static_cast<double>(std::min(row_width - static_cast<int>(caption.size() + 1) + 1, width)));
     e.arr()[7] = Value(0);
     e.arr()[8] = Value(alltrim(d.name));
     e.arr()[9] = Value(0);
@@ -494,7 +510,8 @@ std::string pozddanstr(const Value& nr_pola, const Value& ref, const Value& nr_p
     Value v = pozdoddane(nr_pola, ref, nr_poz, id, len, dec);
     if (v.is_char()) return alltrim(v.str());
     if (v.is_num())
-        return alltrim(str(v.num(), static_cast<int>(len.as_num()), static_cast<int>(dec.as_num())));
+        return alltrim(
+            str(v.num(), static_cast<int>(len.as_num()), static_cast<int>(dec.as_num())));
     if (v.is_date()) return dtoc(v.date());
     return "";
 }
@@ -505,12 +522,16 @@ bool zap_dodana(const Value& id_mater, const Value& nr_pola, const Value& value,
     db::WorkArea* w = db::areas().find("materdod");
     if (!w) return false;
     const std::string id = padl(alltrim(id_mater.as_str()), 7);
-    const std::string nr = padl(alltrim(nr_pola.is_num() ? str(nr_pola.num()) : nr_pola.as_str()), 4);
+    const std::string nr =
+        padl(alltrim(nr_pola.is_num() ? str(nr_pola.num()) : nr_pola.as_str()), 4);
     db::SavedAreas saved;
     saved.save("materdod", 1);
     const bool ok = w->seek(Value(zkld() + id + nr)) ? db::_rec_lock() : db::_appe_blan();
     if (!ok) return false;
-    const std::string own = value.is_char() ? "C" : value.is_num() ? "N" : value.is_date() ? "D" : "U";
+    const std::string own = value.is_char()   ? "C"
+                            : value.is_num()  ? "N"
+                            : value.is_date() ? "D"
+                                              : "U";
     const int wd = static_cast<int>(width.as_num()), dc = static_cast<int>(decimals.as_num());
     db::put_field(*w, "zaklad", Value(zkld()));
     db::put_field(*w, "id_mater", Value(id));

@@ -3,6 +3,9 @@
 #include "goods/adddata/value_dictionaries.h"
 #include "goods/adddata/hide_deleted.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -71,6 +74,24 @@ class ValueScope {
     Value top_, bottom_;
 };
 
+// Whether the current MATERDOD row holds the value exactly: its first `width` characters equal
+// the value padded to `width`. The index key folds letter case, so the scope of "RED" also
+// holds the rows of "Red" and "red", which are other values and stay untouched.
+bool holds_value(db::WorkArea& m, const std::string& value, int width) {
+    const size_t n = static_cast<size_t>(std::max(width, 0));
+    return padr(db::field_text(m, "wartosc"), n).substr(0, n) == padr(value, n).substr(0, n);
+}
+
+// The records of the goods rows that hold one value of one definition exactly, in key order.
+std::vector<uint32_t> rows_holding(db::WorkArea& m, double nr_pola, const std::string& value,
+                                   int width) {
+    std::vector<uint32_t> out;
+    ValueScope scope(m, goods_value_key(m, nr_pola, value));
+    for (m.go_top(); !m.eof(); m.skip())
+        if (holds_value(m, value, width)) out.push_back(m.recno());
+    return out;
+}
+
 // EDYTUJ(edit, nr, width): the value form; true when the value was written.
 bool edytuj(bool edycja, double nr_slownika, int szer_pola) {
     db::WorkArea* s = db::areas().find("slownik");
@@ -110,8 +131,11 @@ bool edytuj(bool edycja, double nr_slownika, int szer_pola) {
             db::WorkArea& m = *db::areas().find("materdod");
             result = blok_mdod(nr_slownika, old_text, szer_pola);
             if (result) {
-                const std::string key = goods_value_key(m, nr_slownika, old_text);
-                while (m.seek(Value(key))) {
+                // Rows are gathered before any changes: a new text differing only in letter
+                // case keeps the row under the same key, so seeking the old key again would
+                // find it for ever.
+                for (uint32_t rec : rows_holding(m, nr_slownika, old_text, szer_pola)) {
+                    m.go_to(rec);
                     db::put_field(m, "wartosc", text);
                     db::put_field(m, "wart_dod", Value(""));
                 }
@@ -211,12 +235,13 @@ bool blok_mdod(double nr_pola, const std::string& cWartosc, int szer_pola) {
         m->go_top();
         const std::string nr = str(nr_pola, db::field_width(*m, "nr_pola"));
         double i = 0;
+        // Rows of the same key spelt in another letter case are passed over, not locked:
+        // they keep their value.
         while (!m->eof() && db::field_text(*m, "zaklad") == zkld() &&
-               db::field_text(*m, "nr_pola") == nr &&
-               padr(db::field_text(*m, "wartosc"), szer_pola)
-                       .substr(0, static_cast<size_t>(szer_pola)) == padr(cWartosc, szer_pola)) {
+               db::field_text(*m, "nr_pola") == nr) {
             bar.step(++i, static_cast<double>(count));
-            if (!db::semaf_t(true) || !db::_rec_lock(m->recno())) {
+            if (holds_value(*m, cWartosc, szer_pola) &&
+                (!db::semaf_t(true) || !db::_rec_lock(m->recno()))) {
                 result = false;
                 break;
             }
@@ -231,24 +256,23 @@ bool blok_mdod(double nr_pola, const std::string& cWartosc, int szer_pola) {
     return result;
 }
 
-bool del_mdod(double nr_pola, const std::string& cWartosc, int) {
+bool del_mdod(double nr_pola, const std::string& cWartosc, int szer_pola) {
     HideDeleted hide;
     db::WorkArea* m = db::areas().find("materdod");
     if (!m) return true;
-    const std::string key = goods_value_key(*m, nr_pola, cWartosc);
-    {
-        ValueScope scope(*m, key);
-        const uint64_t count = db::cmx_key_count(*m);
-        if (count > 0) {
-            Value note = tk::kom4(Value("usuwanie pola w bazie MATERDOD..."));
-            tk::ProgressBar bar;
-            double i = 0;
-            while (m->seek(Value(key))) {
-                bar.step(++i, static_cast<double>(count));
-                m->delete_record();
-            }
-            tk::zwin(note);
+    // Only the rows holding the value exactly, the ones BLOK_MDOD locked: the key's scope also
+    // holds the value's other letter cases.
+    const std::vector<uint32_t> held = rows_holding(*m, nr_pola, cWartosc, szer_pola);
+    if (!held.empty()) {
+        Value note = tk::kom4(Value("usuwanie pola w bazie MATERDOD..."));
+        tk::ProgressBar bar;
+        double i = 0;
+        for (uint32_t rec : held) {
+            bar.step(++i, static_cast<double>(held.size()));
+            m->go_to(rec);
+            m->delete_record();
         }
+        tk::zwin(note);
     }
     db::_db_unlock(0);
     db::semaf_f(true);

@@ -173,7 +173,13 @@ bool exact_entry(const std::string& kod, const std::string& mat, double mag) {
     db::WorkArea& k = kody();
     db::KeepArea keep(&k, db::KeepArea::kOrderRecord);
     k.set_order(kByCode);
-    return k.seek(Value(text::_pl(suite::branch_key() + code_width(kod) + mat13(mat) + whs(mag))));
+    const std::string code = barcode_text(k, kod);
+    for (k.seek(Value(text::_pl(suite::branch_key() + code + mat13(mat) + whs(mag))));
+         under_barcode_key(k, code, false); k.skip(1))
+        if (db::field_text(k, "kodpaskowy") == code &&
+            db::field_text(k, "material") == mat13(mat) && db::field_num(k, "magazyn") == mag)
+            return true;
+    return false;
 }
 
 std::string not_entered(const std::string& kod) {
@@ -181,6 +187,22 @@ std::string not_entered(const std::string& kod) {
 }
 
 }  // namespace
+
+std::string barcode_text(db::WorkArea& w, std::string_view code) {
+    const size_t n = static_cast<size_t>(db::field_width(w, "kodpaskowy"));
+    return padr(rtrim(code).substr(0, n), n);
+}
+
+std::string barcode_key(db::WorkArea& w, std::string_view code, bool card) {
+    return text::_pl(suite::branch_key() + (card ? kCardFilt : "") + barcode_text(w, code));
+}
+
+bool under_barcode_key(db::WorkArea& w, const std::string& text, bool card) {
+    return !w.eof() && db::field_text(w, "przeds") == suite::przeds() &&
+           db::field_text(w, "zaklad") == suite::zaklad() &&
+           (!card || db::field_text(w, "filt") == kCardFilt) &&
+           text::_pl(db::field_text(w, "kodpaskowy")) == text::_pl(text);
+}
 
 CodeMarks& tab_oznacz() {
     static CodeMarks marks;
@@ -473,9 +495,16 @@ bool ustaw_kod(const std::string& kod) {
     const uint32_t rec = k.recno();
     const double szu = memvar::num("sp_mag_szu", -1);
     k.set_order(szu < 0 ? kByCode : kByCodeWarehouse);
-    std::string key = suite::branch_key() + code_width(kod);
+    const std::string code = barcode_text(k, kod);
+    std::string key = suite::branch_key() + code;
     if (szu >= 0) key += whs(szu);
-    const bool found = k.seek(Value(text::_pl(key)));
+    bool found = false;
+    for (k.seek(Value(text::_pl(key))); under_barcode_key(k, code, false); k.skip(1))
+        if (db::field_text(k, "kodpaskowy") == code &&
+            (szu < 0 || db::field_num(k, "magazyn") == szu)) {
+            found = true;
+            break;
+        }
     k.set_order(order);
     if (found) return true;
     k.go_to(rec);

@@ -16,7 +16,22 @@
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace goods {
+
+// The one form of a barcode in keys, as the index tags hold it (STAN_MAG order 9, KODYKRES
+// orders 1 and 3): the enterprise and branch, for STAN_MAG the card mark "11", then the code
+// padded to the width of the table's `kodpaskowy`, all through the collation key. The key
+// folds letter case, so a seek finds every spelling of the code: the walk goes on while the
+// record is under the key and takes only the records holding the code exactly.
+std::string barcode_text(platform::db::WorkArea& w, std::string_view code);
+std::string barcode_key(platform::db::WorkArea& w, std::string_view code, bool card);
+// The current record of w is under the key of the code (a record of the current enterprise
+// and branch, a goods card for STAN_MAG, whose code collates as `text`).
+bool under_barcode_key(platform::db::WorkArea& w, const std::string& text, bool card);
 
 // Record numbers of KODYKRES, ascending, without repeats, at most kMaxMarks.
 using CodeMarks = std::vector<uint32_t>;

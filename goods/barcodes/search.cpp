@@ -7,6 +7,7 @@
 // found.
 #include <string>
 
+#include "goods/barcodes/codes.h"
 #include "goods/barcodes/search.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
@@ -34,11 +35,6 @@ bool scanner_framing_set() {
     return false;
 }
 
-std::string fitted(const std::string& code, db::WorkArea& w, const char* field) {
-    return padr(code.substr(0, static_cast<size_t>(db::field_width(w, field))),
-                static_cast<size_t>(db::field_width(w, field)));
-}
-
 Value several(const std::string& second, const char* last) {
     return Value::array({Value("W systemie zdefiniowano wie`cej nix` jeden"), Value(second),
                          Value(""), Value(last)});
@@ -62,25 +58,20 @@ bool szukaj_kod(const std::string& cbarkod, BarcodeHit& hit, const BarcodeSearch
     uint32_t start = 0;
     bool many = false, by_main = true;
 
-    // The main barcode of the cards.
-    const std::string main_code = fitted(cbarkod, s, "kodpaskowy");
-    const std::string main_key = przeds + zaklad + "11" + main_code;
-    auto same_main = [&] {
-        return !s.eof() && db::field_text(s, "przeds") == przeds &&
-               db::field_text(s, "zaklad") == zaklad && db::field_text(s, "filt") == "11" &&
-               db::field_text(s, "kodpaskowy") == main_code;
-    };
-    if (one) {
+    // The main barcode of the cards: every card holding the code exactly (the key also holds
+    // the code's other letter cases), in the search warehouse when there is one.
+    const std::string main_code = barcode_text(s, cbarkod);
+    {
         int count = 0;
-        for (s.seek(Value(text::_pl(main_key))); same_main(); s.skip(1))
-            if (db::field_num(s, "magazyn") == w && count++ == 0) start = s.recno();
-        if (count == 1) found = true;
+        for (s.seek(Value(barcode_key(s, cbarkod, true))); under_barcode_key(s, main_code, true);
+             s.skip(1)) {
+            if (db::field_text(s, "kodpaskowy") != main_code) continue;
+            if (one && db::field_num(s, "magazyn") != w) continue;
+            if (count++ == 0) start = s.recno();
+            if (count > 1) break;
+        }
+        found = count == 1;
         many = count > 1;
-    } else if (s.seek(Value(text::_pl(main_key)))) {
-        start = s.recno();
-        s.skip(1);
-        many = same_main();
-        found = !many;
     }
 
     // The additional barcodes, when no card carries the code.
@@ -93,16 +84,20 @@ bool szukaj_kod(const std::string& cbarkod, BarcodeHit& hit, const BarcodeSearch
         }
         db::zap_obszar(saved_codes, "KODYKRES", 3);
         db::WorkArea& k = *db::areas().find("kodykres");
-        const std::string extra = fitted(cbarkod, k, "kodpaskowy");
-        if (!k.seek(Value(text::_pl(przeds + zaklad + extra + (one ? str(w, 3, 0) : ""))))) {
+        const std::string extra = barcode_text(k, cbarkod);
+        uint32_t first = 0;
+        int count = 0;
+        for (k.seek(Value(text::_pl(przeds + zaklad + extra + (one ? str(w, 3, 0) : ""))));
+             under_barcode_key(k, extra, false); k.skip(1)) {
+            if (db::field_text(k, "kodpaskowy") != extra) continue;
+            if (one && db::field_num(k, "magazyn") != w) continue;
+            if (count++ == 0) first = k.recno();
+            if (count > 1) break;
+        }
+        if (count == 0) {
             tk::kom3(Value("Brak w systemie kodu kreskowego: " + code_q + "!"), 0, 0, 3);
         } else {
-            const uint32_t first = k.recno();
-            k.skip(1);
-            many = !k.eof() && db::field_text(k, "przeds") == przeds &&
-                   db::field_text(k, "zaklad") == zaklad &&
-                   db::field_text(k, "kodpaskowy") == extra &&
-                   (!one || db::field_num(k, "magazyn") == w);
+            many = count > 1;
             k.go_to(first);
             const std::string mat = db::field_text(k, "material");
             const double mag = db::field_num(k, "magazyn");

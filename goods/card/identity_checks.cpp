@@ -4,6 +4,7 @@
 //
 // They read the card's private variables by name, take no locks and write no table; each puts
 // the work areas it visits back as it found them (OK_MAG leaves STAN_MAG in order ind_).
+#include "goods/barcodes/codes.h"
 #include "goods/card/card.h"
 #include "goods/card/card_internal.h"
 #include "platform/core/memvar.h"
@@ -207,36 +208,24 @@ bool ok_kod_pas(Value& cKod, bool lNowy, std::string_view _material) {
                                      " w mag: " + alltrim(str(fnum(at, "magazyn"), 3, 0)))}),
             4);
     };
-    const std::string extra_key = text::_pl(suite::branch_key() + rtrim(kod));
-    const std::string card_key = suite::branch_key() + std::string(stock::kCardFilt) + kod;
-    auto same_card_code = [&](db::WorkArea& at) {
-        return of_branch(at) && ftext(at, "filt") == stock::kCardFilt &&
-               ftext(at, "kodpaskowy") == kod;
-    };
-    if (un == 3) {
-        if (have_extra) {
-            db::WorkArea& k = area("kodykres");
-            if (k.seek(Value(extra_key)))
-                return message("Wprowadzany kod istnieje jux` jako kod dodatkowy", k);
-        }
-        if (!w.seek(Value(card_key))) return true;
-        if (lNowy) return message("Wprowadzany kod istnieje jux` jako kod gl`o`wny", w);
-        for (; same_card_code(w); w.skip(1))
-            if (w.recno() != rec)
-                return message("Wprowadzany kod istnieje jux` jako kod gl`o`wny", w);
-        return true;
-    }
+    // Both tables are sought with the key their barcode tags hold (the whole code, through the
+    // collation key), and only records holding the code exactly count: a longer code that
+    // begins with this one, or the same letters in another case, is another code.
+    // Unique in the branch (3): any other record; unique between goods (2): another goods code.
     const std::string mat = code13(_material);
     if (have_extra) {
         db::WorkArea& k = area("kodykres");
-        for (k.seek(Value(extra_key)); of_branch(k) && rtrim(ftext(k, "kodpaskowy")) == rtrim(kod);
+        const std::string extra = barcode_text(k, kod);
+        for (k.seek(Value(barcode_key(k, kod, false))); under_barcode_key(k, extra, false);
              k.skip(1))
-            if (ftext(k, "material") != mat)
+            if (ftext(k, "kodpaskowy") == extra && (un == 3 || ftext(k, "material") != mat))
                 return message("Wprowadzany kod istnieje jux` jako kod dodatkowy", k);
     }
-    for (w.seek(Value(card_key)); same_card_code(w); w.skip(1))
-        if (ftext(w, "material") != mat)
+    for (w.seek(Value(barcode_key(w, kod, true))); under_barcode_key(w, kod, true); w.skip(1)) {
+        if (ftext(w, "kodpaskowy") != kod) continue;
+        if (un == 3 ? lNowy || w.recno() != rec : ftext(w, "material") != mat)
             return message("Wprowadzany kod istnieje jux` jako kod gl`o`wny", w);
+    }
     return true;
 }
 

@@ -5,8 +5,10 @@
 // A new group takes its number while the whole of GRUPY is locked (the branch's highest number
 // plus 1, or 0 for the first), so two stations never give one number twice; while a
 // renumbering of the branch is unfinished no group is added. A changed or deleted group is held
-// by its semaphore; its memberships are deleted under the file lock of MATGRUPY before the
-// group record goes.
+// by its semaphore. A deletion first takes every lock it needs (the file lock of MATGRUPY, the
+// group's account rows) and passes the price-list step; only then does it delete the goods'
+// accounts, the group's accounts, the memberships and the group record, so a refusal at any
+// step leaves the group as it was.
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/error.h"
 #include "platform/fs/files.h"
@@ -84,34 +87,59 @@ bool questions() {
     return memvar::num("p_query") > 1;
 }
 
-// Deletes the group's own account assignments of every year; false when one is locked.
-bool delete_group_accounts(const std::string& grupa) {
+// The group's own account assignments of every year, all locked (records in `rows`); false,
+// with nothing held, when one of them cannot be locked.
+bool lock_group_accounts(const std::string& grupa, std::vector<uint32_t>& rows) {
+    rows.clear();
     db::WorkArea* gk = db::areas().find("grkonta");
     if (!gk) return true;
     db::KeepArea keep(gk);
     gk->set_order(3);
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     db::db_set_scope(*gk, 255, Value(text::_pl(przeds + zaklad)));
-    std::vector<uint32_t> rows;
     for (gk->go_top(); !gk->eof(); gk->skip(1))
         if (db::field_text(*gk, "klucz") == padr(grupa, 29)) rows.push_back(gk->recno());
     db::AreaGuard sel(gk->number());
-    bool ok = true;
     for (uint32_t r : rows) {
         gk->go_to(r);
-        if (!db::_rec_lock()) {
-            ok = false;
-            break;
+        if (!db::_rec_lock(r)) {
+            db::_db_unlock(0);
+            rows.clear();
+            return false;
         }
     }
-    if (ok)
-        for (uint32_t r : rows) {
-            gk->go_to(r);
-            gk->delete_record();
-        }
-    db::_db_unlock(0);
-    return ok;
+    return true;
 }
+
+// Deletes the account assignments lock_group_accounts holds, and gives their locks back.
+void delete_group_accounts(const std::vector<uint32_t>& rows) {
+    db::WorkArea* gk = db::areas().find("grkonta");
+    if (!gk) return;
+    db::KeepArea keep(gk);
+    db::AreaGuard sel(gk->number());
+    for (uint32_t r : rows) {
+        gk->go_to(r);
+        gk->delete_record();
+    }
+    db::_db_unlock(0);
+}
+
+// The locks a group's deletion holds until everything is deleted or the deletion is refused:
+// the file lock of MATGRUPY and the group's account rows, each given back on every exit.
+struct DeletionLocks {
+    db::WorkArea* matgrupy = nullptr;
+    std::vector<uint32_t> accounts;
+    ~DeletionLocks() {
+        if (matgrupy) {
+            db::AreaGuard sel(matgrupy->number());
+            db::_db_unlock(0);
+        }
+        if (db::WorkArea* gk = db::areas().find("grkonta"); gk && !accounts.empty()) {
+            db::AreaGuard sel(gk->number());
+            db::_db_unlock(0);
+        }
+    }
+};
 
 const char* const kAccountsLeft[] = {"Konta grupy dla towaro`w nie mogl`y byc` usunie`te",
                                      "z powodu niezablokowania bazy MATKONTA.DBF.",
@@ -224,27 +252,48 @@ void delete_group(bool czy_fk) {
     db::AreaGuard sel(g.number());
     if (!db::semaf_t(true)) return;
     bool accounts_ok = true;
-    if (accounts) accounts_ok = usunkgr();
     db::areas().select_area(g.number());
     if (db::_rec_lock()) {
+        // Everything that may refuse comes first, with nothing deleted yet: the memberships'
+        // table and the group's account rows are locked, and the price-list step is done. Only
+        // then do the goods' accounts, the group's accounts, the memberships and the group go,
+        // so a refused deletion leaves the group whole with its goods.
+        DeletionLocks held;
         bool allowed = true;
         if (has_goods) {
             db::AreaGuard msel(m.number());
-            if (!db::_file_lock()) {
+            if (db::_file_lock())
+                held.matgrupy = &m;
+            else
                 allowed = false;
-            } else {
+        }
+        if (czy_fk && allowed) allowed = lock_group_accounts(grupa, held.accounts);
+        if (allowed) allowed = pricelists::delgrcen(grupa);
+        if (allowed) {
+            db::areas().select_area(g.number());
+            if (accounts) accounts_ok = usunkgr();
+            if (czy_fk) delete_group_accounts(held.accounts);
+            if (has_goods) {
                 db::SavedAreas saved;
                 saved.save("MATGRUPY", 1);
-                while (m.seek(Value(branch_prefix() + grupa))) m.delete_record();
-                saved.restore();
-                db::areas().select_area(m.number());
-                db::_db_unlock(0);
+                const std::string key = branch_prefix() + grupa;
+                std::vector<uint32_t> members;
+                for (bool f = m.seek(Value(key)); f && !m.eof(); m.skip(1)) {
+                    if (db::field_text(m, "przeds") + db::field_text(m, "zaklad") +
+                            db::field_text(m, "grupa") !=
+                        key)
+                        break;
+                    if (!m.table().deleted()) members.push_back(m.recno());
+                }
+                for (uint32_t r : members) {
+                    m.go_to(r);
+                    m.delete_record();
+                }
             }
+            db::areas().select_area(g.number());
+            g.delete_record();
         }
-        if (czy_fk && allowed) allowed = delete_group_accounts(grupa);
-        if (allowed) allowed = pricelists::delgrcen(grupa);
         db::areas().select_area(g.number());
-        if (allowed) g.delete_record();
         db::_db_unlock(1);
     }
     db::areas().select_area(g.number());

@@ -415,7 +415,8 @@ std::string viewgroups(const std::string& dzialanie, bool czy_otwierac_bazy, std
             }
             if (on_upper && k == term::K_ESC) {
                 if (marking) *grupy_str = marks_on_entry;
-                if (asks_to_stay()) continue;
+                // Esc leaves under the same rule as accepting: the picker at once.
+                if (!pick && asks_to_stay()) continue;
                 if (nr_grupy) nr_grupy->clear();
                 break;
             }

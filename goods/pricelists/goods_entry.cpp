@@ -13,13 +13,45 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 
 using namespace platform;
 
 namespace goods::pricelists {
 
-bool ok_towar(Value& material, Value& cena, Value& magazyn, const std::string& cennik) {
+bool spr_a_tow(Value& tab_oznacz, const std::string& cennik) {
+    if (!tab_oznacz.is_array()) return true;
+    db::WorkArea& sm = open_area("stan_mag");
+    db::SavedAreas saved;
+    saved.save("stan_mag", 2);
+    const bool sp_ceny = memvar::log("sp_ceny");
+    Array& marks = tab_oznacz.arr();
+    for (size_t i = 0; i < marks.size();) {
+        sm.go_to(static_cast<uint32_t>(marks[i].as_num()));
+        const std::string material = db::field_text(sm, "material");
+        const double cena = db::field_num(sm, "cena"), magazyn = db::field_num(sm, "magazyn");
+        bool przerw = false;
+        if (!czy_wpisany(true, material, cena, magazyn, cennik, 0, przerw)) {
+            ++i;
+            continue;
+        }
+        std::string line = "Towar: " + alltrim(material);
+        if (sp_ceny) line += " o cenie: " + alltrim(str(cena, 13, 2));
+        line += " z mag. " + alltrim(str(magazyn, 3, 0));
+        if (tk::decyzja(
+                false, Value("Pomina`c` przypisanie pozostal`ych towaro`w ?"), 0, 0,
+                Value::array({Value(line), Value("nie zostanie przypisany do cennika !")}))) {
+            marks.clear();
+            break;
+        }
+        marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return true;
+}
+
+bool ok_towar(Value& material, Value& cena, Value& magazyn, Value& tab_oznacz,
+              const std::string& cennik) {
     db::WorkArea& sm = open_area("stan_mag");
     db::KeepArea keep(&sm, db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
     const int order = sm.order_number();
@@ -52,16 +84,16 @@ bool ok_towar(Value& material, Value& cena, Value& magazyn, const std::string& c
         magazyn = Value(0.0, 3, 0);
     }
     sm.set_order(1);
-    Value marked = Value::array();
+    if (!tab_oznacz.is_array()) tab_oznacz = Value::array();
     ViewMaterArgs pick;
     pick.wybr_m = code;
-    pick.czy_oznacz = &marked;
+    pick.czy_oznacz = &tab_oznacz;  // marks of an earlier opening are offered again
     if (accepted || !view_mater("wybor", pick)) {
         term::clear_keyboard();
         return accepted;
     }
     term::clear_keyboard();
-    if (marked.arr().empty()) {
+    if (tab_oznacz.arr().empty()) {
         const std::string picked = db::field_text(sm, "material");
         const double c = db::field_num(sm, "cena"), m = db::field_num(sm, "magazyn");
         if (!czy_wpisany(true, picked, c, m, cennik, 0, przerw)) {
@@ -70,9 +102,18 @@ bool ok_towar(Value& material, Value& cena, Value& magazyn, const std::string& c
             magazyn = Value(m, 3, 0);
             return true;
         }
+        return false;
     }
-    // A marked set is entered by the bulk assignment, which is not offered from this form.
-    return false;
+    // Marked goods: entered together by the goods window once the operator agrees; the form's
+    // other fields are not visited. Refused, the marks stay for the next opening.
+    if (!tk::decyzja(true, Value("Chcesz zapisac` towary do cennika?"), 0, 0,
+                     Value::array({Value("Zaznaczono grupe` towaro`w."),
+                                   Value("Zostana` one przeniesione do cennika"),
+                                   Value("wraz z ich pierwszymi cenami sprzedax`y.")})))
+        return false;
+    spr_a_tow(tab_oznacz, cennik);
+    tk::readkill(true);
+    return true;
 }
 
 bool ok_czy_br(Value& czy_br, const Value& was, Value& cena1, const std::string& material,

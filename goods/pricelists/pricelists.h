@@ -103,11 +103,17 @@ bool przen_prior();
 bool ok_cennik(const std::string& nazwa_ce, bool nowy);
 // OK_CENA_SP(price): a list price is not below zero.
 bool ok_cena_sp(double cena);
-// OK_TOWAR(@_material, @_cena, @_magazyn, cCennik): the goods field of a new goods entry: a typed
-// code of a free goods card is taken at once (with its lot price and warehouse), otherwise the
-// goods picker is offered; true accepts the field.
+// OK_TOWAR(@_material, @_cena, @_magazyn, @tab_oznacz, cCennik): the goods field of a new goods
+// entry: a typed code of a free goods card is taken at once (with its lot price and warehouse),
+// otherwise the goods picker is offered; true accepts the field. Goods marked in the picker
+// (STAN_MAG record numbers in tab_oznacz) are offered for entry together: accepted, they are
+// checked by SPR_A_TOW and the form's read ends at once; refused, the marks stay.
 bool ok_towar(platform::Value& material, platform::Value& cena, platform::Value& magazyn,
-              const std::string& cennik);
+              platform::Value& tab_oznacz, const std::string& cennik);
+// SPR_A_TOW(@tab_oznacz, cCennik): each marked goods card checked for the list; for one that may
+// not go in, the operator either skips it (it leaves the set) or gives up the rest (the set is
+// emptied). Always true.
+bool spr_a_tow(platform::Value& tab_oznacz, const std::string& cennik);
 // OK_CZY_BR(czy_br, @_cena1, ...): after the net/gross flag of an entry changed from `was`, offers
 // to recompute the price by the goods card's VAT rate; "Rezygnacja" puts the flag back. True.
 bool ok_czy_br(platform::Value& czy_br, const platform::Value& was, platform::Value& cena1,

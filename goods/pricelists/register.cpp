@@ -101,6 +101,7 @@ class Register {
     void edit_list();
     void delete_list();
     void add_goods(bool empty);
+    void add_marked_goods();
     void edit_goods();
     void delete_goods();
     bool goods_form(Value& material, Value& cena, Value& magazyn, Value& cena_sp, Value& czy_br,
@@ -116,6 +117,10 @@ class Register {
     uint32_t which_recno_ = 0;
     bool nowa_grupa_ = false;
     bool nie_dopisano_towaru_ = false;
+    // The goods marked in the picker of the adding form (STAN_MAG record numbers), and whether
+    // the form's goods check accepted them as a set to enter together.
+    Value tab_tow_ = Value::array();
+    bool marked_set_ = false;
     std::string wwar_;
     std::string stat_g_, stat_d_;
 };
@@ -363,7 +368,8 @@ bool Register::goods_form(Value& material, Value& cena, Value& magazyn, Value& c
         auto gm = tk::Get::ref(12, col, material, "_material", memvar::text("sp_pict"));
         gm->valid([&, cennik](tk::Get& g) {
             Value m = g.var_get();
-            const bool ok = ok_towar(m, cena, magazyn, cennik);
+            const bool ok = ok_towar(m, cena, magazyn, tab_tow_, cennik);
+            marked_set_ = ok && tk::readkill();
             g.var_put(m);
             g.update_buffer();
             return ok;
@@ -406,11 +412,13 @@ void Register::add_goods(bool empty) {
     }
     Value material(space(13)), cena(0.0, 13, 2), magazyn(0.0, 3, 0), cena_sp(0.0, 13, 2),
         czy_br(memvar::log("sp_czy_br") ? "Tak" : "Nie");
+    tab_tow_ = Value::array();
     {
         tk::ColourSetGuard colours{Value(38)};
         tk::WindowGuard win(tk::_rozwin(-2, 10, 20, 15, 57, "Wprowadz` dane", Value(38)));
         for (;;) {
             nie_dopisano_towaru_ = false;
+            marked_set_ = false;
             bool read;
             {
                 // F2 is the goods dictionary of the goods field, for this read only.
@@ -433,7 +441,10 @@ void Register::add_goods(bool empty) {
                 break;
             }
             db::AreaGuard g(ct_->number());
-            if (!db::_appe_blan()) {
+            if (marked_set_) {
+                // All the marked goods, or none when the operator gave up the rest of them.
+                add_marked_goods();
+            } else if (!db::_appe_blan()) {
                 nie_dopisano_towaru_ = true;
             } else {
                 db::put_field(*ct_, "zaklad", Value(suite::zaklad()));
@@ -454,6 +465,43 @@ void Register::add_goods(bool empty) {
         }
     }
     tk::after(*current_);
+}
+
+void Register::add_marked_goods() {
+    nie_dopisano_towaru_ = true;
+    marked_set_ = false;
+    const Array marks = tab_tow_.arr();
+    tab_tow_ = Value::array();
+    if (marks.empty()) return;
+    db::WorkArea& sm = open_area("stan_mag");
+    const std::string cennik = db::field_text(*cn_, "cennik");
+    tk::WindowGuard note(tk::kom4(Value("dopisywanie towro`w do cennika...")));
+    tk::ProgressBar bar;
+    db::SavedAreas saved;
+    saved.save("cen_tow", 1);
+    double i = 0;
+    for (const Value& r : marks) {
+        bar.step(++i, static_cast<double>(marks.size()));
+        sm.go_to(static_cast<uint32_t>(r.as_num()));
+        if (sm.eof() || db::field_text(sm, "filt") != "11") continue;
+        const std::string material = db::field_text(sm, "material");
+        const double magazyn = db::field_num(sm, "magazyn"), cena = db::field_num(sm, "cena");
+        if (ct_->seek(Value(text::_pl(goods_prefix() + str(magazyn, 3, 0) +
+                                      padded_material(*ct_, material) + str(cena, 13, 2)))))
+            continue;  // already in the list
+        if (!db::_appe_blan(false)) continue;
+        db::put_field(*ct_, "zaklad", Value(suite::zaklad()));
+        db::put_field(*ct_, "cennik", Value(cennik));
+        db::put_field(*ct_, "material", Value(material));
+        db::put_field(*ct_, "cena", Value(cena, 13, 2));
+        db::put_field(*ct_, "magazyn", Value(magazyn, 3, 0));
+        db::put_field(*ct_, "cena_sp", db::field_value(sm, "cena1"));
+        db::put_field(*ct_, "czy_brut", db::field_value(sm, "czy_brut"));
+        ct_->table().flush_record();
+        nie_dopisano_towaru_ = false;
+    }
+    db::areas().select_area(ct_->number());
+    db::_db_unlock(0);
 }
 
 void Register::edit_goods() {
@@ -573,7 +621,7 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
     lower_->set_freeze(1);
     current_ = upper_.get();
     Value result(space(20));
-    bool chosen = false;
+    bool chosen = false, declined = false;
     for (;;) {
         const bool stable = tk::dbstabilize(*current_);
         if (stable) {
@@ -625,7 +673,10 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
             switch_window(false);
         } else if (up && k == K_INS) {
             const bool empty = empty_window(*upper_);
-            if (!add_list(empty)) break;
+            if (!add_list(empty)) {
+                declined = true;
+                break;
+            }
         } else if (up && k == K_F4 && !wybor_) {
             if (!empty_window(*upper_)) edit_list();
         } else if (!up && k == K_INS) {
@@ -706,6 +757,8 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
     select_upper();
     const bool on_list = chosen && !empty_window(*upper_);
     result = Value(on_list ? db::field_text(*cn_, "cennik") : std::string());
+    // Declining the first list of an empty register leaves the caller's values as they were.
+    if (declined) return result;
     nr_cennika = Value(on_list ? db::field_text(*cn_, "cennik") : std::string());
     nazwa = Value(on_list ? db::field_text(*cn_, "nazwa") : std::string());
     upust = on_list ? Value(db::field_num(*cn_, "upust"), 6, 2) : Value(0);

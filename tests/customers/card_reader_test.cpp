@@ -174,6 +174,20 @@ TEST_F(CardEditor, ARegonWithOtherThanDigitsIsRefused) {
     EXPECT_EQ(count(), 0u);
 }
 
+TEST_F(CardEditor, AutomaticModeShowsEachOfItsFourHelpLines) {
+    go(customer(3, "KOWAL", "Kowalski"));
+    const std::string below = term::text_at(term::maxrow() - 2, 0, 80);
+    suite_test::ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ESC);
+    EXPECT_FALSE(customers::dan_kon_kar(11, false, true));
+    for (const char* line :
+         {"Ctrl+F1-Informacja,F2-NIP/Banki,F8-Stały/Jednokrotny,", "F4-Dodatkowe dane kontrahenta,",
+          "Alt+F4-Czytanie danych z czytnika kart chipowych KORDEMA",
+          "F3-Płatnik VAT,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"})
+        EXPECT_NE(shot.text.find(line), std::string::npos) << line << "\n" << shot.text;
+    EXPECT_EQ(term::text_at(term::maxrow() - 2, 0, 80), below);  // what the lines covered
+}
+
 TEST_F(CardEditor, AutomaticChangeKeepsTheCardFieldsOutOfTheForm) {
     go(customer(3, "KOWAL", "Kowalski"));
     // The first field of the form is the flat number.

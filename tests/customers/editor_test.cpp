@@ -3,10 +3,13 @@
 // customer, and the code taken under the table lock.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/core/records.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/operators.h"
 #include "tests/customers/customer_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 
@@ -54,6 +57,26 @@ TEST_F(Editor, ChangesTheCurrentCustomerAndArchivesTheEarlierVersion) {
     EXPECT_EQ(count(), 1u);
     open("ARCHDANE");
     EXPECT_EQ(area("archdane").table().record_count(), 1u);
+}
+
+TEST_F(Editor, AChangeTheArchiveCannotRecordIsToldAndKeepsTheForm) {
+    go(customer(4, "KOWAL", "Kowalski"));
+    open("ARCHDANE");
+    std::optional<zel_test::StationHoldingTable> other;
+    other.emplace(area("archdane").table().path());
+    ASSERT_TRUE(other->locked());
+    suite_test::ScreenShot shot;
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Kowalski i syn");
+    // Ctrl+W; no to trying the archive's lock again; the message read.
+    keys().key(term::K_CTRL_W).key('N').action(shot.take()).key(term::K_ESC);
+    // Back in the form with the entries: once the archive is free, they are stored.
+    keys().action([&] { other.reset(); }).key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_NE(shot.text.find("Nie zapisano danych kontrahenta !"), std::string::npos) << shot.text;
+    EXPECT_EQ(text("nazwa"), "Kowalski i syn");
+    EXPECT_EQ(text("dostawca"), " 1");
+    EXPECT_EQ(area("archdane").table().record_count(), 1u);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Editor, TheEmptyCustomerIsNeverChanged) {

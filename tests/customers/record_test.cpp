@@ -6,6 +6,7 @@
 #include "platform/core/records.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
 #include "tests/customers/customer_fixture.h"
 
@@ -82,11 +83,14 @@ TEST_F(Records, StatusCheckAcceptsAKnownNameAndOffersTheList) {
     keys().key(term::K_ESC);
     EXPECT_FALSE(customers::spr_dostawca(gety, 5, 29, true));
     EXPECT_EQ(a_daj_dana(gety, "DOSTAWCA").str(), "Hurtownik");
-    // A choice is stored cut to the length of the first name ("Podstawowy", 10).
+    // A choice is stored whole, padded to the field's width, even when the first name
+    // ("Podstawowy", 10) is shorter: the write turns it into its own number.
     memvar::assign("p_kntst3", Value("Zapytanie ofertowe"));
     keys().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
     EXPECT_TRUE(customers::spr_dostawca(gety, 5, 29, false));
-    EXPECT_EQ(a_daj_dana(gety, "DOSTAWCA").str(), "Zapytanie ");
+    EXPECT_EQ(a_daj_dana(gety, "DOSTAWCA").str(), padr("Zapytanie ofertowe", 19));
+    EXPECT_TRUE(customers::spr_dostawca(gety, 5, 29, true));
+    EXPECT_EQ(suite::customers::nrstkontr(a_daj_dana(gety, "DOSTAWCA").as_str()), " 3");
 }
 
 TEST_F(Records, TogglesNegateAndShowTheFlags) {

@@ -100,6 +100,30 @@ TEST_F(Dictionaries, RenamingAndDeletingCarryOverToTheGoodsValues) {
     EXPECT_EQ(values(7), (std::vector<std::string>{"", "GREEN"}));
 }
 
+TEST_F(Dictionaries, ValuesDifferingInLetterCaseOnlyStayApart) {
+    add_value(7, "RED");
+    add_value(7, "red");
+    add_goods_value("1", "1", 7, "S", 20, 0, "RED");
+    add_goods_value("1", "2", 7, "S", 20, 0, "red");
+    add_goods_value("1", "3", 7, "S", 20, 0, "RED");
+    // F4 on RED: renamed Red; the rows keep their key, and the row of "red" is not RED's.
+    Value tekst("RED");
+    keys().key(K_F4).key(K_CTRL_Y).type("Red").key(K_ENTER);
+    for (int i = 0; i < 6; ++i) keys().key(K_CTRL_ENTER);
+    keys().key(K_ESC);
+    EXPECT_FALSE(goods::slow_dod(tekst, 7, Value("Kolor"), 20));
+    EXPECT_EQ(values(7), (std::vector<std::string>{"", "Red", "red"}));
+    EXPECT_EQ(goods_values(), (std::vector<std::string>{"1/7=Red", "2/7=red", "3/7=Red"}));
+    // Del on Red: its rows go, the row of "red" stays.
+    Value again("Red");
+    keys().key(K_DEL).key('T');
+    for (int i = 0; i < 6; ++i) keys().key(K_CTRL_ENTER);
+    keys().key(K_ESC);
+    EXPECT_FALSE(goods::slow_dod(again, 7, Value("Kolor"), 20));
+    EXPECT_EQ(values(7), (std::vector<std::string>{"", "red"}));
+    EXPECT_EQ(goods_values(), std::vector<std::string>{"2/7=red"});
+}
+
 class Pkwiu : public GoodsDataTest {
   protected:
     void SetUp() override {

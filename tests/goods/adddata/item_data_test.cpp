@@ -3,7 +3,12 @@
 // at the save, abandonment, and the readers of printing and exchange.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "goods/adddata/item_data.h"
+#include "platform/db/locks.h"
+#include "platform/db/table.h"
 #include "tests/goods/adddata/goods_data_fixture.h"
 
 using namespace platform;
@@ -28,7 +33,8 @@ class ItemData : public GoodsDataTest {
     std::vector<std::string> contents() {
         std::vector<std::string> out;
         for (auto& r : rows("pozydod", {"odnosnik", "nr_poz", "nr_pola", "wartosc"}))
-            out.push_back(r["odnosnik"] + "/" + r["nr_poz"] + "/" + r["nr_pola"] + "=" + r["wartosc"]);
+            out.push_back(r["odnosnik"] + "/" + r["nr_poz"] + "/" + r["nr_pola"] + "=" +
+                          r["wartosc"]);
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -40,7 +46,8 @@ TEST_F(ItemData, EditedDocumentSavedWithAnItemDeleted) {
     add_items(doc, 3);
     for (int item = 1; item <= 3; ++item)
         for (int nr = 1; nr <= 2; ++nr)
-            add_item_value(doc, item, nr, "C", 10, 0, "v" + std::to_string(item) + std::to_string(nr));
+            add_item_value(doc, item, nr, "C", 10, 0,
+                           "v" + std::to_string(item) + std::to_string(nr));
     add_item_value("    13", 1, 1, "C", 10, 0, "other document");
 
     ASSERT_TRUE(goods::pdod2tmp(doc));
@@ -77,6 +84,38 @@ TEST_F(ItemData, TemporaryRowsBeyondTheSavedItemsAreDropped) {
     EXPECT_EQ(contents(), (std::vector<std::string>{"7/1/1=t1", "7/2/1=t2"}));
 }
 
+TEST_F(ItemData, TransferGoesOnWhenItsRecordCannotBeWritten) {
+    add_items("     8", 2);
+    add_item_value("     8", 1, 1, "C", 10, 0, "old");
+    const std::string m = goods::process_marker();
+    add_item_value(m, 1, 1, "C", 10, 0, "new1");
+    add_item_value(m, 2, 1, "C", 10, 0, "new2");
+    // A record of an earlier save of the same document by another process, locked by another
+    // station: the record of this transfer cannot replace it.
+    const uint32_t stale = append("pozydod", [&](db::WorkArea& w) {
+        db::put_field(w, "zaklad", Value("*"));
+        db::put_field(w, "odnosnik", Value("ZZZZZZ"));
+        db::put_field(w, "nr_poz", Value("    0"));
+        db::put_field(w, "typ", Value("T"));
+        db::put_field(w, "wartosc", Value("1     8A"));
+    });
+    const std::string path = area("pozydod").table().path();
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(db::ofd_try_lock(fd, db::kLockBase - stale, 1, db::LockKind::Write));
+    keys().key('N').key('N');  // no to trying the lock again, each time
+    ASSERT_FALSE(goods::prepare_item_data_transfer("     8"));
+    // The save's transfer still moves the operator's values, and its clean-up leaves them.
+    ASSERT_TRUE(goods::pdod2baza("     8"));
+    EXPECT_TRUE(goods::pdoddel(""));
+    ::close(fd);
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> saved;
+    for (const std::string& row : contents())
+        if (row.rfind("8/", 0) == 0) saved.push_back(row);
+    EXPECT_EQ(saved, (std::vector<std::string>{"8/1/1=new1", "8/2/1=new2"}));
+}
+
 TEST_F(ItemData, ItemCopiedFromAnotherDocument) {
     add_item_value("     9", 3, 1, "C", 10, 0, "a");
     add_item_value("     9", 3, 2, "N", 10, 2, "1.50");
@@ -93,13 +132,15 @@ TEST_F(ItemData, ReadersOfPrintingAndExchange) {
     add_item_value("     4", 1, 2, "N", 10, 2, "12.5");
     add_item_value("     4", 1, 3, "D", 10, 0, "15.03.2024");
     Value id, len(-1), dec(-1);
-    EXPECT_EQ(rtrim(goods::pozdoddane(Value(1), Value("     4"), Value("    1"), id, len, dec).str()),
-              long_text);
+    EXPECT_EQ(
+        rtrim(goods::pozdoddane(Value(1), Value("     4"), Value("    1"), id, len, dec).str()),
+        long_text);
     EXPECT_EQ(goods::pozddanstr(Value(2), Value("     4"), Value("    1")), "12.50");
     EXPECT_EQ(goods::pozddanstr(Value(3), Value("     4"), Value("    1")), "15.03.2024");
     EXPECT_EQ(goods::pozddanstr(Value(9), Value("     4"), Value("    1")), "");
     len = Value(-1);
-    EXPECT_TRUE(goods::pozdoddane(Value(9), Value("     4"), Value("    1"), id, len, dec).is_nil());
+    EXPECT_TRUE(
+        goods::pozdoddane(Value(9), Value("     4"), Value("    1"), id, len, dec).is_nil());
     EXPECT_EQ(len.num(), -1);
 
     // An imported item's value typed by the first item definition.
@@ -114,7 +155,8 @@ TEST_F(ItemData, ReadersOfPrintingAndExchange) {
     // A goods value written for an import replaces the whole earlier text.
     ASSERT_TRUE(goods::zap_dodana(Value("12"), Value("3"), Value(std::string(120, 'x')), Value(2),
                                   Value(120), Value(0)));
-    ASSERT_TRUE(goods::zap_dodana(Value("12"), Value("3"), Value("short"), Value(2), Value(120), Value(0)));
+    ASSERT_TRUE(
+        goods::zap_dodana(Value("12"), Value("3"), Value("short"), Value(2), Value(120), Value(0)));
     auto m = rows("materdod", {"id_mater", "nr_pola", "wartosc", "wart_dod", "typ"});
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0]["id_mater"], "12");

@@ -62,6 +62,21 @@ TEST_F(Goods2BarcodeSearch, MainBarcodeThenAdditionalCodesByWarehouse) {
     EXPECT_EQ(find("5900000000002"), "MLEKO/3");
 }
 
+// The index key folds letter case; the search takes only the goods holding the code as typed.
+TEST_F(Goods2BarcodeSearch, CodesDifferingInLetterCaseAreDifferentCodes) {
+    coded("SER", 1, "ab12");
+    coded("MLEKO", 1, "AB12");
+    coded("KEFIR", 1, "");
+    coded("SOK", 2, "");
+    extra("KEFIR", 1, "xy9");
+    extra("SOK", 2, "XY9");
+    EXPECT_EQ(find("AB12"), "MLEKO/1");
+    EXPECT_EQ(find("ab12"), "SER/1");
+    EXPECT_EQ(find("XY9"), "SOK/2");
+    EXPECT_EQ(find("xy9"), "KEFIR/1");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Goods2BarcodeSearch, SeveralGoodsTakeTheFirstOrTheChoice) {
     const uint32_t first = coded("SER", 1, "123");
     coded("SER", 2, "123");

@@ -59,14 +59,47 @@ TEST_F(VatChange, GrossPricesKeepTheirNetAndNetPricesStay) {
     EXPECT_NE(closing.find("Liczba towarów, którym zmieniono stawki: 3"), std::string::npos);
 }
 
-TEST_F(VatChange, ACardAlreadyAtTheNewRateKeepsItsPricesAndIsCounted) {
+TEST_F(VatChange, ACardAlreadyAtTheNewRateIsComputedAgainAndCounted) {
     const uint32_t same = card({"G1", 1, "S", true, 0.99, 123.00, 0});
     card({"G1", 2, "T", true, 1.08, 0, 0});  // the same goods in warehouse 2
     script("S");
     ASSERT_TRUE(goods::bulk::zm_stvat());
-    EXPECT_DOUBLE_EQ(num(same, "cena1"), 0.99);
+    EXPECT_DOUBLE_EQ(num(same, "cena1"), 0.98);  // 0.80 net
     EXPECT_DOUBLE_EQ(num(same, "cena2"), 123.00);
     EXPECT_NE(closing.find("stawki: 2"), std::string::npos);
+}
+
+// A card changed by a run that died is not computed a second time by the run that finishes the
+// work: 24.67 at S is 21.66 at T, and 21.66 taken again at T would be 21.65. A run that went
+// to its end leaves no record, so the next run computes every card again.
+TEST_F(VatChange, TheRunAfterADeadOneComputesEachCardOnce) {
+    const uint32_t first = card({"G1", 1, "S", true, 24.67, 0, 0});
+    const uint32_t second = card({"G2", 1, "S", true, 24.67, 0, 0});
+    const std::string file =
+        std::filesystem::path(area("stan_mag").table().path()).filename().string();
+    db::areas().close_all();
+    pid_t pid = fork();
+    if (pid == 0) {
+        open();
+        script("T");
+        fileio::inject_fault({fileio::Fault::Kind::Die, 2, file});
+        goods::bulk::zm_stvat();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    open();
+    EXPECT_EQ(text(first, "vat_symbol"), "T");
+    EXPECT_DOUBLE_EQ(num(first, "cena1"), 21.66);
+    EXPECT_EQ(text(second, "vat_symbol"), "S");
+    script("T");
+    ASSERT_TRUE(goods::bulk::zm_stvat());
+    EXPECT_DOUBLE_EQ(num(first, "cena1"), 21.66);
+    EXPECT_DOUBLE_EQ(num(second, "cena1"), 21.66);
+    script("T");
+    ASSERT_TRUE(goods::bulk::zm_stvat());
+    EXPECT_DOUBLE_EQ(num(first, "cena1"), 21.65);
 }
 
 TEST_F(VatChange, OnlyCardsOfTheBranchAndWithPriceHistoryTheirAnalyticRecords) {

@@ -136,6 +136,7 @@ TEST_F(IdentityChecks, MainBarcode) {
                      {"material", Value("MLEKO")},
                      {"magazyn", Value(1)},
                      {"kodpaskowy", Value("5900000000031")}});
+    card("SOK", 1, 0, 0, {{"kodpaskowy", Value("ABC-1")}});
     struct Case {
         int un;
         bool k128;
@@ -155,6 +156,10 @@ TEST_F(IdentityChecks, MainBarcode) {
         {2, true, "5900000000017", "SER", 0, false},  // Code 128 goes through the rules
         {2, false, "1234567890", "SER", 1, true},     // 10 digits: a warning
         {3, false, "", "SER", 0, true},
+        {3, false, "5900000", "SER", 0, true},  // the beginning of another code is another code
+        {2, true, "ABC-1", "SER", 0, false},    // letters: found through the index's key form
+        {3, true, "ABC-1", "SER", 0, false},
+        {2, true, "abc-1", "SER", 0, true},  // another letter case is another code
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kod) + " " + std::to_string(c.un));

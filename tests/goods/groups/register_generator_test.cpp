@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "groups_fixture.h"
 #include "platform/core/numfmt.h"
 #include "platform/fs/files.h"
@@ -38,6 +41,49 @@ TEST_F(RegisterAndGenerator, ThePickerGivesTheGroupUnderTheCursor) {
     keys().key(term::K_ESC);
     EXPECT_EQ(goods::viewgroups("wybor", false, &nr_grupy), std::string(20, ' '));
     EXPECT_EQ(nr_grupy, "");
+}
+
+// Del on a group whose accounts another station holds: refused before anything is deleted, the
+// group keeps its goods; once free, the group goes with its goods and accounts.
+TEST_F(RegisterAndGenerator, ARefusedGroupDeletionKeepsItsGoods) {
+    add_member(1, "A");
+    const uint32_t account = add_account("grkonta", nr(1), "201");
+    const std::vector<std::string> members = {padr_code("C"), padr_code("A")};
+    {
+        // Another station holds the group's account row.
+        const int fd = ::open(area("grkonta").table().path().c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(db::ofd_try_lock(fd, db::kLockBase - account, 1, db::LockKind::Write));
+        // Chemia, the first by name; no to removing its accounts from its goods.
+        keys().key(term::K_DEL).key('N').key(term::K_ESC);
+        goods::viewgroups("edycja", false, nullptr, true);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(column("grupy", "nazwa", "grupa", nr(1)),
+                  std::vector<std::string>{platform::padr("Chemia", 20)});
+        EXPECT_EQ(column("matgrupy", "material", "grupa", nr(1)), members);
+        EXPECT_EQ(column("grkonta", "konto", "klucz", platform::padr(nr(1), 29)).size(), 1u);
+        ::close(fd);
+    }
+    keys().key(term::K_DEL).key('N').key(term::K_ESC);
+    goods::viewgroups("edycja", false, nullptr, true);
+    EXPECT_TRUE(column("grupy", "nazwa", "grupa", nr(1)).empty());
+    EXPECT_TRUE(column("matgrupy", "material", "grupa", nr(1)).empty());
+    EXPECT_TRUE(column("grkonta", "konto", "klucz", platform::padr(nr(1), 29)).empty());
+}
+
+// Esc leaves the picker at once whatever the question setting; the register asks first.
+TEST_F(RegisterAndGenerator, EscLeavesThePickerAtOnceAndTheRegisterAfterTheQuestion) {
+    set("p_query", Value(2.0));
+    std::string nr_grupy = "x";
+    keys().key(term::K_ESC);
+    EXPECT_EQ(goods::viewgroups("wybor", false, &nr_grupy), std::string(20, ' '));
+    EXPECT_EQ(nr_grupy, "");
+    EXPECT_EQ(keys().pending(), 0u);
+    ScreenShot asked;
+    keys().key(term::K_ESC).action(asked.take()).key('N');
+    goods::viewgroups("edycja", false);
+    EXPECT_NE(asked.text.find("Czy kontynuować przegląd ?"), std::string::npos) << asked.text;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(RegisterAndGenerator, MarkingModeHandsBackTheMarkedGroups) {

@@ -90,6 +90,20 @@ TEST_F(Register, AddsTheFirstListAndItsFirstGoodsEntry) {
     EXPECT_DOUBLE_EQ(pl::c_sp_z_cen(padr("K1", 6), 1, "A", 10, gross), 12.5);
 }
 
+TEST_F(Register, DecliningTheFirstListKeepsTheCallersValues) {
+    for (const char* mode : {"edycja", "wybor"}) {
+        SCOPED_TRACE(mode);
+        Value nr("     7"), nazwa("Hurt"), upust(5.0, 6, 2);
+        keys().key('N');  // "Czy dodac` nowy cennik ?" on an empty register
+        pl::viewcenniki(Value(mode), nr, nazwa, upust);
+        EXPECT_EQ(nr.str(), "     7");
+        EXPECT_EQ(nazwa.str(), "Hurt");
+        EXPECT_DOUBLE_EQ(upust.num(), 5);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(lists().empty());
+    }
+}
+
 // F2 in the goods field of a new entry opens the goods picker; the goods chosen fill the field.
 TEST_F(Register, Goods2TheGoodsFieldTakesItsCodeFromTheDictionary) {
     list(0, "Hurt");
@@ -107,6 +121,37 @@ TEST_F(Register, Goods2TheGoodsFieldTakesItsCodeFromTheDictionary) {
     ct.go_to(1);
     EXPECT_EQ(rtrim(db::field_text(ct, "material")), "A");
     EXPECT_DOUBLE_EQ(db::field_num(ct, "cena_sp"), 7);
+}
+
+// Goods marked in the goods picker are handed back together once the operator agrees; a card
+// already in the list is skipped, or ends the set.
+TEST_F(Register, MarkedGoodsOfThePickerAreCheckedAndHandedBack) {
+    list(0, "Hurt");
+    const uint32_t a = 1, b = card("B", 1, 4), c = card("C", 1, 7);
+    goods_entry(0, "B", 1, 4, 9);
+    area("cennik").go_to(1);
+    struct Case {
+        int skip_answer;
+        std::vector<uint32_t> left;
+    } cases[] = {{'N', {a, c}}, {'T', {}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.skip_answer);
+        Value m("0"), cena, magazyn;
+        Value marks = Value::array({Value(double(a)), Value(double(b)), Value(double(c))});
+        ScreenShot save, skip;
+        keys().key(0).key(term::K_ENTER);     // the picker, left with the marks
+        keys().action(save.take()).key('T');  // "Chcesz zapisac` towary do cennika?"
+        keys().key(term::K_ENTER);            // B: already in the list
+        keys().action(skip.take()).key(k.skip_answer);
+        EXPECT_TRUE(pl::ok_towar(m, cena, magazyn, marks, nr(0)));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(save.text.find("Zaznaczono grupę towarów."), std::string::npos) << save.text;
+        EXPECT_NE(skip.text.find("Towar: B o cenie: 4.00 z mag. 1"), std::string::npos)
+            << skip.text;
+        std::vector<uint32_t> left;
+        for (const Value& v : marks.arr()) left.push_back(static_cast<uint32_t>(v.num()));
+        EXPECT_EQ(left, k.left);
+    }
 }
 
 TEST_F(Register, NextNumbersAndDeletionWithEntriesAndCustomers) {
@@ -176,18 +221,18 @@ TEST_F(Register, GoodsEntryTakesAFreeCardAndRefusesOneAlreadyInTheList) {
     card("B", 1, 4);
     card("B", 2, 4);  // another warehouse: the lowest one is taken
     area("cennik").go_to(1);
-    Value m("B"), cena, magazyn;
-    EXPECT_TRUE(pl::ok_towar(m, cena, magazyn, nr(0)));
+    Value m("B"), cena, magazyn, marks = Value::array();
+    EXPECT_TRUE(pl::ok_towar(m, cena, magazyn, marks, nr(0)));
     EXPECT_DOUBLE_EQ(cena.num(), 4);
     EXPECT_DOUBLE_EQ(magazyn.num(), 1);
     goods_entry(0, "B", 1, 4, 9);
     // The duplicate message, then the goods picker, left with Esc.
     keys().key(term::K_ENTER).key(term::K_ESC);
-    EXPECT_FALSE(pl::ok_towar(m, cena, magazyn, nr(0)));
+    EXPECT_FALSE(pl::ok_towar(m, cena, magazyn, marks, nr(0)));
     EXPECT_DOUBLE_EQ(cena.num(), 0);
     keys().key(term::K_ESC);  // an unknown code opens the picker
     Value unknown("ZZZ");
-    EXPECT_FALSE(pl::ok_towar(unknown, cena, magazyn, nr(0)));
+    EXPECT_FALSE(pl::ok_towar(unknown, cena, magazyn, marks, nr(0)));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
