@@ -4,6 +4,8 @@
 #include "platform/core/memvar.h"
 #include "platform/core/value.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/toolkit/messages.h"
 
 using platform::RuntimeError;
 
@@ -49,15 +51,15 @@ int ile_opak_r(const std::string&) {
 }
 bool dr_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
              platform::Value&, const std::string&, int&) {
-    throw platform::RuntimeError("DR_OPAK", "the packaging printouts are not built yet");
+    platform::not_built("DR_OPAK");
 }
 bool dr_r_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
                platform::Value&, const std::string&, int&) {
-    throw platform::RuntimeError("DR_R_OPAK", "the packaging printouts are not built yet");
+    platform::not_built("DR_R_OPAK");
 }
 bool dr_op_pelu(const std::string&, const std::string&, const std::vector<std::string>&, int,
                 int&) {
-    throw platform::RuntimeError("DR_OP_PELU", "the packaging printouts are not built yet");
+    platform::not_built("DR_OP_PELU");
 }
 bool przep_opak(const std::string&, bool, bool, bool) {
     throw RuntimeError("PRZEP_OPAK", "the packaging of documents is not built yet");
@@ -86,5 +88,16 @@ void op_zap_przyw() {
 bool kopa_stan() {
     platform::not_built("KOPA_STAN");
 }
+
+bool kontropakow(const platform::Value&) {
+    platform::tk::kom3(
+        platform::Value::array({platform::Value("Przegla`d rozliczen` opakowan` z kontrahentami"),
+                                platform::Value("nie jest jeszcze doste`pny w programie.")}),
+        0, 0, 3);
+    return false;
+}
+const platform::expr::Registrar reg_kontropakow("KONTROPAKOW", [](platform::expr::Args& a) {
+    return platform::Value(kontropakow(a[0]));
+});
 
 }  // namespace packaging

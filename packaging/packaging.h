@@ -173,4 +173,9 @@ void op_zap_przyw();
 // KOPA_STAN(): the packaging of a cash-register sale booked. Not built (raise).
 bool kopa_stan();
 
+// KONTROPAKOW(lOpen) (registered): the menu entry of the packaging turnover with customers, the
+// customer register with its packaging-balance pane. The pane is not built yet: the entry
+// refuses with a message before it opens anything, and answers false.
+bool kontropakow(const platform::Value& lOpen = {});
+
 }  // namespace packaging

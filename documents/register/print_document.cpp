@@ -177,9 +177,10 @@ bool _dr_dok(bool& wylot) {
             db::areas().select_area(n.number());
             scpy_zaloz();
             db::cmfilter(std::nullopt);
-            if (tk::dev_is_open()) tk::dev_close();
-            const std::string qr = memvar::text("QRPlikIni");
-            if (!alltrim(qr).empty()) fs::ferase(alltrim(qr));
+            // The QR codes go into the lines the print reserved for them as the device closes.
+            const std::string qr = alltrim(memvar::text("QRPlikIni"));
+            if (tk::dev_is_open()) tk::dev_close(alltrim(memvar::text("_plik_cfg")), qr);
+            if (!qr.empty()) fs::ferase(qr);
             if (memvar::log("czy_pelu")) packaging::t_dr_osw(odnosnik);
         }
     }

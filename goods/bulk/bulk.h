@@ -24,6 +24,9 @@ bool zrob_dane();
 // LISTA_VAT(): the rate picker of the rate condition; the chosen rate's description, "" after
 // Esc.
 std::string lista_vat();
+// DAJSTVAT(): the F2 list of the column "Stawka podatku VAT" of the goods selection generators
+// that take the standard goods columns; the chosen rate's description, 10 blanks after Esc.
+std::string dajstvat();
 
 // The callbacks of the two runs, over the current STAN_MAG record and the run's private
 // variables (st_VAT_2 or _oz_tow_gtu, nIleZm).

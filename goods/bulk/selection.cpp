@@ -178,6 +178,11 @@ std::string lista_vat() {
     return sym == " " || sym.empty() ? std::string() : suite::getopsptu(Value(sym));
 }
 
+std::string dajstvat() {
+    const std::string opis = lista_vat();
+    return opis.empty() ? space(10) : opis;
+}
+
 void declare_selection(memvar::PrivateScope& scope, const char* extension) {
     scope.declare("kod", Value(1));
     scope.declare("T_Glob", Value::array({Value::array(
@@ -298,6 +303,7 @@ namespace {
 
 const expr::Registrar reg_zrob_dane("ZROB_DANE", [](expr::Args&) { return Value(zrob_dane()); });
 const expr::Registrar reg_lista_vat("LISTA_VAT", [](expr::Args&) { return Value(lista_vat()); });
+const expr::Registrar reg_dajstvat("DAJSTVAT", [](expr::Args&) { return Value(dajstvat()); });
 const expr::Registrar reg_zm_stvat("ZM_STVAT", [](expr::Args&) { return Value(zm_stvat()); });
 const expr::Registrar reg_gen_tow_gtu("GEN_TOW_GTU",
                                       [](expr::Args&) { return Value(gen_tow_gtu()); });

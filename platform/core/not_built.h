@@ -7,6 +7,10 @@
 
 namespace platform {
 
+class RuntimeError;
+
 [[noreturn]] void not_built(std::string_view routine);
+// Whether an error is the one not_built raised (its operation names the routine).
+bool is_not_built(const RuntimeError& e);
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
+#include "platform/suite/schema.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "print/engine/engine.h"
@@ -49,7 +50,8 @@ double daj_zapl(const std::string& kontr, const std::string& oper_kier, const st
     db::WorkArea* p = db::areas().find("platnosc");
     if (!p) return 0;
     db::KeepArea keep(p, db::KeepArea::kOrderRecord);
-    p->set_order(1);
+    // Order 1 leads with the settlement reference; the document's key has its own tag.
+    if (!p->set_order(suite::kPlatnoscDocumentTag)) return 0;
     double sum = 0;
     for (p->seek(Value(branch() + oper_kier + kontr + dok + nr_dowodu)); !p->eof(); p->skip(1)) {
         if (fstr(p, "nr_dowodu") != nr_dowodu || fstr(p, "dokument") != dok ||

@@ -5,10 +5,12 @@
 // of the printout and the additional text file. Lines of a section are taken only while a
 // CR LF remains; a last fragment without one is never printed.
 #include <algorithm>
+#include <functional>
 
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/not_built.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -145,6 +147,29 @@ bool item_table(PrintState& ps, const std::string& odn, const Value& korekta, co
 
 enum class Marker { None, Consumed, Failed };
 
+// Runs the printer of an embedded table. A printer whose part of the program is not built yet
+// prints nothing: the print says so once for the marker (a window, or the serial run's error
+// log) and goes on without the table. False only when the printer itself failed.
+bool table_printer(PrintState& ps, const char* marker, bool& printed,
+                   const std::function<bool()>& printer) {
+    try {
+        printed = true;
+        return printer();
+    } catch (const RuntimeError& e) {
+        if (!is_not_built(e)) throw;
+        printed = false;
+        if (std::find(ps.not_built_reported.begin(), ps.not_built_reported.end(), marker) !=
+            ps.not_built_reported.end())
+            return true;
+        ps.not_built_reported.push_back(marker);
+        const std::string what = "Format " + alltrim(form_field("nazwa_fa").as_str()) +
+                                 ": tabela \"" + marker + "\" (" + e.operation() +
+                                 ") nie jest jeszcze doste`pna - wydruk bez niej";
+        report_stop(memvar::num("nSeryjny") == 2, what, what);
+        return true;
+    }
+}
+
 // The embedded tables of a closing-section line.
 Marker embedded_table(PrintState& ps, const std::string& linia) {
     const std::string odn = txt("_odnosnik"), rodzaj = txt("_rodzaj_fa");
@@ -156,43 +181,46 @@ Marker embedded_table(PrintState& ps, const std::string& linia) {
     if (has("#op")) {
         outcome = Marker::Consumed;
         if (packaging::ile_popak(odn) != 0) {
-            ok = packaging::dr_opak(rodzaj, odn, 0, ps.tab_nagl, dl_stopki(ps.adrstopka, "#op"),
-                                    kom, linia, ps.nr_str);
-            printed = true;
+            ok = table_printer(ps, "#op", printed, [&] {
+                return packaging::dr_opak(rodzaj, odn, 0, ps.tab_nagl,
+                                          dl_stopki(ps.adrstopka, "#op"), kom, linia, ps.nr_str);
+            });
             log_text = "Bl`a`d drukowania tabeli opakowan`";
         }
     } else if (has("#ro")) {
         outcome = Marker::Consumed;
         if (packaging::ile_opak_r(odn) != 0) {
-            ok = packaging::dr_r_opak(rodzaj, odn, 0, ps.tab_nagl, dl_stopki(ps.adrstopka, "#ro"),
-                                      kom, linia, ps.nr_str);
-            printed = true;
+            ok = table_printer(ps, "#ro", printed, [&] {
+                return packaging::dr_r_opak(rodzaj, odn, 0, ps.tab_nagl,
+                                            dl_stopki(ps.adrstopka, "#ro"), kom, linia, ps.nr_str);
+            });
             log_text = "Bl`a`d drukowania tabeli opakowan`";
         }
     } else if (has("#fz") || has("#FZ")) {
         if (sales::ile_f_zal(odn) > 0) {
-            if (has("#fz"))
-                ok = sales::dr_f_zal(rodzaj, odn, ps.tab_nagl, dl_stopki(ps.adrstopka, "#fz"),
-                                     ps.nr_str);
-            else
-                ok = sales::dr_f_zal_d(rodzaj, odn, ps.tab_nagl, dl_stopki(ps.adrstopka, "#FZ"),
-                                       ps.nr_str);
-            printed = true;
+            const char* marker = has("#fz") ? "#fz" : "#FZ";
+            ok = table_printer(ps, marker, printed, [&] {
+                const int n = dl_stopki(ps.adrstopka, marker);
+                return has("#fz") ? sales::dr_f_zal(rodzaj, odn, ps.tab_nagl, n, ps.nr_str)
+                                  : sales::dr_f_zal_d(rodzaj, odn, ps.tab_nagl, n, ps.nr_str);
+            });
             log_text = "Bl`a`d drukowania cia`gu zaliczek";
         }
     } else if (has("#fp")) {
         if (sales::sa_pierw(odn)) {
-            ok = sales::dr_d_pierw(rodzaj, odn, ps.tab_nagl, dl_stopki(ps.adrstopka, "#fp"),
-                                   ps.nr_str);
-            printed = true;
+            ok = table_printer(ps, "#fp", printed, [&] {
+                return sales::dr_d_pierw(rodzaj, odn, ps.tab_nagl, dl_stopki(ps.adrstopka, "#fp"),
+                                         ps.nr_str);
+            });
             log_text = "Bl`a`d drukowania cia`gu zaliczek";
         }
     } else if (has("#to")) {
         outcome = Marker::Consumed;
         if (packaging::pelu_ilepoz(odn) != 0) {
-            ok = packaging::dr_op_pelu(rodzaj, odn, ps.tab_nagl, dl_stopki(ps.adrstopka, "#to"),
-                                       ps.nr_str);
-            printed = true;
+            ok = table_printer(ps, "#to", printed, [&] {
+                return packaging::dr_op_pelu(rodzaj, odn, ps.tab_nagl,
+                                             dl_stopki(ps.adrstopka, "#to"), ps.nr_str);
+            });
             log_text = "Bl`a`d drukowania tabeli odbioru towaro`w PELU";
         }
     } else if (has("%%QRKody")) {

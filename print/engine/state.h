@@ -20,6 +20,7 @@ struct PrintState {
     int line_no = 0;         // template line being walked (for messages)
     std::string section;     // "header", "closing" or the additional file's name
     std::vector<std::string> unknown_reported;
+    std::vector<std::string> not_built_reported;  // table markers whose printer is not built
 };
 
 // The running print (nullptr outside DRUK_FAKT).

@@ -282,8 +282,10 @@ void emisja() {
                 }
                 std::string cfg = alltrim(plik_cfg.as_str());
                 if (!cfg.empty() && cfg.find('.') == std::string::npos) cfg += ".dpc";
-                tk::dev_close();
+                // The QR codes go into the lines the print reserved for them as the device
+                // closes.
                 const std::string qr = alltrim(QRPlikIni.as_str());
+                tk::dev_close(cfg, qr);
                 if (!qr.empty()) std::remove(qr.c_str());
                 QRPlikIni = Value("");
             };

@@ -2,6 +2,7 @@
 // documents: all parties, one chosen by its short name through the suite's customer picker,
 // or, when the caller asks for it, a free value.
 #include <algorithm>
+#include <span>
 
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -16,10 +17,40 @@
 #include "platform/toolkit/windows.h"
 #include "print/picker/others.h"
 #include "print/picker/picker.h"
+#include "sales/sales.h"
 
 using namespace platform;
 
 namespace print {
+
+namespace {
+
+constexpr int kCtrlW = 23;
+constexpr int kPickerKeys[3] = {-1, -2, -3};  // F2, F3, F4
+
+// F2, F3 and F4 run the customer picker of the field (all customers, kind "1", kind "2") while
+// the party window is open; then they and Ctrl+W are left without a handler, whatever they had.
+class PickerKeys {
+  public:
+    PickerKeys() {
+        const char* kinds[3] = {"", "1", "2"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string kind = kinds[i];
+            term::setkey(kPickerKeys[i], term::make_block([kind](std::span<Value>) {
+                             sales::daj_kontrah(kind);
+                             return Value();
+                         }));
+        }
+    }
+    ~PickerKeys() {
+        for (int k : {kPickerKeys[2], kPickerKeys[1], kPickerKeys[0], kCtrlW})
+            term::setkey(k, Value());
+    }
+    PickerKeys(const PickerKeys&) = delete;
+    PickerKeys& operator=(const PickerKeys&) = delete;
+};
+
+}  // namespace
 
 bool wyb_podm3(int x, int y, Value& tekst_kontr, const Value& czy_say, const Value& xs,
                const Value& ys, Value* end_30, Value* _numer) {
@@ -50,27 +81,27 @@ bool wyb_podm3(int x, int y, Value& tekst_kontr, const Value& czy_say, const Val
             tekst_kontr = Value("Wszyscy");
             end_petli = true;
         } else if (_rodz == 2) {
-            Value skr = memvar::value("_skr_plat");
-            if (!skr.is_char()) skr = Value(space(10));
-            Value plat = memvar::value("_platnik");
+            // The party is entered straight into the caller's _skr_plat and _platnik.
+            if (memvar::type_of("_skr_plat") != 'C') memvar::assign("_skr_plat", Value(space(10)));
+            if (!memvar::find("_platnik")) memvar::assign("_platnik", Value(""));
             {
                 tk::WindowGuard okn1(
                     tk::_rozwin(-2, x + 4, y + 5, x + 7, y + 26, "Podmiot 3", Value(38)));
+                const PickerKeys keys;
                 term::devpos(x + 6, y + 7);
                 term::devout("Wybrany");
                 tk::GetList list;
-                auto g = tk::Get::ref(x + 6, y + 15, skr, "_skr_plat", "XXXXXXXXXX");
-                g->valid([&](tk::Get&) {
+                auto g = tk::Get::memvar(x + 6, y + 15, "_skr_plat", "XXXXXXXXXX");
+                g->valid([](tk::Get&) {
                     suite::customers::PickerOptions po;
-                    return suite::customers::f_kontrah(skr, plat, po);
+                    return suite::customers::f_kontrah(memvar::get("_skr_plat"),
+                                                       memvar::get("_platnik"), po);
                 });
                 list.push_back(g);
-                tk::readmodal(list);
+                tk::myread(list, Value(), {kPickerKeys[0], kPickerKeys[1], kPickerKeys[2]});
             }
             if (term::lastkey() != term::K_ESC) {
-                memvar::assign("_skr_plat", skr);
-                memvar::assign("_platnik", plat);
-                tekst_kontr = skr;
+                tekst_kontr = memvar::value("_skr_plat");
                 end_petli = true;
             }
         } else if (_rodz == 3) {
@@ -96,7 +127,8 @@ bool wyb_podm3(int x, int y, Value& tekst_kontr, const Value& czy_say, const Val
         }
         tk::zwin(okno);
     }
-    if (say && end_petli) {
+    // The caller's form shows the result, chosen now or kept from before.
+    if (say) {
         term::devpos(static_cast<int>(xs.num()), static_cast<int>(ys.num()));
         term::devout(padr(tekst_kontr.as_str(), 20), term::k_bold(Value(0), Value(38)));
     }

@@ -124,8 +124,10 @@ std::string generuj_wyd() {
             // The break ends the copies; the device is closed below all the same.
             if (*e.what()) tk::kom3(Value(std::string(e.what())), 0, 0, 5);
         }
-        if (tk::dev_is_open()) tk::dev_close();
-        if (qr.is_char() && !qr.str().empty()) fs::ferase(qr.str());
+        // The QR codes go into the lines the print reserved for them as the device closes.
+        const std::string qr_file = qr.is_char() ? alltrim(qr.str()) : std::string();
+        if (tk::dev_is_open()) tk::dev_close(settings, qr_file);
+        if (!qr_file.empty()) fs::ferase(qr_file);
     }
     if (saved.is_array()) db::odtw_obszar(saved);
     term::k_set_zestaw(colours);

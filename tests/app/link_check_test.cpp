@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/link_check.h"
@@ -52,6 +58,52 @@ TEST(LinkCheck, ListsEveryCallWhoseRoutineIsNotRegistered) {
         app::unregistered_calls(calls, {"LINK_CHECK_THERE", "LINK_CHECK_MENU_ONLY"}, "x.menu"),
         (std::vector<std::string>{"b.cpp:7: LINK_CHECK_MISSING", "x.menu: LINK_CHECK_MENU_ONLY"}));
     EXPECT_TRUE(app::unregistered_calls(calls, {}, "x.menu").size() == 1);
+}
+
+TEST(LinkCheck, CallsOfExpressionsAndPrintForms) {
+    EXPECT_EQ(app::expression_calls("dajStVat()"), std::vector<std::string>{"DAJSTVAT"});
+    EXPECT_EQ(app::expression_calls("str(wyb_mag (\"wybor\"),3) + 'x(1)'"),
+              (std::vector<std::string>{"STR", "WYB_MAG"}));
+    // Only the expressions of a template call routines; field codes and texts do not.
+    EXPECT_EQ(app::print_form_calls("Suma #36 (netto)\r\n@@ROUND(#22/3,2)@@ i @@ABS( 5 )@@\r\n"),
+              (std::vector<std::string>{"ABS", "ROUND"}));
+}
+
+// A routine named by the data the program keeps (a table's index key, a demo print form) is
+// checked like a call in the sources; the data of the program name only registered routines.
+TEST(LinkCheck, DataNamesOnlyRegisteredRoutines) {
+    const std::vector<app::DataCall> data = app::data_calls();
+    bool dtos = false;
+    for (const app::DataCall& d : data) dtos = dtos || d.name == "DTOS";
+    EXPECT_TRUE(dtos);  // the index keys are read
+    EXPECT_EQ(app::unregistered_calls(nullptr, {}, "x.menu", data), std::vector<std::string>{});
+    EXPECT_EQ(app::unregistered_calls(nullptr, {}, "x.menu",
+                                      {{"LINK_CHECK_NOWHERE", "demo print form X"}}),
+              std::vector<std::string>{"demo print form X: LINK_CHECK_NOWHERE"});
+}
+
+// The list of literal calls made from the sources takes the pickers of column definitions too.
+TEST(LinkCheck, TheSourceListTakesThePickersOfColumnDefinitions) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zel-literal-calls-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "area");
+    std::ofstream(dir / "area" / "columns.cpp")
+        << "auto a = call(\"KOM3\");\n"
+           "Col c[] = {{\"Stawka\", \"1c10  ;dajStVat()\"}, {\"Mag\", \"1n3  ;wyb_mag "
+           "(\\\"w\\\")$\"},\n"
+           "           {\"Cena\", \"1n132;$\"}, {\"J.m.\", width_def(jm, \"nazwa\", "
+           "\"slownik_jm()\")}};\n";
+    const std::string out = (dir / "list.cpp").string();
+    const std::string command =
+        std::string("python3 ") + ZEL_LITERAL_CALLS + " " + dir.string() + " " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* want :
+         {"{\"KOM3\", \"area/columns.cpp:1\"}", "{\"DAJSTVAT\", \"area/columns.cpp:2\"}",
+          "{\"WYB_MAG\", \"area/columns.cpp:2\"}", "{\"SLOWNIK_JM\", \"area/columns.cpp:3\"}"})
+        EXPECT_NE(list.find(want), std::string::npos) << want << "\n" << list;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(LinkCheck, NoRoutineIsRegisteredTwice) {

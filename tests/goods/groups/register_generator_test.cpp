@@ -136,6 +136,24 @@ TEST_F(RegisterAndGenerator, TheGeneratorAssignsTheChosenGoodsOnce) {
     expect_tags_agree("matgrupy");
 }
 
+// F2 on the value of a condition over the column "Stawka podatku VAT" lists the VAT rates; the
+// rate picked becomes the condition's value.
+TEST_F(RegisterAndGenerator, TheVatRateColumnListsTheRates) {
+    // The generator keeps its conditions in the report folder: this test's own.
+    platform::tk::set_report_folder(dir);
+    ScreenShot picked;
+    for (int i = 0; i < 8; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // the column, then "="
+    keys().key(term::K_F2).key(term::K_ENTER);     // the list, its first rate
+    keys().key(term::K_ENTER).action(picked.take()).key(term::K_ESC);
+    goods::gr_gen_tow();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string first = platform::text::to_utf8(
+        platform::suite::getopsptu(Value(platform::suite::getsymbptu(1))), 852);
+    EXPECT_NE(picked.text.find("= " + first), std::string::npos) << first << "\n" << picked.text;
+    platform::tk::set_report_folder("");
+}
+
 TEST_F(RegisterAndGenerator, RunReportFrame) {
     const Value lines = goods::daj_nag_stop(10, 3, 1, 1);
     const platform::Array& head = lines.arr()[0].arr();

@@ -1,6 +1,8 @@
 // The print driver's stops and the template walk's behaviour on small templates: each stop
 // reports once (a window, or the serial run's error log) and prints nothing further.
 #include "platform/core/memfile.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/text/codepage.h"
@@ -25,6 +27,17 @@ class PrintengineDriver : public PrintTest {
                          {"kontrahent", Value("000001")},
                          {"rodzaj_fa", Value(rodzaj_fa)},
                          {"forma_plat", Value("")}});
+    }
+    // Changes fields of the document 000001.
+    void change_header(std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value(std::string("00011000001"))));
+        ASSERT_TRUE(db::_rec_lock());
+        for (const auto& [name, value] : fields) n.put(n.field_index(name), value);
+        n.table().flush_record();
+        db::_db_unlock(0);
     }
     // The message windows shown while `fn` runs (each confirmed with Enter).
     std::vector<std::string> windows(const std::function<void()>& fn) {
@@ -238,6 +251,100 @@ TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {
                                   "Do FV1/03/2024              "}));
     EXPECT_EQ(l.back(), "Wydruk z programu ZELMORAN");
     for (size_t i = 6; i + 1 < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
+}
+
+// A closing-section table whose printer is not built yet (the carton-and-foil table of a
+// document with items, the advance chain of a chain's document) prints nothing: one window
+// names it, and the rest of the document prints.
+TEST_F(PrintengineDriver, TableNotBuiltYetIsSkippedAndToldOnce) {
+    struct Case {
+        const char* marker;
+        std::function<void(PrintengineDriver&)> setup;
+        const char* routine;
+    } cases[] = {
+        {"#to",
+         [](PrintengineDriver& t) {
+             t.document("T");
+             t.add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value("000001")},
+                               {"nr_poz", Value("    1")}});
+         },
+         "DR_OP_PELU"},
+        {"#fz",
+         [](PrintengineDriver& t) {
+             t.document("T");
+             t.change_header({{"odn_poprz", Value("000009")}});
+             t.add("naglowek", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"odnosnik", Value("000009")},
+                                {"dokument", Value("Fa ")},
+                                {"nr_dowodu", Value("FZ 1/03/2024")},
+                                {"data_dok", Value(make_date(2024, 3, 1))},
+                                {"kontrahent", Value("000001")},
+                                {"odn_poprz", Value("    -1")},
+                                {"odn_nast", Value("000001")}});
+         },
+         "DR_F_ZAL"},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        form("T", "WZOR",
+             std::string("Nr #11\n~~Razem\n") + c.marker + "\n" + c.marker + "\nPodpis\n~@\n", 30);
+        c.setup(*this);
+        bool ok = false;
+        std::vector<std::string> lines;
+        std::vector<std::string> w = windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_NE(w[0].find(std::string("tabela \"") + c.marker + "\" (" + c.routine + ")"),
+                  std::string::npos)
+            << w[0];
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[0], padr("Nr FV1/03/2024", 28));
+        EXPECT_EQ(lines[1], padr("Razem", 28));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), padr("Podpis", 28)), lines.end())
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines.back(), "Wydruk z programu ZELMORAN");
+    }
+}
+
+// "0c" prints the sum of the payments recorded for the document: those of its direction,
+// customer, kind and number, whatever settlement they belong to; payments of another number or
+// customer are left out.
+TEST_F(PrintengineDriver, AmountPaidSumsThePaymentsOfTheDocument) {
+    std::string oper_kier;
+    {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard g(d.number());
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value(std::string("00011Fa "))));
+        oper_kier = db::field_text(d, "oper_kier");
+    }
+    auto payment = [&](const char* kontrahent, const char* nr, const char* rozr, double kwota) {
+        add("platnosc", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rozr_odn", Value(rozr)},
+                         {"oper_kier", Value(oper_kier)},
+                         {"kontrahent", Value(kontrahent)},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value(nr)},
+                         {"forma_zapl", Value("gotowka")},
+                         {"kwota", Value(100.0 * kwota, 15, 2)}});
+    };
+    payment("000001", "FV 1/03/2024", "0000000009", 1.25);
+    payment("000002", "FV 1/03/2024", "0000000001", 7);
+    payment("000001", "FV 2/03/2024", "0000000002", 9);
+    payment("000001", "FV 1/03/2024", "0000000003", 0.25);
+    EXPECT_EQ(body("Zapl: #0c\n~~\n~@\n", 30),
+              "Zapl:            150.00     |\n"
+              "                            |\n");
 }
 
 TEST_F(PrintengineDriver, CutHeaderLinesKeepTheirControlStringsAndAMisplacedMarkDropsItsText) {

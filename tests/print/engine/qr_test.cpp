@@ -9,9 +9,14 @@
 #include <openssl/x509.h>
 #include <stdio.h>
 
+#include "documents/register/register.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/ini.h"
+#include "platform/term/backend.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/qr_codes.h"
+#include "print/picker/picker.h"
+#include "sales/sales.h"
 #include "tests/print/engine/print_fixture.h"
 
 using namespace platform;
@@ -155,26 +160,37 @@ class PrintengineQr : public PrintTest {
         p.table().flush_record();
         db::_db_unlock(0);
     }
+    // The invoice 000007 of the test environment with its e-invoice XML file, printed by the
+    // form "Q" whose closing section reserves 30 lines for the codes.
+    const KeyAndCert& qr_document() {
+        std::ofstream("KSEF/QRCERTY/qrtest.pem") << kc.pem();
+        std::ofstream(db::przeds_path() + "/KSEF_XML/EKSPORT/FA7.xml", std::ios::binary) << kXml;
+        environment("T");
+        form("Q", "QRWZOR", "FAKTURA #11\n~~Razem: #36\nKody: %%QRKody( 30 )\nKoniec\n~@\n", 80,
+             true);
+        customer("000001", "Odbiorca", "5260001246");
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("000007")},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("FV 7/2024")},
+                         {"data_dok", Value(make_date(2024, 3, 5))},
+                         {"kontrahent", Value("000001")},
+                         {"rodzaj_fa", Value("Q")},
+                         {"plik_ksef", Value("FA7.xml")},
+                         {"aktualny", Value(true)}});
+        return kc;
+    }
+    static constexpr const char* kXml = "<Faktura><P_2>FV 7/2024</P_2></Faktura>";
+    KeyAndCert kc;
+    platform::term::VirtualBackend& keys() {
+        return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    }
     std::filesystem::path old_cwd;
 };
 
 TEST_F(PrintengineQr, ReservedLinesAndSettingsFileThenBothCodesDecodeAndVerify) {
-    KeyAndCert kc;
-    std::ofstream("KSEF/QRCERTY/qrtest.pem") << kc.pem();
-    const std::string xml = "<Faktura><P_2>FV 7/2024</P_2></Faktura>";
-    std::ofstream(db::przeds_path() + "/KSEF_XML/EKSPORT/FA7.xml", std::ios::binary) << xml;
-    environment("T");
-    form("Q", "QRWZOR", "FAKTURA #11\n~~Razem: #36\nKody: %%QRKody( 30 )\nKoniec\n~@\n", 80, true);
-    customer("000001", "Odbiorca", "5260001246");
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000007")},
-                     {"dokument", Value("Fa ")},
-                     {"nr_dowodu", Value("FV 7/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 5))},
-                     {"kontrahent", Value("000001")},
-                     {"rodzaj_fa", Value("Q")},
-                     {"plik_ksef", Value("FA7.xml")}});
+    const KeyAndCert& kc = qr_document();
     memvar::PrivateScope caller;
     caller.declare("QRPlikIni", Value(""));
     tk::choose_device(tk::Device::File, "qr.txt");
@@ -211,7 +227,7 @@ TEST_F(PrintengineQr, ReservedLinesAndSettingsFileThenBothCodesDecodeAndVerify) 
     std::string digits;
     for (char c : nip)
         if (isdigit(static_cast<unsigned char>(c))) digits += c;
-    const std::string hash = sha256_b64url(xml);
+    const std::string hash = sha256_b64url(kXml);
     const std::string base = "https://qr-test.ksef.mf.gov.pl/";
     const std::string want1 = base + "invoice/" + digits + "/05-03-2024/" + hash;
     const std::string want2_prefix =
@@ -224,6 +240,77 @@ TEST_F(PrintengineQr, ReservedLinesAndSettingsFileThenBothCodesDecodeAndVerify) 
     const std::string signed_text = c2.substr(8, want2_prefix.size() - 1 - 8);
     EXPECT_TRUE(kc.verify(signed_text, sig));
     EXPECT_FALSE(kc.verify(signed_text + "x", sig));
+}
+
+// The print after save, the register's print and the batch print each close the device with
+// the QR settings file the print wrote: the printed file holds both codes in place of the mark,
+// and the settings file is gone.
+TEST_F(PrintengineQr, EveryPrintPathPutsTheCodesIntoItsPrintout) {
+    auto device_file = [this](const char* name) {
+        keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type(name).key(term::K_ENTER);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> print;
+    } cases[] = {
+        {"after save",
+         [&] {
+             memvar::PrivateScope editor;
+             editor.declare("_rodzaj_fa", Value("Q"));
+             editor.declare("_odnosnik", Value("000007"));
+             keys().key(term::K_ENTER);  // one copy
+             device_file("qr.txt");
+             sales::generuj_wyd();
+         }},
+        {"register",
+         [&] {
+             db::WorkArea& n = area("naglowek");
+             db::areas().select_area(n.number());
+             n.set_order(1);
+             n.go_top();
+             keys().key(term::K_ENTER).type("0").key(term::K_ENTER);  // 1 and 0 copies
+             device_file("qr.txt");
+             bool wylot = false;
+             EXPECT_TRUE(documents::_dr_dok(wylot));
+             EXPECT_FALSE(wylot);
+         }},
+        {"batch",
+         [&] {
+             for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+             keys().key(term::K_ENTER);                     // WYDRUKI
+             keys().key(term::K_ENTER).key(term::K_ENTER);  // 1 and 1 copies
+             device_file("qr.txt");
+             keys().key(term::K_ESC);
+             print::emisja();
+         }},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        qr_document();
+        memvar::declare_public("sp_kopii") = Value(1);
+        memvar::declare_public("sp_lmargin") = Value(0);
+        memvar::declare_public("sp_dwa") = Value(false);
+        memvar::declare_public("czy_pelu") = Value(false);
+        c.print();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_FALSE(tk::dev_is_open());
+        std::string out;
+        ASSERT_TRUE(fs::readfile(dir + "/qr.txt", out));
+        EXPECT_NE(out.find("FAKTURA FV7/2024"), std::string::npos) << out;
+        EXPECT_EQ(out.find("%%QRKody"), std::string::npos) << out;
+        std::vector<std::string> lines;
+        for (size_t s = 0, p; (p = out.find("\r\n", s)) != std::string::npos; s = p + 2)
+            lines.push_back(out.substr(s, p - s));
+        write_pbm(lines, dir + "/qr.pbm");
+        EXPECT_EQ(zbar(dir + "/qr.pbm").size(), 2u) << out;
+        EXPECT_FALSE(std::filesystem::exists("KSEF/WYDRINI/" + fs::nazwa_procesu() + "q.ini"));
+    }
 }
 
 TEST_F(PrintengineQr, MarkWithoutACountReservesNothing) {
