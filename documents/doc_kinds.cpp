@@ -1,10 +1,14 @@
 #include "documents/doc_kinds.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "exchange/exchange.h"
 #include "orders/orders.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_order.h"
@@ -12,6 +16,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/dead_process_files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
 #include "platform/suite/params.h"
@@ -24,7 +29,44 @@
 using namespace platform;
 
 namespace documents {
-namespace {}  // namespace
+namespace {
+
+// The work copy this process built last (its path without the extension) and the process
+// that built it: a forked child inherits the name but not the copy.
+struct BuiltCopy {
+    std::string base;
+    pid_t builder = 0;
+};
+BuiltCopy& built_copy() {
+    // Never destroyed: the end of the run reads it after the statics are gone.
+    static BuiltCopy* c = new BuiltCopy;
+    return *c;
+}
+
+void erase_copy(const std::string& base) {
+    fileio::remove_file(base + ".dbf");
+    fileio::remove_file(base + std::string(db::kIndexExtension));
+}
+
+// A normal end of the run takes the copy with it (its files only: the work areas may be gone
+// by then); a killed process's copy goes at the next build of a copy in its folder.
+void remove_copy_at_exit() {
+    const BuiltCopy& c = built_copy();
+    if (!c.base.empty() && c.builder == ::getpid()) erase_copy(c.base);
+}
+
+// Remembers the copy about to be built; the one built before it (another enterprise's
+// folder) goes, and so do the copies of processes that are gone.
+void remember_copy(const std::string& folder, const std::string& base) {
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(remove_copy_at_exit); });
+    BuiltCopy& c = built_copy();
+    if (!c.base.empty() && c.base != base && c.builder == ::getpid()) erase_copy(c.base);
+    c = {base, ::getpid()};
+    fs::remove_dead_process_files(folder, 0, {"dbf", std::string(db::kIndexExtension.substr(1))});
+}
+
+}  // namespace
 
 bool przep_dok() {
     db::WorkAreas& areas = db::areas();
@@ -41,6 +83,7 @@ bool przep_dok() {
         return result;
     };
 
+    remember_copy(folder, folder + "/" + base);
     db::WorkArea* dok = areas.find("dokument");
     if (!dok || !dok->seek(Value(branch))) {
         tk::kom3(Value("Brak dokumento`w w bazie dokument.dbf dla wybranego zakl`adu !"), 0, 0, 3);
@@ -86,8 +129,8 @@ bool przep_dok() {
             db::CdxBag::create(w.table(), folder + "/" + base + ".cdx", false);
         db::CdxBag& b = *bag;
         w.table().attach(std::move(bag));
-        b.index_on(
-            {base, "baza_dok->przeds + baza_dok->zaklad + baza_dok->dokument", "!DELETED ()"});
+        // The key names the fields alone, so the index opens with the table under any alias.
+        b.index_on({base, "przeds + zaklad + dokument", "!DELETED ()"});
         w.set_order(1);
     } catch (const RuntimeError&) {
         memvar::assign("_file_error", Value(1));
@@ -99,7 +142,7 @@ bool przep_dok() {
         result = true;
     } else {
         areas.close(n);
-        std::remove(dbf.c_str());
+        fileio::remove_file(dbf);
     }
     return finish();
 }

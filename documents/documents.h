@@ -24,9 +24,12 @@ std::string daj_dok_obcego(const std::string& dok_obcego, const std::string& dok
 std::string daj_nr_obcego(const std::string& nr_obcego, const std::string& dok_bazowy);
 // Copying into the document under edit. SWITCH(cKontr, @cOdn, @cDok, @cNr, nStatus, s_doki):
 // the offers (1) or orders (2) of the customer to copy; WPISZ_OFERTE(cOdn, cDok, cNr, nStatus)
-// copies the chosen one; DOKI2DOST(cList) the chosen documents onto a delivery. Raise meanwhile.
+// copies the chosen one; DOKI2DOST(cList) the chosen documents onto a delivery. SWITCH and
+// DOKI2DOST meanwhile tell the operator that copying is not built and answer false (nothing
+// chosen, nothing copied); WPISZ_OFERTE, reached only after SWITCH, raises.
 // TOWWTYM(cMat, nMag): a line of those goods stands in TYMCZAS (positioned on it); false.
-// TOW2TYMCZ(cMat, nMag, nCena, @cGtu): fills a blank line or adds 1; false meanwhile.
+// TOW2TYMCZ(cMat, nMag, nCena, @cGtu): fills a blank line or adds 1; meanwhile tells the
+// operator it is not built and answers false, the line untouched.
 bool switch_(const platform::Value& kontrahent, platform::Value& odnosnik,
              platform::Value& dokument, platform::Value& nr_dowodu, int status,
              const std::string& s_doki = {});

@@ -3,6 +3,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "platform/toolkit/messages.h"
 
 using namespace platform;
 
@@ -29,18 +30,23 @@ std::string daj_nr_obcego(const std::string& nr_obcego, const std::string& dok_b
     return foreign_kind(dok_bazowy) ? nr_obcego : std::string(nr_obcego.size(), ' ');
 }
 bool switch_(const Value&, Value&, Value&, Value&, int, const std::string&) {
-    throw RuntimeError("SWITCH", "the copying between documents is not built yet");
+    tk::kom3(Value("Kopiowanie ofert i zamo`wien` do dokumentu nie jest jeszcze doste`pne."), 0, 0,
+             3);
+    return false;
 }
 void wpisz_oferte(const Value&, const Value&, const Value&, int) {
     throw RuntimeError("WPISZ_OFERTE", "the copying between documents is not built yet");
 }
 bool doki2dost(const std::string&) {
-    throw RuntimeError("DOKI2DOST", "the copying between documents is not built yet");
+    tk::kom3(Value("Kopiowanie dokumento`w na dostawe` nie jest jeszcze doste`pne."), 0, 0, 3);
+    return false;
 }
 bool towwtym(const Value&, const Value&) {
     return false;
 }
 bool tow2tymcz(const Value&, const Value&, const Value&, Value&) {
+    tk::kom3(Value("Dopisywanie towaru odczytanego czytnikiem nie jest jeszcze doste`pne."), 0, 0,
+             3);
     return false;
 }
 

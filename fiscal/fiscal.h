@@ -53,7 +53,8 @@ extern platform::Seam<void()> _dfparag;
 // _DRUK_PARAG(cOdn): the fiscal receipt of the stored document printed; false without the
 // driver (the printer cannot be started).
 bool _druk_parag(const std::string& odnosnik);
-// DEL_PARAG(cOdn, lStany): the stored receipt document deleted; not built: raises.
-void del_parag(const std::string& odnosnik, bool stany);
+// DEL_PARAG(cOdn, lStany): the stored receipt document deleted; true when it was. Not built:
+// tells the operator so and answers false, the receipt left as it is.
+bool del_parag(const std::string& odnosnik, bool stany);
 
 }  // namespace fiscal

@@ -1,6 +1,7 @@
 // The bodies of the fiscal routines not built yet (declared in fiscal/fiscal.h).
 #include "platform/core/not_built.h"
 #include "fiscal/fiscal.h"
+#include "platform/toolkit/messages.h"
 
 using namespace platform;
 
@@ -24,8 +25,11 @@ Seam<void()> _dfparag{&dfparag_not_built};
 bool _druk_parag(const std::string&) {
     return false;
 }
-void del_parag(const std::string&, bool) {
-    not_built("DEL_PARAG");
+bool del_parag(const std::string&, bool) {
+    tk::kom3(Value::array({Value("Usuwanie paragonu nie jest jeszcze doste`pne:"),
+                           Value("niewydrukowany paragon pozostaje w bazie dokumento`w.")}),
+             0, 0, 3);
+    return false;
 }
 
 }  // namespace fiscal

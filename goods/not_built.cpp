@@ -23,16 +23,24 @@ bool odcz_kodow() {
     return false;
 }
 
-// Goods substitutes: adding and editing, and the removal of mirrored substitutes.
+// Goods substitutes: adding and editing, and the removal of mirrored substitutes. Each tells
+// the operator that it is not built and answers that nothing was saved or removed.
 bool dodaj_zam(const std::string&, bool) {
-    throw RuntimeError("DODAJ_ZAM", "adding substitutes is not built yet");
+    platform::tk::kom3(
+        platform::Value("Dodawanie i poprawianie zamienniko`w nie jest jeszcze doste`pne."), 0, 0,
+        3);
+    return false;
 }
 bool del_zam_lustrz(const std::string&, const std::string&, double, double, bool) {
-    throw RuntimeError("DEL_ZAM_LUSTRZ", "the mirrored substitutes are not built yet");
+    platform::tk::kom3(
+        platform::Value("Usuwanie zamienniko`w lustrzanych nie jest jeszcze doste`pne."), 0, 0, 3);
+    return false;
 }
 bool del_l_all(const std::string&, const std::string&, double, double, const platform::Value&,
                bool) {
-    throw RuntimeError("DEL_L_ALL", "the mirrored substitutes are not built yet");
+    platform::tk::kom3(
+        platform::Value("Usuwanie zamienniko`w lustrzanych nie jest jeszcze doste`pne."), 0, 0, 3);
+    return false;
 }
 
 bool wpr_zamiennik(int mode, double, bool) {

@@ -137,8 +137,8 @@ bool fz_spr_str();
 bool nagl_seryjny();
 // Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which document updates
 // stock for a return correction of cOdnZal (outside a chain: DAJ_ODN_AKT; a chain's own window
-// is not built yet and raises) and the advance to return. POK_CIAG_ZAL(cOdn, aDok, nWart): the
-// chain of advance invoices with the edited document.
+// is not built yet: refused with a message, false) and the advance to return. POK_CIAG_ZAL(cOdn,
+// aDok, nWart): the chain of advance invoices with the edited document.
 bool ust_dokakt(const platform::Value& f_odn_zal, platform::Value& odn_list,
                 platform::Value& f_kw_zwrotu);
 void pok_ciag_zal(const platform::Value& odnosnik, const platform::Value& dokument, double wartosc);

@@ -43,8 +43,9 @@ bool daj_zamiennik(const std::string& cKlucz, std::string& cKluczZam);
 bool del_zam(bool lock = true);
 bool napraw_zam();
 
-// Not built yet (goods/not_built.cpp). DODAJ_ZAM(cKey, lNew): adds (or edits the current)
-// substitute; whether one was saved. DEL_ZAM_LUSTRZ(cKey, cCode, nMag, nPrice[, lLock]):
+// Not built yet (goods/not_built.cpp): each tells the operator so and answers false, nothing
+// saved or removed. DODAJ_ZAM(cKey, lNew): adds (or edits the current) substitute; whether one
+// was saved. DEL_ZAM_LUSTRZ(cKey, cCode, nMag, nPrice[, lLock]):
 // removes the mirror of a pair. DEL_L_ALL(cKey, cCode, nMag, nPrice, lLock, lMirrors): undoes
 // what adding in ways 3 and 4 spread.
 bool dodaj_zam(const std::string& klucz, bool nowy);

@@ -19,6 +19,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -313,7 +314,9 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
                 if (suite::blokada(3)) continue;
                 const int way = deletion_way(false);
                 db::areas().select_area(z.number());
-                if (way == 0 || !db::semaf_t(true)) continue;
+                if (way == 0) continue;
+                const db::SemaphoreHold row(true);
+                if (!row) continue;
                 const std::string gk = record_goods_key(z), code = db::field_text(z, "zamiennik");
                 const double mag = db::field_num(z, "mag_zam"), cena = db::field_num(z, "cen_zam");
                 bool ok = true;
@@ -331,7 +334,6 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
                                           : "Wybrany zamiennik nie zostal` usunie`ty !"),
                                  0, 0, 3);
                 }
-                db::semaf_f();
             } else if (k == K_CTRL_DEL) {
                 if (suite::blokada(3)) continue;
                 if (p_query() > 1 &&
@@ -339,11 +341,12 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
                     continue;
                 const int way = deletion_way(true);
                 db::areas().select_area(z.number());
-                if (way == 0 || !db::_file_lock()) continue;
+                if (way == 0) continue;
+                const db::FileLockHold lock;
+                if (!lock) continue;
                 delete_all_substitutes(klucz, way);
                 db::areas().select_area(z.number());
                 b.refresh_all();
-                db::_db_unlock(0);
             } else if (k == K_F2 && !picking) {
                 if (p_query() <= 1 ||
                     tk::decyzja(true, Value("Ustawic` znaczniki typu zamiennika ?"))) {
@@ -428,6 +431,8 @@ void delete_all_substitutes(const std::string& klucz, int way) {
             interrupted = !del_l_all(klucz, code, mag, cena, Value(false), way == 4);
         else
             tk::daj_wzorzec(Value(), Value("Zamiennik: " + code));
+        // A substitute whose mirrors were not removed stays, as one deleted alone does.
+        if (interrupted) break;
         db::areas().select_area(z.number());
         if (!del_zam(false)) interrupted = true;
         db::areas().select_area(z.number());

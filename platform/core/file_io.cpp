@@ -29,7 +29,7 @@ std::string path_of(int fd) {
 // (after writing *partial bytes).
 int fault_for(int fd, size_t n, size_t* partial) {
     *partial = 0;
-    if (g_fault.kind == Fault::Kind::None) return 0;
+    if (g_fault.kind == Fault::Kind::None || g_fault.kind == Fault::Kind::DieAtStep) return 0;
     if (!g_fault.file.empty() && path_of(fd).find(g_fault.file) == std::string::npos) return 0;
     if (++g_seen < g_fault.at_write) return 0;
     switch (g_fault.kind) {
@@ -47,9 +47,28 @@ int fault_for(int fd, size_t n, size_t* partial) {
             g_fault.kind = Fault::Kind::None;
             return EIO;
         case Fault::Kind::None:
+        case Fault::Kind::DieAtStep:  // folder changes only, see step_fault
             break;
     }
     return 0;
+}
+
+// The process dies here when the armed fault counts folder changes and this one, on a file
+// whose path holds the fault's text, is the one it waits for.
+void step_fault(const std::string& path, const std::string& other = {}) {
+    if (g_fault.kind != Fault::Kind::DieAtStep) return;
+    if (!g_fault.file.empty() && path.find(g_fault.file) == std::string::npos &&
+        other.find(g_fault.file) == std::string::npos)
+        return;
+    if (++g_seen < g_fault.at_write) return;
+    ::kill(::getpid(), SIGKILL);
+    ::pause();
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 int write_loop(int fd, const char* p, size_t n, const uint64_t* off) {
@@ -171,6 +190,32 @@ int lock_range(int fd, short type, off_t start, off_t len, bool wait) {
     fl.l_pid = 0;
     while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
         if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+int create_file(const std::string& path, int flags, mode_t mode) {
+    step_fault(path);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int remove_file(const std::string& path) {
+    step_fault(path);
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int rename_file(const std::string& from, const std::string& to) {
+    step_fault(from, to);
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+    const int dir = ::open(folder_of(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        while (::fsync(dir) != 0 && errno == EINTR) {
+        }
+        ::close(dir);
     }
     return 0;
 }

@@ -30,6 +30,14 @@ int size(int fd, uint64_t* out);
 // An open-file-description lock of [start, start + len): type F_RDLCK, F_WRLCK or F_UNLCK;
 // wait: block until granted. EAGAIN (or EACCES) when another description holds it.
 int lock_range(int fd, short type, off_t start, off_t len, bool wait);
+// The changes to a folder, made through here so that a fault can strike at them as well:
+// create_file opens path with O_CREAT added to flags (O_CLOEXEC too) and gives the descriptor,
+// or -1 with errno set; remove_file and rename_file give 0 or an errno value (ENOENT when the
+// file was not there). rename_file replaces a file of the new name in one step and forces the
+// folder's entries to disk, so that after a crash a reader finds the old file or the new one.
+int create_file(const std::string& path, int flags, mode_t mode);
+int remove_file(const std::string& path);
+int rename_file(const std::string& from, const std::string& to);
 // Whether the file lies on a local disk file system, where every process sees what another
 // wrote the moment the write returns, also through a mapping (not so on network file systems,
 // whose caches are brought up to date by locks).
@@ -41,8 +49,11 @@ bool local_file_system(int fd);
 //   NoSpace    that write and every later one to such files fail (ENOSPC), nothing written
 //   HalfWrite  that write stores the first half of its bytes and fails (EIO)
 //   Die        the process is killed (SIGKILL) just before that write
+//   DieAtStep  the process is killed just before the `at_write`-th creation, rename or
+//              removal of such a file (a rename matches by either name); writes are not
+//              counted (Die kills at those)
 struct Fault {
-    enum class Kind { None, FailWrite, NoSpace, HalfWrite, Die };
+    enum class Kind { None, FailWrite, NoSpace, HalfWrite, Die, DieAtStep };
     Kind kind = Kind::None;
     int at_write = 1;
     std::string file;

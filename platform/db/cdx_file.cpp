@@ -45,7 +45,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only) 
 std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     std::unique_ptr<CdxFile> f(new CdxFile());
     f->path_ = path;
-    f->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    f->fd_ = fileio::create_file(path, O_RDWR, 0644);
     if (f->fd_ < 0)
         throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
                        kErrCreate);

@@ -266,7 +266,7 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind,
 }
 
 void MemoFile::create(const std::string& path, MemoKind kind, uint16_t block_size) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = fileio::create_file(path, O_RDWR | O_TRUNC, 0666);
     if (fd < 0)
         throw FileError(path, std::string("cannot create the memo file: ") + std::strerror(errno),
                         expr::EG_CREATE);

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "platform/db/errors.h"
+#include "platform/db/holds.h"
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -115,14 +116,19 @@ bool semaf_f(bool all) {
         f->sections.clear();
         return true;
     }
-    uint32_t recno = w->recno();
+    end_semaphore(*w, w->recno());
+    return true;
+}
+
+void end_semaphore(WorkArea& w, uint32_t recno) {
+    SemaphoreFile* f = file_of(w.table(), false);
+    if (!f) return;
     auto it = f->sections.find(recno);
-    if (it == f->sections.end()) return true;
+    if (it == f->sections.end()) return;
     if (--it->second <= 0) {
         ofd_unlock(f->fd, static_cast<off_t>(recno), 1);
         f->sections.erase(it);
     }
-    return true;
 }
 
 bool jest_semaf(const Value& area) {

@@ -167,6 +167,14 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     return t;
 }
 
+bool table_in_use(const std::string& path) {
+    int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (old < 0) return false;
+    bool busy = ofd_conflict(old, kShareLockOffset, 1, LockKind::Write) || !flock_try(old, true);
+    ::close(old);
+    return busy;
+}
+
 void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
                    const CreateOptions& options) {
     bool memo = false;
@@ -180,14 +188,8 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
     split_date(today(), h.year, h.month, h.day);
 
     // Never replace a table that another station has open.
-    int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (old >= 0) {
-        bool busy =
-            ofd_conflict(old, kShareLockOffset, 1, LockKind::Write) || !flock_try(old, true);
-        ::close(old);
-        if (busy) throw FileError(path, "table in use, not replaced", expr::EG_CREATE);
-    }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (table_in_use(path)) throw FileError(path, "table in use, not replaced", expr::EG_CREATE);
+    int fd = fileio::create_file(path, O_RDWR | O_TRUNC, 0666);
     if (fd < 0)
         throw FileError(path, std::string("cannot create the table: ") + std::strerror(errno),
                         expr::EG_CREATE);

@@ -45,6 +45,9 @@ struct CreateOptions {
     bool structural_index = false;
 };
 
+// Whether a table file is open at some station (this one included): it must not be replaced.
+bool table_in_use(const std::string& path);
+
 class Table {
   public:
     // Opens path (the exact file name; see find_table_file for names in any letter case).

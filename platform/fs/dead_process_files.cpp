@@ -74,9 +74,9 @@ std::vector<std::string> remove_dead_process_files(const std::string& folder, ch
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string file = entry.path().filename().string();
         const size_t dot = file.rfind('.');
-        if (dot != kNameLength + 1) continue;
-        if (std::tolower(static_cast<unsigned char>(file[kNameLength])) !=
-            std::tolower(static_cast<unsigned char>(letter)))
+        if (dot != kNameLength + (letter ? 1 : 0)) continue;
+        if (letter && std::tolower(static_cast<unsigned char>(file[kNameLength])) !=
+                          std::tolower(static_cast<unsigned char>(letter)))
             continue;
         const int slot = slot_of(std::string_view(file).substr(0, kNameLength));
         if (slot == 0) continue;

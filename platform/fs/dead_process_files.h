@@ -17,8 +17,8 @@ namespace platform::fs {
 bool process_name_held(const std::string& folder, std::string_view name);
 
 // Removes from folder the files "<process name><letter>.<ext>" (any letter case, ext one of
-// extensions, given without the dot) whose process name no live process holds. Returns the
-// names of the files removed.
+// extensions, given without the dot; letter 0 for files named after the process alone) whose
+// process name no live process holds. Returns the names of the files removed.
 std::vector<std::string> remove_dead_process_files(const std::string& folder, char letter,
                                                    const std::vector<std::string>& extensions);
 

@@ -160,10 +160,12 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     // away again and the invoice becomes an ordinary document.
     const uint32_t rek_nagl = nag.recno();
     if (has_receipt && !automat && !fiscal::_druk_parag(odn_parag)) {
-        step([&] { fiscal::del_parag(odn_parag, true); });
+        // The invoice stays marked with its receipt while the receipt document stays.
+        bool deleted = false;
+        step([&] { deleted = fiscal::del_parag(odn_parag, true); });
         nag.go_to(rek_nagl);
         db::AreaGuard g(nag.number());
-        if (db::_rec_lock()) {
+        if (deleted && db::_rec_lock()) {
             db::put_field(nag, "wtorny", Value(0.0, 1, 0));
             db::put_field(nag, "opis", Value(std::string(50, ' ')));
             db::_db_unlock(0);

@@ -305,6 +305,22 @@ bool run(platform::expr::Args& args) {
         std::string name;
         ~CloseSet() { db::_close_set(name); }
     } close_set{tekst_close};
+    // Whatever a document of the run took is given back however the run ends (a failure on
+    // the way or an exception included): the semaphore and locks on the stored document's
+    // header and the work table. Ended before the tables of the run are closed.
+    struct RunHolds {
+        ~RunHolds() {
+            try {
+                if (db::WorkArea* nag = db::areas().find("naglowek")) {
+                    db::AreaGuard g(nag->number());
+                    db::_db_unlock(0);
+                    db::semaf_f(true);
+                }
+                db::_close_only("tymczas");
+            } catch (...) {  // never let the cleanup of a failing run throw again
+            }
+        }
+    } run_holds;
 
     bool oss_zainicjowane = false;
     // A run left early (an error on the way) still gives the home rates back.

@@ -140,8 +140,15 @@ bool ust_dokakt(const Value& f_odn_zal, Value& odn_list, Value& f_kw_zwrotu) {
         const std::string odn = platform::padl(platform::alltrim(f_odn_zal.as_str()), 6);
         if (np->seek(Value(platform::suite::branch_key() + odn)) &&
             (!platform::alltrim(db::field_text(*np, "odn_poprz")).empty() ||
-             !platform::alltrim(db::field_text(*np, "odn_nast")).empty()))
-            platform::not_built("UST_DOKAKT");
+             !platform::alltrim(db::field_text(*np, "odn_nast")).empty())) {
+            // The return of an advance linked into a chain is not built: refused before
+            // anything is set.
+            platform::tk::kom3(
+                Value::array({Value("Zwrot zaliczki z l`an`cucha faktur zaliczkowych"),
+                              Value("nie jest jeszcze doste`pny.")}),
+                0, 0, 3);
+            return false;
+        }
     }
     const std::string ref = daj_odn_akt(f_odn_zal, false);
     odn_list = Value(ref);

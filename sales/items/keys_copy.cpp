@@ -99,10 +99,13 @@ Case copy_keys(Editor& e) {
         if (!may_copy(true)) return Case::Loop;
         const std::string list =
             wyb_dok(k != 2, Value(), Value(), true, Value(), Value(), &e.co_wz2fakt, true);
+        const std::string sources = s_doki();
         s_doki(Value(list));
         if (documents::doki2dost(list)) {
             copied(e);
             set("wtor_dost", Value(true));
+        } else {
+            s_doki(Value(sources));  // nothing copied: the document is made of what it was before
         }
         return Case::Loop;
     }

@@ -7,7 +7,9 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
@@ -40,14 +42,22 @@ bool scanned_code(Editor& e) {
     set("nCena", cena);
     if (found) {
         select_tymczas();
-        bool line = true;
+        bool line = true, appended = false;
         // The line to fill: the same goods already on the document, the only blank line, or a
         // new one.
         const bool same = flag("sp_cz_dop") && documents::towwtym(mat, mag);
-        if (!same && !(lines() == 1 && pusty_tymr1())) line = db::_appe_blan();
+        if (!same && !(lines() == 1 && pusty_tymr1())) line = appended = db::_appe_blan();
         if (line) {
             Value gtu = memvar::value("_oz_tow_gtu");
-            if (!documents::tow2tymcz(mat, mag, cena, gtu)) tymczas().go_bottom();
+            if (!documents::tow2tymcz(mat, mag, cena, gtu)) {
+                // A line added for this read and left unfilled goes again.
+                db::WorkArea& t = tymczas();
+                if (appended && alltrim(db::field_text(t, "material")).empty() && db::_rec_lock()) {
+                    t.delete_record();
+                    db::_db_unlock(0);
+                }
+                t.go_bottom();
+            }
             set("_oz_tow_gtu", gtu);
             tk::after(*e.przeglad);
         } else {

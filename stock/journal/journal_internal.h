@@ -1,6 +1,7 @@
 // Helpers shared by the journal's source files.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,22 @@ void close_journal_area(std::string_view alias);
 void force_to_disk(std::string_view alias);
 // Calls the armed point hook.
 void journal_point(std::string_view point);
+
+// What TRANNAGL's data file says on disk, read without opening the table (so also when its
+// memo file is missing). stage: the control record's mark; kNoControlRecord when the file has
+// no record (it was being made); empty when the file cannot be read as a table.
+constexpr int kNoControlRecord = -1;
+struct HeaderFileState {
+    bool present = false;
+    bool memo_missing = false;
+    std::optional<int> stage;
+    // Not present, and no file of TRANPOZ or TRANMAG either (at most TRANNAGL's own memo and
+    // index files are left).
+    bool only_own_leftovers = false;
+};
+HeaderFileState header_file_state(const platform::Value& cPrzeds = {});
+// Erases the work files TRANNAGL is built under.
+void erase_header_work_files(const platform::Value& cPrzeds = {});
 
 // A master whose fields lie where the first fields of its journal table do (the journal is
 // made from the master's structure) passes records to and from the journal as record images

@@ -7,6 +7,13 @@
 // 0 never reached the masters and one at 80 reached them whole: both are only deleted (at 80
 // after the item data of its documents were moved, in case the save died doing that). At 30,
 // 60 and 70 the replay is completed from the first table not yet marked.
+//
+// What a save killed while it made or deleted its journal leaves is also settled here (see
+// journal_tables.cpp for the order the files come and go in): the rest of a deleted journal
+// (TRANNAGL's memo or index file without its data file) is erased, and a TRANNAGL whose memo
+// file is missing or which has no control record yet is read without opening it and discarded
+// when its mark says nothing of it reached the masters, or all of it did. Every refusal is
+// shown to the operator, not only logged.
 #include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -49,8 +56,52 @@ void incomplete_journal() {
     platform::tk::kom3(lines, 0, 0, 5);
 }
 
+void journal_not_opened() {
+    platform::fs::raport(6231, "Nie udana proba otwarcia TRANNAGL");
+    Value lines = Value::array();
+    lines.arr().push_back(Value("Nie mox`na otworzyc` zapisu poprzedniej transakcji"));
+    lines.arr().push_back(Value("(plik TRANNAGL.dbf). Spro`buj ponownie za chwile`;"));
+    lines.arr().push_back(Value("jes`li bl`a`d sie` powtarza, skontaktuj sie` z producentem"));
+    lines.arr().push_back(Value("oprogramowania !"));
+    platform::tk::kom3(lines, 0, 0, 5);
+}
+
 void close_journal_tables() {
     for (const char* name : {"TRANNAGL", "TRANPOZ", "TRANMAG"}) close_journal_area(name);
+}
+
+// Discards a journal whose mark says the masters are untouched (0, or no control record yet)
+// or already whole (80; the item data its documents left to move are moved first, while the
+// header table is open).
+void discard_journal() {
+    packaging::t_rollback();
+    del_trans();
+    erase_header_work_files();
+    platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
+}
+
+// TRANNAGL found without its memo file or without its control record: settled from the mark
+// read off the disk.
+bool settle_unreadable_header(const HeaderFileState& st) {
+    const bool untouched =
+        st.stage && (*st.stage == kNoControlRecord || *st.stage == kStageCreated);
+    const bool whole = st.stage && *st.stage == kStageStock;
+    if (!untouched && !whole) {
+        incomplete_journal();
+        return false;
+    }
+    discard_journal();
+    Value lines = Value::array();
+    if (untouched) {
+        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu,"));
+        lines.arr().push_back(Value("kto`ry nie zmienil` baz systemu."));
+        lines.arr().push_back(Value("Przerwany dokument trzeba zapisac` ponownie."));
+    } else {
+        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu;"));
+        lines.arr().push_back(Value("dokument zostal` zapisany w bazach systemu w cal`os`ci."));
+    }
+    platform::tk::kom3(lines, 0, 0, 3);
+    return true;
 }
 
 }  // namespace
@@ -96,8 +147,11 @@ bool old_trans(const Value&, const Value& lBlokada) {
         // A journal this process still holds open is its own failed save's: reopen it here.
         close_journal_tables();
         const int remembered = db::areas().current_area();
-        if (!db::_open_local(journal_folder(Value()), "TRANNAGL.DBF", "TRANNAGL", "E")) {
-            platform::fs::raport(6231, "Nie udana proba otwarcia TRANNAGL");
+        const HeaderFileState header = header_file_state();
+        if (header.memo_missing || !header.stage || *header.stage == kNoControlRecord) {
+            result = settle_unreadable_header(header);
+        } else if (!db::_open_local(journal_folder(Value()), "TRANNAGL.DBF", "TRANNAGL", "E")) {
+            journal_not_opened();
         } else {
             const int stage = pokaz_wyk();
             if (stage == kStageCreated || stage == kStageStock) {
@@ -105,9 +159,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
                 if (stage == kStageStock) goods::complete_item_data_transfers();
                 db::_close_local("TRANNAGL");
                 db::areas().select_area(remembered);
-                packaging::t_rollback();
-                del_trans();
-                platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
+                discard_journal();
                 result = true;
             } else if (file_sum(files) != 7) {
                 db::_close_local("TRANNAGL");
@@ -119,6 +171,12 @@ bool old_trans(const Value&, const Value& lBlokada) {
                 close_journal_tables();
             }
         }
+    } else if (header_file_state().only_own_leftovers && !packaging::t_niezreal(tr_numer)) {
+        // The rest of a journal deleted up to its header table's data file.
+        del_trans();
+        erase_header_work_files();
+        platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
+        result = true;
     } else {
         incomplete_journal();
     }

@@ -4,14 +4,27 @@
 // The journal lives in the current enterprise's folder under fixed names, one set per folder,
 // opened exclusively by the saving process. Record 1 of TRANNAGL is the control record
 // (TRANOPER -10) whose TRANSTAT is the stage mark; header copies begin at record 2.
+//
+// The recovery decides from TRANNAGL's data file alone, so the files come and go in an order
+// that leaves it something to decide on after a kill at any point:
+// - TRANNAGL is built whole (data file, memo file, control record) under a work name and
+//   renamed into place, its memo file first; it appears before TRANPOZ and TRANMAG;
+// - the deletion erases TRANPOZ and TRANMAG first and TRANNAGL's data file before its memo
+//   and index files.
+// So TRANNAGL's data file missing with only its own memo or index file (or the work files)
+// left means a journal that never began or was already deleted, and TRANNAGL's data file
+// present always holds a readable stage mark.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "packaging/packaging.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
@@ -71,9 +84,47 @@ const JournalTable& mag_def() {
     return t;
 }
 
+// The work name the header table is built under before it is renamed into place.
+constexpr const char* kHeaderWorkName = "TRANNOWY";
+
 void erase(const std::string& path) {
+    platform::fileio::remove_file(path);
+}
+
+bool exists(const std::string& path) {
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    return std::filesystem::exists(path, ec);
+}
+
+// Builds TRANNAGL with its control record under the work name, forces it to disk and renames
+// it into place (memo file first), then opens it under its alias.
+bool create_header_table(const std::string& path, const std::vector<db::FieldDef>& fields) {
+    // A journal another station has open is never replaced.
+    if (db::table_in_use(path + ".dbf")) return false;
+    const std::string work = journal_folder(Value()) + "/" + kHeaderWorkName;
+    erase(work + ".dbf");
+    erase(work + ".dbt");
+    db::Table::create(work + ".dbf", fields);
+    {
+        const int n = db::areas().open(work + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
+        db::WorkArea& w = *db::areas().area(n);
+        bool ok = w.append_blank(false);
+        if (ok) {
+            db::put_field(w, "TRANOPER", Value(kOpControl));
+            w.table().flush_record();
+            w.table().flush(true);
+        }
+        db::areas().close(n);
+        if (!ok) return false;
+    }
+    if (exists(work + ".dbt")) {
+        if (platform::fileio::rename_file(work + ".dbt", path + ".dbt") != 0) return false;
+    } else {
+        erase(path + ".dbt");
+    }
+    if (platform::fileio::rename_file(work + ".dbf", path + ".dbf") != 0) return false;
+    db::areas().open(path + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
+    return true;
 }
 
 // Creates, opens and indexes one journal table (Z_TR_NAGL, Z_TR_POZ, Z_TR_MAG).
@@ -93,22 +144,17 @@ bool create_journal_table(const JournalTable& def) {
         try {
             if (db::WorkArea* old = db::areas().find(def.name)) db::areas().close(old->number());
             erase(path + ".cdx");
-            db::Table::create(path + ".dbf", fields);
-            int n = db::areas().open(path + ".dbf", def.name, {.exclusive = true}, 0, true);
-            db::WorkArea& w = *db::areas().area(n);
-            w.table().zap();
             if (def.tags.empty()) {
-                ok = w.append_blank(false);
-                if (ok) {
-                    db::put_field(w, "TRANOPER", Value(kOpControl));
-                    w.table().flush_record();
-                }
+                ok = create_header_table(path, fields);
             } else {
+                db::Table::create(path + ".dbf", fields);
+                int n = db::areas().open(path + ".dbf", def.name, {.exclusive = true}, 0, true);
+                db::WorkArea& w = *db::areas().area(n);
+                w.table().zap();
                 for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);
                 w.set_order(def.tags.size() == 2 ? 1 : 3);
                 ok = true;
             }
-            if (!ok) db::areas().close(n);
         } catch (const std::exception&) {
             if (db::WorkArea* w = db::areas().find(def.name)) db::areas().close(w->number());
             ok = false;
@@ -117,6 +163,8 @@ bool create_journal_table(const JournalTable& def) {
             erase(path + ".dbf");
             erase(path + ".dbt");
             erase(path + ".cdx");
+            erase(journal_folder(Value()) + "/" + kHeaderWorkName + ".dbf");
+            erase(journal_folder(Value()) + "/" + kHeaderWorkName + ".dbt");
         }
     }
     if (!ok) {
@@ -141,11 +189,6 @@ bool has_memo_field(const std::string& dbf) {
         if (desc[11] == 'M') return true;
     }
     return false;
-}
-
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
 }
 
 }  // namespace
@@ -366,6 +409,52 @@ std::vector<int> spr_pl_tra(const Value& cPrzeds) {
             file("TRANMAG.cdx")};
 }
 
+HeaderFileState header_file_state(const Value& cPrzeds) {
+    const std::string f = journal_folder(cPrzeds) + "/";
+    const std::string dbf = f + "TRANNAGL.dbf";
+    HeaderFileState st;
+    if (!exists(dbf)) {
+        st.present = false;
+        // Files of the other two tables mean a journal damaged from outside.
+        st.only_own_leftovers = true;
+        for (const char* name :
+             {"TRANPOZ.dbf", "TRANPOZ.cdx", "TRANMAG.dbf", "TRANMAG.dbt", "TRANMAG.cdx"})
+            if (exists(f + name)) st.only_own_leftovers = false;
+        return st;
+    }
+    st.present = true;
+    st.memo_missing = has_memo_field(dbf) && !exists(f + "TRANNAGL.dbt");
+    std::ifstream in(dbf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < db::kHeaderPrefix) {
+        st.stage = kNoControlRecord;
+        return st;
+    }
+    try {
+        const db::Header h = db::parse_header(bytes, bytes.size(), dbf);
+        if (h.record_count == 0) {
+            st.stage = kNoControlRecord;
+            return st;
+        }
+        for (const db::Field& fd : h.fields) {
+            if (fd.name != "TRANSTAT") continue;
+            const size_t at = size_t{h.header_length} + fd.offset;
+            if (at + static_cast<size_t>(fd.length) > bytes.size()) break;
+            const std::string text = platform::alltrim(bytes.substr(at, fd.length));
+            st.stage = text.empty() ? 0 : std::stoi(text);
+        }
+    } catch (const std::exception&) {
+        st.stage.reset();
+    }
+    return st;
+}
+
+void erase_header_work_files(const Value& cPrzeds) {
+    const std::string f = journal_folder(cPrzeds) + "/" + kHeaderWorkName;
+    erase(f + ".dbf");
+    erase(f + ".dbt");
+}
+
 bool del_trans(const Value& cPlikTrans, const Value& cPrzeds) {
     const std::string f = journal_folder(cPrzeds) + "/";
     const int remembered = db::areas().current_area();
@@ -374,11 +463,12 @@ bool del_trans(const Value& cPlikTrans, const Value& cPrzeds) {
         if (exists(f + name + ".dbf")) {
             close_journal_area(name);
         }
-        // The header table's data file goes last: while it is there the journal is whole
-        // enough for the recovery to finish the deletion.
+        // The header table goes last and its data file first: while that is there the stage
+        // mark it holds tells the recovery to finish the deletion, and once it is gone what
+        // is left is known to be the rest of a deleted journal.
+        erase(f + name + ".dbf");
         erase(f + name + ".dbt");
         erase(f + name + ".cdx");
-        erase(f + name + ".dbf");
         journal_point(std::string("erased ") + name);
     }
     db::areas().select_area(remembered);

@@ -1,5 +1,14 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "documents/doc_kinds.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/identity.h"
 #include "platform/suite/schema.h"
 #include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
@@ -76,6 +85,60 @@ TEST_F(DocKinds, ChangeOfBranchRebuildsTheCopy) {
     EXPECT_TRUE(memvar::get("sp_kontrol").is_log());  // the new branch's parameters
     EXPECT_EQ(copy_count(), 1);
     EXPECT_TRUE(memvar::get("xml_fcat").is_char());
+}
+
+// The copy's files: another program opens them with their index under an alias of its own; a
+// normal end of the run removes them, and the copies of processes that are gone are removed
+// when a copy is built.
+TEST_F(DocKinds, WorkCopyFilesOpenElsewhereAndGoWithTheirProcess) {
+    ASSERT_TRUE(documents::przep_dok());
+    const std::string base = data_folder() + "/" + fs::nazwa_procesu();
+    db::WorkArea* b = db::areas().find("baza_dok");
+    ASSERT_NE(b, nullptr);
+    b->go_bottom();
+    const std::string last = b->get(b->field_index("dokument")).str();
+    db::areas().close(b->number());
+    {
+        const int n = db::areas().open(base + ".dbf", "inny", {.read_only = true}, 0, true);
+        db::WorkArea& w = *db::areas().area(n);
+        db::ord_list_add(w, base + ".cdx");
+        w.set_order(1);
+        EXPECT_TRUE(w.seek(Value("0001" + std::string("1") + last)));
+        db::areas().close(n);
+    }
+    // Copies left by a station that died (its process name is held by nobody).
+    for (const char* f : {"_WRK077.dbf", "_WRK077.cdx"})
+        std::filesystem::copy_file(base + (std::string(f).ends_with("dbf") ? ".dbf" : ".cdx"),
+                                   data_folder() + "/" + f);
+    // A process that builds its copy and ends normally takes its files with it.
+    db::areas().close_all();
+    ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
+    const std::string told = data_folder() + "/child.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The child tells its process name once its copy is there, then ends normally.
+        const std::string name = fs::nazwa_procesu();
+        if (documents::przep_dok() && std::filesystem::exists(data_folder() + "/" + name + ".dbf"))
+            std::ofstream(told) << name;
+        db::areas().close_all();
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string child;
+    std::ifstream(told) >> child;
+    ASSERT_FALSE(child.empty());
+    EXPECT_NE(child, fs::nazwa_procesu());
+    std::filesystem::remove(told);
+    std::vector<std::string> copies;
+    for (const auto& e : std::filesystem::directory_iterator(data_folder())) {
+        const std::string name = e.path().filename().string();
+        if (name.size() == 11 && name.starts_with("_WRK") && name[7] == '.') copies.push_back(name);
+    }
+    std::sort(copies.begin(), copies.end());
+    const std::string own = fs::nazwa_procesu();
+    EXPECT_EQ(copies, (std::vector<std::string>{own + ".cdx", own + ".dbf"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "journal_fixture.h"
+#include "platform/core/file_io.h"
 
 namespace {
 
@@ -141,6 +142,120 @@ TEST_F(JournalFaults, RecoveryKilledItselfIsCompletedByTheNextOne) {
     EXPECT_EQ(records("STAN_MAG", "material", "D").size(), 1u);
     EXPECT_EQ(counter(), 2);
     for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
+// The same save killed just before each creation, rename and removal of a file of its journal
+// (the work files its header table is built under included): no such kill may leave files the
+// recovery cannot settle.
+class JournalFileStepFaults : public JournalFaults {
+  protected:
+    // Runs the second save in a child killed before its n-th step on a journal file; true
+    // when the child got that far.
+    bool save_killed_at_step(int n) {
+        db::areas().close_all();
+        pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                start_run();
+                platform::fileio::inject_fault(
+                    {platform::fileio::Fault::Kind::DieAtStep, n, "/TRAN"});
+                _exit(save_document(2, 2, kSecond) ? 0 : 3);
+            } catch (...) {
+                _exit(4);
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        start_run();
+        if (WIFSIGNALED(status)) return true;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "step " << n;
+        return false;
+    }
+    // The folder as the first save left it, to start each kill from.
+    std::string keep_base() {
+        const std::string base = folder->path() + "-base";
+        db::areas().close_all();
+        std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
+        return base;
+    }
+    void restore_base(const std::string& base) {
+        db::areas().close_all();
+        std::filesystem::remove_all(folder->path());
+        std::filesystem::copy(base, folder->path(), std::filesystem::copy_options::recursive);
+        start_run();
+    }
+};
+
+TEST_F(JournalFileStepFaults, SaveKilledAtEveryFileStepIsWhollyThereOrAbsentAfterRecovery) {
+    ASSERT_TRUE(save_document(1, 1, kFirst));
+    const std::string base = keep_base();
+    int n = 1;
+    for (; n < 1000; ++n) {
+        restore_base(base);
+        if (!save_killed_at_step(n)) break;
+        expect_consistent(n);
+        if (HasFatalFailure()) break;
+    }
+    std::filesystem::remove_all(base);
+    // Eight files made, two renamed, at least seven erased: a whole save has that many steps.
+    EXPECT_GT(n, 15);
+    EXPECT_LT(n, 1000);
+    expect_consistent(n);
+}
+
+TEST_F(JournalFileStepFaults, RecoveryKilledAtEveryFileStepIsFinishedByTheNextOne) {
+    ASSERT_TRUE(save_document(1, 1, kFirst));
+    const std::string base = keep_base();
+    // Journals left at each stage the recovery treats differently: discarded unfinished,
+    // completed, discarded replayed.
+    for (const char* left_at : {"created", "stage 30", "stage 80"}) {
+        SCOPED_TRACE(left_at);
+        restore_base(base);
+        db::areas().close_all();
+        pid_t pid = fork();
+        if (pid == 0) {
+            start_run();
+            const std::string point = left_at;
+            stock::set_journal_point_hook([point](std::string_view p) {
+                if (p == point) raise(SIGKILL);
+            });
+            save_document(2, 2, kSecond);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string left = folder->path() + "-left";
+        std::filesystem::remove_all(left);
+        std::filesystem::copy(folder->path(), left, std::filesystem::copy_options::recursive);
+        int steps = 0;
+        // Each recovery dies at its n-th step, from the journal as the save left it, and the
+        // next one finishes the work.
+        for (int n = 1; n < 1000; ++n) {
+            restore_base(left);
+            db::areas().close_all();
+            pid = fork();
+            if (pid == 0) {
+                start_run();
+                platform::fileio::inject_fault(
+                    {platform::fileio::Fault::Kind::DieAtStep, n, "/TRAN"});
+                _exit(stock::old_trans(Value("0001"), Value(true)) ? 0 : 3);
+            }
+            waitpid(pid, &status, 0);
+            start_run();
+            if (!WIFSIGNALED(status)) {
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+                break;
+            }
+            ++steps;
+            expect_consistent(n);
+            if (HasFatalFailure()) break;
+        }
+        std::filesystem::remove_all(left);
+        EXPECT_GT(steps, 2);
+        if (HasFatalFailure()) break;
+    }
+    std::filesystem::remove_all(base);
 }
 
 }  // namespace

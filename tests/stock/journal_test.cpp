@@ -1,6 +1,10 @@
 // The journal: its creation, copies and stage mark, the replay into the masters, the kind's
 // counter, the recovery's decisions and the abandonment of a save.
+#include <sstream>
+
 #include "journal_fixture.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
 
 namespace {
 
@@ -260,6 +264,48 @@ TEST_F(LeftJournal, IncompleteSetIsKeptAndReported) {
     EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
     // The locks were given back and nothing else was left open.
     EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
+}
+
+// Journals left without TRANNAGL's memo file, without its control record or as the rest of a
+// deletion (as a save killed while it made or erased its files could leave them): each is
+// settled, or refused with a message on the screen, never refused silently.
+TEST_F(LeftJournal, HeaderTableWithoutItsMemoIsSettledWithAMessage) {
+    struct Case {
+        const char* name;
+        int stage;
+        const char* erased;  // files erased after the journal was left, '|' between them
+        bool settled;        // discarded (true) or kept and refused
+        const char* shown;   // in the message on the screen
+    };
+    const Case cases[] = {
+        {"memo missing at 0", 0, "TRANNAGL.dbt", true, "Przerwany dokument trzeba"},
+        {"memo missing at 80", 80, "TRANNAGL.dbt", true, "zapisany w bazach systemu"},
+        {"memo missing at 30", 30, "TRANNAGL.dbt", false, "niekompletny zapis poprzedniej"},
+        {"deleted up to the header's memo", 80,
+         "TRANPOZ.dbf|TRANPOZ.cdx|TRANMAG.dbf|TRANMAG.dbt|TRANMAG.cdx|TRANNAGL.dbf", true, ""},
+        {"nothing but the header, no memo", 0,
+         "TRANPOZ.dbf|TRANPOZ.cdx|TRANMAG.dbf|TRANMAG.dbt|TRANMAG.cdx|TRANNAGL.dbt", true,
+         "Przerwany dokument trzeba"},
+    };
+    auto& vb = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        leave_journal(c.stage);
+        std::stringstream erased(c.erased);
+        for (std::string f; std::getline(erased, f, '|');)
+            std::filesystem::remove(data() + "/" + f);
+        std::string screen;
+        if (*c.shown) vb.action([&] { screen = platform::term::screen_text(); }).key(13);
+        EXPECT_EQ(stock::old_trans(Value("0001"), Value(true)), c.settled);
+        if (*c.shown) {
+            EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+        }
+        EXPECT_EQ(any_journal_file(), !c.settled);
+        EXPECT_EQ(on_hand("A"), 10);  // nothing of the journal reached the masters
+        EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
+        EXPECT_EQ(vb.pending(), 0u);
+        stock::del_trans();
+    }
 }
 
 TEST_F(JournalTest, NoJournalIsASilentTrue) {

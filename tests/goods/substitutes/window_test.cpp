@@ -1,12 +1,19 @@
 // The substitutes window on the stock tests' folder: what its rows show, picking a substitute
 // and giving up, the question on an empty list, the typed search, the positioning of STAN_MAG
 // on a chosen substitute, and the deletion of a substitute with the repair of the type marks.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "goods/goods.h"
 #include "goods/substitutes/substitutes.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/locks.h"
+#include "platform/db/toolkit.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
@@ -175,6 +182,46 @@ TEST_F(Goods2Substitutes, DelInTheWindowDeletesTheCurrentSubstitute) {
     EXPECT_EQ(pick(key("SER", 1)), "");
     EXPECT_TRUE(deleted("zamien", ac));
     EXPECT_FALSE(deleted("zamien", ab));
+}
+
+// Deleting with the mirrored substitutes, which are not built: the window says so, deletes
+// nothing, and gives back the row's semaphore and the table's lock it took (another station
+// takes both afterwards).
+TEST_F(Goods2Substitutes, DeletionWithMirrorsRefusedGivesBackItsLocks) {
+    card("SER", 1);
+    card("MLEKO", 1);
+    const uint32_t ab = pair("SER", 1, "MLEKO", 1);
+    const uint32_t ac = pair("SER", 1, "MASLO", 1);
+    set("sp_zamlust", Value(3));  // deletions with the mirror, without a question
+    const std::string path = area("zamien").table().path();
+    auto other_station_takes = [&](uint32_t rec) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            db::areas().close_all();  // the inherited descriptions go; the locks stay here
+            db::set_lock_policy({std::chrono::milliseconds(100), std::chrono::milliseconds(5), {}});
+            try {
+                const int a = db::areas().open(path, "other", {}, 0, true);
+                db::areas().area(a)->go_to(rec);
+                _exit(db::semaf_t() && db::_file_lock() ? 0 : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    for (int k : {K_DEL, K_CTRL_DEL}) {
+        SCOPED_TRACE(k);
+        std::string shown;
+        keys().key(k).action([&] { shown = screen_text(); }).key(K_ESC).key(K_ESC);
+        EXPECT_NO_THROW(pick(key("SER", 1)));
+        EXPECT_NE(shown.find("lustrzanych nie jest jeszcze dost"), std::string::npos) << shown;
+        EXPECT_FALSE(deleted("zamien", ac));
+        EXPECT_FALSE(deleted("zamien", ab));
+        EXPECT_TRUE(other_station_takes(ac));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 }  // namespace

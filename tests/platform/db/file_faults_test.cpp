@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +161,57 @@ TEST(FileFaults, AStationKilledBetweenTwoWritesLeavesTheIndexRebuiltForTheNextUs
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
             expect_sound(path, 200);
         }
+    }
+}
+
+// A station killed just before a file is created, renamed or removed: the folder is as it
+// was before that step, and the steps before it were counted with the writes.
+TEST(FileFaults, AStationKilledBeforeAFolderChangeLeavesTheFolderAsItWas) {
+    struct Step {
+        const char* name;
+        const char* file;  // what the fault watches
+        std::function<void(const std::string& dir)> run;
+        std::vector<std::string> before;  // the folder's files when the step is reached
+    };
+    const std::vector<Step> steps = {
+        {"creation",
+         ".dbf",
+         [](const std::string& d) { fileio::create_file(d + "/n.dbf", O_RDWR, 0644); },
+         {"a.dbf"}},
+        {"rename",
+         "n.dbf",
+         [](const std::string& d) { fileio::rename_file(d + "/a.dbf", d + "/n.dbf"); },
+         {"a.dbf"}},
+        {"removal",
+         ".dbf",
+         [](const std::string& d) { fileio::remove_file(d + "/a.dbf"); },
+         {"a.dbf"}},
+        {"table creation, at its memo file",
+         ".dbt",
+         [](const std::string& d) {
+             Table::create(d + "/n.dbf", {{"KOD", 'C', 8, 0}, {"OPIS", 'M', 10, 0}});
+         },
+         {"a.dbf", "n.dbf"}},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        TempDir dir;
+        const std::string d = dir / "";
+        { std::ofstream(d + "/a.dbf") << "x"; }
+        pid_t pid = fork();
+        if (pid == 0) {
+            fileio::inject_fault({Kind::DieAtStep, 1, st.file});
+            st.run(d);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(d))
+            files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, st.before);
     }
 }
 

@@ -370,4 +370,18 @@ TEST_F(Driver3aAdvanceChain, TheHeaderStartsAChainOrFindsTheOneOfTheEditedDocume
     EXPECT_EQ(ptu2.at(1).at(1).as_str(), ref(1));
 }
 
+// The return correction of an advance linked into a chain is not built: it is refused with a
+// message before anything is set, on the driver's path and on the item editor's alike.
+TEST_F(Driver3aAdvanceChain, AReturnOfAChainedAdvanceIsRefusedBeforeAnythingIsSet) {
+    chain(2);
+    Value odn_list("     9"), kw(7);
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(sales::ust_dokakt(Value(ref(1)), odn_list, kw));
+    EXPECT_NE(shot.text.find("nie jest jeszcze dost"), std::string::npos) << shot.text;
+    EXPECT_EQ(odn_list.as_str(), "     9");
+    EXPECT_EQ(kw.as_num(), 7);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

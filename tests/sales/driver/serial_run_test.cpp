@@ -3,7 +3,11 @@
 // completed from it and numbered by the kind, the lines are copied and the document is saved
 // through the journal. The enterprise's additional document data come into the run from its
 // "faktury" settings file.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +16,8 @@
 #include "platform/core/dates.h"
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
+#include "platform/db/locks.h"
+#include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
 #include "platform/text/polish.h"
@@ -92,7 +98,7 @@ class Driver3aSerialRun : public header_test::HeaderTest {
     }
     // A serial run of the model document at rec that must fail: false, no header added, and
     // the entries of the run's error log.
-    std::vector<std::string> failed_run_log(uint32_t rec) {
+    std::vector<std::string> failed_run_log(uint32_t rec, bool check_given_back = true) {
         const size_t headers = area("naglowek").table().record_count();
         const platform::suite::TableSchema* schema = platform::suite::find_schema("baz_bledy");
         if (!schema) {
@@ -110,6 +116,7 @@ class Driver3aSerialRun : public header_test::HeaderTest {
         Value odn("");
         EXPECT_FALSE(serial_run(odn));
         EXPECT_EQ(area("naglowek").table().record_count(), headers);
+        if (check_given_back) expect_given_back(rec);
         std::vector<std::string> log;
         db::WorkArea& l = area("baz_bledy");
         for (uint32_t r = 1; r <= l.table().record_count(); ++r) {
@@ -117,6 +124,30 @@ class Driver3aSerialRun : public header_test::HeaderTest {
             log.push_back(platform::rtrim(db::field_text(l, "opis")));
         }
         return log;
+    }
+    // Nothing a run took is held after it: the work table is closed, and another station
+    // takes the semaphore of the model document and the lock of the whole header table.
+    void expect_given_back(uint32_t rec) {
+        EXPECT_EQ(db::areas().find("tymczas"), nullptr);
+        const std::string path = area("naglowek").table().path();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // The descriptions this process inherited go; the parent's locks stay with it.
+            db::areas().close_all();
+            db::set_lock_policy({std::chrono::milliseconds(100), std::chrono::milliseconds(5), {}});
+            try {
+                const int a = db::areas().open(path, "other", {}, 0, true);
+                db::WorkArea& n = *db::areas().area(a);
+                n.go_to(rec);
+                _exit(db::semaf_t() && db::_file_lock() ? 0 : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the header table or the model's semaphore is still held";
     }
     std::vector<std::string> items(const std::string& odn) {
         std::vector<std::string> out;
@@ -290,6 +321,24 @@ TEST_F(Driver3aSerialRun, AOneStopShopCountryWithoutRatesEndsTheRunWithItsLogEnt
         << (log.empty() ? std::string() : log.back());
     EXPECT_EQ(platform::suite::lstawek(), rates);
     EXPECT_EQ(platform::alltrim(platform::suite::osskraj()), "");
+}
+
+// A run that an exception ends in the middle of the save gives back what it took as well.
+TEST_F(Driver3aSerialRun, ARunEndedByAnExceptionGivesBackWhatItTook) {
+    const uint32_t rec = model();
+    ASSERT_NE(rec, 0u);
+    sales::set_save_point_hook([](std::string_view point) -> bool {
+        if (point == "checks") throw std::runtime_error("stopped at the checks");
+        return true;
+    });
+    mv::PrivateScope task;
+    task.declare("blad_ok", Value(0));
+    area("naglowek").go_to(rec);
+    db::areas().select_area(area("naglowek").number());
+    Value odn("");
+    EXPECT_THROW(serial_run(odn), std::runtime_error);
+    sales::set_save_point_hook({});
+    expect_given_back(rec);
 }
 
 }  // namespace

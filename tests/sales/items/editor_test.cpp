@@ -9,6 +9,8 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
@@ -164,6 +166,43 @@ TEST_F(ItemsEditor, KeysTypedRightAfterTheFirstDigitReachTheLine) {
     edit();
     area("tymczas").go_top();
     EXPECT_DOUBLE_EQ(number("cena_sp"), 50);
+}
+
+// A scan in the item list whose goods cannot be put on the document (the routine that does it
+// is not built): the operator is told so, and the line the scan added goes again, so scans
+// never leave blank lines behind.
+TEST_F(ItemsEditor, AScanWhoseGoodsAreNotPutOnLeavesNoBlankLine) {
+    set("_faktura", Value(3));
+    set("sp_cz_kres", Value(1));  // the scanner is read in the item list
+    set("sp_ceny", Value(false));
+    set("sp_mag_szu", Value(1));
+    goods("B");
+    {
+        db::WorkArea& s = area("stan_mag");
+        db::AreaGuard g(s.number());
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (db::field_text(s, "filt") != "11" || alltrim(db::field_text(s, "material")) != "B")
+                continue;
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(s, "kodpaskowy", Value("5901234123457"));
+            s.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    line("A", 2, 10);
+    std::deque<int> rest;
+    for (char c : std::string("901234123457")) rest.push_back(c);
+    FastTypist scanner(rest);
+    goods::ScannerKeysScope scope(&scanner);
+    ScreenShot shot;
+    keys().type("5").action(shot.take()).key(K_ESC);
+    leave_abandoning();
+    edit();
+    EXPECT_NE(shot.text.find("czytnikiem nie jest jeszcze"), std::string::npos) << shot.text;
+    const std::vector<std::string> lines = materials();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(alltrim(lines[0]), "A");
 }
 
 TEST_F(ItemsEditor, EnterEditsTheQuantityAndTheCursorMovesOnToThePrice) {

@@ -1,0 +1,48 @@
+// Locks and semaphores held for a scope: what a routine takes is given back when the holder
+// goes, however the routine leaves (a return, a refusal or an exception).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::db {
+
+class WorkArea;
+
+// A semaphore section on the current record of the current area (semaf_t), ended on that
+// record of that table when the hold goes, wherever the area stands by then.
+class SemaphoreHold {
+  public:
+    explicit SemaphoreHold(bool notice = false);
+    ~SemaphoreHold();
+    SemaphoreHold(const SemaphoreHold&) = delete;
+    SemaphoreHold& operator=(const SemaphoreHold&) = delete;
+    explicit operator bool() const { return held_; }
+
+  private:
+    int area_ = 0;
+    std::string table_;  // the table's file, so a reused area is not touched
+    uint32_t recno_ = 0;
+    bool held_ = false;
+};
+
+// The file lock of the current area's table (_file_lock); every lock of that table is given
+// back when the hold goes.
+class FileLockHold {
+  public:
+    FileLockHold();
+    ~FileLockHold();
+    FileLockHold(const FileLockHold&) = delete;
+    FileLockHold& operator=(const FileLockHold&) = delete;
+    explicit operator bool() const { return held_; }
+
+  private:
+    int area_ = 0;
+    std::string table_;
+    bool held_ = false;
+};
+
+// Ends one semaphore section of this process on a record of the area's table.
+void end_semaphore(WorkArea& w, uint32_t recno);
+
+}  // namespace platform::db
