@@ -3,7 +3,20 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh"
-ZEL_TARGETS="zelmoran brelstan" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BENCH=OFF
+# The compiler's output goes to a log; the terminal shows only the build's progress.
+mkdir -p "$root/build"
+log="$root/build/build.log"
+echo "Building zelmoran and brelstan (compiler output in build/build.log)..."
+set +e
+ZEL_TARGETS="zelmoran brelstan" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BENCH=OFF 2>&1 |
+  tee "$log" | awk '/^\[[0-9]+\/[0-9]+\]/ { printf "\r%s ", $1; fflush() } END { printf "\r" }'
+status=${PIPESTATUS[0]}
+set -e
+if [ "$status" -ne 0 ]; then
+  tail -n 40 "$log"
+  echo "The build failed; the whole output is in build/build.log."
+  exit "$status"
+fi
 export ZEL_DRIVE_C="${ZEL_DRIVE_C:-$root/demo/c}"
 mkdir -p "$ZEL_DRIVE_C/LUMA_WRK"
 if [ -x "$root/build/platform/suite/brelstan" ] && [ ! -e "$ZEL_DRIVE_C/LUMA_WRK/.demo" ]; then

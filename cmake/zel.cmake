@@ -68,7 +68,9 @@ function(zel_program_libraries)
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES outside)
-  file(WRITE ${CMAKE_BINARY_DIR}/zel_program.cpp "// The program's libraries, linked whole.\n")
+  # Written only when its text changes, so that a configure with nothing changed relinks nothing.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zel_program.cpp
+       CONTENT "// The program's libraries, linked whole.\n")
   add_library(zel_program SHARED ${CMAKE_BINARY_DIR}/zel_program.cpp)
   target_link_libraries(zel_program PRIVATE ${libs} PUBLIC ${outside})
   target_include_directories(zel_program PUBLIC ${CMAKE_SOURCE_DIR})

@@ -38,6 +38,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/get.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
@@ -426,8 +427,11 @@ void Register::switch_custom_order() {
 }
 
 void Register::edit(bool card) {
-    if (suite::blokada(1)) return;
-    if (!db::semaf_t(true)) return;
+    if (suite::blokada_kom(1)) return;
+    if (!db::semaf_t(true)) {
+        tk::record_in_use_elsewhere(w_.alias(), w_.recno());
+        return;
+    }
     if (memvar::num("p_query") <= 1 ||
         tk::decyzja(true, Value("Czy zmienic` dane kontrahenta ?"))) {
         const Value key = key_value();

@@ -23,6 +23,9 @@ Seam<void(const std::string&)> ks_rap_worek{&ks_rap_worek_not_built};
 bool ksef_rap_fa(const std::string&) {
     throw platform::RuntimeError("KSEF_RAP_FA", "the e-invoice file is not built yet");
 }
+bool ksef_rap_fa_built() {
+    return false;
+}
 void jpk_par_spr(Value&, Value&, Value&, Value&) {
     not_built("JPK_PAR_SPR");
 }

@@ -31,6 +31,9 @@ extern platform::Seam<void(const std::string& odnosnik)> ks_rap_worek;
 std::string hash_prz_zwol();
 // KSEF_RAP_FA(cOdn): the FA(3) e-invoice file of the saved sales document. Not built: raise.
 bool ksef_rap_fa(const std::string& cOdn);
+// Whether KSEF_RAP_FA makes the file: a save asks whether to make it only then. Not built:
+// false.
+bool ksef_rap_fa_built();
 
 // JPK_PAR_SPR(@jpk_troj2, @jpk_marza, @_vat_marza, @_oz_sw_mpp): the screen of the document's
 // JPK and KSeF marks; raises.

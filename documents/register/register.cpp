@@ -183,7 +183,7 @@ bool Register::new_document() {
 bool Register::edit_document() {
     select();
     if (n().eof()) return true;
-    if (suite::blokada(1) || !suite::spr_upraw("01", "f", "Edycja dokumentu")) return true;
+    if (suite::blokada_kom(1) || !suite::spr_upraw("01", "f", "Edycja dokumentu")) return true;
     if (reg::p_query() > 1 && !tk::decyzja(true, Value("Czy dokonac` edycji dokumentu ?")))
         return true;
     if (!tax::ok_ed_ksef()) return true;

@@ -36,6 +36,7 @@ class ConsoleKeys final : public ScannerKeys {
         for (int k : keys) term::push_key(k);
     }
     void clear() override { term::clear_keyboard(); }
+    void set_last(int key) override { term::set_lastkey(key); }
 };
 
 ScannerKeys* installed = nullptr;
@@ -100,7 +101,7 @@ void give_back(ScannerKeys& k, std::vector<int> keys) {
 ScannerKeys* scanner_keys() {
     static ConsoleKeys console;
     if (installed) return installed;
-    return term::backend().is_virtual() ? nullptr : &console;
+    return term::backend().keys_typed_ahead() ? &console : nullptr;
 }
 
 ScannerKeysScope::ScannerKeysScope(ScannerKeys* keys) : before_(installed) {
@@ -127,7 +128,10 @@ bool kod_z_czyt(std::string& text) {
         k->clear();
         return true;
     }
-    if (burst.size() > 1) give_back(*k, std::vector<int>(burst.begin() + 1, burst.end()));
+    if (burst.size() > 1) {
+        give_back(*k, std::vector<int>(burst.begin() + 1, burst.end()));
+        k->set_last(first);
+    }
     return false;
 }
 
@@ -167,6 +171,7 @@ bool kod_czyt_p(int znak1, std::string& text) {
     if (!unused.empty() || do_zwrotu.size() > 1) {
         unused.insert(unused.end(), do_zwrotu.begin(), do_zwrotu.end());
         give_back(*k, unused);
+        if (!zwrot) k->set_last(znak1);
     }
     return zwrot;
 }

@@ -3,9 +3,10 @@
 // screen that has just taken a key asks KOD_Z_CZYT whether that key began such a burst.
 //
 // The reader takes its keys and its waits from a ScannerKeys source. On a real terminal that
-// is the console keyboard; on the virtual console of the tests there is no reader (scripted
-// keys arrive all at once and would look like a scan) unless a test installs a source of its
-// own with ScannerKeysScope, whose keys carry the pauses between them.
+// is the console keyboard; on the virtual console of the tests it is the console keyboard too
+// when the test types ahead (its script's pauses part the bursts), else there is no reader
+// (scripted keys arrive all at once and would look like a scan) unless a test installs a
+// source of its own with ScannerKeysScope, whose keys carry the pauses between them.
 #pragma once
 
 #include <string>
@@ -28,10 +29,14 @@ class ScannerKeys {
     virtual void give_back(const std::vector<int>& keys) = 0;
     // Empties the keyboard buffer.
     virtual void clear() = 0;
+    // Makes a key the last key read again (the caller's key, once the keys read after it went
+    // back), so that the caller acts on the key it took and not on one read ahead.
+    virtual void set_last(int) {}
 };
 
-// The source in force: an installed one, else the console keyboard on a real terminal, else
-// none (nullptr): the reader then answers false at once.
+// The source in force: an installed one, else the console keyboard where keys can come typed
+// ahead (a real terminal, a virtual one typing ahead), else none (nullptr): the reader then answers
+// false at once.
 ScannerKeys* scanner_keys();
 
 // Installs a source for the span of a scope; the one before comes back at its end.

@@ -78,6 +78,14 @@ std::string vat_description(const Value& symbol) {
     return padr(suite::getopsptu(symbol), 10);
 }
 
+// The rate a VAT field stands for: the symbol held while the field shows its description, else
+// the rate whose description or symbol was typed (a blank, refused by the check, when none is).
+Value typed_rate(const Value& typed, const Value& symbol) {
+    if (alltrim(typed.as_str()) == alltrim(suite::getopsptu(symbol))) return symbol;
+    const std::string s = suite::vat_symbol_of_text(typed.as_str());
+    return Value(s.empty() ? std::string(" ") : s);
+}
+
 // The starting values of the form (the record STAN_MAG stands on; for a new card the empty
 // position past the last record).
 void starting_values(CardForm& f, db::WorkArea& w) {
@@ -341,12 +349,16 @@ bool change_mater(const ChangeMaterArgs& a) {
         label(rows - 12, 4, "VAT:");
         if (!f.bylo_f6) {
             add(tk::Get::ref(rows - 12, 9, f._vat_ops, "_vat_ops", "XXXXXXXXXX"))
-                ->valid([&](tk::Get&) {
-                    Value v = memvar::value("_vat");
+                ->valid([&](tk::Get& fld) {
+                    Value v = typed_rate(f._vat_ops, memvar::value("_vat"));
                     const bool ok = ok_st_vat(v, f.edycja_mat, f.get_cena1.as_num(),
                                               f.get_cena2.as_num(), f.get_cena3.as_num(),
                                               memvar::text("czy_br") == "Tak", Value(f.WyswIlCeny));
-                    memvar::assign("_vat", v);
+                    if (ok) {
+                        memvar::assign("_vat", v);
+                        f._vat_ops = Value(vat_description(v));
+                        fld.update_buffer();
+                    }
                     return ok;
                 });
         } else {
@@ -356,10 +368,24 @@ bool change_mater(const ChangeMaterArgs& a) {
         if (stv2) {
             if (!f.bylo_f6) {
                 add(tk::Get::ref(rows - 12, 20, f._vat_ops2, "_vat_ops2", "XXXXXXXXXX"))
-                    ->valid([&](tk::Get&) {
+                    ->valid([&](tk::Get& fld) {
+                        // Without a second rate the field shows the first rate's description.
                         Value v = memvar::value("_vat2");
+                        const bool untouched =
+                            alltrim(v.as_str()).empty() &&
+                            f._vat_ops2.as_str() == vat_description(Value(suite::getsymbptu(1)));
+                        if (alltrim(f._vat_ops2.as_str()).empty())
+                            v = Value(" ");
+                        else if (!untouched)
+                            v = typed_rate(f._vat_ops2, v);
                         const bool ok = suite::dobry_vat(v, f.edycja_mat, Value(true), true);
-                        memvar::assign("_vat2", v);
+                        if (ok) {
+                            memvar::assign("_vat2", v);
+                            if (!alltrim(v.as_str()).empty()) {
+                                f._vat_ops2 = Value(vat_description(v));
+                                fld.update_buffer();
+                            }
+                        }
                         return ok;
                     });
             } else {
@@ -370,12 +396,15 @@ bool change_mater(const ChangeMaterArgs& a) {
         const int br_col = stv2 ? 31 : 28;
         label(rows - 12, br_col, "Czy cena BRUTTO ?");
         if (memvar::log("p_vat") && f.czy_zm_csp) {
-            auto g = add(tk::Get::memvar(rows - 12, br_col + 18, "czy_br", "!!!"));
+            // A key typed first replaces the answer: "N" over "TAK" is "N", read as "Nie".
+            auto g = add(tk::Get::memvar(rows - 12, br_col + 18, "czy_br", "@K !!!"));
             g->when([&](tk::Get&) { return when_czy_br(memvar::value("czy_br")); });
             g->valid([&](tk::Get& fld) {
                 const std::string v = upper_ascii(alltrim(fld.var_get().as_str()));
-                if (v != "TAK" && v != "NIE") return false;
-                memvar::assign("czy_br", Value(v == "TAK" ? "Tak" : "Nie"));
+                const bool tak = v == "T" || v == "TAK", nie = v == "N" || v == "NIE";
+                if (!tak && !nie) return false;
+                memvar::assign("czy_br", Value(tak ? "Tak" : "Nie"));
+                fld.update_buffer();
                 return ok_czy_br(memvar::value("czy_br"), f.get_cena1, f.get_cena2, f.get_cena3,
                                  f._csp_min, memvar::value("_vat"));
             });
@@ -557,10 +586,10 @@ bool change_mater(const ChangeMaterArgs& a) {
                         }
                     } else if (nowy && !f.czy_opak) {
                         // No window place or kind: the chooser's own.
-                        memvar::assign("symb_grupy",
-                                       Value(wyb_grupe1(memvar::text("symb_grupy"), f.czy_usl, 15,
-                                                        0, -2, f.nplu, f.cnazwa_fis,
-                                                        Value(mag_now()), f.get_nazwa)));
+                        memvar::assign(
+                            "symb_grupy",
+                            Value(wyb_grupe1(memvar::text("symb_grupy"), f.czy_usl, 15, 0, -2,
+                                             f.nplu, f.cnazwa_fis, Value(mag_now()), f.get_nazwa)));
                     }
                 } else if (key == term::K_F3) {
                     if (name == "NPLU") {

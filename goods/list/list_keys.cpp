@@ -438,7 +438,8 @@ Next GoodsList::add() {
             return Next::End;
         }
     }
-    if (suite::blokada(1) || !suite::spr_upraw("0411", "f")) return Next::Loop;
+    if (suite::blokada_kom(1) || !suite::spr_upraw("0411", "f", "Dopisywanie towaru"))
+        return Next::Loop;
     std::string typ;
     if (aNewTowar_.is_array()) {
         const Array& req = aNewTowar_.arr();
@@ -472,7 +473,7 @@ void GoodsList::copy() {
 }
 
 void GoodsList::edit() {
-    if (suite::blokada(1) || !suite::spr_upraw("041", "f")) return;
+    if (suite::blokada_kom(1) || !suite::spr_upraw("041", "f", "Edycja towaru")) return;
     if (p_query() > 1 && !tk::decyzja(true, Value("Czy dokonac` edycji pozycji ?"))) return;
     const Value old_key = current_key_value();
     ChangeMaterArgs c = card_args();

@@ -491,14 +491,18 @@ std::vector<std::string> build_demo(const DemoSize& size) {
     seller.uprawn = 1;
     seller.blokady = "FFFTFT";  // levels 3 (deleting goods) and 5 (bulk VAT change) barred
     seller.password = "demo";
-    seller.rights = {"041", "0411", "042"};
+    // Sales documents made and changed, goods added and changed, sale prices and discounts
+    // typed on a document, purchase prices seen.
+    seller.rights = {"01", "02", "021", "041", "0411", "0412", "042", "051", "052"};
     add_operator(seller);
     NewOperator store;
     store.numer = 3;
     store.nazwisko = "Magazynier";
     store.uprawn = 2;
     store.blokady = "FTFTFT";
-    store.rights = {"042"};
+    // Purchase and internal documents made and changed, goods added and changed, purchase
+    // prices seen.
+    store.rights = {"01", "02", "022", "023", "041", "0411", "042"};
     add_operator(store);
 
     NewEnterprise e1{"0001", text::_p("Hurtownia Demo Sp. z o.o."), "HURTDEMO", demo_nip(1), true,

@@ -139,6 +139,8 @@ bool spr_upraw(std::string_view code, std::string_view module, std::string_view 
         if (r.kod != c || lower_ascii(r.modul) != lower_ascii(m)) continue;
         if (r.kontekst.empty() || r.kontekst == x) return true;
     }
+    // A refused operation is named; a right asked only to shape a screen is not.
+    if (!x.empty()) ui::message({"Brak uprawnien` do operacji:", x}, 1222);
     return false;
 }
 
@@ -254,10 +256,7 @@ const Registrar reg_spr_upraw("SPR_UPRAW", [](Args& a) -> Value {
         context = a[2].str();
     else if (a[2].is_array() && !a[2].arr().empty())
         context = a[2].arr()[0].as_str();
-    bool ok = spr_upraw(a[0].as_str(), a[1].as_str(), context);
-    if (!ok && !alltrim(context).empty())
-        ui::message({"Brak uprawnien` do operacji:", alltrim(context)}, 1222);
-    return Value(ok);
+    return Value(spr_upraw(a[0].as_str(), a[1].as_str(), context));
 });
 const Registrar reg_pikuprawn("PIKUPRAWN", [](Args&) -> Value { return Value(pikuprawn()); });
 const Registrar reg_pikoperator("PIKOPERATOR", [](Args& a) -> Value {

@@ -51,8 +51,8 @@ const Operator& current_operator();
 bool blokada(int level);
 // BLOKADA as the registered routine: blokada, telling the operator when barred.
 bool blokada_kom(int level);
-// SPR_UPRAW(cCode, cModule[, xContext]): true when the operator holds the right. The
-// registered routine names the refused operation when a context text is given.
+// SPR_UPRAW(cCode, cModule[, xContext]): true when the operator holds the right. A refusal
+// with a context text names the refused operation in a message.
 bool spr_upraw(std::string_view code, std::string_view module, std::string_view context = {});
 int pikuprawn();  // PIKUPRAWN()
 

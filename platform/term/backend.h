@@ -48,6 +48,9 @@ class Backend {
     virtual void suspend() {}
     virtual void resume() {}
     virtual bool is_virtual() const { return false; }
+    // Whether keys may come faster than the screen is drawn (a fast typist, a scanner), so
+    // that a reader waiting a moment for the next key finds it: always on a real terminal.
+    virtual bool keys_typed_ahead() const { return true; }
 };
 
 // A waiting read found the virtual keyboard's script used up: a test gave too few keys.
@@ -60,7 +63,9 @@ class ScriptEnded : public std::runtime_error {
 // nothing at once when it has a time limit and raises ScriptEnded when it would wait forever.
 // An action runs when a read that waits reaches it; a look without waiting (a time limit of 0,
 // as a running job takes to see whether a key came) stops before it, so an action sees the
-// screen of the routine that waits for the key after it.
+// screen of the routine that waits for the key after it. A pause stands for the time a person
+// takes before the next key: every read with a time limit and every look ends there without a
+// key, until a read without limit goes past it.
 class VirtualBackend : public Backend {
   public:
     explicit VirtualBackend(int rows = 25, int cols = 80) : rows_(rows), cols_(cols) {}
@@ -69,6 +74,13 @@ class VirtualBackend : public Backend {
     void present(const std::vector<Cell>&, int, int, int, int, int) override { ++presents_; }
     std::optional<int> read_key(int timeout_ms) override;
     bool is_virtual() const override { return true; }
+    // Off by default: the readers that look ahead for a scanner's burst stay out of the way.
+    // On, the script is typed as fast as a person typing ahead of the screen.
+    bool keys_typed_ahead() const override { return typed_ahead_; }
+    VirtualBackend& typed_ahead(bool on = true) {
+        typed_ahead_ = on;
+        return *this;
+    }
 
     // Script: key codes, texts typed key by key (UTF-8, Polish letters arrive as code page
     // 852 bytes) and actions run when the reader reaches them (to look at the screen while a
@@ -77,6 +89,7 @@ class VirtualBackend : public Backend {
     VirtualBackend& keys(std::initializer_list<int> codes);
     VirtualBackend& type(std::string_view utf8);
     VirtualBackend& action(std::function<void()> fn);
+    VirtualBackend& pause();
     size_t pending() const { return script_.size(); }
     int presents() const { return presents_; }
 
@@ -84,9 +97,11 @@ class VirtualBackend : public Backend {
     struct Step {
         int key = 0;
         std::function<void()> fn;
+        bool pause = false;
     };
     int rows_, cols_;
     int presents_ = 0;
+    bool typed_ahead_ = false;
     std::deque<Step> script_;
 };
 

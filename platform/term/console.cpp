@@ -69,9 +69,11 @@ int Placement::term_col(int c) const {
 
 std::optional<int> VirtualBackend::read_key(int timeout_ms) {
     while (!script_.empty()) {
-        if (script_.front().fn && timeout_ms == 0) return std::nullopt;
+        const Step& front = script_.front();
+        if ((front.fn && timeout_ms == 0) || (front.pause && timeout_ms >= 0)) return std::nullopt;
         Step step = std::move(script_.front());
         script_.pop_front();
+        if (step.pause) continue;
         if (step.fn) {
             step.fn();
             continue;
@@ -99,6 +101,11 @@ VirtualBackend& VirtualBackend::type(std::string_view utf8) {
 
 VirtualBackend& VirtualBackend::action(std::function<void()> fn) {
     script_.push_back(Step{0, std::move(fn)});
+    return *this;
+}
+
+VirtualBackend& VirtualBackend::pause() {
+    script_.push_back(Step{0, nullptr, true});
     return *this;
 }
 

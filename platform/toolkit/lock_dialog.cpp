@@ -32,6 +32,14 @@ bool lock_busy_dialog(const db::BusyLock& what) {
     return decyzja(true, Value(question), 0, 0, Value::array(std::move(lines)));
 }
 
+void record_in_use_elsewhere(std::string_view table, uint32_t record) {
+    kom3(Value::array(
+             {Value("Rekord nr " + std::to_string(record) + " bazy \"" + std::string(table) + "\""),
+              Value("jest edytowany na innym stanowisku."),
+              Value("Spro`buj ponownie, gdy tamto stanowisko go zwolni.")}),
+         0, 0, 0);
+}
+
 void install_lock_dialog() {
     db::LockPolicy p = db::lock_policy();
     p.on_busy = lock_busy_dialog;

@@ -4,6 +4,9 @@
 // links it); unattended runs, with nobody to ask, give up after the bounded retry.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "platform/db/locks.h"
 
 namespace platform::tk {
@@ -17,6 +20,10 @@ bool operator_present();
 // Semaphores are not asked about (the routines that take them say themselves what to do),
 // nor is anything when no operator is present.
 bool lock_busy_dialog(const db::BusyLock& what);
+
+// The message of a record another station is working on (its semaphore is held there): the
+// record and table, and that it may be tried again once that station is done.
+void record_in_use_elsewhere(std::string_view table, uint32_t record);
 
 // Makes lock_busy_dialog the lock policy's on_busy, keeping the policy's times (again after a
 // caller replaced the policy).

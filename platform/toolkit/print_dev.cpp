@@ -1,6 +1,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/qr_codes.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -336,7 +337,7 @@ bool dev_close() {
         case Device::Printer: {
             if (!s.out.empty() && s.out.back() != '\f') s.out += "\f";
             std::string why;
-            if (!send_to_printer(s.out, &why)) return fail("Wydruk nie zostal` wyslany: " + why);
+            if (!send_to_printer(s.out, &why)) return fail("Wydruk nie zostal` wysl`any: " + why);
             return true;
         }
         case Device::File: {
@@ -393,9 +394,15 @@ bool send_to_printer(std::string_view data, std::string* reason) {
             if (reason) *reason = "nie okres`lono pliku urza`dzenia drukarki";
             return false;
         }
-        int fd = ::open(c.name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        // A printer file that is not there yet is made, as a print to a file expects.
+        int fd = ::open(c.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (reason) *reason = "nie mox`na otworzyc` " + c.name;
+            if (reason)
+                *reason = "nie mox`na otworzyc` ani utworzyc` " + c.name +
+                          (errno == ENOENT   ? " - nie ma takiego folderu"
+                           : errno == EACCES ? " - brak prawa zapisu"
+                                             : std::string()) +
+                          " (ZEL_PRINTER)";
             return false;
         }
         bool ok = write_all(fd, bytes);

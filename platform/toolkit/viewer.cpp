@@ -142,7 +142,7 @@ bool mk_viewer(const std::string& path, const std::string& title) {
                 for (const auto& l : lines) all += l + "\r\n";
                 std::string why;
                 if (!send_to_printer(all + "\f", &why))
-                    kom3(Value("Wydruk nie zostal` wyslany: " + why), 0, 0, 3);
+                    kom3(Value("Wydruk nie zostal` wysl`any: " + why), 0, 0, 3);
                 break;
             }
             case -6:     // F7

@@ -65,6 +65,9 @@ bool write_all(const platform::Value& czy_przesyly = {}, const platform::Value& 
 // answers of the subject of taxation.
 struct SaveTotals {
     double rozr_wart = 0, rozr_kw_pod = 0, old_global = 0;
+    // What the customer pays for this document: a non-invoiced sale joining the day's document
+    // brings that document's totals into global_wart and global_podat, not into this.
+    double do_zaplaty = 0;
     bool czy_zamk_fz = false;
     std::string uw = std::string(40, ' ');
     bool sv_info_ue = true, czy_stat_7 = false;

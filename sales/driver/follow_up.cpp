@@ -112,7 +112,7 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
         }
         const double wart_opak = L("czy_opak") ? packaging::wart_opakow(T("_odnosnik")) : 0;
         Value kw = mv::value("kw_zaplaty");
-        const Value window = reszta(N("global_wart") + N("global_podat") + wart_opak, kw);
+        const Value window = reszta(totals.do_zaplaty + wart_opak, kw);
         set("kw_zaplaty", kw);
         if (!window.is_char()) change_window.reset(window);
     }
@@ -143,8 +143,9 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
         const std::string kind = db::field_text(nag, "dokument");
         if (dok.seek(Value(T("p_przds") + T("p_zkld") + kind))) {
             const double uwzg = db::field_num(dok, "uwzg_ksef");
-            // An automatic run asks nothing: the kind's "ask" makes no file there.
-            dok2ksef = uwzg == 2 || (uwzg == 1 && !automat &&
+            // An automatic run asks nothing: the kind's "ask" makes no file there; nor is it
+            // asked while the file cannot be made.
+            dok2ksef = uwzg == 2 || (uwzg == 1 && !automat && tax::ksef_rap_fa_built() &&
                                      platform::tk::decyzja(
                                          true, Value("Chcesz utworzyc` plik XML dla dokumentu?")))
                            ? 2

@@ -188,6 +188,9 @@ bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
             const std::string odn = db::field_text(nag, "odnosnik");
             set("_odnosnik", Value(odn));
             set("bez_naglowkow", Value(true));
+            // The joined document keeps its number: the sale took none of its own.
+            set("_nr_dowodu", Value(num_of(db::field_text(nag, "numer")), 10, 0));
+            set("text_dowodu", db::field_value(nag, "nr_dowodu"));
             db::WorkArea& poz = area("pozycje");
             db::KeepArea kp(&poz, db::KeepArea::kOrder | db::KeepArea::kSelection);
             poz.set_order(1);
@@ -981,6 +984,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     totals.rozr_wart = rozr_wart;
     totals.rozr_kw_pod = rozr_kw_pod;
     totals.old_global = old_global;
+    totals.do_zaplaty = N("global_wart") + N("global_podat");
     totals.sv_info_ue = sv_info_ue;
     totals.czy_stat_7 = czy_stat_7;
     totals.czy_zamk_fz = czy_zamk_fz;

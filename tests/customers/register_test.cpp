@@ -1,9 +1,12 @@
 // The customer register browser by key scripts on the virtual console: the direct look-up,
 // choosing, Esc, the kinds, adding from an empty register, editing, typing and selection per
 // column, the custom order, the colour legend, and the call by name with references.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "customers/internal.h"
+#include "platform/db/locks.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/nip.h"
 #include "tests/customers/customer_fixture.h"
@@ -154,6 +157,30 @@ TEST_F(Register, InsAddsFromTheListAndF4Edits) {
     EXPECT_TRUE(pick("", skrot, kod));
     EXPECT_EQ(kod.str(), "     6");
     EXPECT_EQ(text("nazwa"), "Nowy klient sp. z o.o.");
+}
+
+TEST_F(Register, F4OnACustomerEditedOnAnotherStationSaysSoAndChangesNothing) {
+    three();
+    ASSERT_TRUE(find(1));
+    const uint32_t rec = area("kontrahe").recno();
+    // The other station's semaphore on the record: a lock on its byte of the table's .sem file.
+    std::string sem = area("kontrahe").table().path();
+    sem = sem.substr(0, sem.find_last_of('.')) + ".sem";
+    const int fd = ::open(sem.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(db::ofd_try_lock(fd, static_cast<off_t>(rec), 1, db::LockKind::Write));
+    suite_test::ScreenShot message;
+    keys().type("KOWAL").key(term::K_F4).action(message.take()).key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("", skrot, kod));
+    ::close(fd);
+    EXPECT_NE(message.text.find("jest edytowany na innym stanowisku."), std::string::npos)
+        << message.text;
+    EXPECT_NE(message.text.find("Rekord nr " + std::to_string(rec)), std::string::npos);
+    ASSERT_TRUE(find(1));
+    EXPECT_EQ(text("nazwa"), "Kowalski");
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Register, SelectionNarrowsTheColumnAndIsRememberedPerColumn) {

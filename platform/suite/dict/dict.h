@@ -54,9 +54,12 @@ bool filtr_typ(std::string_view type, Value& condition);
 std::string astawkibrowse(std::string_view current = {});
 // DOBRY_VAT(@cSymbol, lEdit, lCheck[, lSecond]): with lCheck true or left out, the check of
 // a rate field (true for a rate in force, otherwise a message); with lCheck false the picker,
-// which puts the chosen symbol into symbol and is true when one was chosen (never while
-// lEdit is false).
+// which puts the chosen symbol into symbol and is true when one was chosen. lEdit (a record
+// being changed, not a new one) changes neither: a new goods card takes its rate the same way.
 bool dobry_vat(Value& symbol, bool edit, const Value& check, bool second = false);
+// The symbol of the rate in force whose symbol or description was typed into a rate field
+// ("8%", "8 %", "T"); empty when none is.
+std::string vat_symbol_of_text(std::string_view typed);
 
 // ---- Payment forms --------------------------------------------------------------------------
 

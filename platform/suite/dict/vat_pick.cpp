@@ -32,11 +32,34 @@ std::string astawkibrowse(std::string_view current) {
     return k == 0 ? std::string(" ") : symbols[static_cast<size_t>(k - 1)];
 }
 
-bool dobry_vat(Value& symbol, bool edit, const Value& check, bool second) {
+namespace {
+
+// A typed rate text without blanks and per-cent signs, in upper case: "8 %", "8%" and "8" are
+// one text.
+std::string rate_text_key(std::string_view typed) {
+    std::string k;
+    for (char c : upper_ascii(std::string(typed)))
+        if (c != ' ' && c != '%') k += c;
+    return k;
+}
+
+}  // namespace
+
+std::string vat_symbol_of_text(std::string_view typed) {
+    const std::string t = rate_text_key(typed);
+    if (t.empty()) return {};
+    for (const VatRate& r : vat_rates())
+        if (r.active && (rate_text_key(r.symbol) == t || rate_text_key(r.opis) == t))
+            return r.symbol;
+    return {};
+}
+
+// The edit flag tells a new record (false) from one being changed (true); both check a typed
+// rate and offer the list alike.
+bool dobry_vat(Value& symbol, bool, const Value& check, bool second) {
     const std::string sym = symbol.is_char() ? symbol.str() : std::string();
     const bool checking = !(check.is_log() && !check.log());
     if (checking) {
-        if (!edit) return true;
         // the second rate may stay empty
         if (second && alltrim(sym).empty()) return true;
         if (!alltrim(sym).empty() && getpozptu(Value(sym.substr(0, 1))) > 0) {
@@ -46,7 +69,6 @@ bool dobry_vat(Value& symbol, bool edit, const Value& check, bool second) {
         tk::kom3(Value("Nieprawidl`owa stawka VAT ! (F2-lista stawek)"), 0, 0, 3);
         return false;
     }
-    if (!edit) return false;
     const std::string chosen = astawkibrowse(sym);
     if (alltrim(chosen).empty()) return false;
     symbol = Value(chosen);

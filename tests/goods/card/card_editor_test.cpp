@@ -61,6 +61,48 @@ TEST_F(CardEditor, NewCardTypedAndSaved) {
     EXPECT_FALSE(area("stan_mag").table().file_locked());
 }
 
+TEST_F(CardEditor, ANewCardTakesTheRateTypedOrChosen) {
+    struct Case {
+        const char* name;
+        std::vector<int> rate_keys;  // in the VAT field, after its text was cleared
+        const char* symbol;
+    } cases[] = {
+        {"typed", {'8', '%', term::K_ENTER}, "T"},
+        {"typed with a blank", {'5', ' ', '%', term::K_ENTER}, "O"},
+        {"chosen with F2", {term::K_F2, term::K_DOWN, term::K_ENTER, term::K_ENTER}, "T"},
+    };
+    const uint32_t other = card("INNY", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stan().go_to(other);
+        keys().type("NOWY").key(term::K_ENTER).type("Nowy towar").key(term::K_ENTER);
+        keys().key(term::K_CTRL_Y);
+        for (int k : c.rate_keys) keys().key(k);
+        keys().key(term::K_CTRL_W);
+        ASSERT_TRUE(goods::change_mater(args(false)));
+        const auto cards = records("11", "NOWY", 1);
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(text(cards[0].recno, "vat_symbol"), c.symbol);
+        EXPECT_EQ(keys().pending(), 0u);
+        delete_where("stan_mag", [](db::WorkArea& w) {
+            return platform::rtrim(db::field_text(w, "material")) == "NOWY";
+        });
+    }
+}
+
+TEST_F(CardEditor, ARateNoneStandsForIsRefusedInTheField) {
+    const uint32_t other = card("INNY", 1);
+    stan().go_to(other);
+    stock_testing::ScreenShot shot;
+    keys().type("NOWY").key(term::K_ENTER).type("Nowy towar").key(term::K_ENTER);
+    keys().key(term::K_CTRL_Y).type("17%").key(term::K_ENTER).action(shot.take());
+    keys().key(term::K_ENTER).key(term::K_ESC);  // the message answered, the form left
+    EXPECT_FALSE(goods::change_mater(args(false)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Nieprawidłowa stawka VAT"), std::string::npos) << shot.text;
+    EXPECT_TRUE(records("11", "NOWY", 1).empty());
+}
+
 TEST_F(CardEditor, EditGivenUpChangesNothing) {
     const uint32_t k = card("MLEKO", 1, 0, 0, {{"nazwa_mat", Value("Mleko")}});
     stan().go_to(k);
@@ -130,6 +172,30 @@ TEST_F(CardEditor, GrossFlagChangedConvertsThePrices) {
         if (c.choice == 1) {
             EXPECT_NE(shot.text.find("NETTO   1:"), std::string::npos);
         }
+        EXPECT_EQ(keys().pending(), 0u);
+        delete_where("stan_mag", [](db::WorkArea&) { return true; });
+    }
+}
+
+TEST_F(CardEditor, OneLetterAnswersTheGrossQuestion) {
+    struct Case {
+        const char* typed;
+        bool was_gross, gross;
+    } cases[] = {{"T", false, true}, {"N", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const uint32_t k = card("NETTO", 1, 0, 0,
+                                {{"cena1", Value(100)},
+                                 {"vat_symbol", Value("S")},
+                                 {"czy_brut", Value(c.was_gross)},
+                                 {"jm", Value("szt")}});
+        stan().go_to(k);
+        keys().key(term::K_ENTER).key(term::K_ENTER).type(c.typed).key(term::K_ENTER);
+        keys().key(term::K_RIGHT).key(term::K_ENTER);  // the prices kept as they are
+        keys().key(term::K_CTRL_W);
+        EXPECT_TRUE(goods::change_mater(args(true)));
+        EXPECT_EQ(field("stan_mag", k, "czy_brut").log(), c.gross);
+        EXPECT_EQ(num(k, "cena1"), 100);
         EXPECT_EQ(keys().pending(), 0u);
         delete_where("stan_mag", [](db::WorkArea&) { return true; });
     }

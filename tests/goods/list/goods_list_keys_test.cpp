@@ -129,6 +129,22 @@ TEST_F(ListKeys, KeysOfAScannerBurstAreOneSearch) {
     EXPECT_EQ(term::nextkey(), 0);
 }
 
+// Typed by hand ahead of the screen, through the console keyboard the program reads: the
+// scanner's look ahead takes the keys after the first and gives them back, and the search gets
+// every key once and in order.
+TEST_F(ListKeys, KeysTypedAheadOfTheScreenReachTheSearchOnceAndInOrder) {
+    goods();
+    set("sp_cz_kres", Value(1));
+    set("sp_cz_ocz", Value(0.05));
+    auto ahead = [](platform::term::VirtualBackend& v) { v.typed_ahead().pause(); };
+    auto pause = [](platform::term::VirtualBackend& v) { v.pause(); };
+    // The PLU order, "14" typed in one burst: the digits start the scanner's look ahead.
+    EXPECT_TRUE(run("wybor",
+                    {k(term::K_END), k(term::K_LEFT), ahead, type("14"), pause, k(term::K_ENTER)}));
+    static_cast<platform::term::VirtualBackend&>(term::backend()).typed_ahead(false);
+    EXPECT_EQ(here(), "K102");
+}
+
 TEST_F(ListKeys, ANewGoodsRequestStartsWithTheCollectorsTypeWindow) {
     goods();
     Value request = Value::array();

@@ -430,6 +430,37 @@ TEST_F(Demo, OperatorWithAPasswordMustGiveIt) {
     for (const Operator& op : *ops) EXPECT_EQ(op.haslo.find("demo"), std::string::npos);
 }
 
+// The salesperson makes and changes sales documents, the warehouseman purchase and internal
+// ones; a refusal names the operation.
+TEST_F(Demo, EachDemoOperatorHoldsTheRightsOfItsWork) {
+    struct Case {
+        const char* op;
+        const char* password;
+        std::vector<const char*> held, refused;
+    } cases[] = {
+        {"2",
+         "demo",
+         {"01", "02", "021", "041", "0411", "0412", "042", "051", "052"},
+         {"022", "023", "0413"}},
+        {"3", "", {"01", "02", "022", "023", "041", "0411", "042"}, {"021", "0412"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        FakeConsole console;
+        console.answer_secret(c.password);
+        suite_test::EnvVar o("ZEL_OPERATOR", c.op);
+        ASSERT_TRUE(choose_operator());
+        for (const char* r : c.held) EXPECT_TRUE(spr_upraw(r, "f", "Operacja")) << r;
+        EXPECT_TRUE(console.shown.empty());
+        for (const char* r : c.refused) {
+            console.shown.clear();
+            EXPECT_FALSE(spr_upraw(r, "f", "Wystawianie dokumentu")) << r;
+            EXPECT_EQ(console.shown, (std::vector<std::string>{"Brak uprawnien` do operacji:",
+                                                               "Wystawianie dokumentu"}));
+        }
+    }
+}
+
 TEST_F(Demo, OtherStartUpServices) {
     ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
     int err = -1;

@@ -187,8 +187,13 @@ TEST_F(Dict, RateFieldsAreCheckedAndPicked) {
     keys().key(K_ESC);
     EXPECT_FALSE(eval("DOBRY_VAT(@v_sym, .T., .F., .F.)").log());
     EXPECT_EQ(memvar::get("v_sym").str(), second);
-    // not editing: no list
-    EXPECT_FALSE(eval("DOBRY_VAT(@v_sym, .F., .F., .F.)").log());
+    // a new record (the edit flag false) is checked and offered the list the same way
+    keys().keys({K_UP, K_ENTER});
+    EXPECT_TRUE(eval("DOBRY_VAT(@v_sym, .F., .F., .F.)").log());
+    EXPECT_EQ(memvar::get("v_sym").str(), first);
+    memvar::declare_public("v_sym") = Value("#");
+    keys().key(K_ENTER);
+    EXPECT_FALSE(eval("DOBRY_VAT(@v_sym, .F., .T., .F.)").log());
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -123,6 +123,25 @@ TEST_F(PrintDevice, PrinterDeviceFileGetsTheTextInThePrintersCodePage) {
     EXPECT_EQ(got.back(), '\f');
 }
 
+TEST_F(PrintDevice, APrinterFileNotThereYetIsMadeAndOneInAMissingFolderIsNamed) {
+    PrinterConfig c;
+    c.kind = PrinterConfig::Kind::DeviceFile;
+    c.name = dir_.file("drukarka.prn");
+    set_printer_config(c);
+    choose_device(Device::Printer);
+    ASSERT_TRUE(dev_open());
+    dev_linia(Value(std::string("Faktura")));
+    ASSERT_TRUE(dev_close()) << dev_last_error();
+    EXPECT_NE(read("drukarka.prn").find("Faktura\r\n"), std::string::npos);
+
+    c.name = dir_.file("brak/drukarka.prn");
+    set_printer_config(c);
+    std::string why;
+    EXPECT_FALSE(send_to_printer("x", &why));
+    EXPECT_NE(why.find(c.name), std::string::npos) << why;
+    EXPECT_NE(why.find("nie ma takiego folderu"), std::string::npos) << why;
+}
+
 TEST_F(PrintDevice, PrintQueueIsReachedWithAnArgumentVector) {
     // A stand-in for the print system's program: records its arguments and the spooled file.
     std::string prog = dir_.file("fake_lp");

@@ -132,15 +132,23 @@ TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
     lines({{"A", 1}, {"B", 1}});
     ASSERT_TRUE(save());
     const std::string first = mv::text("_odnosnik");
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    const std::string numer = db::field_text(n, "numer"),
+                      nr_dowodu = db::field_text(n, "nr_dowodu");
+    EXPECT_EQ(numer, platform::str(1, 6));
+    EXPECT_NE(platform::alltrim(nr_dowodu), "");
     area("tymczas").table().zap();
     begin(2, "Sn ");
     lines({{"A", 2}});
     ASSERT_TRUE(save());
     EXPECT_EQ(mv::text("_odnosnik"), first);
     ASSERT_EQ(live("naglowek").size(), 1u);
-    db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek")[0]);
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 40.0);
+    // The day's document keeps its number.
+    EXPECT_EQ(db::field_text(n, "numer"), numer);
+    EXPECT_EQ(db::field_text(n, "nr_dowodu"), nr_dowodu);
     const auto it = items(std::stoi(first));
     ASSERT_EQ(it.size(), 3u) << ::testing::PrintToString(it);
     EXPECT_EQ(it[2], "A 3/3 2.00 2");
@@ -506,6 +514,50 @@ TEST_F(DriverSaveQuestions, OnlyAPlnInvoiceAbove15000WithoutTheMarkIsAskedForSpl
         n.go_to(live("naglowek").back());
         EXPECT_EQ(db::field_value(n, "split_pay").as_log(), c.asked);
     }
+}
+
+TEST_F(DriverSaveQuestions, TheChangeWindowOfASaleJoiningTheDaysDocumentAsksForThatSale) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Sn ")},
+                     {"nazwa_dok", Value("Sprzedaz niedokumentowana")},
+                     {"oper_kier", Value("-")},
+                     {"magazyn", Value("T")}});
+    begin(2, "Sn ");
+    lines({{"A", 1}, {"B", 1}});
+    ASSERT_TRUE(save());
+    const double day = mv::num("global_wart") + mv::num("global_podat");
+    area("tymczas").table().zap();
+    begin(2, "Sn ");
+    lines({{"A", 3}});
+    const double sale = mv::num("global_wart") + mv::num("global_podat");
+    mv::assign("nSeryjny", Value(0));
+    set("sp_reszta", Value(true));
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ESC);
+    ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+    const auto amount = [](double v) { return "Do zapłaty: " + platform::str(v, 18, 2); };
+    EXPECT_NE(shot.text.find(amount(sale)), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find(amount(sale + day)), std::string::npos) << shot.text;
+}
+
+TEST_F(DriverSaveQuestions, NoQuestionLeadsToTheEInvoiceFileWhileItCannotBeMade) {
+    db::WorkArea& d = area("DOKUMENT");
+    for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+        d.go_to(r);
+        if (db::field_text(d, "dokument") == "Fa ") {
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "uwzg_ksef", Value(1.0, 1, 0));  // the kind asks
+            db::_db_unlock(1);
+        }
+    }
+    on_screen(100, false);
+    ScreenShot shot;
+    keys().action(shot.take()).key('N');  // an answer, were the question asked
+    ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+    EXPECT_EQ(keys().pending(), 2u) << shot.text;
+    EXPECT_EQ(live("naglowek").size(), 1u);
 }
 
 // The subject of taxation: proposed from the lines at the rates K and P for a kind of the
