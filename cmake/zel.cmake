@@ -11,19 +11,86 @@ if(ZEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# zel_library(<name> [DEPS lib...] [EXCLUDE file...])
+# Unity build: a library's or a test binary's sources are compiled in batches, each batch one
+# translation unit that includes its sources in turn, so the standard and platform headers are
+# read, and the inline code they hold compiled, once per batch instead of once per source (most
+# of a source's compile time otherwise).
+# Within a batch the sources share one scope. scripts/unity_groups.py reads the names each
+# source keeps to itself (anonymous namespaces, static functions and variables, enumerators,
+# macros, aliases) and never puts two sources in one batch when one defines a name the other
+# defines or calls; test sources share a batch only with the same using-directives. Sources
+# including curses are compiled alone (its short global names, `refresh()` among them, would
+# meet ours). So sources may keep using short local names. The batches are made again whenever
+# CMake runs (a new source makes it run). A clash the scanner misses fails the build with a
+# "redefinition" or "ambiguous" error whose notes name both sources: re-run CMake if a source
+# just gained the name, else list the source after ALONE in its zel_library() or zel_test()
+# call. A source that compiled only thanks to an include of a source before it in its batch
+# fails, once the batches change, with an undeclared name: the missing include mends it.
+# -DZEL_UNITY=OFF compiles every source on its own.
+option(ZEL_UNITY "Compile the sources of each library and test binary in batches" ON)
+set(ZEL_UNITY_BATCH 16 CACHE STRING "Sources per translation unit of the unity build")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# zel_unity(<target> [SAME_DIRECTIVES] [ALONE file...]): the target's .cpp sources in unity
+# batches, but the ALONE ones (absolute paths) compiled on their own. With SAME_DIRECTIVES
+# only sources with the same using-directives share a batch (tests: the helper namespaces
+# they bring in name their helpers alike).
+function(zel_unity target)
+  cmake_parse_arguments(ARG "SAME_DIRECTIVES" "" "ALONE" ${ARGN})
+  if(NOT ZEL_UNITY)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  if(ARG_ALONE)
+    list(REMOVE_ITEM srcs ${ARG_ALONE})
+  endif()
+  if(NOT srcs)
+    return()
+  endif()
+  set(same)
+  if(ARG_SAME_DIRECTIVES)
+    set(same --same-directives)
+  endif()
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/unity_groups.py ${same}
+            ${ZEL_UNITY_BATCH} ${srcs}
+    OUTPUT_VARIABLE lines RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "scripts/unity_groups.py failed for ${target}")
+  endif()
+  string(REPLACE "\n" ";" lines "${lines}")
+  foreach(line ${lines})
+    string(REGEX MATCH "^([^ ]+) (.*)$" _ "${line}")
+    if(CMAKE_MATCH_1 STREQUAL "alone")
+      continue()
+    endif()
+    set_property(SOURCE ${CMAKE_MATCH_2} TARGET_DIRECTORY ${target}
+                 PROPERTY UNITY_GROUP "${target}_${CMAKE_MATCH_1}")
+  endforeach()
+  # Sources without a group are compiled on their own.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# zel_library(<name> [DEPS lib...] [EXCLUDE file...] [ALONE file...])
 # A static library of every .cpp below the calling folder but the excluded ones
-# (programs' main files, given relative to the folder).
+# (programs' main files, given relative to the folder). ALONE files (relative to the folder)
+# are compiled on their own instead of in a unity batch.
 function(zel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;ALONE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(x ${ARG_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  set(alone)
+  foreach(x ${ARG_ALONE})
+    list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${x})
   endforeach()
   if(srcs)
     # The archive is linked whole, so routines that register themselves by name (and are
     # reached only through the registry) are never dropped by the linker.
     add_library(${name}_a STATIC ${srcs})
+    zel_unity(${name}_a ALONE ${alone})
     target_include_directories(${name}_a PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name}_a PUBLIC ${ARG_DEPS})
     add_library(${name} INTERFACE)
@@ -76,16 +143,23 @@ function(zel_program_libraries)
   target_include_directories(zel_program PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# zel_test(<name>)
+# zel_test(<name> [ALONE file...])
 # One GoogleTest binary of every .cpp in the calling folder; each test case is its own CTest
-# entry, so cases run in parallel.
+# entry, so cases run in parallel. ALONE files (relative to the folder) are compiled on their
+# own instead of in a unity batch.
 include(GoogleTest)
 function(zel_test name)
+  cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(test_${name} ${srcs})
+  set(alone)
+  foreach(x ${ARG_ALONE})
+    list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  zel_unity(test_${name} SAME_DIRECTIVES ALONE ${alone})
   target_link_libraries(test_${name} PRIVATE zel_program GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE
     ZEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -1,7 +1,8 @@
 # Shared helpers of the program's end-to-end scripts (sourced, not run).
 #
 # The program runs in a tmux server of our own (no user configuration) on an 80x25 pane, on a
-# demo data folder made by brelstan in a fresh temporary folder. Its exit code and its error
+# demo data folder made by brelstan in a fresh temporary folder, or copied there from the one
+# made once for the test run (ZEL_E2E_DEMO, see demo_template.sh). Its exit code and its error
 # output (the sanitizers' reports among them) go to files of that folder. Every wait is a
 # bounded poll for a text on the screen; the tmux server and the folder are removed on every
 # way out of the script.
@@ -32,7 +33,7 @@ e2e_cleanup() {
 }
 
 # e2e_setup PROGRAM BRELSTAN MEMCHECK: checks tmux (skip code 77 without it), makes the work
-# folder and the demo data folder.
+# folder and the demo data folder (a copy of $ZEL_E2E_DEMO when set).
 e2e_setup() {
   prog="$1"
   brelstan="$2"
@@ -45,9 +46,16 @@ e2e_setup() {
   sock="$work/tmux.sock" # the server's socket goes with the work folder
   trap e2e_cleanup EXIT
   trap 'exit 1' INT TERM HUP PIPE
-  mkdir -p "$work/c/LUMA_WRK" "$work/cwd"
-  ZEL_DRIVE_C="$work/c" "$brelstan" --demo 'C:\LUMA_WRK' >"$work/brelstan.out" 2>&1 ||
-    e2e_fail "brelstan --demo: $(cat "$work/brelstan.out")"
+  mkdir -p "$work/cwd"
+  if [ -n "${ZEL_E2E_DEMO:-}" ]; then
+    # A copy of the demo folder made once for the run (demo_template.sh).
+    [ -d "$ZEL_E2E_DEMO/c/LUMA_WRK" ] || e2e_fail "no demo folder in $ZEL_E2E_DEMO"
+    cp -a "$ZEL_E2E_DEMO/c" "$work/c"
+  else
+    mkdir -p "$work/c/LUMA_WRK"
+    ZEL_DRIVE_C="$work/c" "$brelstan" --demo 'C:\LUMA_WRK' >"$work/brelstan.out" 2>&1 ||
+      e2e_fail "brelstan --demo: $(cat "$work/brelstan.out")"
+  fi
   cfg="$work/c/LUMA_WRK"
 }
 
@@ -65,7 +73,7 @@ e2e_start() {
   rm -f "$work/rc.$S" "$work/stderr.$S"
   {
     echo '#!/usr/bin/env bash'
-    echo 'unset ZEL_OPERATOR ZEL_PRZEDS ZEL_ZAKLAD ZEL_MENU_DIR'
+    echo 'unset ZEL_OPERATOR ZEL_PRZEDS ZEL_ZAKLAD ZEL_MENU_DIR ZEL_E2E_DEMO'
     echo 'export LANG=C.UTF-8 LC_ALL=C.UTF-8 ZEL_STATION=7'
     printf 'export ZEL_DRIVE_C=%q\n' "$work/c"
     for setting in "$@"; do printf 'export %q\n' "$setting"; done

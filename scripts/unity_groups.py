@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""unity_groups.py [--same-directives] <batch-size> <source.cpp>...
+
+Puts the sources of one library or test binary into unity batches (translation units that
+include several sources in turn) so that no two sources of a batch define the same file-local
+name: names in an anonymous namespace, `static` functions and variables at namespace scope,
+the enumerators of such enums, the macros and aliases a source defines. Sharing a unit, two
+such names would clash (a redefinition, or a call that becomes ambiguous). With
+--same-directives, sources share a unit only when they hold the same using-directives.
+
+Prints one line per source: "<batch number> <path>", or "alone <path>" for a source that must
+be compiled on its own: one that includes curses (whose short global names and macros would
+meet the program's own, silently: a `refresh()` meant for curses would call the console's), or
+a test outside an anonymous namespace whose fixture class lies in one
+(in a unit that includes it, the test's class would have a base without linkage, which the
+compiler rejects).
+
+The names are read with a light scanner (comments, strings and preprocessor lines aside), not
+a compiler: a clash it misses still fails the build with a redefinition or ambiguity error
+naming both files, and the source is then listed after ALONE in its zel_library() or
+zel_test() call."""
+import re
+import sys
+
+KEYWORDS = {
+    'alignas', 'alignof', 'asm', 'auto', 'bool', 'break', 'case', 'catch', 'char', 'class',
+    'const', 'consteval', 'constexpr', 'constinit', 'const_cast', 'continue', 'decltype',
+    'default', 'delete', 'do', 'double', 'dynamic_cast', 'else', 'enum', 'explicit', 'export',
+    'extern', 'false', 'float', 'for', 'friend', 'goto', 'if', 'inline', 'int', 'long',
+    'mutable', 'namespace', 'new', 'noexcept', 'nullptr', 'operator', 'private', 'protected',
+    'public', 'register', 'reinterpret_cast', 'requires', 'return', 'short', 'signed', 'sizeof',
+    'static', 'static_assert', 'static_cast', 'struct', 'switch', 'template', 'this',
+    'thread_local', 'throw', 'true', 'try', 'typedef', 'typeid', 'typename', 'union',
+    'unsigned', 'using', 'virtual', 'void', 'volatile', 'wchar_t', 'while', 'override', 'final',
+    'char8_t', 'char16_t', 'char32_t', 'concept', 'co_await', 'co_return', 'co_yield',
+}
+
+TOKEN = re.compile(r'[A-Za-z_]\w*|::|[{}()\[\];=,<>:]|\S')
+RAW_STRING = re.compile(r'R"([^(\s]*)\(')
+MACRO_CALL = re.compile(r'^[A-Z][A-Z0-9_]{2,}$')
+# Headers of C libraries whose short global names and macros (curses: refresh, move, clear,
+# timeout...) would reach, or be shadowed by, the names of the other sources of a unit.
+CONFINED = re.compile(r'^\s*#\s*include\s*[<"](?:n?curses\w*|ncursesw?/\w+|term)\.h[>"]', re.M)
+FIXTURE_MACROS = {'TEST_F', 'TEST_P', 'TYPED_TEST', 'TYPED_TEST_P'}
+
+
+def strip(text):
+    """The text without comments, string and character literals and preprocessor lines, and
+    the macros it defines."""
+    out = []
+    macros = set()
+    i, n = 0, len(text)
+    line_start = True
+    while i < n:
+        c = text[i]
+        if line_start:
+            j = i
+            while j < n and text[j] in ' \t':
+                j += 1
+            if j < n and text[j] == '#':
+                # A preprocessor line, continued by backslashes.
+                k = j
+                while True:
+                    e = text.find('\n', k)
+                    if e < 0:
+                        e = n
+                    if e > 0 and text[e - 1] == '\\' and e < n:
+                        k = e + 1
+                        continue
+                    break
+                m = re.match(r'#\s*define\s+(\w+)', text[j:e])
+                if m:
+                    macros.add(m.group(1))
+                out.append('\n')
+                i = e + 1
+                continue
+            line_start = False
+        if c == '\n':
+            line_start = True
+            out.append(c)
+            i += 1
+        elif text.startswith('//', i):
+            e = text.find('\n', i)
+            i = n if e < 0 else e
+        elif text.startswith('/*', i):
+            e = text.find('*/', i + 2)
+            i = n if e < 0 else e + 2
+            out.append(' ')
+        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            m = RAW_STRING.match(text, i)
+            if m:
+                end = text.find(')' + m.group(1) + '"', m.end())
+                i = n if end < 0 else end + len(m.group(1)) + 2
+                out.append('""')
+            else:
+                out.append(c)
+                i += 1
+        elif c in '"\'':
+            # A character literal or a digit separator (1'000): both skipped alike.
+            if c == "'" and i > 0 and text[i - 1].isalnum() and i + 1 < n and text[i + 1].isalnum():
+                i += 1
+                continue
+            j = i + 1
+            while j < n and text[j] != c and text[j] != '\n':
+                j += 2 if text[j] == '\\' else 1
+            i = j + 1
+            out.append('""')
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out), macros
+
+
+def local_names(text):
+    """The file-local names a source defines, and the names of its tests' fixture classes."""
+    code, macros = strip(text)
+    names = set(macros)
+    tokens = TOKEN.findall(code)
+    scopes = []  # 'ns', 'anon', 'enum-local', or 'other' per open brace
+    parens = 0
+    stmt = []  # tokens of the declaration being read at namespace scope
+    taken = False  # the declaration's name was taken already
+    invoked = set()  # capitalised names read as functions: macro invocations
+    directives = set()  # using-directives
+    aliases = {}  # namespace and type aliases and using-declarations: name -> target
+    fixtures = set()  # fixture classes of tests defined outside an anonymous namespace
+    for i, t in enumerate(tokens):
+        if t in FIXTURE_MACROS and 'anon' not in scopes and i + 2 < len(tokens):
+            fixtures.add(tokens[i + 2])
+        at_ns = all(s in ('ns', 'anon') for s in scopes)
+        internal = 'anon' in scopes
+        if t in '([':
+            if at_ns and parens == 0 and not taken and stmt:
+                name = stmt[-1]
+                if name.isidentifier() and name not in KEYWORDS and (internal or 'static' in stmt) \
+                        and not (len(stmt) > 1 and stmt[-2] in ('operator', '.', '->')) \
+                        and stmt[0] not in ('struct', 'class', 'union', 'enum'):
+                    names.add(name)
+                    if MACRO_CALL.match(name):
+                        invoked.add(name)
+                taken = True
+            parens += 1
+            stmt.append(t)
+            continue
+        if t in ')]':
+            parens = max(0, parens - 1)
+            stmt.append(t)
+            continue
+        if parens:
+            stmt.append(t)
+            continue
+        if t == '{':
+            kind = 'other'
+            if at_ns:
+                if stmt and stmt[-1] == 'namespace':
+                    kind = 'anon'
+                elif 'namespace' in stmt and '=' not in stmt:
+                    kind = 'ns'
+                elif stmt[:1] == ['extern'] and len(stmt) <= 2:
+                    kind = 'ns'
+                elif 'enum' in stmt[:3] and internal:
+                    kind = 'enum-local'
+                if kind == 'other' and not taken:
+                    declared(stmt, internal, names, aliases, directives)
+            scopes.append(kind)
+            stmt, taken = [], False
+            continue
+        if t == '}':
+            if scopes:
+                scopes.pop()
+            stmt, taken = [], False
+            continue
+        if scopes and scopes[-1] == 'enum-local':
+            if t.isidentifier() and (not stmt or stmt[-1] == ','):
+                names.add(t)
+            stmt.append(t)
+            continue
+        if not at_ns:
+            continue
+        if t == ';':
+            if not taken:
+                declared(stmt, internal, names, aliases, directives)
+            stmt, taken = [], False
+            continue
+        if t == ',' and '=' in stmt:
+            # The next declarator of `int a = 1, b = 2;`.
+            taken = False
+            stmt.append(t)
+            continue
+        if t == '=' and not taken and stmt:
+            if stmt[0] in ('using', 'namespace') and len(stmt) >= 2:
+                # An alias reaches every later source of its unit: read with its target at ';'.
+                taken = False
+                stmt.append(t)
+                continue
+            elif (internal or 'static' in stmt) and stmt[-1].isidentifier() \
+                    and stmt[-1] not in KEYWORDS and 'operator' not in stmt[-2:]:
+                names.add(stmt[-1])
+            taken = True
+        stmt.append(t)
+    calls = set()
+    for i in range(1, len(tokens)):
+        if tokens[i] in ('(', '::') and tokens[i - 1].isidentifier() and tokens[i - 1] not in KEYWORDS \
+                and (i < 2 or tokens[i - 2] not in ('.', '->', '::', '>')):
+            calls.add(tokens[i - 1])
+    # A macro invoked at namespace scope (TEST_F(...), a registration) names nothing.
+    names -= invoked - macros
+    source = Source(names, calls - names - set(aliases), aliases, frozenset(directives), fixtures)
+    source.confined = bool(CONFINED.search(text))
+    return source
+
+
+class Source:
+    def __init__(self, names, calls, aliases, directives, fixtures):
+        self.names, self.calls, self.aliases, self.fixtures = names, calls, aliases, fixtures
+        self.directives = directives
+
+    def add(self, other):
+        self.names |= other.names
+        self.calls |= other.calls
+        self.aliases.update(other.aliases)
+
+    def clashes(self, other):
+        """Whether a file-local name or an alias of one changes what the other reads."""
+        # A using-directive reaches the later sources of the unit, where a name it brings in
+        # may make another ambiguous: with --same-directives sources share a unit only with
+        # the same directives (tests, whose helper namespaces name their helpers alike).
+        if SAME_DIRECTIVES and self.directives != other.directives:
+            return True
+        if self.names & (other.names | other.calls | set(other.aliases)):
+            return True
+        if other.names & (self.calls | set(self.aliases)):
+            return True
+        for a, b in ((self, other), (other, self)):
+            for name, target in a.aliases.items():
+                if name in b.aliases:
+                    if b.aliases[name] != target:
+                        return True
+                elif name in b.calls and not target.endswith('::' + name) and target != name:
+                    # An alias such as fs = std::filesystem read where fs meant another one.
+                    return True
+        return False
+
+
+def declared(stmt, internal, names, aliases, directives):
+    """A declaration ended by ';' or '{' at namespace scope: a class, enum, alias or variable."""
+    if not stmt:
+        return
+    head = [t for t in stmt if t not in ('template',)]
+    if head[:2] == ['using', 'namespace']:
+        directives.add(''.join(head[2:]))
+        return
+    if head[:1] in (['using'], ['namespace']) and '=' in head:
+        aliases[head[1]] = ''.join(head[head.index('=') + 1:])
+        return
+    if head[:1] == ['using'] and len(head) >= 2 and head[1] != 'namespace':
+        aliases[head[-1]] = ''.join(head[1:])
+        return
+    for i, t in enumerate(head):
+        if t in ('struct', 'class', 'union', 'enum'):
+            rest = [x for x in head[i + 1:] if x not in ('class', 'struct', 'final')]
+            ids = [x for x in rest if x.isidentifier() and x not in KEYWORDS]
+            if ids and internal:
+                names.add(ids[0])
+            return
+    if internal or 'static' in head:
+        last = head[-1]
+        if last.isidentifier() and last not in KEYWORDS:
+            names.add(last)
+
+
+SAME_DIRECTIVES = False
+
+
+def main():
+    global SAME_DIRECTIVES
+    args = sys.argv[1:]
+    if args and args[0] == '--same-directives':
+        SAME_DIRECTIVES = True
+        args = args[1:]
+    size = int(args[0])
+    batches = []  # [what the batch's sources define and call, number of sources]
+    for path in sorted(args[1:]):
+        with open(path, encoding='latin-1') as f:
+            source = local_names(f.read())
+        if source.fixtures & source.names or source.confined:
+            print('alone', path)
+            continue
+        # A file-local name of one source must be neither defined nor called unqualified by
+        # another source of its batch (a using-directive of the other may bring it in).
+        for number, batch in enumerate(batches):
+            if batch[1] < size and not batch[0].clashes(source):
+                batch[0].add(source)
+                batch[1] += 1
+                break
+        else:
+            batches.append([source, 1])
+            number = len(batches) - 1
+        print(number, path)
+
+if __name__ == '__main__':
+    main()
