@@ -3,6 +3,7 @@
 
 #include "app/services.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/ui.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -16,8 +17,8 @@ using namespace platform;
 namespace app::svc {
 namespace {
 
-// The longest password the masked input takes.
-constexpr int kSecretWidth = 32;
+// The longest password the masked input takes: the one limit of operators' passwords.
+constexpr int kSecretWidth = suite::kPasswordMaxLength;
 
 }  // namespace
 
@@ -37,7 +38,9 @@ bool get_secret(int row, int col, std::string& out) {
         term::devpos(row, col + static_cast<int>(typed.size()));
         int k = term::inkey(0);
         term::set_lastkey(k);
-        if (k == term::K_ENTER) break;
+        // Enter typed before the window came arrives as a line feed (the terminal turned it
+        // into one until the program took the terminal over): it ends the password as well.
+        if (k == term::K_ENTER || k == term::K_CTRL_ENTER) break;
         if (k == term::K_ESC) {
             std::fill(typed.begin(), typed.end(), '\0');
             term::setcursor(old_cursor);

@@ -30,6 +30,8 @@
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/mainmenu.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "sales/sales.h"
 
 using namespace platform;
@@ -160,7 +162,12 @@ void main(const Value& _pathini) {
     set_public("ps_rez_min", Value(false));
     set_public("czy_pelu", Value(false));
     if (fs::file("PELU.TST")) set_public("czy_pelu", Value(true));
-    if (!suite::ini_stawki(1)) tk::mfkoniec();
+    if (!suite::ini_stawki(1)) {
+        tk::kom3(Value::array({Value("Nie mox`na wczytac` stawek VAT !"),
+                               Value(suite::vat_rates_failure())}),
+                 0, 0, 0);
+        tk::mfkoniec();
+    }
     // 19-23.
     ini_zn();
     install_drawer_key();
@@ -184,8 +191,17 @@ int run_program(const Value& first_arg) {
     tk::set_close_all_hook([] { db::areas().close_all(); });
     tk::set_exit_handler([](int code) { throw ProgramEnd{code}; });
     try {
-        appsys();
-        main(first_arg);
+        try {
+            appsys();
+            main(first_arg);
+        } catch (const std::exception& e) {
+            // Whatever stops the run unforeseen (a damaged file read before anything could
+            // say so) is shown before the end, in the operator's words, naming the file.
+            tk::kom3(Value::array({Value("Program nie mox`e dzial`ac` dalej !"),
+                                   Value(tk::failure_text(e))}),
+                     0, 0, 0);
+            tk::mfkoniec();
+        }
     } catch (const ProgramEnd& e) {
         term::end_console();
         return e.code;

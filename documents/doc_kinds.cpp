@@ -23,6 +23,7 @@
 #include "platform/suite/startup.h"
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
 
@@ -105,8 +106,14 @@ bool przep_dok() {
             dok->skip(1);
         }
         out->close();
-    } catch (const RuntimeError&) {
+    } catch (const RuntimeError& e) {
         memvar::assign("_file_error", Value(1));
+        // The document kinds cannot be read (a damaged table or index): said, and the half
+        // copy goes.
+        std::remove(dbf.c_str());
+        tk::kom3(Value::array({Value("Nie mox`na odczytac` rodzajo`w dokumento`w !"),
+                               Value(tk::failure_text(e))}),
+                 0, 0, 0);
     }
     if (memvar::get("_file_error").as_num() != 0) return finish();
 

@@ -381,7 +381,16 @@ MemRestoreResult restore_memvars(const std::string& path, bool additive) {
     return result;
 }
 
-bool update_memfile(const std::string& path, const std::function<void(MemVars&)>& change) {
+std::vector<std::string> memfile_damage(const std::string& path) {
+    std::string file = with_default_extension(path);
+    std::string data;
+    std::vector<std::string> problems;
+    if (read_file(file, data) == ReadStatus::Ok) decode(file, data, problems);
+    return problems;
+}
+
+bool update_memfile(const std::string& path, const std::function<void(MemVars&)>& change,
+                    bool replace_damaged) {
     std::string file = with_default_extension(path);
     FileLock lock(file);
     if (!lock.held()) {
@@ -396,7 +405,12 @@ bool update_memfile(const std::string& path, const std::function<void(MemVars&)>
     }
     std::vector<std::string> problems;
     MemVars vars = decode(file, data, problems);
-    // A damaged file keeps what could be read; the rest comes from the caller's changes.
+    if (!problems.empty() && !replace_damaged) {
+        report_event(kEventMemFileIo, "Memory file " + file + " is damaged and was not changed");
+        return false;
+    }
+    // A damaged file agreed to be replaced keeps what could be read; the rest comes from the
+    // caller's changes.
     change(vars);
     std::string out;
     bool all_written = true;

@@ -45,7 +45,14 @@ using MemVars = std::vector<std::pair<std::string, Value>>;
 // wrote meanwhile: under an exclusive lock of the file it is read again, `change` edits its
 // variables, and the result is written as save_memvars writes (temporary file and rename).
 // A missing file starts empty. False (and an event) when it cannot be locked, read or written.
-bool update_memfile(const std::string& path, const std::function<void(MemVars&)>& change);
+// A file found damaged is left as it is (false and an event) unless `replace_damaged` says the
+// operator agreed to have it replaced by what could be read plus the change.
+bool update_memfile(const std::string& path, const std::function<void(MemVars&)>& change,
+                    bool replace_damaged = false);
+
+// The damage found in a memory file's contents (as restore_memvars would report it): empty
+// when the file is sound, missing or cannot be read at all (its writing fails on its own).
+std::vector<std::string> memfile_damage(const std::string& path);
 
 // MEMORXPF(): the extension of the program's memory and settings files (".xpf").
 std::string memorxpf();

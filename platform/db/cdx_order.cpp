@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/strings.h"
+#include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/data_env.h"
@@ -135,6 +136,24 @@ bool CdxOrder::same_keys(std::string_view old_image, std::string_view new_image)
 
 void CdxOrder::ready() {
     if (ready_) return;
+    try {
+        compile_tag();
+    } catch (const FileError&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        // An expression the index file keeps that this table cannot evaluate: the index (or
+        // the table under it) is not what the program expects. Said as a damaged index, with
+        // the tag and the expression, not as the expression's own error whose subject would
+        // read as a file name.
+        throw FileError(tag_->file().path(),
+                        "tag " + tag_->name() + ": key expression \"" + tag_->key_expr() +
+                            (tag_->has_for() ? "\" FOR \"" + tag_->for_expr() : std::string()) +
+                            "\" cannot be evaluated for the table (" + e.what() + ")");
+    }
+    ready_ = true;
+}
+
+void CdxOrder::compile_tag() {
     key_ = expr::compile(tag_->key_expr());
     for_ = tag_->has_for() ? expr::compile(tag_->for_expr()) : nullptr;
     key_field_ = plain_field(bag_.table(), tag_->key_expr());
@@ -152,7 +171,6 @@ void CdxOrder::ready() {
     // The key's type decides how stored keys are padded: learn it from the record shown.
     Value v = key_->eval();
     tag_->set_key_type(cdx_key_type_of(v));
-    ready_ = true;
 }
 
 void CdxOrder::enter() {

@@ -75,6 +75,7 @@ class CdxOrder : public Order {
         uint64_t gen = 0;
     };
     void ready();
+    void compile_tag();  // ready()'s work; its expression errors are said as index damage
     // Before an operation on the index: the pending record written, a tree left damaged by a
     // station that died while writing rebuilt, the key expression compiled.
     void enter();

@@ -187,9 +187,20 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
     if (offset != h.record_length)
         throw FileError(path, "record length " + std::to_string(h.record_length) +
                                   " disagrees with the fields (" + std::to_string(offset) + ")");
-    // A count larger than the file holds is read as the records really present.
-    uint64_t present = (file_size - h.header_length) / h.record_length;
-    if (h.record_count > present) h.record_count = static_cast<uint32_t>(present);
+    // The records follow the header: every record the count names, then at most records a
+    // station is appending (written before the count), then the end mark. A file cut inside
+    // its records, or a header or record length that does not tile the rest of the file, is
+    // damage: reading on would lose records or read them from shifted bytes.
+    const uint64_t body = file_size - h.header_length;
+    const uint64_t present = body / h.record_length;
+    if (h.record_count > present)
+        throw FileError(path, "table damaged: the file holds " + std::to_string(present) +
+                                  " of the " + std::to_string(h.record_count) +
+                                  " records its header counts");
+    if ((body - uint64_t(h.record_count) * h.record_length) % h.record_length > 1)
+        throw FileError(path, "table damaged: header length " + std::to_string(h.header_length) +
+                                  " and record length " + std::to_string(h.record_length) +
+                                  " do not match the file size " + std::to_string(file_size));
     return h;
 }
 
@@ -504,21 +515,25 @@ Value decode_field(const Field& f, std::string_view raw) {
     }
 }
 
-uint32_t memo_block(const Field& f, std::string_view raw) {
+std::optional<uint32_t> parse_memo_block(const Field& f, std::string_view raw) {
     if (f.length == 4) return get32(raw, 0);
+    // A block number in digits with blanks (or NUL bytes) around it; blanks alone, or 0, is an
+    // empty memo (block 0 is the memo file's header, so it never holds a memo).
+    size_t i = 0;
+    while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\0')) ++i;
     uint64_t n = 0;
-    bool any = false;
-    for (char c : raw) {
-        if (c == ' ' || c == '\0') {
-            if (any) break;
-            continue;
-        }
-        if (c < '0' || c > '9') return 0;
-        n = n * 10 + static_cast<uint64_t>(c - '0');
-        any = true;
-        if (n > 0xFFFFFFFFu) return 0;
+    size_t digits = 0;
+    for (; i < raw.size() && raw[i] >= '0' && raw[i] <= '9'; ++i, ++digits) {
+        n = n * 10 + static_cast<uint64_t>(raw[i] - '0');
+        if (n > 0xFFFFFFFFu) return std::nullopt;
     }
+    while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\0')) ++i;
+    if (i != raw.size()) return std::nullopt;
     return static_cast<uint32_t>(n);
+}
+
+uint32_t memo_block(const Field& f, std::string_view raw) {
+    return parse_memo_block(f, raw).value_or(0);
 }
 
 void encode_memo_block(const Field& f, uint32_t block, char* raw) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,8 +98,11 @@ void encode_counts(const Header& h, char out[7]);
 std::string blank_record(const Header& h);
 
 // Field values. decode never throws: unreadable contents give the type's empty value.
-// Memo fields give the block number through memo_block instead (0 when empty).
+// Memo fields give the block number through parse_memo_block instead: 0 when empty (blanks or
+// 0), nothing when the field holds no block number (a damaged pointer). memo_block reads the
+// latter as 0, for a write that replaces whatever the field held.
 Value decode_field(const Field& f, std::string_view raw);
+std::optional<uint32_t> parse_memo_block(const Field& f, std::string_view raw);
 uint32_t memo_block(const Field& f, std::string_view raw);
 // Encodes a value into raw (f.length bytes). Throws RuntimeError with expr::EG_DATATYPE for a value
 // of the wrong type and expr::EG_DATAWIDTH for a number that does not fit.

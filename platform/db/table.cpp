@@ -110,16 +110,40 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     struct stat st {};
     if (fstat(t->fd_, &st) != 0 || !S_ISREG(st.st_mode))
         throw FileError(path, "not a regular file", expr::EG_OPEN);
-    uint64_t size = static_cast<uint64_t>(st.st_size);
-    char prefix[kHeaderPrefix];
-    if (size < kHeaderPrefix) throw FileError(path, "file too short for a table header");
-    t->pread_all(prefix, kHeaderPrefix, 0);
-    size_t hl = static_cast<uint8_t>(prefix[8]) | (static_cast<uint8_t>(prefix[9]) << 8);
-    std::string head(std::max(hl, kHeaderPrefix), '\0');
-    if (hl > size)
-        throw FileError(path, "file shorter than its header (" + std::to_string(hl) + " bytes)");
-    t->pread_all(head.data(), head.size(), 0);
-    t->h_ = parse_header(head, size, path);
+    // The header is read before the file's size: another station writes a record before the
+    // count that names it, so a size taken after the count covers every record counted. A
+    // record being written meanwhile may show part of its bytes: a disagreement is looked at
+    // again a few times before it is taken for damage.
+    for (int attempt = 0;; ++attempt) {
+        uint64_t size = static_cast<uint64_t>(st.st_size);
+        char prefix[kHeaderPrefix];
+        if (size < kHeaderPrefix) throw FileError(path, "file too short for a table header");
+        t->pread_all(prefix, kHeaderPrefix, 0);
+        size_t hl = static_cast<uint8_t>(prefix[8]) | (static_cast<uint8_t>(prefix[9]) << 8);
+        std::string head(std::max(hl, kHeaderPrefix), '\0');
+        if (hl > size)
+            throw FileError(path,
+                            "file shorter than its header (" + std::to_string(hl) + " bytes)");
+        t->pread_all(head.data(), head.size(), 0);
+        if (fstat(t->fd_, &st) != 0) throw FileError(path, "not a regular file", expr::EG_OPEN);
+        try {
+            t->h_ = parse_header(head, static_cast<uint64_t>(st.st_size), path);
+            break;
+        } catch (const FileError&) {
+            if (attempt >= 3) throw;
+            ::usleep(2000);
+        }
+    }
+    if (t->h_.record_count > 0) {
+        // The first record starts with its deletion mark: anything else there means the
+        // header's length is wrong and every field would be read from shifted bytes.
+        char mark = 0;
+        t->pread_all(&mark, 1, t->h_.header_length);
+        if (mark != ' ' && mark != kDeletedMark)
+            throw FileError(path, "table damaged: header length " +
+                                      std::to_string(t->h_.header_length) +
+                                      " does not end where the first record starts");
+    }
     for (size_t i = 0; i < t->h_.fields.size(); ++i)
         t->names_.emplace(t->h_.fields[i].name, static_cast<int>(i));
     t->count_ = t->h_.record_count;
@@ -513,9 +537,12 @@ Value Table::get(int index) {
     const Field& f = h_.fields[static_cast<size_t>(index)];
     std::string_view r = image().substr(f.offset, static_cast<size_t>(f.length));
     if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
-        uint32_t block = memo_block(f, r);
-        if (block == 0 || !memo_) return Value::memo("");
-        return Value::memo(memo_->read(block));
+        std::optional<uint32_t> block = parse_memo_block(f, r);
+        if (!block)
+            throw FileError(path_, "field " + f.name + " of record " + std::to_string(recno_) +
+                                       " holds no memo block number");
+        if (*block == 0 || !memo_) return Value::memo("");
+        return Value::memo(memo_->read(*block));
     }
     return decode_field(f, r);
 }

@@ -295,7 +295,7 @@ const Registrar reg_dbclearrelation("DBCLEARRELATION", [](Args&) -> Value {
 });
 const Registrar reg_dbusearea("DBUSEAREA", [](Args& a) -> Value {
     bool new_area = log_arg(a, 0, false);
-    std::string file = a[2].as_str();
+    std::string file = expression_table_path(a[2].as_str());
     std::string alias = a.missing(3) ? std::string() : a[3].as_str();
     bool shared = log_arg(a, 4, true);
     bool ro = log_arg(a, 5, false);

@@ -8,6 +8,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/paths.h"
 
 namespace platform::db {
 
@@ -67,6 +68,13 @@ std::string folder_and_name(std::string_view folder, std::string_view file, std:
     return dir.empty() ? "." : dir;
 }
 
+// last_table_error()'s form, "<path>: <description>", whatever failed: an error that is not
+// about a file (an alias in use) is put under the table it stopped.
+std::string failure_of(const std::string& path, const RuntimeError& e) {
+    if (dynamic_cast<const FileError*>(&e) || path.empty()) return e.what();
+    return path + ": " + e.what();
+}
+
 void release_alias(const std::string& alias) {
     g_refs.erase(alias);
     for (auto& s : g_sets)
@@ -120,6 +128,11 @@ std::string table_folder(std::string_view name) {
     std::string folder = g_locator ? g_locator(name) : std::string();
     return folder.empty() ? g_przeds_path : folder;
 }
+std::string expression_table_path(std::string_view path) {
+    if (path.empty()) return g_przeds_path;
+    const bool rooted = path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':');
+    return rooted ? fs::map_path(path) : fs::join(g_przeds_path, path);
+}
 const std::string& last_table_error() {
     return g_last_error;
 }
@@ -164,18 +177,19 @@ bool _open_set(std::string_view names, std::string_view modes) {
         char mode = i < modes.size()
                         ? static_cast<char>(std::toupper(static_cast<unsigned char>(modes[i])))
                         : 'S';
+        std::string path;
         try {
             // A set names tables, never paths: nothing may lead out of the table's folder.
             if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
                 throw FileError(name, "not a table name", expr::EG_OPEN);
             std::string folder = table_folder(name);
-            std::string path = find_file_nocase(folder, name + ".dbf");
+            path = find_file_nocase(folder, name + ".dbf");
             if (path.empty())
                 throw FileError(folder + "/" + name + ".dbf", "table not found", expr::EG_OPEN);
             int n = open_in_area(path, name, mode == 'E');
             if (!first_area) first_area = n;
         } catch (const RuntimeError& e) {
-            g_last_error = e.what();
+            g_last_error = failure_of(path, e);
             undo();
             return false;
         }
@@ -234,7 +248,7 @@ bool _open_local(std::string_view folder, std::string_view file, std::string_vie
             w->go_top();
         }
     } catch (const RuntimeError& e) {
-        g_last_error = e.what();
+        g_last_error = failure_of(path, e);
         return false;
     }
     return true;
@@ -294,19 +308,18 @@ const expr::Registrar reg_close_only("_CLOSE_ONLY", [](expr::Args& a) -> Value {
 const expr::Registrar reg_test_open("_TEST_OPEN", [](expr::Args& a) -> Value {
     return Value(_test_open(text_arg(a, 0)));
 });
-const expr::Registrar reg_open_local("_OPEN_LOCAL", [](expr::Args& a) -> Value {
-    return Value(_open_local(text_arg(a, 0), text_arg(a, 1), text_arg(a, 2),
+// Opened from an expression: the folder is in the program's form, relative to the data folder.
+Value open_local_from_expression(expr::Args& a) {
+    return Value(_open_local(expression_table_path(text_arg(a, 0)), text_arg(a, 1), text_arg(a, 2),
                              a.missing(3) ? "S" : text_arg(a, 3)));
-});
-const expr::Registrar reg_op_loc_net("_OP_LOC_NET", [](expr::Args& a) -> Value {
-    return Value(_open_local(text_arg(a, 0), text_arg(a, 1), text_arg(a, 2),
-                             a.missing(3) ? "S" : text_arg(a, 3)));
-});
+}
+const expr::Registrar reg_open_local("_OPEN_LOCAL", open_local_from_expression);
+const expr::Registrar reg_op_loc_net("_OP_LOC_NET", open_local_from_expression);
 const expr::Registrar reg_close_local("_CLOSE_LOCAL", [](expr::Args& a) -> Value {
     return Value(_close_local(text_arg(a, 0)));
 });
 const expr::Registrar reg_create_dbf("CREATE_DBF", [](expr::Args& a) -> Value {
-    return Value(create_dbf(text_arg(a, 0), text_arg(a, 1), a[2]));
+    return Value(create_dbf(expression_table_path(text_arg(a, 0)), text_arg(a, 1), a[2]));
 });
 
 }  // namespace

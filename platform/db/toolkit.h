@@ -24,6 +24,10 @@ using TableLocator = std::function<std::string(std::string_view name)>;
 void set_table_locator(TableLocator locator);
 // The folder _open_set opens the named table from.
 std::string table_folder(std::string_view name);
+// A table path written in an expression (the menu file, a key or a filter), in the program's
+// form: drive letters and backslashes mapped; a relative path is taken from the data folder,
+// as every table the program names is, never from the process's working folder.
+std::string expression_table_path(std::string_view path);
 
 // Table sets, each table from its table_folder. names: table names separated by "|" (blanks
 // around them ignored; a name holding a path separator is refused); modes: one

@@ -367,6 +367,9 @@ void add_document_kinds(std::string_view enterprise, std::string_view branch,
 }
 
 void add_operator(const NewOperator& op) {
+    // A password the log-in window cannot take would make an operator who never logs in.
+    if (std::string why = password_problem(op.password); !why.empty())
+        throw RuntimeError("BRELSTAN", why);
     std::optional<std::vector<Operator>> ops = read_operators();
     if (ops)
         for (const Operator& o : *ops)

@@ -166,6 +166,15 @@ std::string hash_password(std::string_view password, std::string_view salt_hex) 
     return to_hex(out, sizeof out);
 }
 
+std::string password_problem(std::string_view password) {
+    if (password.size() > static_cast<size_t>(kPasswordMaxLength))
+        return "hasl`o dl`ux`sze nix` " + std::to_string(kPasswordMaxLength) + " znaki";
+    for (char c : password)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return "hasl`o zawiera znak steruja`cy";
+    if (!password.empty() && password.back() == ' ') return "hasl`o kon`czy sie` spacja`";
+    return {};
+}
+
 bool check_password(const Operator& op, std::string_view password) {
     if (op.haslo.empty()) return password.empty();
     std::string h = hash_password(password, op.sol);

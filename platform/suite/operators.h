@@ -56,6 +56,12 @@ bool blokada_kom(int level);
 bool spr_upraw(std::string_view code, std::string_view module, std::string_view context = {});
 int pikuprawn();  // PIKUPRAWN()
 
+// The longest password the log-in window takes; no operator gets a longer one.
+inline constexpr int kPasswordMaxLength = 32;
+// Why a password could never be typed at the log-in window (Polish; "" when it can): longer
+// than kPasswordMaxLength, a control character, or blanks at its end (the window drops them).
+std::string password_problem(std::string_view password);
+
 // Passwords: a fresh salt (16 random bytes, hex) and the stored hash of a password with it.
 std::string new_salt();
 std::string hash_password(std::string_view password, std::string_view salt_hex);

@@ -348,6 +348,7 @@ IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
     // sp_* set was released above, so every parameter of the file is taken.
     MemRestoreResult m = restore_memvars(path, true);
     r.file_read = m.ok();
+    tell_damaged_settings(parameter_file(enterprise, branch), m);
     // Variables of the file that are not parameters (a file of another program) are dropped.
     for (const std::string& n : m.restored)
         if (!memvar::name_matches(n, "sp_*")) memvar::release_publics(n);
@@ -367,12 +368,12 @@ IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
 
 bool save_sp(std::string_view enterprise, std::string_view branch) {
     std::string file = parameter_file(enterprise, branch);
-    if (!ensure_folder_of(file)) return false;
+    if (!ensure_folder_of(file) || !may_replace_settings(file)) return false;
     return save_memvars(fs::map_path(file), "sp_*");
 }
 
 bool save_sp_changes(const std::string& program_path) {
-    if (!ensure_folder_of(program_path)) return false;
+    if (!ensure_folder_of(program_path) || !may_replace_settings(program_path)) return false;
     std::map<std::string, Value> mine;
     memvar::for_each_public("sp_*", [&](const std::string& n, Value& v) {
         if (v.type() != Type::Nil && v.type() != Type::Array && v.type() != Type::Block &&
@@ -385,18 +386,21 @@ bool save_sp_changes(const std::string& program_path) {
         if (b == baseline().values.end() || !same_value(b->second, v)) changed.insert(name);
     }
     MemVars theirs;
-    bool ok = update_memfile(fs::map_path(program_path), [&](MemVars& vars) {
-        std::set<std::string> in_file;
-        for (auto& [name, value] : vars) {
-            in_file.insert(name);
-            if (changed.count(name))
-                value = mine[name];
-            else if (memvar::name_matches(name, "sp_*"))
-                theirs.emplace_back(name, value);
-        }
-        for (const auto& [name, v] : mine)
-            if (!in_file.count(name)) vars.emplace_back(name, v);
-    });
+    bool ok = update_memfile(
+        fs::map_path(program_path),
+        [&](MemVars& vars) {
+            std::set<std::string> in_file;
+            for (auto& [name, value] : vars) {
+                in_file.insert(name);
+                if (changed.count(name))
+                    value = mine[name];
+                else if (memvar::name_matches(name, "sp_*"))
+                    theirs.emplace_back(name, value);
+            }
+            for (const auto& [name, v] : mine)
+                if (!in_file.count(name)) vars.emplace_back(name, v);
+        },
+        true);  // a damaged file was agreed to be replaced above
     if (!ok) return false;
     for (const std::string& name : changed) baseline().values[name] = mine[name];
     for (const auto& [name, value] : theirs) {

@@ -8,8 +8,10 @@
 #include "platform/core/events.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/ui.h"
 
 namespace platform::suite {
 
@@ -31,10 +33,18 @@ ParamDef C(const char* name, const char* v) {
     return ParamDef{name, 'C', v};
 }
 
+// The file's name as the operator knows it (no folder of this machine).
+std::string file_name(const std::string& program_path) {
+    std::string folder, name;
+    fs::split_path(fs::map_path(fmemorxpf(program_path)), folder, name);
+    return upper_ascii(name);
+}
+
 // Restores one memory file, keeping only the variables of its table, and defaults the rest.
 bool load_set(const std::string& program_path, const std::vector<ParamDef>& defs) {
     for (const ParamDef& d : defs) memvar::release_publics(d.name);
     MemRestoreResult m = restore_memvars(fs::map_path(program_path), true);
+    tell_damaged_settings(program_path, m);
     for (const std::string& n : m.restored) {
         bool known = false;
         for (const ParamDef& d : defs)
@@ -68,7 +78,7 @@ bool save_set(const std::string& program_path, const std::vector<ParamDef>& defs
         kept.emplace_back(n, memvar::get(n));
         memvar::release_publics(n);
     }
-    bool ok = save_memvars(fs::map_path(program_path), mask);
+    bool ok = may_replace_settings(program_path) && save_memvars(fs::map_path(program_path), mask);
     for (auto& [n, v] : kept) memvar::declare_public(n) = v;
     return ok;
 }
@@ -162,7 +172,8 @@ bool save_enterprise_settings(std::string_view enterprise) {
 bool store_settings(const std::string& program_path,
                     const std::vector<std::pair<std::string, Value>>& values) {
     if (!ensure_folder_of(program_path)) return false;
-    return update_memfile(fs::map_path(program_path), [&](MemVars& vars) {
+    if (!may_replace_settings(program_path)) return false;
+    auto change = [&](MemVars& vars) {
         for (const auto& [name, value] : values) {
             const std::string key = memvar::canonical(name);
             auto it = std::find_if(vars.begin(), vars.end(),
@@ -172,7 +183,25 @@ bool store_settings(const std::string& program_path,
             else
                 vars.emplace_back(key, value);
         }
-    });
+    };
+    return update_memfile(fs::map_path(program_path), change, true);
+}
+
+void tell_damaged_settings(const std::string& program_path, const MemRestoreResult& restored) {
+    if (restored.problems.empty()) return;
+    ui::message({"Plik ustawien` " + file_name(program_path) + " jest uszkodzony.",
+                 "Ux`yto ustawien` domys`lnych; pliku nie zapisano."},
+                kEventMemFileDamaged);
+}
+
+bool may_replace_settings(const std::string& program_path) {
+    if (memfile_damage(fs::map_path(program_path)).empty()) return true;
+    if (ui::ask(false, "Plik ustawien` " + file_name(program_path) +
+                           " jest uszkodzony. Zapisac` go od nowa ?"))
+        return true;
+    report_event(kEventMemFileIo, "Memory file " + fs::map_path(fmemorxpf(program_path)) +
+                                      " is damaged: not replaced");
+    return false;
 }
 
 void declare_defaults(const std::vector<ParamDef>& defs) {

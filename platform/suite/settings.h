@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/memfile.h"
 #include "platform/suite/params.h"
 
 namespace platform::suite {
@@ -36,6 +37,13 @@ bool save_enterprise_settings(std::string_view enterprise);
 // a temporary name and renamed into place (update_memfile). The folder is made when missing.
 bool store_settings(const std::string& program_path,
                     const std::vector<std::pair<std::string, Value>>& values);
+
+// Says on the screen (and in the event log) that a settings file read at start was damaged
+// and that defaults stand in for what could not be read; nothing when it was sound.
+void tell_damaged_settings(const std::string& program_path, const MemRestoreResult& restored);
+// Whether a settings file may be written: yes when it is sound or missing; a damaged one only
+// when the operator agrees to have it written anew (never when nobody can be asked).
+bool may_replace_settings(const std::string& program_path);
 
 // Declares every setting of a table as a public with its default (for the administration
 // program, before it changes some and saves).

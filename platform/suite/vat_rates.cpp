@@ -16,6 +16,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/enterprises.h"
+#include "platform/toolkit/table_messages.h"
 
 namespace platform::suite {
 
@@ -132,10 +133,24 @@ bool load_vat_rates(const std::vector<VatRateRow>& rows, int kind, const std::st
     return true;
 }
 
+namespace {
+
+std::string& failure() {
+    static auto* f = new std::string;
+    return *f;
+}
+
+}  // namespace
+
+const std::string& vat_rates_failure() {
+    return failure();
+}
+
 bool ini_stawki(int kind, const std::string& country, int* old_kind) {
     int before = table().kind;
     std::vector<VatRateRow> rows;
     bool have_table = false;
+    failure().clear();
     try {
         have_table = for_each_config_record("VATRATES", [&](const RecordView& r) {
             VatRateRow x;
@@ -151,15 +166,19 @@ bool ini_stawki(int kind, const std::string& country, int* old_kind) {
         });
     } catch (const RuntimeError& e) {
         report_event(1210, std::string("Stawki VAT: ") + e.what());
+        failure() = tk::failure_text(e);
         return false;
     }
     if (!have_table) {
         report_event(1210, "Brak tabeli stawek VAT VATRATES");
+        failure() = "Brak pliku VATRATES.DBF w katalogu konfiguracji.";
         return false;
     }
     if (!load_vat_rates(rows, kind, country)) {
-        report_event(1210, "Brak stawek VAT rodzaju " + std::to_string(kind) +
-                               (country.empty() ? std::string() : " kraju " + country));
+        failure() = "Brak stawek VAT rodzaju " + std::to_string(kind) +
+                    (country.empty() ? std::string() : " kraju " + country) +
+                    " w pliku VATRATES.DBF.";
+        report_event(1210, failure());
         return false;
     }
     if (old_kind) *old_kind = before;

@@ -48,6 +48,8 @@ std::vector<VatRateRow> standard_vat_rates();
 // INI_STAWKI(nKind[, x, y, @nOldKind, lFlag, x, cCountry]): true when rates were loaded.
 // old_kind receives the kind in force before. On failure the table keeps what it had.
 bool ini_stawki(int kind, const std::string& country = {}, int* old_kind = nullptr);
+// Why the last INI_STAWKI failed, in Polish for the screen, naming the file ("" after success).
+const std::string& vat_rates_failure();
 // Loads rows given directly (kind and country as in the rows).
 bool load_vat_rates(const std::vector<VatRateRow>& rows, int kind, const std::string& country);
 

@@ -40,6 +40,11 @@ std::string table_failure_text(std::string_view error) {
         return "Brak uprawnien` do pliku " + file + ".";
     }
     if (has(what, "not a table name")) return "Bl`e`dna nazwa zbioru danych: " + file + ".";
+    if (what.starts_with("tag ") && has(what, "key expression")) {
+        const std::string_view tag = what.substr(4, what.find(':') - 4);
+        return "Indeks " + file + ": wyrax`enie klucza " + std::string(tag) +
+               " nie pasuje do tabeli.";
+    }
     if (has(what, "read failed") || has(what, "write failed") || has(what, "cannot write") ||
         has(what, "full"))
         return "Bl`a`d odczytu lub zapisu pliku " + file + ".";

@@ -7,6 +7,7 @@
 #include "fiscal/devices.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/settings.h"
 #include "platform/term/keys.h"
@@ -163,10 +164,16 @@ TEST_F(Startup, VatRatesThatCannotBeLoadedEndTheProgram) {
             std::ofstream(table, std::ios::binary | std::ios::trunc) << "not a table";
         else
             stdfs::remove(table);
+        ScreenShot shot;
         bool menu_shown = false;
-        keys().action([&] { menu_shown = true; }).key(term::K_ESC);
+        keys().action(shot.take()).key(term::K_ENTER).action([&] { menu_shown = true; });
+        keys().key(term::K_ESC);
         EXPECT_EQ(app::run_program(Value(dir)), 1) << (damaged ? "damaged" : "missing");
         EXPECT_FALSE(menu_shown);
+        // Said on the screen, naming the file.
+        EXPECT_NE(shot.text.find("Nie mo\xc5\xbcna wczyta\xc4\x87 stawek VAT"), std::string::npos)
+            << shot.text;
+        EXPECT_NE(shot.text.find("VATRATES.DBF"), std::string::npos) << shot.text;
         if (!damaged) std::ofstream(table, std::ios::binary) << "not a table";
     }
 }
@@ -322,6 +329,22 @@ TEST(GetSecret, MasksTheInputAndGivesUpWithEsc) {
     EXPECT_EQ(kept, "old");
     // Closed: the window is gone.
     EXPECT_EQ(term::screen_text().find("Has\xc5\x82o"), std::string::npos);
+}
+
+// A password typed before the window came, its Enter included (which the terminal turned into a
+// line feed then), is the window's; the window takes as many characters as an operator's
+// password may have.
+TEST(GetSecret, TakesWhatWasTypedAheadUpToTheOperatorsLimit) {
+    term::install_virtual();
+    term::reset_keyboard();
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    keys.type("demo").key(term::K_CTRL_ENTER);
+    std::string out;
+    ASSERT_TRUE(app::svc::get_secret(12, 20, out));
+    EXPECT_EQ(out, "demo");
+    keys.type(std::string(suite::kPasswordMaxLength + 1, 'h')).key(term::K_ENTER);
+    ASSERT_TRUE(app::svc::get_secret(12, 20, out));
+    EXPECT_EQ(out, std::string(suite::kPasswordMaxLength, 'h'));
 }
 
 // Nobody works anonymously: an operator whose password is refused never reaches the menu,

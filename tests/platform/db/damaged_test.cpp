@@ -84,9 +84,38 @@ TEST(Damaged, TableHeaderAndDescriptors) {
              b[4] = static_cast<char>(0xE8);
              b[5] = 0x03;
          },
-         3},
-        {"last record cut short", [](std::string& b) { b.resize(b.size() - 10); }, 2},
+         -1},
+        {"last record cut short", [](std::string& b) { b.resize(b.size() - 10); }, -1},
+        {"header one byte short", [](std::string& b) { put16(b, 8, kHeaderLen - 1); }, -1},
+        {"header one byte short, no end-of-file mark",
+         [](std::string& b) {
+             put16(b, 8, kHeaderLen - 1);
+             b.pop_back();
+         },
+         -1},
+        {"header one byte long", [](std::string& b) { put16(b, 8, kHeaderLen + 1); }, -1},
         {"no end-of-file mark", [](std::string& b) { b.pop_back(); }, 3},
+        // What other runtimes write: the terminator without the pad byte, the 263-byte
+        // backlink area of some versions, a record appended by another station whose count is
+        // not written yet.
+        {"terminator without a pad byte",
+         [](std::string& b) {
+             b.erase(kHeaderLen - 1, 1);
+             put16(b, 8, kHeaderLen - 1);
+         },
+         3},
+        {"backlink area after the terminator",
+         [](std::string& b) {
+             b.insert(kHeaderLen, std::string(263, '\0'));
+             put16(b, 8, kHeaderLen + 263);
+         },
+         3},
+        {"a record appended, its count not written yet",
+         [](std::string& b) {
+             const size_t rl = 1 + 10 + 8 + 8 + 10;
+             b.insert(b.size() - 1, b.substr(b.size() - 1 - rl, rl));
+         },
+         3},
         {"digits garbled in a number and a date",
          [](std::string& b) {
              b[kHeaderLen + 1 + 10] = 'x';
@@ -163,6 +192,58 @@ TEST(Damaged, MemoFiles) {
         } catch (const FileError& e) {
             EXPECT_EQ(e.path(), mpath) << c.what;
         }
+    }
+}
+
+// A memo field holds the number of its first block, right-aligned in blanks; blanks alone or 0
+// is an empty memo (as other runtimes write it), anything else that is no block number is
+// damage naming the table, never an empty memo.
+TEST(Damaged, MemoPointersThatAreNoBlockNumber) {
+    struct Case {
+        std::string pointer;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"          ", false},          {"         0", false}, {"0000000000", false},
+        {std::string(10, '\0'), false}, {"-1", true},          {"9999999999", true},
+        {"        1x", true},           {"     1   2", true},  {"+1", true},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        std::string path = dir.file("t.dbf");
+        std::string dbf = make_sound(path, MemoKind::Dbt);
+        std::string p = c.pointer;
+        if (p.size() < 10) p.insert(0, 10 - p.size(), ' ');
+        dbf.replace(kHeaderLen + 1 + 10 + 8 + 8, 10, p);
+        spit(path, dbf);
+        auto t = Table::open(path, {.read_only = true});
+        t->go_to(1);
+        if (c.damaged) {
+            try {
+                t->get(3);
+                ADD_FAILURE() << c.pointer << ": read";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.path(), path) << c.pointer;
+                EXPECT_NE(std::string(e.what()).find("OPIS"), std::string::npos) << e.what();
+            }
+        } else {
+            EXPECT_EQ(t->get(3).str(), "") << c.pointer;
+        }
+        t->go_to(2);
+        EXPECT_EQ(t->get(3).str(), "opis 2") << c.pointer;
+    }
+}
+
+// The tables another runtime wrote open with every record.
+TEST(Damaged, TablesOfAnotherRuntimeAreSound) {
+    for (const auto& [folder, records] :
+         {std::pair<const char*, uint32_t>{"dbt500", 500}, {"fpt300", 300}}) {
+        TempFolder dir;
+        const std::string from = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + folder;
+        for (const char* ext : {".dbf", ".dbt", ".fpt"})
+            if (std::filesystem::exists(from + "/goods" + ext))
+                spit(dir.file(std::string("goods") + ext), slurp(from + "/goods" + ext));
+        EXPECT_EQ(read_all(dir.file("goods.dbf")), records) << folder;
     }
 }
 

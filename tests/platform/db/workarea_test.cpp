@@ -1,5 +1,6 @@
 // Work areas: the record pointer rules, hiding, filters, relations, the index seam (through a
 // small in-memory order), expressions over fields, table sets, state save and restore.
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -430,6 +431,37 @@ TEST_F(Areas, CreateDbfFromRows) {
     Value bad = Value::array(Array{Value::array(Array{Value("1X"), Value("C"), Value(6)})});
     EXPECT_FALSE(create_dbf(dir.file("bad"), "BAD", bad));
     EXPECT_NE(last_table_error().find("1X"), std::string::npos);
+}
+
+// A table an expression opens by a relative path is the data folder's, whatever folder the
+// process works in; an absolute path is taken as written.
+TEST_F(Areas, ExpressionTablePathsAreTakenFromTheDataFolder) {
+    TempFolder elsewhere;
+    std::filesystem::create_directory(dir.file("SUB"));
+    make("t", 2);
+    make("SUB/u", 4);
+    Table::create(elsewhere.file("t.dbf"), {{"N", 'N', 5, 0}});
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::string before = przeds_path();
+    std::filesystem::current_path(elsewhere.path());
+    set_przeds_path(dir.path());
+    struct Case {
+        std::string expression;
+        std::string alias;
+        uint32_t records;
+    } cases[] = {
+        {"DBUSEAREA(.T., , \"t\", \"T1\")", "T1", 2},
+        {"DBUSEAREA(.T., , \"SUB\\u\", \"U1\")", "U1", 4},
+        {"DBUSEAREA(.T., , \"" + dir.file("SUB/u") + "\", \"U2\")", "U2", 4},
+        {"_OPEN_LOCAL(\"SUB\", \"u\", \"U3\")", "U3", 4},
+    };
+    for (const Case& c : cases) {
+        eval(c.expression);
+        WorkArea* w = areas().find(c.alias);
+        EXPECT_TRUE(w != nullptr && w->table().record_count() == c.records) << c.expression;
+    }
+    std::filesystem::current_path(cwd);
+    set_przeds_path(before);
 }
 
 TEST_F(Areas, SemaphoresAreCountedInTheProcess) {

@@ -579,6 +579,49 @@ TEST_F(Admin, NamesAreConvertedFromTheTerminalsEncoding) {
     EXPECT_EQ(read_enterprises().size(), 1u);
 }
 
+// One limit for passwords: what the log-in window cannot take is refused when the operator is
+// made, so no operator exists who could never log in; the longest accepted one logs in.
+TEST_F(Admin, PasswordsTheLogInWindowCannotTakeAreRefused) {
+    int st = -1;
+    brel({config}, &st);
+    ASSERT_EQ(st, 0);
+    const std::string longest(kPasswordMaxLength, 'h');
+    struct Case {
+        std::string password;
+        bool refused;
+    } cases[] = {
+        {longest + "h", true},
+        {"haslo ", true},
+        {"has\tlo", true},
+        {longest, false},
+    };
+    int numer = 10;
+    for (const Case& c : cases) {
+        NewOperator op;
+        op.numer = ++numer;
+        op.nazwisko = "Kasjer";
+        op.uprawn = 1;
+        op.password = c.password;
+        if (c.refused) {
+            try {
+                add_operator(op);
+                ADD_FAILURE() << c.password << ": made";
+            } catch (const RuntimeError& e) {
+                EXPECT_NE(std::string(e.what()).find("hasl`o"), std::string::npos) << e.what();
+            }
+        } else {
+            add_operator(op);
+        }
+    }
+    std::optional<std::vector<Operator>> ops = read_operators();
+    ASSERT_TRUE(ops.has_value());
+    EXPECT_EQ(ops->size(), 2u);  // the administrator and the one accepted
+    FakeConsole console;
+    console.answer_secret(longest);
+    suite_test::EnvVar o("ZEL_OPERATOR", std::to_string(numer).c_str());
+    EXPECT_TRUE(choose_operator());
+}
+
 // A command on a data folder that does not exist says which folder it looked for.
 TEST_F(Admin, MissingDataFolderIsAnError) {
     const std::string missing = dir.path() + "/NOWHERE";

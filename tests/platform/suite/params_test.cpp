@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "platform/core/memfile.h"
@@ -7,6 +8,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/params.h"
+#include "platform/suite/ui.h"
 #include "suite_fixture.h"
 
 using namespace platform;
@@ -166,6 +168,51 @@ TEST_F(Params, VariablesOfTheFileOtherThanParametersAreNotTaken) {
     ini_sp("0001", "1");
     EXPECT_TRUE(memvar::get("p_vat").log());
     EXPECT_FALSE(memvar::get("sp_kontrol").log());
+}
+
+// A damaged parameter file is told to the operator with its name, the defaults stand in, and
+// no way of saving writes over it unless the operator agrees.
+TEST_F(Params, DamagedFileIsToldAndWrittenOnlyWhenTheOperatorAgrees) {
+    ini_sp("0001", "1");
+    memvar::declare_public("sp_kontrol") = Value(true);
+    ASSERT_TRUE(save_sp("0001", "1"));
+    const std::string path = fs::map_path(parameter_file("0001", "1"));
+    std::string bytes = suite_test::read_file(path);
+    bytes[11] = 'X';  // the first variable of a type no memory file has
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
+    std::vector<std::string> shown;
+    std::vector<std::string> asked;
+    bool agree = false;
+    ui::MessageFn old_message = ui::set_message([&](const std::vector<std::string>& lines) {
+        shown.insert(shown.end(), lines.begin(), lines.end());
+    });
+    ui::AskFn old_ask = ui::set_ask([&](bool, const std::string& q) {
+        asked.push_back(q);
+        return agree;
+    });
+    memvar::reset_all();
+    IniSpResult r = ini_sp("0001", "1");
+    EXPECT_FALSE(r.file_read);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0].find("SP00011.XPF"), std::string::npos) << shown[0];
+    expect_complete_set();
+
+    // Every way of writing the file: refused while the operator says no.
+    memvar::declare_public("sp_kontrol") = Value(false);
+    const std::string file = parameter_file("0001", "1");
+    EXPECT_FALSE(save_sp_changes(file));
+    EXPECT_FALSE(save_sp("0001", "1"));
+    EXPECT_FALSE(store_sp("0001", "1", "sp_kontrol", Value(false)));
+    EXPECT_EQ(suite_test::read_file(path), bytes);
+    EXPECT_EQ(asked.size(), 3u);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0].find("SP00011.XPF"), std::string::npos) << asked[0];
+    // Agreed: written anew, and sound again.
+    agree = true;
+    EXPECT_TRUE(save_sp_changes(file));
+    EXPECT_TRUE(memfile_damage(path).empty());
+    ui::set_message(old_message);
+    ui::set_ask(old_ask);
 }
 
 }  // namespace

@@ -213,6 +213,9 @@ TEST(TableMessages, PolishTextNamingTheFile) {
          "Plik STAN_MAG.DBF jest uszkodzony lub niedoste`pny."},
         {present + ": write failed: No space left on device",
          "Bl`a`d odczytu lub zapisu pliku STAN_MAG.DBF."},
+        {present + ": tag NR: key expression \"PRZEDS+ZAKLAD\" cannot be evaluated for the "
+                   "table (ZAKLAD: variable does not exist)",
+         "Indeks STAN_MAG.DBF: wyrax`enie klucza NR nie pasuje do tabeli."},
         {"something odd", "Bl`a`d bazy danych."},
     };
     for (const Case& c : cases) EXPECT_EQ(tk::table_failure_text(c.error), c.want) << c.error;
