@@ -286,7 +286,7 @@ std::vector<DocKind> standard_document_kinds() {
     return {
         {"Fa ", "Faktura VAT", "s", "3", "0", "FV", "0", "1", "1", "1", "FV ****/@@/!!!!", 2, 1,
          true, 1},
-        {"Fk ", "Faktura korygujaca", "s", "4", "1", "FV", "0", "2", "1", "1", "FK ****/@@/!!!!", 2,
+        {"Fk ", "Faktura koryguja`ca", "s", "4", "1", "FV", "0", "2", "1", "1", "FK ****/@@/!!!!", 2,
          1, true, 1},
         {"Fz ", "Faktura zaliczkowa", "s", "3", "0", "FV", "0", "1", "1", "1", "FZ ****/@@/!!!!", 2,
          1, true, 1},

@@ -83,7 +83,7 @@ const std::vector<GoodsKind>& goods_kinds() {
         {'t',
          "A",
          {"Mydl`o w plastrze", "Szampon do wl`oso`w", "Pasta do ze`bo`w", "Re`cznik papierowy",
-          "Pl`yn do naczyn`", "Proszek do prania", "Z`arowka LED", "Bateria AA", "Zeszyt A5",
+          "Pl`yn do naczyn`", "Proszek do prania", "X`aro`wka LED", "Bateria AA", "Zeszyt A5",
           "Dl`ugopis niebieski"},
          "     1",
          "S"},

@@ -79,7 +79,7 @@ const char* const kWydanie =
 const std::vector<DemoForm>& demo_forms() {
     static const std::vector<DemoForm> forms = {
         {"F", "Faktura VAT", "FAKTURA", kFaktura},
-        {"K", "Faktura korygujaca", "KOREKTA", kKorekta},
+        {"K", "Faktura koryguja`ca", "KOREKTA", kKorekta},
         {"R", "Rachunek uproszczony", "RACHUNEK", kRachunek},
         {"W", "Wydanie zewnetrzne", "WYDANIE", kWydanie},
     };

@@ -124,7 +124,7 @@ bool f_tools(std::string_view which) {
 
 const std::vector<std::string>& payment_forms() {
     static const std::vector<std::string> forms = {
-        "Go`tka", "Przelew", "Karta", "Czek", "Kompensata", "Pobranie", "Kredyt", "Bon", "Inna"};
+        "Goto`wka", "Przelew", "Karta", "Czek", "Kompensata", "Pobranie", "Kredyt", "Bon", "Inna"};
     return forms;
 }
 

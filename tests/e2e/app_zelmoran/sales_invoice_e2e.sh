@@ -233,7 +233,7 @@ keys Down Down Down Down
 keys Enter
 wait_for "Korekta - zwrot od odbiorcy"
 wait_for "Kontrahent: AGRO15"
-for want in "Dokument Fk" "Faktura korygujaca" "FK      2/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+for want in "Dokument Fk" "Faktura korygująca" "FK      2/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
   "Podpowiedź ceny z narzutem ?"; do
   keys Enter
   wait_for "$want"
