@@ -47,6 +47,20 @@ class DriverSave : public EngineTest {
         db::set_deleted(deleted_before_);
         EngineTest::TearDown();
     }
+    // Sets the posting marks of the document kind (every record of it in DOKUMENT).
+    void mark_kind(const char* kind,
+                   std::initializer_list<std::pair<const char*, const char*>> marks) {
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != kind) continue;
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            for (auto [f, v] : marks) db::put_field(d, f, Value(v));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
     void stock_data() {
         card("A", 1, 0, 10);
         lot("A", 1, 2.0, 4, 1);

@@ -22,21 +22,11 @@ class PostingsSave : public DriverSave {
     void SetUp() override {
         DriverSave::SetUp();
         open_ledgers();
-        db::WorkArea& d = area("dokument");
-        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-            d.go_to(r);
-            if (db::field_text(d, "dokument") != "Fa ") continue;
-            db::AreaGuard g(d.number());
-            ASSERT_TRUE(db::_rec_lock());
-            for (auto [f, v] : {std::pair<const char*, const char*>{"ksiega", "1"},
-                                {"rodz_ewid", "SP"},
-                                {"nr_ewid", "1"},
-                                {"fk", "1"},
-                                {"rozrach", "1"}})
-                db::put_field(d, f, Value(v));
-            d.table().flush_record();
-            db::_db_unlock(0);
-        }
+        mark_kind("Fa ", {{"ksiega", "1"},
+                          {"rodz_ewid", "SP"},
+                          {"nr_ewid", "1"},
+                          {"fk", "1"},
+                          {"rozrach", "1"}});
         // The net value of every line of A and B goes to account 700.
         for (const char* mat : {"A", "B"})
             add("matkonta", {{"przeds", Value("0001")},

@@ -22,20 +22,7 @@ class Driver2Postings : public DriverSave {
         DriverSave::SetUp();
         ASSERT_TRUE(db::_open_set("KONTRAHE | VAT | SUMY_VAT | VAT_WAL | KSIEGA | OPIS", ""));
         ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
-        db::WorkArea& d = area("dokument");
-        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-            d.go_to(r);
-            if (db::field_text(d, "dokument") != "Fa ") continue;
-            db::AreaGuard g(d.number());
-            ASSERT_TRUE(db::_rec_lock());
-            for (auto [f, v] : {std::pair<const char*, const char*>{"ksiega", "1"},
-                                {"rodz_ewid", "SP"},
-                                {"nr_ewid", "1"},
-                                {"fk", "0"}})
-                db::put_field(d, f, Value(v));
-            d.table().flush_record();
-            db::_db_unlock(0);
-        }
+        mark_kind("Fa ", {{"ksiega", "1"}, {"rodz_ewid", "SP"}, {"nr_ewid", "1"}, {"fk", "0"}});
         for (const char* f : {"_wrk_vat", "p_vat", "_wrk_ksiega", "p_ksiega"}) set(f, Value(true));
         for (const char* f : {"_wrk_fk", "p_fk", "_wrk_ryczalt", "p_ryczalt", "_wrk_rozrach"})
             set(f, Value(false));
