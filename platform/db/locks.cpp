@@ -26,9 +26,11 @@ LockPolicy& policy_ref() {
     return p;
 }
 
+// Never destroyed: tables still open when the process ends (a work area closed by a static
+// destructor) give their locks back after the other statics are gone.
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableLocks>>& registry() {
-    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableLocks>> r;
-    return r;
+    static auto* r = new std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableLocks>>();
+    return *r;
 }
 
 // Network file systems emulate flock() with a whole-file byte-range lock, which would collide

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -487,6 +488,31 @@ TEST_F(TwoStations, AFileLockRefusesTheOtherStationsAppend) {
     EXPECT_EQ(other.wait(), 0);
     EXPECT_TRUE(t->append_blank());  // our own append under our file lock
     EXPECT_EQ(t->record_count(), 4u);
+}
+
+// A process that ends with tables still open in its work areas gives their locks back while
+// its static objects are being destroyed; that must not touch what is already gone (a
+// sanitizer build ends such a process with an error instead of its own exit code).
+TEST(ProcessEnd, TablesLeftOpenAtExitCloseCleanly) {
+    TempFolder dir;
+    const std::string path = dir.file("left.dbf");
+    areas().close_all();  // the work areas exist before the first table is locked
+    Table::create(path, {{"N", 'N', 6, 0}});
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        try {
+            int n = areas().open(path, "left", {}, 0, true);
+            areas().area(n)->table().lock_record(1);
+        } catch (...) {
+            _exit(3);
+        }
+        std::exit(0);  // static destructors run, the table is still open
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
