@@ -375,9 +375,13 @@ bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
 }
 
 bool zazn_wyk(int nCoWyk) {
-    // What the mark vouches for reaches the disk before the mark does.
+    // What the mark vouches for reaches the disk before the mark does: the other two tables,
+    // and the header table's own records with its record count. The mark and a header copy
+    // appended since the last flush would otherwise go out in one flush, record before count,
+    // and a kill between them would leave the mark on a table whose count leaves the copy out.
     force_to_disk("TRANPOZ");
     force_to_disk("TRANMAG");
+    force_to_disk("TRANNAGL");
     db::WorkArea& j = journal_area_or_throw("TRANNAGL");
     const uint32_t remembered = j.recno();
     j.go_to(1);

@@ -8,6 +8,7 @@
 
 #include "journal_fixture.h"
 #include "platform/core/file_io.h"
+#include "tests/support/kill_loop.h"
 
 namespace {
 
@@ -19,29 +20,24 @@ const std::vector<Line> kSecond = {{"A", 2}, {"B", 3}, {"C", 4}, {"D", 5}};
 
 class JournalFaults : public JournalTest {
   protected:
-    // Runs the second save in a child killed at point n; true when the child got that far.
-    bool save_killed_at(int n) {
-        db::areas().close_all();
-        pid_t pid = fork();
-        if (pid == 0) {
-            int seen = 0;
-            try {
-                start_run();
-                stock::set_journal_point_hook([&](std::string_view) {
-                    if (++seen == n) raise(SIGKILL);
-                });
-                bool ok = save_document(2, 2, kSecond);
-                _exit(ok ? 0 : 3);
-            } catch (...) {
-                _exit(4);
-            }
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        start_run();
-        if (WIFSIGNALED(status)) return true;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "point " << n;
-        return false;
+    // The second save killed at each point the child's arm() counts, recovered after each.
+    // Answers how many saves were killed.
+    int kill_second_save(const std::function<void(int n)>& arm, int limit) {
+        zel_test::KillLoop loop;
+        loop.folder = folder->path();
+        loop.limit = limit;
+        // The run's start is made once; each child opens the masters and saves.
+        loop.prepare = [&] { start_run(); };
+        loop.child = [&](int n) {
+            if (!db::_open_set(kMasters, "")) return false;
+            arm(n);
+            return save_document(2, 2, kSecond);
+        };
+        loop.check = [&](const zel_test::KillRun& run) {
+            start_run();
+            expect_consistent(run.point);
+        };
+        return zel_test::kill_at_every_point(loop);
     }
 
     void expect_consistent(int n) {
@@ -72,25 +68,10 @@ class JournalFaults : public JournalTest {
 
 TEST_F(JournalFaults, SaveKilledAtEveryPointIsWhollyThereOrAbsentAfterRecovery) {
     ASSERT_TRUE(save_document(1, 1, kFirst));
-    const std::string base = folder->path() + "-base";
-    db::areas().close_all();
-    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
-    int n = 1;
-    for (; n < 80; ++n) {
-        // Each kill starts from the folder as the first save left it.
-        db::areas().close_all();
-        std::filesystem::remove_all(folder->path());
-        std::filesystem::copy(base, folder->path(), std::filesystem::copy_options::recursive);
-        start_run();
-        if (!save_killed_at(n)) break;
-        expect_consistent(n);
-        if (HasFatalFailure()) break;
-    }
-    std::filesystem::remove_all(base);
+    const int killed =
+        kill_second_save([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 80);
     // Every point of a whole save was visited (and the last run completed without a kill).
-    EXPECT_GT(n, 15);
-    EXPECT_LT(n, 80);
-    expect_consistent(n);
+    EXPECT_GE(killed, 15);
 }
 
 TEST_F(JournalFaults, RecoveryKilledItselfIsCompletedByTheNextOne) {
@@ -147,71 +128,45 @@ TEST_F(JournalFaults, RecoveryKilledItselfIsCompletedByTheNextOne) {
 // The same save killed just before each creation, rename and removal of a file of its journal
 // (the work files its header table is built under included): no such kill may leave files the
 // recovery cannot settle.
-class JournalFileStepFaults : public JournalFaults {
-  protected:
-    // Runs the second save in a child killed before its n-th step on a journal file; true
-    // when the child got that far.
-    bool save_killed_at_step(int n) {
-        db::areas().close_all();
-        pid_t pid = fork();
-        if (pid == 0) {
-            try {
-                start_run();
-                platform::fileio::inject_fault(
-                    {platform::fileio::Fault::Kind::DieAtStep, n, "/TRAN"});
-                _exit(save_document(2, 2, kSecond) ? 0 : 3);
-            } catch (...) {
-                _exit(4);
-            }
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        start_run();
-        if (WIFSIGNALED(status)) return true;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "step " << n;
-        return false;
-    }
-    // The folder as the first save left it, to start each kill from.
-    std::string keep_base() {
-        const std::string base = folder->path() + "-base";
-        db::areas().close_all();
-        std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
-        return base;
-    }
-    void restore_base(const std::string& base) {
-        db::areas().close_all();
-        std::filesystem::remove_all(folder->path());
-        std::filesystem::copy(base, folder->path(), std::filesystem::copy_options::recursive);
-        start_run();
-    }
-};
+namespace fileio = platform::fileio;
+
+void die_at_step(int n) {
+    fileio::inject_fault({fileio::Fault::Kind::DieAtStep, n, "/TRAN"});
+}
+
+class JournalFileStepFaults : public JournalFaults {};
 
 TEST_F(JournalFileStepFaults, SaveKilledAtEveryFileStepIsWhollyThereOrAbsentAfterRecovery) {
     ASSERT_TRUE(save_document(1, 1, kFirst));
-    const std::string base = keep_base();
-    int n = 1;
-    for (; n < 1000; ++n) {
-        restore_base(base);
-        if (!save_killed_at_step(n)) break;
-        expect_consistent(n);
-        if (HasFatalFailure()) break;
-    }
-    std::filesystem::remove_all(base);
+    const int killed = kill_second_save(die_at_step, 1000);
     // Eight files made, two renamed, at least seven erased: a whole save has that many steps.
-    EXPECT_GT(n, 15);
-    EXPECT_LT(n, 1000);
-    expect_consistent(n);
+    EXPECT_GE(killed, 15);
+}
+
+// The same save killed just before each write to a file of its journal: the replay writes its
+// marks into the journal between the master records, so these kills fall inside the replay of
+// each table, where neither the journal points nor the folder changes reach.
+TEST_F(JournalFileStepFaults, SaveKilledBeforeEveryJournalWriteIsWhollyThereOrAbsentAfterRecovery) {
+    ASSERT_TRUE(save_document(1, 1, kFirst));
+    const int killed = kill_second_save(
+        [](int n) {
+            fileio::inject_fault({fileio::Fault::Kind::Die, n, "/TRAN"});
+        },
+        1000);
+    EXPECT_GE(killed, 50);
+    std::fprintf(stderr, "killed before %d writes\n", killed);
 }
 
 TEST_F(JournalFileStepFaults, RecoveryKilledAtEveryFileStepIsFinishedByTheNextOne) {
     ASSERT_TRUE(save_document(1, 1, kFirst));
-    const std::string base = keep_base();
+    const std::string base = folder->path() + "-base";
+    db::areas().close_all();
+    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
     // Journals left at each stage the recovery treats differently: discarded unfinished,
     // completed, discarded replayed.
     for (const char* left_at : {"created", "stage 30", "stage 80"}) {
         SCOPED_TRACE(left_at);
-        restore_base(base);
-        db::areas().close_all();
+        zel_test::restore_folder(base, folder->path());
         pid_t pid = fork();
         if (pid == 0) {
             start_run();
@@ -225,34 +180,21 @@ TEST_F(JournalFileStepFaults, RecoveryKilledAtEveryFileStepIsFinishedByTheNextOn
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        const std::string left = folder->path() + "-left";
-        std::filesystem::remove_all(left);
-        std::filesystem::copy(folder->path(), left, std::filesystem::copy_options::recursive);
-        int steps = 0;
         // Each recovery dies at its n-th step, from the journal as the save left it, and the
         // next one finishes the work.
-        for (int n = 1; n < 1000; ++n) {
-            restore_base(left);
-            db::areas().close_all();
-            pid = fork();
-            if (pid == 0) {
-                start_run();
-                platform::fileio::inject_fault(
-                    {platform::fileio::Fault::Kind::DieAtStep, n, "/TRAN"});
-                _exit(stock::old_trans(Value("0001"), Value(true)) ? 0 : 3);
-            }
-            waitpid(pid, &status, 0);
+        zel_test::KillLoop loop;
+        loop.folder = folder->path();
+        loop.limit = 1000;
+        loop.child = [&](int n) {
             start_run();
-            if (!WIFSIGNALED(status)) {
-                EXPECT_EQ(WEXITSTATUS(status), 0);
-                break;
-            }
-            ++steps;
-            expect_consistent(n);
-            if (HasFatalFailure()) break;
-        }
-        std::filesystem::remove_all(left);
-        EXPECT_GT(steps, 2);
+            die_at_step(n);
+            return stock::old_trans(Value("0001"), Value(true));
+        };
+        loop.check = [&](const zel_test::KillRun& run) {
+            start_run();
+            expect_consistent(run.point);
+        };
+        EXPECT_GT(zel_test::kill_at_every_point(loop), 2);
         if (HasFatalFailure()) break;
     }
     std::filesystem::remove_all(base);

@@ -1,0 +1,221 @@
+// A piece of work killed at each of its points in turn. Before each run the data folder is put
+// back as it was prepared; the work runs in a forked process (another station) that dies at the
+// n-th point; then the check runs here: the next start's recovery and what must hold after it.
+// The loop ends with the first run that was not killed (the work got past its last point),
+// which is checked as well.
+//
+//   zel_test::KillLoop loop;
+//   loop.folder = dir;                       // prepared: the state every run starts from
+//   loop.child = [&](int n) {                // in the child: arm the fault, do the work
+//       start();
+//       stock::set_journal_point_hook(zel_test::KillAt(n));
+//       return save();
+//   };
+//   loop.check = [&](const zel_test::KillRun& run) { recover(); expect_whole_or_absent(); };
+//   const int killed = zel_test::kill_at_every_point(loop);
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/db/workarea.h"
+
+namespace zel_test {
+
+// Counts the points a child passes and kills it at the chosen one. A copy shares the count, so
+// one KillAt handed to several hooks (save steps, journal points, posting points) counts them
+// together.
+class KillAt {
+  public:
+    explicit KillAt(int n) : n_(n), seen_(std::make_shared<int>(0)) {}
+    void operator()(std::string_view = {}) const {
+        if (++*seen_ == n_) raise(SIGKILL);
+    }
+    // For hooks that answer whether to go on.
+    bool go_on(std::string_view p = {}) const {
+        (*this)(p);
+        return true;
+    }
+
+  private:
+    int n_;
+    std::shared_ptr<int> seen_;
+};
+
+// One run of the loop, as the check sees it.
+struct KillRun {
+    int point = 0;        // the point the child was to die at (1: the first)
+    bool killed = false;  // it died (else the work ended before that point)
+    int exit_code = 0;    // the child's exit code when it was not killed (0: the work succeeded)
+};
+
+struct KillLoop {
+    // The prepared data folder: its state now is the state every run starts from.
+    std::string folder;
+    // Runs at most; the work must end unkilled before this many.
+    int limit = 200;
+    // In the child: arms the fault at point n and does the work; false when the work failed.
+    // An exception ends the child with code 4.
+    std::function<bool(int n)> child;
+    // Here, after each run: the recovery and the checks. A fatal failure ends the loop.
+    std::function<void(const KillRun&)> check;
+    // Optional: the start of the work that is the same at every point (the run's settings,
+    // the enterprise chosen), done once in a process forked for it, from which the child of
+    // every point is then forked. The tables it opens are closed again before the children
+    // are forked (a child would share their locks), so the child opens its own.
+    std::function<void()> prepare;
+};
+
+// Puts the folder back from `base`.
+inline void restore_folder(const std::string& base, const std::string& folder) {
+    platform::db::areas().close_all();
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(base, folder, std::filesystem::copy_options::recursive);
+}
+
+namespace kill_loop_detail {
+
+// Runs the child of point n in a fork of this process and waits for it: its wait status.
+inline int run_child(const KillLoop& loop, int n) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            code = loop.child(n) ? 0 : 3;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            code = 4;
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+inline bool read_all(int fd, void* p, size_t n) {
+    return read(fd, p, n) == static_cast<ssize_t>(n);
+}
+inline bool write_all(int fd, const void* p, size_t n) {
+    return write(fd, p, n) == static_cast<ssize_t>(n);
+}
+
+// The prepared process: it waits for a point, forks that point's child and answers its wait
+// status, until its command pipe closes.
+class Prepared {
+  public:
+    explicit Prepared(const KillLoop& loop) {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) return;
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(down[1]);
+            close(up[0]);
+            int ready = 0;
+            try {
+                loop.prepare();
+                platform::db::areas().close_all();
+            } catch (...) {
+                ready = 1;
+            }
+            if (!write_all(up[1], &ready, sizeof ready) || ready != 0) _exit(1);
+            int n = 0;
+            while (read_all(down[0], &n, sizeof n)) {
+                const int status = run_child(loop, n);
+                if (!write_all(up[1], &status, sizeof status)) break;
+            }
+            _exit(0);
+        }
+        close(down[0]);
+        close(up[1]);
+        to_ = down[1];
+        from_ = up[0];
+        int ready = 1;
+        ok_ = read_all(from_, &ready, sizeof ready) && ready == 0;
+    }
+    ~Prepared() {
+        if (to_ >= 0) close(to_);
+        if (from_ >= 0) close(from_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    bool ok() const { return ok_; }
+    // The wait status of the child of point n; -1 when the prepared process is gone.
+    int run(int n) {
+        int status = -1;
+        if (!write_all(to_, &n, sizeof n) || !read_all(from_, &status, sizeof status)) return -1;
+        return status;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+    bool ok_ = false;
+};
+
+}  // namespace kill_loop_detail
+
+// Runs the work killed at point 1, 2, ... until a run is not killed. Answers how many runs were
+// killed; a run left unkilled within the limit, or a child ending otherwise than by the kill or
+// with code 0, fails the test.
+inline int kill_at_every_point(const KillLoop& loop) {
+    namespace fs = std::filesystem;
+    const std::string base = loop.folder + "-prepared";
+    platform::db::areas().close_all();
+    fs::remove_all(base);
+    fs::copy(loop.folder, base, fs::copy_options::recursive);
+    struct Remove {
+        std::string path;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } remove_base{base};
+    std::unique_ptr<kill_loop_detail::Prepared> prepared;
+    if (loop.prepare) {
+        prepared = std::make_unique<kill_loop_detail::Prepared>(loop);
+        if (!prepared->ok()) {
+            ADD_FAILURE() << "the work's start failed in the prepared process";
+            return 0;
+        }
+    }
+    int killed = 0;
+    for (int n = 1; n <= loop.limit; ++n) {
+        // The prepared process holds nothing of the folder open, so it may be put back.
+        if (n > 1) restore_folder(base, loop.folder);
+        platform::db::areas().close_all();
+        const int status = prepared ? prepared->run(n) : kill_loop_detail::run_child(loop, n);
+        KillRun run;
+        run.point = n;
+        run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        SCOPED_TRACE("killed at point " + std::to_string(n));
+        if (!run.killed) {
+            EXPECT_TRUE(WIFEXITED(status) && run.exit_code == 0)
+                << "the work ended with status " << status;
+        }
+        loop.check(run);
+        if (::testing::Test::HasFatalFailure() || !run.killed) return killed;
+        ++killed;
+    }
+    ADD_FAILURE() << "the work was still killed at point " << loop.limit;
+    return killed;
+}
+
+}  // namespace zel_test
