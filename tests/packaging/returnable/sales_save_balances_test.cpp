@@ -1,16 +1,10 @@
 // The packaging balances through the sales save itself (WRITE_ALL with balances kept): the
 // customer's balance before the document kept with the new document, the packaging sold
 // posted, and nothing at all when the save gives up.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/kill_loop.h"
 
 using namespace driver_testing;
 
@@ -102,48 +96,25 @@ TEST_F(Pack3SalesSave, AnAbandonedSaveLeavesTheBalancesAsTheyWere) {
 // A save killed at every point of its work, the balance commit included: after the next
 // start's recovery the document and its packaging balances are both there or both absent.
 TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
-    db::areas().close_all();
-    const std::string base = dir + "-base";
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
-    int n = 1;
     int saved_runs = 0;
-    for (; n < 160; ++n) {
-        db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                restart();
-                balances_on();
-                begin();
-                lines({{"A", 5}});
-                packaging_line(3);
-                int seen = 0;
-                auto kill_at = [&](std::string_view) {
-                    if (++seen == n) raise(SIGKILL);
-                };
-                stock::set_journal_point_hook(kill_at);
-                packaging::set_balance_point_hook(kill_at);
-                sales::set_save_point_hook([&](std::string_view p) {
-                    kill_at(p);
-                    return true;
-                });
-                code = save() ? 0 : 3;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "child: %s\n", e.what());
-                code = 4;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 160;
+    loop.child = [&](int n) {
         restart();
         balances_on();
-        SCOPED_TRACE("point " + std::to_string(n));
+        begin();
+        lines({{"A", 5}});
+        packaging_line(3);
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        packaging::set_balance_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        return save();
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        balances_on();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         EXPECT_FALSE(journal_left());
         const size_t headers = live("naglowek").size();
@@ -161,14 +132,8 @@ TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
         }
         Value nr;
         EXPECT_FALSE(packaging::t_niezreal(nr));
-        if (!WIFSIGNALED(status)) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            break;
-        }
-    }
-    std::filesystem::remove_all(base);
-    EXPECT_GT(n, 15);
-    EXPECT_LT(n, 160);
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 15);
     EXPECT_GT(saved_runs, 1);
 }
 

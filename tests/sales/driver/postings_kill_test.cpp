@@ -4,16 +4,12 @@
 // postings left half-way) the document is wholly there or absent, no ledger holds it twice, a
 // mark in the header always has its entry, and posting the document again (saving it once more
 // from the register) leaves every ledger holding it exactly once, with all its marks.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/suite/posting/posting_undo.h"
 #include "sales/driver.h"
 #include "tests/sales/driver/postings_fixture.h"
+#include "tests/support/kill_loop.h"
 
 namespace {
 
@@ -94,46 +90,24 @@ class Driver2PostingsKilled : public driver_testing::PostingsSave {
 };
 
 TEST_F(Driver2PostingsKilled, KilledAnywhereThePostingsStandOnceAfterPostingAgain) {
-    db::areas().close_all();
-    const std::string base = dir + "-base";
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
-    int n = 1, saved_runs = 0, in_postings = 0;
-    for (; n < 200; ++n) {
-        db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                restart();
-                open_ledgers();
-                settings();
-                int seen = 0;
-                auto kill_at = [&](std::string_view) {
-                    if (++seen == n) raise(SIGKILL);
-                };
-                stock::set_journal_point_hook(kill_at);
-                sales::set_save_point_hook([&](std::string_view p) {
-                    kill_at(p);
-                    return true;
-                });
-                platform::suite::set_posting_fault(kill_at);
-                begin();
-                lines({{"A", 5}});
-                passed_on();
-                code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "child: %s\n", e.what());
-                code = 4;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        SCOPED_TRACE("point " + std::to_string(n));
+    int saved_runs = 0, in_postings = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 200;
+    loop.child = [&](int n) {
+        restart();
+        open_ledgers();
+        settings();
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        platform::suite::set_posting_fault(kill_at);
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value());
+    };
+    loop.check = [&](const zel_test::KillRun&) {
         next_start();
         EXPECT_FALSE(journal_left());
         const std::vector<uint32_t> headers = live("naglowek");
@@ -143,29 +117,23 @@ TEST_F(Driver2PostingsKilled, KilledAnywhereThePostingsStandOnceAfterPostingAgai
             EXPECT_EQ(live("ksiega").size() + live("vat").size() + live("fk_dok").size() +
                           live("rozrach").size(),
                       0u);
-        } else {
-            ++saved_runs;
-            const uint32_t rec = headers.front();
-            expect_at_most_once(rec);
-            if (!live("ksiega").empty() || !live("rozrach").empty()) ++in_postings;
-            // Posted again from the register: the document saved once more.
-            open_for_edit(rec);
-            ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
-            state_.reset();
-            expect_posted_once(rec);
+            return;
         }
-        if (HasFatalFailure()) break;
-        if (!WIFSIGNALED(status)) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            break;
-        }
-    }
-    std::filesystem::remove_all(base);
-    EXPECT_LT(n, 200);
+        ++saved_runs;
+        const uint32_t rec = headers.front();
+        expect_at_most_once(rec);
+        if (!live("ksiega").empty() || !live("rozrach").empty()) ++in_postings;
+        // Posted again from the register: the document saved once more.
+        open_for_edit(rec);
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        expect_posted_once(rec);
+    };
+    const int killed = zel_test::kill_at_every_point(loop);
     EXPECT_GT(saved_runs, 5);
     // Kills fell between the postings, not only before them.
     EXPECT_GT(in_postings, 3);
-    std::fprintf(stderr, "save killed at %d points, %d after the document was saved\n", n - 1,
+    std::fprintf(stderr, "save killed at %d points, %d after the document was saved\n", killed,
                  saved_runs);
 }
 

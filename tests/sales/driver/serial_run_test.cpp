@@ -342,3 +342,108 @@ TEST_F(Driver3aSerialRun, ARunEndedByAnExceptionGivesBackWhatItTook) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another station working on one header: a forked process that opens the header table on its
+// own and holds the record's semaphore until the test lets it go (when the object ends).
+class StationHoldingHeader {
+  public:
+    // path is a copy: the station first closes what it inherited.
+    StationHoldingHeader(std::string path, uint32_t rec) {
+        int up[2], down[2];
+        if (pipe(up) != 0 || pipe(down) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(up[0]);
+            close(down[1]);
+            db::areas().close_all();
+            char c = 'n';
+            try {
+                const int a = db::areas().open(path, "held", {}, 0, true);
+                db::areas().select_area(a);
+                db::areas().area(a)->go_to(rec);
+                if (db::semaf_t()) c = 'y';
+            } catch (...) {
+            }
+            if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+            _exit(0);
+        }
+        close(up[1]);
+        close(down[0]);
+        char c = 'n';
+        held_ = read(up[0], &c, 1) == 1 && c == 'y';
+        close(up[0]);
+        release_ = down[1];
+    }
+    ~StationHoldingHeader() { release(); }
+    StationHoldingHeader(const StationHoldingHeader&) = delete;
+    StationHoldingHeader& operator=(const StationHoldingHeader&) = delete;
+    bool held() const { return held_; }
+    void release() {
+        if (release_ >= 0) close(release_);  // the station reads the end and leaves
+        release_ = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+// The model document held by another station's semaphore: the run gives up at once, as an
+// unattended run must (no operator to wait for), logs it, and gives back what it took; once
+// that station is done the model's semaphore and the header table are free.
+TEST_F(Driver3aSerialRun, AModelHeldByAnotherStationIsLoggedAndGivesBackWhatTheRunTook) {
+    const uint32_t rec = model();
+    ASSERT_NE(rec, 0u);
+    StationHoldingHeader other(area("naglowek").table().path(), rec);
+    ASSERT_TRUE(other.held());
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::string> log = failed_run_log(rec, false);
+    // Bounded by the lock policy's retry, not by a wait for the other station.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    const std::string entry = platform::text::_p("Bl`a`d blokady semaforowej bazy NAGLOWEK");
+    EXPECT_NE(std::find(log.begin(), log.end(), entry), log.end())
+        << (log.empty() ? std::string() : log.back());
+    EXPECT_EQ(db::areas().find("tymczas"), nullptr);
+    other.release();
+    expect_given_back(rec);
+}
+
+}  // namespace
+
+namespace {
+
+// A table the run opens that cannot be opened (its file is gone): the run ends with its entry
+// in the log, and whatever it took before is given back.
+TEST_F(Driver3aSerialRun, ATableThatDoesNotOpenEndsTheRunWithItsEntryAndGivesBackWhatItTook) {
+    const uint32_t rec = model();
+    ASSERT_NE(rec, 0u);
+    const struct {
+        const char* table;
+        const char* entry;
+    } rows[] = {{"ZAMIEN", "Nieotwarte bazy"},
+                {"CENNIK", "Nieotwarta baza CENNIK"},
+                {"CEN_TOW", "Nieotwarta baza CEN_TOW"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.table);
+        db::_close_set(row.table);
+        const std::string file = platform::suite::table_file(db::przeds_path(), row.table);
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        std::filesystem::rename(file, file + ".away");
+        const std::vector<std::string> log = failed_run_log(rec);
+        std::filesystem::rename(file + ".away", file);
+        EXPECT_NE(std::find(log.begin(), log.end(), row.entry), log.end())
+            << (log.empty() ? std::string() : log.back());
+        area("naglowek").go_to(rec);
+        // The next row's run gets a log of its own.
+        db::_close_only("baz_bledy");
+        for (const auto& f : std::filesystem::directory_iterator(dir))
+            if (f.path().stem() == "baz_bledy") std::filesystem::remove(f.path());
+    }
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "sales/serial_errors.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/stock_engine_fixture.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/other_station.h"
 
 using namespace stock_testing;
@@ -159,44 +160,21 @@ TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
 // next start's recovery the invoice is wholly there or wholly absent and the stock and the
 // kind's counter agree with it.
 TEST_F(DriverSave, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
-    db::areas().close_all();
-    const std::string base = dir + "-base";
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
-    int n = 1;
     int saved_runs = 0;
-    for (; n < 120; ++n) {
-        db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                restart();
-                begin();
-                lines({{"A", 5}, {"B", 2}});
-                int seen = 0;
-                auto kill_at = [&](std::string_view) {
-                    if (++seen == n) raise(SIGKILL);
-                };
-                stock::set_journal_point_hook(kill_at);
-                sales::set_save_point_hook([&](std::string_view p) {
-                    kill_at(p);
-                    return true;
-                });
-                code = save() ? 0 : 3;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "child: %s\n", e.what());
-                code = 4;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 120;
+    loop.child = [&](int n) {
         restart();
-        SCOPED_TRACE("point " + std::to_string(n));
+        begin();
+        lines({{"A", 5}, {"B", 2}});
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        return save();
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         EXPECT_FALSE(journal_left());
         const size_t headers = live("naglowek").size();
@@ -209,14 +187,8 @@ TEST_F(DriverSave, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
         EXPECT_EQ(lot_quantities("A"),
                   saved ? (std::vector<double>{0, 5}) : (std::vector<double>{4, 6}));
         EXPECT_EQ(counter(), saved ? 1 : 0);
-        if (!WIFSIGNALED(status)) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            break;
-        }
-    }
-    std::filesystem::remove_all(base);
-    EXPECT_GT(n, 15);
-    EXPECT_LT(n, 120);
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 15);
     EXPECT_GT(saved_runs, 1);
 }
 
