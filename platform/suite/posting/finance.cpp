@@ -73,6 +73,22 @@ std::vector<Row> rows_of_variables() {
     return rows;
 }
 
+// The document's own amounts the document postings leave in private variables: net and VAT
+// of its services and of the rest (materials, trade goods and finished products are parts of
+// the rest, not added again), or, when a caller fills neither, the document's net and VAT.
+std::vector<Row> rows_of_document() {
+    std::vector<Row> rows;
+    auto take = [&](const char* name) {
+        const Value* v = memvar::find(name);
+        if (v && v->is_num() && v->num() != 0) rows.push_back({"", "", name, v->num()});
+    };
+    for (const char* name : {"netto_uslugi", "vat_uslugi", "netto_pozostale", "vat_pozostale"})
+        take(name);
+    if (rows.empty())
+        for (const char* name : {"F_NETTO", "F_VAT"}) take(name);
+    return rows;
+}
+
 void add_turnover(db::WorkArea& obr, const Row& r, const std::string& rok, int miesiac,
                   PostingUndo& undo) {
     db::AreaGuard g(obr.number());
@@ -217,7 +233,10 @@ void zamkzestkwot(Value& ackwoty) {
 
 bool do_efki(const FkPosting& p) {
     std::vector<Row> rows = rows_of(p.ackwoty);
-    if (rows.empty() && p.kwoty_dok) rows = rows_of_variables();
+    // Without an account split a document passes its own amounts; a payment ("" kind) the
+    // amounts of the payment.
+    if (rows.empty() && p.kwoty_dok)
+        rows = p.rodzaj.empty() ? rows_of_variables() : rows_of_document();
     if (rows.empty()) {
         tk::kom3(Value("Brak kwot do przesl`ania do FK !"), 0, 0, 3);
         return false;

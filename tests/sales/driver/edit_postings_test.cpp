@@ -94,3 +94,36 @@ TEST_F(Driver2EditPostings, AnEditReplacesWhatTheDocumentPosted) {
 }
 
 }  // namespace
+
+namespace {
+
+using Driver2FkDocumentAmounts = driver_testing::PostingsSave;
+
+// Finance-accounting set to the document's own amounts (sp_fktowar 1, no split by goods
+// accounts): the save passes the invoice's net and VAT, and its header keeps the mark; saved
+// again, the document's amounts stand once.
+TEST_F(Driver2FkDocumentAmounts, TheSavePassesTheDocumentsNetAndVat) {
+    set("sp_fktowar", Value(1));
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+    const Entry fk = entries("fk_dok", odn, "kwota", "S");
+    EXPECT_EQ(fk.records, 2);
+    EXPECT_DOUBLE_EQ(fk.amount, 61.50);
+    EXPECT_EQ(fk.positions.size(), 1u);
+
+    open_for_edit(rec);
+    change_quantity("A", 3);
+    set("sp_fktowar", Value(1));
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    state_.reset();
+    n.go_to(rec);
+    const Entry again = entries("fk_dok", odn, "kwota", "S");
+    EXPECT_EQ(again.records, 2);
+    EXPECT_DOUBLE_EQ(again.amount, 36.90);
+    EXPECT_EQ(again.positions, fk.positions);
+}
+
+}  // namespace
