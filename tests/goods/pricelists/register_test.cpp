@@ -502,3 +502,59 @@ TEST_F(BulkAssignment, Goods2TheRunReportGoesToTheChosenDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The goods window's Ins with goods marked in the picker of the goods field: once the operator
+// agrees, every marked card goes into the list at once, each with its own first sale price and
+// gross flag; a card already in the list is not entered twice.
+TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
+    list(0, "Hurt");
+    goods_entry(0, "A", 1, 10, 3);
+    // Cards with their first sale prices, one of them gross.
+    for (const auto& [mat, magazyn, cena, cena1, gross] :
+         {std::tuple{"B", 1.0, 4.0, 5.5, false}, std::tuple{"C", 2.0, 7.0, 9.9, true}})
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(magazyn, 3, 0)},
+                         {"cena", Value(cena, 13, 2)},
+                         {"cena1", Value(cena1, 13, 2)},
+                         {"czy_brut", Value(gross)}});
+    ScreenShot picker, asked, skip;
+    keys().key(term::K_ENTER);            // into the list's goods
+    keys().key(term::K_INS).key('T');     // "Czy dodac` nowy towar ?"
+    keys().type("X").key(term::K_ENTER);  // no such goods: the picker
+    keys().action(picker.take()).key(term::K_CTRL_PGUP);
+    keys().key('+').key('+').key('+');  // A, B and C (each mark moves on to the next card)
+    keys().key(term::K_ENTER);
+    keys().action(asked.take()).key('T');  // "Chcesz zapisac` towary do cennika?"
+    keys().key(term::K_ENTER);             // A: already in the list
+    keys().action(skip.take()).key('N');   // the others are still entered
+    after_progress();
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_NE(asked.text.find("Zaznaczono grupę towarów."), std::string::npos) << asked.text;
+    EXPECT_NE(skip.text.find("Towar: A o cenie: 10.00 z mag. 1"), std::string::npos) << skip.text;
+    db::WorkArea& ct = area("cen_tow");
+    std::vector<std::string> entries;
+    for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
+        ct.go_to(r);
+        if (ct.table().deleted()) continue;
+        entries.push_back(db::field_text(ct, "cennik") + " " +
+                          rtrim(db::field_text(ct, "material")) + " " +
+                          alltrim(str(db::field_num(ct, "magazyn"), 3, 0)) + " " +
+                          alltrim(str(db::field_num(ct, "cena"), 13, 2)) + " " +
+                          alltrim(str(db::field_num(ct, "cena_sp"), 13, 2)) + " " +
+                          (db::field_value(ct, "czy_brut").as_log() ? "B" : "N"));
+    }
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{nr(0) + " A 1 10.00 3.00 N", nr(0) + " B 1 4.00 5.50 N",
+                                        nr(0) + " C 2 7.00 9.90 B"}))
+        << picker.text << "\n"
+        << last.text;
+}
+
+}  // namespace
