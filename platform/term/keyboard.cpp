@@ -58,8 +58,9 @@ void push_key(int code) {
 void clear_keyboard() {
     kb().buffer.clear();
     Backend& b = backend();
-    // Drops what is waiting on the device; a virtual script is the test's and stays.
-    if (!b.is_virtual())
+    // Drops what is waiting on the device. A virtual script is the test's and stays, unless it
+    // is typed ahead of the screen: then the keys up to its next pause are on the device.
+    if (!b.is_virtual() || b.keys_typed_ahead())
         while (b.read_key(0)) {
         }
 }
