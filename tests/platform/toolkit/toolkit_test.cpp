@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <stdexcept>
 
+#include "platform/core/not_built.h"
+#include "platform/core/value.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/term/default_keys.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
@@ -91,6 +97,30 @@ TEST_F(Toolkit, MessageWaitsForAKeyAndGivesTheScreenBack) {
     // With a time limit and no key the message closes by itself.
     EXPECT_EQ(kom3(Value("chwila"), 0, 0, 1), 0);
     EXPECT_TRUE(whole() == before);
+}
+
+// Ctrl+F1 (and F1) where nothing else takes it shows the whole key-help line of the window,
+// however much wider than the screen it is, and the read goes on after the window.
+TEST_F(Toolkit, InformationKeyShowsTheWholeKeyHelpLine) {
+    std::string help;
+    for (int i = 1; i <= 12; ++i)
+        help += (i > 1 ? "," : "") + std::string("Alt+F") + std::to_string(i) + "-Czynnos`c` " +
+                std::to_string(i);
+    statline(help);
+    for (int key : {K_CTRL_F1, K_F1}) {
+        SCOPED_TRACE(key);
+        std::string shown;
+        vb->key(key).action([&] { shown = screen_text(); }).key(K_ESC).key('x');
+        EXPECT_EQ(e_inkey(0), 'x');
+        EXPECT_NE(shown.find("Klawisze tego okna:"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Alt+F12-Czynność 12"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Alt+F1-Czynność 1,"), std::string::npos) << shown;
+    }
+    // A routine that reads F1 itself gets it.
+    DefaultKeyOff f1(K_F1);
+    vb->key(K_F1);
+    EXPECT_EQ(e_inkey(0), K_F1);
+    statline(-1);
 }
 
 TEST_F(Toolkit, QuestionAnsweredByKeys) {
