@@ -10,6 +10,7 @@
 // the work area of entry is selected again, and the custom order's file is gone.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "customers/customers.h"
 #include "customers/internal.h"
@@ -33,6 +34,7 @@
 #include "platform/suite/operators.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/term/default_keys.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
@@ -635,7 +637,14 @@ bool Register::run() {
                 found_by_card_ = false;
                 tk::kom3(Value("Kontrahent zostal` znaleziony !"), 0, 0, 3);
             }
-            k = term::wait_key();
+            {
+                // The register's own information key, and F1 for the caller's block when one
+                // was given.
+                term::DefaultKeyOff ctrl_f1(term::K_CTRL_F1);
+                std::optional<term::DefaultKeyOff> f1;
+                if (o_.bUserBlock.is_block()) f1.emplace(term::K_F1);
+                k = term::wait_key();
+            }
             db::areas().select_area(w_.number());
             if (tk::ifdelfresh(*b_)) continue;
         }

@@ -63,7 +63,7 @@ std::string doserropis(const std::string& name, int err) {
         case 2:
             return "Nie znaleziono pliku " + name;
         case 5:
-            return "Brak dost`epu do pliku " + name;
+            return "Brak doste`pu do pliku " + name;
         default:
             return "Bl`a`d pliku " + name + " nr " + std::to_string(err);
     }

@@ -255,7 +255,13 @@ std::string number_template(double n, const Picture& p) {
                 out[static_cast<size_t>(i)] = ip[static_cast<size_t>(k--)];
                 last_filled = i;
             } else if (!sign_placed) {
-                out[static_cast<size_t>(i)] = '-';
+                // The sign stands right before the first digit, also where the picture puts a
+                // blank or an unused separator between them ("999 999.99": "   -631.58").
+                int at = i;
+                if (last_filled - 1 > i && out[static_cast<size_t>(last_filled - 1)] == ' ')
+                    at = last_filled - 1;
+                out[static_cast<size_t>(i)] = ' ';
+                out[static_cast<size_t>(at)] = '-';
                 sign_placed = true;
                 last_filled = i;
             } else {

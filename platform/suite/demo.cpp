@@ -346,9 +346,10 @@ struct Docs {
 
 Fill fill_headers(const std::string& code, const std::string& br, const Docs& d) {
     return [=](db::WorkArea& w) {
-        Writer h(w, {"przeds", "zaklad", "odnosnik", "dokument", "numer", "nr_dowodu", "data_dok",
-                     "kontrahent", "skrot", "aktualny", "wartosc", "kw_podatku", "waluta",
-                     "data_sp", "data_plat", "vat", "magazyn", "rodzaj_fa"});
+        Writer h(w, {"przeds",    "zaklad",     "odnosnik",   "dokument", "numer",
+                     "nr_dowodu", "data_dok",   "kontrahent", "skrot",    "aktualny",
+                     "wartosc",   "kw_podatku", "waluta",     "data_sp",  "data_plat",
+                     "vat",       "magazyn",    "rodzaj_fa",  "data_wpl", "forma_plat"});
         Date start = make_date(2024, 1, 2);
         for (int i = 1; i <= d.documents; ++i) {
             Date dd{start.jd + (i - 1) * 365 / std::max(d.documents, 1)};
@@ -356,10 +357,26 @@ Fill fill_headers(const std::string& code, const std::string& br, const Docs& d)
             split_date(dd, y, m, day);
             std::string nr = "FV " + std::to_string(i) + "/" + padl(std::to_string(m), 2, '0') +
                              "/" + std::to_string(y);
-            h.row({Value(code), Value(br), Value(str(i, 6, 0)), Value("Fa "), Value(str(i, 6, 0)),
-                   Value(nr), Value(dd), Value(str(1 + i % d.customers, 6, 0)), Value(""),
-                   Value(true), money(0), money(0), Value("PLN"), Value(dd),
-                   Value(Date{dd.jd + 14}), Value("0"), Value("3"), Value("F")});
+            h.row({Value(code),
+                   Value(br),
+                   Value(str(i, 6, 0)),
+                   Value("Fa "),
+                   Value(str(i, 6, 0)),
+                   Value(nr),
+                   Value(dd),
+                   Value(str(1 + i % d.customers, 6, 0)),
+                   Value(""),
+                   Value(true),
+                   money(0),
+                   money(0),
+                   Value("PLN"),
+                   Value(dd),
+                   Value(Date{dd.jd + 14}),
+                   Value("0"),
+                   Value("3"),
+                   Value("F"),
+                   Value(dd),
+                   Value("Przelew")});
         }
     };
 }
@@ -408,10 +425,11 @@ Fill fill_forms(const std::string& code, const std::string& br, bool continuatio
             const char* def;
             const char* n;
             const char* heading;
-        } columns[] = {{"p1", "1.0103  ", "n1", "Lp"},      {"p2", "1.0215l ", "n2", "Nazwa"},
-                       {"p4", "1.0307  ", "n4", "Ilos`c`"}, {"p5", "1.0408  ", "n5", "Cena"},
-                       {"p9", "1.0509  ", "n9", "Netto"},   {"p11", "1.0608  ", "n11", "VAT"},
-                       {"p13", "1.0709  ", "n13", "Brutto"}};
+        } columns[] = {
+            {"p1", "1.0103  ", "n1", "Lp"},         {"p2", "1.0220l ", "n2", "Nazwa towaru"},
+            {"p3", "1.0305  ", "n3", "Jm"},         {"p4", "1.0407  ", "n4", "Ilos`c`"},
+            {"p5", "1.0510  ", "n5", "Cena netto"}, {"p9", "1.0610  ", "n9", "Wart.netto"},
+            {"p10", "1.0704  ", "n10", "VAT"}};
         for (const DemoForm& d : demo_forms()) {
             f.row({Value(code), Value(br), Value("DEMO" + d.code), Value(d.code),
                    Value(text::_p(d.nazwa)), Value(d.plik), Value(80), Value(1), Value(true),
@@ -445,8 +463,8 @@ std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranc
         return {};
     });
     add_branch(b);
-    if (!write_demo_templates(fs::map_path(przeds_path(code))))
-        problems.push_back("szablony wydrukow");
+    if (!write_demo_templates(fs::map_path(przeds_path(code)), e.name))
+        problems.push_back("szablony wydruko`w");
     return problems;
 }
 

@@ -8,20 +8,23 @@ namespace platform::suite {
 
 namespace {
 
+// The invoice: the seller (the enterprise, at its branch's address) and the buyer with their
+// tax numbers, the dates, the item table (name, unit, quantity, net price, net value, rate),
+// the totals and the totals per rate, the form and term of payment.
 const char* const kFaktura =
-    "{b_on}#02{b_off}\n"
-    "#05 #06, #03 #04\n"
-    "NIP: #66   Tel.: #09\n"
-    "&&08Konto: #08\n"
+    "Sprzedawca: {b_on}<<SPRZEDAWCA>>{b_off}\n"
+    "            #05 #06, #03 #04\n"
+    "            NIP: #66   Tel.: #09\n"
+    "&&08            Konto: #08\n"
     "\n"
     "                                          Data wystawienia: #01\n"
     "                                          Data sprzedax`y:   #67\n"
     "{e_on}FAKTURA VAT nr #11{e_off}\n"
     "                                          #37\n"
-    "Nabywca: #12(60)\n"
-    "         #15 #16\n"
-    "         #13 #14\n"
-    "         NIP: #65\n"
+    "Nabywca:    #12(60)\n"
+    "            #15 #16\n"
+    "            #13 #14\n"
+    "            NIP: #65\n"
     "Forma pl`atnos`ci: #50\n"
     "Termin pl`atnos`ci: #51\n"
     "~~Wartos`c` netto:  #22\n"
@@ -29,6 +32,7 @@ const char* const kFaktura =
     "{b_on}Do zapl`aty:      #36{b_off}\n"
     "Sl`ownie: #32\n"
     "&&4eZwolnienie z VAT: #4e\n"
+    "Stawka                  Netto              VAT           Brutto\n"
     "#ST\n"
     "#ae\n"
     "\n"
@@ -36,7 +40,7 @@ const char* const kFaktura =
     "~@\n";
 
 const char* const kKorekta =
-    "{b_on}#02{b_off}\n"
+    "{b_on}<<SPRZEDAWCA>>{b_off}\n"
     "#05 #06, #03 #04   NIP: #66\n"
     "\n"
     "{e_on}FAKTURA KORYGUJA`CA nr #11{e_off}   #37\n"
@@ -56,7 +60,7 @@ const char* const kKorekta =
     "~@\n";
 
 const char* const kRachunek =
-    "#02, #05 #06, #03 #04\n"
+    "<<SPRZEDAWCA>>, #05 #06, #03 #04\n"
     "{b_on}RACHUNEK UPROSZCZONY nr #11{b_off}  z dnia #01\n"
     "Nabywca: #12\n"
     "~~Razem do zapl`aty: #36\n"
@@ -65,7 +69,7 @@ const char* const kRachunek =
     "~@\n";
 
 const char* const kWydanie =
-    "#02, #05 #06, #03 #04\n"
+    "<<SPRZEDAWCA>>, #05 #06, #03 #04\n"
     "{b_on}WYDANIE ZEWNE`TRZNE nr #11{b_off}  z dnia #01\n"
     "Odbiorca: #12(60)\n"
     "          #15 #16, #13 #14\n"
@@ -81,7 +85,7 @@ const std::vector<DemoForm>& demo_forms() {
         {"F", "Faktura VAT", "FAKTURA", kFaktura},
         {"K", "Faktura koryguja`ca", "KOREKTA", kKorekta},
         {"R", "Rachunek uproszczony", "RACHUNEK", kRachunek},
-        {"W", "Wydanie zewnetrzne", "WYDANIE", kWydanie},
+        {"W", "Wydanie zewne`trzne", "WYDANIE", kWydanie},
     };
     return forms;
 }
@@ -95,11 +99,14 @@ std::string demo_form_code(const std::string& kind_symbol) {
     return "";
 }
 
-bool write_demo_templates(const std::string& folder) {
+bool write_demo_templates(const std::string& folder, const std::string& seller) {
     bool ok = true;
     for (const DemoForm& f : demo_forms()) {
+        std::string szablon = f.szablon;
+        for (size_t at; (at = szablon.find(kDemoSeller)) != std::string::npos;)
+            szablon.replace(at, std::char_traits<char>::length(kDemoSeller), seller);
         std::string text;
-        for (const char* c = f.szablon.c_str(); *c; ++c) {
+        for (const char* c = szablon.c_str(); *c; ++c) {
             if (*c == '\n') text += '\r';
             text += *c;
         }

@@ -17,7 +17,10 @@ struct DemoForm {
 const std::vector<DemoForm>& demo_forms();
 // The format code that a demo document kind prints with ("" none).
 std::string demo_form_code(const std::string& kind_symbol);
-// Writes the templates into the folder (a real path); false when one cannot be written.
-bool write_demo_templates(const std::string& folder);
+// The mark in a template that stands for the seller's name, the enterprise's.
+inline constexpr const char* kDemoSeller = "<<SPRZEDAWCA>>";
+// Writes the templates into the folder (a real path), the seller's name in place of its mark;
+// false when one cannot be written.
+bool write_demo_templates(const std::string& folder, const std::string& seller);
 
 }  // namespace platform::suite

@@ -1,4 +1,5 @@
 #include "platform/term/console.h"
+#include "platform/term/layout.h"
 
 #include <unistd.h>
 
@@ -36,6 +37,41 @@ bool inside(int r, int c) {
 Cell& at(int r, int c) {
     Screen& s = scr();
     return s.cells[static_cast<size_t>(r) * s.cols + c];
+}
+
+// --- the layout watch --------------------------------------------------------------------
+
+enum Writer : uint8_t { kNobody = 0, kLabel = 1, kField = 2 };
+struct Owner {
+    uint8_t kind = kNobody;
+    int16_t row = 0, col = 0;  // where the write began
+    int16_t len = 0;           // and its length
+};
+struct Watch {
+    bool on = false;
+    int writer = kLabel;
+    std::vector<Owner> owners;
+    std::vector<std::string> overlaps;
+};
+Watch& watch() {
+    static Watch w;
+    return w;
+}
+Owner& owner(int r, int c) {
+    Watch& w = watch();
+    const size_t n = static_cast<size_t>(scr().rows) * scr().cols;
+    if (w.owners.size() != n) w.owners.assign(n, Owner{});
+    return w.owners[static_cast<size_t>(r) * scr().cols + c];
+}
+// The cells of a rectangle belong to nobody (cleared, framed or restored).
+void disown(int top, int left, int bottom, int right) {
+    if (!watch().on) return;
+    for (int r = std::max(top, 0); r <= std::min(bottom, scr().rows - 1); ++r)
+        for (int c = std::max(left, 0); c <= std::min(right, scr().cols - 1); ++c)
+            owner(r, c) = Owner{};
+}
+const char* writer_name(int kind) {
+    return kind == kField ? "field" : "label";
 }
 
 void clip(int& top, int& left, int& bottom, int& right) {
@@ -114,6 +150,7 @@ void reset_screen(int rows, int cols) {
     s.rows = std::max(rows, 25);
     s.cols = std::max(cols, 80);
     s.cells.assign(static_cast<size_t>(s.rows) * s.cols, Cell{' ', standard_attr()});
+    watch().owners.assign(s.cells.size(), Owner{});
     s.row = s.col = 0;
     s.disp = 0;
     s.dirty = true;
@@ -180,15 +217,82 @@ void setpos(int r, int c) {
     devpos(r, c);
 }
 
+// Notes the first cell of a write that covers part of another's text (see layout::watch): a
+// write that covers the other one whole replaces it, as a form does when it shows a field's
+// value in place of the field.
+void note_overlap(int r, int c0, std::string_view text) {
+    Watch& w = watch();
+    const int kind = w.writer;
+    const int end = c0 + static_cast<int>(text.size());
+    for (int i = 0, c = c0; i < static_cast<int>(text.size()) && c < scr().cols; ++i, ++c) {
+        if (c < 0) continue;
+        const Owner o = owner(r, c);
+        const uint8_t old = at(r, c).ch, ch = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
+        if (o.kind == kNobody || (o.row == r && o.col == c0) || old == ' ') continue;
+        if (o.col >= c0 && o.col + o.len <= end) continue;  // replaced whole
+        const bool covered = (kind == kField && o.kind == kLabel) ||
+                             (kind == kLabel && o.kind == kField && ch != ' ') ||
+                             (kind == kField && o.kind == kField) ||
+                             (kind == kLabel && o.kind == kLabel && ch != ' ' && ch != old);
+        if (!covered) continue;
+        const int width = std::min<int>(scr().cols - o.col, std::max<int>(o.len, 1));
+        w.overlaps.push_back("row " + std::to_string(r) + ", column " + std::to_string(c) + ": " +
+                             writer_name(kind) + " \"" + cp852_to_utf8(text) + "\" (from " +
+                             std::to_string(c0) + ") over " + writer_name(o.kind) + " \"" +
+                             text_at(o.row, o.col, width) + "\" (from " + std::to_string(o.col) +
+                             ")");
+        return;
+    }
+}
+
 void put_text(int r, int c, std::string_view text, uint8_t attr) {
     if (r < 0 || r >= scr().rows) return;
+    Watch& w = watch();
+    if (w.on && w.writer != kNobody) note_overlap(r, c, text);
+    const int c0 = c;
     for (char ch : text) {
         if (c >= scr().cols) break;
-        if (c >= 0) at(r, c) = Cell{static_cast<uint8_t>(ch), attr};
+        if (c >= 0) {
+            at(r, c) = Cell{static_cast<uint8_t>(ch), attr};
+            if (w.on)
+                owner(r, c) = Owner{static_cast<uint8_t>(w.writer), static_cast<int16_t>(r),
+                                    static_cast<int16_t>(c0), static_cast<int16_t>(text.size())};
+        }
         ++c;
     }
     scr().dirty = true;
 }
+
+namespace layout {
+
+void watch(bool on) {
+    Watch& w = term::watch();
+    w.on = on;
+    w.owners.assign(static_cast<size_t>(scr().rows) * scr().cols, Owner{});
+    w.overlaps.clear();
+}
+bool watching() {
+    return term::watch().on;
+}
+std::vector<std::string> take_overlaps() {
+    std::vector<std::string> out;
+    out.swap(term::watch().overlaps);
+    return out;
+}
+AsField::AsField() : before_(term::watch().writer) {
+    term::watch().writer = kField;
+}
+AsField::~AsField() {
+    term::watch().writer = before_;
+}
+Untracked::Untracked() : before_(term::watch().writer) {
+    term::watch().writer = kNobody;
+}
+Untracked::~Untracked() {
+    term::watch().writer = before_;
+}
+
+}  // namespace layout
 
 void devout(std::string_view text, std::string_view colour) {
     uint8_t attr = colour.empty() ? standard_attr() : parse_colour(colour, standard_attr());
@@ -206,6 +310,7 @@ void devoutpict(const Value& v, std::string_view picture, std::string_view colou
 
 void fill(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr) {
     clip(top, left, bottom, right);
+    disown(top, left, bottom, right);
     for (int r = top; r <= bottom; ++r)
         for (int c = left; c <= right; ++c) at(r, c) = Cell{ch, attr};
     scr().dirty = true;
@@ -214,6 +319,7 @@ void fill(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr) {
 void scroll(int top, int left, int bottom, int right, int n) {
     clip(top, left, bottom, right);
     if (top > bottom || left > right) return;
+    disown(top, left, bottom, right);
     int height = bottom - top + 1;
     Cell blank{' ', standard_attr()};
     if (n == 0 || n >= height || -n >= height) {
@@ -238,6 +344,7 @@ void cls() {
 void dispbox(int top, int left, int bottom, int right, std::string_view frame, uint8_t attr) {
     if (frame.size() < 8 || bottom < top || right < left) return;
     auto b = [&](int i) { return static_cast<uint8_t>(frame[i]); };
+    disown(top, left, bottom, right);
     dispbegin();
     if (frame.size() > 8 && bottom - top >= 2 && right - left >= 2)
         fill(top + 1, left + 1, bottom - 1, right - 1, b(8), attr);
@@ -301,6 +408,7 @@ std::string savescreen(int top, int left, int bottom, int right) {
 }
 
 void restscreen(int top, int left, int bottom, int right, std::string_view saved) {
+    disown(top, left, bottom, right);
     size_t i = 0;
     for (int r = top; r <= bottom; ++r)
         for (int c = left; c <= right; ++c, i += 2) {

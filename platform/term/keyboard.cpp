@@ -7,6 +7,7 @@
 #include "platform/expr/error.h"
 #include "platform/expr/registry.h"
 #include "platform/term/console.h"
+#include "platform/term/default_keys.h"
 
 namespace platform::term {
 
@@ -58,8 +59,9 @@ void push_key(int code) {
 void clear_keyboard() {
     kb().buffer.clear();
     Backend& b = backend();
-    // Drops what is waiting on the device; a virtual script is the test's and stays.
-    if (!b.is_virtual())
+    // Drops what is waiting on the device. A virtual script is the test's and stays, unless it
+    // is typed ahead of the screen: then the keys up to its next pause are on the device.
+    if (!b.is_virtual() || b.keys_typed_ahead())
         while (b.read_key(0)) {
         }
 }
@@ -152,9 +154,48 @@ bool has_hot_key(int code) {
     return kb().hot.count(code) != 0;
 }
 
+namespace {
+
+struct DefaultKey {
+    std::function<void()> action;
+    int off = 0;  // scopes that switched it off
+};
+std::map<int, DefaultKey>& default_keys() {
+    static std::map<int, DefaultKey> keys;
+    return keys;
+}
+
+}  // namespace
+
+void set_default_key(int code, std::function<void()> action) {
+    default_keys()[code].action = std::move(action);
+}
+
+bool fire_default_key(int code) {
+    auto it = default_keys().find(code);
+    if (it == default_keys().end() || !it->second.action || it->second.off > 0) return false;
+    static bool running = false;  // the action's own reads leave the key to it
+    if (running) return false;
+    running = true;
+    struct Done {
+        ~Done() { running = false; }
+    } done;
+    std::function<void()> action = it->second.action;
+    action();
+    return true;
+}
+
+DefaultKeyOff::DefaultKeyOff(int code) : code_(code) {
+    ++default_keys()[code].off;
+}
+
+DefaultKeyOff::~DefaultKeyOff() {
+    --default_keys()[code_].off;
+}
+
 bool fire_hot_key(int code) {
     auto it = kb().hot.find(code);
-    if (it == kb().hot.end()) return false;
+    if (it == kb().hot.end()) return fire_default_key(code);
     Value block = it->second;  // the block may rebind its own key while it runs
     const HotKeyContext& c = kb().context;
     eval_block(block, {Value(c.routine), Value(c.line), Value(c.field), c.object});

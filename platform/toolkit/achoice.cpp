@@ -8,6 +8,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/term/layout.h"
 
 namespace platform::tk {
 
@@ -41,6 +42,7 @@ int achoice(int top, int left, int bottom, int right, const std::vector<std::str
         if (cur < first) first = cur;
         if (cur >= first + visible) first = cur - visible + 1;
         dispbegin();
+        term::layout::Untracked untracked;
         for (int i = 0; i < visible; ++i) {
             const int k = first + i;
             std::string line = k <= n ? items[static_cast<size_t>(k - 1)] : "";

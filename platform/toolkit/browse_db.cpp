@@ -11,6 +11,7 @@
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/term/layout.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/gen_input.h"
 #include "platform/toolkit/messages.h"
@@ -333,6 +334,7 @@ void daj_wzorzec(const Value& pattern, const Value& caption) {
     } else if (!cap.empty()) {
         line = " " + cap;
     }
+    term::layout::Untracked untracked;
     put_text(row, 0, padr(line, width), attr);
 }
 

@@ -292,9 +292,9 @@ bool edit_condition(const GenScreen& g, int column, GenSettings& s) {
         c.value = codes[k - 1];
     } else {
         std::vector<std::string> ops = {"=", "<>", "<", "<=", ">", ">="};
-        std::vector<std::string> rows = {"= rowne",    "<> rozne",
-                                         "< mniejsze", "<= mniejsze lub rowne",
-                                         "> wieksze",  ">= wieksze lub rowne"};
+        std::vector<std::string> rows = {"= ro`wne",   "<> ro`x`ne",
+                                         "< mniejsze", "<= mniejsze lub ro`wne",
+                                         "> wie`ksze", ">= wie`ksze lub ro`wne"};
         if (d.type == 'c') {
             ops.push_back("$");
             rows.push_back("zawiera");

@@ -7,8 +7,10 @@
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/term/default_keys.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/term/layout.h"
 
 namespace platform::tk {
 
@@ -142,6 +144,7 @@ void Get::display(bool active) {
     }
     std::string shown = buffer_.substr(std::min<size_t>(offset_, buffer_.size()), width);
     shown.resize(width, ' ');
+    term::layout::AsField as_field;
     put_text(row_, col_, shown, attr);
     devpos(row_, col_ + std::min(pos_ - offset_, std::max(0, width - 1)));
 }
@@ -282,6 +285,7 @@ int Get::edit() {
             if (!same_value(before, after)) update_buffer();
             continue;
         }
+        if (fire_default_key(k)) continue;
         switch (k) {
             case K_LEFT:
                 pos_ = prev_editable(pos_);

@@ -5,7 +5,11 @@
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/term/default_keys.h"
 #include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/term/layout.h"
+#include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 
 namespace platform::tk {
@@ -33,6 +37,7 @@ void draw(const std::string& text) {
     term::fill(r, 0, r, term::maxcol(), ' ', base);
     bool in_key = true;
     int c = 0;
+    term::layout::Untracked untracked;  // one key-help line, written a character at a time
     for (char ch : shown) {
         if (c >= width) break;
         if (ch == ',') in_key = true;
@@ -117,6 +122,47 @@ void legenda(const Value& pairs) {
 }
 
 namespace {
+
+// The key-help line entry by entry, in lines of at most `width` columns.
+std::vector<std::string> information_lines(int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    const std::string text = st().text;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t comma = text.find(',', from);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string entry = text.substr(from, comma - from + (comma < text.size() ? 1 : 0));
+        from = comma + 1;
+        if (!line.empty() && shown_width(line + entry) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += entry;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void information() {
+    std::vector<std::string> keys = information_lines(term::maxcol() - 10);
+    Array lines;
+    if (keys.empty()) {
+        lines.push_back(Value("To okno nie ma opisu klawiszy."));
+    } else {
+        lines.push_back(Value("Klawisze tego okna:"));
+        for (const std::string& k : keys) lines.push_back(Value(k));
+    }
+    kom3(Value::array(std::move(lines)));
+}
+
+// Ctrl+F1, the toolkit's information key, and F1 with it: the whole key-help line of the
+// window in use, however wide, where no routine binds the key to anything else.
+const bool information_keys = [] {
+    term::set_default_key(term::K_CTRL_F1, information);
+    term::set_default_key(term::K_F1, information);
+    return true;
+}();
 
 const expr::Registrar reg_statline("STATLINE", [](expr::Args& a) {
     if (a[0].is_num())

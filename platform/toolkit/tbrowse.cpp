@@ -9,6 +9,7 @@
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/term/layout.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/windows.h"
 
@@ -372,6 +373,7 @@ void TBrowse::draw_headings() {
         if (!c->heading.empty()) lines = std::max(lines, split_heading(c->heading).size());
     uint8_t attr = colour(1);
     std::string sep = screen_form(col_sep);
+    term::layout::Untracked untracked;  // the browse's rows change under it
     for (size_t l = 0; l < lines; ++l) {
         std::string row;
         for (size_t k = 0; k < shown.size(); ++k) {
@@ -402,6 +404,7 @@ void TBrowse::draw_headings() {
 }
 
 void TBrowse::blank_row(int r) {
+    term::layout::Untracked untracked;
     put_text(data_top() + r - 1, n_left, std::string(n_right - n_left + 1, ' '), colour(1));
 }
 
@@ -412,6 +415,7 @@ void TBrowse::draw_row(int r, bool current) {
     std::vector<int> shown = shown_columns();
     std::string sep = screen_form(col_sep);
     bool lite = current && auto_lite && hilited_;
+    term::layout::Untracked untracked;
     for (size_t k = 0; k < shown.size(); ++k) {
         int i = shown[k] - 1;
         const TBColumn& c = *columns_[i];

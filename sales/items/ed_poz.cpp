@@ -166,10 +166,9 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     if (kolumna < 0) kolumna = przeglad.n_left;
     items::set("wier", Value(wier));
     items::set("pole", tab1(Value(col)));
-    // Stale keys go; the keys the scanner's check read after the typed one and gave back were
-    // typed for this line and follow it.
+    // The keys the scanner's check read after the typed one and gave back, and the keys still
+    // waiting on the keyboard, were typed for this line: they follow it, none dropped.
     const std::vector<int> typed_after = term::take_buffer();
-    term::clear_keyboard();
     const Value kolor = term::k_set_zestaw(Value(38));
     if (nIlosc.is_num()) term::push_key(term::K_ENTER);
 

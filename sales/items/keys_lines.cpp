@@ -2,7 +2,6 @@
 // delete lines: Ctrl+Z (scanner warehouse), Right/Left/Home/End, the new line, Enter, Alt+W,
 // a typed digit or letter, Del, Ins and Ctrl+P on a quantity correction.
 #include "app/szukanko.h"
-#include "sales/document_chain.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -13,6 +12,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
+#include "sales/document_chain.h"
 #include "sales/items/editor.h"
 #include "sales/items/items.h"
 #include "sales/items/others.h"
@@ -115,7 +115,7 @@ Case typed_and_del(Editor& e) {
     const bool digit = key >= '0' && key <= '9';
     const bool letter = (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
     if (flag("mozna_zmienic") && (digit || (letter && (b.col_pos() == 3 || b.col_pos() == 4)))) {
-        e.ten_klawisz = term::lastkey();
+        e.ten_klawisz = key;  // the key read, whatever a look ahead read after it
         set("wprow", Value(false));
         e.lPrzesuwaj = ed_poz(b, e.ten_klawisz);
         after_line_edit(e);

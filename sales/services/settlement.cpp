@@ -81,6 +81,26 @@ bool payment_to_fk(double& kwota, double& vat, Value& marks) {
     return true;
 }
 
+// The term and form of payment given in the settlement-data window reach the saved header,
+// whose fields the printout and the register read.
+void header_takes_the_payment(db::WorkArea& n) {
+    if (n.eof()) return;
+    const Value forma(memvar::text("_forma_plat"));
+    const Value data(date_var("_data_plat"));
+    if (db::field_text(n, "forma_plat") == padr(forma.str(), db::field_width(n, "forma_plat")) &&
+        db::field_value(n, "data_plat").is_date() &&
+        db::field_value(n, "data_plat").date().jd == data.date().jd)
+        return;
+    db::AreaGuard area(n.number());
+    if (!db::_rec_lock()) return;
+    struct Unlock {
+        ~Unlock() { db::_db_unlock(1); }
+    } unlock;
+    db::put_field(n, "forma_plat", forma);
+    db::put_field(n, "data_plat", data);
+    n.table().flush_record();
+}
+
 }  // namespace
 
 bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value& _data_z,
@@ -163,6 +183,7 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
         s.nr_dok_info = db::field_value(*n, "nr_dowodu");
         documents::add_rozrach(s);
         if (!edycja) r_uwagi = uwagi.as_str(r_uwagi);
+        header_takes_the_payment(*n);
     }
 
     const std::string old_kont = memvar::text("_old_kont");

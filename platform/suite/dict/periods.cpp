@@ -217,14 +217,14 @@ const Marks kGtu = {
     {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13"},
     {"GTU_01 napoje alkoholowe", "GTU_02 paliwa", "GTU_03 oleje opal. i smarowe",
      "GTU_04 wyroby tytoniowe", "GTU_05 odpady", "GTU_06 urza`dzenia elektroniczne",
-     "GTU_07 pojazdy i czes`ci", "GTU_08 metale szlachetne", "GTU_09 leki i wyroby medyczne",
+     "GTU_07 pojazdy i cze`s`ci", "GTU_08 metale szlachetne", "GTU_09 leki i wyroby medyczne",
      "GTU_10 budynki i grunty", "GTU_11 uprawnienia do emisji", "GTU_12 usl`ugi niematerialne",
      "GTU_13 usl`ugi transportowe"}};
 const Marks kSaleProcedures = {
     {"WSTO_EE", "IED", "TP", "TT_WNT", "TT_D", "MR_T", "MR_UZ", "I_42", "I_63", "B_SPV",
      "B_SPV_DOSTAWA", "B_MPV_PROWIZJA", "MPP"},
-    {"Sprzedax` wysyl`kowa", "Dostawa przez interfejs", "Powia`zania", "WNT w transakcji trojstr.",
-     "Dostawa w transakcji trojstr.", "Marx`a - turystyka", "Marx`a - towary uxywane",
+    {"Sprzedax` wysyl`kowa", "Dostawa przez interfejs", "Powia`zania", "WNT w transakcji tro`jstr.",
+     "Dostawa w transakcji tro`jstr.", "Marx`a - turystyka", "Marx`a - towary ux`ywane",
      "Procedura celna 42", "Procedura celna 63", "Bon jednego przeznaczenia", "Dostawa na bon",
      "Prowizja od bonu", "Podzielona pl`atnos`c`"}};
 const Marks kSaleDocuments = {

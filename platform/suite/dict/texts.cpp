@@ -90,7 +90,7 @@ const AmountKind kAmountKinds[] = {
     {'z', 4, "Wartos`c` w cenach ewidencyjnych"},
     {'w', 1, "Wartos`c` w cenach ewidencyjnych"},
     {'w', 2, "Wartos`c` w cenach zakupu"},
-    {'w', 3, "Ro`xnica wartos`ci"},
+    {'w', 3, "Ro`x`nica wartos`ci"},
 };
 
 }  // namespace

@@ -203,3 +203,67 @@ leave_program() {
   wait_for "$MAIN_MENU"
   keys Escape
 }
+
+# Saves the document open in the item editor ("ZAPISANIE DANYCH" of the end menu) and answers
+# what the save asks on the way: the header discount is not recomputed, the exemption reason
+# is the one proposed, the JPK marks as proposed, the number proposed when another station took
+# it meanwhile, no change to give, no XML file, the postings the settings offer and their notes, the settlement
+# as proposed and no payment now, no next document. Ends when the register is back.
+save_invoice() {
+  to_save_choice
+  keys Enter
+  finish_save
+}
+# The end menu opened and its "ZAPISANIE DANYCH" chosen, not yet confirmed.
+to_save_choice() {
+  keys Escape
+  wait_for "ZAPISANIE DANYCH"
+  keys Up
+  keys Up
+}
+# What the save may show, in the order it is looked for, and the key that answers it. A note
+# marked "!" waits until it is gone before the next look.
+SAVE_ANSWERS=(
+  "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
+  "Wybór przyczyny zwolnienia dla dokumentu|Enter"
+  "Oznaczenia JPK dokumentu sprzedaży|C-w"
+  "Chcesz utworzyć plik XML dla dokumentu?|N"
+  "Czy przesłać informacje do modułu|T"
+  "Informacje dla rozrachunków|C-w"
+  "Czy dokonać płatności dokumentu ?|N"
+  "Pozycja została włączona do rozrachunków !|Enter|!"
+  "Pozycja została włączona do modułu VAT !|Enter|!"
+  "Czy wprowadzanie nowego dokumentu ?|N"
+  # the number was taken by the other station meanwhile: the next one is proposed
+  "Wprowadź nowy numer dokumentu|Enter"
+  "Zaksięgowano dokument|Enter|!"
+)
+finish_save() {
+  local shot entry text key gone answered
+  for ((n = 0; n < 600; n++)); do
+    shot="$(screen)"
+    answered=""
+    for entry in "${SAVE_ANSWERS[@]}"; do
+      IFS='|' read -r text key gone <<<"$entry"
+      if grep -qF "$text" <<<"$shot"; then
+        keys $key # an answer may be several keys (word split on purpose)
+        [ "$gone" = "!" ] && wait_gone "$text"
+        answered=1
+        break
+      fi
+    done
+    [ -n "$answered" ] && continue
+    if grep -qF "Ins-Dodanie dokumentu" <<<"$shot"; then
+      return 0
+    elif grep -qF "Wydawanie reszty" <<<"$shot" &&
+      grep -qF "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja" <<<"$shot"; then
+      # nothing handed over, confirmed: the window stays until the save has ended
+      keys C-w
+      sleep 0.5
+    else
+      [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
+      sleep 0.1
+    fi
+  done
+  e2e_fail "the save did not end"
+}

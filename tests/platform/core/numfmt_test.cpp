@@ -133,6 +133,10 @@ TEST(Transform, NumberPictures) {
         {2.675, "9.99", "2.68"},
         {-5, "@( 9999", "  (5)"},
         {7, "@B 9999", "7   "},
+        // The minus stands next to the first digit, not across a blank of the picture.
+        {-631.58, "999 999.99", "   -631.58"},
+        {-1631.58, "999 999.99", " -1 631.58"},
+        {-631.58, "9,999.99", " -631.58"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pic);

@@ -42,7 +42,7 @@ class PrintengineDemo : public ::testing::Test {
         memvar::declare_public("pikoperator") = Value("Demo");
         tk::set_report_folder(folder->path());
         ASSERT_TRUE(db::_open_set(
-            "NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT|POZ_FAKT|POZ_FA1|KONTRAHE|ZAKLAD", ""));
+            "NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT|POZ_FAKT|POZ_FA1|KONTRAHE|ZAKLAD|JM", ""));
     }
     void TearDown() override {
         tk::set_report_folder("");
@@ -77,12 +77,20 @@ TEST_F(PrintengineDemo, EveryDemoFormPrintsTheFirstInvoice) {
         ASSERT_TRUE(fs::readfile(folder->path() + "/demo.txt", out));
         out = text::to_utf8(out, 852);
         EXPECT_NE(out.find("FV1/01/2024"), std::string::npos) << out;
-        EXPECT_NE(out.find("Centrala"), std::string::npos) << out;
+        // The seller is the enterprise, never its branch.
+        EXPECT_NE(out.find("Hurtownia Demo Sp. z o.o."), std::string::npos) << out;
+        EXPECT_EQ(out.find("Centrala"), std::string::npos) << out;
         EXPECT_NE(out.find("Wydruk z programu"), std::string::npos) << out;
         if (f.code == "F") {
             EXPECT_NE(out.find("FAKTURA VAT"), std::string::npos);
             EXPECT_NE(out.find("Do zapłaty:"), std::string::npos);
             EXPECT_NE(out.find("Słownie:"), std::string::npos);
+            // What an invoice must show: both tax numbers, each line's unit and rate, the
+            // totals per rate, the sale date, the form and term of payment.
+            for (const char* s : {"NIP: 782-613-33-83", "NIP: 689-212-03-65", "Jm", "Stawka",
+                                  "Cena netto", "szt.", "Data sprzedaży:   02.01.2024",
+                                  "Forma płatności: Przelew", "Termin płatności: 16.01.2024"})
+                EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
         }
     }
 }

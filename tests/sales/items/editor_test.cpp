@@ -168,6 +168,48 @@ TEST_F(ItemsEditor, KeysTypedRightAfterTheFirstDigitReachTheLine) {
     EXPECT_DOUBLE_EQ(number("cena_sp"), 50);
 }
 
+// Keys typed ahead of the screen, through the console keyboard the program reads: with the
+// scanner read in the item list (its look ahead takes the keys after the first and gives them
+// back) and without it (the keys wait on the device while the cell opens), every key reaches
+// the quantity once and in order; typed slowly, with a pause after each key, the same.
+struct TypedAhead {
+    const char* typed;
+    int cz_kres;  // 1: the scanner is read in the item list
+    bool slowly;
+    double ilosc;
+};
+
+class ItemsTypedAhead : public ItemsEditor, public ::testing::WithParamInterface<TypedAhead> {};
+
+TEST_P(ItemsTypedAhead, AQuantityTypedAheadReachesTheCellOnceAndInOrder) {
+    const TypedAhead& c = GetParam();
+    set("_faktura", Value(3));
+    set("sp_cz_kres", Value(c.cz_kres));
+    set("sp_cz_ocz", Value(0.05));
+    set("sp_ceny", Value(false));
+    line("A", 2, 10);
+    right(4);  // the quantity
+    keys().action([this] { keys().typed_ahead(); }).pause();
+    for (const char* p = c.typed; *p; ++p) {
+        keys().key(static_cast<unsigned char>(*p));
+        if (c.slowly) keys().pause();
+    }
+    keys().key(K_ENTER).pause().action([this] { keys().typed_ahead(false); });
+    leave_abandoning();
+    edit();
+    keys().typed_ahead(false);
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(number("ilosc"), c.ilosc);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ItemsTypedAhead,
+    ::testing::Values(TypedAhead{"12", 1, false, 12}, TypedAhead{"10", 1, false, 10},
+                      TypedAhead{"105", 1, false, 105}, TypedAhead{"12", 0, false, 12},
+                      TypedAhead{"10", 0, false, 10}, TypedAhead{"12", 1, true, 12},
+                      TypedAhead{"12", 0, true, 12}));
+
 // A scan in the item list whose goods cannot be put on the document (the routine that does it
 // is not built): the operator is told so, and the line the scan added goes again, so scans
 // never leave blank lines behind.

@@ -448,6 +448,25 @@ TEST_F(ServicesAfterSave, EntryCarriesTheExternalDocumentAndTheSaleDate) {
     }
 }
 
+// A form of payment missing on the save is asked for in the settlement-data window; what is
+// given there reaches the saved header as well, which the printout reads.
+TEST_F(ServicesAfterSave, TheTermAndFormGivenForTheSettlementReachTheHeader) {
+    set("_forma_plat", Value(std::string(30, ' ')));
+    // The date as proposed, the form typed, the remarks as they are.
+    keys().key(term::K_ENTER).type("gotowka").key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(1);
+    EXPECT_EQ(alltrim(db::field_text(n, "forma_plat")), "gotowka");
+    ASSERT_TRUE(db::field_value(n, "data_plat").is_date());
+    EXPECT_EQ(db::field_value(n, "data_plat").date().jd, make_date(2024, 3, 29).jd);
+    db::WorkArea& r = area("rozrach");
+    ASSERT_EQ(r.table().record_count(), 1u);
+    r.go_to(1);
+    EXPECT_EQ(alltrim(db::field_text(r, "forma_plat")), "gotowka");
+}
+
 TEST_F(ServicesAfterSave, PayerAskedForWhenMissing) {
     set("sp_kontr", Value(2));
     std::string screen;

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# A shop's day as a new user meets it on a fresh demo folder: the salesperson (operator 2,
+# password "demo") logs in, opens the document register and starts an invoice with Ins (the
+# demo rights let the salesperson do so), takes a demo customer and the header as proposed, and
+# types two lines whose quantities come in one burst each, ahead of the screen ("12" and "10",
+# each with its Enter, sent at once). The invoice is saved, its form of payment typed into the
+# settlement-data window. An outside reader (python3-dbf) then finds the quantities 12 and 10
+# in POZYCJE, and the header carrying the term and the form of payment of the settlement.
+# Usage: new_user_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+
+# Operator 2 logs in with the password typed into the masked window.
+e2e_start ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "═ Operator ═"
+wait_for "2 Sprzedawca"
+keys Home Down
+keys Enter
+wait_for "═ Hasło ═"
+type_text "demo"
+keys Enter
+new_invoice_to_discount_question
+keys Enter
+wait_for "Podpowiedź ceny z narzutem ?"
+keys Enter
+wait_for "Struktura stawkowa"
+
+# Line 1: A000005, "12" and Enter in one burst.
+sleep 0.5
+type_text "A000005"
+keys Enter
+wait_for "Naz. Zeszyt A5 5"
+keys 1 2 Enter
+wait_for "2 318.40"
+# Line 2: T000001, "10" and Enter in one burst.
+keys Down
+sleep 0.5
+type_text "T000001"
+keys Enter
+wait_for "Naz. Sok jabłkowy 1"
+keys 1 0 Enter
+wait_for "2 504.00"
+wait_for "BRUTTO:         5555.95"
+
+# The settlement-data window: the term as proposed, the form of payment typed.
+for i in "${!SAVE_ANSWERS[@]}"; do
+  [[ "${SAVE_ANSWERS[$i]}" == "Informacje dla rozrachunków|"* ]] &&
+    SAVE_ANSWERS[$i]="Informacje dla rozrachunków|Enter Przelew C-w"
+done
+save_invoice
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$data" <<'PY' || e2e_fail "the tables do not hold the invoice as typed"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data = sys.argv[1]
+
+def table(name):
+    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+
+heads = [r for r in table('NAGLOWEK') if r.nr_dowodu.replace(' ', '') == 'FV3/12/2026']
+assert len(heads) == 1, [r.nr_dowodu for r in table('NAGLOWEK')]
+h = heads[0]
+items = sorted((r for r in table('POZYCJE') if r.odnosnik == h.odnosnik), key=lambda r: r.nr_poz)
+got = [(r.material.strip(), r.ilosc) for r in items]
+assert got == [('A000005', 12), ('T000001', 10)], got
+# The term and form of payment of the settlement are the header's, which the printout reads.
+rz = [r for r in table('ROZRACH') if r.nr_dowodu.replace(' ', '') == 'FV3/12/2026']
+assert len(rz) == 1, len(rz)
+assert h.forma_plat.strip() == 'Przelew' == rz[0].forma_plat.strip(), (h.forma_plat, rz[0].forma_plat)
+assert h.data_plat == rz[0].data_plat, (h.data_plat, rz[0].data_plat)
+PY
+echo "ok"
