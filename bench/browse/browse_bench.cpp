@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
@@ -23,8 +24,7 @@ struct BigTable {
     std::string dir;
     int area = 0;
     BigTable() {
-        char tmpl[] = "/tmp/zel_bench_browse_XXXXXX";
-        dir = ::mkdtemp(tmpl);
+        dir = zel_bench::scratch_folder();
         std::string path = dir + "/big.dbf";
         db::Table::create(path, {{"PRZEDS", 'C', 2, 0}, {"FILT", 'C', 2, 0}, {"KOD", 'C', 7, 0}});
         db::OpenOptions ex;
@@ -43,10 +43,7 @@ struct BigTable {
         db::ord_create(w, "", {"KLUCZ", "przeds+filt+kod", "", false, false});
         w.set_order(1);
     }
-    ~BigTable() {
-        db::areas().close(area);
-        std::filesystem::remove_all(dir);
-    }
+    ~BigTable() { db::areas().close(area); }
 };
 
 BigTable& table() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
@@ -47,14 +48,8 @@ int32_t random_day(std::mt19937& rng) {
     return 2440000 + static_cast<int32_t>(rng() % 30000);
 }
 
-std::string folder() {
-    static std::string f = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "zelareabench.XXXXXX").string();
-        std::string d = mkdtemp(t.data());
-        std::atexit([] { std::filesystem::remove_all(folder()); });
-        return d;
-    }();
-    return f;
+const std::string& folder() {
+    return zel_bench::scratch_folder();
 }
 
 const std::vector<FieldDef> kFields = {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "platform/db/cdx_file.h"
 
 using namespace platform;
@@ -55,14 +56,8 @@ const Rows& rows() {
     return r;
 }
 
-std::string folder() {
-    static std::string f = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "zelcdxbench.XXXXXX").string();
-        std::string d = mkdtemp(t.data());
-        std::atexit([] { std::filesystem::remove_all(folder()); });
-        return d;
-    }();
-    return f;
+const std::string& folder() {
+    return zel_bench::scratch_folder();
 }
 
 // The index file with its three tags, built once.
@@ -335,4 +330,41 @@ BENCHMARK(BM_Append_Sqlite_CommitEach)->Arg(2000)->Iterations(1)->Unit(benchmark
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The ratios cover both files of this benchmark (area_bench.cpp and this one).
+int main(int argc, char** argv) {
+    std::vector<zel_bench::Peer> peers = {
+        {"BM_Build_Cdx", "BM_Build_Sqlite", "three index builds"},
+        {"BM_Seek_Cdx", "BM_Seek_Sqlite", "seek"},
+        {"BM_Walk_Cdx", "BM_Walk_Sqlite", "walk in key order"},
+        {"BM_ScopeCountWalk_Cdx", "BM_ScopeCountWalk_Sqlite", "1% scoped count + walk"},
+        {"BM_Append_Cdx/100000", "BM_Append_Sqlite_OneTransaction/100000",
+         "append, one transaction"},
+        {"BM_Append_Cdx/100000", "BM_Append_Sqlite_CommitEach/2000", "append, a commit each"},
+        {"BM_Area_BuildThreeTags", "BM_Sqlite_BuildThreeIndexes", "tag build, per row"},
+        {"BM_Area_Walk/1/0", "BM_Sqlite_Walk/0", "key-order walk, exclusive"},
+        {"BM_Area_Walk/0/0", "BM_Sqlite_Walk/0", "key-order walk, shared"},
+        {"BM_Area_Walk/1/1", "BM_Sqlite_Walk/1", "key-order walk, a field read, exclusive"},
+        {"BM_Area_Walk/0/1", "BM_Sqlite_Walk/1", "key-order walk, a field read, shared"},
+        {"BM_Area_WalkDeletedHidden/0", "BM_Area_WalkDeletedHidden/1",
+         "walk, deleted hidden: shared over exclusive"},
+        {"BM_Area_ScopeCountWalk/1", "BM_Sqlite_ScopeCountWalk", "1% scope, exclusive"},
+        {"BM_Area_ScopeCountWalk/0", "BM_Sqlite_ScopeCountWalk", "1% scope, shared"},
+        {"BM_Area_ScopeCountWalk/0", "BM_Area_ScopeCountWalk/1", "1% scope: shared over exclusive"},
+        {"BM_Area_ScopeCountWalkDeletedHidden/1", "BM_Sqlite_ScopeCountWalk",
+         "1% scope, deleted hidden, exclusive (goal 1x)"},
+        {"BM_Area_ScopeCountWalkDeletedHidden/0", "BM_Sqlite_ScopeCountWalk",
+         "1% scope, deleted hidden, shared"},
+        {"BM_Area_ScopeCountWalkDeletedHidden/0", "BM_Area_ScopeCountWalkDeletedHidden/1",
+         "1% scope, deleted hidden: shared over exclusive (goal 2x)"},
+        {"BM_Area_Seek/1", "BM_Sqlite_Seek", "seek, exclusive"},
+        {"BM_Area_Seek/0", "BM_Sqlite_Seek", "seek, shared"},
+    };
+    for (const char* n : {"10000", "100000"})
+        peers.push_back({std::string("BM_Area_Append/") + n, std::string("BM_Sqlite_Append/") + n,
+                         std::string("append, exclusive, to ") + n + " rows"});
+    const char* env = getenv("ZEL_BENCH_ROWS");
+    const std::string big = std::to_string(env ? std::stoul(env) : 1000000);
+    peers.push_back({"BM_Area_Append/" + big, "BM_Sqlite_Append/" + big,
+                     "append, exclusive, to " + big + " rows"});
+    return zel_bench::run_with_peers(argc, argv, std::move(peers));
+}

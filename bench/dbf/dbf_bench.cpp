@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_support.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 
@@ -30,14 +31,8 @@ std::vector<FieldDef> columns() {
             {"AKT", 'L', 1, 0},  {"OPIS", 'C', 87, 0}};
 }
 
-std::string folder() {
-    static std::string f = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "zel_bench_dbf_XXXXXX").string();
-        if (!mkdtemp(t.data())) std::abort();
-        std::atexit([] { std::filesystem::remove_all(folder()); });
-        return t;
-    }();
-    return f;
+const std::string& folder() {
+    return zel_bench::scratch_folder();
 }
 
 struct Row {
@@ -275,4 +270,14 @@ BENCHMARK(BM_RandomRead_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return zel_bench::run_with_peers(
+        argc, argv,
+        {{"BM_Append_Dbf", "BM_Append_Sqlite", "append"},
+         {"BM_SequentialRead_Dbf/1", "BM_SequentialRead_Sqlite", "sequential read, exclusive"},
+         {"BM_SequentialRead_Dbf/0", "BM_SequentialRead_Sqlite", "sequential read, shared"},
+         {"BM_SequentialRead_Dbf/2", "BM_SequentialRead_Sqlite",
+          "sequential read, shared, file locked"},
+         {"BM_RandomRead_Dbf/1", "BM_RandomRead_Sqlite", "random read, exclusive"},
+         {"BM_RandomRead_Dbf/0", "BM_RandomRead_Sqlite", "random read, shared"}});
+}

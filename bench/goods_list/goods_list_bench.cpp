@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -36,8 +37,7 @@ using namespace platform;
 struct LargeFolder {
     std::string dir;
     LargeFolder() {
-        char tmpl[] = "/tmp/zel_bench_goods_list_XXXXXX";
-        dir = ::mkdtemp(tmpl);
+        dir = zel_bench::scratch_folder();
         suite::_kat_ini(dir);
         suite::DemoSize size = suite::large_size();
         size.documents = 0;
@@ -58,10 +58,7 @@ struct LargeFolder {
         term::install_virtual(25, 80);
         term::k_zmien_palete();
     }
-    ~LargeFolder() {
-        db::areas().close_all();
-        std::filesystem::remove_all(dir);
-    }
+    ~LargeFolder() { db::areas().close_all(); }
 };
 
 LargeFolder& folder() {

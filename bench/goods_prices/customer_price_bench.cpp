@@ -10,8 +10,10 @@
 #include <random>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "goods/pricelists/pricelists.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
@@ -21,6 +23,7 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/startup.h"
 #include "platform/term/backend.h"
+#include "platform/text/polish.h"
 
 namespace {
 
@@ -41,8 +44,7 @@ std::string code(const char* prefix, int n) {
 struct Folder {
     std::string dir;
     Folder() {
-        char tmpl[] = "/tmp/zel_bench_prices_XXXXXX";
-        dir = ::mkdtemp(tmpl);
+        dir = zel_bench::scratch_folder();
         term::install_virtual(25, 80);
         suite::_kat_ini(dir);
         suite::DemoSize size = suite::large_size();
@@ -56,10 +58,7 @@ struct Folder {
         memvar::declare_public("sp_ceny") = Value(true);
         db::set_deleted(true);
     }
-    ~Folder() {
-        db::areas().close_all();
-        std::filesystem::remove_all(dir);
-    }
+    ~Folder() { db::areas().close_all(); }
     static void append(const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
         db::WorkArea& w = *db::areas().find(alias);
         w.append_blank();
@@ -150,6 +149,30 @@ void BM_CustomerPriceAllLists(benchmark::State& state) {
 }
 BENCHMARK(BM_CustomerPriceAllLists);
 
+// The peer: one seek of a list's goods entries in the list's key order, the record read, as the
+// look-up makes for each list of the customer.
+void BM_OneSeekInOneList(benchmark::State& state) {
+    folder();
+    db::WorkArea& ct = *db::areas().find("cen_tow");
+    ct.set_order(1);
+    const std::string zaklad = suite::zaklad();
+    std::mt19937 rng(7);
+    double sum = 0;
+    for (auto _ : state) {
+        const std::string list = pl::list_number(static_cast<int>(rng() % kLists));
+        if (ct.seek(Value(text::_pl(zaklad + list + " " + str(1, 3, 0)))))
+            sum += db::field_num(ct, "cena_sp");
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetLabel("one seek and record");
+}
+BENCHMARK(BM_OneSeekInOneList);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return zel_bench::run_with_peers(
+        argc, argv,
+        {{"BM_CustomerPrice", "BM_OneSeekInOneList", "customer with 3 lists, in seeks"},
+         {"BM_CustomerPriceAllLists", "BM_OneSeekInOneList", "customer with 50 lists, in seeks"}});
+}

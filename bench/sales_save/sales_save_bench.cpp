@@ -5,13 +5,21 @@
 // work table is not timed. The counters give the records read and written, the files forced to
 // disk and the processor time in user code and in the kernel per document.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
+#include "bench/support/bench_support.h"
 #include "documents/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
@@ -33,6 +41,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "sales/driver/driver.h"
+#include "stock/journal/journal.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/temp_dir.h"
 
@@ -157,6 +166,8 @@ struct Run {
 };
 
 Run* g_run = nullptr;
+// The files forced to disk per saved document, as the save measured them (24 before it runs).
+double g_syncs_per_doc = 24;
 
 // The process's processor time so far, in user code and in the kernel (ms).
 std::pair<double, double> cpu_ms() {
@@ -166,10 +177,74 @@ std::pair<double, double> cpu_ms() {
     return {ms(u.ru_utime), ms(u.ru_stime)};
 }
 
+// Where a save's time goes: the stretch up to each point of the journal's work (a journal
+// created, a stage mark, a master record applied, a master forced, a journal erased) is
+// charged to that point, the master records of one table together.
+struct Parts {
+    struct Sum {
+        double wall = 0, user = 0, kernel = 0;
+        uint64_t file_reads = 0, file_writes = 0, syncs = 0;
+        int order = 0;
+    };
+    std::map<std::string, Sum> sums;
+    double wall0 = 0, user0 = 0, kernel0 = 0;
+    uint64_t reads0 = 0, writes0 = 0, syncs0 = 0;
+
+    static double now_ms() {
+        using namespace std::chrono;
+        return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+    }
+    void start() {
+        wall0 = now_ms();
+        std::tie(user0, kernel0) = cpu_ms();
+        reads0 = db::table_file_reads();
+        writes0 = db::table_file_writes();
+        syncs0 = platform::fileio::syncs_done();
+    }
+    void charge(std::string point) {
+        const double wall = now_ms();
+        const auto [user, kernel] = cpu_ms();
+        const uint64_t reads = db::table_file_reads(), writes = db::table_file_writes();
+        const uint64_t syncs = platform::fileio::syncs_done();
+        Sum& s = sums[point];
+        if (s.order == 0) s.order = static_cast<int>(sums.size());
+        s.wall += wall - wall0;
+        s.user += user - user0;
+        s.kernel += kernel - kernel0;
+        s.file_reads += reads - reads0;
+        s.file_writes += writes - writes0;
+        s.syncs += syncs - syncs0;
+        wall0 = wall;
+        user0 = user;
+        kernel0 = kernel;
+        reads0 = reads;
+        writes0 = writes;
+        syncs0 = syncs;
+    }
+    void print(uint64_t docs) const {
+        if (!docs || sums.empty()) return;
+        std::vector<std::pair<int, const std::pair<const std::string, Sum>*>> rows;
+        for (const auto& e : sums) rows.push_back({e.second.order, &e});
+        std::sort(rows.begin(), rows.end());
+        const double d = static_cast<double>(docs);
+        std::printf("\nWhere a save's time goes, per document (stretch ending at the point):\n");
+        std::printf("  %-26s %9s %9s %9s %8s %8s %6s\n", "part", "wall ms", "user ms", "kernel ms",
+                    "reads", "writes", "syncs");
+        for (const auto& [o, e] : rows)
+            std::printf("  %-26s %9.2f %9.2f %9.2f %8.0f %8.0f %6.1f\n", e->first.c_str(),
+                        e->second.wall / d, e->second.user / d, e->second.kernel / d,
+                        static_cast<double>(e->second.file_reads) / d,
+                        static_cast<double>(e->second.file_writes) / d,
+                        static_cast<double>(e->second.syncs) / d);
+    }
+};
+Parts g_parts;
+uint64_t g_parts_docs = 0;
+
 void BM_WriteAllInvoice100Lines(benchmark::State& state) {
     if (!g_run) g_run = new Run;
     Run& run = *g_run;
-    uint64_t reads = 0, writes = 0, syncs = 0, docs = 0;
+    uint64_t reads = 0, writes = 0, syncs = 0, docs = 0, file_reads = 0, file_writes = 0;
     double user_ms = 0, kernel_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -178,10 +253,23 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         const uint64_t r0 = db::records_read(), w0 = db::records_written();
         const uint64_t s0 = platform::fileio::syncs_done();
         const auto [u0, k0] = cpu_ms();
-        if (!sales::write_all(Value("nie"), Value(false), Value())) {
+        const uint64_t fr0 = db::table_file_reads(), fw0 = db::table_file_writes();
+        g_parts.start();
+        stock::set_journal_point_hook([](std::string_view point) {
+            std::string part(point);
+            if (part.rfind("applied ", 0) == 0) part = "applied (each) " + part.substr(8);
+            g_parts.charge(part);
+        });
+        const bool saved = sales::write_all(Value("nie"), Value(false), Value());
+        stock::set_journal_point_hook({});
+        g_parts.charge("to the end of the save");
+        if (!saved) {
             state.SkipWithError("save refused");
             break;
         }
+        file_reads += db::table_file_reads() - fr0;
+        file_writes += db::table_file_writes() - fw0;
+        ++g_parts_docs;
         reads += db::records_read() - r0;
         writes += db::records_written() - w0;
         syncs += platform::fileio::syncs_done() - s0;
@@ -196,18 +284,46 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
     if (docs) {
         state.counters["record_reads_per_doc"] = static_cast<double>(reads) / docs;
         state.counters["record_writes_per_doc"] = static_cast<double>(writes) / docs;
+        state.counters["file_reads_per_doc"] = static_cast<double>(file_reads) / docs;
+        state.counters["file_writes_per_doc"] = static_cast<double>(file_writes) / docs;
         state.counters["fsyncs_per_doc"] = static_cast<double>(syncs) / docs;
+        g_syncs_per_doc = static_cast<double>(syncs) / docs;
         state.counters["user_ms_per_doc"] = user_ms / static_cast<double>(docs);
         state.counters["kernel_ms_per_doc"] = kernel_ms / static_cast<double>(docs);
     }
 }
 BENCHMARK(BM_WriteAllInvoice100Lines)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The peer: the durability floor of one save on this disk at this moment, as many writes of a
+// page each forced to disk as the save forces files, nothing else.
+void BM_DurabilityFloor(benchmark::State& state) {
+    const std::string path = zel_bench::scratch_folder() + "/floor.bin";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        state.SkipWithError("cannot make the file");
+        return;
+    }
+    const std::string page(4096, 'x');
+    const int n = static_cast<int>(g_syncs_per_doc + 0.5);
+    for (auto _ : state)
+        for (int i = 0; i < n; ++i)
+            if (::pwrite(fd, page.data(), page.size(), static_cast<off_t>(i) * 4096) < 0 ||
+                ::fsync(fd) != 0)
+                state.SkipWithError("write or flush failed");
+    ::close(fd);
+    state.counters["fsyncs_per_doc"] = n;
+}
+BENCHMARK(BM_DurabilityFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    zel_bench::RatioReporter reporter({{"BM_WriteAllInvoice100Lines", "BM_DurabilityFloor",
+                                        "save over its forced writes alone"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_parts.print(g_parts_docs);
     // The tables close before their folders go.
     db::areas().close_all();
     delete g_run;

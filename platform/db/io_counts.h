@@ -10,6 +10,9 @@ namespace platform::db {
 uint64_t records_read();
 uint64_t records_written();
 uint64_t index_reads();
+// Reads and writes of table files (system calls), which buffering and kept records save.
+uint64_t table_file_reads();
+uint64_t table_file_writes();
 // Called by the index files for each read.
 void count_index_read();
 

@@ -27,6 +27,7 @@ namespace {
 constexpr size_t kPendingLimit = 1 << 20;  // appended bytes buffered in exclusive use
 constexpr size_t kCacheBytes = 64 * 1024;  // read-ahead window in exclusive use
 constexpr uint32_t kFirstAhead = 8;        // records read by the first read of a walk
+constexpr size_t kKeptRecords = 65536;     // records kept under a sole file lock, at most
 
 Table::AreaRunner& area_runner() {
     static Table::AreaRunner r;
@@ -286,7 +287,16 @@ namespace {
 std::atomic<uint64_t> g_records_read{0};
 std::atomic<uint64_t> g_records_written{0};
 std::atomic<uint64_t> g_index_reads{0};
+std::atomic<uint64_t> g_table_file_reads{0};
+std::atomic<uint64_t> g_table_file_writes{0};
 }  // namespace
+
+uint64_t table_file_reads() {
+    return g_table_file_reads.load();
+}
+uint64_t table_file_writes() {
+    return g_table_file_writes.load();
+}
 
 void count_index_read() {
     ++g_index_reads;
@@ -306,6 +316,7 @@ uint64_t records_written() {
 // File input and output
 
 size_t Table::pread_upto(char* buf, size_t n, uint64_t at) const {
+    ++g_table_file_reads;
     size_t done = 0;
     if (int e = fileio::read_at(fd_, buf, n, at, &done))
         throw FileError(path_, std::string("read failed: ") + std::strerror(e), expr::EG_READ);
@@ -318,6 +329,7 @@ void Table::pread_all(char* buf, size_t n, uint64_t at) const {
 }
 
 void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
+    ++g_table_file_writes;
     if (int e = fileio::write_at(fd_, buf, n, at))
         throw FileError(path_, std::string("write failed: ") + std::strerror(e), expr::EG_WRITE);
 }
@@ -418,8 +430,11 @@ void Table::load(uint32_t recno) {
         cache_count_ = 0;
         cache_epoch_ = locks_->epoch();
     }
+    const std::string* kept = buffered && !exclusive_ ? kept_record(recno) : nullptr;
     if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_) {
         std::memcpy(buf_.data(), pending_.data() + (recno - pending_first_) * rl, rl);
+    } else if (kept) {
+        std::memcpy(buf_.data(), kept->data(), rl);
     } else if (buffered) {
         if (!(cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)) {
             uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
@@ -444,6 +459,7 @@ void Table::load(uint32_t recno) {
             cache_count_ = n;
         }
         std::memcpy(buf_.data(), cache_.data() + (recno - cache_first_) * rl, rl);
+        if (!exclusive_) keep_record(recno, buf_);
     } else if (!read_stored(recno, buf_.data())) {
         // The file was cut short under us (another station emptied it): end of file.
         record_count();
@@ -458,6 +474,25 @@ void Table::load(uint32_t recno) {
     loaded_ = true;
     last_loaded_ = recno;
     orig_ = buf_;
+}
+
+const std::string* Table::kept_record(uint32_t recno) {
+    if (kept_epoch_ != locks_->epoch()) {
+        kept_.clear();
+        kept_epoch_ = locks_->epoch();
+        return nullptr;
+    }
+    auto it = kept_.find(recno);
+    return it == kept_.end() ? nullptr : &it->second;
+}
+
+void Table::keep_record(uint32_t recno, std::string_view bytes) {
+    if (kept_epoch_ != locks_->epoch()) {
+        kept_.clear();
+        kept_epoch_ = locks_->epoch();
+    }
+    if (kept_.size() >= kKeptRecords && !kept_.count(recno)) kept_.clear();
+    kept_[recno].assign(bytes);
 }
 
 void Table::refresh_after_lock() {
@@ -488,6 +523,8 @@ bool Table::record_deleted(uint32_t recno) {
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_ &&
         (exclusive_ || (locks_->sole_file_lock() && cache_epoch_ == locks_->epoch())))
         return cache_[(recno - cache_first_) * rl] == kDeletedMark;
+    if (!exclusive_ && locks_->sole_file_lock())
+        if (const std::string* kept = kept_record(recno)) return (*kept)[0] == kDeletedMark;
     if (exclusive_) {
         if (recno <= marks_count_) return marks_[recno - 1] != 0;
         // Single reads until they would have cost about as much as reading the marks of the
@@ -655,6 +692,14 @@ void Table::store(uint32_t recno, std::string_view bytes) {
     pwrite_all(bytes.data(), rl, h_.header_length + uint64_t(recno - 1) * rl);
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
         std::memcpy(cache_.data() + (recno - cache_first_) * rl, bytes.data(), rl);
+    if (!exclusive_) {
+        // What this process wrote under its sole file lock is what the file holds until the
+        // lock goes; anything else drops the kept records.
+        if (locks_->sole_file_lock())
+            keep_record(recno, bytes);
+        else
+            kept_.clear();
+    }
     if (recno <= marks_count_) marks_[recno - 1] = bytes[0] == kDeletedMark ? 1 : 0;
 }
 

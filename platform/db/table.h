@@ -10,7 +10,8 @@
 // matters (going past the known end, going to the bottom, appending); taking a record or file
 // lock reads the current record again, so that a change starts from what is stored. Exclusive
 // use buffers reads and appends; shared use under a file lock that only this table holds in
-// the process reads ahead too (nobody else can change a record meanwhile).
+// the process reads ahead too and keeps what it read and wrote (nobody else can change a record
+// meanwhile).
 #pragma once
 
 #include <cstdint>
@@ -250,6 +251,14 @@ class Table {
     uint32_t cache_first_ = 0;
     uint32_t cache_count_ = 0;
     uint64_t cache_epoch_ = 0;
+
+    // Shared use under a sole file lock: every record read or written while the locks' epoch
+    // stays, so a record looked at again (a jump back, the old image a write gives the
+    // indexes) costs no second read of the file.
+    const std::string* kept_record(uint32_t recno);
+    void keep_record(uint32_t recno, std::string_view bytes);
+    std::unordered_map<uint32_t, std::string> kept_;
+    uint64_t kept_epoch_ = 0;
 
     // Exclusive use: deletion marks of stored records 1..marks_count_ (one byte each, kept up to
     // date by every write), read once mark_probes_ says single reads would cost more.

@@ -4,8 +4,8 @@
 # demo data folder made by brelstan in a fresh temporary folder, or copied there from the one
 # made once for the test run (ZEL_E2E_DEMO, see demo_template.sh). Its exit code and its error
 # output (the sanitizers' reports among them) go to files of that folder. Every wait is a
-# bounded poll for a text on the screen; the tmux server and the folder are removed on every
-# way out of the script.
+# bounded poll of the screen; the programs, the tmux server and the folder are removed on every
+# way out of the script, a kill that gives it no chance to clean up included (e2e_watchdog).
 #
 # A script sources this file and calls e2e_setup with its own arguments: the program, brelstan
 # and app_memcheck. Several programs may run at once, one per tmux session: S names the
@@ -27,9 +27,30 @@ e2e_fail() {
   exit 1
 }
 
-e2e_cleanup() {
+# Ends the programs of every pane (each pane is a process group of its own), the tmux server,
+# and removes the work folder.
+e2e_end_all() {
+  local sock="$1" work="$2" pid
+  for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}' 2>/dev/null); do
+    kill -TERM -- "-$pid" 2>/dev/null || true
+  done
   tmux -S "$sock" kill-server 2>/dev/null || true
   rm -rf "$work"
+}
+
+e2e_cleanup() {
+  [ -n "${watchdog:-}" ] && kill "$watchdog" 2>/dev/null
+  e2e_end_all "$sock" "$work"
+}
+
+# A process of its own session that outlives the script: when the script is killed without
+# running its exit trap (a test runner's timeout kills with SIGKILL), it ends what the script
+# started and removes its folder. It holds none of the script's output open.
+e2e_watchdog() {
+  setsid bash -c "$(declare -f e2e_end_all)"'
+    while kill -0 "$1" 2>/dev/null; do sleep 0.5; done
+    e2e_end_all "$2" "$3"' e2e-watchdog "$$" "$sock" "$work" </dev/null >/dev/null 2>&1 &
+  watchdog=$!
 }
 
 # e2e_setup PROGRAM BRELSTAN MEMCHECK: checks tmux (skip code 77 without it), makes the work
@@ -46,6 +67,7 @@ e2e_setup() {
   sock="$work/tmux.sock" # the server's socket goes with the work folder
   trap e2e_cleanup EXIT
   trap 'exit 1' INT TERM HUP PIPE
+  e2e_watchdog
   mkdir -p "$work/cwd"
   if [ -n "${ZEL_E2E_DEMO:-}" ]; then
     # A copy of the demo folder made once for the run (demo_template.sh).
@@ -111,6 +133,9 @@ wait_gone() {
 # The line of the screen that holds TEXT (the first one).
 screen_line() { screen | grep -F -- "$1" | head -n 1; }
 
+# Key pauses: keys typed faster than a person types are read as a scanner's burst, and the
+# progress window drops a key that comes while it is shown, so each send is followed by a short
+# pause; waits for an answer on the screen are the callers' (wait_for, settled).
 keys() {
   tmux -S "$sock" send-keys -t "$S" "$@"
   sleep 0.1
@@ -120,6 +145,20 @@ keys() {
 type_text() {
   tmux -S "$sock" send-keys -t "$S" -l -- "$1"
   sleep 0.1
+}
+
+# settled [SECONDS]: until the screen holds still (the same on two looks 0.1 s apart: the
+# program has drawn its answer and waits for a key), 5 s at most by default.
+settled() {
+  local limit=$((${1:-5} * 10)) a b i
+  a="$(screen)"
+  for ((i = 0; i < limit; i++)); do
+    sleep 0.1
+    b="$(screen)"
+    [ "$a" = "$b" ] && return 0
+    a="$b"
+  done
+  e2e_fail "the screen does not hold still"
 }
 
 # e2e_expect_end [CODE]: the program ends with the code (0 by default) and wrote nothing to its

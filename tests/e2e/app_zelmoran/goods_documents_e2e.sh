@@ -18,9 +18,9 @@ keys C-u
 wait_for "Dokumenty dla przedmiotów obrotu"
 # F10 runs; the device "Plik" (third) and its name; the period as offered.
 keys F10
-sleep 1
+settled
 keys Down Down Enter
-sleep 1
+settled
 type_text "GDOKE2E.TXT"
 keys Enter
 wait_for "Daty od..do"

@@ -77,7 +77,7 @@ wait_gone "Ustalenie upustu cenowego:"
 keys Escape
 wait_gone "═Parametry═"
 wait_for "$MENU_HELP"
-sleep 0.5
+settled
 
 # A new invoice that proposes discounts: its line of A000005 (3 pieces at 193.20) takes the
 # group's 12.5 %.
@@ -88,7 +88,7 @@ keys Enter
 wait_for "Podpowiedź ceny z narzutem ?"
 keys Enter
 wait_for "Struktura stawkowa"
-sleep 0.5
+settled
 type_text "A000005"
 keys Enter
 wait_for "Naz. Zeszyt A5 5"

@@ -77,7 +77,7 @@ keys Enter
 wait_for "Struktura stawkowa"
 
 # Line 1: A000005 (23 %), 3 pcs, its own discount of 10 %.
-sleep 0.5
+settled
 type_text "A000005"
 keys Enter
 wait_for "Naz. Zeszyt A5 5"
@@ -93,7 +93,7 @@ keys Enter
 wait_for "173.88"
 # Line 2: T000001 (8 %), 5 pcs at the header's 5 %.
 keys Down
-sleep 0.5
+settled
 type_text "T000001"
 keys Enter
 wait_for "Naz. Sok jabłkowy 1"
@@ -107,7 +107,7 @@ keys Enter
 wait_for "237.88"
 # Line 3: the service U000006 (exempt), 2 in its unit "usł.".
 keys Down
-sleep 0.5
+settled
 type_text "U000006"
 keys Enter
 wait_for "Naz. Doradztwo techniczne 6"
@@ -215,7 +215,7 @@ one_line_invoice() {
   wait_for "Podpowiedź ceny z narzutem ?"
   keys Enter
   wait_for "Struktura stawkowa"
-  sleep 0.5
+  settled
   type_text "M000013"
   keys Enter
   wait_for "Naz. Deska sosnowa 13"

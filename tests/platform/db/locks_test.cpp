@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/errors.h"
+#include "platform/db/io_counts.h"
 #include "platform/db/locks.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -263,6 +264,49 @@ TEST_F(TwoStations, ReadAheadUnderAFileLockNeverServesAnOlderRecord) {
     w.go_to(2);
     EXPECT_EQ(w.get(0).num(), 22);
     EXPECT_EQ(walk(), (std::vector<int>{1, 22, 300}));
+    _db_unlock(0);
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
+}
+
+// Under a file lock that only this table holds in the process, a record read or written once
+// is kept: looking at it again reads nothing from the file. What another station wrote between
+// two locks is never served from what was kept under the first.
+TEST_F(TwoStations, RecordsKeptUnderAFileLockNeverServeAnOlderRecord) {
+    Station other([&](Station& s) {
+        auto t = Table::open(path);
+        for (int round = 1;; ++round) {
+            if (s.receive() != "write") break;
+            t->go_to(1);
+            bool locked = t->lock_record(1);
+            if (locked) t->put(0, Value(100 * round));
+            t->unlock_all();
+            s.send(locked ? "written" : "left");
+        }
+    });
+    areas().open(path, "T");
+    WorkArea& w = *areas().find("T");
+    auto at = [&](uint32_t r) {
+        w.go_to(r);
+        return static_cast<int>(w.get(0).num());
+    };
+    ASSERT_TRUE(_file_lock());
+    EXPECT_EQ(at(3), 3);
+    EXPECT_EQ(at(1), 1);
+    w.put(0, Value(11));
+    EXPECT_EQ(at(3), 3);
+    const uint64_t reads = table_file_reads();
+    EXPECT_EQ(at(1), 11);  // what we wrote, kept
+    EXPECT_EQ(at(3), 3);
+    EXPECT_EQ(table_file_reads(), reads);
+    other.send("write");
+    EXPECT_EQ(other.receive(), "left");  // our file lock holds every record
+    _db_unlock(0);
+    other.send("write");
+    EXPECT_EQ(other.receive(), "written");
+    ASSERT_TRUE(_file_lock());
+    EXPECT_EQ(at(3), 3);
+    EXPECT_EQ(at(1), 200);  // read again: the lock is a new one
     _db_unlock(0);
     other.send("end");
     EXPECT_EQ(other.wait(), 0);

@@ -1,0 +1,88 @@
+// What every benchmark shares: a scratch folder removed when the process ends, and a console
+// report that ends with each benchmark's time over its peer's, both measured in the same run,
+// so a figure read on a busy machine still means something.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace zel_bench {
+
+// The benchmark's scratch folder, made on the first call and removed with everything in it when
+// the process ends. The folder object is a function-local static, so it is destroyed after
+// every static made after it (open tables, cached handles) and never used after that.
+inline const std::string& scratch_folder() {
+    static zel_test::TempDir dir("zel-bench");
+    return dir.path();
+}
+
+// A benchmark and the one it is compared with, by function name and arguments ("BM_X/1/0").
+struct Peer {
+    std::string name, peer, what;
+};
+
+// The console report, then "name / peer = ratio" for each pair whose two runs both ran: time
+// per item when both count items, otherwise per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    explicit RatioReporter(std::vector<Peer> peers) : peers_(std::move(peers)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            Time t;
+            t.per_iteration = r.real_accumulated_time / static_cast<double>(r.iterations);
+            auto items = r.counters.find("items_per_second");
+            if (items != r.counters.end() && items->second.value > 0)
+                t.per_item = 1.0 / items->second.value;
+            std::string name = r.run_name.function_name;
+            if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+            times_[name] = t;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        bool header = false;
+        for (const Peer& p : peers_) {
+            auto a = times_.find(p.name), b = times_.find(p.peer);
+            if (a == times_.end() || b == times_.end()) continue;
+            const bool items = a->second.per_item > 0 && b->second.per_item > 0;
+            const double x = items ? a->second.per_item : a->second.per_iteration;
+            const double y = items ? b->second.per_item : b->second.per_iteration;
+            if (y <= 0) continue;
+            if (!header) std::printf("\nAgainst the peer measured in this run (time over time):\n");
+            header = true;
+            std::printf("  %-40s %7.2fx  %s (peer %s%s)\n", p.name.c_str(), x / y, p.what.c_str(),
+                        p.peer.c_str(), items ? ", per item" : "");
+        }
+        std::fflush(stdout);
+    }
+
+  private:
+    struct Time {
+        double per_iteration = 0, per_item = 0;  // seconds (per item: 0 when items not counted)
+    };
+    std::vector<Peer> peers_;
+    std::map<std::string, Time> times_;
+};
+
+// The benchmark's main: runs what the command line selects and reports the ratios.
+inline int run_with_peers(int argc, char** argv, std::vector<Peer> peers) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(std::move(peers));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace zel_bench
