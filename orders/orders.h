@@ -89,4 +89,9 @@ bool szuk_towar();
 // field writes nothing. True.
 bool dlr_dane_dod();
 
+// SPR_CEN_ALL(): every item of TYMCZAS has a quantity and a price above zero; at the first that
+// has not, its message (with the item's number, goods and warehouse) and false, TYMCZAS left on
+// that item. True with the work area as it was.
+bool spr_cen_all();
+
 }  // namespace orders

@@ -10,9 +10,6 @@ using namespace platform;
 namespace warehouse {
 
 namespace {
-void obroty_not_built(const std::string&, const std::string&) {
-    not_built("OBROTY");
-}
 void inwentar_not_built(int) {
     not_built("INWENTAR");
 }
@@ -20,7 +17,6 @@ void dst_szuk_dost_not_built(const std::string&) {
     not_built("DST_SZUK_DOST");
 }
 }  // namespace
-Seam<void(const std::string&, const std::string&)> obroty{&obroty_not_built};
 Seam<void(int)> inwentar{&inwentar_not_built};
 Seam<void(const std::string&)> dst_szuk_dost{&dst_szuk_dost_not_built};
 
@@ -44,7 +40,7 @@ bool zapis_dan(bool, bool, const std::string&) {
     refuse("ZAPIS_DAN");
     return false;
 }
-bool z_ok_ilosc(double, bool, bool, const std::string&, const Value&, const Value&, const Value&) {
+bool z_ok_ilosc(double, double, bool, const std::string&, const Value&, const Value&, const Value&) {
     return true;
 }
 bool ok_mag_(int, int, Value&, const Value&, const Value&) {

@@ -97,7 +97,7 @@ bool edyc_wew(const std::string& operacja);
 bool zapis_dan(bool czy_edycja, bool czy_opak, const std::string& text_close);
 // Z_OK_ILOSC(old_il, spr_cenka, tym_czyrec, __uw, czy_new, _rec_rzecz, cTextError, czyfiski):
 // the quantity check of _ilosc, taking the change off free stock (zdjety); true when accepted.
-bool z_ok_ilosc(double old_il, bool spr_cenka, bool tym_czyrec, const std::string& uw,
+bool z_ok_ilosc(double old_il, double spr_cenka, bool tym_czyrec, const std::string& uw,
                 const platform::Value& czy_new = {}, const platform::Value& rec_rzecz = {},
                 const platform::Value& czyfiski = {});
 // OK_MAG_(_wier, _kol, @_mag_n, _mag, spr_drugi): the check of a warehouse field.

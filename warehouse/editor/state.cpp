@@ -16,6 +16,8 @@
 
 namespace warehouse {
 
+using platform::alltrim;
+using platform::rtrim;
 using platform::Value;
 namespace mv = platform::memvar;
 namespace db = platform::db;
