@@ -220,3 +220,26 @@ TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorTest, TheEditMenuWantsADocumentChosenBeforeItsEditRow) {
+    ScreenShot shot, title;
+    bool opened = false;
+    Seam<void(const std::string&, const std::string&)>::StandIn stand_in(
+        warehouse::obroty, [&](const std::string&, const std::string&) { opened = true; });
+    keys()
+        .action(title.take())
+        .key(K_END)
+        .key(K_ENTER)  // "EDYCJA" with no document chosen
+        .action(shot.take())
+        .key(K_ENTER)
+        .key(K_ESC);
+    EXPECT_TRUE(warehouse::edyc_wew("3 E"));
+    EXPECT_FALSE(opened);
+    EXPECT_NE(shot.text.find("Nie wybrano dokumentu do edycji !"), std::string::npos) << shot.text;
+    EXPECT_NE(title.text.find("Edycja przyjęcia wewnętrznego"), std::string::npos) << title.text;
+    EXPECT_NE(title.text.find("Pw"), std::string::npos);
+}
+
+}  // namespace
