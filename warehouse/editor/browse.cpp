@@ -363,6 +363,7 @@ After dispatch(int key, tk::TBrowse& b, const std::string& text_close) {
         default:
             break;
     }
+    if (book_key(key, b)) return After::stay;
     if (key == -22) {  // Ctrl-F3
         Value blocks = Value::array({Value(platform::expr::make_block([](std::span<Value>) {
                                          return Value(platform::str(sales::l_p(), 3));
@@ -446,7 +447,13 @@ bool obrbrowse(bool, const std::string& text_close) {
         const int kres = static_cast<int>(mv::num("sp_cz_kres"));
         if (tymczas().eof() && stable && pierwszy && kres != 1 && kres != 4) {
             key = term::K_INS;
-        } else if (!L("zmien_p")) {
+        } else if (L("zmien_p")) {
+            // The tax amount of the item, in place, in the pass after F8.
+            zm_pod_br();
+            set("zmien_p", Value(false));
+            b.refresh_current();
+            continue;
+        } else {
             key = term::e_inkey(0);
             if (tk::ifdelfresh(b)) continue;
         }

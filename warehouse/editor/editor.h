@@ -10,6 +10,9 @@
 namespace platform::db {
 class WorkArea;
 }
+namespace platform::tk {
+class TBrowse;
+}
 
 namespace warehouse {
 
@@ -53,6 +56,12 @@ bool edyc_poz(bool czy_new, const platform::Value& zn_mat, const platform::Value
 bool ok_mat();
 // OK_AKT_POW(cDokObcy): whether linked packaging is updated for a foreign kind.
 bool ok_akt_pow(const std::string& dok_obcy);
+
+// The book, rounding and tax keys of the item browse (F3, F2, Ctrl-F2, Alt-F4, F9, F8); true
+// when the key was one of them and its condition held.
+bool book_key(int key, platform::tk::TBrowse& b);
+// ZM_POD_BR(): the tax amount of the current item edited in place, the totals redrawn.
+bool zm_pod_br();
 
 // Helpers of the editor: the work table (an error naming it when it is not open), the number of
 // its live items, the screen's row count.

@@ -243,3 +243,58 @@ TEST_F(EditorTest, TheEditMenuWantsADocumentChosenBeforeItsEditRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PurchaseEditor, F8EditsTheTaxOfAnItemOnlyWhenTaxIsComputedPerItem) {
+    set("sp_vat_zk", Value(2));
+    header_keys();
+    double kw = 0, brut = 0, total = 0;
+    keys()
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .type("10")
+        .key(K_ENTER)
+        .type("3")
+        .key(K_ENTER)
+        .key(-7)  // F8: the tax amount of the item in the next pass
+        .type("7")
+        .key(K_ENTER)
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            kw = db::field_num(t, "kw_podatku");
+            brut = db::field_num(t, "wart_brut");
+            total = memvar::num("_kw_podatku");
+        })
+        .key(K_ESC)
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    EXPECT_DOUBLE_EQ(kw, 7);
+    EXPECT_DOUBLE_EQ(brut, 37);
+    EXPECT_DOUBLE_EQ(total, 7);
+}
+
+TEST_F(PurchaseEditor, F8IsRefusedWhenTaxComesFromTheNetSumsPerRate) {
+    header_keys();
+    ScreenShot shot;
+    keys()
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .type("10")
+        .key(K_ENTER)
+        .type("3")
+        .key(K_ENTER)
+        .key(-7)
+        .action(shot.take())
+        .key(K_ENTER)
+        .key(K_ESC)
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    EXPECT_NE(shot.text.find("Opcja niedostępna w przypadku obliczania"), std::string::npos)
+        << shot.text;
+}
+
+}  // namespace
