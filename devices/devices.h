@@ -52,4 +52,8 @@ bool kl_pl2sp();
 // TYMCZAS of the warehouse document under edit; not built yet (raises, before anything changes).
 bool kl_daj_tow(int nCo, const std::string& operacja);
 
+// KL_RAP_KOP(): the report of the last copying of goods from the data collector. Not built yet
+// (raises).
+void kl_rap_kop();
+
 }  // namespace devices

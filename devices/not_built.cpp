@@ -8,4 +8,8 @@ bool kl_daj_tow(int, const std::string&) {
     platform::not_built("KL_DAJ_TOW");
 }
 
+void kl_rap_kop() {
+    platform::not_built("KL_RAP_KOP");
+}
+
 }  // namespace devices

@@ -94,4 +94,8 @@ bool dlr_dane_dod();
 // that item. True with the work area as it was.
 bool spr_cen_all();
 
+// TOW_KONTR0(cKontr): the supplier's goods below their stock limit added to the order under
+// edit. Not built yet (raises before anything changes).
+bool tow_kontr0(const std::string& kontrahent);
+
 }  // namespace orders

@@ -464,6 +464,10 @@ bool obrbrowse(bool, const std::string& text_close) {
         }
         After a = After::stay;
         try {
+            if (copy_key(key, b)) {
+                term::clear_keyboard();
+                continue;
+            }
             a = dispatch(key, b, text_close);
         } catch (const platform::RuntimeError& err) {
             // A routine not available yet: the operator is told, the document stays as it is.

@@ -60,6 +60,8 @@ bool ok_akt_pow(const std::string& dok_obcy);
 // The book, rounding and tax keys of the item browse (F3, F2, Ctrl-F2, Alt-F4, F9, F8); true
 // when the key was one of them and its condition held.
 bool book_key(int key, platform::tk::TBrowse& b);
+// The scanner and copying keys of the item browse; true when the key was handled.
+bool copy_key(int key, platform::tk::TBrowse& b);
 // ZM_POD_BR(): the tax amount of the current item edited in place, the totals redrawn.
 bool zm_pod_br();
 

@@ -298,3 +298,30 @@ TEST_F(PurchaseEditor, F8IsRefusedWhenTaxComesFromTheNetSumsPerRate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorTest, CopyingIntoAnIssueIsRefusedOnceItHasItems) {
+    goods("TOWAR1", 1, 10, 5);
+    ScreenShot shot;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .type("5")
+        .key(K_ENTER)
+        .type("1")
+        .key(K_ENTER)
+        .key(-6)  // F7: a purchase document's items
+        .action(shot.take())
+        .key(K_ENTER)
+        .key(K_ESC);
+    EXPECT_FALSE(run("1"));
+    EXPECT_NE(shot.text.find("Operacja kopiowania możliwa tylko przed wprowadzeniem pozycji !"),
+              std::string::npos)
+        << shot.text;
+}
+
+}  // namespace
