@@ -85,18 +85,8 @@ before_t="$(stock_of T000001)"
 before_m="$(stock_of M000013)"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Przegląd i edycja dokumentów"
-keys Enter
-wait_for "Ins-Dodanie dokumentu" 30
-
 # A new purchase: the register's new-document menu, line "Zakup".
-keys IC
-wait_for "Czy dodać nowy dokument ?"
-keys T
-wait_for "Zakup"
+open_new_document_menu
 for ((n = 0; n < 10; n++)); do keys Down; done
 keys Enter
 wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
