@@ -48,4 +48,12 @@ void klparmessa(int code, std::string& group, std::string& detail);
 // one line per scanned code; true when at least one code line was read without a failure.
 bool kl_pl2sp();
 
+// KL_DAJ_TOW(nCo, operacja): the collected data of collector nCo copied into the item work table
+// TYMCZAS of the warehouse document under edit; not built yet (raises, before anything changes).
+bool kl_daj_tow(int nCo, const std::string& operacja);
+
+// KL_RAP_KOP(): the report of the last copying of goods from the data collector. Not built yet
+// (raises).
+void kl_rap_kop();
+
 }  // namespace devices

@@ -40,4 +40,12 @@ bool towwtym(const platform::Value& mat, const platform::Value& mag);
 bool tow2tymcz(const platform::Value& mat, const platform::Value& mag, const platform::Value& cena,
                platform::Value& gtu);
 
+// WPISZ_PZTKE(m_odn, m_dok, m_nr, @czy_jest_rec, _status): the items of the chosen purchase
+// document (or internal receipt, _status 5) copied into TYMCZAS with their stock checks;
+// czy_jest_rec set when a copied item is a recipe product. Not built yet (raises; reached only
+// after SWITCH, which chooses nothing meanwhile).
+bool wpisz_pztke(const platform::Value& odnosnik, const platform::Value& dokument,
+                 const platform::Value& nr_dowodu, bool& czy_jest_rec,
+                 const platform::Value& status = {});
+
 }  // namespace documents

@@ -1,4 +1,5 @@
 // The bodies of the document services not built yet (declared in documents/documents.h).
+#include "platform/core/not_built.h"
 #include "documents/documents.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
@@ -48,6 +49,11 @@ bool tow2tymcz(const Value&, const Value&, const Value&, Value&) {
     tk::kom3(Value("Dopisywanie towaru odczytanego czytnikiem nie jest jeszcze doste`pne."), 0, 0,
              3);
     return false;
+}
+
+bool wpisz_pztke(const platform::Value&, const platform::Value&, const platform::Value&, bool&,
+                 const platform::Value&) {
+    platform::not_built("WPISZ_PZTKE");
 }
 
 }  // namespace documents

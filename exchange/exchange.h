@@ -48,4 +48,8 @@ void wystaw_vardok();
 void wystaw_pssdok();
 void wyst_vxmld();
 
+// STC_POZWW(@opisbledu): the items of the joinery order of the current import read into the item
+// work table of an internal issue; not built yet (raises, before anything changes).
+bool stc_pozww(platform::Value& opisbledu);
+
 }  // namespace exchange

@@ -14,6 +14,10 @@ bool stc_pozzam(platform::Value&, const platform::Value&) {
     platform::not_built("STC_POZZAM");
 }
 
+bool stc_pozww(platform::Value&) {
+    platform::not_built("STC_POZWW");
+}
+
 namespace {
 // A file the setting asks for (1 always, 3 after a question) cannot be written yet.
 void export_not_built(const char* setting, const char* routine) {

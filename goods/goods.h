@@ -104,4 +104,8 @@ bool ustaw_towar(const std::string& kod, platform::Value& mat, platform::Value& 
                  platform::Value& cena, const std::string& tryb);
 bool wpr_zam_1(int nZamieniac);
 
+// WPR_ZAM_ZAK(): a substitute put into the current TYMCZAS item of a purchase. Not built yet
+// (raises before anything changes).
+bool wpr_zam_zak();
+
 }  // namespace goods

@@ -1,5 +1,6 @@
 // The bodies of the goods services not built yet (declared in goods/goods.h). The ones with a
 // neutral answer give it; the others raise a runtime error that names the routine.
+#include "platform/core/not_built.h"
 #include "goods/barcodes/codes.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
@@ -50,6 +51,10 @@ bool wpr_zamiennik(int mode, double, bool) {
 
 bool wpr_zam_1(int) {
     throw RuntimeError("WPR_ZAM_1", "the goods substitutes are not built yet");
+}
+
+bool wpr_zam_zak() {
+    platform::not_built("WPR_ZAM_ZAK");
 }
 
 }  // namespace goods

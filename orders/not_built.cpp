@@ -1,5 +1,6 @@
 // The bodies of the order services not built yet (declared in orders/orders.h and
 // orders/reservations/reservations.h).
+#include "platform/core/not_built.h"
 #include "orders/orders.h"
 
 namespace orders {
@@ -8,6 +9,10 @@ namespace orders {
 // goods item's records give them, as for an operator not entitled to change them.
 bool rezerwacja(int, const platform::Value&, const platform::Value&) {
     return true;
+}
+
+bool tow_kontr0(const std::string&) {
+    platform::not_built("TOW_KONTR0");
 }
 
 }  // namespace orders

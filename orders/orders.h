@@ -89,4 +89,13 @@ bool szuk_towar();
 // field writes nothing. True.
 bool dlr_dane_dod();
 
+// SPR_CEN_ALL(): every item of TYMCZAS has a quantity and a price above zero; at the first that
+// has not, its message (with the item's number, goods and warehouse) and false, TYMCZAS left on
+// that item. True with the work area as it was.
+bool spr_cen_all();
+
+// TOW_KONTR0(cKontr): the supplier's goods below their stock limit added to the order under
+// edit. Not built yet (raises before anything changes).
+bool tow_kontr0(const std::string& kontrahent);
+
 }  // namespace orders

@@ -178,4 +178,8 @@ bool kopa_stan();
 // refuses with a message before it opens anything, and answers false.
 bool kontropakow(const platform::Value& lOpen = {});
 
+// CO_OPAKPOW(): whether the packaging linked to goods is updated on the warehouse document under
+// edit (0 no, 2 yes). Not built yet: 0, nothing linked is updated.
+int co_opakpow();
+
 }  // namespace packaging

@@ -54,4 +54,14 @@ void osskwdok(const std::string& odnosnik, platform::Value& netto, platform::Val
               platform::Value& netto_uslugi, platform::Value& vat_uslugi,
               platform::Value& netto_pozostale, platform::Value& vat_pozostale);
 
+// The lines of a received e-invoice taken into a warehouse document (TPOZYKSEF: the object of
+// the file DaneKSeF[1], its work table, the file read from the import folder, the lines shown
+// with the supplier's number DaneKSeF[2] and copied into TYMCZAS, the object destroyed); true
+// when the lines were copied. Not built yet (raises, before anything changes).
+bool tpozyksef_shpozy(const platform::Value& DaneKSeF);
+
+// JPK_PAR_ZAK(@_samofakt): the JPK parameters of a purchase document (self-billing). Not built
+// yet: nothing is shown and the flag stays as it is.
+void jpk_par_zak(platform::Value& samofakt);
+
 }  // namespace tax

@@ -1,5 +1,8 @@
 // The bodies of the warehouse routines not built yet (declared in warehouse/warehouse.h).
 #include "platform/core/not_built.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/toolkit/messages.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;
@@ -7,9 +10,6 @@ using namespace platform;
 namespace warehouse {
 
 namespace {
-void obroty_not_built(const std::string&, const std::string&) {
-    not_built("OBROTY");
-}
 void inwentar_not_built(int) {
     not_built("INWENTAR");
 }
@@ -17,8 +17,79 @@ void dst_szuk_dost_not_built(const std::string&) {
     not_built("DST_SZUK_DOST");
 }
 }  // namespace
-Seam<void(const std::string&, const std::string&)> obroty{&obroty_not_built};
 Seam<void(int)> inwentar{&inwentar_not_built};
 Seam<void(const std::string&)> dst_szuk_dost{&dst_szuk_dost_not_built};
+
+}  // namespace warehouse
+
+// The item checks and the save that the document editor calls, until they are built. A check
+// accepts what was typed; the save and the insertions refuse with a message naming themselves
+// before they change anything.
+namespace warehouse {
+
+namespace {
+void refuse(const char* routine) {
+    platform::tk::kom3(
+        Value::array({Value(std::string("Funkcja ") + routine + " nie jest jeszcze doste`pna."),
+                      Value("Operacja nie zostal`a wykonana.")}),
+        0, 0, 3);
+}
+}  // namespace
+
+bool zapis_dan(bool, bool, const std::string&) {
+    refuse("ZAPIS_DAN");
+    return false;
+}
+bool z_ok_ilosc(double, double, bool, const std::string&, const Value&, const Value&, const Value&) {
+    return true;
+}
+bool ok_mag_(int, int, Value&, const Value&, const Value&) {
+    return true;
+}
+void odlicz_vat(int, int, int, const std::string&) {}
+bool ok_pr() {
+    return true;
+}
+bool ok_cn(const Value&, const Value&, const Value&) {
+    const double bez = memvar::num("_cena_bez");
+    const double proc = memvar::num("_bon_proc");
+    const double sign = memvar::text("operacja") == "5b" ? -1 : 1;
+    memvar::assign("_cena", Value(e_round(bez - proc * bez / 100 * sign, 2)));
+    return bez > 0;
+}
+bool ok_cn_kor() {
+    return memvar::num("_cena") >= 0;
+}
+void ceny_zak() {}
+bool fiskinold(const std::string&, double) {
+    return false;
+}
+bool ins_poz1(const std::string&, double) {
+    refuse("INS_POZ1");
+    return false;
+}
+bool ins_poz_pw(const std::string&, double) {
+    refuse("INS_POZ_PW");
+    return false;
+}
+bool ok_skl_ww(bool) {
+    return true;
+}
+std::string odnlustrz() {
+    return "";
+}
+bool zrob_tym_rec() {
+    refuse("ZROB_TYM_REC");
+    return false;
+}
+bool spr_rec_poz(bool&, const std::string&) {
+    return true;
+}
+bool ok_recepta(const std::string&, const std::string&) {
+    return false;
+}
+bool czy_rec_pw(Value&, bool tym_czyre) {
+    return tym_czyre;
+}
 
 }  // namespace warehouse

@@ -9,6 +9,7 @@
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 #include "warehouse/delivery_dates.h"
+#include "warehouse/editor_state.h"
 
 namespace warehouse {
 
@@ -58,5 +59,78 @@ bool koppozpz(const platform::Value& zakup, const platform::Value& sprzedaz, boo
 // history); an empty array otherwise.
 platform::Value daj_poz_sp(const platform::Value& cOdnSp, const std::string& cNrPoz,
                            const std::string& cMat, double nMag, double nCena);
+
+// Warehouse document editor
+// OBROTY with its nine parameters (warehouse/editor_state.h): one run of the warehouse document
+// editor; true when at least one document was saved in the run. The register's obroty seam
+// above runs it with the operation code and the paired reference only.
+bool obroty_run(ObrotyArgs& args);
+// NAGL_MAG(): the header form of the document under edit; false when the operator left it.
+bool nagl_mag();
+// WYSW_SUMY(z_odsw): the totals of the document under edit from all rows of TYMCZAS into the
+// editor's total variables (net, VAT, gross, the differences of a purchase correction), drawn at
+// the foot of the screen; TYMCZAS stays on its row.
+void wysw_sumy(bool z_odsw);
+// WYSWLICZPODAT(_o_p_vat): the VAT mode of a purchase shown on the header's frame.
+void wyswliczpodat(const std::string& o_p_vat);
+// DAJ_UWAGI(cGoods, nWarehouse, nPrice): the remarks of the stock record of the goods, warehouse
+// and price (the card without price history, the lot with it); "" when there is none.
+std::string daj_uwagi(const std::string& material, double magazyn, double cena);
+// EDYC_POZ(): the item form on the current TYMCZAS row (a blank appended row for a new item);
+// true when the item was accepted and written.
+bool edyc_poz();
+// INS_POZ(goods, warehouse, quantity): a new item of the goods through the item form.
+bool ins_poz(const std::string& material, double magazyn, double ilosc = 0);
+// WRZUC_F2(): the entry clause of price fields: the lot price list in the register with price
+// history; always true.
+bool wrzuc_f2();
+// _DEL_POZ(): deletes the current item of the document under edit, giving back what it took off
+// stock; true when it was deleted.
+bool _del_poz();
+// EDYC_WEW(cOperation) (registered): the edit menu of stored warehouse documents.
+bool edyc_wew(const std::string& operacja);
+
+// What the editor calls of the item checks and of the save (their bodies in
+// warehouse/not_built.cpp until they are built; each refuses with a message naming itself).
+// ZAPIS_DAN(czy_edycja, czy_opak, NIL, text_close): the save of the document under edit; true
+// when written.
+bool zapis_dan(bool czy_edycja, bool czy_opak, const std::string& text_close);
+// Z_OK_ILOSC(old_il, spr_cenka, tym_czyrec, __uw, czy_new, _rec_rzecz, cTextError, czyfiski):
+// the quantity check of _ilosc, taking the change off free stock (zdjety); true when accepted.
+bool z_ok_ilosc(double old_il, double spr_cenka, bool tym_czyrec, const std::string& uw,
+                const platform::Value& czy_new = {}, const platform::Value& rec_rzecz = {},
+                const platform::Value& czyfiski = {});
+// OK_MAG_(_wier, _kol, @_mag_n, _mag, spr_drugi): the check of a warehouse field.
+bool ok_mag_(int wier, int kol, platform::Value& mag_n, const platform::Value& mag = {},
+             const platform::Value& spr_drugi = {});
+// ODLICZ_VAT(x, y, yy, symbol_v): the VAT deduction kind of the item into _odl_vat.
+void odlicz_vat(int x, int y, int yy, const std::string& symbol_v);
+// OK_PR(): the markup percent _pr_narz of an import item, raising _cena.
+bool ok_pr();
+// OK_CN(wyswietl, czy_spr, nr_w): the purchase price _cena_bez, _cena recomputed.
+bool ok_cn(const platform::Value& wyswietl, const platform::Value& czy_spr,
+           const platform::Value& nr_w);
+// OK_CN_KOR(): the new price _cena of a purchase correction.
+bool ok_cn_kor();
+// CENY_ZAK(): the purchase lots of the current card's goods; the chosen price into the field.
+void ceny_zak();
+// FISKINOLD(_material, _magazyn): the card of the goods in that warehouse has fiscal data.
+bool fiskinold(const std::string& material, double magazyn);
+// INS_POZ1(zn_Mat, zn_Mag): an issue item of the goods spread over its lots.
+bool ins_poz1(const std::string& material, double magazyn);
+// INS_POZ_PW(zn_Mat, zn_Mag): a receipt item with the default quantity; true when written.
+bool ins_poz_pw(const std::string& material, double magazyn);
+// OK_SKL_WW(tym_czyrec): the recipe components of the current TYMCZAS item are available.
+bool ok_skl_ww(bool tym_czyrec);
+// ODNLUSTRZ(): the reference of the mirror document of the current NAGLOWEK record, "" none.
+std::string odnlustrz();
+// ZROB_TYM_REC(): the recipe work table TYM_REC made; false with a message.
+bool zrob_tym_rec();
+// SPR_REC_POZ(@jest_rec, cOperacja): the recipe components of the current POZYCJE item rebuilt.
+bool spr_rec_poz(bool& jest_rec, const std::string& operacja);
+// OK_RECEPTA(rodzaj_rec, operacja): the current STAN_MAG card's components are booked.
+bool ok_recepta(const std::string& rodzaj_rec, const std::string& operacja);
+// CZY_REC_PW(@_nowy, tym_czyre): whether the recipe's components are booked.
+bool czy_rec_pw(platform::Value& nowy, bool tym_czyre);
 
 }  // namespace warehouse

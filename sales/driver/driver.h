@@ -49,6 +49,11 @@ bool tow2vated(bool lEdycja, std::string& cTow2Vat, bool& sv_info_ue, bool& czy_
 std::string daj_tow2vat();
 bool ust_info_ue(bool lEdycja);
 
+// The definitions of the additional document data of the enterprise ("faktury.mem": fx_ilosc
+// fields, the type fx_t<n> and width fx_s<n> of each) taken into a run as privates of scope,
+// with a value variable w_fx<n> per field; fx_ilosc 0 without the file.
+void declare_additional_data(platform::memvar::PrivateScope& scope);
+
 // An entry of a serial run's error log under the run's task, at the place "Tworzenie dokumentu".
 void serial_log(const std::string& text, const platform::Value& numer);
 

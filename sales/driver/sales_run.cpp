@@ -111,10 +111,18 @@ std::pair<std::string, std::string> table_set() {
     return {s, "ROZRACH"};
 }
 
+// The home VAT rates put back after a one-stop-shop document; without them the program cannot
+// go on.
+void home_rates_back() {
+    if (!platform::suite::ini_stawki(1)) platform::tk::mfkoniec();
+}
+
+}  // namespace
+
 // The definitions of the additional document data kept in the enterprise folder ("faktury.mem":
 // fx_ilosc fields, the type fx_t<n> and width fx_s<n> of each), taken into the run as privates,
 // with an empty value variable w_fx<n> per field.
-void additional_data(mv::PrivateScope& scope) {
+void declare_additional_data(mv::PrivateScope& scope) {
     set("fx_ilosc", Value(0));
     const std::string folder = platform::suite::przeds_path(T("p_przds"));
     const std::string path = platform::fs::map_path(folder + platform::fmemorxpf("faktury.mem"));
@@ -144,14 +152,6 @@ void additional_data(mv::PrivateScope& scope) {
     const int ile = static_cast<int>(N("fx_ilosc"));
     for (int i = 1; i <= ile; ++i) scope.declare("w_fx" + std::to_string(i), Value());
 }
-
-// The home VAT rates put back after a one-stop-shop document; without them the program cannot
-// go on.
-void home_rates_back() {
-    if (!platform::suite::ini_stawki(1)) platform::tk::mfkoniec();
-}
-
-}  // namespace
 
 void serial_log(const std::string& text, const Value& numer) {
     std::string zadanie;
@@ -294,7 +294,7 @@ bool run(platform::expr::Args& args) {
             : platform::tk::save_window(0, 0, platform::term::maxrow(), platform::term::maxcol()));
     platform::tk::WindowGuard note(
         n_seryjny == 2 ? Value() : platform::tk::kom4(Value("przygotowanie danych ...")));
-    additional_data(scope);
+    declare_additional_data(scope);
     if (!db::_open_set(tekst_op, std::string(64, 'S'))) {
         if (n_seryjny == 2) serial_entry("Nieotwarte bazy", Value(1));
         event(do_rap, "Przerwano - bazy nieotwarte");

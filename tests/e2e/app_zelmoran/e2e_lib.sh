@@ -208,9 +208,8 @@ see_on_screen() {
   wait_for "═Parametry═"
 }
 
-# From the main menu: the document register, Ins, a sales invoice for the customer AGRO15 with
-# the header's fields as proposed, up to the question whether to propose discounts.
-new_invoice_to_discount_question() {
+# From the main menu: the document register, Ins, up to its menu of new documents.
+open_new_document_menu() {
   wait_for "$MAIN_MENU"
   keys Home Down Down
   keys Enter
@@ -221,6 +220,12 @@ new_invoice_to_discount_question() {
   wait_for "Czy dodać nowy dokument ?"
   keys T
   wait_for "Sprzedaż niedokumentowana"
+}
+
+# From the main menu: the document register, Ins, a sales invoice for the customer AGRO15 with
+# the header's fields as proposed, up to the question whether to propose discounts.
+new_invoice_to_discount_question() {
+  open_new_document_menu
   keys Enter
   wait_for "F2-Kontr/dok,F3/F4-Kontr"
   keys F4

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# A purchase receipt (PZ) made from the register on a fresh demo folder ("Wprowadzanie",
+# "Przegląd i edycja dokumentów", Ins, "Zakup"): a demo supplier, three goods, the last of them
+# bought at a price it was never bought at (a new lot). An outside reader (python3-dbf) then
+# finds the header and its three items stored once, the goods cards and lots higher by exactly
+# the quantities received (a new lot at the new price), the journal tables empty, and the
+# purchase VAT register entry with the document's sums per rate.
+# Usage: warehouse_pz_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+
+# The stock of a goods item in warehouse 1: the card's quantity and its lots {price: quantity}.
+stock_of() {
+  "$PY" - "$data" "$1" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+t.open()
+card, lots = 0, {}
+for r in t:
+    if dbf.is_deleted(r) or r.material.strip() != sys.argv[2] or r.magazyn != 1:
+        continue
+    if r.filt.strip() == '11':
+        card = r.ilosc
+    else:
+        lots[round(r.cena, 2)] = lots.get(round(r.cena, 2), 0) + r.ilosc
+print(repr((card, lots)))
+PY
+}
+
+# What the save may ask, in the order it is looked for, and the key that answers it.
+SAVE_ANSWERS=(
+  "Czy zapisać dane ?|T"
+  "Czy przesłać informacje do modułu|T"
+  "Informacje dla rozrachunków|C-w"
+  "Czy dokonać płatności dokumentu ?|N"
+  "Pozycja została włączona do rozrachunków !|Enter"
+  "Pozycja została włączona do modułu VAT !|Enter"
+  "Czy wprowadzanie nowego dokumentu ?|N"
+  "Zaksięgowano dokument|Enter"
+)
+finish_save() {
+  local shot entry text key answered
+  for ((n = 0; n < 600; n++)); do
+    shot="$(screen)"
+    answered=""
+    for entry in "${SAVE_ANSWERS[@]}"; do
+      IFS='|' read -r text key <<<"$entry"
+      if grep -qF "$text" <<<"$shot"; then
+        keys "$key"
+        sleep 0.3
+        answered=1
+        break
+      fi
+    done
+    [ -n "$answered" ] && continue
+    grep -qF "Ins-Dodanie dokumentu" <<<"$shot" && return 0
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
+    sleep 0.1
+  done
+  e2e_fail "the save did not end"
+}
+
+# One item of the purchase: goods, the card's VAT rate, the price, the quantity.
+item() {
+  type_text "$1"
+  keys Enter
+  wait_for "Stawka VAT:"
+  keys Enter
+  wait_for "Cena zakupu:"
+  type_text "$2"
+  keys Enter
+  type_text "$3"
+  keys Enter
+  wait_gone "Edycja pozycji"
+}
+
+before_a="$(stock_of A000005)"
+before_t="$(stock_of T000001)"
+before_m="$(stock_of M000013)"
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+# A new purchase: the register's new-document menu, line "Zakup".
+open_new_document_menu
+for ((n = 0; n < 10; n++)); do keys Down; done
+keys Enter
+wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
+wait_for "NOWY"
+# The supplier from the register, the header's proposals, the supplier's invoice number.
+keys F3
+sleep 1
+keys Enter
+wait_for "Dokument:"
+for _ in 1 2 3 4; do keys Enter; sleep 0.3; done   # kind, date, delivery date, number
+keys Enter                                         # discount percent
+keys Enter                                         # supplier's document kind
+type_text "FZ 77/2026"
+keys Enter
+keys Enter                                         # KSeF number
+wait_for "Edycja pozycji"
+item A000005 10.00 4
+keys IC
+wait_for "Edycja pozycji"
+item T000001 2.50 10
+keys IC
+wait_for "Edycja pozycji"
+item M000013 99.99 2   # a price M000013 was never bought at: a new lot
+keys C-w
+finish_save
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$data" "$before_a" "$(stock_of A000005)" "$before_t" "$(stock_of T000001)" \
+  "$before_m" "$(stock_of M000013)" <<'PY' || e2e_fail "the tables do not hold the purchase"
+import ast, glob, os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data = sys.argv[1]
+
+def table(name, folder=data):
+    t = dbf.Table(folder + '/' + name + '.dbf', codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+
+heads = [r for r in table('NAGLOWEK') if r.dokument.strip() == 'Pz' and
+         r.nr_obcego.strip() == 'FZ 77/2026']
+assert len(heads) == 1, len(heads)
+h = heads[0]
+items = sorted((r for r in table('POZYCJE') if r.odnosnik == h.odnosnik), key=lambda r: r.nr_poz)
+got = [(r.material.strip(), r.ilosc, round(r.cena, 2)) for r in items]
+assert got == [('A000005', 4, 10.00), ('T000001', 10, 2.50), ('M000013', 2, 99.99)], got
+assert round(sum(r.wartosc_p for r in items), 2) == round(h.wartosc, 2) == 264.98
+
+# Cards and lots higher by exactly the quantities received; the new price a lot of its own.
+for before, after, qty, price in ((sys.argv[2], sys.argv[3], 4, 10.00),
+                                  (sys.argv[4], sys.argv[5], 10, 2.50),
+                                  (sys.argv[6], sys.argv[7], 2, 99.99)):
+    cb, lb = ast.literal_eval(before)
+    ca, la = ast.literal_eval(after)
+    assert round(ca - cb, 5) == qty, (before, after)
+    assert round(la.get(price, 0) - lb.get(price, 0), 5) == qty, (before, after)
+assert 99.99 not in ast.literal_eval(sys.argv[6])[1]
+
+# The journal tables are empty after the save.
+for name in ('NAGL_TR', 'POZ_TR', 'STAN_TR'):
+    for path in glob.glob(data + '/' + name + '*.dbf'):
+        t = dbf.Table(path, codepage='cp852')
+        t.open()
+        assert not [r for r in t if not dbf.is_deleted(r)], path
+
+# The purchase VAT register: one entry of the document with its sums per rate.
+entries = []
+for path in sorted({os.path.realpath(p) for p in glob.glob(data + '/../**/VAT.dbf', recursive=True)}):
+    t = dbf.Table(path, codepage='cp852')
+    t.open()
+    entries += [r for r in t if not dbf.is_deleted(r) and r.przeds == '0001' and r.odnosnik == h.odnosnik]
+assert len(entries) == 1, len(entries)
+e = entries[0]
+sums = {}
+for r in items:
+    k = r.vat_symbol.strip()
+    sums.setdefault(k, [0, 0])
+    sums[k][0] += r.wartosc_p
+    sums[k][1] += r.kw_podatku
+want = sorted((round(n, 2), round(v, 2)) for n, v in sums.values())
+have = sorted((round(e['netto%d' % i], 2), round(e['vat%d' % i], 2)) for i in range(1, 11)
+              if e['netto%d' % i] or e['vat%d' % i])
+assert have == want, (have, want)
+PY
+echo "ok"

@@ -1,0 +1,327 @@
+// The warehouse document editor as an operator drives it: the header of a new document numbered
+// from its kind, the first item opened at once, the item valued and totalled, the document
+// abandoned or handed to the save, and the runs that end before any document.
+#include <gtest/gtest.h>
+
+#include "platform/core/strings.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "tests/warehouse/editor/editor_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace {
+
+using editor_testing::EditorTest;
+using warehouse_testing::ScreenShot;
+
+TEST_F(EditorTest, ANewInternalReceiptTakesItsFirstItemAndAbandonsIt) {
+    goods("TOWAR1", 1, 10, 5);
+    std::vector<EditorTest::Row> seen;
+    ScreenShot totals;
+    keys()
+        .key(K_ENTER)    // kind "Pw " as proposed
+        .key(K_ENTER)    // date
+        .key(K_ENTER)    // number as proposed
+        .type("TOWAR1")  // the item form opened at once: goods
+        .key(K_ENTER)
+        .type("5")  // price (the receipt's own cost)
+        .key(K_ENTER)
+        .type("4")  // quantity
+        .key(K_ENTER)
+        .action([&] { seen = rows(); })
+        .action(totals.take())
+        .key(K_ESC);  // abandon (p_query 1: no question)
+    EXPECT_FALSE(run("3"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].material, "TOWAR1");
+    EXPECT_DOUBLE_EQ(seen[0].ilosc, 4);
+    EXPECT_DOUBLE_EQ(seen[0].cena, 5);
+    EXPECT_DOUBLE_EQ(seen[0].wartosc_p, 20);
+    EXPECT_NE(totals.text.find("RAZEM WARTOŚĆ:"), std::string::npos) << totals.text;
+    EXPECT_NE(totals.text.find("20.00"), std::string::npos) << totals.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class PurchaseEditor : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        open("KONTRAHE");
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     1")},
+                         {"skrot", Value("DOSTAWCA")},
+                         {"nazwa", Value("Dostawca towarow")}});
+        set("sp_podp_fo", Value("Fo "));
+        goods("TOWAR1", 1, 0, 0);
+    }
+    // The header of a new purchase from DOSTAWCA, every proposal accepted.
+    void header_keys() {
+        keys()
+            .type("DOSTAWCA")
+            .key(K_ENTER)  // customer
+            .key(K_ENTER)  // kind "Pz "
+            .key(K_ENTER)  // date
+            .key(K_ENTER)  // number
+            .key(K_ENTER)  // discount percent
+            .key(K_ENTER)  // supplier's kind "Fo "
+            .type("FV 12/2024")
+            .key(K_ENTER)   // supplier's number
+            .key(K_ENTER);  // KSeF number
+    }
+};
+
+TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrlW) {
+    header_keys();
+    std::vector<EditorTest::Row> seen;
+    ScreenShot totals, save;
+    Value nr_obcy, kontrahent;
+    keys()
+        .type("TOWAR1")
+        .key(K_ENTER)  // goods
+        .key(K_ENTER)  // VAT rate of the card (23%)
+        .type("10")
+        .key(K_ENTER)  // price before discount
+        .type("3")
+        .key(K_ENTER)  // quantity
+        .action([&] {
+            seen = rows();
+            nr_obcy = memvar::value("_nr_obcy");
+            kontrahent = memvar::value("_kontrahent");
+        })
+        .action(totals.take())
+        .key(K_CTRL_W)
+        .action(save.take())
+        .key(K_ENTER)   // the save's message
+        .key(K_ESC)     // abandoned after all
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_DOUBLE_EQ(seen[0].ilosc, 3);
+    EXPECT_DOUBLE_EQ(seen[0].cena, 10);
+    EXPECT_DOUBLE_EQ(seen[0].wartosc_p, 30);
+    EXPECT_NEAR(seen[0].kw_podatku, 6.9, 0.001);
+    EXPECT_EQ(rtrim(nr_obcy.as_str()), "FV 12/2024");
+    EXPECT_EQ(kontrahent.as_str(), "     1");
+    EXPECT_NE(totals.text.find("WARTOŚĆ NETTO:"), std::string::npos) << totals.text;
+    EXPECT_NE(totals.text.find("36.90"), std::string::npos) << totals.text;
+    EXPECT_NE(save.text.find("ZAPIS_DAN"), std::string::npos) << save.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
+    set("sp_cz_kres", Value(4));  // the scanner is on: the first item is not opened by itself
+    header_keys();
+    ScreenShot shot;
+    keys().key(K_CTRL_W).action(shot.take()).key(K_ENTER).key(K_ESC).key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    EXPECT_NE(shot.text.find("Nie wprowadzono danych - brak możliwości zapisu !"),
+              std::string::npos)
+        << shot.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorTest, DeletingAnIssueItemGivesBackWhatItTookOffStock) {
+    goods("TOWAR1", 1, 10, 5);
+    // What the quantity check books while the item is typed: 3 taken off the card and the lot.
+    for (uint32_t r = 1; r <= area("stan_mag").table().record_count(); ++r)
+        change("stan_mag", r, {{"zdjety", Value(3.0, 13, 5)}});
+    std::vector<EditorTest::Row> before, after;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // kind, date, number of a new internal issue
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .type("5")
+        .key(K_ENTER)  // price of the lot
+        .type("3")
+        .key(K_ENTER)  // quantity
+        .action([&] { before = rows(); })
+        .key(K_DEL)
+        .type("T")  // "Czy skasować pozycję ?"
+        .action([&] { after = rows(); })
+        .key(K_ESC);
+    EXPECT_FALSE(run("1"));
+    EXPECT_EQ(before.size(), 1u);
+    EXPECT_TRUE(after.empty());
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "11"), 0);
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "0 "), 0);
+}
+
+TEST_F(EditorTest, AnInternalIssueOpenedForEditingLoadsItsStoredItems) {
+    goods("TOWAR1", 1, 10, 5);
+    goods("TOWAR2", 1, 10, 7);
+    const uint32_t rec = header(1, "Ww ", "WW 0001/03/2024");
+    change("naglowek", rec, {{"numer", Value("     1")}});
+    item(1, 1, "TOWAR1", 2, 2, 5, "S");
+    item(1, 2, "TOWAR2", 1, 1, 7, "S");
+    area("naglowek").go_to(rec);
+    std::vector<EditorTest::Row> seen;
+    double ostat = -1;
+    ScreenShot header_shot;
+    keys()
+        .action(header_shot.take())
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // kind, date and the stored number accepted
+        .action([&] {
+            seen = rows();
+            ostat = memvar::num("ostat_stary");
+        })
+        .key(K_ESC);
+    EXPECT_FALSE(run("1 E"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].material, "TOWAR1");
+    EXPECT_DOUBLE_EQ(seen[0].ilosc, 2);
+    EXPECT_EQ(seen[1].material, "TOWAR2");
+    EXPECT_DOUBLE_EQ(ostat, 2);
+    EXPECT_NE(header_shot.text.find("EDYCJA"), std::string::npos) << header_shot.text;
+}
+
+TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem) {
+    goods("TOWAR1", 1, 10, 5);
+    std::vector<double> mag_new;
+    Value dok_2, text_d_2;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // issuing kind, date, number
+        .key(K_ENTER)  // receiving kind "Pw "
+        .key(K_ENTER)  // its number
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .type("2")
+        .key(K_ENTER)  // target warehouse
+        .type("5")
+        .key(K_ENTER)  // price of the lot
+        .type("1")
+        .key(K_ENTER)  // quantity
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            mag_new.push_back(db::field_num(t, "mag_new"));
+            dok_2 = memvar::value("_dok_2");
+            text_d_2 = memvar::value("text_d_2");
+        })
+        .key(K_ESC);
+    EXPECT_FALSE(run("8"));
+    EXPECT_EQ(mag_new, std::vector<double>{2});
+    EXPECT_EQ(dok_2.as_str(), "Pw ");
+    EXPECT_EQ(rtrim(text_d_2.as_str()), "PW 1/03/2024");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorTest, TheEditMenuWantsADocumentChosenBeforeItsEditRow) {
+    ScreenShot shot, title;
+    bool opened = false;
+    Seam<void(const std::string&, const std::string&)>::StandIn stand_in(
+        warehouse::obroty, [&](const std::string&, const std::string&) { opened = true; });
+    keys()
+        .action(title.take())
+        .key(K_END)
+        .key(K_ENTER)  // "EDYCJA" with no document chosen
+        .action(shot.take())
+        .key(K_ENTER)
+        .key(K_ESC);
+    EXPECT_TRUE(warehouse::edyc_wew("3 E"));
+    EXPECT_FALSE(opened);
+    EXPECT_NE(shot.text.find("Nie wybrano dokumentu do edycji !"), std::string::npos) << shot.text;
+    EXPECT_NE(title.text.find("Edycja przyjęcia wewnętrznego"), std::string::npos) << title.text;
+    EXPECT_NE(title.text.find("Pw"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PurchaseEditor, F8EditsTheTaxOfAnItemOnlyWhenTaxIsComputedPerItem) {
+    set("sp_vat_zk", Value(2));
+    header_keys();
+    double kw = 0, brut = 0, total = 0;
+    keys()
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .type("10")
+        .key(K_ENTER)
+        .type("3")
+        .key(K_ENTER)
+        .key(-7)  // F8: the tax amount of the item in the next pass
+        .type("7")
+        .key(K_ENTER)
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            kw = db::field_num(t, "kw_podatku");
+            brut = db::field_num(t, "wart_brut");
+            total = memvar::num("_kw_podatku");
+        })
+        .key(K_ESC)
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    EXPECT_DOUBLE_EQ(kw, 7);
+    EXPECT_DOUBLE_EQ(brut, 37);
+    EXPECT_DOUBLE_EQ(total, 7);
+}
+
+TEST_F(PurchaseEditor, F8IsRefusedWhenTaxComesFromTheNetSumsPerRate) {
+    header_keys();
+    ScreenShot shot;
+    keys()
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .type("10")
+        .key(K_ENTER)
+        .type("3")
+        .key(K_ENTER)
+        .key(-7)
+        .action(shot.take())
+        .key(K_ENTER)
+        .key(K_ESC)
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    EXPECT_NE(shot.text.find("Opcja niedostępna w przypadku obliczania"), std::string::npos)
+        << shot.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorTest, CopyingIntoAnIssueIsRefusedOnceItHasItems) {
+    goods("TOWAR1", 1, 10, 5);
+    ScreenShot shot;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .type("5")
+        .key(K_ENTER)
+        .type("1")
+        .key(K_ENTER)
+        .key(-6)  // F7: a purchase document's items
+        .action(shot.take())
+        .key(K_ENTER)
+        .key(K_ESC);
+    EXPECT_FALSE(run("1"));
+    EXPECT_NE(shot.text.find("Operacja kopiowania możliwa tylko przed wprowadzeniem pozycji !"),
+              std::string::npos)
+        << shot.text;
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The totals of the document under edit from the item work table: the VAT of a purchase from
+// the net sums per rate or item by item, items without the right to deduct and without VAT,
+// the differences of a purchase correction, and the single total of the internal documents.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/core/memvar.h"
+#include "platform/db/toolkit.h"
+#include "sales/sales.h"
+#include "tests/warehouse/editor/editor_fixture.h"
+#include "warehouse/editor/editor.h"
+
+using namespace platform;
+
+namespace {
+
+using editor_testing::EditorTest;
+
+struct Item {
+    double wartosc_p;
+    double kw_podatku;
+    const char* odl_vat;
+    double r_netto = 0;
+    double old_kw_pod = 0;
+};
+
+class Totals : public EditorTest {
+  protected:
+    // The totals of a document of the operation with these items, computed as the editor does.
+    void compute(const char* operacja, const char* o_p_vat, std::initializer_list<Item> items) {
+        memvar::PrivateScope scope;
+        scope.declare("operacja", Value(operacja));
+        scope.declare("czy_edycja", Value(false));
+        scope.declare("lZamow", Value(false));
+        scope.declare("DaneKSeF", Value());
+        scope.declare("cStcNrZlec", Value());
+        warehouse::declare_editor_state(scope);
+        memvar::assign("_o_p_vat", Value(o_p_vat));
+        ASSERT_TRUE(sales::przep_tymczas());
+        db::WorkArea& t = area("tymczas");
+        for (const Item& i : items) {
+            db::areas().select_area(t.number());
+            ASSERT_TRUE(db::_appe_blan());
+            db::put_field(t, "wartosc_p", Value(i.wartosc_p, 15, 2));
+            db::put_field(t, "kw_podatku", Value(i.kw_podatku, 15, 2));
+            db::put_field(t, "vat_symbol", Value("S"));
+            db::put_field(t, "odl_vat", Value(i.odl_vat));
+            db::put_field(t, "r_netto", Value(i.r_netto, 15, 2));
+            db::put_field(t, "old_kw_pod", Value(i.old_kw_pod, 15, 2));
+            db::_db_unlock(0);
+        }
+        db::areas().select_area(t.number());
+        warehouse::wysw_sumy(true);
+        for (const char* n : {"suma_wart", "_kw_podatku", "dodaj_p", "s_r_netto", "s_r_podat"})
+            got[n] = memvar::num(n);
+        sales::zamknij_tymczas();
+    }
+    std::map<std::string, double> got;
+};
+
+TEST_F(Totals, PurchaseVatFromTheNetSumsPerRateIsRoundedOncePerRate) {
+    compute("4", "1", {{0.15, 0.03, "P"}, {0.15, 0.03, "P"}});
+    EXPECT_DOUBLE_EQ(got["suma_wart"], 0.30);
+    EXPECT_DOUBLE_EQ(got["_kw_podatku"], 0.07);
+}
+
+TEST_F(Totals, PurchaseVatItemByItemIsTheSumOfTheItemsTax) {
+    compute("4", "2", {{0.15, 0.03, "P"}, {0.15, 0.03, "P"}});
+    EXPECT_DOUBLE_EQ(got["_kw_podatku"], 0.06);
+}
+
+TEST_F(Totals, ItemsWithoutTheRightToDeductGoApartAndItemsWithoutVatAddOnlyTheirNet) {
+    compute("5", "1", {{100, 23, "P"}, {100, 23, "N"}, {50, 0, "Z"}});
+    EXPECT_DOUBLE_EQ(got["suma_wart"], 250);
+    EXPECT_DOUBLE_EQ(got["_kw_podatku"], 23);
+    EXPECT_DOUBLE_EQ(got["dodaj_p"], 23);
+}
+
+TEST_F(Totals, ACorrectionSumsItsValueAndVatDifferences) {
+    compute("5a", "1", {{36, 0, "P", -4, -0.92}, {10, 0, "N", -1, -0.23}});
+    EXPECT_DOUBLE_EQ(got["s_r_netto"], -5);
+    EXPECT_DOUBLE_EQ(got["s_r_podat"], -0.92);
+    EXPECT_DOUBLE_EQ(got["dodaj_p"], -0.23);
+    EXPECT_DOUBLE_EQ(got["suma_wart"], 46);
+}
+
+TEST_F(Totals, AnInternalDocumentHasOnlyItsNetTotal) {
+    compute("1", "1", {{12.5, 0, ""}, {7.5, 0, ""}});
+    EXPECT_DOUBLE_EQ(got["suma_wart"], 20);
+    EXPECT_DOUBLE_EQ(got["_kw_podatku"], 0);
+}
+
+}  // namespace

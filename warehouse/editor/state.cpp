@@ -1,0 +1,271 @@
+// The editor state of a warehouse document run: the operation codes with what each sets, and the
+// private variables of the run with their initial values. Declared once by the driver before
+// any check that reads them; the per-document ones are set again by each pass of the cycle.
+#include <string>
+
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/core/value.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/identity.h"
+#include "platform/text/polish.h"
+#include "warehouse/editor_state.h"
+
+namespace warehouse {
+
+using platform::alltrim;
+using platform::rtrim;
+using platform::Value;
+namespace mv = platform::memvar;
+namespace db = platform::db;
+
+bool code_in(std::string_view code, std::string_view group) {
+    return !code.empty() && group.find(code) != std::string_view::npos;
+}
+
+std::string operation() {
+    return mv::text("operacja");
+}
+
+bool editing() {
+    return mv::log("czy_edycja");
+}
+
+CodeSettings code_settings(const std::string& code, bool lZamow) {
+    CodeSettings s;
+    auto set = [&s](const char* dok, const char* obcy, const char* tytul, const char* typ,
+                    int level) {
+        s.known = true;
+        s.dokument = dok;
+        s.dok_obcy = obcy;
+        s.nagl_tekst = tytul;
+        s.typ = typ;
+        s.rights_level = level;
+    };
+    auto remarks = [&s](std::string text) {
+        s.uwagi = std::move(text);
+        s.uwagi_from_header = false;
+    };
+    if (code == "1") {
+        const Value stc = mv::value("cStcNrZlec");
+        set("Ww ", "   ", "Wydanie z magazynu", "rozchod_wew", 0);
+        if (stc.is_char()) s.dokument = platform::padr(mv::text("stc_ww", "Ww "), 3);
+    } else if (code == "2") {
+        set("Pw ", "   ", "Zwrot do magazynu", "przychod", 0);
+    } else if (code == "3") {
+        set("Pw ", "   ", "Przyje`cie do magazynu", "przychod", 0);
+    } else if (code == "4") {
+        if (lZamow)
+            set("Zz ", "", "Zamo`wienie material`o`w / towaro`w", "nic_zk", 0);
+        else
+            set("Pz ", "", "Zakup material`o`w / towaro`w", "przychod", 0);
+        s.dok_obcy = platform::padr(mv::text("sp_podp_fo"), 3);
+    } else if (code == "5") {
+        set("Zd ", "Ko ", "Zwrot do dostawcy", "ujemny_przychod", 1);
+        remarks("Zwrotu do dostawcy");
+    } else if (code == "5a") {
+        set("Ko ", "Ko ", "Korekta zakupu tytul`em skonta/rabatu/reklamacji", "nic_zk", 1);
+        remarks("Rabatu/reklamacji");
+    } else if (code == "5b") {
+        set("Ko ", "Ko ", "Korekta zakupu tytul`em podwyx`szenia ceny", "nic_zk", 1);
+        remarks(platform::text::_p("Podwyx`szenia ceny"));
+    } else if (code == "5c") {
+        set("Ko ", "Ko ", "Korekta zakupu tytul`em zmiany stawki vat", "nic_zk", 1);
+        remarks("Zmiany stawki podatku VAT");
+    } else if (code == "8") {
+        set("Ww ", "   ", "Przesunie`cie mie`dzymagazynowe", "przesuniecie", 0);
+        s.dok_2 = "Pw ";
+    } else if (code == "10") {
+        set("Kk ", "   ", "Korekta wewne`trzna", "przychod", 1);
+    }
+    if (!s.known) s.rights_level = code_in(code, "123489") ? 0 : 1;
+    return s;
+}
+
+void declare_editor_state(mv::PrivateScope& scope) {
+    const Value zero(0);
+    const Value no(false);
+    const Value yes(true);
+    const Value empty("");
+    const Value today(platform::today());
+    const Value no_date{platform::Date()};
+    const std::string code = operation();
+
+    // Run and control.
+    scope.declare("zwrot_obr", no);
+    scope.declare("czy_koniec", no);
+    scope.declare("nagl_tekst", empty);
+    scope.declare("s_doki", empty);
+    scope.declare("bylo_f10", no);
+    scope.declare("zmien_p", no);
+    scope.declare("kol_", zero);
+    scope.declare("jaki_n", Value(1));
+    scope.declare("_szablon", empty);
+    scope.declare("_rodz_ewid", empty);
+    scope.declare("spr_upr_08", yes);
+    scope.declare("spr_upr_09", yes);
+    scope.declare("ob_mm_magi",
+                  Value(mv::log("sp_mm_magi") && (code != "8" || !mv::log("czy_edycja"))));
+    scope.declare("jpk_samo", no);
+    scope.declare("KntDstrPap", no);
+
+    // Document identity and number.
+    scope.declare("_dokument", Value("   "));
+    scope.declare("_nr_dowodu", zero);
+    scope.declare("text_dowodu", empty);
+    scope.declare("_odnosnik", Value(platform::str(0, 6)));
+    scope.declare("_data_dok", no_date);
+    scope.declare("_old_d_dok", no_date);
+    scope.declare("ed_dokum", empty);
+    scope.declare("ed_txt_dow", empty);
+    scope.declare("_dok_2", Value(code == "8" ? "Pw " : "   "));
+    scope.declare("_nr_d_2", zero);
+    scope.declare("text_d_2", empty);
+    scope.declare("_dok_obcy", Value("   "));
+    scope.declare("_nr_obcy", Value(std::string(50, ' ')));
+    scope.declare("_kzp_dokum", Value("   "));
+    scope.declare("_kzp_numer", Value(std::string(50, ' ')));
+    scope.declare("_kzp_data", no_date);
+    scope.declare("_stat_dok", Value("    "));
+    scope.declare("_nr_zamow", Value(std::string(15, ' ')));
+    scope.declare("cOdnLustrz", empty);
+
+    // Counterparty, texts and dates.
+    scope.declare("_kontrahent", Value(platform::str(0, 6)));
+    scope.declare("_kontr_old", empty);
+    scope.declare("_skrot", Value(std::string(10, ' ')));
+    if (code_in(code, "4|5a|5b|5c")) scope.declare("_osoba", Value(std::string(30, ' ')));
+    scope.declare("_uwagi", empty);
+    scope.declare("__uwagi", Value(std::string(25, ' ')));
+    scope.declare("_uwagi_fk", Value(std::string(40, ' ')));
+    scope.declare("_forma_plat", Value(std::string(20, ' ')));
+    scope.declare("_data_plat", no_date);
+    scope.declare("_data_wst", no_date);
+    scope.declare("_data_wpl", no_date);
+    scope.declare("_data_obow", no_date);
+    scope.declare("_data_dost", no_date);
+    scope.declare("_dostawa", zero);
+    scope.declare("_data_sprz", today);
+    scope.declare("_data_zpl", today);
+    scope.declare("_data_potw", no_date);
+    scope.declare("_data_kont", today);
+    scope.declare("_data_zakl", today);
+    scope.declare("zm_d_arc_k", yes);
+    scope.declare("zm_d_arc_z", yes);
+    scope.declare("_czas", empty);
+    scope.declare("_operator", empty);
+
+    // Currency and VAT.
+    scope.declare("_waluta", Value("PLN"));
+    scope.declare("_id_kurs", Value(std::string(6, ' ')));
+    scope.declare("kurs_wal", zero);
+    scope.declare("_wart_kursu", zero);
+    scope.declare("wal_cena", zero);
+    scope.declare("wal_cena_bez", zero);
+    scope.declare("_o_p_vat", Value(mv::log("p_vat") ? "1" : "0"));
+    scope.declare("_bon_proc", zero);
+    const Value netto(mv::log("sp_net_zak", true));
+    scope.declare("lNettoSp", netto);
+    scope.declare("lNettoSp2", netto);
+    scope.declare("OldNettoSp", netto);
+    scope.declare("_oz_dow_dok", empty);
+    scope.declare("_oz_sw_mpp", empty);
+    scope.declare("_znacz_ksef", Value("   "));
+    const Value ksef = mv::value("DaneKSeF");
+    auto ksef_at = [&ksef](size_t i, Value fallback) {
+        return ksef.is_array() && ksef.arr().size() > i ? ksef.arr()[i] : fallback;
+    };
+    scope.declare("_nr_ksef", ksef_at(3, empty));
+    scope.declare("_data_ksef", ksef_at(2, no_date));
+    scope.declare("_plik_ksef", ksef_at(0, empty));
+
+    // Totals.
+    for (const char* n : {"suma_wart", "s_r_netto", "s_r_podat", "dodaj_p", "wart_import",
+                          "_kw_podatku", "suma_brut"})
+        scope.declare(n, zero);
+
+    // Current item.
+    scope.declare("_material", Value(std::string(13, ' ')));
+    scope.declare("_nazwa_mat", empty);
+    scope.declare("_magazyn", zero);
+    scope.declare("_mag_new", zero);
+    scope.declare("_ilosc", zero);
+    scope.declare("_cena", zero);
+    scope.declare("_grupa", empty);
+    scope.declare("_typ", empty);
+
+    // Moves, packaging, recipes.
+    scope.declare("mag_wyd", zero);
+    scope.declare("mag_przyj", zero);
+    scope.declare("czy_opak", yes);
+    scope.declare("PlikOpak", empty);
+    scope.declare("jest_tym_rec", no);
+    scope.declare("naz_tym_rec", Value(platform::fs::nazwa_procesu() + "y"));
+    scope.declare("_rodzaj_fa", empty);
+}
+
+void reset_document_state() {
+    const std::string code = operation();
+    const CodeSettings s = code_settings(code, mv::log("lZamow"));
+    auto set = [](std::string_view n, Value v) { mv::assign(n, std::move(v)); };
+    set("_dok_obcy", Value("   "));
+    if (s.known) {
+        set("_dokument", Value(s.dokument));
+        set("nagl_tekst", Value(s.nagl_tekst));
+        set("_typ", Value(s.typ));
+        set("_dok_obcy", Value(s.dok_obcy));
+        if (!s.dok_2.empty()) set("_dok_2", Value(s.dok_2));
+    }
+    set("bylo_f10", Value(false));
+    const int fx = static_cast<int>(mv::num("fx_ilosc"));
+    for (int i = 1; i <= fx; ++i) {
+        const std::string n = std::to_string(i);
+        const int typ = static_cast<int>(mv::num("fx_t" + n));
+        Value v;
+        if (typ == 1)
+            v = Value(0);
+        else if (typ == 2)
+            v = Value(std::string(static_cast<size_t>(mv::num("fx_s" + n)), ' '));
+        else
+            v = Value(platform::today());
+        set("w_fx" + n, v);
+    }
+    for (const char* n : {"suma_wart", "s_r_netto", "s_r_podat", "dodaj_p", "wart_import",
+                          "suma_brut", "_kw_podatku"})
+        set(n, Value(0));
+    set("_kontrahent", Value(platform::str(0, 6)));
+    set("_skrot", Value(std::string(10, ' ')));
+    set("__uwagi", Value(std::string(25, ' ')));
+    std::string uwagi = s.uwagi;
+    if (s.uwagi_from_header) {
+        uwagi.clear();
+        if (db::WorkArea* n = db::areas().find("naglowek"))
+            if (!n->eof() && db::has_field(*n, "uwagi")) uwagi = db::field_text(*n, "uwagi");
+    }
+    set("_uwagi", Value(uwagi));
+    set("_uwagi_fk", Value(std::string(40, ' ')));
+    set("_nr_dowodu", Value(0));
+    set("_nr_d_2", Value(0));
+    set("_nr_obcy", Value(std::string(50, ' ')));
+    for (const char* n : {"_data_wst", "_data_wpl", "_data_obow", "_data_plat"})
+        set(n, Value(platform::Date()));
+    set("_odnosnik", Value(platform::str(0, 6)));
+    set("_magazyn", Value(0));
+    set("_material", Value(std::string(13, ' ')));
+    set("_nazwa_mat", Value(""));
+    set("_cena", Value(0));
+    set("_ilosc", Value(0));
+    set("_waluta", Value("PLN"));
+    set("text_dowodu", Value(""));
+    set("text_d_2", Value(""));
+    set("_grupa", Value(""));
+    set("_bon_proc", Value(0));
+    set("_forma_plat", Value(std::string(20, ' ')));
+    set("_nr_zamow", Value(std::string(15, ' ')));
+    set("jaki_n", Value(1));
+}
+
+}  // namespace warehouse
