@@ -5,6 +5,7 @@
 #include "documents/doc_kinds.h"
 #include "exchange/exchange.h"
 #include "fiscal/devices.h"
+#include "fiscal/fiscal.h"
 #include "goods/card/card.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
@@ -170,6 +171,10 @@ void main(const Value& _pathini) {
     }
     // 19-23.
     ini_zn();
+    // The fiscal printer this build drives: the virtual one of the enterprise's data folder. A
+    // receipt a station left half-printed is kept when the printer recorded it, else deleted.
+    fiscal::install_printer_driver(db::przeds_path());
+    fiscal::finish_interrupted_receipt();
     install_drawer_key();
     suite::akt_sta_dz();
     sales::zad2wyk();

@@ -117,6 +117,28 @@ std::string prac_fisk(const Value& y, const Value& x, const Value& wybor, const 
     return code;
 }
 
+bool daj_czaszwl(int& czaszwloki) {
+    czaszwloki = 3;
+    db::AreaGuard selected(db::areas().current_area());
+    const bool was_open = db::_test_open("FISK_URZ");
+    if (!was_open && !db::_open_set("FISK_URZ", "S")) return false;
+    bool found = false;
+    int code = 0;
+    if (db::WorkArea* w = db::areas().find("fisk_urz")) {
+        db::KeepArea keep(w, db::KeepArea::kOrderRecord);
+        w->set_order(2);
+        if (w->seek(Value(suite::branch_key() + "  1"))) {
+            found = true;
+            code = static_cast<int>(db::field_num(*w, "wlaczzegar"));
+        }
+    }
+    if (!was_open) db::_close_set("FISK_URZ");
+    static const int kDelays[] = {0, 10, 20, 30, 45, 60, 120, 180, 300, 600};
+    if (!found || code < 2 || code > 11) return false;
+    czaszwloki = kDelays[code - 2];
+    return true;
+}
+
 void _dfszuflady(bool z_menu) {
     if (z_menu && (!ok_fiskal(Value(0.0), Value("  1")) || !_dfinit(false))) return;
     const PrinterSettings s = akt_druk_get();

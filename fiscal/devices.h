@@ -31,6 +31,11 @@ std::string prac_fisk(const platform::Value& y, const platform::Value& x,
                       const platform::Value& wybor, const platform::Value& klucz,
                       const platform::Value& cFiltr = {});
 
+// DAJ_CZASZWL(@czaszwloki): the delay before the customer display shows the clock, from the
+// clock code wlaczzegar of the branch's first fiscal printer (2 -> 0 s ... 11 -> 600 s); true
+// with it, false (czaszwloki 3) for any other code, without such a device or table.
+bool daj_czaszwl(int& czaszwloki);
+
 // _DFSZUFLADY(z_menu): opens a cash drawer of the active fiscal printer after the operator
 // agrees ("Czy otworzyc` szuflade` ?"); from the menu (true) after the fiscal work check and
 // the printer's initialisation. Nothing without a drawer configured.

@@ -19,6 +19,11 @@ namespace fiscal {
 bool _dfinit(bool z_menu);
 // _DFSYMBOL(): the printer family of the installed driver ("FP600", "DF301"); "" without one.
 std::string _dfsymbol();
+// _DFZMIANA(poczatek) (registered): the fiscal day begun (true) or ended with the daily report,
+// or on "DF301" printers the shift report instead.
+void _dfzmiana(bool poczatek);
+// _DFINFO() (registered): the printer information screen.
+void _dfinfo();
 // AKT_DRUK(cCo, nr_stan, il_szuf, port_s, typ_szuf, @cModel): "SET" stores the settings of
 // the active printer (the NIP flags false; akt_druk_set stores all seven), "GET" gives the
 // EPROM kind, trimmed, into model (printer/printer.h gives every slot). False for another cCo.
@@ -40,21 +45,34 @@ void show_z_kasy();
 // in which the operator confirms or changes it; the form left in _forma_plat.
 std::string fp6_formpl();
 std::string fp6_fplat(const std::string& cFormaPl);
-// WD_DRFIS() / CW_FORPL(@cFormaPl): the printer driver's own checks (not built yet: false).
+// WD_DRFIS(): the printer's driver takes a receipt whole; CW_FORPL(@cFormaPl): the driver
+// wants the payment form confirmed, the one it proposes in cFormaPl.
 bool wd_drfis();
 bool cw_forpl(std::string& forma);
 // MULTISAY(row, col, aPieces): texts written one after another, each {text, colour}, through
 // _P, the current colour when a piece's colour is empty.
 void multisay(int row, int col, const platform::Value& pieces);
 
-// Not built yet (fiscal/not_built.cpp).
-// _DFPARAG(): the fiscal receipt: the sales editor in receipt mode and the printout; raises.
+// _DFPARAG(): a fiscal receipt issued: the sales editor in receipt mode, the printout, the
+// receipt deleted again when the printer did not take it, the secondary document of a receipt
+// with a customer.
 extern platform::Seam<void()> _dfparag;
-// _DRUK_PARAG(cOdn): the fiscal receipt of the stored document printed; false without the
-// driver (the printer cannot be started).
+// _DFPARAG(lZwrOpak): the same, a packaging-return receipt when lZwrOpak.
+void dfparag_run(bool lZwrOpak);
+// _DRUK_PARAG(cOdn): the fiscal receipt of the stored document printed; false when it was not.
 bool _druk_parag(const std::string& odnosnik);
-// DEL_PARAG(cOdn, lStany): the stored receipt document deleted; true when it was. Not built:
-// tells the operator so and answers false, the receipt left as it is.
+// DEL_PARAG(cOdn, lStany): the stored receipt deleted with its stock given back and its kind's
+// last number lowered; true when it was deleted.
 bool del_parag(const std::string& odnosnik, bool stany);
+// The virtual fiscal printer of the enterprise's data folder installed as this run's driver.
+void install_printer_driver(const std::string& folder);
+// The receipt a station left half-printed: kept when the printer recorded it, else deleted.
+// True when there was none.
+bool finish_interrupted_receipt();
+
+// Not built yet (fiscal/not_built.cpp).
+// FISKOPAK(@odn_fisk): the packaging-return receipt editor; tells the operator it is not
+// available and answers false (nothing saved).
+bool fiskopak(platform::Value& odn_fisk);
 
 }  // namespace fiscal

@@ -158,7 +158,8 @@ std::string symb_err(int rez) {
     }
 }
 
-int _dfbladkom(int rezultat, bool show, bool lWaga, const Value& ckodslo, std::string_view caller) {
+int _dfbladkom(int rezultat, bool show, bool lWaga, const Value& ckodslo, std::string_view caller,
+               int* nrbledu) {
     int nerror = 0;
     const std::string kodslo = ckodslo.is_char() ? ckodslo.str() : std::string("  1  1");
     const Family f = family_of(lWaga, kodslo);
@@ -182,6 +183,7 @@ int _dfbladkom(int rezultat, bool show, bool lWaga, const Value& ckodslo, std::s
             }
         }
     }
+    if (nrbledu) *nrbledu = nerror;
     if (rezultat == 1 || rezultat == -3) return 1;
     return rezultat != 0 || nerror != 0 ? 2 : 0;
 }

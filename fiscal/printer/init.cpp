@@ -205,6 +205,11 @@ void test_char(const std::string& ckodslo) {
     db::_close_set("FISK_SLO");  // closes it only when this call opened it
 }
 
+void install_printer_driver(const std::string& folder) {
+    pdev::install_fiscal_driver(pdev::VirtualFiscalPrinter::in_folder(folder));
+    printer_state::ok() = 0;
+}
+
 bool fdgetlastt(Value& numer, const Value&) {
     pdev::FiscalDriver* d = pdev::fiscal_driver();
     if (!d) return false;

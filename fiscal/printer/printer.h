@@ -21,15 +21,22 @@ void akt_druk_set(const PrinterSettings& s);
 // type 1, "" EPROM kind, both NIP flags false); the EPROM kind trimmed.
 PrinterSettings akt_druk_get();
 
-// The code of the fiscal printer chosen at the last initialisation (3 characters).
+// ST_KODURZ(): the current shift of the active printer: the device code chosen at the last
+// initialisation (3 characters) and the shift number STR(n, 6) after the last recorded closing.
 std::string st_kodurz();
+// ZAMK_KAUCJE(cczmiana): the closing of the current shift recorded in FISK_ZM; always true.
+bool zamk_kaucje(const std::string& cczmiana);
+// _DRRAPZM(): the shift report of a "DF301" printer and the closing of the shift.
+void _drrapzm();
 
 // _DFBLADKOM(rezultat, show, lWaga, ckodslo): the verdict on a device result (0 success,
 // 1 not available, 2 failure), with its three 8511 event-log lines and the device's message
 // box (always when the device reported an error code of its own, else only when show).
-// caller names the routine whose result it is (shown on the details screen).
+// caller names the routine whose result it is (shown on the details screen); nrbledu, when
+// given, receives the device's own error number (0 without one).
 int _dfbladkom(int rezultat, bool show = false, bool lWaga = false,
-               const platform::Value& ckodslo = {}, std::string_view caller = {});
+               const platform::Value& ckodslo = {}, std::string_view caller = {},
+               int* nrbledu = nullptr);
 // SYMB_ERR(rez): the symbol of a device result.
 std::string symb_err(int rez);
 // The lines SH_SZCZEGOLY shows of a detail text: at most 14 of 60 characters, broken at blanks.

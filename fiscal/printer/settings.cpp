@@ -36,10 +36,6 @@ std::string& kodurz() {
 
 }  // namespace printer_state
 
-std::string st_kodurz() {
-    return printer_state::kodurz();
-}
-
 void akt_druk_set(const PrinterSettings& s) {
     store() = s;
 }

@@ -3,16 +3,66 @@
 // -1 a wrong call; -2 and -4 not carried out, the printer's own error then given by error()).
 //
 // One driver serves the process; none is installed until the program or a test installs one,
-// and without one every fiscal routine says so and touches nothing. The virtual printer keeps
-// every operation it is sent, in order, as one text line, so tests read back what went out.
+// and without one every fiscal routine says so and touches nothing. A driver for a printer
+// family is one class behind this interface.
+//
+// The virtual printer is the driver this build drives. Like a printer's electronic copy it keeps
+// a journal file (readable text, one record a line) of every receipt, payment, cancellation and
+// report it was sent, and its own totals per fiscal rate for the shift and for the fiscal day,
+// read back from that journal when it starts, so that they outlive the program. A fault profile
+// (a settings file read when the connection is opened) makes it refuse a line, lose the
+// connection, run out of paper or answer a wrong status.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::devices {
+
+// One line of a receipt: amounts in grosze, the quantity in thousandths.
+struct ReceiptLine {
+    long long number = 0;  // the line number or the PLU number
+    std::string name, rate, unit;
+    long long price = 0, quantity = 0, value = 0;
+};
+// One payment of a receipt: the payment form's name and its amount in grosze.
+struct ReceiptPayment {
+    std::string form;
+    long long amount = 0;
+};
+// A whole receipt handed to the printer in one call.
+struct WholeReceipt {
+    bool packaging_return = false;
+    std::string eprom;
+    bool nip_novi = false, nip_posnet = false;
+    std::vector<ReceiptLine> lines;
+    std::vector<ReceiptPayment> payments;
+    std::string nip;     // the buyer's NIP, "" for none
+    std::string person;  // the person with the customer
+    long long total = 0;
+};
+// What the printer tells of itself on its information screen.
+struct PrinterInfo {
+    int hour = 0, minute = 0, year = 0, month = 0, day = 0;
+    std::array<int, 7> rates{};  // rates A to G in hundredths of a percent, -1 not set
+    std::string version, library;
+    int mode = 1;        // 1 fiscal
+    int shift_open = 0;  // 1 a fiscal day is open
+    int receipt_open = 0;
+    int paper_out = 0;
+    int receipts_free = 0;  // resources left
+};
+// The printer's totals of gross sales per fiscal rate letter, in grosze.
+struct RateTotals {
+    std::map<std::string, long long> gross;
+    int receipts = 0;
+    long long total() const;
+};
 
 class FiscalDriver {
   public:
@@ -43,6 +93,35 @@ class FiscalDriver {
     virtual bool to_printer(std::string& text) = 0;
     // A text read from the printer into the program's form.
     virtual void from_printer(std::string& text) = 0;
+
+    // Receipts. Whether the driver takes a receipt whole (print_receipt) rather than line by
+    // line (begin, lines, end).
+    virtual bool whole_receipt() = 0;
+    // Whether the payment form of a receipt is to be confirmed, and the one proposed.
+    virtual bool propose_payment(std::string& form) = 0;
+    virtual int print_receipt(const WholeReceipt& receipt) = 0;
+    virtual int display(const std::string& line1, const std::string& line2) = 0;
+    virtual int display_clock() = 0;
+    virtual int begin_receipt(int lines) = 0;
+    virtual int receipt_line(const ReceiptLine& line) = 0;
+    // Closes the open receipt with its gross total, its payments (none: the total in cash),
+    // the buyer's NIP ("" none) and the person.
+    virtual int end_receipt(long long total, const std::vector<ReceiptPayment>& payments,
+                            const std::string& nip, const std::string& person) = 0;
+    virtual int cancel_receipt() = 0;
+    // Cashiers: the number of stations, the highest cashier number and the name length.
+    virtual int cashier_params(int& stations, int& cashiers, int& name_length) = 0;
+    virtual int define_cashier(int station, int number, const std::string& name) = 0;
+
+    // The fiscal day and the shift.
+    virtual int begin_day() = 0;
+    virtual int max_shifts(int& count) = 0;
+    virtual int end_day(const std::string& eprom) = 0;
+    virtual int shift_report(const std::string& name, const std::string& cashier) = 0;
+    virtual int packaging_report(const std::string& shift, const std::string& name,
+                                 const std::string& cashier, const std::string& date) = 0;
+    // The information screen.
+    virtual int information(PrinterInfo& info) = 0;
 };
 
 // The driver of this process; nullptr when none is installed.
@@ -50,11 +129,27 @@ FiscalDriver* fiscal_driver();
 // Installs a driver (nullptr removes it) and gives back the one it replaces.
 std::unique_ptr<FiscalDriver> install_fiscal_driver(std::unique_ptr<FiscalDriver> driver);
 
+// The names of the virtual printer's files in the enterprise's data folder.
+inline constexpr const char* kPrinterJournal = "FISKDRUK.TXT";
+inline constexpr const char* kPrinterSettings = "FISKDRUK.INI";
+
+// The fault profile of the virtual printer (the [bledy] section of its settings file).
+struct FaultProfile {
+    int refuse_line = 0;       // odrzuc_linie: the Nth line of each receipt is refused
+    int lose_after_line = 0;   // zerwij_po_linii: the connection lost after the Nth line
+    int paper_out_line = 0;    // brak_papieru: the Nth line (or the whole receipt) finds no paper
+    std::string wrong_status;  // zly_status: the operation (FDENDTICKET ...) answers a wrong call
+};
+
 // A fiscal printer in memory. Each operation is kept in sent() as "NAME arg1 arg2 ..." and
 // answers what results[NAME] says (0 when not set); the answers it gives back are its fields.
+// With a journal file it records there what a printer records, and its totals follow.
 class VirtualFiscalPrinter : public FiscalDriver {
   public:
     explicit VirtualFiscalPrinter(std::string family = "DF301") : family_(std::move(family)) {}
+    // The printer of a data folder: its journal and settings file there. The settings name the
+    // family and the receipt protocol; the fault profile is read again at each start.
+    static std::unique_ptr<VirtualFiscalPrinter> in_folder(const std::string& folder);
 
     std::string symbol() override;
     int start(const std::string& family, int port, const std::string& speed, int timeout, int sysop,
@@ -71,10 +166,36 @@ class VirtualFiscalPrinter : public FiscalDriver {
     bool whole_parameters() override { return whole; }
     bool to_printer(std::string& text) override;
     void from_printer(std::string& text) override;
+    bool whole_receipt() override { return whole_receipts; }
+    bool propose_payment(std::string& form) override;
+    int print_receipt(const WholeReceipt& receipt) override;
+    int display(const std::string& line1, const std::string& line2) override;
+    int display_clock() override;
+    int begin_receipt(int lines) override;
+    int receipt_line(const ReceiptLine& line) override;
+    int end_receipt(long long total, const std::vector<ReceiptPayment>& payments,
+                    const std::string& nip, const std::string& person) override;
+    int cancel_receipt() override;
+    int cashier_params(int& stations, int& cashiers, int& name_length) override;
+    int define_cashier(int station, int number, const std::string& name) override;
+    int begin_day() override;
+    int max_shifts(int& count) override;
+    int end_day(const std::string& eprom) override;
+    int shift_report(const std::string& name, const std::string& cashier) override;
+    int packaging_report(const std::string& shift, const std::string& name,
+                         const std::string& cashier, const std::string& date) override;
+    int information(PrinterInfo& info) override;
 
     const std::vector<std::string>& sent() const { return sent_; }
     // How many operations of that name were sent.
     int count(const std::string& name) const;
+    // The totals of the current shift and of the fiscal day.
+    const RateTotals& shift_totals() const { return shift_; }
+    const RateTotals& day_totals() const { return day_; }
+    bool receipt_open() const { return open_; }
+    const std::string& journal_path() const { return journal_; }
+    // Called before each operation is carried out (tests stop the process there).
+    std::function<void(const std::string& name)> before_operation;
 
     std::map<std::string, int> results;  // per operation name its answer
     std::vector<std::string> drawer_names;
@@ -85,11 +206,39 @@ class VirtualFiscalPrinter : public FiscalDriver {
     int error_code = 0;
     std::string error_group, error_detail;
     bool whole = false;
+    bool whole_receipts = false;
+    bool ask_payment = false;
+    std::string proposed_payment;
+    int stations = 8, cashiers = 99, cashier_name = 32, shifts_per_day = 4;
+    // Rates A to G in hundredths of a percent (-1 not set).
+    std::array<int, 7> rates{2300, 800, 500, 0, -1, -1, -1};
+    FaultProfile faults;
 
   private:
     int answer(const std::string& name, const std::string& line);
+    // A fault of the profile: the printer's error set and the failing result.
+    int fail(int code, const std::string& group, const std::string& detail);
+    void record(const std::string& text);
+    void replay();
+    void read_settings(bool family_too);
+    void close_receipt(long long total, const std::vector<ReceiptPayment>& payments,
+                       const std::string& nip);
     std::string family_;
     std::vector<std::string> sent_;
+    std::string journal_, settings_;
+    bool open_ = false, connected_ = true;
+    int lines_ = 0;  // lines of the open receipt
+    std::vector<ReceiptLine> pending_;
+    RateTotals shift_, day_;
+    int shift_number_ = 0;
 };
+
+// The records of a printer journal, one a line, split into the record name and its fields
+// ("name=value" separated by " | "); the date and time in front are left out.
+struct JournalRecord {
+    std::string name;
+    std::map<std::string, std::string> fields;
+};
+std::vector<JournalRecord> read_printer_journal(const std::string& path);
 
 }  // namespace platform::devices

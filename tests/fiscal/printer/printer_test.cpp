@@ -59,7 +59,7 @@ TEST_F(Dev3FiscalPrinter, InitialisesOnceWithTheDeviceRecord) {
     EXPECT_EQ(s.port_s.as_num(), 3);
     EXPECT_EQ(s.typ_szuf.as_num(), 1);  // the only drawer type: no list
     EXPECT_TRUE(s.nip_novi.as_log());
-    EXPECT_EQ(fiscal::st_kodurz(), "  1");
+    EXPECT_EQ(fiscal::st_kodurz(), "  1     0");
     EXPECT_EQ(log_texts(8515), std::vector<std::string>{"Inicjacja - OK"});
     // The printer's PLU parameters went into its kind record.
     ASSERT_TRUE(db::_open_set("FISK_SLO", "S"));
@@ -144,12 +144,12 @@ TEST_F(Dev3FiscalPrinter, TheOperatorChoosesAmongSeveralPrinters) {
     keys().action(list.take()).key(term::K_DOWN).key(term::K_ENTER);
     EXPECT_TRUE(fiscal::_dfinit(false));
     EXPECT_NE(list.text.find("Pracujące urządzenia"), std::string::npos);
-    EXPECT_EQ(fiscal::st_kodurz(), "  2");
+    EXPECT_EQ(fiscal::st_kodurz(), "  2     0");
     EXPECT_EQ(p.sent()[0], "FDSTART FP600 3");
     // Leaving the list from the menu: no printer, and on this family the state as it was.
     keys().type("T").key(term::K_ESC);
     EXPECT_FALSE(fiscal::_dfinit(true));
-    EXPECT_EQ(fiscal::st_kodurz(), "   ");
+    EXPECT_EQ(fiscal::st_kodurz(), "        0");
     EXPECT_EQ(p.count("FDSTART"), 1);
     EXPECT_TRUE(fiscal::_dfinit(false));  // still initialised from before
     EXPECT_EQ(keys().pending(), 0u);

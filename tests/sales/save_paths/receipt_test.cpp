@@ -243,9 +243,9 @@ TEST_F(Stest4Receipt, AReceiptKeepsTheCodeOfItsFiscalPrinter) {
     });
     printer("DF301", false);
     EXPECT_TRUE(fiscal::_dfinit(false));
-    EXPECT_EQ(fiscal::st_kodurz(), "  7");
+    EXPECT_EQ(fiscal::st_kodurz(), "  7     0");
     receipt();
-    EXPECT_EQ(saved_text("kodurzfisk"), "  7");
+    EXPECT_EQ(saved_text("kodurzfisk"), "  7     0");
     std::filesystem::current_path(old_cwd);
 }
 

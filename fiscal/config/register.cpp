@@ -1,0 +1,425 @@
+// The register of the fiscal printers and cash registers of the enterprise and branch
+// (_UFKONFIG): the list of FISK_URZ devices with their kinds, a new device added, a device
+// deleted under the table's semaphore and its record lock, and the settings screen of a fiscal
+// printer (F_EDYTUJ_P: description, port, station, drawers, operating system, error handling,
+// the clock after a receipt, the buyer's NIP, the warehouse where PLU numbers are per
+// warehouse). A new device takes the next code after the branch's last one under the whole
+// table's lock; an edited one is held by the table's semaphore until it is written.
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fiscal/config/config.h"
+#include "fiscal/fiscal.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/holds.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/current.h"
+#include "platform/suite/operators.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/tbrowse.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace fiscal {
+namespace {
+
+const char* const kSpeeds[] = {"19200", " 9600", " 4800", " 2400", " 1200", "  600"};
+const char* const kClock[] = {" Nie wl`a`czac` ", " Na x`a`danie  ", " Po 10 sek.  ",
+                              " Po 20 sek.  ",    " Po 30 sek.  ",   " Po 45 sek.  ",
+                              " Po 1 min.  ",     " Po 2 min.  ",    " Po 3 min.  ",
+                              " Po 5 min.  ",     " Po 10 min. "};
+
+Value texts(std::initializer_list<std::string> list) {
+    Array a;
+    for (const std::string& s : list) a.push_back(Value(s));
+    return Value::array(std::move(a));
+}
+
+Value block(std::function<Value()> fn) {
+    return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
+}
+
+bool pole_ok(const Value& v) {
+    if (!alltrim(v.as_str()).empty()) return true;
+    tk::kom3(Value("Pole nie mox`e byc` puste !"), 0, 0, 2);
+    return false;
+}
+
+// The first kind record of FISK_SLO whose code begins with kodslo; FISK_SLO stands on it.
+bool seek_kind(db::WorkArea& slo, const std::string& kodslo) {
+    for (slo.go_top(); !slo.eof(); slo.skip(1))
+        if (db::field_text(slo, "kodslo").starts_with(kodslo)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string gettext(const std::string& kodslo) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"  1  1", "DRUKARKA"},        {"  2  1", "PS2000"},
+        {"  2  2", "ENTRY01"},         {"  2  3", "PS2000 EPROM w. 3.1"},
+        {"  2  4", "SYSTEM 600/ALFA"}, {"  2  5", "SHARP A495"},
+        {"  2  6", "DATECS"},          {"  2  7", "POSNET"},
+        {"  2  8", "NOVITUS"}};
+    for (const auto& [code, name] : kNames)
+        if (kodslo == code) return padr(name, 19);
+    return std::string(17, '?');
+}
+
+std::string obs_fisk() {
+    db::AreaGuard selected(db::areas().current_area());
+    const bool was_open = db::_test_open("FISK_SLO");
+    if (!was_open && !db::_open_set("FISK_SLO", "S")) return {};
+    std::vector<std::string> codes, rows;
+    if (db::WorkArea* w = db::areas().find("fisk_slo")) {
+        db::KeepArea keep(w, db::KeepArea::kOrderRecord);
+        for (w->go_top(); !w->eof(); w->skip(1)) {
+            codes.push_back(db::field_text(*w, "kodslo"));
+            rows.push_back(gettext(codes.back()));
+        }
+    }
+    if (!was_open) db::_close_set("FISK_SLO");
+    if (rows.empty()) return {};
+    tk::statline("Enter-Wybo`r,Esc-Wyjs`cie");
+    tk::MenuOptions o;
+    o.title = text::_p(" Obsl`ugiwane urza`dzenia ");
+    const int chosen = tk::menu(rows, o);
+    tk::statline(-1);
+    return chosen > 0 ? codes[static_cast<size_t>(chosen - 1)] : std::string();
+}
+
+bool f_edytuj_p(const Value& ckodUrz) {
+    db::WorkArea* urz = db::areas().find("fisk_urz");
+    db::WorkArea* slo = db::areas().find("fisk_slo");
+    if (!urz || !slo) return false;
+    db::AreaGuard selected(urz->number());
+    db::KeepArea keep(urz, db::KeepArea::kOrder);
+    urz->set_order(1);
+    const bool adding = !ckodUrz.is_char();
+    std::string kodslo;
+    if (!adding) {
+        if (!urz->seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
+        kodslo = db::field_text(*urz, "kodslo");
+    } else {
+        kodslo = obs_fisk();
+        if (alltrim(kodslo).empty()) return false;
+    }
+    if (!seek_kind(*slo, kodslo)) return false;
+    const std::string kind = alltrim(gettext(db::field_text(*slo, "kodslo")));
+    const bool unik = memvar::log("p_unik_plu");
+    const int fields = unik ? 11 : 10;
+    Value opis(std::string(20, ' ')), port(1.0), numer(" 1"), szuflady(0.0), portszuf(1.0);
+    Value sysop(1.0), t1(true), zegar(1.0), nip(1.0), magazyn(0.0);
+    std::string speed = " 9600", nr_nad = " 1";
+    std::unique_ptr<db::SemaphoreHold> semaphore;
+    if (!adding) {
+        semaphore = std::make_unique<db::SemaphoreHold>(true);
+        if (!*semaphore) return false;
+        const std::string s = padl(alltrim(db::field_text(*urz, "szybkosct")), 5);
+        for (const char* k : kSpeeds)
+            if (s == k) speed = k;
+        port = Value(std::max(1.0, val(db::field_text(*urz, "port"))));
+        const double so = db::field_num(*urz, "sysop");
+        sysop = Value(so >= 1 && so <= 3 ? so : 1.0);
+        t1 = Value(db::field_num(*urz, "t1") == 0);
+        const double z = db::field_num(*urz, "wlaczzegar");
+        zegar = Value(z >= 1 && z <= 11 ? z : 1.0);
+        numer = Value(right(db::field_text(*urz, "numer"), 2));
+        szuflady = Value(db::field_num(*urz, "szuflady"));
+        portszuf = Value(db::field_num(*urz, "portszuf"));
+        opis = Value(padr(db::field_text(*urz, "opis"), 20));
+        magazyn = Value(db::field_num(*urz, "magazyn"));
+        nr_nad = padl(alltrim(right(db::field_text(*urz, "nr_nad"), 2)), 2);
+        nip = Value(db::field_value(*urz, "nip_novi").as_log(false)     ? 3.0
+                    : db::field_value(*urz, "nip_posnet").as_log(false) ? 2.0
+                                                                        : 1.0);
+    }
+    if (portszuf.as_num() == 0) portszuf = Value(1.0);
+    const int wiersz = 8;
+    const int x = static_cast<int>(40 - (45 + static_cast<int>(kind.size())) / 2);
+    const Value old_set = term::k_set_zestaw(Value(38.0));
+    int key = 0;
+    {
+        tk::WindowGuard window(tk::_rozwin(-2, wiersz - 2, x, wiersz + fields, 80 - x + 3,
+                                           "Parametry " + kind, Value(38.0)));
+        const std::vector<std::string> labels = {"Opis (nazwa wl`asna) " + kind + ":",
+                                                 "Pre`dkos`c` transmisji portu szeregowego:",
+                                                 "Port szeregowy:",
+                                                 "Numer stanowiska:",
+                                                 "Liczba szuflad:",
+                                                 "Port szuflady:",
+                                                 "System operacyjny:",
+                                                 "Obsl`uga bl`e`do`w drukarki:",
+                                                 "Wys`wietlanie zegara po wyst. paragonu:",
+                                                 "Sposo`b wydruku NIP-u nabywcy:",
+                                                 "Magazyn drukarki:"};
+        for (int i = 0; i < fields; ++i) {
+            term::devpos(wiersz + i, x + 2);
+            term::devout(text::_p(labels[static_cast<size_t>(i)]));
+        }
+        const Value coms = texts(
+            {"COM 1", "COM 2", "COM 3", "COM 4", "COM 5", "COM 6", "COM 7", "COM 8", "COM 9"});
+        Array clock;
+        for (const char* c : kClock) clock.push_back(Value(text::_p(c)));
+        const Value clocks = Value::array(std::move(clock));
+        const Value nips = texts({"   W stopce paragonu    ", text::_p(" Wg protokol`u POSNET "),
+                                  text::_p(" Wg protokol`u NOVITUS ")});
+        const Value systems = texts({" Windows 98/Me      ", " Windows NT/2000/XP/Vista/7 "});
+        tk::statline(
+            "F2-Lista,\x18\x19-Wybo`r opcji,\x1a\x1bSPACE-Zmiana wartos`ci pola,"
+            "Ctrl_W/Esc-Wyjs`cie");
+        int opcja = 1;
+        for (;;) {
+            const int row = wiersz + opcja - 1;
+            switch (opcja) {
+                case 1:
+                    tk::read_par(row, x + 24 + static_cast<int>(kind.size()), opis,
+                                 Value(std::string(20, 'X')),
+                                 block([&] { return Value(pole_ok(opis)); }));
+                    break;
+                case 2:
+                    term::devpos(row, x + 41);
+                    term::devout(speed, term::k_bold(Value(0.0), Value(38.0)));
+                    break;
+                case 3:
+                    tk::wybor_op(row, x + 18, port, coms);
+                    break;
+                case 4:
+                    tk::read_par(row, x + 20, numer, Value("99"),
+                                 block([&] { return Value(pole_ok(numer)); }));
+                    break;
+                case 5:
+                    tk::read_par(row, x + 18, szuflady, Value("99"),
+                                 block([&] { return Value(szuflady.as_num() >= 0); }));
+                    break;
+                case 6:
+                    tk::wybor_op(row, x + 17, portszuf, coms);
+                    break;
+                case 7: {
+                    Value s(std::max(1.0, sysop.as_num() - 1));
+                    tk::wybor_op(row, x + 23, s, systems);
+                    sysop = Value(s.as_num() + 1);
+                    break;
+                }
+                case 8:
+                    tk::wybor_op(row, x + 29, t1);
+                    break;
+                case 9:
+                    tk::wybor_op(row, x + 41, zegar, clocks);
+                    break;
+                case 10:
+                    tk::wybor_op(row, x + 32, nip, nips);
+                    break;
+                case 11:
+                    tk::read_par(row, x + 20, magazyn, Value("999"));
+                    break;
+            }
+            if (tk::inc_opcje(opcja, fields, 3)) break;
+        }
+        key = term::lastkey();
+        tk::statline(-1);
+    }
+    term::k_set_zestaw(old_set);
+    keep.restore();
+    if (key == term::K_ESC) return false;
+    std::unique_ptr<db::FileLockHold> table_lock;
+    std::string kodurz;
+    if (adding) {
+        table_lock = std::make_unique<db::FileLockHold>();
+        if (!*table_lock) return false;
+        urz->set_order(1);
+        db::areas().select_area(urz->number());
+        tk::na_dol(suite::branch_key());
+        kodurz = urz->eof() ? str(1, 3) : str(val(db::field_text(*urz, "kodurz")) + 1, 3);
+        if (val(kodurz) > 999 || !db::_appe_blan()) return false;
+    } else {
+        kodurz = db::field_text(*urz, "kodurz");
+        if (!db::_rec_lock()) return false;
+    }
+    const auto put = [&](const char* f, const Value& v) { db::put_field(*urz, f, v); };
+    put("kodurz", Value(kodurz));
+    put("przeds", Value(suite::przeds()));
+    put("zaklad", Value(suite::zaklad()));
+    put("kodslo", Value(kodslo));
+    put("port", Value(str(port.as_num(), 1)));
+    put("szybkosct", Value(padl(speed, db::field_width(*urz, "szybkosct"))));
+    put("numer", Value(padl(alltrim(numer.as_str()), 2)));
+    put("nr_nad", Value(padl(nr_nad, db::field_width(*urz, "nr_nad"))));
+    put("opis", opis);
+    put("szuflady", Value(szuflady.as_num()));
+    put("portszuf", Value(portszuf.as_num()));
+    put("sysop", Value(sysop.as_num()));
+    put("t1", Value(t1.as_log(true) ? 0.0 : 1.0));
+    put("magazyn", Value(magazyn.as_num()));
+    put("wlaczzegar", Value(zegar.as_num()));
+    put("nip_novi", Value(nip.as_num() == 3));
+    put("nip_posnet", Value(nip.as_num() == 2));
+    urz->table().flush_record();
+    db::_db_unlock(0);
+    return true;
+}
+
+bool f_edytuj(const Value& ckodUrz) {
+    db::WorkArea* urz = db::areas().find("fisk_urz");
+    if (!urz) return false;
+    std::string kodslo;
+    if (ckodUrz.is_char()) {
+        db::KeepArea keep(urz, db::KeepArea::kOrderRecord);
+        urz->set_order(1);
+        if (!urz->seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
+        kodslo = db::field_text(*urz, "kodslo");
+    }
+    // The fiscal printers the driver serves have their own screen; the register families and
+    // the "FP600" screen are not available in this program yet.
+    if (ckodUrz.is_char() ? kodslo == "  1  1" : true) {
+        if (!ckodUrz.is_char() || _dfsymbol() != "FP600") {
+            f_edytuj_p(ckodUrz);
+            return false;
+        }
+    }
+    tk::kom3(Value::array({Value("Ustawienia tego urza`dzenia nie sa` jeszcze doste`pne"),
+                           Value("w tej wersji programu.")}),
+             0, 0, 3);
+    return false;
+}
+
+void _ufkonfig() {
+    db::AreaGuard selected(db::areas().current_area());
+    if (!ok_fiskal(Value(0.0), Value())) return;
+    const bool czy_edycja = !suite::blokada(3);
+    if (!db::_open_set("FISK_URZ|FISK_SLO", "SS")) return;
+    struct Close {
+        ~Close() { db::_close_set("FISK_URZ"); }
+    } close;
+    db::WorkArea& urz = *db::areas().find("fisk_urz");
+    db::WorkArea& slo = *db::areas().find("fisk_slo");
+    std::string jaka_druk;
+    {
+        db::KeepArea keep(&slo, db::KeepArea::kRecord);
+        if (seek_kind(slo, "  1  1")) jaka_druk = _dfsymbol();
+    }
+    const Value old_set = term::k_set_zestaw(Value(35.0));
+    db::areas().select_area(urz.number());
+    urz.set_order(1);
+    const std::string prefix = suite::branch_key();
+    tk::TBrowsePtr b = tk::tbrowsedb(3, 2, 20, 77);
+    b->col_sep = std::string(" ") + static_cast<char>(179) + " ";
+    b->head_sep =
+        std::string(1, static_cast<char>(196)) + static_cast<char>(194) + static_cast<char>(196);
+    b->add_column(std::make_shared<tk::TBColumn>(
+        "Opis ( nazwa )", block([&urz] { return db::field_value(urz, "opis"); })));
+    b->add_column(std::make_shared<tk::TBColumn>(text::_p("Urza`dzenie  "), block([&urz, &slo] {
+                                                     seek_kind(slo, db::field_text(urz, "kodslo"));
+                                                     return Value(
+                                                         gettext(db::field_text(slo, "kodslo")));
+                                                 })));
+    tk::hold_to_prefix(*b, prefix);
+    std::string help;
+    if (czy_edycja) {
+        help = "Ins-Dopisz,";
+        if (jaka_druk == "DF301") help += "F7-Gl`os,F8-Kasetka,";
+        if (!jaka_druk.empty()) help += "F9-Stopka,";
+        help += "Del-Kasuj,F4/Enter-Ustawienia,Esc-Wyjs`cie,";
+        if (jaka_druk == "FP600")
+            help +=
+                "Ctrl+F4-Modem kasowy (System 600/Alfa),Alt+F4-Zmiana hasl`a autoryzacji "
+                "(System 600/Alfa),F2-Sekwencje steruja`ce modemu";
+        help += ",F3-Jednostki miary dla kas ELZAB";
+    } else {
+        help = "F4/Enter-Ustawienia,";
+        if (jaka_druk == "DF301") help += "F7-Gl`os,F8-Kasetka,";
+        if (jaka_druk == "FP600")
+            help += "Ctrl+F4-Modem kasowy (System 600/Alfa),F2-Sekwencje steruja`ce modemu,";
+        help += ",F3-Jednostki miary dla kas ELZAB,Esc-Wyjs`cie";
+    }
+    tk::statline(help);
+    {
+        tk::WindowGuard window(
+            tk::_rozwin(2, 0, 0, 22, 79, text::_p(" Zdefiniowane urza`dzenia "), Value(32.0)));
+        tk::WindowGuard frame(tk::_rozwin(1, 2, 1, 21, 78, {}, Value(35.0)));
+        tk::na_gore(prefix);
+        b->refresh_all();
+        for (;;) {
+            const bool stable = tk::dbstabilize(*b);
+            int key = 0;
+            if (urz.eof() && stable && czy_edycja) {
+                key = term::K_INS;
+            } else {
+                key = term::e_inkey(0);
+                if (tk::ifdelfresh(*b)) continue;
+            }
+            if (key == term::K_ESC || key == term::K_CTRL_W) break;
+            if (tk::obs_obiekt(key, *b)) continue;
+            if (key == term::K_INS && czy_edycja) {
+                bool yes = true;
+                if (urz.eof()) {
+                    if (!tk::decyzja(true, Value("Czy dopisac` nowe urza`dzenie ?"), 0, 0,
+                                     Value("Brak zdefiniowanych urza`dzen` fiskalnych !")))
+                        break;
+                } else if (memvar::num("p_query") > 1) {
+                    yes = tk::decyzja(true, Value("Czy dopisac` nowe urza`dzenie ?"));
+                }
+                if (yes) {
+                    f_edytuj(Value());
+                    tk::na_gore(prefix);
+                    b->refresh_all();
+                }
+            } else if (key == term::K_DEL && czy_edycja && !urz.eof()) {
+                if (!tk::decyzja(false, Value("Czy skasowac` urza`dzenie ?"))) continue;
+                db::areas().select_area(urz.number());
+                db::SemaphoreHold semaphore(true);
+                if (!semaphore || !db::_rec_lock()) continue;
+                urz.delete_record();
+                urz.table().flush_record();
+                db::_db_unlock(0);
+                tk::na_gore(prefix);
+                b->refresh_all();
+            } else if ((key == term::K_ENTER || key == term::K_F4) && !urz.eof()) {
+                f_edytuj(Value(db::field_text(urz, "kodurz")));
+                db::areas().select_area(urz.number());
+                b->refresh_all();
+            } else if (key == term::K_F8 && jaka_druk == "DF301" && !urz.eof()) {
+                _dfszuflady(true);
+            } else if (key == term::K_LEFT) {
+                b->left();
+            } else if (key == term::K_RIGHT) {
+                b->right();
+            }
+        }
+    }
+    tk::statline(-1);
+    term::k_set_zestaw(old_set);
+}
+
+namespace {
+const expr::Registrar reg_ufkonfig("_UFKONFIG", [](expr::Args&) {
+    _ufkonfig();
+    return Value();
+});
+const expr::Registrar reg_daj_czaszwl("DAJ_CZASZWL", [](expr::Args& a) {
+    int d = 3;
+    const bool r = daj_czaszwl(d);
+    a[0] = Value(static_cast<double>(d));
+    return Value(r);
+});
+const expr::Registrar reg_gettext("GETTEXT",
+                                  [](expr::Args& a) { return Value(gettext(a[0].as_str())); });
+}  // namespace
+
+}  // namespace fiscal

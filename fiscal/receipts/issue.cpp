@@ -1,0 +1,343 @@
+// A fiscal receipt issued from start to end: the fiscal work check, the printer's
+// initialisation, the receipt editor, the printing of the saved receipt, its deletion when the
+// printer did not take it (the kind's number counter lowered again), and the secondary document
+// of a receipt with a customer. A receipt being printed is noted in a file of the enterprise's
+// folder, so that the next start finishes a receipt whose station died while printing it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fiscal/fiscal.h"
+#include "fiscal/printer/printer.h"
+#include "fiscal/receipts/receipts.h"
+#include "platform/core/file_io.h"
+#include "platform/core/memvar.h"
+#include "platform/core/not_built.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/devices/fiscal_driver.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/current.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+#include "print/print.h"
+#include "sales/driver.h"
+
+using namespace platform;
+namespace mv = platform::memvar;
+namespace pdev = platform::devices;
+
+namespace fiscal {
+namespace {
+
+constexpr int kIssueLog = 8510;
+
+// The file of a receipt being printed by this station.
+std::string printing_file(int station) {
+    std::string folder = db::przeds_path();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + "FISKPAR" + suite::branch_key() + "_" + std::to_string(station) + ".INF";
+}
+
+struct Printing {
+    int fd = -1;
+    std::string path;
+};
+Printing& printing() {
+    static Printing p;
+    return p;
+}
+
+struct NoteOnFile {
+    std::string odnosnik, highest, device;
+    int last = -1;
+};
+
+// The highest reference of the branch's headers ("" none).
+std::string highest_reference() {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return {};
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    const std::string key = suite::branch_key();
+    if (n->seek(Value(key), true, true) &&
+        db::field_text(*n, "przeds") + db::field_text(*n, "zaklad") == key)
+        return db::field_text(*n, "odnosnik");
+    return {};
+}
+
+int printer_last_number() {
+    pdev::FiscalDriver* d = pdev::fiscal_driver();
+    int last = -1;
+    if (!d || d->last_receipt(last) != 0) return -1;
+    return last;
+}
+
+NoteOnFile read_note(const std::string& path) {
+    NoteOnFile n;
+    for (const std::string& line : fs::file2array(path)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq), value = rtrim(line.substr(eq + 1));
+        if (key == "odnosnik") n.odnosnik = value;
+        if (key == "numer") n.last = static_cast<int>(val(value));
+        if (key == "ostatni") n.highest = value;
+        if (key == "urzadzenie") n.device = value;
+    }
+    return n;
+}
+
+// The receipts of the branch with a reference above highest stamped with the printer device.
+std::vector<std::string> receipts_after(const std::string& highest, const std::string& device) {
+    std::vector<std::string> out;
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n || device.empty()) return out;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    const std::string key = suite::branch_key();
+    for (n->seek(Value(key + highest), true); !n->eof(); n->skip(1)) {
+        if (db::field_text(*n, "przeds") + db::field_text(*n, "zaklad") != key) break;
+        const std::string odn = db::field_text(*n, "odnosnik");
+        if (odn > highest && left(db::field_text(*n, "kodurzfisk"), 3) == device)
+            out.push_back(odn);
+    }
+    return out;
+}
+
+void write_note(const NoteOnFile& n) {
+    Printing& p = printing();
+    if (p.fd < 0) {
+        p.path = printing_file(fs::station_nr());
+        p.fd = ::open(p.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (p.fd < 0) return;
+        fileio::lock_range(p.fd, F_WRLCK, 0, 1, false);
+    }
+    const std::string text = "odnosnik=" + n.odnosnik + "\nnumer=" + std::to_string(n.last) +
+                             "\nostatni=" + n.highest + "\nurzadzenie=" + n.device + "\nkoniec\n";
+    // Rewritten in place; a shorter note is padded, so that no old line is left behind.
+    const std::string padded = text + std::string(text.size() < 200 ? 200 - text.size() : 0, ' ');
+    ::lseek(p.fd, 0, SEEK_SET);
+    fileio::write_all(p.fd, padded.data(), padded.size());
+    fileio::sync(p.fd);
+}
+
+}  // namespace
+
+void note_issue() {
+    printing_done();
+    write_note({"", highest_reference(), left(st_kodurz(), 3), printer_last_number()});
+}
+
+void note_printing(const std::string& codnosnik, int last_number) {
+    NoteOnFile n{codnosnik, highest_reference(), left(st_kodurz(), 3), last_number};
+    if (printing().fd >= 0) {
+        const NoteOnFile before = read_note(printing().path);
+        if (before.odnosnik.empty() || before.odnosnik == codnosnik) {
+            n.highest = before.highest;
+            if (before.last >= 0) n.last = before.last;
+        }
+    }
+    write_note(n);
+}
+
+void printing_done() {
+    Printing& p = printing();
+    if (p.fd < 0) return;
+    ::unlink(p.path.c_str());
+    ::close(p.fd);
+    p.fd = -1;
+}
+
+bool finish_interrupted_receipt() {
+    std::string folder = db::przeds_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = "FISKPAR" + suite::branch_key() + "_";
+    std::error_code ec;
+    bool nothing = true;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !name.ends_with(".INF")) continue;
+        const std::string path = e.path().string();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (fileio::lock_range(fd, F_WRLCK, 0, 1, false) != 0) {
+            ::close(fd);  // a living station is printing it
+            continue;
+        }
+        nothing = false;
+        const NoteOnFile n = read_note(path);
+        bool done = false;
+        if (n.odnosnik.empty()) {
+            // Killed while saving: a receipt saved after the note (a later reference stamped
+            // with this printer) was never printed.
+            done = true;
+            for (const std::string& odn : receipts_after(n.highest, n.device)) {
+                tk::kom3(Value::array({Value("Paragon zapisany przy przerwaniu programu"),
+                                       Value("nie zostal` wydrukowany.")}),
+                         0, 0, 3);
+                done = del_parag(odn, true) && done;
+            }
+        } else if (_dfinit(false)) {
+            Value number(0.0);
+            const bool known = fdgetlastt(number, Value());
+            if (known && n.last >= 0 && number.as_num() > n.last) {
+                tk::kom3(Value::array({Value("Paragon drukowany przy przerwaniu programu"),
+                                       Value("zostal` zapisany przez drukarke` fiskalna`.")}),
+                         0, 0, 3);
+                fs::raport(kIssueLog, "Wydruk paragonu - OK.");
+                done = true;
+            } else if (known) {
+                tk::kom3(Value::array({Value("Paragon drukowany przy przerwaniu programu"),
+                                       Value("nie zostal` zapisany przez drukarke` fiskalna`.")}),
+                         0, 0, 3);
+                fs::raport(kIssueLog, "Wydruk paragonu - FAIL. Zakonczenie");
+                done = del_parag(n.odnosnik, true);
+            }
+        }
+        if (done) ::unlink(path.c_str());
+        ::close(fd);
+    }
+    return nothing;
+}
+
+bool del_parag(const std::string& codnosnik, bool akt_stany) {
+    (void)akt_stany;  // the stock is always given back: the receipt was issued from it
+    tk::WindowGuard note(tk::kom4(Value("kasowanie paragonu.")));
+    std::string dok = "Pr ";
+    db::WorkArea* nag = db::areas().find("naglowek");
+    if (nag) {
+        db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+        nag->set_order(3);
+        if (nag->seek(Value(suite::branch_key() + codnosnik)))
+            dok = db::field_text(*nag, "dokument");
+    }
+    const bool wynik = delete_receipt(codnosnik);
+    if (wynik) {
+        if (db::WorkArea* d = db::areas().find("dokument")) {
+            db::KeepArea keep(d, db::KeepArea::kAll);
+            db::areas().select_area(d->number());
+            d->set_order(1);
+            if (d->seek(Value(suite::branch_key() + dok)) && db::_rec_lock()) {
+                db::put_field(*d, "nr_dow_os", Value(db::field_num(*d, "nr_dow_os") - 1));
+                db::_db_unlock(0);
+            }
+        }
+        printing_done();
+        tk::kom3(Value("Paragon zostal` skasowany !"), 0, 0, 2);
+        fs::raport(kIssueLog, "Kasowanie paragonu - OK.");
+    } else {
+        tk::kom3(Value("Paragon nie zostal` skasowany !"), 0, 0, 2);
+        fs::raport(kIssueLog, "Kasowanie paragonu - FAIL.");
+    }
+    return wynik;
+}
+
+void dfparag_run(bool lZwrOpak) {
+    db::AreaGuard selected(db::areas().current_area());
+    mv::PrivateScope scope;
+    scope.declare("_wtorny_pr", Value(""));
+    scope.declare("_osoba_pr", Value(""));
+    scope.declare("otwier_szuf", Value(true));
+    scope.declare("kw_zaplaty", Value(0.0));
+    if (!ok_fiskal(Value(0.0), Value("  1"))) return;
+    Value* ilosc = mv::find("sp_ilosc");
+    double old_ilosc = -1;
+    if (ilosc && ilosc->as_num() > 3) {
+        old_ilosc = ilosc->as_num();
+        *ilosc = Value(3.0);
+    }
+    struct Restore {
+        double old;
+        ~Restore() {
+            if (old != -1) mv::assign("sp_ilosc", Value(old));
+        }
+    } restore{old_ilosc};
+    const bool debug = fs::file("DEBUG");
+    if (fs::file("DEBUGWIN")) {
+        const std::string sym = _dfsymbol();
+        tk::kom3(Value::array(
+            {Value("Drukarka: " + (sym == "FP600" ? std::string("ELZAB FP600/Omega") : sym)),
+             Value("Wersja testowa bez uruchamiania drukarki fiskalnej"),
+             Value(lZwrOpak ? "Wydruk zwrotu opakowan` - inicjacja drukarki"
+                            : "Wydruk paragonu - inicjacja drukarki")}));
+    }
+    bool wynik = true;
+    if (debug)
+        tk::kom3(Value("Wersja testowa bez inicjacji drukarki fiskalnej !"), 0, 0, 3);
+    else
+        wynik = _dfinit(false);
+    Value codnosnik(""), cKontr("");
+    if (wynik && !debug) note_issue();
+    if (wynik) {
+        if (lZwrOpak) {
+            wynik = fiskopak(codnosnik);
+        } else {
+            expr::Args a;
+            a.push(Value(2.0));
+            a.push_ref(codnosnik);
+            a.push(Value());
+            a.push_ref(cKontr);
+            wynik = sales::faktura(a);
+        }
+    }
+    if (debug) {
+        wynik = true;
+        tk::kom3(Value("Wersja testowa bez wydruku paragonu !"), 0, 0, 3);
+    }
+    const std::string odn = codnosnik.is_char() ? codnosnik.str() : std::string();
+    if (!wynik || alltrim(odn).empty() || alltrim(odn) == "0") {
+        printing_done();
+        return;
+    }
+    if (!debug)
+        wynik = _druk_parag_full(odn, lZwrOpak);
+    else
+        wynik = !tk::decyzja(false, Value("Anulowac` paragon ?"));
+    if (!wynik) {
+        del_parag(odn, true);
+        return;
+    }
+    printing_done();
+    db::WorkArea* nag = db::areas().find("naglowek");
+    const bool with_customer =
+        (nag && !nag->eof() && val(db::field_text(*nag, "kontrahent")) != 0) ||
+        (cKontr.is_char() && !alltrim(cKontr.str()).empty());
+    if (with_customer && nag) {
+        scope.declare("global_wart", Value(db::field_num(*nag, "wartosc")));
+        scope.declare("global_podat", Value(db::field_num(*nag, "kw_podatku")));
+        Value org(odn);
+        print::drukru(org, mv::value("_wtorny_pr"), mv::value("_osoba_pr"), Value(), Value(),
+                      cKontr, Value(), Value(), Value());
+    }
+}
+
+namespace {
+
+void dfparag_plain() {
+    dfparag_run(false);
+}
+
+const expr::Registrar reg_dfparag("_DFPARAG", [](expr::Args& a) {
+    dfparag_run(a[0].as_log(false));
+    return Value();
+});
+const expr::Registrar reg_druk_parag("_DRUK_PARAG", [](expr::Args& a) {
+    return Value(_druk_parag_full(a[0].as_str(), a[1].as_log(false)));
+});
+const expr::Registrar reg_del_parag("DEL_PARAG", [](expr::Args& a) {
+    return Value(del_parag(a[0].as_str(), a[1].as_log(true)));
+});
+
+}  // namespace
+
+Seam<void()> _dfparag{&dfparag_plain};
+
+}  // namespace fiscal

@@ -1,0 +1,41 @@
+// The receipt routines of the fiscal area (internal to fiscal/): the printing protocols, the
+// cashier, the printer kind's limits and rate conversion, the deletion of an unprinted receipt
+// and the record of a receipt being printed.
+#pragma once
+
+#include <string>
+
+namespace fiscal {
+
+// _DRUK_PARAG(codnosnik, lZwrOpak): the receipt of the saved document printed; false when it
+// was not (the caller deletes it).
+bool _druk_parag_full(const std::string& codnosnik, bool lZwrOpak);
+// PAR_POZYCJE(): the receipt's lines sent one by one from line 1 on which POZYCJE stands.
+bool par_pozycje();
+// _DFKASJER(@nazwa): the logged-in operator defined as the printer's cashier.
+void _dfkasjer(std::string* nazwa);
+// STAWKA_FIS(kodslo, @symbol): the VAT symbol turned into the device kind's fiscal rate.
+bool stawka_fis(const std::string& kodslo, std::string& symbol);
+// MAX_PLU(kodslo, @mPLU, @mNazwa): the highest PLU number and longest fiscal name of the kind
+// (recorded in FISK_SLO by the printer's initialisation); false when the kind is not there.
+bool max_plu(const std::string& kodslo, int& mPLU, int& mNazwa);
+// The saved receipt with its lines deleted through the journal, its stock given back (the card
+// and the lots its lines were issued from); false, with nothing changed, when it could not be.
+bool delete_receipt(const std::string& codnosnik);
+
+// A receipt being printed is noted in a small file of the enterprise's folder
+// (FISKPAR<enterprise><branch>_<station>.INF: the reference, the printer's last receipt number
+// before it and the branch's highest reference before the save) from before the printer is sent
+// anything until the receipt stands or is deleted, so that a station that died meanwhile leaves it
+// behind. The next start finds it: a receipt the printer recorded (its last number moved on) stays,
+// any other is deleted.
+void note_printing(const std::string& codnosnik, int last_number);
+// The same before a receipt is saved: the printer's last number and the branch's highest
+// reference, so that a receipt saved by a station that died before it printed it is found
+// (a later reference stamped with this printer) and deleted.
+void note_issue();
+void printing_done();
+// The next start's completion; true when nothing was left.
+bool finish_interrupted_receipt();
+
+}  // namespace fiscal

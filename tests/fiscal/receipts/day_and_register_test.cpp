@@ -1,0 +1,82 @@
+// The printer's day from the menu and the device register: a shift report on a "DF301"
+// printer records the closing of the shift in FISK_ZM and the next documents get the next
+// shift; the daily report empties the printer's totals; a fiscal printer added in the empty
+// register of the branch is written with its code and defaults.
+#include <string>
+#include <vector>
+
+#include "fiscal/config/config.h"
+#include "platform/term/keys.h"
+#include "tests/fiscal/receipts/receipt_fixture.h"
+
+using namespace fiscal_testing;
+namespace term = platform::term;
+
+namespace {
+
+class Fisc2Day : public ReceiptTest {};
+
+TEST_F(Fisc2Day, TheShiftReportClosesTheShiftAndTheNextTakesItsNumber) {
+    pdev::VirtualFiscalPrinter& p = printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    EXPECT_EQ(fiscal::st_kodurz(), "  1     0");
+    const std::string odn = save_receipt({{"A", "S", 1, 10}});
+    ASSERT_TRUE(fiscal::_druk_parag(odn));
+    EXPECT_EQ(p.shift_totals().total(), 1230);
+    // "Zmiany", the shift's name, no packaging turnover.
+    keys().key('Z').type("RANO").key(term::K_ENTER).key('N');
+    fiscal::_dfzmiana(false);
+    EXPECT_EQ(keys().pending(), 0u);
+    const auto reports = journal("RAPORT-ZMIANY");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].fields.at("suma"), "12.30");
+    EXPECT_EQ(reports[0].fields.at("A"), "12.30");
+    EXPECT_EQ(p.shift_totals().total(), 0);
+    ASSERT_TRUE(db::_open_set("FISK_ZM", "S"));
+    db::WorkArea& zm = area("fisk_zm");
+    std::vector<std::string> closed;
+    for (zm.go_top(); !zm.eof(); zm.skip(1))
+        closed.push_back(db::field_text(zm, "zaklad") + db::field_text(zm, "kodurz") + "|" +
+                         db::field_text(zm, "zmiana") + "|" + db::field_text(zm, "nazwa_zm"));
+    EXPECT_EQ(closed, std::vector<std::string>{"1  1|     0|RANO    "});
+    db::_close_set("FISK_ZM");
+    EXPECT_EQ(fiscal::st_kodurz(), "  1     1");
+    // The daily report: the day's totals go.
+    keys().key('F').key('T');
+    fiscal::_dfzmiana(false);
+    EXPECT_EQ(journal("RAPORT-DOBOWY").size(), 1u);
+    EXPECT_EQ(p.day_totals().total(), 0);
+    EXPECT_EQ(log_texts(8512), std::vector<std::string>{"Zamkniecie doby - OK."});
+}
+
+TEST_F(Fisc2Day, APrinterAddedInTheEmptyRegister) {
+    // The register of a branch without devices.
+    area("stan_mag");
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    {
+        db::WorkArea& u = area("fisk_urz");
+        db::AreaGuard g(u.number());
+        for (u.go_top(); !u.eof(); u.skip(1)) {
+            ASSERT_TRUE(db::_rec_lock());
+            u.delete_record();
+            db::_db_unlock(0);
+        }
+    }
+    db::_close_set("FISK_URZ");
+    printer();
+    // The question on the empty list, the kind, the description, saved with Ctrl+W; Esc.
+    keys().key('T').key(term::K_ENTER).type("Kasa 1").key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& u = area("fisk_urz");
+    std::vector<std::string> rows;
+    for (u.go_top(); !u.eof(); u.skip(1))
+        rows.push_back(db::field_text(u, "kodurz") + "|" + db::field_text(u, "kodslo") + "|" +
+                       platform::rtrim(db::field_text(u, "opis")) + "|" +
+                       db::field_text(u, "szybkosct") + "|" + db::field_text(u, "port"));
+    EXPECT_EQ(rows, std::vector<std::string>{"  1|  1  1|Kasa 1|  9600|1"});
+    db::_close_set("FISK_URZ");
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Receipts saved through the journal and printed on the virtual fiscal printer: what the printer
+// recorded in its journal (lines, payments, the buyer's NIP, the total per fiscal rate) is what
+// the tables hold, and the stock went down; a receipt the printer refuses is deleted with its
+// stock given back and its number returned to the kind.
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
+#include "tests/fiscal/receipts/receipt_fixture.h"
+
+using namespace fiscal_testing;
+
+namespace {
+
+long long grosze(const std::string& amount) {
+    return static_cast<long long>(std::llround(platform::val(amount) * 100));
+}
+
+class Fisc2Receipt : public ReceiptTest {};
+
+// A table of receipts: each printed receipt's total per fiscal rate in the printer's journal
+// equals the gross of its lines per rate in POZYCJE, its total equals the header's, and the
+// goods' stock went down by what was sold.
+TEST_F(Fisc2Receipt, ThePrinterRecordsWhatTheTablesHold) {
+    struct Case {
+        const char* name;
+        std::vector<ReceiptLine> lines;
+        bool brutto;
+    };
+    const std::vector<Case> cases = {
+        {"rates A to G",
+         {{"A", "S", 1, 10},
+          {"A", "T", 1, 10},
+          {"A", "O", 1, 10},
+          {"B", "E", 1, 10},
+          {"B", "X", 1, 10},
+          {"B", "Y", 1, 10},
+          {"A", "B", 1, 10}},
+         false},
+        {"three decimals of quantity", {{"A", "S", 1.125, 3.99}, {"B", "T", 0.333, 7.5}}, false},
+        {"gross prices", {{"A", "S", 2, 12.30}, {"B", "S", 1, 0.99}}, true},
+        {"a discounted price", {{"A", "S", 3, 8.13}}, false},
+    };
+    pdev::VirtualFiscalPrinter& p = printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double a_before = on_hand("A"), b_before = on_hand("B");
+        double a_sold = 0, b_sold = 0;
+        for (const ReceiptLine& l : c.lines) (l.material[0] == 'A' ? a_sold : b_sold) += l.ilosc;
+        const std::string odn = save_receipt(c.lines, c.brutto);
+        ASSERT_FALSE(odn.empty());
+        ASSERT_TRUE(fiscal::_druk_parag(odn));
+        const auto closed = journal("PARAGON");
+        ASSERT_FALSE(closed.empty());
+        const pdev::JournalRecord& r = closed.back();
+        db::WorkArea* h = header(odn);
+        ASSERT_NE(h, nullptr);
+        const long long gross = static_cast<long long>(platform::e_round(
+            (db::field_num(*h, "wartosc") + db::field_num(*h, "kw_podatku")) * 100, 0));
+        EXPECT_EQ(grosze(r.fields.at("suma")), gross);
+        std::map<std::string, long long> recorded;
+        for (const auto& [k, v] : r.fields)
+            if (k.size() == 1) recorded[k] = grosze(v);
+        EXPECT_EQ(recorded, lines_per_rate(odn));
+        EXPECT_NEAR(on_hand("A"), a_before - a_sold, 1e-9);
+        EXPECT_NEAR(on_hand("B"), b_before - b_sold, 1e-9);
+        EXPECT_FALSE(p.receipt_open());
+    }
+    EXPECT_EQ(static_cast<int>(journal("PARAGON").size()), static_cast<int>(cases.size()));
+    // The printer's shift totals are the sum of what it recorded.
+    long long sum = 0;
+    for (const auto& r : journal("PARAGON")) sum += grosze(r.fields.at("suma"));
+    EXPECT_EQ(p.shift_totals().total(), sum);
+}
+
+// Paid partly in cash (the change dialog's amount) and partly by card, with the buyer's NIP:
+// the printer's journal shows both payments and the NIP.
+TEST_F(Fisc2Receipt, PaymentsAndTheBuyersNipReachThePrinter) {
+    printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const std::string odn = save_receipt({{"A", "S", 1, 100}}, false, "Karta", "1234563218");
+    platform::memvar::PrivateScope scope;
+    scope.declare("kw_zaplaty", Value(50.0));
+    ASSERT_TRUE(fiscal::_druk_parag(odn));
+    const auto pays = journal("PLATNOSC");
+    ASSERT_EQ(pays.size(), 2u);
+    EXPECT_EQ(pays[0].fields.at("forma"), "Goto`wka");
+    EXPECT_EQ(pays[0].fields.at("kwota"), "50.00");
+    EXPECT_EQ(pays[1].fields.at("forma"), "Karta");
+    EXPECT_EQ(pays[1].fields.at("kwota"), "73.00");
+    const auto nip = journal("NIP");
+    ASSERT_EQ(nip.size(), 1u);
+    EXPECT_EQ(nip[0].fields.at("nip"), "1234563218");
+}
+
+// The line-by-line protocol sends the same lines and closes with the header's total.
+TEST_F(Fisc2Receipt, LineByLineTheSameReceipt) {
+    pdev::VirtualFiscalPrinter& p = printer({{"drukarka.paragon", "linie"}});
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    EXPECT_FALSE(fiscal::wd_drfis());
+    const std::string odn = save_receipt({{"A", "S", 1.5, 10}, {"B", "T", 2, 4.5}});
+    ASSERT_TRUE(fiscal::_druk_parag(odn));
+    EXPECT_EQ(p.count("FDBEGINTIC"), 1);
+    EXPECT_EQ(p.count("FDLINETICKET"), 2);
+    ASSERT_EQ(journal("LINIA").size(), 2u);
+    EXPECT_EQ(journal("LINIA")[0].fields.at("ilosc"), "1500");
+    EXPECT_EQ(journal("LINIA")[0].fields.at("cena"), "12.30");
+    EXPECT_EQ(journal("LINIA")[1].fields.at("stawka"), "B");
+    EXPECT_EQ(log_texts(8510), std::vector<std::string>{"Wydruk paragonu - OK."});
+}
+
+// The fault profile: the printer refuses the second line. No receipt is stored, the kind's
+// counter is back where it was, the stock is as before, and the events are those of a failed
+// print and of the deletion.
+TEST_F(Fisc2Receipt, ARefusedSecondLineLeavesNothing) {
+    struct Case {
+        const char* protocol;
+        std::vector<std::string> events;
+    };
+    for (const Case& c :
+         {Case{"calosc", {"Wydruk paragonu - FAIL. Zakonczenie", "Kasowanie paragonu - OK."}},
+          Case{"linie", {"Uniewaznienie paragonu.", "Kasowanie paragonu - OK."}}}) {
+        SCOPED_TRACE(c.protocol);
+        std::filesystem::remove(platform::fs::event_log_path());
+        printer({{"drukarka.paragon", c.protocol}, {"bledy.odrzuc_linie", "2"}});
+        ASSERT_TRUE(fiscal::_dfinit(false));
+        const double counter = pa_counter();
+        const double a = on_hand("A"), b = on_hand("B");
+        const std::vector<double> lots_a = lot_quantities("A"), lots_b = lot_quantities("B");
+        const size_t headers = live("naglowek").size(), items = live("pozycje").size();
+        const std::string odn = save_receipt({{"A", "S", 5, 10}, {"B", "T", 2, 4.5}});
+        EXPECT_EQ(pa_counter(), counter + 1);
+        keys().key(platform::term::K_ENTER);  // the printer's message
+        EXPECT_FALSE(fiscal::_druk_parag(odn));
+        EXPECT_TRUE(fiscal::del_parag(odn, true)) << [] {
+            std::string all;
+            for (const auto& l : platform::fs::file2array(platform::fs::event_log_path()))
+                all += l + "\n";
+            return all;
+        }();
+        EXPECT_EQ(header(odn), nullptr);
+        EXPECT_EQ(live("naglowek").size(), headers);
+        EXPECT_EQ(live("pozycje").size(), items);
+        EXPECT_EQ(pa_counter(), counter);
+        EXPECT_DOUBLE_EQ(on_hand("A"), a);
+        EXPECT_DOUBLE_EQ(on_hand("B"), b);
+        EXPECT_EQ(lot_quantities("A"), lots_a);
+        EXPECT_EQ(lot_quantities("B"), lots_b);
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(log_texts(8510), c.events);
+        EXPECT_TRUE(journal("ANULOWANY").size() >= 1);
+        const std::vector<pdev::JournalRecord> all = journal();
+        EXPECT_EQ(all.back().name, "ANULOWANY");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+}  // namespace
