@@ -266,42 +266,40 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
-std::optional<Document> Document::load_file(const std::string& path, std::string* error) {
+namespace {
+
+// Parses a file (from_file) or a text, without the network and without outside entities; the
+// parser's first error goes to *error on failure.
+xmlDocPtr parse(bool from_file, const std::string& source, std::string* error) {
     install_loader();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt) return std::nullopt;
-    xmlDocPtr doc = xmlCtxtReadFile(ctxt, path.c_str(), nullptr, XML_PARSE_NONET);
-    if (!doc) {
-        if (error) {
-            const xmlError* e = xmlCtxtGetLastError(ctxt);
-            *error = e && e->message ? e->message : "nie mozna odczytac pliku";
-            while (!error->empty() && error->back() == '\n') error->pop_back();
-        }
-        xmlFreeParserCtxt(ctxt);
-        return std::nullopt;
+    if (!ctxt) return nullptr;
+    xmlDocPtr doc = from_file
+                        ? xmlCtxtReadFile(ctxt, source.c_str(), nullptr, XML_PARSE_NONET)
+                        : xmlCtxtReadMemory(ctxt, source.data(), static_cast<int>(source.size()),
+                                            "memory", nullptr, XML_PARSE_NONET);
+    if (!doc && error) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt);
+        *error = e && e->message ? e->message : "plik XML nieczytelny";
+        while (!error->empty() && error->back() == '\n') error->pop_back();
     }
     xmlFreeParserCtxt(ctxt);
+    return doc;
+}
+
+}  // namespace
+
+std::optional<Document> Document::load_file(const std::string& path, std::string* error) {
+    xmlDocPtr doc = parse(true, path, error);
+    if (!doc) return std::nullopt;
     Document d;
     d.impl_->doc = doc;
     return d;
 }
 
 std::optional<Document> Document::load_text(const std::string& text, std::string* error) {
-    install_loader();
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt) return std::nullopt;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), "memory",
-                                      nullptr, XML_PARSE_NONET);
-    if (!doc) {
-        if (error) {
-            const xmlError* e = xmlCtxtGetLastError(ctxt);
-            *error = e && e->message ? e->message : "niepoprawny XML";
-            while (!error->empty() && error->back() == '\n') error->pop_back();
-        }
-        xmlFreeParserCtxt(ctxt);
-        return std::nullopt;
-    }
-    xmlFreeParserCtxt(ctxt);
+    xmlDocPtr doc = parse(false, text, error);
+    if (!doc) return std::nullopt;
     Document d;
     d.impl_->doc = doc;
     return d;
@@ -426,34 +424,15 @@ Validation validate(xmlDocPtr doc, const std::string& parse_error, const std::st
 
 Validation validate_file(const std::string& xml_path, const std::string& schema_path,
                          const std::string& catalog) {
-    install_loader();
     std::string err;
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    xmlDocPtr doc =
-        ctxt ? xmlCtxtReadFile(ctxt, xml_path.c_str(), nullptr, XML_PARSE_NONET) : nullptr;
-    if (!doc && ctxt) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt);
-        err = e && e->message ? e->message : "plik XML nieczytelny";
-        while (!err.empty() && err.back() == '\n') err.pop_back();
-    }
-    if (ctxt) xmlFreeParserCtxt(ctxt);
+    xmlDocPtr doc = parse(true, xml_path, &err);
     return validate(doc, err, schema_path, catalog);
 }
 
 Validation validate_text(const std::string& xml_text, const std::string& schema_path,
                          const std::string& catalog) {
-    install_loader();
     std::string err;
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    xmlDocPtr doc =
-        ctxt ? xmlCtxtReadMemory(ctxt, xml_text.data(), static_cast<int>(xml_text.size()), "memory",
-                                 nullptr, XML_PARSE_NONET)
-             : nullptr;
-    if (!doc && ctxt) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt);
-        err = e && e->message ? e->message : "plik XML nieczytelny";
-    }
-    if (ctxt) xmlFreeParserCtxt(ctxt);
+    xmlDocPtr doc = parse(false, xml_text, &err);
     return validate(doc, err, schema_path, catalog);
 }
 
