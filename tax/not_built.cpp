@@ -20,18 +20,8 @@ namespace {
 void jpk_dok_not_built() {
     not_built("JPK_DOK");
 }
-void ks_rap_worek_not_built(const std::string&) {
-    not_built("KS_RAP_WOREK");
-}
 }  // namespace
 Seam<void()> jpk_dok{&jpk_dok_not_built};
-Seam<void(const std::string&)> ks_rap_worek{&ks_rap_worek_not_built};
-bool ksef_rap_fa(const std::string&) {
-    throw platform::RuntimeError("KSEF_RAP_FA", "the e-invoice file is not built yet");
-}
-bool ksef_rap_fa_built() {
-    return false;
-}
 void jpk_par_spr(Value&, Value&, Value&, Value&) {
     not_built("JPK_PAR_SPR");
 }

@@ -22,17 +22,18 @@ extern platform::Seam<void()> daj_prz_zwol;
 // JPK_DOK(): the JPK marks (samofaktur, trojstr2, marza) of the document NAGLOWEK stands on.
 // Not built: raise.
 extern platform::Seam<void()> jpk_dok;
-// KS_RAP_WOREK(cOdn): writes the e-invoice file of the document. Not built: raise.
+// KS_RAP_WOREK(cOdn): the document register's F8: the e-invoice file of the document under the
+// cursor (KSEF_RAP_FA with the tables the register has not opened).
 extern platform::Seam<void(const std::string& odnosnik)> ks_rap_worek;
 
 // HASH_PRZ_ZWOL(): the print text of the VAT-exemption reason of the document NAGLOWEK stands
 // on: the statutory basis of its reason; empty for a reason given otherwise, a blank or unknown
 // key, or a register that cannot be opened.
 std::string hash_prz_zwol();
-// KSEF_RAP_FA(cOdn): the FA(3) e-invoice file of the saved sales document. Not built: raise.
+// KSEF_RAP_FA(cOdn): the FA(3) e-invoice file of the saved sales document, checked against the
+// schema and recorded in the header's plik_ksef. False when no file was made and marked.
 bool ksef_rap_fa(const std::string& cOdn);
-// Whether KSEF_RAP_FA makes the file: a save asks whether to make it only then. Not built:
-// false.
+// Whether KSEF_RAP_FA makes the file: a save asks whether to make it only then.
 bool ksef_rap_fa_built();
 
 // JPK_PAR_SPR(@jpk_troj2, @jpk_marza, @_vat_marza, @_oz_sw_mpp): the screen of the document's

@@ -1,4 +1,5 @@
 #include "platform/suite/datafolder.h"
+#include "platform/suite/ksef_schema.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -187,6 +188,9 @@ void create_config_folder() {
         if (!save_module_settings())
             throw db::FileError(fs::map_path(modules_file()), "cannot be written", db::kErrWrite);
     }
+    // The e-invoice schema set; a folder without it is told by brelstan and by the e-invoice
+    // check itself.
+    ensure_ksef_schema();
 }
 
 std::vector<std::string> add_enterprise(const NewEnterprise& e, const FillFor& fill_for) {

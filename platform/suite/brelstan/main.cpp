@@ -16,6 +16,7 @@
 #include "platform/suite/demo.h"
 #include "platform/suite/enterprises.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/ksef_schema.h"
 #include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 
@@ -85,6 +86,13 @@ std::string code_arg(std::string s) {
     return s;
 }
 
+// The e-invoice schema set the folder should hold; its absence is told, not fatal.
+void warn_schema() {
+    std::string why;
+    if (!ensure_ksef_schema(&why))
+        warn({"brak schematu e-faktury FA(3) w " + ksef_schema_folder() + ": " + why});
+}
+
 int run(std::vector<std::string> args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << usage();
@@ -105,10 +113,12 @@ int run(std::vector<std::string> args) {
     if (!mode.empty()) {
         warn(build_demo(mode == "--large" ? large_size() : demo_size()));
         if (mode == "--demo") warn(demo_documents());
+        warn_schema();
         return 0;
     }
     if (rest.empty()) {
         create_config_folder();
+        warn_schema();
         return 0;
     }
     const std::string& cmd = rest[0];

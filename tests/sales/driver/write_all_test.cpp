@@ -513,7 +513,8 @@ TEST_F(DriverSaveQuestions, TheChangeWindowOfASaleJoiningTheDaysDocumentAsksForT
     EXPECT_EQ(shot.text.find(amount(sale + day)), std::string::npos) << shot.text;
 }
 
-TEST_F(DriverSaveQuestions, NoQuestionLeadsToTheEInvoiceFileWhileItCannotBeMade) {
+// A kind that asks: the save asks whether to make the e-invoice file, and No makes none.
+TEST_F(DriverSaveQuestions, KindThatAsksAsksForTheEInvoiceFile) {
     db::WorkArea& d = area("DOKUMENT");
     for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
         d.go_to(r);
@@ -526,10 +527,12 @@ TEST_F(DriverSaveQuestions, NoQuestionLeadsToTheEInvoiceFileWhileItCannotBeMade)
     }
     on_screen(100, false);
     ScreenShot shot;
-    keys().action(shot.take()).key('N');  // an answer, were the question asked
+    keys().action(shot.take()).key('N');
     ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
-    EXPECT_EQ(keys().pending(), 2u) << shot.text;
+    EXPECT_EQ(keys().pending(), 0u) << shot.text;
+    EXPECT_NE(shot.text.find("plik XML dla dokumentu?"), std::string::npos) << shot.text;
     EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(platform::alltrim(db::field_text(area("NAGLOWEK"), "plik_ksef")), "");
 }
 
 // The subject of taxation: proposed from the lines at the rates K and P for a kind of the

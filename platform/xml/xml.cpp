@@ -1,0 +1,439 @@
+// The XML service on libxml2: the TXML writer, the read-only Document and the schema check.
+//
+// Invariants: every libxml2 object made here is freed on every path (the documents by their
+// owners, the parser and schema contexts by guards); the outside-entity loader installed here
+// consults only the catalog of the check in progress and never the network, so a run of the
+// program reads nothing but local files whatever a schema imports.
+#include "platform/xml/xml.h"
+
+#include <libxml/catalog.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/dates.h"
+
+namespace platform::xml {
+namespace {
+
+const xmlChar* X(const std::string& s) {
+    return reinterpret_cast<const xmlChar*>(s.c_str());
+}
+
+std::string S(const xmlChar* s) {
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
+
+// The catalog of the schema check in progress (one check at a time in a process).
+xmlCatalogPtr g_catalog = nullptr;
+
+bool is_remote(const char* url) {
+    return url && (std::strncmp(url, "http:", 5) == 0 || std::strncmp(url, "https:", 6) == 0 ||
+                   std::strncmp(url, "ftp:", 4) == 0);
+}
+
+xmlParserInputPtr local_loader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
+    xmlChar* resolved = nullptr;
+    if (g_catalog && url) {
+        resolved = xmlACatalogResolveURI(g_catalog, reinterpret_cast<const xmlChar*>(url));
+        if (!resolved)
+            resolved = xmlACatalogResolveSystem(g_catalog, reinterpret_cast<const xmlChar*>(url));
+    }
+    const char* target = resolved ? reinterpret_cast<const char*>(resolved) : url;
+    xmlParserInputPtr in = nullptr;
+    if (!is_remote(target)) in = xmlNoNetExternalEntityLoader(target, id, ctxt);
+    if (resolved) xmlFree(resolved);
+    return in;
+}
+
+void quiet(void*, const char*, ...) {}
+#if LIBXML_VERSION >= 21200
+void quiet_structured(void*, const xmlError*) {}
+#else
+void quiet_structured(void*, xmlErrorPtr) {}
+#endif
+
+void install_loader() {
+    static const bool done = [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(local_loader);
+        // Errors reach the caller as results and texts, never the terminal.
+        xmlSetGenericErrorFunc(nullptr, quiet);
+        xmlSetStructuredErrorFunc(nullptr, quiet_structured);
+        return true;
+    }();
+    (void)done;
+}
+
+std::string format_number(const Value& v) {
+    double d = v.num();
+    if (!std::isfinite(d)) return "0";
+    char buf[64];
+    int dec = v.decimals();
+    if (dec > 0) {
+        std::snprintf(buf, sizeof buf, "%.*f", dec, d);
+    } else if (d == std::floor(d) && std::fabs(d) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", d);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.6f", d);
+        std::string s = buf;
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s == "-0" ? "0" : s;
+    }
+    std::string s = buf;
+    // -0.00 is 0.00.
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+struct ErrorSink {
+    std::vector<std::string> lines;
+    static void collect(void* self, const xmlError* e) {
+        auto* sink = static_cast<ErrorSink*>(self);
+        std::string msg = e->message ? e->message : "";
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+        std::string where;
+        if (e->line > 0) where = "linia " + std::to_string(e->line) + ": ";
+        sink->lines.push_back(where + msg);
+    }
+};
+
+#if LIBXML_VERSION >= 21200
+void collect_error(void* self, const xmlError* e) {
+    ErrorSink::collect(self, e);
+}
+#else
+void collect_error(void* self, xmlErrorPtr e) {
+    ErrorSink::collect(self, e);
+}
+#endif
+
+}  // namespace
+
+std::string value_text(const Value& v) {
+    if (v.is_char()) return v.str();
+    if (v.is_num()) return format_number(v);
+    if (v.is_date()) {
+        int y = 0, m = 0, d = 0;
+        if (!split_date(v.date(), y, m, d)) return "";
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        return buf;
+    }
+    if (v.is_log()) return v.log() ? "true" : "false";
+    return "";
+}
+
+// ---- TXML ------------------------------------------------------------------------------------
+
+struct TXML::Impl {
+    xmlDocPtr doc = nullptr;
+    xmlNodePtr cur = nullptr;
+    std::string encoding = "UTF-8";
+    ~Impl() {
+        if (doc) xmlFreeDoc(doc);
+    }
+};
+
+TXML::TXML(std::string folder, std::string file_name) : impl_(std::make_unique<Impl>()) {
+    install_loader();
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    SciezkaPliku = folder + "/";
+    NazwaPliku = std::move(file_name);
+}
+
+TXML::~TXML() = default;
+
+bool TXML::CreateDocument(const std::string& root, const std::string& version,
+                          const std::string& encoding) {
+    if (impl_->doc || root.empty()) return false;
+    impl_->doc = xmlNewDoc(X(version));
+    if (!impl_->doc) return false;
+    xmlNodePtr r = xmlNewDocNode(impl_->doc, nullptr, X(root), nullptr);
+    if (!r) return false;
+    xmlDocSetRootElement(impl_->doc, r);
+    impl_->cur = r;
+    impl_->encoding = encoding.empty() ? "UTF-8" : encoding;
+    return true;
+}
+
+bool TXML::AddAttributes(const std::string& node, const Attributes& pairs) {
+    xmlNodePtr n = impl_->cur;
+    while (n && n->type == XML_ELEMENT_NODE && S(n->name) != node) n = n->parent;
+    if (!n || n->type != XML_ELEMENT_NODE) return false;
+    for (const auto& [name, value] : pairs) {
+        if (name == "xmlns") {
+            xmlNsPtr ns = xmlNewNs(n, X(value), nullptr);
+            if (!ns) return false;
+            xmlSetNs(n, ns);
+        } else if (name.rfind("xmlns:", 0) == 0) {
+            if (!xmlNewNs(n, X(value), X(name.substr(6)))) return false;
+        } else if (size_t colon = name.find(':'); colon != std::string::npos) {
+            xmlNsPtr ns = xmlSearchNs(impl_->doc, n, X(name.substr(0, colon)));
+            if (!ns || !xmlSetNsProp(n, ns, X(name.substr(colon + 1)), X(value))) return false;
+        } else if (!xmlSetProp(n, X(name), X(value))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TXML::ChildNode(const std::string& name) {
+    if (!impl_->cur) return false;
+    // The root itself counts as the child of the document.
+    if (impl_->cur == xmlDocGetRootElement(impl_->doc) && impl_->cur->parent &&
+        impl_->cur->parent->type == XML_DOCUMENT_NODE && S(impl_->cur->name) == name)
+        return true;
+    for (xmlNodePtr c = impl_->cur->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE && S(c->name) == name) {
+            impl_->cur = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TXML::AddNode(const std::string& name) {
+    if (!impl_->cur || name.empty()) return false;
+    xmlNodePtr n = xmlNewChild(impl_->cur, impl_->cur->ns, X(name), nullptr);
+    if (!n) return false;
+    impl_->cur = n;
+    return true;
+}
+
+bool TXML::AddField(const std::string& name, const Value& value, const Attributes& attributes) {
+    if (!impl_->cur || name.empty()) return false;
+    std::string text = value_text(value);
+    if (twice_) {
+        std::string t;
+        t.reserve(text.size());
+        for (char c : text) {
+            if (c == '&')
+                t += "&amp;";
+            else
+                t += c;
+        }
+        text = std::move(t);
+    }
+    xmlNodePtr n = xmlNewTextChild(impl_->cur, impl_->cur->ns, X(name), X(text));
+    if (!n) return false;
+    for (const auto& [k, v] : attributes)
+        if (!xmlSetProp(n, X(k), X(v))) return false;
+    return true;
+}
+
+bool TXML::ParentNode() {
+    if (!impl_->cur || !impl_->cur->parent || impl_->cur->parent->type != XML_ELEMENT_NODE)
+        return false;
+    impl_->cur = impl_->cur->parent;
+    return true;
+}
+
+bool TXML::SaveFile() {
+    if (!impl_->doc) return false;
+    const std::string path = SciezkaPliku + NazwaPliku;
+    return xmlSaveFormatFileEnc(path.c_str(), impl_->doc, impl_->encoding.c_str(), 1) >= 0;
+}
+
+std::string TXML::text() const {
+    if (!impl_->doc) return "";
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(impl_->doc, &mem, &size, impl_->encoding.c_str(), 1);
+    std::string s(reinterpret_cast<const char*>(mem), mem ? size : 0);
+    if (mem) xmlFree(mem);
+    return s;
+}
+
+// ---- Document --------------------------------------------------------------------------------
+
+struct Document::Impl {
+    xmlDocPtr doc = nullptr;
+    ~Impl() {
+        if (doc) xmlFreeDoc(doc);
+    }
+};
+
+Document::Document() : impl_(std::make_unique<Impl>()) {}
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+namespace {
+
+// Parses a file (from_file) or a text, without the network and without outside entities; the
+// parser's first error goes to *error on failure.
+xmlDocPtr parse(bool from_file, const std::string& source, std::string* error) {
+    install_loader();
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return nullptr;
+    xmlDocPtr doc = from_file
+                        ? xmlCtxtReadFile(ctxt, source.c_str(), nullptr, XML_PARSE_NONET)
+                        : xmlCtxtReadMemory(ctxt, source.data(), static_cast<int>(source.size()),
+                                            "memory", nullptr, XML_PARSE_NONET);
+    if (!doc && error) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt);
+        *error = e && e->message ? e->message : "plik XML nieczytelny";
+        while (!error->empty() && error->back() == '\n') error->pop_back();
+    }
+    xmlFreeParserCtxt(ctxt);
+    return doc;
+}
+
+}  // namespace
+
+std::optional<Document> Document::load_file(const std::string& path, std::string* error) {
+    xmlDocPtr doc = parse(true, path, error);
+    if (!doc) return std::nullopt;
+    Document d;
+    d.impl_->doc = doc;
+    return d;
+}
+
+std::optional<Document> Document::load_text(const std::string& text, std::string* error) {
+    xmlDocPtr doc = parse(false, text, error);
+    if (!doc) return std::nullopt;
+    Document d;
+    d.impl_->doc = doc;
+    return d;
+}
+
+Node Document::root() const {
+    return Node(impl_->doc ? xmlDocGetRootElement(impl_->doc) : nullptr);
+}
+
+// ---- Node ------------------------------------------------------------------------------------
+
+std::string Node::name() const {
+    return node_ ? S(static_cast<xmlNodePtr>(node_)->name) : "";
+}
+
+std::string Node::text() const {
+    if (!node_) return "";
+    xmlChar* c = xmlNodeGetContent(static_cast<xmlNodePtr>(node_));
+    std::string s = S(c);
+    if (c) xmlFree(c);
+    return s;
+}
+
+Node Node::child(const std::string& path) const {
+    xmlNodePtr n = static_cast<xmlNodePtr>(node_);
+    size_t start = 0;
+    while (n && start <= path.size()) {
+        size_t slash = path.find('/', start);
+        const std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        xmlNodePtr found = nullptr;
+        for (xmlNodePtr c = n->children; c; c = c->next) {
+            if (c->type == XML_ELEMENT_NODE && S(c->name) == part) {
+                found = c;
+                break;
+            }
+        }
+        n = found;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return Node(n);
+}
+
+std::optional<std::string> Node::child_text(const std::string& path) const {
+    Node c = child(path);
+    if (!c) return std::nullopt;
+    return c.text();
+}
+
+std::vector<Node> Node::children(const std::string& name) const {
+    std::vector<Node> out;
+    if (!node_) return out;
+    for (xmlNodePtr c = static_cast<xmlNodePtr>(node_)->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && (name.empty() || S(c->name) == name))
+            out.push_back(Node(c));
+    return out;
+}
+
+std::optional<std::string> Node::attribute(const std::string& name) const {
+    if (!node_) return std::nullopt;
+    xmlChar* v = xmlGetProp(static_cast<xmlNodePtr>(node_), X(name));
+    if (!v) return std::nullopt;
+    std::string s = S(v);
+    xmlFree(v);
+    return s;
+}
+
+// ---- Schema check ----------------------------------------------------------------------------
+
+namespace {
+
+struct CatalogScope {
+    explicit CatalogScope(const std::string& path) {
+        if (!path.empty()) g_catalog = xmlLoadACatalog(path.c_str());
+    }
+    ~CatalogScope() {
+        if (g_catalog) xmlFreeCatalog(g_catalog);
+        g_catalog = nullptr;
+    }
+    CatalogScope(const CatalogScope&) = delete;
+    CatalogScope& operator=(const CatalogScope&) = delete;
+};
+
+Validation validate(xmlDocPtr doc, const std::string& parse_error, const std::string& schema_path,
+                    const std::string& catalog) {
+    Validation out;
+    CatalogScope cat(catalog);
+    ErrorSink sink;
+    xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewParserCtxt(schema_path.c_str());
+    xmlSchemaPtr schema = nullptr;
+    if (pctxt) {
+        xmlSchemaSetParserStructuredErrors(pctxt, collect_error, &sink);
+        schema = xmlSchemaParse(pctxt);
+        xmlSchemaFreeParserCtxt(pctxt);
+    }
+    if (!schema) {
+        out.errors = std::move(sink.lines);
+        if (out.errors.empty()) out.errors.push_back("nie mozna wczytac schematu " + schema_path);
+        if (doc) xmlFreeDoc(doc);
+        return out;
+    }
+    out.schema_loaded = true;
+    if (!doc) {
+        out.errors.push_back(parse_error.empty() ? "plik XML nieczytelny" : parse_error);
+        xmlSchemaFree(schema);
+        return out;
+    }
+    xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema);
+    if (vctxt) {
+        xmlSchemaSetValidStructuredErrors(vctxt, collect_error, &sink);
+        out.valid = xmlSchemaValidateDoc(vctxt, doc) == 0;
+        xmlSchemaFreeValidCtxt(vctxt);
+    }
+    out.errors = std::move(sink.lines);
+    xmlSchemaFree(schema);
+    xmlFreeDoc(doc);
+    return out;
+}
+
+}  // namespace
+
+Validation validate_file(const std::string& xml_path, const std::string& schema_path,
+                         const std::string& catalog) {
+    std::string err;
+    xmlDocPtr doc = parse(true, xml_path, &err);
+    return validate(doc, err, schema_path, catalog);
+}
+
+Validation validate_text(const std::string& xml_text, const std::string& schema_path,
+                         const std::string& catalog) {
+    std::string err;
+    xmlDocPtr doc = parse(false, xml_text, &err);
+    return validate(doc, err, schema_path, catalog);
+}
+
+}  // namespace platform::xml

@@ -1,0 +1,1576 @@
+// The FA(3) e-invoice run: the entries from the sales save and the document register, the
+// driver that checks the document, gathers every value of the file and writes the tree in the
+// schema's order, and the header mark.
+//
+// Invariants: the header is written only under its record lock and only in plik_ksef; a file is
+// marked only when it was saved and passed the schema check; every table the run opens for
+// itself is closed again and every table it moves is put back on its order and record, on every
+// exit, an exception included (guards, not releases at each return).
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "documents/vat_oss.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/records.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
+#include "platform/suite/dictionaries.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/codepage.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "platform/xml/xml.h"
+#include "sales/sales.h"
+#include "tax/ksef_writer/ksef_writer.h"
+#include "tax/tax.h"
+#include "tax/vat/vat.h"
+
+using namespace platform;
+
+namespace tax::ksef {
+namespace {
+
+std::string g_last_file;
+
+const char* const kTitle = "Tworzenie pliku XML.";
+
+void kom(std::vector<std::string> lines, int seconds = 0) {
+    Array a;
+    for (std::string& l : lines) a.push_back(Value(std::move(l)));
+    tk::kom3(Value::array(std::move(a)), 0, 0, seconds);
+}
+
+bool empty_value(const Value& v) {
+    if (v.is_nil()) return true;
+    if (v.is_char()) return alltrim(v.str()).empty();
+    if (v.is_num()) return v.num() == 0;
+    if (v.is_date()) return v.date().empty();
+    if (v.is_log()) return !v.log();
+    if (v.is_array()) return v.arr().empty();
+    return false;
+}
+
+Value money(double v) {
+    return Value(v, 16, 2);
+}
+
+// A work area the run needs; opened (shared) when its caller has not, and closed at the end.
+class Tables {
+  public:
+    // False when a required table cannot be opened.
+    bool need(const char* name, bool required) {
+        if (db::areas().find(name)) return true;
+        if (db::_open_set(name, "S")) {
+            opened_.push_back(name);
+            return true;
+        }
+        return !required;
+    }
+    ~Tables() {
+        for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) db::_close_set(*it);
+    }
+
+  private:
+    std::vector<std::string> opened_;
+};
+
+struct Party {
+    std::string nazwa, adr1, adr2, kraj, nip, prefix, kod_ue, nr_vat_ue, nr_id;
+    std::string kor_kk, kor1, kor2;
+    std::array<std::string, 3> email, tel;
+    std::string gln, nr_klienta, id_wew, rola;
+};
+
+struct Row {
+    std::string p7, indeks, pkwiu, p8a, gtin, p12, p12xii, gtu, procedura, stan_przed;
+    Value p8b;
+    double p9a = 0, p9b = 0, p10 = 0, p11 = 0, p11a = 0, p11vat = 0, kurs = 0, nr = 0;
+    bool net = true;
+};
+
+struct Advance {
+    std::string odnosnik, numer, nr_ksef;
+};
+
+// Every value of one run.
+struct Run {
+    bool ok = true;
+    std::string odnosnik;
+    std::string rodzaj, przyczyna, nr_fa_kor, nr_ksef_kor, temp;
+    Value data_fa_kor;
+    bool kor_czy_br = false;
+    Party p1, p2, p3;
+    bool p16 = false;
+    std::vector<std::array<std::string, 4>> rejestry;
+    std::vector<std::array<std::string, 3>> rach;
+    std::string kod_waluty, p2_numer;
+    Value p1_date, p6;
+    std::vector<std::string> wzki;
+    int fp = 0, tp = 0;
+    // Totals per rate group.
+    double p13_1 = 0, p14_1 = 0, p14_1w = 0, p13_2 = 0, p14_2 = 0, p14_2w = 0, p13_3 = 0, p14_3 = 0,
+           p14_3w = 0, p13_4 = 0, p14_4 = 0, p13_5 = 0, p14_5 = 0, p13_6_1 = 0, p13_6_2 = 0,
+           p13_6_3 = 0, p13_7 = 0, p13_8 = 0, p13_9 = 0, p13_10 = 0, p13_11 = 0, p15 = 0;
+    double kurs = 0, wkurs = 0;
+    int p17 = 2, p18 = 2, p18a = 2, p19 = 0, p19n = 0, p23 = 2;
+    std::string p19a, p19b, p19c;
+    int pmarzy = 0, pmar_2 = 0, pmar_3_1 = 0, pmar_3_2 = 0, pmar_3_3 = 0, pmarzyn = 0;
+    std::vector<Row> rows;
+    Value termin;
+    std::string forma, inna, opis;
+    std::vector<Advance> zaliczki;
+    std::string informacje;
+    bool odwr_obc = false;
+};
+
+db::WorkArea& A(const char* alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w) throw RuntimeError("KSEF_RAP_FA", std::string("table not open: ") + alias);
+    return *w;
+}
+
+std::string T(db::WorkArea& w, const char* f) {
+    return db::field_text(w, f);
+}
+double N(db::WorkArea& w, const char* f) {
+    return db::field_num(w, f);
+}
+Value F(db::WorkArea& w, const char* f) {
+    return db::field_value(w, f);
+}
+std::string item(const Value& set, const char* name) {
+    const Value v = a_daj_dana(set, name);
+    if (v.is_char()) return alltrim(v.str());
+    if (v.is_num()) return alltrim(str(v.num(), 20, v.decimals()));
+    return "";
+}
+
+std::string doc_line(db::WorkArea& n) {
+    return "Dokument " + alltrim(T(n, "dokument")) + " nr " + alltrim(T(n, "nr_dowodu")) +
+           " z dnia " + dtoc(F(n, "data_dok").date());
+}
+
+// ---- The parties ---------------------------------------------------------------------------
+
+// KSEF_ADRESP / KSEF_KNTADR: the one-line address; false (with *blad) when the town is missing.
+bool address_line(const Value& set, const char* kod, const char* miasto, const char* ulica,
+                  const char* nr_d, const char* nr_m, const char* poczta, const std::string& error,
+                  std::string& out) {
+    out.clear();
+    const std::string k = item(set, kod);
+    // A postal code kept as five digits gets its hyphen; one kept with it stays as it is.
+    if (!k.empty())
+        out = k.find('-') != std::string::npos
+                  ? k
+                  : k.substr(0, 2) + "-" + (k.size() > 2 ? k.substr(2, 3) : "");
+    const std::string m = item(set, miasto);
+    if (m.empty()) return false;
+    out += (out.empty() ? "" : " ") + m;
+    const std::string u = item(set, ulica), d = item(set, nr_d), l = item(set, nr_m);
+    // A street kept with its "ul." is not given a second one.
+    if (!u.empty()) out += (upper_ascii(u.substr(0, 3)) == "UL." ? ", " : ", ul. ") + u;
+    if (!d.empty()) {
+        out += " " + d;
+        if (!l.empty()) out += "/" + l;
+    }
+    (void)error;
+    if (poczta) {
+        const Value pv = a_daj_dana(set, poczta), mv = a_daj_dana(set, miasto);
+        const std::string p = pv.as_str();
+        if (!alltrim(p).empty() && text::_upper(p) != text::_upper(mv.as_str()))
+            out += std::string(out.empty() ? "" : ", ") + "Poczta: " + alltrim(p);
+    }
+    return true;
+}
+
+void split_tax_number(const std::string& raw, std::string& nip, std::string& prefix,
+                      std::string& kod_ue, std::string& nr_vat_ue) {
+    prefix = suite::customers::nip_kod_kraju(raw);
+    nip = ksef_nip(raw);
+    if (!prefix.empty()) nip = strtran(nip, prefix, "");
+    if (prefix.empty()) prefix = "PL";
+    kod_ue.clear();
+    nr_vat_ue.clear();
+    if (prefix != "PL") {
+        kod_ue = prefix;
+        nr_vat_ue = nip;
+        nip.clear();
+    }
+}
+
+std::string country(const std::string& kod_ue, const std::string& kod_kraju) {
+    std::string c = !kod_ue.empty() ? kod_ue : kod_kraju;
+    return c == "EL" ? "GR" : c;
+}
+
+// KSEF_PODM: the own enterprise (or its branch when it has several) as archived at the date.
+bool ksef_podm(Run& r, Party& p, const Value& date, bool with_register, bool& kasowa) {
+    db::WorkArea& pr = A("przeds");
+    db::KeepArea keep_p(&pr, db::KeepArea::kOrderRecord);
+    pr.set_order(1);
+    if (!pr.seek(Value(suite::przeds()))) {
+        kom({kTitle, "Brak przedsie`biorstwa podatnika w bazie PRZEDS.dbf."});
+        return false;
+    }
+    Value data = suite::customers::dane_arch("PRZEDS", date);
+    kasowa = a_daj_dana(data, "KASOWA").as_num() == 3;
+    db::WorkArea& za = A("zaklad");
+    db::KeepArea keep_z(&za, db::KeepArea::kOrderRecord);
+    za.set_order(1);
+    int branches = 0;
+    for (za.seek(Value(suite::przeds())); !za.eof() && T(za, "przeds") == suite::przeds();
+         za.skip(1))
+        ++branches;
+    if (branches == 0) {
+        kom({kTitle, "Brak zakl`ado`w dla przedsie`biorstwa!"});
+        return false;
+    }
+    if (!za.seek(Value(suite::przeds() + suite::zaklad()))) {
+        kom({kTitle, "Brak zakl`adu podatnika w bazie ZAKLAD.dbf."});
+        return false;
+    }
+    const Value branch = suite::customers::dane_arch("ZAKLAD", date);
+    // With several branches the branch's data stand for the seller; with one, the enterprise's,
+    // the items the enterprise record does not keep (address, contacts, accounts) taken from
+    // its only branch.
+    if (branches > 1) {
+        data = branch;
+    } else {
+        Value merged = branch;
+        for (const Value& it : data.arr()) {
+            if (!it.is_array() || it.arr().size() < 2) continue;
+            if (empty_value(it.at(2)) && !a_daj_dana(branch, it.at(1).as_str()).is_nil()) continue;
+            if (!m_ascan(merged, it.at(1).as_str(), Value(), it.at(2))) merged.arr().push_back(it);
+        }
+        data = merged;
+    }
+    const std::string raw_nip = item(data, "NIP");
+    if (raw_nip.empty()) {
+        const std::string name = item(data, "NAZWA");
+        const int w = std::max<int>(35, static_cast<int>(name.size()));
+        kom({kTitle, padr(text::_p("Przedsie`biorstwo:"), w), padc(name, w),
+             padc(text::_p("Brak NIP przedsie`biorstwa podmiotu."), w)});
+        return false;
+    }
+    std::string kod_ue, nr_vat_ue;
+    split_tax_number(raw_nip, p.nip, p.prefix, kod_ue, nr_vat_ue);
+    p.kraj = country(kod_ue, item(data, "KOD_KRAJU"));
+    p.nazwa = alltrim(item(data, "NAZWA") + item(data, "NAZWA2"));
+    if (p.nazwa.empty()) {
+        kom({kTitle, "Brak nazwy przedsie`biorstwa podmiotu."});
+        return false;
+    }
+    if (!address_line(data, "KOD", "MIASTO", "ULICA", "NR_D", "NR_M", "POCZTA", "", p.adr1)) {
+        kom({kTitle, "Brak nazwy miejscowos`ci w adresie wl`asnego przedsie`biorstwa!"});
+        return false;
+    }
+    p.tel[0] = item(data, "TEL");
+    p.email[0] = item(data, "EMAIL");
+    if (with_register)
+        r.rejestry.push_back(
+            {p.nazwa, item(data, "KRS"), item(data, "REGON"), item(data, "NR_BDO")});
+    const int bank = static_cast<int>(N(A("naglowek"), "bank"));
+    if (bank >= 1 && bank <= 9) {
+        // Account slots of a branch: konto, then konto1 ... konto5.
+        const std::string slot = bank == 1 ? "KONTO" : "KONTO" + std::to_string(bank - 1);
+        const std::string konto = item(data, slot.c_str());
+        if (!konto.empty())
+            r.rach.push_back({konto, item(data, "NAZWA_BANK"), item(data, "SWIFT")});
+    }
+    p.gln = item(data, "ILN");
+    return true;
+}
+
+// KSEF_KONTR: the counterparty on which KONTRAHE stands, as archived at the date.
+bool ksef_kontr(const Value& date, int rola, Party& p, bool export_kind,
+                std::vector<std::array<std::string, 4>>* rejestry,
+                std::vector<std::array<std::string, 3>>* rach) {
+    db::WorkArea& k = A("kontrahe");
+    const Value data = suite::customers::dane_arch("KONTRAHE", date);
+    const std::string word = rola == 0 ? "Kontrahent" : "Pl`atnik";
+    std::string pelna = item(data, "NAZWAPELNA");
+    if (!pelna.empty()) {
+        pelna = strtran(pelna, std::string("\x8d\n"), " ");
+        pelna = strtran(pelna, "\r\n", " ");
+        pelna = strtran(pelna, "\n", " ");
+        p.nazwa = alltrim(pelna);
+    } else {
+        p.nazwa = item(data, "NAZWA");
+    }
+    if (p.nazwa.empty()) {
+        kom({kTitle,
+             text::_p(word + " nr: " + item(data, "KONTRAHENT") +
+                      " skro`t: " + item(data, "SKROT")),
+             std::string("Brak nazwy ") + (rola == 0 ? "kontrahenta." : "pl`atnika.")});
+        return false;
+    }
+    auto address_message = [&](const std::string& err) {
+        if (item(data, "NAZWA").empty())
+            kom({kTitle,
+                 text::_p(word + " nr: " + item(data, "KONTRAHENT") +
+                          " skro`t: " + item(data, "SKROT")),
+                 err});
+        else
+            kom({kTitle,
+                 text::_p(word + " skro`t: " + a_daj_dana(data, "SKROT").as_str() + ", nazwa: "),
+                 item(data, "NAZWA"), err});
+    };
+    const std::string no_town = "Kontrahent: " + item(data, "SKROT") + ". Brak miejscowos`ci!";
+    if (!address_line(data, "KOD", "MIASTO", "ULICA", "NR_D", "NR_M", "POCZTA", no_town, p.adr1) &&
+        rola == 6) {
+        address_message(no_town);
+        return false;
+    }
+    const std::string raw = item(data, "NIP");
+    std::string prefix;
+    if (!raw.empty()) split_tax_number(raw, p.nip, prefix, p.kod_ue, p.nr_vat_ue);
+    p.prefix = prefix;
+    if (!item(data, "KORKOD").empty()) {
+        const std::string err =
+            "Kontrahent: " + item(data, "SKROT") + ". Brak miejscowos`ci korespondencyjnej!";
+        if (!address_line(data, "KORKOD", "KORMIASTO", "KORULICA", "KORNR_D", "KORNR_M", nullptr,
+                          err, p.kor1)) {
+            address_message(err);
+            return false;
+        }
+    }
+    p.email[0] = item(data, "EMAIL");
+    p.tel[0] = item(data, "TEL");
+    p.tel[1] = item(data, "KORTEL");
+    p.tel[2] = item(data, "OSOBA_TEL");
+    if (export_kind) p.nr_id = alltrim(T(k, "nip"));
+    p.kraj = country(p.kod_ue, item(data, "KOD_KRAJU"));
+    if (rejestry && (!item(data, "NAZWAPELNA").empty() || !item(data, "REGON").empty()))
+        rejestry->push_back({item(data, "NAZWAPELNA"), " ", item(data, "REGON"), " "});
+    if (rach && !item(data, "KONTO").empty())
+        rach->push_back({item(data, "KONTO"), item(data, "BANK"), ""});
+    p.gln = item(data, "ILN");
+    p.nr_klienta = item(data, "NR_KLIENTA");
+    p.id_wew = item(data, "ID_WEW");
+    return true;
+}
+
+void split_lines(std::string& l1, std::string& l2) {
+    if (l1.size() > 512) {
+        l2 = l1.substr(512, 1024);
+        l1.resize(512);
+    }
+}
+
+bool parties(Run& r) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    db::WorkArea& k = A("kontrahe");
+    const std::string kontr = T(n, "kontrahent");
+    if (alltrim(kontr).empty()) {
+        kom({kTitle, doc_line(n) + " - brak kontrahenta."});
+        return false;
+    }
+    if (std::atof(T(d, "fiskalny").c_str()) > 0) {
+        kom({kTitle, doc_line(n), "jest dokumentem powia`zanym z urza`dzeniem fiskalnym."});
+        return false;
+    }
+    k.set_order(1);
+    if (!k.seek(Value(suite::przeds() + kontr))) {
+        kom({kTitle, doc_line(n) + " - brak kontrahenta w bazie kontrahento`w."});
+        return false;
+    }
+    const bool export_kind = T(d, "oper_kier") == "s" && alltrim(T(d, "rodz_ewid")) == "EX";
+    if (T(d, "oper_kier") == "z") {
+        if (!F(n, "samofaktur").as_log()) {
+            kom({kTitle, doc_line(n) + ".",
+                 "Dokument nie zostal` oznaczony jako samofakturowanie!"});
+            return false;
+        }
+        r.p16 = false;
+        if (!ksef_kontr(F(n, "data_kontr"), 0, r.p1, false, &r.rejestry, &r.rach)) return false;
+        r.p1.nr_klienta.clear();
+        r.p1.id_wew.clear();
+        r.p1.nr_id.clear();
+        bool kasowa = false;
+        Run tmp;
+        if (!ksef_podm(tmp, r.p2, F(n, "data_zakld"), false, kasowa)) return false;
+    } else {
+        if (!ksef_podm(r, r.p1, F(n, "data_zakld"), true, r.p16)) return false;
+        if (!ksef_kontr(F(n, "data_kontr"), 0, r.p2, export_kind, nullptr, nullptr)) return false;
+    }
+    split_lines(r.p1.adr1, r.p1.adr2);
+    split_lines(r.p1.kor1, r.p1.kor2);
+    split_lines(r.p2.adr1, r.p2.adr2);
+    split_lines(r.p2.kor1, r.p2.kor2);
+    const std::string platnik = T(n, "platnik");
+    if (!alltrim(platnik).empty() && std::atof(platnik.c_str()) > 0) {
+        if (!k.seek(Value(suite::przeds() + platnik))) {
+            kom({kTitle, doc_line(n) + " - brak pl`atnika w bazie kontrahento`w."});
+            return false;
+        }
+        if (!ksef_kontr(F(n, "data_kontr"), 6, r.p3, export_kind, nullptr, nullptr)) return false;
+        split_lines(r.p3.adr1, r.p3.adr2);
+        split_lines(r.p3.kor1, r.p3.kor2);
+        const double rola = N(n, "rola_plat");
+        r.p3.rola = rola > 0 ? alltrim(str(rola, 2)) : "";
+    }
+    return true;
+}
+
+// ---- Invoice kind and the corrected invoice ------------------------------------------------
+
+bool daj_rodz_fakt(Run& r) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    auto chain_kind = [](db::WorkArea& h, const char* closing, const char* advance,
+                         const char* plain) {
+        const bool chained =
+            !alltrim(T(h, "odn_poprz")).empty() || !alltrim(T(h, "odn_nast")).empty();
+        if (!chained) return std::string(plain);
+        return std::string(upper_ascii(alltrim(T(h, "odn_nast"))) == "ZAMK" ? closing : advance);
+    };
+    const bool correction = T(d, "magazyn") == "4" || T(d, "vat") == "1";
+    if (!correction) {
+        r.rodzaj = chain_kind(n, "ROZ", "ZAL", "VAT");
+        return true;
+    }
+    const std::string head = "Korekta " + alltrim(T(n, "dokument")) + " nr " +
+                             alltrim(T(n, "nr_dowodu")) + " z dnia " +
+                             dtoc(F(n, "data_dok").date()) + ".";
+    if (alltrim(T(n, "uwagi")).empty()) {
+        kom({kTitle, head, "Brak przyczyny korekty (uwag) do dokumentu."});
+        return false;
+    }
+    r.przyczyna = text::_p(alltrim(T(n, "uwagi")));
+    const std::string nr_obcego = T(n, "nr_obcego");
+    r.temp = nr_obcego.size() >= 15 ? nr_obcego.substr(9, 6) : "";
+    db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+    n.set_order(3);
+    if (r.temp.empty() || !n.seek(Value(suite::branch_key() + r.temp))) {
+        keep.restore();
+        kom({kTitle, head, "Brak dokumentu korygowanego."});
+        return false;
+    }
+    r.nr_fa_kor = text::_p(alltrim(T(n, "dokument") + " " + T(n, "nr_dowodu")));
+    r.data_fa_kor = F(n, "data_dok");
+    r.kor_czy_br = F(n, "od_brutta").as_log();
+    r.nr_ksef_kor = T(n, "nr_ksef");
+    r.rodzaj = chain_kind(n, "KOR_ROZ", "KOR_ZAL", "KOR");
+    return true;
+}
+
+// ---- The body opening, payment and rate ----------------------------------------------------
+
+Date earliest_payment(db::WorkArea& n) {
+    Date best;
+    db::WorkArea* roz = db::areas().find("rozrach");
+    db::WorkArea* pl = db::areas().find("platnosc");
+    if (!roz || !pl || !memvar::log("_wrk_rozrach", true)) return best;
+    db::KeepArea k1(roz, db::KeepArea::kOrderRecord), k2(pl, db::KeepArea::kOrderRecord);
+    roz->set_order(3);
+    if (!roz->seek(Value(suite::branch_key() + "s" + dtos(F(n, "data_dok").date()) +
+                         T(n, "dokument") + T(n, "nr_dowodu"))))
+        return best;
+    const std::string odn = T(*roz, "rozr_odn");
+    pl->set_order(1);
+    for (pl->seek(Value(suite::branch_key() + odn));
+         !pl->eof() && T(*pl, "rozr_odn") == odn && T(*pl, "zaklad") == suite::zaklad() &&
+         T(*pl, "przeds") == suite::przeds();
+         pl->skip(1)) {
+        const Date z = F(*pl, "data_zapl").date();
+        if (z.empty()) continue;
+        if (best.empty() || z < best) best = z;
+    }
+    return best;
+}
+
+// DAJ_FORMPL: the schema's payment-form code of a payment-form name through the map file.
+void daj_formpl(const std::string& name, std::string& forma, std::string& inna, std::string& opis) {
+    forma.clear();
+    inna.clear();
+    opis.clear();
+    const std::string map = fs::join(suite::przeds_path(), "KSEF_XML\\KSeF_PLAT.txt");
+    if (!fs::file(map)) return;
+    const std::vector<std::string> lines = fs::file2array(map);
+    const std::string wanted = alltrim(name);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t bar = lines[i].find('|');
+        const std::string mapped =
+            bar == std::string::npos ? "" : alltrim(lines[i].substr(bar + 1));
+        if (!wanted.empty() && mapped == wanted) {
+            forma = std::to_string(i + 1);
+            return;
+        }
+    }
+    opis = wanted;
+    if (!opis.empty()) inna = "1";
+}
+
+bool daj_kurs_wal(const std::string& id_kurs, double ktory, double& kurs) {
+    kurs = 0;
+    if (alltrim(id_kurs).empty()) return true;
+    db::WorkArea* w = db::areas().find("waluty");
+    if (!w) {
+        kom({"Brak waluty w bazie WALUTY.dbf o ID = " + id_kurs + "!"});
+        return false;
+    }
+    db::KeepArea keep(w, db::KeepArea::kOrderRecord);
+    w->set_order(3);
+    if (!w->seek(Value(id_kurs))) {
+        keep.restore();
+        kom({"Brak waluty w bazie WALUTY.dbf o ID = " + id_kurs + "!"});
+        return false;
+    }
+    kurs = ktory == 1   ? N(*w, "kurs_wal_z")
+           : ktory == 2 ? N(*w, "kurs_wal_s")
+           : ktory == 3 ? N(*w, "kurs_sred")
+                        : 0;
+    return true;
+}
+
+// KSEF_ZALICZKI(odnosnik, 2, nil, true): the earlier documents of the advance chain, each with
+// its corrections.
+std::vector<Advance> ksef_zaliczki(const std::string& odnosnik) {
+    std::vector<Advance> tab;
+    const std::string first = sales::zal_pierwszy(Value(odnosnik));
+    if (alltrim(first).empty()) return tab;
+    db::WorkArea& n = A("naglowek");
+    db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+    n.set_order(3);
+    if (!n.seek(Value(suite::branch_key() + first))) return tab;
+    while (T(n, "odnosnik") != odnosnik) {
+        const std::string whole = alltrim(T(n, "dokument") + " " + T(n, "nr_dowodu"));
+        const std::string numer =
+            alltrim(whole.substr(0, 3)) + " " + (whole.size() > 4 ? alltrim(whole.substr(4)) : "");
+        tab.push_back({T(n, "odnosnik"), numer, T(n, "nr_ksef")});
+        // Its corrections, right after it.
+        {
+            db::KeepArea k2(&n, db::KeepArea::kOrderRecord);
+            const std::string key = padl(T(n, "odnosnik"), 15);
+            n.set_order(6);
+            const int width = db::field_width(n, "nr_obcego");
+            for (n.seek(Value(suite::branch_key() + "   " + key));
+                 !n.eof() && T(n, "nr_obcego") == padr(key, width) && T(n, "dok_obcego") == "   " &&
+                 T(n, "zaklad") == suite::zaklad() && T(n, "przeds") == suite::przeds();
+                 n.skip(1))
+                tab.push_back({T(n, "odnosnik"),
+                               alltrim(T(n, "dokument") + " " + T(n, "nr_dowodu")),
+                               alltrim(T(n, "nr_ksef"))});
+        }
+        const std::string next = T(n, "odn_nast");
+        if (alltrim(next).empty()) break;
+        if (!n.seek(Value(suite::branch_key() + next))) {
+            kom({"Brak faktury zaliczkowej o odnos`niku: \"" + alltrim(next) + "\"!"}, 3);
+            break;
+        }
+    }
+    return tab;
+}
+
+// ---- The lines -------------------------------------------------------------------------------
+
+std::string nazwa_tow(db::WorkArea& s) {
+    auto no_breaks = [](std::string t) {
+        t = strtran(t, "\r\n", " ");
+        return strtran(t, std::string("\x8d\n"), " ");
+    };
+    const int mode = static_cast<int>(memvar::num("sp_ks_naz", 0));
+    const std::string nazwa = T(s, "nazwa_mat");
+    const std::string opis = alltrim(no_breaks(alltrim(T(s, "opis"))));
+    if (mode == 0) return alltrim(nazwa);
+    if (mode == 1) return alltrim(opis.empty() ? nazwa : opis);
+    return alltrim(alltrim(nazwa) + (opis.empty() ? "" : ", " + opis));
+}
+
+std::string daj_procedure(db::WorkArea& n) {
+    std::string s = alltrim(T(n, "oz_sw_mpp"));
+    if (s.empty()) return "";
+    for (const char* m : {"TP|", "TT_WNT|", "MR_T|", "MR_UZ|"}) s = strtran(s, m, "");
+    return strtran(s, "|", " ");
+}
+
+bool danezmag(Run& r, db::WorkArea& p, Row& row) {
+    db::WorkArea& s = A("stan_mag");
+    const bool ceny = memvar::log("sp_ceny", true);
+    const std::string key = suite::branch_key() + "11" + T(p, "material");
+    const std::string mag = str(N(p, "magazyn"), 3);
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    s.set_order(2);
+    bool found = s.seek(Value(text::_pl(key + str(ceny ? N(p, "cena") : 0.0, 13, 2) + mag)));
+    if (!found) {
+        s.set_order(4);
+        found = s.seek(Value(text::_pl(key + mag)));
+    }
+    if (!found) {
+        db::WorkArea& n = A("naglowek");
+        kom({kTitle, doc_line(n),
+             "Pozycja " + alltrim(T(p, "nr_poz")) + " material` " + alltrim(T(p, "material")),
+             "Brak towaru w magazynie."});
+        return false;
+    }
+    row.p7 = text::_p(nazwa_tow(s));
+    row.pkwiu = alltrim(T(s, "pkwiu"));
+    row.indeks = text::_p(alltrim(T(s, "material")));
+    row.gtu = alltrim(T(s, "oz_tow_gtu"));
+    row.gtin = alltrim(T(s, "kodpaskowy"));
+    const std::string jm = T(s, "jm");
+    if (!alltrim(jm).empty()) row.p8a = text::_p(alltrim(suite::jm_nazwa(Value(jm))));
+    (void)r;
+    return true;
+}
+
+// One row from the line record in hand.
+bool build_row(Run& r, db::WorkArea& p, bool gross, bool before, bool own_sign_change, Row& row) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    row = Row{};
+    row.kurs = r.wkurs;
+    if (!danezmag(r, p, row)) return false;
+    const Value il = F(p, "ilosc");
+    double ilosc = il.num();
+    const bool waluta = memvar::log("jest_waluta");
+    const double cena = N(p, waluta ? "wcena_sp" : "cena_sp");
+    const double bonifik = N(p, waluta ? "wbonifik_p" : "bonifik_p");
+    const double wart = N(p, waluta ? "wwartosc_p" : "wartosc_p");
+    const double vat = N(p, waluta ? "wkw_podatk" : "kw_podatku");
+    row.net = !gross;
+    if (!gross) {
+        row.p9a = cena;
+        row.p10 = bonifik;
+        row.p11 = wart;
+    } else {
+        row.p9b = cena;
+        row.p10 = N(p, "bon_proc") > 0 ? e_round(cena * ilosc, 2) - wart - vat : 0;
+        row.p11a = wart + vat;
+    }
+    row.p11vat = vat;
+    row.procedura = daj_procedure(n);
+    if (alltrim(T(d, "rodz_ewid")) == "OS") {
+        const double id = N(p, "id_st_oss");
+        if (id <= 0) {
+            kom({kTitle, doc_line(n), "Transakcja w procedurze unijnej (OSS).",
+                 "Nie okres`lono stawki VAT w pozycji " + alltrim(T(p, "nr_poz")) + "."});
+            return false;
+        }
+        // The OSS rates of the country were loaded by the totals' step.
+        row.p12xii = alltrim(str(suite::getprocptu(Value(id)), 6, 2));
+    } else {
+        const std::string sym = T(p, "vat_symbol");
+        row.p12 = daj_p12(sym, Value(r.odwr_obc), alltrim(T(d, "rodz_ewid")), N(n, "status_vat"));
+        if (sym == "B") r.p19 = 1;
+    }
+    // Quantity as stored, in the field's decimals.
+    int qdec = il.decimals() > 0 ? il.decimals() : 3;
+    if (own_sign_change) {
+        ilosc = -ilosc;
+        row.p10 = -row.p10;
+        row.p11 = -row.p11;
+        row.p11a = -row.p11a;
+        row.p11vat = -row.p11vat;
+    }
+    row.p8b = Value(ilosc, 13, qdec);
+    row.stan_przed = before ? "1" : "";
+    row.nr = std::atof(T(p, "nr_poz").c_str());
+    return true;
+}
+
+bool line_loop(Run& r) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    db::WorkArea& p = A("pozycje");
+    const bool sign4 = T(d, "magazyn") == "4";
+    const bool pairs = r.rodzaj.rfind("KOR", 0) == 0 && !sign4 && !alltrim(r.temp).empty();
+    const bool own_gross = F(n, "od_brutta").as_log();
+    for (; r.ok && !p.eof() && T(p, "odnosnik") == r.odnosnik &&
+           T(p, "zaklad") == suite::zaklad() && T(p, "przeds") == suite::przeds();) {
+        if (pairs) {
+            const std::string nr = T(p, "nr_poz");
+            db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+            p.set_order(1);
+            if (p.seek(Value(suite::branch_key() + r.temp + nr))) {
+                Row row;
+                r.ok = build_row(r, p, r.kor_czy_br, true, false, row);
+                if (r.ok) r.rows.push_back(row);
+            } else {
+                keep.restore();
+                kom({kTitle,
+                     "Korekta " + alltrim(T(n, "dokument")) + " nr " + alltrim(T(n, "nr_dowodu")) +
+                         " z dnia " + dtoc(F(n, "data_dok").date()),
+                     "Nie znaleziono pozycji nr " + alltrim(nr) + " dokumentu korygowanego."},
+                    10);
+                r.ok = false;
+            }
+        }
+        if (r.ok) {
+            Row row;
+            r.ok = build_row(r, p, own_gross, false, sign4, row);
+            if (r.ok) r.rows.push_back(row);
+        }
+        if (r.ok) p.skip(1);
+    }
+    return r.ok;
+}
+
+// ---- Totals ---------------------------------------------------------------------------------
+
+double cell(const char* sym, int col) {
+    return suite::getsetptu_get(Value(sym), col).value_or(0);
+}
+
+void domestic_totals(Run& r, bool pln_pass) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    tax::vat::Structure s;
+    const std::string kind = r.rodzaj.rfind("KOR", 0) == 0 ? "sp_kor" : "sp";
+    const std::string last3 =
+        r.rodzaj.size() >= 3 ? r.rodzaj.substr(r.rodzaj.size() - 3) : r.rodzaj;
+    const Value zal =
+        last3 == "ZAL" || last3 == "ROZ" ? Value(N(n, "wartosc") + N(n, "kw_podatku")) : Value();
+    tax::vat::strstawkowa("POZYCJE", kind, Value(suite::zaklad()), r.odnosnik, s,
+                          memvar::value("sp_stawki"), Value(!F(n, "od_brutta").as_log()), zal);
+    const double sign = T(d, "magazyn") == "4" && r.rodzaj != "KOR_ZAL" ? -1 : 1;
+    if (pln_pass) {
+        r.p14_1w = sign * (cell("S", 2) + cell("C", 2));
+        r.p14_2w = sign * (cell("T", 2) + cell("D", 2));
+        r.p14_3w = sign * cell("O", 2);
+        return;
+    }
+    const std::string ewid = alltrim(T(d, "rodz_ewid"));
+    r.p13_1 = sign * (cell("S", 1) + cell("C", 1));
+    r.p14_1 = sign * (cell("S", 2) + cell("C", 2));
+    r.p13_2 = sign * (cell("T", 1) + cell("D", 1));
+    r.p14_2 = sign * (cell("T", 2) + cell("D", 2));
+    r.p13_3 = sign * cell("O", 1);
+    r.p14_3 = sign * cell("O", 2);
+    if (ewid == "TR") {
+        r.p13_4 = sign * cell("I", 1);
+        r.p14_4 = sign * cell("I", 2);
+    }
+    (ewid == "WD" ? r.p13_6_2 : r.p13_6_1) = sign * cell("E", 1);
+    r.p13_6_3 = sign * cell("J", 1);
+    r.p13_7 = sign * cell("B", 1);
+    (N(n, "status_vat") == 4 ? r.p13_8 : r.p13_9) =
+        sign * (cell("K", 1) + cell("P", 1) + cell("Q", 1));
+    r.p13_10 = sign * cell("F", 1);
+}
+
+// ---- Annotations ------------------------------------------------------------------------------
+
+bool exemption(Run& r) {
+    db::WorkArea& n = A("naglowek");
+    const std::string code = T(n, "prz_zwol");
+    if (!alltrim(code).empty()) {
+        Tables t;
+        if (t.need("PRZ_ZWOL", true) && db::areas().find("prz_zwol")) {
+            db::WorkArea& z = A("prz_zwol");
+            db::KeepArea keep(&z, db::KeepArea::kOrderRecord);
+            z.set_order(1);
+            if (z.seek(Value(code))) {
+                static const char* const kBasis[] = {
+                    "", "Ze wzgle`du na zakres wykonywanych czynnos`ci (art. 43 ust. 1)",
+                    "Ze wzgle`du na szczego`l`owe przepisy (art. 82 ust. 3)",
+                    "Ze wzgle`du na nieprzekroczenie limitu wartos`ci sprzedaz`y w ubiegl`ym roku "
+                    "podatkowym (art. 113 ust. 1 i 9)"};
+                const int przepis = static_cast<int>(N(z, "przepis"));
+                r.p19a = konwstd2utf(
+                    alltrim(text::_p(przepis >= 0 && przepis <= 3 ? kBasis[przepis] : "")));
+                r.p19b = konwstd2utf(alltrim(T(z, "dyrektywa")));
+                r.p19c = konwstd2utf(alltrim(T(z, "inna_pods")));
+            } else {
+                keep.restore();
+                kom({kTitle, doc_line(n), "Wprowadzono na dokument stawke` \"ZW\" i nie znaleziono",
+                     "w bazie PRZ_ZWOL.dbf przepisu, na podstawie kto`rego",
+                     "stosuje sie` zwolnienie."});
+                return false;
+            }
+        }
+    }
+    if (r.p19 != 1) r.p19n = 1;
+    const double marza = N(n, "marza");
+    if (marza > 0) {
+        r.pmarzy = 1;
+        if (marza == 1) r.pmar_3_1 = 1;
+        if (marza == 2) r.pmar_3_2 = 1;
+        if (marza == 3) r.pmar_3_3 = 1;
+        if (marza == 4) r.pmar_2 = 1;
+        r.p13_11 = N(n, "vat_marza");
+    } else {
+        r.pmarzyn = 1;
+    }
+    return true;
+}
+
+// ---- The data of the run ----------------------------------------------------------------------
+
+bool gather(Run& r) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    r.odwr_obc = alltrim(T(d, "rodz_ewid")) == "DN";
+    r.ok = daj_rodz_fakt(r);
+    if (r.ok) r.ok = parties(r);
+    if (!r.ok) return false;
+    // First stretch.
+    {
+        db::WorkArea* v = db::areas().find("vat");
+        bool from_register = false;
+        if (v && memvar::log("p_vat", true) && memvar::log("_wrk_vat", true)) {
+            db::KeepArea keep(v, db::KeepArea::kRecord);
+            if (v->seek(Value(suite::branch_key() + r.odnosnik))) {
+                from_register = true;
+                r.p23 = N(*v, "str3") == 2 ? 1 : 2;
+            }
+        }
+        if (!from_register) r.p23 = F(n, "trojstr2").as_log() ? 1 : 2;
+    }
+    const Date d_plat = earliest_payment(n);
+    r.p1_date = F(n, "data_dok");
+    r.p2_numer = alltrim(T(n, "dokument")) + " " + alltrim(T(n, "nr_dowodu"));
+    const Date dost = F(n, "data_dost").date();
+    Date p6 = F(n, "data_dok").date();
+    if (!d_plat.empty() && !dost.empty())
+        p6 = std::min(d_plat, dost);
+    else if (!d_plat.empty())
+        p6 = d_plat;
+    else if (!dost.empty())
+        p6 = dost;
+    r.p6 = Value(p6);
+    const std::string waluta = T(n, "waluta");
+    r.p15 = alltrim(waluta).empty() || alltrim(waluta) == "PLN" || alltrim(waluta) == "PLZ"
+                ? N(n, "wartosc") + N(n, "kw_podatku")
+                : N(n, "wal_wart") + N(n, "wal_vat");
+    r.p17 = F(n, "samofaktur").as_log() ? 1 : 2;
+    r.p18 = F(n, "odwr_obc").as_log() ? 1 : 2;
+    r.fp = contains("FP", T(n, "oz_dow_dok")) ? 1 : 0;
+    r.tp = contains("TP", T(n, "oz_sw_mpp")) ? 1 : 0;
+    db::WorkArea& p = A("pozycje");
+    p.set_order(1);
+    if (!p.seek(Value(suite::branch_key() + r.odnosnik + str(1, 5)))) {
+        kom({kTitle, doc_line(n) + " - brak pozycji dokumentu."});
+        r.informacje = text::_p(alltrim(T(n, "uwagi")));
+        return false;
+    }
+    const std::string ewid = alltrim(T(d, "rodz_ewid"));
+    if (memvar::log("p_vat", true) && ewid == "OS") {
+        const std::string cur = T(n, "waluta");
+        std::string failure;
+        if (cur != "EUR") failure = "Bl`e`dny symbol waluty. Powinno byc`\"EUR\".";
+        r.kod_waluty = "EUR";
+        if (failure.empty()) {
+            const std::string c = documents::os_panstwo(Value(), Value(T(n, "dokument")));
+            memvar::assign("os_panstwo", Value(c));
+            if (alltrim(c).empty())
+                failure = "Bl`a`d okres`lenia pan`stwa kontrahenta.";
+            else if (!suite::ini_stawki(1, c))
+                failure = "Bl`a`d inicjacji stawek.";
+            else
+                memvar::assign("bylo_ini_oss", Value(true));
+        }
+        if (!failure.empty()) {
+            kom({kTitle, doc_line(n), "Transakcja w procedurze unijnej (OSS).", failure});
+            return false;
+        }
+        const double sign = T(d, "magazyn") == "4" ? -1 : 1;
+        r.p13_5 = sign * N(n, "wartosc");
+        r.p14_5 = sign * N(n, "kw_podatku");
+    }
+    if (contains("ZAL", r.rodzaj) || contains("ROZ", r.rodzaj))
+        r.zaliczki = ksef_zaliczki(r.odnosnik);
+    r.termin = F(n, "data_plat");
+    daj_formpl(T(n, "forma_plat"), r.forma, r.inna, r.opis);
+    const std::string w = upper_ascii(alltrim(waluta));
+    memvar::assign("jest_waluta", Value(!w.empty() && w != "PLN" && w != "PLZ"));
+    if (!alltrim(waluta).empty() && waluta != "PLN" && !alltrim(T(n, "id_kurs")).empty()) {
+        double kurs = 0;
+        if (!daj_kurs_wal(T(n, "id_kurs"), N(n, "kurs_walut"), kurs)) return false;
+        if (r.rodzaj == "ZAL" || r.rodzaj == "KOR_ZAL")
+            r.kurs = kurs;
+        else
+            r.wkurs = kurs;
+    }
+    if (!line_loop(r)) return false;
+    // Second stretch.
+    memvar::assign("jest_waluta", Value(!w.empty() && w != "PLN" && w != "PLZ"));
+    if (ewid != "OS" && ewid != "RN" && !ewid.empty()) domestic_totals(r, false);
+    if (!exemption(r)) return false;
+    if (ewid != "OS") {
+        r.kod_waluty =
+            alltrim(waluta).empty() || alltrim(waluta) == "PLZ" ? "PLN" : alltrim(waluta);
+        if (memvar::log("jest_waluta") && memvar::log("p_vat", true) && ewid != "RN" &&
+            !ewid.empty()) {
+            memvar::assign("jest_waluta", Value(false));
+            domestic_totals(r, true);
+        }
+    }
+    r.p18a = F(n, "split_pay").as_log() ? 1 : 2;
+    r.informacje = text::_p(alltrim(T(n, "uwagi")));
+    return true;
+}
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+struct Writer {
+    xml::TXML& x;
+    bool ok = true;
+    void node(const char* name) {
+        if (ok) ok = x.AddNode(name);
+    }
+    void up() {
+        if (ok) ok = x.ParentNode();
+    }
+    void field(const char* name, const Value& v) {
+        if (ok) ok = x.AddField(name, v);
+    }
+    void text(const char* name, const std::string& s) { field(name, Value(konwstd2utf(s))); }
+    void raw(const char* name, const std::string& s) { field(name, Value(s)); }
+    void amount(const char* name, double v) { field(name, money(v)); }
+};
+
+bool xml_naglowek(Writer& w) {
+    std::string now = d2ksfd(Value(today())) + "T" + time_hhmmss() + "Z";
+    if (fs::file("test_ksef")) now = "2026-04-" + now.substr(8);
+    w.node("Naglowek");
+    if (w.ok)
+        w.ok = w.x.AddField("KodFormularza", Value("FA"),
+                            {{"kodSystemowy", kSystemCode}, {"wersjaSchemy", kSchemaVersion}});
+    w.raw("WariantFormularza", kVariant);
+    w.raw("DataWytworzeniaFa", now);
+    const std::string head = memvar::text("pikheader");
+    const size_t at = head.find("/wer.");
+    const std::string version = at == std::string::npos ? "" : alltrim(head.substr(at + 5));
+    w.text("SystemInfo", "System VORNA - program ZELMORAN " + version);
+    w.up();
+    return w.ok;
+}
+
+void xml_adres(Writer& w, const char* element, std::string kraj, const std::string& l1,
+               const std::string& l2, const std::string* gln) {
+    w.node(element);
+    if (!w.ok) return;
+    if (alltrim(l1).empty()) {
+        kom({kTitle, "Brak wymaganej danej: Adres#AdresL1 dla bloku <Podmiot1>!"});
+        w.ok = false;
+        return;
+    }
+    w.raw("KodKraju", kraj.empty() ? "PL" : kraj);
+    w.text("AdresL1", l1);
+    if (!l2.empty()) w.text("AdresL2", l2);
+    if (gln && !alltrim(*gln).empty()) w.raw("GLN", *gln);
+    w.up();
+}
+
+void xml_dankont(Writer& w, const Party& p) {
+    bool any = false;
+    for (int i = 0; i < 3; ++i) any = any || !p.email[i].empty() || !p.tel[i].empty();
+    if (!any) return;
+    w.node("DaneKontaktowe");
+    static const char* const kMail[] = {"Email", "Email2", "Email3"};
+    static const char* const kTel[] = {"Telefon", "Telefon2", "Telefon3"};
+    for (int i = 0; i < 3; ++i) {
+        if (!p.email[i].empty()) w.text(kMail[i], p.email[i]);
+        if (!p.tel[i].empty()) w.text(kTel[i], p.tel[i]);
+    }
+    w.up();
+}
+
+void podmiot1(Writer& w, const Party& p) {
+    db::WorkArea& d = A("dokument");
+    w.node("Podmiot1");
+    const std::string ewid = alltrim(T(d, "rodz_ewid"));
+    if (w.ok && !ewid.empty() && contains(ewid, "WD,NO")) {
+        if (!p.prefix.empty())
+            w.raw("PrefiksPodatnika", p.prefix);
+        else
+            kom({"Tworzenie pliku XML", "Nie okres`lono prefiksu dla", "pierwszego podmiotu"}, 4);
+    }
+    w.node("DaneIdentyfikacyjne");
+    if (w.ok) {
+        if (p.nip.empty()) {
+            kom({kTitle, "Brak wymaganej danej: NIP dla bloku <Podmiot1>!"});
+            w.ok = false;
+            if (p.nazwa.empty()) kom({kTitle, "Brak wymaganej danej: Nazwa dla bloku <Podmiot1>!"});
+        } else if (p.nazwa.empty()) {
+            kom({kTitle, "Brak wymaganej danej: Nazwa dla bloku <Podmiot1>!"});
+            w.ok = false;
+        }
+    }
+    w.raw("NIP", p.nip);
+    w.text("Nazwa", p.nazwa);
+    w.up();
+    xml_adres(w, "Adres", p.kraj, p.adr1, p.adr2, &p.gln);
+    if (w.ok && !p.kor1.empty()) xml_adres(w, "AdresKoresp", p.kor_kk, p.kor1, p.kor2, nullptr);
+    if (w.ok) xml_dankont(w, p);
+    if (w.ok) w.x.ParentNode();
+}
+
+// XML_DIDENT2.
+void dident2(Writer& w, int which, const Party& p) {
+    w.node("DaneIdentyfikacyjne");
+    if (!w.ok) return;
+    const std::string id_wew = alltrim(p.id_wew);
+    const bool no_nip = p.nip.empty() || upper_ascii(alltrim(p.nip)) == "BRAK";
+    const char* whose = which == 2 ? "nabywcy." : "podatnika innego.";
+    if (which == 3 && !id_wew.empty() && id_wew != "-") {
+        w.raw("IDWew", p.id_wew);
+    } else if (no_nip && p.kod_ue.empty() && p.nr_vat_ue.empty() && p.nr_id.empty()) {
+        w.raw("BrakID", "1");
+    } else if (!p.kod_ue.empty() && !p.nr_vat_ue.empty() && p.nr_id.empty()) {
+        w.raw("KodUE", p.kod_ue);
+        w.raw("NrVatUE", p.nr_vat_ue);
+    } else if (!p.nip.empty() && p.nr_id.empty()) {
+        w.raw("NIP", p.nip);
+    } else if (!p.nr_id.empty()) {
+        w.raw("NrID", p.nr_id);
+    } else if (!p.kod_ue.empty()) {
+        kom({kTitle, std::string("Brak numeru identyfikacyjnego VAT ") + whose});
+        w.ok = false;
+    } else {
+        kom({kTitle, std::string("Brak kodu VAT UE ") + whose});
+        w.ok = false;
+    }
+    if (w.ok && p.nazwa.empty()) {
+        kom({"Brak nazwy podmiotu " + std::to_string(which)});
+        w.ok = false;
+    }
+    w.text("Nazwa", p.nazwa);
+    w.up();
+}
+
+std::string jst_podrz() {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& k = A("kontrahe");
+    db::KeepArea keep(&k, db::KeepArea::kOrderRecord);
+    k.set_order(1);
+    return k.seek(Value(suite::przeds() + T(n, "kontrahent"))) && F(k, "jst").as_log() &&
+                   !alltrim(T(n, "platnik")).empty() && N(n, "rola_plat") == 8
+               ? "1"
+               : "2";
+}
+
+void podmiot2(Writer& w, const Party& p) {
+    w.node("Podmiot2");
+    dident2(w, 2, p);
+    const std::string kraj = p.kraj.empty() ? "PL" : p.kraj;
+    if (w.ok && !p.adr1.empty()) xml_adres(w, "Adres", kraj, p.adr1, p.adr2, &p.gln);
+    if (w.ok && !p.kor_kk.empty() && !p.kor1.empty())
+        xml_adres(w, "AdresKoresp", kraj, p.kor1, p.kor2, nullptr);
+    if (w.ok && memvar::log("sp_ks_dkontk2")) xml_dankont(w, p);
+    if (!p.nr_klienta.empty()) w.raw("NrKlienta", p.nr_klienta);
+    w.raw("JST", jst_podrz());
+    w.raw("GV", "2");
+    w.up();
+}
+
+void podmiot3(Writer& w, const Party& p) {
+    w.node("Podmiot3");
+    dident2(w, 3, p);
+    if (w.ok && !p.adr1.empty()) xml_adres(w, "Adres", p.kraj, p.adr1, p.adr2, &p.gln);
+    if (w.ok && !p.kor1.empty()) xml_adres(w, "AdresKoresp", p.kor_kk, p.kor1, p.kor2, nullptr);
+    if (w.ok) xml_dankont(w, p);
+    if (w.ok) {
+        if (p.rola.empty()) {
+            kom({kTitle, "Brak okres`lenia roli podatnika 3."});
+            w.ok = false;
+        }
+        w.raw("Rola", p.rola);
+    }
+    if (!p.nr_klienta.empty()) w.raw("NrKlienta", p.nr_klienta);
+    w.up();
+}
+
+void xml_fa_pocz(Writer& w, const Run& r) {
+    auto missing = [&](const char* what) {
+        kom({kTitle, std::string("Brak w bloku <Fa> wymaganej danej: ") + what});
+        w.ok = false;
+    };
+    if (r.kod_waluty.empty()) return missing("<KodWaluty> !");
+    w.raw("KodWaluty", r.kod_waluty);
+    if (w.ok && r.p1_date.date().empty()) return missing("<P_1> !");
+    w.raw("P_1", d2ksfd(r.p1_date));
+    if (w.ok && r.p2_numer.empty()) return missing("<P_2> !");
+    w.text("P_2", r.p2_numer);
+    for (const std::string& wz : r.wzki) w.text("WZ", wz);
+    if (w.ok && r.p6.date().empty()) return missing("<P_6>!");
+    w.raw("P_6", d2ksfd(r.p6));
+}
+
+void xml_p13_15(Writer& w, const Run& r) {
+    if (r.p13_1 != 0 || r.p14_1 != 0) {
+        w.amount("P_13_1", r.p13_1);
+        w.amount("P_14_1", r.p14_1);
+        if (r.p14_1w != 0) w.amount("P_14_1W", r.p14_1w);
+    }
+    if (r.p13_2 != 0 && r.p14_2 != 0) {
+        w.amount("P_13_2", r.p13_2);
+        w.amount("P_14_2", r.p14_2);
+        if (r.p14_2w != 0) w.amount("P_14_2W", r.p14_2w);
+    }
+    if (r.p13_3 != 0 || r.p14_3 != 0) {
+        w.amount("P_13_3", r.p13_3);
+        w.amount("P_14_3", r.p14_3);
+        if (r.p14_3w != 0) w.amount("P_14_3W", r.p14_3w);
+    }
+    if (r.p13_4 != 0 || r.p14_4 != 0) {
+        w.amount("P_13_4", r.p13_4);
+        w.amount("P_14_4", r.p14_4);
+    }
+    if (r.p13_5 != 0 || r.p14_5 != 0) {
+        w.amount("P_13_5", r.p13_5);
+        w.amount("P_14_5", r.p14_5);
+    }
+    const std::pair<const char*, double> single[] = {
+        {"P_13_6_1", r.p13_6_1}, {"P_13_6_2", r.p13_6_2}, {"P_13_6_3", r.p13_6_3},
+        {"P_13_7", r.p13_7},     {"P_13_8", r.p13_8},     {"P_13_9", r.p13_9},
+        {"P_13_10", r.p13_10},   {"P_13_11", r.p13_11}};
+    for (const auto& [name, v] : single)
+        if (v != 0) w.amount(name, v);
+    w.amount("P_15", r.p15);
+}
+
+void xml_adnotacje(Writer& w, const Run& r) {
+    w.node("Adnotacje");
+    w.raw("P_16", r.p16 ? "1" : "2");
+    w.raw("P_17", std::to_string(r.p17));
+    w.raw("P_18", std::to_string(r.p18));
+    w.raw("P_18A", std::to_string(r.p18a));
+    w.node("Zwolnienie");
+    if (r.p19n == 0 && r.p19 > 0) {
+        w.raw("P_19", std::to_string(r.p19));
+        if (!r.p19a.empty())
+            w.raw("P_19A", r.p19a);
+        else if (!r.p19b.empty())
+            w.raw("P_19B", r.p19b);
+        else if (!r.p19c.empty())
+            w.raw("P_19C", r.p19c);
+    } else {
+        w.raw("P_19N", std::to_string(r.p19n));
+    }
+    w.up();
+    w.node("NoweSrodkiTransportu");
+    w.raw("P_22N", "1");
+    w.up();
+    w.raw("P_23", std::to_string(r.p23));
+    w.node("PMarzy");
+    if (r.pmarzyn == 0 && r.pmarzy > 0) {
+        w.raw("P_PMarzy", "1");
+        if (r.pmar_2)
+            w.raw("P_PMarzy_2", "1");
+        else if (r.pmar_3_1)
+            w.raw("P_PMarzy_3_1", "1");
+        else if (r.pmar_3_2)
+            w.raw("P_PMarzy_3_2", "1");
+        else if (r.pmar_3_3)
+            w.raw("P_PMarzy_3_3", "1");
+    } else {
+        w.raw("P_PMarzyN", "1");
+    }
+    w.up();
+    w.up();
+}
+
+void xml_korekta(Writer& w, const Run& r) {
+    if (r.przyczyna.empty()) {
+        kom({"Tworzenie dokumentu XML.", "Brak przyczyny korekty."}, 4);
+        w.ok = false;
+        return;
+    }
+    w.text("PrzyczynaKorekty", r.przyczyna);
+    w.node("DaneFaKorygowanej");
+    if (w.ok && r.data_fa_kor.date().empty()) {
+        kom({"Tworzenie dokumentu XML.", "Brak daty wystawienia dokumentu korygowanego."}, 4);
+        w.ok = false;
+    }
+    w.raw("DataWystFaKorygowanej", d2ksfd(r.data_fa_kor));
+    if (w.ok && r.nr_fa_kor.empty()) {
+        kom({"Tworzenie dokumentu XML.", "Brak numeru dokumentu korygowanego."}, 4);
+        w.ok = false;
+    }
+    w.text("NrFaKorygowanej", r.nr_fa_kor);
+    if (!alltrim(r.nr_ksef_kor).empty()) {
+        w.raw("NrKSeF", "1");
+        w.raw("NrKSeFFaKorygowanej", r.nr_ksef_kor);
+    } else {
+        w.raw("NrKSeFN", "1");
+    }
+    w.up();
+}
+
+void xml_wiersze(Writer& w, const std::vector<Row>& rows) {
+    const bool indeks = memvar::log("sp_ks_ind");
+    for (const Row& row : rows) {
+        if (!w.ok) return;
+        w.node("FaWiersz");
+        w.field("NrWierszaFa", Value(row.nr, 5, 0));
+        if (!row.p7.empty()) w.text("P_7", row.p7);
+        if (indeks && !row.indeks.empty()) w.text("Indeks", row.indeks);
+        if (!row.gtin.empty()) w.text("GTIN", row.gtin);
+        if (!row.pkwiu.empty()) w.raw("PKWiU", row.pkwiu);
+        if (!row.p8a.empty()) w.text("P_8A", row.p8a);
+        w.field("P_8B", row.p8b);
+        if (row.net) w.amount("P_9A", row.p9a);
+        if (!row.net) w.amount("P_9B", row.p9b);
+        if (row.p10 != 0) w.amount("P_10", row.p10);
+        if (row.net) w.amount("P_11", row.p11);
+        if (!row.net) w.amount("P_11A", row.p11a);
+        w.amount("P_11Vat", row.p11vat);
+        if (!row.p12.empty()) w.raw("P_12", row.p12);
+        if (!row.p12xii.empty()) w.raw("P_12_XII", row.p12xii);
+        if (!row.gtu.empty()) w.raw("GTU", "GTU_" + strzero(std::atof(row.gtu.c_str()), 2));
+        if (!row.procedura.empty()) w.raw("Procedura", row.procedura);
+        if (row.kurs > 0) w.field("KursWaluty", Value(row.kurs, 12, 6));
+        if (!row.stan_przed.empty()) w.raw("StanPrzed", row.stan_przed);
+        w.up();
+    }
+}
+
+void xml_platnosc(Writer& w, const Run& r) {
+    if (r.termin.date().empty() && r.forma.empty() && r.inna.empty() && r.opis.empty() &&
+        r.rach.empty())
+        return;
+    w.node("Platnosc");
+    // Payment status from the settlement of the document.
+    db::WorkArea* roz = db::areas().find("rozrach");
+    db::WorkArea* pl = db::areas().find("platnosc");
+    if (w.ok && roz && pl && memvar::log("_wrk_rozrach", true)) {
+        db::WorkArea& n = A("naglowek");
+        db::WorkArea& d = A("dokument");
+        db::KeepArea k1(roz, db::KeepArea::kOrderRecord), k2(pl, db::KeepArea::kOrderRecord);
+        roz->set_order(3);
+        pl->set_order(7);
+        if (roz->seek(Value(suite::branch_key() + T(d, "oper_kier") +
+                            dtos(F(n, "data_dok").date()) + T(n, "dokument") +
+                            T(n, "nr_dowodu")))) {
+            const std::string odn = T(*roz, "rozr_odn");
+            auto same = [&] {
+                return !pl->eof() && T(*pl, "rozr_odn") == odn &&
+                       T(*pl, "zaklad") == suite::zaklad() && T(*pl, "przeds") == suite::przeds();
+            };
+            if (pl->seek(Value(suite::branch_key() + odn))) {
+                const uint32_t first = pl->recno();
+                pl->skip(1);
+                const bool partial = same();
+                pl->go_to(first);
+                const Date ref = F(n, "data_wst").date().empty() ? F(n, "data_dok").date()
+                                                                 : F(n, "data_wst").date();
+                if (!partial) {
+                    const Date z = F(*pl, "data_zapl").date();
+                    if (N(*pl, "kwota") >= N(*roz, "wartosc") && !z.empty() && z <= ref &&
+                        N(*roz, "do_zaplaty") == 0) {
+                        w.raw("Zaplacono", "1");
+                        w.field("DataZaplaty", Value(z));
+                    }
+                } else {
+                    struct Part {
+                        std::string forma, inna, opis;
+                        double kwota;
+                        Date data;
+                    };
+                    std::vector<Part> parts;
+                    double suma = 0;
+                    for (; same(); pl->skip(1)) {
+                        const Date z = F(*pl, "data_zapl").date();
+                        if (z.empty() || z > ref) continue;
+                        Part part{"", "", "", N(*pl, "kwota"), z};
+                        daj_formpl(T(*pl, "forma_zapl"), part.forma, part.inna, part.opis);
+                        suma += part.kwota;
+                        parts.push_back(part);
+                    }
+                    if (!parts.empty()) {
+                        w.raw("ZnacznikZaplatyCzesciowej", suma < N(*roz, "wartosc") ? "1" : "2");
+                        for (const Part& part : parts) {
+                            w.node("ZaplataCzesciowa");
+                            w.amount("KwotaZaplatyCzesciowej", part.kwota);
+                            w.field("DataZaplatyCzesciowej", Value(part.data));
+                            if (!part.forma.empty()) {
+                                w.raw("FormaPlatnosci", part.forma);
+                            } else if (part.inna == "1") {
+                                w.raw("PlatnoscInna", "1");
+                                w.text("OpisPlatnosci", part.opis);
+                            }
+                            w.up();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (!r.termin.date().empty()) {
+        w.node("TerminPlatnosci");
+        w.field("Termin", r.termin);
+        w.up();
+    }
+    if (!r.forma.empty()) {
+        w.raw("FormaPlatnosci", r.forma);
+    } else if (r.inna == "1") {
+        w.raw("PlatnoscInna", "1");
+        w.text("OpisPlatnosci", r.opis);
+    }
+    for (const auto& acc : r.rach) {
+        w.node("RachunekBankowy");
+        w.raw("NrRB", strtran(acc[0], " ", ""));
+        if (!alltrim(acc[2]).empty()) w.raw("SWIFT", strtran(acc[2], " ", ""));
+        if (!alltrim(acc[1]).empty()) w.text("NazwaBanku", alltrim(acc[1]));
+        w.up();
+    }
+    w.up();
+}
+
+void xml_stopka(Writer& w, const Run& r) {
+    if (r.informacje.empty() && r.rejestry.empty()) return;
+    w.node("Stopka");
+    if (!r.informacje.empty()) {
+        w.node("Informacje");
+        w.text("StopkaFaktury", r.informacje);
+        w.up();
+    }
+    for (const auto& row : r.rejestry) {
+        if (!w.ok) break;
+        w.node("Rejestry");
+        if (!alltrim(row[0]).empty()) w.text("PelnaNazwa", alltrim(row[0]));
+        if (!alltrim(row[1]).empty()) w.raw("KRS", row[1]);
+        if (!alltrim(row[2]).empty()) w.raw("REGON", row[2]);
+        if (!alltrim(row[3]).empty()) w.raw("BDO", row[3]);
+        w.up();
+    }
+    w.up();
+}
+
+bool write_tree(xml::TXML& x, Run& r) {
+    Writer w{x};
+    w.ok = x.CreateDocument("Faktura", "1.0", "UTF-8");
+    if (w.ok)
+        w.ok = x.AddAttributes(
+            "Faktura",
+            {{"xmlns", kNamespace},
+             {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+             {"xmlns:tns", kNamespace},
+             {"xsi:schemaLocation", std::string(kNamespace) + " " + kNamespace + "schemat.xsd"}});
+    if (!w.ok || !x.ChildNode("Faktura")) return false;
+    w.ok = xml_naglowek(w);
+    if (w.ok) podmiot1(w, r.p1);
+    if (w.ok) podmiot2(w, r.p2);
+    if (w.ok && !r.p3.nazwa.empty()) podmiot3(w, r.p3);
+    w.node("Fa");
+    if (w.ok) xml_fa_pocz(w, r);
+    if (w.ok) xml_p13_15(w, r);
+    if (w.ok && (r.rodzaj == "ZAL" || r.rodzaj == "KOR_ZAL") && r.kurs > 0)
+        w.field("KursWalutyZ", Value(r.kurs, 12, 6));
+    if (w.ok) xml_adnotacje(w, r);
+    w.raw("RodzajFaktury", r.rodzaj);
+    if (w.ok && contains("KOR", r.rodzaj)) xml_korekta(w, r);
+    if (r.fp == 1) w.raw("FP", "1");
+    if (r.tp == 1) w.raw("TP", "1");
+    for (const Advance& a : r.zaliczki) {
+        w.node("FakturaZaliczkowa");
+        if (alltrim(a.nr_ksef).empty()) {
+            w.raw("NrKSeFZN", "1");
+            w.text("NrFaZaliczkowej", a.numer);
+        } else {
+            w.raw("NrKSeFFaZaliczkowej", a.nr_ksef);
+        }
+        w.up();
+    }
+    if (w.ok && !r.rows.empty()) xml_wiersze(w, r.rows);
+    if (w.ok) xml_platnosc(w, r);
+    if (w.ok) x.ParentNode();
+    if (w.ok) xml_stopka(w, r);
+    return w.ok;
+}
+
+}  // namespace
+
+const std::string& last_written_file() {
+    return g_last_file;
+}
+
+bool fb_fa_ksef(const std::string& odnosnik) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    const Value lin_23 = tk::savestatline();
+    memvar::PrivateScope scope;
+    scope.declare("os_panstwo", Value("  "));
+    scope.declare("bylo_ini_oss", Value(false));
+    n.set_order(3);
+    if (!n.seek(Value(suite::branch_key() + odnosnik))) {
+        kom({kTitle,
+             "Brak dokumentu o odnos`niku " + alltrim(odnosnik) + " w bazie NAGLOWEK.dbf!"});
+        tk::reststatline(lin_23);
+        return false;
+    }
+    if (!F(n, "aktualny").as_log()) {
+        kom({kTitle, doc_line(n), "Nie zostal` utworzony w module ZELMORAN!"});
+        tk::reststatline(lin_23);
+        return false;
+    }
+    d.set_order(1);
+    if (!d.seek(Value(suite::branch_key() + T(n, "dokument")))) {
+        kom({kTitle, "Brak dokumentu " + alltrim(T(n, "dokument")) + " w bazie DOKUMENT.dbf"});
+        tk::reststatline(lin_23);
+        return false;
+    }
+    const Value ok4 = tk::kom4(Value("tworzenie pliku XML..."));
+    Run r;
+    r.odnosnik = odnosnik;
+    try {
+        r.ok = gather(r);
+        std::string short_name;
+        if (r.ok) {
+            db::WorkArea& pr = A("przeds");
+            db::KeepArea keep(&pr, db::KeepArea::kOrderRecord);
+            pr.set_order(1);
+            if (pr.seek(Value(suite::przeds()))) {
+                short_name = alltrim(T(pr, "skrot"));
+            } else {
+                kom({kTitle, "Nie znaleziono w bazie przedsie`biorstwa " + suite::przeds() + "!"});
+                r.ok = false;
+            }
+        }
+        std::string file;
+        if (r.ok) {
+            const std::string folder = fs::map_path(suite::przeds_path() + "KSEF_XML\\Eksport");
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            const std::string name =
+                kf_plik(short_name, r.p1_date, r.p2_numer, suite::zaklad(), odnosnik);
+            xml::TXML x(folder, name);
+            x.escape_ampersand_twice(true);
+            r.ok = write_tree(x, r);
+            if (r.ok) {
+                x.SaveFile();
+                obsl_spec(x.SciezkaPliku, x.NazwaPliku);
+                file = x.SciezkaPliku + x.NazwaPliku;
+            }
+        }
+        if (r.ok && !file.empty() && fs::file(file)) {
+            const int check = static_cast<int>(memvar::num("ksf_sprxsd", 2));
+            if (check == 2 ||
+                (check == 1 && tk::decyzja(true, Value("Sprawdzic` poprawnos`c` pliku XML?"), 0, 0,
+                                           Value::array({Value("Plik: " + file)}))))
+                r.ok = ksef_xsd_runlink(file);
+            if (r.ok) {
+                if (db::AreaGuard g(n.number()); db::_rec_lock()) {
+                    std::string where, plain;
+                    fs::split_path(file, where, plain);
+                    db::put_field(n, "plik_ksef", Value(plain));
+                    n.table().flush_record();
+                    db::_db_unlock(1);
+                    g_last_file = file;
+                    if (memvar::num("p_query", 3) == 3)
+                        kom({"Zostal` utworzony plik XML:", plain,
+                             "Plik jest gotowy do przesl`ania do KSeF."},
+                            4);
+                } else {
+                    kom({"Plik " + file + " nie zostal` utworzony.",
+                         "Informacja o jego utworzeniu nie zostal`a zapisana do bazy.",
+                         "Nalex`y powto`rzyc` tworzenie pliku XML."});
+                }
+            }
+        }
+    } catch (...) {
+        if (memvar::log("bylo_ini_oss")) suite::ini_stawki(1);
+        tk::zwin(ok4);
+        tk::reststatline(lin_23);
+        throw;
+    }
+    if (memvar::log("bylo_ini_oss") && !suite::ini_stawki(1)) {
+        kom({kTitle, doc_line(n), "Transakcja w procedurze unijnej (OSS).",
+             "Bl`a`d powto`rnej inicjacji polskich stawekVAT."});
+        r.ok = false;
+    }
+    tk::zwin(ok4);
+    tk::reststatline(lin_23);
+    return r.ok;
+}
+
+}  // namespace tax::ksef
+
+namespace tax {
+
+bool ks_rap_worek_real(const std::string& odnosnik);
+
+bool ksef_rap_fa_built() {
+    return true;
+}
+
+bool ksef_rap_fa(const std::string& cOdn) {
+    const int area = db::areas().current_area();
+    memvar::PrivateScope scope;
+    scope.declare("jest_waluta", Value(false));
+    const std::string folder = fs::map_path(suite::przeds_path() + "KSEF_" + suite::zaklad());
+    if (!fs::isdir(folder)) fs::makedir(folder);
+    if (!fs::isdir(folder)) {
+        std::string shown = folder + "/";
+        if (shown.size() > 70) shown = "..." + shown.substr(shown.size() - 67);
+        ksef::kom({ksef::kTitle, "Nie utworzony katalog", shown,
+                   "Dalsze dzial`anie programu niemox`liwe!"},
+                  5);
+        db::areas().select_area(area);
+        return false;
+    }
+    bool result = true;
+    {
+        ksef::Tables t;
+        const bool ready =
+            t.need("NAGLOWEK", true) && t.need("POZYCJE", true) && t.need("DOKUMENT", true) &&
+            t.need("STAN_MAG", true) && t.need("KONTRAHE", true) && t.need("PRZEDS", true) &&
+            t.need("ZAKLAD", true) && t.need("ROZRACH", false) && t.need("PLATNOSC", false) &&
+            t.need("WALUTY", false) && t.need("VAT", false);
+        if (ready) {
+            std::vector<std::unique_ptr<db::KeepArea>> keep;
+            for (const char* alias :
+                 {"naglowek", "vat", "pozycje", "dokument", "stan_mag", "kontrahe"})
+                if (db::WorkArea* w = db::areas().find(alias))
+                    keep.push_back(std::make_unique<db::KeepArea>(w, db::KeepArea::kOrderRecord));
+            result = ksef::fb_fa_ksef(cOdn);
+        } else {
+            ksef::kom(
+                {ksef::kTitle, "Nie mox`na otworzyc` baz potrzebnych do utworzenia pliku XML."});
+            result = false;
+        }
+    }
+    db::areas().select_area(area);
+    return result;
+}
+
+// KS_RAP_WOREK: the entry from the document register, which keeps the customer table open and
+// has not opened the settlement, currency and VAT tables; the run opens what is missing.
+bool ks_rap_worek_real(const std::string& odnosnik) {
+    return ksef_rap_fa(odnosnik);
+}
+
+namespace {
+void ks_rap_worek_entry(const std::string& odnosnik) {
+    ks_rap_worek_real(odnosnik);
+}
+}  // namespace
+
+Seam<void(const std::string&)> ks_rap_worek{&ks_rap_worek_entry};
+
+namespace {
+
+const expr::Registrar reg_ksef_rap_fa("KSEF_RAP_FA", [](expr::Args& a) {
+    return Value(ksef_rap_fa(a[0].as_str()));
+});
+const expr::Registrar reg_ks_rap_worek("KS_RAP_WOREK", [](expr::Args& a) {
+    return Value(ks_rap_worek_real(a[0].as_str()));
+});
+const expr::Registrar reg_kf_vat_symb("KF_VAT_SYMB", [](expr::Args& a) {
+    bool odwr = false;
+    const std::string s = ksef::kf_vat_symb(a[0].as_str(), &odwr);
+    if (a.size() > 1) a[1] = Value(odwr);
+    return Value(s);
+});
+
+}  // namespace
+}  // namespace tax

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The outgoing e-invoice end to end: on a fresh demo data folder (brelstan lays the FA(3) schema
+# set down with it) the invoice kind Fa is set to make its e-invoice on every save; an invoice
+# is saved in the program; its FA(3) file exists, is recorded in the header's plik_ksef (read
+# with python3-dbf) and conforms to the official schema (checked by xmllint, offline).
+set -euo pipefail
+unset ZEL_E2E_DEMO  # a fresh folder of our own, not the run's shared copy
+source "$(dirname "$0")/../app_zelmoran/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+shared="${ZEL_SHARED_DIR:-$(dirname "$0")/../../../../shared}"
+command -v xmllint >/dev/null || { echo "xmllint is not installed"; exit 77; }
+
+[ -f "$cfg/KSeF/Wzor/3.0/schemat,xsd" ] || e2e_fail "brelstan laid down no FA(3) schema"
+
+# The kind Fa makes its e-invoice on every save.
+"$PY" - "$cfg" <<'PY'
+import sys, glob, os
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+n = 0
+for path in glob.glob(os.path.join(sys.argv[1], '**', '*.dbf'), recursive=True):
+    if os.path.basename(path).upper() not in ('DOKUMENT.DBF', 'BAZA_DOK.DBF'):
+        continue
+    t = dbf.Table(path, codepage='cp852')
+    t.open(dbf.READ_WRITE)
+    if 'uwzg_ksef' not in t.field_names:
+        t.close()
+        continue
+    for r in t:
+        if r.dokument == 'Fa ':
+            with r:
+                r.uwzg_ksef = 2
+            n += 1
+    t.close()
+if n == 0:
+    sys.exit('no kind Fa')
+PY
+
+SAVE_ANSWERS=(
+  "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
+  "Oznaczenia JPK dokumentu sprzedaży|C-w"
+  "Chcesz utworzyć plik XML dla dokumentu?|T"
+  "Plik jest gotowy do przesłania do KSeF.|Enter|!"
+  "Czy przesłać informacje do modułu|T"
+  "Informacje dla rozrachunków|C-w"
+  "Czy dokonać płatności dokumentu ?|N"
+  "Pozycja została włączona do rozrachunków !|Enter|!"
+  "Pozycja została włączona do modułu VAT !|Enter|!"
+  "Czy wprowadzanie nowego dokumentu ?|N"
+  "Zaksięgowano dokument|Enter|!"
+)
+finish_save() {
+  local shot entry text key gone answered
+  for ((n = 0; n < 600; n++)); do
+    shot="$(screen)"
+    grep -qF "Wykryto błędy w pliku XML." <<<"$shot" && e2e_fail "the e-invoice failed its check"
+    grep -qF "Tworzenie pliku XML." <<<"$shot" && e2e_fail "the e-invoice was refused"
+    answered=""
+    for entry in "${SAVE_ANSWERS[@]}"; do
+      IFS='|' read -r text key gone <<<"$entry"
+      if grep -qF "$text" <<<"$shot"; then
+        keys "$key"
+        [ "$gone" = "!" ] && wait_gone "$text"
+        answered=1
+        break
+      fi
+    done
+    [ -n "$answered" ] && continue
+    if grep -qF "Ins-Dodanie dokumentu" <<<"$shot"; then
+      return 0
+    elif grep -qF "Wydawanie reszty" <<<"$shot"; then
+      keys C-w
+      sleep 0.5
+    else
+      [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
+      sleep 0.1
+    fi
+  done
+  e2e_fail "the save did not end"
+}
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys Home Down Down
+keys Enter
+wait_for "Przegląd i edycja dokumentów"
+keys Enter
+wait_for "Ins-Dodanie dokumentu"
+keys IC
+wait_for "Czy dodać nowy dokument ?"
+keys T
+wait_for "Sprzedaż niedokumentowana"
+keys Enter
+wait_for "NOWY"
+keys F4
+wait_for "AGRO15"
+keys Enter
+wait_for "Kontrahent: AGRO15"
+keys Enter
+wait_for "Dokument Fa"
+keys Enter
+wait_for "Data dostawy"
+keys Enter
+keys Enter
+wait_for "Wpisać podp. bonif. indywidualnej ?"
+keys Enter
+wait_for "Podpowiedź ceny z narzutem ?"
+keys Enter
+wait_for "Struktura stawkowa"
+sleep 0.5
+type_text "M000013"
+keys Enter
+wait_for "Naz. Deska sosnowa 13"
+type_text "2"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
+keys Enter
+wait_for "% bon."
+keys Enter
+keys Enter
+keys Escape
+wait_for "ZAPISANIE DANYCH"
+keys Up
+keys Up
+keys Enter
+finish_save
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+# The header names its file, the file is in the export folder and conforms to the schema.
+name="$("$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
+t.open()
+last = None
+for r in t:
+    if not dbf.is_deleted(r) and r.dokument == 'Fa ' and r.plik_ksef.strip():
+        last = r.plik_ksef.strip()
+print(last or '')
+PY
+)"
+[ -n "$name" ] || e2e_fail "no invoice header names its e-invoice file"
+file="$(find "$data" -ipath "*/KSEF_XML/Eksport/$name" | head -n 1)"
+[ -f "$file" ] || e2e_fail "the e-invoice file $name is missing"
+XML_CATALOG_FILES="$shared/schemas/catalog.xml" xmllint --nonet --noout \
+  --schema "$shared/schemas/ksef/schemat_FA(3)_v1-0E.xsd" "$file" >"$work/xmllint.out" 2>&1 ||
+  e2e_fail "the e-invoice does not conform: $(cat "$work/xmllint.out")"
+grep -q "<P_2>Fa .*/12/2026</P_2>" "$file" || e2e_fail "the invoice number is not in the file"
+echo "OK: $name"

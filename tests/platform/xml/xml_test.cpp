@@ -1,0 +1,113 @@
+// The XML service: a built document read back, and the offline schema check of the official
+// e-invoice schema (a conforming file, a broken one, a missing schema).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/core/dates.h"
+#include "platform/xml/xml.h"
+#include "tests/support/temp_dir.h"
+
+using platform::Value;
+namespace xml = platform::xml;
+
+namespace {
+
+const std::string kSchemas = std::string(ZEL_SHARED_DIR) + "/schemas";
+const std::string kFa3 = kSchemas + "/ksef/schemat_FA(3)_v1-0E.xsd";
+const std::string kCatalog = kSchemas + "/catalog.xml";
+
+std::string read(const std::string& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(Xml, WrittenValuesComeBackWhole) {
+    zel_test::TempDir dir("zel-xml");
+    xml::TXML x(dir.path(), "a.xml");
+    ASSERT_TRUE(x.CreateDocument("Root", "1.0", "UTF-8"));
+    ASSERT_TRUE(x.AddAttributes("Root", {{"xmlns", "urn:x"}, {"wersja", "1"}}));
+    ASSERT_TRUE(x.AddNode("Dane"));
+    const std::string hard =
+        "Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \"g\xc4\x99\xc5\x9bl\xc4\x85\" & <ja\xc5\xba\xc5\x84> "
+        "'x'";
+    ASSERT_TRUE(x.AddField("Tekst", Value(hard)));
+    ASSERT_TRUE(x.AddField("Kwota", Value(-1234.5, 12, 2)));
+    ASSERT_TRUE(x.AddField("Ilosc", Value(2.0, 13, 3)));
+    ASSERT_TRUE(x.AddField("Data", Value(platform::make_date(2025, 3, 5))));
+    ASSERT_TRUE(x.AddField("Zero", Value(-0.0, 12, 2)));
+    ASSERT_TRUE(x.ParentNode());
+    EXPECT_FALSE(x.ParentNode());  // the root has no parent element
+    ASSERT_TRUE(x.SaveFile());
+
+    auto doc = xml::Document::load_file(dir.path() + "/a.xml");
+    ASSERT_TRUE(doc);
+    xml::Node r = doc->root();
+    EXPECT_EQ(r.name(), "Root");
+    EXPECT_EQ(r.attribute("wersja").value_or(""), "1");
+    EXPECT_EQ(r.child_text("Dane/Tekst").value_or(""), hard);
+    EXPECT_EQ(r.child_text("Dane/Kwota").value_or(""), "-1234.50");
+    EXPECT_EQ(r.child_text("Dane/Ilosc").value_or(""), "2.000");
+    EXPECT_EQ(r.child_text("Dane/Data").value_or(""), "2025-03-05");
+    EXPECT_EQ(r.child_text("Dane/Zero").value_or(""), "0.00");
+    EXPECT_FALSE(r.child_text("Dane/Brak"));
+}
+
+// With the doubled ampersand, one pass turning every "&amp;" into "&" leaves a well-formed file
+// whose texts are those written.
+TEST(Xml, DoubledAmpersandSurvivesOnePassBack) {
+    zel_test::TempDir dir("zel-xml");
+    xml::TXML x(dir.path(), "b.xml");
+    x.escape_ampersand_twice(true);
+    ASSERT_TRUE(x.CreateDocument("R"));
+    const std::string t = "A & B &amp; <c> &lt;";
+    ASSERT_TRUE(x.AddField("T", Value(t)));
+    ASSERT_TRUE(x.SaveFile());
+    std::string s = read(dir.path() + "/b.xml");
+    std::string once;
+    for (size_t i = 0; i < s.size();) {
+        if (s.compare(i, 5, "&amp;") == 0) {
+            once += '&';
+            i += 5;
+        } else {
+            once += s[i++];
+        }
+    }
+    s = once;
+    auto doc = xml::Document::load_text(s);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root().child_text("T").value_or(""), t);
+}
+
+TEST(Xml, MalformedTextIsRefusedWithItsReason) {
+    std::string err;
+    EXPECT_FALSE(xml::Document::load_text("<a><b></a>", &err));
+    EXPECT_FALSE(err.empty());
+}
+
+// The schema's outside imports come from the catalog; without it nothing is fetched and the
+// schema does not load.
+TEST(Xml, SchemaCheckIsOfflineAndSaysWhatIsWrong) {
+    const std::string minimal =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Faktura xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\"><Naglowek/></Faktura>";
+    xml::Validation v = xml::validate_text(minimal, kFa3, kCatalog);
+    EXPECT_TRUE(v.schema_loaded);
+    EXPECT_FALSE(v.valid);
+    ASSERT_FALSE(v.errors.empty());
+
+    xml::Validation no_catalog = xml::validate_text(minimal, kFa3, "");
+    EXPECT_FALSE(no_catalog.schema_loaded);
+    EXPECT_FALSE(no_catalog.valid);
+
+    xml::Validation missing = xml::validate_text(minimal, "/nonexistent/schemat.xsd", kCatalog);
+    EXPECT_FALSE(missing.schema_loaded);
+    EXPECT_FALSE(missing.valid);
+}

@@ -1,0 +1,294 @@
+// The FA(3) writer over a table of documents: each is written by KSEF_RAP_FA, checked against
+// the official schema with libxml2 (independently of the program's own check), parsed back and
+// compared with the document's tables; a document the schema refuses leaves its header unmarked.
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "platform/text/codepage.h"
+#include "platform/xml/xml.h"
+#include "tests/tax/ksef/ksef_fixture.h"
+
+using namespace ksef_test;
+using platform::Value;
+namespace xml = platform::xml;
+
+namespace ksef_test {
+
+const std::string kSchema = std::string(ZEL_SHARED_DIR) + "/schemas/ksef/schemat_FA(3)_v1-0E.xsd";
+const std::string kCatalog = std::string(ZEL_SHARED_DIR) + "/schemas/catalog.xml";
+
+// What one document must show in its file.
+struct Expect {
+    std::map<std::string, double> totals;  // P_13_x / P_14_x / P_15 to the grosz
+    int lines = 0;
+    std::string rodzaj = "VAT";
+    std::map<std::string, std::string> texts;  // element path below Faktura -> text
+};
+
+struct Case {
+    std::string name;
+    std::function<void(KsefTest&)> prepare;  // stores the document "000900"
+    Expect expect;
+};
+
+double num(const std::string& s) {
+    return std::atof(s.c_str());
+}
+
+// A text with Polish letters, quotes, & and < in the data code page.
+const std::string kHard = platform::text::utf82std(
+    "Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \"g\xc4\x99\xc5\x9bl\xc4\x85\" ja\xc5\xba\xc5\x84 & <b> "
+    "\xc5\x81\xc3\x93\xc5\xbb\xc5\x9a");
+
+}  // namespace ksef_test
+
+namespace ksef_test {
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+}  // namespace ksef_test
+
+class KsefDocuments : public KsefTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(KsefDocuments, WrittenValidatedAndReadBack) {
+    const Case& c = GetParam();
+    c.prepare(*this);
+    bool made = false;
+    try {
+        made = tax::ksef_rap_fa("   900");
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\n" << platform::term::screen_text();
+    }
+    ASSERT_TRUE(made) << platform::term::screen_text();
+    const std::string name = plik_ksef("   900");
+    ASSERT_FALSE(name.empty());
+    const std::string path = tax::ksef::last_written_file();
+    ASSERT_NE(path.find(name), std::string::npos);
+
+    xml::Validation v = xml::validate_file(path, kSchema, kCatalog);
+    ASSERT_TRUE(v.schema_loaded);
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
+
+    auto doc = xml::Document::load_file(path);
+    ASSERT_TRUE(doc);
+    xml::Node fa = doc->root().child("Fa");
+    EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), c.expect.rodzaj);
+    EXPECT_EQ(static_cast<int>(fa.children("FaWiersz").size()), c.expect.lines);
+    for (const auto& [el, value] : c.expect.totals) {
+        auto t = fa.child_text(el);
+        ASSERT_TRUE(t) << el;
+        EXPECT_NEAR(num(*t), value, 0.001) << el;
+    }
+    for (const auto& [el, value] : c.expect.texts)
+        EXPECT_EQ(doc->root().child_text(el).value_or("<none>"), value) << el;
+}
+
+namespace ksef_test {
+
+// The payment-form map of the enterprise: line i is the schema's form i.
+void payment_map() {
+    std::filesystem::create_directories(
+        platform::fs::map_path(platform::suite::przeds_path() + "KSEF_XML"));
+    std::ofstream m(
+        platform::fs::map_path(platform::suite::przeds_path() + "KSEF_XML\\KSeF_PLAT.txt"));
+    m << "Gotowka|gotowka\r\nKarta|karta\r\nBon|\r\nCzek|\r\nKredyt|\r\nPrzelew|przelew\r\n"
+         "Mobilna|\r\n";
+}
+
+Item line(const char* sym, double net, double rate, double qty = 1) {
+    Item i;
+    i.symbol = sym;
+    i.ilosc = qty;
+    i.net = net;
+    i.vat = std::round(net * rate) / 100;
+    i.cena_sp = net / qty;
+    return i;
+}
+
+const std::string kHardUtf8 = platform::text::std2utf8(kHard);
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    out.push_back({"home_rates_and_exempt",
+                   [](KsefTest& t) {
+                       t.open_extra("PRZ_ZWOL");
+                       t.add("prz_zwol", {{"prz_zwol", Value("ZW1   ")}, {"przepis", Value(1)}});
+                       t.document("   900", "Fa ", "12/03/2025",
+                                  {line("S", 100, 23), line("S", 50.5, 23), line("T", 200, 8),
+                                   line("O", 40, 5), line("E", 30, 0), line("B", 10, 0)},
+                                  {{"prz_zwol", Value("ZW1   ")}, {"uwagi", Value(kHard)}});
+                   },
+                   {{{"P_13_1", 150.5},
+                     {"P_14_1", 34.62},
+                     {"P_13_2", 200},
+                     {"P_14_2", 16},
+                     {"P_13_3", 40},
+                     {"P_14_3", 2},
+                     {"P_13_6_1", 30},
+                     {"P_13_7", 10},
+                     {"P_15", 483.12}},
+                    6,
+                    "VAT",
+                    {{"Fa/P_2", "Fa 12/03/2025"},
+                     {"Fa/Adnotacje/Zwolnienie/P_19", "1"},
+                     {"Stopka/Informacje/StopkaFaktury", kHardUtf8}}}});
+    out.push_back(
+        {"reverse_charge",
+         [](KsefTest& t) {
+             t.set_kind("Fa ", {{"rodz_ewid", Value("DN")}});
+             // The rates of an enterprise that sells under reverse charge.
+             auto rates = platform::suite::standard_vat_rates();
+             rates.push_back({1, "", 20, "F", 0, "odwrotne obciazenie", true});
+             platform::suite::load_vat_rates(rates, 1, "");
+             t.document("   900", "Fa ", "13/03/2025", {line("F", 1000, 0)},
+                        {{"odwr_obc", Value(true)}});
+         },
+         {{{"P_13_10", 1000}, {"P_15", 1000}},
+          1,
+          "VAT",
+          {{"Fa/FaWiersz/P_12", "oo"},
+           {"Fa/Adnotacje/P_18", "1"},
+           {"Podmiot1/Adres/AdresL1", "60-101 Pozna\xc5\x84, ul. G\xc5\x82\xc3\xb3wna 1"}}}});
+    out.push_back({"split_payment_transfer_with_account",
+                   [](KsefTest& t) {
+                       t.set(t.area("zaklad"), {});
+                       platform::db::WorkArea& z = t.area("zaklad");
+                       z.set_order(1);
+                       ASSERT_TRUE(z.seek(Value("00011")));
+                       t.set(z, {{"konto", Value("12 1020 3040 0000 1111 2222 3333")},
+                                 {"bank", Value("Bank Polski")}});
+                       payment_map();
+                       t.document("   900", "Fa ", "14/03/2025", {line("S", 20000, 23)},
+                                  {{"split_pay", Value(true)},
+                                   {"bank", Value(1)},
+                                   {"forma_plat", Value("przelew")},
+                                   {"data_plat", Value(platform::make_date(2025, 3, 19))}});
+                   },
+                   {{{"P_13_1", 20000}, {"P_14_1", 4600}, {"P_15", 24600}},
+                    1,
+                    "VAT",
+                    {{"Fa/Adnotacje/P_18A", "1"},
+                     {"Fa/Platnosc/FormaPlatnosci", "6"},
+                     {"Fa/Platnosc/TerminPlatnosci/Termin", "2025-03-19"},
+                     {"Fa/Platnosc/RachunekBankowy/NrRB", "12102030400000111122223333"}}}});
+    out.push_back({"cash",
+                   [](KsefTest& t) {
+                       payment_map();
+                       t.document("   900", "Fa ", "15/03/2025", {line("S", 10, 23)},
+                                  {{"forma_plat", Value("gotowka")}});
+                   },
+                   {{{"P_15", 12.3}}, 1, "VAT", {{"Fa/Platnosc/FormaPlatnosci", "1"}}}});
+    out.push_back({"currency_with_rate",
+                   [](KsefTest& t) {
+                       t.open_extra("WALUTY");
+                       t.add("waluty", {{"id_kurs", Value("EUR001")},
+                                        {"waluta", Value("EUR")},
+                                        {"kurs_sred", Value(4.2, 12, 6)}});
+                       Item i = line("S", 420, 23);
+                       i.wnet = 100;
+                       i.wvat = 23;
+                       i.wcena = 100;
+                       t.document("   900", "Fa ", "16/03/2025", {i},
+                                  {{"waluta", Value("EUR")},
+                                   {"id_kurs", Value("EUR001")},
+                                   {"kurs_walut", Value(3)}});
+                   },
+                   {{{"P_13_1", 100}, {"P_14_1", 23}, {"P_14_1W", 96.6}, {"P_15", 123}},
+                    1,
+                    "VAT",
+                    {{"Fa/KodWaluty", "EUR"}, {"Fa/FaWiersz/KursWaluty", "4.200000"}}}});
+    out.push_back({"third_party_payer_subordinate_unit",
+                   [](KsefTest& t) {
+                       t.set_customer("1", {{"jst", Value(true)}});
+                       t.document(
+                           "   900", "Fa ", "17/03/2025", {line("S", 10, 23)},
+                           {{"platnik", Value(platform::padl("2", 6))}, {"rola_plat", Value(8)}});
+                   },
+                   {{{"P_15", 12.3}}, 1, "VAT", {{"Podmiot3/Rola", "8"}, {"Podmiot2/JST", "1"}}}});
+    out.push_back(
+        {"general_correction",
+         [](KsefTest& t) {
+             t.document("   899", "Fa ", "18/03/2025", {line("S", 100, 23)},
+                        {{"nr_ksef", Value("5265877635-20250305-0100001AF629-AF")}});
+             Item back = line("S", 40, 23);
+             t.document("   900", "Fk ", "1/03/2025", {back},
+                        {{"uwagi", Value("Zwrot towaru")},
+                         {"nr_obcego", Value(platform::padl("   899", 15))}});
+         },
+         {{{"P_13_1", -40}, {"P_14_1", -9.2}},
+          1,
+          "KOR",
+          {{"Fa/DaneFaKorygowanej/NrKSeFFaKorygowanej", "5265877635-20250305-0100001AF629-AF"},
+           {"Fa/PrzyczynaKorekty", "Zwrot towaru"},
+           {"Fa/FaWiersz/P_8B", "-1.00000"}}}});
+    out.push_back({"final_invoice_of_advance_chain",
+                   [](KsefTest& t) {
+                       t.document("   898", "Fz ", "5/03/2025", {line("S", 100, 23)},
+                                  {{"odn_poprz", Value("    -1")}, {"odn_nast", Value("   900")}});
+                       t.document("   900", "Fa ", "19/03/2025", {line("S", 300, 23)},
+                                  {{"odn_poprz", Value("   898")}, {"odn_nast", Value("ZAMK")}});
+                   },
+                   {{{"P_13_1", 300}, {"P_14_1", 69}},
+                    1,
+                    "ROZ",
+                    {{"Fa/FakturaZaliczkowa/NrKSeFZN", "1"},
+                     {"Fa/FakturaZaliczkowa/NrFaZaliczkowej", "Fz 5/03/2025"}}}});
+    return out;
+}
+
+}  // namespace ksef_test
+
+INSTANTIATE_TEST_SUITE_P(Table, KsefDocuments, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// A buyer whose tax number the schema cannot take is refused by the check: the error file is
+// offered and removed, and the header stays unmarked.
+TEST_F(KsefTest, SchemaRefusalLeavesTheHeaderUnmarked) {
+    set_customer("1", {{"nip", Value("12-34")}});
+    document("   900", "Fa ", "20/03/2025", {line("S", 10, 23)});
+    platform::term::keyboard("N");  // no look at the error file
+    EXPECT_FALSE(tax::ksef_rap_fa("   900"));
+    EXPECT_EQ(plik_ksef("   900"), "");
+    for (const auto& e : std::filesystem::directory_iterator(
+             platform::fs::map_path(platform::suite::przeds_path() + "KSEF_XML\\Eksport")))
+        EXPECT_NE(e.path().extension(), ".err");
+}
+
+// Without the schema in the data folder nothing passes for checked.
+TEST_F(KsefTest, MissingSchemaIsSaidAndNotAPass) {
+    std::filesystem::remove(platform::suite::ksef_schema_file());
+    document("   900", "Fa ", "21/03/2025", {line("S", 10, 23)});
+    platform::term::keyboard(std::string(1, '\r'));
+    EXPECT_FALSE(tax::ksef_rap_fa("   900"));
+    EXPECT_EQ(plik_ksef("   900"), "");
+}
+
+TEST(KsefCodes, RateCodesBothWays) {
+    using tax::ksef::daj_p12;
+    EXPECT_EQ(daj_p12("S", Value(true), "", 0), "oo");
+    EXPECT_EQ(daj_p12("E", Value(), "WD", 0), "0 WDT");
+    EXPECT_EQ(daj_p12("E", Value(), "FV", 0), "0 KR");
+    EXPECT_EQ(daj_p12("K", Value(), "", 4), "np I");
+    EXPECT_EQ(daj_p12("Q", Value(), "", 7), "np II");
+    EXPECT_EQ(daj_p12("b", Value(), "", 0), "");
+    bool odwr = false;
+    EXPECT_EQ(tax::ksef::kf_vat_symb(" 23 ", &odwr), "S");
+    EXPECT_EQ(tax::ksef::kf_vat_symb("oo", &odwr), "");
+    EXPECT_TRUE(odwr);
+    EXPECT_EQ(tax::ksef::kf_vat_symb("0 KR", &odwr), "");
+    EXPECT_FALSE(odwr);
+}
+
+TEST(KsefCodes, FileNameAndDateForm) {
+    EXPECT_EQ(tax::ksef::kf_plik("Hurtownia Zbyt", Value(platform::make_date(2025, 3, 5)),
+                                 "Fa 15/03/2025", "1", "000123"),
+              "Hurtownia-Zbyt_1_20250305_000123_Fa-15-03-2025.xml");
+    EXPECT_EQ(tax::ksef::kf_plik("Zbyt.", Value(platform::make_date(2025, 3, 5)), "A/ 1", "1", "7"),
+              "Zbyt-_1_20250305_7_A-1.xml");
+    EXPECT_EQ(tax::ksef::d2ksfd(Value("05-03-2025")), "2025-03-05");
+    EXPECT_EQ(tax::ksef::d2ksfd(Value(platform::Date{})), "    -  -  ");
+    EXPECT_EQ(tax::ksef::konwstd2utf("a'b&c"), "a\"b&c");
+}
