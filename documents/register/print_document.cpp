@@ -24,6 +24,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 using namespace platform;
@@ -170,8 +171,9 @@ bool _dr_dok(bool& wylot) {
                     }
                 }
             } catch (const RuntimeError& e) {
-                tk::kom3(Value::array({Value("Wydruk nie zostal` wykonany:"), Value(e.what())}), 0,
-                         0, 3);
+                tk::kom3(Value::array(
+                             {Value("Wydruk nie zostal` wykonany:"), Value(tk::failure_text(e))}),
+                         0, 0, 3);
             }
             items.give_back();
             db::areas().select_area(n.number());

@@ -26,6 +26,7 @@
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "print/engine/engine.h"
 
@@ -105,8 +106,9 @@ bool t_dr_spos(const Note& n, int ktory_rodz, bool pytac, int& il_kopii) {
                 }
                 result = true;
             } catch (const RuntimeError& e) {
-                tk::kom3(Value::array({Value("Wydruk nie zostal` wykonany:"), Value(e.what())}), 0,
-                         0, 3);
+                tk::kom3(Value::array(
+                             {Value("Wydruk nie zostal` wykonany:"), Value(tk::failure_text(e))}),
+                         0, 0, 3);
             }
             if (tk::dev_is_open()) tk::dev_close();
         }

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/core/events.h"
+#include "platform/core/not_built.h"
 #include "platform/core/strings.h"
+#include "platform/core/value.h"
 #include "platform/db/errors.h"
 
 namespace platform::tk {
@@ -53,7 +56,15 @@ std::string table_failure_text(std::string_view error) {
 
 std::string failure_text(const std::exception& e) {
     if (dynamic_cast<const db::FileError*>(&e)) return table_failure_text(e.what());
-    return e.what();
+    report_event(kEventRoutineFailure, e.what());
+    const auto* r = dynamic_cast<const RuntimeError*>(&e);
+    if (r && is_not_built(*r)) return "Ta czynnos`c` nie jest jeszcze doste`pna w programie.";
+    const std::string what = r ? r->description() : std::string(e.what());
+    const bool polish = std::any_of(what.begin(), what.end(), [](char c) {
+        return c == '`' || static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (polish) return what;
+    return "Wysta`pil` bl`a`d programu; jego opis zapisano w dzienniku zdarzen`.";
 }
 
 }  // namespace platform::tk

@@ -12,12 +12,17 @@ namespace platform::tk {
 
 // Event code under which the tables layer's own wording is logged.
 inline constexpr int kEventTableFailure = 1301;
+// Event code under which a routine's own failure text is logged (the routine named).
+inline constexpr int kEventRoutineFailure = 1302;
 
 // The Polish line for a failure as the tables layer reported it (last_table_error() or a
 // FileError's what()).
 std::string table_failure_text(std::string_view error);
-// The line to show for an exception: a file the tables layer could not use as above, anything
-// else as it reads.
+// The line to show for an exception, always Polish and never naming a routine: a file the
+// tables layer could not use as above; a routine whose part of the program is not built yet;
+// a failure a routine words in Polish for the operator (backtick or code page letters), as it
+// reads; anything else as a failure of the program. The routine's own wording goes to the
+// event log.
 std::string failure_text(const std::exception& e);
 
 }  // namespace platform::tk

@@ -24,6 +24,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/startup.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "print/print.h"
 #include "sales/driver/driver.h"
@@ -65,7 +66,7 @@ void step(F&& f) {
     try {
         f();
     } catch (const platform::RuntimeError& e) {
-        platform::tk::kom3(Value(std::string(e.what())), 0, 0, 3);
+        platform::tk::kom3(Value(platform::tk::failure_text(e)), 0, 0, 3);
     }
 }
 

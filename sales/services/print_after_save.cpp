@@ -18,6 +18,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
 #include "sales/services/others.h"
@@ -109,20 +110,22 @@ std::string generuj_wyd() {
             // a device that opens nothing is printed.
             if (tk::wyb_urz() == tk::Device::None || !tk::dev_open()) throw std::runtime_error("");
             for (int ii = 1; ii <= n1; ++ii) {
-                print::druk_fakt(Value(odnosnik), Value(1), Value("sprzedaz"), Value(ii), &komunikaty);
+                print::druk_fakt(Value(odnosnik), Value(1), Value("sprzedaz"), Value(ii),
+                                 &komunikaty);
                 page_after_copy(ii, n1);
             }
             settings = settings_file_name();
             if (two) {
                 if (memvar::num("dev_ll") != 0 && n2 != 0) tk::dev_eject();
                 for (int ii = 1; ii <= n2; ++ii) {
-                    print::druk_fakt(Value(odnosnik), Value(2), Value("sprzedaz"), Value(ii), &komunikaty);
+                    print::druk_fakt(Value(odnosnik), Value(2), Value("sprzedaz"), Value(ii),
+                                     &komunikaty);
                     page_after_copy(ii, n2);
                 }
             }
         } catch (const std::exception& e) {
             // The break ends the copies; the device is closed below all the same.
-            if (*e.what()) tk::kom3(Value(std::string(e.what())), 0, 0, 5);
+            if (*e.what()) tk::kom3(Value(tk::failure_text(e)), 0, 0, 5);
         }
         // The QR codes go into the lines the print reserved for them as the device closes.
         const std::string qr_file = qr.is_char() ? alltrim(qr.str()) : std::string();

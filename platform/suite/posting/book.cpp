@@ -18,6 +18,7 @@
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 
 namespace platform::suite {
 namespace {
@@ -86,7 +87,7 @@ double ksieguj(const BookEntry& e) {
         }
         undo.commit();
     } catch (const std::exception& ex) {
-        not_posted(ex.what());
+        not_posted(tk::failure_text(ex));
         return 0;
     }
     w->go_to(first);
@@ -138,7 +139,7 @@ double ryczaltuj(const LumpSumEntry& e) {
         posting_point("register:record");
         undo.commit();
     } catch (const std::exception& ex) {
-        not_posted(ex.what());
+        not_posted(tk::failure_text(ex));
         return 0;
     }
     return lp;

@@ -22,6 +22,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 namespace platform::suite {
@@ -291,7 +292,8 @@ bool do_efki(const FkPosting& p) {
         }
         undo.commit();
     } catch (const std::exception& ex) {
-        tk::kom3(Value::array({Value("Dokument nie zostal` przesl`any do FK !"), Value(ex.what())}),
+        tk::kom3(Value::array({Value("Dokument nie zostal` przesl`any do FK !"),
+                               Value(tk::failure_text(ex))}),
                  0, 0, 3);
         return false;
     }

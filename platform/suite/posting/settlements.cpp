@@ -25,6 +25,7 @@
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 namespace platform::suite {
@@ -161,7 +162,8 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
         undo.commit();
         if (sposob) *sposob = joined ? 1 : 0;
     } catch (const std::exception& ex) {
-        tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"), Value(ex.what())}), 0, 0, 3);
+        tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"), Value(tk::failure_text(ex))}),
+                 0, 0, 3);
         return false;
     }
     return true;
@@ -212,7 +214,8 @@ bool zaplac(const Payment& p, bool* kasa) {
         if (klock && klock->table()) cash_record(*klock->table(), p, undo);
         undo.commit();
     } catch (const std::exception& ex) {
-        tk::kom3(Value::array({Value("Nie zapisano pl`atnos`ci !"), Value(ex.what())}), 0, 0, 3);
+        tk::kom3(Value::array({Value("Nie zapisano pl`atnos`ci !"), Value(tk::failure_text(ex))}),
+                 0, 0, 3);
         return false;
     }
     if (kasa) *kasa = klock && klock->table();
@@ -229,7 +232,8 @@ bool inkasuj(const Payment& p) {
         cash_record(*k, p, undo);
         undo.commit();
     } catch (const std::exception& ex) {
-        tk::kom3(Value::array({Value("Nie zapisano w kasie !"), Value(ex.what())}), 0, 0, 3);
+        tk::kom3(Value::array({Value("Nie zapisano w kasie !"), Value(tk::failure_text(ex))}), 0, 0,
+                 3);
         return false;
     }
     return true;

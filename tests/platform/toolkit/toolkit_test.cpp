@@ -252,6 +252,85 @@ TEST(TableMessages, PolishTextNamingTheFile) {
     std::filesystem::remove_all(dir);
 }
 
+// Whatever a routine raises, the operator reads Polish and no routine's name: a part of the
+// program not built yet says so, a routine's Polish wording stays, anything else is a failure
+// of the program whose own wording goes to the event log.
+TEST(TableMessages, AnyFailureReadsInPolishWithoutARoutineName) {
+    const std::string not_yet = "Ta czynnos`c` nie jest jeszcze doste`pna w programie.";
+    const std::string failure =
+        "Wysta`pil` bl`a`d programu; jego opis zapisano w dzienniku zdarzen`.";
+    auto text_of = [](auto raise) -> std::string {
+        try {
+            raise();
+        } catch (const std::exception& e) {
+            return tk::failure_text(e);
+        }
+        return "";
+    };
+    EXPECT_EQ(text_of([] { platform::not_built("KSEF_RAP_FA"); }), not_yet);
+    EXPECT_EQ(text_of([] {
+                  throw platform::RuntimeError(
+                      "PAR_MAG", "poprzednia zmiana rejestru nie zostal`a dokon`czona");
+              }),
+              "poprzednia zmiana rejestru nie zostal`a dokon`czona");
+    EXPECT_EQ(text_of([] {
+                  throw platform::RuntimeError("SHKOPAK",
+                                               "the packaging balances are not built yet");
+              }),
+              failure);
+    EXPECT_EQ(text_of([] { throw std::runtime_error("cannot open the table: Permission denied"); }),
+              failure);
+}
+
+// The texts the program hands to its message windows, questions and key-help lines are its own
+// Polish: no English words and no routine name in front ("NAME: ..."), in any source of the
+// program.
+TEST(TableMessages, MessageTextsOfTheProgramAreNeitherEnglishNorNamedAfterARoutine) {
+    const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
+    const std::regex english(
+        R"(\b(the|not|cannot|is|are|file|error|failed|built|yet|open|table|missing|unknown|)"
+        R"(invalid|permission|denied|while|with|from|which|should|must|please)\b)",
+        std::regex::icase);
+    const std::regex routine(R"(^[A-Z][A-Z0-9_]{2,}(\(\))?:)");
+    std::vector<std::string> found;
+    const std::filesystem::path root(ZEL_SOURCE_DIR);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = entry.path().string();
+        const std::string rel = path.substr(root.string().size());
+        if (entry.path().extension() != ".cpp" || rel.starts_with("/tests") ||
+            rel.starts_with("/bench") || rel.starts_with("/build") || rel.starts_with("/."))
+            continue;
+        std::ifstream in(path);
+        const std::string src((std::istreambuf_iterator<char>(in)), {});
+        for (std::string_view name : {"kom3", "kom4", "kom5", "decyzja", "_alert", "statline"}) {
+            for (size_t hit = src.find(name); hit != std::string::npos;
+                 hit = src.find(name, hit + 1)) {
+                // The name called, not a part of a longer name.
+                if (hit > 0 &&
+                    (std::isalnum(static_cast<unsigned char>(src[hit - 1])) || src[hit - 1] == '_'))
+                    continue;
+                size_t at = hit + name.size();
+                while (at < src.size() && src[at] == ' ') ++at;
+                if (at >= src.size() || src[at] != '(') continue;
+                // The call's arguments, up to its closing bracket.
+                const size_t from = ++at;
+                for (int depth = 1; at < src.size() && depth > 0; ++at) {
+                    if (src[at] == '(') ++depth;
+                    if (src[at] == ')') --depth;
+                }
+                const std::string args = src.substr(from, at - from);
+                for (auto l = std::sregex_iterator(args.begin(), args.end(), literal);
+                     l != std::sregex_iterator(); ++l) {
+                    const std::string text = (*l)[1];
+                    if (std::regex_search(text, english) || std::regex_search(text, routine))
+                        found.push_back(rel + ": \"" + text + "\"");
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 }  // namespace
 
 namespace {
