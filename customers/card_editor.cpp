@@ -137,7 +137,8 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
         tk::GetList list;
         if (!czy_automat) {
             list.push_back(edit_field(r, 9, &at(1), "SKROT"));
-            list.push_back(edit_field(r, 39, &at(4), "NIP"));
+            // The NIP scrolls within its room: "Regon:" follows it.
+            list.push_back(edit_field(r, 39, &at(4), "NIP", "@S15"));
             list.push_back(edit_field(r, 62, &at(5), "REGON",
                                       replicate("X", static_cast<int>(at(5).as_str().size()))));
             list.push_back(edit_field(r + 1, 9, &at(3), "NAZWA", "@S68"));

@@ -426,12 +426,13 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
         list.push_back(field(r + 4, 9, &at(6), "ULICA"));
         list.push_back(field(r + 4, 47, &at(7), "NR_D"));
         list.push_back(field(r + 4, 72, &at(8), "NR_M"));
-        list.push_back(field(r + 5, 15, &at(9), "MIASTO"));
+        // The town and the phone scroll within their room: "Kod:" and "Fax:" follow them.
+        list.push_back(field(r + 5, 15, &at(9), "MIASTO", "@S26"));
         list.push_back(field(r + 5, 47, &at(10), "KOD", "@R 99-999"));
         detail::post_office_field(list, r + 5, 54, at(11), at(9), czy_nowy);
         list.push_back(field(r + 6, 11, &at(12), "SKRYTKA"));
         list.push_back(field(r + 6, 25, &at(13), "TELEX"));
-        list.push_back(field(r + 6, 39, &at(14), "TEL"));
+        list.push_back(field(r + 6, 39, &at(14), "TEL", "@S17"));
         list.push_back(field(r + 6, 61, &at(15), "FAX"));
         list.push_back(field(r + 7, 9, &at(16), "EMAIL", "@S60"));
         list.push_back(field(r + 8, 9, &at(17), "UWAGI"));

@@ -58,7 +58,8 @@ std::string failure_text(const std::exception& e) {
     if (dynamic_cast<const db::FileError*>(&e)) return table_failure_text(e.what());
     report_event(kEventRoutineFailure, e.what());
     const auto* r = dynamic_cast<const RuntimeError*>(&e);
-    if (r && is_not_built(*r)) return "Ta czynnos`c` nie jest jeszcze doste`pna w programie.";
+    if (r && (is_not_built(*r) || r->description().find("not built") != std::string::npos))
+        return "Ta czynnos`c` nie jest jeszcze doste`pna w programie.";
     const std::string what = r ? r->description() : std::string(e.what());
     const bool polish = std::any_of(what.begin(), what.end(), [](char c) {
         return c == '`' || static_cast<unsigned char>(c) >= 0x80;

@@ -26,6 +26,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "sales/item_services.h"
 #include "sales/items/editor.h"
 #include "sales/items/items.h"
@@ -239,7 +240,7 @@ Case run_case(Case (*fn)(Editor&), Editor& e) {
     try {
         return fn(e);
     } catch (const RuntimeError& err) {
-        tk::kom3(Value::array({Value(err.operation()), Value(err.description())}), 0, 0, 3);
+        tk::kom3(Value(tk::failure_text(err)), 0, 0, 3);
         select_tymczas();
         forget_goods();
         tk::after(*e.przeglad);

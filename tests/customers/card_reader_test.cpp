@@ -9,6 +9,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
+#include "platform/term/layout.h"
 #include "tests/customers/customer_fixture.h"
 
 using namespace platform;
@@ -147,6 +148,16 @@ TEST_F(CardEditor, SemiAutomaticAddTypesEveryField) {
     ASSERT_TRUE(find(42));
     EXPECT_EQ(text("skrot"), "KARTA");
     EXPECT_EQ(text("nazwa"), "Firma kartowa");
+}
+
+// The NIP field leaves the "Regon:" label after it whole.
+TEST_F(CardEditor, TheFieldsOfTheFormLeaveTheLabelsWhole) {
+    term::layout::watch(true);
+    keys().type("KARTA").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("Firma kartowa").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, true, false));
+    EXPECT_EQ(term::layout::take_overlaps(), std::vector<std::string>{});
+    term::layout::watch(false);
 }
 
 TEST_F(CardEditor, AutomaticAddReadsTheCardFirst) {

@@ -8,6 +8,7 @@
 #include "platform/core/records.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/operators.h"
+#include "platform/term/layout.h"
 #include "tests/customers/customer_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -35,6 +36,18 @@ TEST_F(Editor, AddsACustomerWithTheNextCode) {
     EXPECT_TRUE(field("kontrahe", "czy_vat").log());
     EXPECT_EQ(field("kontrahe", "imp_status").num(), db::get_import(true));
     EXPECT_EQ(count(), 2u);
+}
+
+// The form's fields leave their neighbours' labels whole ("Kod:" after the town, "Fax:" after the
+// phone), its values typed or not.
+TEST_F(Editor, TheFieldsOfTheFormLeaveTheLabelsWhole) {
+    memvar::assign("p_miasto", Value("Radom"));
+    term::layout::watch(true);
+    keys().type("NOWY").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("Nowa firma").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, true));
+    EXPECT_EQ(term::layout::take_overlaps(), std::vector<std::string>{});
+    term::layout::watch(false);
 }
 
 TEST_F(Editor, ANewCustomerOfTheOneTimeRegisterIsOneTime) {

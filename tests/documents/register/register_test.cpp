@@ -272,7 +272,9 @@ TEST_F(RegisterBrowse, TheTaxKeysRunTheirRoutinesAndAFailureIsTold) {
     keys().key(term::K_ESC);
     EXPECT_TRUE(run());
     EXPECT_EQ(reasons, 1);
-    EXPECT_NE(told.text.find("JPK_DOK"), std::string::npos) << told.text;
+    // The JPK marks' window is not built: said in Polish, the routine not named.
+    EXPECT_NE(told.text.find("nie jest jeszcze dostępna"), std::string::npos) << told.text;
+    EXPECT_EQ(told.text.find("JPK_DOK"), std::string::npos) << told.text;
 }
 
 TEST_F(RegisterBrowse, PrintingAsksForCopiesAndEscPrintsNothing) {

@@ -277,7 +277,7 @@ TEST(TableMessages, AnyFailureReadsInPolishWithoutARoutineName) {
                   throw platform::RuntimeError("SHKOPAK",
                                                "the packaging balances are not built yet");
               }),
-              failure);
+              not_yet);
     EXPECT_EQ(text_of([] { throw std::runtime_error("cannot open the table: Permission denied"); }),
               failure);
 }

@@ -468,8 +468,9 @@ TEST_F(ItemsEditor, ARoutineNotAvailableYetIsReportedAndTheDocumentStaysOpen) {
     keys().key(K_CTRL_T).action(shot.take()).key(K_ESC);
     leave_abandoning();
     edit();
-    EXPECT_NE(shot.text.find("JPK_PAR_SPR"), std::string::npos) << shot.text;
-    EXPECT_NE(shot.text.find("not built yet"), std::string::npos);
+    // Said in Polish, without the routine's name.
+    EXPECT_NE(shot.text.find("nie jest jeszcze dostępna"), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find("JPK_PAR_SPR"), std::string::npos) << shot.text;
     EXPECT_EQ(materials().size(), 1u);
 }
 

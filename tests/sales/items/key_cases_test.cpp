@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "documents/doc_kinds.h"
+#include "platform/core/events.h"
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
@@ -66,6 +67,18 @@ class ItemsKeyCases : public ItemsTest {
         db::areas().select_area(area("tymczas").number());
     }
 };
+
+// What the event log was told during a case.
+std::string& events() {
+    static std::string text;
+    return text;
+}
+// A routine's name (capitals, digits and underscores) rather than a text of a window.
+bool routine_name(const char* s) {
+    for (const char* p = s; *p; ++p)
+        if (!((*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_')) return false;
+    return true;
+}
 
 TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
     struct Case {
@@ -236,6 +249,11 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
         for (int i = start; i < c.column; ++i) keys().key(K_RIGHT);
         for (int i = start; i > c.column; --i) keys().key(K_LEFT);
         ScreenShot shot;
+        events().clear();
+        platform::set_event_sink([](int, const std::string& text) { events() += text + "\n"; });
+        struct Sink {
+            ~Sink() { platform::set_event_sink(nullptr); }
+        } sink;
         if (c.key) keys().key(c.key);
         if (c.answer) keys().type(c.answer);
         keys().action(shot.take());
@@ -248,7 +266,12 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
         } catch (const ScriptEnded&) {
             continue;  // reported by edit(); the next rows start afresh
         }
-        if (c.reached) {
+        if (c.reached && routine_name(c.reached)) {
+            // A routine not built yet: the operator reads so in Polish, the event log names it.
+            EXPECT_NE(shot.text.find("nie jest jeszcze dostępna"), std::string::npos) << shot.text;
+            EXPECT_EQ(shot.text.find(c.reached), std::string::npos) << shot.text;
+            EXPECT_NE(events().find(c.reached), std::string::npos) << events();
+        } else if (c.reached) {
             EXPECT_NE(shot.text.find(c.reached), std::string::npos) << shot.text;
         } else {
             EXPECT_EQ(shot.text.find("not built yet"), std::string::npos) << shot.text;
