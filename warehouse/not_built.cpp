@@ -40,7 +40,8 @@ bool zapis_dan(bool, bool, const std::string&) {
     refuse("ZAPIS_DAN");
     return false;
 }
-bool z_ok_ilosc(double, double, bool, const std::string&, const Value&, const Value&, const Value&) {
+bool z_ok_ilosc(double, double, bool, const std::string&, const Value&, const Value&,
+                const Value&) {
     return true;
 }
 bool ok_mag_(int, int, Value&, const Value&, const Value&) {

@@ -322,6 +322,16 @@ After dispatch(int key, tk::TBrowse& b, const std::string& text_close) {
             edyc_poz();
             redisplay();
             return After::stay;
+        case -24:  // Ctrl-F5
+            if (!L("czy_opak")) return After::stay;
+            packaging::shtymopak(9, 2, 17, 77, true, true, false, false, "");
+            return After::stay;
+        case -34:  // Alt-F5
+            if (L("czy_opak")) packaging::op_zm_przyp(true, true);
+            return After::stay;
+        case -23:  // Ctrl-F4
+            if (L("czy_opak")) packaging::op_pok_przyp();
+            return After::stay;
         case 8:  // Ctrl-H
             if (!code_in(code, "4|5a|5b|5c")) return After::stay;
             {
