@@ -19,3 +19,10 @@ std::string obs_fisk();
 std::string gettext(const std::string& kodslo);
 
 }  // namespace fiscal
+
+namespace fiscal {
+
+// _UFSTAWKI(): the fiscal rate of each active VAT rate for a device kind, edited and saved.
+void _ufstawki();
+
+}  // namespace fiscal

@@ -158,6 +158,14 @@ void VirtualFiscalPrinter::record(const std::string& text) {
     ::close(fd);
 }
 
+void VirtualFiscalPrinter::record_line(int n, const ReceiptLine& l) {
+    record("LINIA nr=" + std::to_string(n) + kSeparator + "plu=" + std::to_string(l.number) +
+           kSeparator + "nazwa=" + clean(l.name) + kSeparator + "stawka=" + clean(l.rate) +
+           kSeparator + "jm=" + clean(l.unit) + kSeparator + "cena=" + amount(l.price) +
+           kSeparator + "ilosc=" + std::to_string(l.quantity) + kSeparator +
+           "wartosc=" + amount(l.value));
+}
+
 void VirtualFiscalPrinter::replay() {
     shift_ = {};
     day_ = {};
@@ -350,11 +358,7 @@ int VirtualFiscalPrinter::receipt_line(const ReceiptLine& l) {
         return fail(kLineRefused, "Bl`a`d linii paragonu", "Nieznana stawka " + l.rate + ".");
     lines_ = n;
     pending_.push_back(l);
-    record("LINIA nr=" + std::to_string(n) + kSeparator + "plu=" + std::to_string(l.number) +
-           kSeparator + "nazwa=" + clean(l.name) + kSeparator + "stawka=" + clean(l.rate) +
-           kSeparator + "jm=" + clean(l.unit) + kSeparator + "cena=" + amount(l.price) +
-           kSeparator + "ilosc=" + std::to_string(l.quantity) + kSeparator +
-           "wartosc=" + amount(l.value));
+    record_line(n, l);
     if (faults.lose_after_line == n) connected_ = false;
     return 0;
 }
@@ -440,11 +444,7 @@ int VirtualFiscalPrinter::print_receipt(const WholeReceipt& receipt) {
         }
         lines_ = n;
         pending_.push_back(l);
-        record("LINIA nr=" + std::to_string(n) + kSeparator + "plu=" + std::to_string(l.number) +
-               kSeparator + "nazwa=" + clean(l.name) + kSeparator + "stawka=" + clean(l.rate) +
-               kSeparator + "jm=" + clean(l.unit) + kSeparator + "cena=" + amount(l.price) +
-               kSeparator + "ilosc=" + std::to_string(l.quantity) + kSeparator +
-               "wartosc=" + amount(l.value));
+        record_line(n, l);
         if (faults.lose_after_line == n) connected_ = false;
         if (before_operation) before_operation("WD_DRPARAG-LINIA");
     }

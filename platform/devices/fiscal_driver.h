@@ -219,6 +219,7 @@ class VirtualFiscalPrinter : public FiscalDriver {
     // A fault of the profile: the printer's error set and the failing result.
     int fail(int code, const std::string& group, const std::string& detail);
     void record(const std::string& text);
+    void record_line(int n, const ReceiptLine& line);
     void replay();
     void read_settings(bool family_too);
     void close_receipt(long long total, const std::vector<ReceiptPayment>& payments,
