@@ -20,8 +20,8 @@ std::string kl_grupa(const std::string& cTowar, const std::string& cKod,
                      const std::string& _gr = "m");
 
 // KNT4PODM3(cChosen, @cMain, @cMainShort, @cThird, @cThirdShort, @cRole, nRow, nCol): the
-// chosen customer's parent offered as the document's main customer, the chosen one then its
-// third party. Not built yet: the chosen customer stays the main one (true).
+// chosen customer's parent made the document's main customer, the chosen one its payer with the
+// chosen one's role (KONTRAHE podrzedny 2: always; 1: the operator is asked). Always true.
 bool knt4podm3(const platform::Value& wybrany, platform::Value& kontrahent, platform::Value& skrot,
                platform::Value& platnik, platform::Value& skr_plat, platform::Value& rola_plat,
                const platform::Value& row = {}, const platform::Value& col = {});

@@ -5,11 +5,6 @@
 
 namespace exchange {
 
-bool knt4podm3(const platform::Value&, platform::Value&, platform::Value&, platform::Value&,
-               platform::Value&, platform::Value&, const platform::Value&, const platform::Value&) {
-    return true;
-}
-
 bool stc_pozzam(platform::Value&, const platform::Value&) {
     platform::not_built("STC_POZZAM");
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "exchange/exchange.h"
 #include "platform/text/codepage.h"
 #include "platform/xml/xml.h"
 #include "tests/tax/ksef/ksef_fixture.h"
@@ -291,4 +292,24 @@ TEST(KsefCodes, FileNameAndDateForm) {
     EXPECT_EQ(tax::ksef::d2ksfd(Value("05-03-2025")), "2025-03-05");
     EXPECT_EQ(tax::ksef::d2ksfd(Value(platform::Date{})), "    -  -  ");
     EXPECT_EQ(tax::ksef::konwstd2utf("a'b&c"), "a\"b&c");
+}
+
+// A subordinate unit chosen on a sales document: with podrzedny 2 its parent becomes the
+// customer and the unit the payer with its role; without a parent nothing changes.
+TEST_F(KsefTest, SubordinateUnitBecomesThePayer) {
+    set_customer(
+        "2",
+        {{"knt_glow", Value(platform::padl("1", 6))}, {"podrzedny", Value(2)}, {"rola", Value(8)}});
+    Value kontr, skrot(Value("UNIT")), platnik, skr_plat, rola;
+    platform::term::keyboard(std::string(1, '\r'));  // the message
+    ASSERT_TRUE(
+        exchange::knt4podm3(Value(platform::padl("2", 6)), kontr, skrot, platnik, skr_plat, rola));
+    EXPECT_EQ(kontr.as_str(), platform::padl("1", 6));
+    EXPECT_EQ(platnik.as_str(), platform::padl("2", 6));
+    EXPECT_EQ(skr_plat.as_str(), "UNIT");
+    EXPECT_EQ(rola.as_num(), 8);
+    Value k2, s2(Value("X")), p2, sp2, r2;
+    ASSERT_TRUE(exchange::knt4podm3(Value(platform::padl("3", 6)), k2, s2, p2, sp2, r2));
+    EXPECT_EQ(k2.as_str(), platform::padl("3", 6));
+    EXPECT_TRUE(p2.is_nil());
 }

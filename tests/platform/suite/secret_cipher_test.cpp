@@ -1,0 +1,31 @@
+// The stored form of a certificate's password: it comes back whole, never shows the password,
+// differs at every enciphering, and a changed text gives nothing back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/suite/folders.h"
+#include "platform/suite/secret_cipher.h"
+#include "tests/support/config_folder.h"
+#include "tests/support/data_folder.h"
+#include "tests/support/temp_dir.h"
+
+using namespace platform::suite;
+
+TEST(SecretCipher, PasswordComesBackAndIsNeverStoredInTheClear) {
+    zel_test::TempDir dir("zel-secret");
+    zel_test::fresh_run();
+    _kat_ini(dir.path());
+    const std::string pwd = "Tajne-Has\x88o 30 znak\xa2w!!!!!!!!";  // 30 characters, cp852
+    const std::string a = zaszyfrb64(pwd), b = zaszyfrb64(pwd);
+    EXPECT_NE(a, b);
+    EXPECT_LE(a.size(), 120u);  // the width of CERTYQR->haslo
+    EXPECT_EQ(a.find("Tajne"), std::string::npos);
+    EXPECT_EQ(b64szyfr(a), pwd);
+    EXPECT_EQ(b64szyfr(b + "   "), pwd);  // as read back from a padded field
+    std::string changed = a;
+    changed[10] = changed[10] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(b64szyfr(changed), "");
+    EXPECT_EQ(b64szyfr("not ours"), "");
+    zel_test::end_run();
+}
