@@ -57,4 +57,8 @@ bool _druk_parag(const std::string& odnosnik);
 // tells the operator so and answers false, the receipt left as it is.
 bool del_parag(const std::string& odnosnik, bool stany);
 
+// FC_DOK2CENNIK(cOdnosnik, lSemafor): offers the goods of the saved document to the fiscal
+// device's price list. Not built yet (fiscal/not_built.cpp): nothing is sent.
+void fc_dok2cennik(const std::string& odnosnik, const platform::Value& lSemafor = {});
+
 }  // namespace fiscal

@@ -32,4 +32,7 @@ bool del_parag(const std::string&, bool) {
     return false;
 }
 
+// The fiscal device's price list is not built yet: nothing is sent.
+void fc_dok2cennik(const std::string&, const Value&) {}
+
 }  // namespace fiscal

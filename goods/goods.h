@@ -104,4 +104,8 @@ bool ustaw_towar(const std::string& kod, platform::Value& mat, platform::Value& 
                  platform::Value& cena, const std::string& tryb);
 bool wpr_zam_1(int nZamieniac);
 
+// ETI_DR_DOK(cOdnosnik, lFlag): labels for the goods of the saved document. Label printing is
+// not built yet (goods/not_built.cpp): no label is printed.
+void eti_dr_dok(const std::string& odnosnik, bool lFlag);
+
 }  // namespace goods

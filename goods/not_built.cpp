@@ -52,4 +52,7 @@ bool wpr_zam_1(int) {
     throw RuntimeError("WPR_ZAM_1", "the goods substitutes are not built yet");
 }
 
+// Label printing is not built yet: no label is printed.
+void eti_dr_dok(const std::string&, bool) {}
+
 }  // namespace goods

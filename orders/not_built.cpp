@@ -10,4 +10,7 @@ bool rezerwacja(int, const platform::Value&, const platform::Value&) {
     return true;
 }
 
+// The supplier platform's order file is not built yet: no file is offered.
+void zamow2plik(const std::string&) {}
+
 }  // namespace orders

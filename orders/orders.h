@@ -89,4 +89,8 @@ bool szuk_towar();
 // field writes nothing. True.
 bool dlr_dane_dod();
 
+// ZAMOW2PLIK(cOdnosnik): offers the saved order to a supplier as the supplier platform's order
+// file. Not built yet (orders/not_built.cpp): no file is written.
+void zamow2plik(const std::string& odnosnik);
+
 }  // namespace orders

@@ -1,5 +1,6 @@
 // The bodies of the warehouse routines not built yet (declared in warehouse/warehouse.h).
 #include "platform/core/not_built.h"
+#include "platform/toolkit/messages.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;
@@ -20,5 +21,31 @@ void dst_szuk_dost_not_built(const std::string&) {
 Seam<void(const std::string&, const std::string&)> obroty{&obroty_not_built};
 Seam<void(int)> inwentar{&inwentar_not_built};
 Seam<void(const std::string&)> dst_szuk_dost{&dst_szuk_dost_not_built};
+
+// Stocktaking sheets are written by the stocktaking editor, not built yet.
+bool zap_d_inw(const Value&, const Value&) {
+    tk::kom3(Value("Zapis arkusza inwentaryzacji nie jest jeszcze doste`pny."), 0, 0, 3);
+    return false;
+}
+
+// Editing the mirror document in the sales editor is not built yet: the purchase stays written
+// and no mirror document is made (the mirror flag of the save becomes false).
+bool ed_flustrz(const std::string&, const std::string&, const std::string&, std::string&,
+                const Value&, const Value&) {
+    tk::kom3(Value("Dokument lustrzany nie zostal` utworzony: edycja nie jest jeszcze doste`pna."),
+             0, 0, 3);
+    return false;
+}
+
+// The component sub-items of recipe items: refused with a message, so that the save gives its
+// journal up before anything reaches the shared tables.
+bool rec_pw2poz(int, const std::string&, const Value&) {
+    tk::kom3(Value("Zapis skl`adniko`w receptur nie jest jeszcze doste`pny."), 0, 0, 3);
+    return false;
+}
+bool rec_ww2poz(int, const std::string&, const Value&) {
+    tk::kom3(Value("Zapis skl`adniko`w receptur nie jest jeszcze doste`pny."), 0, 0, 3);
+    return false;
+}
 
 }  // namespace warehouse

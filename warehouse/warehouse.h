@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,5 +60,57 @@ bool koppozpz(const platform::Value& zakup, const platform::Value& sprzedaz, boo
 // history); an empty array otherwise.
 platform::Value daj_poz_sp(const platform::Value& cOdnSp, const std::string& cNrPoz,
                            const std::string& cMat, double nMag, double nCena);
+
+// Warehouse document save and items
+// ZAPIS_DAN(czy_kontynu, czy_pomijac_z, ord_stmg, text_close): the save of the warehouse
+// document the editor holds: the locks in their fixed order, a left journal settled, the
+// document written through the journal, the mirror document, copies, exports and postings.
+// The warehouse editor passes its czy_edycja and czy_opak as the first two (the second is then
+// the skip of empty lines), the stocktaking editor its continue flag and the operator's answer;
+// ord_stmg is not read. True when the document was written.
+bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_close);
+// ZAP_DAN_OBR(@lBylZapis, czy_opak, lZamow, cDokPierw, ww_skl_dok, @cOdnWwSkl, lkntopak,
+// lLustrzany, czy_kontynu, czy_pomijac_z): the header, the stored items taken back, the work
+// rows with their stock movements and the receiving half of a move in one journal, marked
+// complete and replayed. Runs under the save's locks. True when the masters were written.
+bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string& cDokPierw,
+                 const platform::Value& ww_skl_dok, platform::Value& cOdnWwSkl, bool lkntopak,
+                 bool lLustrzany, bool czy_kontynu, bool czy_pomijac_z);
+// ZAPIS_DOD(_odn2): the receiving document of a move (kind _dok_2, items in the target
+// warehouses, reference one above the issuing one or the stored _odn2) added to the open
+// journal; _odnosnik names it afterwards. False when a journal record was refused.
+bool zapis_dod(const platform::Value& odn2 = {});
+// OK_RECEPTA(rodzaj_rec, operacja): the goods card STAN_MAG stands on is a recipe whose
+// components are booked on the operation ("Pw", "Ww" or "RecWew"); never without price history.
+bool ok_recepta(const std::string& rodzaj_rec, const std::string& operacja);
+// REC_PW2POZ / REC_WW2POZ(num_poz, _odn, dzien): the component sub-items of the recipe item
+// TYMCZAS stands on, with the components' stock changes, into the open journal.
+bool rec_pw2poz(int num_poz, const std::string& odn, const platform::Value& dzien);
+bool rec_ww2poz(int num_poz, const std::string& odn, const platform::Value& dzien);
+// DAJ_LUSTRZ(cDokPierw, @cDokLustrz): the kind of the mirror document of a primary kind, from
+// the paired VAT register (asked when several kinds qualify); "" when none.
+std::string daj_lustrz(const std::string& cDokPierw, std::string& cDokLustrz);
+// ODNLUSTRZ([cOdn]): the reference of the mirror document of the document cOdn (without it: the
+// one NAGLOWEK stands on), from its VAT register entry or its description; "" when none.
+std::string odnlustrz();
+std::string odnlustrz(const std::string& cOdn);
+// DAJ_DOK_ODN(cOdn) / NR_LUSTRZ(cOdn): the kind symbol / number text of the document with that
+// reference; "" when there is none.
+std::string daj_dok_odn(const std::string& cOdn);
+std::string nr_lustrz(const std::string& cOdn);
+// ED_FLUSTRZ(cOdn, cKontr, cDokLustrz, @cOdnLustrz, text_close, aObcy): the mirror document of
+// the purchase cOdn edited or made in the sales editor, the warehouse editor's work tables
+// parked meanwhile; true when it was saved (its reference left in cOdnLustrz).
+bool ed_flustrz(const std::string& cOdn, const std::string& cKontr, const std::string& cDokLustrz,
+                std::string& cOdnLustrz, const platform::Value& text_close,
+                const platform::Value& aObcy);
+// ZAP_D_INW(czy_kontynu, czy_pomijac_z): the stocktaking sheet written under the save's locks.
+// Stocktaking is not built yet (warehouse/not_built.cpp): refused with a message, nothing
+// written.
+bool zap_d_inw(const platform::Value& czy_kontynu, const platform::Value& czy_pomijac_z);
+// A hook called at the named points of a warehouse save; false stops the save there as a
+// failed step would. Tests only; nothing is called when none is set.
+using WarehouseSavePointHook = std::function<bool(std::string_view point)>;
+void set_save_point_hook(WarehouseSavePointHook hook);
 
 }  // namespace warehouse
