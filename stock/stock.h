@@ -104,4 +104,10 @@ bool zrob_ww_skl(const std::string& odn_pierw, const std::string& ww_skl_dok,
 // DR_WW_SKL(cOdnosnik): prints the secondary issue. Meanwhile there is none to print.
 void dr_ww_skl(const std::string& odnosnik);
 
+// The quantities left taken off stock (zdjety) by editing runs that never gave them back (a
+// station killed while editing) given back: every zdjety of STAN_MAG in the folder set to 0,
+// only when the table can be opened exclusively (no station works on the register, so none is
+// editing). The number of records changed; -1 when another station has the table open.
+int zeruj_zdjete(const std::string& folder);
+
 }  // namespace stock

@@ -242,18 +242,12 @@ TEST_F(WarehouseSave, KilledAtEveryPointAMoveIsWhollyThereOrAbsentInBothWarehous
                       saved ? (std::vector<double>{1, 6}) : (std::vector<double>{4, 6}));
             EXPECT_EQ(kind_counter("Ww "), saved ? 1 : 0);
             EXPECT_EQ(kind_counter("Pw "), saved ? 1 : 0);
-            // The child died with the move's quantities taken off; the abandoned edit gives
-            // them back (the editor's start does this for a station that died).
+            // The child died with the move's quantities taken off; the next start of the
+            // program, alone on the register, gives them back.
             if (!saved) {
-                db::WorkArea& s = area("stan_mag");
-                db::AreaGuard g(s.number());
-                ASSERT_TRUE(db::_file_lock());
-                for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
-                    s.go_to(r);
-                    db::put_field(s, "zdjety", Value(0));
-                }
-                s.table().flush_record();
-                db::_db_unlock(2);
+                db::areas().close_all();
+                EXPECT_GT(stock::zeruj_zdjete(db::przeds_path()), 0);
+                restart();
             }
             expect_consistent();
         });
