@@ -108,6 +108,28 @@ bool ed_flustrz(const std::string& cOdn, const std::string& cKontr, const std::s
 // Stocktaking is not built yet (warehouse/not_built.cpp): refused with a message, nothing
 // written.
 bool zap_d_inw(const platform::Value& czy_kontynu, const platform::Value& czy_pomijac_z);
+// Z_OK_ILOSC(old_il, spr_cenka, tym_czyrec, __uw, czy_new, _rec_rzecz, @cTextError, czyfiski,
+// kodNewTow, lValid): the check of the quantity _ilosc of the item TYMCZAS stands on (STAN_MAG
+// on its goods card) against free stock, offering the largest or smallest allowed quantity; the
+// accepted change taken off stock (zdjety) for the time of editing, a move on both warehouses.
+// With cTextError given it runs unattended and leaves the reason of a refusal there.
+struct ZOkIloscArgs {
+    double old_il = 0;
+    double spr_cenka = 0;
+    bool tym_czyrec = false;
+    std::string uw;
+    bool czy_new = true;
+    int rec_rzecz = 0;
+    platform::Value* cTextError = nullptr;
+    int czyfiski = 0;
+    platform::Value kodNewTow;
+    bool lValid = true;
+};
+bool z_ok_ilosc(ZOkIloscArgs& a);
+// The item form's call (a form field's check, so not unattended).
+bool z_ok_ilosc(double old_il, double spr_cenka, bool tym_czyrec, const std::string& uw,
+                const platform::Value& czy_new = {}, const platform::Value& rec_rzecz = {},
+                const platform::Value& czyfiski = {});
 // A hook called at the named points of a warehouse save; false stops the save there as a
 // failed step would. Tests only; nothing is called when none is set.
 using WarehouseSavePointHook = std::function<bool(std::string_view point)>;
