@@ -37,6 +37,15 @@ bool ed_flustrz(const std::string&, const std::string&, const std::string&, std:
     return false;
 }
 
+// The recipe work table is not built yet: a recipe product is booked as plain goods.
+bool czy_rec_pw(Value& nowy, bool) {
+    nowy = Value(false);
+    return false;
+}
+
+// The editor's totals (the warehouse document editor's routine): nothing to redraw here.
+void wysw_sumy(bool) {}
+
 // The component sub-items of recipe items: refused with a message, so that the save gives its
 // journal up before anything reaches the shared tables.
 bool rec_pw2poz(int, const std::string&, const Value&) {

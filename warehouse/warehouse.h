@@ -130,6 +130,29 @@ bool z_ok_ilosc(ZOkIloscArgs& a);
 bool z_ok_ilosc(double old_il, double spr_cenka, bool tym_czyrec, const std::string& uw,
                 const platform::Value& czy_new = {}, const platform::Value& rec_rzecz = {},
                 const platform::Value& czyfiski = {});
+// INS_POZ1(zn_Mat, zn_Mag, @nIloscPoz, @BladPozycji, UstawSyntetyke): goods read by the scanner
+// onto an internal issue or a move, one item per lot with free stock (STAN_MAG order 4), each
+// completed by EDYC_POZ1; nIloscPoz (a number: nothing is asked) receives what was left
+// unplaced, BladPozycji the reason of an early refusal. The editor's form: quantity asked.
+bool ins_poz1(const std::string& zn_Mat, double zn_Mag);
+bool ins_poz1(const std::string& zn_Mat, double zn_Mag, platform::Value* nIloscPoz,
+              platform::Value* BladPozycji, bool UstawSyntetyke);
+// EDYC_POZ1(lNewPoz, zn_Mat, zn_Mag, zn_Cena, zn_Ilosc): the item TYMCZAS stands on completed
+// without the form (card's name, type, VAT; the quantity check; the row written).
+bool edyc_poz1(bool lNewPoz, const std::string& zn_Mat, double zn_Mag, double zn_Cena,
+               double zn_Ilosc);
+// FISKINOLD(_material, _magazyn): the goods' card there has a fiscal name or a PLU number.
+bool fiskinold(const std::string& material, double magazyn);
+// DAJ_ILE_WPROW(cMat, nMag): the quantity to place (sp_mm_ile, else asked); 0 when left.
+double daj_ile_wprow(const std::string& cMat, double nMag);
+// OK_ILOSC(nIlosc): greater than zero, else a message.
+bool ok_ilosc(double nIlosc);
+// CZY_REC_PW(@_nowy, tym_czyre): the recipe decision of a new item (asked once). The recipe
+// work table is not built yet (warehouse/not_built.cpp): the item is plain goods, false.
+bool czy_rec_pw(platform::Value& nowy, bool tym_czyre);
+// WYSW_SUMY(z_odsw): the editor's totals recomputed and redrawn. The editor's own routine; the
+// body in warehouse/not_built.cpp redraws nothing until it lands.
+void wysw_sumy(bool z_odsw);
 // A hook called at the named points of a warehouse save; false stops the save there as a
 // failed step would. Tests only; nothing is called when none is set.
 using WarehouseSavePointHook = std::function<bool(std::string_view point)>;

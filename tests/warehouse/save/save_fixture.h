@@ -137,7 +137,21 @@ class WarehouseSave : public driver_testing::DriverSave {
                  {"_data_potw", Value(none)},
                  {"_data_kont", Value(none)},
                  {"_data_zakl", Value(none)},
-                 {"_data_dost", Value(none)}})
+                 {"_data_dost", Value(none)},
+                 // The item being edited.
+                 {"_material", Value("")},
+                 {"_magazyn", Value(1)},
+                 {"_mag_new", Value(0)},
+                 {"_ilosc", Value(0)},
+                 {"_cena", Value(0)},
+                 {"_cena_bez", Value(0)},
+                 {"_grupa", Value("t")},
+                 {"_nazwa_mat", Value("")},
+                 {"znam_cene", Value(false)},
+                 {"ostat_stary", Value(0)},
+                 {"spr_upr_08", Value(true)},
+                 {"ob_mm_magi", Value(move)},
+                 {"mag_przyj", Value(2)}})
             wh_state_->declare(name, v);
         propose(kind, "_nr_dowodu", "text_dowodu");
         if (move) propose("Pw ", "_nr_d_2", "text_d_2");
