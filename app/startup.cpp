@@ -34,6 +34,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "sales/sales.h"
+#include "stock/stock.h"
 
 using namespace platform;
 
@@ -52,6 +53,9 @@ void recover_stock_register() {
     params::recover_table_switch(folder + "/" + (file.empty() ? "STAN_MAG.dbf" : file));
     // Postings of a process that was killed half-way are undone before any table is opened.
     suite::recover_postings(folder);
+    // Quantities a station killed while editing left taken off stock are given back when no
+    // other station works on the register.
+    stock::zeruj_zdjete(folder);
 }
 
 }  // namespace

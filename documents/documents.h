@@ -27,7 +27,8 @@ std::string daj_nr_obcego(const std::string& nr_obcego, const std::string& dok_b
 // copies the chosen one; DOKI2DOST(cList) the chosen documents onto a delivery. SWITCH and
 // DOKI2DOST meanwhile tell the operator that copying is not built and answer false (nothing
 // chosen, nothing copied); WPISZ_OFERTE, reached only after SWITCH, raises.
-// TOWWTYM(cMat, nMag): a line of those goods stands in TYMCZAS (positioned on it); false.
+// TOWWTYM(cMat, nMag, nCena): TYMCZAS holds a line of those goods and warehouse (and price, when
+// nCena is a number); found, the work table is left on it.
 // TOW2TYMCZ(cMat, nMag, nCena, @cGtu): fills a blank line or adds 1; meanwhile tells the
 // operator it is not built and answers false, the line untouched.
 bool switch_(const platform::Value& kontrahent, platform::Value& odnosnik,
@@ -36,7 +37,8 @@ bool switch_(const platform::Value& kontrahent, platform::Value& odnosnik,
 void wpisz_oferte(const platform::Value& odnosnik, const platform::Value& dokument,
                   const platform::Value& nr_dowodu, int status);
 bool doki2dost(const std::string& list);
-bool towwtym(const platform::Value& mat, const platform::Value& mag);
+bool towwtym(const platform::Value& mat, const platform::Value& mag,
+             const platform::Value& cena = {});
 bool tow2tymcz(const platform::Value& mat, const platform::Value& mag, const platform::Value& cena,
                platform::Value& gtu);
 

@@ -75,4 +75,8 @@ bool finish_interrupted_receipt();
 // available and answers false (nothing saved).
 bool fiskopak(platform::Value& odn_fisk);
 
+// FC_DOK2CENNIK(cOdnosnik, lSemafor): offers the goods of the saved document to the fiscal
+// device's price list. Not built yet (fiscal/not_built.cpp): nothing is sent.
+void fc_dok2cennik(const std::string& odnosnik, const platform::Value& lSemafor = {});
+
 }  // namespace fiscal

@@ -12,4 +12,7 @@ bool fiskopak(Value&) {
     return false;
 }
 
+// The fiscal device's price list is not built yet: nothing is sent.
+void fc_dok2cennik(const std::string&, const Value&) {}
+
 }  // namespace fiscal

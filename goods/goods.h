@@ -107,5 +107,8 @@ bool wpr_zam_1(int nZamieniac);
 // WPR_ZAM_ZAK(): a substitute put into the current TYMCZAS item of a purchase. Not built yet
 // (raises before anything changes).
 bool wpr_zam_zak();
+// ETI_DR_DOK(cOdnosnik, lFlag): labels for the goods of the saved document. Label printing is
+// not built yet (goods/not_built.cpp): no label is printed.
+void eti_dr_dok(const std::string& odnosnik, bool lFlag);
 
 }  // namespace goods

@@ -56,5 +56,7 @@ bool wpr_zam_1(int) {
 bool wpr_zam_zak() {
     platform::not_built("WPR_ZAM_ZAK");
 }
+// Label printing is not built yet: no label is printed.
+void eti_dr_dok(const std::string&, bool) {}
 
 }  // namespace goods

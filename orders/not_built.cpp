@@ -14,5 +14,7 @@ bool rezerwacja(int, const platform::Value&, const platform::Value&) {
 bool tow_kontr0(const std::string&) {
     platform::not_built("TOW_KONTR0");
 }
+// The supplier platform's order file is not built yet: no file is offered.
+void zamow2plik(const std::string&) {}
 
 }  // namespace orders

@@ -97,5 +97,8 @@ bool spr_cen_all();
 // TOW_KONTR0(cKontr): the supplier's goods below their stock limit added to the order under
 // edit. Not built yet (raises before anything changes).
 bool tow_kontr0(const std::string& kontrahent);
+// ZAMOW2PLIK(cOdnosnik): offers the saved order to a supplier as the supplier platform's order
+// file. Not built yet (orders/not_built.cpp): no file is written.
+void zamow2plik(const std::string& odnosnik);
 
 }  // namespace orders

@@ -20,6 +20,38 @@ void dst_szuk_dost_not_built(const std::string&) {
 Seam<void(int)> inwentar{&inwentar_not_built};
 Seam<void(const std::string&)> dst_szuk_dost{&dst_szuk_dost_not_built};
 
+// Stocktaking sheets are written by the stocktaking editor, not built yet.
+bool zap_d_inw(const Value&, const Value&) {
+    tk::kom3(Value("Zapis arkusza inwentaryzacji nie jest jeszcze doste`pny."), 0, 0, 3);
+    return false;
+}
+
+// Editing the mirror document in the sales editor is not built yet: the purchase stays written
+// and no mirror document is made (the mirror flag of the save becomes false).
+bool ed_flustrz(const std::string&, const std::string&, const std::string&, std::string&,
+                const Value&, const Value&) {
+    tk::kom3(Value("Dokument lustrzany nie zostal` utworzony: edycja nie jest jeszcze doste`pna."),
+             0, 0, 3);
+    return false;
+}
+
+// The recipe work table is not built yet: a recipe product is booked as plain goods.
+bool czy_rec_pw(Value& nowy, bool) {
+    nowy = Value(false);
+    return false;
+}
+
+// The component sub-items of recipe items: refused with a message, so that the save gives its
+// journal up before anything reaches the shared tables.
+bool rec_pw2poz(int, const std::string&, const Value&) {
+    tk::kom3(Value("Zapis skl`adniko`w receptur nie jest jeszcze doste`pny."), 0, 0, 3);
+    return false;
+}
+bool rec_ww2poz(int, const std::string&, const Value&) {
+    tk::kom3(Value("Zapis skl`adniko`w receptur nie jest jeszcze doste`pny."), 0, 0, 3);
+    return false;
+}
+
 }  // namespace warehouse
 
 // The item checks and the save that the document editor calls, until they are built. A check
@@ -36,14 +68,6 @@ void refuse(const char* routine) {
 }
 }  // namespace
 
-bool zapis_dan(bool, bool, const std::string&) {
-    refuse("ZAPIS_DAN");
-    return false;
-}
-bool z_ok_ilosc(double, double, bool, const std::string&, const Value&, const Value&,
-                const Value&) {
-    return true;
-}
 bool ok_mag_(int, int, Value&, const Value&, const Value&) {
     return true;
 }
@@ -62,13 +86,6 @@ bool ok_cn_kor() {
     return memvar::num("_cena") >= 0;
 }
 void ceny_zak() {}
-bool fiskinold(const std::string&, double) {
-    return false;
-}
-bool ins_poz1(const std::string&, double) {
-    refuse("INS_POZ1");
-    return false;
-}
 bool ins_poz_pw(const std::string&, double) {
     refuse("INS_POZ_PW");
     return false;
@@ -76,21 +93,12 @@ bool ins_poz_pw(const std::string&, double) {
 bool ok_skl_ww(bool) {
     return true;
 }
-std::string odnlustrz() {
-    return "";
-}
 bool zrob_tym_rec() {
     refuse("ZROB_TYM_REC");
     return false;
 }
 bool spr_rec_poz(bool&, const std::string&) {
     return true;
-}
-bool ok_recepta(const std::string&, const std::string&) {
-    return false;
-}
-bool czy_rec_pw(Value&, bool tym_czyre) {
-    return tym_czyre;
 }
 
 }  // namespace warehouse

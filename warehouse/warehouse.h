@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,17 +91,6 @@ bool wrzuc_f2();
 bool _del_poz();
 // EDYC_WEW(cOperation) (registered): the edit menu of stored warehouse documents.
 bool edyc_wew(const std::string& operacja);
-
-// What the editor calls of the item checks and of the save (their bodies in
-// warehouse/not_built.cpp until they are built; each refuses with a message naming itself).
-// ZAPIS_DAN(czy_edycja, czy_opak, NIL, text_close): the save of the document under edit; true
-// when written.
-bool zapis_dan(bool czy_edycja, bool czy_opak, const std::string& text_close);
-// Z_OK_ILOSC(old_il, spr_cenka, tym_czyrec, __uw, czy_new, _rec_rzecz, cTextError, czyfiski):
-// the quantity check of _ilosc, taking the change off free stock (zdjety); true when accepted.
-bool z_ok_ilosc(double old_il, double spr_cenka, bool tym_czyrec, const std::string& uw,
-                const platform::Value& czy_new = {}, const platform::Value& rec_rzecz = {},
-                const platform::Value& czyfiski = {});
 // OK_MAG_(_wier, _kol, @_mag_n, _mag, spr_drugi): the check of a warehouse field.
 bool ok_mag_(int wier, int kol, platform::Value& mag_n, const platform::Value& mag = {},
              const platform::Value& spr_drugi = {});
@@ -114,23 +105,107 @@ bool ok_cn(const platform::Value& wyswietl, const platform::Value& czy_spr,
 bool ok_cn_kor();
 // CENY_ZAK(): the purchase lots of the current card's goods; the chosen price into the field.
 void ceny_zak();
-// FISKINOLD(_material, _magazyn): the card of the goods in that warehouse has fiscal data.
-bool fiskinold(const std::string& material, double magazyn);
-// INS_POZ1(zn_Mat, zn_Mag): an issue item of the goods spread over its lots.
-bool ins_poz1(const std::string& material, double magazyn);
 // INS_POZ_PW(zn_Mat, zn_Mag): a receipt item with the default quantity; true when written.
 bool ins_poz_pw(const std::string& material, double magazyn);
 // OK_SKL_WW(tym_czyrec): the recipe components of the current TYMCZAS item are available.
 bool ok_skl_ww(bool tym_czyrec);
-// ODNLUSTRZ(): the reference of the mirror document of the current NAGLOWEK record, "" none.
-std::string odnlustrz();
 // ZROB_TYM_REC(): the recipe work table TYM_REC made; false with a message.
 bool zrob_tym_rec();
 // SPR_REC_POZ(@jest_rec, cOperacja): the recipe components of the current POZYCJE item rebuilt.
 bool spr_rec_poz(bool& jest_rec, const std::string& operacja);
-// OK_RECEPTA(rodzaj_rec, operacja): the current STAN_MAG card's components are booked.
+
+// Warehouse document save and items
+// ZAPIS_DAN(czy_kontynu, czy_pomijac_z, ord_stmg, text_close): the save of the warehouse
+// document the editor holds: the locks in their fixed order, a left journal settled, the
+// document written through the journal, the mirror document, copies, exports and postings.
+// The warehouse editor passes its czy_edycja and czy_opak as the first two (the second is then
+// the skip of empty lines), the stocktaking editor its continue flag and the operator's answer;
+// ord_stmg is not read. True when the document was written.
+bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_close);
+// ZAP_DAN_OBR(@lBylZapis, czy_opak, lZamow, cDokPierw, ww_skl_dok, @cOdnWwSkl, lkntopak,
+// lLustrzany, czy_kontynu, czy_pomijac_z): the header, the stored items taken back, the work
+// rows with their stock movements and the receiving half of a move in one journal, marked
+// complete and replayed. Runs under the save's locks. True when the masters were written.
+bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string& cDokPierw,
+                 const platform::Value& ww_skl_dok, platform::Value& cOdnWwSkl, bool lkntopak,
+                 bool lLustrzany, bool czy_kontynu, bool czy_pomijac_z);
+// ZAPIS_DOD(_odn2): the receiving document of a move (kind _dok_2, items in the target
+// warehouses, reference one above the issuing one or the stored _odn2) added to the open
+// journal; _odnosnik names it afterwards. False when a journal record was refused.
+bool zapis_dod(const platform::Value& odn2 = {});
+// OK_RECEPTA(rodzaj_rec, operacja): the goods card STAN_MAG stands on is a recipe whose
+// components are booked on the operation ("Pw", "Ww" or "RecWew"); never without price history.
 bool ok_recepta(const std::string& rodzaj_rec, const std::string& operacja);
-// CZY_REC_PW(@_nowy, tym_czyre): whether the recipe's components are booked.
+// REC_PW2POZ / REC_WW2POZ(num_poz, _odn, dzien): the component sub-items of the recipe item
+// TYMCZAS stands on, with the components' stock changes, into the open journal.
+bool rec_pw2poz(int num_poz, const std::string& odn, const platform::Value& dzien);
+bool rec_ww2poz(int num_poz, const std::string& odn, const platform::Value& dzien);
+// DAJ_LUSTRZ(cDokPierw, @cDokLustrz): the kind of the mirror document of a primary kind, from
+// the paired VAT register (asked when several kinds qualify); "" when none.
+std::string daj_lustrz(const std::string& cDokPierw, std::string& cDokLustrz);
+// ODNLUSTRZ([cOdn]): the reference of the mirror document of the document cOdn (without it: the
+// one NAGLOWEK stands on), from its VAT register entry or its description; "" when none.
+std::string odnlustrz();
+std::string odnlustrz(const std::string& cOdn);
+// DAJ_DOK_ODN(cOdn) / NR_LUSTRZ(cOdn): the kind symbol / number text of the document with that
+// reference; "" when there is none.
+std::string daj_dok_odn(const std::string& cOdn);
+std::string nr_lustrz(const std::string& cOdn);
+// ED_FLUSTRZ(cOdn, cKontr, cDokLustrz, @cOdnLustrz, text_close, aObcy): the mirror document of
+// the purchase cOdn edited or made in the sales editor, the warehouse editor's work tables
+// parked meanwhile; true when it was saved (its reference left in cOdnLustrz).
+bool ed_flustrz(const std::string& cOdn, const std::string& cKontr, const std::string& cDokLustrz,
+                std::string& cOdnLustrz, const platform::Value& text_close,
+                const platform::Value& aObcy);
+// ZAP_D_INW(czy_kontynu, czy_pomijac_z): the stocktaking sheet written under the save's locks.
+// Stocktaking is not built yet (warehouse/not_built.cpp): refused with a message, nothing
+// written.
+bool zap_d_inw(const platform::Value& czy_kontynu, const platform::Value& czy_pomijac_z);
+// Z_OK_ILOSC(old_il, spr_cenka, tym_czyrec, __uw, czy_new, _rec_rzecz, @cTextError, czyfiski,
+// kodNewTow, lValid): the check of the quantity _ilosc of the item TYMCZAS stands on (STAN_MAG
+// on its goods card) against free stock, offering the largest or smallest allowed quantity; the
+// accepted change taken off stock (zdjety) for the time of editing, a move on both warehouses.
+// With cTextError given it runs unattended and leaves the reason of a refusal there.
+struct ZOkIloscArgs {
+    double old_il = 0;
+    double spr_cenka = 0;
+    bool tym_czyrec = false;
+    std::string uw;
+    bool czy_new = true;
+    int rec_rzecz = 0;
+    platform::Value* cTextError = nullptr;
+    int czyfiski = 0;
+    platform::Value kodNewTow;
+    bool lValid = true;
+};
+bool z_ok_ilosc(ZOkIloscArgs& a);
+// The item form's call (a form field's check, so not unattended).
+bool z_ok_ilosc(double old_il, double spr_cenka, bool tym_czyrec, const std::string& uw,
+                const platform::Value& czy_new = {}, const platform::Value& rec_rzecz = {},
+                const platform::Value& czyfiski = {});
+// INS_POZ1(zn_Mat, zn_Mag, @nIloscPoz, @BladPozycji, UstawSyntetyke): goods read by the scanner
+// onto an internal issue or a move, one item per lot with free stock (STAN_MAG order 4), each
+// completed by EDYC_POZ1; nIloscPoz (a number: nothing is asked) receives what was left
+// unplaced, BladPozycji the reason of an early refusal. The editor's form: quantity asked.
+bool ins_poz1(const std::string& zn_Mat, double zn_Mag);
+bool ins_poz1(const std::string& zn_Mat, double zn_Mag, platform::Value* nIloscPoz,
+              platform::Value* BladPozycji, bool UstawSyntetyke);
+// EDYC_POZ1(lNewPoz, zn_Mat, zn_Mag, zn_Cena, zn_Ilosc): the item TYMCZAS stands on completed
+// without the form (card's name, type, VAT; the quantity check; the row written).
+bool edyc_poz1(bool lNewPoz, const std::string& zn_Mat, double zn_Mag, double zn_Cena,
+               double zn_Ilosc);
+// FISKINOLD(_material, _magazyn): the goods' card there has a fiscal name or a PLU number.
+bool fiskinold(const std::string& material, double magazyn);
+// DAJ_ILE_WPROW(cMat, nMag): the quantity to place (sp_mm_ile, else asked); 0 when left.
+double daj_ile_wprow(const std::string& cMat, double nMag);
+// OK_ILOSC(nIlosc): greater than zero, else a message.
+bool ok_ilosc(double nIlosc);
+// CZY_REC_PW(@_nowy, tym_czyre): the recipe decision of a new item (asked once). The recipe
+// work table is not built yet (warehouse/not_built.cpp): the item is plain goods, false.
 bool czy_rec_pw(platform::Value& nowy, bool tym_czyre);
+// A hook called at the named points of a warehouse save; false stops the save there as a
+// failed step would. Tests only; nothing is called when none is set.
+using WarehouseSavePointHook = std::function<bool(std::string_view point)>;
+void set_save_point_hook(WarehouseSavePointHook hook);
 
 }  // namespace warehouse

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "bench/save_register.h"
 #include "documents/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
@@ -52,118 +53,9 @@ namespace db = platform::db;
 namespace mv = platform::memvar;
 namespace suite = platform::suite;
 
-constexpr int kGoods = 100;
-constexpr int kLots = 1000;
-constexpr int kOtherGoods = 20000;
-
-std::string goods(int i) {
-    char b[16];
-    std::snprintf(b, sizeof b, "SPR%05d", i);
-    return b;
-}
-
-void build(const std::string& d) {
-    zel_test::build_one_branch_folder(d);
-    suite::DocKind fa;
-    fa.symbol = "Fa ";
-    fa.nazwa = "Faktura";
-    fa.oper_kier = "-";
-    fa.magazyn = "T";
-    suite::add_document_kinds("0001", "1", {fa});
-    const std::string folder = platform::fs::map_path(suite::przeds_path("0001"));
-    suite::append_to_table(folder, "STAN_MAG", [](db::WorkArea& w) {
-        auto rec = [&](const std::string& mat, const char* filt, double cena, double ilosc) {
-            suite::append(w);
-            suite::put(w, "przeds", Value("0001"));
-            suite::put(w, "zaklad", Value("1"));
-            suite::put(w, "filt", Value(filt));
-            suite::put(w, "material", Value(mat));
-            suite::put(w, "magazyn", Value(1));
-            suite::put(w, "cena", Value(cena));
-            suite::put(w, "ilosc", Value(ilosc));
-            suite::put(w, "grupa", Value("t"));
-        };
-        for (int i = 0; i < kOtherGoods; ++i) rec("INNY" + std::to_string(i), "11", 0, 5);
-        for (int g = 0; g < kGoods; ++g) {
-            rec(goods(g), "11", 0, 1000.0 * kLots);
-            for (int l = 0; l < kLots; ++l) {
-                rec(goods(g), "0 ", 1 + l * 0.01, 1000);
-                suite::put(w, "data_fifo",
-                           Value(platform::Date{platform::make_date(2020, 1, 1).jd + l}));
-            }
-        }
-    });
-    db::areas().close_all();
-}
-
-struct Run {
-    zel_test::TempDir dir{"zel-bench-sales-save"};
-    zel_test::TempDir work{"zel-bench-sales-save-work"};
-    Run() {
-        platform::term::install_virtual();
-        build(dir.path());
-        suite::_kat_ini(dir.path());
-        suite::set_enterprise_and_branch("0001", "1");
-        suite::ini_sp("0001", "1");
-        suite::set_no_operator_control();
-        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
-        for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
-                            {"sp_ceny", Value(false)},
-                            {"sp_cena_sp", Value(1)},
-                            {"sp_ktora", Value(false)},
-                            {"p_vat", Value(true)},
-                            {"sp_stawki", Value(1)}})
-            mv::declare_public(n) = v;
-        db::_open_set("STAN_MAG|SKLADNIK|POZYCJE|NAGLOWEK|DOKUMENT", "");
-        const suite::TableSchema* s = suite::find_schema("TYMCZAS");
-        suite::create_table(work.path(), *s);
-        db::areas().open(suite::table_file(work.path(), "TYMCZAS"), "tymczas", {.exclusive = true},
-                         0, false);
-    }
-    // The editor state and the lines of a new 100-line invoice, as the editors leave them.
-    std::unique_ptr<mv::PrivateScope> prepare() {
-        auto scope = std::make_unique<mv::PrivateScope>();
-        sales::declare_state(*scope, 1);
-        scope->declare("_faktura", Value(1));
-        scope->declare("nSeryjny", Value(2));
-        scope->declare("ujemna_sprz", Value(1));
-        for (auto [n, v] : {std::pair<const char*, Value>{"czy_fakt", Value(true)},
-                            {"czy_edycja", Value(false)},
-                            {"czy_parag", Value(false)},
-                            {"czy_kasa", Value(false)},
-                            {"czy_opak", Value(false)},
-                            {"_typ", Value("rozchod")},
-                            {"_kol", Value(7)},
-                            {"__uwagi", Value(std::string(25, ' '))}})
-            mv::assign(n, v);
-        sales::new_header();
-        const platform::Date day = platform::make_date(2024, 3, 15);
-        mv::assign("_dokument", Value("Fa "));
-        mv::assign("_data_dok", Value(day));
-        mv::assign("_kontrahent", Value("     1"));
-        const double n = documents::_numer_d("Fa ", Value(true));
-        mv::assign("_nr_dowodu", Value(n));
-        mv::assign("text_dowodu", Value(suite::szabl_zloz("", n, "", day)));
-        db::WorkArea& t = *db::areas().find("tymczas");
-        db::AreaGuard sel(t.number());
-        t.table().zap();
-        for (int g = 0; g < kGoods; ++g) {
-            t.append_blank();
-            db::put_field(t, "material", Value(goods(g)));
-            db::put_field(t, "magazyn", Value(1));
-            db::put_field(t, "ilosc", Value(1500.0));
-            db::put_field(t, "grupa", Value("t"));
-            db::put_field(t, "cena_sp", Value(10.0));
-            db::put_field(t, "cena_pobon", Value(10.0));
-            db::put_field(t, "wartosc_p", Value(15000.0));
-            db::put_field(t, "kw_podatku", Value(3450.0));
-            db::put_field(t, "vat_symbol", Value("A"));
-        }
-        mv::assign("global_wart", Value(15000.0 * kGoods));
-        mv::assign("global_podat", Value(3450.0 * kGoods));
-        return scope;
-    }
-};
+using save_bench::goods;
+using save_bench::kGoods;
+using save_bench::Run;
 
 Run* g_run = nullptr;
 // The files forced to disk per saved document, as the save measured them (24 before it runs).

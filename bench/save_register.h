@@ -1,0 +1,160 @@
+// The register the save benchmarks run on: 100 goods items with 1 000 purchase-price lots each
+// among 20 000 other goods, a sales kind "Fa " and a purchase kind "Pz ", and the editor state
+// and 100 lines of a new sales invoice. Used by the sales save's and the warehouse save's
+// benchmarks.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include "documents/numbering.h"
+#include "platform/core/dates.h"
+#include "platform/core/file_io.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/db/fields.h"
+#include "platform/db/io_counts.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/numbering/numbering.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/params.h"
+#include "platform/suite/schema.h"
+#include "platform/suite/startup.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/backend.h"
+#include "sales/driver/driver.h"
+#include "tests/support/config_folder.h"
+#include "tests/support/temp_dir.h"
+
+namespace save_bench {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace suite = platform::suite;
+
+constexpr int kGoods = 100;
+constexpr int kLots = 1000;
+constexpr int kOtherGoods = 20000;
+
+inline std::string goods(int i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "SPR%05d", i);
+    return b;
+}
+
+inline void build(const std::string& d) {
+    zel_test::build_one_branch_folder(d);
+    suite::DocKind fa;
+    fa.symbol = "Fa ";
+    fa.nazwa = "Faktura";
+    fa.oper_kier = "-";
+    fa.magazyn = "T";
+    suite::DocKind pz;
+    pz.symbol = "Pz ";
+    pz.nazwa = "Przyjecie zewnetrzne";
+    pz.oper_kier = "z";
+    pz.magazyn = "3";
+    suite::add_document_kinds("0001", "1", {fa, pz});
+    const std::string folder = platform::fs::map_path(suite::przeds_path("0001"));
+    suite::append_to_table(folder, "STAN_MAG", [](db::WorkArea& w) {
+        auto rec = [&](const std::string& mat, const char* filt, double cena, double ilosc) {
+            suite::append(w);
+            suite::put(w, "przeds", Value("0001"));
+            suite::put(w, "zaklad", Value("1"));
+            suite::put(w, "filt", Value(filt));
+            suite::put(w, "material", Value(mat));
+            suite::put(w, "magazyn", Value(1));
+            suite::put(w, "cena", Value(cena));
+            suite::put(w, "ilosc", Value(ilosc));
+            suite::put(w, "grupa", Value("t"));
+        };
+        for (int i = 0; i < kOtherGoods; ++i) rec("INNY" + std::to_string(i), "11", 0, 5);
+        for (int g = 0; g < kGoods; ++g) {
+            rec(goods(g), "11", 0, 1000.0 * kLots);
+            for (int l = 0; l < kLots; ++l) {
+                rec(goods(g), "0 ", 1 + l * 0.01, 1000);
+                suite::put(w, "data_fifo",
+                           Value(platform::Date{platform::make_date(2020, 1, 1).jd + l}));
+            }
+        }
+    });
+    db::areas().close_all();
+}
+
+struct Run {
+    zel_test::TempDir dir{"zel-bench-save"};
+    zel_test::TempDir work{"zel-bench-save-work"};
+    Run() {
+        platform::term::install_virtual();
+        build(dir.path());
+        suite::_kat_ini(dir.path());
+        suite::set_enterprise_and_branch("0001", "1");
+        suite::ini_sp("0001", "1");
+        suite::set_no_operator_control();
+        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
+                            {"sp_ceny", Value(false)},
+                            {"sp_cena_sp", Value(1)},
+                            {"sp_ktora", Value(false)},
+                            {"p_vat", Value(true)},
+                            {"sp_stawki", Value(1)}})
+            mv::declare_public(n) = v;
+        db::_open_set("STAN_MAG|SKLADNIK|POZYCJE|NAGLOWEK|DOKUMENT", "");
+        const suite::TableSchema* s = suite::find_schema("TYMCZAS");
+        suite::create_table(work.path(), *s);
+        db::areas().open(suite::table_file(work.path(), "TYMCZAS"), "tymczas", {.exclusive = true},
+                         0, false);
+    }
+    // The editor state and the lines of a new 100-line invoice, as the editors leave them.
+    std::unique_ptr<mv::PrivateScope> prepare() {
+        auto scope = std::make_unique<mv::PrivateScope>();
+        sales::declare_state(*scope, 1);
+        scope->declare("_faktura", Value(1));
+        scope->declare("nSeryjny", Value(2));
+        scope->declare("ujemna_sprz", Value(1));
+        for (auto [n, v] : {std::pair<const char*, Value>{"czy_fakt", Value(true)},
+                            {"czy_edycja", Value(false)},
+                            {"czy_parag", Value(false)},
+                            {"czy_kasa", Value(false)},
+                            {"czy_opak", Value(false)},
+                            {"_typ", Value("rozchod")},
+                            {"_kol", Value(7)},
+                            {"__uwagi", Value(std::string(25, ' '))}})
+            mv::assign(n, v);
+        sales::new_header();
+        const platform::Date day = platform::make_date(2024, 3, 15);
+        mv::assign("_dokument", Value("Fa "));
+        mv::assign("_data_dok", Value(day));
+        mv::assign("_kontrahent", Value("     1"));
+        const double n = documents::_numer_d("Fa ", Value(true));
+        mv::assign("_nr_dowodu", Value(n));
+        mv::assign("text_dowodu", Value(suite::szabl_zloz("", n, "", day)));
+        db::WorkArea& t = *db::areas().find("tymczas");
+        db::AreaGuard sel(t.number());
+        t.table().zap();
+        for (int g = 0; g < kGoods; ++g) {
+            t.append_blank();
+            db::put_field(t, "material", Value(goods(g)));
+            db::put_field(t, "magazyn", Value(1));
+            db::put_field(t, "ilosc", Value(1500.0));
+            db::put_field(t, "grupa", Value("t"));
+            db::put_field(t, "cena_sp", Value(10.0));
+            db::put_field(t, "cena_pobon", Value(10.0));
+            db::put_field(t, "wartosc_p", Value(15000.0));
+            db::put_field(t, "kw_podatku", Value(3450.0));
+            db::put_field(t, "vat_symbol", Value("A"));
+        }
+        mv::assign("global_wart", Value(15000.0 * kGoods));
+        mv::assign("global_podat", Value(3450.0 * kGoods));
+        return scope;
+    }
+};
+
+}  // namespace save_bench

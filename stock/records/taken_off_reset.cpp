@@ -1,0 +1,48 @@
+// Giving back the quantities taken off stock by editing runs that ended without giving them
+// back themselves: a station killed (or switched off) while it edited a document leaves the
+// zdjety of the cards and lots it booked. While the register is in use another station's
+// bookings cannot be told from the dead one's, so the quantities are given back only when the
+// stock table can be taken exclusively: no station has it open, so no document is being edited
+// anywhere and every taken-off quantity left is a leftover.
+#include "platform/core/numfmt.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "stock/stock.h"
+
+namespace stock {
+
+namespace db = platform::db;
+using platform::Value;
+
+int zeruj_zdjete(const std::string& folder) {
+    constexpr const char* kAlias = "ZDJ_ZERO";
+    if (!db::_open_local(folder, "STAN_MAG", kAlias, "E")) return -1;
+    int given_back = 0;
+    try {
+        db::WorkArea& s = *db::areas().find(kAlias);
+        const int field = s.field_index("zdjety");
+        if (field >= 0) {
+            s.set_order(0);
+            for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+                s.go_to(r);
+                if (s.get(field).as_num() == 0) continue;
+                s.put(field, Value(0.0));
+                ++given_back;
+            }
+            s.table().flush(true);
+        }
+    } catch (...) {
+        db::_close_local(kAlias);
+        throw;
+    }
+    db::_close_local(kAlias);
+    if (given_back > 0)
+        platform::fs::raport(6250,
+                             "Zerowanie ilosci zdjetych z magazynu: " + std::to_string(given_back));
+    return given_back;
+}
+
+}  // namespace stock

@@ -1,0 +1,111 @@
+// The quantity check of a warehouse item (Z_OK_ILOSC) on the save's data folder: goods A with
+// lots of 4 at 2.00 and 6 at 3.00 in warehouse 1. A table of cases: the quantity, the run
+// (unattended or with the operator's Enter), the result, the reason, the quantity left and what
+// is taken off the lot; then a move booked on both warehouses.
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+using namespace warehouse_save_testing;
+
+namespace {
+
+class QuantityCheck : public WarehouseSave {
+  protected:
+    // The item of goods A at the price, as the item form has it when the quantity is confirmed.
+    void item(const std::string& operacja, double ilosc, double cena, int mag_new = 0) {
+        begin_wh(operacja);
+        for (const auto& [n, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
+                                                                  {"_cena", Value(cena)},
+                                                                  {"_cena_bez", Value(cena)},
+                                                                  {"_material", Value("A")},
+                                                                  {"_magazyn", Value(1)},
+                                                                  {"_mag_new", Value(mag_new)},
+                                                                  {"_grupa", Value("t")},
+                                                                  {"ostat_stary", Value(0)},
+                                                                  {"spr_upr_08", Value(true)}})
+            wh_state_->declare(n, v);
+        add("tymczas", {{"material", Value("A")}, {"magazyn", Value(1)}, {"cena", Value(cena)}});
+        db::WorkArea& s = area("stan_mag");
+        s.set_order(4);
+        s.seek(Value(platform::text::_pl("00011" + std::string("11") + platform::padr("A", 13) +
+                                         platform::str(1, 3))));
+        db::areas().select_area(area("tymczas").number());
+    }
+    double lot_taken(int mag, double cena) {
+        for (const Row_& r : lot_rows("A", mag))
+            if (r.cena == cena) return num(r.recno, "zdjety");
+        return -1;
+    }
+};
+
+struct Case {
+    const char* name;
+    const char* operacja;
+    double ilosc, cena;
+    bool unattended;
+    bool result;
+    const char* reason;  // the unattended run's text ("" none)
+    double ilosc_after;  // _ilosc afterwards
+    double lot_taken;    // zdjety of the lot of the price afterwards
+};
+
+TEST_F(QuantityCheck, CasesOfAnInternalIssueAndReceipt) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    const Case cases[] = {
+        {"issue within the lot", "1", 3, 2.0, true, true, "", 3, 3},
+        {"issue of the whole lot", "1", 4, 2.0, true, true, "", 4, 4},
+        {"issue beyond the lot, unattended", "1", 5, 2.0, true, false, "brak na magazynie", 5, 0},
+        {"issue beyond the lot, the largest offered", "1", 10, 3.0, false, false, "", 6, 0},
+        {"zero", "1", 0, 2.0, true, false, "Ilosc rowna ZERO !", 0, 0},
+        {"negative", "1", -1, 2.0, true, false, "ujemna ilosc !", -1, 0},
+        {"no lot at the price", "1", 1, 9.0, true, false, "brak analityki !", 1, -1},
+        {"a receipt takes nothing off", "3", 7, 2.0, true, true, "", 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area("tymczas").table().zap();
+        // Every lot free again.
+        for (const Row_& r : lot_rows("A", 1)) change(r.recno, {{"zdjety", Value(0)}});
+        for (const Row_& r : records("11", "A", 1)) change(r.recno, {{"zdjety", Value(0)}});
+        item(c.operacja, c.ilosc, c.cena);
+        Value text("");
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = c.cena;
+        a.lValid = false;
+        if (c.unattended) a.cTextError = &text;
+        platform::term::set_lastkey(13);
+        if (!c.unattended) keys().key(platform::term::K_ENTER);  // yes to the offer
+        EXPECT_EQ(warehouse::z_ok_ilosc(a), c.result);
+        EXPECT_EQ(text.as_str(), c.reason);
+        EXPECT_DOUBLE_EQ(mv::num("_ilosc"), c.ilosc_after);
+        EXPECT_DOUBLE_EQ(lot_taken(1, c.cena), c.lot_taken);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_FALSE(db::jest_semaf(Value(0)));
+    }
+}
+
+TEST_F(QuantityCheck, AMoveIsTakenOffTheIssuingWarehouseAndTheSaveGivesItBack) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    item("8", 3, 2.0, 2);
+    db::put_field(area("tymczas"), "mag_new", Value(2));
+    db::put_field(area("tymczas"), "ilosc", Value(3));
+    warehouse::ZOkIloscArgs a;
+    a.spr_cenka = 2.0;
+    a.lValid = false;
+    platform::term::set_lastkey(13);
+    ASSERT_TRUE(warehouse::z_ok_ilosc(a));
+    EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 3);
+    EXPECT_DOUBLE_EQ(num(records("11", "A", 1).front().recno, "zdjety"), 3);
+    // The save books the move and releases what the check took off.
+    ASSERT_TRUE(save_wh());
+    EXPECT_EQ(card_quantity("A", 2), 3);
+    expect_consistent();
+}
+
+}  // namespace

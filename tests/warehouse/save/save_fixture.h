@@ -1,0 +1,249 @@
+// The warehouse save's test fixture: the sales save's data folder (goods A and B in warehouse 1
+// with their lots) with the warehouse kinds "Pz ", "Ww ", "Pw " and the goods' cards in
+// warehouse 2, the editor state of a new warehouse document as the editor declares it, its rows
+// in the work table (an issue row's quantity taken off stock as the item check takes it), and
+// the save through ZAPIS_DAN. Checks: stock and lots agree with each other, nothing stays taken
+// off, every tag agrees with its table.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/dates.h"
+#include "stock/stock.h"
+#include "tests/sales/driver/driver_fixture.h"
+#include "tests/stock/journal_checks.h"
+#include "warehouse/warehouse.h"
+
+namespace warehouse_save_testing {
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+struct WhRow {
+    const char* material;
+    double ilosc;
+    double cena;
+    int magazyn = 1;
+    int mag_new = 0;
+};
+
+class WarehouseSave : public driver_testing::DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        for (auto [kind, kier, mag] : {std::tuple{"Pz ", "z", "3"}, std::tuple{"Ww ", "w", "2"},
+                                       std::tuple{"Pw ", "p", "1"}})
+            add("dokument", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"dokument", Value(kind)},
+                             {"nazwa_dok", Value(kind)},
+                             {"oper_kier", Value(kier)},
+                             {"magazyn", Value(mag)}});
+        card("A", 2, 0, 0);
+        card("B", 2, 0, 0);
+        set("sp_cfk", Value(1));
+        set("sp_lustrz", Value(0));
+        set("sp_kntopak", Value(false));
+        set("p_query", Value(1));
+        set("pikoperator", Value("TEST"));
+    }
+    void TearDown() override {
+        warehouse::set_save_point_hook({});
+        wh_state_.reset();
+        DriverSave::TearDown();
+    }
+
+    // The last own number of a kind.
+    double kind_counter(const char* kind) {
+        db::WorkArea& d = area("DOKUMENT");
+        db::AreaGuard g(d.number());
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") == kind) return db::field_num(d, "nr_dow_os");
+        }
+        return -1;
+    }
+
+    // The editor state of a new document of the operation code, as the editor declares it.
+    void begin_wh(const std::string& operacja) {
+        wh_state_.reset();
+        wh_state_ = std::make_unique<mv::PrivateScope>();
+        const bool move = operacja == "8";
+        const char* kind = operacja == "4" ? "Pz " : (operacja == "1" || move ? "Ww " : "Pw ");
+        const char* typ = operacja == "4" || operacja == "3" ? "przychod"
+                          : move                             ? "przesuniecie"
+                                                             : "rozchod_wew";
+        const platform::Date day = platform::make_date(2024, 3, 15);
+        const platform::Date none{};
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"operacja", Value(operacja)},
+                 {"lZamow", Value(false)},
+                 {"czy_edycja", Value(false)},
+                 {"czy_opak", Value(false)},
+                 {"bylo_f10", Value(true)},
+                 {"_typ", Value(typ)},
+                 {"s_doki", Value("")},
+                 {"_dokument", Value(kind)},
+                 {"_odnosnik", Value(platform::str(0, 6))},
+                 {"_data_dok", Value(day)},
+                 {"_kontrahent", Value("     1")},
+                 {"_skrot", Value("DOSTAWCA")},
+                 {"_dok_obcy", Value("   ")},
+                 {"_nr_obcy", Value("")},
+                 {"_dok_2", Value(move ? "Pw " : "   ")},
+                 {"_nr_d_2", Value(0)},
+                 {"text_d_2", Value("")},
+                 {"codndok2", Value("")},
+                 {"_kontr_old", Value("")},
+                 {"kol_", Value(0)},
+                 {"_kw_podatku", Value(0)},
+                 {"dodaj_p", Value(0)},
+                 {"s_r_podat", Value(0)},
+                 {"s_r_netto", Value(0)},
+                 {"_rodzaj_fa", Value("")},
+                 {"_bon_proc", Value(0)},
+                 {"_waluta", Value("PLN")},
+                 {"kurs_wal", Value(0)},
+                 {"_id_kurs", Value("")},
+                 {"_wart_kursu", Value(0)},
+                 {"__uwagi", Value(std::string(25, ' '))},
+                 {"_uwagi", Value("")},
+                 {"_uwagi_fk", Value("")},
+                 {"_nr_zamow", Value("")},
+                 {"lNettoSp", Value(true)},
+                 {"lNettoSp2", Value(true)},
+                 {"OldNettoSp", Value(true)},
+                 {"_szablon", Value("")},
+                 {"cOdnLustrz", Value("")},
+                 {"_czas", Value("")},
+                 {"_operator", Value("")},
+                 {"_stat_dok", Value("")},
+                 {"_kzp_dokum", Value("")},
+                 {"_kzp_numer", Value("")},
+                 {"_kzp_data", Value(none)},
+                 {"_oz_dow_dok", Value("")},
+                 {"_oz_sw_mpp", Value("")},
+                 {"jpk_samo", Value(false)},
+                 {"_znacz_ksef", Value("")},
+                 {"_data_wst", Value(day)},
+                 {"_data_wpl", Value(day)},
+                 {"_data_obow", Value(none)},
+                 {"_data_sprz", Value(day)},
+                 {"_data_zpl", Value(none)},
+                 {"_data_potw", Value(none)},
+                 {"_data_kont", Value(none)},
+                 {"_data_zakl", Value(none)},
+                 {"_data_dost", Value(none)},
+                 // The item being edited.
+                 {"_material", Value("")},
+                 {"_magazyn", Value(1)},
+                 {"_mag_new", Value(0)},
+                 {"_ilosc", Value(0)},
+                 {"_cena", Value(0)},
+                 {"_cena_bez", Value(0)},
+                 {"_grupa", Value("t")},
+                 {"_nazwa_mat", Value("")},
+                 {"znam_cene", Value(false)},
+                 {"ostat_stary", Value(0)},
+                 {"spr_upr_08", Value(true)},
+                 {"ob_mm_magi", Value(move)},
+                 {"mag_przyj", Value(2)}})
+            wh_state_->declare(name, v);
+        propose(kind, "_nr_dowodu", "text_dowodu");
+        if (move) propose("Pw ", "_nr_d_2", "text_d_2");
+    }
+    void propose(const char* kind, const char* nr, const char* text) {
+        const double n = documents::_numer_d(kind, Value(true));
+        mv::assign(nr, Value(n));
+        mv::assign(text,
+                   Value(platform::suite::szabl_zloz("", n, "", platform::make_date(2024, 3, 15))));
+    }
+    // The document's rows; the quantity of an issue row is taken off stock as the item check
+    // takes it while the document is edited.
+    void rows(const std::vector<WhRow>& rs) {
+        const std::string typ = mv::text("_typ");
+        for (const WhRow& r : rs) {
+            const double w = platform::e_round(r.ilosc * r.cena, 2);
+            add("tymczas", {{"material", Value(r.material)},
+                            {"magazyn", Value(r.magazyn)},
+                            {"mag_new", Value(r.mag_new)},
+                            {"ilosc", Value(r.ilosc)},
+                            {"cena", Value(r.cena)},
+                            {"old_cena", Value(r.cena)},
+                            {"wartosc_p", Value(w)},
+                            {"kw_podatku", Value(platform::e_round(w * 0.23, 2))},
+                            {"vat_symbol", Value("A")},
+                            {"grupa", Value("t")}});
+            // The item check books the change as the item form accepts it: an internal issue
+            // on the row's lot, a move as an issue there and a receipt into the target.
+            if (typ == "rozchod_wew" || typ == "przesuniecie") {
+                stock::ZdjZap1Args a;
+                a.cOperacja = "rozchod_wew";
+                a.nOperKier = 1;
+                a.cMater = r.material;
+                a.nMag = r.magazyn;
+                a.nCena = r.cena;
+                a.nilNowa = r.ilosc;
+                ASSERT_TRUE(stock::zdj_zap1(a));
+                if (typ == "przesuniecie") {
+                    a.cOperacja = "przychod";
+                    a.nMagNew = r.mag_new;
+                    ASSERT_TRUE(stock::zdj_zap1(a));
+                }
+            }
+        }
+    }
+    bool save_wh() { return warehouse::zapis_dan(false, false, ""); }
+
+    // The live items of a reference as "material magazyn cena ilosc nr_poz/nr_poz_gl" texts.
+    std::vector<std::string> doc_items(const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn) continue;
+            out.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(p, "magazyn"), 3)) + " " +
+                          platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
+                          qty(db::field_num(p, "ilosc")) + " " +
+                          platform::alltrim(db::field_text(p, "nr_poz")) + "/" +
+                          platform::alltrim(db::field_text(p, "nr_poz_gl")));
+        }
+        return out;
+    }
+    // The live header of a kind (record 0: none).
+    uint32_t header_of(const char* kind) {
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "dokument") == kind) return r;
+        }
+        return 0;
+    }
+    // Each card holds what its lots hold, nothing stays taken off, every tag agrees.
+    void expect_consistent() {
+        db::WorkArea& s = area("stan_mag");
+        for (const char* mat : {"A", "B"})
+            for (int mag : {1, 2}) {
+                double lots = 0;
+                for (const Row_& r : lot_rows(mat, mag)) lots += r.ilosc;
+                EXPECT_NEAR(card_quantity(mat, mag), lots, 1e-9) << mat << " in " << mag;
+            }
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            EXPECT_EQ(db::field_num(s, "zdjety"), 0) << "record " << r;
+        }
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"})
+            journal_testing::expect_tags_agree(area(t), t);
+    }
+    using Row_ = StockTest::Row;
+    std::vector<Row_> lot_rows(const char* mat, int mag) { return records("0 ", mat, mag); }
+
+    std::unique_ptr<mv::PrivateScope> wh_state_;
+};
+
+}  // namespace warehouse_save_testing

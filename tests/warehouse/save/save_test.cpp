@@ -1,0 +1,341 @@
+// The warehouse save ZAPIS_DAN on a throw-away data folder: a purchase receipt and a move
+// between warehouses through the journal, each step made to fail in turn, a save killed at
+// every point of its work and of the journal's (after the recovery the document is wholly there
+// or wholly absent, stock and lots agree with it, every tag agrees with its table), and four
+// stations saving purchase receipts and sales invoices of the same goods at once.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "platform/term/console.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+using namespace warehouse_save_testing;
+
+namespace {
+
+TEST_F(WarehouseSave, APurchaseRaisesCardsAndLotsOnceThroughTheJournal) {
+    begin_wh("4");
+    rows({{"A", 5, 2.5}, {"", 0, 0}, {"B", 3, 5.0}});
+    ASSERT_TRUE(save_wh());
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Pz "));
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(odn, mv::text("_odnosnik"));
+    EXPECT_EQ(db::field_text(n, "numer"), platform::str(1, 6));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 27.5);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kol_ks"), 9);
+    EXPECT_EQ(db::field_text(n, "operator"), platform::padr("TEST", 20));
+    EXPECT_EQ(doc_items(odn), (std::vector<std::string>{"A 1 2.50 5 1/1", "B 1 5.00 3 2/2"}));
+    // A new lot at the new price dated with the document, the old lot of B raised.
+    EXPECT_EQ(card_quantity("A"), 15);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6, 5}));
+    EXPECT_EQ(card_quantity("B"), 8);
+    EXPECT_EQ(lot_quantities("B"), (std::vector<double>{8}));
+    const auto lots = lot_rows("A", 1);
+    EXPECT_EQ(field("stan_mag", lots.back().recno, "data_fifo").date(),
+              platform::make_date(2024, 3, 15));
+    EXPECT_EQ(kind_counter("Pz "), 1);
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
+TEST_F(WarehouseSave, AnInternalIssueTakesItsRowsFromTheirLots) {
+    begin_wh("1");
+    rows({{"A", 3, 2.0}, {"A", 2, 3.0}});
+    ASSERT_TRUE(save_wh());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{1, 4}));
+    EXPECT_EQ(card_quantity("A"), 5);
+    EXPECT_EQ(doc_items(mv::text("_odnosnik")),
+              (std::vector<std::string>{"A 1 2.00 3 1/1", "A 1 3.00 2 2/2"}));
+    expect_consistent();
+}
+
+TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
+    begin_wh("8");
+    rows({{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}});
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& n = area("naglowek");
+    ASSERT_EQ(live("naglowek").size(), 2u);
+    n.go_to(header_of("Ww "));
+    const std::string issue = db::field_text(n, "odnosnik");
+    const std::string issue_nr = db::field_text(n, "nr_dowodu");
+    EXPECT_EQ(db::field_text(n, "dok_obcego"), "Pw ");
+    n.go_to(header_of("Pw "));
+    const std::string receipt = db::field_text(n, "odnosnik");
+    EXPECT_EQ(receipt, platform::str(platform::val(issue) + 1, 6));
+    EXPECT_EQ(mv::text("_odnosnik"), receipt);
+    EXPECT_EQ(db::field_text(n, "dok_obcego"), "Ww ");
+    EXPECT_EQ(db::field_text(n, "nr_obcego"), platform::padr(platform::alltrim(issue_nr), 15));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 11);
+    n.go_to(header_of("Ww "));
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")),
+              platform::alltrim(mv::text("text_d_2")));
+    EXPECT_EQ(doc_items(issue), (std::vector<std::string>{"A 1 2.00 3 1/1", "B 1 5.00 1 2/2"}));
+    EXPECT_EQ(doc_items(receipt), (std::vector<std::string>{"A 2 2.00 3 1/1", "B 2 5.00 1 2/2"}));
+    EXPECT_EQ(card_quantity("A", 1), 7);
+    EXPECT_EQ(card_quantity("A", 2), 3);
+    EXPECT_EQ(lot_quantities("A", 1), (std::vector<double>{1, 6}));
+    EXPECT_EQ(lot_quantities("A", 2), (std::vector<double>{3}));
+    // The received lot keeps the issued lot's date.
+    EXPECT_EQ(field("stan_mag", lot_rows("A", 2).front().recno, "data_fifo").date(),
+              platform::make_date(2024, 3, 1));
+    EXPECT_EQ(kind_counter("Ww "), 1);
+    EXPECT_EQ(kind_counter("Pw "), 1);
+    expect_consistent();
+}
+
+// Each step made to fail: the save is false, nothing reached the masters, no lock or journal
+// is left, and the stock taken off for the edit stays taken off (the editor still holds it).
+TEST_F(WarehouseSave, AFailureAtEveryStepBeforeTheReplayLeavesNothing) {
+    for (const char* point :
+         {"locks", "journal", "reference", "header", "items", "receiving", "stage 30", "replay"}) {
+        SCOPED_TRACE(point);
+        area("tymczas").table().zap();
+        begin_wh("8");
+        rows({{"A", 3, 2.0, 1, 2}});
+        warehouse::set_save_point_hook([&](std::string_view p) { return p != point; });
+        keys().key(platform::term::K_ENTER);  // the message of an interrupted replay
+        EXPECT_FALSE(save_wh());
+        warehouse::set_save_point_hook({});
+        const bool replayed_later = std::string(point) == "replay";
+        if (replayed_later) {
+            // A complete journal whose replay did not run stays for the recovery.
+            EXPECT_TRUE(journal_left());
+            ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+            EXPECT_EQ(live("naglowek").size(), 2u);
+            break;
+        }
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(live("naglowek").size(), 0u);
+        EXPECT_EQ(live("pozycje").size(), 0u);
+        EXPECT_EQ(card_quantity("A", 1), 10);
+        EXPECT_EQ(card_quantity("A", 2), 0);
+        // Another station can lock the tables: nothing is left locked.
+        EXPECT_TRUE(lock_masters());
+        db::_db_unlock(2);
+        // The edit is given up: its taken-off quantity is given back as the editor does.
+        stock::ZdjZap1Args a;
+        a.cOperacja = "rozchod_wew";
+        a.nOperKier = 2;
+        a.cMater = "A";
+        a.nMag = 1;
+        a.nCena = 2.0;
+        a.nilNowa = 3;
+        ASSERT_TRUE(stock::zdj_zap1(a));
+        expect_consistent();
+    }
+}
+
+// The kill harness: a child saves with the hooks armed to die at the n-th point it passes;
+// the parent recovers as the next start does and checks the folder. Until the loop of the
+// harnesses is one helper, this is the sales save's loop with the warehouse save's points.
+void kill_at_every_point(WarehouseSave& t, const std::string& dir,
+                         const std::function<void()>& edit,
+                         const std::function<void(bool saved)>& check) {
+    db::areas().close_all();
+    const std::string base = dir + "-base";
+    std::filesystem::remove_all(base);
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    int n = 1, killed_runs = 0;
+    for (; n < 400; ++n) {
+        db::areas().close_all();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                edit();
+                int seen = 0;
+                auto kill_at = [&](std::string_view) {
+                    if (++seen == n) raise(SIGKILL);
+                };
+                stock::set_journal_point_hook(kill_at);
+                warehouse::set_save_point_hook([&](std::string_view p) {
+                    kill_at(p);
+                    return true;
+                });
+                code = warehouse::zapis_dan(false, false, "") ? 0 : 3;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                code = 4;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        SCOPED_TRACE("point " + std::to_string(n));
+        check(false);  // restarts and recovers; asserts inside
+        (void)t;
+        if (::testing::Test::HasFatalFailure()) break;
+        if (!WIFSIGNALED(status)) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            break;
+        }
+        ++killed_runs;
+    }
+    std::filesystem::remove_all(base);
+    EXPECT_GT(n, 15);
+    EXPECT_LT(n, 400);
+    EXPECT_GT(killed_runs, 15);
+}
+
+TEST_F(WarehouseSave, KilledAtEveryPointAPurchaseIsWhollyThereOrAbsent) {
+    int wholly_there = 0;
+    kill_at_every_point(
+        *this, dir,
+        [&] {
+            restart();
+            begin_wh("4");
+            rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        },
+        [&](bool) {
+            restart();
+            ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+            EXPECT_FALSE(journal_left());
+            const size_t headers = live("naglowek").size();
+            ASSERT_LE(headers, 1u);
+            const bool saved = headers == 1;
+            wholly_there += saved;
+            EXPECT_EQ(live("pozycje").size(), saved ? 2u : 0u);
+            EXPECT_EQ(card_quantity("A"), saved ? 15 : 10);
+            EXPECT_EQ(card_quantity("B"), saved ? 8 : 5);
+            EXPECT_EQ(lot_quantities("A"),
+                      saved ? (std::vector<double>{4, 6, 5}) : (std::vector<double>{4, 6}));
+            EXPECT_EQ(kind_counter("Pz "), saved ? 1 : 0);
+            expect_consistent();
+        });
+    EXPECT_GT(wholly_there, 1);
+}
+
+TEST_F(WarehouseSave, KilledAtEveryPointAMoveIsWhollyThereOrAbsentInBothWarehouses) {
+    int wholly_there = 0;
+    kill_at_every_point(
+        *this, dir,
+        [&] {
+            restart();
+            begin_wh("8");
+            rows({{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}});
+        },
+        [&](bool) {
+            restart();
+            ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+            EXPECT_FALSE(journal_left());
+            const size_t headers = live("naglowek").size();
+            ASSERT_TRUE(headers == 0 || headers == 2) << headers;
+            const bool saved = headers == 2;
+            wholly_there += saved;
+            EXPECT_EQ(live("pozycje").size(), saved ? 4u : 0u);
+            EXPECT_EQ(card_quantity("A", 1), saved ? 7 : 10);
+            EXPECT_EQ(card_quantity("A", 2), saved ? 3 : 0);
+            EXPECT_EQ(card_quantity("B", 1), saved ? 4 : 5);
+            EXPECT_EQ(card_quantity("B", 2), saved ? 1 : 0);
+            EXPECT_EQ(lot_quantities("A", 1),
+                      saved ? (std::vector<double>{1, 6}) : (std::vector<double>{4, 6}));
+            EXPECT_EQ(kind_counter("Ww "), saved ? 1 : 0);
+            EXPECT_EQ(kind_counter("Pw "), saved ? 1 : 0);
+            // The child died with the move's quantities taken off; the next start of the
+            // program, alone on the register, gives them back.
+            if (!saved) {
+                db::areas().close_all();
+                EXPECT_GT(stock::zeruj_zdjete(db::przeds_path()), 0);
+                restart();
+            }
+            expect_consistent();
+        });
+    EXPECT_GT(wholly_there, 1);
+}
+
+// Four stations saving purchase receipts and sales invoices of the same goods at once: every
+// document gets its own number in its kind, nothing is lost or doubled, stock is exact.
+TEST_F(WarehouseSave, FourStationsSavingPurchasesAndInvoicesAtOnceKeepStockExact) {
+    constexpr int kStations = 4;
+    constexpr int kSavesEach = 4;
+    db::areas().close_all();
+    std::vector<pid_t> children;
+    for (int st = 0; st < kStations; ++st) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                restart(dir + "/station" + std::to_string(st));
+                // A number another station took meanwhile is moved on to the next free one.
+                for (int k = 0; k < 4000; ++k) keys().key(platform::term::K_ENTER);
+                for (int i = 0; i < kSavesEach && !code; ++i) {
+                    for (const bool purchase : {true, false}) {
+                        int tries = 0;
+                        for (;;) {
+                            wh_state_.reset();
+                            state_.reset();
+                            area("tymczas").table().zap();
+                            bool ok = false;
+                            if (purchase) {
+                                begin_wh("4");
+                                rows({{"A", 2, 2.0}});
+                                ok = save_wh();
+                            } else {
+                                begin();
+                                lines({{"A", 0.5}});
+                                ok = save();
+                            }
+                            if (ok) break;
+                            if (++tries > 2000) {
+                                code = 5;
+                                break;
+                            }
+                            usleep(1000 + 500 * st);
+                        }
+                        if (code) break;
+                    }
+                }
+                wh_state_.reset();
+                state_.reset();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n%s\n", e.what(),
+                             platform::term::screen_text().c_str());
+                code = 4;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    restart();
+    const int total = kStations * kSavesEach;
+    EXPECT_EQ(kind_counter("Pz "), total);
+    EXPECT_EQ(counter(), total);
+    std::set<std::string> refs, pz, fa;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        refs.insert(db::field_text(n, "odnosnik"));
+        (db::field_text(n, "dokument") == "Pz " ? pz : fa).insert(db::field_text(n, "numer"));
+    }
+    EXPECT_EQ(refs.size(), static_cast<size_t>(2 * total));
+    std::set<std::string> expected;
+    for (int i = 1; i <= total; ++i) expected.insert(platform::str(i, 6));
+    EXPECT_EQ(pz, expected);
+    EXPECT_EQ(fa, expected);
+    EXPECT_DOUBLE_EQ(card_quantity("A"), 10 + 2.0 * total - 0.5 * total);
+    double lots = 0;
+    for (double q : lot_quantities("A")) lots += q;
+    EXPECT_DOUBLE_EQ(lots, card_quantity("A"));
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"})
+        journal_testing::expect_tags_agree(area(t), t);
+}
+
+}  // namespace

@@ -1,0 +1,455 @@
+// Z_OK_ILOSC: the check an item's quantity passes before a warehouse document accepts it, and
+// the booking that follows: negative and zero quantities refused, a stocktaking item valued,
+// reserved quantities and minimum stock guarded, the new quantity checked against the free
+// stock of the goods card or the item's lot (the largest or smallest allowed quantity offered),
+// and the change of free stock taken off (zdjety) for the time of editing, a move booked on both
+// warehouses.
+//
+// Every exit restores STAN_MAG where the check left it and ends every section of the stock
+// semaphore the check opened (a guard object, so an exception gives it back as well).
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "documents/checks_documents.h"
+#include "orders/orders.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "stock/stock.h"
+#include "warehouse/save/save_state.h"
+#include "warehouse/warehouse.h"
+
+namespace warehouse {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+using namespace save_detail;
+
+namespace {
+
+constexpr double kValueLimit = 999999999999.99;
+
+std::string key_of(const char* filt, const std::string& material, std::optional<double> cena,
+                   int magazyn) {
+    return platform::text::_pl(T("p_przds") + T("p_zkld") + filt + platform::padr(material, 13) +
+                               (cena ? platform::str(stock::po_den(*cena), 13, 2) : "") +
+                               platform::str(magazyn, 3));
+}
+
+// The stock semaphore's sections opened by the check, all ended when it leaves.
+class Semaphore {
+  public:
+    ~Semaphore() {
+        if (taken_)
+            if (db::WorkArea* s = db::areas().find("stan_mag")) {
+                db::AreaGuard g(s->number());
+                db::semaf_f(true);
+            }
+    }
+    // BEZP_SEM_T on the current STAN_MAG record; false: every section is already ended.
+    bool take() {
+        db::AreaGuard g(area("stan_mag").number());
+        const bool ok = stock::bezp_sem_t(true, true, true);
+        taken_ = ok;
+        return ok;
+    }
+
+  private:
+    bool taken_ = false;
+};
+
+// STAN_MAG's order and record as the check keeps them (rek_mag, ord_mag).
+struct Place {
+    uint32_t rek = 0;
+    int ord = 0;
+    void keep(db::WorkArea& s) {
+        rek = s.recno();
+        ord = s.order_number();
+    }
+    void restore(db::WorkArea& s) const {
+        s.set_order(ord);
+        if (rek > 0) s.go_to(rek);
+    }
+};
+
+// ZDJ_ILE_DOD with direction 1 over the row's start, the old and the new quantity.
+double change(std::string_view kind, double start, double old_il, double nowa) {
+    return stock::zdj_ile_dod(kind, Value(1), start, old_il, nowa);
+}
+
+void refuse_text(Value* cTextError, const char* text) {
+    if (cTextError && text) *cTextError = Value(text);
+}
+
+// The five-line advice to set the taken-off quantities to zero.
+void advice() {
+    Value lines = Value::array();
+    for (const char* l : {"Jes`li chcesz x`eby kontrola stano`w byl`a poprawna",
+                          "Przejdz` do opcji:", "NARZE`DZIA/STANY MAGAZYNOWE/ZEROWANIE ZDJE`TYCH",
+                          "i wykonaj:", "zerowanie ilos`ci zdje`tych z magazynu !"})
+        lines.arr().push_back(Value(platform::padr(l, 47)));
+    platform::tk::kom3(lines, 0, 0, 4);
+}
+
+// The booking step: the change taken off stock for the item (the card STAN_MAG stands on).
+bool book(const ZOkIloscArgs& a, double start) {
+    db::WorkArea& s = area("stan_mag");
+    const std::string op = T("operacja");
+    const std::string material = db::field_text(s, "material");
+    const int magazyn = static_cast<int>(db::field_num(s, "magazyn"));
+    const double il = N("_ilosc");
+    const bool zamow = L("lZamow");
+    auto zap1 = [&](const std::string& kind, int dir, std::optional<int> mag_new, bool lock) {
+        stock::ZdjZap1Args z;
+        z.cOperacja = kind;
+        z.nOperKier = dir;
+        z.cMater = material;
+        z.nMag = magazyn;
+        z.nMagNew = mag_new;
+        z.nCena = N("_cena");
+        z.nilPocz = start;
+        z.nilStara = a.old_il;
+        z.nilNowa = il;
+        z.lLock = lock;
+        z.cUwagi = Value(a.uw);
+        z.PokazCeny = L("spr_upr_08");
+        return stock::zdj_zap1(z);
+    };
+    if (op != "8") {
+        const bool rise = op == "5a" || op == "5b";
+        if ((rise || (L("sp_ceny") && code_in(op, "4|5") && op.size() == 1)) && !zamow) {
+            stock::ZdjZapiszArgs z;
+            z.cOperacja = rise ? "rozchod_wew" : T("_typ");
+            z.nOperKier = 1;
+            z.cMater = material;
+            z.nMag = magazyn;
+            z.nCena = rise ? N("_cena_bez") : N("_cena");
+            z.nilPocz = start;
+            z.nilStara = a.old_il;
+            z.nilNowa = il;
+            z.lLock = true;
+            z.lCzyZmCeny = rise;
+            z.lZmCSp = T("_typ") == "przychod";
+            z.cUwagi = Value(a.uw);
+            z.lUsuwacUwagi = code_in(op, "3|4");
+            if (!stock::zdj_zapisz(z)) {
+                refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+                return false;
+            }
+            return true;
+        }
+        if (zamow) return true;
+        if (!zap1(T("_typ"), 1, std::nullopt, true)) {
+            advice();
+            refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+            return false;
+        }
+        return true;
+    }
+    // A move: the issue from the item's warehouse and the receipt into _mag_new, under the
+    // table's lock.
+    {
+        db::AreaGuard g(s.number());
+        if (!db::_file_lock()) {
+            refuse_text(a.cTextError, "nie wykonana blokada bazy");
+            return false;
+        }
+    }
+    bool zwrot = true;
+    if (!zap1("rozchod_wew", 1, std::nullopt, false)) {
+        refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+        zwrot = false;
+    } else if (!zap1("przychod", 1, static_cast<int>(N("_mag_new")), false)) {
+        // The receipt failed: the issue is taken back, and the quantity refused either way.
+        if (!zap1("rozchod_wew", 2, std::nullopt, false)) advice();
+        refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+        zwrot = false;
+    } else if (a.czy_new && a.kodNewTow.is_char() &&
+               !platform::alltrim(a.kodNewTow.str()).empty()) {
+        // A new item's barcode goes to the receiving card.
+        db::KeepArea keep(&s, db::KeepArea::kOrder | db::KeepArea::kRecord);
+        s.set_order(4);
+        if (s.seek(Value(
+                key_of("11", T("_material"), std::nullopt, static_cast<int>(N("_mag_new")))))) {
+            db::put_field(s, "kodpaskowy", a.kodNewTow);
+            s.table().flush_record();
+        }
+    }
+    {
+        db::AreaGuard g(s.number());
+        db::_db_unlock(0);
+    }
+    return zwrot;
+}
+
+}  // namespace
+
+bool z_ok_ilosc(ZOkIloscArgs& a) {
+    db::WorkArea& s = area("stan_mag");
+    db::WorkArea& tym = area("tymczas");
+    const std::string op = T("operacja");
+    const bool unattended = a.cTextError != nullptr;
+    // Step 1.
+    platform::tk::GetPtr obj;
+    Value Iilosc;
+    if (a.lValid) {
+        obj = platform::tk::getactive();
+        if (obj) Iilosc = obj->var_get();
+    }
+    mv::PrivateScope scope;
+    scope.declare("ta_wart", Value(0));
+    if (const Value* inw = mv::find("czy_inw"); !inw || !inw->is_log())
+        set("czy_inw", Value(false));
+    // Step 2.
+    const int key = platform::term::lastkey();
+    if (key != 13 && key != 23 && !platform::tk::k_close(key) && !unattended) return false;
+    const double il = N("_ilosc");
+    // Step 3.
+    if (il < 0 && op != "10") {
+        platform::tk::kom3(Value("Pole \"ILOS`C`\" nie mox`e byc` ujemne !"), 0, 0, 3);
+        refuse_text(a.cTextError, "ujemna ilosc !");
+        return false;
+    }
+    // Step 4.
+    if (L("czy_inw")) {
+        const double w = platform::e_round(il * stock::stanmag_cena(), 2);
+        if (w > kValueLimit) {
+            platform::tk::kom3(Value("Przekroczony zakres pola. Zapis niemox`liwy !"));
+            refuse_text(a.cTextError, "przekroczony zaklres pola !");
+            return false;
+        }
+        db::put_field(tym, "wartosc_p", Value(w));
+        return true;
+    }
+    // Step 5.
+    if (il == 0) {
+        platform::tk::kom3(Value("Pole ILOS`C` nie mox`e byc` ro`wne zero !"), 0, 0, 3);
+        refuse_text(a.cTextError, "Ilosc rowna ZERO !");
+        return false;
+    }
+    // Step 6.
+    if (a.tym_czyrec && op == "1" && std::fmod(il, 1.0) > 0)
+        platform::tk::kom3(
+            Value::array({Value("Wprowadzono niecal`kowita` ilos`c` dla receptury."), Value(""),
+                          Value("Mox`e to spowodowac` niezgodnos`c` wartos`ci receptury"),
+                          Value("z wyliczana` wartos`cia` skl`adniko`w !")}),
+            0, 0, 0);
+    const double start = db::field_num(tym, "old_ilosc");
+    const bool service = T("_grupa") == "u";
+    const bool receipt_op = code_in(op, "234") && op.size() == 1;
+    // Step 7.
+    double ile_zdj = 0, ile_zdj_n = 0;
+    if (!service && !L("lZamow")) {
+        ile_zdj = change(receipt_op ? "przychod" : "rozchod_wew", start, a.old_il, il);
+        if (op == "8" && ile_zdj >= 0) ile_zdj_n = change("przychod", start, a.old_il, il);
+    }
+    const bool existing = tym.recno() <= static_cast<uint32_t>(N("ostat_stary"));
+    Semaphore semaphore;
+    // Step 8.
+    Place place;
+    place.keep(s);
+    s.set_order(4);
+    auto leave = [&](const char* text) {
+        place.restore(s);
+        select(tym);
+        refuse_text(a.cTextError, text);
+        return false;
+    };
+    // Step 9.
+    if (!L("sp_ceny")) {
+        if (!s.seek(Value(
+                key_of("11", T("_material"), std::nullopt, static_cast<int>(N("_magazyn")))))) {
+            platform::tk::kom3(
+                Value::array({Value("Brak rekordu syntetycznego dla towaru " +
+                                    platform::alltrim(T("_material"))),
+                              Value("w magazynie " + platform::str(N("_magazyn"), 3))}),
+                0, 0, 0);
+            return leave("brak towaru w magazynie");
+        }
+    } else {
+        s.go_to(place.rek);
+    }
+    const bool kontrol = L("sp_kontrol");
+    const bool issue_op = code_in(op, "158") && op.size() == 1;
+    // Step 10.
+    if (kontrol && op != "5c" && (issue_op || (op == "4" && existing))) {
+        if (!semaphore.take()) return leave("blad blokady semaforowej");
+        select(s);
+        if (!orders::ok_rezerwacja(il, op == "4" ? 0 : a.old_il, ile_zdj < 0 ? ile_zdj : ile_zdj_n,
+                                   false, 0, false))
+            return leave("blad rezerwacji towaru");
+    }
+    // Step 11: the minimum stock (warnings only).
+    if (kontrol && (issue_op || (receipt_op && existing)) && L("sp_minim") && !L("lZamow")) {
+        if (!semaphore.take()) return leave("blad blokady semaforowej");
+        select(s);
+        const double wolne = stock::il_mat_dost();
+        const double minimum = db::field_num(s, "minimum");
+        if (issue_op && wolne + ile_zdj < minimum)
+            documents::kom3min(
+                db::field_value(s, "material"), db::field_value(s, "magazyn"), Value(),
+                db::field_value(s, "jm"), Value(minimum - (wolne + ile_zdj)), Value(minimum),
+                Value(il), existing ? Value() : Value(start),
+                Value(existing ? wolne + a.old_il : wolne + db::field_num(tym, "ilosc") - start));
+    }
+    // Step 12: the free stock.
+    if ((code_in(op, "15a5b5c8") && !receipt_op) || (receipt_op && existing && !L("lZamow"))) {
+        double mag_ilosc = 0;
+        if (!L("sp_ceny") && (!receipt_op || existing)) {
+            const uint32_t old_rec = s.recno();
+            const int ord_s = s.order_number();
+            s.set_order(2);
+            if (!s.seek(Value(
+                    key_of("0 ", T("_material"), a.spr_cenka, static_cast<int>(N("_magazyn")))))) {
+                platform::tk::kom3(
+                    Value::array(
+                        {Value("W bazie STAN_MAG brak rekordu analitycznego dla towaru : " +
+                               T("_material")),
+                         Value(
+                             " o cenie : " + platform::alltrim(platform::str(a.spr_cenka, 13, 2)) +
+                             " w magazynie  " + platform::str(N("_magazyn"), 3))}),
+                    0, 0, 3);
+                s.set_order(ord_s);
+                s.go_to(old_rec);
+                select(tym);
+                refuse_text(a.cTextError, "brak analityki !");
+                return false;
+            }
+            if (!semaphore.take()) {
+                s.set_order(ord_s);
+                s.go_to(old_rec);
+                select(tym);
+                refuse_text(a.cTextError, "blad blokady semaforowej");
+                return false;
+            }
+            select(s);
+            mag_ilosc = stock::il_mat_dost();
+            s.set_order(ord_s);
+            s.go_to(old_rec);
+            select(tym);
+        } else {
+            select(s);
+            mag_ilosc = stock::il_mat_dost();
+            select(tym);
+        }
+        ile_zdj =
+            service ? 0 : change(receipt_op ? "przychod" : "rozchod_wew", start, a.old_il, il);
+        if (kontrol && !L("sp_uj_stan") && op != "5c") {
+            auto offer = [&](double proposed, double field_value, const char* question,
+                             const Value& lines) {
+                if (platform::tk::decyzja(true, Value(question), 0, 0, lines)) {
+                    set("_ilosc", Value(proposed));
+                    if (a.lValid && obj) {
+                        obj->var_put(Value(field_value));
+                        obj->update_buffer();
+                    }
+                }
+            };
+            if (receipt_op && existing) {
+                if (-ile_zdj > mag_ilosc) {
+                    if (!unattended)
+                        offer(il - (mag_ilosc + ile_zdj), Iilosc.as_num() - (mag_ilosc + ile_zdj),
+                              "Czy wpisac` minimalna` dozwolona` wartos`c` ?",
+                              Value("Podana ilos`c` spowoduje obnix`enie stanu magazynowego "
+                                    "ponix`ej zera !"));
+                    return leave(unattended ? "brak na magazynie" : nullptr);
+                }
+            } else if (code_in(op, "15a5b8") && !receipt_op) {
+                if (-ile_zdj > mag_ilosc) {
+                    if (!unattended) {
+                        if (mag_ilosc == 0 && a.old_il == 0)
+                            platform::tk::kom3(
+                                Value::array(
+                                    {Value("Podana ilos`c` przewyx`sza stan magazynowy !"),
+                                     Value("Aktualny stan na magazynie wynosi \"zero\" !")}),
+                                0, 0, 3);
+                        else
+                            offer(il + ile_zdj + mag_ilosc, Iilosc.as_num() + ile_zdj + mag_ilosc,
+                                  "Czy wpisac` maksymalna` wartos`c` ?",
+                                  Value("Podana ilos`c` przewyx`sza stan magazynowy !"));
+                    }
+                    return leave(unattended ? "brak na magazynie" : nullptr);
+                }
+            }
+            // The receiving side of a move of an existing item.
+            if (op == "8" && existing) {
+                place.keep(s);
+                s.set_order(2);
+                const bool history = !L("sp_ceny");
+                const std::string mat = db::field_text(tym, "material");
+                const int mag_new = static_cast<int>(N("_mag_new"));
+                bool ok_rek_mag = true;
+                if (!s.seek(Value(key_of(history ? "0 " : "11", mat, a.spr_cenka, mag_new)))) {
+                    platform::tk::kom3(Value("Brak towaru " + platform::alltrim(mat) +
+                                             " w magazynie " + platform::str(mag_new, 3)),
+                                       0, 0, 0);
+                    ok_rek_mag = false;
+                } else {
+                    if (!semaphore.take()) return leave("blad blokady semaforowej");
+                    select(s);
+                    double wolne = stock::il_mat_dost();
+                    if (history)
+                        wolne = std::min(wolne, stock::il_mat_dost(mat, mag_new, a.spr_cenka));
+                    const double d = change("przychod", start, a.old_il, il);
+                    if (-d > wolne) {
+                        std::string first = "Towar: \"" + platform::alltrim(mat) +
+                                            "\", magazyn: \"" +
+                                            platform::alltrim(platform::str(mag_new, 3)) + "\"";
+                        if (!history)
+                            first += ", cena: \"" +
+                                     platform::alltrim(platform::str(a.spr_cenka, 13, 2)) + "\"";
+                        if (platform::tk::decyzja(
+                                true, Value("Czy wpisac` minimalna` dozwolona` wartos`c` ?"), 0, 0,
+                                Value::array({Value(first),
+                                              Value("Podana ilos`c` spowoduje obnix`enie stanu "
+                                                    "magazynowego ponix`ej zera !")})))
+                            set("_ilosc", Value(il - (d + wolne)));
+                        ok_rek_mag = false;
+                    }
+                }
+                if (!ok_rek_mag) return leave("brak towaru w magazynie");
+                place.restore(s);
+            }
+        }
+    }
+    // Step 13: recipe components are booked by the recipe step (not taken here: an item whose
+    // components are booked is refused until that step exists, so nothing is half booked).
+    if (a.tym_czyrec && !L("sp_ceny")) {
+        platform::tk::kom3(Value("Obro`t skl`adnikami receptur nie jest jeszcze doste`pny."), 0, 0,
+                           3);
+        return leave("receptura");
+    }
+    // Step 14.
+    const double ta_wart = platform::e_round(N("_ilosc") * N("_cena"), 2);
+    set("ta_wart", Value(ta_wart));
+    if (ta_wart > kValueLimit) {
+        platform::tk::kom3(Value("Przekroczony zakres pola. Zapis niemox`liwy !"));
+        return leave("przrekroczony zakres pola !");
+    }
+    // Step 15: the booking, on the item's card.
+    const bool zwrot = book(a, start);
+    place.restore(s);
+    select(tym);
+    return zwrot;
+}
+
+bool z_ok_ilosc(double old_il, double spr_cenka, bool tym_czyrec, const std::string& uw,
+                const Value& czy_new, const Value& rec_rzecz, const Value& czyfiski) {
+    ZOkIloscArgs a;
+    a.old_il = old_il;
+    a.spr_cenka = spr_cenka;
+    a.tym_czyrec = tym_czyrec;
+    a.uw = uw;
+    a.czy_new = czy_new.is_log() ? czy_new.log() : true;
+    a.rec_rzecz = rec_rzecz.is_num() ? static_cast<int>(rec_rzecz.num()) : 0;
+    a.czyfiski = czyfiski.is_num() ? static_cast<int>(czyfiski.num()) : 0;
+    return z_ok_ilosc(a);
+}
+
+}  // namespace warehouse

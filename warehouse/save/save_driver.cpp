@@ -1,0 +1,343 @@
+// ZAPIS_DAN: the save of the warehouse document the editor holds, from the operator's confirm
+// to the last follow-up.
+//
+// Preparing asks its questions (additional data, secondary issue of recipe components, mirror
+// document) and changes nothing. Writing takes the locks in their fixed order (NAGLOWEK,
+// POZYCJE, STAN_MAG file locks, no semaphore on STAN_MAG, the kind's DOKUMENT record, KNT_OPAK
+// with the packaging balances), settles a journal an interrupted save left, writes the document
+// through the journal and lets the operator edit its mirror document; every lock is given back
+// when writing ends, on every path, an exception included. Following up (copies, exports,
+// labels, postings, posting marks, the event log) never undoes the write.
+#include <stdexcept>
+#include <string>
+
+#include "documents/adddata_window.h"
+#include "documents/documents.h"
+#include "exchange/exchange.h"
+#include "fiscal/fiscal.h"
+#include "goods/goods.h"
+#include "orders/orders.h"
+#include "platform/core/dates.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/fs/raport.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "print/print.h"
+#include "sales/sales.h"
+#include "stock/journal/journal.h"
+#include "stock/stock.h"
+#include "warehouse/save/postings.h"
+#include "warehouse/save/save_state.h"
+#include "warehouse/warehouse.h"
+
+namespace warehouse {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+using namespace save_detail;
+
+namespace {
+
+constexpr int kEsc = 27;
+
+// The locks of the save, given back when the writing ends whatever way it ends.
+class SaveLocks {
+  public:
+    SaveLocks() = default;
+    ~SaveLocks() {
+        if (held_) db::_db_unlock(2);
+    }
+    SaveLocks(const SaveLocks&) = delete;
+    SaveLocks& operator=(const SaveLocks&) = delete;
+    // Step 6: all of them in order, or none.
+    bool take(bool lkntopak) {
+        held_ = true;
+        auto file_lock = [](std::string_view alias) {
+            db::WorkArea* w = db::areas().find(alias);
+            if (!w) return false;
+            db::AreaGuard g(w->number());
+            return db::_file_lock();
+        };
+        bool ok = save_point("locks") && file_lock("naglowek") && file_lock("pozycje") &&
+                  file_lock("stan_mag");
+        if (ok) {
+            db::AreaGuard g(area("stan_mag").number());
+            ok = !db::jest_semaf(Value(0));
+        }
+        if (ok) {
+            db::WorkArea& dok = area("dokument");
+            db::AreaGuard g(dok.number());
+            ok = !dok.eof() && db::_rec_lock();
+        }
+        if (ok && lkntopak) ok = file_lock("knt_opak");
+        if (ok) ok = stock::old_trans(V("p_przds"), Value(false));
+        if (!ok) release();
+        return ok;
+    }
+    void release() {
+        if (held_) db::_db_unlock(2);
+        held_ = false;
+    }
+
+  private:
+    bool held_ = false;
+};
+
+// The "zapis danych ..." note, closed when the writing ends.
+class Note {
+  public:
+    Note() : saved_(platform::tk::kom4(Value("zapis danych ..."))) {}
+    ~Note() { close(); }
+    Note(const Note&) = delete;
+    Note& operator=(const Note&) = delete;
+    void close() {
+        if (!saved_.is_nil()) platform::tk::zwin(saved_);
+        saved_ = Value();
+    }
+
+  private:
+    Value saved_;
+};
+
+// The end of the writing: an incomplete journal of a failed write is removed (nothing of it
+// reached the masters); a complete one, whose replay did not finish, stays for the recovery
+// that completes it. The unfinished packaging-balance rows of this process are dropped.
+void close_write(bool byl_zapis, bool lkntopak) {
+    const bool complete =
+        db::areas().find("TRANNAGL") && stock::pokaz_wyk() >= stock::kStageComplete;
+    stock::zamk_all1(Value(!byl_zapis && !complete), Value(true), Value(false), Value(), Value(),
+                     Value(lkntopak));
+}
+
+// Step 4: whether the purchase gets (or keeps) a mirror document, and its kind.
+void mirror_decision(bool& lLustrzane, std::string& cDokLustrz) {
+    if (T("operacja") != "4" || !code_in(T("_rodz_ewid"), "WN|IU|DP") ||
+        T("_rodz_ewid").size() != 2)
+        return;
+    std::string odn = T("cOdnLustrz");
+    if (!platform::alltrim(odn).empty()) {
+        cDokLustrz = daj_dok_odn(odn);
+        if (cDokLustrz.empty()) {
+            odn.clear();
+            set("cOdnLustrz", Value(""));
+        }
+    }
+    const bool edycja = L("czy_edycja");
+    const bool empty = platform::alltrim(odn).empty();
+    if ((!edycja || empty) && N("sp_lustrz") > 0) {
+        lLustrzane = N("sp_lustrz") == 2 ||
+                     platform::tk::decyzja(
+                         true, Value("Utworzyc` dokument lustrzany do aktualnie zapisywanego?"));
+    } else if (N("p_query") > 1 && !empty) {
+        platform::tk::kom3(Value::array({Value("Dokument lustrzany do zapisywanego"),
+                                         Value("zostanie ro`wniex` zaktualizowany!")}),
+                           0, 0, 3);
+        lLustrzane = true;
+    }
+    if (lLustrzane && (!edycja || cDokLustrz.empty())) daj_lustrz(T("_dok_obcy"), cDokLustrz);
+}
+
+// Step 7.2.2: the supplier's document data handed to the mirror editor.
+Value supplier_document() {
+    const bool pln = T("_waluta") == "PLN";
+    Value a = Value::array();
+    auto push = [&](Value v) { a.arr().push_back(std::move(v)); };
+    push(V("_dok_obcy"));
+    push(V("_nr_obcy"));
+    push(V("_data_dok"));
+    push(V("_o_p_vat"));
+    for (const char* n : {"_waluta", "_id_kurs", "_wart_kursu", "kurs_wal"})
+        push(pln ? Value() : V(n));
+    push(V("_data_wst"));
+    push(V("_data_wpl"));
+    const Value obow = V("_data_obow");
+    push(obow.is_date() && !obow.date().empty() ? obow : V("_data_wpl"));
+    push(exists_as("_data_plat", 'D') ? V("_data_plat") : Value("00.00.00"));
+    for (const char* n :
+         {"_data_sprz", "_data_zpl", "_data_potw", "_data_dost", "_data_kont", "_data_zakl"})
+        push(V(n));
+    return a;
+}
+
+// Step 9: the copies of the document's one or two print formats, printed with purchase prices.
+void print_copies() {
+    const std::string formats = platform::alltrim(T("_rodzaj_fa"));
+    if (formats.empty()) return;
+    const Value colours = platform::term::k_set_zestaw(Value(38));
+    const bool two = formats.size() == 2;
+    Value l1(N("sp_kopii"), 1, 0), l2(two ? N("sp_kopii") : 0.0, 1, 0);
+    bool go = false;
+    {
+        platform::tk::WindowGuard window(
+            two ? platform::tk::_rozwin(-2, 7, 21, 11, 73, "Wprowadz` liczby", Value(38))
+                : platform::tk::_rozwin(-2, 7, 41, 10, 65, "Wprowadz` liczbe`", Value(38)));
+        platform::tk::GetList gets;
+        auto field = [&](int row, int col, const std::string& label, Value& v) {
+            platform::term::devpos(row, col);
+            const std::string shown = platform::text::_p(label);
+            platform::term::devout(shown);
+            gets.push_back(
+                platform::tk::Get::ref(row, col + static_cast<int>(shown.size()) + 1, v, "", "9"));
+        };
+        if (two) {
+            field(9, 23, "Liczba egzemplarzy w formacie pierwszym: ", l1);
+            field(10, 23, "Liczba egzemplarzy w formacie drugim   : ", l2);
+        } else {
+            field(9, 43, "Liczba egzemplarzy:", l1);
+        }
+        platform::tk::statline("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
+        platform::tk::readmodal(gets);
+        platform::tk::statline(-1);
+        go = platform::term::lastkey() != kEsc && (l1.as_num() != 0 || l2.as_num() != 0);
+    }
+    if (go) {
+        set("dev_left", Value(N("sp_lmargin")));
+        // A move prints its issuing half (one below the receiving reference) in format 1.
+        const std::string odn = T("_odnosnik");
+        const std::string first =
+            T("operacja") == "8" ? platform::str(platform::val(odn) - 1, 6) : odn;
+        auto copies = [&](const std::string& ref, int format, int n) {
+            for (int ii = 1; ii <= n; ++ii) {
+                print::druk_fakt(Value(ref), Value(format), Value("zakup"));
+                if (!L("sp_dwa") || (ii < n && N("dev_ll") > N("p_licz_wie") / 2))
+                    platform::tk::dev_eject();
+            }
+        };
+        try {
+            if (platform::tk::wyb_urz() != platform::tk::Device::None && platform::tk::dev_open()) {
+                copies(first, 1, static_cast<int>(l1.as_num()));
+                if (two) copies(odn, 2, static_cast<int>(l2.as_num()));
+            }
+        } catch (const std::exception& e) {
+            if (*e.what()) platform::tk::kom3(Value(std::string(e.what())), 0, 0, 5);
+        }
+        if (platform::tk::dev_is_open()) platform::tk::dev_close();
+    }
+    platform::term::k_set_zestaw(colours);
+}
+
+}  // namespace
+
+bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_close) {
+    // Step 1.
+    mv::PrivateScope scope;
+    for (const auto& [name, v] :
+         std::initializer_list<std::pair<const char*, Value>>{{"czy_new", Value(false)},
+                                                              {"_global_wart", Value(0)},
+                                                              {"_global_sp", Value(0)},
+                                                              {"czy_magazyn", Value(true)},
+                                                              {"do_ksiegi", Value(0)},
+                                                              {"_nr_ewid", Value("")},
+                                                              {"_rodz_ewid", Value("")},
+                                                              {"_rozn_nadw", Value(0)},
+                                                              {"_rozn_nied", Value(0)}})
+        scope.declare(name, v);
+    if (const Value* d = mv::find("dodaj_p"); !d || !d->is_num()) set("dodaj_p", Value(0));
+    const std::string op = T("operacja");
+    const bool lZamow = L("lZamow");
+    bool lLustrzane = false;
+    std::string cDokLustrz;
+    std::string ww_skl_dok = "   ";
+    Value ww_odn_skl("");
+    // Step 2.
+    if (!L("bylo_f10"))
+        documents::add_info(Value(""), Value(code_in(op, "45a5b5c") ? "4" : "2"),
+                            lZamow ? Value(2) : Value());
+    // Step 3.
+    db::WorkArea& dok = area("dokument");
+    select(dok);
+    dok.set_order(1);
+    if (op == "4" && dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dok_obcy")))) {
+        set("_nr_ewid", db::field_value(dok, "nr_ewid"));
+        set("_rodz_ewid", db::field_value(dok, "rodz_ewid"));
+    }
+    if (op == "3") ww_skl_dok = stock::wtor_ww_skl(T("_odnosnik"));
+    dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
+    if (op != "4") {
+        set("_nr_ewid", db::field_value(dok, "nr_ewid"));
+        set("_rodz_ewid", db::field_value(dok, "rodz_ewid"));
+    }
+    // Step 4.
+    mirror_decision(lLustrzane, cDokLustrz);
+    // Step 5.
+    const bool lkntopak = L("sp_kntopak") && !L("sp_ceny") && code_in(op, "4|5") && op.size() == 1;
+    bool byl_zapis = false, OkZap = false;
+    {
+        // Step 6.
+        SaveLocks locks;
+        if (!locks.take(lkntopak)) return false;
+        // Step 7.
+        Note note;
+        try {
+            if (op == "9") {
+                OkZap = byl_zapis = zap_d_inw(Value(czy_kontynu), Value(czy_pomijac_z));
+            } else {
+                OkZap = zap_dan_obr(byl_zapis, L("czy_opak"), lZamow, T("s_doki"),
+                                    Value(ww_skl_dok), ww_odn_skl, lkntopak,
+                                    L("czy_edycja") && lLustrzane, czy_kontynu, czy_pomijac_z);
+                if (OkZap && !cDokLustrz.empty()) {
+                    if (T("_rodz_ewid") == "DP" && !platform::alltrim(T("p_kntodwob")).empty() &&
+                        platform::val(T("p_kntodwob")) > -1)
+                        set("_kontrahent", V("p_kntodwob"));
+                    std::string odn_lustrz = T("cOdnLustrz");
+                    lLustrzane = ed_flustrz(T("_odnosnik"), T("_kontrahent"), cDokLustrz,
+                                            odn_lustrz, Value(text_close), supplier_document());
+                    set("cOdnLustrz", Value(odn_lustrz));
+                }
+            }
+        } catch (...) {
+            close_write(false, lkntopak);
+            throw;
+        }
+        if (op != "9") close_write(byl_zapis, lkntopak);
+        locks.release();
+    }
+    // Step 8.
+    if (!OkZap || !byl_zapis) return byl_zapis;
+    if (!save_point("follow-up")) return true;
+    // Step 9.
+    print_copies();
+    // Step 10.
+    if (op == "3" && ww_odn_skl.is_char() && ww_odn_skl.str().size() == 6 &&
+        !platform::alltrim(ww_odn_skl.str()).empty())
+        stock::dr_ww_skl(ww_odn_skl.str());
+    // Step 11.
+    db::WorkArea& nag = area("naglowek");
+    select(nag);
+    if (lZamow) {
+        orders::zamow2plik(db::field_text(nag, "odnosnik"));
+        return true;
+    }
+    // Step 12.
+    if (op != "9") {
+        exchange::wystaw_vardok();
+        goods::eti_dr_dok(T("_odnosnik"), !L("czy_edycja"));
+    }
+    if (op == "1" || op == "3") exchange::wyst_vxmld();
+    // Step 14.
+    PostingMarks tab_zn, tab_zn_lstrz;
+    post_document(tab_zn, tab_zn_lstrz, lLustrzane);
+    // Step 15.
+    select(nag);
+    if (op == "4" && L("sp_pz2fisk"))
+        fiscal::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
+    // Step 16.
+    select(nag);
+    sales::pisz_znaczniki(tab_zn.value());
+    // Step 17.
+    platform::fs::raport(6003, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
+                                   " | Data dok.:" + platform::dtoc(V("_data_dok").date()));
+    return true;
+}
+
+}  // namespace warehouse
