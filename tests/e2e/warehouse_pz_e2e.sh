@@ -87,7 +87,8 @@ before_m="$(stock_of M000013)"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 # A new purchase: the register's new-document menu, line "Zakup".
 open_new_document_menu
-for ((n = 0; n < 10; n++)); do keys Down; done
+keys Z   # the first line beginning with the letter: "Zakup"
+sleep 0.3
 keys Enter
 wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
 wait_for "NOWY"
@@ -103,6 +104,8 @@ type_text "FZ 77/2026"
 keys Enter
 keys Enter                                         # KSeF number
 wait_for "Edycja pozycji"
+keys IC
+sleep 0.5
 item A000005 10.00 4
 keys IC
 wait_for "Edycja pozycji"
