@@ -78,6 +78,15 @@ class PurchaseEditor : public EditorTest {
 
 TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrlW) {
     header_keys();
+    // The save is reached and stopped at its first step, as a save that cannot take its locks.
+    std::vector<std::string> points;
+    warehouse::set_save_point_hook([&](std::string_view point) {
+        points.emplace_back(point);
+        return false;
+    });
+    struct Unhook {
+        ~Unhook() { warehouse::set_save_point_hook({}); }
+    } unhook;
     std::vector<EditorTest::Row> seen;
     ScreenShot totals, save;
     Value nr_obcy, kontrahent;
@@ -97,7 +106,8 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
         .action(totals.take())
         .key(K_CTRL_W)
         .action(save.take())
-        .key(K_ENTER)   // the save's message
+        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+        .key(K_CTRL_W)  // the document's JPK marks accepted; the save stops at its locks
         .key(K_ESC)     // abandoned after all
         .key(K_ENTER);  // no further document
     EXPECT_FALSE(run("4"));
@@ -110,7 +120,8 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
     EXPECT_EQ(kontrahent.as_str(), "     1");
     EXPECT_NE(totals.text.find("WARTOŚĆ NETTO:"), std::string::npos) << totals.text;
     EXPECT_NE(totals.text.find("36.90"), std::string::npos) << totals.text;
-    EXPECT_NE(save.text.find("ZAPIS_DAN"), std::string::npos) << save.text;
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front(), "locks");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -131,10 +142,8 @@ namespace {
 
 TEST_F(EditorTest, DeletingAnIssueItemGivesBackWhatItTookOffStock) {
     goods("TOWAR1", 1, 10, 5);
-    // What the quantity check books while the item is typed: 3 taken off the card and the lot.
-    for (uint32_t r = 1; r <= area("stan_mag").table().record_count(); ++r)
-        change("stan_mag", r, {{"zdjety", Value(3.0, 13, 5)}});
     std::vector<EditorTest::Row> before, after;
+    double taken_card = 0, taken_lot = 0;
     keys()
         .key(K_ENTER)
         .key(K_ENTER)
@@ -145,7 +154,11 @@ TEST_F(EditorTest, DeletingAnIssueItemGivesBackWhatItTookOffStock) {
         .key(K_ENTER)  // price of the lot
         .type("3")
         .key(K_ENTER)  // quantity
-        .action([&] { before = rows(); })
+        .action([&] {
+            before = rows();
+            taken_card = zdjety("TOWAR1", 1, "11");
+            taken_lot = zdjety("TOWAR1", 1, "0 ");
+        })
         .key(K_DEL)
         .type("T")  // "Czy skasować pozycję ?"
         .action([&] { after = rows(); })
@@ -153,6 +166,9 @@ TEST_F(EditorTest, DeletingAnIssueItemGivesBackWhatItTookOffStock) {
     EXPECT_FALSE(run("1"));
     EXPECT_EQ(before.size(), 1u);
     EXPECT_TRUE(after.empty());
+    // The quantity check took the 3 off the card and the lot while the item was typed.
+    EXPECT_DOUBLE_EQ(taken_card, 3);
+    EXPECT_DOUBLE_EQ(taken_lot, 3);
     EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "11"), 0);
     EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "0 "), 0);
 }
