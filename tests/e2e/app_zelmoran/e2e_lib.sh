@@ -43,7 +43,7 @@ e2e_cleanup() {
   e2e_end_all "$sock" "$work"
 }
 
-# A process of its own session that outlives the script: when the script is killed without
+# A watchdog started by setsid that outlives the script: when the script is killed without
 # running its exit trap (a test runner's timeout kills with SIGKILL), it ends what the script
 # started and removes its folder. It holds none of the script's output open.
 e2e_watchdog() {
