@@ -39,6 +39,33 @@ namespace db = platform::db;
 namespace mv = platform::memvar;
 namespace suite = platform::suite;
 
+// The sales editor's state of a new invoice "Fa " of the day to customer 1, its number taken
+// as the editor takes it, as the editors leave it before the lines are typed.
+inline std::unique_ptr<mv::PrivateScope> new_invoice_state(platform::Date day) {
+    auto scope = std::make_unique<mv::PrivateScope>();
+    sales::declare_state(*scope, 1);
+    scope->declare("_faktura", Value(1));
+    scope->declare("nSeryjny", Value(2));
+    scope->declare("ujemna_sprz", Value(1));
+    for (auto [n, v] : {std::pair<const char*, Value>{"czy_fakt", Value(true)},
+                        {"czy_edycja", Value(false)},
+                        {"czy_parag", Value(false)},
+                        {"czy_kasa", Value(false)},
+                        {"czy_opak", Value(false)},
+                        {"_typ", Value("rozchod")},
+                        {"_kol", Value(7)},
+                        {"__uwagi", Value(std::string(25, ' '))}})
+        mv::assign(n, v);
+    sales::new_header();
+    mv::assign("_dokument", Value("Fa "));
+    mv::assign("_data_dok", Value(day));
+    mv::assign("_kontrahent", Value("     1"));
+    const double n = documents::_numer_d("Fa ", Value(true));
+    mv::assign("_nr_dowodu", Value(n));
+    mv::assign("text_dowodu", Value(suite::szabl_zloz("", n, "", day)));
+    return scope;
+}
+
 constexpr int kGoods = 100;
 constexpr int kLots = 1000;
 constexpr int kOtherGoods = 20000;
@@ -114,28 +141,7 @@ struct Run {
     }
     // The editor state and the lines of a new 100-line invoice, as the editors leave them.
     std::unique_ptr<mv::PrivateScope> prepare() {
-        auto scope = std::make_unique<mv::PrivateScope>();
-        sales::declare_state(*scope, 1);
-        scope->declare("_faktura", Value(1));
-        scope->declare("nSeryjny", Value(2));
-        scope->declare("ujemna_sprz", Value(1));
-        for (auto [n, v] : {std::pair<const char*, Value>{"czy_fakt", Value(true)},
-                            {"czy_edycja", Value(false)},
-                            {"czy_parag", Value(false)},
-                            {"czy_kasa", Value(false)},
-                            {"czy_opak", Value(false)},
-                            {"_typ", Value("rozchod")},
-                            {"_kol", Value(7)},
-                            {"__uwagi", Value(std::string(25, ' '))}})
-            mv::assign(n, v);
-        sales::new_header();
-        const platform::Date day = platform::make_date(2024, 3, 15);
-        mv::assign("_dokument", Value("Fa "));
-        mv::assign("_data_dok", Value(day));
-        mv::assign("_kontrahent", Value("     1"));
-        const double n = documents::_numer_d("Fa ", Value(true));
-        mv::assign("_nr_dowodu", Value(n));
-        mv::assign("text_dowodu", Value(suite::szabl_zloz("", n, "", day)));
+        auto scope = save_bench::new_invoice_state(platform::make_date(2024, 3, 15));
         db::WorkArea& t = *db::areas().find("tymczas");
         db::AreaGuard sel(t.number());
         t.table().zap();

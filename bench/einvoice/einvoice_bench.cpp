@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/save_register.h"
 #include "documents/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -69,28 +70,7 @@ struct Run {
                          0, false);
     }
     std::unique_ptr<mv::PrivateScope> prepare() {
-        auto scope = std::make_unique<mv::PrivateScope>();
-        sales::declare_state(*scope, 1);
-        scope->declare("_faktura", Value(1));
-        scope->declare("nSeryjny", Value(2));
-        scope->declare("ujemna_sprz", Value(1));
-        for (auto [n, v] : {std::pair<const char*, Value>{"czy_fakt", Value(true)},
-                            {"czy_edycja", Value(false)},
-                            {"czy_parag", Value(false)},
-                            {"czy_kasa", Value(false)},
-                            {"czy_opak", Value(false)},
-                            {"_typ", Value("rozchod")},
-                            {"_kol", Value(7)},
-                            {"__uwagi", Value(std::string(25, ' '))}})
-            mv::assign(n, v);
-        sales::new_header();
-        const platform::Date day = platform::make_date(2025, 3, 5);
-        mv::assign("_dokument", Value("Fa "));
-        mv::assign("_data_dok", Value(day));
-        mv::assign("_kontrahent", Value("     1"));
-        const double n = documents::_numer_d("Fa ", Value(true));
-        mv::assign("_nr_dowodu", Value(n));
-        mv::assign("text_dowodu", Value(suite::szabl_zloz("", n, "", day)));
+        auto scope = save_bench::new_invoice_state(platform::make_date(2025, 3, 5));
         db::WorkArea& t = *db::areas().find("tymczas");
         db::AreaGuard sel(t.number());
         t.table().zap();
