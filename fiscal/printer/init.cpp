@@ -137,7 +137,15 @@ bool _dfinit(bool z_menu) {
         if (was_open) keep.restore();
     }
     if (!was_open) db::_close_only("FISK_URZ");
-    if (result && fiscal_folder()) {
+    if (result && !fiscal_folder()) {
+        // Without its folder the printer's files have nowhere to go: the printer is not
+        // started and the caller is told so, never answered as if it were ready.
+        tk::kom3(Value::array({Value("Nie mox`na utworzyc` katalogu pliko`w fiskalnych \"FISK\" !"),
+                               Value("Drukarka fiskalna nie zostal`a zainicjowana.")}),
+                 0, 0, 3);
+        result = false;
+    }
+    if (result) {
         const int start =
             rec.sysop > 1 ? d->start(family, rec.port, rec.szybkosc, rec.timeout, rec.sysop, true)
                           : d->start(family, rec.port, "", 0, 0, false);
