@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "fiscal/config/config.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -13,6 +14,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 
@@ -75,6 +77,19 @@ class DeviceTable {
     std::optional<db::KeepArea> keep_;
 };
 
+constexpr std::string_view kPosnetKind = "  2  7";
+
+// The Posnet registers of the branch take only the ECR/Bingo characters in their names (their
+// common setting ret is 1).
+bool posnet_ecr_only() {
+    DeviceTable urz("FISK_URZ");
+    if (!urz.ok()) return false;
+    db::WorkArea& u = urz.area();
+    u.set_order(2);
+    return u.seek(Value(suite::branch_key() + std::string(kPosnetKind))) &&
+           db::field_num(u, "ret") == 1;
+}
+
 // The kind record of a kind code in FISK_SLO (a sequential search: the table has no index).
 bool find_kind(db::WorkArea& slo, std::string_view kodslo) {
     for (slo.go_top(); !slo.eof(); slo.skip(1))
@@ -85,7 +100,7 @@ bool find_kind(db::WorkArea& slo, std::string_view kodslo) {
 // The letters of the tables' form turned into the devices' form (Polish letters to their base
 // letters); the round trip back keeps the text as it is.
 std::string to_device_form(std::string_view s) {
-    return text::texttoascii(s);
+    return text::_rt(s, text::data_codepage(), text::kNoPolish);
 }
 
 }  // namespace
@@ -131,7 +146,8 @@ std::string cutchrcsf(std::string_view s_in, std::string* dwukropek) {
     const ModeKinds* k = kinds_of(mode);
     if (mode == 1 || !k) return s;
     std::string allowed;
-    {
+    if (std::string_view(k->cut) == kPosnetKind && posnet_ecr_only()) allowed = ecr_bingo_chars();
+    if (allowed.empty()) {
         DeviceTable slo("FISK_SLO");
         if (slo.ok() && find_kind(slo.area(), k->cut))
             allowed = rtrim(db::field_text(slo.area(), "znaki"));

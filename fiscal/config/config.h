@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/value.h"
 
@@ -24,5 +25,22 @@ namespace fiscal {
 
 // _UFSTAWKI(): the fiscal rate of each active VAT rate for a device kind, edited and saved.
 void _ufstawki();
+
+}  // namespace fiscal
+
+namespace fiscal {
+
+// The ECR/Bingo character set of Posnet registers (code page 852 bytes).
+const std::string& ecr_bingo_chars();
+// GET_PL_POS(@nZnaki, @cdwukropek, @nPLU, cEprom): the fiscal-name settings of a Posnet model
+// (2, ":" and 0 when the branch has no such register). Always true.
+bool get_pl_pos(double& nZnaki, std::string& cdwukropek, double& nPLU, std::string_view cEprom);
+// PUT_PL_POS(nZnaki, cdwukropek, nPLU, cEprom, _maxnaz, _maxnazop): the character settings to
+// every Posnet register of the branch, the limits to the related models; inside the caller's
+// file lock of FISK_URZ. Always true.
+bool put_pl_pos(double nZnaki, const std::string& cdwukropek, double nPLU,
+                const std::string& cEprom, double maxnaz, double maxnazop);
+// OK_DWUKROPEK(dwukropek, nZnaki, lCzyKom): the colon substitute is allowed by the choice.
+bool ok_dwukropek(const std::string& dwukropek, double nZnaki, bool lCzyKom = false);
 
 }  // namespace fiscal

@@ -29,6 +29,13 @@ bool zamk_kaucje(const std::string& cczmiana);
 // _DRRAPZM(): the shift report of a "DF301" printer and the closing of the shift.
 void _drrapzm();
 
+// _DRUK_KAUCJE(ddzien, zmiana): the deposit balance of the day printed by a "DF301" printer;
+// false when the printer is another or cannot be initialised, the device's verdict when the
+// printout was sent, true when nothing was sent.
+bool _druk_kaucje(const platform::Date& ddzien, const platform::Value& zmiana = {});
+// _DFKAUCJE(): the menu entry of the deposit balance: the day asked, then the printout.
+void _dfkaucje();
+
 // _DFBLADKOM(rezultat, show, lWaga, ckodslo): the verdict on a device result (0 success,
 // 1 not available, 2 failure), with its three 8511 event-log lines and the device's message
 // box (always when the device reported an error code of its own, else only when show).

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "fiscal/printer/printer.h"
+#include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/devices/collector.h"
 #include "platform/text/codepage.h"
@@ -129,6 +132,28 @@ TEST_F(Dev3FiscalPrinter, AFailedStartWaitsForTheMenu) {
     EXPECT_EQ(p.count("FDSTART"), 2);
     EXPECT_EQ(log_texts(8515),
               (std::vector<std::string>{"Inicjacja - FAIL", "Inicjacja z menu", "Inicjacja - OK"}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A folder for the fiscal files that cannot be made (a file stands in its place): the printer is
+// not started and the initialisation answers false with a message; once the folder can be made
+// the next call starts the printer.
+TEST_F(Dev3FiscalPrinter, WithoutItsFolderThePrinterIsNotReady) {
+    add_device({});
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    ASSERT_TRUE(platform::fs::writefile("FISK", "not a folder"));
+    ScreenShot box;
+    keys().action(box.take()).key(term::K_ENTER);
+    EXPECT_FALSE(fiscal::_dfinit(false));
+    EXPECT_NE(box.text.find("Nie można utworzyć katalogu plików fiskalnych \"FISK\" !"),
+              std::string::npos)
+        << box.text;
+    EXPECT_EQ(p.count("FDSTART"), 0);
+    EXPECT_TRUE(log_texts(8515).empty());
+
+    ASSERT_EQ(platform::fs::ferase("FISK"), 0);
+    EXPECT_TRUE(fiscal::_dfinit(false));
+    EXPECT_EQ(p.count("FDSTART"), 1);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -322,6 +347,56 @@ TEST(Dev3DetailText, LinesOfTheWholeDetailText) {
     lines = fiscal::detail_lines(text);
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(platform::rtrim(lines[13]).substr(57), "...");
+}
+
+}  // namespace
+
+namespace {
+
+// The deposit balance of a day from the menu entry: the day of the form reaches the
+// printer with the shift and the cashier; an "FP600" printer is told the function is not
+// there; Esc in the form sends nothing; the "DEBUG" marker initialises nothing.
+TEST_F(Dev3FiscalPrinter, DepositBalanceOfADay) {
+    add_device({});
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    // A driver that does not take whole documents is sent nothing.
+    keys().key(term::K_ENTER);
+    fiscal::_dfkaucje();
+    EXPECT_EQ(p.count("WD_DRKAUCJE"), 0);
+    p.whole_receipts = true;
+    keys().key(term::K_ENTER);
+    fiscal::_dfkaucje();
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(p.count("WD_DRKAUCJE"), 1);
+    const std::vector<std::string> sent = p.sent();
+    const auto at = std::find_if(sent.begin(), sent.end(),
+                                 [](const std::string& s) { return s.starts_with("WD_DRKAUCJE"); });
+    EXPECT_NE(at->find("  1     0"), std::string::npos) << *at;
+    EXPECT_NE(at->find(platform::dtos(platform::today())), std::string::npos) << *at;
+
+    keys().key(term::K_ESC);
+    fiscal::_dfkaucje();
+    EXPECT_EQ(p.count("WD_DRKAUCJE"), 1);
+
+    ASSERT_TRUE(platform::fs::writefile("DEBUG", ""));
+    ScreenShot test_mode;
+    keys().key(term::K_ENTER).action(test_mode.take()).key(term::K_ENTER);
+    fiscal::_dfkaucje();
+    EXPECT_NE(test_mode.text.find("Wersja testowa bez inicjacji drukarki fiskalnej !"),
+              std::string::npos);
+    EXPECT_EQ(p.count("WD_DRKAUCJE"), 1);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev3FiscalPrinter, DepositBalanceOnlyOnDf301) {
+    add_device({});
+    pdev::VirtualFiscalPrinter& p = printer("FP600");
+    ScreenShot box;
+    keys().action(box.take()).key(term::K_ENTER);
+    fiscal::_dfkaucje();
+    EXPECT_NE(box.text.find("dostępna jest wyłącznie na drukarkach DF301!"), std::string::npos);
+    EXPECT_EQ(p.count("WD_DRKAUCJE"), 0);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// The fiscal data of the branch's goods changed in bulk from the fiscal data change menu: all
+// PLU numbers and fiscal names anew, fiscal names for the cards without one, PLU numbers for
+// the cards without one. Names follow the general rules (upper case, dots for blanks) with the
+// counter of the uniqueness suffix.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fiscal/goods_data/goods_data.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/term/keys.h"
+#include "tests/app/data_fixture.h"
+#include "tests/fiscal/receipts/receipt_fixture.h"
+
+using namespace fiscal_testing;
+namespace term = platform::term;
+using app_testing::ScreenShot;
+
+namespace {
+
+class Fisc1GoodsData : public ReceiptTest {
+  protected:
+    void SetUp() override {
+        ReceiptTest::SetUp();
+        set("sp_naz_fis", Value(1));
+        set("sp_plu0", Value(1));
+        set("sp_pluopak", Value(0));
+        set("p_unik_plu", Value(false));
+        // A and B come numbered 1 and 2 from the fixture; their names say which is which.
+        names(card_of("A"), "Mleko", "");
+        names(card_of("B"), "Chleb", "");
+    }
+    uint32_t card_of(const char* mat) { return records("11", mat, 1).front().recno; }
+    void names(uint32_t r, const char* nazwa_mat, const char* nazwa_fis) {
+        change(r, {{"nazwa_mat", Value(nazwa_mat)}, {"nazwa_fis", Value(nazwa_fis)}});
+    }
+    uint32_t goods(const char* mat, const char* nazwa, const char* plu = "",
+                   const char* grupa = "t", const char* vat = "S", int mag = 1) {
+        return card(mat, mag, 0, 0,
+                    {{"nazwa_mat", Value(nazwa)},
+                     {"plu", Value(platform::padl(plu, 20))},
+                     {"grupa", Value(grupa)},
+                     {"vat_symbol", Value(vat)}});
+    }
+    // The allowed characters and name length of the printer kind.
+    void set_kind_chars(const char* znaki, double maxnazwa) {
+        ASSERT_TRUE(db::_open_set("FISK_SLO", "S"));
+        db::WorkArea* k = db::areas().find("fisk_slo");
+        {
+            db::AreaGuard g(k->number());
+            k->go_top();
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(*k, "znaki", Value(znaki));
+            db::put_field(*k, "maxNazwa", Value(maxnazwa));
+            db::_db_unlock(0);
+        }
+        db::_close_set("FISK_SLO");
+    }
+    double plu(uint32_t r) { return platform::val(text(r, "plu")); }
+    std::string fis(uint32_t r) { return platform::rtrim(text(r, "nazwa_fis")); }
+};
+
+// All data anew: goods numbered from sp_plu0 in the order of their former fiscal names,
+// packaging from sp_pluopak + 1, a card without a determined VAT rate untouched; every name
+// rebuilt from the goods name with its counter, equal names counted 000, 001 in PLU order.
+TEST_F(Fisc1GoodsData, AllDataAnewFromTheMenu) {
+    set("sp_pluopak", Value(1000));
+    change(card_of("A"), {{"nazwa_fis", Value("B")}, {"vat_symbol", Value("S")}});
+    change(card_of("B"), {{"nazwa_fis", Value("A")}, {"vat_symbol", Value("S")}});
+    const uint32_t c = goods("C", "Mleko", "77");
+    const uint32_t o1 = goods("O1", "Skrzynka", "", "o");
+    const uint32_t o2 = goods("O2", "Butelka", "", "o");
+    const uint32_t x = goods("X", "Nieokreslony", "55", "t", "A");
+    change(x, {{"nazwa_fis", Value("STARA")}});
+    keys().key('W').key('T');
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+
+    // Former names: "" (C, O1, O2 in record order), "A" (B), "B" (A).
+    EXPECT_EQ(plu(c), 1);
+    EXPECT_EQ(plu(card_of("B")), 2);
+    EXPECT_EQ(plu(card_of("A")), 3);
+    EXPECT_EQ(plu(o1), 1001);
+    EXPECT_EQ(plu(o2), 1002);
+    EXPECT_EQ(plu(x), 55);
+    EXPECT_EQ(fis(x), "STARA");
+    EXPECT_EQ(fis(c), "MLEKO:000");
+    EXPECT_EQ(fis(card_of("A")), "MLEKO:001");
+    EXPECT_EQ(fis(card_of("B")), "CHLEB:000");
+    EXPECT_EQ(fis(o2), "BUTELKA:000");
+    EXPECT_EQ(text(c, "dzial"), " 1");
+    EXPECT_EQ(text(c, "cenaspfisk"), "1");
+    EXPECT_EQ(num(c, "imp_status"), 1);
+    EXPECT_EQ(log_texts(8501), std::vector<std::string>{"Nadanie PLU i nazw fiskalnych - OK."});
+}
+
+// Names only, for the cards without one: a filled name stays; a card of which nothing is left
+// after the conversion is named in the question, passed over on No, and naming goes on.
+TEST_F(Fisc1GoodsData, NamesOnlyForCardsWithout) {
+    set("sp_naz_fis", Value(2));  // the printer's rules: the characters its kind allows
+    change(card_of("A"), {{"nazwa_fis", Value("MLEKO:000")}});
+    const uint32_t c = goods("C", "Ser zolty", "3");
+    const uint32_t e = goods("E", "###", "4");
+    set_kind_chars("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:", 40);
+    keys().key('N').key('T').key('T');
+    ScreenShot question;
+    keys().action(question.take()).key('N');
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(question.text.find("Towar \"E            \"."), std::string::npos) << question.text;
+    EXPECT_NE(question.text.find("Po konwersji nazwa fiskalna jest pusta!"), std::string::npos);
+    EXPECT_EQ(fis(card_of("A")), "MLEKO:000");
+    EXPECT_EQ(fis(card_of("B")), "CHLEB:000");
+    EXPECT_EQ(fis(c), "SER.ZOLTY:000");
+    EXPECT_EQ(fis(e), "");
+    EXPECT_EQ(plu(c), 3);
+}
+
+// Missing PLU numbers: the free numbers 3 and 6 go to the two cards without one (a zero counts
+// as none); a card without a determined VAT rate and cards with a number keep theirs.
+TEST_F(Fisc1GoodsData, MissingNumbersTakeTheFreeOnes) {
+    goods("C", "Ser", "4");
+    goods("D", "Maslo", "5");
+    const uint32_t e = goods("E", "Jajka", "");
+    const uint32_t f = goods("F", "Kefir", "0");
+    const uint32_t x = goods("X", "Nieokreslony", "", "t", "A");
+    keys().key('B');
+    keys().key('N');  // no report
+    ScreenShot counters;
+    keys().action(counters.take()).key(term::K_ENTER);
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(plu(e), 3);
+    EXPECT_EQ(plu(f), 6);
+    EXPECT_EQ(text(x, "plu"), std::string(20, ' '));
+    EXPECT_EQ(plu(card_of("A")), 1);
+    EXPECT_EQ(fis(e), "JAJKA:000");
+    EXPECT_EQ(text(f, "dzial"), " 1");
+    EXPECT_NE(counters.text.find("Liczba nowych numerów PLU:       2"), std::string::npos)
+        << counters.text;
+
+    // Nothing left to number: said, nothing changed.
+    ScreenShot nothing;
+    keys().key('B').action(nothing.take()).key(term::K_ENTER);
+    fiscal::_ufmakename();
+    EXPECT_NE(nothing.text.find("Brak pustych numerów PLU do wypełnienia !"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
