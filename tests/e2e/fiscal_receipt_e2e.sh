@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The fiscal printer of a branch from the menu on a fresh demo folder ("Drukarka fiskalna"): a
 # printer configured in the device register ("Konfiguracja urządzeń fiskalnych"), the VAT rates
-# given their fiscal rates ("Stawki fiskalne"), the fiscal day begun and the shift closed with its
-# report. An outside reader (python3-dbf) then finds the printer in FISK_URZ, the closed shift
-# in FISK_ZM, and the virtual printer's journal in the data folder holds the day and the report.
+# given their fiscal rates ("Stawki fiskalne"), the fiscal day begun, PLU numbers and fiscal
+# names given to all goods ("Zmiana danych fiskalnych"), a receipt of three goods with the
+# buyer's NIP ("Paragon"), and the shift closed with its report. An outside reader
+# (python3-dbf) then finds the printer in FISK_URZ, the closed shift in FISK_ZM, the goods
+# numbered, the receipt once in NAGLOWEK and POZYCJE and the stock lower by what was sold; the
+# virtual printer's journal in the data folder holds the day, the receipt and the report.
 # Usage: fiscal_receipt_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
@@ -42,6 +45,85 @@ fiscal_entry() {
   keys Home
   for ((k = 1; k < $1; k++)); do keys Down; done
   keys Enter
+}
+
+# The stock of a goods item in warehouse 1 (its card's quantity).
+stock_of() {
+  "$PY" - "$data" "$1" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+t.open()
+print([r.ilosc for r in t if not dbf.is_deleted(r) and r.filt.strip() == '11'
+       and r.material.strip() == sys.argv[2] and r.magazyn == 1])
+PY
+}
+
+# "Paragon": the header of a new receipt as proposed, up to its item list.
+receipt_header() {
+  fiscal_entry 1
+  wait_for "Dokument Pr"
+  keys Enter
+  wait_for "Wybierz dokument"
+  keys Enter
+  wait_for "Paragon fiskalny     Data"
+  keys Enter
+  wait_for "Data dostawy"
+  wait_for "Nr: PA"
+  keys Enter
+  wait_for "Czy podpowiedź ceny z narzutem ?"
+  keys Enter
+  wait_for "Czy wpisać podpowiedź bonifikaty indywidualnej ?"
+  keys Enter
+  wait_for "Enter-Edycja,Ctrl+W/Esc-Wyjście"
+}
+
+# receipt_line CODE QUANTITY GROSS: a line of the item list; GROSS is the receipt's total after it.
+receipt_line() {
+  settled
+  type_text "$1"
+  keys Enter
+  wait_for "Naz. "
+  type_text "$2"
+  sleep 0.4 # a digit typed in the item list waits for a scanner burst
+  keys Enter
+  wait_for "$(printf 'BRUTTO:%16s' "$3")"
+  keys Enter
+  wait_for "% bon."
+  keys Enter
+  sleep 0.3
+}
+
+# Saves the receipt: nothing handed over in the change window, the notes of the postings
+# confirmed, until the main menu is back (the receipt printed or refused on the way).
+save_receipt() {
+  keys Escape
+  wait_for "ZAPISANIE DANYCH"
+  keys Up Up Enter
+  local shot
+  for ((n = 0; n < 600; n++)); do
+    shot="$(screen)"
+    if grep -qF "Wydawanie reszty" <<<"$shot"; then
+      keys C-w
+      sleep 0.5
+    elif grep -qF "Zaksięgowano dokument" <<<"$shot"; then
+      keys Enter
+      wait_gone "Zaksięgowano dokument"
+    elif grep -qF "Pozycja została włączona do modułu VAT !" <<<"$shot"; then
+      keys Enter
+      wait_gone "Pozycja została włączona do modułu VAT !"
+    elif grep -qF "Informacja z drukarki fiskalnej" <<<"$shot"; then
+      keys Enter
+      sleep 0.5
+    elif grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot"; then
+      return 0
+    else
+      [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving the receipt"
+      sleep 0.1
+    fi
+  done
+  e2e_fail "the receipt's save did not end"
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
@@ -84,6 +166,40 @@ wait_for "Czy chcesz rozpocząć zmianę ?"
 keys T
 wait_gone "Czy chcesz rozpocząć zmianę ?"
 keys Escape
+
+# The goods get PLU numbers and fiscal names: "Wszystkie dane", confirmed.
+fiscal_entry 9
+wait_for "Zmiana danych fiskalnych:"
+keys W
+wait_for "Czy kontynuować ?"
+keys T
+wait_gone "Czy kontynuować ?"
+wait_for "Konfiguracja urządzeń fiskalnych"
+keys Escape
+
+# A receipt of three goods with the buyer's NIP: the printer journal records it whole.
+before_a5="$(stock_of A000005)"
+before_t1="$(stock_of T000001)"
+before_a7="$(stock_of A000007)"
+receipt_header
+receipt_line A000005 2 "475.28"
+keys Down
+receipt_line T000001 3 "1286.57"
+keys Down
+receipt_line A000007 1 "1466.24"
+settled
+keys S-F7
+wait_for "NIP kupującego:"
+type_text "5261040828"
+settled
+keys C-w
+# A NIP of no customer of the register is kept when the operator says so.
+wait_for "Chcesz go wprowadzić mimo to?"
+keys T
+wait_gone "F2-Wybór kontrahenta"
+save_receipt
+keys Escape
+
 fiscal_entry 3
 wait_for "Wybierz rodzaj raportu :"
 keys Z
@@ -119,5 +235,40 @@ journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == '
 assert journal, os.listdir(data)
 names = [line.split()[2] for line in open(journal[0], encoding='latin-1') if line.strip()]
 assert 'DOBA-POCZATEK' in names and 'RAPORT-ZMIANY' in names, names
+
+# The goods of the branch got PLU numbers and fiscal names.
+cards = [r for r in table('STAN_MAG') if r.przeds == '0001' and r.zaklad == '1'
+         and r.filt.strip() == '11' and r.vat_symbol != 'A']
+assert cards and all(r.plu.strip() and r.nazwa_fis.strip() for r in cards), \
+    [(r.material, r.plu, r.nazwa_fis) for r in cards if not r.plu.strip()]
+
+# The receipt once in the tables, with its three lines and the buyer's NIP.
+pa = [r for r in table('NAGLOWEK') if r.dokument == 'Pa ']
+assert len(pa) == 1, [(r.dokument, r.nr_dowodu) for r in pa]
+assert pa[0].nip_parag.replace('-', '').strip() == '5261040828', pa[0].nip_parag
+lines = [r for r in table('POZYCJE') if r.odnosnik == pa[0].odnosnik and r.nr_poz.strip() != '0']
+assert sorted(r.material.strip() for r in lines) == ['A000005', 'A000007', 'T000001'], lines
+
+# The printer's journal: the receipt with its three lines, the NIP and its payment.
+records = [line.split(None, 2)[2].strip() for line in open(journal[0], encoding='latin-1')
+           if line.strip()]
+begin = max(i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK'))
+receipt = records[begin:]
+assert sum(r.startswith('LINIA ') for r in receipt) == 3, receipt
+assert any(r.startswith('NIP nip=5261040828') for r in receipt), receipt
+assert any(r.startswith('PLATNOSC') and 'kwota=1466.24' in r for r in receipt), receipt
+assert any(r.startswith('PARAGON nr=') and 'suma=1466.24' in r for r in receipt), receipt
 PY
+
+# The stock of the three goods went down by what was sold.
+after_a5="$(stock_of A000005)"
+after_t1="$(stock_of T000001)"
+after_a7="$(stock_of A000007)"
+"$PY" - "$before_a5" "$after_a5" "$before_t1" "$after_t1" "$before_a7" "$after_a7" <<'PY' ||
+import ast, sys
+v = [ast.literal_eval(a) for a in sys.argv[1:]]
+for (before, after), sold in zip([(v[0], v[1]), (v[2], v[3]), (v[4], v[5])], [2, 3, 1]):
+    assert len(before) == 1 and abs(before[0] - after[0] - sold) < 1e-6, (before, after, sold)
+PY
+  e2e_fail "the stock did not go down by the receipt"
 echo "ok"
