@@ -6,7 +6,9 @@
 # buyer's NIP ("Paragon"), and the shift closed with its report. An outside reader
 # (python3-dbf) then finds the printer in FISK_URZ, the closed shift in FISK_ZM, the goods
 # numbered, the receipt once in NAGLOWEK and POZYCJE and the stock lower by what was sold; the
-# virtual printer's journal in the data folder holds the day, the receipt and the report.
+# virtual printer's journal in the data folder holds the day, the receipt and the report. A last
+# run with the printer's fault profile refusing the second line of a receipt leaves no receipt,
+# the kind's number counter back and the stock as before.
 # Usage: fiscal_receipt_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
@@ -271,4 +273,40 @@ for (before, after), sold in zip([(v[0], v[1]), (v[2], v[3]), (v[4], v[5])], [2,
     assert len(before) == 1 and abs(before[0] - after[0] - sold) < 1e-6, (before, after, sold)
 PY
   e2e_fail "the stock did not go down by the receipt"
+
+# The printer's fault profile refuses the second line of the next receipt: the receipt is
+# deleted again, its number given back, and the stock is as before.
+printf '[bledy]\r\nodrzuc_linie=2\r\n' >"$data/FISKDRUK.INI"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+receipt_header
+receipt_line A000005 1 "237.64"
+keys Down
+receipt_line T000001 1 "508.07"
+save_receipt
+keys Escape
+leave_program
+e2e_expect_end 0
+[ "$(stock_of A000005)" = "$after_a5" ] && [ "$(stock_of T000001)" = "$after_t1" ] ||
+  e2e_fail "the refused receipt changed the stock"
+"$PY" - "$data" <<'PY' || e2e_fail "the refused receipt stayed in the tables"
+import glob, os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data = sys.argv[1]
+
+def table(name):
+    path = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == name + '.DBF'][0]
+    t = dbf.Table(path, codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+
+pa = [r for r in table('NAGLOWEK') if r.dokument == 'Pa ']
+assert len(pa) == 1, [(r.nr_dowodu, r.odnosnik) for r in pa]
+kind = [r for r in table('DOKUMENT') if r.przeds == '0001' and r.zaklad == '1' and r.dokument == 'Pa ']
+assert kind and kind[0].nr_dow_os == 1, [r.nr_dow_os for r in kind]
+journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT'][0]
+records = [line.split(None, 2)[2].strip() for line in open(journal, encoding='latin-1') if line.strip()]
+assert records[-1].startswith('ANULOWANY'), records[-3:]
+PY
 echo "ok"
