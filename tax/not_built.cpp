@@ -12,10 +12,6 @@ namespace tax {
 
 void jpk_par_zak(Value&) {}
 
-bool tpozyksef_shpozy(const Value&) {
-    not_built("TPOZYKSEF");
-}
-
 namespace {
 void jpk_dok_not_built() {
     not_built("JPK_DOK");

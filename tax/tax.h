@@ -58,7 +58,7 @@ void osskwdok(const std::string& odnosnik, platform::Value& netto, platform::Val
 // The lines of a received e-invoice taken into a warehouse document (TPOZYKSEF: the object of
 // the file DaneKSeF[1], its work table, the file read from the import folder, the lines shown
 // with the supplier's number DaneKSeF[2] and copied into TYMCZAS, the object destroyed); true
-// when the lines were copied. Not built yet (raises, before anything changes).
+// when the lines were copied.
 bool tpozyksef_shpozy(const platform::Value& DaneKSeF);
 
 // JPK_PAR_ZAK(@_samofakt): the JPK parameters of a purchase document (self-billing). Not built

@@ -3,6 +3,10 @@
 # set down with it) the invoice kind Fa is set to make its e-invoice on every save; an invoice
 # is saved in the program; its FA(3) file exists, is recorded in the header's plik_ksef (read
 # with python3-dbf) and conforms to the official schema (checked by xmllint, offline).
+# Then the outgoing queue (menu KSeF, first entry) takes the file in; the row is marked and
+# handed off, which writes the month's hand-off INI file and sets the row's status; a KSeF
+# number written into the row and the header as the sender would is shown in the queue, and
+# the invoice is refused for editing.
 set -euo pipefail
 unset ZEL_E2E_DEMO  # a fresh folder of our own, not the run's shared copy
 source "$(dirname "$0")/../app_zelmoran/e2e_lib.sh"
@@ -154,4 +158,104 @@ XML_CATALOG_FILES="$shared/schemas/catalog.xml" xmllint --nonet --noout \
   --schema "$shared/schemas/ksef/schemat_FA(3)_v1-0E.xsd" "$file" >"$work/xmllint.out" 2>&1 ||
   e2e_fail "the e-invoice does not conform: $(cat "$work/xmllint.out")"
 grep -q "<P_2>Fa .*/12/2026</P_2>" "$file" || e2e_fail "the invoice number is not in the file"
+
+# ---- the outgoing queue ------------------------------------------------------------------------
+open_queue() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Down
+  keys Enter
+  wait_for "Wysyłka e-faktur do KSeF"
+  keys Enter
+  wait_for "Wybierz miesiąc"
+  keys Enter
+}
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_queue
+wait_for "Chcesz obejrzeć raport z zapisywania plików XML?"
+keys N
+wait_for "Lista pozycji do wysłania do KSeF"
+keys IC
+sleep 0.5
+keys Enter
+wait_for "Czy chcesz wysłać zaznaczone dokumenty do KSeF?"
+keys T
+wait_for "Chcesz obejrzeć raport z eksportu plików XML do KSeF?"
+keys N
+wait_for "Lista pozycji do wysłania do KSeF"
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+ksef_no="5260250274-20261201-0102030405AB-01"
+"$PY" - "$data" "$name" "$ksef_no" <<'PY' || e2e_fail "the queue or its hand-off file is wrong"
+import glob, os, sys, configparser
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, name, ksef_no = sys.argv[1:4]
+t = dbf.Table(data + '/KSEF_EXP.dbf', codepage='cp852')
+t.open(dbf.READ_WRITE)
+rows = [r for r in t if not dbf.is_deleted(r)]
+assert len(rows) == 1, len(rows)
+r = rows[0]
+assert r.plik.strip() == name, r.plik
+assert r.status == 1 and r.oper_kier == 's' and r.dokument == 'Fa ', (r.status, r.oper_kier)
+inis = glob.glob(data + '/KSEF_XML/_1/*/*/*e.ini')
+assert len(inis) == 1, inis
+ini = configparser.ConfigParser()
+ini.optionxform = str
+ini.read(inis[0])
+assert ini['Pliki']['LiczbaPlikow'] == '1', dict(ini['Pliki'])
+assert ini['Pliki']['Plik_1'] == name
+folder = ini['Przedsiebiorstwo']['Sciezka2XML']
+assert os.path.isfile(os.path.join(folder, name)), folder
+assert ini['Przedsiebiorstwo']['NIP'].strip()
+# The sender's answer: the KSeF number in the row and in the document's header.
+with r:
+    r.nr_ksef = ksef_no
+t.close()
+h = dbf.Table(data + '/NAGLOWEK.dbf', codepage='cp852')
+h.open(dbf.READ_WRITE)
+for x in h:
+    if not dbf.is_deleted(x) and x.odnosnik == r.odnosnik and x.zaklad == '1':
+        with x:
+            x.nr_ksef = ksef_no
+h.close()
+PY
+
+# The queue shows the number; the invoice can no longer be edited.
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_queue
+wait_for "Brak nowych plików XML w katalogu eksportu."
+keys Enter
+wait_for "Lista pozycji do wysłania do KSeF"
+wait_for "$ksef_no"
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "Certyfikaty kodów QR"
+keys Escape
+wait_gone "Certyfikaty kodów QR"
+keys Home Down Down
+keys Enter
+wait_for "Przegląd i edycja dokumentów"
+keys Enter
+wait_for "Ins-Dodanie dokumentu"
+# The demo's documents come first in the register's order; the saved invoice is the third row.
+keys Home Down Down
+sleep 0.5
+keys F4
+wait_for "Czy dokonać edycji dokumentu ?"
+keys T
+wait_for "Dokument jest już przesłany do KSeF."
+screen | grep -qF "$ksef_no" || e2e_fail "the refusal does not name the KSeF number"
+keys Enter
+sleep 0.5
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
 echo "OK: $name"

@@ -1,0 +1,106 @@
+// Received e-invoices: the import menu KSF_START, the import parameters of an enterprise and
+// branch, the reading of the FA(3) files the outside receiver leaves in E/KSEF_XML/Import into
+// the register KSEF_IMP, the register's browse and the copy of a received purchase into a goods
+// receipt of the warehouse editor. The lines of that receipt come from TPOZYKSEF (lines.h).
+//
+// The reading and the receiver keep out of each other's way by two lock files in E/KSEF_XML:
+// the receiver's BLOK_DOK.imp (the reading is refused while it exists) and this program's
+// BLOK_DOK.kop (written for the time of a reading, removed on every exit).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace platform::xml {
+class Node;
+}
+
+namespace tax::ksef_imp {
+
+// The values of one received e-invoice as the register keeps them.
+struct DaneXml {
+    std::string rodz_dok, oper_kier, nr_dowodu;
+    platform::Date data_wyst{};
+    double wartosc = 0;
+    std::string waluta, nr_ksef, nazwa_knt, nip, adres;
+};
+
+class TKSF_IMP {
+  public:
+    // INIT: the import parameters loaded; z_par_edyt for the parameter screen.
+    explicit TKSF_IMP(bool z_par_edyt = false);
+    ~TKSF_IMP();
+    TKSF_IMP(const TKSF_IMP&) = delete;
+    TKSF_IMP& operator=(const TKSF_IMP&) = delete;
+
+    bool Destroy();
+    bool PokazDoki();
+    // The table set of the review opened (what PokazDoki opens before reading and browsing).
+    bool OpenSet();
+
+    // Parameters.
+    bool Par_Ini(bool z_ki_par);
+    bool Par_Edyt();
+    static std::string parameter_file();
+
+    // Reading the import folder.
+    std::vector<std::string> ListaXML() const;
+    bool XMLe2Baza();
+    bool XML2Baza(const std::string& cPlik, int& ile_juz_jest);
+    bool DaneZXML(const std::string& cPlik, DaneXml& d);
+
+    // Browse and its companions.
+    bool PrzeglDoki();
+    bool Wypisz_Okno(int nCo);
+    bool Kop2Ewi();
+    bool Del_Przeslane(int nKtore);
+    bool Op_Typ(const std::string& cTyp);
+
+    const std::string& sciezka_imp() const { return sciezkaImp; }
+
+    bool si_init = false;
+    int si_kontr_k = 1;
+    int si_knt_akt = 1;
+    std::string si_pow_wpr;
+    bool si_koja_2 = false;
+    bool si_ozn_dst = true;
+    int si_d_obow = 1;
+    std::string si_nipbrak;
+
+  private:
+    std::string sciezkaImp;
+    bool BazyOtwarte = false;
+    platform::Value aSrodowisko;
+    std::string text_close = "ZAMIEN";
+    std::string tables_;
+    bool destroyed_ = false;
+};
+
+// KSF_IMP() / KSF_START(): the menu entry and the import menu.
+bool ksf_imp();
+bool ksf_start();
+
+// KOP_DOK(_kontrahent, _nr_dowodu, _data_wyst, _nr_ksef): the purchase editor opened for the
+// received e-invoice KSEF_IMP stands on; true when the document was saved (the row is then
+// marked copied by this program).
+bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, platform::Date data_wyst,
+             const std::string& nr_ksef);
+
+// SKRTEKST(cText, n): the text trimmed, in its display form, cut with "..." to n characters and
+// padded to exactly n.
+std::string skrtekst(const std::string& text, int n);
+
+// KOP_KON(oXml, @cId, NIL, si_kontr_k, si_knt_akt, si_koja_2, si_nipbrak): the seller of a
+// received e-invoice (the element Faktura) found in, or added to, the customer register of the
+// current enterprise: by NIP (1), chosen by hand (2) or by NIP and else by hand (3); an existing
+// customer's name and address updated with knt_akt 1. True with KONTRAHE on the customer; the
+// customer code in id. False (why in *error) when none was found or added.
+bool kop_kon(const platform::xml::Node& faktura, std::string& id, int kontr_k, int knt_akt,
+             bool koja_2, const std::string& nipbrak, std::string* error = nullptr);
+
+// KOLORY_KSEF of the register browse: {cells, cursor} for the row KSEF_IMP stands on.
+std::vector<int> kolory_ksef();
+
+}  // namespace tax::ksef_imp

@@ -1,0 +1,655 @@
+// The received e-invoice register: the import menu, the object of one menu action (TKSF_IMP),
+// the import parameters (the memory file "ssi" + enterprise + branch in E/KSEF_XML), the reading
+// of the import folder into KSEF_IMP, and the copy of a received purchase into a goods receipt
+// (KOP2EWI, KOP_DOK) with the purge of the rows already copied.
+//
+// The copy holds the semaphore of KSEF_IMP and the row's lock while the warehouse editor runs;
+// both are given back on every way out, an exception of the editor included.
+#include <filesystem>
+
+#include "platform/core/dates.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/folders.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "platform/xml/xml.h"
+#include "tax/ksef_imp/ksef_imp.h"
+#include "tax/ksef_shared.h"
+#include "tax/ksef_writer/ksef_writer.h"
+#include "warehouse/warehouse.h"
+
+using namespace platform;
+using namespace tax::ksef_files;
+
+namespace tax::ksef_imp {
+
+namespace {
+
+std::string pm(const std::string& t) {
+    return text::_p(t);
+}
+
+db::WorkArea& area(const char* alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w) throw RuntimeError("KSF_IMP", std::string("nie otwarta baza ") + alias);
+    return *w;
+}
+
+// Removes every occurrence of the characters from the text.
+std::string without(std::string s, std::string_view chars) {
+    std::string out;
+    for (char c : s)
+        if (chars.find(c) == std::string_view::npos) out += c;
+    return out;
+}
+
+// The enterprise's NIP as the reading compares it: trimmed, without "-", blanks and "PL".
+std::string own_nip(db::WorkArea& pr) {
+    return strtran(without(alltrim(db::field_text(pr, "nip")), "- "), "PL", "");
+}
+
+const char* const kSi[] = {"si_init",   "si_kontr_k", "si_knt_akt", "si_pow_wpr",
+                           "si_koja_2", "si_ozn_dst", "si_nipbrak", "si_d_obow"};
+
+void glob_ini() {
+    memvar::declare_public("si_init") = Value(false);
+    memvar::declare_public("si_kontr_k") = Value(1);
+    memvar::declare_public("si_knt_akt") = Value(1);
+    memvar::declare_public("si_pow_wpr") = Value("");
+    memvar::declare_public("si_koja_2") = Value(false);
+    memvar::declare_public("si_ozn_dst") = Value(true);
+    memvar::declare_public("si_nipbrak") = Value("");
+    memvar::declare_public("si_d_obow") = Value(1);
+}
+
+void glob_test() {
+    const char types[] = {'L', 'N', 'N', 'C', 'L', 'L', 'C', 'N'};
+    const Value fallback[] = {Value(false), Value(1),     Value(1),  Value(""),
+                              Value(false), Value(false), Value(""), Value(1)};
+    for (int i = 0; i < 8; ++i)
+        if (memvar::type_of(kSi[i]) != types[i]) memvar::declare_public(kSi[i]) = fallback[i];
+}
+
+void glob_release() {
+    memvar::release_publics("si_*");
+}
+
+}  // namespace
+
+// ---- the object -----------------------------------------------------------------------------
+
+TKSF_IMP::TKSF_IMP(bool z_par_edyt) {
+    Par_Ini(z_par_edyt);
+    sciezkaImp = import_folder();
+}
+
+TKSF_IMP::~TKSF_IMP() {
+    try {
+        Destroy();
+    } catch (...) {
+        // Given back as far as possible; the failure was shown where it arose.
+    }
+}
+
+bool TKSF_IMP::Destroy() {
+    if (destroyed_) return true;
+    destroyed_ = true;
+    if (BazyOtwarte) {
+        db::_close_set(tables_);
+        BazyOtwarte = false;
+    }
+    if (!aSrodowisko.is_nil()) db::odtw_obszar(aSrodowisko);
+    return true;
+}
+
+bool TKSF_IMP::OpenSet() {
+    std::vector<std::string> t;
+    if (memvar::log("_wrk_rozrach"))
+        t = {"ZAMIEN", "ROZRACH", "WALUTY", "PLATNOSC"};
+    else
+        t = {"ZAMIEN", "WALUTY", "PLATNOSC"};
+    if (memvar::log("_wrk_vat")) t.insert(t.end(), {"SUMY_VAT", "VAT", "VAT_WAL"});
+    t.push_back("KSEF_IMP");
+    if (memvar::log("_wrk_ksiega") && memvar::log("p_ksiega"))
+        t.insert(t.end(), {"KSIEGA", "ZAKLAD_S"});
+    t.insert(t.end(), {"KONTRAHE", "KNT_OPAK"});
+    if (memvar::log("_wrk_ksiega") || memvar::log("_wrk_fk")) t.push_back("OPIS");
+    t.insert(t.end(), {"PRZEDS", "ZAKLAD"});
+    if (memvar::log("_wrk_fk") && memvar::log("p_fk"))
+        t.insert(t.end(), {"GRUPY", "GRKONTA", "MATGRUPY", "MATKONTA"});
+    else
+        t.insert(t.end(), {"GRUPY", "MATGRUPY"});
+    t.insert(t.end(), {"CENNIK", "CEN_TOW"});
+    tables_.clear();
+    for (const std::string& n : t) tables_ += (tables_.empty() ? "" : " | ") + n;
+    text_close = "ZAMIEN";
+    BazyOtwarte = db::_open_set(tables_, std::string(t.size(), 'S'));
+    if (!BazyOtwarte)
+        tk::kom3(Value::array({Value(pm("Nie otwarto baz przegla`du e-faktur:")),
+                               Value(db::last_table_error())}),
+                 0, 0, 5);
+    return BazyOtwarte;
+}
+
+bool TKSF_IMP::PokazDoki() {
+    Value saved;
+    if (db::areas().current()) db::zap_obszar(saved, db::areas().current()->alias(), 0);
+    aSrodowisko = saved;
+    if (!si_init) return true;
+    if (OpenSet()) {
+        XMLe2Baza();
+        PrzeglDoki();
+    }
+    return true;
+}
+
+// ---- parameters -----------------------------------------------------------------------------
+
+std::string TKSF_IMP::parameter_file() {
+    return fs::join(enterprise_ksef_folder(), "ssi" + suite::code_for_file(suite::przeds()) +
+                                                  alltrim(suite::zaklad()) + memorxpf());
+}
+
+bool TKSF_IMP::Par_Ini(bool z_ki_par) {
+    const std::string file = parameter_file();
+    glob_ini();
+    if (fs::file(file)) {
+        restore_memvars(file, true);
+        glob_test();
+    }
+    si_init = memvar::log("si_init");
+    si_kontr_k = static_cast<int>(memvar::num("si_kontr_k", 1));
+    si_knt_akt = static_cast<int>(memvar::num("si_knt_akt", 1));
+    si_pow_wpr = memvar::text("si_pow_wpr");
+    si_koja_2 = memvar::log("si_koja_2");
+    si_ozn_dst = memvar::log("si_ozn_dst");
+    si_nipbrak = memvar::text("si_nipbrak");
+    si_d_obow = static_cast<int>(memvar::num("si_d_obow", 1));
+    glob_release();
+    if (!z_ki_par && !si_init) {
+        tk::kom3(Value::array({Value("Niezainicjowane parametry importu!"),
+                               Value(pm("Przejdx` do opcji Parametry importu")),
+                               Value("i zapisz dane.")}),
+                 0, 0, 5);
+        return false;
+    }
+    return true;
+}
+
+bool TKSF_IMP::Par_Edyt() {
+    tk::ColourSetGuard colours{Value(38)};
+    const std::string file = parameter_file();
+    Par_Ini(true);
+    Value kojarz(si_kontr_k), aktual(si_knt_akt), powod(padr(si_pow_wpr, 50)), ponowne(si_koja_2),
+        oznacz(si_ozn_dst), nipbrak(padr(si_nipbrak, 12)), obow(si_d_obow);
+    tk::WindowGuard win(tk::_rozwin(-2, 2, 3, 12, 75, "Parametry importu z KSeF", Value(38)));
+    Value lens = Value::array();
+    const char* labels[] = {"Kojarzenie kontrahento`w:",
+                            "Aktualizacja istnieja`cych kontrahento`w:",
+                            "Powo`d wprowadzenia kontrahenta do ewidencji (ODO):",
+                            "Ponowne kojarzenie kontrahento`w:",
+                            "Edycja oznaczen` identyfikuja`cych dostawy (JPK_V7):",
+                            "Tekst zaste`puja`cy pusty NIP kontrahenta:",
+                            "Za date` obowia`zku w ewidencji przyjmowac` date`:"};
+    const int rows[] = {4, 5, 6, 8, 9, 10, 11};
+    for (int i = 0; i < 7; ++i) {
+        term::devpos(rows[i], 5);
+        term::devout(tk::_len(labels[i], i + 1, lens));
+    }
+    auto after = [&](int i) {
+        return 5 + static_cast<int>(lens.arr()[static_cast<size_t>(i)].as_num());
+    };
+    tk::StatlineGuard help(
+        std::string("F2-Lista,\x18\x19-Wybo`r pozycji,\x1b\x1aSPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie"));
+    const Value choices1 = Value::array({Value(pm(" Po numerze NIP           ")),
+                                         Value(pm(" Re`cznie                  ")),
+                                         Value(pm(" Po numerze NIP i re`cznie "))});
+    const Value choices2 =
+        Value::array({Value(pm(" Aktualizowac`     ")), Value(pm(" Nie aktualizowac` "))});
+    const Value choices7 = Value::array({Value(pm(" Sprzedax`y   ")), Value(pm(" Wystawienia "))});
+    int opcja = 1;
+    tk::pikedycja(true);
+    for (;;) {
+        switch (opcja) {
+            case 1:
+                tk::wybor_op(4, after(0), kojarz, choices1);
+                break;
+            case 2:
+                tk::wybor_op(5, after(1), aktual, choices2);
+                break;
+            case 3:
+                tk::read_par(7, 8, powod, Value(std::string(50, 'X')));
+                break;
+            case 4:
+                tk::wybor_op(8, after(3), ponowne);
+                break;
+            case 5:
+                tk::wybor_op(9, after(4), oznacz);
+                break;
+            case 6:
+                tk::read_par(10, after(5), nipbrak, Value(std::string(12, 'X')));
+                break;
+            default:
+                tk::wybor_op(11, after(6), obow, choices7);
+                break;
+        }
+        if (tk::inc_opcje(opcja, 7)) break;
+    }
+    const bool esc = term::lastkey() == term::K_ESC;
+    if (!esc) {
+        glob_ini();
+        memvar::assign("si_init", Value(true));
+        si_init = true;
+        memvar::assign("si_kontr_k", kojarz);
+        memvar::assign("si_knt_akt", aktual);
+        memvar::assign("si_koja_2", ponowne);
+        memvar::assign("si_ozn_dst", oznacz);
+        memvar::assign("si_d_obow", obow);
+        memvar::assign("si_pow_wpr", Value(alltrim(powod.as_str())));
+        memvar::assign("si_nipbrak", Value(alltrim(nipbrak.as_str())));
+        if (!fs::isdir(enterprise_ksef_folder())) fs::makedir(enterprise_ksef_folder());
+        save_memvars(file, "si_*");
+        glob_release();
+        if (memvar::num("p_query") > 2)
+            tk::kom3(Value(pm("Parametry zostal`y zapamie`tane !")), 0, 0, 3);
+    } else if (memvar::num("p_query") > 2) {
+        tk::kom3(Value(pm("Parametry nie zostal`y zapamie`tane !")), 0, 0, 3);
+    }
+    return true;
+}
+
+// ---- reading --------------------------------------------------------------------------------
+
+std::vector<std::string> TKSF_IMP::ListaXML() const {
+    return xml_files(sciezkaImp);
+}
+
+bool TKSF_IMP::XMLe2Baza() {
+    const std::string folder = enterprise_ksef_folder();
+    if (fs::file(find_or_join(folder, "BLOK_DOK.imp"))) {
+        tk::kom3(Value::array({Value(pm("Operacja niemox`liwa do wykonania w tej chwili.")),
+                               Value(pm("Trwa import dokumento`w z KSeF."))}),
+                 0, 0, 4);
+        return true;
+    }
+    const std::string kop = fs::join(folder, "BLOK_DOK.kop");
+    if (!fs::array2file(kop, std::vector<std::string>{"Blokada importu dokumentow z KSeF",
+                                                      "Trwa kopiowanie zaimportowanych dokumentow",
+                                                      "do bazy posredniej."}))
+        return true;
+    struct RemoveLock {
+        const std::string& path;
+        ~RemoveLock() { fs::e_filedelete(path); }
+    } remove_lock{kop};
+
+    const std::vector<std::string> files = ListaXML();
+    int bad = 0, already = 0;
+    {
+        tk::WindowGuard note(
+            tk::kom4(Value(pm("kopiowanie zaimportowanych pliko`w *.XML do bazy..."))));
+        tk::WindowGuard bar(tk::initprogres());
+        const int n = static_cast<int>(files.size());
+        for (int i = 0; i < n; ++i) {
+            tk::goprogres(i + 1, n);
+            if (!XML2Baza(files[static_cast<size_t>(i)], already)) ++bad;
+        }
+        Value saved;
+        if (db::areas().current()) db::zap_obszar(saved, db::areas().current()->alias(), 0);
+        const std::string doki = find_or_join(folder, "DOKI_IMP.dbf");
+        if (fs::file(doki) &&
+            db::_open_local(folder, std::filesystem::path(doki).filename().string(), "DOKI_IMP",
+                            "E")) {
+            if (db::WorkArea* d = db::areas().find("doki_imp")) {
+                for (d->go_top(); !d->eof(); d->skip(1)) d->delete_record();
+                d->table().flush_record();
+                d->table().pack();
+            }
+            db::_close_local("DOKI_IMP");
+        }
+        if (!saved.is_nil()) db::odtw_obszar(saved);
+        auto count = [](int c) { return c > 999 ? std::string("***") : str(c, 3); };
+        const int n_files = static_cast<int>(files.size());
+        tk::kom3(Value::array(
+                     {Value(pm("Liczba zaimportowanych pliko`w:          ") + count(n_files)),
+                      Value(pm("Liczba bl`ednie odczytanych  pliko`w:     ") + count(bad)),
+                      Value(pm("Liczba zapisanych dokumento`w do bazy:   ") +
+                            count(n_files - bad - already)),
+                      Value(pm("Liczba wczes`niej zapisanych dokumento`w: ") + count(already))}),
+                 0, 0, 0);
+    }
+    return true;
+}
+
+bool TKSF_IMP::XML2Baza(const std::string& cPlik, int& ile_juz_jest) {
+    DaneXml d;
+    if (!DaneZXML(cPlik, d)) return false;
+    db::WorkArea& k = area("ksef_imp");
+    Value saved;
+    db::zap_obszar(saved, "KSEF_IMP", 4);
+    struct Restore {
+        Value& s;
+        ~Restore() { db::odtw_obszar(s); }
+    } restore{saved};
+    if (k.seek(Value(d.nr_ksef))) {
+        ++ile_juz_jest;
+        return true;
+    }
+    if (db::_appe_blan()) {
+        db::put_field(k, "rodz_dok", Value(d.rodz_dok));
+        db::put_field(k, "oper_kier", Value(d.oper_kier));
+        db::put_field(k, "nr_dowodu", Value(d.nr_dowodu));
+        db::put_field(k, "data_wyst", Value(d.data_wyst));
+        db::put_field(k, "wartosc", Value(d.wartosc, 15, 2));
+        db::put_field(k, "waluta", Value(d.waluta));
+        db::put_field(k, "nr_ksef", Value(d.nr_ksef));
+        db::put_field(k, "nazwa_knt", Value(d.nazwa_knt));
+        db::put_field(k, "nip", Value(d.nip));
+        db::put_field(k, "adres", Value(d.adres));
+        db::put_field(k, "plik_xml", Value(cPlik));
+        k.table().flush_record();
+        db::_db_unlock(1);
+    }
+    return true;
+}
+
+bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
+    d = DaneXml{};
+    d.nr_ksef = padr(cPlik.substr(0, std::min<size_t>(35, cPlik.size())), 35);
+    std::string error;
+    auto doc = xml::Document::load_file(sciezkaImp + cPlik, &error);
+    if (!doc) {
+        if (!error.empty()) tk::kom3(Value(error), 0, 0, 7);
+        return false;
+    }
+    db::WorkArea& pr = area("przeds");
+    db::KeepArea keep(&pr, db::KeepArea::kOrderRecord);
+    pr.set_order(1);
+    if (!pr.seek(Value(suite::przeds()))) {
+        tk::kom3(Value(pm("Brak przedsie`biorstwa nr " + alltrim(suite::przeds()) + " w bazie!")),
+                 0, 0, 3);
+        return false;
+    }
+    const std::string own = own_nip(pr);
+    const xml::Node f = doc->root();
+    if (!f || f.name() != "Faktura") return false;
+    const xml::Node p1 = f.child("Podmiot1");
+    const xml::Node id1 = p1.child("DaneIdentyfikacyjne");
+    const auto nip1 = id1.child_text("NIP");
+    if (!nip1) return false;
+    d.nip = without(alltrim(*nip1), "- ");
+    auto conv = [](const std::string& t) { return ksef::konwutf2std(t); };
+    if (strtran(d.nip, "PL", "") == own && !own.empty()) {
+        d.oper_kier = "s";
+    } else {
+        d.oper_kier = "z";
+        const auto name = id1.child_text("Nazwa");
+        if (!name) return false;
+        d.nazwa_knt = conv(*name);
+        const auto a1 = p1.child_text("Adres/AdresL1");
+        if (!a1) return false;
+        d.adres = conv(*a1);
+    }
+    if (d.oper_kier == "s") {
+        const xml::Node p2 = f.child("Podmiot2");
+        const xml::Node id2 = p2.child("DaneIdentyfikacyjne");
+        if (!id2) {
+            tk::kom3(Value(pm("Bl`e`dnie okres`lony identyfikator drugiego podatnika.")), 0, 0, 5);
+            return false;
+        }
+        if (auto n = id2.child_text("NIP")) {
+            d.nip = without(alltrim(*n), "- ");
+        } else if (id2.child("KodUE")) {
+            const auto kod = id2.child_text("KodUE");
+            const auto nr = id2.child_text("NrVatUE");
+            if (!kod || !nr) return false;
+            d.nip = alltrim(*kod) + without(alltrim(*nr), "- ");
+        } else if (auto nrid = id2.child_text("NrID")) {
+            d.nip = *nrid;
+        } else if (auto brak = id2.child_text("BrakID"); brak && *brak == "1") {
+            d.nip.clear();
+        } else {
+            tk::kom3(Value(pm("Bl`e`dnie okres`lony identyfikator drugiego podatnika.")), 0, 0, 5);
+            return false;
+        }
+        const auto name = id2.child_text("Nazwa");
+        if (!name) return false;
+        d.nazwa_knt = conv(*name);
+        if (p2.child("Adres")) {
+            const auto a1 = p2.child_text("Adres/AdresL1");
+            if (!a1) return false;
+            d.adres = conv(*a1);
+        }
+    }
+    const xml::Node fa = f.child("Fa");
+    const auto waluta = fa.child_text("KodWaluty");
+    const auto data = fa.child_text("P_1");
+    const auto numer = fa.child_text("P_2");
+    const auto p15 = fa.child_text("P_15");
+    const auto rodz = fa.child_text("RodzajFaktury");
+    if (!waluta || !data || !numer || !p15 || !rodz) return false;
+    d.waluta = *waluta;
+    d.data_wyst = platform::stod(without(*data, "-"));
+    d.nr_dowodu = conv(*numer);
+    d.wartosc = val(*p15);
+    d.rodz_dok = *rodz;
+    return true;
+}
+
+// ---- copying into the program ---------------------------------------------------------------
+
+bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date data_wyst,
+             const std::string& nr_ksef) {
+    db::WorkArea& k = area("ksef_imp");
+    const uint32_t row = k.recno();
+    bool saved_doc = false;
+    {
+        Value state;
+        if (db::areas().current()) db::zap_obszar(state, db::areas().current()->alias(), 0);
+        struct Restore {
+            Value& s;
+            ~Restore() {
+                if (!s.is_nil()) db::odtw_obszar(s);
+            }
+        } restore{state};
+        warehouse::ObrotyArgs a;
+        a.operacja = "4";
+        a.cKontr = Value(kontrahent);
+        a.DaneKSeF = Value::array({Value(alltrim(db::field_text(k, "plik_xml"))), Value(nr_dowodu),
+                                   Value(data_wyst), Value(nr_ksef)});
+        saved_doc = warehouse::obroty_run(a);
+    }
+    if (saved_doc) {
+        db::AreaGuard g(k.number());
+        k.go_to(row);
+        if (db::_rec_lock()) {
+            db::put_field(k, "status", Value(1));
+            db::put_field(k, "modul", Value("S"));
+            k.table().flush_record();
+            db::_db_unlock(1);
+        }
+    }
+    return saved_doc;
+}
+
+bool TKSF_IMP::Kop2Ewi() {
+    tk::ColourSetGuard colours{Value(38)};
+    memvar::PrivateScope scope;
+    scope.declare("_oz_tow_GTU", Value(""));
+    scope.declare("_oz_SW_MPP", Value(""));
+    scope.declare("_oz_dow_dok", Value(""));
+    db::WorkArea& k = area("ksef_imp");
+    if (db::field_num(k, "status") > 0 &&
+        !tk::decyzja(
+            false, Value(pm("Mimo to chcesz go skopiowac` ponownie?")), 0, 0,
+            Value::array({Value(pm("Dokument byl` jux` skopiowany do baz programu VORNA."))})))
+        return false;
+    db::AreaGuard g(k.number());
+    if (!db::semaf_t(true)) return false;
+    struct Semaphore {
+        int area;
+        ~Semaphore() {
+            db::AreaGuard g(area);
+            db::semaf_f(true);
+        }
+    } semaphore{k.number()};
+    if (!db::_rec_lock()) return false;
+    const uint32_t row = k.recno();
+    struct Unlock {
+        int area;
+        uint32_t row;
+        ~Unlock() {
+            db::AreaGuard g(area);
+            db::_db_unlock(1);
+        }
+    } unlock{k.number(), row};
+    const std::string plik = alltrim(db::field_text(k, "plik_xml"));
+    std::string error;
+    auto doc = xml::Document::load_file(sciezkaImp + plik, &error);
+    if (!doc) {
+        if (!error.empty()) tk::kom3(Value(error), 0, 0, 7);
+        return false;
+    }
+    const xml::Node f = doc->root();
+    if (!f || f.name() != "Faktura") {
+        tk::kom3(Value(pm("Brak elementu \"Faktura\" w pliku " + plik)), 0, 0, 7);
+        return false;
+    }
+    std::string id, why;
+    if (!kop_kon(f, id, si_kontr_k, si_knt_akt, si_koja_2, si_nipbrak, &why)) {
+        if (!why.empty()) tk::kom3(Value(why), 0, 0, 7);
+        return true;
+    }
+    const std::string kontrahent = db::field_text(area("kontrahe"), "kontrahent");
+    DaneXml d;
+    if (!DaneZXML(plik, d)) return true;
+    k.go_to(row);
+    return kop_dok(kontrahent, d.nr_dowodu, d.data_wyst, d.nr_ksef);
+}
+
+bool TKSF_IMP::Del_Przeslane(int nKtore) {
+    db::WorkArea& k = area("ksef_imp");
+    Value saved;
+    db::zap_obszar(saved, "KSEF_IMP", 7);
+    struct Restore {
+        Value& s;
+        ~Restore() { db::odtw_obszar(s); }
+    } restore{saved};
+    const std::string key = str(nKtore, 1);
+    std::vector<uint32_t> rows;
+    for (k.seek(Value(key), true); !k.eof(); k.skip(1)) {
+        if (str(db::field_num(k, "status"), 1) != key) break;
+        rows.push_back(k.recno());
+    }
+    if (rows.empty()) return true;
+    tk::WindowGuard note(tk::kom4(Value(pm("usuwanie przeniesionych dokumento`w..."))));
+    tk::WindowGuard bar(tk::initprogres());
+    // Each row once: a row whose lock is refused stays and is not tried again in this run.
+    int i = 0;
+    for (uint32_t r : rows) {
+        tk::goprogres(++i, static_cast<double>(rows.size()));
+        k.go_to(r);
+        if (!db::_rec_lock()) continue;
+        const std::string plik = alltrim(db::field_text(k, "plik_xml"));
+        if (auto p = fs::safe_join(sciezkaImp, plik); p && !plik.empty()) fs::e_filedelete(*p);
+        k.delete_record();
+        k.table().flush_record();
+        db::_db_unlock(1);
+    }
+    return true;
+}
+
+bool TKSF_IMP::Op_Typ(const std::string& cTyp) {
+    const char* rows[] = {" VAT     - faktura podstawowa ",
+                          " KOR     - faktura koryguja`ca ",
+                          " ZAL     - faktura zaliczkowa  ",
+                          " ROZ     - faktura rozliczaja`ca zaliczki ",
+                          " UPR     - faktura uproszczona ",
+                          " KOR_ZAL - korekta faktury zaliczkowej ",
+                          " KOR_ROZ - korekta faktury rozliczaja`cej zaliczki "};
+    std::vector<std::string> list;
+    int pre = 1;
+    for (int i = 0; i < 7; ++i) {
+        list.push_back(padr(pm(rows[i]), 50));
+        if (pre == 1 && std::string(rows[i]).substr(1, 7) == padr(cTyp, 7)) pre = i + 1;
+    }
+    tk::MenuOptions o;
+    o.current = pre;
+    o.title = pm("Opis typo`w dokumento`w KSeF");
+    tk::menu(list, o);
+    return true;
+}
+
+std::string skrtekst(const std::string& t, int n) {
+    std::string s = text::_p(alltrim(t));
+    if (static_cast<int>(s.size()) > n)
+        s = s.substr(0, static_cast<size_t>(std::max(0, n - 3))) + "...";
+    return padr(s, n);
+}
+
+// ---- the menu -------------------------------------------------------------------------------
+
+bool ksf_start() {
+    const std::vector<std::string> items = {padr(pm(" Parametry importu"), 48),
+                                            pm(" Przegla`d dokumento`w i kopiowanie do ewidencji "),
+                                            std::string(48, '\xC4'), padr(pm(" Wyjs`cie"), 50)};
+    int current = 1;
+    for (;;) {
+        Value keep;
+        tk::MenuOptions o;
+        o.current = current;
+        o.title = "Opcje importu danych z KSeF";
+        o.selectable = {true, true, false, true};
+        o.keep = &keep;
+        const int choice = tk::menu(items, o);
+        tk::WindowGuard window(keep);
+        if (choice == 0 || choice == 4) {
+            if (memvar::num("p_query") <= 1 ||
+                tk::decyzja(true, Value(pm("Chcesz opus`cic` import danych?"))))
+                return true;
+            continue;
+        }
+        if (choice == 1) {
+            TKSF_IMP o1(true);
+            o1.Par_Edyt();
+            o1.Destroy();
+            current = 2;
+        } else if (choice == 2) {
+            TKSF_IMP o2;
+            if (o2.si_init) o2.PokazDoki();
+            o2.Destroy();
+            current = 4;
+        }
+    }
+}
+
+bool ksf_imp() {
+    ksf_start();
+    return true;
+}
+
+namespace {
+const expr::Registrar reg_ksf_imp("KSF_IMP", [](expr::Args&) { return Value(ksf_imp()); });
+const expr::Registrar reg_skrtekst("SKRTEKST", [](expr::Args& a) {
+    return Value(skrtekst(a[0].as_str(), static_cast<int>(a[1].as_num())));
+});
+}  // namespace
+
+}  // namespace tax::ksef_imp

@@ -1,0 +1,68 @@
+#include "tax/ksef_shared.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/core/strings.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/folders.h"
+
+using namespace platform;
+
+namespace tax::ksef_files {
+
+std::string find_or_join(const std::string& base, const std::string& name) {
+    const std::string found = fs::find_in_folder(base, name);
+    return found.empty() ? fs::join(base, name) : found;
+}
+
+std::string enterprise_ksef_folder() {
+    return find_or_join(fs::map_path(suite::przeds_path()), "KSEF_XML");
+}
+
+std::string month_folder(int year, int month) {
+    char y[8], m[4];
+    std::snprintf(y, sizeof y, "%04d", year);
+    std::snprintf(m, sizeof m, "%02d", month);
+    std::string f = find_or_join(enterprise_ksef_folder(), "_" + alltrim(suite::zaklad()));
+    f = find_or_join(f, y);
+    f = find_or_join(f, m);
+    return f + "/";
+}
+
+std::string import_folder() {
+    return find_or_join(enterprise_ksef_folder(), "Import") + "/";
+}
+
+std::vector<std::string> xml_files(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return out;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        const std::string name = e.path().filename().string();
+        if (name.size() > 4 && lower_ascii(name.substr(name.size() - 4)) == ".xml")
+            out.push_back(name);
+    }
+    return out;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out(1);
+    for (char c : s) {
+        if (c == sep)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+std::string native(const std::string& folder) {
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f;
+}
+
+}  // namespace tax::ksef_files

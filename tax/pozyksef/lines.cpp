@@ -1,0 +1,380 @@
+// The lines of a received e-invoice taken into a goods receipt (TPOZYKSEF): the station's own
+// work table "<process>ksf" (POZYKSEF) filled from the FaWiersz elements of the file in the
+// import folder, the browse in which the operator assigns goods to every line, and the copy of
+// the lines into the editor's TYMCZAS with a stock lot (analytic record) for each goods, price
+// and warehouse that lacks one.
+//
+// The work table exists only between ZrobTmp and Destroy; Destroy runs on every way out of the
+// editor's call (tpozyksef_shpozy), an exception included.
+#include <algorithm>
+#include <filesystem>
+#include <span>
+
+#include "goods/goods.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/error.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/schema.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "platform/xml/xml.h"
+#include "tax/ksef_shared.h"
+#include "tax/ksef_viewer.h"
+#include "tax/ksef_writer/ksef_writer.h"
+#include "tax/pozyksef/pozyksef.h"
+#include "tax/tax.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace tax::pozyksef {
+
+namespace {
+
+std::string pm(const std::string& t) {
+    return text::_p(t);
+}
+
+db::WorkArea* lines_area() {
+    return db::areas().find("pozyksef");
+}
+
+double line_net(db::WorkArea& p) {
+    return e_round(db::field_num(p, "cena") * db::field_num(p, "ilosc"), 2);
+}
+
+double line_vat(db::WorkArea& p) {
+    const std::string symbol = ksef::kf_vat_symb(alltrim(db::field_text(p, "stawka")));
+    return e_round(line_net(p) * suite::getprocptu(Value(symbol)) / 100, 2);
+}
+
+}  // namespace
+
+double stpod(const std::string& cStawka) {
+    const std::string s = alltrim(cStawka);
+    if (s.empty() || std::string("23,22,8,7,5,4,3,").find(s + ",") == std::string::npos) return 0;
+    return val(s);
+}
+
+TPOZYKSEF::TPOZYKSEF(const std::string& cPlik) : Plik(cPlik) {}
+
+TPOZYKSEF::~TPOZYKSEF() {
+    try {
+        Destroy();
+    } catch (...) {
+        // The work table is the station's own; a leftover is removed by the next ZrobTmp.
+    }
+}
+
+bool TPOZYKSEF::ZrobTmp() {
+    const int current = db::areas().current_area();
+    NazwaBazy = fs::nazwa_procesu() + "ksf";
+    bool result = false;
+    const std::string folder = std::filesystem::current_path().string();
+    const suite::TableSchema* s = suite::find_schema("POZYKSEF");
+    const std::string dbf = fs::join(folder, NazwaBazy + ".dbf");
+    const std::string cdx = fs::join(folder, NazwaBazy + ".cdx");
+    fs::e_filedelete(dbf);
+    fs::e_filedelete(cdx);
+    bool created = false;
+    if (s) {
+        // Made as POZYKSEF (its key names that alias) in a folder of its own, then given the
+        // process's name.
+        const std::string tmp = fs::join(folder, NazwaBazy + ".tmp");
+        std::error_code ec;
+        std::filesystem::remove_all(tmp, ec);
+        try {
+            std::filesystem::create_directory(tmp);
+            suite::create_table(tmp, *s);
+            std::filesystem::rename(fs::join(tmp, "POZYKSEF.dbf"), dbf);
+            std::filesystem::rename(fs::join(tmp, "POZYKSEF.cdx"), cdx);
+            created = true;
+        } catch (const std::exception&) {
+            fs::e_filedelete(dbf);
+            fs::e_filedelete(cdx);
+            created = false;
+        }
+        std::filesystem::remove_all(tmp, ec);
+    }
+    if (created) {
+        if (!db::_open_local(folder, NazwaBazy + ".dbf", "POZYKSEF", "E")) {
+            tk::kom3(
+                Value::array({Value(pm("Bl`a`d otwarcia bazy pozycji dokumentu KSeF: POZYKSEF.")),
+                              Value(pm("Wprowadzanie pozycji dokumentu jest niemox`liwe"))}),
+                0, 0, 5);
+        } else if (db::WorkArea* p = lines_area(); p && p->set_order(1)) {
+            result = true;
+        } else {
+            tk::kom3(
+                Value::array({Value(pm("Bl`a`d tworzenia indeksu bazy pozycji dokumentu KSeF")),
+                              Value(pm("Wprowadzanie pozycji dokumentu jest niemox`liwe!"))}),
+                0, 0, 5);
+            db::_close_local("POZYKSEF");
+        }
+        if (!result) {
+            fs::e_filedelete(dbf);
+            fs::e_filedelete(cdx);
+        }
+    }
+    db::areas().select_area(current);
+    if (!result) NazwaBazy.clear();
+    return result;
+}
+
+bool TPOZYKSEF::Destroy() {
+    if (!NazwaBazy.empty()) {
+        if (lines_area()) db::_close_local("POZYKSEF");
+        const std::string folder = std::filesystem::current_path().string();
+        fs::e_filedelete(fs::join(folder, NazwaBazy + ".dbf"));
+        fs::e_filedelete(fs::join(folder, NazwaBazy + ".cdx"));
+    }
+    Plik.clear();
+    return true;
+}
+
+bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
+    if (!cPlik.empty()) Plik = cPlik;
+    suma_wart = 0;
+    _kw_podatku = 0;
+    if (NazwaBazy.empty() || !lines_area()) {
+        tk::kom3(Value::array({Value("Nieotwarta baza POZYKSEF.dbf"),
+                               Value(pm("Pozycje dokumentu nie be`da` skopiowane."))}),
+                 0, 0, 5);
+        return false;
+    }
+    db::WorkArea* sm = db::areas().find("stan_mag");
+    Value saved;
+    if (sm) db::zap_obszar(saved, "STAN_MAG", 9);
+    struct Restore {
+        Value& s;
+        ~Restore() {
+            if (!s.is_nil()) db::odtw_obszar(s);
+        }
+    } restore{saved};
+    std::string error;
+    auto doc = xml::Document::load_file(ksef_files::import_folder() + Plik, &error);
+    if (!doc) {
+        if (!error.empty()) tk::kom3(Value(error), 0, 0, 7);
+        return false;
+    }
+    const xml::Node fa = doc->root().child("Fa");
+    if (doc->root().name() != "Faktura" || !fa) return false;
+    const std::vector<xml::Node> rows = fa.children("FaWiersz");
+    if (rows.empty()) return true;
+    db::WorkArea& p = *lines_area();
+    tk::WindowGuard note(tk::kom4(Value(pm("kopiowanie pozycji dokumentu do bazy..."))));
+    tk::WindowGuard bar(tk::initprogres());
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    int i = 0;
+    for (const xml::Node& w : rows) {
+        tk::goprogres(++i, static_cast<double>(rows.size()));
+        const auto nr = w.child_text("NrWierszaFa");
+        if (!nr) {
+            tk::kom3(Value(pm("Brak elementu NrWierszaFa w pozycji ") + std::to_string(i)), 0, 0,
+                     7);
+            return false;
+        }
+        db::AreaGuard g(p.number());
+        if (!p.append_blank()) return false;
+        auto text = [&](const char* e) { return w.child_text(e).value_or(""); };
+        db::put_field(p, "nr_wiersza", Value(val(*nr), 5, 0));
+        db::put_field(p, "nazwa", Value(ksef::konwutf2std(text("P_7"))));
+        db::put_field(p, "indeks", Value(ksef::konwutf2std(text("Indeks"))));
+        db::put_field(p, "gtin", Value(text("GTIN")));
+        db::put_field(p, "pkwiu", Value(text("PKWiU")));
+        db::put_field(p, "miara", Value(ksef::konwutf2std(text("P_8A"))));
+        const std::string q = text("P_8B");
+        const double ilosc = q.empty() ? 0 : val(q);
+        db::put_field(p, "ilosc", Value(ilosc, 13, 5));
+        db::put_field(p, "stawka", Value(text("P_12")));
+        // Price: by the discount rule first, then the unit prices.
+        const double qs = db::field_num(p, "ilosc");
+        const double r = stpod(text("P_12"));
+        const bool has_rate = !alltrim(text("P_12")).empty();
+        auto net_of = [r](double g) { return g - e_round(g * r / (100 + r), 2); };
+        std::optional<double> cena;
+        if (val(text("P_10")) > 0) {
+            const double p11 = val(text("P_11")), p11a = val(text("P_11A"));
+            if (p11 != 0 && qs != 0) {
+                cena = e_round(p11 / qs, 2);
+            } else if (p11a != 0 && qs != 0 && has_rate) {
+                cena = net_of(e_round(p11a / qs, 2));
+            } else if (qs != 0 && e_round(val(text("P_9A")) * qs, 2) != 0) {
+                cena = e_round(e_round(val(text("P_9A")) * qs, 2) / qs, 2);
+            } else if (qs != 0 && e_round(val(text("P_9B")) * qs, 2) != 0 && has_rate) {
+                cena = net_of(e_round(e_round(val(text("P_9B")) * qs, 2) / qs, 2));
+            }
+        }
+        if (!cena) {
+            if (!alltrim(text("P_9A")).empty())
+                cena = val(text("P_9A"));
+            else if (!alltrim(text("P_9B")).empty())
+                cena = net_of(val(text("P_9B")));
+        }
+        db::put_field(p, "cena", Value(cena.value_or(0), 13, 2));
+        if (!alltrim(text("GTU")).empty()) db::put_field(p, "gtu", Value(text("GTU")));
+        const std::string gtin = alltrim(text("GTIN"));
+        if (sm && !gtin.empty() && sm->seek(Value(text::_pl(przeds + zaklad + "11" + gtin)))) {
+            db::put_field(p, "material", db::field_value(*sm, "material"));
+            db::put_field(p, "magazyn", db::field_value(*sm, "magazyn"));
+        }
+        p.table().flush_record();
+        suma_wart += line_net(p);
+        _kw_podatku += line_vat(p);
+    }
+    return true;
+}
+
+// ---- the copy into TYMCZAS -------------------------------------------------------------------
+
+bool TPOZYKSEF::Weryfikuj() {
+    db::WorkArea& p = *lines_area();
+    tk::WindowGuard note(tk::kom4(Value(pm("weryfikacja przypisania towaro`w do pozycji..."))));
+    tk::WindowGuard bar(tk::initprogres());
+    int i = 0;
+    const double total = p.table().record_count();
+    for (p.go_top(); !p.eof(); p.skip(1)) {
+        tk::goprogres(++i, total);
+        if (alltrim(db::field_text(p, "material")).empty()) {
+            tk::kom3(Value::array({Value(pm("Przegla`dany dokument posiada pozycje niepowia`zane")),
+                                   Value("z przedmiotami obrotu programu VORNA."),
+                                   Value(pm("Dokument przyje`cia zewne`trznego nie mox`e")),
+                                   Value(pm("byc` utworzony."))}),
+                     0, 0, 5);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TPOZYKSEF::Kopiuj() {
+    db::WorkArea& p = *lines_area();
+    db::WorkArea* sm = db::areas().find("stan_mag");
+    db::WorkArea* t = db::areas().find("tymczas");
+    if (!sm || !t) return false;
+    tk::WindowGuard note(tk::kom4(Value(pm("kopiowanie pozycji do wl`as`ciwego dokumentu..."))));
+    tk::WindowGuard bar(tk::initprogres());
+    Value saved;
+    db::zap_obszar(saved, "STAN_MAG", 4);
+    struct Restore {
+        Value& s;
+        ~Restore() { db::odtw_obszar(s); }
+    } restore{saved};
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const bool vat = memvar::log("p_vat", true);
+    int i = 0;
+    const double total = p.table().record_count();
+    for (p.go_top(); !p.eof(); p.skip(1)) {
+        tk::goprogres(++i, total);
+        const std::string material = db::field_text(p, "material");
+        const double magazyn = db::field_num(p, "magazyn");
+        const double cena = db::field_num(p, "cena");
+        const double ilosc = db::field_num(p, "ilosc");
+        sm->set_order(4);
+        if (!sm->seek(Value(text::_pl(przeds + zaklad + "11" + material + str(magazyn, 3))))) {
+            tk::kom3(Value("Nie znaleziono w bazie towaru " + alltrim(material) + " z mag. " +
+                           alltrim(str(magazyn, 3))),
+                     0, 0, 3);
+            return false;
+        }
+        const Value cena1 = db::field_value(*sm, "cena1"), cena2 = db::field_value(*sm, "cena2"),
+                    cena3 = db::field_value(*sm, "cena3"),
+                    nazwa = db::field_value(*sm, "nazwa_mat");
+        const std::string jm = db::field_text(*sm, "jm"),
+                          symbol = db::field_text(*sm, "vat_symbol"),
+                          grupa = db::field_text(*sm, "grupa");
+        {
+            db::AreaGuard g(t->number());
+            if (!db::_appe_blan()) return false;
+            const double wart = e_round(cena * ilosc, 2);
+            const double podatek = e_round(wart * suite::getprocptu(Value(symbol)) / 100, 2);
+            db::put_field(*t, "magazyn", Value(magazyn, 3, 0));
+            db::put_field(*t, "material", Value(material));
+            db::put_field(*t, "jm", Value(jm));
+            db::put_field(*t, "ilosc", Value(ilosc, 13, 3));
+            db::put_field(*t, "cena", Value(cena, 13, 2));
+            db::put_field(*t, "old_cena", Value(cena, 13, 2));
+            db::put_field(*t, "vat_symbol", Value(symbol));
+            db::put_field(*t, "old_vat", Value(symbol));
+            db::put_field(*t, "grupa", Value(grupa));
+            db::put_field(*t, "wartosc_p", Value(wart, 15, 2));
+            db::put_field(*t, "kw_podatku", Value(podatek, 15, 2));
+            db::put_field(*t, "wart_brut", Value(wart + podatek, 15, 2));
+            const std::string s = alltrim(symbol);
+            db::put_field(*t, "odl_vat",
+                          Value(!vat                                 ? "Z"
+                                : (s == "B" || s == "E" || s == "K") ? "N"
+                                                                     : "P"));
+            t->table().flush_record();
+        }
+        sm->set_order(2);
+        if (!sm->seek(Value(text::_pl(przeds + zaklad + "0 " + material + str(cena, 13, 2) +
+                                      str(magazyn, 3))))) {
+            db::AreaGuard g(sm->number());
+            if (!db::_appe_blan()) {
+                tk::kom3(Value::array({Value("Nie dodano nowej analityki dla towaru:"),
+                                       Value(alltrim(material) +
+                                             " w magazynie: " + alltrim(str(magazyn, 3)))}),
+                         0, 0, 6);
+                return false;
+            }
+            db::put_field(*sm, "przeds", Value(przeds));
+            db::put_field(*sm, "zaklad", Value(zaklad));
+            db::put_field(*sm, "filt", Value("0 "));
+            db::put_field(*sm, "material", Value(material));
+            db::put_field(*sm, "cena", Value(cena, 13, 2));
+            db::put_field(*sm, "magazyn", Value(magazyn, 3, 0));
+            db::put_field(*sm, "grupa", Value(grupa));
+            db::put_field(*sm, "nazwa_mat", nazwa);
+            db::put_field(*sm, "cena1", cena1);
+            db::put_field(*sm, "cena2", cena2);
+            db::put_field(*sm, "cena3", cena3);
+            db::put_field(*sm, "vat_symbol", Value(symbol));
+            db::put_field(*sm, "jm", Value(jm));
+            sm->table().flush_record();
+            // The lot's lock is not kept for the editor's whole session.
+            db::_db_unlock(1);
+        }
+    }
+    return true;
+}
+
+// ---- the editor's entry ----------------------------------------------------------------------
+
+}  // namespace tax::pozyksef
+
+namespace tax {
+
+bool tpozyksef_shpozy(const Value& DaneKSeF) {
+    if (!DaneKSeF.is_array() || DaneKSeF.arr().size() < 2) return false;
+    const Array& d = DaneKSeF.arr();
+    pozyksef::TPOZYKSEF o(d[0].as_str());
+    bool result = false;
+    if (o.ZrobTmp() && o.OdczytajXML())
+        result = o.ShPozy(9, 2, 17, 77, d[1].is_char() ? d[1].as_str() : std::string());
+    o.Destroy();
+    return result;
+}
+
+}  // namespace tax

@@ -1,0 +1,45 @@
+// The lines of a received e-invoice (TPOZYKSEF): made, read, browsed with goods assigned, and
+// copied into the warehouse editor's TYMCZAS. The editor reaches it through
+// tax::tpozyksef_shpozy (tax/tax.h); tests drive the steps one by one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tax::pozyksef {
+
+// STPOD(cStawka): the percentage of a KSeF rate code that has one ("23" 23, "8" 8 ...), else 0.
+double stpod(const std::string& cStawka);
+
+class TPOZYKSEF {
+  public:
+    explicit TPOZYKSEF(const std::string& cPlik = {});
+    ~TPOZYKSEF();
+    TPOZYKSEF(const TPOZYKSEF&) = delete;
+    TPOZYKSEF& operator=(const TPOZYKSEF&) = delete;
+
+    bool ZrobTmp();
+    bool OdczytajXML(const std::string& cPlik = {});
+    bool ShPozy(int nXg, int nYl, int nXd, int nYp, const std::string& cNrDok);
+    bool Destroy();
+
+    // The verification that every line has goods, and the copy into TYMCZAS.
+    bool Weryfikuj();
+    bool Kopiuj();
+
+    double suma() const { return suma_wart; }
+    double podatek() const { return _kw_podatku; }
+    const std::string& nazwa_bazy() const { return NazwaBazy; }
+
+  private:
+    void przypisz();
+    std::string NazwaBazy;
+    std::string Plik;
+    double suma_wart = 0;
+    double _kw_podatku = 0;
+};
+
+// KOLORY_KSEF of the line browse: {cells, cursor} of the current line.
+std::vector<int> kolory_ksef();
+
+}  // namespace tax::pozyksef

@@ -1,0 +1,591 @@
+// The register of the certificates with which the print engine makes the second QR code of
+// invoices issued offline (CERTYQR): per operator and KSeF environment, one entry the default
+// ("*" in dom). SHQRKODY browses one operator's entries of one environment; EDYTCERT adds or
+// changes one (the certificate's name and its password); UST_DOM makes an entry the default.
+//
+// The password is never stored in the clear: haslo holds only what ZASZYFRB64 gives for it, and
+// it is deciphered only into the editor's masked field. The certificate files lie in
+// <program folder>/KSEF/QRCERTY/<PROD|DEMO|TEST>/<name>.crt and .pem.
+#include <filesystem>
+#include <span>
+
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/error.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/suite/current.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/secret_cipher.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "tax/qrcerty/qrcerty.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace tax::qrcerty {
+
+namespace {
+
+std::string pm(const std::string& t) {
+    return text::_p(t);
+}
+
+db::WorkArea& certy() {
+    db::WorkArea* w = db::areas().find("certyqr");
+    if (!w) throw RuntimeError("SHQRKODY", "nie otwarta baza CERTYQR");
+    return *w;
+}
+
+std::string env_name(const std::string& srod, bool header) {
+    if (srod == "P") return "Produkcyjne";
+    if (srod == "D") return header ? "Demo (przedprodukcyjne)" : "Demo";
+    return "Testowe";
+}
+
+// The semaphore of the current CERTYQR record for a scope.
+class Semaphore {
+  public:
+    Semaphore() : area_(certy().number()) {
+        db::AreaGuard g(area_);
+        taken_ = db::semaf_t(true);
+    }
+    ~Semaphore() {
+        if (!taken_) return;
+        db::AreaGuard g(area_);
+        db::semaf_f(true);
+    }
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+    bool taken() const { return taken_; }
+
+  private:
+    int area_;
+    bool taken_ = false;
+};
+
+std::string cert_width(db::WorkArea& c, const std::string& name) {
+    return padr(alltrim(name), db::field_width(c, "cert"));
+}
+
+}  // namespace
+
+std::string cert_folder(const std::string& srod) {
+    std::error_code ec;
+    const char* sub = srod == "P" ? "PROD" : srod == "D" ? "DEMO" : "TEST";
+    return std::filesystem::current_path(ec).string() + "/KSEF/QRCERTY/" + sub + "/";
+}
+
+bool get_secr1(int row, int col, std::string& out, bool masked, int width) {
+    tk::StatlineGuard help(pm("Enter-Akceptacja,F7-Ukryte/odkryte hasl`o,Esc-Rezygnacja"));
+    const uint8_t attr = pair_attr(38, 1);
+    std::string typed = out;
+    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    if (static_cast<int>(typed.size()) > width) typed.resize(static_cast<size_t>(width));
+    const int old_cursor = setcursor(1);
+    bool ok = true;
+    for (;;) {
+        std::string shown = masked ? std::string(typed.size(), '*') : typed;
+        shown.resize(static_cast<size_t>(width), ' ');
+        put_text(row, col, shown, attr);
+        devpos(row, col + static_cast<int>(typed.size()));
+        const int k = inkey(0);
+        set_lastkey(k);
+        if (k == K_F7) {
+            masked = !masked;
+            continue;
+        }
+        if (k == K_ESC) {
+            ok = false;
+            break;
+        }
+        if (k == K_ENTER || k == K_CTRL_ENTER || k == K_CTRL_W || k == K_UP || k == K_DOWN ||
+            k == K_TAB || k == K_PGUP || k == K_PGDN || tk::k_close(k))
+            break;
+        if (k == K_BS || k == K_LEFT) {
+            if (!typed.empty()) {
+                typed.back() = '\0';
+                typed.pop_back();
+            }
+        } else if (k >= 32 && k <= 255 && static_cast<int>(typed.size()) < width) {
+            typed.push_back(static_cast<char>(k));
+        }
+    }
+    setcursor(old_cursor);
+    if (ok) out = padr(typed, width);
+    std::fill(typed.begin(), typed.end(), '\0');
+    return ok;
+}
+
+bool sa_certy(const std::string& cOper, const std::string& cSrod) {
+    db::WorkArea& c = certy();
+    db::KeepArea keep(&c, db::KeepArea::kOrderRecord);
+    c.set_order(1);
+    return c.seek(Value(cOper + cSrod), true) &&
+           db::field_text(c, "oper") + db::field_text(c, "srod") == cOper + cSrod;
+}
+
+std::vector<int> cer_kolory() {
+    db::WorkArea& c = certy();
+    if (memvar::num("sp_kolory") == 1 && !c.eof() && db::field_text(c, "dom") == "*") return {5, 2};
+    return {1, 2};
+}
+
+bool juz_jest(bool lNowy, const std::string& cOperator, const std::string& srod,
+              const std::string& name, std::vector<std::string>& message) {
+    message.clear();
+    db::WorkArea& c = certy();
+    db::KeepArea keep(&c, db::KeepArea::kOrderRecord);
+    c.set_order(3);
+    if (!c.seek(Value(srod + cert_width(c, name)))) return false;
+    if (lNowy) {
+        message = {pm("Istnieje jux` w bazie certyfikat:"), alltrim(name)};
+        return true;
+    }
+    if (db::field_text(c, "oper") != cOperator) {
+        message = {"Certyfikat: " + alltrim(name), pm("jest jux` przypisany do innego operatora.")};
+        return true;
+    }
+    return false;
+}
+
+bool ust_dom(const std::string& cOperator, const std::string& cSrod) {
+    db::WorkArea& c = certy();
+    const uint32_t current = c.recno();
+    bool failed = false;
+    {
+        db::KeepArea keep(&c, db::KeepArea::kOrderRecord);
+        db::AreaGuard g(c.number());
+        c.set_order(2);
+        while (!failed && c.seek(Value(cOperator + cSrod + "*"))) {
+            Semaphore s;
+            if (!s.taken() || !db::_rec_lock()) {
+                failed = true;
+                break;
+            }
+            db::put_field(c, "dom", Value(""));
+            c.table().flush_record();
+            db::_db_unlock(1);
+        }
+    }
+    c.go_to(current);
+    if (failed) {
+        tk::kom3(
+            Value::array(
+                {Value(pm("Nie udal`o sie` usuna`c` starych oznaczen` domys`lnego certyfikatu.")),
+                 Value(pm("Oznaczenie nowego domys`lnego certyfikatu nie zostal`o wykonane."))}),
+            0, 0, 5);
+        return false;
+    }
+    {
+        db::AreaGuard g(c.number());
+        Semaphore s;
+        if (!s.taken() || !db::_rec_lock()) {
+            tk::kom3(Value(pm("Nie udal`o sie` ustawic` domys`lnego certyfikatu.")), 0, 0, 5);
+            return false;
+        }
+        db::put_field(c, "dom", Value("*"));
+        c.table().flush_record();
+        db::_db_unlock(1);
+    }
+    if (memvar::num("p_query") > 1)
+        tk::kom3(Value::array({Value(pm("Operator: " + alltrim(cOperator) +
+                                        ", s`rodowisko: " + env_name(cSrod, false))),
+                               Value(pm("Ustawiono domys`lny certyfikat: ") +
+                                     alltrim(db::field_text(c, "cert")))}),
+                 0, 0, 3);
+    return true;
+}
+
+namespace {
+
+// The save's checks of a name: false with the message shown.
+bool save_checks(bool lNowy, const std::string& cOperator, const std::string& srod,
+                 const std::string& name) {
+    const std::string folder = cert_folder(srod);
+    std::vector<std::string> msg;
+    if (juz_jest(lNowy, cOperator, srod, name, msg)) {
+        tk::kom3(Value::array({Value(msg[0]), Value(msg[1])}), 0, 0, 5);
+        return false;
+    }
+    for (const char* ext : {".crt", ".pem"}) {
+        if (!fs::file(folder + alltrim(name) + ext)) {
+            tk::kom3(Value::array({Value("Brak pliku " + alltrim(name) + ext + " w katalogu"),
+                                   Value(folder)}),
+                     0, 0, 5);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod) {
+    tk::ColourSetGuard colours{Value(38)};
+    db::WorkArea& c = certy();
+    Value name(std::string(40, ' '));
+    std::string password(30, ' ');
+    if (!lNowy) {
+        name = Value(db::field_text(c, "cert"));
+        password = padr(suite::b64szyfr(alltrim(db::field_text(c, "haslo"))), 30);
+    }
+    struct Wipe {
+        std::string& s;
+        ~Wipe() { std::fill(s.begin(), s.end(), '\0'); }
+    } wipe{password};
+    tk::WindowGuard win(tk::_rozwin(-2, 10, 10, 14, 72,
+                                    lNowy ? "Nowy certyfikat" : "Edycja certyfikatu", Value(38)));
+    devpos(12, 12);
+    devout("Nazwa certyfikatu:");
+    devpos(13, 12);
+    devout(pm("Hasl`o:"));
+    tk::StatlineGuard help(
+        "F2-Lista certyfikato`w,F3-Kopiowanie pobranych certyfikato`w z KSeF,F7-Ukryte/odkryte "
+        "hasl`o,Enter/Ctrl+W-Wyjs`cie z zapisem,Esc-Wyjs`cie bez zapisu");
+    int opcja = 1;
+    tk::pikedycja(true);
+    for (;;) {
+        if (opcja == 1) {
+            tk::read_par(12, 31, name, {}, expr::make_block([&](std::span<Value>) {
+                             if (alltrim(name.as_str()).empty()) {
+                                 tk::kom3(Value("Nie wprowadzono nazwy certyfikatu."), 0, 0, 3);
+                                 return Value(false);
+                             }
+                             std::vector<std::string> msg;
+                             if (juz_jest(lNowy, cOperator, srod, name.as_str(), msg)) {
+                                 tk::kom3(Value::array({Value(msg[0]), Value(msg[1])}), 0, 0, 5);
+                                 return Value(false);
+                             }
+                             return Value(true);
+                         }));
+        } else if (tk::pikedycja()) {
+            put_text(13, 19,
+                     std::string(static_cast<size_t>(30), '*').substr(0, alltrim(password).size()) +
+                         std::string(30 - alltrim(password).size(), ' '),
+                     pair_attr(38, 1));
+        } else {
+            get_secr1(13, 19, password, true, 30);
+        }
+        if (!tk::inc_opcje(opcja, 2)) continue;
+        if (lastkey() == K_ESC) {
+            if (memvar::num("p_query") > 1 &&
+                tk::decyzja(false, Value(pm("Czy kontynuowac` edycje`?"))))
+                continue;
+            return false;
+        }
+        if (memvar::num("p_query") > 1 && !tk::decyzja(true, Value(pm("Czy zapisac` certyfikat?"))))
+            continue;
+        const std::string n = name.as_str();
+        if (alltrim(n).empty()) {
+            tk::kom3(Value("Nie wprowadzono nazwy certyfikatu"), 0, 0, 3);
+            continue;
+        }
+        if (!save_checks(lNowy, cOperator, srod, n)) continue;
+        db::AreaGuard g(c.number());
+        if (lNowy) {
+            const bool first = !sa_certy(cOperator, srod);
+            if (!db::_appe_blan()) continue;
+            db::put_field(c, "oper", Value(cOperator));
+            db::put_field(c, "srod", Value(srod));
+            db::put_field(c, "cert", Value(n));
+            db::put_field(c, "haslo", Value(suite::zaszyfrb64(password)));
+            db::put_field(c, "dom", Value(first ? "*" : ""));
+        } else {
+            if (!db::_rec_lock()) continue;
+            db::put_field(c, "cert", Value(n));
+            db::put_field(c, "haslo", Value(suite::zaszyfrb64(password)));
+        }
+        c.table().flush_record();
+        db::_db_unlock(1);
+        return true;
+    }
+}
+
+std::string shqrkody(const Value& operator_arg, const Value& srod_arg, const Value& action) {
+    tk::ColourSetGuard colours{Value(35)};
+    std::string cOperator =
+        operator_arg.is_char() ? operator_arg.as_str() : memvar::text("pikoperator");
+    std::string dzialanie = action.is_char() ? action.as_str() : "wybor";
+    if (dzialanie != "edycja" && dzialanie != "wybor") dzialanie = "wybor";
+    std::string cSrod = srod_arg.is_char() ? srod_arg.as_str() : std::string();
+    Value caller;
+    if (db::areas().current()) db::zap_obszar(caller, db::areas().current()->alias(), 0);
+    struct Restore {
+        Value& s;
+        ~Restore() {
+            if (!s.is_nil()) db::odtw_obszar(s);
+        }
+    } restore{caller};
+    const bool przeds_open = db::_test_open("PRZEDS");
+    if (alltrim(cSrod).empty() && (przeds_open || db::_open_set("PRZEDS", "S"))) {
+        db::WorkArea* pr = db::areas().find("przeds");
+        db::KeepArea keep(pr, db::KeepArea::kOrderRecord);
+        pr->set_order(1);
+        if (pr->seek(Value(suite::przeds()))) cSrod = db::field_text(*pr, "ksef_srod");
+    }
+    struct ClosePrzeds {
+        bool opened;
+        ~ClosePrzeds() {
+            if (opened && db::_test_open("PRZEDS")) db::_close_set("PRZEDS");
+        }
+    } close_przeds{!przeds_open && db::_test_open("PRZEDS")};
+    const Value tail = Value::array({Value(pm("Wybo`r domys`lnego certyfikatu dla kodu QR,")),
+                                     Value(pm("nie mox`e byc` kontynuowany."))});
+    if (alltrim(cOperator).empty()) {
+        tk::kom3(Value::array({Value(pm("Nie okres`lono operatora systemu.")), tail.arr()[0],
+                               tail.arr()[1]}),
+                 0, 0, 5);
+        return "";
+    }
+    if (alltrim(cSrod).empty()) {
+        tk::kom3(Value::array(
+                     {Value(pm("Nie okres`lono s`rodowiska KSeF.")), tail.arr()[0], tail.arr()[1]}),
+                 0, 0, 5);
+        return "";
+    }
+    cSrod = cSrod.substr(0, 1);
+    const bool certy_open = db::_test_open("CERTYQR");
+    if (!certy_open && !db::_open_set("CERTYQR", "S")) return "";
+    struct CloseCerty {
+        bool opened;
+        ~CloseCerty() {
+            if (opened) db::_close_set("CERTYQR");
+        }
+    } close_certy{!certy_open};
+    db::WorkArea& c = certy();
+    // The operator as the keys hold it: at the width of the field.
+    cOperator = padr(cOperator, db::field_width(c, "oper"));
+    const std::string prefix = cOperator + cSrod;
+    const int R = maxrow() + 1, C = maxcol() + 1;
+    tk::WindowGuard win(tk::_rozwin(2, 0, 0, R - 3, C - 1,
+                                    pm("Wybo`r domys`lnego certyfikatu dla kodu QR"), Value(38)));
+    devpos(2, 5);
+    devout("Operator:", k_norm(Value(0), Value(38)));
+    devpos(2, 15);
+    devout(alltrim(memvar::text("pikoperator")), k_bold(Value(0), Value(38)));
+    devpos(2, 40);
+    devout(pm("S`rodowisko:"), k_norm(Value(0), Value(38)));
+    devpos(2, 52);
+    devout(env_name(cSrod, true), k_bold(Value(0), Value(38)));
+    tk::_rozwin(1, 4, 1, R - 4, C - 2, {}, Value(35));
+    db::areas().select_area(c.number());
+    c.set_order(1);
+    auto b = tk::tbrowsedb(5, 2, R - 5, C - 3);
+    b->head_sep = "\xC4\xC2\xC4";
+    b->col_sep = " \xB3 ";
+    b->colour_spec = k_set_kolor(0, Value(35), 1) + "," + k_set_kolor(0, Value(35), 3) + "," +
+                     k_bold(Value(0), Value(35)) + "," + k_set_kolor(0, Value(35), 13) + "," +
+                     k_set_kolor(0, Value(35), 15) + "," + k_set_kolor(0, Value(35), 17);
+    const Value colour = expr::make_block([](std::span<Value>) {
+        const std::vector<int> k = cer_kolory();
+        return Value::array({Value(k[0]), Value(k[1])});
+    });
+    b->add_column(tk::tbcolumnnew(pm("Domys`ny"), expr::make_block([](std::span<Value>) {
+                                      return Value(tk::kody_ramek(db::field_text(certy(), "dom")));
+                                  }),
+                                  colour));
+    b->add_column(tk::tbcolumnnew("Certyfikat", expr::make_block([](std::span<Value>) {
+                                      return Value(pm(db::field_text(certy(), "cert")));
+                                  }),
+                                  colour));
+    tk::hold_to_prefix(*b, prefix);
+    tk::StatlineGuard help(
+        dzialanie == "edycja"
+            ? "Ins-Nowy certyfikat,Enter/F4-Edycja certyfikatu,Del-Usuwanie certyfikatu,"
+              "Spacja-Wybo`r domys`lnego certyfikatu,Ctrk_K-Kolory,Ctrl+W/Ctrl+Enter-Wybo`r "
+              "domys`lnego i wyjs`cie,Esc-Wyjs`cie"
+            : "Ins-Nowy certyfikat,F4-Edycja certyfikatu,Del-Usuwanie certyfikatu,Spacja-Domys`lny "
+              "certyfikat,Enter/Ctr+W/Ctrl+Enter-Wyjs`cie-wybo`r certyfikatu");
+    tk::na_gore(prefix);
+    std::string wwar, cCert;
+    uint32_t noted = 0;
+    const bool edycja = dzialanie == "edycja";
+    auto may_leave = [&] {
+        return !edycja || memvar::num("p_query") <= 1 ||
+               !tk::decyzja(false, Value(pm("Czy kontynuowac` przegla`d ?")));
+    };
+    for (;;) {
+        db::areas().select_area(c.number());
+        const bool stable = tk::dbstabilize(*b);
+        if (stable && c.recno() != noted) {
+            noted = c.recno();
+            tk::daj_wzorzec(Value(wwar), Value("Certyfikat"));
+        }
+        int k;
+        if (stable && (c.eof() || !tk::key_has_prefix(tk::order_prefix(prefix)))) {
+            k = K_INS;
+        } else {
+            k = e_inkey(0);
+            if (tk::ifdelfresh(*b)) continue;
+        }
+        if (tk::obs_obiekt(k, *b)) continue;
+        const bool empty = c.eof() || !tk::key_has_prefix(tk::order_prefix(prefix));
+        if (k == K_INS) {
+            if (memvar::num("p_query") > 1 || empty) {
+                Value lines;
+                if (empty)
+                    lines = Value::array({Value(pm("Rejestr certyfikato`w kodo`w QR")),
+                                          Value("dla operatora jest pusty !")});
+                if (!tk::decyzja(true, Value(pm("Czy dodac` nowy certyfikat ?")), 0, 0, lines)) {
+                    if (empty) break;
+                    continue;
+                }
+            }
+            if (suite::blokada_kom(3)) {
+                if (empty) break;
+                continue;
+            }
+            if (edytcert(true, cOperator, cSrod)) {
+                db::areas().select_area(c.number());
+                c.set_order(1);
+                tk::after(*b);
+            } else if (empty && memvar::num("p_query") <= 1) {
+                break;
+            }
+        } else if (k == K_F4 || (k == K_ENTER && edycja)) {
+            if (memvar::num("p_query") > 1 &&
+                !tk::decyzja(true, Value(pm("Chcesz przeedytowac` certyfikat ?"))))
+                continue;
+            if (suite::blokada_kom(3)) continue;
+            Semaphore s;
+            if (!s.taken()) continue;
+            if (edytcert(false, cOperator, cSrod)) b->refresh_all();
+        } else if (k == K_DEL) {
+            const std::string cPlik = alltrim(db::field_text(c, "cert"));
+            if (memvar::num("p_query") > 1 &&
+                !tk::decyzja(
+                    true, Value(pm("Chcesz usuna`c` certyfikat ?")), 0, 0,
+                    Value::array({Value(pm("Usunie`cie certyfikatu spowoduje trwal`e usunie`cie")),
+                                  Value(pm("certyfikatu z baz programu VORNA jak ro`wniex`")),
+                                  Value(pm("pliko`w: ") + cPlik + ".crt, " + cPlik + ".key"),
+                                  Value("oraz " + cPlik + ".pem z dysku.")})))
+                continue;
+            if (suite::blokada_kom(3)) continue;
+            bool deleted = false;
+            const bool was_default = !alltrim(db::field_text(c, "dom")).empty();
+            {
+                Semaphore s;
+                if (!s.taken()) continue;
+                if (db::_rec_lock()) {
+                    c.delete_record();
+                    c.table().flush_record();
+                    db::_db_unlock(1);
+                    deleted = true;
+                }
+            }
+            if (!deleted) continue;
+            const std::string sciezka = cert_folder(cSrod);
+            if (tk::decyzja(true, Value(pm("Usuna`c` ro`wniex` pliki?")), 0, 0,
+                            Value::array({Value(pm("Certyfikat zostal` usunie`ty z bazy.")),
+                                          Value("W katalogu:"), Value(sciezka),
+                                          Value(pm("znajduja` sie` jeszcze pliki certyfikatu."))})))
+                for (const char* ext : {".crt", ".pem", ".key"})
+                    if (fs::file(sciezka + cPlik + ext)) fs::e_filedelete(sciezka + cPlik + ext);
+            if (was_default && sa_certy(cOperator, cSrod) &&
+                tk::decyzja(
+                    true, Value(pm("Chcesz ustawic` nowy domys`lny certyfikat?")), 0, 0,
+                    Value::array({Value(pm("Usunie`to domys`lny certyfikat dla operatora.")),
+                                  Value(pm("Brak domys`lnego certyfikatu spowoduje, x`e")),
+                                  Value("wydruk kodu QR II na fakturze offline"),
+                                  Value(pm("nie be`dzie mox`liwy."))}))) {
+                std::vector<std::string> rows;
+                std::vector<uint32_t> recs;
+                for (c.seek(Value(prefix), true); !c.eof(); c.skip(1)) {
+                    if (db::field_text(c, "oper") + db::field_text(c, "srod") != prefix) break;
+                    rows.push_back(" " + db::field_text(c, "cert") + " ");
+                    recs.push_back(c.recno());
+                }
+                int chosen = rows.size() == 1 ? 1 : 0;
+                if (rows.size() > 1) {
+                    tk::MenuOptions o;
+                    o.title = pm("Wybierz domys`lny certyfikat");
+                    chosen = tk::menu(rows, o);
+                }
+                bool set = false;
+                if (chosen > 0) {
+                    c.go_to(recs[static_cast<size_t>(chosen - 1)]);
+                    Semaphore s;
+                    if (s.taken() && db::_rec_lock()) {
+                        db::put_field(c, "dom", Value("*"));
+                        c.table().flush_record();
+                        db::_db_unlock(1);
+                        set = true;
+                    }
+                }
+                if (!set) tk::kom3(Value(pm("Certyfikat domys`lny nie zostal` wybrany.")), 0, 0, 3);
+            }
+            tk::na_gore(prefix);
+            b->refresh_all();
+        } else if (k == K_SPACE) {
+            if (!empty && ust_dom(cOperator, cSrod)) b->refresh_all();
+        } else if (k == K_RIGHT) {
+            b->right();
+        } else if (k == K_LEFT) {
+            b->left();
+        } else if (k == K_END) {
+            b->pan_end();
+        } else if (k == K_HOME) {
+            b->pan_home();
+        } else if (k == K_CTRL_K) {
+            if (memvar::num("sp_kolory") == 1)
+                tk::legenda(Value::array(
+                    {Value::array({Value(k_set_kolor(0, Value(35), 15)),
+                                   Value(tk::kody_ramek("*") + pm(": domys`lny certyfikat"))}),
+                     Value::array({Value(k_set_kolor(0, Value(35), 1)),
+                                   Value(pm(" :pozostal`e certyfikaty"))})}));
+        } else if (k == K_CTRL_W || tk::k_close(k) || (k == K_ENTER && !edycja)) {
+            if (!may_leave()) continue;
+            if (!empty) {
+                if (edycja) ust_dom(cOperator, cSrod);
+                cCert = db::field_text(c, "cert");
+            }
+            break;
+        } else if (k == K_ESC) {
+            if (may_leave()) break;
+        } else if ((k >= 33 && k <= 255) || k == K_BS || k == K_F10) {
+            if (k == K_F10)
+                wwar.clear();
+            else if (k == K_BS) {
+                if (!wwar.empty()) wwar.pop_back();
+            } else
+                wwar += static_cast<char>(k);
+            tk::na_gore(prefix);
+            c.seek(Value(prefix + wwar), true);
+            b->refresh_all();
+        }
+    }
+    return cCert;
+}
+
+namespace {
+const expr::Registrar reg_shqrkody("SHQRKODY",
+                                   [](expr::Args& a) { return Value(shqrkody(a[0], a[1], a[2])); });
+const expr::Registrar reg_sa_certy("SA_CERTY", [](expr::Args& a) {
+    return Value(sa_certy(a[0].as_str(), a[1].as_str()));
+});
+const expr::Registrar reg_get_secr1("GET_SECR1", [](expr::Args& a) {
+    std::string v = a[2].as_str();
+    const int width = a.missing(5) ? 30 : static_cast<int>(a[5].as_num(30));
+    const bool ok = get_secr1(static_cast<int>(a[0].as_num()), static_cast<int>(a[1].as_num()), v,
+                              a.missing(3) ? true : a[3].is_log() && a[3].log(), width);
+    if (ok) a[2] = Value(v);
+    std::fill(v.begin(), v.end(), '\0');
+    return Value(ok);
+});
+}  // namespace
+
+}  // namespace tax::qrcerty

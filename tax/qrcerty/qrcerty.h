@@ -1,0 +1,32 @@
+// The QR certificate register (CERTYQR) and its editor; see qrcerty.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace tax::qrcerty {
+
+// The certificate folder of an environment ("P" PROD, "D" DEMO, else TEST), with a separator.
+std::string cert_folder(const std::string& srod);
+// GET_SECR1(row, col, @text, lMasked, NIL, NIL, width): a masked entry of at most width
+// characters; F7 shows or hides what was typed. False after Esc (text unchanged).
+bool get_secr1(int row, int col, std::string& out, bool masked, int width);
+// SA_CERTY(cOper, cSrod): the operator has an entry in the environment.
+bool sa_certy(const std::string& cOper, const std::string& cSrod);
+// CER_KOLORY(): {row, cursor} colour positions of the current entry.
+std::vector<int> cer_kolory();
+// JUZ_JEST: the name is taken in the environment (by anyone for a new entry, by another operator
+// for a change); the message lines in message.
+bool juz_jest(bool lNowy, const std::string& cOperator, const std::string& srod,
+              const std::string& name, std::vector<std::string>& message);
+// UST_DOM(cOperator, cSrod): the current entry made the operator's default in the environment.
+bool ust_dom(const std::string& cOperator, const std::string& cSrod);
+// EDYTCERT(lNowy, cOperator, cSrod): a new entry, or the current one changed; true when saved.
+bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod);
+// SHQRKODY([cOperator], [cSrod], [dzialanie]): the register; the chosen entry's cert or "".
+std::string shqrkody(const platform::Value& cOperator, const platform::Value& cSrod,
+                     const platform::Value& dzialanie);
+
+}  // namespace tax::qrcerty

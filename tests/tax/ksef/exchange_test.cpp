@@ -1,0 +1,353 @@
+// The e-invoice exchange on a demo data folder: written e-invoices taken into the outgoing queue
+// and handed off to the sender in the month's INI file; received FA(3) files (written by hand
+// from the schema, tests/tax/ksef/received) read into the register, their lines read, priced
+// and copied into the receipt's work table; the QR certificate register's default mark.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/memvar.h"
+#include "platform/db/toolkit.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/ini.h"
+#include "platform/suite/secret_cipher.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "tax/ksef_exp/ksef_exp.h"
+#include "tax/ksef_imp/ksef_imp.h"
+#include "tax/ksef_shared.h"
+#include "tax/pozyksef/pozyksef.h"
+#include "tax/qrcerty/qrcerty.h"
+#include "tests/tax/ksef/ksef_fixture.h"
+
+namespace ksef_test {
+
+using platform::Value;
+namespace db = platform::db;
+namespace fs = std::filesystem;
+
+namespace {
+
+Item line(const char* symbol, double net, double rate) {
+    Item i;
+    i.symbol = symbol;
+    i.cena_sp = net;
+    i.net = net;
+    i.vat = platform::e_round(net * rate / 100, 2);
+    return i;
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A received file of tests/tax/ksef/received with the enterprise's NIP put in.
+void lay_received(const std::string& source, const std::string& target, const std::string& nip) {
+    std::string t = read_text(fs::path(ZEL_SOURCE_DIR) / "tests/tax/ksef/received" / source);
+    for (const char* mark : {"@BUYER@", "@SELLER@"})
+        for (size_t p; (p = t.find(mark)) != std::string::npos;)
+            t.replace(p, std::string(mark).size(), nip);
+    const std::string folder = tax::ksef_files::import_folder();
+    fs::create_directories(folder);
+    std::ofstream(fs::path(folder) / target, std::ios::binary) << t;
+}
+
+}  // namespace
+
+class ExchangeTest : public KsefTest {
+  public:
+    void SetUp() override {
+        KsefTest::SetUp();
+        db::WorkArea& p = area("przeds");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("0001")));
+        nip = platform::alltrim(db::field_text(p, "nip"));
+        std::string digits;
+        for (char c : nip)
+            if (isdigit(static_cast<unsigned char>(c))) digits += c;
+        nip_digits = digits;
+    }
+    std::string nip, nip_digits;
+};
+
+TEST(KsefQueue, ReferenceIsTheFourthPartOfTheFileName) {
+    struct Case {
+        const char* name;
+        const char* ref;
+    } cases[] = {{"Zbyt_1_20250305_123_Fa-1.xml", "   123"},
+                 {"Zbyt_1_20250305_000123_Fa-1.xml", "000123"},
+                 {"Zbyt_1_20250305_123.xml", ""},
+                 {"Zbyt.xml", ""}};
+    for (const Case& c : cases) {
+        tax::ksef_exp::Opis o;
+        EXPECT_EQ(tax::ksef_exp::TKSF_EXP::OdnZPliku(c.name, o), c.ref) << c.name;
+        if (!*c.ref) {
+            EXPECT_EQ(o[1], "Niepoprawny format pliku");
+        }
+    }
+}
+
+// Three invoices written, moved into the month, taken into the queue and handed off with the
+// second one's header gone: the INI file lists the first and the third, the second row fails.
+TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
+    for (const char* ref : {"   901", "   902", "   903"}) {
+        document(ref, "Fa ", std::string("F") + platform::alltrim(ref) + "/03/2025",
+                 {line("S", 100, 23)});
+        ASSERT_TRUE(tax::ksef_rap_fa(ref)) << ref;
+    }
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    EXPECT_TRUE(q.zablokowany());
+    EXPECT_EQ(q.Rozdziel(), 3);
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    ASSERT_EQ(files.size(), 3u);
+    for (const std::string& f : files) {
+        tax::ksef_exp::Opis o;
+        EXPECT_TRUE(q.XML2Baza(f, o)) << f << ": " << o[1];
+        EXPECT_EQ(o[1], "Skopiowany.");
+        EXPECT_TRUE(fs::exists(fs::path(q.sciezka_odcz()) / f));
+        EXPECT_FALSE(fs::exists(fs::path(q.sciezka_exp()) / f));
+    }
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    std::vector<uint32_t> marks;
+    for (const char* ref : {"   901", "   902", "   903"}) {
+        ASSERT_TRUE(k.seek(Value(std::string("1") + ref))) << ref;
+        EXPECT_EQ(db::field_text(k, "oper_kier"), "s");
+        EXPECT_EQ(db::field_text(k, "dokument"), "Fa ");
+        EXPECT_DOUBLE_EQ(db::field_num(k, "wartosc"), 123);
+        EXPECT_EQ(db::field_value(k, "data_wyst").date(), platform::make_date(2025, 3, 5));
+        marks.push_back(k.recno());
+    }
+    // The second document's header is gone before the hand-off.
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011   902")));
+    set(n, {{"odnosnik", Value("   999")}});
+    platform::term::keyboard("\r");  // "Nie znaleziono dokumentu ..."
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    EXPECT_TRUE(q.XML2Ini(marks, ini_name, rap, ok));
+    EXPECT_EQ(ok, 2);
+    EXPECT_EQ(ini_name, platform::fs::nazwa_procesu() + "e.ini");
+    platform::fs::IniFile ini(q.folder_miesiaca() + ini_name);
+    EXPECT_EQ(ini.get_string("Przedsiebiorstwo", "NIP"), nip);
+    EXPECT_EQ(ini.get_string("Przedsiebiorstwo", "Sciezka2XML"),
+              tax::ksef_files::native(q.sciezka_odcz()));
+    EXPECT_EQ(ini.get_number("Pliki", "LiczbaPlikow"), 3);
+    k.go_to(marks[0]);
+    EXPECT_EQ(ini.get_string("Pliki", "Plik_1"), platform::alltrim(db::field_text(k, "plik")));
+    EXPECT_FALSE(ini.get("Pliki", "Plik_2"));
+    EXPECT_TRUE(ini.get("Pliki", "Plik_3"));
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+    k.go_to(marks[1]);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    k.go_to(marks[2]);
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+
+    // A later hand-off of the station writes the file afresh: no key of the earlier run stays.
+    ok = 0;
+    rap.clear();
+    EXPECT_TRUE(q.XML2Ini({marks[0]}, ini_name, rap, ok));
+    platform::fs::IniFile again(q.folder_miesiaca() + ini_name);
+    EXPECT_EQ(again.get_number("Pliki", "LiczbaPlikow"), 1);
+    EXPECT_FALSE(again.get("Pliki", "Plik_3"));
+
+    q.Destroy();
+}
+
+// Received files: two purchases and a sale (buyer without an identifier) become three rows; a
+// second reading finds them registered; the receiver's lock refuses the reading; the hand-over
+// table is emptied and the program's lock file is gone afterwards.
+TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    const std::string k2 = "7740001454-20260304-0A0B0C0D0E0F-02";
+    const std::string k3 = "1111111111-20260304-000000000000-03";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    lay_received("purchase2.xml", k2 + ".xml", nip_digits);
+    lay_received("sale3.xml", k3 + ".xml", nip_digits);
+    const std::string folder = tax::ksef_files::enterprise_ksef_folder();
+    // The receiver's hand-over table with one row.
+    {
+        const platform::suite::TableSchema* s = platform::suite::find_schema("DOKI_IMP");
+        ASSERT_NE(s, nullptr);
+        platform::suite::create_table(folder, *s, [](db::WorkArea& w) {
+            platform::suite::append(w);
+            platform::suite::put(w, "plik_xml", Value("x.xml"));
+        });
+    }
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");  // the four counts
+    EXPECT_TRUE(o.XMLe2Baza());
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "BLOK_DOK.kop"));
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    EXPECT_EQ(db::field_text(k, "oper_kier"), "z");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "rodz_dok")), "VAT");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nr_dowodu")), "FV 1/03/2025");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nip")), "5260250274");
+    EXPECT_DOUBLE_EQ(db::field_num(k, "wartosc"), 51.66);
+    EXPECT_EQ(db::field_value(k, "data_wyst").date(), platform::make_date(2026, 3, 4));
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nazwa_knt")),
+              tax::ksef::konwutf2std("Hurtownia Łódź & Syn \"Zbyt\""));
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "plik_xml")), k1 + ".xml");
+    ASSERT_TRUE(k.seek(Value(k3)));
+    EXPECT_EQ(db::field_text(k, "oper_kier"), "s");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "rodz_dok")), "UPR");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nip")), "");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nazwa_knt")), "Klient detaliczny");
+    auto rows = [&k] {
+        int n = 0;
+        for (k.go_top(); !k.eof(); k.skip(1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(rows(), 3);
+    {
+        ASSERT_TRUE(db::_open_local(folder, "DOKI_IMP.dbf", "DOKI_IMP", "S"));
+        db::WorkArea* d = db::areas().find("doki_imp");
+        d->go_top();
+        EXPECT_TRUE(d->eof());
+        db::_close_local("DOKI_IMP");
+    }
+    platform::term::keyboard("\r");
+    EXPECT_TRUE(o.XMLe2Baza());
+    EXPECT_EQ(rows(), 3);
+    // While the receiver imports nothing is read.
+    lay_received("purchase1.xml", "5260250274-20260305-0102030405AB-09.xml", nip_digits);
+    std::ofstream(fs::path(folder) / "BLOK_DOK.imp") << "x";
+    platform::term::keyboard("\r");
+    EXPECT_TRUE(o.XMLe2Baza());
+    EXPECT_EQ(rows(), 3);
+}
+
+TEST(KsefLines, RatePercentages) {
+    using tax::pozyksef::stpod;
+    EXPECT_EQ(stpod(" 5 "), 5);
+    EXPECT_EQ(stpod("23"), 23);
+    EXPECT_EQ(stpod("2"), 2);  // found inside "22,"
+    EXPECT_EQ(stpod("0 WDT"), 0);
+    EXPECT_EQ(stpod("zw"), 0);
+    EXPECT_EQ(stpod(""), 0);
+}
+
+// The lines of a received purchase: read in line-number order, priced by the discount rule and
+// the unit price, the goods found by barcode; copied into the receipt's work table with a new
+// stock lot for a price the goods had no lot at.
+TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(4);
+    ASSERT_TRUE(
+        s.seek(Value(platform::text::_pl("00011"
+                                         "11" +
+                                         material + platform::str(magazyn, 3)))));
+    set(s, {{"kodpaskowy", Value("5900000000017")}, {"vat_symbol", Value("S")}});
+    // The editor's work table of the document lines.
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    ASSERT_TRUE(db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"));
+
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    EXPECT_DOUBLE_EQ(o.suma(), 42.00);
+    EXPECT_NEAR(o.podatek(), 9.66, 0.001);
+    db::WorkArea& p = area("pozyksef");
+    p.go_top();
+    EXPECT_EQ(db::field_num(p, "nr_wiersza"), 1);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 4.25);  // P_11 17.00 / 4 under a discount
+    EXPECT_EQ(db::field_text(p, "material"), material);
+    p.skip(1);
+    EXPECT_EQ(db::field_num(p, "nr_wiersza"), 2);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 12.50);
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "indeks")), "KAWA-500");
+    EXPECT_TRUE(platform::alltrim(db::field_text(p, "material")).empty());
+    // A line without goods stops the copy before anything is written.
+    platform::term::keyboard("\r");
+    EXPECT_FALSE(o.Weryfikuj());
+    EXPECT_EQ(db::field_num(p, "nr_wiersza"), 2);
+    db::put_field(p, "material", Value(material));
+    db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+    p.table().flush_record();
+    EXPECT_TRUE(o.Weryfikuj());
+    ASSERT_TRUE(o.Kopiuj());
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 4);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena"), 4.25);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 17.00);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), 3.91);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wart_brut"), 20.91);
+    EXPECT_EQ(db::field_text(t, "odl_vat"), "P");
+    t.skip(1);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 25.00);
+    // Stock lots at both prices now exist.
+    s.set_order(2);
+    for (double price : {4.25, 12.50})
+        EXPECT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011"
+            "0 " +
+            material + platform::str(price, 13, 2) + platform::str(magazyn, 3)))))
+            << price;
+    const std::string table = o.nazwa_bazy();
+    o.Destroy();
+    EXPECT_FALSE(db::areas().find("pozyksef"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / (table + ".dbf")));
+}
+
+// The register's default mark stays unique per operator and environment; the password is
+// stored only enciphered; the masked entry shows stars and gives back what was typed.
+TEST_F(ExchangeTest, CertificateDefaultIsUniqueAndThePasswordEnciphered) {
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string op = platform::padr("ADAM", db::field_width(c, "oper"));
+    for (const char* name : {"cert-a", "cert-b"})
+        add("certyqr", {{"oper", Value(op)},
+                        {"srod", Value("T")},
+                        {"cert", Value(name)},
+                        {"haslo", Value(platform::suite::zaszyfrb64("tajne"))},
+                        {"dom", Value(std::string(name) == "cert-a" ? "*" : "")}});
+    EXPECT_TRUE(tax::qrcerty::sa_certy(op, "T"));
+    EXPECT_FALSE(tax::qrcerty::sa_certy(op, "P"));
+    std::vector<std::string> msg;
+    EXPECT_TRUE(tax::qrcerty::juz_jest(true, op, "T", "cert-b", msg));
+    EXPECT_FALSE(tax::qrcerty::juz_jest(false, op, "T", "cert-b", msg));
+    EXPECT_TRUE(
+        tax::qrcerty::juz_jest(false, platform::padr("EWA", op.size()), "T", "cert-b", msg));
+    c.set_order(3);
+    ASSERT_TRUE(c.seek(Value("T" + platform::padr("cert-b", db::field_width(c, "cert")))));
+    EXPECT_EQ(db::field_text(c, "haslo").find("tajne"), std::string::npos);
+    EXPECT_EQ(platform::suite::b64szyfr(platform::alltrim(db::field_text(c, "haslo"))), "tajne");
+    ASSERT_TRUE(tax::qrcerty::ust_dom(op, "T"));
+    int marked = 0;
+    for (c.go_top(); !c.eof(); c.skip(1))
+        if (db::field_text(c, "dom") == "*") {
+            ++marked;
+            EXPECT_EQ(platform::alltrim(db::field_text(c, "cert")), "cert-b");
+        }
+    EXPECT_EQ(marked, 1);
+
+    std::string typed;
+    platform::term::keyboard("ab");
+    platform::term::push_key(platform::term::K_BS);
+    platform::term::_keyboard("cd\r");
+    ASSERT_TRUE(tax::qrcerty::get_secr1(10, 10, typed, true, 30));
+    EXPECT_EQ(platform::alltrim(typed), "acd");
+    EXPECT_EQ(platform::term::text_at(10, 10, 4), "*** ");
+}
+
+}  // namespace ksef_test
