@@ -323,53 +323,52 @@ TEST(KsefSender, FailureMidSessionLeavesRowsForTheNextRun) {
     }
 }
 
-// Killed at random moments, then run again: each invoice numbered exactly once.
+// Killed at random moments, 20 runs one after the other on the same folder (each picks up what
+// the one before left, a new hand-off of three invoices added before each), then run again:
+// each invoice numbered exactly once, every row with its number and UPO.
 TEST(KsefSender, KilledAtRandomMomentsNumbersEachInvoiceOnce) {
     std::mt19937 random(20261218);
-    auto time_run = [](Enterprise& e, const std::vector<std::string>& a) {
-        auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(e.run(a), 0) << e.log();
-        return std::chrono::steady_clock::now() - t0;
-    };
-    // Kills fall between the end of the program's start and the end of a whole run.
-    Enterprise first;
-    StandIn server(first.work, kToken);
-    auto start = time_run(first, {KSEF_SENDER_BIN, "--help"});
-    first.hand_off({"FVK 0/1", "FVK 0/2", "FVK 0/3"});
-    std::vector<std::string> a = first.args(server);
-    a.push_back("--tylko-wysylka");
-    auto whole = time_run(first, a);
     auto ms = [](auto d) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
     };
-    long from_ms = ms(start) * 3 / 4, span_ms = std::max(1L, ms(whole) - from_ms);
-    int killed = 0, killed_running = 0;
-    for (int run = 1; run <= 20; ++run) {
-        SCOPED_TRACE(run);
-        Enterprise e;
-        auto hashes =
-            e.hand_off({"FVK " + std::to_string(run) + "/1", "FVK " + std::to_string(run) + "/2",
-                        "FVK " + std::to_string(run) + "/3"});
-        std::vector<std::string> args = e.args(server);
-        args.push_back("--tylko-wysylka");
-        pid_t pid = e.start(args);
-        std::this_thread::sleep_for(std::chrono::milliseconds(from_ms + random() % span_ms));
-        if (::kill(pid, SIGKILL) == 0) ++killed;
-        if (Enterprise::wait_for(pid) == 128 + SIGKILL) ++killed_running;
+    auto time_run = [&](Enterprise& e, const std::vector<std::string>& a) {
         auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(e.run(args), 0) << e.log();
-        std::cerr << "run " << run << " rerun ms " << ms(std::chrono::steady_clock::now() - t0)
-                  << "\n";
-        expect_all_numbered(e, server, hashes);
+        EXPECT_EQ(e.run(a), 0) << e.log();
+        return ms(std::chrono::steady_clock::now() - t0);
+    };
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    // Kills fall between the end of the program's start and the end of a whole run.
+    long from_ms = time_run(e, {KSEF_SENDER_BIN, "--help"}) * 3 / 4;
+    auto hashes = e.hand_off({"FVK 0/1", "FVK 0/2", "FVK 0/3"}, -1, "_WRK000");
+    long span_ms = std::max(1L, time_run(e, a) - from_ms);
+    int killed = 0;
+    for (int run = 1; run <= 20; ++run) {
+        std::string n = std::to_string(run);
+        auto more = e.hand_off({"FVK " + n + "/1", "FVK " + n + "/2", "FVK " + n + "/3"}, -1,
+                               "_WRK" + std::string(3 - n.size(), '0') + n);
+        hashes.insert(hashes.end(), more.begin(), more.end());
+        pid_t pid = e.start(a);
+        std::this_thread::sleep_for(std::chrono::milliseconds(from_ms + random() % span_ms));
+        ::kill(pid, SIGKILL);
+        if (Enterprise::wait_for(pid) == 128 + SIGKILL) ++killed;
     }
-    EXPECT_GT(killed_running, 10) << killed;
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    ASSERT_EQ(e.rows().size(), 63u);
+    expect_all_numbered(e, server, hashes);
+    EXPECT_EQ(server.accepted().size(), 63u);
+    EXPECT_GT(killed, 10);
 }
 
 TEST(KsefSender, RefusesAServerItCannotVerify) {
     Enterprise e;
     StandIn server(e.work, kToken);
     e.hand_off({"FVS 1/2026"});
-    EXPECT_EQ(e.run(e.args(server, false)), 2);
+    std::vector<std::string> a = e.args(server, false);
+    a.push_back("--tylko-wysylka");
+    EXPECT_EQ(e.run(a), 2);
     EXPECT_TRUE(server.accepted().empty());
     EXPECT_EQ(e.rows()[0].nr_ksef, "");
     EXPECT_NE(e.log().find("certificate"), std::string::npos) << e.log();
