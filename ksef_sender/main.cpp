@@ -1,0 +1,108 @@
+// ksef_sender: sends the e-invoices the program hands over to the national e-invoice system
+// and fetches the e-invoices received there, for one enterprise's data folder; once (--raz)
+// or in a loop. See README.md beside this file for its use and the files it keeps.
+#include <chrono>
+#include <csignal>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ksef_sender/api.h"
+#include "ksef_sender/http.h"
+#include "ksef_sender/log.h"
+#include "ksef_sender/receiving.h"
+#include "ksef_sender/sending.h"
+#include "ksef_sender/settings.h"
+#include "platform/fs/paths.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) {
+    g_stop = 1;
+}
+
+// One pass: sending first, then receiving. False when something was left for later.
+bool pass(const ksef::Settings& s, ksef::Api& api, const std::string& token, const ksef::Log& log) {
+    bool ok = true;
+    if (s.send) {
+        try {
+            ksef::SendSummary r = ksef::send_handoffs(s.data_folder, api, token, log);
+            if (r.interrupted) ok = false;
+            if (r.numbered || r.rejected || r.files)
+                log.line("Wysylka: numery KSeF " + std::to_string(r.numbered) + ", odrzucone " +
+                         std::to_string(r.rejected) + ", wykonane pliki przekazania " +
+                         std::to_string(r.files));
+        } catch (const std::exception& e) {
+            log.line(std::string("Wysylka nieudana: ") + e.what());
+            ok = false;
+        }
+    }
+    if (s.receive) {
+        if (s.nip.size() != 10) {
+            log.line("Odbior pominiety: brak NIP-u przedsiebiorstwa (--nip)");
+        } else {
+            try {
+                api.set_credentials(s.nip, token);
+                ksef::ReceiveSummary r =
+                    ksef::receive_invoices(s.data_folder, s.receive_from, s.wait_kop, api, log);
+                if (r.waited) ok = false;
+                if (r.received || r.set_aside)
+                    log.line("Odbior: odebrane " + std::to_string(r.received) + ", wadliwe " +
+                             std::to_string(r.set_aside));
+            } catch (const std::exception& e) {
+                log.line(std::string("Odbior przerwany: ") + e.what() +
+                         "; reszta w nastepnym przebiegu");
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ksef::Settings s;
+    std::string token;
+    try {
+        bool help = false;
+        s = ksef::read_settings(args, &help);
+        if (help) {
+            std::cout << ksef::usage_text();
+            return 0;
+        }
+        token = ksef::read_token(s);
+    } catch (const ksef::SettingsError& e) {
+        std::cerr << "ksef_sender: " << e.what() << "\n" << ksef::usage_text();
+        return 1;
+    }
+    std::string ksef_dir = platform::fs::find_in_folder(s.data_folder, "KSEF_XML");
+    if (ksef_dir.empty()) ksef_dir = s.data_folder + "/KSEF_XML";
+    std::error_code ec;
+    std::filesystem::create_directories(ksef_dir, ec);
+    ksef::Log log(ksef_dir + "/ksef_sender.log");
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    std::signal(SIGPIPE, SIG_IGN);  // a connection the server closed is an error, not an end
+    try {
+        ksef::Http http(s.ca_file);
+        ksef::Api api(http, s.base_url, log, s.limits);
+        log.line("Start: " + s.base_url);
+        bool ok = true;
+        for (int n = 1; !g_stop; ++n) {
+            ok = pass(s, api, token, log);
+            if (s.once || (s.passes > 0 && n >= s.passes)) break;
+            for (int i = 0; i < s.interval && !g_stop; ++i)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        return ok ? 0 : 2;
+    } catch (const std::exception& e) {
+        log.line(std::string("Blad: ") + e.what());
+        return 2;
+    }
+}

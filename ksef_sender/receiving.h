@@ -1,0 +1,33 @@
+// Receiving the e-invoices where the enterprise is the buyer.
+//
+// A pass holds the lock file KSEF_XML/BLOK_DOK.imp (its content: process number, host and
+// time; it is also kept locked, so a file left by a station that died is known as such and
+// taken over); it does not start while the program's BLOK_DOK.kop exists (it waits for it a
+// while, then leaves the pass for later). It asks the system for the metadata of the invoices
+// stored since the last checkpoint (the permanent-storage date, HWM as the system gives it),
+// page by page, and downloads each invoice not fetched yet: written into KSEF_XML/Import as
+// "<KSeF number>.xml" (through a temporary file and a rename, so a half-written file is never
+// seen), a row appended to DOKI_IMP, and its number added to KSEF_XML/ksef_odebrane.txt, the
+// list by which nothing is fetched twice. A file that is not a well-formed FA(3) invoice is
+// kept aside in KSEF_XML/Odrzucone with a line in the log. The checkpoint is kept in
+// KSEF_XML/ksef_odbior.ini and moves on only after every invoice before it was handled.
+#pragma once
+#include <string>
+
+#include "ksef_sender/api.h"
+#include "ksef_sender/log.h"
+
+namespace ksef {
+
+struct ReceiveSummary {
+    int received = 0;     // invoices written into the import folder
+    int set_aside = 0;    // malformed files kept aside
+    bool waited = false;  // the program's reading lock stopped the pass
+};
+
+// from: the first moment asked for when there is no checkpoint yet ("" : 30 days back).
+// wait_seconds: how long BLOK_DOK.kop is waited for.
+ReceiveSummary receive_invoices(const std::string& data_folder, const std::string& from,
+                                int wait_seconds, Api& api, const Log& log);
+
+}  // namespace ksef

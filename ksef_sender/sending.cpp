@@ -1,0 +1,456 @@
+// See sending.h.
+#include "ksef_sender/sending.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "ksef_sender/crypto.h"
+#include "ksef_sender/ksef_number.h"
+#include "ksef_sender/settings.h"
+#include "ksef_sender/tables.h"
+#include "platform/core/strings.h"
+#include "platform/fs/files.h"
+#include "platform/fs/ini.h"
+#include "platform/fs/paths.h"
+
+namespace ksef {
+
+namespace fsys = std::filesystem;
+namespace pfs = platform::fs;
+using nlohmann::json;
+using platform::Value;
+
+namespace {
+
+// Keys of one listed file's section in the progress file.
+constexpr const char* kSession = "Sesja";       // the session it was (or is being) sent in
+constexpr const char* kHash = "Skrot";          // SHA-256 of the invoice, Base64
+constexpr const char* kInvoiceRef = "Faktura";  // its reference number in the session
+constexpr const char* kNumber = "NrKSeF";
+constexpr const char* kUpo = "UPO";  // the UPO file's name, beside the invoice
+constexpr const char* kError = "Blad";
+constexpr const char* kDone = "Koniec";  // "1": nothing more to do for it
+
+bool ends_with_ci(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() &&
+           platform::upper_ascii(s.substr(s.size() - tail.size())) == platform::upper_ascii(tail);
+}
+
+std::string stamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char out[32];
+    std::strftime(out, sizeof out, "%Y%m%d%H%M%S", &tm);
+    return out;
+}
+
+bool all_digits(const std::string& s, size_t n) {
+    return s.size() == n &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The month folders KSEF_XML/_<branch>/<yyyy>/<mm>/ with their branch codes.
+std::vector<std::pair<std::string, char>> month_folders(const std::string& data_folder) {
+    std::vector<std::pair<std::string, char>> out;
+    std::string root = pfs::find_in_folder(data_folder, "KSEF_XML");
+    std::error_code ec;
+    if (root.empty() || !fsys::is_directory(root, ec)) return out;
+    for (const auto& b : fsys::directory_iterator(root, ec)) {
+        std::string bn = b.path().filename().string();
+        if (!b.is_directory() || bn.size() != 2 || bn[0] != '_') continue;
+        for (const auto& y : fsys::directory_iterator(b.path(), ec)) {
+            if (!y.is_directory() || !all_digits(y.path().filename().string(), 4)) continue;
+            for (const auto& m : fsys::directory_iterator(y.path(), ec))
+                if (m.is_directory() && all_digits(m.path().filename().string(), 2))
+                    out.emplace_back(m.path().string(), bn[1]);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> files_ending(const std::string& folder, const std::string& tail) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& f : fsys::directory_iterator(folder, ec))
+        if (f.is_regular_file() && ends_with_ci(f.path().filename().string(), tail))
+            out.push_back(f.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Takes the new hand-off files of a month folder over.
+void claim(const std::string& folder, const Log& log) {
+    for (const std::string& ini : files_ending(folder, "e.ini")) {
+        std::string name = fsys::path(ini).filename().string();
+        std::string stem = name.substr(0, name.size() - 4);
+        std::string target =
+            folder + "/" + stem + "_" + stamp() + "_" + std::to_string(::getpid()) + ".wys";
+        std::error_code ec;
+        fsys::rename(ini, target, ec);
+        if (ec)
+            log.line("Nie mozna przejac pliku przekazania " + ini + ": " + ec.message());
+        else
+            log.line("Przejeto plik przekazania " + ini + " jako " +
+                     fsys::path(target).filename().string());
+    }
+}
+
+struct Item {
+    int n = 0;
+    std::string file;
+    std::string section;
+    uint32_t row = 0;
+};
+
+class HandOff {
+  public:
+    HandOff(std::string path, char branch, const std::string& data_folder, Api& api,
+            const std::string& token, const Log& log, SendSummary& sum)
+        : path_(std::move(path)),
+          branch_(branch),
+          data_folder_(data_folder),
+          api_(api),
+          token_(token),
+          log_(log),
+          sum_(sum),
+          ini_(path_),
+          progress_(path_.substr(0, path_.size() - 4) + ".stn") {}
+
+    // Works the file; true when it is finished.
+    bool run();
+
+  private:
+    std::string get(const Item& it, const char* key) const {
+        return progress_.get_string(it.section, key);
+    }
+    void put(const Item& it, const char* key, const std::string& v) {
+        progress_.set(it.section, key, v);
+    }
+    void save() {
+        if (!progress_.save())
+            throw ApiError(0, "nie mozna zapisac pliku postepu " + progress_.path());
+    }
+    bool done(const Item& it) const { return get(it, kDone) == "1"; }
+    void fail(Item& it, const std::string& reason);
+    bool sync_row(Item& it);
+    void recover(std::vector<Item>& items);
+    void send(std::vector<Item>& items);
+    void poll(std::vector<Item>& items);
+    void fetch_upo(std::vector<Item>& items);
+    void close_session();
+
+    std::string path_;
+    char branch_;
+    const std::string& data_folder_;
+    Api& api_;
+    const std::string& token_;
+    const Log& log_;
+    SendSummary& sum_;
+    pfs::IniFile ini_;
+    pfs::IniFile progress_;
+    std::string folder_;  // the read folder of the invoice files
+    std::optional<QueueTable> queue_;
+    std::string session_;  // the session opened by this pass
+    std::string key_;      // its symmetric key
+    std::string iv_;
+};
+
+void HandOff::fail(Item& it, const std::string& reason) {
+    log_.line("Blad wysylki pliku " + it.file + ": " + reason);
+    put(it, kError, reason);
+    save();
+    ++sum_.rejected;
+}
+
+// Brings the queue row up to what the progress file knows; marks the item finished when
+// nothing is left. False when the row's lock was not given (tried again in the next pass).
+bool HandOff::sync_row(Item& it) {
+    if (done(it)) return true;
+    if (it.row == 0) {
+        put(it, kDone, "1");
+        save();
+        return true;
+    }
+    std::vector<std::pair<std::string, Value>> fields;
+    std::string number = get(it, kNumber), upo = get(it, kUpo), error = get(it, kError);
+    if (!number.empty() && queue_->text(it.row, "nr_ksef") != number)
+        fields.emplace_back("nr_ksef", Value(number));
+    if (!upo.empty() && queue_->text(it.row, "upo") != upo) fields.emplace_back("upo", Value(upo));
+    if (number.empty() && !error.empty() && queue_->text(it.row, "status") != "-1")
+        fields.emplace_back("status", Value(-1));
+    if (!fields.empty() && !queue_->write(it.row, fields)) {
+        log_.line("Wiersz kolejki pliku " + it.file +
+                  " jest zablokowany; zapis w nastepnym przebiegu");
+        return false;
+    }
+    if ((!number.empty() && !upo.empty()) || (number.empty() && !error.empty())) {
+        put(it, kDone, "1");
+        save();
+    }
+    return true;
+}
+
+// Invoices whose sending was started but whose acceptance is not known: looked up by their
+// hash among the invoices of their session.
+void HandOff::recover(std::vector<Item>& items) {
+    for (Item& it : items) {
+        if (done(it) || !get(it, kInvoiceRef).empty() || !get(it, kNumber).empty()) continue;
+        std::string session = get(it, kSession), hash = get(it, kHash);
+        if (session.empty() || hash.empty()) continue;
+        std::string found;
+        std::string continuation;
+        for (int page = 0; page < 100 && found.empty(); ++page) {
+            json list =
+                api_.get_json("/sessions/" + session + "/invoices?pageSize=1000" +
+                              (continuation.empty() ? "" : "&continuationToken=" + continuation));
+            for (const json& inv : list.value("invoices", json::array()))
+                if (inv.value("invoiceHash", std::string()) == hash)
+                    found = inv.value("referenceNumber", std::string());
+            continuation = list.value("continuationToken", std::string());
+            if (continuation.empty()) break;
+        }
+        if (found.empty()) {
+            // It never reached the system: it is sent again.
+            put(it, kSession, "");
+            put(it, kHash, "");
+        } else {
+            log_.line("Plik " + it.file + " byl juz przyjety w sesji " + session);
+            put(it, kInvoiceRef, found);
+        }
+        save();
+    }
+}
+
+void HandOff::send(std::vector<Item>& items) {
+    for (Item& it : items) {
+        if (done(it) || !get(it, kError).empty() || !get(it, kNumber).empty() ||
+            !get(it, kInvoiceRef).empty() || !get(it, kSession).empty())
+            continue;
+        std::string why;
+        auto path = pfs::safe_join(folder_, it.file, &why);
+        std::string xml;
+        if (!path || !pfs::readfile(*path, xml)) {
+            fail(it, "brak pliku " + it.file + " w folderze " + folder_);
+            sync_row(it);
+            continue;
+        }
+        if (session_.empty()) {
+            key_ = random_bytes(32);
+            iv_ = random_bytes(16);
+            json req = {{"formCode",
+                         {{"systemCode", "FA (3)"}, {"schemaVersion", "1-0E"}, {"value", "FA"}}},
+                        {"encryption",
+                         {{"encryptedSymmetricKey",
+                           base64_encode(api_.symmetric_key_encryption_key().encrypt(key_))},
+                          {"initializationVector", base64_encode(iv_)}}}};
+            json r = api_.post_json("/sessions/online", req);
+            session_ = r.value("referenceNumber", std::string());
+            if (session_.empty()) throw ApiError(0, "otwarcie sesji: brak numeru referencyjnego");
+            log_.line("Otwarto sesje interaktywna " + session_);
+        }
+        std::string encrypted = aes256_cbc_encrypt(xml, key_, iv_);
+        std::string hash = sha256_base64(xml);
+        put(it, kSession, session_);
+        put(it, kHash, hash);
+        save();
+        json req = {{"invoiceHash", hash},
+                    {"invoiceSize", xml.size()},
+                    {"encryptedInvoiceHash", sha256_base64(encrypted)},
+                    {"encryptedInvoiceSize", encrypted.size()},
+                    {"encryptedInvoiceContent", base64_encode(encrypted)}};
+        json r;
+        try {
+            r = api_.post_json("/sessions/online/" + session_ + "/invoices", req);
+        } catch (const ApiError& e) {
+            if (e.status >= 400 && e.status < 500 && e.status != 401 && e.status != 429) {
+                fail(it, std::string("faktura odrzucona: ") + e.what());
+                sync_row(it);
+                continue;
+            }
+            throw;
+        }
+        std::string ref = r.value("referenceNumber", std::string());
+        if (ref.empty()) throw ApiError(0, "wysylka faktury: brak numeru referencyjnego");
+        put(it, kInvoiceRef, ref);
+        save();
+        log_.line("Wyslano plik " + it.file + " (numer referencyjny " + ref + ")");
+    }
+}
+
+void HandOff::poll(std::vector<Item>& items) {
+    double wait = api_.limits().poll_seconds;
+    for (int round = 0; round < api_.limits().poll_attempts; ++round) {
+        bool pending = false;
+        for (Item& it : items) {
+            if (done(it) || !get(it, kNumber).empty() || !get(it, kError).empty()) continue;
+            std::string ref = get(it, kInvoiceRef);
+            if (ref.empty()) continue;
+            json st = api_.get_json("/sessions/" + get(it, kSession) + "/invoices/" + ref);
+            int code = st.contains("status") ? st["status"].value("code", 0) : 0;
+            if (code == 200) {
+                std::string number = st.value("ksefNumber", std::string());
+                if (!valid_ksef_number(number))
+                    throw ApiError(0, "niepoprawny numer KSeF: " + number);
+                put(it, kNumber, number);
+                save();
+                ++sum_.numbered;
+                log_.line("Plik " + it.file + " otrzymal numer KSeF " + number);
+                sync_row(it);
+            } else if (code >= 400) {
+                std::string reason = "kod " + std::to_string(code) + " " +
+                                     st["status"].value("description", std::string());
+                for (const json& d : st["status"].value("details", json::array()))
+                    if (d.is_string()) reason += "; " + d.get<std::string>();
+                fail(it, "faktura odrzucona przez KSeF: " + reason);
+                sync_row(it);
+            } else {
+                pending = true;
+            }
+        }
+        if (!pending) return;
+        api_.pause(wait);
+        wait = std::min(wait * 2, 4.0);
+    }
+    log_.line("Czesc faktur wciaz w przetwarzaniu KSeF; stan w nastepnym przebiegu");
+}
+
+void HandOff::close_session() {
+    if (session_.empty()) return;
+    try {
+        api_.post_json("/sessions/online/" + session_ + "/close", json());
+        log_.line("Zamknieto sesje " + session_);
+    } catch (const ApiError& e) {
+        log_.line(std::string("Zamkniecie sesji nieudane: ") + e.what());
+    }
+    session_.clear();
+}
+
+void HandOff::fetch_upo(std::vector<Item>& items) {
+    for (Item& it : items) {
+        if (done(it)) continue;
+        std::string number = get(it, kNumber), session = get(it, kSession);
+        if (number.empty() || !get(it, kUpo).empty()) {
+            sync_row(it);
+            continue;
+        }
+        if (session.empty()) {
+            // Numbered in an earlier hand-off: its UPO belongs to that one.
+            put(it, kDone, "1");
+            save();
+            continue;
+        }
+        auto r = api_.get_document("/sessions/" + session + "/invoices/ksef/" + number + "/upo");
+        if (!r) {
+            log_.line("UPO pliku " + it.file + " jeszcze niedostepne");
+            continue;
+        }
+        auto hash = r->headers.find("x-ms-meta-hash");
+        if (hash != r->headers.end() && hash->second != sha256_base64(r->body))
+            throw ApiError(0, "UPO pliku " + it.file + ": skrot sie nie zgadza");
+        std::string name = "UPO_" + number + ".xml";
+        if (!pfs::write_file_atomic(folder_ + "/" + name, r->body))
+            throw ApiError(0, "nie mozna zapisac UPO " + name + " w " + folder_);
+        put(it, kUpo, name);
+        save();
+        log_.line("Zapisano UPO pliku " + it.file + ": " + name);
+        sync_row(it);
+    }
+}
+
+bool HandOff::run() {
+    std::string nip = nip_digits(ini_.get_string("Przedsiebiorstwo", "NIP"));
+    std::string read_folder = ini_.get_string("Przedsiebiorstwo", "Sciezka2XML");
+    folder_ = pfs::map_path(read_folder);
+    int count = static_cast<int>(ini_.get_number("Pliki", "LiczbaPlikow"));
+    std::vector<Item> items;
+    for (int n = 1; n <= count && n <= 10000; ++n) {
+        std::string file = ini_.get_string("Pliki", "Plik_" + std::to_string(n));
+        if (file.empty()) continue;
+        Item it;
+        it.n = n;
+        it.file = file;
+        it.section = "Plik_" + std::to_string(n);
+        items.push_back(it);
+    }
+    if (nip.size() != 10 || read_folder.empty()) {
+        log_.line("Plik przekazania " + path_ + " bez NIP-u lub folderu plikow; pominiety");
+        return false;
+    }
+    queue_.emplace(data_folder_);
+    for (Item& it : items) {
+        it.row = queue_->find(branch_, it.file);
+        if (it.row == 0 && !done(it)) {
+            log_.line("Brak wiersza kolejki KSEF_EXP dla pliku " + it.file + " (oddzial " +
+                      std::string(1, branch_) + ")");
+            put(it, kError, "brak wiersza kolejki");
+            put(it, kDone, "1");
+            save();
+        }
+        // A row numbered already (listed again) is never sent a second time.
+        if (it.row && !done(it) && get(it, kNumber).empty()) {
+            std::string number = queue_->text(it.row, "nr_ksef");
+            if (!number.empty() && get(it, kSession).empty()) {
+                put(it, kNumber, number);
+                put(it, kDone, "1");
+                save();
+            }
+        }
+    }
+    if (std::any_of(items.begin(), items.end(), [&](const Item& it) { return !done(it); })) {
+        api_.set_credentials(nip, token_);
+        recover(items);
+        try {
+            send(items);
+            poll(items);
+        } catch (...) {
+            close_session();
+            throw;
+        }
+        close_session();
+        fetch_upo(items);
+    }
+    for (Item& it : items) sync_row(it);
+    if (!std::all_of(items.begin(), items.end(), [&](const Item& it) { return done(it); }))
+        return false;
+    std::string finished = path_.substr(0, path_.size() - 4) + ".wyk";
+    std::error_code ec;
+    fsys::rename(path_, finished, ec);
+    if (ec) {
+        log_.line("Nie mozna oznaczyc pliku " + path_ + " jako wykonanego: " + ec.message());
+        return false;
+    }
+    fsys::remove(progress_.path(), ec);
+    log_.line("Plik przekazania " + fsys::path(path_).filename().string() + " wykonany");
+    return true;
+}
+
+}  // namespace
+
+SendSummary send_handoffs(const std::string& data_folder, Api& api, const std::string& token,
+                          const Log& log) {
+    SendSummary sum;
+    for (const auto& [folder, branch] : month_folders(data_folder)) {
+        claim(folder, log);
+        for (const std::string& wys : files_ending(folder, ".wys")) {
+            try {
+                HandOff h(wys, branch, data_folder, api, token, log, sum);
+                if (h.run()) ++sum.files;
+            } catch (const ApiError& e) {
+                log.line(std::string("Wysylka przerwana: ") + e.what() +
+                         "; niedokonczone pliki zostaja na nastepny przebieg");
+                sum.interrupted = true;
+                return sum;
+            }
+        }
+    }
+    return sum;
+}
+
+}  // namespace ksef

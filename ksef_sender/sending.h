@@ -1,0 +1,33 @@
+// Sending the e-invoices the program hands over.
+//
+// The program leaves a hand-off file "<process>e.ini" in a month folder
+// KSEF_XML/_<branch>/<year>/<month>/ of the enterprise's folder. A pass first takes each such
+// file over by renaming it to "<process>e_<date><time>_<pid>.wys" (so the program may write a
+// new hand-off under the same name at once), then works every ".wys" file of the month
+// folders. The progress of one ".wys" file is kept beside it in the INI file of the same name
+// with the extension ".stn", written (atomically) before and after every step that the
+// system remembers: the session and the invoice's hash before an invoice is sent, the
+// invoice's reference number once it was accepted, its KSeF number, its UPO file, its error.
+// A pass after a kill starts from there: an invoice whose sending may have reached the system
+// is looked up in its session by its hash and is never sent a second time. When every listed
+// file is finished (its row has its KSeF number and UPO, or status -1), the ".wys" file is
+// renamed to ".wyk" and kept; its ".stn" file is removed.
+#pragma once
+#include <string>
+
+#include "ksef_sender/api.h"
+#include "ksef_sender/log.h"
+
+namespace ksef {
+
+struct SendSummary {
+    int files = 0;             // hand-off files finished
+    int numbered = 0;          // invoices that got their KSeF number in this pass
+    int rejected = 0;          // invoices the system rejected (status -1)
+    bool interrupted = false;  // a failure stopped the pass; the rest waits for the next one
+};
+
+SendSummary send_handoffs(const std::string& data_folder, Api& api, const std::string& token,
+                          const Log& log);
+
+}  // namespace ksef

@@ -1,0 +1,140 @@
+// See settings.h.
+#include "ksef_sender/settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fs/ini.h"
+#include "platform/fs/paths.h"
+
+namespace ksef {
+
+namespace fs = platform::fs;
+
+std::string environment_url(const std::string& name) {
+    if (name.empty() || name == "test") return "https://api-test.ksef.mf.gov.pl/v2";
+    if (name == "demo") return "https://api-demo.ksef.mf.gov.pl/v2";
+    if (name == "prod") return "https://api.ksef.mf.gov.pl/v2";
+    if (name.rfind("https://", 0) == 0) return name;
+    return {};
+}
+
+const char* usage_text() {
+    return "Uzycie: ksef_sender --dane <folder danych przedsiebiorstwa> [opcje]\n"
+           "  --raz                jeden przebieg (bez tego: praca w petli)\n"
+           "  --co <sekundy>       odstep miedzy przebiegami petli (domyslnie 300)\n"
+           "  --przebiegi <n>      liczba przebiegow petli (domyslnie bez konca)\n"
+           "  --srodowisko <nazwa> test (domyslnie), demo, prod albo adres https\n"
+           "  --nip <NIP>          NIP przedsiebiorstwa do odbioru faktur\n"
+           "  --plik-tokena <plik> plik z tokenem KSeF (tylko dla wlasciciela); bez niego\n"
+           "                       token ze zmiennej srodowiska KSEF_TOKEN\n"
+           "  --plik-ca <plik>     zaufane certyfikaty (PEM) zamiast systemowych\n"
+           "  --od <data>          poczatek odbioru, gdy nic jeszcze nie odebrano (ISO 8601)\n"
+           "  --tylko-wysylka | --tylko-odbior\n"
+           "Ustawienia mozna tez zapisac w KSEF_XML/ksef_sender.ini, sekcja [KSeF]: Srodowisko,\n"
+           "NIP, PlikTokena, PlikCA, Od, Co.\n";
+}
+
+std::string nip_digits(const std::string& nip) {
+    std::string out;
+    for (char c : nip)
+        if (std::isdigit(static_cast<unsigned char>(c))) out += c;
+    return out;
+}
+
+Settings read_settings(const std::vector<std::string>& args, bool* help) {
+    Settings s;
+    std::string env, nip, token_file, ca_file, from, every;
+    auto value = [&](size_t& i) -> std::string {
+        if (i + 1 >= args.size()) throw SettingsError("Brak wartosci opcji " + args[i]);
+        return args[++i];
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            if (help) *help = true;
+            return s;
+        } else if (a == "--dane") {
+            s.data_folder = fs::map_path(value(i));
+        } else if (a == "--raz") {
+            s.once = true;
+        } else if (a == "--co") {
+            every = value(i);
+        } else if (a == "--przebiegi") {
+            s.passes = std::atoi(value(i).c_str());
+        } else if (a == "--srodowisko") {
+            env = value(i);
+        } else if (a == "--nip") {
+            nip = value(i);
+        } else if (a == "--plik-tokena") {
+            token_file = value(i);
+        } else if (a == "--plik-ca") {
+            ca_file = value(i);
+        } else if (a == "--od") {
+            from = value(i);
+        } else if (a == "--tylko-wysylka") {
+            s.receive = false;
+        } else if (a == "--tylko-odbior") {
+            s.send = false;
+        } else {
+            throw SettingsError("Nieznana opcja: " + a);
+        }
+    }
+    if (s.data_folder.empty() || !std::filesystem::is_directory(s.data_folder))
+        throw SettingsError("Brak folderu danych przedsiebiorstwa (--dane)");
+    // The settings file fills what the command line left out.
+    std::string ksef_dir = fs::find_in_folder(s.data_folder, "KSEF_XML");
+    if (!ksef_dir.empty()) {
+        std::string path = fs::find_in_folder(ksef_dir, "ksef_sender.ini");
+        if (!path.empty()) {
+            fs::IniFile ini(path);
+            if (env.empty()) env = ini.get_string("KSeF", "Srodowisko");
+            if (nip.empty()) nip = ini.get_string("KSeF", "NIP");
+            if (token_file.empty()) token_file = ini.get_string("KSeF", "PlikTokena");
+            if (ca_file.empty()) ca_file = ini.get_string("KSeF", "PlikCA");
+            if (from.empty()) from = ini.get_string("KSeF", "Od");
+            if (every.empty()) every = ini.get_string("KSeF", "Co");
+        }
+    }
+    s.base_url = environment_url(env);
+    if (s.base_url.empty()) throw SettingsError("Nieznane srodowisko KSeF: " + env);
+    s.nip = nip_digits(nip);
+    s.token_file = token_file;
+    s.ca_file = ca_file;
+    s.receive_from = from;
+    if (!every.empty()) s.interval = std::max(1, std::atoi(every.c_str()));
+    return s;
+}
+
+std::string read_token(const Settings& s) {
+    std::string token;
+    if (!s.token_file.empty()) {
+        struct stat st {};
+        if (::stat(s.token_file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            throw SettingsError("Brak pliku tokena KSeF: " + s.token_file);
+        if (st.st_uid != ::geteuid())
+            throw SettingsError("Plik tokena KSeF " + s.token_file +
+                                " nalezy do innego uzytkownika; odmowa uzycia");
+        if ((st.st_mode & 077) != 0)
+            throw SettingsError("Plik tokena KSeF " + s.token_file +
+                                " moga czytac inni uzytkownicy; odmowa uzycia (ustaw prawa 600)");
+        std::ifstream in(s.token_file);
+        std::getline(in, token);
+    } else if (const char* env = std::getenv("KSEF_TOKEN")) {
+        token = env;
+    }
+    while (!token.empty() && std::isspace(static_cast<unsigned char>(token.back())))
+        token.pop_back();
+    size_t b = token.find_first_not_of(" \t");
+    token = b == std::string::npos ? std::string() : token.substr(b);
+    if (token.empty())
+        throw SettingsError("Brak tokena KSeF (--plik-tokena albo zmienna KSEF_TOKEN)");
+    return token;
+}
+
+}  // namespace ksef

@@ -1,0 +1,54 @@
+// The two tables the sender shares with the program: the outgoing queue KSEF_EXP of the
+// enterprise's folder (the sender writes nr_ksef, upo and status -1 of a row, each write under
+// the row's record lock, taken as every station takes it and given back on every exit) and
+// DOKI_IMP of the KSEF_XML folder (a row per received file, appended while the receiver holds
+// BLOK_DOK.imp).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace ksef {
+
+// A table open shared in a work area of its own, closed when the object ends.
+class SharedTable {
+  public:
+    SharedTable(const std::string& path, const std::string& alias);
+    ~SharedTable();
+    SharedTable(const SharedTable&) = delete;
+    SharedTable& operator=(const SharedTable&) = delete;
+
+    uint32_t count();
+    bool deleted(uint32_t rec);
+    std::string text(uint32_t rec, const std::string& field);  // trimmed
+    // Writes the fields of a record under its record lock (retried for the lock policy's
+    // time); false, nothing written, when another station holds the record or the table.
+    bool write(uint32_t rec, const std::vector<std::pair<std::string, platform::Value>>& fields);
+    // Appends a record with the fields; false when the append was refused.
+    bool append(const std::vector<std::pair<std::string, platform::Value>>& fields);
+
+  private:
+    int area_ = 0;
+    std::string alias_;
+};
+
+// The queue table of an enterprise's data folder; throws db::FileError when it cannot be
+// opened.
+class QueueTable : public SharedTable {
+  public:
+    explicit QueueTable(const std::string& data_folder);
+    // The row of the branch and file name (case ignored); 0 when there is none.
+    uint32_t find(char branch, const std::string& file);
+};
+
+// DOKI_IMP of the KSEF_XML folder, created when missing.
+class ReceivedTable : public SharedTable {
+  public:
+    explicit ReceivedTable(const std::string& ksef_folder);
+    bool has(const std::string& ksef_number);
+};
+
+}  // namespace ksef

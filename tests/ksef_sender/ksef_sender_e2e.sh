@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# The e-invoice exchange end to end, on a fresh demo data folder in tmux: two invoices saved
+# with their e-invoices; the outgoing queue (menu KSeF, first entry) takes them in and hands
+# both off; the sender runs once against the stand-in server (loopback only) and writes their
+# KSeF numbers and UPOs into the queue rows (read with python3-dbf), which the queue browse
+# then shows; the stand-in serves one invoice received by the enterprise, the sender fetches it
+# into the import folder and DOKI_IMP, and the received register (menu KSeF, second entry)
+# lists it.
+# Usage: ksef_sender_e2e.sh <zelmoran> <brelstan> <app_memcheck|none> <ksef_sender> <ksef_stand_in_server>
+set -euo pipefail
+unset ZEL_E2E_DEMO  # a fresh folder of our own, not the run's shared copy
+sender="$4"
+stand_in="$5"
+source "$(dirname "$0")/../e2e/app_zelmoran/e2e_lib.sh"
+e2e_setup "$1" "$2" "$3"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+
+# The kind Fa makes its e-invoice on every save.
+"$PY" - "$cfg" <<'PY'
+import sys, glob, os
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+n = 0
+for path in glob.glob(os.path.join(sys.argv[1], '**', '*.dbf'), recursive=True):
+    if os.path.basename(path).upper() not in ('DOKUMENT.DBF', 'BAZA_DOK.DBF'):
+        continue
+    t = dbf.Table(path, codepage='cp852')
+    t.open(dbf.READ_WRITE)
+    if 'uwzg_ksef' not in t.field_names:
+        t.close()
+        continue
+    for r in t:
+        if r.dokument == 'Fa ':
+            with r:
+                r.uwzg_ksef = 2
+            n += 1
+    t.close()
+if n == 0:
+    sys.exit('no kind Fa')
+PY
+
+# The saves make the e-invoice file.
+for i in "${!SAVE_ANSWERS[@]}"; do
+  [ "${SAVE_ANSWERS[$i]}" = "Chcesz utworzyć plik XML dla dokumentu?|N" ] &&
+    SAVE_ANSWERS[$i]="Chcesz utworzyć plik XML dla dokumentu?|T"
+done
+SAVE_ANSWERS+=("Plik jest gotowy do przesłania do KSeF.|Enter|!")
+
+save_one_invoice() {
+  new_invoice_to_discount_question
+  keys Enter
+  wait_for "Podpowiedź ceny z narzutem ?"
+  keys Enter
+  wait_for "Struktura stawkowa"
+  sleep 0.5
+  type_text "M000013"
+  keys Enter
+  wait_for "Naz. Deska sosnowa 13"
+  type_text "$1"
+  sleep 0.4  # a digit typed in the item list waits for a scanner burst
+  keys Enter
+  wait_for "% bon."
+  keys Enter
+  keys Enter
+  save_invoice
+  keys Escape
+  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+  wait_for "$MAIN_MENU"
+}
+
+open_ksef_menu() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Down
+  keys Enter
+  wait_for "Wysyłka e-faktur do KSeF"
+}
+open_queue() {
+  open_ksef_menu
+  keys Enter
+  wait_for "Wybierz miesiąc"
+  keys Enter
+}
+back_to_main_menu() {
+  for ((n = 0; n < 20; n++)); do
+    screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Wysyłka e-faktur do KSeF" && return 0
+    if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; else keys Escape; fi
+    sleep 0.3
+  done
+  e2e_fail "the main menu did not come back"
+}
+
+# ---- two invoices, handed off from the queue ---------------------------------------------------
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+save_one_invoice 2
+save_one_invoice 3
+open_queue
+wait_for "Chcesz obejrzeć raport z zapisywania plików XML?"
+keys N
+wait_for "Lista pozycji do wysłania do KSeF"
+keys M-+  # mark every row
+sleep 0.5
+keys Enter
+wait_for "Czy chcesz wysłać zaznaczone dokumenty do KSeF?"
+keys T
+wait_for "Chcesz obejrzeć raport z eksportu plików XML do KSeF?"
+keys N
+wait_for "Lista pozycji do wysłania do KSeF"
+back_to_main_menu
+leave_program
+e2e_expect_end 0
+
+# ---- the sender against the stand-in server ------------------------------------------------------
+srv="$work/ksef"
+mkdir -p "$srv"
+"$stand_in" "$srv" 150 >"$srv/numbers.txt" 2>"$srv/stderr.txt" &
+srv_pid=$!
+stop_stand_in() { touch "$srv/stop"; wait "$srv_pid" 2>/dev/null || true; }
+for ((n = 0; n < 100; n++)); do [ -s "$srv/url.txt" ] && break; sleep 0.1; done
+[ -s "$srv/url.txt" ] || e2e_fail "the stand-in server did not start"
+url="$(cat "$srv/url.txt")"
+token="$work/ksef-token"
+install -m 600 /dev/null "$token"
+echo "test-token-0001" >"$token"
+nip="$("$PY" - "$cfg" <<'PY'
+import sys, re
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/PRZEDS.dbf', codepage='cp852')
+t.open()
+for r in t:
+    if not dbf.is_deleted(r) and r.przeds.strip() == '0001':
+        print(re.sub(r'\D', '', r.nip))
+PY
+)"
+[ ${#nip} -eq 10 ] || e2e_fail "the enterprise has no NIP ($nip)"
+run_sender() {
+  "$sender" --dane "$data" --raz --srodowisko "$url" --plik-ca "$srv/stand_in_ca.pem" \
+    --plik-tokena "$token" --nip "$nip" "$@" 2>>"$work/sender.err" ||
+    { stop_stand_in; e2e_fail "the sender failed: $(tail -n 20 "$data/KSEF_XML/ksef_sender.log")"; }
+}
+run_sender --tylko-wysylka
+
+numbers="$("$PY" - "$data" <<'PY'
+import glob, os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+def crc8(text):
+    crc = 0
+    for c in text.encode():
+        crc ^= c
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return '%02X' % crc
+data = sys.argv[1]
+t = dbf.Table(data + '/KSEF_EXP.dbf', codepage='cp852')
+t.open()
+rows = [r for r in t if not dbf.is_deleted(r)]
+assert len(rows) == 2, len(rows)
+for r in rows:
+    n, upo = r.nr_ksef.strip(), r.upo.strip()
+    assert len(n) == 35 and crc8(n[:32]) == n[33:], n
+    assert upo == 'UPO_' + n + '.xml', upo
+    found = glob.glob(data + '/KSEF_XML/_1/*/*/EOdczyt/' + upo)
+    assert len(found) == 1, upo
+    print(n)
+assert not glob.glob(data + '/KSEF_XML/_1/*/*/*e.ini')
+assert len(glob.glob(data + '/KSEF_XML/_1/*/*/*.wyk')) == 1
+PY
+)" || { stop_stand_in; e2e_fail "the queue rows lack their KSeF numbers or UPOs"; }
+
+# The queue browse shows both numbers (the detail window of the row under the cursor).
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_queue
+wait_for "Brak nowych plików XML w katalogu eksportu."
+keys Enter
+wait_for "Lista pozycji do wysłania do KSeF"
+first=1
+for n in $numbers; do
+  [ -n "$first" ] || keys Down
+  first=""
+  wait_for "$n"
+  wait_for "UPO_"
+done
+back_to_main_menu
+leave_program
+e2e_expect_end 0
+
+# ---- one received invoice ------------------------------------------------------------------------
+sed -e "s|<NIP>5265877635</NIP>|<NIP>9512345678</NIP>|" -e "s|<NIP>7010002137</NIP>|<NIP>$nip</NIP>|" \
+  -e "s|<P_2>FVS 1/2026</P_2>|<P_2>ZAKUP/77/2026</P_2>|" "$(dirname "$0")/received.xml" >"$srv/received.tmp"
+mkdir -p "$srv/odebrane"
+mv "$srv/received.tmp" "$srv/odebrane/1.xml"
+for ((n = 0; n < 50; n++)); do [ -s "$srv/numbers.txt" ] && break; sleep 0.1; done
+received="$(head -n 1 "$srv/numbers.txt")"
+[ ${#received} -eq 35 ] || { stop_stand_in; e2e_fail "the stand-in took no received invoice"; }
+run_sender --tylko-odbior
+stop_stand_in
+[ -f "$data/KSEF_XML/Import/$received.xml" ] || e2e_fail "the received invoice is not in the import folder"
+[ ! -e "$data/KSEF_XML/BLOK_DOK.imp" ] || e2e_fail "BLOK_DOK.imp was left behind"
+"$PY" - "$data" "$received" <<'PY' || e2e_fail "DOKI_IMP lacks the received invoice"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/KSEF_XML/DOKI_IMP.dbf', codepage='cp852')
+t.open()
+rows = [(r.plik_xml.strip(), r.nr_ksef.strip()) for r in t if not dbf.is_deleted(r)]
+assert rows == [(sys.argv[2] + '.xml', sys.argv[2])], rows
+PY
+
+# The received register lists it.
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_ksef_menu
+keys Down
+keys Enter
+wait_for "ZAKUP/77/2026" 30
+back_to_main_menu
+leave_program
+e2e_expect_end 0
+echo "OK: $numbers / $received"

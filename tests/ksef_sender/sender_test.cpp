@@ -1,0 +1,462 @@
+// The sender and receiver driven as the user runs it: the real program against the stand-in
+// server, on a data folder with the queue table and hand-off files as the program leaves them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "ksef_sender/crypto.h"
+#include "ksef_sender/ksef_number.h"
+#include "ksef_sender/settings.h"
+#include "ksef_sender/tables.h"
+#include "platform/fs/ini.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/schema.h"
+#include "platform/xml/xml.h"
+#include "stand_in.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fsys = std::filesystem;
+using ksef_test::Faults;
+using ksef_test::StandIn;
+
+const std::string kSeller = "5265877635";
+const std::string kBuyer = "7010002137";
+const std::string kToken = "test-token-0001";
+const std::string kUpoSchema =
+    std::string(ZEL_SHARED_DIR) + "/ksef-api/faktury/upo/schemy/upo-v4-3.xsd";
+
+std::string invoice_xml(const std::string& seller, const std::string& buyer,
+                        const std::string& number, bool valid = true) {
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<Faktura xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\">\n"
+               "<Naglowek><KodFormularza kodSystemowy=\"FA (3)\" "
+               "wersjaSchemy=\"1-0E\">FA</KodFormularza>"
+               "<WariantFormularza>3</WariantFormularza><DataWytworzeniaFa>2026-12-01T10:00:00Z</"
+               "DataWytworzeniaFa>"
+               "<SystemInfo>test</SystemInfo></Naglowek>\n"
+               "<Podmiot1><DaneIdentyfikacyjne><NIP>") +
+           seller +
+           "</NIP><Nazwa>Sprzedawca</Nazwa></DaneIdentyfikacyjne><Adres><KodKraju>PL</KodKraju>"
+           "<AdresL1>ul. Prosta 1, 00-001 Warszawa</AdresL1></Adres></Podmiot1>\n"
+           "<Podmiot2><DaneIdentyfikacyjne><NIP>" +
+           buyer +
+           "</NIP><Nazwa>Nabywca</Nazwa></DaneIdentyfikacyjne><Adres><KodKraju>PL</KodKraju>"
+           "<AdresL1>ul. Krzywa 2, 00-002 "
+           "Warszawa</AdresL1></Adres><JST>2</JST><GV>2</GV></Podmiot2>\n"
+           "<Fa><KodWaluty>PLN</KodWaluty><P_1>2026-12-01</P_1><P_2>" +
+           number + "</P_2><P_13_1>100.00</P_13_1><P_14_1>23.00</P_14_1>" +
+           (valid ? "<P_15>123.00</P_15>" : "") +
+           "<Adnotacje><P_16>2</P_16><P_17>2</P_17><P_18>2</P_18><P_18A>2</"
+           "P_18A><Zwolnienie><P_19N>1</P_19N></Zwolnienie>"
+           "<NoweSrodkiTransportu><P_22N>1</P_22N></NoweSrodkiTransportu><P_23>2</"
+           "P_23><PMarzy><P_PMarzyN>1</P_PMarzyN></PMarzy>"
+           "</Adnotacje><RodzajFaktury>VAT</RodzajFaktury><FaWiersz><NrWierszaFa>1</"
+           "NrWierszaFa><P_7>Towar</P_7>"
+           "<P_8A>szt</P_8A><P_8B>1</P_8B><P_9A>100.00</P_9A><P_11>100.00</P_11><P_12>23</P_12></"
+           "FaWiersz></Fa>\n"
+           "</Faktura>\n";
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// An enterprise's data folder with the queue table, a month folder and the token file.
+class Enterprise {
+  public:
+    Enterprise() : dir_("ksef") {
+        data = dir_ / "dane";
+        fsys::create_directories(data);
+        platform::suite::create_table(data, *platform::suite::find_schema("KSEF_EXP"));
+        month = data + "/KSEF_XML/_1/2026/12";
+        read_folder = month + "/EOdczyt";
+        fsys::create_directories(read_folder);
+        token_file = dir_ / "token";
+        write_text(token_file, kToken + "\n");
+        ::chmod(token_file.c_str(), 0600);
+        work = dir_ / "serwer";
+        fsys::create_directories(work);
+    }
+
+    // Queue rows and their files, handed off in one INI file as the program writes it.
+    std::vector<std::string> hand_off(const std::vector<std::string>& numbers, int bad = -1,
+                                      const std::string& process = "STACJA1") {
+        std::vector<std::string> hashes;
+        platform::fs::IniFile ini(month + "/" + process + "e.ini");
+        ini.set("Przedsiebiorstwo", "NIP", "526-587-76-35");
+        ini.set("Przedsiebiorstwo", "Sciezka2XML", read_folder);
+        ini.set("Pliki", "LiczbaPlikow", std::to_string(numbers.size()));
+        ksef::SharedTable q(platform::suite::table_file(data, "KSEF_EXP"), "KSEF_EXP");
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            std::string file = "FV_" + std::to_string(++files_) + ".xml";
+            std::string xml = invoice_xml(kSeller, kBuyer, numbers[i], static_cast<int>(i) != bad);
+            write_text(read_folder + "/" + file, xml);
+            hashes.push_back(ksef::sha256_base64(xml));
+            EXPECT_TRUE(q.append({{"zaklad", platform::Value("1")},
+                                  {"odnosnik", platform::Value(std::to_string(files_))},
+                                  {"oper_kier", platform::Value("s")},
+                                  {"plik", platform::Value(file)},
+                                  {"status", platform::Value(1)}}));
+            ini.set("Pliki", "Plik_" + std::to_string(i + 1), file);
+        }
+        EXPECT_TRUE(ini.save());
+        return hashes;
+    }
+
+    struct Row {
+        std::string plik, nr_ksef, upo, status;
+    };
+    std::vector<Row> rows() {
+        ksef::QueueTable q(data);
+        std::vector<Row> out;
+        for (uint32_t r = 1; r <= q.count(); ++r)
+            out.push_back(
+                {q.text(r, "plik"), q.text(r, "nr_ksef"), q.text(r, "upo"), q.text(r, "status")});
+        return out;
+    }
+
+    std::vector<std::string> args(const StandIn& server, bool with_ca = true) const {
+        std::vector<std::string> a = {
+            KSEF_SENDER_BIN,   "--dane",        data,       "--raz", "--srodowisko",
+            server.base_url(), "--plik-tokena", token_file, "--nip", kBuyer};
+        if (with_ca) {
+            a.push_back("--plik-ca");
+            a.push_back(server.ca_file());
+        }
+        return a;
+    }
+
+    pid_t start(const std::vector<std::string>& a) const {
+        std::vector<char*> argv;
+        for (const std::string& s : a) argv.push_back(const_cast<char*>(s.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        std::string err = work + "/stderr.txt";
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0 || pid <= 0) throw std::runtime_error("cannot start " + a[0]);
+        return pid;
+    }
+
+    static int wait_for(pid_t pid) {
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+
+    int run(const std::vector<std::string>& a) const { return wait_for(start(a)); }
+
+    std::string log() const { return read_text(data + "/KSEF_XML/ksef_sender.log"); }
+
+    std::string data, month, read_folder, token_file, work;
+
+  private:
+    zel_test::TempDir dir_;
+    int files_ = 0;
+};
+
+std::set<std::string> names_in(const std::string& folder, const std::string& tail) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto& f : fsys::directory_iterator(folder, ec)) {
+        std::string n = f.path().filename().string();
+        if (n.size() >= tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0)
+            out.insert(n);
+    }
+    return out;
+}
+
+// Every row numbered once, with the number the server gave its invoice and its UPO beside it.
+void expect_all_numbered(Enterprise& e, const StandIn& server,
+                         const std::vector<std::string>& hashes) {
+    for (const std::string& h : hashes) EXPECT_EQ(server.numbered_times(h), 1) << h;
+    std::set<std::string> given;
+    for (const auto& a : server.accepted()) given.insert(a.ksef_number);
+    for (const auto& row : e.rows()) {
+        EXPECT_TRUE(ksef::valid_ksef_number(row.nr_ksef)) << row.plik << " " << row.nr_ksef;
+        EXPECT_TRUE(given.count(row.nr_ksef)) << row.nr_ksef;
+        EXPECT_EQ(row.upo, "UPO_" + row.nr_ksef + ".xml");
+        std::string upo = e.read_folder + "/" + row.upo;
+        ASSERT_TRUE(fsys::exists(upo)) << upo;
+        auto v = platform::xml::validate_file(upo, kUpoSchema);
+        EXPECT_TRUE(v.schema_loaded);
+        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+        EXPECT_NE(read_text(upo).find(row.nr_ksef), std::string::npos);
+    }
+    EXPECT_TRUE(names_in(e.month, ".wys").empty());
+    EXPECT_TRUE(names_in(e.month, ".stn").empty());
+    EXPECT_TRUE(names_in(e.month, "e.ini").empty());
+}
+
+TEST(KsefNumber, ChecksumOfTheDocumentedForm) {
+    struct Case {
+        const char* number;
+        bool valid;
+    } cases[] = {
+        {"5265877635-20250826-0100001AF629-AF", true},   // the documented example
+        {"5265877635-20250916-010040741B3E-46", true},   // from the published UPO samples
+        {"5265877635-20250826-0100001AF629-AE", false},  // checksum off by one
+        {"5265877636-20250826-0100001AF629-AF", false},  // one digit of the NIP changed
+        {"5265877635-20250826-0100001af629-AF", false},  // lower-case hexadecimal
+        {"5265877635-20250826-0100001AF629AF", false},   // too short
+    };
+    for (const Case& c : cases) EXPECT_EQ(ksef::valid_ksef_number(c.number), c.valid) << c.number;
+}
+
+TEST(KsefToken, FileOthersMayReadIsRefused) {
+    zel_test::TempDir dir("ksef");
+    ksef::Settings s;
+    s.token_file = dir / "token";
+    write_text(s.token_file, "  secret-token \n");
+    ::chmod(s.token_file.c_str(), 0644);
+    EXPECT_THROW(ksef::read_token(s), ksef::SettingsError);
+    ::chmod(s.token_file.c_str(), 0640);
+    EXPECT_THROW(ksef::read_token(s), ksef::SettingsError);
+    ::chmod(s.token_file.c_str(), 0600);
+    EXPECT_EQ(ksef::read_token(s), "secret-token");
+    s.token_file.clear();
+    ::setenv("KSEF_TOKEN", "from-environment", 1);
+    EXPECT_EQ(ksef::read_token(s), "from-environment");
+    ::unsetenv("KSEF_TOKEN");
+    EXPECT_THROW(ksef::read_token(s), ksef::SettingsError);
+}
+
+// Three invoices through a refused access token, a rate limit and "in progress" answers.
+TEST(KsefSender, SendsThreeInvoicesAndKeepsTheirUpo) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    Faults f;
+    f.unauthorized = 1;
+    f.rate_limited = 1;
+    f.processing_polls = 2;
+    server.set_faults(f);
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026", "FVS 3/2026"});
+    EXPECT_EQ(e.run(e.args(server)), 0) << e.log();
+    expect_all_numbered(e, server, hashes);
+    EXPECT_EQ(names_in(e.month, ".wyk").size(), 1u);
+    EXPECT_EQ(server.accepted().size(), 3u);
+    std::string log = e.log();
+    EXPECT_EQ(log.find(kToken), std::string::npos);
+    EXPECT_NE(log.find("429"), std::string::npos);
+    // A second run finds nothing to send.
+    EXPECT_EQ(e.run(e.args(server)), 0);
+    EXPECT_EQ(server.accepted().size(), 3u);
+}
+
+TEST(KsefSender, RejectedInvoiceGetsStatusMinusOneAndItsReasonInTheLog) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    e.hand_off({"FVS 1/2026", "FVS 2/2026", "FVS 3/2026"}, 1);
+    EXPECT_EQ(e.run(e.args(server)), 0) << e.log();
+    auto rows = e.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].status, "-1");
+    EXPECT_EQ(rows[1].nr_ksef, "");
+    EXPECT_EQ(rows[1].upo, "");
+    for (int i : {0, 2}) {
+        EXPECT_TRUE(ksef::valid_ksef_number(rows[i].nr_ksef));
+        EXPECT_EQ(rows[i].status, "1");
+    }
+    std::string log = e.log();
+    EXPECT_NE(log.find("FV_2.xml"), std::string::npos);
+    EXPECT_NE(log.find("450"), std::string::npos);
+    EXPECT_NE(log.find("not expected"), std::string::npos) << log;  // the schema check's own words
+    EXPECT_EQ(names_in(e.month, ".wyk").size(), 1u);
+}
+
+// A 500 in the middle of the session and a connection dropped after the system took an
+// invoice: the rows not finished stay as they were; the next run numbers each invoice once.
+TEST(KsefSender, FailureMidSessionLeavesRowsForTheNextRun) {
+    struct Case {
+        const char* name;
+        Faults faults;
+    };
+    Faults error500;
+    error500.error_on_invoice = 2;
+    Faults dropped;
+    dropped.drop_on_invoice = 2;
+    for (const Case& c : {Case{"500", error500}, Case{"dropped", dropped}}) {
+        SCOPED_TRACE(c.name);
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        server.set_faults(c.faults);
+        auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026", "FVS 3/2026"});
+        EXPECT_EQ(e.run(e.args(server)), 2);
+        for (const auto& row : e.rows()) {
+            EXPECT_EQ(row.nr_ksef, "");
+            EXPECT_EQ(row.status, "1");
+        }
+        EXPECT_EQ(names_in(e.month, ".wys").size(), 1u);
+        server.set_faults({});
+        EXPECT_EQ(e.run(e.args(server)), 0) << e.log();
+        expect_all_numbered(e, server, hashes);
+    }
+}
+
+// Killed at random moments, 20 runs one after the other on the same folder (each picks up what
+// the one before left, a new hand-off of three invoices added before each), then run again:
+// each invoice numbered exactly once, every row with its number and UPO.
+TEST(KsefSender, KilledAtRandomMomentsNumbersEachInvoiceOnce) {
+    std::mt19937 random(20261218);
+    auto ms = [](auto d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    auto time_run = [&](Enterprise& e, const std::vector<std::string>& a) {
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(e.run(a), 0) << e.log();
+        return ms(std::chrono::steady_clock::now() - t0);
+    };
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    // Kills fall between the end of the program's start and the end of a whole run.
+    long from_ms = time_run(e, {KSEF_SENDER_BIN, "--help"}) * 3 / 4;
+    auto hashes = e.hand_off({"FVK 0/1", "FVK 0/2", "FVK 0/3"}, -1, "_WRK000");
+    long span_ms = std::max(1L, time_run(e, a) - from_ms);
+    int killed = 0;
+    for (int run = 1; run <= 20; ++run) {
+        std::string n = std::to_string(run);
+        auto more = e.hand_off({"FVK " + n + "/1", "FVK " + n + "/2", "FVK " + n + "/3"}, -1,
+                               "_WRK" + std::string(3 - n.size(), '0') + n);
+        hashes.insert(hashes.end(), more.begin(), more.end());
+        pid_t pid = e.start(a);
+        std::this_thread::sleep_for(std::chrono::milliseconds(from_ms + random() % span_ms));
+        ::kill(pid, SIGKILL);
+        if (Enterprise::wait_for(pid) == 128 + SIGKILL) ++killed;
+    }
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    ASSERT_EQ(e.rows().size(), 63u);
+    expect_all_numbered(e, server, hashes);
+    EXPECT_EQ(server.accepted().size(), 63u);
+    EXPECT_GT(killed, 10);
+}
+
+TEST(KsefSender, RefusesAServerItCannotVerify) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    e.hand_off({"FVS 1/2026"});
+    std::vector<std::string> a = e.args(server, false);
+    a.push_back("--tylko-wysylka");
+    EXPECT_EQ(e.run(a), 2);
+    EXPECT_TRUE(server.accepted().empty());
+    EXPECT_EQ(e.rows()[0].nr_ksef, "");
+    EXPECT_NE(e.log().find("certificate"), std::string::npos) << e.log();
+}
+
+TEST(KsefSender, TokenReadableByOthersIsRefusedBeforeAnyCall) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    e.hand_off({"FVS 1/2026"});
+    ::chmod(e.token_file.c_str(), 0644);
+    EXPECT_EQ(e.run(e.args(server)), 1);
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_NE(read_text(e.work + "/stderr.txt").find("inni"), std::string::npos);
+}
+
+// Five invoices received in two runs, one malformed file kept aside; none fetched twice.
+TEST(KsefReceiver, FetchesIncrementallyNoneTwice) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-odbior");
+    std::set<std::string> numbers;
+    for (int i = 1; i <= 3; ++i)
+        numbers.insert(server.add_received(
+            invoice_xml("9512345678", kBuyer, "Z/" + std::to_string(i)), "9512345678"));
+    server.add_received(invoice_xml("9512345678", "1111111111", "OBCA/1"),
+                        "9512345678");  // not ours
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    std::string import = e.data + "/KSEF_XML/Import";
+    EXPECT_EQ(names_in(import, ".xml").size(), 3u);
+    for (int i = 4; i <= 5; ++i)
+        numbers.insert(server.add_received(
+            invoice_xml("9512345678", kBuyer, "Z/" + std::to_string(i)), "9512345678"));
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    std::set<std::string> expected;
+    for (const std::string& n : numbers) expected.insert(n + ".xml");
+    EXPECT_EQ(names_in(import, ".xml"), expected);
+    ksef::ReceivedTable t(e.data + "/KSEF_XML");
+    std::multiset<std::string> rows;
+    for (uint32_t r = 1; r <= t.count(); ++r) rows.insert(t.text(r, "nr_ksef"));
+    EXPECT_EQ(rows.size(), 5u);
+    EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), numbers);
+    for (uint32_t r = 1; r <= t.count(); ++r)
+        EXPECT_EQ(t.text(r, "plik_xml"), t.text(r, "nr_ksef") + ".xml");
+    EXPECT_FALSE(fsys::exists(e.data + "/KSEF_XML/BLOK_DOK.imp"));
+    for (const std::string& n : numbers) {
+        std::string text = read_text(import + "/" + n + ".xml");
+        EXPECT_NE(text.find("<Faktura"), std::string::npos);
+    }
+}
+
+TEST(KsefReceiver, MalformedFileIsKeptAsideAndTheRestGoOn) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-odbior");
+    std::string good1 = server.add_received(invoice_xml("9512345678", kBuyer, "Z/1"), "9512345678");
+    std::string bad = server.add_received("<Faktura><Fa>niedomknieta", "9512345678", kBuyer);
+    std::string other = server.add_received("<Inne/>", "9512345678", kBuyer);  // not an invoice
+    std::string good2 = server.add_received(invoice_xml("9512345678", kBuyer, "Z/2"), "9512345678");
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    std::string ksef = e.data + "/KSEF_XML";
+    EXPECT_EQ(names_in(ksef + "/Import", ".xml"),
+              (std::set<std::string>{good1 + ".xml", good2 + ".xml"}));
+    EXPECT_TRUE(fsys::exists(ksef + "/Odrzucone/" + bad + ".xml"));
+    EXPECT_TRUE(fsys::exists(ksef + "/Odrzucone/" + other + ".xml"));
+    EXPECT_NE(e.log().find(bad), std::string::npos);
+    EXPECT_EQ(e.run(a), 0);
+    EXPECT_EQ(names_in(ksef + "/Import", ".xml").size(), 2u);
+}
+
+TEST(KsefReceiver, WaitsWhileTheProgramReadsTheImportFolder) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-odbior");
+    std::string n = server.add_received(invoice_xml("9512345678", kBuyer, "Z/1"), "9512345678");
+    std::string ksef = e.data + "/KSEF_XML";
+    fsys::create_directories(ksef);
+    write_text(ksef + "/BLOK_DOK.kop", "");
+    pid_t pid = e.start(a);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(fsys::exists(ksef + "/Import/" + n + ".xml"));
+    EXPECT_FALSE(fsys::exists(ksef + "/BLOK_DOK.imp"));
+    fsys::remove(ksef + "/BLOK_DOK.kop");
+    EXPECT_EQ(Enterprise::wait_for(pid), 0) << e.log();
+    EXPECT_TRUE(fsys::exists(ksef + "/Import/" + n + ".xml"));
+}
+
+}  // namespace
