@@ -74,6 +74,17 @@ void add_jpk_tables(Tables& t) {
                       "JEDNMIARY C10, CENAJEDNRW N13.2, WARTPOZRW N13.2",
                       jeden("str( LP, 7 )")));
 
+    // The header and subject of a JPK file, written by the suite's services before the work
+    // tables of a run (one record each).
+    t.push_back(table("JPKNAGL", TableKind::jpk, "JPK header",
+                      "KOD C2, CELZLOZ N1, DATAOD D, DATADO D, KODWAL C3, WARIANT N1, "
+                      "KODUS C4, DATAWYTW C19",
+                      jeden()));
+    t.push_back(table("JPKPODM", TableKind::jpk, "JPK subject",
+                      "NIP C10, NAZWA C240, KRAJ C2, WOJ C36, POWIAT C36, GMINA C36, ULICA C65, "
+                      "NRDOMU C9, NRLOKALU C10, MIEJSC C56, KODPOCZT C8",
+                      jeden()));
+
     // JPK_FA_RR.
     t.push_back(table("RRFAKTUR", TableKind::jpk, "JPK_FA_RR",
                       "P_1A C100, P_1B C100, P_1C C100, P_1D C100, P_2A C18, P_2B C18, P_3A M, "

@@ -140,6 +140,12 @@ const std::vector<ParamDef>& enterprise_defs() {
         // on prints, page eject.
         C("p_jpkkat", ""),
         C("p_jpk_kp", ""),
+        // The enterprise as the subject of JPK files: its tax office's code and the voivodeship,
+        // county and commune of its address.
+        C("p_jpk_us", ""),
+        C("p_jpk_woj", ""),
+        C("p_jpk_pow", ""),
+        C("p_jpk_gmi", ""),
         N("p_sysop", 1, 0, 9),
         N("p_data_sp", 1, 1, 2),
         L("p_eject", true),

@@ -12,6 +12,7 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
+#include <libxml/xmlwriter.h>
 
 #include <cmath>
 #include <cstdio>
@@ -434,6 +435,91 @@ Validation validate_text(const std::string& xml_text, const std::string& schema_
     std::string err;
     xmlDocPtr doc = parse(false, xml_text, &err);
     return validate(doc, err, schema_path, catalog);
+}
+
+Validation validate_file_streamed(const std::string& xml_path, const std::string& schema_path,
+                                  const std::string& catalog) {
+    install_loader();
+    Validation out;
+    CatalogScope cat(catalog);
+    ErrorSink sink;
+    xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewParserCtxt(schema_path.c_str());
+    xmlSchemaPtr schema = nullptr;
+    if (pctxt) {
+        xmlSchemaSetParserStructuredErrors(pctxt, collect_error, &sink);
+        schema = xmlSchemaParse(pctxt);
+        xmlSchemaFreeParserCtxt(pctxt);
+    }
+    if (!schema) {
+        out.errors = std::move(sink.lines);
+        if (out.errors.empty()) out.errors.push_back("nie mozna wczytac schematu " + schema_path);
+        return out;
+    }
+    out.schema_loaded = true;
+    xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema);
+    if (vctxt) {
+        xmlSchemaSetValidStructuredErrors(vctxt, collect_error, &sink);
+        out.valid = xmlSchemaValidateFile(vctxt, xml_path.c_str(), XML_PARSE_NONET) == 0;
+        xmlSchemaFreeValidCtxt(vctxt);
+    }
+    out.errors = std::move(sink.lines);
+    if (!out.valid && out.errors.empty()) out.errors.push_back("plik XML nieczytelny: " + xml_path);
+    xmlSchemaFree(schema);
+    return out;
+}
+
+// ---- StreamWriter ----------------------------------------------------------------------------
+
+StreamWriter::StreamWriter(const std::string& path) {
+    install_loader();
+    xmlTextWriterPtr w = xmlNewTextWriterFilename(path.c_str(), 0);
+    if (!w) return;
+    writer_ = w;
+    ok_ = xmlTextWriterSetIndent(w, 1) >= 0 && xmlTextWriterSetIndentString(w, X("  ")) >= 0 &&
+          xmlTextWriterStartDocument(w, "1.0", "UTF-8", nullptr) >= 0;
+}
+
+StreamWriter::~StreamWriter() {
+    if (writer_) xmlFreeTextWriter(static_cast<xmlTextWriterPtr>(writer_));
+}
+
+bool StreamWriter::start(const std::string& name) {
+    if (ok_) ok_ = xmlTextWriterStartElement(static_cast<xmlTextWriterPtr>(writer_), X(name)) >= 0;
+    return ok_;
+}
+
+bool StreamWriter::attribute(const std::string& name, const std::string& value) {
+    if (ok_)
+        ok_ = xmlTextWriterWriteAttribute(static_cast<xmlTextWriterPtr>(writer_), X(name),
+                                          X(value)) >= 0;
+    return ok_;
+}
+
+bool StreamWriter::field(const std::string& name, const std::string& text) {
+    if (ok_)
+        ok_ = xmlTextWriterWriteElement(static_cast<xmlTextWriterPtr>(writer_), X(name), X(text)) >=
+              0;
+    return ok_;
+}
+
+bool StreamWriter::text(const std::string& text) {
+    if (ok_) ok_ = xmlTextWriterWriteString(static_cast<xmlTextWriterPtr>(writer_), X(text)) >= 0;
+    return ok_;
+}
+
+bool StreamWriter::end() {
+    if (ok_) ok_ = xmlTextWriterEndElement(static_cast<xmlTextWriterPtr>(writer_)) >= 0;
+    return ok_;
+}
+
+bool StreamWriter::close() {
+    if (!writer_) return false;
+    auto* w = static_cast<xmlTextWriterPtr>(writer_);
+    if (ok_) ok_ = xmlTextWriterEndDocument(w) >= 0;
+    if (ok_) ok_ = xmlTextWriterFlush(w) >= 0;
+    xmlFreeTextWriter(w);
+    writer_ = nullptr;
+    return ok_;
 }
 
 }  // namespace platform::xml

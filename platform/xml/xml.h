@@ -127,5 +127,36 @@ Validation validate_file(const std::string& xml_path, const std::string& schema_
                          const std::string& catalog = {});
 Validation validate_text(const std::string& xml_text, const std::string& schema_path,
                          const std::string& catalog = {});
+// The same check of a file read as a stream, never held in memory whole: for files of any size.
+// A file that is not well-formed is invalid, with the parser's error among the errors.
+Validation validate_file_streamed(const std::string& xml_path, const std::string& schema_path,
+                                  const std::string& catalog = {});
+
+// A file written element by element as it is produced, indented, in UTF-8, without the whole
+// document in memory (for files of many records). Names may carry a prefix ("etd:KodKraju")
+// that a namespace declaration of an enclosing element binds. Texts are UTF-8; the writer
+// escapes what the format asks. Every call answers whether it did its work; after the first
+// failure the writer stays failed.
+class StreamWriter {
+  public:
+    explicit StreamWriter(const std::string& path);
+    ~StreamWriter();
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+
+    bool ok() const { return ok_; }
+    bool start(const std::string& name);
+    bool attribute(const std::string& name, const std::string& value);
+    bool field(const std::string& name, const std::string& text);
+    // Text inside the element started last (after its attributes).
+    bool text(const std::string& text);
+    bool end();
+    // Ends every open element and the document and closes the file; the writer's outcome.
+    bool close();
+
+  private:
+    void* writer_ = nullptr;
+    bool ok_ = false;
+};
 
 }  // namespace platform::xml

@@ -1,0 +1,51 @@
+// What the JPK runs share inside the tax area: the run's period and form variant, the invoice
+// walk of JPK_FA, the rate code of a line and the description of a document in the error log.
+#pragma once
+
+#include <string>
+
+#include "platform/core/dates.h"
+#include "platform/core/value.h"
+
+namespace tax::jpk {
+
+// The run parameters of JPK_FA (JPK_PAR of the JPK_FA module).
+struct FaParams {
+    int celzloz = 1;
+    std::string kodwal = "PLN";
+    bool jmobow = false;
+    bool fiski = false;
+    int warform = 4;
+};
+
+// The form variant of JPK_FA for a period ending on that day.
+int form_variant(platform::Date last_day);
+
+// The period as the period routine left it in tekst_1, _data_dok, okres, _data_od, _data_do.
+void settle_period(platform::Date& od, platform::Date& do_);
+
+// The period label handed to the converter: the year of the first day, "_", its month.
+std::string period_label(platform::Date od);
+
+// JPK_PAR of the JPK_FA module: the parameter screen; true with the values written back.
+bool jpk_par_fa(FaParams& p);
+
+// ZR_BAZY of the JPK_FA module: the driver.
+bool zr_bazy_fa(platform::Date od, platform::Date do_, const FaParams& p);
+
+// ZR_FAKTURA, ZR_FAWIERSZ: the JPK_FA work tables made anew.
+bool zr_faktura();
+bool zr_fawiersz();
+// B_FASTPOD: the table of rates of variants 1 and 2, made and filled.
+bool b_fastpod();
+
+// B_FA(first day, last day, @success flag, unit check, fiscal documents, variant): the walk.
+bool b_fa(platform::Date od, platform::Date do_, bool& ok, bool jmobow, bool fiski, int warform);
+
+// DAJ_P12(symbol, reverse charge): the JPK_FA rate code of a VAT symbol.
+std::string daj_p12(const std::string& symbol, bool odwrotne = false);
+
+// "kind nr number z dnia date" of the header NAGLOWEK stands on (kind and number trimmed).
+std::string description();
+
+}  // namespace tax::jpk

@@ -1,0 +1,227 @@
+// The JPK_FA run through its driver: the records and rows of a month of invoices, the file
+// checked against JPK_FA(4), the faults of documents in the run's error log, an empty period,
+// the form variant of a period and the rate codes.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/core/strings.h"
+#include "tests/tax/jpk/jpk_fixture.h"
+
+namespace {
+
+using jpk_testing::Item;
+using platform::make_date;
+using platform::Value;
+namespace db = platform::db;
+
+using JpkFa = jpk_testing::JpkTest;
+
+double n(const std::map<std::string, Value>& r, const char* f) {
+    return r.at(f).as_num();
+}
+std::string t(const std::map<std::string, Value>& r, const char* f) {
+    return platform::alltrim(r.at(f).as_str());
+}
+
+// A month of invoices: one per invoice record, its lines as rows, a reversing correction with
+// negative amounts and its gross as stored, a correction with its row before and after, an
+// exempt line with its reason's basis, a euro invoice with VAT in PLN; a receipt, a purchase
+// and a document no longer current are left out. The file validates and its control totals
+// are the sums of what it lists.
+TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
+    doc("     1", "Fa ", "1/2024", 4,
+        {{"A", "S", 2, 50, 100, 23}, {"B", "T", 1, 50, 50, 4}, {"A", "B", 1, 10, 10, 0}},
+        {{"prz_zwol", Value("     1")}});
+    doc("     2", "Fk ", "2/2024", 6, {{"A", "S", 2, 10, 20, 4.6}},
+        {{"uwagi", Value("zwrot towaru")}, {"nr_obcego", Value("Fa 1/2024     1")}});
+    doc("     3", "Kf ", "3/2024", 7, {{"A", "S", 1, 50, 50, 11.5}},
+        {{"uwagi", Value("zmiana ilosci")}, {"nr_obcego", Value("Fa 1/2024     1")}});
+    Item eur{"B", "S", 1, 100, 400, 92};
+    eur.wnet = 100;
+    eur.wvat = 23;
+    eur.wcena = 100;
+    doc("     4", "Fa ", "4/2024", 8, {eur}, {{"waluta", Value("EUR")}});
+    doc("     5", "Pa ", "5/2024", 9, {{"A"}});
+    doc("     6", "Fz ", "6/2024", 9, {{"A"}});
+    doc("     7", "Fa ", "7/2024", 10, {{"A"}}, {{"aktualny", Value(false)}});
+    doc("     8", "Fa ", "8/2024", 1, {{"A"}}, {{"data_dok", Value(make_date(2024, 4, 1))}});
+
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 4u) << error_log();
+    EXPECT_EQ(t(inv[0], "P_2A"), "Fa 1/2024");
+    EXPECT_EQ(t(inv[0], "RODZAJFAKT"), "VAT");
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 100);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1"), 23);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_2"), 50);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_7"), 10);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_15"), 187);
+    EXPECT_TRUE(inv[0].at("P_19").as_log());
+    EXPECT_NE(t(inv[0], "P_19A").find("art. 43 ust. 1"), std::string::npos);
+    EXPECT_EQ(t(inv[0], "P_5B"), "5260250274");
+    EXPECT_EQ(t(inv[0], "P_3A"), "Odbiorca Sp. z o.o.");
+    EXPECT_EQ(t(inv[0], "KODWALUTY"), "PLN");
+
+    EXPECT_EQ(t(inv[1], "RODZAJFAKT"), "KOREKTA");
+    EXPECT_DOUBLE_EQ(n(inv[1], "P_13_1"), -20);
+    EXPECT_DOUBLE_EQ(n(inv[1], "P_14_1"), -4.6);
+    EXPECT_DOUBLE_EQ(n(inv[1], "P_15"), 24.6);
+    EXPECT_EQ(t(inv[1], "PRZYCZKOR"), "zwrot towaru");
+    EXPECT_EQ(t(inv[1], "NRFAKTKOR"), "Fa  1/2024");
+    EXPECT_EQ(t(inv[1], "OKRESFAKOR"), "2024-03-04");
+
+    EXPECT_EQ(t(inv[3], "KODWALUTY"), "EUR");
+    EXPECT_DOUBLE_EQ(n(inv[3], "P_13_1"), 100);
+    EXPECT_DOUBLE_EQ(n(inv[3], "P_14_1"), 23);
+    EXPECT_DOUBLE_EQ(n(inv[3], "P_14_1W"), 92);
+
+    const auto rows = records("FAWIERSZ");
+    ASSERT_EQ(rows.size(), 7u);
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(n(rows[i], "LP"), i + 1);
+    EXPECT_EQ(t(rows[0], "P_7"), "Towar A");
+    EXPECT_EQ(t(rows[0], "P_8A"), "sztuka");
+    EXPECT_EQ(t(rows[0], "P_12"), "23");
+    EXPECT_DOUBLE_EQ(n(rows[0], "P_9B"), 61.5);
+    EXPECT_EQ(t(rows[2], "P_12"), "zw");
+    // The reversing correction: negative quantity and values, positive prices.
+    EXPECT_DOUBLE_EQ(n(rows[3], "P_8B"), -2);
+    EXPECT_DOUBLE_EQ(n(rows[3], "P_11"), -20);
+    EXPECT_DOUBLE_EQ(n(rows[3], "P_11A"), -24.6);
+    EXPECT_DOUBLE_EQ(n(rows[3], "P_9A"), 10);
+    // The correction with rows before and after: line 1 of the corrected invoice negated, then
+    // the correction's line.
+    EXPECT_DOUBLE_EQ(n(rows[4], "P_8B"), -2);
+    EXPECT_DOUBLE_EQ(n(rows[4], "P_11"), -100);
+    EXPECT_EQ(t(rows[4], "P_12"), "");
+    EXPECT_EQ(t(rows[4], "P_8A"), "");
+    EXPECT_DOUBLE_EQ(n(rows[5], "P_8B"), 1);
+    EXPECT_DOUBLE_EQ(n(rows[5], "P_11"), 50);
+    EXPECT_EQ(t(rows[5], "P_2B"), "Kf  3/2024");
+
+    ASSERT_TRUE(exists(xml_file()));
+    const auto v = validate(xml_file());
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+    auto doc = platform::xml::Document::load_file(xml_file());
+    ASSERT_TRUE(doc);
+    const auto root = doc->root();
+    EXPECT_EQ(root.children("Faktura").size(), 4u);
+    EXPECT_EQ(root.children("FakturaWiersz").size(), 7u);
+    EXPECT_EQ(root.child_text("FakturaCtrl/LiczbaFaktur"), "4");
+    EXPECT_EQ(root.child_text("FakturaCtrl/WartoscFaktur"), "765.10");
+    EXPECT_EQ(root.child_text("FakturaWierszCtrl/WartoscWierszyFaktur"), "490.00");
+    EXPECT_EQ(root.child_text("Naglowek/KodUrzedu"), "1471");
+}
+
+// Every fault of a document is an entry of the run's error log naming the document; no file is
+// made, and the run goes on to list later faults.
+TEST_F(JpkFa, FaultsOfDocumentsGoToTheErrorLogAndNoFileIsMade) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* logged;
+    } cases[] = {
+        {"no customer",
+         [this] {
+             doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("")}});
+         },
+         "Dokument Fa nr 1/2024 z dnia"},
+        {"a VAT payer without NIP",
+         [this] {
+             add("kontrahe", {{"przeds", Value("0001")},
+                              {"kontrahent", Value("     2")},
+                              {"nazwa", Value("Bez NIP")},
+                              {"czy_vat", Value(true)}});
+             doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("     2")}});
+         },
+         "Podatnik VAT bez numeru NIP."},
+        {"an unknown VAT rate",
+         [this] {
+             doc("     1", "Fa ", "1/2024", 4, {{"A", "X"}});
+         },
+         "Nieznana stawka VAT \"X\"."},
+        {"an exempt line without a reason",
+         [this] {
+             doc("     1", "Fa ", "1/2024", 4, {{"A", "B", 1, 10, 10, 0}});
+         },
+         "a nie wskazano przepisu"},
+        {"goods without a card", [this] { doc("     1", "Fa ", "1/2024", 4, {{"C"}}); },
+         "Brak towaru w magazynie."},
+        {"a correction without its invoice",
+         [this] {
+             doc("     1", "Fk ", "1/2024", 4, {{"A"}},
+                 {{"uwagi", Value("zwrot")}, {"nr_obcego", Value("Fa 9/2024    99")}});
+         },
+         "Brak dokumentu korygowanego."},
+        {"a kind missing from the kinds", [this] { doc("     1", "Xx ", "1/2024", 4, {{"A"}}); },
+         "Brak dokumentu Xx w bazie DOKUMENT.dbf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.make();
+        // A later document with its own fault is still listed.
+        doc("     9", "Fa ", "9/2024", 20, {{"A"}}, {{"kontrahent", Value("    77")}});
+        run_march();
+        const std::string log = error_log();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find("Fa nr 9/2024"), std::string::npos) << log;
+        EXPECT_FALSE(exists(xml_file()));
+    }
+}
+
+// A file the schema refuses is a run error naming the element; no file stays.
+TEST_F(JpkFa, AFileTheSchemaRefusesIsARunErrorNamingTheElement) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"waluta", Value("XYZ")}});
+    EXPECT_FALSE(run_march());
+    const std::string log = error_log();
+    EXPECT_NE(log.find("niezgodny ze schematem"), std::string::npos) << log;
+    EXPECT_NE(log.find("KodWaluty"), std::string::npos) << log;
+    EXPECT_FALSE(exists(xml_file()));
+}
+
+// A period without invoices is said and makes no file; earlier variants are refused by the
+// converter with the reason.
+TEST_F(JpkFa, AnEmptyPeriodIsSaidAndEarlierVariantsAreRefused) {
+    EXPECT_FALSE(run_march());
+    EXPECT_NE(error_log().find("Brak dokument"), std::string::npos) << error_log();
+    EXPECT_FALSE(exists(xml_file()));
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}});
+    EXPECT_FALSE(run_march(3));
+    EXPECT_NE(error_log().find("Wariant formularza 3"), std::string::npos) << error_log();
+    EXPECT_EQ(records("FAFAKTUR").size(), 1u);
+}
+
+// The tax office and the subject's address are needed for the file's header.
+TEST_F(JpkFa, TheHeaderNeedsTheTaxOffice) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}});
+    set("p_jpk_us", Value(""));
+    run_march();
+    EXPECT_NE(error_log().find("kodu urz"), std::string::npos) << error_log();
+    // The work tables were still made and the walk still checked the documents.
+    EXPECT_TRUE(exists(folder() + "/FAFAKTUR.dbf"));
+    EXPECT_FALSE(exists(xml_file()));
+}
+
+TEST(JpkFaRules, FormVariantByTheLastDayOfThePeriod) {
+    struct Case {
+        int y, m, d, variant;
+    } cases[] = {{2022, 4, 1, 4},   {2022, 3, 31, 3}, {2019, 11, 1, 3},
+                 {2019, 10, 31, 2}, {2019, 7, 1, 2},  {2019, 6, 30, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(tax::jpk::form_variant(make_date(c.y, c.m, c.d)), c.variant)
+            << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(tax::jpk::period_label(make_date(2021, 12, 15)), "2021_12");
+}
+
+TEST(JpkFaRules, RateCodeOfASymbol) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"B", "zw"}, {"C", "22"}, {"D", "7"},  {"E", "0"},  {"J", "0"},  {"L", "0"},
+        {"H", "2"},  {"I", "4"},  {"K", "np"}, {"P", "np"}, {"Q", "np"}, {"M", "3"},
+        {"N", "12"}, {"O", "5"},  {"S", "23"}, {"T", "8"},  {"A", ""},   {" ", ""}};
+    for (const auto& [s, code] : cases) EXPECT_EQ(tax::jpk::daj_p12(s), code) << s;
+    EXPECT_EQ(tax::jpk::daj_p12("S", true), "oo");
+}
+
+}  // namespace
