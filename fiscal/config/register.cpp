@@ -12,6 +12,7 @@
 
 #include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
+#include "fiscal/printer/printer.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -394,8 +395,12 @@ void _ufkonfig() {
                 f_edytuj(Value(db::field_text(urz, "kodurz")));
                 db::areas().select_area(urz.number());
                 b->refresh_all();
+            } else if (key == term::K_F7 && jaka_druk == "DF301" && !urz.eof()) {
+                _dfglos();
+                db::areas().select_area(urz.number());
             } else if (key == term::K_F8 && jaka_druk == "DF301" && !urz.eof()) {
-                _dfszuflady(true);
+                _dfobs_kasy();
+                db::areas().select_area(urz.number());
             } else if (key == term::K_LEFT) {
                 b->left();
             } else if (key == term::K_RIGHT) {

@@ -36,6 +36,11 @@ bool _druk_kaucje(const platform::Date& ddzien, const platform::Value& zmiana = 
 // _DFKAUCJE(): the menu entry of the deposit balance: the day asked, then the printout.
 void _dfkaucje();
 
+// _DFOBS_KASY(): the printer's cash box: pay-in, pay-out and state until "Koniec".
+void _dfobs_kasy();
+// _DFGLOS(): the printer's key sound switched on or off.
+void _dfglos();
+
 // _DFBLADKOM(rezultat, show, lWaga, ckodslo): the verdict on a device result (0 success,
 // 1 not available, 2 failure), with its three 8511 event-log lines and the device's message
 // box (always when the device reported an error code of its own, else only when show).

@@ -291,6 +291,18 @@ int VirtualFiscalPrinter::open_drawer(int drawer, const std::string& eprom) {
     return r;
 }
 
+int VirtualFiscalPrinter::cash_box(long long grosze) {
+    const int r = answer("PSN_KASA", amount(grosze));
+    if (r == 0 && grosze != 0) record("KASETKA kwota=" + amount(grosze));
+    return r;
+}
+
+int VirtualFiscalPrinter::key_sound(bool on) {
+    const int r = answer("PSN_GLOS", on ? "T" : "N");
+    if (r == 0) record(std::string("GLOS ") + (on ? "wlaczony" : "wylaczony"));
+    return r;
+}
+
 int VirtualFiscalPrinter::last_receipt(int& number) {
     const int r = answer("FDGETLASTT", "");
     if (r == 0) number = last_number;

@@ -82,6 +82,10 @@ class FiscalDriver {
     virtual int plu_params(int& max_plu, int& max_name, std::string& chars) = 0;
     virtual int define_drawer(int type, int port) = 0;
     virtual int open_drawer(int drawer, const std::string& eprom) = 0;
+    // The cash box: an amount in grosze paid in (positive), paid out (negative) or 0 for its
+    // state; the key sound on or off.
+    virtual int cash_box(long long amount) = 0;
+    virtual int key_sound(bool on) = 0;
     // The number of the printer's last receipt.
     virtual int last_receipt(int& number) = 0;
     // The printer's own code of its last error (0 none) and that error's texts.
@@ -160,6 +164,8 @@ class VirtualFiscalPrinter : public FiscalDriver {
     int plu_params(int& max_plu, int& max_name, std::string& chars) override;
     int define_drawer(int type, int port) override;
     int open_drawer(int drawer, const std::string& eprom) override;
+    int cash_box(long long amount) override;
+    int key_sound(bool on) override;
     int last_receipt(int& number) override;
     int error() override;
     void error_texts(int code, std::string& group, std::string& detail) override;

@@ -400,3 +400,34 @@ TEST_F(Dev3FiscalPrinter, DepositBalanceOnlyOnDf301) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cash box: a pay-in and a pay-out of 150.00 reach the printer with their signs, an amount
+// of 0 is not accepted, Esc in the amount sends nothing, the state is asked; then the key sound.
+TEST_F(Dev3FiscalPrinter, CashBoxAndKeySound) {
+    add_device({});
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    keys().key('W').type("150").key(term::K_ENTER);       // pay-in
+    keys().key('P').key(term::K_ENTER).key(term::K_ESC);  // 0 refused, then Esc
+    keys().key('P').type("150").key(term::K_ENTER);       // pay-out
+    keys().key('S');                                      // the state
+    keys().key('K');                                      // the end
+    fiscal::_dfobs_kasy();
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> box;
+    for (const std::string& s : p.sent())
+        if (s.starts_with("PSN_KASA")) box.push_back(s);
+    EXPECT_EQ(box,
+              (std::vector<std::string>{"PSN_KASA 150.00", "PSN_KASA -150.00", "PSN_KASA 0.00"}));
+
+    keys().key('N');
+    fiscal::_dfglos();
+    keys().key(term::K_ESC);
+    fiscal::_dfglos();
+    EXPECT_EQ(p.count("PSN_GLOS"), 1);
+    EXPECT_EQ(p.sent().back(), "PSN_GLOS N");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
