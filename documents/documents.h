@@ -17,11 +17,16 @@ namespace documents {
 // ED_KOR_PAR(@cKorParam): the parameters of a correction document; nothing (kept as they are).
 void ed_kor_par(platform::Value& kor_param);
 // DAJ_DOK_OBCEGO(_dok_obcego, _dok_bazowy) / DAJ_NR_OBCEGO(_nr_obcego, _dok_bazowy): the
-// symbol and number of the foreign (supplier) document printed for a document of that kind:
-// given for a purchase kind of stock effect "3", "4" or "5", blanks otherwise (the secondary
-// sales documents of purchase primaries are not looked at yet).
+// symbol and number of the foreign (supplier) document of the current document (NAGLOWEK on
+// it): given for a purchase kind of stock effect "3", "4" or "5", those of the mirrored
+// purchase for a mirror sale (OBCYLUSTSP("sym"/"nr")), blanks otherwise.
 std::string daj_dok_obcego(const std::string& dok_obcego, const std::string& dok_bazowy);
 std::string daj_nr_obcego(const std::string& nr_obcego, const std::string& dok_bazowy);
+std::string obcylustsp(const std::string& co);
+// DAJ_PLATNIK(nCo): the payer's short name (1) or name of the current document, the customer's
+// (KONTRAHE standing on it) when it has none. TEXTTOASCII(text): three digits per character.
+std::string daj_platnik(double nCo);
+std::string texttoascii(const std::string& text);
 // Copying into the document under edit. SWITCH(cKontr, @cOdn, @cDok, @cNr, nStatus, s_doki):
 // the offers (1) or orders (2) of the customer to copy; WPISZ_OFERTE(cOdn, cDok, cNr, nStatus)
 // copies the chosen one; DOKI2DOST(cList) the chosen documents onto a delivery. SWITCH and

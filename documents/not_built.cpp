@@ -12,24 +12,6 @@ namespace documents {
 
 void ed_kor_par(Value&) {}
 
-namespace {
-bool foreign_kind(const std::string& dok_bazowy) {
-    db::WorkArea* w = db::areas().find("dokument");
-    if (!w) return false;
-    db::KeepArea keep(w, db::KeepArea::kOrderRecord);
-    w->set_order(1);
-    if (!w->seek(Value(suite::przeds() + suite::zaklad() + dok_bazowy))) return false;
-    std::string mag = db::record_field(*w, "magazyn").as_str();
-    return db::record_field(*w, "oper_kier").as_str() == "z" &&
-           (mag == "3" || mag == "4" || mag == "5");
-}
-}  // namespace
-std::string daj_dok_obcego(const std::string& dok_obcego, const std::string& dok_bazowy) {
-    return foreign_kind(dok_bazowy) ? dok_obcego : "   ";
-}
-std::string daj_nr_obcego(const std::string& nr_obcego, const std::string& dok_bazowy) {
-    return foreign_kind(dok_bazowy) ? nr_obcego : std::string(nr_obcego.size(), ' ');
-}
 bool switch_(const Value&, Value&, Value&, Value&, int, const std::string&) {
     tk::kom3(Value("Kopiowanie ofert i zamo`wien` do dokumentu nie jest jeszcze doste`pne."), 0, 0,
              3);

@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/core/dates.h"
 
 #include "platform/core/value.h"
 #include "stock/journal/engine.h"
@@ -109,5 +112,78 @@ void dr_ww_skl(const std::string& odnosnik);
 // only when the table can be opened exclusively (no station works on the register, so none is
 // editing). The number of records changed; -1 when another station has the table open.
 int zeruj_zdjete(const std::string& folder);
+
+// ZNAK_ILOSC: the sign (1, -1 or 0) with which the items of document kind dok count in stock
+// and turnover figures, and what sort of kind it is. DOKUMENT must be open in its kind order.
+struct ZnakIlosc {
+    bool czy_kor = true;     // value corrections count 0
+    bool czy_odtw = false;   // purchase corrections count 0 also without czy_kor
+    bool czy_obr_p = false;  // the result negated
+    bool czy_nagl = false;   // the header's sign: returns not reversed
+    bool KorWartSp0 = true;  // sales value corrections count as corrections
+};
+struct KindClass {
+    bool czy_wew = false, czy_kor_pz = false, czy_inw = false, czy_zwrot = false,
+         czy_kor_fa = false, czy_kor_sp = false, czy_kaucja = false;
+};
+double znak_ilosc(const std::string& dok, const ZnakIlosc& in = {}, KindClass* out = nullptr);
+// WART_OBR_POZ: the net value of the movement of the current POZYCJE item (NAGLOWEK on its
+// header) times mnoznik, rounded to 0.01; w_pod receives its VAT part.
+double wart_obr_poz(bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat = false,
+                    double* w_pod = nullptr);
+
+// The kind table of a report run: per document kind of the branch its symbol, its sign in
+// stock (ZNAK_ILOSC with sales corrections not counted as value corrections) and its type
+// (8 stocktaking, 1 internal, 7 purchase correction, 0 any other; with card_types also 9 sales
+// correction and 10 deposit).
+struct KindTable {
+    std::vector<std::string> doki;
+    std::vector<double> te_znaki;
+    std::vector<int> typy_doki;
+    int find(const std::string& kind) const;  // -1 when the kind is not there
+};
+// Builds it from the branch's work copy baza_dok (DOKUMENT when there is none); false, with
+// the message of CZY_SA_DOKI, when the branch has no document kinds.
+bool build_kind_table(KindTable& t, bool card_types = false);
+
+// The stock at a date: the snapshot table in use (nOtwBaza: 1 open under STANDZIEN, 0 none
+// serves, -1 opening failed), the snapshot date and the kind table, kept by a report from one
+// goods item to the next.
+struct StockAtDateState {
+    int nOtwBaza = 0;
+    platform::Date data_st_od{};
+    KindTable kinds;
+};
+// OPEN_STDZ(dDataZest): opens the snapshot table that serves the date (1), none serves (0),
+// the chosen table cannot be opened (-1).
+int open_stdz(platform::Date dDataZest);
+// DAJ_D_OD(nOtwBaza, dDataZest): the date of the snapshot to start from; empty when none.
+platform::Date daj_d_od(int nOtwBaza, platform::Date dDataZest);
+// DAJ_IL_POCZ: the quantity the open snapshot holds for one stock record at dstdata.
+double daj_il_pocz(int nOtwBaza, const std::string& cMat, int nMag, const std::string& cFilt,
+                   double nCena, platform::Date dstdata);
+// Closes the snapshot table when the state holds it open; the state becomes 0.
+void close_stdz(StockAtDateState& st);
+// STDZ_TOW: the stock at the end of ddata of the goods item and warehouse (lAnalityki: of the
+// lot at nCena); what is left out comes from the current STAN_MAG record. wart_zak (card mode
+// only) receives the value of the counted items added. False when the snapshot table cannot be
+// opened or the branch has no document kinds; nStan is then 0.
+struct StdzTowArgs {
+    platform::Date ddata{};
+    std::optional<std::string> cMat;
+    std::optional<int> nMag;
+    std::optional<double> nCena;
+    bool lAnalityki = false;
+    bool lZamBazy = true;
+    bool lUstawRelacje = true;
+    bool lZamkRelacje = true;
+    double* wart_zak = nullptr;
+};
+bool stdz_tow(const StdzTowArgs& a, double& nStan, StockAtDateState& st);
+
+// DAJ_CENKE(rodzaj, czy_n, sp, kurs_wal): sale price sp ("1".."3") of the current STAN_MAG card,
+// net ("n") or gross ("b"), times kurs_wal when not 0 (0 for a card priced in a foreign
+// currency with no rate), with the card's markup when czy_n; rounded to 0.01.
+double daj_cenke(const std::string& rodzaj, bool czy_n, const std::string& sp, double kurs_wal);
 
 }  // namespace stock

@@ -194,98 +194,6 @@ bool daj_skrdst(std::string& s1, std::string& s2, std::string& s3) {
     return true;
 }
 
-bool stdz_tow(Date ddata, double& nStan, StockAtDateCache& cache) {
-    nStan = 0;
-    if (cache.otw_baza == -1) return false;
-    db::WorkArea* card = area("stan_mag");
-    db::WorkArea* p = area("pozycje");
-    db::WorkArea* d = area("dokument");
-    if (!card || !p || !d) return false;
-    if (!db::_test_open("STANDZIEN") && !cache.no_snapshots) {
-        // A folder where no snapshot was ever recorded has no snapshot table: the stock then
-        // comes from the items alone. A table that is there but cannot be opened stops the run.
-        std::string folder = db::table_folder("STANDZIEN");
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-        if (!fs::file(folder + "STANDZIEN.DBF") && !fs::file(folder + "standzien.dbf")) {
-            cache.no_snapshots = true;
-        } else if (!db::_open_set("STANDZIEN", "S")) {
-            cache.otw_baza = -1;
-            return false;
-        } else {
-            cache.otw_baza = 1;
-        }
-    }
-    db::WorkArea* snap = area("standzien");
-    const std::string zkld = suite::zaklad();
-    if (!cache.kinds_built) {
-        Value saved;
-        db::zap_obszar(saved, "DOKUMENT", 1);
-        const std::string branch = suite::przeds() + zkld;
-        for (d->seek(Value(branch), true);
-             !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") == branch;
-             d->skip(1))
-            cache.kinds.push_back(db::field_text(*d, "dokument"));
-        db::odtw_obszar(saved);
-        if (cache.kinds.empty()) {
-            documents::czy_sa_doki();  // says that the branch has no document kinds
-            return false;
-        }
-        cache.kinds_built = true;
-    }
-    const std::string mat = db::field_text(*card, "material");
-    const double mag = db::field_num(*card, "magazyn");
-    const double cena = db::field_num(*card, "cena");
-    // The nearest snapshot of the branch taken on or before the date.
-    Date from{};
-    if (snap) {
-        Value saved;
-        db::zap_obszar(saved, "STANDZIEN", 2);
-        snap->seek(Value(zkld + dtos(Date{ddata.jd + 1})), true);
-        if (snap->eof())
-            snap->go_bottom();
-        else
-            snap->skip(-1);
-        if (!snap->bof() && !snap->eof() && db::field_text(*snap, "zaklad") == zkld &&
-            db::field_value(snap, "data_st").date() <= ddata)
-            from = db::field_value(snap, "data_st").date();
-        cache.data_st_od = from;
-        if (!from.empty()) {
-            snap->set_order(1);
-            if (snap->seek(Value(
-                    text::_pl(zkld + "11" + mat + str(cena, 13, 2) + str(mag, 3, 0) + dtos(from)))))
-                nStan = db::field_num(*snap, "ilosc");
-        }
-        db::odtw_obszar(saved);
-    }
-    // The items of the goods item and warehouse from the snapshot date to the date; each counts
-    // as the report counts it (printed items, the report's quantity and sign).
-    Value saved;
-    db::zap_obszar(saved, "POZYCJE", 4);
-    db::WorkArea* hdr = area("naglowek");
-    const std::string prefix = suite::przeds() + zkld + mat;
-    for (p->seek(Value(text::_pl(prefix + dtos(from))), true);
-         !p->eof() &&
-         db::field_text(*p, "przeds") + db::field_text(*p, "zaklad") +
-                 db::field_text(*p, "material") ==
-             prefix &&
-         db::field_value(p, "data_dok").date() <= ddata;
-         p->skip(1)) {
-        if (db::field_num(*p, "magazyn") != mag) continue;
-        if (hdr) hdr->seek(Value(suite::przeds() + zkld + db::field_text(*p, "odnosnik")));
-        const std::string kind = hdr ? db::field_text(*hdr, "dokument") : std::string();
-        const double sign = zn_il(kind);
-        Value ds;
-        db::zap_obszar(ds, "DOKUMENT", 1);
-        d->seek(Value(suite::przeds() + zkld + kind));
-        if (ldrukdok() == "N")
-            nStan -=
-                sign * (service_item() ? num("pozycje", "ilosc") : num("pozycje", "il_analit"));
-        db::odtw_obszar(ds);
-    }
-    db::odtw_obszar(saved);
-    return true;
-}
-
 bool daj_od_do(Value& od, Value& do_) {
     tk::ColourSetGuard colours{Value(38)};
     tk::WindowGuard win(tk::_rozwin(-2, 10, 34, 14, 51, "Daty od..do", Value(38)));
@@ -530,8 +438,8 @@ struct KeptArea {
     bool eof;
 };
 
-StockAtDateCache& run_cache() {
-    static StockAtDateCache cache;
+StockAtDateState& run_cache() {
+    static StockAtDateState cache;
     return cache;
 }
 
@@ -557,8 +465,12 @@ std::string g_dok_mat() {
         // The stock at the end of the day before the period: the items of the first day are
         // the report's own lines and change the running stock themselves.
         double stan = 0;
-        const bool ok = stdz_tow(Date{od.jd - 1}, stan, run_cache());
-        memvar::assign("nOtwBaza", Value(run_cache().otw_baza));
+        StdzTowArgs args;
+        args.ddata = Date{od.jd - 1};
+        args.lZamBazy = false;
+        args.lZamkRelacje = false;
+        const bool ok = stdz_tow(args, stan, run_cache());
+        memvar::assign("nOtwBaza", Value(run_cache().nOtwBaza));
         memvar::assign("nStanMag", Value(stan));
         // The walk of the items must start where the main-row seek left it.
         p->seek(Value(text::_pl(db::field_text(*card, "przeds") + db::field_text(*card, "zaklad") +
@@ -598,10 +510,7 @@ bool g_dok_przed() {
 }
 
 void close_snapshots() {
-    if (run_cache().otw_baza == 1) {
-        db::_close_set("STANDZIEN");
-        run_cache().otw_baza = 0;
-    }
+    close_stdz(run_cache());
 }
 
 bool g_dok_powyk() {
@@ -609,6 +518,8 @@ bool g_dok_powyk() {
     memvar::assign("nOtwBaza", Value(0));
     return true;
 }
+
+}  // namespace
 
 // The definitions of the additional document data ("faktury"), as privates of the run: the
 // count fx_ilosc and per field fx_hash, fx_t, fx_s, fx_u and fx_n followed by its number, and a
@@ -655,8 +566,6 @@ std::vector<std::string> load_goods_definitions() {
         }
     return r.restored;
 }
-
-}  // namespace
 
 void g_dokument(bool otwieraj) {
     const char* const kTables[] = {"stan_mag", "naglowek", "pozycje", "dokument"};
@@ -727,7 +636,7 @@ void g_dokument(bool otwieraj) {
     scope.declare("lUstawRelacje", Value(false));
     scope.declare("znak_dok", Value(1));
     scope.declare("licznik", Value(0));
-    run_cache() = StockAtDateCache{};
+    run_cache() = StockAtDateState{};
 
     if (otwieraj) {
         if (!db::_open_set("KONTRAHE | GRUPY | MATGRUPY", "SSS")) return;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/memvar.h"
 #include "platform/core/value.h"
+#include "stock/stock.h"
 
 namespace stock {
 
@@ -46,16 +48,6 @@ namespace stock {
 struct ItemFigures {
     double ilosc = 0, netto_z_bon = 0, netto_bez_bon = 0, kw_podatku = 0, brutto = 0;
 };
-// What STDZ_TOW keeps from one call to the next within a report: the state of the snapshot
-// table (1 opened here and left open, -1 cannot be opened), the branch's document kinds and the
-// snapshot date found last.
-struct StockAtDateCache {
-    int otw_baza = 0;
-    bool kinds_built = false;
-    bool no_snapshots = false;  // the folder has no snapshot table
-    std::vector<std::string> kinds;
-    platform::Date data_st_od{};
-};
 
 // _ZN_IL(_dok): the sign of the current item of kind _dok: -1 a receipt, +1 an issue (reversed
 // for the analytic items of a sale or purchase kind that books stock internally).
@@ -71,14 +63,116 @@ std::string symbptu();
 double daj_cene(double cena, const std::string& jaka);
 // DAJ_SKRDST: the short names (10) of the current goods card's three suppliers.
 bool daj_skrdst(std::string& s1, std::string& s2, std::string& s3);
-// STDZ_TOW: the stock of the current goods card's goods item and warehouse at the end of ddata:
-// the nearest snapshot in STANDZIEN plus the listed items from the snapshot date to ddata.
-// False when the snapshot table cannot be opened or the branch has no document kinds.
-bool stdz_tow(platform::Date ddata, double& nStan, StockAtDateCache& cache);
 // PRZYG_DOK(..., "D"): the column dictionary of the documents of the goods.
 void przyg_dok(platform::Value& pola, platform::Value& typy, platform::Value& naglowki,
                platform::Value& mnoz);
 // GETPARDOD(@nWartPoz): which items print their values.
 bool getpardod(platform::Value& nWartPoz);
+
+}  // namespace stock
+
+namespace stock {
+
+// The document items of one goods item and warehouse (of one lot with lAnalityki) dated from
+// `from` (empty: from the first) to `to`, as the stock at a date counts them: the change of the
+// quantity they make; with wart_zak (card rows) their value added to it. POZYCJE and NAGLOWEK
+// come back as they were; with set_relation POZYCJE keeps the relation into NAGLOWEK.
+struct ItemWalk {
+    std::string cMat;
+    int nMag = 0;
+    double nCena = 0;
+    bool lAnalityki = false;
+    platform::Date from{}, to{};
+    bool set_relation = true;
+    double* wart_zak = nullptr;
+};
+double items_to_date(const ItemWalk& a, const KindTable& kinds);
+
+}  // namespace stock
+
+namespace stock {
+
+// The stock on a date (WYDR_STDZ). PRZYGOTUJ: appends the report's column catalogue (46
+// columns, 45 without "Cena zakupu" over cards of the register with price history).
+bool przygotuj(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+               bool lAnalityki);
+// DAJ_DANE: the row's quantity on st_data_do and its prices and values into the run's privates.
+void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza);
+// DAJ_JM_NAZ(): the name of the unit of the row's goods.
+std::string daj_jm_naz();
+// F_PRZED: the date prompt and the snapshot that serves the date; F_PO: closes it.
+bool f_przed();
+void f_po();
+// GEN_STDZ: the run over cards (or lots with lAnalityki) with dDataZest as the default date.
+bool gen_stdz(platform::Date dDataZest, bool lAnalityki);
+// WYDR_STDZ(): the menu entry. True.
+bool wydr_stdz();
+
+}  // namespace stock
+
+namespace stock {
+
+// The definitions of the documents' additional data ("faktury.mem" of the enterprise's folder)
+// as privates of the caller's scope: fx_ilosc and per field fx_hash, fx_t, fx_s, fx_u, fx_n and
+// a w_fx variable followed by its number. Publics of those names stay as they were.
+void load_document_definitions(platform::memvar::PrivateScope& scope);
+// The goods' additional-data definitions (md_*) restored as the reports' columns need them;
+// the names restored, for the caller to release.
+std::vector<std::string> load_goods_definitions();
+
+}  // namespace stock
+
+namespace stock {
+
+// The stock card (GEN_KARTA). DANE_SYNT: the goods data of the current stock record's goods
+// card into _plu, _nazwa_mat, _nazwa_fis, _dzial and _pkwiu.
+bool dane_synt();
+// DAJKODPASKOWY(), ST_NAZ_MAT(): the barcode and the name from the goods card of the record.
+std::string dajkodpaskowy();
+std::string st_naz_mat();
+// FUNC_MATKA(): prepares a stock record (goods data, suppliers, the items' position, the
+// opening stock when r_stanpocz, through the run's snapshot state); "T" and przerwanie set when
+// the opening stock failed.
+std::string func_matka(StockAtDateState& opening);
+// DZIALANIE: the current item's receipt, issue and running stock; "T" when it is not listed.
+std::string dzialanie(const KindTable& kinds, const std::vector<std::string>& zn_mag);
+// The stock card's kind table (with the sales-correction and deposit types) and per kind its
+// stock effect code (DOKUMENT's magazyn); false when the branch has no kinds.
+bool card_kind_table(KindTable& kinds, std::vector<std::string>& zn_mag);
+// PRZYG_KARM: the stock card's column catalogue.
+void przyg_karm(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+// OKRES_OD_DO(): the period of _data_od.._data_do from the period prompt. True.
+bool okres_od_do();
+// GEN_KARTA(): the menu entry; false when its tables cannot be opened.
+bool gen_karta();
+
+}  // namespace stock
+
+namespace stock {
+
+// The turnover statements. The period of the run variables (rodz_dat, _data_dok, okres,
+// data_od, data_do) as the heading shows it, and as a range of days.
+std::string period_text();
+std::pair<platform::Date, platform::Date> period_range();
+// The kinds the statement walks: every kind of the branch for "ogo`l`em", else dok_string's.
+std::vector<std::string> chosen_kinds();
+// DRUK_WS(jakie_wtor): the documents' list with day sums on the open device (1 secondary
+// documents, 2 all but secondary ones, 3 all).
+void druk_ws(int jakie_wtor);
+// OK_SZER(szer1, szer2): both widths within 0..99 (else a message and false).
+bool ok_szer(double szer1, double szer2);
+// ZEST_SKROCONY (ZESTAW_K): the short statement's screen.
+void zest_skrocony();
+
+}  // namespace stock
+
+namespace stock {
+
+// Snapshot maintenance. The deletion of the snapshot tables of the months before year/month
+// (progress bar, Esc stops before the next file): the number of tables deleted whole.
+int usun_stdz_before(int year, int month, bool& interrupted);
+// USUN_STDZ(), _REIN_STDZ(): the menu entries. True.
+bool usun_stdz();
+bool _rein_stdz();
 
 }  // namespace stock

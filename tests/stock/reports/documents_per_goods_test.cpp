@@ -69,7 +69,8 @@ class Stockrep3DocumentsPerGoods : public StockTest {
                          {"data_dok", date},
                          {"kontrahent", Value("     1")},
                          {"wtorny", Value(wtorny)},
-                         {"status", Value(status)}});
+                         {"status", Value(status)},
+                         {"aktualny", Value(true)}});
         int n = 0;
         for (const Line& l : lines)
             add("pozycje",

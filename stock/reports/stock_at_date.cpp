@@ -1,0 +1,366 @@
+// The stock of one goods item in one warehouse (or of one purchase-price lot) at the end of a
+// past day: the nearest earlier stock snapshot plus the document items dated from the snapshot
+// date to that day (OPEN_STDZ, DAJ_D_OD, DAJ_IL_POCZ, STDZ_TOW), and the kind table of the
+// branch's document kinds that every stock report builds once per run.
+//
+// The snapshots are monthly tables ST<yyyy><mm> (each with its index) in the folder STAN2DZ of
+// the enterprise's data folder; a record dated S holds the stock at the end of the day before
+// S. At most one of them is open, shared, under the alias STANDZIEN; the caller's state
+// (StockAtDateState::nOtwBaza) says whether it is. Every visit of another table saves and
+// restores that table's order and record; nothing is written.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "documents/doc_kinds.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+#include "stock/reports/reports.h"
+#include "stock/stock.h"
+
+using namespace platform;
+
+namespace stock {
+
+namespace {
+
+constexpr const char* kSnapAlias = "STANDZIEN";
+constexpr const char* kSubLine = "    0";
+
+std::string snapshot_folder() {
+    return fs::join(db::przeds_path(), "STAN2DZ");
+}
+
+std::string month_file(int y, int m) {
+    return "ST" + strzero(y, 4) + strzero(m, 2);
+}
+
+}  // namespace
+
+int KindTable::find(const std::string& kind) const {
+    for (size_t i = 0; i < doki.size(); ++i)
+        if (doki[i] == kind) return static_cast<int>(i);
+    return -1;
+}
+
+bool build_kind_table(KindTable& t, bool card_types) {
+    t = KindTable{};
+    tk::WindowGuard note(tk::kom4(Value("danych o dokumentach..")));
+    if (!documents::czy_sa_doki()) return false;
+    // The branch's work copy of the kinds when the program made one, else the kinds table.
+    db::WorkArea* b = db::areas().find("baza_dok");
+    const bool work_copy = b != nullptr;
+    if (!b) b = db::areas().find("dokument");
+    if (!b) return false;
+    std::vector<std::string> kinds;
+    {
+        Value saved;
+        db::zap_obszar(saved, work_copy ? "baza_dok" : "dokument", work_copy ? 0 : 1);
+        const std::string branch = suite::przeds() + suite::zaklad();
+        if (work_copy) {
+            for (uint32_t r = 1; r <= b->table().record_count(); ++r) {
+                b->go_to(r);
+                if (!b->table().deleted()) kinds.push_back(db::field_text(*b, "dokument"));
+            }
+        } else {
+            for (b->seek(Value(branch), true);
+                 !b->eof() && db::field_text(*b, "przeds") + db::field_text(*b, "zaklad") == branch;
+                 b->skip(1))
+                kinds.push_back(db::field_text(*b, "dokument"));
+        }
+        db::odtw_obszar(saved);
+    }
+    for (const std::string& k : kinds) {
+        KindClass c;
+        ZnakIlosc in;
+        in.KorWartSp0 = false;
+        const double sign = znak_ilosc(k, in, &c);
+        int type = c.czy_inw ? 8 : c.czy_wew ? 1 : c.czy_kor_pz ? 7 : 0;
+        if (card_types && type == 0) type = c.czy_kor_sp ? 9 : c.czy_kaucja ? 10 : 0;
+        t.doki.push_back(k);
+        t.te_znaki.push_back(sign);
+        t.typy_doki.push_back(type);
+    }
+    return true;
+}
+
+int open_stdz(Date dDataZest) {
+    const std::string folder = snapshot_folder();
+    const int current = db::areas().current_area();
+    const Value files = fs::directory(fs::join(folder, "*.dbf"));
+    if (!files.is_array() || files.arr().empty()) return 0;
+    int y0 = 0, m0 = 0, d0 = 0;
+    split_date(dDataZest, y0, m0, d0);
+    int year_min = y0;
+    for (const Value& row : files.arr()) {
+        const std::string name = row.is_array() && !row.arr().empty() ? row.arr()[0].as_str() : "";
+        const std::string digits = name.size() > 2 ? name.substr(2, 4) : std::string();
+        int y = 0;
+        for (char c : digits) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) break;
+            y = y * 10 + (c - '0');
+        }
+        year_min = std::min(year_min, y);
+    }
+    tk::WindowGuard note(tk::kom4(Value("szukanie zapisu stano`w na dzien` ...")));
+    int result = 0;
+    for (int y = y0; y >= year_min && y > 0; --y) {
+        for (int m = y == y0 ? m0 : 12; m >= 1; --m) {
+            const std::string base = month_file(y, m);
+            if (!fs::file(fs::join(folder, base + ".dbf")) ||
+                !fs::file(fs::join(folder, base + ".cdx")))
+                continue;
+            if (!db::_open_local(folder, base + ".dbf", kSnapAlias, "S")) {
+                result = -1;
+                db::areas().select_area(current);
+                continue;
+            }
+            bool serves = true;
+            if (y == y0 && m == m0) {
+                db::WorkArea* w = db::areas().find(kSnapAlias);
+                serves = false;
+                if (w && w->table().record_count() > 0) {
+                    w->go_to(1);
+                    const Value d = db::field_value(w, "data_st");
+                    serves = d.is_date() && !d.date().empty() && d.date() <= dDataZest;
+                    w->go_top();
+                }
+            }
+            db::areas().select_area(current);
+            if (!serves) {
+                db::_close_local(kSnapAlias);
+                db::areas().select_area(current);
+                result = 0;
+                continue;
+            }
+            return 1;
+        }
+    }
+    return result;
+}
+
+Date daj_d_od(int nOtwBaza, Date dDataZest) {
+    if (nOtwBaza != 1 || !db::areas().find(kSnapAlias)) return Date{};
+    db::WorkArea& w = *db::areas().find(kSnapAlias);
+    Value saved;
+    db::zap_obszar(saved, kSnapAlias, 2);
+    const std::string zkld = suite::zaklad();
+    Date r{};
+    if (w.seek(Value(zkld + dtos(Date{dDataZest.jd + 1})), true)) {
+        r = db::field_value(&w, "data_st").date();
+    } else {
+        w.skip(-1);
+        if (!w.bof() && !w.eof() && db::field_text(w, "zaklad") == zkld)
+            r = db::field_value(&w, "data_st").date();
+    }
+    db::odtw_obszar(saved);
+    return r;
+}
+
+double daj_il_pocz(int nOtwBaza, const std::string& cMat, int nMag, const std::string& cFilt,
+                   double nCena, Date dstdata) {
+    if (nOtwBaza != 1 || !db::areas().find(kSnapAlias)) return 0;
+    db::WorkArea& w = *db::areas().find(kSnapAlias);
+    Value saved;
+    db::zap_obszar(saved, kSnapAlias, 1);
+    const std::string zkld = suite::zaklad();
+    double r = 0;
+    if (w.seek(Value(text::_pl(zkld + cFilt + cMat + str(nCena, 13, 2) + str(nMag, 3, 0) +
+                               dtos(dstdata))),
+               true)) {
+        r = db::field_num(w, "ilosc");
+    } else {
+        w.skip(-1);
+        if (!w.eof() && !w.bof() && db::field_text(w, "zaklad") == zkld &&
+            db::field_text(w, "filt") == cFilt && db::field_text(w, "material") == cMat &&
+            db::field_num(w, "cena") == nCena && db::field_num(w, "magazyn") == nMag)
+            r = db::field_num(w, "ilosc");
+    }
+    db::odtw_obszar(saved);
+    return r;
+}
+
+namespace {
+
+// A lot share at its lot's purchase price: the value the stock at a date moves by.
+double at_price(double quantity, double price) {
+    return e_round(quantity * e_round(price, 2), 2);
+}
+
+}  // namespace
+
+void close_stdz(StockAtDateState& st) {
+    if (st.nOtwBaza == 1) db::_close_local(kSnapAlias);
+    st.nOtwBaza = 0;
+}
+
+double items_to_date(const ItemWalk& a, const KindTable& kinds) {
+    db::WorkArea* p = db::areas().find("pozycje");
+    db::WorkArea* h = db::areas().find("naglowek");
+    if (!p || !h) return 0;
+    double nStan = 0;
+    const std::string& cMat = a.cMat;
+    const int nMag = a.nMag;
+    const double nCena = a.nCena;
+    const bool bez_historii = memvar::log("sp_ceny");
+    const int selected = db::areas().current_area();
+    Value saved;
+    db::zap_obszar(saved, "POZYCJE", 3);
+    db::zap_obszar(saved, "NAGLOWEK", 3);
+    if (a.set_relation) {
+        p->clear_relations();
+        p->set_relation(h->number(), "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
+    }
+    db::areas().select_area(p->number());
+    const std::string branch = suite::przeds() + suite::zaklad();
+    const std::string mat_pl = text::_pl(padr(cMat, db::field_width(*p, "material")));
+    const Date from = a.from;
+    const bool values = a.wart_zak != nullptr;
+    for (p->seek(Value(branch + mat_pl + str(nMag, 3, 0) + dtos(from)), true); !p->eof();
+         p->skip(1)) {
+        if (db::field_text(*p, "przeds") + db::field_text(*p, "zaklad") != branch ||
+            text::_pl(db::field_text(*p, "material")) != mat_pl ||
+            db::field_num(*p, "magazyn") != nMag)
+            break;
+        const Date d = db::field_value(p, "data_dok").date();
+        if (d > a.to) break;
+        if (!from.empty() && d < from) continue;
+        if (!a.set_relation) h->seek(Value(branch + db::field_text(*p, "odnosnik")));
+        const std::string nr_poz = db::field_text(*p, "nr_poz");
+        if (nr_poz < kSubLine || h->eof() || !db::field_value(h, "aktualny").as_log(false))
+            continue;
+        const int k = kinds.find(db::field_text(*h, "dokument"));
+        if (k < 0) continue;  // a kind removed while its documents remain
+        const int type = kinds.typy_doki[static_cast<size_t>(k)];
+        const bool inw = type == 8, wew = type == 1, kor_pz = type == 7;
+        double sign = kinds.te_znaki[static_cast<size_t>(k)];
+        if (sign == 0) sign = 1;
+        if (db::field_value(h, "czy_nic").as_log(false)) sign = 0;
+        const bool sub = nr_poz == kSubLine;
+        const double cena = db::field_num(*p, "cena");
+        const double old_cw = db::field_num(*p, "old_cw");
+        if (bez_historii) {
+            if (cena == nCena) {
+                if (inw) {
+                    if (sub) nStan += db::field_num(*p, "il_analit") * sign;
+                } else if (!kor_pz || cena != old_cw) {
+                    nStan += db::field_num(*p, "ilosc") * sign;
+                }
+            } else if (kor_pz && old_cw == nCena) {
+                nStan -= db::field_num(*p, "ilosc");
+            }
+            continue;
+        }
+        const double il_analit = db::field_num(*p, "il_analit");
+        if (!sub && il_analit == 0) continue;
+        const bool match = !a.lAnalityki || cena == nCena;
+        if (inw) {
+            if (sub && match) {
+                nStan += il_analit * sign;
+                if (values) *a.wart_zak += at_price(il_analit, cena) * sign;
+            }
+        } else if (kor_pz) {
+            if (!a.lAnalityki || e_round(old_cw, 2) == nCena) {
+                nStan -= il_analit;
+                if (values) *a.wart_zak -= at_price(il_analit, old_cw);
+            }
+            if (!a.lAnalityki || cena == nCena) {
+                nStan += il_analit;
+                if (values) *a.wart_zak += at_price(il_analit, cena);
+            }
+        } else if (match) {
+            const double q = db::field_text(*p, "grupa") == "u" ? 0 : il_analit;
+            const double factor = wew && sub ? -sign : sign;
+            nStan += q * factor;
+            if (values) *a.wart_zak += at_price(q, cena) * factor;
+        }
+    }
+    db::odtw_obszar(saved);
+    db::areas().select_area(selected);
+    return nStan;
+}
+
+bool stdz_tow(const StdzTowArgs& a, double& nStan, StockAtDateState& st) {
+    nStan = 0;
+    if (st.nOtwBaza == -1) return false;
+    if (st.nOtwBaza == 0) {
+        st.nOtwBaza = open_stdz(a.ddata);
+        if (st.nOtwBaza == -1) return false;
+        st.data_st_od = daj_d_od(st.nOtwBaza, a.ddata);
+    }
+    if (st.kinds.doki.empty()) {
+        if (!build_kind_table(st.kinds, false)) {
+            if (a.lZamBazy) close_stdz(st);
+            return false;
+        }
+    }
+    db::WorkArea* card = db::areas().find("stan_mag");
+    db::WorkArea* p = db::areas().find("pozycje");
+    db::WorkArea* h = db::areas().find("naglowek");
+    if (!p || !h || (!card && (!a.cMat || !a.nMag || !a.nCena))) return false;
+    const std::string cMat = a.cMat ? *a.cMat : db::field_text(*card, "material");
+    const int nMag = a.nMag ? *a.nMag : static_cast<int>(db::field_num(*card, "magazyn"));
+    const double nCena = a.nCena ? *a.nCena : db::field_num(*card, "cena");
+    const bool bez_historii = memvar::log("sp_ceny");
+    nStan = daj_il_pocz(st.nOtwBaza, cMat, nMag, a.lAnalityki ? "0 " : "11",
+                        !a.lAnalityki && !bez_historii ? 0 : nCena, st.data_st_od);
+
+    ItemWalk w;
+    w.cMat = cMat;
+    w.nMag = nMag;
+    w.nCena = nCena;
+    w.lAnalityki = a.lAnalityki;
+    w.from = st.data_st_od;
+    w.to = a.ddata;
+    w.set_relation = a.lUstawRelacje;
+    w.wart_zak = a.lAnalityki ? nullptr : a.wart_zak;
+    nStan += items_to_date(w, st.kinds);
+    if (a.lZamkRelacje) p->clear_relations();
+    if (a.lZamBazy) close_stdz(st);
+    return true;
+}
+
+namespace {
+
+// The open state shared by a report's callers and DAJ_IL_POCZ: the private nOtwBaza.
+int open_state() {
+    const Value* v = memvar::find("nOtwBaza");
+    return v && v->is_num() ? static_cast<int>(v->num()) : 0;
+}
+
+const expr::Registrar reg_open_stdz("OPEN_STDZ", [](expr::Args& a) {
+    return Value(open_stdz(a[0].is_date() ? a[0].date() : today()));
+});
+const expr::Registrar reg_daj_d_od("DAJ_D_OD", [](expr::Args& a) {
+    return Value(daj_d_od(static_cast<int>(a[0].as_num()), a[1].is_date() ? a[1].date() : Date{}));
+});
+const expr::Registrar reg_daj_il_pocz("DAJ_IL_POCZ", [](expr::Args& a) {
+    db::WorkArea* card = db::areas().find("stan_mag");
+    auto text_or = [&](size_t i, const char* field) {
+        return a[i].is_char() ? a[i].str() : card ? db::field_text(*card, field) : std::string();
+    };
+    auto num_or = [&](size_t i, const char* field) {
+        return a[i].is_num() ? a[i].num() : card ? db::field_num(*card, field) : 0.0;
+    };
+    const Value od = memvar::value("st_data_od");
+    const Date d = a[4].is_date() ? a[4].date() : od.is_date() ? od.date() : Date{};
+    return Value(daj_il_pocz(open_state(), text_or(0, "material"),
+                             static_cast<int>(num_or(1, "magazyn")), text_or(2, "filt"),
+                             num_or(3, "cena"), d));
+});
+
+}  // namespace
+
+}  // namespace stock

@@ -1,0 +1,619 @@
+// ZESTAW_K: "Zestawienie obroto`w", the short turnover statement. A parameter screen (title,
+// period, counterparty, payer, kind of turnover, the widths of the number and counterparty
+// columns) and DRUK_WS, the list of the branch's documents kind by kind and day by day, each
+// day of a kind a framed table with its day sums, ended by the sums of everything printed.
+// Amounts carry the sign of the kind's stock direction.
+//
+// The statement only reads the shared tables; NAGLOWEK gets back its order without scope,
+// filter or relation, and the device is closed on every way out, a broken-off printout included.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "documents/dates_period.h"
+#include "documents/doc_kinds.h"
+#include "platform/core/dates.h"
+#include "platform/core/fitting.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/suite/dictionaries.h"
+#include "platform/suite/operators.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "sales/services/services.h"
+#include "stock/reports/frame.h"
+#include "stock/reports/reports.h"
+#include "stock/stock.h"
+
+using namespace platform;
+
+namespace stock {
+
+namespace {
+
+db::WorkArea* area(const char* alias) {
+    return db::areas().find(alias);
+}
+std::string T(const char* n) {
+    return memvar::text(n);
+}
+double mem(const char* n) {
+    return memvar::num(n);
+}
+Value block(std::function<Value()> fn) {
+    return expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+}
+// Documents before this day had no VAT: their gross value is the net one.
+const Date kVatFrom = make_date(1993, 7, 5);
+
+int page_lines() {
+    const double n = mem("p_licz_wie");
+    return n > 0 ? static_cast<int>(n) : 60;
+}
+int lines_on_page() {
+    return static_cast<int>(mem("dev_ll"));
+}
+
+}  // namespace
+
+std::string period_text() {
+    const std::string r = T("rodz_dat");
+    if (r == "D") return dtoc(memvar::value("_data_dok").date());
+    if (r == "M") {
+        const std::string okres = T("okres");
+        const int m = static_cast<int>(val(okres.substr(4, 2)));
+        const Value months = memvar::value("tab_mies");
+        std::string name =
+            months.is_array() && m >= 1 && static_cast<size_t>(m) <= months.arr().size()
+                ? months.arr()[static_cast<size_t>(m - 1)].as_str()
+                : cmonth(platform::stod(okres + "01"));
+        return name + " '" + okres.substr(2, 2);
+    }
+    return dtoc(memvar::value("data_od").date()) + " - " + dtoc(memvar::value("data_do").date());
+}
+
+std::pair<Date, Date> period_range() {
+    const std::string r = T("rodz_dat");
+    if (r == "D") {
+        const Date d = memvar::value("_data_dok").date();
+        return {d, d};
+    }
+    if (r == "M") {
+        const Date d = platform::stod(T("okres") + "02");
+        return {bom(d), eom(d)};
+    }
+    return {memvar::value("data_od").date(), memvar::value("data_do").date()};
+}
+
+std::vector<std::string> chosen_kinds() {
+    std::vector<std::string> out;
+    if (T("rodz_obrot") == text::_p("ogo`l`em")) {
+        db::WorkArea* b = area("baza_dok");
+        if (!b) b = area("dokument");
+        if (!b) return out;
+        Value saved;
+        db::zap_obszar(saved, b == area("baza_dok") ? "baza_dok" : "dokument", 1);
+        const std::string branch = suite::przeds() + suite::zaklad();
+        for (b->seek(Value(branch), true);
+             !b->eof() && db::field_text(*b, "przeds") + db::field_text(*b, "zaklad") == branch;
+             b->skip(1))
+            out.push_back(db::field_text(*b, "dokument"));
+        db::odtw_obszar(saved);
+        return out;
+    }
+    const std::string s = T("dok_string");
+    for (size_t i = 0; i + 4 <= s.size(); i += 4) out.push_back(s.substr(i + 1, 3));
+    return out;
+}
+
+void druk_ws(int jakie_wtor) {
+    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+    const bool if_sumy = tk::decyzja(false, Value("Czy drukowac` sumy dzienne ?"));
+    db::WorkArea* h = area("naglowek");
+    db::WorkArea* k = area("kontrahe");
+    db::WorkArea* dk = area("dokument");
+    if (!h) return;
+    const int selected = db::areas().current_area();
+    Value saved;
+    if (k) db::zap_obszar(saved, "KONTRAHE", 1);
+    const int h_order = h->order_number();
+    struct Finally {
+        std::function<void()> fn;
+        ~Finally() { fn(); }
+    } finally{[&] {
+        if (k) db::odtw_obszar(saved);
+        h->set_order(1);
+        db::db_set_scope(*h, 255, Value());
+        h->set_order(h_order);
+        db::areas().select_area(selected);
+    }};
+
+    // The layout of the tables and boxes.
+    const bool waski = memvar::log("sp_waski");
+    const int szer_nr = static_cast<int>(mem("sp_szer_nr"));
+    const int szer_ko = static_cast<int>(mem("sp_szer_ko"));
+    const reports::Frame f = reports::frame();
+    const std::string pict = waski ? memvar::text("pt_wart", "999999999999.99")
+                                   : memvar::text("pt_wart_s", "999 999 999 999.99");
+    const int pw = static_cast<int>(pict.size());
+    const std::string v(1, f.v);
+    const std::string zn_pp = waski ? v : " " + v + " ";
+    struct Col {
+        std::string heading;
+        int width, frame;
+    };
+    std::vector<Col> cols = {{"LP", 5, waski ? 5 : 6}, {"Dk", 3, waski ? 3 : 5}};
+    if (szer_nr) cols.push_back({"Numer", szer_nr, waski ? szer_nr : szer_nr + 1});
+    cols.push_back({"Data", 10, waski ? 10 : 12});
+    if (szer_ko) cols.push_back({"Kontrahent", szer_ko, waski ? szer_ko : szer_ko + 2});
+    for (const char* hd : {"Wartos`c` NETTO", "Wartos`c` BRUT.", "Podatek"})
+        cols.push_back({hd, pw, waski ? pw : pw + 2});
+    auto line_of = [&](const std::vector<std::string>& cells) {
+        std::string s = v + cells[0];
+        for (size_t i = 1; i < cells.size(); ++i) {
+            const bool after_number = szer_nr && i == 3;
+            s += (after_number ? ltrim(zn_pp) : zn_pp) + cells[i];
+        }
+        return s + (waski ? "" : " ") + v;
+    };
+    std::vector<int> frames;
+    std::vector<std::string> heads;
+    for (const Col& c : cols) {
+        frames.push_back(c.frame);
+        heads.push_back(centr(text::_p(c.heading), c.width));
+    }
+    const std::string fa_pocz = reports::rule(f, frames, f.tl, f.t, f.tr);
+    const std::string fa_nagl = line_of(heads);
+    const std::string fa_rozdz = reports::rule(f, frames, f.l, f.x, f.r);
+    const std::string fa_ostat = reports::rule(f, frames, f.bl, f.b, f.br);
+    const int dl_r = static_cast<int>(fa_pocz.size());
+    const char box_h = f.h;
+
+    double global_wn = 0, global_wb = 0, global_podat = 0;
+    double suma_wn = 0, suma_wb = 0, suma_podat = 0;
+    int ktora_to = 0;
+    bool wnetrze = false;
+    Date jaki_dzien{};
+    std::string dokument;
+
+    auto sum_box = [&](const std::string& label, double wn, double wb, double pod) {
+        const std::string gap = waski ? " " : "   ";
+        std::string tail = transform(Value(wn), pict) + gap + transform(Value(wb), pict) + gap +
+                           transform(Value(pod), pict) + (waski ? "" : " ") + v;
+        std::string head = v + label + dokument + " W DNIU " + dtoc(jaki_dzien) + " ";
+        const int blanks = dl_r - static_cast<int>(head.size() + tail.size());
+        tk::dev_linia(Value(std::string(1, f.tl) +
+                            std::string(static_cast<size_t>(std::max(0, dl_r - 2)), box_h) +
+                            std::string(1, f.tr)));
+        tk::dev_linia(
+            Value(head + std::string(static_cast<size_t>(std::max(0, blanks)), ' ') + tail));
+        tk::dev_linia(Value(std::string(1, f.bl) +
+                            std::string(static_cast<size_t>(std::max(0, dl_r - 2)), box_h) +
+                            std::string(1, f.br)));
+    };
+
+    memvar::assign("dev_tytul",
+                   Value::array({Value("str. "), Value(""), Value("P: " + T("p_nazwa_p")),
+                                 Value("Z: " + T("p_nazwa_z"))}));
+    const std::string branch = suite::przeds() + suite::zaklad();
+    h->set_order(1);
+    db::db_set_scope(*h, 255, Value(branch));
+    db::areas().select_area(h->number());
+    h->go_top();
+    note.close();
+    const std::vector<std::string> kinds = chosen_kinds();
+    if (kinds.empty() || h->eof()) {
+        tk::dev_linia(Value(" "));
+        tk::dev_linia(Value("Brak obroto`w magazynowych spel`niaja`cych podane warunki !"));
+        return;
+    }
+    Value tyt = memvar::value("dev_tytul");
+    tyt.arr()[0] = Value(T("tytul_zest") + " str. ");
+    memvar::assign("dev_tytul", tyt);
+    const char* wtor_text[] = {"Wto`rne", "Wszystkie opro`cz wto`rnych", "Wszystkie"};
+    tk::dev_linia(Value(""));
+    tk::dev_linia(Value("Rodzaj obrotu      : " + T("rodz_obrot")));
+    tk::dev_linia(Value("Okres              : " + period_text()));
+    tk::dev_linia(
+        Value("Rodzaj dokumento`w  : " + std::string(wtor_text[std::clamp(jakie_wtor, 1, 3) - 1])));
+    const auto [od, do_] = period_range();
+    const std::string cd_od = dtos(od), cd_do = dtos(do_);
+    const std::string tekst_2 = T("tekst_2"), tekst_3 = T("tekst_3");
+
+    auto passes = [&] {
+        if (!db::field_value(h, "aktualny").as_log(false) && db::field_num(*h, "wtorny") == 3 &&
+            db::field_num(*h, "status") >= 1)
+            return false;
+        if (tekst_2 != "Wszyscy" && db::field_text(*h, "kontrahent") != T("_kontrahent"))
+            return false;
+        if (tekst_3 != "Wszyscy" && db::field_text(*h, "platnik") != T("_platnik") &&
+            db::field_text(*h, "kontrahent") != T("_platnik"))
+            return false;
+        const double wt = db::field_num(*h, "wtorny");
+        if (jakie_wtor == 1) return wt == 1;
+        if (jakie_wtor == 2) return wt != 1;
+        return true;
+    };
+    for (const std::string& kind : kinds) {
+        if (tk::interrupted()) break;
+        std::string oper;
+        if (dk) {
+            Value ds;
+            db::zap_obszar(ds, "DOKUMENT", 1);
+            if (!dk->seek(Value(branch + kind))) {
+                db::odtw_obszar(ds);
+                continue;
+            }
+            oper = db::field_text(*dk, "oper_kier");
+            db::odtw_obszar(ds);
+        }
+        db::areas().select_area(h->number());
+        const double znak = oper == "z" || oper == "i" ? 1 : -1;
+        auto in_range = [&] {
+            return !h->eof() &&
+                   db::field_text(*h, "przeds") + db::field_text(*h, "zaklad") == branch &&
+                   db::field_text(*h, "dokument") == kind &&
+                   dtos(db::field_value(h, "data_dok").date()) <= cd_do;
+        };
+        h->seek(Value(branch + kind + cd_od), true);
+        while (in_range()) {
+            if (!passes()) {
+                h->skip(1);
+                continue;
+            }
+            const uint32_t at = h->recno();
+            if (!wnetrze) {
+                if (lines_on_page() + 5 > page_lines()) tk::dev_eject();
+                tk::dev_linia(Value(fa_pocz));
+                tk::dev_linia(Value(fa_nagl));
+                tk::dev_linia(Value(fa_rozdz));
+                jaki_dzien = db::field_value(h, "data_dok").date();
+                wnetrze = true;
+            }
+            ++ktora_to;
+            std::string knt;
+            if (k) {
+                Value ks;
+                db::zap_obszar(ks, "KONTRAHE", 1);
+                if (k->seek(Value(suite::przeds() + db::field_text(*h, "kontrahent"))))
+                    knt = db::field_text(*k, "skrot") + " " + db::field_text(*k, "nazwa");
+                db::odtw_obszar(ks);
+                db::areas().select_area(h->number());
+            }
+            const Date dd = db::field_value(h, "data_dok").date();
+            const double wn = e_round(e_round(db::field_num(*h, "wartosc"), 2) * znak, 2);
+            const double pod = e_round(e_round(db::field_num(*h, "kw_podatku"), 2) * znak, 2);
+            const double wb = dd < kVatFrom ? wn : wn + pod;
+            std::vector<std::string> cells = {str(ktora_to, 5, 0), rownaj_l(kind, 3)};
+            if (szer_nr) {
+                std::string nr = db::field_text(*h, "nr_dowodu");
+                nr.erase(std::remove(nr.begin(), nr.end(), ' '), nr.end());
+                cells.push_back(rownaj_l(nr, szer_nr));
+            }
+            cells.push_back(dtoc(dd));
+            if (szer_ko) cells.push_back(rownaj_l(knt, szer_ko));
+            cells.push_back(transform(Value(wn), pict));
+            cells.push_back(transform(Value(wb), pict));
+            cells.push_back(transform(Value(pod), pict));
+            tk::dev_linia(Value(line_of(cells)));
+            global_wn = e_round(global_wn, 2) + wn;
+            global_wb = e_round(global_wb, 2) + wb;
+            global_podat = e_round(global_podat, 2) + pod;
+            suma_wn = e_round(suma_wn, 2) + wn;
+            suma_wb = e_round(suma_wb, 2) + wb;
+            if (!(dd < kVatFrom)) suma_podat = e_round(suma_podat, 2) + pod;
+            jaki_dzien = dd;
+            dokument = kind;
+            // The next printable document, or the end of the kind's range.
+            h->skip(1);
+            while (in_range() && !passes()) h->skip(1);
+            const bool end = !in_range();
+            const bool day_over = end || db::field_value(h, "data_dok").date() != jaki_dzien;
+            if (lines_on_page() + 2 > page_lines() || day_over) {
+                tk::dev_linia(Value(fa_ostat));
+                wnetrze = false;
+                if (if_sumy && day_over) {
+                    if (lines_on_page() + 3 > page_lines()) tk::dev_eject();
+                    sum_box(" RAZEM DOKUMENTY ", global_wn, global_wb, global_podat);
+                }
+                if (day_over) global_wn = global_wb = global_podat = 0;
+                if (lines_on_page() + 5 > page_lines() && !end) {
+                    tk::dev_eject();
+                    tk::dev_linia(Value(fa_pocz));
+                    tk::dev_linia(Value(fa_nagl));
+                    tk::dev_linia(Value(fa_rozdz));
+                    wnetrze = true;
+                }
+            }
+            h->go_to(at);
+            h->skip(1);
+        }
+        if (wnetrze) {
+            tk::dev_linia(Value(fa_ostat));
+            wnetrze = false;
+        }
+    }
+    if (lines_on_page() + 5 > page_lines()) tk::dev_eject();
+    tk::dev_linia(Value(" "));
+    sum_box(" RAZEM WSZYSTKIE ZESTAWIENIA:", suma_wn, suma_wb, suma_podat);
+}
+
+}  // namespace stock
+
+namespace stock {
+
+namespace {
+
+constexpr int kRowWidth = 51;
+
+std::string menu_row(const std::string& label, const std::string& value) {
+    return padr(label, 21) + padr(value, 30);
+}
+void set_value(std::vector<std::string>& rows, int row, const std::string& value) {
+    std::string& r = rows[static_cast<size_t>(row - 1)];
+    r = r.substr(0, 21) + padr(left(value, 30), 30);
+}
+
+// An edit window of one field: the title or a column width. True when confirmed.
+bool edit_window(int top, int left_col, int bottom, int right, const std::string& title, int row,
+                 int col, const std::string& label, Value& var, const std::string& name,
+                 const std::string& picture, std::function<bool(const Value&)> check) {
+    tk::ColourSetGuard colours{Value(38)};
+    tk::WindowGuard win(tk::_rozwin(-2, top, left_col, bottom, right, title, Value(38)));
+    int c = col;
+    if (!label.empty()) {
+        term::put_text(row, col, text::_p(label), term::pair_attr(38, 1));
+        c += static_cast<int>(text::_p(label).size()) + 1;
+    }
+    Value edited = var;
+    tk::GetList fields;
+    auto g = tk::Get::ref(row, c, edited, name, picture);
+    g->valid([check](tk::Get& f) { return check(f.var_get()); });
+    fields.push_back(g);
+    tk::StatlineGuard help("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
+    tk::readmodal(fields);
+    if (term::lastkey() == term::K_ESC) return false;
+    var = edited;
+    return true;
+}
+
+}  // namespace
+
+bool ok_szer(double szer1, double szer2) {
+    if (szer1 < 0 || szer2 < 0) {
+        tk::kom3(Value("Szerokos`c` kolumny nie mox`e byc` mniejsza nix` ZERO!"), 0, 0, 3);
+        return false;
+    }
+    if (szer1 > 99 || szer2 > 99) {
+        tk::kom3(Value("Szerokos`c` kolumny nie mox`e byc` wie`ksza nix` 99!"), 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
+void zest_skrocony() {
+    if (suite::blokada(1)) return;
+    const int selected = db::areas().current_area();
+    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+    if (!documents::czy_sa_doki()) return;
+    db::WorkArea* h = area("naglowek");
+    db::WorkArea* sm = area("stan_mag");
+    if (!h || !sm) return;
+    memvar::PrivateScope scope;
+    for (const char* n : {"tytul_zest", "rodz_dat", "_data_dok", "data_od", "data_do", "okres",
+                          "rodz_obrot", "dok_string", "tekst_2", "_kontrahent", "_skrot", "tekst_3",
+                          "_platnik", "_skrot_pl", "ord_nag", "ord_poz", "_dokument"})
+        scope.declare(n, Value(""));
+    scope.declare("dev_tytul", Value::array(4));
+    scope.declare("dac_stronke", Value(true));
+    memvar::assign("ord_nag", Value(h->order_number()));
+    if (!db::_open_set("WALUTY | KONTRAHE | GRUPY | MATGRUPY | RYCZ_STA", "SSSSS")) {
+        db::areas().select_area(selected);
+        return;
+    }
+    const int ord_nag = h->order_number();
+    struct Finally {
+        std::function<void()> fn;
+        ~Finally() { fn(); }
+    } finally{[&] {
+        h->set_order(2);
+        db::db_set_scope(*h, 255, Value());
+        h->clear_relations();
+        h->set_order(ord_nag);
+        db::_close_set("WALUTY");
+        db::areas().select_area(selected);
+    }};
+    {
+        db::AreaGuard sel(sm->number());
+        sm->seek(Value(text::_pl(suite::przeds() + suite::zaklad())), true);
+        if (sm->eof() || db::field_text(*sm, "przeds") != suite::przeds() ||
+            db::field_text(*sm, "zaklad") != suite::zaklad()) {
+            note.close();
+            tk::kom3(Value("Brak wprowadzonych przedmioto`w obrotu !"), 0, 0, 3);
+            return;
+        }
+    }
+    note.close();
+    memvar::assign("tytul_zest", Value(padr(text::_p("Zestawienie obroto`w"), 69)));
+    struct Screen {
+        std::string saved = term::savescreen(0, 0, term::maxrow(), term::maxcol());
+        ~Screen() { term::restscreen(0, 0, term::maxrow(), term::maxcol(), saved); }
+    } screen;
+    tk::_rozwin(2, 0, 0, term::maxrow() - 2, term::maxcol(), T("tytul_zest"), Value(32));
+    memvar::assign("tekst_2", Value("Wszyscy"));
+    memvar::assign("tekst_3", Value("Wszyscy"));
+    memvar::assign("rodz_obrot", Value(text::_p("ogo`l`em")));
+    memvar::assign("rodz_dat", Value("D"));
+    memvar::assign("_kontrahent", Value(str(0, 6, 0)));
+    memvar::assign("_platnik", Value(str(0, 6, 0)));
+    memvar::assign("_skrot", Value(std::string(10, ' ')));
+    memvar::assign("_skrot_pl", Value(std::string(10, ' ')));
+    db::areas().select_area(h->number());
+    documents::dziendata(block([] { return Value(false); }));
+    memvar::assign("data_od", memvar::value("_data_dok"));
+    memvar::assign("data_do", memvar::value("_data_dok"));
+    Value ostat_30(padr(dtoc(memvar::value("_data_dok").date()), 30));
+
+    std::vector<std::string> rows(17, std::string(kRowWidth, ' '));
+    rows[0] = menu_row(text::_p("  Tytul` zestawienia: "), left(T("tytul_zest"), 30));
+    rows[2] = menu_row("              Okres: ", ostat_30.as_str());
+    rows[4] = menu_row("         Kontrahent: ", T("tekst_2"));
+    rows[6] = menu_row(text::_p("            Pl`atnik: "), T("tekst_3"));
+    rows[8] = menu_row("      Rodzaj obrotu: ", T("rodz_obrot"));
+    rows[10] = menu_row(" Szer.numeru dokum.: ", str(mem("sp_szer_nr"), 2, 0));
+    rows[12] = menu_row(" Szer. naz.kontrah.: ", str(mem("sp_szer_ko"), 2, 0));
+    rows[14] = std::string(kRowWidth, '\xC4');
+    rows[16] = centr("WYDRUKI", kRowWidth);
+    std::vector<bool> selectable(17, false);
+    for (int r : {1, 3, 5, 7, 9, 11, 13, 17}) selectable[static_cast<size_t>(r - 1)] = true;
+    const int top = 3, lc = 4;
+    int opcja = 1;
+    for (;;) {
+        tk::MenuOptions o;
+        o.top = top;
+        o.left = lc;
+        o.current = opcja;
+        o.selectable = selectable;
+        o.title = "Wprowadzanie parametro`w";
+        int choice = 0;
+        {
+            tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
+            choice = tk::menu(rows, o);
+        }
+        if (choice == 0) break;
+        opcja = choice;
+        if (choice == 1) {
+            Value t = memvar::value("tytul_zest");
+            if (edit_window(top + 1, lc, top + 4, 80 - lc, "Wprowadz` tytul` zestawienia", top + 3,
+                            lc + 2, "", t, "tytul_zest", "",
+                            [](const Value& v) { return !alltrim(v.as_str()).empty(); })) {
+                memvar::assign("tytul_zest", t);
+                set_value(rows, 1, left(t.as_str(), 30));
+                opcja = 3;
+            }
+        } else if (choice == 3) {
+            Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
+                  od = memvar::value("data_od"), dd = memvar::value("data_do"),
+                  rd = memvar::value("rodz_dat");
+            if (documents::daj_okres(top + 3, 40, d, ok, od, dd, rd, &ostat_30)) {
+                memvar::assign("_data_dok", d);
+                memvar::assign("okres", ok);
+                memvar::assign("data_od", od);
+                memvar::assign("data_do", dd);
+                memvar::assign("rodz_dat", rd);
+                set_value(rows, 3, ostat_30.as_str());
+                opcja = 5;
+            }
+        } else if (choice == 5) {
+            Value t2 = memvar::value("tekst_2");
+            const bool ok = sales::wyb_kontrah(top + 5, 44, t2, Value(false), {}, {}, &ostat_30);
+            memvar::assign("tekst_2", t2);
+            if (ok) {
+                set_value(rows, 5, ostat_30.as_str());
+                opcja = 7;
+            }
+        } else if (choice == 7) {
+            const Value kept_k = memvar::value("_kontrahent"), kept_s = memvar::value("_skrot");
+            memvar::assign("_kontrahent", memvar::value("_platnik"));
+            memvar::assign("_skrot", memvar::value("_skrot_pl"));
+            Value t3 = memvar::value("tekst_3");
+            const bool ok = sales::wyb_kontrah(top + 7, 44, t3, Value(false), {}, {}, &ostat_30);
+            memvar::assign("tekst_3", t3);
+            if (ok) {
+                set_value(rows, 7, ostat_30.as_str());
+                opcja = 9;
+            }
+            memvar::assign("_platnik", memvar::value("_kontrahent"));
+            memvar::assign("_skrot_pl", memvar::value("_skrot"));
+            memvar::assign("_kontrahent", kept_k);
+            memvar::assign("_skrot", kept_s);
+        } else if (choice == 9) {
+            tk::MenuOptions m;
+            m.top = top + 10;
+            m.left = 44;
+            m.title = " Rodzaj obrotu : ";
+            const int r =
+                tk::menu({"          Ogo`l`em         ", "   Wedl`ug symbolu dokumentu  "}, m);
+            if (r == 1) {
+                memvar::assign("rodz_obrot", Value(text::_p("ogo`l`em")));
+                memvar::assign("dok_string", Value(""));
+                set_value(rows, 9, T("rodz_obrot"));
+                opcja = 11;
+            } else if (r == 2) {
+                const std::string s = suite::daj_dokum(2, 45, "", true);
+                memvar::assign("dok_string", Value(s));
+                memvar::assign("rodz_obrot",
+                               Value(s.empty() ? text::_p("ogo`l`em") : "wg symbolu dokumentu"));
+                set_value(rows, 9, T("rodz_obrot"));
+                if (!s.empty()) opcja = 11;
+            }
+        } else if (choice == 11 || choice == 13) {
+            const bool nr = choice == 11;
+            Value w = memvar::value(nr ? "sp_szer_nr" : "sp_szer_ko");
+            const double other = mem(nr ? "sp_szer_ko" : "sp_szer_nr");
+            const int r0 = top + (nr ? 11 : 13);
+            if (edit_window(r0, lc + 25, r0 + 3, (nr ? 76 : 78) - lc,
+                            "Wprowadz` szerokos`c` kolumny", r0 + 2, lc + 28,
+                            nr ? "Szerokos`c` kolumny: Numer dokumentu "
+                               : "Szerokos`c` kolumny: Nazwa kontrahenta ",
+                            w, nr ? "sp_szer_nr" : "sp_szer_ko", "99",
+                            [other](const Value& v) { return ok_szer(v.as_num(), other); })) {
+                memvar::declare_public(nr ? "sp_szer_nr" : "sp_szer_ko") = Value(w.as_num());
+                set_value(rows, choice, str(w.as_num(), 2, 0));
+                opcja = nr ? 13 : 17;
+            }
+        } else if (choice == 17) {
+            const int wtor = tk::_alert(Value("Wybierz rodzaj drukowanych dokumento`w :"),
+                                        Value::array({Value("Wto`rne"), Value("Pozostal`e"),
+                                                      Value("Wszystkie"), Value("Rezygnacja")}),
+                                        3);
+            if (wtor == 0 || wtor == 4) continue;
+            if (tk::dev() == tk::Device::None) continue;
+            memvar::assign("dev_left", memvar::value("sp_lmargin"));
+            if (tk::dev_open(16)) {
+                struct Close {
+                    ~Close() { tk::dev_close(); }
+                } close;
+                druk_ws(wtor);
+            }
+            h->set_order(2);
+            db::db_set_scope(*h, 255, Value());
+            h->set_order(ord_nag);
+            h->clear_relations();
+        }
+    }
+}
+
+namespace {
+
+const expr::Registrar reg_zestaw_k("ZESTAW_K", [](expr::Args&) {
+    zest_skrocony();
+    return Value();
+});
+const expr::Registrar reg_ok_szer("OK_SZER", [](expr::Args& a) {
+    return Value(ok_szer(a[0].as_num(), a[1].as_num()));
+});
+
+}  // namespace
+
+}  // namespace stock

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The stock on a date from the main menu ("Zestawienia", "Stany magazynowe na dzień") on the
+# demo data folder, whose sales were made by the program's own save: synthetic records, the
+# default layout, printed to a file on the date offered (the branch's last document day). An
+# outside reader (python3-dbf) then sums every goods item's documents up to that day straight
+# from the tables: each item's quantity on the printout is that sum, and its value is the
+# quantity at the printed sale price.
+# Usage: stock_on_date_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys End Up Up Up
+keys Enter
+wait_for "Stany magazynowe na dzień"
+keys Enter
+wait_for "Rodzaj rekordów"
+keys Enter   # "syntetyczne"
+wait_for "Zestawienie stanów magazynowych na dzień"
+# F10 runs; the device "Plik" (third) and its name; the date as offered.
+keys F10
+settled
+keys Down Down Enter
+settled
+type_text "STDZE2E.TXT"
+keys Enter
+wait_for "Wprowadź datę zestawienia"
+keys Enter
+report="$work/cwd/STDZE2E.TXT"
+for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.2; done
+[ -s "$report" ] || e2e_fail "no report file"
+settled
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$data" "$report" <<'PY' || e2e_fail "the printout does not agree with the documents: $(head -c 3000 "$report")"
+import re, sys, datetime
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, report = sys.argv[1], sys.argv[2]
+
+def table(name):
+    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+
+text = open(report, 'rb').read().decode('cp852', 'replace')
+m = re.search(r'na dzie\S* (\d\d)\.(\d\d)\.(\d{4})', text)
+assert m, 'no date in the title'
+day = datetime.date(int(m.group(3)), int(m.group(2)), int(m.group(1)))
+
+kinds = {(r.dokument): (r.oper_kier.strip(), r.magazyn.strip()) for r in table('DOKUMENT')
+         if r.przeds == '0001' and r.zaklad == '1'}
+heads = {r.odnosnik: r for r in table('NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1'}
+# Per goods item of warehouse 1: the quantity its documents moved up to the day (each
+# document's own quantity, issues negative); goods touched by other than plain sales and
+# purchases are left out of the comparison.
+moved, other = {}, set()
+for p in table('POZYCJE'):
+    h = heads.get(p.odnosnik)
+    if p.przeds != '0001' or p.zaklad != '1' or h is None or not h.aktualny:
+        continue
+    if p.magazyn != 1 or p.data_dok is None or p.data_dok > day:
+        continue
+    oper, mag = kinds.get(h.dokument, ('', ''))
+    mat = p.material.strip()
+    if mag != '3' or oper not in ('s', 'z'):
+        other.add(mat)
+        continue
+    if p.nr_poz == '    0' or not p.nr_poz.strip():
+        continue
+    moved[mat] = moved.get(mat, 0) + (p.ilosc if oper == 'z' else -p.ilosc)
+
+rows = {}
+for line in text.splitlines():
+    cells = line.split()
+    if len(cells) >= 4 and re.match(r'^[A-Z]\d{6}$', cells[0]):
+        try:
+            qty, price, value = (float(c.replace(',', '.')) for c in cells[-3:])
+        except ValueError:
+            continue
+        if cells[-4] == '1':
+            rows[cells[0]] = (qty, price, value)
+assert rows, 'no goods rows'
+checked = 0
+for mat, (qty, price, value) in rows.items():
+    assert abs(value - round(qty * price, 2)) < 0.005, (mat, qty, price, value)
+    if mat in other:
+        continue
+    assert abs(qty - moved.get(mat, 0)) < 0.000005, (mat, qty, moved.get(mat, 0))
+    checked += 1
+sold = [m for m in moved if moved[m] and m not in other and m in rows]
+assert sold, 'no sold goods on the printout'
+print('checked', checked, 'goods,', len(sold), 'with documents')
+PY
+echo "ok"

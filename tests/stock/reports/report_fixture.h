@@ -1,0 +1,218 @@
+// The stock reports' fixture: a folder with an opening snapshot and a month of documents made
+// through the program's own saves (a purchase, sales over two lots, a move between warehouses,
+// an internal issue), and the sums taken straight from the tables that the reports must agree
+// with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/schema.h"
+#include "stock/reports/reports.h"
+#include "stock/stock.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+namespace report_testing {
+
+using platform::Date;
+using platform::make_date;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace suite = platform::suite;
+using warehouse_save_testing::WhRow;
+
+class StockReports : public warehouse_save_testing::WarehouseSave {
+  protected:
+    void SetUp() override {
+        WarehouseSave::SetUp();
+        set("sp_pkwiu", Value(false));
+    }
+    void clear_work() {
+        db::WorkArea& t = area("tymczas");
+        db::AreaGuard g(t.number());
+        t.table().zap();
+    }
+    void purchase(Date d, const std::vector<WhRow>& rs) {
+        clear_work();
+        begin_wh("4");
+        mv::assign("_data_dok", Value(d));
+        rows(rs);
+        ASSERT_TRUE(save_wh());
+        wh_state_.reset();
+    }
+    void move(Date d, const std::vector<WhRow>& rs) {
+        clear_work();
+        begin_wh("8");
+        mv::assign("_data_dok", Value(d));
+        rows(rs);
+        ASSERT_TRUE(save_wh());
+        wh_state_.reset();
+    }
+    void sale(Date d, const std::vector<driver_testing::Line>& ls) {
+        clear_work();
+        begin();
+        mv::assign("_data_dok", Value(d));
+        lines(ls);
+        ASSERT_TRUE(save());
+        state_.reset();
+    }
+    // A month's snapshot table as the suite's daily step leaves it: records of the branch at
+    // their snapshot dates, card records ("11", price 0 with price history) and lots ("0 ").
+    struct Snap {
+        const char* filt;
+        const char* material;
+        int magazyn;
+        double cena;
+        Date data_st;
+        double ilosc;
+    };
+    void snapshot(const std::string& name, const std::vector<Snap>& rows) {
+        const std::string folder = platform::fs::join(db::przeds_path(), "STAN2DZ");
+        std::filesystem::create_directories(platform::fs::map_path(folder));
+        suite::TableSchema s = *suite::find_schema("STANDZIEN");
+        s.name = name;
+        suite::create_table(platform::fs::map_path(folder), s, [&](db::WorkArea& w) {
+            for (const Snap& r : rows) {
+                suite::append(w);
+                suite::put(w, "zaklad", Value("1"));
+                suite::put(w, "filt", Value(r.filt));
+                suite::put(w, "material", Value(r.material));
+                suite::put(w, "magazyn", Value(r.magazyn));
+                suite::put(w, "cena", Value(r.cena));
+                suite::put(w, "data_st", Value(r.data_st));
+                suite::put(w, "ilosc", Value(r.ilosc));
+            }
+        });
+    }
+    // The opening stock of the fixture's goods as a snapshot of 20 February 2024.
+    void opening_snapshot() {
+        const Date s = make_date(2024, 2, 20);
+        snapshot("ST202402", {{"11", "A", 1, 0, s, 10},
+                              {"11", "B", 1, 0, s, 5},
+                              {"0 ", "A", 1, 2.0, s, 4},
+                              {"0 ", "A", 1, 3.0, s, 6},
+                              {"0 ", "B", 1, 5.0, s, 5}});
+    }
+    // March: a purchase, a sale over two lots, a move between warehouses, an internal issue
+    // and a second sale, each through the program's own save.
+    void march() {
+        mark_kind("Ww ", {{"oper_kier", "s"}, {"magazyn", "1"}});
+        mark_kind("Pw ", {{"oper_kier", "z"}, {"magazyn", "1"}});
+        purchase(make_date(2024, 3, 5), {{"A", 10, 2.5}, {"B", 4, 5}});
+        sale(make_date(2024, 3, 10), {{"A", 7}});
+        move(make_date(2024, 3, 12), {{"B", 2, 5, 1, 2}});
+        internal_issue(make_date(2024, 3, 20), {{"A", 3, 3}});
+        sale(make_date(2024, 3, 25), {{"B", 3}});
+    }
+    void internal_issue(Date d, const std::vector<WhRow>& rs) {
+        clear_work();
+        begin_wh("1");
+        mv::assign("_data_dok", Value(d));
+        rows(rs);
+        ASSERT_TRUE(save_wh());
+        wh_state_.reset();
+    }
+
+    // Straight from the tables: the documents' quantity of the goods item in the warehouse
+    // dated from `from` to `to` (each document's own quantity, signed by its kind's direction)
+    // and the value of its lot shares at their lot prices.
+    struct Moved {
+        double quantity = 0, value = 0;
+    };
+    Moved moved(const char* mat, int mag, Date from, Date to, double lot = -1) {
+        std::map<std::string, std::pair<bool, double>> docs;  // reference -> live, sign
+        db::WorkArea& h = area("naglowek");
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (h.table().deleted()) continue;
+            double sign = 0;
+            for (uint32_t k = 1; k <= d.table().record_count(); ++k) {
+                d.go_to(k);
+                if (db::field_text(d, "dokument") == db::field_text(h, "dokument"))
+                    sign = db::field_text(d, "oper_kier") == "z" ? 1 : -1;
+            }
+            docs[db::field_text(h, "odnosnik")] = {db::field_value(&h, "aktualny").as_log(), sign};
+        }
+        Moved m;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || platform::alltrim(db::field_text(p, "material")) != mat ||
+                db::field_num(p, "magazyn") != mag)
+                continue;
+            const Date dd = db::field_value(&p, "data_dok").date();
+            if (dd < from || dd > to) continue;
+            auto [live, sign] = docs[db::field_text(p, "odnosnik")];
+            if (!live) continue;
+            const bool main = db::field_text(p, "nr_poz") != "    0";
+            const double cena = db::field_num(p, "cena");
+            if (lot < 0 && main) m.quantity += sign * db::field_num(p, "ilosc");
+            if (lot >= 0 && cena == lot) m.quantity += sign * db::field_num(p, "il_analit");
+            m.value += sign * platform::e_round(db::field_num(p, "il_analit") * cena, 2);
+        }
+        return m;
+    }
+
+    // The report's row routine on one stock record, as the generator calls it once F_PRZED has
+    // opened the snapshot that serves the date.
+    struct Row {
+        double ilosc = 0, wart_zak = 0, wart_z_akt = 0, cena_1 = 0, w_mag_c1 = 0;
+    };
+    Row report(const char* mat, int mag, Date day, bool lots = false, double cena = 0) {
+        mv::PrivateScope scope;
+        for (const char* n :
+             {"_cena_zak", "_ilosc",    "_wart_zak", "_wart_z_akt", "_cena_1",  "_cena_2",
+              "_cena_3",   "_cena_1b",  "_cena_2b",  "_cena_3b",    "w_mag_c1", "w_mag_c2",
+              "w_mag_c3",  "w_mag_cb1", "w_mag_cb2", "w_mag_cb3",   "w_akt_c1", "w_akt_c2",
+              "w_akt_c3",  "w_akt_cb1", "w_akt_cb2", "w_akt_cb3"})
+            scope.declare(n, Value(0.0));
+        scope.declare("_vat", Value(""));
+        scope.declare("_pkwiu", Value(""));
+        scope.declare("st_data_do", Value(day));
+        const int state = stock::open_stdz(day);
+        scope.declare("nOtwBaza", Value(state));
+        scope.declare("st_data_od", Value(stock::daj_d_od(state, day)));
+        stock::KindTable kinds;
+        EXPECT_TRUE(stock::build_kind_table(kinds));
+        db::WorkArea& sm = area("stan_mag");
+        bool found = false;
+        for (uint32_t r = 1; r <= sm.table().record_count() && !found; ++r) {
+            sm.go_to(r);
+            found = platform::alltrim(db::field_text(sm, "material")) == mat &&
+                    db::field_num(sm, "magazyn") == mag &&
+                    db::field_text(sm, "filt") == (lots ? "0 " : "11") &&
+                    (!lots || db::field_num(sm, "cena") == cena);
+        }
+        EXPECT_TRUE(found) << mat << " " << mag;
+        stock::daj_dane(kinds, lots, state);
+        if (state == 1) db::_close_local("STANDZIEN");
+        return {mv::num("_ilosc"), mv::num("_wart_zak"), mv::num("_wart_z_akt"), mv::num("_cena_1"),
+                mv::num("w_mag_c1")};
+    }
+    double now(const char* mat, int mag, const char* filt = "11", double cena = -1) {
+        db::WorkArea& sm = area("stan_mag");
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (platform::alltrim(db::field_text(sm, "material")) == mat &&
+                db::field_num(sm, "magazyn") == mag && db::field_text(sm, "filt") == filt &&
+                (cena < 0 || db::field_num(sm, "cena") == cena))
+                return db::field_num(sm, "ilosc");
+        }
+        return 0;
+    }
+};
+
+}  // namespace report_testing

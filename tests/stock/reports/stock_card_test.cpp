@@ -1,0 +1,243 @@
+// The stock card and the short turnover statement agree with the documents: on a folder made
+// through the program's own saves each lot's card starts at its stock before the period, moves
+// by each listed item and ends at the lot's stock; the statement's day sums and final sums are
+// the sums of its documents.
+#include <sstream>
+
+#include "platform/fs/files.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/print_dev.h"
+#include "tests/stock/reports/report_fixture.h"
+
+namespace {
+
+using namespace report_testing;
+namespace tk = platform::tk;
+
+class StockCard : public StockReports {
+  protected:
+    struct CardRow {
+        std::string kind;
+        double przychod, rozchod, stan;
+    };
+    // The card of one stock record over a period, as the generator walks it: the record's
+    // callback, then the item callback on each item of the record's goods and warehouse in the
+    // period; the rows it lists.
+    std::vector<CardRow> card_rows(const char* mat, int mag, double cena, Date od, Date do_,
+                                   bool opening) {
+        mv::PrivateScope scope;
+        for (const char* n : {"il_przychod", "il_rozchod", "il_stan", "cena_zak", "znak"})
+            scope.declare(n, Value(0.0));
+        for (const char* n : {"_plu",   "_nazwa_mat", "_nazwa_fis", "_dzial",     "_pkwiu",
+                              "_skrot", "_nazwa",     "_grupa",     "_miasto",    "_ulica",
+                              "_nr_d",  "_nr_m",      "_kod",       "_poczta",    "_nip",
+                              "_regon", "_nip_ue",    "_skr_dost1", "_skr_dost2", "_skr_dost3"})
+            scope.declare(n, Value(""));
+        scope.declare("_data_od", Value(od));
+        scope.declare("_data_do", Value(do_));
+        scope.declare("r_stanpocz", Value(opening));
+        scope.declare("nOtwBaza", Value(0));
+        scope.declare("data_st_od", Value(Date{}));
+        scope.declare("przerwanie", Value(false));
+        stock::KindTable kinds;
+        std::vector<std::string> zn_mag;
+        EXPECT_TRUE(stock::card_kind_table(kinds, zn_mag));
+        stock::StockAtDateState st;
+        db::WorkArea& sm = area("stan_mag");
+        db::WorkArea& p = area("pozycje");
+        db::WorkArea& h = area("naglowek");
+        p.set_order(3);
+        h.set_order(3);
+        p.clear_relations();
+        p.set_relation(h.number(), "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
+        bool found = false;
+        for (uint32_t r = 1; r <= sm.table().record_count() && !found; ++r) {
+            sm.go_to(r);
+            found = platform::alltrim(db::field_text(sm, "material")) == mat &&
+                    db::field_num(sm, "magazyn") == mag && db::field_text(sm, "filt") == "0 " &&
+                    db::field_num(sm, "cena") == cena;
+        }
+        EXPECT_TRUE(found);
+        std::vector<CardRow> out;
+        EXPECT_EQ(stock::func_matka(st), "N");
+        out.push_back({"", 0, 0, mv::num("il_stan")});
+        for (; !p.eof() && platform::alltrim(db::field_text(p, "material")) == mat &&
+               db::field_num(p, "magazyn") == mag && db::field_value(&p, "data_dok").date() <= do_;
+             p.skip(1)) {
+            if (stock::dzialanie(kinds, zn_mag) == "T") continue;
+            out.push_back({db::field_text(h, "dokument"), mv::num("il_przychod"),
+                           mv::num("il_rozchod"), mv::num("il_stan")});
+        }
+        stock::close_stdz(st);
+        p.clear_relations();
+        return out;
+    }
+};
+
+// Each lot's card over March: the opening stock (the snapshot and the items before the
+// period), each item's receipt or issue, and the closing balance equal to the lot's stock.
+TEST_F(StockCard, RunningBalanceEndsAtTheLotsStock) {
+    opening_snapshot();
+    march();
+    const Date od = make_date(2024, 3, 6), do_ = make_date(2024, 3, 31);
+    struct Lot {
+        const char* mat;
+        int mag;
+        double cena;
+    };
+    for (Lot l : {Lot{"A", 1, 2.0}, Lot{"A", 1, 2.5}, Lot{"A", 1, 3.0}, Lot{"B", 1, 5.0},
+                  Lot{"B", 2, 5.0}}) {
+        const auto rows = card_rows(l.mat, l.mag, l.cena, od, do_, true);
+        ASSERT_FALSE(rows.empty());
+        // The opening balance is the stock at the end of the day before the period.
+        EXPECT_DOUBLE_EQ(rows.front().stan,
+                         report(l.mat, l.mag, make_date(2024, 3, 5), true, l.cena).ilosc)
+            << l.mat << l.cena;
+        double stan = rows.front().stan;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            stan += rows[i].przychod - rows[i].rozchod;
+            EXPECT_DOUBLE_EQ(rows[i].stan, stan) << l.mat << l.cena << " " << rows[i].kind;
+        }
+        EXPECT_DOUBLE_EQ(rows.back().stan, now(l.mat, l.mag, "0 ", l.cena)) << l.mat << l.cena;
+    }
+    // The lot at 2.50 written out: received 10 on the 5th (before the period), nothing after.
+    const auto a25 = card_rows("A", 1, 2.5, make_date(2024, 3, 1), do_, true);
+    ASSERT_EQ(a25.size(), 2u);
+    EXPECT_DOUBLE_EQ(a25[0].stan, 0);
+    EXPECT_EQ(a25[1].kind, "Pz ");
+    EXPECT_DOUBLE_EQ(a25[1].przychod, 10);
+    EXPECT_DOUBLE_EQ(a25[1].stan, 10);
+    // Without the opening stock the card starts at 0.
+    const auto b2 = card_rows("B", 2, 5.0, od, do_, false);
+    ASSERT_EQ(b2.size(), 2u);
+    EXPECT_DOUBLE_EQ(b2[1].przychod, 2);
+    EXPECT_DOUBLE_EQ(b2[1].stan, 2);
+}
+
+class TurnoverStatement : public StockReports {
+  protected:
+    void SetUp() override {
+        StockReports::SetUp();
+        tk::set_report_folder(dir);
+        set("p_graf", Value(false));
+        set("sp_waski", Value(true));
+        set("sp_szer_nr", Value(10));
+        set("sp_szer_ko", Value(0));
+        set("p_licz_wie", Value(60));
+        set("sp_lmargin", Value(0));
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        StockReports::TearDown();
+    }
+    // The statement of March over every kind, with day sums, printed to a file: its lines.
+    std::vector<std::string> print(int jakie_wtor) {
+        mv::PrivateScope scope;
+        for (auto [n, v] : {std::pair<const char*, Value>{"tytul_zest", Value("Zestawienie")},
+                            {"rodz_dat", Value("M")},
+                            {"okres", Value("202403")},
+                            {"rodz_obrot", Value(platform::text::_p("ogo`l`em"))},
+                            {"dok_string", Value("")},
+                            {"tekst_2", Value("Wszyscy")},
+                            {"tekst_3", Value("Wszyscy")},
+                            {"_kontrahent", Value("")},
+                            {"_platnik", Value("")}})
+            scope.declare(n, v);
+        scope.declare("dev_tytul", Value::array(4));
+        tk::choose_device(tk::Device::File, "obroty.txt");
+        EXPECT_TRUE(tk::dev_open(16));
+        platform::term::keyboard("T");  // day sums: yes
+        stock::druk_ws(jakie_wtor);
+        EXPECT_TRUE(tk::dev_close());
+        std::string s;
+        EXPECT_TRUE(platform::fs::readfile(dir + "/obroty.txt", s));
+        std::vector<std::string> out;
+        std::istringstream in(s);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            out.push_back(l);
+        }
+        return out;
+    }
+    // The amounts of a line (its numbers with a decimal point).
+    static std::vector<double> amounts(const std::string& line) {
+        std::vector<double> v;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) {
+            while (!w.empty() && w.back() == '|') w.pop_back();  // the frame
+            char* end = nullptr;
+            const double x = std::strtod(w.c_str(), &end);
+            if (end && *end == 0 && w.find('.') != std::string::npos) v.push_back(x);
+        }
+        return v;
+    }
+};
+
+// Every day of a kind is a table with its day sums: the sums equal the sums of that kind's
+// documents of that day taken from the headers, signed by the kind's direction; the final box
+// holds the sums of all of them.
+TEST_F(TurnoverStatement, DaySumsEqualTheDocuments) {
+    march();
+    const auto lines = print(3);
+    // From the headers: per kind and day, the signed net and VAT sums.
+    std::map<std::string, std::pair<double, double>> want;
+    double total_net = 0, total_vat = 0;
+    db::WorkArea& h = area("naglowek");
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (h.table().deleted()) continue;
+        const std::string kind = db::field_text(h, "dokument");
+        const double sign = kind == "Pz " || kind == "Pw " ? 1 : -1;
+        const std::string key =
+            platform::alltrim(kind) + " " + platform::dtoc(db::field_value(&h, "data_dok").date());
+        want[key].first += sign * db::field_num(h, "wartosc");
+        want[key].second += sign * db::field_num(h, "kw_podatku");
+        total_net += sign * db::field_num(h, "wartosc");
+        total_vat += sign * db::field_num(h, "kw_podatku");
+    }
+    ASSERT_EQ(want.size(), 6u);  // Pz, Fa, Ww and Pw of the move, Ww, Fa
+    size_t boxes = 0;
+    for (const std::string& l : lines) {
+        const size_t at = l.find("RAZEM DOKUMENTY ");
+        if (at == std::string::npos) continue;
+        const std::string rest = l.substr(at + 16);
+        const std::string key =
+            platform::alltrim(rest.substr(0, 3)) + " " + rest.substr(rest.find(" W DNIU ") + 8, 10);
+        ASSERT_TRUE(want.count(key)) << l;
+        const auto a = amounts(l);
+        ASSERT_EQ(a.size(), 3u) << l;
+        EXPECT_NEAR(a[0], want[key].first, 0.005) << l;
+        EXPECT_NEAR(a[1], want[key].first + want[key].second, 0.005) << l;
+        EXPECT_NEAR(a[2], want[key].second, 0.005) << l;
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, want.size());
+    bool final_box = false;
+    for (const std::string& l : lines)
+        if (l.find("RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) {
+            const auto a = amounts(l);
+            ASSERT_EQ(a.size(), 3u) << l;
+            EXPECT_NEAR(a[0], total_net, 0.005);
+            EXPECT_NEAR(a[1], total_net + total_vat, 0.005);
+            EXPECT_NEAR(a[2], total_vat, 0.005);
+            final_box = true;
+        }
+    EXPECT_TRUE(final_box);
+}
+
+// Only the secondary documents: none in this folder, so no table and zero final sums.
+TEST_F(TurnoverStatement, SecondaryOnlyPrintsTheFinalBoxWithZeros) {
+    march();
+    const auto lines = print(1);
+    for (const std::string& l : lines) EXPECT_EQ(l.find("RAZEM DOKUMENTY"), std::string::npos);
+    bool final_box = false;
+    for (const std::string& l : lines)
+        if (l.find("RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) {
+            EXPECT_EQ(amounts(l), (std::vector<double>{0, 0, 0})) << l;
+            final_box = true;
+        }
+    EXPECT_TRUE(final_box);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The stock on a date agrees with the documents: a folder with an opening snapshot, purchases,
+// sales and moves between warehouses made through the program's own saves, each figure of the
+// report checked against sums taken straight from the tables.
+#include "tests/stock/reports/report_fixture.h"
+
+namespace {
+
+using namespace report_testing;
+
+// Stock on a date = the opening snapshot + the documents' movements up to that date, per goods
+// item and warehouse and in value at the lots' prices; after the last document it is the stock
+// the saves left on the cards and lots.
+TEST_F(StockReports, StockOnADateAgreesWithTheDocuments) {
+    opening_snapshot();
+    march();
+    const Date snap = make_date(2024, 2, 20);
+    const double opening_value[] = {4 * 2.0 + 6 * 3.0, 5 * 5.0};  // A, B in warehouse 1
+    const double opening[] = {10, 5};
+    for (Date day : {make_date(2024, 3, 4), make_date(2024, 3, 5), make_date(2024, 3, 10),
+                     make_date(2024, 3, 11), make_date(2024, 3, 12), make_date(2024, 3, 20),
+                     make_date(2024, 3, 31)}) {
+        for (int g = 0; g < 2; ++g) {
+            const char* mat = g ? "B" : "A";
+            for (int mag : {1, 2}) {
+                const Moved m = moved(mat, mag, snap, day);
+                const Row r = report(mat, mag, day);
+                const double base = mag == 1 ? opening[g] : 0;
+                const double base_value = mag == 1 ? opening_value[g] : 0;
+                EXPECT_DOUBLE_EQ(r.ilosc, base + m.quantity) << mat << mag << " " << day.jd;
+                EXPECT_NEAR(r.wart_zak, base_value + m.value, 0.005) << mat << mag << " " << day.jd;
+            }
+        }
+    }
+    // After the last document: the stock and value the saves left.
+    for (const char* mat : {"A", "B"})
+        for (int mag : {1, 2}) {
+            const Row r = report(mat, mag, make_date(2024, 3, 31));
+            EXPECT_DOUBLE_EQ(r.ilosc, now(mat, mag)) << mat << mag;
+            EXPECT_NEAR(r.wart_zak, r.wart_z_akt, 0.005) << mat << mag;
+        }
+    // The figures the test expects, written out.
+    EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 3, 11)).ilosc, 13);
+    EXPECT_DOUBLE_EQ(report("B", 2, make_date(2024, 3, 11)).ilosc, 0);
+    EXPECT_DOUBLE_EQ(report("B", 2, make_date(2024, 3, 12)).ilosc, 2);
+    EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 3, 31)).ilosc, 10);
+}
+
+// Over lots: each lot's stock on a date follows its own shares; at the end it is the lot's.
+TEST_F(StockReports, LotsOnADate) {
+    opening_snapshot();
+    march();
+    const Date snap = make_date(2024, 2, 20);
+    for (double lot : {2.0, 2.5, 3.0}) {
+        const double base = lot == 2.0 ? 4 : lot == 3.0 ? 6 : 0;
+        for (Date day : {make_date(2024, 3, 9), make_date(2024, 3, 10), make_date(2024, 3, 31)}) {
+            const Row r = report("A", 1, day, true, lot);
+            EXPECT_DOUBLE_EQ(r.ilosc, base + moved("A", 1, snap, day, lot).quantity) << lot;
+        }
+        EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 3, 31), true, lot).ilosc,
+                         now("A", 1, "0 ", lot))
+            << lot;
+    }
+}
+
+// Without any snapshot the stock on a date is the documents' sum alone. A snapshot dated S
+// holds the stock at the end of the day before S: one dated the day after the date holds it
+// whole; otherwise the latest one before is taken with the documents from its date on; a month
+// whose first snapshot is later than the date does not serve it, and the month before does.
+TEST_F(StockReports, WhichSnapshotServes) {
+    march();
+    EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 3, 31)).ilosc,
+                     moved("A", 1, Date{}, make_date(2024, 3, 31)).quantity);
+    snapshot("ST202402", {{"11", "A", 1, 0, make_date(2024, 2, 1), 50}});
+    snapshot("ST202403", {{"11", "A", 1, 0, make_date(2024, 3, 1), 60},
+                          {"11", "A", 1, 0, make_date(2024, 3, 11), 100},
+                          {"11", "A", 1, 0, make_date(2024, 3, 21), 200}});
+    snapshot("ST202404", {{"11", "A", 1, 0, make_date(2024, 4, 10), 300}});
+    const auto docs = [&](Date from, Date to) { return moved("A", 1, from, to).quantity; };
+    struct Case {
+        Date day;
+        double want;
+    };
+    const Case cases[] = {
+        {make_date(2024, 3, 10), 100},
+        {make_date(2024, 3, 20), 200},
+        {make_date(2024, 3, 15), 100 + docs(make_date(2024, 3, 11), make_date(2024, 3, 15))},
+        {make_date(2024, 3, 9), 60 + docs(make_date(2024, 3, 1), make_date(2024, 3, 9))},
+        {make_date(2024, 2, 29), 50},
+        // April's table begins on the 10th: for the 5th the March table serves.
+        {make_date(2024, 4, 5), 200 + docs(make_date(2024, 3, 21), make_date(2024, 4, 5))},
+        {make_date(2024, 4, 10), 300},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(report("A", 1, c.day).ilosc, c.want) << platform::dtos(c.day);
+    // A goods item the snapshot does not hold: its documents from the snapshot's date alone.
+    EXPECT_DOUBLE_EQ(report("B", 1, make_date(2024, 3, 31)).ilosc,
+                     moved("B", 1, make_date(2024, 3, 21), make_date(2024, 3, 31)).quantity);
+}
+
+}  // namespace
