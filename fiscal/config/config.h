@@ -14,6 +14,9 @@ void _ufkonfig();
 // settings of a fiscal printer; true when the record was written.
 bool f_edytuj(const platform::Value& ckodUrz);
 bool f_edytuj_p(const platform::Value& ckodUrz);
+// FIS_STOPKA(): the receipt footer of the printer on which FISK_URZ stands, edited, stored and
+// loaded into the printer.
+void fis_stopka();
 // OBS_FISK(): the device kind chosen from FISK_SLO ("" when the operator gave up).
 std::string obs_fisk();
 // GETTEXT(kodslo): the display name of a device kind, 19 characters.

@@ -395,6 +395,11 @@ void _ufkonfig() {
                 f_edytuj(Value(db::field_text(urz, "kodurz")));
                 db::areas().select_area(urz.number());
                 b->refresh_all();
+            } else if (key == term::K_F9 && czy_edycja && !jaka_druk.empty() && !urz.eof() &&
+                       left(db::field_text(urz, "kodslo"), 3) == "  1") {
+                fis_stopka();
+                db::areas().select_area(urz.number());
+                b->refresh_all();
             } else if (key == term::K_F7 && jaka_druk == "DF301" && !urz.eof()) {
                 _dfglos();
                 db::areas().select_area(urz.number());

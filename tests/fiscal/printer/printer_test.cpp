@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/config/config.h"
 #include "fiscal/printer/printer.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
@@ -428,6 +429,38 @@ TEST_F(Dev3FiscalPrinter, CashBoxAndKeySound) {
     EXPECT_EQ(p.count("PSN_GLOS"), 1);
     EXPECT_EQ(p.sent().back(), "PSN_GLOS N");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The receipt footer edited as the printer's lines: a changed line is stored and loaded into
+// the printer at once; Esc stores and sends nothing.
+TEST_F(Dev3FiscalPrinter, FooterEditedAndLoaded) {
+    Device dev;
+    dev.stopka = std::string(40, 'A') + std::string(40, 'B');
+    add_device(dev);
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const int loaded = p.count("FDDEFFOOTE");
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    w.go_top();
+
+    keys().key(term::K_ESC);
+    fiscal::fis_stopka();
+    EXPECT_EQ(p.count("FDDEFFOOTE"), loaded);
+
+    keys().key(term::K_ENTER).key(term::K_ENTER).type("Zapraszamy").key(term::K_ENTER);
+    fiscal::fis_stopka();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string want =
+        std::string(40, 'A') + std::string(40, 'B') + platform::padr("Zapraszamy", 40);
+    EXPECT_EQ(platform::left(db::field_text(w, "stopka"), 120), want);
+    EXPECT_EQ(p.count("FDDEFFOOTE"), loaded + 1);
+    EXPECT_EQ(p.sent().back(), "FDDEFFOOTE " + want);
+    db::_close_set("FISK_URZ");
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ class ReceiptTest : public driver_testing::DriverSave {
                             {"wartosc_p", Value(w)},
                             {"kw_podatku", Value(v)},
                             {"vat_symbol", Value(l.vat)},
-                            {"grupa", Value("t")}});
+                            {"grupa", Value(l.material[0] == 'O' ? "o" : "t")}});
             net += w;
             vat += v;
         }

@@ -43,14 +43,24 @@ TEST_F(Fisc2Receipt, ThePrinterRecordsWhatTheTablesHold) {
         {"three decimals of quantity", {{"A", "S", 1.125, 3.99}, {"B", "T", 0.333, 7.5}}, false},
         {"gross prices", {{"A", "S", 2, 12.30}, {"B", "S", 1, 0.99}}, true},
         {"a discounted price", {{"A", "S", 3, 8.13}}, false},
+        {"a deposit packaging line", {{"A", "S", 2, 4.10}, {"O", "E", 4, 0.50}}, false},
     };
+    // The returnable bottle O: a deposit packaging card with its PLU and fiscal name, and a lot.
+    card("O", 1, 0, 10,
+         {{"grupa", Value("o")},
+          {"kaucyjne", Value("O")},
+          {"dok_kauc", Value(true)},
+          {"plu", Value(platform::padl("3", 20))},
+          {"nazwa_fis", Value("BUTELKA:000")}});
+    lot("O", 1, 0.5, 10, 1);
     pdev::VirtualFiscalPrinter& p = printer();
     ASSERT_TRUE(fiscal::_dfinit(false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const double a_before = on_hand("A"), b_before = on_hand("B");
-        double a_sold = 0, b_sold = 0;
-        for (const ReceiptLine& l : c.lines) (l.material[0] == 'A' ? a_sold : b_sold) += l.ilosc;
+        const double a_before = on_hand("A"), b_before = on_hand("B"), o_before = on_hand("O");
+        double a_sold = 0, b_sold = 0, o_sold = 0;
+        for (const ReceiptLine& l : c.lines)
+            (l.material[0] == 'A' ? a_sold : l.material[0] == 'B' ? b_sold : o_sold) += l.ilosc;
         const std::string odn = save_receipt(c.lines, c.brutto);
         ASSERT_FALSE(odn.empty());
         ASSERT_TRUE(fiscal::_druk_parag(odn));
@@ -68,6 +78,7 @@ TEST_F(Fisc2Receipt, ThePrinterRecordsWhatTheTablesHold) {
         EXPECT_EQ(recorded, lines_per_rate(odn));
         EXPECT_NEAR(on_hand("A"), a_before - a_sold, 1e-9);
         EXPECT_NEAR(on_hand("B"), b_before - b_sold, 1e-9);
+        EXPECT_NEAR(on_hand("O"), o_before - o_sold, 1e-9);
         EXPECT_FALSE(p.receipt_open());
     }
     EXPECT_EQ(static_cast<int>(journal("PARAGON").size()), static_cast<int>(cases.size()));
