@@ -172,7 +172,7 @@ bool TKSF_IMP::Par_Ini(bool z_ki_par) {
     const std::string file = parameter_file();
     glob_ini();
     if (fs::file(file)) {
-        restore_memvars(file, true);
+        restore_memvars(file, false);  // the file's values over the defaults
         glob_test();
     }
     si_init = memvar::log("si_init");

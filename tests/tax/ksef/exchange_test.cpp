@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
@@ -229,6 +230,26 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
     platform::term::keyboard("\r");
     EXPECT_TRUE(o.XMLe2Baza());
     EXPECT_EQ(rows(), 3);
+}
+
+// The import parameters saved for the enterprise and branch come back over the defaults; a file
+// without a variable keeps that variable's default.
+TEST_F(ExchangeTest, ImportParametersComeBackFromTheirFile) {
+    tax::ksef_imp::TKSF_IMP fresh(true);
+    EXPECT_FALSE(fresh.si_init);
+    EXPECT_TRUE(fresh.si_ozn_dst);
+    const std::string file = tax::ksef_imp::TKSF_IMP::parameter_file();
+    EXPECT_EQ(fs::path(file).filename().string(), "ssi00011" + platform::memorxpf());
+    fs::create_directories(fs::path(file).parent_path());
+    platform::memvar::declare_public("si_init") = Value(true);
+    platform::memvar::declare_public("si_kontr_k") = Value(3);
+    ASSERT_TRUE(platform::save_memvars(file, "si_*"));
+    platform::memvar::release_publics("si_*");
+    tax::ksef_imp::TKSF_IMP o;
+    EXPECT_TRUE(o.si_init);
+    EXPECT_EQ(o.si_kontr_k, 3);
+    EXPECT_TRUE(o.si_ozn_dst);  // not in the file: its default
+    EXPECT_EQ(platform::memvar::type_of("si_init"), 'U');
 }
 
 TEST(KsefLines, RatePercentages) {
