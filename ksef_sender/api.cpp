@@ -63,8 +63,15 @@ void Api::pause(double seconds) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
 }
 
+std::string text_of(const json& j, const char* key) {
+    if (!j.is_object()) return {};
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 HttpResponse Api::call(const std::string& method, const std::string& path, const std::string& body,
-                       bool with_auth, bool changes_nothing, const std::string& bearer) {
+                       bool with_auth, bool changes_nothing, const std::string& bearer,
+                       const std::vector<std::string>& extra) {
     bool refreshed = false;
     int failures = 0;
     for (int attempt = 1;; ++attempt) {
@@ -73,6 +80,7 @@ HttpResponse Api::call(const std::string& method, const std::string& path, const
                                             "Content-Type: application/json"};
         const std::string& token = with_auth ? access_ : bearer;
         if (!token.empty()) headers.push_back("Authorization: Bearer " + token);
+        headers.insert(headers.end(), extra.begin(), extra.end());
         HttpResponse r = http_.request(method, base_ + path, headers, body);
         if (r.status >= 200 && r.status < 300) return r;
         if (attempt >= limits_.max_attempts) return r;
@@ -189,8 +197,8 @@ bool Api::refresh() {
     return !access_.empty();
 }
 
-json Api::get_json(const std::string& path) {
-    HttpResponse r = call("GET", path, "", true, true);
+json Api::get_json(const std::string& path, const std::vector<std::string>& headers) {
+    HttpResponse r = call("GET", path, "", true, true, {}, headers);
     if (r.status < 200 || r.status >= 300) throw ApiError(r.status, path + ": " + error_text(r));
     json j = json::parse(r.body, nullptr, false);
     if (j.is_discarded()) throw ApiError(r.status, path + ": odpowiedz nie jest JSON");

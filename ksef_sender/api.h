@@ -46,7 +46,7 @@ class Api {
     const PublicKey& symmetric_key_encryption_key();
 
     // JSON calls: path below the base address (with its query), the body for POST.
-    nlohmann::json get_json(const std::string& path);
+    nlohmann::json get_json(const std::string& path, const std::vector<std::string>& headers = {});
     nlohmann::json post_json(const std::string& path, const nlohmann::json& body,
                              bool changes_nothing = false);
     // A call whose answer is not JSON (an invoice, a UPO); nullopt on 404 (not there yet).
@@ -57,7 +57,8 @@ class Api {
 
   private:
     HttpResponse call(const std::string& method, const std::string& path, const std::string& body,
-                      bool with_auth, bool changes_nothing, const std::string& bearer = {});
+                      bool with_auth, bool changes_nothing, const std::string& bearer = {},
+                      const std::vector<std::string>& extra = {});
     void authenticate();
     bool refresh();
     void load_keys();
@@ -70,6 +71,10 @@ class Api {
     std::string access_, refresh_;
     std::optional<PublicKey> token_key_, symmetric_key_;
 };
+
+// A text member of an answer; "" when it is missing or null (the system sends null for
+// nullable members).
+std::string text_of(const nlohmann::json& j, const char* key);
 
 // The text of an answer's error for the log: the system's descriptions and details.
 std::string error_text(const HttpResponse& r);

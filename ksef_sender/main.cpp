@@ -31,7 +31,7 @@ bool pass(const ksef::Settings& s, ksef::Api& api, const std::string& token, con
     if (s.send) {
         try {
             ksef::SendSummary r = ksef::send_handoffs(s.data_folder, api, token, log);
-            if (r.interrupted) ok = false;
+            if (r.interrupted || r.left) ok = false;
             if (r.numbered || r.rejected || r.files)
                 log.line("Wysylka: numery KSeF " + std::to_string(r.numbered) + ", odrzucone " +
                          std::to_string(r.rejected) + ", wykonane pliki przekazania " +

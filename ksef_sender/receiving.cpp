@@ -168,8 +168,9 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
                     "&pageSize=" + std::to_string(kPageSize),
                 filters, true);
             for (const json& m : r.value("invoices", json::array())) {
-                std::string number = m.value("ksefNumber", std::string());
-                last_stored = m.value("permanentStorageDate", last_stored);
+                std::string number = text_of(m, "ksefNumber");
+                if (!text_of(m, "permanentStorageDate").empty())
+                    last_stored = text_of(m, "permanentStorageDate");
                 if (fetched.count(number)) continue;
                 if (!valid_ksef_number(number)) {
                     log.line("Pominieto fakture o niepoprawnym numerze KSeF: " + number);

@@ -160,6 +160,7 @@ class HandOff {
     std::string session_;  // the session opened by this pass
     std::string key_;      // its symmetric key
     std::string iv_;
+    bool rows_busy_ = false;  // a row's lock was refused in this pass
 };
 
 void HandOff::fail(Item& it, const std::string& reason) {
@@ -185,9 +186,13 @@ bool HandOff::sync_row(Item& it) {
     if (!upo.empty() && queue_->text(it.row, "upo") != upo) fields.emplace_back("upo", Value(upo));
     if (number.empty() && !error.empty() && queue_->text(it.row, "status") != "-1")
         fields.emplace_back("status", Value(-1));
-    if (!fields.empty() && !queue_->write(it.row, fields)) {
-        log_.line("Wiersz kolejki pliku " + it.file +
-                  " jest zablokowany; zapis w nastepnym przebiegu");
+    if (!fields.empty() && (rows_busy_ || !queue_->write(it.row, fields))) {
+        // The queue is open at a station (it holds the whole table): this pass writes no
+        // more rows; the progress file keeps what is to be written.
+        if (!rows_busy_)
+            log_.line("Kolejka KSEF_EXP zablokowana (wiersz pliku " + it.file +
+                      "); zapis w nastepnym przebiegu");
+        rows_busy_ = true;
         return false;
     }
     if ((!number.empty() && !upo.empty()) || (number.empty() && !error.empty())) {
@@ -207,13 +212,18 @@ void HandOff::recover(std::vector<Item>& items) {
         std::string found;
         std::string continuation;
         for (int page = 0; page < 100 && found.empty(); ++page) {
-            json list =
-                api_.get_json("/sessions/" + session + "/invoices?pageSize=1000" +
-                              (continuation.empty() ? "" : "&continuationToken=" + continuation));
+            std::vector<std::string> headers;
+            if (!continuation.empty()) headers.push_back("x-continuation-token: " + continuation);
+            json list;
+            try {
+                list = api_.get_json("/sessions/" + session + "/invoices?pageSize=1000", headers);
+            } catch (const ApiError& e) {
+                if (e.status != 404) throw;
+                break;  // the system does not know the session: nothing of it arrived
+            }
             for (const json& inv : list.value("invoices", json::array()))
-                if (inv.value("invoiceHash", std::string()) == hash)
-                    found = inv.value("referenceNumber", std::string());
-            continuation = list.value("continuationToken", std::string());
+                if (text_of(inv, "invoiceHash") == hash) found = text_of(inv, "referenceNumber");
+            continuation = text_of(list, "continuationToken");
             if (continuation.empty()) break;
         }
         if (found.empty()) {
@@ -295,7 +305,7 @@ void HandOff::poll(std::vector<Item>& items) {
             json st = api_.get_json("/sessions/" + get(it, kSession) + "/invoices/" + ref);
             int code = st.contains("status") ? st["status"].value("code", 0) : 0;
             if (code == 200) {
-                std::string number = st.value("ksefNumber", std::string());
+                std::string number = text_of(st, "ksefNumber");
                 if (!valid_ksef_number(number))
                     throw ApiError(0, "niepoprawny numer KSeF: " + number);
                 put(it, kNumber, number);
@@ -441,7 +451,10 @@ SendSummary send_handoffs(const std::string& data_folder, Api& api, const std::s
         for (const std::string& wys : files_ending(folder, ".wys")) {
             try {
                 HandOff h(wys, branch, data_folder, api, token, log, sum);
-                if (h.run()) ++sum.files;
+                if (h.run())
+                    ++sum.files;
+                else
+                    sum.left = true;
             } catch (const ApiError& e) {
                 log.line(std::string("Wysylka przerwana: ") + e.what() +
                          "; niedokonczone pliki zostaja na nastepny przebieg");

@@ -25,6 +25,7 @@ struct SendSummary {
     int numbered = 0;          // invoices that got their KSeF number in this pass
     int rejected = 0;          // invoices the system rejected (status -1)
     bool interrupted = false;  // a failure stopped the pass; the rest waits for the next one
+    bool left = false;         // a hand-off file is not finished (locked rows, UPO not ready)
 };
 
 SendSummary send_handoffs(const std::string& data_folder, Api& api, const std::string& token,

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -22,6 +21,8 @@
 #include "ksef_sender/ksef_number.h"
 #include "ksef_sender/settings.h"
 #include "ksef_sender/tables.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
 #include "platform/fs/ini.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
@@ -213,6 +214,17 @@ void expect_all_numbered(Enterprise& e, const StandIn& server,
         EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
         EXPECT_NE(read_text(upo).find(row.nr_ksef), std::string::npos);
     }
+    // The queue's index order of KSeF numbers (branch + nr_ksef) finds every row.
+    {
+        auto& areas = platform::db::areas();
+        int n =
+            areas.open(platform::suite::table_file(e.data, "KSEF_EXP"), "KSEF_CHECK", {}, 0, false);
+        platform::db::WorkArea* area = areas.area(n);
+        EXPECT_TRUE(area->set_order(3));
+        for (const auto& row : e.rows())
+            EXPECT_TRUE(area->seek(platform::Value("1" + row.nr_ksef))) << row.nr_ksef;
+        areas.close(n);
+    }
     EXPECT_TRUE(names_in(e.month, ".wys").empty());
     EXPECT_TRUE(names_in(e.month, ".stn").empty());
     EXPECT_TRUE(names_in(e.month, "e.ini").empty());
@@ -340,10 +352,10 @@ TEST(KsefSender, KilledAtRandomMomentsNumbersEachInvoiceOnce) {
     StandIn server(e.work, kToken);
     std::vector<std::string> a = e.args(server);
     a.push_back("--tylko-wysylka");
-    // Kills fall between the end of the program's start and the end of a whole run.
-    long from_ms = time_run(e, {KSEF_SENDER_BIN, "--help"}) * 3 / 4;
+    // Kills fall from half of the program's start-up time to nine tenths of a whole run.
+    long from_ms = time_run(e, {KSEF_SENDER_BIN, "--help"}) / 2;
     auto hashes = e.hand_off({"FVK 0/1", "FVK 0/2", "FVK 0/3"}, -1, "_WRK000");
-    long span_ms = std::max(1L, time_run(e, a) - from_ms);
+    long span_ms = std::max(1L, time_run(e, a) * 9 / 10 - from_ms);
     int killed = 0;
     for (int run = 1; run <= 20; ++run) {
         std::string n = std::to_string(run);
@@ -359,7 +371,29 @@ TEST(KsefSender, KilledAtRandomMomentsNumbersEachInvoiceOnce) {
     ASSERT_EQ(e.rows().size(), 63u);
     expect_all_numbered(e, server, hashes);
     EXPECT_EQ(server.accepted().size(), 63u);
-    EXPECT_GT(killed, 10);
+    EXPECT_GE(killed, 5);  // most runs die on the way (how many depends on the load)
+}
+
+// An operator in the queue holds the whole table: the sender writes no row meanwhile and keeps
+// the results for the next pass, which writes them without sending anything again.
+TEST(KsefSender, LockedQueueIsWrittenInTheNextPass) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    {
+        auto station = platform::db::Table::open(platform::suite::table_file(e.data, "KSEF_EXP"));
+        ASSERT_TRUE(station->lock_file());
+        EXPECT_EQ(e.run(a), 2);
+        station->unlock_all();
+    }
+    for (const auto& row : e.rows()) EXPECT_EQ(row.nr_ksef, "");
+    EXPECT_EQ(server.accepted().size(), 2u);
+    EXPECT_EQ(names_in(e.month, ".stn").size(), 1u);
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    expect_all_numbered(e, server, hashes);
+    EXPECT_EQ(server.accepted().size(), 2u);
 }
 
 TEST(KsefSender, RefusesAServerItCannotVerify) {

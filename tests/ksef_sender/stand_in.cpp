@@ -513,7 +513,7 @@ Response StandIn::Impl::handle(const Request& rq) {
         if (m == "GET" && parts.size() == 3 && parts[2] == "invoices") {
             json list = json::array();
             for (const Invoice& inv : s.invoices) list.push_back(invoice_status(inv));
-            return json_answer(200, {{"invoices", list}});
+            return json_answer(200, {{"continuationToken", nullptr}, {"invoices", list}});
         }
         if (m == "GET" && parts.size() == 4 && parts[2] == "invoices") {
             for (Invoice& inv : s.invoices)

@@ -311,3 +311,30 @@ finish_save() {
   done
   e2e_fail "the save did not end"
 }
+
+# Sets every document kind Fa of the configuration folder to make its e-invoice on every save
+# (uwzg_ksef 2, written with python3-dbf).
+einvoice_on_every_save() {
+  /usr/bin/python3 - "$1" <<'PY' || e2e_fail "no document kind Fa to make e-invoices"
+import sys, glob, os
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+n = 0
+for path in glob.glob(os.path.join(sys.argv[1], '**', '*.dbf'), recursive=True):
+    if os.path.basename(path).upper() not in ('DOKUMENT.DBF', 'BAZA_DOK.DBF'):
+        continue
+    t = dbf.Table(path, codepage='cp852')
+    t.open(dbf.READ_WRITE)
+    if 'uwzg_ksef' not in t.field_names:
+        t.close()
+        continue
+    for r in t:
+        if r.dokument == 'Fa ':
+            with r:
+                r.uwzg_ksef = 2
+            n += 1
+    t.close()
+if n == 0:
+    sys.exit('no kind Fa')
+PY
+}
