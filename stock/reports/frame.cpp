@@ -1,5 +1,15 @@
-// The frame pieces and lines of the printed tables of the stock reports.
+// The frame pieces and lines of the printed tables of the stock reports, and the pieces the
+// reports' runs share (column blocks, the check that the branch has goods).
 #include "stock/reports/frame.h"
+
+#include "platform/core/memvar.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "stock/reports/reports.h"
 
 #include "platform/toolkit/windows.h"
 
@@ -29,6 +39,37 @@ std::string row(const Frame& f, const std::vector<std::string>& cells, const std
         s += cells[i];
     }
     return s + f.v;
+}
+
+platform::Value column_block(std::function<platform::Value()> fn) {
+    return platform::expr::make_block(
+        [fn = std::move(fn)](std::span<platform::Value>) { return fn(); });
+}
+
+platform::Value private_block(const char* name) {
+    return column_block([name] { return platform::memvar::value(name); });
+}
+
+platform::Value field_block(const char* alias, const char* name) {
+    return column_block([alias, name] {
+        platform::db::WorkArea* w = platform::db::areas().find(alias);
+        return w ? platform::db::field_value(w, name) : platform::Value();
+    });
+}
+
+bool branch_has_goods(const std::function<void()>& before_message) {
+    namespace db = platform::db;
+    namespace suite = platform::suite;
+    db::WorkArea* sm = db::areas().find("stan_mag");
+    if (!sm) return false;
+    db::AreaGuard sel(sm->number());
+    sm->seek(platform::Value(platform::text::_pl(suite::przeds() + suite::zaklad())), true);
+    if (!sm->eof() && db::field_text(*sm, "przeds") == suite::przeds() &&
+        db::field_text(*sm, "zaklad") == suite::zaklad())
+        return true;
+    if (before_message) before_message();
+    platform::tk::kom3(platform::Value("Brak wprowadzonych przedmioto`w obrotu !"), 0, 0, 3);
+    return false;
 }
 
 }  // namespace stock::reports

@@ -2,6 +2,7 @@
 // stock area share (the entries called from outside are declared in stock/stock.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,3 +177,21 @@ bool usun_stdz();
 bool _rein_stdz();
 
 }  // namespace stock
+
+namespace stock::reports {
+
+// A report column's value block: fn called with the row current.
+platform::Value column_block(std::function<platform::Value()> fn);
+// The block of a private variable read by name at each row, and of a field of an alias.
+platform::Value private_block(const char* name);
+platform::Value field_block(const char* alias, const char* name);
+// Runs fn when the scope ends, an exception included.
+struct Finally {
+    std::function<void()> fn;
+    ~Finally() { fn(); }
+};
+// Whether the branch has a goods card; says "Brak wprowadzonych przedmioto`w obrotu !" (the
+// note closed first) when it has none.
+bool branch_has_goods(const std::function<void()>& before_message = {});
+
+}  // namespace stock::reports

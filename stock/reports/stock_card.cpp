@@ -56,16 +56,13 @@ db::WorkArea& rec() {
     return *area("stan_mag");
 }
 Value block(std::function<Value()> fn) {
-    return expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+    return reports::column_block(std::move(fn));
 }
 Value private_value(const char* name) {
-    return block([name] { return memvar::value(name); });
+    return reports::private_block(name);
 }
 Value field_of(const char* alias, const char* name) {
-    return block([alias, name] {
-        db::WorkArea* w = area(alias);
-        return w ? db::field_value(w, name) : Value();
-    });
+    return reports::field_block(alias, name);
 }
 std::string w3(const char* alias, const char* field) {
     db::WorkArea* w = area(alias);
@@ -524,10 +521,7 @@ bool gen_karta() {
               p_order = p->order_number(), sm_order = sm->order_number();
     CardRun* outer = g_card;
     g_card = &run;
-    struct Finally {
-        std::function<void()> fn;
-        ~Finally() { fn(); }
-    } finally{[&] {
+    reports::Finally finally{[&] {
         close_stdz(run.stock);
         if (k) k->set_order(k_order);
         db::_close_set("KONTRAHE");

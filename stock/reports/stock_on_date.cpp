@@ -63,13 +63,13 @@ db::WorkArea& card() {
     return *area("stan_mag");
 }
 Value block(std::function<Value()> fn) {
-    return expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+    return reports::column_block(std::move(fn));
 }
 Value private_value(const char* name) {
-    return block([name] { return memvar::value(name); });
+    return reports::private_block(name);
 }
 Value card_field(const char* name) {
-    return block([name] { return db::field_value(&card(), name); });
+    return reports::field_block("stan_mag", name);
 }
 std::string width_def(const char* alias, const char* field, const std::string& picker = "") {
     db::WorkArea* w = area(alias);
@@ -383,10 +383,7 @@ bool gen_stdz(Date dDataZest, bool lAnalityki) {
               h_order = h->order_number();
     StockOnDateRun* outer = g_run;
     g_run = &run;
-    struct Finally {
-        std::function<void()> fn;
-        ~Finally() { fn(); }
-    } finally{[&] {
+    reports::Finally finally{[&] {
         if (open_state() == 1) db::_close_local("STANDZIEN");
         db::close_ind(*sm);
         if (!run.temp_index.empty()) fs::ferase(run.temp_index);
@@ -486,24 +483,12 @@ bool wydr_stdz() {
         db::areas().select_area(selected);
         return true;
     }
-    struct Finally {
-        std::function<void()> fn;
-        ~Finally() { fn(); }
-    } finally{[&] {
+    reports::Finally finally{[&] {
         h->set_order(h_order);
         db::_close_set("WALUTY");
         db::areas().select_area(selected);
     }};
-    {
-        db::AreaGuard sel(sm->number());
-        sm->seek(Value(text::_pl(suite::przeds() + suite::zaklad())), true);
-        if (sm->eof() || db::field_text(*sm, "przeds") != suite::przeds() ||
-            db::field_text(*sm, "zaklad") != suite::zaklad()) {
-            note.close();
-            tk::kom3(Value("Brak wprowadzonych przedmioto`w obrotu !"), 0, 0, 3);
-            return true;
-        }
-    }
+    if (!reports::branch_has_goods([&] { note.close(); })) return true;
     db::areas().select_area(h->number());
     documents::dziendata(block([] { return Value(false); }));
     const Value d = memvar::value("_data_dok");

@@ -61,7 +61,7 @@ double mem(const char* n) {
     return memvar::num(n);
 }
 Value block(std::function<Value()> fn) {
-    return expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+    return reports::column_block(std::move(fn));
 }
 // Documents before this day had no VAT: their gross value is the net one.
 const Date kVatFrom = make_date(1993, 7, 5);
@@ -137,10 +137,7 @@ void druk_ws(int jakie_wtor) {
     Value saved;
     if (k) db::zap_obszar(saved, "KONTRAHE", 1);
     const int h_order = h->order_number();
-    struct Finally {
-        std::function<void()> fn;
-        ~Finally() { fn(); }
-    } finally{[&] {
+    reports::Finally finally{[&] {
         if (k) db::odtw_obszar(saved);
         h->set_order(1);
         db::db_set_scope(*h, 255, Value());
@@ -432,10 +429,7 @@ void zest_skrocony() {
         return;
     }
     const int ord_nag = h->order_number();
-    struct Finally {
-        std::function<void()> fn;
-        ~Finally() { fn(); }
-    } finally{[&] {
+    reports::Finally finally{[&] {
         h->set_order(2);
         db::db_set_scope(*h, 255, Value());
         h->clear_relations();
@@ -443,16 +437,7 @@ void zest_skrocony() {
         db::_close_set("WALUTY");
         db::areas().select_area(selected);
     }};
-    {
-        db::AreaGuard sel(sm->number());
-        sm->seek(Value(text::_pl(suite::przeds() + suite::zaklad())), true);
-        if (sm->eof() || db::field_text(*sm, "przeds") != suite::przeds() ||
-            db::field_text(*sm, "zaklad") != suite::zaklad()) {
-            note.close();
-            tk::kom3(Value("Brak wprowadzonych przedmioto`w obrotu !"), 0, 0, 3);
-            return;
-        }
-    }
+    if (!reports::branch_has_goods([&] { note.close(); })) return;
     note.close();
     memvar::assign("tytul_zest", Value(padr(text::_p("Zestawienie obroto`w"), 69)));
     struct Screen {

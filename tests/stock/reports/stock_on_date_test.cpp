@@ -98,3 +98,30 @@ TEST_F(StockReports, WhichSnapshotServes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_testing;
+
+// The deletion of old snapshots: with March 2024 chosen the tables of November 2023 and February
+// 2024 go with their indexes, March stays; a stock on a date before March then counts the
+// documents alone.
+TEST_F(StockReports, OldSnapshotsDeleted) {
+    const Date s = make_date(2024, 2, 20);
+    snapshot("ST202311", {{"11", "A", 1, 0, make_date(2023, 11, 2), 1}});
+    snapshot("ST202402", {{"11", "A", 1, 0, s, 10}});
+    snapshot("ST202403", {{"11", "A", 1, 0, make_date(2024, 3, 1), 10}});
+    bool interrupted = true;
+    EXPECT_EQ(stock::usun_stdz_before(2024, 3, interrupted), 2);
+    EXPECT_FALSE(interrupted);
+    const std::string folder =
+        platform::fs::map_path(platform::fs::join(db::przeds_path(), "STAN2DZ"));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ST202403.cdx", "ST202403.dbf"}));
+    EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 2, 25)).ilosc, 0);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The short turnover statement from the main menu ("Zestawienia", "Zestawienie obrotów") on the
+# demo data folder, whose sales were made by the program's own save: the period set to the
+# working month, all documents printed to a file with day sums. An outside reader (python3-dbf)
+# then sums the headers of each kind and day straight from the tables: every day-sum box holds
+# those sums (net, gross, VAT, signed by the kind's direction) and the final box their total.
+# Usage: turnover_statement_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys End Up Up Up
+keys Enter
+wait_for "Zestawienie obrotów"
+keys Down Down
+keys Enter
+wait_for "Wprowadzanie parametrów"
+# The period: a month, the working month as offered.
+keys Down
+keys Enter
+wait_for "Podaj okres"
+keys Down
+keys Enter
+wait_for "Wybierz miesiąc"
+keys Enter
+wait_gone "Wybierz miesiąc"
+settled
+# To "WYDRUKI": the rows after the period are the counterparty, the payer, the kind of
+# turnover and the two widths.
+keys Down Down Down Down Down
+keys Enter
+wait_for "Wybierz rodzaj drukowanych dokumentów"
+keys Enter   # "Wszystkie"
+settled
+keys Down Down Enter
+settled
+type_text "OBROTE2E.TXT"
+keys Enter
+wait_for "Czy drukować sumy dzienne ?"
+keys T
+report="$work/cwd/OBROTE2E.TXT"
+for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.2; done
+[ -s "$report" ] || e2e_fail "no report file"
+settled
+wait_for "Wprowadzanie parametrów"
+keys Escape
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$data" "$report" <<'PY' || e2e_fail "the statement does not agree with the documents: $(head -c 3000 "$report")"
+import re, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, report = sys.argv[1], sys.argv[2]
+
+def table(name):
+    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+
+text = open(report, 'rb').read().decode('cp852', 'replace')
+m = re.search(r'Okres\s*: (\S+) \'(\d\d)', text)
+assert m, 'no period line'
+kinds = {r.dokument: r.oper_kier.strip() for r in table('DOKUMENT')
+         if r.przeds == '0001' and r.zaklad == '1'}
+boxes = {}
+for line in text.splitlines():
+    b = re.search(r'RAZEM DOKUMENTY (...) W DNIU (\d\d\.\d\d\.\d{4})(.*)', line)
+    if b:
+        nums = [float(x.replace(' ', '')) for x in re.findall(r'-?[\d ]*\d\.\d\d', b.group(3))]
+        boxes[(b.group(1).strip(), b.group(2))] = nums[-3:]
+assert boxes, 'no day sums'
+months = {k[1][3:] for k in boxes}
+assert len(months) == 1, months
+month = months.pop()
+want = {}
+for h in table('NAGLOWEK'):
+    if h.przeds != '0001' or h.zaklad != '1' or h.data_dok is None:
+        continue
+    if h.data_dok.strftime('%m.%Y') != month:
+        continue
+    if not h.aktualny and (h.wtorny or 0) == 3 and (h.status or 0) >= 1:
+        continue
+    sign = 1 if kinds.get(h.dokument) in ('z', 'i') else -1
+    key = (h.dokument.strip(), h.data_dok.strftime('%d.%m.%Y'))
+    net, vat = round(h.wartosc * sign, 2), round(h.kw_podatku * sign, 2)
+    w = want.setdefault(key, [0, 0, 0])
+    w[0] += net; w[1] += net + vat; w[2] += vat
+assert set(want) == set(boxes), (sorted(want), sorted(boxes))
+for key, sums in want.items():
+    for a, b in zip(sums, boxes[key]):
+        assert abs(a - b) < 0.005, (key, sums, boxes[key])
+final = re.search(r'RAZEM WSZYSTKIE ZESTAWIENIA:(.*)', text)
+assert final
+nums = [float(x.replace(' ', '')) for x in re.findall(r'-?[\d ]*\d\.\d\d', final.group(1))][-3:]
+for i in range(3):
+    assert abs(nums[i] - sum(w[i] for w in want.values())) < 0.005, (nums, want)
+print('checked', len(boxes), 'day sums')
+PY
+echo "ok"
