@@ -68,23 +68,6 @@ void refuse(const char* routine) {
 }
 }  // namespace
 
-bool ok_mag_(int, int, Value&, const Value&, const Value&) {
-    return true;
-}
-void odlicz_vat(int, int, int, const std::string&) {}
-bool ok_pr() {
-    return true;
-}
-bool ok_cn(const Value&, const Value&, const Value&) {
-    const double bez = memvar::num("_cena_bez");
-    const double proc = memvar::num("_bon_proc");
-    const double sign = memvar::text("operacja") == "5b" ? -1 : 1;
-    memvar::assign("_cena", Value(e_round(bez - proc * bez / 100 * sign, 2)));
-    return bez > 0;
-}
-bool ok_cn_kor() {
-    return memvar::num("_cena") >= 0;
-}
 void ceny_zak() {}
 bool ins_poz_pw(const std::string&, double) {
     refuse("INS_POZ_PW");

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/dates.h"
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 #include "warehouse/delivery_dates.h"
@@ -157,6 +158,13 @@ std::string nr_lustrz(const std::string& cOdn);
 bool ed_flustrz(const std::string& cOdn, const std::string& cKontr, const std::string& cDokLustrz,
                 std::string& cOdnLustrz, const platform::Value& text_close,
                 const platform::Value& aObcy);
+// DANE_DOK(cOdn): "kind, number, date" of the header of the branch with that reference; ""
+// when there is none.
+std::string dane_dok(const std::string& cOdn);
+// DATA_WP_RYCZ(data_pocz): the date of entry into the lump-sum register, asked from data_pocz,
+// never earlier (OK_DATA_WPISU, which puts old_data back into a date below it).
+platform::Date data_wp_rycz(platform::Date data_pocz);
+bool ok_data_wpisu(platform::Value& nowa_data, const platform::Value& old_data);
 // ZAP_D_INW(czy_kontynu, czy_pomijac_z): the stocktaking sheet written under the save's locks.
 // Stocktaking is not built yet (warehouse/not_built.cpp): refused with a message, nothing
 // written.

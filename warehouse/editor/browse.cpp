@@ -7,6 +7,7 @@
 // Leaving: Esc gives back what the document took off stock (packaging first, then the items;
 // a refused stock lock keeps the document open with the packaging booked again); Ctrl-W and the
 // other closing keys check the items and hand the document to the save.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,13 +81,19 @@ void select_tymczas() {
     db::areas().select_area(tymczas().number());
 }
 
+// A column of the item browse. Its width is fixed by the heading and the picture (or by the
+// width given), not by the first row: a document starts with no rows, and a column measured on
+// an empty work table would cut every value typed afterwards.
 tk::TBColumnPtr column(const std::string& heading, std::function<Value()> value,
-                       const std::string& picture = {}) {
-    return tk::tbcolumn(heading, [value = std::move(value), picture] {
+                       const std::string& picture = {}, int width = 0) {
+    auto c = tk::tbcolumn(heading, [value = std::move(value), picture] {
         const Value v = value();
         if (picture.empty()) return Value(v.is_nil() ? std::string() : v.as_str());
         return Value(platform::transform(v, picture));
     });
+    c->width =
+        std::max({static_cast<int>(heading.size()), static_cast<int>(picture.size()), width});
+    return c;
 }
 
 std::string quantity_picture() {
@@ -132,10 +139,13 @@ tk::TBrowsePtr build_browse() {
     b->colour_spec = pairs;
     const std::string pict = T("sp_pict");
     const std::string wart = mv::text("pt_wart_s", "999 999 999 999.99");
-    auto goods = column("Towar", [pict] {
-        const Value m = field("material");
-        return pict.empty() ? m : Value(platform::transform(m, pict));
-    });
+    auto goods = column(
+        "Towar",
+        [pict] {
+            const Value m = field("material");
+            return pict.empty() ? m : Value(platform::transform(m, pict));
+        },
+        {}, pict.empty() ? 13 : static_cast<int>(pict.size()));
     const std::string ilosc = _p("Ilos`c`");
     if (code_in(code, "45a5b5c")) {
         const bool p_vat = L("p_vat");
@@ -150,9 +160,13 @@ tk::TBrowsePtr build_browse() {
             p_vat ? std::string("Wart.NETTO") : _p("Wartos`c`"), [] { return field("wartosc_p"); },
             wart));
         if (p_vat) {
-            b->add_column(column("VAT", [] {
-                return Value(platform::padr(platform::suite::getopsptu(field("vat_symbol")), 10));
-            }));
+            b->add_column(column(
+                "VAT",
+                [] {
+                    return Value(
+                        platform::padr(platform::suite::getopsptu(field("vat_symbol")), 10));
+                },
+                {}, 10));
             b->add_column(column(
                 "Kw.podatku", [] { return field("kw_podatku"); },
                 mv::text("pt_podat_s", "9 999 999 999.99")));

@@ -8,6 +8,7 @@
 // entry) again; Esc asks ANULOWANKO, which on yes gives back what the document took off stock.
 // Every exit gives back the colour set; an accepted header also the caller's GET list and
 // key-help line.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -92,6 +93,14 @@ void say(int row, int col, std::string_view text, std::string_view colour = {}) 
 void show(int row, int col, const Value& v) {
     term::devpos(row, col);
     term::devout_value(v, term::k_bold(Value(0), Value(38)));
+}
+// An accepted number text shown over the number fields its template laid out: padded to their
+// width, so that nothing of the fields stays beside a shorter text.
+void show_number(int row, int col, const std::string& text, const std::string& szablon) {
+    const std::string t = rtrim(text);
+    show(row, col,
+         Value(platform::padr(
+             t, std::max(t.size(), static_cast<size_t>(platform::suite::szabl_width(szablon))))));
 }
 
 // The form's frame: the caller's GET list, key-help line and colour set, given back on exit.
@@ -243,6 +252,7 @@ Step internal_pass(Frame& frame, bool bylo_f6) {
     s = number_entry(frame, 4, move ? 23 : 8, "_nr_dowodu", "text_dowodu", Value(), Value());
     if (s != Step::next) return s;
     const bool mags = move && L("ob_mm_magi");
+    std::string szablon_2;
     if (mags) {
         s = warehouse_field(frame, bylo_f6, 4, "Mag. wydania: ", 66, "mag_wyd", Value(),
                             Value(false));
@@ -274,6 +284,7 @@ Step internal_pass(Frame& frame, bool bylo_f6) {
                                                     Value(false))));
         const Value szablon_wyd = mv::value("_szablon");
         number_proposal(b2, T("_dok_2"), "_nr_d_2");
+        szablon_2 = T("_szablon");
         say(6, 5, "Nr dokumentu przyj.: ");
         s = number_entry(frame, 6, 27, "_nr_d_2", "text_d_2", mv::value("_dok_2"),
                          mv::value("codndok2"));
@@ -287,10 +298,10 @@ Step internal_pass(Frame& frame, bool bylo_f6) {
     }
     show(3, kind_col, mv::value("_dokument"));
     show(3, 55, mv::value("_data_dok"));
-    show(4, move ? 23 : 8, Value(rtrim(T("text_dowodu"))));
+    show_number(4, move ? 23 : 8, T("text_dowodu"), T("_szablon"));
     if (move) {
         show(5, 22, mv::value("_dok_2"));
-        show(6, 27, Value(rtrim(T("text_d_2"))));
+        show_number(6, 27, T("text_d_2"), szablon_2);
     }
     return Step::next;
 }
@@ -568,7 +579,7 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
     show(4, 15, mv::value("_dokument"));
     show(4, 46, mv::value("_data_dok"));
     if (code == "4" && !zamow) show(4, 67, mv::value("_data_dost"));
-    show(5, 9, Value(rtrim(T("text_dowodu"))));
+    show_number(5, 9, T("text_dowodu"), T("_szablon"));
     return Step::next;
 }
 

@@ -4,6 +4,7 @@
 // and a document's kind or number by its reference; every table they touch is left as found.
 #include <string>
 
+#include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/dict/dict.h"
@@ -51,6 +52,18 @@ void missing_kind(const std::string& kind) {
 
 std::string daj_dok_odn(const std::string& cOdn) {
     return header_field(cOdn, "dokument");
+}
+
+std::string dane_dok(const std::string& cOdn) {
+    db::WorkArea* nag = db::areas().find("naglowek");
+    if (!nag || platform::alltrim(cOdn).empty()) return "";
+    db::KeepArea keep(nag, db::KeepArea::kAll);
+    nag->set_order(3);
+    if (!nag->seek(Value(branch() + cOdn))) return "";
+    const Value data = db::field_value(*nag, "data_dok");
+    return platform::alltrim(db::field_text(*nag, "dokument")) + ", " +
+           platform::alltrim(db::field_text(*nag, "nr_dowodu")) + ", " +
+           platform::dtoc(data.is_date() ? data.date() : platform::Date{});
 }
 
 std::string nr_lustrz(const std::string& cOdn) {

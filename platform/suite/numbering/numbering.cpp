@@ -263,6 +263,31 @@ void szabl_get(std::string_view szablon, int row, int col, const Value& numer, D
     }
 }
 
+int szabl_width(std::string_view szablon) {
+    int w = 0;
+    for (const Piece& p : parse(szablon)) {
+        switch (p.kind) {
+            case Kind::literal:
+                w += static_cast<int>(p.literal.size());
+                break;
+            case Kind::year4:
+                w += 4;
+                break;
+            case Kind::year2:
+            case Kind::month:
+                w += 2;
+                break;
+            case Kind::number:
+                w += 6;
+                break;
+            case Kind::text:
+                w += p.width;
+                break;
+        }
+    }
+    return w;
+}
+
 namespace {
 
 Date date_arg(const Value& v) {

@@ -46,5 +46,7 @@ std::string szabl_txt(std::string_view szablon, std::string_view tekst_numeru);
 // the text part at the given place, the template's fixed pieces shown between them; after the
 // form was read, SZABL_READ gives the number typed.
 void szabl_get(std::string_view szablon, int row, int col, const Value& numer, Date data);
+// SZABL_GET's layout width: the columns its fields and fixed pieces take on the screen.
+int szabl_width(std::string_view szablon);
 
 }  // namespace platform::suite

@@ -94,6 +94,7 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
         .type("TOWAR1")
         .key(K_ENTER)  // goods
         .key(K_ENTER)  // VAT rate of the card (23%)
+        .key(K_ENTER)  // VAT deduction kind: deducted in full
         .type("10")
         .key(K_ENTER)  // price before discount
         .type("3")
@@ -134,6 +135,51 @@ TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
     EXPECT_NE(shot.text.find("Nie wprowadzono danych - brak możliwości zapisu !"),
               std::string::npos)
         << shot.text;
+}
+
+// The accepted number is shown over the fields its template laid out, and the first item of an
+// empty document is shown whole in the browse (its columns are not measured on no rows).
+TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
+    // The kind's template, in the kinds table and in the run's work copy of it.
+    for (const char* alias : {"dokument", "baza_dok"}) {
+        db::WorkArea& d = area(alias);
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != "Pz ") continue;
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "szablon", Value("PZ ****/@@/!!!!"));
+            db::_db_unlock(1);
+        }
+    }
+    set("sp_cz_kres", Value(4));  // the scanner is on: the browse is shown before the first item
+    header_keys();
+    ScreenShot browse;
+    Value text;
+    keys()
+        .key(K_INS)  // a new item (p_query 1: no question)
+        .type("TOWAR1")
+        .key(K_ENTER)  // goods
+        .key(K_ENTER)  // VAT rate of the card
+        .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .type("12.5")
+        .key(K_ENTER)  // price
+        .type("4")
+        .key(K_ENTER)  // quantity
+        .action([&] { text = memvar::value("text_dowodu"); })
+        .action(browse.take())
+        .key(K_ESC)
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    const std::string nr = rtrim(text.as_str());
+    ASSERT_FALSE(nr.empty());
+    const auto line = browse.text.find("Nr: " + nr);
+    ASSERT_NE(line, std::string::npos) << browse.text;
+    // Blanks follow the number up to the next field: no piece of the template's fields is left.
+    EXPECT_EQ(browse.text.substr(line + 4 + nr.size(), 6), std::string(6, ' ')) << browse.text;
+    EXPECT_NE(browse.text.find("TOWAR1"), std::string::npos) << browse.text;
+    EXPECT_NE(browse.text.find("12.50"), std::string::npos) << browse.text;
+    EXPECT_NE(browse.text.find("50.00"), std::string::npos) << browse.text;
 }
 
 }  // namespace
@@ -270,6 +316,7 @@ TEST_F(PurchaseEditor, F8EditsTheTaxOfAnItemOnlyWhenTaxIsComputedPerItem) {
         .type("TOWAR1")
         .key(K_ENTER)
         .key(K_ENTER)
+        .key(K_ENTER)  // VAT deduction kind
         .type("10")
         .key(K_ENTER)
         .type("3")
@@ -299,6 +346,7 @@ TEST_F(PurchaseEditor, F8IsRefusedWhenTaxComesFromTheNetSumsPerRate) {
         .type("TOWAR1")
         .key(K_ENTER)
         .key(K_ENTER)
+        .key(K_ENTER)  // VAT deduction kind
         .type("10")
         .key(K_ENTER)
         .type("3")

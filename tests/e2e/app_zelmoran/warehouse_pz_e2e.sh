@@ -7,7 +7,7 @@
 # purchase VAT register entry with the document's sums per rate.
 # Usage: warehouse_pz_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
-source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
@@ -33,27 +33,31 @@ print(repr((card, lots)))
 PY
 }
 
-# What the save may ask, in the order it is looked for, and the key that answers it.
+# What the save may ask, in the order it is looked for, and the key that answers it. A note
+# marked "!" waits until it is gone before the next look.
 SAVE_ANSWERS=(
-  "Czy zapisać dane ?|T"
-  "Czy przesłać informacje do modułu|T"
-  "Informacje dla rozrachunków|C-w"
-  "Czy dokonać płatności dokumentu ?|N"
-  "Pozycja została włączona do rozrachunków !|Enter"
-  "Pozycja została włączona do modułu VAT !|Enter"
-  "Czy wprowadzanie nowego dokumentu ?|N"
-  "Zaksięgowano dokument|Enter"
+  "Czy zapisać dane ?|T|!"
+  "Pierwszy format dokumentu|Enter|!"
+  "Oznaczenia JPK dokumentu zakupu|C-w|!"
+  "Liczba egzemplarzy|${COPIES_KEY:-Escape}|!"
+  "Czy przesłać informacje do modułu|T|!"
+  "Informacje dla rozrachunków|C-w|!"
+  "Czy dokonać płatności dokumentu ?|N|!"
+  "Pozycja została włączona do rozrachunków !|Enter|!"
+  "Pozycja została włączona do modułu VAT !|Enter|!"
+  "Czy wprowadzanie nowego dokumentu ?|N|!"
+  "Zaksięgowano dokument|Enter|!"
 )
 finish_save() {
-  local shot entry text key answered
+  local shot entry text key gone answered
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
     answered=""
     for entry in "${SAVE_ANSWERS[@]}"; do
-      IFS='|' read -r text key <<<"$entry"
+      IFS='|' read -r text key gone <<<"$entry"
       if grep -qF "$text" <<<"$shot"; then
-        keys "$key"
-        sleep 0.3
+        keys $key
+        [ "$gone" = "!" ] && wait_gone "$text"
         answered=1
         break
       fi
@@ -66,18 +70,29 @@ finish_save() {
   e2e_fail "the save did not end"
 }
 
-# One item of the purchase: goods, the card's VAT rate, the price, the quantity.
+# One item of the purchase from the item browse: Ins, the goods, the card's VAT rate, the VAT
+# deduction kind when it is asked (deducted in full), the price, the quantity.
 item() {
+  keys IC
+  wait_for "Czy dodać nową pozycję ?"
+  keys T
+  wait_for "Towar:"
   type_text "$1"
   keys Enter
   wait_for "Stawka VAT:"
   keys Enter
+  sleep 0.5
+  if screen | grep -qF "Odliczenie VAT"; then
+    keys Enter
+    wait_gone "Odliczenie VAT"
+  fi
   wait_for "Cena zakupu:"
   type_text "$2"
   keys Enter
   type_text "$3"
+  sleep 0.4 # a digit typed waits for a scanner burst
   keys Enter
-  wait_gone "Edycja pozycji"
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 }
 
 before_a="$(stock_of A000005)"
@@ -103,15 +118,12 @@ keys Enter                                         # supplier's document kind
 type_text "FZ 77/2026"
 keys Enter
 keys Enter                                         # KSeF number
-wait_for "Edycja pozycji"
-keys IC
-sleep 0.5
+# The demo reads goods by the barcode scanner: the item browse comes first, with a note.
+wait_for "czytnika kodów kreskowych !"
+keys Enter
+wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 item A000005 10.00 4
-keys IC
-wait_for "Edycja pozycji"
 item T000001 2.50 10
-keys IC
-wait_for "Edycja pozycji"
 item M000013 99.99 2   # a price M000013 was never bought at: a new lot
 keys C-w
 finish_save

@@ -1,0 +1,165 @@
+// The postings of a saved warehouse document: a purchase goes to the book of revenue and
+// expenses under the supplier's document, to the VAT register of deductions with its sums per
+// rate, to finance-accounting and to settlements as a payable; each posting switched off leaves
+// its mark unset while the next still runs; an internal issue is posted to none of them.
+#include <gtest/gtest.h>
+
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/vat_rates.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+namespace {
+
+using platform::Value;
+using warehouse_save_testing::WarehouseSave;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class WarehousePostings : public WarehouseSave {
+  protected:
+    void SetUp() override {
+        WarehouseSave::SetUp();
+        ASSERT_TRUE(db::_open_set(
+            "KONTRAHE | VAT | SUMY_VAT | VAT_WAL | KSIEGA | OPIS | ROZRACH | PLATNOSC | FK_DOK | "
+            "FK_OBR | FK_STAT | MATKONTA | WALUTY",
+            ""));
+        ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Fo ")},
+                         {"nazwa_dok", Value("Faktura obca")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("5")},
+                         {"rodz_ewid", Value("ZV")},
+                         {"nr_ewid", Value("1")}});
+        mark_kind("Pz ", {{"ksiega", "1"}, {"fk", "1"}, {"rozrach", "1"}});
+        for (const char* f :
+             {"_wrk_vat", "p_vat", "_wrk_ksiega", "p_ksiega", "_wrk_rozrach", "_wrk_fk", "p_fk"})
+            set(f, Value(true));
+        for (const char* f : {"_wrk_ryczalt", "p_ryczalt", "sp_dodfk"}) set(f, Value(false));
+        for (const char* f : {"sp_vat", "sp_ksieg", "sp_rozr", "sp_fk", "sp_fktowar"})
+            set(f, Value(1));
+        set("sp_zaplac", Value(0));
+        ASSERT_TRUE(
+            platform::suite::ini_stawki(2));  // the purchase rates, as the editor loads them
+        set("pik_data", Value(platform::make_date(2024, 3, 15)));
+    }
+    // A purchase of A and B from the supplier's invoice "FZ 7/2024", saved; its header.
+    db::WorkArea& purchase() {
+        begin_wh("4");
+        mv::assign("_dok_obcy", Value("Fo "));
+        mv::assign("_nr_obcy", Value("FZ 7/2024"));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        // Both items at the purchase rate of 23 %, deducted in full, as the item form sets them.
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            db::put_field(t, "odl_vat", Value("P"));
+            db::put_field(t, "vat_symbol", Value("S"));
+        }
+        mv::assign("_kw_podatku", Value(6.33));  // 2.88 + 3.45, as the editor totals it
+        EXPECT_TRUE(save_wh());
+        // The header just saved: the newest of the kind.
+        db::WorkArea& n = area("naglowek");
+        uint32_t last = 0;
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "dokument") == "Pz ") last = r;
+        }
+        n.go_to(last);
+        return n;
+    }
+    struct Ledger {
+        int records = 0;
+        double amount = 0, vat = 0;
+        std::string number;
+    };
+    Ledger ledger(const char* alias, const std::string& odn, const char* amount,
+                  const char* vat = nullptr, const char* number = "nr_dowodu") {
+        Ledger e;
+        db::WorkArea& w = area(alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted()) continue;
+            const char* key = db::has_field(w, "odnosnik") ? "odnosnik" : "vat_odn";
+            if (db::field_text(w, key) != odn) continue;
+            ++e.records;
+            e.amount += db::field_num(w, amount);
+            if (vat) e.vat += db::field_num(w, vat);
+            e.number = platform::alltrim(db::field_text(w, number));
+        }
+        return e;
+    }
+};
+
+TEST_F(WarehousePostings, APurchaseReachesTheBookTheVatRegisterFinanceAndSettlements) {
+    db::WorkArea& n = purchase();
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_GT(db::field_num(n, "lp"), 0);
+    EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+    // The book: the net value under the supplier's document.
+    const Ledger book = ledger("ksiega", odn, "kwota");
+    EXPECT_GE(book.records, 1);
+    EXPECT_DOUBLE_EQ(book.amount, 27.5);
+    EXPECT_EQ(book.number, "FZ 7/2024");
+    // The VAT register of deductions: one entry, deducted in full, with the sums per rate.
+    const Ledger vat = ledger("vat", odn, "netto_bezp", "vat_bezp");
+    EXPECT_EQ(vat.records, 1);
+    EXPECT_NEAR(vat.amount, 27.5, 0.001);
+    EXPECT_NEAR(vat.vat, 6.33, 0.001);
+    EXPECT_EQ(vat.number, "FZ 7/2024");
+    // Settlements: a payable of the gross value with its VAT, under the supplier's document.
+    const Ledger payable = ledger("rozrach", odn, "wartosc", "kw_pod_doz");
+    EXPECT_EQ(payable.records, 1);
+    EXPECT_NEAR(payable.amount, 33.83, 0.001);
+    EXPECT_NEAR(payable.vat, 6.33, 0.001);
+    EXPECT_EQ(payable.number, "FZ 7/2024");
+    EXPECT_GE(ledger("fk_dok", odn, "kwota").records, 1);
+}
+
+TEST_F(WarehousePostings, APostingSwitchedOffLeavesItsMarkUnsetAndTheNextOneStillRuns) {
+    struct Case {
+        const char* setting;
+        const char* ledger;
+        const char* amount;
+        const char* mark;
+    };
+    for (const Case& c :
+         {Case{"sp_ksieg", "ksiega", "kwota", "lp"}, Case{"sp_vat", "vat", "netto_bezp", "do_vat"},
+          Case{"sp_rozr", "rozrach", "wartosc", "rozrach"},
+          Case{"sp_fk", "fk_dok", "kwota", "do_fk"}}) {
+        SCOPED_TRACE(c.setting);
+        set(c.setting, Value(3));
+        db::WorkArea& n = purchase();
+        const std::string odn = db::field_text(n, "odnosnik");
+        EXPECT_EQ(ledger(c.ledger, odn, c.amount).records, 0);
+        const Value m = db::field_value(n, c.mark);
+        EXPECT_TRUE(m.is_log() ? !m.log() : m.as_num(0) == 0);
+        // The others ran.
+        int posted = 0;
+        for (const char* other : {"lp", "do_vat", "do_fk"})
+            if (std::string(other) != c.mark && db::field_num(n, other) != 0) ++posted;
+        EXPECT_EQ(posted, std::string(c.mark) == "rozrach" ? 3 : 2);
+        set(c.setting, Value(1));
+        wh_state_.reset();
+        area("tymczas").table().zap();
+    }
+}
+
+TEST_F(WarehousePostings, AnInternalIssueGoesToNoLedger) {
+    begin_wh("1");
+    rows({{"A", 3, 2.0}});
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    for (auto [alias, amount] : {std::pair{"ksiega", "kwota"}, std::pair{"vat", "netto_bezp"},
+                                 std::pair{"rozrach", "wartosc"}})
+        EXPECT_EQ(ledger(alias, odn, amount).records, 0) << alias;
+}
+
+}  // namespace
