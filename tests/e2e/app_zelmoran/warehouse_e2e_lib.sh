@@ -3,9 +3,9 @@
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
-# The stock of a goods item in warehouse 1: the card's quantity and its lots {price: quantity}.
+# The stock of a goods item in a warehouse (1 unless given): the card's quantity and its lots {price: quantity}.
 stock_of() {
-  "$PY" - "$data" "$1" <<'PY'
+  "$PY" - "$data" "$1" "${2:-1}" <<'PY'
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
@@ -13,7 +13,7 @@ t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
 t.open()
 card, lots = 0, {}
 for r in t:
-    if dbf.is_deleted(r) or r.material.strip() != sys.argv[2] or r.magazyn != 1:
+    if dbf.is_deleted(r) or r.material.strip() != sys.argv[2] or r.magazyn != int(sys.argv[3]):
         continue
     if r.filt.strip() == '11':
         card = r.ilosc
@@ -126,6 +126,28 @@ internal_item() {
   keys Enter
   type_text "$3"
   sleep 0.4 # a digit typed waits for a scanner burst
+  keys Enter
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+}
+
+# From the main menu: a new move between warehouses (the third line beginning with P), issuing
+# warehouse $1, receiving warehouse $2, the kinds and numbers as proposed, up to the empty item
+# browse.
+new_move() {
+  open_new_document_menu
+  keys P P P
+  sleep 0.3
+  keys Enter
+  wait_for "Przesunięcie międzymagazynowe"
+  for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
+  wait_for "Mag. wydania:"
+  type_text "$1"
+  keys Enter
+  for _ in 1 2; do keys Enter; sleep 0.3; done # receiving kind and number
+  wait_for "Mag. przyjęcia"
+  type_text "$2"
+  keys Enter
+  wait_for "czytnika kodów kreskowych !"
   keys Enter
   wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 }
