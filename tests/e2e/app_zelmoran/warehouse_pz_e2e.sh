@@ -9,130 +9,21 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
-
-data="$cfg/P0001"
-PY=/usr/bin/python3
-
-# The stock of a goods item in warehouse 1: the card's quantity and its lots {price: quantity}.
-stock_of() {
-  "$PY" - "$data" "$1" <<'PY'
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
-t.open()
-card, lots = 0, {}
-for r in t:
-    if dbf.is_deleted(r) or r.material.strip() != sys.argv[2] or r.magazyn != 1:
-        continue
-    if r.filt.strip() == '11':
-        card = r.ilosc
-    else:
-        lots[round(r.cena, 2)] = lots.get(round(r.cena, 2), 0) + r.ilosc
-print(repr((card, lots)))
-PY
-}
-
-# What the save may ask, in the order it is looked for, and the key that answers it. A note
-# marked "!" waits until it is gone before the next look.
-SAVE_ANSWERS=(
-  "Czy zapisać dane ?|T|!"
-  "Pierwszy format dokumentu|Enter|!"
-  "Oznaczenia JPK dokumentu zakupu|C-w|!"
-  "Liczba egzemplarzy|${COPIES_KEY:-Escape}|!"
-  "Czy przesłać informacje do modułu|T|!"
-  "Informacje dla rozrachunków|C-w|!"
-  "Czy dokonać płatności dokumentu ?|N|!"
-  "Pozycja została włączona do rozrachunków !|Enter|!"
-  "Pozycja została włączona do modułu VAT !|Enter|!"
-  "Czy wprowadzanie nowego dokumentu ?|N|!"
-  "Zaksięgowano dokument|Enter|!"
-)
-finish_save() {
-  local shot entry text key gone answered
-  for ((n = 0; n < 600; n++)); do
-    shot="$(screen)"
-    answered=""
-    for entry in "${SAVE_ANSWERS[@]}"; do
-      IFS='|' read -r text key gone <<<"$entry"
-      if grep -qF "$text" <<<"$shot"; then
-        keys $key
-        [ "$gone" = "!" ] && wait_gone "$text"
-        answered=1
-        break
-      fi
-    done
-    [ -n "$answered" ] && continue
-    grep -qF "Ins-Dodanie dokumentu" <<<"$shot" && return 0
-    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
-    sleep 0.1
-  done
-  e2e_fail "the save did not end"
-}
-
-# One item of the purchase from the item browse: Ins, the goods, the card's VAT rate, the VAT
-# deduction kind when it is asked (deducted in full), the price, the quantity.
-item() {
-  keys IC
-  wait_for "Czy dodać nową pozycję ?"
-  keys T
-  wait_for "Towar:"
-  type_text "$1"
-  keys Enter
-  wait_for "Stawka VAT:"
-  keys Enter
-  sleep 0.5
-  if screen | grep -qF "Odliczenie VAT"; then
-    keys Enter
-    wait_gone "Odliczenie VAT"
-  fi
-  wait_for "Cena zakupu:"
-  type_text "$2"
-  keys Enter
-  type_text "$3"
-  sleep 0.4 # a digit typed waits for a scanner burst
-  keys Enter
-  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
-}
+source "$(dirname "$0")/warehouse_e2e_lib.sh"
 
 before_a="$(stock_of A000005)"
 before_t="$(stock_of T000001)"
 before_m="$(stock_of M000013)"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-# A new purchase: the register's new-document menu, line "Zakup".
-open_new_document_menu
-keys Z   # the first line beginning with the letter: "Zakup"
-sleep 0.3
-keys Enter
-wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
-wait_for "NOWY"
-# The supplier from the register, the header's proposals, the supplier's invoice number.
-keys F3
-sleep 1
-keys Enter
-wait_for "Dokument:"
-for _ in 1 2 3 4; do keys Enter; sleep 0.3; done   # kind, date, delivery date, number
-keys Enter                                         # discount percent
-keys Enter                                         # supplier's document kind
-type_text "FZ 77/2026"
-keys Enter
-keys Enter                                         # KSeF number
-# The demo reads goods by the barcode scanner: the item browse comes first, with a note.
-wait_for "czytnika kodów kreskowych !"
-keys Enter
-wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+# A new purchase: the register's new-document menu, line "Zakup", the first supplier.
+new_purchase "FZ 77/2026"
 item A000005 10.00 4
 item T000001 2.50 10
 item M000013 99.99 2   # a price M000013 was never bought at: a new lot
 keys C-w
 finish_save
-keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "$MAIN_MENU"
-keys Escape
-leave_program
-e2e_expect_end 0
+close_and_leave
 
 "$PY" - "$data" "$before_a" "$(stock_of A000005)" "$before_t" "$(stock_of T000001)" \
   "$before_m" "$(stock_of M000013)" <<'PY' || e2e_fail "the tables do not hold the purchase"

@@ -1,0 +1,153 @@
+# Shared helpers of the warehouse document scripts (sourced after e2e_lib.sh and e2e_setup).
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+
+# The stock of a goods item in a warehouse (1 unless given): the card's quantity and its lots {price: quantity}.
+stock_of() {
+  "$PY" - "$data" "$1" "${2:-1}" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+t.open()
+card, lots = 0, {}
+for r in t:
+    if dbf.is_deleted(r) or r.material.strip() != sys.argv[2] or r.magazyn != int(sys.argv[3]):
+        continue
+    if r.filt.strip() == '11':
+        card = r.ilosc
+    else:
+        lots[round(r.cena, 2)] = lots.get(round(r.cena, 2), 0) + r.ilosc
+print(repr((card, lots)))
+PY
+}
+
+# What the save of a warehouse document may ask, in the order it is looked for, and the key
+# that answers it (e2e_lib.sh's finish_save reads the list). A note marked "!" waits until it
+# is gone before the next look.
+SAVE_ANSWERS=(
+  "Czy zapisać dane ?|T|!"
+  "Pierwszy format dokumentu|Enter|!"
+  "Oznaczenia JPK dokumentu zakupu|C-w|!"
+  "Liczba egzemplarzy|Escape|!"
+  "Czy przesłać informacje do modułu|T|!"
+  "Informacje dla rozrachunków|C-w|!"
+  "Czy dokonać płatności dokumentu ?|N|!"
+  "Pozycja została włączona do rozrachunków !|Enter|!"
+  "Pozycja została włączona do modułu VAT !|Enter|!"
+  "Czy wprowadzanie nowego dokumentu ?|N|!"
+  "Zaksięgowano dokument|Enter|!"
+)
+# One item of the purchase from the item browse: Ins, the goods, the card's VAT rate, the VAT
+# deduction kind when it is asked (deducted in full), the price, the quantity.
+item() {
+  keys IC
+  wait_for "Czy dodać nową pozycję ?"
+  keys T
+  wait_for "Towar:"
+  type_text "$1"
+  keys Enter
+  wait_for "Stawka VAT:"
+  keys Enter
+  sleep 0.5
+  if screen | grep -qF "Odliczenie VAT"; then
+    keys Enter
+    wait_gone "Odliczenie VAT"
+  fi
+  wait_for "Cena zakupu:"
+  type_text "$2"
+  keys Enter
+  type_text "$3"
+  sleep 0.4 # a digit typed waits for a scanner burst
+  keys Enter
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+}
+
+# From the main menu: a new purchase from the first supplier of the register, with the
+# header's proposals and the supplier's invoice number $1, up to the empty item browse.
+new_purchase() {
+  open_new_document_menu
+  keys Z # the first line beginning with the letter: "Zakup"
+  sleep 0.3
+  keys Enter
+  wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
+  wait_for "NOWY"
+  keys F3
+  sleep 1
+  keys Enter
+  wait_for "Dokument:"
+  for _ in 1 2 3 4; do keys Enter; sleep 0.3; done # kind, date, delivery date, number
+  keys Enter                                       # discount percent
+  keys Enter                                       # supplier's document kind
+  type_text "$1"
+  keys Enter
+  keys Enter # KSeF number
+  # The demo reads goods by the barcode scanner: the item browse comes first, with a note.
+  wait_for "czytnika kodów kreskowych !"
+  keys Enter
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+}
+
+# From the item browse of a document just saved: the register closed, the program left.
+close_and_leave() {
+  keys Escape
+  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+  wait_for "$MAIN_MENU"
+  keys Escape
+  leave_program
+  e2e_expect_end 0
+}
+
+# From the main menu: a new internal issue ("Wydanie wewnętrzne", the second line beginning
+# with W) with the header's proposals, up to the empty item browse.
+new_internal_issue() {
+  open_new_document_menu
+  keys W W
+  sleep 0.3
+  keys Enter
+  wait_for "Wydanie z magazynu"
+  for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
+  wait_for "czytnika kodów kreskowych !"
+  keys Enter
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+}
+
+# One item of an internal document: Ins, the goods, the lot's purchase price, the quantity.
+internal_item() {
+  keys IC
+  wait_for "Czy dodać nową pozycję ?"
+  keys T
+  wait_for "Towar:"
+  type_text "$1"
+  keys Enter
+  wait_for "Cena zakupu:"
+  type_text "$2"
+  keys Enter
+  type_text "$3"
+  sleep 0.4 # a digit typed waits for a scanner burst
+  keys Enter
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+}
+
+# From the main menu: a new move between warehouses (the third line beginning with P), issuing
+# warehouse $1, receiving warehouse $2, the kinds and numbers as proposed, up to the empty item
+# browse.
+new_move() {
+  open_new_document_menu
+  keys P P P
+  sleep 0.3
+  keys Enter
+  wait_for "Przesunięcie międzymagazynowe"
+  for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
+  wait_for "Mag. wydania:"
+  type_text "$1"
+  keys Enter
+  for _ in 1 2; do keys Enter; sleep 0.3; done # receiving kind and number
+  wait_for "Mag. przyjęcia"
+  type_text "$2"
+  keys Enter
+  wait_for "czytnika kodów kreskowych !"
+  keys Enter
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+}
