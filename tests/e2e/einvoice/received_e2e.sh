@@ -98,7 +98,7 @@ finish_save() {
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-keys Home Down Down Down
+keys Home Down Down Down Down Down   # "KSeF"
 keys Enter
 wait_for "E-faktury odebrane z KSeF"
 keys Down
