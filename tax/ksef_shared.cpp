@@ -4,9 +4,13 @@
 #include <filesystem>
 
 #include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/error.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
+#include "platform/term/colour.h"
 
 using namespace platform;
 
@@ -63,6 +67,36 @@ std::string native(const std::string& folder) {
     std::string f = folder;
     while (f.size() > 1 && f.back() == '/') f.pop_back();
     return f;
+}
+
+RecordSemaphore::RecordSemaphore(db::WorkArea& w, bool notice) : area_(w.number()) {
+    db::AreaGuard g(area_);
+    taken_ = db::semaf_t(notice);
+}
+
+RecordSemaphore::~RecordSemaphore() {
+    if (!taken_) return;
+    db::AreaGuard g(area_);
+    db::semaf_f(false);
+}
+
+ExchangeColumns::ExchangeColumns(tk::TBrowse& b, db::WorkArea& w,
+                                 std::function<std::vector<int>()> colours)
+    : b_(b), w_(&w) {
+    std::string spec;
+    for (int n : {1, 3, 7, 13, 15, 17, 19})
+        spec += (spec.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), n);
+    b_.colour_spec = spec;
+    colour_ = expr::make_block([colours](std::span<Value>) {
+        const std::vector<int> c = colours();
+        return Value::array({Value(c[0]), Value(c[1])});
+    });
+}
+
+void ExchangeColumns::add(const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
+    db::WorkArea* w = w_;
+    b_.add_column(tk::tbcolumnnew(
+        heading, expr::make_block([w, fn](std::span<Value>) { return fn(*w); }), colour_));
 }
 
 }  // namespace tax::ksef_files

@@ -3,8 +3,16 @@
 // names of existing folders and files are found whatever their letter case.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/core/value.h"
+#include "platform/toolkit/tbrowse.h"
+
+namespace platform::db {
+class WorkArea;
+}
 
 namespace tax::ksef_files {
 
@@ -23,5 +31,36 @@ std::vector<std::string> xml_files(const std::string& folder);
 std::vector<std::string> split(const std::string& s, char sep);
 // The folder without a trailing separator.
 std::string native(const std::string& folder);
+
+// The semaphore of the current record of an area for a scope: one section taken at the start
+// (telling the operator when refused, with notice) and given back at the end.
+class RecordSemaphore {
+  public:
+    explicit RecordSemaphore(platform::db::WorkArea& w, bool notice = false);
+    ~RecordSemaphore();
+    RecordSemaphore(const RecordSemaphore&) = delete;
+    RecordSemaphore& operator=(const RecordSemaphore&) = delete;
+    bool taken() const { return taken_; }
+
+  private:
+    int area_;
+    bool taken_ = false;
+};
+
+// The exchange browses over a table: the colour list (pairs 1, 3, 7, 13, 15, 17, 19 of colour
+// set 35) and columns whose cells show a value of the area's current row in the colours that
+// `colours` gives ({row, cursor} positions in that list).
+class ExchangeColumns {
+  public:
+    ExchangeColumns(platform::tk::TBrowse& b, platform::db::WorkArea& w,
+                    std::function<std::vector<int>()> colours);
+    void add(const std::string& heading,
+             std::function<platform::Value(platform::db::WorkArea&)> fn);
+
+  private:
+    platform::tk::TBrowse& b_;
+    platform::db::WorkArea* w_;
+    platform::Value colour_;
+};
 
 }  // namespace tax::ksef_files

@@ -28,6 +28,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "tax/ksef_exp/ksef_exp.h"
+#include "tax/ksef_shared.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -181,18 +182,9 @@ bool TKSF_EXP::PokazDoki() {
     auto b = tk::tbrowsedb(3, 2, R - 12, C - 3);
     b->head_sep = "\xC2\xC4";
     b->col_sep = "\xB3 ";
-    std::string spec;
-    for (int n : {1, 3, 7, 13, 15, 17, 19})
-        spec += (spec.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
-    b->colour_spec = spec;
-    const Value colour = expr::make_block([](std::span<Value>) {
-        const std::vector<int> c = kolory_ksef();
-        return Value::array({Value(c[0]), Value(c[1])});
-    });
-    db::WorkArea* w = &q;
-    auto column = [&](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
-        b->add_column(tk::tbcolumnnew(
-            heading, expr::make_block([w, fn](std::span<Value>) { return fn(*w); }), colour));
+    ksef_files::ExchangeColumns cols(*b, q, kolory_ksef);
+    auto column = [&cols](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
+        cols.add(heading, std::move(fn));
     };
     column(" ", [&czy_oznacz](db::WorkArea& r) {
         const bool marked =

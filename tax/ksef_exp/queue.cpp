@@ -59,27 +59,6 @@ std::string pm(const std::string& t) {
     return text::_p(t);
 }
 
-// The semaphore of the current record of an area, given back (one section) when the guard ends.
-class Semaphore {
-  public:
-    explicit Semaphore(db::WorkArea& w) : area_(w.number()) {
-        db::AreaGuard g(area_);
-        taken_ = db::semaf_t(false);
-    }
-    ~Semaphore() {
-        if (!taken_) return;
-        db::AreaGuard g(area_);
-        db::semaf_f(false);
-    }
-    Semaphore(const Semaphore&) = delete;
-    Semaphore& operator=(const Semaphore&) = delete;
-    bool taken() const { return taken_; }
-
-  private:
-    int area_;
-    bool taken_ = false;
-};
-
 db::WorkArea& area(const char* alias) {
     db::WorkArea* w = db::areas().find(alias);
     if (!w) throw RuntimeError("KSF_EXP", std::string("nie otwarta baza ") + alias);
@@ -311,7 +290,7 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
         aOpis[1] = pm("Brak dokumentu o odnos`niku " + alltrim(ref));
         return false;
     }
-    Semaphore header(n);
+    RecordSemaphore header(n);
     if (!header.taken()) {
         aOpis[1] = "Nieudana boloada semaforowa dokumentu w bazie NAGLOWEK";
         return false;
@@ -341,7 +320,7 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
             }
             db::put_field(q, "zaklad", Value(zaklad));
         }
-        Semaphore row(q);
+        RecordSemaphore row(q);
         if (!row.taken()) {
             aOpis[1] = "Nieudana boloada semaforowa dokumentu w bazie KSEF_EXP";
             return false;

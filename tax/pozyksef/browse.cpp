@@ -161,19 +161,9 @@ bool TPOZYKSEF::ShPozy(int nXg, int nYl, int nXd, int nYp, const std::string& cN
     b->cargo = tk::_rozwin(1, nXg - 1, 1, nXd + 1, C - 2, {}, Value(35));
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
-    std::string spec;
-    for (int n : {1, 3, 7, 13, 15, 17, 19})
-        spec += (spec.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
-    b->colour_spec = spec;
-    const Value colour = expr::make_block([](std::span<Value>) {
-        const std::vector<int> c = kolory_ksef();
-        return Value::array({Value(c[0]), Value(c[1])});
-    });
-    db::WorkArea* w = &p;
-    auto column = [&](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
-        b->add_column(tk::tbcolumnnew(
-            text::_p(heading), expr::make_block([w, fn](std::span<Value>) { return fn(*w); }),
-            colour));
+    ksef_files::ExchangeColumns cols(*b, p, kolory_ksef);
+    auto column = [&cols](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
+        cols.add(text::_p(heading), std::move(fn));
     };
     auto field = [](const char* f) {
         return [f](db::WorkArea& r) { return db::field_value(r, f); };

@@ -31,6 +31,7 @@
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "tax/ksef_shared.h"
 #include "tax/qrcerty/qrcerty.h"
 
 using namespace platform;
@@ -57,24 +58,9 @@ std::string env_name(const std::string& srod, bool header) {
 }
 
 // The semaphore of the current CERTYQR record for a scope.
-class Semaphore {
+class Semaphore : public ksef_files::RecordSemaphore {
   public:
-    Semaphore() : area_(certy().number()) {
-        db::AreaGuard g(area_);
-        taken_ = db::semaf_t(true);
-    }
-    ~Semaphore() {
-        if (!taken_) return;
-        db::AreaGuard g(area_);
-        db::semaf_f(true);
-    }
-    Semaphore(const Semaphore&) = delete;
-    Semaphore& operator=(const Semaphore&) = delete;
-    bool taken() const { return taken_; }
-
-  private:
-    int area_;
-    bool taken_ = false;
+    Semaphore() : RecordSemaphore(certy(), true) {}
 };
 
 std::string cert_width(db::WorkArea& c, const std::string& name) {

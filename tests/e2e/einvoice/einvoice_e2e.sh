@@ -162,7 +162,7 @@ grep -q "<P_2>Fa .*/12/2026</P_2>" "$file" || e2e_fail "the invoice number is no
 # ---- the outgoing queue ------------------------------------------------------------------------
 open_queue() {
   wait_for "$MAIN_MENU"
-  keys Home Down Down Down
+  keys Home Down Down Down Down Down   # "KSeF"
   keys Enter
   wait_for "Wysyłka e-faktur do KSeF"
   keys Enter
