@@ -47,6 +47,10 @@ save_one_invoice() {
   keys Escape
   if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
   wait_for "$MAIN_MENU"
+  # The submenu stays open after the register: closed, so the next walk starts at the top.
+  wait_for "Przegląd i edycja dokumentów"
+  keys Escape
+  wait_gone "Przegląd i edycja dokumentów"
 }
 
 open_ksef_menu() {

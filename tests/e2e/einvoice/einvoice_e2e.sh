@@ -20,28 +20,7 @@ command -v xmllint >/dev/null || { echo "xmllint is not installed"; exit 77; }
 [ -f "$cfg/KSeF/Wzor/3.0/schemat,xsd" ] || e2e_fail "brelstan laid down no FA(3) schema"
 
 # The kind Fa makes its e-invoice on every save.
-"$PY" - "$cfg" <<'PY'
-import sys, glob, os
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-n = 0
-for path in glob.glob(os.path.join(sys.argv[1], '**', '*.dbf'), recursive=True):
-    if os.path.basename(path).upper() not in ('DOKUMENT.DBF', 'BAZA_DOK.DBF'):
-        continue
-    t = dbf.Table(path, codepage='cp852')
-    t.open(dbf.READ_WRITE)
-    if 'uwzg_ksef' not in t.field_names:
-        t.close()
-        continue
-    for r in t:
-        if r.dokument == 'Fa ':
-            with r:
-                r.uwzg_ksef = 2
-            n += 1
-    t.close()
-if n == 0:
-    sys.exit('no kind Fa')
-PY
+einvoice_on_every_save "$cfg"
 
 SAVE_ANSWERS=(
   "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
