@@ -10,20 +10,8 @@ using namespace platform;
 
 namespace tax {
 
-void jpk_par_zak(Value&) {}
-
 bool tpozyksef_shpozy(const Value&) {
     not_built("TPOZYKSEF");
-}
-
-namespace {
-void jpk_dok_not_built() {
-    not_built("JPK_DOK");
-}
-}  // namespace
-Seam<void()> jpk_dok{&jpk_dok_not_built};
-void jpk_par_spr(Value&, Value&, Value&, Value&) {
-    not_built("JPK_PAR_SPR");
 }
 
 }  // namespace tax
