@@ -19,9 +19,10 @@ namespace tax {
 // operator in the register window and written into the header's prz_zwol (only for a kind that
 // takes a reason and a document with an item at the exempt rate "B").
 extern platform::Seam<void()> daj_prz_zwol;
-// JPK_DOK(): the JPK marks (samofaktur, trojstr2, marza) of the document NAGLOWEK stands on.
-// Not built: raise.
-extern platform::Seam<void()> jpk_dok;
+// JPK_DOK(): the JPK marks of the saved document NAGLOWEK stands on, chosen on the screen of
+// its kind's direction (trojstr2 and marza of a sales document, samofaktur of a purchase one)
+// and written into the header under its semaphore and record lock; true when written.
+extern platform::Seam<bool()> jpk_dok;
 // KS_RAP_WOREK(cOdn): the document register's F8: the e-invoice file of the document under the
 // cursor (KSEF_RAP_FA with the tables the register has not opened).
 extern platform::Seam<void(const std::string& odnosnik)> ks_rap_worek;
@@ -36,9 +37,11 @@ bool ksef_rap_fa(const std::string& cOdn);
 // Whether KSEF_RAP_FA makes the file: a save asks whether to make it only then.
 bool ksef_rap_fa_built();
 
-// JPK_PAR_SPR(@jpk_troj2, @jpk_marza, @_vat_marza, @_oz_sw_mpp): the screen of the document's
-// JPK and KSeF marks; raises.
-void jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza, platform::Value& vat_marza,
+// JPK_PAR_SPR(@jpk_troj2, @jpk_marza, @_vat_marza, @_oz_sw_mpp): the screen of a sales
+// document's JPK and KSeF marks. True when the operator saved: the values of the screen are
+// written back and the margin marks "MR_T|" and "MR_UZ|" of the marks follow the margin
+// procedure; false leaves all four as they came.
+bool jpk_par_spr(platform::Value& jpk_troj2, platform::Value& jpk_marza, platform::Value& vat_marza,
                  platform::Value& oz_sw_mpp);
 // SHPRZZWOL(lWybor, @OdnPrzZwol, cDok, cNrDok, dDataDok): the window over the register of
 // VAT-exemption reasons. Choose mode (lWybor true) starts on the reason OdnPrzZwol names and,
@@ -61,8 +64,8 @@ void osskwdok(const std::string& odnosnik, platform::Value& netto, platform::Val
 // when the lines were copied.
 bool tpozyksef_shpozy(const platform::Value& DaneKSeF);
 
-// JPK_PAR_ZAK(@_samofakt): the JPK parameters of a purchase document (self-billing). Not built
-// yet: nothing is shown and the flag stays as it is.
-void jpk_par_zak(platform::Value& samofakt);
+// JPK_PAR_ZAK(@_samofakt): the JPK parameters of a purchase document (self-billing); true with
+// the flag written back when the operator saved.
+bool jpk_par_zak(platform::Value& samofakt);
 
 }  // namespace tax

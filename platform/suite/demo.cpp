@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/dates.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
@@ -15,6 +16,7 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/settings.h"
 #include "platform/text/polish.h"
 
 namespace platform::suite {
@@ -536,6 +538,14 @@ std::vector<std::string> build_demo(const DemoSize& size) {
                  e1.nip};
     std::vector<std::string> problems = build_enterprise(e1, b1, size.goods, size.customers,
                                                          size.documents, size.items_per_doc, 11);
+    // The demo enterprise as the subject of its JPK files: its tax office and the voivodeship,
+    // county and commune of its address.
+    for (auto [n, v] : {std::pair<const char*, const char*>{"p_jpk_us", "3021"},
+                        {"p_jpk_woj", "wielkopolskie"},
+                        {"p_jpk_pow", "Poznan`"},
+                        {"p_jpk_gmi", "Poznan`"}})
+        memvar::declare_public(n) = Value(text::_p(v));
+    if (!save_enterprise_settings(e1.code)) problems.push_back("parametry JPK");
 
     NewEnterprise e2{"0002", text::_p("Sklep Drugi Jan Kowalski"), "SKLEP2", demo_nip(2), false,
                      true};

@@ -385,11 +385,8 @@ struct CatalogScope {
     CatalogScope& operator=(const CatalogScope&) = delete;
 };
 
-Validation validate(xmlDocPtr doc, const std::string& parse_error, const std::string& schema_path,
-                    const std::string& catalog) {
-    Validation out;
-    CatalogScope cat(catalog);
-    ErrorSink sink;
+// The schema of the path, or null with its errors in out (the catalog in force).
+xmlSchemaPtr load_schema(const std::string& schema_path, ErrorSink& sink, Validation& out) {
     xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewParserCtxt(schema_path.c_str());
     xmlSchemaPtr schema = nullptr;
     if (pctxt) {
@@ -400,6 +397,18 @@ Validation validate(xmlDocPtr doc, const std::string& parse_error, const std::st
     if (!schema) {
         out.errors = std::move(sink.lines);
         if (out.errors.empty()) out.errors.push_back("nie mozna wczytac schematu " + schema_path);
+        sink.lines.clear();
+    }
+    return schema;
+}
+
+Validation validate(xmlDocPtr doc, const std::string& parse_error, const std::string& schema_path,
+                    const std::string& catalog) {
+    Validation out;
+    CatalogScope cat(catalog);
+    ErrorSink sink;
+    xmlSchemaPtr schema = load_schema(schema_path, sink, out);
+    if (!schema) {
         if (doc) xmlFreeDoc(doc);
         return out;
     }
@@ -443,16 +452,8 @@ Validation validate_file_streamed(const std::string& xml_path, const std::string
     Validation out;
     CatalogScope cat(catalog);
     ErrorSink sink;
-    xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewParserCtxt(schema_path.c_str());
-    xmlSchemaPtr schema = nullptr;
-    if (pctxt) {
-        xmlSchemaSetParserStructuredErrors(pctxt, collect_error, &sink);
-        schema = xmlSchemaParse(pctxt);
-        xmlSchemaFreeParserCtxt(pctxt);
-    }
+    xmlSchemaPtr schema = load_schema(schema_path, sink, out);
     if (!schema) {
-        out.errors = std::move(sink.lines);
-        if (out.errors.empty()) out.errors.push_back("nie mozna wczytac schematu " + schema_path);
         return out;
     }
     out.schema_loaded = true;

@@ -73,7 +73,8 @@ bool payment_to_fk(double& kwota, double& vat, Value& marks) {
     p.dokument = memvar::text("_dokument");
     p.nr_dowodu = memvar::text("text_dowodu");
     p.data_dok = date_var("_data_dok");
-    p.kwoty_dok = false;
+    // A payment has no account split of its own: it is posted from the payment's amounts above.
+    p.kwoty_dok = true;
     p.id_kurs = memvar::text("id_kurs_ks");
     p.kurs = memvar::num("kurs_ks");
     p.uwagi = memvar::text("_uwagi_fk");

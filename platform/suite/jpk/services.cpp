@@ -230,20 +230,12 @@ const std::string& first_submission_text() {
 }
 
 bool jpk_czasy(const std::string& title) {
-    // The kind of period, the month and the range; a day is the first day of the range.
+    // The window proposes the previous month; the range starts from the caller's dates.
     Value rodzaj(1.0);
-    const std::string t1 = memvar::text("tekst_1");
-    if (t1 == "O") rodzaj = Value(2.0);
-    if (t1 == "D") rodzaj = Value(3.0);
     Date od = memvar::value("_data_od").is_date() ? memvar::value("_data_od").date() : today();
     Date do_ = memvar::value("_data_do").is_date() ? memvar::value("_data_do").date() : today();
     std::string okres = alltrim(memvar::text("okres"));
     if (okres.size() != 6) okres = dtos(add_months(today(), -1)).substr(0, 6);
-    if (t1 == "O" || t1 == "D") {
-        // A range or day kept from before stays as it was.
-    } else {
-        rodzaj = Value(1.0);
-    }
     Value miesiac(okres), v_od(od), v_do(do_);
     for (;;) {
         if (!run_params_screen(" " + title + " ",

@@ -3,9 +3,11 @@
 // new amounts once (an entry under the old customer or number is cancelled), the book and
 // finance-accounting keep one entry of the document at its position, and the VAT register one
 // entry.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/sales/driver/postings_fixture.h"
 
@@ -124,6 +126,42 @@ TEST_F(Driver2FkDocumentAmounts, TheSavePassesTheDocumentsNetAndVat) {
     EXPECT_EQ(again.records, 2);
     EXPECT_DOUBLE_EQ(again.amount, 36.90);
     EXPECT_EQ(again.positions, fk.positions);
+}
+
+}  // namespace
+
+namespace {
+
+using Driver2PaymentToFk = driver_testing::PostingsSave;
+
+// A payment taken at the save goes to finance-accounting with its own amounts: without an
+// account split of its own it is posted from the payment's amount variables (before, it was
+// refused with "Brak kwot do przesl`ania do FK !" and nothing of the payment reached FK_DOK).
+TEST_F(Driver2PaymentToFk, APaymentTakenAtTheSaveIsPostedWithItsAmount) {
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(0));
+    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
+    // accepted as proposed (the whole 61.50).
+    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
+    const uint32_t rec = invoice(5, false);
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(area("platnosc").table().record_count(), 1u);
+    // The payment's records (empty kind) carry the amount paid.
+    std::vector<double> amounts;
+    db::WorkArea& f = area("fk_dok");
+    for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        if (!f.table().deleted() && db::field_text(f, "odnosnik") == odn &&
+            db::field_text(f, "rodzaj") == " ")
+            amounts.push_back(db::field_num(f, "kwota"));
+    }
+    ASSERT_FALSE(amounts.empty());
+    EXPECT_DOUBLE_EQ(*std::max_element(amounts.begin(), amounts.end()), 61.50);
+    // The document's own posting stands beside it, once.
+    EXPECT_EQ(entries("fk_dok", odn, "kwota", "S").records, 1);
 }
 
 }  // namespace
