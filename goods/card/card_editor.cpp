@@ -32,6 +32,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/numbers.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "stock/stock.h"
@@ -43,9 +44,6 @@ namespace goods {
 using namespace card_detail;
 
 namespace {
-
-constexpr const char* kPricePicture = "9 999 999 999.99";
-constexpr const char* kQtyPicture = "9 999 999.99999";
 
 constexpr const char* kHelpNew =
     "F2-Wybo`r gr./Jm/Waluty,F3-PLU/Nazwa,F4-Niewykorzystane PLU,F6-Wyliczanie ceny minimalnej "
@@ -416,14 +414,14 @@ bool change_mater(const ChangeMaterArgs& a) {
             ->valid([&](tk::Get&) { return ok_pkwiu(f.get_sww, memvar::value("_vat")); });
         // 7 quantity.
         if (sp_ceny && level > 1)
-            add(tk::Get::ref(rows - 11, 11, f.get_ilosc, "get_ilosc", kQtyPicture));
+            add(tk::Get::ref(rows - 11, 11, f.get_ilosc, "get_ilosc", tk::quantity_picture_in(15)));
         // 8 / 8a price or minimum price.
         if (sp_ceny && !f.bylo_f6) {
-            add(tk::Get::memvar(rows - 11, 38, "get_cena", kPricePicture))->valid([](tk::Get&) {
+            add(tk::Get::memvar(rows - 11, 38, "get_cena", tk::kPricePicture))->valid([](tk::Get&) {
                 return ok_cena();
             });
         } else if (!sp_ceny && !f.bylo_f6 && f.czy_edcmin) {
-            add(tk::Get::ref(rows - 11, 38, f._csp_min, "_csp_min", kPricePicture))
+            add(tk::Get::ref(rows - 11, 38, f._csp_min, "_csp_min", tk::kPricePicture))
                 ->valid([&](tk::Get&) { return ok_cmin(f._csp_min.as_num()); });
         }
         // 9 warehouse.
@@ -457,10 +455,11 @@ bool change_mater(const ChangeMaterArgs& a) {
         }
         // 11 minimum stock, 12 notes.
         label(rows - 10, 4, "Minimum:");
-        add(tk::Get::ref(rows - 10, 13, f.nMin, "nMin", kQtyPicture))->valid([](tk::Get& g) {
-            return g.var_get().as_num() >= 0 || !memvar::log("sp_kontrol") ||
-                   memvar::log("sp_uj_stan");
-        });
+        add(tk::Get::ref(rows - 10, 13, f.nMin, "nMin", tk::quantity_picture_in(15)))
+            ->valid([](tk::Get& g) {
+                return g.var_get().as_num() >= 0 || !memvar::log("sp_kontrol") ||
+                       memvar::log("sp_uj_stan");
+            });
         label(rows - 10, 30, "Uwagi:");
         add(tk::Get::ref(rows - 10, 37, f.get_uwagi, "get_uwagi"));
         // 13-15 sale prices.
@@ -470,7 +469,7 @@ bool change_mater(const ChangeMaterArgs& a) {
             const int col = price_cols[i];
             if ((f.creating() || f.WyswIlCeny) && f.czy_zm_csp) {
                 add(tk::Get::ref(rows - 9, col, *prices[i], "get_cena" + std::to_string(i + 1),
-                                 kPricePicture))
+                                 tk::kPricePicture))
                     ->valid([&, i](tk::Get& g) {
                         return say_cen2_s(i + 1, g.var_get().as_num(),
                                           memvar::text("czy_br") == "Tak", memvar::value("_vat"));
@@ -478,16 +477,15 @@ bool change_mater(const ChangeMaterArgs& a) {
             } else if (f.edycja_mat && !f.WyswIlCeny) {
                 show(rows - 9, col, std::string(16, '*'));
             } else {
-                show(rows - 9, col, transform(*prices[i], kPricePicture));
+                show(rows - 9, col, transform(*prices[i], tk::kPricePicture));
             }
         }
         // 16 unit, 17 markup, 18 currency, 19 barcode.
         add(tk::Get::ref(rows - 7, 9, f._jm_nazwa, "_jm_nazwa", "XXXXXXXXXX"))
             ->valid([&](tk::Get&) { return jm_ok(f._jm, f._jm_nazwa, Value(true)); });
         if (f.WyswIlCeny)
-            add(tk::Get::ref(rows - 7, 29, f.get_narzut, "get_narzut"))->valid([](tk::Get& g) {
-                return g.var_get().as_num() >= 0;
-            });
+            add(tk::Get::ref(rows - 7, 29, f.get_narzut, "get_narzut", "9999.99"))
+                ->valid([](tk::Get& g) { return g.var_get().as_num() >= 0; });
         add(tk::Get::ref(rows - 7, 44, f._waluta, "_waluta", "!!!"))->valid([&](tk::Get&) {
             return ok_wal(f.edycja_mat, f._waluta, f.old_waluta, true, f.get_akt);
         });

@@ -16,6 +16,7 @@
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/numbers.h"
 #include "stock/stock.h"
 
 using namespace platform;
@@ -23,9 +24,6 @@ using namespace platform;
 namespace goods {
 
 namespace {
-
-constexpr const char* kQtyPicture = "9 999 999.99999";
-constexpr const char* kPricePicture = "9 999 999 999.99";
 
 int def_rows() {
     const Value* v = memvar::find("_DefRows");
@@ -106,17 +104,17 @@ void values(bool shown, bool minus_rez) {
     if (!ceny) qty -= f("zdjety").as_num();
     if (rez_min) qty -= f("rezerwacja").as_num();
     if (shown)
-        at_pict(-11, 11, Value(qty), kQtyPicture, bold);
+        at_pict(-11, 11, Value(qty), tk::quantity_picture_in(15), bold);
     else
         at(-11, 11, std::string(15, '*'), bold);
     if (shown)
-        at_pict(-11, 38, Value(ceny ? stock::stanmag_cena() : f("csp_min").as_num()), kPricePicture,
-                bold);
+        at_pict(-11, 38, Value(ceny ? stock::stanmag_cena() : f("csp_min").as_num()),
+                tk::kPricePicture, bold);
     else
         at(-11, 38, std::string(16, '*'), bold);
     at_pict(-11, 59, f("magazyn"), "999", bold);
     at_pict(-11, 73, documents::ry_staw1(f("ryczalt").as_num(), 0), "99.9", bold);
-    at_pict(-10, 13, f("minimum"), kQtyPicture, bold);
+    at_pict(-10, 13, f("minimum"), tk::quantity_picture_in(15), bold);
     at(-10, 37, padr(text::_p(f("uwagi").as_str()), 40), bold);
     const char* price_fields[3] = {"cena1", "cena2", "cena3"};
     const int price_cols[3] = {14, 35, 57};
@@ -125,14 +123,14 @@ void values(bool shown, bool minus_rez) {
         const double c = f(price_fields[i]).as_num();
         converted[i] = documents::csp_obl(c, Value(brutto ? "n" : "b"), Value(true), Value(brutto));
         if (shown)
-            at_pict(-9, price_cols[i], Value(c), kPricePicture, bold);
+            at_pict(-9, price_cols[i], Value(c), tk::kPricePicture, bold);
         else
             at(-9, price_cols[i], std::string(16, '*'), bold);
     }
     at(-8, 4, price_label(brutto), term::k_norm(Value(0), Value(38)));
     for (int i = 0; i < 3; ++i) {
         if (shown)
-            at_pict(-8, price_cols[i], Value(converted[i]), kPricePicture, bold);
+            at_pict(-8, price_cols[i], Value(converted[i]), tk::kPricePicture, bold);
         else
             at(-8, price_cols[i], std::string(16, '*'), bold);
     }
@@ -171,14 +169,14 @@ void blanks() {
         at(-12, 59, sp(18), bold);
     else
         at(-12, 57, sp(20), bold);
-    at_pict(-11, 11, Value(0), kQtyPicture, bold);
-    at_pict(-11, 38, Value(0), kPricePicture, bold);
+    at_pict(-11, 11, Value(0), tk::quantity_picture_in(15), bold);
+    at_pict(-11, 38, Value(0), tk::kPricePicture, bold);
     at_pict(-11, 59, Value(0), "999", bold);
     at(-11, 73, sp(5), bold);
-    at_pict(-10, 13, Value(0), kQtyPicture, bold);
+    at_pict(-10, 13, Value(0), tk::quantity_picture_in(15), bold);
     at(-10, 37, sp(width("uwagi")), bold);
     for (int row : {-9, -8})
-        for (int col : {14, 35, 57}) at_pict(row, col, Value(0), kPricePicture, bold);
+        for (int col : {14, 35, 57}) at_pict(row, col, Value(0), tk::kPricePicture, bold);
     at(-7, 9, sp(10), bold);
     at_pict(-7, 29, Value(0), "999.99", bold);
     at(-7, 44, sp(5), bold);

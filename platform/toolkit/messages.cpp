@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -154,6 +155,12 @@ std::vector<std::string> message_lines(const Value& text) {
     return out;
 }
 
+double reading_seconds(const std::vector<std::string>& lines) {
+    size_t letters = 0;
+    for (const auto& l : lines) letters += rtrim(l).size();
+    return std::min(8.0, 1.5 + static_cast<double>(letters) / 15.0);
+}
+
 int kom3(const Value& lines, int, int, int seconds) {
     std::vector<std::string> shown = message_lines(lines);
     int w = 0;
@@ -164,7 +171,8 @@ int kom3(const Value& lines, int, int, int seconds) {
     for (size_t i = 0; i < shown.size(); ++i)
         put_centred(b.top + 1 + static_cast<int>(i), b, shown[i], pair_attr(kSmallSet, 1));
     devpos(b.bottom, b.right);
-    return seconds > 0 ? e_inkey(static_cast<double>(seconds)) : wait_key();
+    return seconds > 0 ? e_inkey(std::max(static_cast<double>(seconds), reading_seconds(shown)))
+                       : wait_key();
 }
 
 Value kom4(const Value& text) {
@@ -179,11 +187,15 @@ Value kom4(const Value& text) {
     return saved;
 }
 
-Value kom5(const Value& lines, int, int, std::string_view title) {
+Value kom5(const Value& lines, int top, int, std::string_view title) {
     std::vector<std::string> shown = message_lines(lines);
     int w = shown_width(title) + 2;
     for (const auto& l : shown) w = std::max(w, static_cast<int>(l.size()));
     Box b = centred(w, static_cast<int>(shown.size()));
+    if (top > 0 && b.bottom - b.top + top <= maxrow()) {
+        b.bottom += top - b.top;
+        b.top = top;
+    }
     Value saved = _rozwin(-2, b.top, b.left, b.bottom, b.right, title, Value(kSmallSet));
     for (size_t i = 0; i < shown.size(); ++i)
         put_text(b.top + 1 + static_cast<int>(i), b.left + 2, shown[i], pair_attr(kSmallSet, 1));

@@ -18,12 +18,18 @@ namespace platform::tk {
 std::vector<std::string> message_lines(const Value& text);
 
 // KOM3(text or lines, 0, 0, n): a framed message that waits for a key, at most n seconds
-// when n > 0. Returns the key (0 when the time ran out).
+// when n > 0, but never less than the time to read it (reading_seconds): a message closes
+// early only by a key. Returns the key (0 when the time ran out).
 int kom3(const Value& lines, int unused1 = 0, int unused2 = 0, int seconds = 0);
+// The seconds a person needs to read message lines: a second and a half to notice the window
+// and one for every 15 characters of text, at most 8.
+double reading_seconds(const std::vector<std::string>& lines);
 // KOM4(text): a note shown while work goes on; returns the screen beneath for ZWIN.
 Value kom4(const Value& text);
-// KOM5(lines, n, 0, title): a note of several lines that stays open; returns its window.
-Value kom5(const Value& lines, int unused1 = 0, int unused2 = 0, std::string_view title = {});
+// KOM5(lines, n, 0, title): a note of several lines that stays open; returns its window. A
+// row n above 0 is the window's top row (a note held open over a form stands clear of it);
+// otherwise the window is centred.
+Value kom5(const Value& lines, int top = 0, int unused2 = 0, std::string_view title = {});
 // DECYZJA(lDefault, cQuestion[, 0, 0, aLines]): Yes/No with the default preselected; the
 // explanation lines are shown above the question. T/Y and N answer at once; Esc gives false.
 bool decyzja(bool lDefault, const Value& cQuestion, int unused1 = 0, int unused2 = 0,

@@ -24,6 +24,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/suite/vat_summary.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/numbers.h"
 #include "print/engine/engine.h"
 #include "print/engine/others.h"
 #include "print/engine/state.h"
@@ -233,10 +234,11 @@ const std::unordered_map<std::string, Rule>& rules() {
         tv("Ae", "_nr_ksef");
         m["af"] = [](const Totals&) { return C(memvar::text("DokKauc")); };
         m["E6"] = [](const Totals&) {
-            std::string pic = form_log("czy_spacja") ? "99 999 999" : "99999999";
-            int dec = static_cast<int>(num("sp_ilosc"));
-            if (dec >= 1) pic += "." + std::string(static_cast<size_t>(dec), '9');
-            return N(rownaj(alltrim(transform(Value(num("_dok_ilosc"), 18, dec), pic)), 17));
+            const std::string pic =
+                tk::quantity_picture(form_log("czy_spacja") ? "99 999 999" : "99999999");
+            return N(rownaj(
+                alltrim(transform(Value(num("_dok_ilosc"), 18, tk::quantity_decimals()), pic)),
+                17));
         };
         m["4c"] = [](const Totals&) {
             return U(memvar::log("_podz_plat") ? text::_p("Mechanizm podzielonej pl`atnos`ci")

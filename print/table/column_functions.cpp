@@ -21,6 +21,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/numbers.h"
 #include "print/table/table.h"
 #include "print/table/table_state.h"
 
@@ -30,24 +31,19 @@ namespace print {
 namespace table_detail {
 
 std::string price_picture(const TableState& s) {
-    return s.czy_spacja ? "9 999 999 999.99" : "9999999999.99";
+    return s.czy_spacja ? tk::kPricePicture : "9999999999.99";
 }
 
 std::string value_picture(const TableState& s) {
-    return s.czy_spacja ? memvar::text("pt_wart_s", "999 999 999 999.99")
-                        : memvar::text("pt_wart", "999999999999.99");
+    return s.czy_spacja ? tk::amount_picture() : memvar::text("pt_wart", "999999999999.99");
 }
 
 std::string tax_picture(const TableState& s) {
-    return s.czy_spacja ? memvar::text("pt_podat_s", "999 999 999 999.99")
-                        : memvar::text("pt_podat", "999999999999.99");
+    return s.czy_spacja ? tk::tax_picture() : memvar::text("pt_podat", "999999999999.99");
 }
 
 std::string quantity_picture(const TableState& s) {
-    std::string p = s.czy_spacja ? "99 999 999" : "99999999";
-    const int decimals = static_cast<int>(memvar::num("sp_ilosc", 0));
-    if (decimals >= 1) p += "." + replicate("9", decimals);
-    return p;
+    return tk::quantity_picture(s.czy_spacja ? "99 999 999" : "99999999");
 }
 
 std::string e_transfor(double v, const std::string& picture) {

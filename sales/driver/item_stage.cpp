@@ -19,6 +19,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/numbers.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/driver/driver.h"
@@ -51,13 +52,6 @@ class ColourSet {
     Value saved_;
 };
 
-std::string quantity_picture() {
-    std::string p = "9 999 999";
-    const int decimals = static_cast<int>(N("sp_ilosc"));
-    if (decimals >= 1) p += "." + std::string(decimals, '9');
-    return p;
-}
-
 // The browse's column tables: what each column shows and its picture.
 void fill_column_tables(int max_pol) {
     Array kol(max_pol), pict(max_pol);
@@ -69,12 +63,12 @@ void fill_column_tables(int max_pol) {
     put(2, Value("tymczas->material"), mv::text("sp_pict"));
     put(3, Value("tymczas->magazyn"), "999");
     put(4, Value("jm_nazwa(tymczas->jm)"), std::string(10, 'X'));
-    put(5, Value("tymczas->ilosc"), quantity_picture());
-    put(6, Value("tymczas->cena_sp"), "9 999 999 999.99");
-    put(7, Value("tymczas->wart_obl"), mv::text("pt_wart_s"));
+    put(5, Value("tymczas->ilosc"), tk::quantity_picture());
+    put(6, Value("tymczas->cena_sp"), tk::kPricePicture);
+    put(7, Value("tymczas->wart_obl"), tk::amount_picture());
     put(8, Value("tymczas->bon_proc"), "999.99");
-    put(9, Value("tymczas->cena_pobon"), "9 999 999 999.99");
-    put(10, Value("tymczas->wartosc_p"), mv::text("pt_wart_s"));
+    put(9, Value("tymczas->cena_pobon"), tk::kPricePicture);
+    put(10, Value("tymczas->wartosc_p"), tk::amount_picture());
     int next = 11;
     if (L("p_vat")) {
         const Value oss = mv::value("os_panstwo");
@@ -83,11 +77,11 @@ void fill_column_tables(int max_pol) {
                       ? "GetOpsPTU( tymczas->id_st_oss )"
                       : "GetOpsPTU( tymczas->vat_symbol )"),
             "XXXXXXXXXX");
-        put(12, Value("tymczas->kw_podatku"), mv::text("pt_podat_s"));
-        put(13, Value("tymczas->wart_brut"), mv::text("pt_wart_s"));
+        put(12, Value("tymczas->kw_podatku"), tk::tax_picture());
+        put(13, Value("tymczas->wart_brut"), tk::amount_picture());
         next = 14;
     }
-    if (L("sp_paliwa")) put(next, Value("tymczas->ilosc"), quantity_picture());
+    if (L("sp_paliwa")) put(next, Value("tymczas->ilosc"), tk::quantity_picture());
     if (N("_dostawa") > 0) {
         const Value header_date = mv::value("_data_dost");
         const bool empty = !header_date.is_date() || header_date.date().empty();

@@ -141,8 +141,7 @@ Step CorrectionHeader::pass() {
         return ok_dok(memvar::value("old_dok"), Value(), Value(first), waluta);
     });
     auto date = tk::Get::memvar(4, 41, "_data_dok");
-    date->valid(
-        [](tk::Get&) { return ok_data_nagl(true, true, nullptr, true); });
+    date->valid([](tk::Get&) { return ok_data_nagl(true, true, nullptr, true); });
     {
         header_form::HotKey f2(term::K_F2,
                                [first, waluta] { daj_kontrah("", Value(first), waluta); });
@@ -198,7 +197,7 @@ Step CorrectionHeader::pass() {
     if (p_vat)
         header_form::export_status(false, "sp_kor");
     else
-        say(4, 40, "Faktura bez podatku VAT");
+        header_form::no_vat_note();
     return Step::accepted;
 }
 

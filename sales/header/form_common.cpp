@@ -64,6 +64,10 @@ void say(int row, int col, std::string_view what, std::string_view colour) {
     put(row, col, text::_p(what), colour);
 }
 
+void no_vat_note() {
+    say(5, 55, "Faktura bez podatku VAT");
+}
+
 void put(int row, int col, std::string_view data, std::string_view colour) {
     term::devpos(row, col);
     term::devout(data, colour);

@@ -98,6 +98,10 @@ void discount_kind_question(std::string_view question, std::string_view line, bo
 // The margin question (row 6, column 45); Esc counts only when a second Esc waits.
 Step margin_question(FormFrame& frame, bool editable, std::string_view opis);
 
+// The note of an enterprise that is no VAT payer: "Faktura bez podatku VAT" on the number's row,
+// where a VAT payer sees the document's VAT register (the date field stands on the date's row).
+void no_vat_note();
+
 // The export status from the kind's VAT register and the items recomputed when it changes;
 // back_to_domestic: a change from export to domestic recomputes VAT (the invoice form).
 void export_status(bool back_to_domestic, std::string_view rodzaj);

@@ -219,7 +219,7 @@ Step InvoiceHeader::pass() {
     if (p_vat)
         header_form::export_status(true, header_form::totals_kind());
     else
-        say(4, 40, "Faktura bez podatku VAT");
+        header_form::no_vat_note();
     return Step::accepted;
 }
 
@@ -376,9 +376,7 @@ Step InvoiceHeader::dates() {
     say(4, 36, "Data");
     tk::GetList list;
     auto date = tk::Get::memvar(4, 41, "_data_dok");
-    date->valid([faktura](tk::Get&) {
-        return ok_data_nagl(true, true, nullptr, faktura == 11);
-    });
+    date->valid([faktura](tk::Get&) { return ok_data_nagl(true, true, nullptr, faktura == 11); });
     list.push_back(date);
     if (case_a) {
         memvar::assign("_data_dost", memvar::value("_data_dok"));

@@ -47,6 +47,12 @@ bool szuk_kas(std::string_view mat, std::string_view cen, std::string_view mag) 
     return true;
 }
 
+// Moves the cursor to where editing goes on. Past the rate column the line ends: the cursor goes
+// back to the first column of the next line from the browse's last column and from the columns
+// the line editor never opens on Enter (the tax amount, and the gross value outside the fuel
+// mode, with a VAT register); the discount percent, once given, leaves no price after discount to
+// type and ends the line too. Every Enter so moves the cursor, none is spent on a column that
+// refuses it.
 bool gdzie_(tk::TBrowse& b) {
     if (memvar::log("czy_przekroczony")) return true;
     db::WorkArea* t = db::areas().find("tymczas");
@@ -55,15 +61,20 @@ bool gdzie_(tk::TBrowse& b) {
     };
     auto num = [t](const char* f) { return t && !t->eof() ? db::field_num(*t, f) : 0.0; };
     const int col = b.col_pos();
-    const int max_pol = memvar::log("p_vat") ? 15 : 11;
+    bool line_done = false;
     switch (col) {
         case 1:
         case 3:
         case 4:
-        case 8:
         case 11:
             right(1);
-            return true;
+            break;
+        case 8:
+            if (num("bon_proc") != 0)
+                line_done = true;
+            else
+                right(1);
+            break;
         case 2:
             if (t && !t->eof() && !alltrim(db::field_text(*t, "material")).empty()) {
                 if (memvar::log("sp_paliwa") && num("cena_sp") != 0)
@@ -71,21 +82,25 @@ bool gdzie_(tk::TBrowse& b) {
                 else
                     right(3);
             }
-            return true;
+            break;
         case 5:
             if (num("ilosc") != 0) right(num("cena_sp") != 0 ? 3 : 1);
-            return true;
+            break;
         case 6:
             if (num("cena_sp") != 0) right(num("wart_obl") != 0 ? 2 : 1);
-            return true;
+            break;
         case 9:
             right(3);
-            return true;
+            break;
         default:
+            line_done = col == b.col_count();
             break;
     }
-    if (col == max_pol) {
-        for (int i = 0; i < max_pol - 1; ++i) b.left();
+    const int now = b.col_pos();
+    if (now > 11 && memvar::log("p_vat") && (now == 12 || (now == 13 && !memvar::log("sp_paliwa"))))
+        line_done = true;
+    if (line_done) {
+        for (int i = 0; i < now - 1; ++i) b.left();
         b.down();
         tk::after(b);
     }

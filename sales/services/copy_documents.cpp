@@ -21,6 +21,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/numbers.h"
 #include "platform/toolkit/windows.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
@@ -285,12 +286,12 @@ bool skopiuj_wz(const std::string& s_odn, Value& czy_sum, Value& tab_tymczas, Va
                         const std::string bold = term::k_bold(Value(0), Value(38));
                         const double opak = memvar::num("global_opak");
                         term::devpos(row, 23);
-                        term::devout(str(opak, 15, 2), bold);
+                        term::devout(tk::fmt_amount(opak, 15), bold);
                         term::devpos(row, 59);
-                        term::devout(
-                            str(memvar::num("global_wart") + memvar::num("global_podat") + opak, 15,
-                                2),
-                            bold);
+                        term::devout(tk::fmt_amount(memvar::num("global_wart") +
+                                                        memvar::num("global_podat") + opak,
+                                                    15),
+                                     bold);
                     }
                 }
             }

@@ -13,6 +13,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/numbers.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
@@ -149,11 +150,11 @@ bool sum_poz_sp(const Value& cOdn, const Value& s_doki) {
     note.close();
     const double w = memvar::num("global_wart"), p = memvar::num("global_podat");
     term::devpos(20, 10);
-    term::devout(str(w, 15, 2), colour);
+    term::devout(tk::fmt_amount(w, 15), colour);
     term::devpos(20, 33);
-    term::devout(str(p, 15, 2), colour);
+    term::devout(tk::fmt_amount(p, 15), colour);
     term::devpos(20, 59);
-    term::devout(str(w + p, 15, 2), colour);
+    term::devout(tk::fmt_amount(w + p, 15), colour);
     return true;
 }
 

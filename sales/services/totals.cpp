@@ -10,6 +10,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/toolkit/numbers.h"
 #include "sales/services/services.h"
 #include "tax/tax.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 void amount_at(int row, int col, double v, const std::string& colour) {
     term::devpos(row, col);
-    term::devout(str(v, 15, 2), colour);
+    term::devout(tk::fmt_amount(v, 15), colour);
 }
 
 double column_total(int col) {

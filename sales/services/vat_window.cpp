@@ -9,6 +9,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/numbers.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/services/services.h"
@@ -45,11 +46,11 @@ bool wysw_stawki(int wiersz_1, int od_stawki, int do_stawki, const std::string& 
         const double net = suite::getsetptu_get(symbol, 1).value_or(0);
         const double vat = suite::getsetptu_get(symbol, 2).value_or(0);
         term::devpos(row, 26);
-        term::devout(str(net, 15, 2), kol_bold);
+        term::devout(tk::fmt_amount(net, 15), kol_bold);
         term::devpos(row, 44);
-        term::devout(str(vat, 15, 2), kol_bold);
+        term::devout(tk::fmt_amount(vat, 15), kol_bold);
         term::devpos(row, 62);
-        term::devout(str(net + vat, 15, 2), kol_bold);
+        term::devout(tk::fmt_amount(net + vat, 15), kol_bold);
     }
     return true;
 }
@@ -85,7 +86,9 @@ bool daj_st_vat() {
     term::devpos(20, 17);
     term::devout("Razem");
     term::devpos(20, 26);
-    term::devout(str(net, 15, 2) + "   " + str(vat, 15, 2) + "   " + str(net + vat, 15, 2), bold);
+    term::devout(tk::fmt_amount(net, 15) + "   " + tk::fmt_amount(vat, 15) + "   " +
+                     tk::fmt_amount(net + vat, 15),
+                 bold);
     if (rates > 6) {
         tk::statline("PgUp-strona w go`re`,PgDn-strona w do`l`,Esc-wyjs`cie");
         int first = 1, last = 6, key = 0;

@@ -12,6 +12,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/toolkit/numbers.h"
 #include "tax/vat/vat.h"
 #include "tax/vat/vat_internal.h"
 
@@ -35,7 +36,7 @@ void write_difference(const Value& key, int pos, const Value& old_stawki, const 
 
 void amount_at(int row, int col, double v, const std::string& colour) {
     term::devpos(row, col);
-    term::devout(str(v, 15, 2), colour);
+    term::devout(tk::fmt_amount(v, 15), colour);
 }
 
 }  // namespace

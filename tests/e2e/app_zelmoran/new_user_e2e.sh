@@ -5,7 +5,10 @@
 # types two lines whose quantities come in one burst each, ahead of the screen ("12" and "10",
 # each with its Enter, sent at once). The invoice is saved, its form of payment typed into the
 # settlement-data window. An outside reader (python3-dbf) then finds the quantities 12 and 10
-# in POZYCJE, and the header carrying the term and the form of payment of the settlement.
+# in POZYCJE, and the header carrying the term and the form of payment of the settlement. On the
+# way the editor's totals are written as its line values are (blanks between thousands), Enter
+# after a discount percent goes on past the price after discount, and a refusal stays on the
+# screen until read.
 # Usage: new_user_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -44,7 +47,24 @@ keys Enter
 wait_for "Naz. Sok jabłkowy 1"
 keys 1 0 Enter
 wait_for "2 504.00"
-wait_for "BRUTTO:         5555.95"
+wait_for "BRUTTO:        5 555.95"
+# A discount percent on line 2: its Enter ends the line (the price after discount cannot be
+# typed then), so eight moves right from the first column reach that price, where a typed digit
+# is refused with a message that stays while it is read, until a key.
+keys Home
+keys Right Right Right Right Right Right Right
+type_text "5"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
+keys Enter
+settled
+keys Right Right Right Right Right Right Right Right
+type_text "1"
+wait_for "Wprowadzono już bonifikatę procentową."
+sleep 4
+screen | grep -qF "Wprowadzono już bonifikatę procentową." ||
+  e2e_fail "the refusal vanished before it could be read"
+keys Enter
+wait_gone "Wprowadzono już bonifikatę procentową."
 
 # The settlement-data window: the term as proposed, the form of payment typed.
 for i in "${!SAVE_ANSWERS[@]}"; do

@@ -90,7 +90,9 @@ wait_for "% bon."
 type_text "10"
 sleep 0.4  # a digit typed in the item list waits for a scanner burst
 keys Enter
-wait_for "173.88"
+# The percent given ends the line (the cursor goes back to its first column): the totals show
+# the price after discount, 3 x 173.88.
+wait_for "NETTO:          521.64"
 # Line 2: T000001 (8 %), 5 pcs at the header's 5 %.
 keys Down
 settled
@@ -104,7 +106,8 @@ wait_for "1 252.00"
 keys Enter
 wait_for "% bon."
 keys Enter
-wait_for "237.88"
+# The header's percent ends the line: 5 x 237.88 more in the totals.
+wait_for "NETTO:        1 711.04"
 # Line 3: the service U000006 (exempt), 2 in its unit "usł.".
 keys Down
 settled
@@ -118,11 +121,10 @@ wait_for "671.92"
 keys Enter
 wait_for "% bon."
 keys Enter
-wait_for "319.16"
 # The totals the editor shows.
-wait_for "NETTO:         2349.36"
+wait_for "NETTO:        2 349.36"
 wait_for "VAT:          215.13"
-wait_for "BRUTTO:         2564.49"
+wait_for "BRUTTO:        2 564.49"
 keys Home
 wait_for "usł."
 
@@ -155,7 +157,7 @@ type_text "4"
 sleep 0.4  # a digit typed in the item list waits for a scanner burst
 keys Enter
 wait_for "1 001.60"
-wait_for "BRUTTO:         2307.58"
+wait_for "BRUTTO:        2 307.58"
 save_invoice
 wait_for "2307.58"
 

@@ -2,6 +2,7 @@
 // edit given up, PgUp that starts the form again, a save refused while another station holds
 // the register, and a card being edited elsewhere.
 #include "card_fixture.h"
+#include "platform/term/layout.h"
 
 using namespace card_testing;
 using platform::Value;
@@ -110,6 +111,28 @@ TEST_F(CardEditor, EditGivenUpChangesNothing) {
     EXPECT_FALSE(goods::change_mater(args(true)));
     EXPECT_EQ(platform::rtrim(text(k, "nazwa_mat")), "Mleko");
     EXPECT_EQ(stan().recno(), k);
+}
+
+// The advice window held open while a card is edited stands clear of the card's form: no label
+// or field of the form is drawn over its lines, and its lines stay whole on the screen; the
+// markup field leaves the currency's label whole.
+TEST_F(CardEditor, TheAdviceWindowStandsClearOfTheForm) {
+    const uint32_t k = card("MLEKO", 1, 0, 0, {{"nazwa_mat", Value("Mleko")}});
+    stan().go_to(k);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    term::layout::watch(true);
+    EXPECT_FALSE(goods::change_mater(args(true)));
+    const std::vector<std::string> overlaps = term::layout::take_overlaps();
+    term::layout::watch(false);
+    for (const std::string& o : overlaps)
+        EXPECT_TRUE(o.find("fiskaln") == std::string::npos && o.find("Waluta") == std::string::npos)
+            << o;
+    for (const char* line : {"Powinien on zostać ustalony w momencie dodania nowego przedmiotu.",
+                             "są zgodne z dokumentacją urządzenia fiskalnego.",
+                             "Dł. i zawartość pól są często ograniczane przez producenta."})
+        EXPECT_NE(shown.find(line), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Skrót:"), std::string::npos) << shown;
 }
 
 TEST_F(CardEditor, EditSavedKeepsIdentifierAndLogsNothing) {

@@ -36,6 +36,7 @@ TEST_F(GoodsParts, PaneShowsTheCardWithPricesConvertedToTheOtherBasis) {
                              {"csp_min", Value(9.5)},
                              {"uwagi", Value("uwaga")}});
     area("stan_mag").go_to(r);
+    set("sp_ilosc", Value(5));
     goods::wypisz_okno(1);
     goods::wypisz_okno(2);
     const auto row = [](int rel) { return term::text_at(25 + rel, 0, 80); };
@@ -58,10 +59,32 @@ TEST_F(GoodsParts, PaneShowsTheCardWithPricesConvertedToTheOtherBasis) {
     EXPECT_TRUE(has(term::text_at(0, 59, 21), "(Ilość - rezerwacja)"));
 }
 
+// Quantities in the pane have the decimals of the quantity parameter, in the same 15 columns
+// whatever their number, as everywhere else in the program.
+TEST_F(GoodsParts, PaneQuantitiesFollowTheQuantityDecimals) {
+    struct Case {
+        double sp_ilosc;
+        const char* ilosc;    // the 15 columns from column 11
+        const char* minimum;  // the 15 columns from column 13
+    } cases[] = {{3, "     12 345.500", "          2.250"},
+                 {0, "         12 346", "              2"},
+                 {5, "   12 345.50000", "        2.25000"}};
+    const uint32_t r = card("DEC", 1, 0, 12345.5, {{"minimum", Value(2.25)}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sp_ilosc);
+        set("sp_ilosc", Value(c.sp_ilosc));
+        area("stan_mag").go_to(r);
+        goods::wypisz_okno(2);
+        EXPECT_EQ(term::text_at(25 - 11, 11, 15), c.ilosc);
+        EXPECT_EQ(term::text_at(25 - 10, 13, 15), c.minimum);
+    }
+}
+
 TEST_F(GoodsParts, PaneMasksQuantitiesAndPricesAndBlanksItsValues) {
     const uint32_t r = card(
         "MASK", 1, 0, 3, {{"cena1", Value(10.0)}, {"narzut", Value(5.0)}, {"minimum", Value(2.0)}});
     area("stan_mag").go_to(r);
+    set("sp_ilosc", Value(5));
     goods::wypisz_okno(2, Value(false));
     const auto row = [](int rel) { return term::text_at(25 + rel, 0, 80); };
     EXPECT_TRUE(has(row(-11), std::string(15, '*'))) << row(-11);

@@ -6,6 +6,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/statline.h"
 #include "pricelists_fixture.h"
 
 using namespace platform;
@@ -274,6 +275,23 @@ TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
         EXPECT_EQ(flag.str(), c.flag_after);
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// Choosing a list, the help lines list only keys that act there, and Tab on a list without goods
+// says why the goods window does not open.
+TEST_F(Register, ChoosingEveryKeyListedActsOrSaysWhyNot) {
+    list(0, "Pusty");
+    Value nr_cennika, nazwa("Pusty"), upust;
+    ScreenShot upper, told;
+    std::string upper_line;
+    keys().action([&] { upper_line = platform::tk::current_statline(); });
+    keys().action(upper.take()).key(term::K_TAB).action(told.take()).key(term::K_ENTER);
+    keys().key(term::K_F4).key(term::K_ENTER);
+    EXPECT_EQ(pl::viewcenniki(Value("wybor"), nr_cennika, nazwa, upust).str(), nr(0));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(upper_line.find("Tab-Przel`a`czanie okien"), std::string::npos) << upper_line;
+    EXPECT_EQ(upper_line.find("F4-"), std::string::npos) << upper_line;
+    EXPECT_NE(told.text.find("Brak towarów w cenniku !"), std::string::npos) << told.text;
 }
 
 TEST_F(Register, NewPriorityFromTheFormAndThePicker) {

@@ -51,6 +51,20 @@ TEST_F(HeaderInvoice, NewInvoiceGetsTheNextNumberOfItsKind) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// An enterprise that is no VAT payer is told so on the number's row, where the VAT payer's
+// register stands: the document date on its own row stays whole, beside "Data dostawy" (the
+// sales tests watch every form for a label drawn over a field).
+TEST_F(HeaderInvoice, TheNoVatNoteLeavesTheDateWhole) {
+    set("p_vat", Value(false));
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    const std::string date_row = term::text_at(4, 36, 44);
+    EXPECT_EQ(date_row.find("Faktura"), std::string::npos) << date_row;
+    EXPECT_EQ(date_row.substr(0, 15), "Data 15.03.2024") << date_row;
+    EXPECT_NE(term::text_at(5, 0, 80).find("Faktura bez podatku VAT"), std::string::npos)
+        << term::text_at(5, 0, 80);
+}
+
 TEST_F(HeaderInvoice, TypedNumberIsTakenThroughTheTemplate) {
     std::string shown;
     keys()

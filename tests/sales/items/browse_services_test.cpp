@@ -60,6 +60,8 @@ TEST_F(ItemsServices, DeletedStockRecordsAreRefusedByCodeWarehouseAndPriceWhereI
     }
 }
 
+// Where editing goes on after Enter. Past the rate column, and on the browse's last column, the
+// line is done and the cursor goes to the first column (of the next line: here there is one).
 TEST_F(ItemsServices, TheCursorMovesToTheFieldWhereEditingContinues) {
     struct Case {
         int from;
@@ -67,28 +69,53 @@ TEST_F(ItemsServices, TheCursorMovesToTheFieldWhereEditingContinues) {
         double ilosc, cena_sp, wart_obl;
         bool paliwa, przekroczony;
         int to;
+        double bon_proc = 0;
+        int columns = 13;
+        bool p_vat = true;
     } cases[] = {
-        {1, "A", 1, 1, 1, false, false, 2},   {2, "A", 1, 0, 0, false, false, 5},
-        {2, "", 1, 0, 0, false, false, 2},    {2, "A", 1, 5, 0, true, false, 13},
-        {5, "A", 1, 5, 0, false, false, 8},   {5, "A", 1, 0, 0, false, false, 6},
-        {5, "A", 0, 5, 0, false, false, 5},   {6, "A", 1, 5, 5, false, false, 8},
-        {6, "A", 1, 5, 0, false, false, 7},   {6, "A", 1, 0, 0, false, false, 6},
-        {9, "A", 1, 5, 5, false, false, 12},  {11, "A", 1, 5, 5, false, false, 12},
-        {10, "A", 1, 5, 5, false, false, 10}, {5, "A", 1, 5, 0, false, true, 5},
+        {1, "A", 1, 1, 1, false, false, 2},
+        {2, "A", 1, 0, 0, false, false, 5},
+        {2, "", 1, 0, 0, false, false, 2},
+        {2, "A", 1, 5, 0, true, false, 13, 0, 14},
+        {5, "A", 1, 5, 0, false, false, 8},
+        {5, "A", 1, 0, 0, false, false, 6},
+        {5, "A", 0, 5, 0, false, false, 5},
+        {6, "A", 1, 5, 5, false, false, 8},
+        {6, "A", 1, 5, 0, false, false, 7},
+        {6, "A", 1, 0, 0, false, false, 6},
+        // The discount percent: none given, the price after discount follows; given, the line
+        // is done (that price cannot be typed any more).
+        {8, "A", 1, 5, 5, false, false, 9},
+        {8, "A", 1, 5, 5, false, false, 1, 10},
+        // The price after discount, the rate: the computed tax and gross follow, the line is done.
+        {9, "A", 1, 5, 5, false, false, 1},
+        {11, "A", 1, 5, 5, false, false, 1},
+        // The gross value is the last column: Enter there ends the line, as on the tax amount.
+        {13, "A", 1, 5, 5, false, false, 1},
+        {12, "A", 1, 5, 5, false, false, 1},
+        // In the fuel mode the gross value is typed and the fuel quantity follows it.
+        {13, "A", 1, 5, 5, true, false, 13, 0, 14},
+        {14, "A", 1, 5, 5, true, false, 1, 0, 14},
+        // Without a VAT register: the value is the last column.
+        {9, "A", 1, 5, 5, false, false, 10, 0, 10, false},
+        {10, "A", 1, 5, 5, false, false, 1, 0, 10, false},
+        {5, "A", 1, 5, 0, false, true, 5},
     };
     line("A");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.from);
+        SCOPED_TRACE(testing::Message() << c.from << " of " << c.columns << ", to " << c.to);
         db::WorkArea& t = area("tymczas");
         t.go_top();
         db::put_field(t, "material", Value(c.material));
         db::put_field(t, "ilosc", Value(c.ilosc, 13, 5));
         db::put_field(t, "cena_sp", Value(c.cena_sp, 13, 2));
         db::put_field(t, "wart_obl", Value(c.wart_obl, 15, 2));
+        db::put_field(t, "bon_proc", Value(c.bon_proc, 6, 2));
         set("sp_paliwa", Value(c.paliwa));
+        set("p_vat", Value(c.p_vat));
         memvar::declare_public("czy_przekroczony") = Value(c.przekroczony);
         auto b = tk::tbrowsedb(8, 1, 20, 78);
-        for (int i = 1; i <= 15; ++i)
+        for (int i = 1; i <= c.columns; ++i)
             b->add_column(tk::tbcolumn("K" + std::to_string(i), [] { return Value("x"); }));
         b->set_col_pos(c.from);
         EXPECT_TRUE(sales::gdzie_(*b));

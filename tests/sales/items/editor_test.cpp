@@ -96,6 +96,43 @@ TEST_F(ItemsEditor, ATypedDigitOpensThePriceFieldWithThatDigitAlreadyTyped) {
     EXPECT_DOUBLE_EQ(number("ilosc"), 2);
 }
 
+// Enter goes on through the line and to the next one: after a discount percent (the price after
+// discount cannot be typed then) and on the last column, the next line's first column follows,
+// where the quantity is reached with four moves right.
+TEST_F(ItemsEditor, EnterAfterTheDiscountAndOnTheLastColumnGoesOnToTheNextLine) {
+    struct Case {
+        const char* what;
+        int right;          // from column 1
+        const char* typed;  // then Enter
+    } cases[] = {{"discount percent", 7, "10"}, {"last column", 12, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_invoice();
+        set("no_stany", Value(true));
+        set("_faktura", Value(3));
+        area("tymczas").table().zap();
+        line("A", 2, 10);
+        line("B", 1, 10);
+        right(c.right);
+        if (c.typed) keys().type(c.typed);
+        keys().key(K_ENTER);
+        right(4);
+        keys().type("7").key(K_ENTER);
+        leave_abandoning();
+        edit();
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        EXPECT_DOUBLE_EQ(number("ilosc"), 2);
+        if (c.typed) {
+            EXPECT_DOUBLE_EQ(number("bon_proc"), 10);
+        }
+        t.skip(1);
+        EXPECT_EQ(field("material"), "B");
+        EXPECT_DOUBLE_EQ(number("ilosc"), 7);
+    }
+}
+
 // F2 in the rate field lists the rates once: the field shows the picked rate and leaving it
 // takes that rate without listing the rates again; the line keeps the card's own rate beside.
 TEST_F(ItemsEditor, F2InTheRateFieldPicksTheRateOnce) {

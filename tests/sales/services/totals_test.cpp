@@ -155,6 +155,30 @@ TEST_F(ServicesTotals, TotalsLine) {
     EXPECT_EQ(term::text_at(20, 59, 15), std::string(15, ' '));
 }
 
+// The totals are written as the lines' values are, by the value picture: blanks between
+// thousands and the minus sign against the figure.
+TEST_F(ServicesTotals, TotalsAreWrittenAsTheLinesValuesAre) {
+    set("pt_wart_s", Value("999 999 999 999.99"));
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(1305.16)},
+          {"kw_podatku", Value(300.19)}});
+    sales::daj_wart_vat("sp", Value(true));
+    EXPECT_EQ(term::text_at(20, 10, 15), "       1 305.16");
+    EXPECT_EQ(term::text_at(20, 33, 15), "         300.19");
+    EXPECT_EQ(term::text_at(20, 59, 15), "       1 605.35");
+    TearDown();
+    SetUp();
+    set("pt_wart_s", Value("999 999 999 999.99"));
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(-1234.5)},
+          {"kw_podatku", Value(-283.94)}});
+    sales::daj_wart_vat("sp", Value(true));
+    EXPECT_EQ(term::text_at(20, 10, 15), "      -1 234.50");
+    EXPECT_EQ(term::text_at(20, 59, 15), "      -1 518.44");
+}
+
 TEST_F(ServicesTotals, ForeignCurrencyGrossDocument) {
     line({{"material", Value("A")},
           {"vat_symbol", Value("S")},
