@@ -56,7 +56,7 @@ read -r count gross <<<"$(expected)"
 
 run_jpk_fa() {
   wait_for "$MAIN_MENU"
-  keys Home Down Down Down Down Down Down Down Down
+  keys Home Down Down Down Down
   keys Enter
   wait_for "JPK_FA"
   keys Enter

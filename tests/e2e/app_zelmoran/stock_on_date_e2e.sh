@@ -15,7 +15,7 @@ PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-keys End Up Up Up
+keys End Up Up Up Up
 keys Enter
 wait_for "Stany magazynowe na dzień"
 keys Enter

@@ -14,7 +14,7 @@ PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-keys End Up Up Up
+keys End Up Up Up Up
 keys Enter
 wait_for "Zestawienie obrotów"
 keys Down Down
