@@ -164,6 +164,51 @@ void _dfszuflady(bool z_menu) {
         _dfbladkom(d->open_drawer(drawer, s.ceprom.as_str()), true, false, Value(), "_DFSZUFLADY");
 }
 
+namespace {
+bool kind_is(const Value& kodslo, std::initializer_list<const char*> codes) {
+    if (!kodslo.is_char()) return false;
+    for (const char* c : codes)
+        if (kodslo.str() == c) return true;
+    return false;
+}
+}  // namespace
+
+bool k_ps2000(const Value& kodslo) {
+    return kind_is(kodslo, {"  2  1", "  2  3"});
+}
+bool k_entry(const Value& kodslo) {
+    return kind_is(kodslo, {"  2  2"});
+}
+bool k_sys600(const Value& kodslo) {
+    return kind_is(kodslo, {"  2  4"});
+}
+bool k_sharp(const Value& kodslo) {
+    return kind_is(kodslo, {"  2  5"});
+}
+bool k_datecs(const Value& kodslo) {
+    return kind_is(kodslo, {"  2  6"});
+}
+bool k_posnet(const Value& kodslo) {
+    return kind_is(kodslo, {"  2  7"});
+}
+bool k_novitus(const Value& kodslo) {
+    return kind_is(kodslo, {"  2  8"});
+}
+
+static const expr::Registrar reg_k_ps2000("K_PS2000",
+                                          [](expr::Args& a) { return Value(k_ps2000(a[0])); });
+static const expr::Registrar reg_k_entry("K_ENTRY",
+                                         [](expr::Args& a) { return Value(k_entry(a[0])); });
+static const expr::Registrar reg_k_sys600("K_SYS600",
+                                          [](expr::Args& a) { return Value(k_sys600(a[0])); });
+static const expr::Registrar reg_k_sharp("K_SHARP",
+                                         [](expr::Args& a) { return Value(k_sharp(a[0])); });
+static const expr::Registrar reg_k_datecs("K_DATECS",
+                                          [](expr::Args& a) { return Value(k_datecs(a[0])); });
+static const expr::Registrar reg_k_posnet("K_POSNET",
+                                          [](expr::Args& a) { return Value(k_posnet(a[0])); });
+static const expr::Registrar reg_k_novitus("K_NOVITUS",
+                                           [](expr::Args& a) { return Value(k_novitus(a[0])); });
 static const expr::Registrar reg_ile_fiskal("ILE_FISKAL",
                                             [](expr::Args& a) { return Value(ile_fiskal(a[0])); });
 static const expr::Registrar reg_is_waga("IS_WAGA", [](expr::Args&) { return Value(is_waga()); });

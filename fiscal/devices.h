@@ -14,6 +14,17 @@ namespace fiscal {
 // table cannot be opened.
 int ile_fiskal(const platform::Value& klucz);
 
+// The families of cash registers by their FISK_URZ kind code (six characters): true exactly for
+// the family's codes ("  2  1" and "  2  3" for PS2000, "  2  2" ENTRY01, "  2  4" SYSTEM
+// 600/ALFA, "  2  5" SHARP, "  2  6" DATECS, "  2  7" POSNET, "  2  8" NOVITUS).
+bool k_ps2000(const platform::Value& kodslo);
+bool k_entry(const platform::Value& kodslo);
+bool k_sys600(const platform::Value& kodslo);
+bool k_sharp(const platform::Value& kodslo);
+bool k_datecs(const platform::Value& kodslo);
+bool k_posnet(const platform::Value& kodslo);
+bool k_novitus(const platform::Value& kodslo);
+
 // The device family of scales in FISK_URZ kinds ("  3  1" is the Axis scale).
 inline constexpr const char* kScaleFamily = "  3";
 

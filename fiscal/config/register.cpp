@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fiscal/config/config.h"
+#include "fiscal/devices.h"
 #include "fiscal/fiscal.h"
 #include "fiscal/printer/printer.h"
 #include "platform/core/memvar.h"
@@ -405,6 +406,21 @@ void _ufkonfig() {
                 db::areas().select_area(urz.number());
             } else if (key == term::K_F8 && jaka_druk == "DF301" && !urz.eof()) {
                 _dfobs_kasy();
+                db::areas().select_area(urz.number());
+            } else if (key == term::K_CTRL_F4 && !urz.eof() &&
+                       k_sys600(db::field_value(urz, "kodslo"))) {
+                edyt_modem(czy_edycja);
+                db::areas().select_area(urz.number());
+            } else if (key == term::K_ALT_F4 && czy_edycja && !urz.eof() &&
+                       k_sys600(db::field_value(urz, "kodslo"))) {
+                zmiana_autor();
+                db::areas().select_area(urz.number());
+            } else if (key == term::K_F2) {
+                ed_mod_konf(czy_edycja);
+                db::areas().select_area(urz.number());
+            } else if (key == term::K_F3 && !urz.eof() &&
+                       k_sys600(db::field_value(urz, "kodslo"))) {
+                sys600jm(czy_edycja);
                 db::areas().select_area(urz.number());
             } else if (key == term::K_LEFT) {
                 b->left();

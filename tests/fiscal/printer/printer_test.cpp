@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fiscal/config/config.h"
+#include "fiscal/devices.h"
 #include "fiscal/printer/printer.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
@@ -461,6 +462,68 @@ TEST_F(Dev3FiscalPrinter, FooterEditedAndLoaded) {
     EXPECT_EQ(p.count("FDDEFFOOTE"), loaded + 1);
     EXPECT_EQ(p.sent().back(), "FDDEFFOOTE " + want);
     db::_close_set("FISK_URZ");
+}
+
+}  // namespace
+
+namespace {
+
+// The register's modem keys: Ctrl+F4 and F3 act only on a SYSTEM 600/ALFA register, Alt+F4
+// only there and only for an operator who may edit, F2 on any device; the screens they open
+// are not in this program yet and say so without touching the devices.
+TEST_F(Dev3FiscalPrinter, ModemKeysOfTheRegister) {
+    add_device({});
+    Device kasa;
+    kasa.kodurz = "  2";
+    kasa.kodslo = "  2  4";
+    kasa.opis = "Kasa ALFA";
+    add_device(kasa);
+    printer("FP600");
+    ScreenShot printer_keys, f2, modem, password, units;
+    // On the printer: Ctrl+F4, Alt+F4 and F3 do nothing, F2 opens its screen.
+    keys().key(term::K_CTRL_F4).key(term::K_ALT_F4).key(term::K_F3);
+    keys().action(printer_keys.take()).key(term::K_F2);
+    keys().action(f2.take()).key(term::K_ENTER);
+    // On the register every key opens its screen.
+    keys().key(term::K_DOWN).key(term::K_CTRL_F4);
+    keys().action(modem.take()).key(term::K_ENTER).key(term::K_ALT_F4);
+    keys().action(password.take()).key(term::K_ENTER).key(term::K_F3);
+    keys().action(units.take()).key(term::K_ENTER).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(printer_keys.text.find("dostępn"), std::string::npos);
+    EXPECT_NE(f2.text.find("Sekwencje sterujące modemu nie są dostępne"), std::string::npos);
+    EXPECT_NE(modem.text.find("Konfiguracja modemu kasowego nie jest dostępna"), std::string::npos);
+    EXPECT_NE(password.text.find("Zmiana hasła autoryzacji modemu nie jest dostępna"),
+              std::string::npos);
+    EXPECT_NE(units.text.find("Jednostki miary dla kas ELZAB nie są dostępne"), std::string::npos);
+    // Nothing of the devices changed.
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    std::vector<std::string> rows;
+    for (w.go_top(); !w.eof(); w.skip(1))
+        rows.push_back(db::field_text(w, "kodurz") + db::field_text(w, "kodslo"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"  1  1  1", "  2  2  4"}));
+    db::_close_set("FISK_URZ");
+}
+
+// The family of a device kind: each test answers for its own codes only.
+TEST_F(Dev3FiscalPrinter, FamiliesOfDeviceKinds) {
+    using Test = bool (*)(const Value&);
+    const std::pair<Test, std::vector<std::string>> families[] = {
+        {fiscal::k_ps2000, {"  2  1", "  2  3"}}, {fiscal::k_entry, {"  2  2"}},
+        {fiscal::k_sys600, {"  2  4"}},           {fiscal::k_sharp, {"  2  5"}},
+        {fiscal::k_datecs, {"  2  6"}},           {fiscal::k_posnet, {"  2  7"}},
+        {fiscal::k_novitus, {"  2  8"}}};
+    const std::vector<std::string> all = {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4",
+                                          "  2  5", "  2  6", "  2  7", "  2  8", "  2  9",
+                                          "  2",    "",       "2  4",   "  2  4 "};
+    for (const auto& [test, mine] : families)
+        for (const std::string& code : all)
+            EXPECT_EQ(test(Value(code)), std::find(mine.begin(), mine.end(), code) != mine.end())
+                << code;
+    EXPECT_FALSE(fiscal::k_sys600(Value()));
+    EXPECT_FALSE(fiscal::k_sys600(Value(24.0)));
 }
 
 }  // namespace
