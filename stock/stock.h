@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/dates.h"
@@ -141,6 +142,15 @@ struct KindTable {
     std::vector<double> te_znaki;
     std::vector<int> typy_doki;
     int find(const std::string& kind) const;  // -1 when the kind is not there
+    // What the item walk reads of a document header, kept for the run by the header's key
+    // (branch + odnosnik): a report reads many items of one document and writes nothing, so
+    // each header is sought once per run instead of once per item.
+    struct HeaderFacts {
+        bool counted = false;  // found and in force
+        bool czy_nic = false;
+        int kind = -1;  // index in doki, -1 when the kind is no longer there
+    };
+    mutable std::unordered_map<std::string, HeaderFacts> headers;
 };
 // Builds it from the branch's work copy baza_dok (DOKUMENT when there is none); false, with
 // the message of CZY_SA_DOKI, when the branch has no document kinds.

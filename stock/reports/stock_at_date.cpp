@@ -201,6 +201,33 @@ double at_price(double quantity, double price) {
 
 }  // namespace
 
+namespace {
+
+// The facts of the current item's header: from the run's cache, else read from NAGLOWEK (on
+// the item's header through the relation, or sought here) and kept.
+KindTable::HeaderFacts header_facts(db::WorkArea& p, db::WorkArea& h, const std::string& branch,
+                                    bool by_relation, const KindTable& kinds) {
+    auto read = [&] {
+        KindTable::HeaderFacts f;
+        f.counted = !h.eof() && db::field_value(h, "aktualny").as_log(false);
+        if (f.counted) {
+            f.kind = kinds.find(db::field_text(h, "dokument"));
+            f.czy_nic = db::field_value(h, "czy_nic").as_log(false);
+        }
+        return f;
+    };
+    if (by_relation) return read();
+    std::string key = branch + db::field_text(p, "odnosnik");
+    auto it = kinds.headers.find(key);
+    if (it != kinds.headers.end()) return it->second;
+    h.seek(Value(key));
+    const KindTable::HeaderFacts f = read();
+    kinds.headers.emplace(std::move(key), f);
+    return f;
+}
+
+}  // namespace
+
 void close_stdz(StockAtDateState& st) {
     if (st.nOtwBaza == 1) db::_close_local(kSnapAlias);
     st.nOtwBaza = 0;
@@ -237,17 +264,17 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds) {
         const Date d = db::field_value(p, "data_dok").date();
         if (d > a.to) break;
         if (!from.empty() && d < from) continue;
-        if (!a.set_relation) h->seek(Value(branch + db::field_text(*p, "odnosnik")));
         const std::string nr_poz = db::field_text(*p, "nr_poz");
-        if (nr_poz < kSubLine || h->eof() || !db::field_value(h, "aktualny").as_log(false))
-            continue;
-        const int k = kinds.find(db::field_text(*h, "dokument"));
+        if (nr_poz < kSubLine) continue;
+        const KindTable::HeaderFacts f = header_facts(*p, *h, branch, a.set_relation, kinds);
+        if (!f.counted) continue;
+        const int k = f.kind;
         if (k < 0) continue;  // a kind removed while its documents remain
         const int type = kinds.typy_doki[static_cast<size_t>(k)];
         const bool inw = type == 8, wew = type == 1, kor_pz = type == 7;
         double sign = kinds.te_znaki[static_cast<size_t>(k)];
         if (sign == 0) sign = 1;
-        if (db::field_value(h, "czy_nic").as_log(false)) sign = 0;
+        if (f.czy_nic) sign = 0;
         const bool sub = nr_poz == kSubLine;
         const double cena = db::field_num(*p, "cena");
         const double old_cw = db::field_num(*p, "old_cw");
