@@ -13,7 +13,8 @@ import sys
 CALL = re.compile(
     r'(?:\bexpr::call|\bsvc::call|\bcall_or|\bcall_log|\bcall_num|\bcall_text|\bcall_quiet|'
     r'\bwith_zmienna|\bdriver_ok|\bfind_routine|(?<![\w:.>])call)\s*\(\s*"([A-Za-z_][A-Za-z_0-9]*)"')
-SKIP = {'tests', 'bench', '.git'}
+# The e-invoice sender is a program of its own: it calls no routine of this program by name.
+SKIP = {'tests', 'bench', '.git', 'ksef_sender'}
 # A C string literal; its text is group 1, escapes kept.
 LITERAL = r'"((?:[^"\\\n]|\\.)*)"'
 # A column definition: visibility digit, type letter, width and picture, ";", the picker call

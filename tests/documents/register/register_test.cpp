@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "fiscal/fiscal.h"
+#include "platform/core/not_built.h"
 #include "platform/db/toolkit.h"
 #include "platform/toolkit/print_dev.h"
 #include "tax/tax.h"
@@ -267,12 +268,19 @@ TEST_F(RegisterBrowse, TheTaxKeysRunTheirRoutinesAndAFailureIsTold) {
     three();
     int reasons = 0;
     Seam<void()>::StandIn zwol(tax::daj_prz_zwol, [&reasons] { ++reasons; });
+    // The JPK marks' window fails as a part not built would.
+    int marks = 0;
+    Seam<bool()>::StandIn jpk(tax::jpk_dok, [&marks]() -> bool {
+        ++marks;
+        not_built("JPK_DOK");
+    });
     ScreenShot told;
     keys().key(term::K_CTRL_Z).key(term::K_CTRL_T).action(told.take()).key(term::K_ESC);
     keys().key(term::K_ESC);
     EXPECT_TRUE(run());
     EXPECT_EQ(reasons, 1);
-    // The JPK marks' window is not built: said in Polish, the routine not named.
+    EXPECT_EQ(marks, 1);
+    // Said in Polish, the routine not named.
     EXPECT_NE(told.text.find("nie jest jeszcze dostępna"), std::string::npos) << told.text;
     EXPECT_EQ(told.text.find("JPK_DOK"), std::string::npos) << told.text;
 }
