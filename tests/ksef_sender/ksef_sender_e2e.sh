@@ -55,7 +55,7 @@ save_one_invoice() {
 
 open_ksef_menu() {
   wait_for "$MAIN_MENU"
-  keys Home Down Down Down
+  keys Home Down Down Down Down Down   # "KSeF"
   keys Enter
   wait_for "Wysyłka e-faktur do KSeF"
 }

@@ -499,15 +499,16 @@ TEST_F(ItemsEditor, TheLedgerColumnMenuOpensOnTheCurrentColumnAndEscKeepsIt) {
 
 TEST_F(ItemsEditor, ARoutineNotAvailableYetIsReportedAndTheDocumentStaysOpen) {
     set("_faktura", Value(3));
+    set("czy_opak", Value(true));
     line("A");
     ScreenShot shot;
-    // The JPK marks of the sale (Ctrl+T) belong to a part of the system not built yet.
-    keys().key(K_CTRL_T).action(shot.take()).key(K_ESC);
+    // The document's packaging (Ctrl+F5) belongs to a part of the system not built yet.
+    keys().key(K_CTRL_F5).action(shot.take()).key(K_ESC);
     leave_abandoning();
     edit();
     // Said in Polish, without the routine's name.
     EXPECT_NE(shot.text.find("nie jest jeszcze dostępna"), std::string::npos) << shot.text;
-    EXPECT_EQ(shot.text.find("JPK_PAR_SPR"), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find("SHTYMOPAK"), std::string::npos) << shot.text;
     EXPECT_EQ(materials().size(), 1u);
 }
 

@@ -194,7 +194,8 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
          [](ItemsKeyCases&) {
              EXPECT_EQ(screen_text().find("Brak towaru"), std::string::npos) << screen_text();
          }},
-        {"Ctrl+T the JPK marks", nullptr, 1, K_CTRL_T, "JPK_PAR_SPR"},
+        {"Ctrl+T the JPK marks", [](ItemsKeyCases& t) { t.set("p_query", Value(2)); }, 1, K_CTRL_T,
+         "Parametry dodatkowe dokumentu dla JPK"},
         {"Ctrl+T not on an order", [](ItemsKeyCases& t) { t.set("czy_zamowienie", Value(true)); },
          1, K_CTRL_T, nullptr},
         {"Alt+T margins", [](ItemsKeyCases& t) { t.goods("A"); }, 1, K_ALT_T,
