@@ -90,7 +90,8 @@ receipt_line() {
   type_text "$2"
   sleep 0.4 # a digit typed in the item list waits for a scanner burst
   keys Enter
-  wait_for "$(printf 'BRUTTO:%16s' "$3")"
+  # The totals line groups the thousands with blanks, as the lines' values are.
+  wait_for "$(printf 'BRUTTO:%16s' "$(sed -E ':a;s/^([0-9]+)([0-9]{3})/\1 \2/;ta' <<<"$3")")"
   keys Enter
   wait_for "% bon."
   keys Enter
