@@ -67,8 +67,15 @@ open_queue() {
 }
 back_to_main_menu() {
   for ((n = 0; n < 20; n++)); do
-    screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Wysyłka e-faktur do KSeF" && return 0
-    if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; else keys Escape; fi
+    screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Wysyłka e-faktur do KSeF" &&
+      ! screen | grep -qF "Chcesz opuścić import danych?" && return 0
+    if screen | grep -qF "Czy kontynuować przegląd ?"; then
+      keys N
+    elif screen | grep -qF "Chcesz opuścić import danych?"; then
+      keys T
+    else
+      keys Escape
+    fi
     sleep 0.3
   done
   e2e_fail "the main menu did not come back"
@@ -197,6 +204,16 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_ksef_menu
 keys Down
 keys Enter
+wait_for "Opcje importu danych z KSeF"
+keys Enter
+wait_for "Parametry importu z KSeF"
+keys C-w
+wait_gone "Parametry importu z KSeF"
+wait_for "Opcje importu danych z KSeF"
+keys Enter
+wait_for "Liczba zaimportowanych plików:"
+keys Enter
+wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
 wait_for "ZAKUP/77/2026" 30
 back_to_main_menu
 leave_program
