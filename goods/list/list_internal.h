@@ -74,7 +74,7 @@ class GoodsList {
     void reservation();
     void minimum_prices();
     void scan_or_search();
-    void typed_search();
+    void typed_search(bool ahead);
     ChangeMaterArgs card_args() const;
     void card(const ChangeMaterArgs& c, bool backdrop, bool values,
               const std::function<void(bool)>& outcome);

@@ -650,19 +650,27 @@ void GoodsList::minimum_prices() {
         oblcminall();
 }
 
+// A key typed into the search is answered at once: the search is made and drawn first, and only
+// then does the scanner's reader look whether the key began a scan. The keys it reads after the
+// first go back to the keyboard when they form no code; a code replaces the search made.
 void GoodsList::scan_or_search() {
     const bool ceny = memvar::log("sp_ceny");
     const int cz_kres = static_cast<int>(memvar::num("sp_cz_kres", 0));
     czy_kod_ = false;
-    if (!ceny && (cz_kres == 1 || cz_kres == 3)) {
-        text_cz_kres_ = std::string(1, static_cast<char>(key_));
-        czy_kod_ = kod_z_czyt(text_cz_kres_);
-        if (!czy_kod_) text_cz_kres_.clear();
-    }
+    const bool scanner = !ceny && (cz_kres == 1 || cz_kres == 3) && key_ >= 32 && key_ <= 255;
+    const std::string before = szukanie_;
+    typed_search(!scanner);
+    if (!scanner) return;
+    text_cz_kres_ = std::string(1, static_cast<char>(key_));
+    tk::dbstabilize(*b_);
+    db::areas().select_area(w_.number());
+    stable_pass();  // the not-found note waits: the key may begin a scan
+    czy_kod_ = kod_z_czyt(text_cz_kres_);
     if (!czy_kod_) {
-        typed_search();
+        text_cz_kres_.clear();
         return;
     }
+    szukanie_ = before;
     znaleziony_ = szukaj_kod(text_cz_kres_, !a_.rek_pocz.has_value());
     db::areas().select_area(w_.number());
     if (znaleziony_ && tryb_ == "wybor") {
@@ -674,26 +682,18 @@ void GoodsList::scan_or_search() {
     tk::ustaw_eof(*b_, tow_kolory());
 }
 
-void GoodsList::typed_search() {
-    const bool ceny = memvar::log("sp_ceny");
-    const int cz_kres = static_cast<int>(memvar::num("sp_cz_kres", 0));
+// The search text takes the key, and, when `ahead`, every key already waiting on the keyboard
+// (keys typed ahead make one search), without waiting for more.
+void GoodsList::typed_search(bool ahead) {
     text_cz_kres_.clear();
     if (key_ == K_F10) {
         szukanie_.clear();
     } else if (key_ == K_BS) {
         if (!szukanie_.empty()) szukanie_.pop_back();
-    } else if (!ceny && (cz_kres == 1 || cz_kres == 3) && !czy_kod_) {
-        szukanie_ += static_cast<char>(key_);
-        for (;;) {
-            const int next = term::e_inkey(0.1);
-            if (next == 0) {
-                clear_keyboard();
-                break;
-            }
-            szukanie_ += static_cast<char>(next);
-        }
     } else {
         szukanie_ += static_cast<char>(key_);
+        for (int next; ahead && (next = term::nextkey()) >= 32 && next <= 255;)
+            szukanie_ += static_cast<char>(term::inkey());
     }
     const std::string aktual_gr = db::field_text(w_, "grupa");
     b_->go_top();

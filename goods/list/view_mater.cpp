@@ -615,7 +615,9 @@ void GoodsList::stable_pass() {
         const int shown = order == 12 ? 7 : order;
         tk::daj_wzorzec(Value(szukanie_),
                         Value(shown <= 12 ? aTabPorz_[static_cast<size_t>(shown - 1)] : ""));
-        if (memvar_int("sp_szuk_ko", 0) == 2 && !znaleziony_ && text_cz_kres_.empty())
+        // Said once the typing stops: a key waiting would close the note unread.
+        if (memvar_int("sp_szuk_ko", 0) == 2 && !znaleziony_ && text_cz_kres_.empty() &&
+            term::nextkey() == 0)
             tk::kom3(Value("Brak szukanego towaru!"), 0, 0, 3);
     }
 }

@@ -58,7 +58,8 @@ std::vector<ParamDef> build() {
         N("sp_st_1", 1, 1, 3),
         N("sp_szuk_ko", 2, 1, 2),
         N("sp_cz_kres", 1, 1, 4),
-        N("sp_cz_ocz", 0.3, 0.01, 9.99, 2),
+        // A scanner types its keys within milliseconds; a hand-typed digit is not held longer.
+        N("sp_cz_ocz", 0.05, 0.01, 9.99, 2),
         N("sp_mag_szu", -1, -1, 999),
         L("sp_cz_dop", true),
         L("sp_tow_wt", false),

@@ -121,7 +121,7 @@ namespace {
 TEST_F(ListKeys, KeysOfAScannerBurstAreOneSearch) {
     goods();
     set("sp_cz_kres", Value(1));
-    // "K103" arrives at once: one search for the whole text. The virtual console has no
+    // "K103" arrives at once and is searched key by key. The virtual console has no
     // pause after it, so the list then waits for a key the script no longer has; it stands
     // on the goods found, and the keyboard buffer is empty.
     EXPECT_THROW(run("wybor", {type("K103")}), term::ScriptEnded);
@@ -143,6 +143,34 @@ TEST_F(ListKeys, KeysTypedAheadOfTheScreenReachTheSearchOnceAndInOrder) {
                     {k(term::K_END), k(term::K_LEFT), ahead, type("14"), pause, k(term::K_ENTER)}));
     static_cast<platform::term::VirtualBackend&>(term::backend()).typed_ahead(false);
     EXPECT_EQ(here(), "K102");
+}
+
+// Typed by hand, a key at a time with a pause after each: the list has searched for each key
+// and shown its search text before it waits on the keyboard for the next one (a look placed
+// right after a key runs at the first wait), also where a digit makes the scanner's reader look
+// for a burst.
+TEST_F(ListKeys, EachKeyTypedIntoTheSearchIsAnsweredBeforeTheKeyboardIsWaitedOn) {
+    goods();
+    auto ahead = [](platform::term::VirtualBackend& v) { v.typed_ahead().pause(); };
+    auto pause = [](platform::term::VirtualBackend& v) { v.pause(); };
+    auto search_line = [] {
+        const std::string s = term::screen_text();
+        const size_t at = s.find("Wzorzec:");
+        return at == std::string::npos ? std::string() : s.substr(at, s.find('\n', at) - at);
+    };
+    for (int kres : {1, 2}) {
+        set("sp_cz_kres", Value(kres));
+        std::vector<std::string> seen;
+        auto look_here = look([&] { seen.push_back(search_line()); });
+        EXPECT_TRUE(run("wybor", {ahead, k('K'), look_here, pause, k('1'), look_here, pause, k('0'),
+                                  look_here, pause, k('3'), look_here, pause, k(term::K_ENTER)}));
+        static_cast<platform::term::VirtualBackend&>(term::backend()).typed_ahead(false);
+        ASSERT_EQ(seen.size(), 4u);
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_TRUE(has(seen[i], std::string("K103").substr(0, i + 1) + " "))
+                << kres << ": " << seen[i];
+        EXPECT_EQ(here(), "K103");
+    }
 }
 
 TEST_F(ListKeys, ANewGoodsRequestStartsWithTheCollectorsTypeWindow) {
