@@ -395,14 +395,10 @@ bool change_mater(const ChangeMaterArgs& a) {
         label(rows - 12, br_col, "Czy cena BRUTTO ?");
         if (memvar::log("p_vat") && f.czy_zm_csp) {
             // A key typed first replaces the answer: "N" over "TAK" is "N", read as "Nie".
-            auto g = add(tk::Get::memvar(rows - 12, br_col + 18, "czy_br", "@K !!!"));
+            auto g = add(tk::Get::memvar(rows - 12, br_col + 18, "czy_br", tk::kYesNoPicture));
             g->when([&](tk::Get&) { return when_czy_br(memvar::value("czy_br")); });
             g->valid([&](tk::Get& fld) {
-                const std::string v = upper_ascii(alltrim(fld.var_get().as_str()));
-                const bool tak = v == "T" || v == "TAK", nie = v == "N" || v == "NIE";
-                if (!tak && !nie) return false;
-                memvar::assign("czy_br", Value(tak ? "Tak" : "Nie"));
-                fld.update_buffer();
+                if (!tk::take_yes_no(fld)) return false;
                 return ok_czy_br(memvar::value("czy_br"), f.get_cena1, f.get_cena2, f.get_cena3,
                                  f._csp_min, memvar::value("_vat"));
             });

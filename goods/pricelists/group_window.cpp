@@ -177,7 +177,8 @@ bool edgrupa(bool nowa, Value& grupa, Value& nazwa, Value& cena_sp, Value& czy_b
         gets.push_back(gp);
         devpos(14, 30);
         devout(text::_p("Czy cena BRUTTO ?"));
-        gets.push_back(tk::Get::ref(14, 48, czy_br, "czy_br"));
+        gets.push_back(tk::Get::ref(14, 48, czy_br, "czy_br", tk::kYesNoPicture));
+        gets.back()->valid([](tk::Get& g) { return tk::take_yes_no(g); });
         const Value old_f2 = setkey(K_F2, make_block([](std::span<Value>) {
                                         tk::GetPtr a = tk::getactive();
                                         if (a && upper_ascii(a->name()) == "_NAZWA") slowgrupy();

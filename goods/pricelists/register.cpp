@@ -384,12 +384,13 @@ bool Register::goods_form(Value& material, Value& cena, Value& magazyn, Value& c
     gp->valid([](tk::Get& g) { return ok_cena_sp(g.var_get().as_num()); });
     gets.push_back(gp);
     col = label(14, 23, "Czy cena BRUTTO ?");
-    auto gb = tk::Get::ref(14, col + 1, czy_br, "czy_br");
+    auto gb = tk::Get::ref(14, col + 1, czy_br, "czy_br", tk::kYesNoPicture);
     gb->when([](tk::Get& g) {
         g.cargo = g.var_get();
         return true;
     });
     gb->valid([&](tk::Get& g) {
+        if (!tk::take_yes_no(g)) return false;
         Value flag = g.var_get();
         ok_czy_br(flag, g.cargo, cena_sp, material.as_str(), magazyn.as_num(), cena.as_num());
         g.var_put(flag);

@@ -1,6 +1,7 @@
 #include "platform/toolkit/get.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "platform/core/memvar.h"
@@ -612,5 +613,17 @@ const expr::Registrar reg_k_close("K_CLOSE", [](expr::Args& a) {
 });
 
 }  // namespace
+
+bool take_yes_no(Get& g) {
+    std::string v = g.var_get().as_str();
+    v.erase(0, v.find_first_not_of(' '));
+    v.erase(v.find_last_not_of(' ') + 1);
+    for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool tak = v == "T" || v == "TAK", nie = v == "N" || v == "NIE";
+    if (!tak && !nie) return false;
+    g.var_put(Value(tak ? "Tak" : "Nie"));
+    g.update_buffer();
+    return true;
+}
 
 }  // namespace platform::tk

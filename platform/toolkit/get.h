@@ -109,6 +109,13 @@ class Get : public Object, public std::enable_shared_from_this<Get> {
 using GetPtr = std::shared_ptr<Get>;
 using GetList = std::vector<GetPtr>;
 
+// A "Tak"/"Nie" answer typed into a field of this picture: the first letter typed replaces the
+// answer shown ("N" over "Tak" is "N", never "Nak").
+inline constexpr const char* kYesNoPicture = "@K !!!";
+// In a field's check: T or TAK, N or NIE (any case) become "Tak" or "Nie" in the variable and the
+// buffer; false for anything else, which the field refuses.
+bool take_yes_no(Get& g);
+
 // Settings of a read.
 struct ReadOptions {
     // Keys that end the read when no hot key is bound to them (MYREAD's key list).

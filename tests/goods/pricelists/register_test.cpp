@@ -91,6 +91,23 @@ TEST_F(Register, AddsTheFirstListAndItsFirstGoodsEntry) {
     EXPECT_DOUBLE_EQ(pl::c_sp_z_cen(padr("K1", 6), 1, "A", 10, gross), 12.5);
 }
 
+// The first letter typed answers "Czy cena BRUTTO ?": "T" over the proposed "Nie" is "Tak",
+// never "Tie".
+TEST_F(Register, TheGrossQuestionTakesTheLetterTyped) {
+    keys().key('T').type("Hurt").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().key('T').key('T');  // saved; the empty goods window: add
+    keys().type("A").key(term::K_ENTER).type("12.5").key(term::K_ENTER).type("T");
+    keys().key(term::K_ENTER).key(term::K_RIGHT).key(term::K_ENTER);  // "Nie przeliczac`"
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    db::WorkArea& ct = area("cen_tow");
+    ASSERT_EQ(ct.table().record_count(), 1u);
+    ct.go_to(1);
+    EXPECT_TRUE(db::field_value(ct, "czy_brut").as_log());
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena_sp"), 12.5);
+}
+
 TEST_F(Register, DecliningTheFirstListKeepsTheCallersValues) {
     for (const char* mode : {"edycja", "wybor"}) {
         SCOPED_TRACE(mode);
