@@ -104,7 +104,9 @@ TEST_F(ItemsEditor, EnterAfterTheDiscountAndOnTheLastColumnGoesOnToTheNextLine) 
         const char* what;
         int right;          // from column 1
         const char* typed;  // then Enter
-    } cases[] = {{"discount percent", 7, "10"}, {"last column", 12, nullptr}};
+    } cases[] = {{"discount percent", 7, "10"},
+                 {"price after discount", 8, "9"},
+                 {"last column", 12, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         new_invoice();
@@ -124,8 +126,11 @@ TEST_F(ItemsEditor, EnterAfterTheDiscountAndOnTheLastColumnGoesOnToTheNextLine) 
         db::WorkArea& t = area("tymczas");
         t.go_top();
         EXPECT_DOUBLE_EQ(number("ilosc"), 2);
-        if (c.typed) {
+        if (c.right == 7) {
             EXPECT_DOUBLE_EQ(number("bon_proc"), 10);
+        }
+        if (c.right == 8) {
+            EXPECT_DOUBLE_EQ(number("cena_pobon"), 9);
         }
         t.skip(1);
         EXPECT_EQ(field("material"), "B");
