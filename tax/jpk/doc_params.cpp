@@ -61,6 +61,13 @@ int leaving() {
     return -1;
 }
 
+// INC_OPCJE, with Enter on the last field leaving the window as Ctrl+W does: nothing follows
+// it, and Enter going round to the first field again kept the operator in the window.
+bool left_window(int& opcja, int fields) {
+    if (!tk::pikedycja() && term::lastkey() == term::K_ENTER && opcja == fields) return true;
+    return tk::inc_opcje(opcja, fields, 3);
+}
+
 // Removes the first occurrence of a mark (the code with its "|").
 void remove_mark(std::string& marks, const std::string& mark) {
     const size_t at = marks.find(mark);
@@ -125,7 +132,7 @@ bool sales_screen(Value& troj, Value& marza, Value* vat_marza, Value* marks) {
         } else {
             tk::read_par(6, col(3), amount, Value(kPicture));
         }
-        if (!tk::inc_opcje(opcja, fields, 3)) continue;
+        if (!left_window(opcja, fields)) continue;
         const int r = leaving();
         if (r < 0) continue;
         if (r == 0) return false;
@@ -216,7 +223,7 @@ bool jpk_par_zak(Value& samofakt) {
     int opcja = 1;
     for (;;) {
         tk::wybor_op(4, col, flag);
-        if (!tk::inc_opcje(opcja, 1, 3)) continue;
+        if (!left_window(opcja, 1)) continue;
         const int r = leaving();
         if (r < 0) continue;
         if (r == 0) return false;

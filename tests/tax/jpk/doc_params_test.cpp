@@ -66,6 +66,26 @@ TEST_F(JpkDocParams, EscLeavesTheValuesAsTheyCame) {
     EXPECT_TRUE(samo.as_log());
 }
 
+// Enter goes from field to field and, on the last one, leaves the window as Ctrl+W does: the
+// sales window without a margin (two fields) and with one (three), and the purchase window.
+TEST_F(JpkDocParams, EnterOnTheLastFieldLeavesTheWindow) {
+    Value troj(false), marza(0.0), vat_marza(0.0), marks("");
+    keys().key(' ').key(term::K_ENTER).key(term::K_ENTER).type("T");
+    EXPECT_TRUE(tax::jpk_par_spr(troj, marza, vat_marza, marks));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(troj.as_log());
+    marza = Value(1.0);
+    keys().key(term::K_ENTER).key(term::K_ENTER).type("250").key(term::K_ENTER).type("T");
+    EXPECT_TRUE(tax::jpk_par_spr(troj, marza, vat_marza, marks));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(vat_marza.as_num(), 250);
+    Value samo(false);
+    keys().key(' ').key(term::K_ENTER).type("T");
+    EXPECT_TRUE(tax::jpk_par_zak(samo));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(samo.as_log());
+}
+
 // JPK_DOK from the register: a sales document gets trojstr2 and marza, and keeps its other
 // marks; a purchase document gets samofaktur; a kind missing from the kinds is said.
 TEST_F(JpkDocParams, TheRegisterWritesTheMarksOfTheDocumentsDirection) {
