@@ -219,7 +219,8 @@ void setpos(int r, int c) {
 
 // Notes the first cell of a write that covers part of another's text (see layout::watch): a
 // write that covers the other one whole replaces it, as a form does when it shows a field's
-// value in place of the field.
+// value in place of the field; a write that leaves a cell's character as it was covers nothing
+// there.
 void note_overlap(int r, int c0, std::string_view text) {
     Watch& w = watch();
     const int kind = w.writer;
@@ -228,12 +229,14 @@ void note_overlap(int r, int c0, std::string_view text) {
         if (c < 0) continue;
         const Owner o = owner(r, c);
         const uint8_t old = at(r, c).ch, ch = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
-        if (o.kind == kNobody || (o.row == r && o.col == c0) || old == ' ') continue;
+        // A cell given the character it shows already is not covered: a value redrawn over
+        // itself, a character at a time or from a wider write.
+        if (o.kind == kNobody || (o.row == r && o.col == c0) || old == ' ' || ch == old) continue;
         if (o.col >= c0 && o.col + o.len <= end) continue;  // replaced whole
         const bool covered = (kind == kField && o.kind == kLabel) ||
                              (kind == kLabel && o.kind == kField && ch != ' ') ||
                              (kind == kField && o.kind == kField) ||
-                             (kind == kLabel && o.kind == kLabel && ch != ' ' && ch != old);
+                             (kind == kLabel && o.kind == kLabel && ch != ' ');
         if (!covered) continue;
         const int width = std::min<int>(scr().cols - o.col, std::max<int>(o.len, 1));
         w.overlaps.push_back("row " + std::to_string(r) + ", column " + std::to_string(c) + ": " +

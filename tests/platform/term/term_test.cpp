@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/term/layout.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -259,6 +263,47 @@ TEST_F(Term, Toolkit2ActionsRunAtWaitsNotAtLooks) {
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(inkey(0.0), 'b');  // a wait runs it
     EXPECT_EQ(ran, 1);
+}
+
+// The layout watch notes a write that changes another's text, and passes over a value redrawn
+// over itself (a character at a time, or whole) and a field shown again in its place.
+TEST_F(Term, TheLayoutWatchNotesWritesThatChangeAnothersText) {
+    struct Write {
+        bool field;
+        int col;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Write> writes;
+        bool noted;
+    } cases[] = {
+        {"a field over the end of its label", {{false, 0, "Kod:"}, {true, 3, "00-950"}}, true},
+        {"a field after its label", {{false, 0, "Kod:"}, {true, 5, "00-950"}}, false},
+        {"a label over a field's text", {{true, 10, "123.45"}, {false, 12, "Waluta"}}, true},
+        {"a label over another label", {{false, 0, "Narzut"}, {false, 4, "Waluta"}}, true},
+        {"two fields over each other", {{true, 0, "Tel: 12"}, {true, 5, "Fax: 34"}}, true},
+        {"a value redrawn a character at a time",
+         {{true, 10, "  0.00"}, {false, 12, "0"}, {false, 13, "."}, {false, 14, "0"}},
+         false},
+        {"a field shown again whole", {{true, 10, "abc"}, {true, 10, "xyz"}}, false},
+        {"a field over its own value shown as a label",
+         {{false, 0, "Opis: stary   "}, {true, 6, "stary"}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install_virtual();
+        layout::watch(true);
+        for (const Write& w : c.writes) {
+            std::optional<layout::AsField> as_field;
+            if (w.field) as_field.emplace();
+            devpos(3, w.col);
+            devout(w.text);
+        }
+        EXPECT_EQ(!layout::take_overlaps().empty(), c.noted);
+        layout::watch(false);
+    }
 }
 
 }  // namespace
