@@ -331,7 +331,7 @@ bool zmien_skrot(bool dodgrupy, bool czy_fk) {
     w.go_to(recno);
     if (!tk::decyzja(true, Value("Czy chcesz zmienic` skro`t towaru ?"), 0, 0,
                      Value::array(Array{Value("Zmiana skro`tu towaru."),
-                                        Value("Proces zmiany skro`tu moze byc` dl`ugotrwal`y !")})))
+                                        Value("Proces zmiany skro`tu mox`e byc` dl`ugotrwal`y !")})))
         return true;
     Change c;
     c.history = stock::price_history();

@@ -147,7 +147,7 @@ bool przepiszkonta(const std::vector<std::string>& aWpisane) {
     StatusRow row;
     const std::string year = accounting_year();
     const std::string ending = aWpisane.size() > 1 ? "o`w" : "u";
-    tk::WindowGuard note(tk::kom4(Value("szukanie kont grupy towarow...")));
+    tk::WindowGuard note(tk::kom4(Value("szukanie kont grupy towaro`w...")));
     tk::WindowGuard steps;
     if (aWpisane.size() > 1) steps.reset(tk::initdbase());
     bool agreed = false;

@@ -282,17 +282,12 @@ TEST(TableMessages, AnyFailureReadsInPolishWithoutARoutineName) {
               failure);
 }
 
-// The texts the program hands to its message windows, questions and key-help lines are its own
-// Polish: no English words and no routine name in front ("NAME: ..."), in any source of the
-// program.
-TEST(TableMessages, MessageTextsOfTheProgramAreNeitherEnglishNorNamedAfterARoutine) {
+// The texts the program hands to its message windows, questions, key-help lines, labels and
+// window titles, in every source of the program: each with the file it stands in.
+std::vector<std::pair<std::string, std::string>> message_texts(
+    std::initializer_list<std::string_view> routines) {
     const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
-    const std::regex english(
-        R"(\b(the|not|cannot|is|are|file|error|failed|built|yet|open|table|missing|unknown|)"
-        R"(invalid|permission|denied|while|with|from|which|should|must|please)\b)",
-        std::regex::icase);
-    const std::regex routine(R"(^[A-Z][A-Z0-9_]{2,}(\(\))?:)");
-    std::vector<std::string> found;
+    std::vector<std::pair<std::string, std::string>> out;
     const std::filesystem::path root(ZEL_SOURCE_DIR);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const std::string path = entry.path().string();
@@ -302,7 +297,7 @@ TEST(TableMessages, MessageTextsOfTheProgramAreNeitherEnglishNorNamedAfterARouti
             continue;
         std::ifstream in(path);
         const std::string src((std::istreambuf_iterator<char>(in)), {});
-        for (std::string_view name : {"kom3", "kom4", "kom5", "decyzja", "_alert", "statline"}) {
+        for (std::string_view name : routines) {
             for (size_t hit = src.find(name); hit != std::string::npos;
                  hit = src.find(name, hit + 1)) {
                 // The name called, not a part of a longer name.
@@ -320,14 +315,48 @@ TEST(TableMessages, MessageTextsOfTheProgramAreNeitherEnglishNorNamedAfterARouti
                 }
                 const std::string args = src.substr(from, at - from);
                 for (auto l = std::sregex_iterator(args.begin(), args.end(), literal);
-                     l != std::sregex_iterator(); ++l) {
-                    const std::string text = (*l)[1];
-                    if (std::regex_search(text, english) || std::regex_search(text, routine))
-                        found.push_back(rel + ": \"" + text + "\"");
-                }
+                     l != std::sregex_iterator(); ++l)
+                    out.emplace_back(rel, (*l)[1]);
             }
         }
     }
+    return out;
+}
+
+// The texts the program hands to its message windows, questions and key-help lines are its own
+// Polish: no English words and no routine name in front ("NAME: ..."), in any source of the
+// program.
+TEST(TableMessages, MessageTextsOfTheProgramAreNeitherEnglishNorNamedAfterARoutine) {
+    const std::regex english(
+        R"(\b(the|not|cannot|is|are|file|error|failed|built|yet|open|table|missing|unknown|)"
+        R"(invalid|permission|denied|while|with|from|which|should|must|please)\b)",
+        std::regex::icase);
+    const std::regex routine(R"(^[A-Z][A-Z0-9_]{2,}(\(\))?:)");
+    std::vector<std::string> found;
+    for (const auto& [file, text] :
+         message_texts({"kom3", "kom4", "kom5", "decyzja", "_alert", "statline"}))
+        if (std::regex_search(text, english) || std::regex_search(text, routine))
+            found.push_back(file + ": \"" + text + "\"");
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+// The program's texts keep their Polish letters (written with the backtick after the letter):
+// words a user reads often, and the ones found written without them, never stand there bare.
+TEST(TableMessages, MessageTextsOfTheProgramKeepTheirPolishLetters) {
+    const std::regex bare(
+        R"((^|[^A-Za-z`])(wyslan\w*|korygujac\w*|gotowk\w*|gotka|zarowk\w*|czesci|uzywan\w*|)"
+        R"(roznic\w*|dostepu|rowne|rozne|wieksz\w*|wydrukow|zewnetrzn\w*|blad|bledn\w*|wartosc|)"
+        R"(ilosc|towarow|dokumentow|zapisac|uprawnien|mozna|moze|nalezy|prosze|sprzedazy|zakladu|)"
+        R"(przedsiebiorstw\w*|kontrahentow|platnosc\w*|rowniez|juz|sie|usunac|zmienic|wprowadz|)"
+        R"(niz|byc|ktor\w*|pozniej|zadn\w*)([^A-Za-z`]|$))",
+        std::regex::icase);
+    // A lone word is a name (a field, an alias, a key of a settings file), not a text.
+    const std::regex field_name("^[A-Za-z_0-9]+$");
+    std::vector<std::string> found;
+    for (const auto& [file, text] : message_texts({"kom3", "kom4", "kom5", "decyzja", "_alert",
+                                                   "statline", "label", "devout", "_rozwin"}))
+        if (!std::regex_match(text, field_name) && std::regex_search(text, bare))
+            found.push_back(file + ": \"" + text + "\"");
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
