@@ -7,8 +7,8 @@
 # settlement-data window. An outside reader (python3-dbf) then finds the quantities 12 and 10
 # in POZYCJE, and the header carrying the term and the form of payment of the settlement. On the
 # way the editor's totals are written as its line values are (blanks between thousands), Enter
-# after a discount percent goes on past the price after discount, and a refusal stays on the
-# screen until read.
+# after a discount percent goes on past the price after discount, a refusal stays on the
+# screen until read, and Esc from a typed quantity shows the line's quantity again.
 # Usage: new_user_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -65,6 +65,17 @@ screen | grep -qF "Wprowadzono już bonifikatę procentową." ||
   e2e_fail "the refusal vanished before it could be read"
 keys Enter
 wait_gone "Wprowadzono już bonifikatę procentową."
+
+# A quantity typed into line 1's cell and given up with Esc: the line shows its quantity again.
+keys Up Home Right Right Right Right
+type_text "7"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
+settled
+keys Escape
+settled
+wait_for "Naz. Zeszyt A5 5"
+screen | grep -F "szt." | head -n 1 | grep -qF "        12.000│" ||
+  e2e_fail "Esc from the quantity cell left the typed text in place of the quantity"
 
 # The settlement-data window: the term as proposed, the form of payment typed.
 for i in "${!SAVE_ANSWERS[@]}"; do

@@ -96,6 +96,23 @@ TEST_F(ItemsEditor, ATypedDigitOpensThePriceFieldWithThatDigitAlreadyTyped) {
     EXPECT_DOUBLE_EQ(number("ilosc"), 2);
 }
 
+// Esc from a quantity typed into its cell gives the cell up: the line shows its quantity as
+// before, never the typed text.
+TEST_F(ItemsEditor, EscFromATypedQuantityShowsTheLinesQuantityAgain) {
+    set("_faktura", Value(3));
+    line("A", 2, 10);
+    right(4);  // from column 1 to the quantity
+    ScreenShot typed, after;
+    keys().type("17").action(typed.take()).key(K_ESC).action(after.take());
+    leave_abandoning();
+    edit();
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(number("ilosc"), 2);
+    EXPECT_NE(typed.text.find("17"), std::string::npos) << typed.text;
+    EXPECT_EQ(after.text.find("17"), std::string::npos) << after.text;
+    EXPECT_NE(after.text.find("2.000"), std::string::npos) << after.text;
+}
+
 // Enter goes on through the line and to the next one: after a discount percent (the price after
 // discount cannot be typed then) and on the last column, the next line's first column follows,
 // where the quantity is reached with four moves right.
