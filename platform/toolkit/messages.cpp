@@ -51,6 +51,19 @@ Box centred(int inner_w, int inner_h) {
     return {top, left, top + h - 1, left + w - 1};
 }
 
+// The lines that fit `rows` rows of a window: when there are more, the first ones, "..." and
+// the last one (the question or the closing line), so that none is written over the window's
+// frame or its buttons.
+std::vector<std::string> fitted(std::vector<std::string> lines, int rows) {
+    rows = std::max(rows, 2);
+    if (static_cast<int>(lines.size()) <= rows) return lines;
+    std::string last = std::move(lines.back());
+    lines.resize(static_cast<size_t>(rows - 2));
+    lines.emplace_back("...");
+    lines.push_back(std::move(last));
+    return lines;
+}
+
 void put_centred(int row, const Box& b, const std::string& shown, uint8_t attr) {
     int inner = b.right - b.left - 1;
     std::string s = shown.substr(0, std::max(0, inner));
@@ -85,9 +98,10 @@ bool same_letter(int key, char letter) {
 }
 
 // A question or choice window with buttons; returns the chosen 1-based button or 0 (Esc).
-int button_box(const std::vector<std::string>& lines, const std::vector<std::string>& labels,
+int button_box(const std::vector<std::string>& all_lines, const std::vector<std::string>& labels,
                int chosen, const std::vector<int>& yes_keys = {},
                const std::vector<int>& no_keys = {}) {
+    const std::vector<std::string> lines = fitted(all_lines, maxrow() - 4);
     int w = 0;
     for (const auto& l : lines) w = std::max(w, static_cast<int>(l.size()));
     int bw = 0;
@@ -162,7 +176,7 @@ double reading_seconds(const std::vector<std::string>& lines) {
 }
 
 int kom3(const Value& lines, int, int, int seconds) {
-    std::vector<std::string> shown = message_lines(lines);
+    std::vector<std::string> shown = fitted(message_lines(lines), maxrow() - 2);
     int w = 0;
     for (const auto& l : shown) w = std::max(w, static_cast<int>(l.size()));
     Box b = centred(w, static_cast<int>(shown.size()));
@@ -176,7 +190,7 @@ int kom3(const Value& lines, int, int, int seconds) {
 }
 
 Value kom4(const Value& text) {
-    std::vector<std::string> shown = message_lines(text);
+    std::vector<std::string> shown = fitted(message_lines(text), maxrow() - 2);
     int w = 0;
     for (const auto& l : shown) w = std::max(w, static_cast<int>(l.size()));
     Box b = centred(w, static_cast<int>(shown.size()));
@@ -188,7 +202,7 @@ Value kom4(const Value& text) {
 }
 
 Value kom5(const Value& lines, int top, int, std::string_view title) {
-    std::vector<std::string> shown = message_lines(lines);
+    std::vector<std::string> shown = fitted(message_lines(lines), maxrow() - 2);
     int w = shown_width(title) + 2;
     for (const auto& l : shown) w = std::max(w, static_cast<int>(l.size()));
     Box b = centred(w, static_cast<int>(shown.size()));

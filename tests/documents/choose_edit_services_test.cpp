@@ -88,11 +88,12 @@ TEST_F(EditServices, CorrectionsAlreadyIssued) {
         EXPECT_EQ(n.recno(), doc);
         EXPECT_EQ(n.order_number(), 2);
         if (c.sp_dbl_kor == 3) {
-            // Nine corrections, then "..." in place of the rest, then the refusal.
-            EXPECT_NE(s.text.find("FK 9/03/2024"), std::string::npos) << s.text;
+            // The corrections the window holds (each number wraps onto a second line), then
+            // "..." in place of the rest, and the refusal inside the window's frame.
+            EXPECT_NE(s.text.find("FK 8/03/2024"), std::string::npos) << s.text;
             EXPECT_EQ(s.text.find("FK 10/03/2024"), std::string::npos);
             EXPECT_NE(s.text.find("..."), std::string::npos);
-            // (The refusal line follows below the screen: the 50-character numbers wrap.)
+            EXPECT_NE(s.text.find("Ponowne wystawienie korekty niemożliwe!"), std::string::npos);
             EXPECT_EQ(s.text.find("FK 40/03/2024"), std::string::npos);
         }
     }

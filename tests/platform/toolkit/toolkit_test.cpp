@@ -14,6 +14,7 @@
 #include "platform/term/default_keys.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/term/layout.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/table_messages.h"
@@ -36,6 +37,33 @@ class Toolkit : public ::testing::Test {
     std::string whole() { return savescreen(0, 0, maxrow(), maxcol()); }
     VirtualBackend* vb = nullptr;
 };
+
+// A message or a question of more lines than the screen holds keeps its frame and its buttons:
+// the first lines, "...", and the last one (the question) are shown, none over another.
+TEST_F(Toolkit, AWindowOfMoreLinesThanTheScreenHoldsKeepsItsFrameAndButtons) {
+    Value lines = Value::array();
+    for (int i = 1; i <= 30; ++i) lines.arr().push_back(Value("Wiersz " + std::to_string(i)));
+    for (bool question : {true, false}) {
+        SCOPED_TRACE(question ? "question" : "message");
+        layout::watch(true);
+        std::string shown;
+        vb->action([&] { shown = screen_text(); }).key('N');
+        if (question)
+            EXPECT_FALSE(decyzja(true, Value("Pytanie na koniec?"), 0, 0, lines));
+        else
+            kom3(lines, 0, 0, 0);
+        EXPECT_EQ(layout::take_overlaps(), std::vector<std::string>{});
+        layout::watch(false);
+        EXPECT_NE(shown.find("Wiersz 1 "), std::string::npos) << shown;
+        EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+        EXPECT_NE(shown.find(question ? "Pytanie na koniec?" : "Wiersz 30"), std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("Wiersz 25"), std::string::npos) << shown;
+        if (question) {
+            EXPECT_NE(shown.find(" Tak "), std::string::npos) << shown;
+        }
+    }
+}
 
 TEST_F(Toolkit, WindowOpenedAndClosedLeavesTheScreenAsItWas) {
     put_text(3, 3, "under", 0x1E);
