@@ -605,7 +605,9 @@ bool nagl_mag(bool bylo_f6) {
     scope.declare("old_dok", Value());
     const std::string code = operation();
     const bool internal = code == "8" || code < "4";
-    int height = internal ? 3 : 6;
+    // A move is filled in by the internal form but needs the taller window: its receiving kind,
+    // number and warehouse stand on rows 5 and 6.
+    int height = code < "4" ? 3 : 6;
     if (L("lZamow")) --height;
     if (code_in(code, "5,5a,5b,5c")) ++height;
     tk::_rozwin(1, 2, 1, 2 + height, def_cols() - 2, "", Value(38));
