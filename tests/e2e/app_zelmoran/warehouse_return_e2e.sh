@@ -13,22 +13,12 @@ e2e_setup "$@"
 source "$(dirname "$0")/warehouse_e2e_lib.sh"
 
 before="$(stock_of A000005)"
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-new_purchase "FZ 81/2026"
-item A000005 10.00 4
-keys C-w
-finish_save
-close_and_leave
+saved_purchase "FZ 81/2026" A000005 10.00 4
 after_pz="$(stock_of A000005)"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 # The corrections of a purchase are offered on a purchase: the register stands on the PZ.
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Przegląd i edycja dokumentów"
-keys Enter
-wait_for "Ins-Dodanie dokumentu" 30
+open_document_register
 type_text Pz
 wait_for "Wzorzec: Pz"
 keys IC
@@ -88,9 +78,9 @@ finish_save
 close_and_leave
 
 "$PY" - "$data" "$before" "$after_pz" "$(stock_of A000005)" <<'PY' || e2e_fail "the tables do not hold the return"
-import ast, glob, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import ast, sys
+from warehouse_checks import assert_journal_empty, vat_entry_sums
+import warehouse_checks as checks
 data = sys.argv[1]
 cb, lb = ast.literal_eval(sys.argv[2])
 cp, lp = ast.literal_eval(sys.argv[3])
@@ -99,9 +89,7 @@ assert round(cp - cb, 5) == 4 and round(ca - cp, 5) == -1, (cb, cp, ca)
 assert round(la[10.0] - lp[10.0], 5) == -1 and la[10.0] == 3, (lp, la)
 
 def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+    return checks.table(data, name)
 
 heads = [r for r in table('NAGLOWEK') if r.dokument.strip() == 'Zd']
 assert len(heads) == 1, len(heads)
@@ -111,22 +99,10 @@ assert h.kzp_dokum.strip() == 'Fo' and h.kzp_numer.strip() == 'FZ 81/2026', (h.k
 items = [(r.material.strip(), r.ilosc, round(r.cena, 2)) for r in table('POZYCJE')
          if r.odnosnik == h.odnosnik]
 assert items == [('A000005', 1, 10.0)], items
-for name in ('NAGL_TR', 'POZ_TR', 'STAN_TR'):
-    for path in glob.glob(data + '/' + name + '*.dbf'):
-        t = dbf.Table(path, codepage='cp852')
-        t.open()
-        assert not [r for r in t if not dbf.is_deleted(r)], path
+assert_journal_empty(data)
 
 # The VAT register: the return's entry, its sums those of the item, negated.
-entries = []
-for path in sorted({os.path.realpath(p) for p in glob.glob(data + '/../**/VAT.dbf', recursive=True)}):
-    t = dbf.Table(path, codepage='cp852')
-    t.open()
-    entries += [r for r in t if not dbf.is_deleted(r) and r.przeds == '0001' and r.odnosnik == h.odnosnik]
-assert len(entries) == 1, len(entries)
-e = entries[0]
-have = [(round(e['netto%d' % i], 2), round(e['vat%d' % i], 2)) for i in range(1, 11)
-        if e['netto%d' % i] or e['vat%d' % i]]
+have = vat_entry_sums(data, h.odnosnik)
 assert have == [(-10.0, -2.3)], have
 PY
 echo "ok"

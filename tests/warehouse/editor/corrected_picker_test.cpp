@@ -18,11 +18,7 @@ class CorrectedPicker : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        open("KONTRAHE");
-        add("kontrahe", {{"przeds", Value("0001")},
-                         {"kontrahent", Value("     1")},
-                         {"skrot", Value("DOSTAWCA")},
-                         {"nazwa", Value("Dostawca towarow")}});
+        supplier();
         purchase(1, "Pz ", "PZ 1/2026", "FZ 11/2026");
         purchase(2, "Pz ", "PZ 2/2026", "FZ 12/2026");
         purchase(3, "Zp ", "ZP 1/2026", "FZ 13/2026");

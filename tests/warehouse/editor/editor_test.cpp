@@ -52,11 +52,7 @@ class PurchaseEditor : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        open("KONTRAHE");
-        add("kontrahe", {{"przeds", Value("0001")},
-                         {"kontrahent", Value("     1")},
-                         {"skrot", Value("DOSTAWCA")},
-                         {"nazwa", Value("Dostawca towarow")}});
+        supplier();
         set("sp_podp_fo", Value("Fo "));
         goods("TOWAR1", 1, 0, 0);
     }
