@@ -286,7 +286,9 @@ void add_warehouse(std::string_view enterprise, std::string_view branch, int num
 
 std::vector<DocKind> standard_document_kinds() {
     // symbol, name, direction, stock effect, VAT meaning, register kind, fiscal, settlements,
-    // book, finance-accounting, template, net/gross, price, JPK, e-invoice.
+    // book, finance-accounting, template, net/gross, price, JPK, e-invoice. The stock effect is
+    // what the warehouse editor admits a kind by: "4" a return to the supplier, "5" a supplier's
+    // document or a purchase correction.
     return {
         {"Fa ", "Faktura VAT", "s", "3", "0", "FV", "0", "1", "1", "1", "FV ****/@@/!!!!", 2, 1,
          true, 1},
@@ -314,9 +316,9 @@ std::vector<DocKind> standard_document_kinds() {
          "PZ ****/@@/!!!!", 2, 1, false, 0},
         {"Zz ", "Zamo`wienie do dostawcy", "z", "7", "0", "  ", "0", "0", "0", "0",
          "ZZ ****/@@/!!!!", 2, 1, false, 0},
-        {"Zd ", "Zwrot do dostawcy", "z", "3", "1", "ZV", "0", "1", "1", "1", "ZD ****/@@/!!!!", 2,
+        {"Zd ", "Zwrot do dostawcy", "z", "4", "1", "ZV", "0", "1", "1", "1", "ZD ****/@@/!!!!", 2,
          1, false, 0},
-        {"Ko ", "Korekta zakupu", "z", "3", "1", "ZV", "0", "2", "1", "1", "KO ****/@@/!!!!", 2, 1,
+        {"Ko ", "Korekta zakupu", "z", "5", "1", "ZV", "0", "2", "1", "1", "KO ****/@@/!!!!", 2, 1,
          false, 0},
         {"Fo ", "Faktura obca", "z", "5", "0", "ZV", "0", "1", "1", "1", "****", 2, 1, false, 0},
         {"Ww ", "Wydanie wewne`trzne", "s", "1", "0", "  ", "0", "0", "0", "0", "WW ****/@@/!!!!",

@@ -1150,17 +1150,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         if (db::WorkArea* d = db::areas().find("delnagl"); d && !d->eof())
             put(*d, "odnosnik", Value(platform::padl(platform::alltrim(T("_odnosnik")), 6)));
     if (!replayed) {
-        Value lines = Value::array();
-        for (const char* l :
-             {"Transakcja przerwana w trakcie przepisywania do baz macierzystych.",
-              "Dokon`czenie zapisu transakcji nasta`pi automatycznie przy ponownej",
-              "pro`bie edycji dokumentu, pro`bie zapisu dokumentu z innej",
-              "kon`co`wki lub podczas indeksowania baz.",
-              "Operacje towarzysza`ce mox`na przeprowadzic` po dokon`czeniu transakcji",
-              "i ponownej edycji dokumentu lub usunie`ciu dokumentu i ponownym jego",
-              "wystawieniu. Przesyl`y mox`na zrealizowac` w opcji \"Ksie`gowanie\"."})
-            lines.arr().push_back(Value(l));
-        platform::tk::kom3(lines, 0, 0, 0);
+        stock::replay_interrupted_note();
         return stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
     }
     // H: closing the transaction.

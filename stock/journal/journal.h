@@ -71,6 +71,10 @@ bool wpisz_trans(const platform::Value& cPrzeds = {}, const platform::Value& lOd
                  const platform::Value& cTow2Vat = {}, const platform::Value& OdnDodDan = {},
                  const platform::Value& lEdycja = {});
 
+// The note of a save whose replay did not finish: the complete journal stays, and the recovery
+// (the next edit, a save from another station, the reindexing) finishes it.
+void replay_interrupted_note();
+
 // DEL_TRANS: closes the journal tables and erases their files (one of them when cPlikTrans
 // names it); the current work area is kept.
 bool del_trans(const platform::Value& cPlikTrans = {}, const platform::Value& cPrzeds = {});

@@ -401,4 +401,17 @@ bool tr_sz_poz(std::string_view cOdn, std::string_view cPozGl, std::string_view 
     return found;
 }
 
+void replay_interrupted_note() {
+    Value lines = Value::array();
+    for (const char* l : {"Transakcja przerwana w trakcie przepisywania do baz macierzystych.",
+                          "Dokon`czenie zapisu transakcji nasta`pi automatycznie przy ponownej",
+                          "pro`bie edycji dokumentu, pro`bie zapisu dokumentu z innej",
+                          "kon`co`wki lub podczas indeksowania baz.",
+                          "Operacje towarzysza`ce mox`na przeprowadzic` po dokon`czeniu transakcji",
+                          "i ponownej edycji dokumentu lub usunie`ciu dokumentu i ponownym jego",
+                          "wystawieniu. Przesyl`y mox`na zrealizowac` w opcji \"Ksie`gowanie\"."})
+        lines.arr().push_back(Value(l));
+    platform::tk::kom3(lines, 0, 0, 0);
+}
+
 }  // namespace stock

@@ -68,6 +68,7 @@ TEST_F(Kinds, CorrectionKindFromTheCorrectedKind) {
     add_kind("Zn ", "s", "4", "1", "RN", "0", "0");
     add_kind("Kw ", "s", "3", "1", "FV", "0", "2");  // a value correction with the register
     add_kind("Kr ", "s", "3", "0", "RN", "0", "2");  // outside the registers, rozrach 2
+    add_kind("Kz ", "z", "3", "1", "ZV", "0", "2");  // a value correction of the purchase register
     struct Case {
         const char* corrected;
         bool zwrot;
@@ -78,7 +79,7 @@ TEST_F(Kinds, CorrectionKindFromTheCorrectedKind) {
         {"Ru ", true, "Zn "},  // no register kind: blank or RN with magazyn 4, by symbol
         {"Sn ", true, "Zn "},  // RN counts as no register kind
         {"Fa ", false, "Kw "}, {"Ru ", false, "Kr "}, {"Xx ", false, "???"},
-        {"Pz ", false, "Ko "},  // purchase register ZV: the correction kind of the register
+        {"Pz ", false, "Kz "},  // purchase register ZV: the correction kind of the register
     };
     db::WorkArea& d = area("dokument");
     d.set_order(2);

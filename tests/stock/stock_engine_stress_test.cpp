@@ -8,6 +8,7 @@
 
 #include "journal_checks.h"
 #include "stock_engine_fixture.h"
+#include "tests/support/stations.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -27,39 +28,20 @@ TEST_F(StockEngineStress, FourStationsSavingAtOnceLoseNothingAndNumberUniquely) 
     card("B", 1, 0, 10);
     lot("B", 1, 5.0, 10, 1);
     db::areas().close_all();
-    std::vector<pid_t> children;
-    for (int st = 0; st < kStations; ++st) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                restart(dir + "/station" + std::to_string(st));
-                for (int i = 0; i < kSavesEach; ++i) {
-                    // A refused lock is retried, as the operator would.
-                    int tries = 0;
-                    while (!save(0, "rozchod", {{"A", 3}, {"B", 1}})) {
-                        if (++tries > 2000) {
-                            code = 5;
-                            break;
-                        }
-                        db::areas().find("tymczas")->table().zap();
-                        usleep(1000 + 500 * st);
-                    }
-                    if (code) break;
+    zel_test::expect_stations(kStations, [&](int st) {
+        restart(dir + "/station" + std::to_string(st));
+        for (int i = 0; i < kSavesEach; ++i) {
+            // A refused lock is retried, as the operator would.
+            if (!zel_test::retry(st, [&] {
+                    if (save(0, "rozchod", {{"A", 3}, {"B", 1}})) return true;
                     db::areas().find("tymczas")->table().zap();
-                }
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
+                    return false;
+                }))
+                return 5;
+            db::areas().find("tymczas")->table().zap();
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+        return 0;
+    });
     restart();
     const int total = kStations * kSavesEach;
     EXPECT_EQ(counter(), total);

@@ -46,15 +46,15 @@ TEST_F(Stockrep3KindCheck, AdmittedKindsByOperationFlagsAndCurrency) {
         {"1", none, none, none, T, {"Ww "}, {"Pw ", "Pz ", "In "}},
         {"3", none, none, none, F, {"Pw ", "Kk "}, {"Ww ", "Pz "}},
         {"4", none, T, none, F, {"Zz "}, {"Pz ", "Ze "}},
-        {"4", none, F, none, F, {"Pz ", "Zd ", "Ko ", "Ze ", "Zp "}, {"Zz ", "Fo "}},
+        {"4", none, F, none, F, {"Pz ", "Ze ", "Zp "}, {"Zz ", "Fo ", "Zd ", "Ko "}},
         {"4", none, F, Value("PLN"), T, {"Pz ", "Zp "}, {"Ze "}},
         {"4", none, F, Value("EUR"), T, {"Ze "}, {"Pz ", "Zp "}},
         {"4", T, none, none, F, {"Fo "}, {"Oe ", "Ko5", "Pz "}},
         {"4", T, none, Value("EUR"), F, {"Oe "}, {"Fo "}},
-        {"5", F, none, Value("EUR"), F, {"Ke "}, {"Pz ", "Fo "}},
-        {"5", T, none, Value("EUR"), T, {"Ko5"}, {"Fo ", "Oe "}},
+        {"5", F, none, Value("EUR"), F, {"Ke ", "Zd "}, {"Pz ", "Fo ", "Ko "}},
+        {"5", T, none, Value("EUR"), T, {"Ko5", "Ko "}, {"Fo ", "Oe ", "Zd "}},
         {"5b", none, none, Value("USD"), T, {"Ko5"}, {}},
-        {"5b", none, none, Value("   "), F, {"Ko5"}, {"Fo "}},
+        {"5b", none, none, Value("   "), F, {"Ko5", "Ko "}, {"Fo ", "Zd "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opr) + " " + c.obcy.as_str() + c.zamow.as_str() +

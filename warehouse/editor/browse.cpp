@@ -46,6 +46,7 @@
 #include "stock/records/records.h"
 #include "tax/tax.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/vars.h"
 #include "warehouse/warehouse.h"
 
 namespace warehouse {
@@ -61,15 +62,10 @@ using platform::text::_p;
 
 namespace {
 
-void set(std::string_view name, Value v) {
-    mv::assign(name, std::move(v));
-}
-bool L(std::string_view name) {
-    return mv::log(name);
-}
-std::string T(std::string_view name) {
-    return mv::text(name);
-}
+using vars::L;
+using vars::set;
+using vars::T;
+
 Value field(const char* name) {
     db::WorkArea& t = tymczas();
     return t.eof() ? Value() : db::field_value(t, name);

@@ -139,15 +139,51 @@ bool daj_z_koryg() {
         return Value(static_cast<double>(
             tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
     });
-    tk::daj_wzorzec(Value(""), Value("Wg symbolu dokumentu i daty"));
+    const char* caption = "Wg symbolu dokumentu i daty";
+    std::string szukanie;
+    tk::daj_wzorzec(Value(szukanie), Value(caption));
     bool chosen = false;
     for (;;) {
         tk::dbstabilize(*b);
         const int key = term::e_inkey(0);
         if (tk::ifdelfresh(*b)) continue;
+        if (key == term::K_F10 || key == term::K_BS || (key >= 32 && key <= 255)) {
+            // The quick search: the typed text is the beginning of the symbol and the date (as
+            // year, month and day digits) of a listed document; the first such one is shown.
+            if (key == term::K_F10)
+                szukanie.clear();
+            else if (key == term::K_BS) {
+                if (!szukanie.empty()) szukanie.pop_back();
+            } else
+                szukanie += static_cast<char>(key);
+            tk::daj_wzorzec(Value(szukanie), Value(caption));
+            b->go_top();
+            tk::dbstabilize(*b);
+            db::areas().select_area(n->number());
+            if (!szukanie.empty()) {
+                const std::string want = platform::upper_ascii(szukanie);
+                const uint32_t first = n->recno();
+                bool found = false;
+                while (!n->eof()) {
+                    const std::string key_text = platform::upper_ascii(
+                        alltrim(db::field_text(*n, "dokument")) +
+                        platform::dtos(db::field_value(*n, "data_dok").date()));
+                    if (key_text.compare(0, want.size(), want) == 0) {
+                        found = true;
+                        break;
+                    }
+                    if (tk::do_rekordu(1, prefix) == 0) break;
+                }
+                if (!found) n->go_to(first);
+            }
+            b->refresh_all();
+            continue;
+        }
         if (tk::obs_obiekt(key, *b)) continue;
         if (key == term::K_ESC) break;
-        if (key == term::K_ENTER && !n->eof()) {
+        const bool confirm =
+            key == term::K_ENTER || key == term::K_CTRL_W || key == term::K_CTRL_ENTER;
+        if (confirm && !n->eof()) {
             mv::assign("_kzp_numer", Value(platform::padr(db::field_text(*n, "nr_obcego"), 50)));
             mv::assign("_kzp_data", f("data_dok"));
             chosen = true;

@@ -34,6 +34,7 @@
 #include "sales/sales.h"
 #include "tax/tax.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/vars.h"
 #include "warehouse/warehouse.h"
 
 namespace warehouse {
@@ -48,12 +49,9 @@ namespace term = platform::term;
 
 namespace {
 
-void set(std::string_view name, Value v) {
-    mv::assign(name, std::move(v));
-}
-std::string T(std::string_view name) {
-    return mv::text(name);
-}
+using vars::set;
+using vars::T;
+
 std::string branch() {
     return T("p_przds") + T("p_zkld");
 }

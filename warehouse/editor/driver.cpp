@@ -36,6 +36,7 @@
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/vars.h"
 #include "warehouse/warehouse.h"
 
 namespace warehouse {
@@ -50,9 +51,7 @@ namespace term = platform::term;
 
 namespace {
 
-void set(std::string_view name, Value v) {
-    mv::assign(name, std::move(v));
-}
+using vars::set;
 
 // The caller's work area, its order and the scanner's search warehouse, given back on every
 // return of the run.

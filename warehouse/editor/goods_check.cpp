@@ -25,6 +25,7 @@
 #include "platform/toolkit/windows.h"
 #include "stock/records/records.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/vars.h"
 #include "warehouse/warehouse.h"
 
 namespace warehouse {
@@ -39,9 +40,7 @@ namespace term = platform::term;
 
 namespace {
 
-std::string T(std::string_view name) {
-    return mv::text(name);
-}
+using vars::T;
 
 // The rules of a warehouse document on the card STAN_MAG stands on; false after the message.
 bool card_allowed(db::WorkArea& s) {

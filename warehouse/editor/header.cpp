@@ -37,6 +37,7 @@
 #include "sales/sales.h"
 #include "stock/records/records.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/vars.h"
 #include "warehouse/warehouse.h"
 
 namespace warehouse {
@@ -52,36 +53,11 @@ namespace term = platform::term;
 
 namespace {
 
-void set(std::string_view name, Value v) {
-    mv::assign(name, std::move(v));
-}
-std::string T(std::string_view name) {
-    return mv::text(name);
-}
-bool L(std::string_view name) {
-    return mv::log(name);
-}
-Date D(std::string_view name) {
-    const Value v = mv::value(name);
-    return v.is_date() ? v.date() : Date();
-}
-
-// A key bound to a C++ handler for the time of a scope; the binding before comes back.
-class HotKey {
-  public:
-    HotKey(int code, std::function<void()> fn)
-        : code_(code), before_(term::setkey(code, term::make_block([fn](std::span<Value>) {
-                                                fn();
-                                                return Value();
-                                            }))) {}
-    ~HotKey() { term::setkey(code_, before_); }
-    HotKey(const HotKey&) = delete;
-    HotKey& operator=(const HotKey&) = delete;
-
-  private:
-    int code_;
-    Value before_;
-};
+using vars::D;
+using vars::HotKey;
+using vars::L;
+using vars::set;
+using vars::T;
 
 // How a step of the form ends.
 enum class Step { next, restart, repeat, abandoned };
@@ -605,7 +581,9 @@ bool nagl_mag(bool bylo_f6) {
     scope.declare("old_dok", Value());
     const std::string code = operation();
     const bool internal = code == "8" || code < "4";
-    int height = internal ? 3 : 6;
+    // A move is filled in by the internal form but needs the taller window: its receiving kind,
+    // number and warehouse stand on rows 5 and 6.
+    int height = code < "4" ? 3 : 6;
     if (L("lZamow")) --height;
     if (code_in(code, "5,5a,5b,5c")) ++height;
     tk::_rozwin(1, 2, 1, 2 + height, def_cols() - 2, "", Value(38));

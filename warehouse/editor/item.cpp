@@ -33,6 +33,7 @@
 #include "platform/toolkit/windows.h"
 #include "stock/records/records.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/vars.h"
 #include "warehouse/warehouse.h"
 
 namespace warehouse {
@@ -48,18 +49,12 @@ using platform::text::_p;
 
 namespace {
 
-void set(std::string_view name, Value v) {
-    mv::assign(name, std::move(v));
-}
-double N(std::string_view name) {
-    return mv::num(name);
-}
-std::string T(std::string_view name) {
-    return mv::text(name);
-}
-bool L(std::string_view name) {
-    return mv::log(name);
-}
+using vars::HotKey;
+using vars::L;
+using vars::N;
+using vars::set;
+using vars::T;
+
 double R2(double x) {
     return platform::e_round(x, 2);
 }
@@ -84,23 +79,6 @@ Pass after_read() {
     if (k == term::K_ESC) return Pass::abandon;
     return Pass::accept;
 }
-
-// A key bound to a handler for one read.
-class HotKey {
-  public:
-    HotKey(int code, std::function<void()> fn)
-        : code_(code), before_(term::setkey(code, term::make_block([fn](std::span<Value>) {
-                                                fn();
-                                                return Value();
-                                            }))) {}
-    ~HotKey() { term::setkey(code_, before_); }
-    HotKey(const HotKey&) = delete;
-    HotKey& operator=(const HotKey&) = delete;
-
-  private:
-    int code_;
-    Value before_;
-};
 
 struct Item {
     bool czy_new = false;

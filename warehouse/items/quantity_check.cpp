@@ -12,6 +12,7 @@
 #include <string>
 
 #include "documents/checks_documents.h"
+#include "goods/goods.h"
 #include "orders/orders.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -97,6 +98,50 @@ void advice() {
     platform::tk::kom3(lines, 0, 0, 4);
 }
 
+// The receiving card of a move (under the table's lock): with czyfiski 1 a new PLU number and
+// fiscal name of its own and the issuing card's department; with czyfiski 2 the issuing card's
+// PLU number, fiscal name and department, when both are free in the receiving warehouse; a new
+// item's barcode.
+void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& cnazwa_fis,
+                    const Value& cdzial) {
+    db::WorkArea& s = area("stan_mag");
+    const int mag_new = static_cast<int>(N("_mag_new"));
+    db::KeepArea keep(&s, db::KeepArea::kOrder | db::KeepArea::kRecord);
+    s.set_order(4);
+    if (!s.seek(Value(key_of("11", T("_material"), std::nullopt, mag_new)))) {
+        platform::tk::kom3(
+            Value::array({Value("Brak towaru: " + platform::alltrim(T("_material")) +
+                                " w magazynie: " + platform::alltrim(platform::str(mag_new, 3))),
+                          Value("Przedmiot obrotu nie zostanie przepisany jako receptura !")}),
+            0, 0, 3);
+        return;
+    }
+    const int plu_width = db::field_width(s, "plu");
+    if (a.czyfiski == 1) {
+        double nowy = nplu;
+        goods::last_plu(nowy, mag_new);
+        db::put_field(s, "plu", Value(platform::str(nowy, plu_width, 0)));
+        db::put_field(s, "nazwa_fis",
+                      Value(goods::fisk_name(db::field_text(s, "nazwa_mat"), nowy, false, Value(),
+                                             Value(), mag_new)));
+        db::put_field(s, "dzial", cdzial);
+    } else if (a.czyfiski == 2) {
+        const bool was_open = db::areas().find("fisk_urz") != nullptr;
+        if (was_open || db::_open_set("FISK_URZ", "S")) {
+            const uint32_t rec = s.recno();
+            if (goods::ok_fisk(true, rec, false, true, mag_new, Value(nplu)) &&
+                goods::ok_fisk(false, rec, false, true, mag_new, cnazwa_fis)) {
+                db::put_field(s, "plu", Value(platform::str(nplu, plu_width, 0)));
+                db::put_field(s, "nazwa_fis", cnazwa_fis);
+                db::put_field(s, "dzial", cdzial);
+            }
+            if (!was_open) db::_close_set("FISK_URZ");
+        }
+    }
+    if (kod) db::put_field(s, "kodpaskowy", a.kodNewTow);
+    s.table().flush_record();
+}
+
 // The booking step: the change taken off stock for the item (the card STAN_MAG stands on).
 bool book(const ZOkIloscArgs& a, double start) {
     db::WorkArea& s = area("stan_mag");
@@ -161,6 +206,10 @@ bool book(const ZOkIloscArgs& a, double start) {
             return false;
         }
     }
+    // The issuing card's fiscal data, which the receiving card may take over.
+    const double nplu = std::atof(platform::alltrim(db::field_text(s, "plu")).c_str());
+    const Value cnazwa_fis = db::field_value(s, "nazwa_fis");
+    const Value cdzial = db::field_value(s, "dzial");
     bool zwrot = true;
     if (!zap1("rozchod_wew", 1, std::nullopt, false)) {
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
@@ -170,16 +219,10 @@ bool book(const ZOkIloscArgs& a, double start) {
         if (!zap1("rozchod_wew", 2, std::nullopt, false)) advice();
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
         zwrot = false;
-    } else if (a.czy_new && a.kodNewTow.is_char() &&
-               !platform::alltrim(a.kodNewTow.str()).empty()) {
-        // A new item's barcode goes to the receiving card.
-        db::KeepArea keep(&s, db::KeepArea::kOrder | db::KeepArea::kRecord);
-        s.set_order(4);
-        if (s.seek(Value(
-                key_of("11", T("_material"), std::nullopt, static_cast<int>(N("_mag_new")))))) {
-            db::put_field(s, "kodpaskowy", a.kodNewTow);
-            s.table().flush_record();
-        }
+    } else {
+        const bool kod =
+            a.czy_new && a.kodNewTow.is_char() && !platform::alltrim(a.kodNewTow.str()).empty();
+        if (a.czyfiski > 0 || kod) receiving_card(a, kod, nplu, cnazwa_fis, cdzial);
     }
     {
         db::AreaGuard g(s.number());

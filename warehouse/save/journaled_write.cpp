@@ -430,20 +430,6 @@ bool write_row(int ile_, bool lZamow, bool lkntopak, RowTotals& totals) {
     return true;
 }
 
-// The message of a replay that did not finish: the journal stays complete for the recovery.
-void replay_interrupted() {
-    Value lines = Value::array();
-    for (const char* l : {"Transakcja przerwana w trakcie przepisywania do baz macierzystych.",
-                          "Dokon`czenie zapisu transakcji nasta`pi automatycznie przy ponownej",
-                          "pro`bie edycji dokumentu, pro`bie zapisu dokumentu z innej",
-                          "kon`co`wki lub podczas indeksowania baz.",
-                          "Operacje towarzysza`ce mox`na przeprowadzic` po dokon`czeniu transakcji",
-                          "i ponownej edycji dokumentu lub usunie`ciu dokumentu i ponownym jego",
-                          "wystawieniu. Przesyl`y mox`na zrealizowac` w opcji \"Ksie`gowanie\"."})
-        lines.arr().push_back(Value(l));
-    platform::tk::kom3(lines, 0, 0, 0);
-}
-
 }  // namespace
 
 bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&,
@@ -581,7 +567,7 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
     // Step 23.
     lBylZapis = save_point("replay") && stock::wpisz_trans(V("p_przds"), Value(false), Value(true));
     if (!lBylZapis) {
-        replay_interrupted();
+        stock::replay_interrupted_note();
         return false;
     }
     return true;

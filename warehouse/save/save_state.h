@@ -9,24 +9,16 @@
 #include "platform/core/value.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "warehouse/vars.h"
 
 namespace warehouse::save_detail {
 
-inline double N(std::string_view name) {
-    return platform::memvar::num(name);
-}
-inline bool L(std::string_view name) {
-    return platform::memvar::log(name);
-}
-inline std::string T(std::string_view name) {
-    return platform::memvar::text(name);
-}
-inline platform::Value V(std::string_view name) {
-    return platform::memvar::value(name);
-}
-inline void set(std::string_view name, platform::Value v) {
-    platform::memvar::assign(name, std::move(v));
-}
+using vars::L;
+using vars::N;
+using vars::set;
+using vars::T;
+using vars::V;
+
 // A variable that exists with the given type ('C', 'N', 'L', 'D').
 inline bool exists_as(std::string_view name, char type) {
     const platform::Value* v = platform::memvar::find(name);

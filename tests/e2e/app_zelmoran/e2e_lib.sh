@@ -208,14 +208,19 @@ see_on_screen() {
   wait_for "═Parametry═"
 }
 
-# From the main menu: the document register, Ins, up to its menu of new documents.
-open_new_document_menu() {
+# From the main menu: the document register ("Wprowadzanie", "Przegląd i edycja dokumentów").
+open_document_register() {
   wait_for "$MAIN_MENU"
   keys Home Down Down
   keys Enter
   wait_for "Przegląd i edycja dokumentów"
   keys Enter
   wait_for "Ins-Dodanie dokumentu" 30
+}
+
+# From the main menu: the document register, Ins, up to its menu of new documents.
+open_new_document_menu() {
+  open_document_register
   keys IC
   wait_for "Czy dodać nowy dokument ?"
   keys T

@@ -2,6 +2,8 @@
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
+# The scripts' readers of the tables (warehouse_checks.py) are found beside them.
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 
 # The stock of a goods item in a warehouse (1 unless given): the card's quantity and its lots {price: quantity}.
 stock_of() {
@@ -150,4 +152,15 @@ new_move() {
   wait_for "czytnika kodów kreskowych !"
   keys Enter
   wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+}
+
+# A program run that saves a purchase of one goods item: supplier's invoice $1, goods $2, price
+# $3, quantity $4; the program is left afterwards.
+saved_purchase() {
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+  new_purchase "$1"
+  item "$2" "$3" "$4"
+  keys C-w
+  finish_save
+  close_and_leave
 }

@@ -11,12 +11,7 @@ e2e_setup "$@"
 source "$(dirname "$0")/warehouse_e2e_lib.sh"
 
 before="$(stock_of A000005)"
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-new_purchase "FZ 79/2026"
-item A000005 10.00 4
-keys C-w
-finish_save
-close_and_leave
+saved_purchase "FZ 79/2026" A000005 10.00 4
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 new_internal_issue
@@ -26,9 +21,9 @@ finish_save
 close_and_leave
 
 "$PY" - "$data" "$before" "$(stock_of A000005)" <<'PY' || e2e_fail "the tables do not hold the issue"
-import ast, glob, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import ast, sys
+from warehouse_checks import assert_journal_empty, vat_entry_sums
+import warehouse_checks as checks
 data = sys.argv[1]
 cb, lb = ast.literal_eval(sys.argv[2])
 ca, la = ast.literal_eval(sys.argv[3])
@@ -37,19 +32,13 @@ assert round(la[112.06] - lb[112.06], 5) == -3, (lb, la)
 assert la[10.0] == 4 and 10.0 not in lb, (lb, la)
 
 def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+    return checks.table(data, name)
 
 heads = [r for r in table('NAGLOWEK') if r.dokument.strip() == 'Ww']
 assert len(heads) == 1, len(heads)
 items = [(r.material.strip(), r.ilosc, round(r.cena, 2)) for r in table('POZYCJE')
          if r.odnosnik == heads[0].odnosnik]
 assert items == [('A000005', 3, 112.06)], items
-for name in ('NAGL_TR', 'POZ_TR', 'STAN_TR'):
-    for path in glob.glob(data + '/' + name + '*.dbf'):
-        t = dbf.Table(path, codepage='cp852')
-        t.open()
-        assert not [r for r in t if not dbf.is_deleted(r)], path
+assert_journal_empty(data)
 PY
 echo "ok"

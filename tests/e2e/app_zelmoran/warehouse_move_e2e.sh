@@ -20,9 +20,9 @@ finish_save
 close_and_leave
 
 "$PY" - "$data" "$before1" "$(stock_of A000005 1)" "$before2" "$(stock_of A000005 2)" <<'PY' || e2e_fail "the tables do not hold the move"
-import ast, glob, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import ast, sys
+from warehouse_checks import assert_journal_empty, vat_entry_sums
+import warehouse_checks as checks
 data = sys.argv[1]
 c1, l1 = ast.literal_eval(sys.argv[2])
 a1, m1 = ast.literal_eval(sys.argv[3])
@@ -32,9 +32,7 @@ assert round(c1 - a1, 5) == 3 and round(l1[112.06] - m1[112.06], 5) == 3, (sys.a
 assert round(a2 - c2, 5) == 3 and round(m2[112.06] - l2.get(112.06, 0), 5) == 3, (sys.argv[4:6])
 
 def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+    return checks.table(data, name)
 
 heads = {r.dokument.strip(): r for r in table('NAGLOWEK') if r.dokument.strip() in ('Ww', 'Pw')}
 assert sorted(heads) == ['Pw', 'Ww'], sorted(heads)
@@ -46,10 +44,6 @@ items = table('POZYCJE')
 for h, mag in ((ww, 1), (pw, 2)):
     got = [(r.material.strip(), r.ilosc, r.magazyn) for r in items if r.odnosnik == h.odnosnik]
     assert got == [('A000005', 3, mag)], (h.dokument, got)
-for name in ('NAGL_TR', 'POZ_TR', 'STAN_TR'):
-    for path in glob.glob(data + '/' + name + '*.dbf'):
-        t = dbf.Table(path, codepage='cp852')
-        t.open()
-        assert not [r for r in t if not dbf.is_deleted(r)], path
+assert_journal_empty(data)
 PY
 echo "ok"

@@ -27,15 +27,13 @@ close_and_leave
 
 "$PY" - "$data" "$before_a" "$(stock_of A000005)" "$before_t" "$(stock_of T000001)" \
   "$before_m" "$(stock_of M000013)" <<'PY' || e2e_fail "the tables do not hold the purchase"
-import ast, glob, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import ast, sys
+from warehouse_checks import assert_journal_empty, vat_entry_sums
+import warehouse_checks as checks
 data = sys.argv[1]
 
-def table(name, folder=data):
-    t = dbf.Table(folder + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+def table(name):
+    return checks.table(data, name)
 
 heads = [r for r in table('NAGLOWEK') if r.dokument.strip() == 'Pz' and
          r.nr_obcego.strip() == 'FZ 77/2026']
@@ -57,20 +55,9 @@ for before, after, qty, price in ((sys.argv[2], sys.argv[3], 4, 10.00),
 assert 99.99 not in ast.literal_eval(sys.argv[6])[1]
 
 # The journal tables are empty after the save.
-for name in ('NAGL_TR', 'POZ_TR', 'STAN_TR'):
-    for path in glob.glob(data + '/' + name + '*.dbf'):
-        t = dbf.Table(path, codepage='cp852')
-        t.open()
-        assert not [r for r in t if not dbf.is_deleted(r)], path
+assert_journal_empty(data)
 
 # The purchase VAT register: one entry of the document with its sums per rate.
-entries = []
-for path in sorted({os.path.realpath(p) for p in glob.glob(data + '/../**/VAT.dbf', recursive=True)}):
-    t = dbf.Table(path, codepage='cp852')
-    t.open()
-    entries += [r for r in t if not dbf.is_deleted(r) and r.przeds == '0001' and r.odnosnik == h.odnosnik]
-assert len(entries) == 1, len(entries)
-e = entries[0]
 sums = {}
 for r in items:
     k = r.vat_symbol.strip()
@@ -78,8 +65,7 @@ for r in items:
     sums[k][0] += r.wartosc_p
     sums[k][1] += r.kw_podatku
 want = sorted((round(n, 2), round(v, 2)) for n, v in sums.values())
-have = sorted((round(e['netto%d' % i], 2), round(e['vat%d' % i], 2)) for i in range(1, 11)
-              if e['netto%d' % i] or e['vat%d' % i])
+have = vat_entry_sums(data, h.odnosnik)
 assert have == want, (have, want)
 PY
 echo "ok"

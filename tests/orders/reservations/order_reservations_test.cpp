@@ -8,6 +8,7 @@
 #include "orders/orders.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/stations.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -231,39 +232,23 @@ TEST_F(Orders3Reservations, TwoStationsKeepEveryCardEqualToItsRecords) {
     order("000001", {{"A", 1}});
     order("000002", {{"B", 1}});
     db::areas().close_all();
-    std::vector<pid_t> children;
-    for (int st = 0; st < 2; ++st) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                ::setenv("WRK", st ? "ST2" : "ST1", 1);
-                open_tables(false);
-                // a refused lock is told in a window: the operator acknowledges it
-                for (int k = 0; k < 1000; ++k) keys().key(term::K_ENTER);
-                const std::string mine = st ? "000002" : "000001";
-                for (int i = 1; i <= 25; ++i) {
-                    const double q = (i * 7 + st * 3) % 11;
-                    if (st)
-                        set_lines(mine, {{"A", q}, {"B", 11 - q}, {"A", 1}});
-                    else
-                        set_lines(mine, {{"B", q}, {"A", q / 2}});
-                    header(mine);
-                    orders::errorplik(mine, true, false);
-                }
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "station: %s\n", e.what());
-                code = 4;
-            }
-            _exit(code);
+    zel_test::expect_stations(2, [&](int st) {
+        ::setenv("WRK", st ? "ST2" : "ST1", 1);
+        open_tables(false);
+        // a refused lock is told in a window: the operator acknowledges it
+        for (int k = 0; k < 1000; ++k) keys().key(term::K_ENTER);
+        const std::string mine = st ? "000002" : "000001";
+        for (int i = 1; i <= 25; ++i) {
+            const double q = (i * 7 + st * 3) % 11;
+            if (st)
+                set_lines(mine, {{"A", q}, {"B", 11 - q}, {"A", 1}});
+            else
+                set_lines(mine, {{"B", q}, {"A", q / 2}});
+            header(mine);
+            orders::errorplik(mine, true, false);
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return 0;
+    });
     open_tables();
     EXPECT_DOUBLE_EQ(on_card("A"), held("A"));
     EXPECT_DOUBLE_EQ(on_card("B"), held("B"));

@@ -20,6 +20,7 @@
 #include "tests/stock/stock_engine_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/other_station.h"
+#include "tests/support/stations.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -196,47 +197,22 @@ TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDouble
     constexpr int kStations = 4;
     constexpr int kSavesEach = 5;
     db::areas().close_all();
-    std::vector<pid_t> children;
-    for (int st = 0; st < kStations; ++st) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                restart(dir + "/station" + std::to_string(st));
-                // A number another station took meanwhile is moved on to the next free one in
-                // a window where the operator accepts it with Enter.
-                for (int k = 0; k < 2000; ++k) keys().key(platform::term::K_ENTER);
-                for (int i = 0; i < kSavesEach && !code; ++i) {
-                    int tries = 0;
-                    for (;;) {
-                        area("tymczas").table().zap();
-                        // The number is proposed before the locks, as the header form does.
-                        begin();
-                        lines({{"A", 0.5}});
-                        if (save()) break;
-                        if (++tries > 2000) {
-                            code = 5;
-                            break;
-                        }
-                        usleep(1000 + 500 * st);
-                    }
-                }
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "child: %s\n%s\n", e.what(),
-                             platform::term::screen_text().c_str());
-                code = 4;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+    zel_test::expect_stations(kStations, [&](int st) {
+        restart(dir + "/station" + std::to_string(st));
+        // A number another station took meanwhile is moved on to the next free one in a
+        // window where the operator accepts it with Enter.
+        for (int k = 0; k < 2000; ++k) keys().key(platform::term::K_ENTER);
+        for (int i = 0; i < kSavesEach; ++i)
+            if (!zel_test::retry(st, [&] {
+                    area("tymczas").table().zap();
+                    // The number is proposed before the locks, as the header form does.
+                    begin();
+                    lines({{"A", 0.5}});
+                    return save();
+                }))
+                return 5;
+        return 0;
+    });
     restart();
     const int total = kStations * kSavesEach;
     EXPECT_EQ(counter(), total);

@@ -39,6 +39,14 @@ class EditorTest : public WarehouseTest {
         set("spr_upr_08", Value(false));
         set("spr_upr_09", Value(false));
     }
+    // The supplier DOSTAWCA, number 1, in the customers' register.
+    void supplier() {
+        open("KONTRAHE");
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     1")},
+                         {"skrot", Value("DOSTAWCA")},
+                         {"nazwa", Value("Dostawca towarow")}});
+    }
     // A goods card of the warehouse and one lot at the purchase price.
     void goods(const char* material, int magazyn, double ilosc, double cena,
                const char* vat = "S") {

@@ -52,11 +52,7 @@ class PurchaseEditor : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        open("KONTRAHE");
-        add("kontrahe", {{"przeds", Value("0001")},
-                         {"kontrahent", Value("     1")},
-                         {"skrot", Value("DOSTAWCA")},
-                         {"nazwa", Value("Dostawca towarow")}});
+        supplier();
         set("sp_podp_fo", Value("Fo "));
         goods("TOWAR1", 1, 0, 0);
     }
@@ -253,11 +249,13 @@ TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem
     goods("TOWAR1", 1, 10, 5);
     std::vector<double> mag_new;
     Value dok_2, text_d_2;
+    ScreenShot header;
     keys()
         .key(K_ENTER)
         .key(K_ENTER)
         .key(K_ENTER)  // issuing kind, date, number
         .key(K_ENTER)  // receiving kind "Pw "
+        .action(header.take())
         .key(K_ENTER)  // its number
         .type("TOWAR1")
         .key(K_ENTER)
@@ -279,6 +277,23 @@ TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem
     EXPECT_EQ(mag_new, std::vector<double>{2});
     EXPECT_EQ(dok_2.as_str(), "Pw ");
     EXPECT_EQ(rtrim(text_d_2.as_str()), "PW 1/03/2024");
+    // The header's window holds the receiving number's row: its bottom edge is drawn below it.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= header.text.size();) {
+        const std::size_t end = std::min(header.text.find('\n', at), header.text.size());
+        lines.push_back(header.text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::size_t number_row = 0, bottom_row = 0;
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+        if (!number_row && lines[r].find("Nr dokumentu przyj.") != std::string::npos)
+            number_row = r;
+        if (!bottom_row && r > 2)
+            for (const char* corner : {"\u2514", "\u255A", "\u2558", "\u2559"})
+                if (lines[r].find(corner) != std::string::npos) bottom_row = r;
+    }
+    EXPECT_GT(number_row, 0u) << header.text;
+    EXPECT_GT(bottom_row, number_row) << header.text;
 }
 
 }  // namespace

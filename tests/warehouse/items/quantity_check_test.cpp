@@ -34,6 +34,21 @@ class QuantityCheck : public WarehouseSave {
                                          platform::str(1, 3))));
         db::areas().select_area(area("tymczas").number());
     }
+    // The check of a move of goods A at 2.00 from warehouse 1 to 2, confirmed with Enter, under
+    // stock control without negative stock.
+    bool check_move(double ilosc, int czyfiski = 0) {
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        item("8", ilosc, 2.0, 2);
+        db::put_field(area("tymczas"), "mag_new", Value(2));
+        db::put_field(area("tymczas"), "ilosc", Value(ilosc));
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = 2.0;
+        a.lValid = false;
+        a.czyfiski = czyfiski;
+        platform::term::set_lastkey(13);
+        return warehouse::z_ok_ilosc(a);
+    }
     double lot_taken(int mag, double cena) {
         for (const Row_& r : lot_rows("A", mag))
             if (r.cena == cena) return num(r.recno, "zdjety");
@@ -90,22 +105,58 @@ TEST_F(QuantityCheck, CasesOfAnInternalIssueAndReceipt) {
 }
 
 TEST_F(QuantityCheck, AMoveIsTakenOffTheIssuingWarehouseAndTheSaveGivesItBack) {
-    set("sp_kontrol", Value(true));
-    set("sp_uj_stan", Value(false));
-    item("8", 3, 2.0, 2);
-    db::put_field(area("tymczas"), "mag_new", Value(2));
-    db::put_field(area("tymczas"), "ilosc", Value(3));
-    warehouse::ZOkIloscArgs a;
-    a.spr_cenka = 2.0;
-    a.lValid = false;
-    platform::term::set_lastkey(13);
-    ASSERT_TRUE(warehouse::z_ok_ilosc(a));
+    ASSERT_TRUE(check_move(3));
     EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 3);
     EXPECT_DOUBLE_EQ(num(records("11", "A", 1).front().recno, "zdjety"), 3);
     // The save books the move and releases what the check took off.
     ASSERT_TRUE(save_wh());
     EXPECT_EQ(card_quantity("A", 2), 3);
     expect_consistent();
+}
+
+}  // namespace
+
+namespace {
+
+// The receiving card of a move takes the issuing card's fiscal data as the item asks: 0
+// nothing, 1 a PLU number and fiscal name of its own with the issuing department, 2 the
+// issuing card's PLU number, name and department when both are free in warehouse 2 (PLU
+// numbers are kept per warehouse).
+TEST_F(QuantityCheck, AMovesReceivingCardTakesTheFiscalDataTheItemAsksFor) {
+    const struct {
+        int czyfiski;
+        bool plu_taken;  // another card of warehouse 2 holds PLU 12
+        const char* plu;
+        const char* nazwa_fis;
+        const char* dzial;
+    } cases[] = {
+        {0, false, "", "", ""},
+        {1, false, "1", "*", " 3"},  // "*": a fiscal name of its own, not the issuing one
+        {2, false, "12", "TOWAR A FISK", " 3"},
+        {2, true, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.czyfiski) + (c.plu_taken ? " taken" : ""));
+        SetUp();
+        set("p_unik_plu", Value(true));  // PLU numbers and fiscal names per warehouse
+        change(records("11", "A", 1).front().recno, {{"plu", Value(platform::padl("12", 20))},
+                                                     {"nazwa_fis", Value("TOWAR A FISK")},
+                                                     {"dzial", Value(" 3")}});
+        if (c.plu_taken)
+            change(records("11", "B", 2).front().recno, {{"plu", Value(platform::padl("12", 20))}});
+        if (c.plu_taken) keys().key(platform::term::K_ENTER);  // the message of the taken PLU
+        ASSERT_TRUE(check_move(1, c.czyfiski));
+        const uint32_t card2 = records("11", "A", 2).front().recno;
+        EXPECT_EQ(platform::alltrim(text(card2, "plu")), c.plu);
+        if (std::string(c.nazwa_fis) == "*") {
+            EXPECT_FALSE(platform::alltrim(text(card2, "nazwa_fis")).empty());
+            EXPECT_NE(platform::alltrim(text(card2, "nazwa_fis")), "TOWAR A FISK");
+        } else {
+            EXPECT_EQ(platform::alltrim(text(card2, "nazwa_fis")), c.nazwa_fis);
+        }
+        EXPECT_EQ(text(card2, "dzial"), platform::padr(c.dzial, 2));
+        TearDown();
+    }
 }
 
 }  // namespace

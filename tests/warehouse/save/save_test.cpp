@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/term/console.h"
+#include "tests/support/stations.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 using namespace warehouse_save_testing;
@@ -260,60 +261,31 @@ TEST_F(WarehouseSave, FourStationsSavingPurchasesAndInvoicesAtOnceKeepStockExact
     constexpr int kStations = 4;
     constexpr int kSavesEach = 4;
     db::areas().close_all();
-    std::vector<pid_t> children;
-    for (int st = 0; st < kStations; ++st) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                restart(dir + "/station" + std::to_string(st));
-                // A number another station took meanwhile is moved on to the next free one.
-                for (int k = 0; k < 4000; ++k) keys().key(platform::term::K_ENTER);
-                for (int i = 0; i < kSavesEach && !code; ++i) {
-                    for (const bool purchase : {true, false}) {
-                        int tries = 0;
-                        for (;;) {
-                            wh_state_.reset();
-                            state_.reset();
-                            area("tymczas").table().zap();
-                            bool ok = false;
-                            if (purchase) {
-                                begin_wh("4");
-                                rows({{"A", 2, 2.0}});
-                                ok = save_wh();
-                            } else {
-                                begin();
-                                lines({{"A", 0.5}});
-                                ok = save();
-                            }
-                            if (ok) break;
-                            if (++tries > 2000) {
-                                code = 5;
-                                break;
-                            }
-                            usleep(1000 + 500 * st);
-                        }
-                        if (code) break;
+    zel_test::expect_stations(kStations, [&](int st) {
+        restart(dir + "/station" + std::to_string(st));
+        // A number another station took meanwhile is moved on to the next free one.
+        for (int k = 0; k < 4000; ++k) keys().key(platform::term::K_ENTER);
+        for (int i = 0; i < kSavesEach; ++i)
+            for (const bool purchase : {true, false}) {
+                const bool saved = zel_test::retry(st, [&] {
+                    wh_state_.reset();
+                    state_.reset();
+                    area("tymczas").table().zap();
+                    if (purchase) {
+                        begin_wh("4");
+                        rows({{"A", 2, 2.0}});
+                        return save_wh();
                     }
-                }
-                wh_state_.reset();
-                state_.reset();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "child: %s\n%s\n", e.what(),
-                             platform::term::screen_text().c_str());
-                code = 4;
-            } catch (...) {
-                code = 4;
+                    begin();
+                    lines({{"A", 0.5}});
+                    return save();
+                });
+                if (!saved) return 5;
             }
-            _exit(code);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+        wh_state_.reset();
+        state_.reset();
+        return 0;
+    });
     restart();
     const int total = kStations * kSavesEach;
     EXPECT_EQ(kind_counter("Pz "), total);

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# A purchase correction lowering a quantity: a PZ of 4 A000005 at 10.00 from a demo supplier
+# (supplier's invoice "FZ 81/2026"), then, from that PZ in the register, "Korekta zak. - zwrot
+# do dostawcy": the supplier's correction "KF 5/2026", the corrected invoice chosen with F2 from
+# the supplier's documents, and 1 A000005 given back at the price it was bought at. An outside
+# reader (python3-dbf) then finds the card and the lot at 10.00 one lower than after the PZ,
+# the return's header stored once naming the corrected invoice, its item, the journal tables
+# empty, and the purchase VAT register entry of the return with the negated sums.
+# Usage: warehouse_return_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+source "$(dirname "$0")/warehouse_e2e_lib.sh"
+
+before="$(stock_of A000005)"
+saved_purchase "FZ 81/2026" A000005 10.00 4
+after_pz="$(stock_of A000005)"
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+# The corrections of a purchase are offered on a purchase: the register stands on the PZ.
+open_document_register
+type_text Pz
+wait_for "Wzorzec: Pz"
+keys IC
+wait_for "Czy dodać nowy dokument ?"
+keys T
+wait_for "Korekta zak. - zwrot do dostawcy"
+keys Z # "Zakup", the line above the return
+sleep 0.3
+keys Down
+sleep 0.3
+keys Enter
+wait_for "Zwrot do dostawcy"
+wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
+keys F3
+wait_for "Kontrahenci stali"
+keys Enter # the first supplier, the PZ's
+wait_gone "Kontrahenci stali"
+# The supplier, the kind, the date, the number and the supplier's kind ("Ko") as proposed: the
+# number of the supplier's document is asked once its kind is accepted.
+for _ in 1 2 3 4 5 6 7 8; do
+  screen | grep -qF "Nr dok. obcego:" && break
+  keys Enter
+  sleep 0.8
+done
+wait_for "Nr dok. obcego:"
+sleep 0.3
+type_text "KF 5/2026"
+keys Enter
+wait_for "Nr KSeF:"
+keys Enter
+wait_for "Dokument korygowany:"
+sleep 0.3
+type_text Fo
+keys Enter
+wait_for "Nr koryg.:"
+sleep 0.3
+keys F2
+wait_for "Podaj okres"
+keys Enter # by the documents' date
+wait_for "Data dok."
+keys Enter # today's
+wait_for "Wybór dokumentu korygowanego (Fo) dla kontrahenta"
+wait_for "PZ 1/12/2026"
+keys Enter
+wait_for "Nr koryg.: FZ 81/2026"
+keys Enter
+wait_for "Data:"
+sleep 0.3
+keys Enter
+wait_for "czytnika kodów kreskowych !"
+keys Enter
+wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+sleep 0.5
+item A000005 10.00 1
+keys C-w
+finish_save
+close_and_leave
+
+"$PY" - "$data" "$before" "$after_pz" "$(stock_of A000005)" <<'PY' || e2e_fail "the tables do not hold the return"
+import ast, sys
+from warehouse_checks import assert_journal_empty, vat_entry_sums
+import warehouse_checks as checks
+data = sys.argv[1]
+cb, lb = ast.literal_eval(sys.argv[2])
+cp, lp = ast.literal_eval(sys.argv[3])
+ca, la = ast.literal_eval(sys.argv[4])
+assert round(cp - cb, 5) == 4 and round(ca - cp, 5) == -1, (cb, cp, ca)
+assert round(la[10.0] - lp[10.0], 5) == -1 and la[10.0] == 3, (lp, la)
+
+def table(name):
+    return checks.table(data, name)
+
+heads = [r for r in table('NAGLOWEK') if r.dokument.strip() == 'Zd']
+assert len(heads) == 1, len(heads)
+h = heads[0]
+assert h.dok_obcego.strip() == 'Ko' and h.nr_obcego.strip() == 'KF 5/2026', (h.dok_obcego, h.nr_obcego)
+assert h.kzp_dokum.strip() == 'Fo' and h.kzp_numer.strip() == 'FZ 81/2026', (h.kzp_dokum, h.kzp_numer)
+items = [(r.material.strip(), r.ilosc, round(r.cena, 2)) for r in table('POZYCJE')
+         if r.odnosnik == h.odnosnik]
+assert items == [('A000005', 1, 10.0)], items
+assert_journal_empty(data)
+
+# The VAT register: the return's entry, its sums those of the item, negated.
+have = vat_entry_sums(data, h.odnosnik)
+assert have == [(-10.0, -2.3)], have
+PY
+echo "ok"
