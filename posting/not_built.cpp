@@ -13,8 +13,7 @@ using namespace platform;
 
 namespace posting {
 
-// The posting runs of the statement of documents: refused, with nothing posted or marked.
-void przesyl_do(int, bool, bool, bool, int) {
+void przesyl_niezbudowany(int) {
     tk::kom3(Value::array({Value("Przesyl` dokumento`w z zestawienia do modul`o`w"),
                            Value("nie jest jeszcze doste`pny w tej wersji programu.")}),
              0, 0, 3);

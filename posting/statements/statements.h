@@ -28,6 +28,12 @@ void pytania_przesylu(bool lNetto, bool ksdatasp, int dokivat);
 // PRZESYL_DO(nZnacz, juz_ksieg, lNetFisk, ksdatasp, dokivat): the posting run of the printed
 // documents to one module (1 VAT register, 2 finance-accounting, 3 cash and bank, 4 book or
 // lump-sum register, 5 settlements).
+// Built for the VAT register document by document (one chosen document, or all of them one by
+// one); the other runs are refused through przesyl_niezbudowany.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat);
+
+// Not built yet: the collective runs and the runs to finance-accounting, cash and bank, the
+// book or lump-sum register and settlements. Says so; nothing is posted or marked.
+void przesyl_niezbudowany(int nZnacz);
 
 }  // namespace posting
