@@ -143,8 +143,13 @@ bool zr_bazy_fa(Date od, Date do_, const FaParams& p) {
         if (p.warform < 3 && !b_fastpod()) ok_dok = false;
         std::vector<std::string> made;
         bool tables = true;
-        for (const auto& [name, make] : std::initializer_list<std::pair<const char*, bool (*)()>>{
-                 {"FAFAKTUR", &zr_faktura}, {"FAWIERSZ", &zr_fawiersz}}) {
+        std::vector<std::pair<const char*, bool (*)()>> makers = {{"FAFAKTUR", &zr_faktura},
+                                                                  {"FAWIERSZ", &zr_fawiersz}};
+        if (p.warform >= 3) {
+            makers.push_back({"ZAMOW", &zr_zamow});
+            makers.push_back({"ZAMWIER", &zr_zamwier});
+        }
+        for (const auto& [name, make] : makers) {
             if (!make()) {
                 tables = false;
                 break;

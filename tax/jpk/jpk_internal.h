@@ -36,6 +36,16 @@ bool zr_bazy_fa(platform::Date od, platform::Date do_, const FaParams& p);
 // ZR_FAKTURA, ZR_FAWIERSZ: the JPK_FA work tables made anew.
 bool zr_faktura();
 bool zr_fawiersz();
+// ZR_ZAMOW, ZR_ZAMWIER: the tables of the orders of advance invoices (variants 3 and 4).
+bool zr_zamow();
+bool zr_zamwier();
+// ZAP_ZAM_ZAL(): the orders the advance invoice NAGLOWEK stands on names in its description,
+// with their lines, appended to ZAMOW and ZAMWIER; false (with the error log's entry) when an
+// order, its first line or a line's goods card is missing.
+bool zap_zam_zal();
+// DAJ_POP_ZAL(): the documents of the current header's advance-invoice chain, "kind number"
+// joined by ", ".
+std::string daj_pop_zal();
 // B_FASTPOD: the table of rates of variants 1 and 2, made and filled.
 bool b_fastpod();
 
