@@ -33,6 +33,9 @@ bool jpk_par_fa(FaParams& p);
 // ZR_BAZY of the JPK_FA module: the driver.
 bool zr_bazy_fa(platform::Date od, platform::Date do_, const FaParams& p);
 
+// ZR_BAZY of the JPK_MAG module: the driver.
+bool zr_bazy_mag(platform::Date od, platform::Date do_, int celzloz, const std::string& kodwal);
+
 // ZR_FAKTURA, ZR_FAWIERSZ: the JPK_FA work tables made anew.
 bool zr_faktura();
 bool zr_fawiersz();
