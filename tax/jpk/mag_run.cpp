@@ -173,11 +173,14 @@ bool zr_doc(MagKind kind, bool ok) {
     db::areas().select_area(v.number());
     db::_appe_blan();
     const Date data_dok = mr_date(n, "data_dok");
+    // The day of receipt or issue; a document saved without one was received or issued on its
+    // own date (the file cannot go without the day).
+    const Date data_wpl = mr_date(n, "data_wpl").empty() ? data_dok : mr_date(n, "data_wpl");
     if (kind == MagKind::PZ) {
         db::put_field(v, "NUMERPZ", Value(numer));
         db::put_field(v, "DATAPZ", Value(data_dok));
         db::put_field(v, "WARTOSCPZ", Value(mr_num(n, "wartosc")));
-        db::put_field(v, "DATAOTRZPZ", Value(mr_date(n, "data_wpl")));
+        db::put_field(v, "DATAOTRZPZ", Value(data_wpl));
         db::put_field(v, "DOSTAWCA", Value(kto));
         db::put_field(v, "NUMERFAPZ", Value(fa));
         db::put_field(v, "DATAFAPZ", Value(mr_date(n, "data_wst")));
@@ -185,7 +188,7 @@ bool zr_doc(MagKind kind, bool ok) {
         db::put_field(v, "NUMERWZ", Value(numer));
         db::put_field(v, "DATAWZ", Value(data_dok));
         db::put_field(v, "WARTOSCWZ", Value(mr_num(n, "wartosc")));
-        db::put_field(v, "DATAWYDWZ", Value(mr_date(n, "data_wpl")));
+        db::put_field(v, "DATAWYDWZ", Value(data_wpl));
         db::put_field(v, "ODBIORCAWZ", Value(kto));
     } else {
         db::put_field(v, "NUMERRW", Value(numer));

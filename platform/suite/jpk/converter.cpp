@@ -416,23 +416,21 @@ std::string mag_kind(Out& o, const std::string& folder, const MagKind& k) {
     Reader v(folder, k.vals), l(folder, k.lines);
     if (!v.open()) return std::string("Bl`a`d otwarcia bazy ") + k.vals + ".";
     if (!l.open()) return std::string("Bl`a`d otwarcia bazy ") + k.lines + ".";
-    // The lines follow their documents in both tables' order: read alongside.
-    bool have_line = l.next();
     const std::string K = k.kind;
     long count = 0;
     double sum = 0;
     bool started = false;
+    // The schema lists every document's values first, then every line.
     while (v.next()) {
         if (!started) {
             o.start(K);
             started = true;
         }
-        const std::string nr = v.text(k.number);
         o.start(K + "Wartosc");
-        o.field("Numer" + K, nr);
+        o.field("Numer" + K, v.text(k.number));
         o.field("Data" + K, date_text(v.date(k.date)));
         o.money("Wartosc" + K, v.num(k.value));
-        o.field(std::string(k.kind == std::string("PZ") ? "DataOtrzymania" : "DataWydania") + K,
+        o.field(std::string(K == "PZ" ? "DataOtrzymania" : "DataWydania") + K,
                 date_text(v.date(k.date2)));
         if (k.who) o.field(k.who_el, v.text(k.who));
         if (k.fa_nr) {
@@ -446,17 +444,17 @@ std::string mag_kind(Out& o, const std::string& folder, const MagKind& k) {
         o.end();
         ++count;
         sum += v.num(k.value);
-        for (; have_line && l.text(k.number) == nr; have_line = l.next()) {
-            o.start(K + "Wiersz");
-            o.field("Numer2" + K, nr);
-            o.opt("KodTowaru" + K, l.text("KODTOWARU"));
-            o.field("NazwaTowaru" + K, l.text("NAZWATOWAR"));
-            o.field(std::string(k.qty_el) + K, quantity(l.num(k.qty)));
-            o.field("JednostkaMiary" + K, l.text("JEDNMIARY"));
-            o.field("CenaJedn" + K, amount(l.num(k.price)));
-            o.field("WartoscPozycji" + K, amount(l.num(k.line_value)));
-            o.end();
-        }
+    }
+    while (started && l.next()) {
+        o.start(K + "Wiersz");
+        o.field("Numer2" + K, l.text(k.number));
+        o.opt("KodTowaru" + K, l.text("KODTOWARU"));
+        o.field("NazwaTowaru" + K, l.text("NAZWATOWAR"));
+        o.field(std::string(k.qty_el) + K, quantity(l.num(k.qty)));
+        o.field("JednostkaMiary" + K, l.text("JEDNMIARY"));
+        o.field("CenaJedn" + K, amount(l.num(k.price)));
+        o.field("WartoscPozycji" + K, amount(l.num(k.line_value)));
+        o.end();
     }
     if (!started) return "";
     o.start(K + "Ctrl");

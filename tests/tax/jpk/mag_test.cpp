@@ -53,6 +53,7 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     doc("     4", "Rw ", "4/2024", 8, {{"B"}}, {{"nr_obcego", Value("X")}});  // not an RW
     doc("     5", "Pa ", "5/2024", 9, {{"A"}});                               // a receipt
     doc("     6", "Pz ", "6/2024", 10, {{"A"}}, {{"aktualny", Value(false)}});
+    doc("     7", "Wz ", "7/2024", 12, {{"A", "S", 1, 0, 15, 0}});  // no day of issue
     // Purchase prices of the lines, which the issues are valued at.
     {
         db::WorkArea& p = area("pozycje");
@@ -82,10 +83,12 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_EQ(t(pzl[0], "NAZWATOWAR"), "Towar A");
     EXPECT_EQ(t(pzl[0], "JEDNMIARY"), "sztuka");
     const auto wz = records("MAWZWART");
-    ASSERT_EQ(wz.size(), 1u);
+    ASSERT_EQ(wz.size(), 2u);
     EXPECT_EQ(t(wz[0], "NUMERWZ"), "Wz 2/2024");
+    // Issued on its own date when the document has no day of issue.
+    EXPECT_EQ(wz[1].at("DATAWYDWZ").date(), make_date(2024, 3, 12));
     const auto wzl = records("MAWZWIER");
-    ASSERT_EQ(wzl.size(), 1u);
+    ASSERT_EQ(wzl.size(), 2u);
     EXPECT_DOUBLE_EQ(n(wzl[0], "WARTPOZWZ"), 15);  // quantity x purchase price
     const auto rw = records("MARWWART");
     ASSERT_EQ(rw.size(), 1u);
@@ -102,7 +105,8 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_EQ(root.child_text("PZ/PZCtrl/LiczbaPZ"), "1");
     EXPECT_EQ(root.child_text("PZ/PZCtrl/SumaPZ"), "42.50");
     EXPECT_EQ(root.child("PZ").children("PZWiersz").size(), 2u);
-    EXPECT_EQ(root.child_text("WZ/WZCtrl/SumaWZ"), "15.00");
+    EXPECT_EQ(root.child_text("WZ/WZCtrl/SumaWZ"), "30.00");
+    EXPECT_EQ(root.child("WZ").children("WZWartosc").size(), 2u);
     EXPECT_EQ(root.child_text("RW/RWCtrl/LiczbaRW"), "1");
 }
 
