@@ -107,17 +107,21 @@ bool b_fastpod() {
     return true;
 }
 
-bool zr_bazy_fa(Date od, Date do_, const FaParams& p) {
-    const std::string folder = suite::przeds_path() + "JPKTMP_" + suite::zaklad();
+bool jpk_work_folder(std::string& folder) {
+    folder = suite::przeds_path() + "JPKTMP_" + suite::zaklad();
     if (!fs::isdir(sj::work_folder())) fs::makedir(sj::work_folder());
-    if (!fs::isdir(sj::work_folder())) {
-        std::string t = folder + "\\";
-        if (t.size() > 70) t = "..." + t.substr(t.size() - 67);
-        tk::kom3(Value::array({Value("Nie utworzony katalog"), Value(t),
-                               Value("Dalsze dzial`anie programu niemox`liwe!")}),
-                 0, 0, 5);
-        return false;
-    }
+    if (fs::isdir(sj::work_folder())) return true;
+    std::string t = folder + "\\";
+    if (t.size() > 70) t = "..." + t.substr(t.size() - 67);
+    tk::kom3(Value::array({Value("Nie utworzony katalog"), Value(t),
+                           Value("Dalsze dzial`anie programu niemox`liwe!")}),
+             0, 0, 5);
+    return false;
+}
+
+bool zr_bazy_fa(Date od, Date do_, const FaParams& p) {
+    std::string folder;
+    if (!jpk_work_folder(folder)) return false;
     bool ok_dok = true, zwrot = true;
     std::string skrot;
     {

@@ -33,6 +33,10 @@ bool jpk_par_fa(FaParams& p);
 // ZR_BAZY of the JPK_FA module: the driver.
 bool zr_bazy_fa(platform::Date od, platform::Date do_, const FaParams& p);
 
+// The branch's JPK work folder (PRZEDS_PATH + "JPKTMP_" + branch) made when missing, into
+// folder; false, told to the operator, when it cannot be made.
+bool jpk_work_folder(std::string& folder);
+
 // ZR_BAZY of the JPK_MAG module: the driver.
 bool zr_bazy_mag(platform::Date od, platform::Date do_, int celzloz, const std::string& kodwal);
 

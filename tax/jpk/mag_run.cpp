@@ -289,16 +289,8 @@ bool b_mag(Date od, Date do_, bool& ok_dok) {
 }  // namespace
 
 bool zr_bazy_mag(Date od, Date do_, int celzloz, const std::string& kodwal) {
-    const std::string folder = suite::przeds_path() + "JPKTMP_" + suite::zaklad();
-    if (!fs::isdir(sj::work_folder())) fs::makedir(sj::work_folder());
-    if (!fs::isdir(sj::work_folder())) {
-        std::string t = folder + "\\";
-        if (t.size() > 70) t = "..." + t.substr(t.size() - 67);
-        tk::kom3(Value::array({Value("Nie utworzony katalog"), Value(t),
-                               Value("Dalsze dzial`anie programu niemox`liwe!")}),
-                 0, 0, 5);
-        return false;
-    }
+    std::string folder;
+    if (!jpk_work_folder(folder)) return false;
     bool ok_dok = true, zwrot = true;
     std::string skrot;
     {
