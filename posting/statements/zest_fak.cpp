@@ -175,6 +175,11 @@ void zest_fak() {
             db::areas().select_area(selected);
         }
     } kind_back{dk, ord_dok, rek_dok, selected};
+    struct HeaderOrderBack {
+        db::WorkArea* h;
+        int order;
+        ~HeaderOrderBack() { h->set_order(order); }
+    } header_back{h, h->order_number()};
 
     memvar::PrivateScope scope;
     scope.declare("_data_dok", Value(Date{}));
@@ -399,7 +404,8 @@ void zest_fak() {
                  (zf_log("_wrk_ksiega") && zf_log("p_ksiega") && memvar::num("sp_dat_s_k") == 3 &&
                   kind_field(dk, "ksiega") == "1")))
                 ksdatasp = true;
-            if (ksdatasp) h->set_order(8);
+            // The selection's scope keys follow the order by kind and date of the statement.
+            h->set_order(ksdatasp ? 8 : 1);
             if (tekst_3 == "Wszystkie" && kind_field(dk, "fiskalny") == "1" &&
                 kind_field(dk, "oper_kier") == "s" && mag == "3")
                 lNetto = documents::ldoknetto(zf_text("_dokument"), memvar::value("sp_netto"));
