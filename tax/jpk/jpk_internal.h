@@ -2,7 +2,10 @@
 // walk of JPK_FA, the rate code of a line and the description of a document in the error log.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/value.h"
@@ -36,6 +39,18 @@ bool zr_bazy_fa(platform::Date od, platform::Date do_, const FaParams& p);
 // The branch's JPK work folder (PRZEDS_PATH + "JPKTMP_" + branch) made when missing, into
 // folder; false, told to the operator, when it cannot be made.
 bool jpk_work_folder(std::string& folder);
+
+// The frame of a JPK run's driver: the work folder, the run's error log (name + ".err"), the
+// shared tables' states saved in the orders given and put back, the body (which writes the
+// header, the subject and the work tables, lowering ok_dok on a fault of the data and answering
+// false when the run cannot go on), then the file made by the converter when both hold.
+bool jpk_driver(const std::string& name, platform::Date od, platform::Date do_,
+                const std::vector<std::pair<std::string, int>>& orders,
+                const std::function<bool(bool& ok_dok, std::string& skrot)>& body);
+// The work tables made in their order (each only after the one before), the walk when all were
+// made (else ok_dok false and the answer false), and the tables made closed, last first.
+bool jpk_tables(const std::vector<std::pair<std::string, std::function<bool()>>>& makers,
+                const std::function<bool()>& walk, bool& ok_dok);
 
 // ZR_BAZY of the JPK_MAG module: the driver.
 bool zr_bazy_mag(platform::Date od, platform::Date do_, int celzloz, const std::string& kodwal);

@@ -4,6 +4,7 @@
 // converter when nothing failed. Every fault of a document is an entry of the run's error log;
 // the walk goes on so that the log lists all of them, and after the first fault no document is
 // written any more.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,47 +290,25 @@ bool b_mag(Date od, Date do_, bool& ok_dok) {
 }  // namespace
 
 bool zr_bazy_mag(Date od, Date do_, int celzloz, const std::string& kodwal) {
-    std::string folder;
-    if (!jpk_work_folder(folder)) return false;
-    bool ok_dok = true, zwrot = true;
-    std::string skrot;
-    {
-        struct Closing {
-            db::SavedAreas areas;
-            ~Closing() {
-                areas.restore();
-                sj::jpkerrclr();
-            }
-        } closing;
-        sj::jpkerrini(folder + "\\JPK_MAG.err", "JPK_MAG", od, do_);
-        const std::pair<const char*, int> orders[] = {{"NAGLOWEK", 2}, {"POZYCJE", 1},
-                                                      {"DOKUMENT", 1}, {"STAN_MAG", 2},
-                                                      {"KONTRAHE", 1}, {"ZAKLAD", 1}};
-        for (const auto& [alias, order] : orders) closing.areas.save(lower_ascii(alias), order);
-        if (!sj::b_epnagl("MA", celzloz, od, do_, kodwal)) ok_dok = false;
-        if (!sj::b_eppodm1("MA", skrot)) ok_dok = false;
-        if (!b_magaz()) ok_dok = false;
-        sj::close_work_table("MAMAGAZ");
-        const char* const tables[] = {"MAPZWART", "MAPZWIER", "MAWZWART",
-                                      "MAWZWIER", "MARWWART", "MARWWIER"};
-        std::vector<std::string> made;
-        for (const char* t : tables) {
-            if (!sj::create_work_table(t)) break;
-            made.push_back(t);
-        }
-        if (made.size() == 6) {
-            zwrot = b_mag(od, do_, ok_dok);
-        } else {
-            zwrot = ok_dok = false;
-        }
-        for (auto it = made.rbegin(); it != made.rend(); ++it) sj::close_work_table(*it);
-    }
-    if (zwrot && ok_dok) {
-        zwrot = sj::jpk_runlink(
-            "JPK_MAG", {folder, str(memvar::num("p_pol"), 10), skrot, memvar::text("p_jpkkat"),
-                        padr(memvar::text("p_jpk_kp"), 1), period_label(od)});
-    }
-    return zwrot;
+    return jpk_driver("JPK_MAG", od, do_,
+                      {{"NAGLOWEK", 2},
+                       {"POZYCJE", 1},
+                       {"DOKUMENT", 1},
+                       {"STAN_MAG", 2},
+                       {"KONTRAHE", 1},
+                       {"ZAKLAD", 1}},
+                      [&](bool& ok_dok, std::string& skrot) {
+                          if (!sj::b_epnagl("MA", celzloz, od, do_, kodwal)) ok_dok = false;
+                          if (!sj::b_eppodm1("MA", skrot)) ok_dok = false;
+                          if (!b_magaz()) ok_dok = false;
+                          sj::close_work_table("MAMAGAZ");
+                          std::vector<std::pair<std::string, std::function<bool()>>> makers;
+                          for (const char* t : {"MAPZWART", "MAPZWIER", "MAWZWART", "MAWZWIER",
+                                                "MARWWART", "MARWWIER"})
+                              makers.push_back({t, [t] { return sj::create_work_table(t); }});
+                          return jpk_tables(
+                              makers, [&] { return b_mag(od, do_, ok_dok); }, ok_dok);
+                      });
 }
 
 // JPK_RAP_MA(): the menu option.
