@@ -9,6 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
+source "$(dirname "$0")/statement_e2e_lib.sh"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
@@ -16,22 +17,7 @@ lpt="$work/lpt.out"
 : >"$lpt"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_PRINTER=device:$lpt" ZEL_PRINTER_CP=2
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Zestawienie dokumentów"
-keys Down Down Down Down
-keys Enter
-wait_for "Parametry zestawienia"
-# The period: a month, the working month as offered.
-keys Enter
-wait_for "Podaj okres"
-keys Down
-keys Enter
-wait_for "Wybierz miesiąc"
-keys Enter
-wait_gone "Wybierz miesiąc"
-settled
+open_statement_for_month
 # The kind stays "Fa ", all documents, all customers, each date on a new page: to "WYDRUKI".
 screen_line "Symbol dokumentu:" | grep -qF "Fa" || e2e_fail "the kind is not Fa: $(screen)"
 keys End

@@ -7,26 +7,13 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
+source "$(dirname "$0")/statement_e2e_lib.sh"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Zestawienie dokumentów"
-keys Down Down Down Down
-keys Enter
-wait_for "Parametry zestawienia"
-keys Enter
-wait_for "Podaj okres"
-keys Down
-keys Enter
-wait_for "Wybierz miesiąc"
-keys Enter
-wait_gone "Wybierz miesiąc"
-settled
+open_statement_for_month
 # The documents: all of them, one by one (the highlight stands on the kind after the period).
 keys Down
 keys Enter
