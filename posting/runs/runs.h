@@ -38,6 +38,12 @@ void zmien_date(std::string_view odnosnik, platform::Date dokdata, bool zmiana_d
 // WYKASUJ(_odnosnik): deletes the header of the reference.
 void wykasuj(std::string_view odnosnik);
 
+// DOK_WTORNE(zn_z_bazy, @wyb_wtorne): whether the primary or secondary document (wtorny
+// zn_z_bazy) on which NAGLOWEK stands is posted under the run's standing choice wyb_wtorne
+// (0 both, 1 secondary only, 2 primary only, 3 ask each time); the question's "Wszystkie"
+// makes the second answer the standing choice.
+bool dok_wtorne(int zn_z_bazy, int& wyb_wtorne);
+
 // The operation key of the kind on which DOKUMENT stands: "sp" or "zk", with "_kor" for a
 // correction kind of the register or "_sn" for the undocumented sales.
 std::string operation_key();

@@ -201,6 +201,32 @@ bool m_do_vatu(VatUnit u, double& ile_ok, double& ile_bad) {
     return false;
 }
 
+bool dok_wtorne(int zn, int& wyb) {
+    if (zn == 0 || wyb == 0 || (zn == 1 && wyb == 1) || (zn == 2 && wyb == 2)) return true;
+    if (wyb != 3) return false;
+    db::WorkArea* h = vr_header();
+    const std::string tekst = zn == 1 ? "Dokument wto`rny " : "Dokument pierwotny ";
+    const std::string line = tekst + "\"" + (h ? db::field_text(*h, "dokument") : "") + "\" nr \"" +
+                             (h ? alltrim(db::field_text(*h, "nr_dowodu")) : "") + "\" !";
+    for (;;) {
+        const int a = tk::_alert(
+            Value("Wybierz dalsze dzial`anie :"),
+            Value::array({Value("Przesyl`ac`"), Value("Nie przesyl`ac`"), Value("Wszystkie")}), 1,
+            Value(),
+            Value::array({Value("Dzial`anie dotyczy tylko dokumento`w pierwotnych lub wto`rnych !"),
+                          Value(line)}));
+        if (a == 1) return true;
+        if (a == 2) return false;
+        if (a != 3) continue;
+        const int b = tk::_alert(
+            Value("Wybierz jakie dokumenty be`da` przesyl`ane :"),
+            Value::array({Value("Pierwotne i wto`rne"), Value("Wto`rne"), Value("Pierwotne")}), 3);
+        if (b == 0) continue;
+        wyb = b - 1;
+        return true;
+    }
+}
+
 std::string operation_key() {
     db::WorkArea* dk = db::areas().find("dokument");
     if (!dk || dk->eof()) return "sp";
@@ -287,6 +313,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
                             db::field_text(*dk, "oper_kier") == "s" && val(fisk) == 0 &&
                             contains("3467", db::field_text(*dk, "magazyn")) && kind != "Sn "));
     double ile_ok = 0, ile_bad = 0;
+    int wyb_wtorne = 3;
     tk::WindowGuard okno(
         tk::_rozwin(-2, 10, 18, 13, 62, text::_p("Trwa ksie`gowanie dokumento`w ..."), Value(38)));
     // The documents of the run: the chosen one, or the statement's selection.
@@ -312,12 +339,9 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         if (!juz_ksieg && !empty(db::field_value(*h, "do_vat"))) continue;
         const std::string odn = db::field_text(*h, "odnosnik");
         const std::string nr = db::field_text(*h, "nr_dowodu");
-        if (db::field_num(*h, "wtorny") > 0) {
-            // A secondary document goes with its primary one: not posted by this run.
-            fs::raport(do_rap, "Nie przeslano \"" + kind + "-" + alltrim(nr) + "\"");
-            ++ile_bad;
-            continue;
-        }
+        const int wtorny = static_cast<int>(db::field_num(*h, "wtorny"));
+        if (wtorny > 0 && !dok_wtorne(wtorny, wyb_wtorne)) continue;
+        h->go_to(rec);
         memvar::assign("_odnosnik", Value(odn));
         memvar::assign("_kontrahent", db::field_value(*h, "kontrahent"));
         document_amounts(*h, zn_fk);

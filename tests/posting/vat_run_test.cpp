@@ -8,6 +8,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/backend.h"
 #include "platform/term/keyboard.h"
 #include "posting/posting.h"
 #include "tests/stock/reports/report_fixture.h"
@@ -154,6 +155,34 @@ TEST_F(VatRun, MarksFollowTheReferenceList) {
     for (auto [odn, rec] : fa) EXPECT_EQ(mark(rec), 1);
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(h.order_number(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Primary and secondary documents under the run's standing choice: a table of the cases that
+// need no question, then the question's "Wszystkie" making the second answer stand.
+TEST(PostingSecondaryDocuments, TheStandingChoiceDecidesAndTheQuestionCanSetIt) {
+    struct Case {
+        int wtorny, wyb;
+        bool post;
+    } cases[] = {{0, 2, true}, {1, 0, true},  {2, 0, true},  {1, 1, true},
+                 {2, 2, true}, {1, 2, false}, {2, 1, false}, {3, 1, false}};
+    for (const Case& c : cases) {
+        int wyb = c.wyb;
+        EXPECT_EQ(posting::dok_wtorne(c.wtorny, wyb), c.post) << c.wtorny << "/" << c.wyb;
+        EXPECT_EQ(wyb, c.wyb);
+    }
+    platform::term::install_virtual();
+    int wyb = 3;
+    platform::term::keyboard("N");  // "Nie przesyl`ac`": skipped, asked again next time
+    EXPECT_FALSE(posting::dok_wtorne(1, wyb));
+    EXPECT_EQ(wyb, 3);
+    platform::term::keyboard("W\r");  // "Wszystkie", then "Pierwotne" as preselected
+    EXPECT_TRUE(posting::dok_wtorne(2, wyb));
+    EXPECT_EQ(wyb, 2);
+    EXPECT_FALSE(posting::dok_wtorne(1, wyb));
 }
 
 }  // namespace
