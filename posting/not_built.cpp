@@ -13,4 +13,10 @@ using namespace platform;
 
 namespace posting {
 
+void przesyl_niezbudowany(int) {
+    tk::kom3(Value::array({Value("Przesyl` dokumento`w z zestawienia do modul`o`w"),
+                           Value("nie jest jeszcze doste`pny w tej wersji programu.")}),
+             0, 0, 3);
+}
+
 }  // namespace posting

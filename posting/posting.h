@@ -6,6 +6,8 @@
 
 #include "platform/core/value.h"
 #include "posting/event_description.h"
+#include "posting/runs/runs.h"
+#include "posting/statements/statements.h"
 
 namespace posting {
 

@@ -9,6 +9,9 @@
 // left with the order and record they had, and the error log is closed, on every way out.
 #include "tax/jpk/jpk_internal.h"
 
+#include <functional>
+#include <vector>
+
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -107,17 +110,23 @@ bool b_fastpod() {
     return true;
 }
 
-bool zr_bazy_fa(Date od, Date do_, const FaParams& p) {
-    const std::string folder = suite::przeds_path() + "JPKTMP_" + suite::zaklad();
+bool jpk_work_folder(std::string& folder) {
+    folder = suite::przeds_path() + "JPKTMP_" + suite::zaklad();
     if (!fs::isdir(sj::work_folder())) fs::makedir(sj::work_folder());
-    if (!fs::isdir(sj::work_folder())) {
-        std::string t = folder + "\\";
-        if (t.size() > 70) t = "..." + t.substr(t.size() - 67);
-        tk::kom3(Value::array({Value("Nie utworzony katalog"), Value(t),
-                               Value("Dalsze dzial`anie programu niemox`liwe!")}),
-                 0, 0, 5);
-        return false;
-    }
+    if (fs::isdir(sj::work_folder())) return true;
+    std::string t = folder + "\\";
+    if (t.size() > 70) t = "..." + t.substr(t.size() - 67);
+    tk::kom3(Value::array({Value("Nie utworzony katalog"), Value(t),
+                           Value("Dalsze dzial`anie programu niemox`liwe!")}),
+             0, 0, 5);
+    return false;
+}
+
+bool jpk_driver(const std::string& name, Date od, Date do_,
+                const std::vector<std::pair<std::string, int>>& orders,
+                const std::function<bool(bool& ok_dok, std::string& skrot)>& body) {
+    std::string folder;
+    if (!jpk_work_folder(folder)) return false;
     bool ok_dok = true, zwrot = true;
     std::string skrot;
     {
@@ -129,41 +138,52 @@ bool zr_bazy_fa(Date od, Date do_, const FaParams& p) {
                 sj::jpkerrclr();
             }
         } closing;
-        sj::jpkerrini(folder + "\\JPK_FA.err", "JPK_FA", od, do_);
-        const bool vat = memvar::log("_wrk_vat");
-        const std::pair<const char*, int> orders[] = {
-            {"NAGLOWEK", 2}, {"VAT", 1},      {"POZYCJE", 1}, {"DOKUMENT", 1}, {"STAN_MAG", 2},
-            {"KONTRAHE", 1}, {"PRZ_ZWOL", 1}, {"ROZRACH", 3}, {"PLATNOSC", 1}};
-        for (const auto& [alias, order] : orders) {
-            if (std::string_view(alias) == "VAT" && !vat) continue;
-            closing.areas.save(lower_ascii(alias), order);
-        }
-        if (!sj::b_epnagl("FA", p.celzloz, od, do_, p.kodwal, p.warform)) ok_dok = false;
-        if (!sj::b_eppodm1("FA", skrot)) ok_dok = false;
-        if (p.warform < 3 && !b_fastpod()) ok_dok = false;
-        std::vector<std::string> made;
-        bool tables = true;
-        for (const auto& [name, make] : std::initializer_list<std::pair<const char*, bool (*)()>>{
-                 {"FAFAKTUR", &zr_faktura}, {"FAWIERSZ", &zr_fawiersz}}) {
-            if (!make()) {
-                tables = false;
-                break;
-            }
-            made.push_back(name);
-        }
-        if (tables) {
-            zwrot = b_fa(od, do_, ok_dok, p.jmobow, p.fiski, p.warform);
-        } else {
-            zwrot = ok_dok = false;
-        }
-        for (auto it = made.rbegin(); it != made.rend(); ++it) sj::close_work_table(*it);
+        sj::jpkerrini(folder + "\\" + name + ".err", name, od, do_);
+        for (const auto& [alias, order] : orders) closing.areas.save(lower_ascii(alias), order);
+        zwrot = body(ok_dok, skrot);
     }
     if (zwrot && ok_dok) {
         zwrot = sj::jpk_runlink(
-            "JPK_FA", {folder, str(memvar::num("p_pol"), 10), skrot, memvar::text("p_jpkkat"),
-                       padr(memvar::text("p_jpk_kp"), 1), period_label(od)});
+            name, {folder, str(memvar::num("p_pol"), 10), skrot, memvar::text("p_jpkkat"),
+                   padr(memvar::text("p_jpk_kp"), 1), period_label(od)});
     }
     return zwrot;
+}
+
+bool jpk_tables(const std::vector<std::pair<std::string, std::function<bool()>>>& makers,
+                const std::function<bool()>& walk, bool& ok_dok) {
+    std::vector<std::string> made;
+    for (const auto& [name, make] : makers) {
+        if (!make()) break;
+        made.push_back(name);
+    }
+    bool zwrot = made.size() == makers.size();
+    if (zwrot)
+        zwrot = walk();
+    else
+        ok_dok = false;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) sj::close_work_table(*it);
+    return zwrot;
+}
+
+bool zr_bazy_fa(Date od, Date do_, const FaParams& p) {
+    std::vector<std::pair<std::string, int>> orders = {
+        {"NAGLOWEK", 2}, {"VAT", 1},      {"POZYCJE", 1}, {"DOKUMENT", 1}, {"STAN_MAG", 2},
+        {"KONTRAHE", 1}, {"PRZ_ZWOL", 1}, {"ROZRACH", 3}, {"PLATNOSC", 1}};
+    if (!memvar::log("_wrk_vat")) orders.erase(orders.begin() + 1);
+    return jpk_driver("JPK_FA", od, do_, orders, [&](bool& ok_dok, std::string& skrot) {
+        if (!sj::b_epnagl("FA", p.celzloz, od, do_, p.kodwal, p.warform)) ok_dok = false;
+        if (!sj::b_eppodm1("FA", skrot)) ok_dok = false;
+        if (p.warform < 3 && !b_fastpod()) ok_dok = false;
+        std::vector<std::pair<std::string, std::function<bool()>>> makers = {
+            {"FAFAKTUR", &zr_faktura}, {"FAWIERSZ", &zr_fawiersz}};
+        if (p.warform >= 3) {
+            makers.push_back({"ZAMOW", &zr_zamow});
+            makers.push_back({"ZAMWIER", &zr_zamwier});
+        }
+        return jpk_tables(
+            makers, [&] { return b_fa(od, do_, ok_dok, p.jmobow, p.fiski, p.warform); }, ok_dok);
+    });
 }
 
 // JPK_RAP_FA(): the menu option.

@@ -580,9 +580,12 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
         f.p_22 = flag(n, "nowysrtran");
     }
     tk::daj_wzorzec(Value(), Value());
+    if (walk.ok && f.rodzaj == "ZAL" && walk.war >= 3) f.nrfazal = left(daj_pop_zal(), 100);
     if (walk.ok) {
         write_invoice(f, walk.war);
         write_rows(rows);
+        // The orders the advance was paid for; their faults are in the error log.
+        if (f.rodzaj == "ZAL" && walk.war >= 3 && walk.ok) zap_zam_zal();
     }
     return true;
 }

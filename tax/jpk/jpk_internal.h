@@ -2,7 +2,10 @@
 // walk of JPK_FA, the rate code of a line and the description of a document in the error log.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/value.h"
@@ -33,9 +36,38 @@ bool jpk_par_fa(FaParams& p);
 // ZR_BAZY of the JPK_FA module: the driver.
 bool zr_bazy_fa(platform::Date od, platform::Date do_, const FaParams& p);
 
+// The branch's JPK work folder (PRZEDS_PATH + "JPKTMP_" + branch) made when missing, into
+// folder; false, told to the operator, when it cannot be made.
+bool jpk_work_folder(std::string& folder);
+
+// The frame of a JPK run's driver: the work folder, the run's error log (name + ".err"), the
+// shared tables' states saved in the orders given and put back, the body (which writes the
+// header, the subject and the work tables, lowering ok_dok on a fault of the data and answering
+// false when the run cannot go on), then the file made by the converter when both hold.
+bool jpk_driver(const std::string& name, platform::Date od, platform::Date do_,
+                const std::vector<std::pair<std::string, int>>& orders,
+                const std::function<bool(bool& ok_dok, std::string& skrot)>& body);
+// The work tables made in their order (each only after the one before), the walk when all were
+// made (else ok_dok false and the answer false), and the tables made closed, last first.
+bool jpk_tables(const std::vector<std::pair<std::string, std::function<bool()>>>& makers,
+                const std::function<bool()>& walk, bool& ok_dok);
+
+// ZR_BAZY of the JPK_MAG module: the driver.
+bool zr_bazy_mag(platform::Date od, platform::Date do_, int celzloz, const std::string& kodwal);
+
 // ZR_FAKTURA, ZR_FAWIERSZ: the JPK_FA work tables made anew.
 bool zr_faktura();
 bool zr_fawiersz();
+// ZR_ZAMOW, ZR_ZAMWIER: the tables of the orders of advance invoices (variants 3 and 4).
+bool zr_zamow();
+bool zr_zamwier();
+// ZAP_ZAM_ZAL(): the orders the advance invoice NAGLOWEK stands on names in its description,
+// with their lines, appended to ZAMOW and ZAMWIER; false (with the error log's entry) when an
+// order, its first line or a line's goods card is missing.
+bool zap_zam_zal();
+// DAJ_POP_ZAL(): the documents of the current header's advance-invoice chain, "kind number"
+// joined by ", ".
+std::string daj_pop_zal();
 // B_FASTPOD: the table of rates of variants 1 and 2, made and filled.
 bool b_fastpod();
 

@@ -174,7 +174,9 @@ bool read_header(const std::string& folder, Header& h, SubjectRec& s) {
 }
 
 // The address of the subject in the base types' namespace (prefix etd).
-void adres(Out& o, const SubjectRec& s) {
+// The address of the subject; the forms of the 2016 definitions also name the post office,
+// which is the town (the subject's data hold no other).
+void adres(Out& o, const SubjectRec& s, bool poczta) {
     o.start("AdresPodmiotu");
     o.field("etd:KodKraju", "PL");
     o.field("etd:Wojewodztwo", s.woj);
@@ -185,6 +187,7 @@ void adres(Out& o, const SubjectRec& s) {
     o.opt("etd:NrLokalu", s.nrlokalu);
     o.field("etd:Miejscowosc", s.miejsc);
     o.field("etd:KodPocztowy", s.kodpoczt);
+    if (poczta) o.field("etd:Poczta", s.miejsc);
     o.end();
 }
 
@@ -219,7 +222,7 @@ void head(Out& o, const char* ns, const char* etd, const Header& h, const Subjec
     o.field(p + "NIP", s.nip);
     o.field(p + "PelnaNazwa", s.nazwa);
     o.end();
-    adres(o, s);
+    adres(o, s, etd_identity);
     o.end();
 }
 
@@ -392,6 +395,105 @@ std::string write_fa(const std::string& folder, const std::string& path, const H
     return "";
 }
 
+// ---- JPK_MAG(1) ------------------------------------------------------------------------------
+
+constexpr const char* kMagNs = "http://jpk.mf.gov.pl/wzor/2016/03/09/03093/";
+
+// One kind of warehouse documents (PZ, WZ or RW): its value records, each followed by its lines
+// (linked by the document number), and the control sums of the values written.
+struct MagKind {
+    const char* kind;                  // "PZ", "WZ", "RW"
+    const char *vals, *lines;          // work tables
+    const char* number;                // number field in both tables
+    const char *date, *value, *date2;  // value record fields
+    const char *who, *who_el;          // counterparty field and element (none for RW)
+    const char *fa_nr, *fa_date;       // foreign document (PZ, WZ)
+    const char *from, *to;             // RW
+    const char *qty, *qty_el, *price, *line_value;
+};
+
+std::string mag_kind(Out& o, const std::string& folder, const MagKind& k) {
+    Reader v(folder, k.vals), l(folder, k.lines);
+    if (!v.open()) return std::string("Bl`a`d otwarcia bazy ") + k.vals + ".";
+    if (!l.open()) return std::string("Bl`a`d otwarcia bazy ") + k.lines + ".";
+    const std::string K = k.kind;
+    long count = 0;
+    double sum = 0;
+    bool started = false;
+    // The schema lists every document's values first, then every line.
+    while (v.next()) {
+        if (!started) {
+            o.start(K);
+            started = true;
+        }
+        o.start(K + "Wartosc");
+        o.field("Numer" + K, v.text(k.number));
+        o.field("Data" + K, date_text(v.date(k.date)));
+        o.money("Wartosc" + K, v.num(k.value));
+        o.field(std::string(K == "PZ" ? "DataOtrzymania" : "DataWydania") + K,
+                date_text(v.date(k.date2)));
+        if (k.who) o.field(k.who_el, v.text(k.who));
+        if (k.fa_nr) {
+            o.opt("NumerFa" + K, v.text(k.fa_nr));
+            o.opt("DataFa" + K, date_text(v.date(k.fa_date)));
+        }
+        if (k.from) {
+            o.opt("Skad" + K, v.text(k.from));
+            o.opt("Dokad" + K, v.text(k.to));
+        }
+        o.end();
+        ++count;
+        sum += v.num(k.value);
+    }
+    while (started && l.next()) {
+        o.start(K + "Wiersz");
+        o.field("Numer2" + K, l.text(k.number));
+        o.opt("KodTowaru" + K, l.text("KODTOWARU"));
+        o.field("NazwaTowaru" + K, l.text("NAZWATOWAR"));
+        o.field(std::string(k.qty_el) + K, quantity(l.num(k.qty)));
+        o.field("JednostkaMiary" + K, l.text("JEDNMIARY"));
+        o.field("CenaJedn" + K, amount(l.num(k.price)));
+        o.field("WartoscPozycji" + K, amount(l.num(k.line_value)));
+        o.end();
+    }
+    if (!started) return "";
+    o.start(K + "Ctrl");
+    o.field("Liczba" + K, std::to_string(count));
+    o.money("Suma" + K, sum);
+    o.end();
+    o.end();
+    return "";
+}
+
+std::string write_mag(const std::string& folder, const std::string& path, const Header& h,
+                      const SubjectRec& s) {
+    Reader m(folder, "MAMAGAZ");
+    if (!m.open()) return "Bl`a`d otwarcia bazy MAMAGAZ.";
+    Out o(path);
+    head(o, kMagNs, kEtd2016, h, s, "JPK_MAG", "JPK_MAG (1)", "1-0", "1", true);
+    o.field("Magazyn", m.next() ? m.text("MAGAZYN") : std::string());
+    const MagKind kinds[] = {
+        {"PZ", "MAPZWART", "MAPZWIER", "NUMERPZ", "DATAPZ", "WARTOSCPZ", "DATAOTRZPZ", "DOSTAWCA",
+         "Dostawca", "NUMERFAPZ", "DATAFAPZ", nullptr, nullptr, "ILOSCPRPZ", "IloscPrzyjeta",
+         "CENAJEDNPZ", "WARTPOZPZ"},
+        {"WZ", "MAWZWART", "MAWZWIER", "NUMERWZ", "DATAWZ", "WARTOSCWZ", "DATAWYDWZ", "ODBIORCAWZ",
+         "OdbiorcaWZ", "NUMERFAWZ", "DATAFAWZ", nullptr, nullptr, "ILOSCWYD", "IloscWydana",
+         "CENAJEDNWZ", "WARTPOZWZ"},
+        {"RW", "MARWWART", "MARWWIER", "NUMERRW", "DATARW", "WARTOSCRW", "DATAWYDRW", nullptr,
+         nullptr, nullptr, nullptr, "SKADRW", "DOKADRW", "ILOSCWYD", "IloscWydana", "CENAJEDNRW",
+         "WARTPOZRW"},
+    };
+    for (const MagKind& k : kinds) {
+        const std::string why = mag_kind(o, folder, k);
+        if (!why.empty()) {
+            o.close();
+            return why;
+        }
+    }
+    if (!o.close()) return "Bl`a`d zapisu pliku " + path;
+    return "";
+}
+
 // libxml2's messages name an element as '{namespace}Name': the name alone is said.
 std::string plain_error(std::string e) {
     for (size_t a; (a = e.find('{')) != std::string::npos;) {
@@ -441,6 +543,9 @@ bool jpk_runlink(const std::string& name, const std::vector<std::string>& params
             Reader f(folder, "FAFAKTUR");
             empty = !f.next();
         }
+    } else if (name == "JPK_MAG") {
+        schema = "Schemat_JPK_MAG(1)_v1-0.xsd";
+        why = write_mag(folder, path, h, s);
     } else {
         why = "Konwersja pliku " + name + " nie jest doste`pna.";
     }

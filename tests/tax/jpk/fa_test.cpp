@@ -225,3 +225,75 @@ TEST(JpkFaRules, RateCodeOfASymbol) {
 }
 
 }  // namespace
+
+namespace {
+
+// An advance invoice reports the orders its description names: one order record per order
+// with the advance's number and the order's gross, its lines from the order's items with the
+// goods card's name and unit and the gross price brought to net; the invoice names its chain,
+// and the file with its order elements validates. An order that is not there is an entry of
+// the error log naming it, while the run's file is still made.
+TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
+    kind_of("Zo ", "s", "6", "");
+    doc("    11", "Zo ", "Z/1", 2, {{"A", "S", 2, 123, 200, 46}, {"B", "S", 1, 61.5, 50, 11.5}},
+        {{"od_brutta", Value(true)}});
+    doc("    12", "Zo ", "Z/2", 3, {{"B", "S", 4, 10, 40, 9.2}});
+    const std::string z1 =
+        "Zo  " + platform::padr("Z/1", 50) + " " + platform::dtoc(make_date(2024, 3, 2));
+    const std::string z2 =
+        "Zo  " + platform::padr("Z/2", 50) + " " + platform::dtoc(make_date(2024, 3, 3));
+    doc("    13", "Fa ", "9/2024", 5, {{"A", "S", 1, 100, 100, 23}},
+        {{"odn_poprz", Value("     0")}, {"opis", Value(z1 + "\r\n\r\n" + z2)}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u);
+    EXPECT_EQ(t(inv[0], "RODZAJFAKT"), "ZAL");
+    EXPECT_EQ(t(inv[0], "NRFAZAL"), "Fa 9/2024");
+    const auto orders = records("ZAMOW");
+    ASSERT_EQ(orders.size(), 2u) << error_log();
+    EXPECT_EQ(orders[0].at("P_2AZ").as_str(), platform::padr("Fa  9/2024", 29));
+    EXPECT_DOUBLE_EQ(n(orders[0], "WART_ZAM"), 307.5);
+    EXPECT_DOUBLE_EQ(n(orders[1], "WART_ZAM"), 49.2);
+    const auto lines = records("ZAMWIER");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(n(lines[0], "NR_REK_ZAM"), 1);
+    EXPECT_EQ(n(lines[1], "NR_REK_ZAM"), 1);
+    EXPECT_EQ(n(lines[2], "NR_REK_ZAM"), 2);
+    EXPECT_EQ(n(lines[2], "LP"), 2);
+    EXPECT_EQ(t(lines[0], "P_7Z"), "Towar A");
+    EXPECT_EQ(t(lines[0], "P_8AZ"), "sztuka");
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_9AZ"), 100);  // 123 gross at 23 %
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_11NETTOZ"), 200);
+    EXPECT_EQ(t(lines[0], "P_12Z"), "23");
+    EXPECT_DOUBLE_EQ(n(lines[2], "P_9AZ"), 10);  // the order priced net
+    const auto v = validate(xml_file());
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+    auto x = platform::xml::Document::load_file(xml_file());
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->root().children("Zamowienie").size(), 2u);
+    EXPECT_EQ(x->root().child_text("ZamowienieCtrl/LiczbaZamowien"), "2");
+    EXPECT_EQ(x->root().child_text("ZamowienieCtrl/WartoscZamowien"), "356.70");
+
+    // The second order is not there: the first is written, the log names the second.
+    {
+        db::WorkArea& h = area("naglowek");
+        db::AreaGuard g(h.number());
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (platform::alltrim(db::field_text(h, "nr_dowodu")) == "Z/2") {
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(h, "nr_dowodu", Value("Z/9"));
+                h.table().flush();
+                db::_db_unlock(0);
+            }
+        }
+    }
+    EXPECT_TRUE(run_march()) << error_log();
+    EXPECT_TRUE(exists(xml_file()));
+    EXPECT_NE(error_log().find("wienia Zo nr Z/2 z dnia " + platform::dtoc(make_date(2024, 3, 3))),
+              std::string::npos)
+        << error_log();
+    EXPECT_EQ(records("ZAMOW").size(), 1u);
+}
+
+}  // namespace

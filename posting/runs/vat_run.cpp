@@ -1,0 +1,382 @@
+// The posting marks (ZAPISZ_LP), the VAT register's posting of a unit (M_DO_VATU with
+// ZMIEN_DATE and WYKASUJ) and the posting run of the statement to the VAT register, document by
+// document (the one chosen document, or every document of the statement one by one).
+//
+// The entries go through the same register routines as the saves' postings (STAWKIDOVAT,
+// ODLICZDOVAT): an entry is found by its document's reference and replaced, so a document
+// posted again after a posting whose mark was lost stands in the register once.
+#include <string>
+
+#include "documents/currency.h"
+#include "documents/vat_register.h"
+#include "documents/vat_structure.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/currency/currency.h"
+#include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/windows.h"
+#include "posting/posting.h"
+#include "posting/runs/runs.h"
+#include "sales/sales.h"
+#include "tax/vat/vat.h"
+
+using namespace platform;
+
+namespace posting {
+
+namespace {
+
+std::string vr_branch() {
+    return suite::przeds() + suite::zaklad();
+}
+db::WorkArea* vr_header() {
+    return db::areas().find("naglowek");
+}
+
+// The order and record of NAGLOWEK, and the selected area, back at the end of a scope.
+struct HeaderBack {
+    db::WorkArea* h;
+    int order, selected;
+    uint32_t rec;
+    explicit HeaderBack(db::WorkArea* w)
+        : h(w), order(w->order_number()), selected(db::areas().current_area()), rec(w->recno()) {}
+    ~HeaderBack() {
+        h->set_order(order);
+        h->go_to(rec);
+        db::areas().select_area(selected);
+    }
+};
+
+}  // namespace
+
+void zapisz_lp(const Value& lp, double& ile_bad, std::string_view all_odnosnik,
+               const Value& nZnacz) {
+    db::WorkArea* h = db::areas().current();
+    if (!h) return;
+    const int znacz = nZnacz.is_num() ? static_cast<int>(nZnacz.as_num()) : 0;
+    h->set_order(3);
+    for (size_t i = 0; i + 6 <= all_odnosnik.size(); i += 6) {
+        if (!h->seek(Value(vr_branch() + std::string(all_odnosnik.substr(i, 6))))) continue;
+        if (!db::_rec_lock()) {
+            ++ile_bad;
+            continue;
+        }
+        switch (znacz) {
+            case 0:
+                db::put_field(*h, "lp", lp);
+                break;
+            case 1:
+                db::put_field(*h, "do_vat", Value(1));
+                break;
+            case 2:
+                db::put_field(*h, "do_fk", Value(1));
+                break;
+            case 3:
+                db::put_field(*h, "do_kasy", Value(1));
+                break;
+            case 5:
+                db::put_field(*h, "rozrach", Value(true));
+                break;
+            default:
+                break;
+        }
+    }
+    h->table().flush();
+    db::_db_unlock(0);
+    h->set_order(1);
+}
+
+void zmien_date(std::string_view odnosnik, Date dokdata, bool zmiana_dat, Date dostdata) {
+    db::WorkArea* h = vr_header();
+    if (!h) return;
+    HeaderBack back(h);
+    db::areas().select_area(h->number());
+    h->set_order(3);
+    if (!h->seek(Value(vr_branch() + std::string(odnosnik)))) return;
+    if (db::semaf_t(true)) {
+        if (db::_rec_lock()) {
+            db::put_field(*h, "data_dost", Value(dostdata));
+            if (zmiana_dat)
+                for (const char* f : {"data_dok", "data_wst", "data_wpl", "data_plat", "data_obow"})
+                    db::put_field(*h, f, Value(dokdata));
+            h->table().flush();
+            db::_db_unlock(0);
+        }
+    }
+    db::semaf_f();
+}
+
+void wykasuj(std::string_view odnosnik) {
+    db::WorkArea* h = vr_header();
+    if (!h) return;
+    HeaderBack back(h);
+    db::areas().select_area(h->number());
+    h->set_order(3);
+    if (h->seek(Value(vr_branch() + std::string(odnosnik))) && db::_rec_lock()) {
+        h->delete_record();
+        h->table().flush();
+    }
+}
+
+bool m_do_vatu(VatUnit u, double& ile_ok, double& ile_bad) {
+    db::WorkArea* h = vr_header();
+    if (!h) return false;
+    bool wynik = false;
+    {
+        HeaderBack back(h);
+        db::areas().select_area(h->number());
+        h->set_order(3);
+        if (!h->seek(Value(vr_branch() + u.odnosnik))) return false;
+        if (u.zmiana_dat) u.cdata_wst = u.cdata_wpl = u.data_obow = u.dokdata;
+        double kurs_vat = 0;
+        std::string id_kurs_vat;
+        if (documents::jestwaluta()) {
+            const Date d = u.zn_fk.rfind("sp", 0) == 0 ? Date{u.dokdata.jd - 1} : u.dokdata;
+            if (suite::currency::dobra_wal(Value(d), false, memvar::text("_waluta"))) {
+                db::WorkArea* w = db::areas().find("waluty");
+                id_kurs_vat = w ? db::field_text(*w, "id_kurs") : std::string();
+                kurs_vat = 3;
+                documents::przel_stawki(suite::currency::wart_kursu(3), Value("*"),
+                                        !db::field_value(*h, "od_brutta").as_log());
+            } else {
+                tk::kom3(Value::array({Value("Nie wybrano kursu s`redniego NBP w walucie: " +
+                                             memvar::text("_waluta")),
+                                       Value("dla potrzeb obliczenia podatku VAT"),
+                                       Value("Wartos`ci w walucie nie be`da` przeliczone na "
+                                             "PLN !")}),
+                         0, 0, 5);
+            }
+        }
+        documents::SalesTransfer s;
+        s.nr_ewid = Value(u.nr_ew);
+        s.rodz_ewid = Value(u.rodz_ew);
+        s.odnosnik = Value(u.odnosnik);
+        s.data = Value(u.dokdata);
+        s.data_sprz = Value(u.cdata_wpl);
+        s.data_obow = Value(u.data_obow);
+        s.nr_dowodu = Value(u.text_dowodu);
+        s.uwagi = Value(u.uwagi);
+        s.id_kurs = Value(id_kurs_vat);
+        s.kurs_walut = Value(kurs_vat);
+        s.skad = Value(2);
+        wynik = documents::stawkidovat(s);
+        documents::PurchaseTransfer p;
+        p.nr_ewid = Value(u.nr_ew);
+        p.rodz_ewid = Value(u.rodz_ew);
+        p.odnosnik = Value(u.odnosnik);
+        p.data = Value(u.dokdata);
+        p.data_wyst = Value(u.cdata_wst);
+        p.data_obow = Value(u.data_obow);
+        p.nr_dowodu = Value(u.text_dowodu);
+        p.uwagi = Value(u.uwagi);
+        const char* kDeduction[11] = {"_netto_bezp", "_vat_bezp", "_netto_rozl", "_vat_rozl",
+                                      "_netto_nptr", "_vat_nptr", "_netto_npa",  "_vat_npa",
+                                      "_netto_nps",  "_vat_nps",  "_netto_zwol"};
+        for (size_t i = 0; i < 11; ++i) p.kwoty[i] = Value(memvar::num(kDeduction[i]));
+        Value stat;
+        const bool wynik1 = documents::odliczdovat(p, stat);
+        wynik = wynik || wynik1;
+        db::areas().select_area(h->number());
+        if (wynik) zapisz_lp(Value(), ile_bad, u.all_odnosnik, Value(1));
+    }
+    if (wynik) {
+        ++ile_ok;
+        zmien_date(u.odnosnik, u.dokdata, u.zmiana_dat, u.dostdata);
+        return true;
+    }
+    ++ile_bad;
+    if (memvar::text("tekst_3") == "Wszystkie") wykasuj(u.odnosnik);
+    return false;
+}
+
+bool dok_wtorne(int zn, int& wyb) {
+    if (zn == 0 || wyb == 0 || (zn == 1 && wyb == 1) || (zn == 2 && wyb == 2)) return true;
+    if (wyb != 3) return false;
+    db::WorkArea* h = vr_header();
+    const std::string tekst = zn == 1 ? "Dokument wto`rny " : "Dokument pierwotny ";
+    const std::string line = tekst + "\"" + (h ? db::field_text(*h, "dokument") : "") + "\" nr \"" +
+                             (h ? alltrim(db::field_text(*h, "nr_dowodu")) : "") + "\" !";
+    for (;;) {
+        const int a = tk::_alert(
+            Value("Wybierz dalsze dzial`anie :"),
+            Value::array({Value("Przesyl`ac`"), Value("Nie przesyl`ac`"), Value("Wszystkie")}), 1,
+            Value(),
+            Value::array({Value("Dzial`anie dotyczy tylko dokumento`w pierwotnych lub wto`rnych !"),
+                          Value(line)}));
+        if (a == 1) return true;
+        if (a == 2) return false;
+        if (a != 3) continue;
+        const int b = tk::_alert(
+            Value("Wybierz jakie dokumenty be`da` przesyl`ane :"),
+            Value::array({Value("Pierwotne i wto`rne"), Value("Wto`rne"), Value("Pierwotne")}), 3);
+        if (b == 0) continue;
+        wyb = b - 1;
+        return true;
+    }
+}
+
+std::string operation_key() {
+    db::WorkArea* dk = db::areas().find("dokument");
+    if (!dk || dk->eof()) return "sp";
+    const std::string mag = db::field_text(*dk, "magazyn");
+    std::string key =
+        (mag == "1" || mag == "2" || mag == "5") || db::field_text(*dk, "oper_kier") == "z" ? "zk"
+                                                                                            : "sp";
+    if (contains("FV|WD|EX|NO|SW|ND|ZV|WT|IS|DN", db::field_text(*dk, "rodz_ewid")) &&
+        !alltrim(db::field_text(*dk, "rodz_ewid")).empty() && db::field_text(*dk, "vat") == "1")
+        key += "_kor";
+    else if (db::field_text(*dk, "dokument") == "Sn ")
+        key += "_sn";
+    return key;
+}
+
+namespace {
+
+const char* kUnitAmounts[] = {"_netto_bezp", "_vat_bezp",  "_netto_rozl", "_vat_rozl",
+                              "_netto_nptr", "_vat_nptr",  "_netto_npa",  "_vat_npa",
+                              "_netto_nps",  "_vat_nps",   "_netto_zwol", "_vat_npod",
+                              "_netto_npod", "_netto_zak", "_marza_fakt"};
+
+// The VAT amounts of one document into the rate-sum table (a sale) or the deduction privates
+// (a purchase).
+void document_amounts(db::WorkArea& h, const std::string& zn_fk) {
+    for (const char* n : kUnitAmounts) memvar::assign(n, Value(0));
+    suite::getsetptu_set(Value("ALL"), 3, 0);
+    const std::string odn = db::field_text(h, "odnosnik");
+    if (zn_fk.rfind("zk", 0) == 0) {
+        tax::vat::Deduction d;
+        if (tax::vat::strodliczen(zn_fk, suite::zaklad(), odn, d, memvar::value("sp_cfk"))) {
+            const double v[11] = {d.netto_bezp, d.vat_bezp, d.netto_rozl, d.vat_rozl,
+                                  d.netto_nptr, d.vat_nptr, d.netto_npa,  d.vat_npa,
+                                  d.netto_nps,  d.vat_nps,  d.netto_zwol};
+            for (size_t i = 0; i < 11; ++i) memvar::assign(kUnitAmounts[i], Value(v[i]));
+        }
+        db::areas().select_area(h.number());
+        return;
+    }
+    Value wart_zal;
+    if (val(db::field_text(h, "odn_poprz")) != 0)
+        wart_zal = Value(documents::jestwaluta()
+                             ? db::field_num(h, "wal_wart") + db::field_num(h, "wal_vat")
+                             : db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"));
+    tax::vat::Structure s;
+    tax::vat::strstawkowa("POZYCJE", zn_fk, Value(suite::zaklad()), odn, s,
+                          memvar::value("sp_stawki"), Value(), wart_zal);
+    memvar::assign("_netto_zak", Value(s.netto_mar));
+    memvar::assign("_marza_fakt", Value(s.marza));
+    db::areas().select_area(h.number());
+}
+
+}  // namespace
+
+// The run of the statement's documents to the VAT register, one document per posting. The
+// collective run and the other modules are refused before anything is written.
+void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat) {
+    (void)lNetFisk;
+    (void)dokivat;
+    (void)ksdatasp;
+    const std::string tekst_3 = memvar::text("tekst_3");
+    const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
+    if (nZnacz != 1 || tekst_3 == "Wszystkie") {
+        przesyl_niezbudowany(nZnacz);
+        return;
+    }
+    db::WorkArea* h = vr_header();
+    db::WorkArea* dk = db::areas().find("dokument");
+    if (!h || !dk) return;
+    HeaderBack back(h);
+    db::areas().select_area(h->number());
+    const std::string fisk = db::field_text(*dk, "fiskalny");
+    const int do_rap = (fisk == "1" || fisk == "2") ? 8503 : 6012;
+    fs::raport(do_rap, "Rozpoczecie przesylu => VAT");
+    memvar::PrivateScope scope;
+    for (const char* n : kUnitAmounts) scope.declare(n, Value(0));
+    const std::string kind = memvar::text("_dokument");
+    const std::string nr_ew = db::field_text(*dk, "nr_ewid");
+    const std::string rodz_ew = db::field_text(*dk, "rodz_ewid");
+    const std::string zn_fk = operation_key();
+    memvar::assign("_waluta", db::field_value(*dk, "waluta"));
+    const std::string waluta = memvar::text("_waluta");
+    sales::ust_waluta(Value(!alltrim(waluta).empty() && !contains("PLN|PLZ", waluta) &&
+                            db::field_text(*dk, "oper_kier") == "s" && val(fisk) == 0 &&
+                            contains("3467", db::field_text(*dk, "magazyn")) && kind != "Sn "));
+    double ile_ok = 0, ile_bad = 0;
+    int wyb_wtorne = 3;
+    tk::WindowGuard okno(
+        tk::_rozwin(-2, 10, 18, 13, 62, text::_p("Trwa ksie`gowanie dokumento`w ..."), Value(38)));
+    // The documents of the run: the chosen one, or the statement's selection.
+    std::vector<uint32_t> records;
+    if (lAllOsobno) {
+        h->set_order(1);
+        zrob_warunki(false);
+        for (h->go_top(); !h->eof(); h->skip(1)) records.push_back(h->recno());
+        db::cmfilter(std::nullopt);
+        db::cmx_set_scope(*h, 0, Value());
+        db::cmx_set_scope(*h, 1, Value());
+    } else {
+        h->set_order(3);
+        if (h->seek(Value(vr_branch() + memvar::text("_odnosnik")))) records.push_back(h->recno());
+    }
+    for (uint32_t rec : records) {
+        if (tk::przerwanie()) break;
+        db::areas().select_area(h->number());
+        h->set_order(1);
+        h->go_to(rec);
+        if (h->eof() || !db::field_value(*h, "aktualny").as_log()) continue;
+        if (db::field_text(*h, "dokument") != kind) continue;
+        if (!juz_ksieg && !empty(db::field_value(*h, "do_vat"))) continue;
+        const std::string odn = db::field_text(*h, "odnosnik");
+        const std::string nr = db::field_text(*h, "nr_dowodu");
+        const int wtorny = static_cast<int>(db::field_num(*h, "wtorny"));
+        if (wtorny > 0 && !dok_wtorne(wtorny, wyb_wtorne)) continue;
+        h->go_to(rec);
+        memvar::assign("_odnosnik", Value(odn));
+        memvar::assign("_kontrahent", db::field_value(*h, "kontrahent"));
+        document_amounts(*h, zn_fk);
+        h->go_to(rec);
+        VatUnit u;
+        u.nr_ew = nr_ew;
+        u.rodz_ew = rodz_ew;
+        u.odnosnik = odn;
+        u.dokdata = db::field_value(*h, "data_dok").date();
+        u.cdata_wpl = db::field_value(*h, "data_wpl").date();
+        u.cdata_wst = db::field_value(*h, "data_wst").date();
+        u.data_obow = db::field_value(*h, "data_obow").date();
+        u.text_dowodu = nr;
+        u.all_odnosnik = odn;
+        u.zn_fk = zn_fk;
+        u.dostdata = db::field_value(*h, "data_dost").date();
+        const bool ok = m_do_vatu(u, ile_ok, ile_bad);
+        fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" + kind + "-" +
+                               alltrim(nr) + "\"");
+    }
+    okno.close();
+    tk::kom3(Value::array(
+                 {Value("Przesyl`anie dokumento`w zakon`czone."),
+                  Value("Liczba pozycji zaksie`gowanych :    " + alltrim(str(ile_ok, 10, 0))),
+                  Value("Liczba pozycji nie zaksie`gowanych: " + alltrim(str(ile_bad, 10, 0)))}),
+             0, 0, 3);
+}
+
+namespace {
+
+const expr::Registrar reg_wykasuj("WYKASUJ", [](expr::Args& a) {
+    wykasuj(a[0].as_str());
+    return Value();
+});
+
+}  // namespace
+
+}  // namespace posting

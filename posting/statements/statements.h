@@ -1,0 +1,39 @@
+// The statement of documents (ZEST_FAK): the parameters, the selection of the headers, the
+// printed statement and the posting questions that follow it.
+#pragma once
+
+namespace posting {
+
+// ZEST_FAK(): the parameter screen of the statement of documents, its print on the chosen
+// device and the questions that pass the printed documents to the suite's modules. Returns
+// when the operator leaves the parameter screen with Esc.
+void zest_fak();
+
+// ZROB_WARUNKI(lDataSp): restricts the current table (NAGLOWEK) to the statement's kind,
+// period and customer (the caller's privates tekst_1, _data_dok, okres, _data_od, _data_do,
+// tekst_4, _kontrahent, _dokument): a scope on its current order and a filter; positioned on
+// the first record. The period from-to is tested on data_wpl when lDataSp (order 8 set by the
+// caller), else on data_dok.
+void zrob_warunki(bool lDataSp);
+
+// DRUKOWANIE(czy_fiskal, czy_od_ns, ksdatasp): prints, on the open device, the documents of the
+// current kind that still have something to post, one statement per date with its totals and
+// a grand total; sets brak_faktur when nothing was printed. Reads only.
+void drukowanie(bool czy_fiskal, bool czy_od_ns, bool ksdatasp);
+
+// The posting questions after a printed statement: one question per module present, a
+// posting run for each one answered with yes.
+void pytania_przesylu(bool lNetto, bool ksdatasp, int dokivat);
+
+// PRZESYL_DO(nZnacz, juz_ksieg, lNetFisk, ksdatasp, dokivat): the posting run of the printed
+// documents to one module (1 VAT register, 2 finance-accounting, 3 cash and bank, 4 book or
+// lump-sum register, 5 settlements).
+// Built for the VAT register document by document (one chosen document, or all of them one by
+// one); the other runs are refused through przesyl_niezbudowany.
+void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat);
+
+// Not built yet: the collective runs and the runs to finance-accounting, cash and bank, the
+// book or lump-sum register and settlements. Says so; nothing is posted or marked.
+void przesyl_niezbudowany(int nZnacz);
+
+}  // namespace posting

@@ -1,0 +1,243 @@
+// The printed statement of documents on a folder made through the program's own saves: one
+// statement per date, each foot holding the totals of its documents, the grand total the sum
+// of everything listed; documents with nothing left to post and documents no longer current
+// stay out.
+#include <map>
+#include <sstream>
+
+#include "platform/core/strings.h"
+#include "platform/fs/files.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/print_dev.h"
+#include "posting/posting.h"
+#include "tests/stock/reports/report_fixture.h"
+
+namespace {
+
+using namespace report_testing;
+namespace tk = platform::tk;
+
+class Statement : public StockReports {
+  protected:
+    void SetUp() override {
+        StockReports::SetUp();
+        tk::set_report_folder(dir);
+        set("p_graf", Value(false));
+        set("sp_waski", Value(false));
+        set("p_licz_wie", Value(60));
+        set("sp_lmargin", Value(0));
+        // Only the VAT register is present: a document is listed while do_vat is 0.
+        for (const char* n : {"_wrk_fk", "p_fk", "_wrk_rozrach", "_wrk_ksiega", "p_ksiega",
+                              "_wrk_ryczalt", "p_ryczalt"})
+            set(n, Value(false));
+        set("_wrk_vat", Value(true));
+        set("p_vat", Value(true));
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        StockReports::TearDown();
+    }
+    // The headers of the kind: reference -> record.
+    std::map<std::string, uint32_t> headers(const char* kind) {
+        std::map<std::string, uint32_t> out;
+        db::WorkArea& h = area("naglowek");
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (!h.table().deleted() && db::field_text(h, "dokument") == kind)
+                out[db::field_text(h, "odnosnik")] = r;
+        }
+        return out;
+    }
+    void put(uint32_t rec, const char* field, Value v) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        ASSERT_TRUE(h.table().lock_record(rec));
+        db::put_field(h, field, v);
+        h.table().flush();
+        h.table().unlock_record(rec);
+    }
+    // The March statement of the kind printed to a file: its lines.
+    std::vector<std::string> print(const char* kind, const char* tekst_3 = "Wszystkie",
+                                   const std::string& odnosnik = "") {
+        mv::PrivateScope scope;
+        for (auto [n, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
+                            {"okres", Value("202403")},
+                            {"_data_dok", Value(make_date(2024, 3, 1))},
+                            {"_data_od", Value(make_date(2024, 3, 1))},
+                            {"_data_do", Value(make_date(2024, 3, 31))},
+                            {"_dokument", Value(kind)},
+                            {"tekst_3", Value(tekst_3)},
+                            {"tekst_4", Value("Wszyscy")},
+                            {"_kontrahent", Value("     0")},
+                            {"_odnosnik", Value(odnosnik)},
+                            {"brak_faktur", Value(false)},
+                            {"_waluta", Value("")},
+                            {"jest_waluta", Value(false)},
+                            {"_szablon", Value("")}})
+            scope.declare(n, v);
+        for (const char* n :
+             {"global_wn", "global_wb", "global_podat", "suma_wn", "suma_wb", "suma_podat"})
+            scope.declare(n, Value(0));
+        scope.declare("dev_tytul", Value::array(7));
+        scope.declare("dev_stopka", Value::array(4));
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        EXPECT_TRUE(d.seek(Value(std::string("00011") + kind)));
+        db::areas().select_area(area("naglowek").number());
+        area("naglowek").set_order(1);
+        tk::choose_device(tk::Device::File, "zestaw.txt");
+        EXPECT_TRUE(tk::dev_open(12));
+        posting::drukowanie(false, true, false);
+        brak = mv::log("brak_faktur");
+        EXPECT_TRUE(tk::dev_close());
+        std::string s;
+        EXPECT_TRUE(platform::fs::readfile(dir + "/zestaw.txt", s));
+        std::vector<std::string> out;
+        std::istringstream in(s);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            out.push_back(l);
+        }
+        return out;
+    }
+    static std::vector<double> amounts(const std::string& line) {
+        std::vector<double> v;
+        std::string digits;
+        for (size_t i = 0; i <= line.size(); ++i) {
+            const char c = i < line.size() ? line[i] : ' ';
+            if ((c >= '0' && c <= '9') || c == '.' || c == '-' ||
+                (c == ' ' && !digits.empty() && i + 1 < line.size() && line[i + 1] >= '0' &&
+                 line[i + 1] <= '9' && digits.find('.') == std::string::npos)) {
+                if (c != ' ') digits += c;
+                continue;
+            }
+            if (digits.find('.') != std::string::npos) v.push_back(std::stod(digits));
+            digits.clear();
+        }
+        return v;
+    }
+    // A document row: framed, 152 wide, its first cell the running number.
+    static bool is_row(const std::string& l) {
+        return l.size() == 152 && l[0] == '|' && l[5] >= '0' && l[5] <= '9';
+    }
+    static std::string joined(const std::vector<std::string>& lines) {
+        std::string s;
+        for (const auto& l : lines) s += l + "\n";
+        return s;
+    }
+    bool brak = false;
+};
+
+// Two sales on two days: two statements, each foot with its own document's amounts, one
+// running LP, the grand total the sum of both, every document row 152 characters wide.
+TEST_F(Statement, EachDateIsAStatementAndTheGrandTotalIsTheirSum) {
+    march();
+    const auto fa = headers("Fa ");
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    db::WorkArea& h = area("naglowek");
+    std::map<std::string, std::pair<double, double>> by_day;
+    double net = 0, vat = 0;
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        const std::string day = platform::dtoc(db::field_value(&h, "data_dok").date());
+        by_day[day] = {db::field_num(h, "wartosc"), db::field_num(h, "kw_podatku")};
+        net += db::field_num(h, "wartosc");
+        vat += db::field_num(h, "kw_podatku");
+    }
+    ASSERT_GT(net, 0);
+    const auto lines = print("Fa ");
+    EXPECT_FALSE(brak) << joined(lines);
+    std::vector<std::string> titles;
+    std::vector<std::vector<double>> feet;
+    std::vector<double> grand;
+    int rows = 0;
+    for (const std::string& l : lines) {
+        if (l.find(platform::text::_p("ZESTAWIENIE DOKUMENTO`W \"Fa \" NA DZIEN` - ")) !=
+            std::string::npos)
+            titles.push_back(l.substr(l.find(" - ") + 3, 10));
+        else if (l.find(" RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos)
+            grand = amounts(l.substr(30));
+        else if (l.find(" RAZEM:") != std::string::npos)
+            feet.push_back(amounts(l));
+        else if (is_row(l)) {
+            ++rows;
+            EXPECT_EQ(platform::alltrim(l.substr(1, 5)), std::to_string(rows)) << l;
+        }
+    }
+    ASSERT_EQ(titles.size(), 2u) << joined(lines);
+    ASSERT_EQ(feet.size(), 2u) << joined(lines);
+    EXPECT_EQ(rows, 2);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& [n, v] = by_day.at(titles[i]);
+        ASSERT_EQ(feet[i].size(), 3u);
+        EXPECT_NEAR(feet[i][0], n, 0.005);
+        EXPECT_NEAR(feet[i][1], n + v, 0.005);
+        EXPECT_NEAR(feet[i][2], v, 0.005);
+    }
+    ASSERT_EQ(grand.size(), 3u) << joined(lines);
+    EXPECT_NEAR(grand[0], net, 0.005);
+    EXPECT_NEAR(grand[1], net + vat, 0.005);
+    EXPECT_NEAR(grand[2], vat, 0.005);
+}
+
+// A document already in the VAT register and a document no longer current stay out; when
+// nothing is left the statement says so and tells its caller.
+TEST_F(Statement, PostedAndNotCurrentDocumentsStayOut) {
+    march();
+    const auto fa = headers("Fa ");
+    ASSERT_EQ(fa.size(), 2u);
+    const uint32_t first = fa.begin()->second, second = std::next(fa.begin())->second;
+    put(first, "do_vat", Value(1));
+    put(second, "do_vat", Value(0));
+    db::WorkArea& h = area("naglowek");
+    h.go_to(second);
+    const double net = db::field_num(h, "wartosc");
+    auto lines = print("Fa ");
+    EXPECT_FALSE(brak);
+    int titles = 0;
+    for (const std::string& l : lines) {
+        if (l.find(platform::text::_p("ZESTAWIENIE DOKUMENTO`W")) != std::string::npos) ++titles;
+        if (l.find(" RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) {
+            const auto a = amounts(l.substr(30));
+            ASSERT_EQ(a.size(), 3u);
+            EXPECT_NEAR(a[0], net, 0.005);
+        }
+    }
+    EXPECT_EQ(titles, 1) << joined(lines);
+
+    put(second, "aktualny", Value(false));
+    lines = print("Fa ");
+    EXPECT_TRUE(brak);
+    EXPECT_NE(joined(lines).find(platform::text::_p(
+                  "Brak dokumento`w do zaksie`gowania lub odpowiednich modul`o`w.")),
+              std::string::npos)
+        << joined(lines);
+    // The selection is gone afterwards: the header table shows every record again.
+    EXPECT_TRUE(area("naglowek").filter_text().empty());
+}
+
+// One chosen document: only it is printed, framed as one statement, followed by the grand
+// total; another customer's restriction leaves nothing.
+TEST_F(Statement, OneChosenDocumentIsPrintedAlone) {
+    march();
+    const auto fa = headers("Fa ");
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    const std::string odn = std::next(fa.begin())->first;
+    const auto lines = print("Fa ", "Wybo`r numeru dokumentu", odn);
+    EXPECT_FALSE(brak);
+    int rows = 0, titles = 0;
+    for (const std::string& l : lines) {
+        if (l.find(platform::text::_p("ZESTAWIENIE DOKUMENTO`W")) != std::string::npos) ++titles;
+        if (is_row(l)) ++rows;
+    }
+    EXPECT_EQ(rows, 1) << joined(lines);
+    EXPECT_EQ(titles, 1) << joined(lines);
+    const auto missing = print("Fa ", "Wybo`r numeru dokumentu", "999999");
+    EXPECT_TRUE(brak);
+    EXPECT_NE(
+        joined(missing).find(platform::text::_p("Brak odpowiednich modul`o`w lub dokumento`w")),
+        std::string::npos);
+}
+
+}  // namespace

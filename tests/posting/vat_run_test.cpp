@@ -1,0 +1,188 @@
+// The statement's posting run to the VAT register, document by document, on a folder made
+// through the program's own saves: each document stands in the register once with its own
+// per-rate sums and is marked; a second run offers nothing; a run after a posting whose mark was
+// lost (a run killed between the entry and the mark) still leaves one entry per document. And
+// the marks routine on its own.
+#include <map>
+
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/backend.h"
+#include "platform/term/keyboard.h"
+#include "posting/posting.h"
+#include "tests/stock/reports/report_fixture.h"
+
+namespace {
+
+using namespace report_testing;
+
+class VatRun : public StockReports {
+  protected:
+    void SetUp() override {
+        StockReports::SetUp();
+        set("_wrk_vat", Value(true));
+        set("p_vat", Value(true));
+        set("p_query", Value(0));
+        mark_kind("Fa ", {{"rodz_ewid", "FV"}, {"nr_ewid", "1  "}, {"vat", "0"}});
+        ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
+    }
+    void TearDown() override {
+        db::_close_set("SUMY_VAT");
+        StockReports::TearDown();
+    }
+    std::map<std::string, uint32_t> invoices() {
+        std::map<std::string, uint32_t> out;
+        db::WorkArea& h = area("naglowek");
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (!h.table().deleted() && db::field_text(h, "dokument") == "Fa ")
+                out[db::field_text(h, "odnosnik")] = r;
+        }
+        return out;
+    }
+    void put(uint32_t rec, const char* field, Value v) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        ASSERT_TRUE(h.table().lock_record(rec));
+        db::put_field(h, field, v);
+        h.table().flush();
+        h.table().unlock_record(rec);
+    }
+    double mark(uint32_t rec) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        return db::field_num(h, "do_vat");
+    }
+    // Live register entries per reference, with the net and VAT summed over the rates.
+    struct Entry {
+        int count = 0;
+        double net = 0, vat = 0;
+    };
+    std::map<std::string, Entry> register_entries() {
+        std::map<std::string, Entry> out;
+        db::WorkArea& v = area("vat");
+        for (uint32_t r = 1; r <= v.table().record_count(); ++r) {
+            v.go_to(r);
+            if (v.table().deleted()) continue;
+            Entry& e = out[db::field_text(v, "odnosnik")];
+            ++e.count;
+            for (int n = 1; n <= 10; ++n) {
+                e.net += db::field_num(v, "netto" + std::to_string(n));
+                e.vat += db::field_num(v, "vat" + std::to_string(n));
+            }
+        }
+        return out;
+    }
+    // The run of March's invoices one by one, as the statement starts it.
+    void run(const char* tekst_3 = "Wszystkie - pojedynczo", const std::string& odn = "") {
+        mv::PrivateScope scope;
+        for (auto [n, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
+                            {"okres", Value("202403")},
+                            {"_data_dok", Value(make_date(2024, 3, 1))},
+                            {"_data_od", Value(make_date(2024, 3, 1))},
+                            {"_data_do", Value(make_date(2024, 3, 31))},
+                            {"_dokument", Value("Fa ")},
+                            {"tekst_3", Value(tekst_3)},
+                            {"tekst_4", Value("Wszyscy")},
+                            {"_kontrahent", Value("     0")},
+                            {"_odnosnik", Value(odn)},
+                            {"_waluta", Value("")},
+                            {"jest_waluta", Value(false)}})
+            scope.declare(n, v);
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Fa ")));
+        db::areas().select_area(area("naglowek").number());
+        platform::term::keyboard("\r");  // the end window
+        posting::przesyl_do(1, false, true, false, 0);
+    }
+};
+
+TEST_F(VatRun, EachDocumentStandsOnceWithItsSumsAndIsMarked) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    // Whatever the saves posted is taken away: the run starts from unposted documents.
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    {
+        db::WorkArea& v = area("vat");
+        db::AreaGuard g(v.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t r = 1; r <= v.table().record_count(); ++r) {
+            v.go_to(r);
+            v.delete_record();
+        }
+        v.table().flush();
+        db::_db_unlock(0);
+    }
+    run();
+    auto entries = register_entries();
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        EXPECT_EQ(mark(rec), 1) << odn;
+        h.go_to(rec);
+        ASSERT_EQ(entries[odn].count, 1) << odn;
+        EXPECT_NEAR(entries[odn].net, db::field_num(h, "wartosc"), 0.005) << odn;
+        EXPECT_NEAR(entries[odn].vat, db::field_num(h, "kw_podatku"), 0.005) << odn;
+    }
+    // A second run finds nothing to post.
+    run();
+    EXPECT_EQ(register_entries().size(), entries.size());
+    // A mark lost after its entry was written: the document is posted again, still once.
+    put(fa.begin()->second, "do_vat", Value(0));
+    run("Wybo`r numeru dokumentu", fa.begin()->first);
+    entries = register_entries();
+    EXPECT_EQ(entries[fa.begin()->first].count, 1);
+    EXPECT_EQ(mark(fa.begin()->second), 1);
+}
+
+// The marks routine: a list of 13 characters marks two documents (the 13th is ignored), a
+// reference without a header is passed over, number 4 writes nothing, NAGLOWEK ends in order 1.
+TEST_F(VatRun, MarksFollowTheReferenceList) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    db::WorkArea& h = area("naglowek");
+    db::areas().select_area(h.number());
+    double bad = 0;
+    posting::zapisz_lp(Value(), bad, "999999", Value(1));
+    posting::zapisz_lp(Value(), bad, fa.begin()->first + std::next(fa.begin())->first, Value(4));
+    for (auto [odn, rec] : fa) EXPECT_EQ(mark(rec), 0);
+    posting::zapisz_lp(Value(), bad, fa.begin()->first + std::next(fa.begin())->first + "9",
+                       Value(1));
+    for (auto [odn, rec] : fa) EXPECT_EQ(mark(rec), 1);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(h.order_number(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Primary and secondary documents under the run's standing choice: a table of the cases that
+// need no question, then the question's "Wszystkie" making the second answer stand.
+TEST(PostingSecondaryDocuments, TheStandingChoiceDecidesAndTheQuestionCanSetIt) {
+    struct Case {
+        int wtorny, wyb;
+        bool post;
+    } cases[] = {{0, 2, true}, {1, 0, true},  {2, 0, true},  {1, 1, true},
+                 {2, 2, true}, {1, 2, false}, {2, 1, false}, {3, 1, false}};
+    for (const Case& c : cases) {
+        int wyb = c.wyb;
+        EXPECT_EQ(posting::dok_wtorne(c.wtorny, wyb), c.post) << c.wtorny << "/" << c.wyb;
+        EXPECT_EQ(wyb, c.wyb);
+    }
+    platform::term::install_virtual();
+    int wyb = 3;
+    platform::term::keyboard("N");  // "Nie przesyl`ac`": skipped, asked again next time
+    EXPECT_FALSE(posting::dok_wtorne(1, wyb));
+    EXPECT_EQ(wyb, 3);
+    platform::term::keyboard("W\r");  // "Wszystkie", then "Pierwotne" as preselected
+    EXPECT_TRUE(posting::dok_wtorne(2, wyb));
+    EXPECT_EQ(wyb, 2);
+    EXPECT_FALSE(posting::dok_wtorne(1, wyb));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The JPK_MAG run through its driver: a month of warehouse documents sorted into goods
+// receipts, issues and internal issues, each with its value record and lines equal to the
+// document's, the file checked against JPK_MAG(1); the faults of documents in the run's error
+// log with no file made.
+#include <gtest/gtest.h>
+
+#include "platform/core/strings.h"
+#include "tests/tax/jpk/jpk_fixture.h"
+
+namespace {
+
+using jpk_testing::Item;
+using platform::make_date;
+using platform::Value;
+namespace db = platform::db;
+
+class JpkMag : public jpk_testing::JpkTest {
+  protected:
+    void SetUp() override {
+        JpkTest::SetUp();
+        set("sp_ceny", Value(false));
+        kind_of("Pz ", "z", "3", "");
+        kind_of("Wz ", "s", "3", "");
+        kind_of("Rw ", "s", "1", "");
+    }
+    bool run() {
+        return tax::jpk::zr_bazy_mag(make_date(2024, 3, 1), make_date(2024, 3, 31), 1, "PLN");
+    }
+    std::string file() const { return folder() + "/JPK_MAG_2024_03.xml"; }
+    std::string log() const {
+        std::ifstream in(folder() + "/JPK_MAG.err");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static double n(const std::map<std::string, Value>& r, const char* f) {
+        return r.at(f).as_num();
+    }
+    static std::string t(const std::map<std::string, Value>& r, const char* f) {
+        return platform::alltrim(r.at(f).as_str());
+    }
+};
+
+TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
+    doc("     1", "Pz ", "1/2024", 4, {{"A", "S", 2, 0, 30, 0}, {"B", "S", 1, 0, 12.5, 0}},
+        {{"dok_obcego", Value("FV ")},
+         {"nr_obcego", Value("77/2024")},
+         {"data_wpl", Value(make_date(2024, 3, 4))},
+         {"data_wst", Value(make_date(2024, 3, 3))}});
+    doc("     2", "Wz ", "2/2024", 6, {{"A", "S", 1, 0, 15, 0}},
+        {{"data_wpl", Value(make_date(2024, 3, 6))}});
+    doc("     3", "Rw ", "3/2024", 7, {{"B", "S", 2, 0, 25, 0}});
+    doc("     4", "Rw ", "4/2024", 8, {{"B"}}, {{"nr_obcego", Value("X")}});  // not an RW
+    doc("     5", "Pa ", "5/2024", 9, {{"A"}});                               // a receipt
+    doc("     6", "Pz ", "6/2024", 10, {{"A"}}, {{"aktualny", Value(false)}});
+    doc("     7", "Wz ", "7/2024", 12, {{"A", "S", 1, 0, 15, 0}});  // no day of issue
+    // Purchase prices of the lines, which the issues are valued at.
+    {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(
+                p, "cena",
+                Value(platform::alltrim(db::field_text(p, "material")) == "A" ? 15.0 : 12.5));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    ASSERT_TRUE(run()) << log();
+    const auto pz = records("MAPZWART");
+    ASSERT_EQ(pz.size(), 1u) << log();
+    EXPECT_EQ(pz[0].at("NUMERPZ").as_str(), platform::padr("Pz  1/2024", 29));
+    EXPECT_DOUBLE_EQ(n(pz[0], "WARTOSCPZ"), 42.5);
+    EXPECT_EQ(t(pz[0], "NUMERFAPZ"), "FV  77/2024");
+    EXPECT_NE(t(pz[0], "DOSTAWCA").find("Odbiorca"), std::string::npos);
+    const auto pzl = records("MAPZWIER");
+    ASSERT_EQ(pzl.size(), 2u);
+    EXPECT_EQ(n(pzl[1], "LP"), 2);
+    EXPECT_DOUBLE_EQ(n(pzl[0], "ILOSCPRPZ"), 2);
+    EXPECT_DOUBLE_EQ(n(pzl[0], "WARTPOZPZ"), 30);
+    EXPECT_EQ(t(pzl[0], "NAZWATOWAR"), "Towar A");
+    EXPECT_EQ(t(pzl[0], "JEDNMIARY"), "sztuka");
+    const auto wz = records("MAWZWART");
+    ASSERT_EQ(wz.size(), 2u);
+    EXPECT_EQ(t(wz[0], "NUMERWZ"), "Wz 2/2024");
+    // Issued on its own date when the document has no day of issue.
+    EXPECT_EQ(wz[1].at("DATAWYDWZ").date(), make_date(2024, 3, 12));
+    const auto wzl = records("MAWZWIER");
+    ASSERT_EQ(wzl.size(), 2u);
+    EXPECT_DOUBLE_EQ(n(wzl[0], "WARTPOZWZ"), 15);  // quantity x purchase price
+    const auto rw = records("MARWWART");
+    ASSERT_EQ(rw.size(), 1u);
+    EXPECT_EQ(records("MARWWIER").size(), 1u);
+    EXPECT_DOUBLE_EQ(n(records("MARWWIER")[0], "WARTPOZRW"), 25);
+
+    const std::string s = platform::suite::jpk::schema_source();
+    const auto v = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+    auto x = platform::xml::Document::load_file(file());
+    ASSERT_TRUE(x);
+    const auto root = x->root();
+    EXPECT_EQ(root.child_text("PZ/PZCtrl/LiczbaPZ"), "1");
+    EXPECT_EQ(root.child_text("PZ/PZCtrl/SumaPZ"), "42.50");
+    EXPECT_EQ(root.child("PZ").children("PZWiersz").size(), 2u);
+    EXPECT_EQ(root.child_text("WZ/WZCtrl/SumaWZ"), "30.00");
+    EXPECT_EQ(root.child("WZ").children("WZWartosc").size(), 2u);
+    EXPECT_EQ(root.child_text("RW/RWCtrl/LiczbaRW"), "1");
+}
+
+// A receipt without its supplier's document and an issue without a customer: each fault is an
+// entry of the log, later documents are still checked, and no file is made.
+TEST_F(JpkMag, FaultsOfDocumentsGoToTheErrorLogAndNoFileIsMade) {
+    doc("     1", "Pz ", "1/2024", 4, {{"A"}}, {{"dok_obcego", Value("FV ")}});
+    doc("     2", "Wz ", "2/2024", 6, {{"A"}}, {{"kontrahent", Value("")}});
+    doc("     3", "Rw ", "3/2024", 7, {{"C"}});
+    run();
+    const std::string l = log();
+    EXPECT_NE(l.find("Brak numeru dokumentu obcego."), std::string::npos) << l;
+    EXPECT_EQ(l.find("Brak symbolu dokumentu obcego."), std::string::npos) << l;
+    EXPECT_NE(l.find("Dokument Wz nr 2/2024 z dnia 06.03.2024 - brak kontrahenta."),
+              std::string::npos)
+        << l;
+    EXPECT_NE(l.find("Brak towaru w magazynie."), std::string::npos) << l;
+    EXPECT_TRUE(records("MAPZWART").empty());
+    EXPECT_FALSE(exists(file()));
+}
+
+// A period without documents: an empty file with the warehouse, valid.
+TEST_F(JpkMag, AnEmptyPeriodGivesAFileWithTheWarehouseOnly) {
+    ASSERT_TRUE(run()) << log();
+    EXPECT_EQ(records("MAMAGAZ").size(), 1u);
+    const std::string s = platform::suite::jpk::schema_source();
+    const auto v = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+}
+
+}  // namespace
