@@ -7,12 +7,6 @@ using namespace platform;
 
 namespace fiscal {
 
-bool fiskopak(Value&) {
-    tk::kom3(Value::array({Value("Paragon zwrotu opakowan` nie jest jeszcze doste`pny.")}), 0, 0,
-             3);
-    return false;
-}
-
 namespace {
 bool not_available(const char* what) {
     tk::kom3(Value::array({Value(what), Value("w tej wersji programu.")}), 0, 0, 3);
