@@ -314,6 +314,8 @@ bool o_edit_nagl(bool czy_naglowek) {
         documents::wysw_brunet(Value(mv::log("_czy_vat")));
         old_czy_vat = mv::log("_czy_vat");
         db::WorkArea& d = pr::open_area("dokument");
+        d.set_order(1);
+        d.seek(Value(suite::branch_key() + mv::text("_dokument")));
         mv::assign("_szablon", db::field_value(d, "szablon"));
         pr_say(4, 2, "Nr:");
         // The number of the kind's template: its sequence number, F2 the printer's next receipt.
@@ -506,8 +508,10 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         count_lines();
         const bool stable = tk::dbstabilize(*b);
         int key;
+        bool asked = false;
         if (first && stable && lines.empty()) {
             key = term::K_INS;
+            asked = true;
         } else {
             key = term::e_inkey(0);
             if (tk::ifdelfresh(*b)) continue;
@@ -515,7 +519,7 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         first = false;
         if (key == term::K_INS ||
             (key == term::K_DOWN && (lines.empty() || t.eof() || t.recno() == lines.back()))) {
-            if (key == term::K_INS && mv::num("p_query") > 1 &&
+            if (key == term::K_INS && !asked && mv::num("p_query") > 1 &&
                 !tk::decyzja(true, Value("Czy dodac` nowa` pozycje` ?")))
                 continue;
             t.append_blank();

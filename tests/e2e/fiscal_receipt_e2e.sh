@@ -38,6 +38,9 @@ with open(sys.argv[1], 'r+b') as f:
     f.write(b'  1  1')
 PY
 
+# The demo numbers packaging from 900000: the printer's PLU range takes them.
+printf '[drukarka]\r\nmax_plu=999999\r\n' >"$data/FISKDRUK.INI"
+
 # The entry n (1 the first) of the "Drukarka fiskalna" menu.
 fiscal_entry() {
   wait_for "$MAIN_MENU"
@@ -133,7 +136,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 
 # The register of the branch is empty: a printer added.
-fiscal_entry 7
+fiscal_entry 8
 wait_for "Czy dopisać nowe urządzenie ?"
 keys T
 wait_for "DRUKARKA"
@@ -148,7 +151,7 @@ wait_gone "Zdefiniowane urządzenia"
 keys Escape
 
 # The fiscal rates: 23 % A, 8 % B, 5 % C, 0 % D, exempt G, not subject to VAT none.
-fiscal_entry 8
+fiscal_entry 9
 wait_for "Czy kontynuować ?"
 keys T
 wait_for "DRUKARKA"
@@ -164,14 +167,14 @@ wait_gone "Stawki VAT"
 keys Escape
 
 # The fiscal day begun, then the shift report "RANO" without the packaging turnover.
-fiscal_entry 2
+fiscal_entry 3
 wait_for "Czy chcesz rozpocząć zmianę ?"
 keys T
 wait_gone "Czy chcesz rozpocząć zmianę ?"
 keys Escape
 
 # The goods get PLU numbers and fiscal names: "Wszystkie dane", confirmed.
-fiscal_entry 9
+fiscal_entry 10
 wait_for "Zmiana danych fiskalnych:"
 keys W
 wait_for "Czy kontynuować ?"
@@ -203,7 +206,75 @@ wait_gone "F2-Wybór kontrahenta"
 save_receipt
 keys Escape
 
-fiscal_entry 3
+# A packaging-return receipt ("Paragon zwrotu opakowań"): two packagings taken back on the
+# deposit kind; the printer records it as a packaging return and the packaging's stock grows.
+pack="$("$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+t.open()
+cards = [r.material.strip() for r in t if not dbf.is_deleted(r) and r.filt.strip() == '11'
+         and r.grupa == 'o' and r.magazyn == 1 and r.przeds == '0001' and r.zaklad == '1']
+lots = {r.material.strip() for r in t if not dbf.is_deleted(r) and r.filt == '0 '
+        and r.magazyn == 1}
+print(sorted(c for c in cards if c in lots and cards.count(c) == 1)[0])
+PY
+)"
+[ -n "$pack" ] || e2e_fail "no packaging in the demo folder"
+before_pack="$(stock_of "$pack")"
+fiscal_entry 2
+wait_for "Obrót opakowaniami dla drukarki fiskalnej"
+wait_for "Enter-Potwierdzenie,Esc-Rezygnacja"
+keys Enter
+wait_for "Dokument kaucyjny"
+keys Enter
+for ((n = 0; n < 100; n++)); do
+  shot="$(screen)"
+  if grep -qF "Chcesz zmienić sposób obliczania cen na dokumencie ?" <<<"$shot"; then
+    keys T
+    sleep 0.3
+  elif grep -qF "F2-Nr paragonu wg drukarki" <<<"$shot"; then
+    break
+  else
+    sleep 0.1
+  fi
+done
+wait_for "F2-Nr paragonu wg drukarki"
+keys Enter
+wait_for "Pozycja dokumentu"
+type_text "$pack"
+keys Enter
+wait_for "Ilość"
+settled
+type_text "-2"
+keys Enter
+settled
+keys Enter
+wait_gone "Pozycja dokumentu"
+wait_for "$pack"
+keys Escape
+wait_for "ZAPISANIE DANYCH"
+keys Up Up Enter
+for ((n = 0; n < 600; n++)); do
+  shot="$(screen)"
+  if grep -qF "Wydawanie reszty" <<<"$shot"; then
+    keys C-w
+    sleep 0.5
+  elif grep -qF "Informacja z drukarki fiskalnej" <<<"$shot"; then
+    keys Enter
+    sleep 0.5
+  elif grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot"; then
+    break
+  else
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving the packaging return"
+    sleep 0.1
+  fi
+done
+wait_for "Konfiguracja urządzeń fiskalnych"
+keys Escape
+
+fiscal_entry 4
 wait_for "Wybierz rodzaj raportu :"
 keys Z
 wait_for "Wprowadź nazwę zmiany :"
@@ -255,12 +326,44 @@ assert sorted(r.material.strip() for r in lines) == ['A000005', 'A000007', 'T000
 # The printer's journal: the receipt with its three lines, the NIP and its payment.
 records = [line.split(None, 2)[2].strip() for line in open(journal[0], encoding='latin-1')
            if line.strip()]
-begin = max(i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK'))
-receipt = records[begin:]
+begin = max(i for i, r in enumerate(records)
+            if r.startswith('PARAGON-POCZATEK') and 'zwrot_opakowan' not in r)
+end = next(i for i in range(begin, len(records)) if records[i].startswith('PARAGON nr='))
+receipt = records[begin:end + 1]
 assert sum(r.startswith('LINIA ') for r in receipt) == 3, receipt
 assert any(r.startswith('NIP nip=5261040828') for r in receipt), receipt
 assert any(r.startswith('PLATNOSC') and 'kwota=1466.24' in r for r in receipt), receipt
 assert any(r.startswith('PARAGON nr=') and 'suma=1466.24' in r for r in receipt), receipt
+PY
+
+# The packaging return once in the tables on the deposit kind, its packaging's stock 2 higher,
+# and the printer's journal holds it as a packaging return of one line.
+after_pack="$(stock_of "$pack")"
+"$PY" - "$data" "$pack" "$before_pack" "$after_pack" <<'PY' || e2e_fail "the packaging return is not as entered"
+import ast, glob, os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, pack = sys.argv[1], sys.argv[2]
+before, after = ast.literal_eval(sys.argv[3]), ast.literal_eval(sys.argv[4])
+
+def table(name):
+    path = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == name + '.DBF'][0]
+    t = dbf.Table(path, codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+
+kp = [r for r in table('NAGLOWEK') if r.dokument == 'Kp ']
+assert len(kp) == 1, [(r.dokument, r.nr_dowodu) for r in kp]
+assert kp[0].kodurzfisk.strip(), kp[0].kodurzfisk
+lines = [r for r in table('POZYCJE') if r.odnosnik == kp[0].odnosnik and r.nr_poz.strip() != '0']
+assert [(r.material.strip(), r.ilosc) for r in lines] == [(pack, -2)], lines
+assert abs(after[0] - before[0] - 2) < 1e-6, (before, after)
+journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT'][0]
+records = [line.split(None, 2)[2].strip() for line in open(journal, encoding='latin-1') if line.strip()]
+begin = [i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK') and 'zwrot_opakowan=T' in r]
+assert len(begin) == 1, records
+end = next(i for i in range(begin[0], len(records)) if records[i].startswith('PARAGON nr='))
+assert sum(r.startswith('LINIA ') for r in records[begin[0]:end]) == 1, records[begin[0]:end]
 PY
 
 # The stock of the three goods went down by what was sold.
@@ -277,7 +380,7 @@ PY
 
 # The printer's fault profile refuses the second line of the next receipt: the receipt is
 # deleted again, its number given back, and the stock is as before.
-printf '[bledy]\r\nodrzuc_linie=2\r\n' >"$data/FISKDRUK.INI"
+printf '[drukarka]\r\nmax_plu=999999\r\n[bledy]\r\nodrzuc_linie=2\r\n' >"$data/FISKDRUK.INI"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 receipt_header
