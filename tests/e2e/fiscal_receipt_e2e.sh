@@ -6,9 +6,12 @@
 # buyer's NIP ("Paragon"), and the shift closed with its report. An outside reader
 # (python3-dbf) then finds the printer in FISK_URZ, the closed shift in FISK_ZM, the goods
 # numbered, the receipt once in NAGLOWEK and POZYCJE and the stock lower by what was sold; the
-# virtual printer's journal in the data folder holds the day, the receipt and the report. A last
-# run with the printer's fault profile refusing the second line of a receipt leaves no receipt,
-# the kind's number counter back and the stock as before.
+# virtual printer's journal in the data folder holds the day, the receipt and the report. A
+# packaging-return receipt ("Paragon zwrotu opakowań") takes two packagings back: saved on the
+# deposit kind, the packaging's stock up by two, printed as a packaging return. A run with the
+# printer's fault profile refusing the second line of a receipt leaves no receipt, the kind's
+# number counter back and the stock as before. A last receipt on an FP600 is paid partly in cash
+# and partly by card.
 # Usage: fiscal_receipt_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
@@ -412,5 +415,73 @@ assert kind and kind[0].nr_dow_os == 1, [r.nr_dow_os for r in kind]
 journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT'][0]
 records = [line.split(None, 2)[2].strip() for line in open(journal, encoding='latin-1') if line.strip()]
 assert records[-1].startswith('ANULOWANY'), records[-3:]
+PY
+
+# A receipt paid partly in cash and partly by card on an FP600 that proposes the payment form:
+# the form confirmed as "Karta" before the save, 100.00 handed over in cash in the change window;
+# the printer records both payments.
+printf '[drukarka]\r\nrodzina=FP600\r\nforma_platnosci=1\r\nproponowana_forma=Karta\r\nmax_plu=999999\r\n' \
+  >"$data/FISKDRUK.INI"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+receipt_header
+receipt_line A000005 1 "237.64"
+keys Escape
+wait_for "ZAPISANIE DANYCH"
+keys Up Up Enter
+wait_for "Wprowadż formę płatności"
+keys Enter
+wait_gone "Wprowadż formę płatności"
+for ((n = 0; n < 600; n++)); do
+  shot="$(screen)"
+  if grep -qF "Wydawanie reszty" <<<"$shot"; then
+    settled
+    type_text "100"
+    keys Enter
+    settled
+    keys C-w
+    wait_gone "Wydawanie reszty"
+  elif grep -qF "Zaksięgowano dokument" <<<"$shot"; then
+    keys Enter
+    wait_gone "Zaksięgowano dokument"
+  elif grep -qF "Pozycja została włączona do modułu VAT !" <<<"$shot"; then
+    keys Enter
+    wait_gone "Pozycja została włączona do modułu VAT !"
+  elif grep -qF "Informacja z drukarki fiskalnej" <<<"$shot"; then
+    keys Enter
+    sleep 0.5
+  elif grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot"; then
+    break
+  else
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving the card receipt"
+    sleep 0.1
+  fi
+done
+wait_for "Konfiguracja urządzeń fiskalnych"
+keys Escape
+leave_program
+e2e_expect_end 0
+"$PY" - "$data" <<'PY' || e2e_fail "the receipt paid in cash and by card is not as paid"
+import glob, os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data = sys.argv[1]
+
+def table(name):
+    path = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == name + '.DBF'][0]
+    t = dbf.Table(path, codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+
+pa = [r for r in table('NAGLOWEK') if r.dokument == 'Pa ']
+assert len(pa) == 2, [(r.nr_dowodu, r.odnosnik) for r in pa]
+assert pa[-1].forma_plat.strip() == 'Karta', pa[-1].forma_plat
+journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT'][0]
+records = [line.split(None, 2)[2].strip() for line in open(journal, encoding='latin-1') if line.strip()]
+begin = max(i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK'))
+receipt = records[begin:]
+pays = [r for r in receipt if r.startswith('PLATNOSC')]
+assert pays == ['PLATNOSC forma=Goto`wka | kwota=100.00', 'PLATNOSC forma=Karta | kwota=137.64'], receipt
+assert any(r.startswith('PARAGON nr=') and 'suma=237.64' in r for r in receipt), receipt
 PY
 echo "ok"
