@@ -161,7 +161,8 @@ TEST_F(Fisc4PackagingReturn, WhatALineTookOffStockComesBackWhenTheDocumentIsAban
     new_return(2);
     auto taken = [&] {
         double z = 0;
-        for (const auto& r : records("11", "O", 1)) z += field("stan_mag", r.recno, "zdjety").as_num();
+        for (const auto& r : records("11", "O", 1))
+            z += field("stan_mag", r.recno, "zdjety").as_num();
         return z;
     };
     const double before = taken();
