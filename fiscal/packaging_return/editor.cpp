@@ -68,29 +68,33 @@ bool is_deposit_kind(db::WorkArea& d) {
            db::field_text(d, "magazyn") == "3";
 }
 
+// The deposit kinds of the branch in kind-symbol order: symbol and name; DOKUMENT is left as it
+// was.
+std::vector<std::pair<std::string, std::string>> deposit_kinds() {
+    db::WorkArea& d = pr::open_area("dokument");
+    db::KeepArea keep(&d, db::KeepArea::kAll);
+    d.set_order(1);
+    d.seek(Value(suite::branch_key()), true);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (; !d.eof() &&
+           db::field_text(d, "przeds") + db::field_text(d, "zaklad") == suite::branch_key();
+         d.skip(1))
+        if (is_deposit_kind(d))
+            out.emplace_back(db::field_text(d, "dokument"), db::field_text(d, "nazwa_dok"));
+    return out;
+}
+
 // The deposit kinds of the branch to choose from; true with _dokument on the chosen one.
 bool pick_deposit_kind() {
-    db::WorkArea& d = pr::open_area("dokument");
-    std::vector<std::string> kinds, rows;
-    {
-        db::KeepArea keep(&d, db::KeepArea::kOrderRecord);
-        d.set_order(1);
-        d.seek(Value(suite::branch_key()), true);
-        for (; !d.eof() &&
-               db::field_text(d, "przeds") + db::field_text(d, "zaklad") == suite::branch_key();
-             d.skip(1))
-            if (is_deposit_kind(d)) {
-                kinds.push_back(db::field_text(d, "dokument"));
-                rows.push_back(" " + db::field_text(d, "dokument") + " " +
-                               left(db::field_text(d, "nazwa_dok"), 30) + " ");
-            }
-    }
+    const auto kinds = deposit_kinds();
     if (kinds.empty()) return false;
+    std::vector<std::string> rows;
+    for (const auto& [kind, name] : kinds) rows.push_back(" " + kind + " " + left(name, 30) + " ");
     tk::WindowGuard w(tk::_rozwin(2, 6, 10, 8 + static_cast<int>(rows.size()), 46,
                                   text::_p("Dokumenty kaucyjne"), Value(38)));
     const int c = tk::achoice(7, 11, 6 + static_cast<int>(rows.size()), 45, rows);
     if (c <= 0) return false;
-    mv::assign("_dokument", Value(kinds[static_cast<size_t>(c - 1)]));
+    mv::assign("_dokument", Value(kinds[static_cast<size_t>(c - 1)].first));
     return true;
 }
 
@@ -124,18 +128,10 @@ void getlastpr(Value& nr) {
 namespace packaging_return {
 
 bool daj_d_kauc(std::string& dok) {
-    db::WorkArea& d = pr::open_area("dokument");
-    db::KeepArea keep(&d, db::KeepArea::kAll);
-    d.set_order(1);
-    d.seek(Value(suite::branch_key()), true);
-    for (; !d.eof() &&
-           db::field_text(d, "przeds") + db::field_text(d, "zaklad") == suite::branch_key();
-         d.skip(1))
-        if (is_deposit_kind(d)) {
-            dok = db::field_text(d, "dokument");
-            return true;
-        }
-    return false;
+    const auto kinds = deposit_kinds();
+    if (kinds.empty()) return false;
+    dok = kinds.front().first;
+    return true;
 }
 
 void declare_state(mv::PrivateScope& scope, bool czy_parag) {

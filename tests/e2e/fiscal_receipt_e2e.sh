@@ -104,18 +104,28 @@ receipt_line() {
   sleep 0.3
 }
 
-# Saves the receipt: nothing handed over in the change window, the notes of the postings
-# confirmed, until the main menu is back (the receipt printed or refused on the way).
+# Saves the document from its end menu until the fiscal menu is back (the receipt printed or
+# refused on the way): the notes of the postings confirmed; in the change window CASH handed over
+# in cash (none when empty).
 save_receipt() {
+  local cash="${1:-}" shot
   keys Escape
   wait_for "ZAPISANIE DANYCH"
   keys Up Up Enter
-  local shot
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    if grep -qF "Wydawanie reszty" <<<"$shot"; then
+    if grep -qF "Wprowadż formę płatności" <<<"$shot"; then
+      keys Enter
+      wait_gone "Wprowadż formę płatności"
+    elif grep -qF "Wydawanie reszty" <<<"$shot"; then
+      if [ -n "$cash" ]; then
+        settled
+        type_text "$cash"
+        keys Enter
+        settled
+      fi
       keys C-w
-      sleep 0.5
+      wait_gone "Wydawanie reszty"
     elif grep -qF "Zaksięgowano dokument" <<<"$shot"; then
       keys Enter
       wait_gone "Zaksięgowano dokument"
@@ -256,25 +266,7 @@ settled
 keys Enter
 wait_gone "Pozycja dokumentu"
 wait_for "$pack"
-keys Escape
-wait_for "ZAPISANIE DANYCH"
-keys Up Up Enter
-for ((n = 0; n < 600; n++)); do
-  shot="$(screen)"
-  if grep -qF "Wydawanie reszty" <<<"$shot"; then
-    keys C-w
-    sleep 0.5
-  elif grep -qF "Informacja z drukarki fiskalnej" <<<"$shot"; then
-    keys Enter
-    sleep 0.5
-  elif grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot"; then
-    break
-  else
-    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving the packaging return"
-    sleep 0.1
-  fi
-done
-wait_for "Konfiguracja urządzeń fiskalnych"
+save_receipt
 keys Escape
 
 fiscal_entry 4
@@ -426,38 +418,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 receipt_header
 receipt_line A000005 1 "237.64"
-keys Escape
-wait_for "ZAPISANIE DANYCH"
-keys Up Up Enter
-wait_for "Wprowadż formę płatności"
-keys Enter
-wait_gone "Wprowadż formę płatności"
-for ((n = 0; n < 600; n++)); do
-  shot="$(screen)"
-  if grep -qF "Wydawanie reszty" <<<"$shot"; then
-    settled
-    type_text "100"
-    keys Enter
-    settled
-    keys C-w
-    wait_gone "Wydawanie reszty"
-  elif grep -qF "Zaksięgowano dokument" <<<"$shot"; then
-    keys Enter
-    wait_gone "Zaksięgowano dokument"
-  elif grep -qF "Pozycja została włączona do modułu VAT !" <<<"$shot"; then
-    keys Enter
-    wait_gone "Pozycja została włączona do modułu VAT !"
-  elif grep -qF "Informacja z drukarki fiskalnej" <<<"$shot"; then
-    keys Enter
-    sleep 0.5
-  elif grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot"; then
-    break
-  else
-    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving the card receipt"
-    sleep 0.1
-  fi
-done
-wait_for "Konfiguracja urządzeń fiskalnych"
+save_receipt 100
 keys Escape
 leave_program
 e2e_expect_end 0
