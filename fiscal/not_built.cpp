@@ -20,9 +20,6 @@ bool edyt_modem(bool) {
 bool zmiana_autor() {
     return not_available("Zmiana hasl`a autoryzacji modemu nie jest doste`pna");
 }
-bool ed_mod_konf(bool) {
-    return not_available("Sekwencje steruja`ce modemu nie sa` doste`pne");
-}
 bool sys600jm(bool) {
     return not_available("Jednostki miary dla kas ELZAB nie sa` doste`pne");
 }

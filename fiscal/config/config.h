@@ -17,13 +17,16 @@ bool f_edytuj_p(const platform::Value& ckodUrz);
 // FIS_STOPKA(): the receipt footer of the printer on which FISK_URZ stands, edited, stored and
 // loaded into the printer.
 void fis_stopka();
-// The screens of the SYSTEM 600/ALFA registers' modem opened from the register, not built yet
+// ED_MOD_KONF(lEdycja): the installation's modem AT sequences "FISK\MODKONF.TXT" shown, or
+// edited and written back whole when lEdycja; false (with a message) when the file is missing
+// in view mode or cannot be made or opened.
+bool ed_mod_konf(bool lEdycja);
+// The screens of the SYSTEM 600/ALFA registers opened from the register, not built yet
 // (fiscal/not_built.cpp): each tells the operator so and changes nothing. EDYT_MODEM(lEdycja):
-// the modem settings; ZMIANA_AUTOR(): the modem's authorisation password; ED_MOD_KONF(lEdycja):
-// the modem's command sequences; SYS600JM(lEdycja): the registers' units of measure.
+// the modem settings; ZMIANA_AUTOR(): the modem's authorisation password; SYS600JM(lEdycja):
+// the registers' units of measure.
 bool edyt_modem(bool lEdycja);
 bool zmiana_autor();
-bool ed_mod_konf(bool lEdycja);
 bool sys600jm(bool lEdycja);
 // OBS_FISK(): the device kind chosen from FISK_SLO ("" when the operator gave up).
 std::string obs_fisk();

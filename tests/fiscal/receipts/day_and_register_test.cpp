@@ -2,6 +2,9 @@
 // printer records the closing of the shift in FISK_ZM and the next documents get the next
 // shift; the daily report empties the printer's totals; a fiscal printer added in the empty
 // register of the branch is written with its code and defaults.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,41 @@ TEST_F(Fisc2Day, APrinterAddedInTheEmptyRegister) {
                        db::field_text(u, "szybkosct") + "|" + db::field_text(u, "port"));
     EXPECT_EQ(rows, std::vector<std::string>{"  1|  1  1|Kasa 1|  9600|1"});
     db::_close_set("FISK_URZ");
+}
+
+}  // namespace
+
+namespace {
+
+class Fisc3ModemSequences : public ReceiptTest {
+  protected:
+    std::string path() { return dir + "/FISK/MODKONF.TXT"; }
+    std::string content() {
+        std::ifstream in(path(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+// The AT-sequence file of the installation from the register's F2: a missing file is not made
+// for a viewer (false), is made empty for an editor; a confirmed text is written whole, Esc
+// keeps the former one, a viewer's changes are never written.
+TEST_F(Fisc3ModemSequences, TheFileIsShownMadeAndWrittenWhole) {
+    std::filesystem::create_directories(dir + "/FISK");
+    keys().key(term::K_ENTER);  // the message
+    EXPECT_FALSE(fiscal::ed_mod_konf(false));
+    EXPECT_FALSE(std::filesystem::exists(path()));
+
+    keys().type("ATZ").key(term::K_CTRL_W);
+    EXPECT_TRUE(fiscal::ed_mod_konf(true));
+    EXPECT_EQ(content(), "ATZ");
+
+    keys().type("X").key(term::K_ESC);
+    EXPECT_TRUE(fiscal::ed_mod_konf(true));
+    EXPECT_EQ(content(), "ATZ");
+
+    keys().type("Y").key(term::K_CTRL_W);
+    EXPECT_TRUE(fiscal::ed_mod_konf(false));
+    EXPECT_EQ(content(), "ATZ");
 }
 
 }  // namespace
