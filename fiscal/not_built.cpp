@@ -20,9 +20,6 @@ bool edyt_modem(bool) {
 bool zmiana_autor() {
     return not_available("Zmiana hasl`a autoryzacji modemu nie jest doste`pna");
 }
-bool sys600jm(bool) {
-    return not_available("Jednostki miary dla kas ELZAB nie sa` doste`pne");
-}
 
 // The fiscal device's price list is not built yet: nothing is sent.
 void fc_dok2cennik(const std::string&, const Value&) {}

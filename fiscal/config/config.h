@@ -21,13 +21,22 @@ void fis_stopka();
 // edited and written back whole when lEdycja; false (with a message) when the file is missing
 // in view mode or cannot be made or opened.
 bool ed_mod_konf(bool lEdycja);
-// The screens of the SYSTEM 600/ALFA registers opened from the register, not built yet
+// SYS600JM(czy_edycja): the sixteen units of measure of the SYSTEM 600/ALFA register FISK_URZ
+// stands on, shown, or assigned from the unit dictionary, kept in its stopka and on request sent
+// (JM2KASA). JM2KASA(): the unit definition file handed to the kind's link program (FISK_SLO on
+// the register's kind); false with a message when it is missing or the file cannot be written.
+// DAJJM600(): the register's number (" 1".."16") of the unit of the device price-list entry
+// FISKAL stands on; " 1" when no slot holds it.
+bool sys600jm(bool czy_edycja);
+bool jm2kasa();
+std::string dajjm600();
+// The same for a unit code and a register's stopka.
+std::string register_unit(const std::string& jm, const std::string& stopka);
+// The modem screens of the SYSTEM 600/ALFA registers opened from the register, not built yet
 // (fiscal/not_built.cpp): each tells the operator so and changes nothing. EDYT_MODEM(lEdycja):
-// the modem settings; ZMIANA_AUTOR(): the modem's authorisation password; SYS600JM(lEdycja):
-// the registers' units of measure.
+// the modem settings; ZMIANA_AUTOR(): the modem's authorisation password.
 bool edyt_modem(bool lEdycja);
 bool zmiana_autor();
-bool sys600jm(bool lEdycja);
 // OBS_FISK(): the device kind chosen from FISK_SLO ("" when the operator gave up).
 std::string obs_fisk();
 // GETTEXT(kodslo): the display name of a device kind, 19 characters.
