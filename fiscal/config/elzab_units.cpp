@@ -142,6 +142,15 @@ bool jm2kasa() {
 bool sys600jm(bool czy_edycja) {
     db::WorkArea& urz = units_area("fisk_urz");
     db::AreaGuard selected(urz.number());
+    // The unit dictionary is open from the start; a run without it opens it for the screen.
+    const bool jm_open = db::_test_open("JM");
+    if (!jm_open && !db::_open_set("JM", "S")) return true;
+    struct CloseJm {
+        bool was_open;
+        ~CloseJm() {
+            if (!was_open) db::_close_set("JM");
+        }
+    } close_jm{jm_open};
     const std::string stopka = db::field_text(urz, "stopka");
     Value codes[kSlots + 1], names[kSlots + 1];
     for (int n = 1; n <= kSlots; ++n) {

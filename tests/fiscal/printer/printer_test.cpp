@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -480,23 +481,26 @@ TEST_F(Dev3FiscalPrinter, ModemKeysOfTheRegister) {
     add_device(kasa);
     printer("FP600");
     ScreenShot printer_keys, f2, modem, password, units;
-    // On the printer: Ctrl+F4, Alt+F4 and F3 do nothing, F2 opens its screen.
+    std::filesystem::create_directories(dir + "/FISK");
+    // On the printer: Ctrl+F4, Alt+F4 and F3 do nothing, F2 opens the modem's AT sequences.
     keys().key(term::K_CTRL_F4).key(term::K_ALT_F4).key(term::K_F3);
     keys().action(printer_keys.take()).key(term::K_F2);
-    keys().action(f2.take()).key(term::K_ENTER);
+    keys().action(f2.take()).key(term::K_ESC);
     // On the register every key opens its screen.
     keys().key(term::K_DOWN).key(term::K_CTRL_F4);
     keys().action(modem.take()).key(term::K_ENTER).key(term::K_ALT_F4);
     keys().action(password.take()).key(term::K_ENTER).key(term::K_F3);
-    keys().action(units.take()).key(term::K_ENTER).key(term::K_ESC);
+    keys().action(units.take()).key(term::K_ESC).key(term::K_ESC);
     fiscal::_ufkonfig();
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(printer_keys.text.find("dostępn"), std::string::npos);
-    EXPECT_NE(f2.text.find("Sekwencje sterujące modemu nie są dostępne"), std::string::npos);
+    EXPECT_NE(f2.text.find("Sekwencje AT modemu do komunikacji z kasą"), std::string::npos)
+        << f2.text;
     EXPECT_NE(modem.text.find("Konfiguracja modemu kasowego nie jest dostępna"), std::string::npos);
     EXPECT_NE(password.text.find("Zmiana hasła autoryzacji modemu nie jest dostępna"),
               std::string::npos);
-    EXPECT_NE(units.text.find("Jednostki miary dla kas ELZAB nie są dostępne"), std::string::npos);
+    EXPECT_NE(units.text.find("Jednostki miary w kasie ELZAB"), std::string::npos) << units.text;
+    EXPECT_NE(units.text.find("Jednostka miary nr 16:"), std::string::npos);
     // Nothing of the devices changed.
     ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
     db::WorkArea& w = *db::areas().find("fisk_urz");
