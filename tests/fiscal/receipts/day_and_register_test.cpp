@@ -162,25 +162,15 @@ class Fisc3ElzabSend : public ReceiptTest {
         std::string stopka(96, ' ');
         stopka.replace(0, 6, "     1");
         stopka.replace(18, 6, "     2");
-        platform::suite::append_to_table(
-            db::table_folder("FISK_URZ"), "FISK_URZ", [&](db::WorkArea& w) {
-                platform::suite::append(w);
-                for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
-                         {"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"kodurz", Value("  2")},
-                         {"kodslo", Value("  2  4")},
-                         {"opis", Value("Kasa ELZAB")},
-                         {"numer", Value(" 12")},
-                         {"stopka", Value(stopka)}})
-                    platform::suite::put(w, n, v);
-            });
-        platform::suite::append_to_table(
-            db::table_folder("FISK_SLO"), "FISK_SLO", [&](db::WorkArea& w) {
-                platform::suite::append(w);
-                platform::suite::put(w, "kodslo", Value("  2  4"));
-                platform::suite::put(w, "komunik", Value("elzab.exe /k"));
-            });
+        device_record("FISK_URZ", {{"przeds", Value("0001")},
+                                   {"zaklad", Value("1")},
+                                   {"kodurz", Value("  2")},
+                                   {"kodslo", Value("  2  4")},
+                                   {"opis", Value("Kasa ELZAB")},
+                                   {"numer", Value(" 12")},
+                                   {"stopka", Value(stopka)}});
+        device_record("FISK_SLO",
+                      {{"kodslo", Value("  2  4")}, {"komunik", Value("elzab.exe /k")}});
         ASSERT_TRUE(db::_open_set("FISK_URZ|FISK_SLO", "SS"));
         for (const char* alias : {"fisk_urz", "fisk_slo"}) {
             db::WorkArea& w = area(alias);
