@@ -19,6 +19,8 @@ e2e_setup "$@"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
+# The checks read the tables and the printer's journal through fiscal_tables.py beside this script.
+export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)"
 
 # The suite's dictionary of device kinds holds the fiscal printer kind.
 slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
@@ -283,26 +285,17 @@ leave_program
 e2e_expect_end 0
 
 "$PY" - "$data" "$cfg" <<'PY' || e2e_fail "the tables do not hold the printer and its shift"
-import glob, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import sys
+from functools import partial
+import fiscal_tables
 data, cfg = sys.argv[1], sys.argv[2]
-
-def table(name):
-    paths = [p for p in glob.glob(data + '/*')
-             if os.path.basename(p).upper() == name.upper() + '.DBF']
-    assert paths, name
-    t = dbf.Table(paths[0], codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+table = partial(fiscal_tables.table, data)
 
 urz = [r for r in table('FISK_URZ') if r.przeds == '0001' and r.zaklad == '1']
 assert [(r.kodurz, r.kodslo, r.opis.strip()) for r in urz] == [('  1', '  1  1', 'Kasa 1')], urz
 zm = [(r.zaklad, r.kodurz, r.zmiana, r.nazwa_zm.strip()) for r in table('FISK_ZM')]
 assert zm == [('1', '  1', '     0', 'RANO')], zm
-journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT']
-assert journal, os.listdir(data)
-names = [line.split()[2] for line in open(journal[0], encoding='latin-1') if line.strip()]
+names = [r.split()[0] for r in fiscal_tables.journal_records(data)]
 assert 'DOBA-POCZATEK' in names and 'RAPORT-ZMIANY' in names, names
 
 # The goods of the branch got PLU numbers and fiscal names.
@@ -319,8 +312,7 @@ lines = [r for r in table('POZYCJE') if r.odnosnik == pa[0].odnosnik and r.nr_po
 assert sorted(r.material.strip() for r in lines) == ['A000005', 'A000007', 'T000001'], lines
 
 # The printer's journal: the receipt with its three lines, the NIP and its payment.
-records = [line.split(None, 2)[2].strip() for line in open(journal[0], encoding='latin-1')
-           if line.strip()]
+records = fiscal_tables.journal_records(data)
 begin = max(i for i, r in enumerate(records)
             if r.startswith('PARAGON-POCZATEK') and 'zwrot_opakowan' not in r)
 end = next(i for i in range(begin, len(records)) if records[i].startswith('PARAGON nr='))
@@ -335,17 +327,12 @@ PY
 # and the printer's journal holds it as a packaging return of one line.
 after_pack="$(stock_of "$pack")"
 "$PY" - "$data" "$pack" "$before_pack" "$after_pack" <<'PY' || e2e_fail "the packaging return is not as entered"
-import ast, glob, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import ast, sys
+from functools import partial
+import fiscal_tables
 data, pack = sys.argv[1], sys.argv[2]
 before, after = ast.literal_eval(sys.argv[3]), ast.literal_eval(sys.argv[4])
-
-def table(name):
-    path = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == name + '.DBF'][0]
-    t = dbf.Table(path, codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+table = partial(fiscal_tables.table, data)
 
 kp = [r for r in table('NAGLOWEK') if r.dokument == 'Kp ']
 assert len(kp) == 1, [(r.dokument, r.nr_dowodu) for r in kp]
@@ -353,8 +340,7 @@ assert kp[0].kodurzfisk.strip(), kp[0].kodurzfisk
 lines = [r for r in table('POZYCJE') if r.odnosnik == kp[0].odnosnik and r.nr_poz.strip() != '0']
 assert [(r.material.strip(), r.ilosc) for r in lines] == [(pack, -2)], lines
 assert abs(after[0] - before[0] - 2) < 1e-6, (before, after)
-journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT'][0]
-records = [line.split(None, 2)[2].strip() for line in open(journal, encoding='latin-1') if line.strip()]
+records = fiscal_tables.journal_records(data)
 begin = [i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK') and 'zwrot_opakowan=T' in r]
 assert len(begin) == 1, records
 end = next(i for i in range(begin[0], len(records)) if records[i].startswith('PARAGON nr='))
@@ -389,23 +375,17 @@ e2e_expect_end 0
 [ "$(stock_of A000005)" = "$after_a5" ] && [ "$(stock_of T000001)" = "$after_t1" ] ||
   e2e_fail "the refused receipt changed the stock"
 "$PY" - "$data" <<'PY' || e2e_fail "the refused receipt stayed in the tables"
-import glob, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import sys
+from functools import partial
+import fiscal_tables
 data = sys.argv[1]
-
-def table(name):
-    path = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == name + '.DBF'][0]
-    t = dbf.Table(path, codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+table = partial(fiscal_tables.table, data)
 
 pa = [r for r in table('NAGLOWEK') if r.dokument == 'Pa ']
 assert len(pa) == 1, [(r.nr_dowodu, r.odnosnik) for r in pa]
 kind = [r for r in table('DOKUMENT') if r.przeds == '0001' and r.zaklad == '1' and r.dokument == 'Pa ']
 assert kind and kind[0].nr_dow_os == 1, [r.nr_dow_os for r in kind]
-journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT'][0]
-records = [line.split(None, 2)[2].strip() for line in open(journal, encoding='latin-1') if line.strip()]
+records = fiscal_tables.journal_records(data)
 assert records[-1].startswith('ANULOWANY'), records[-3:]
 PY
 
@@ -423,22 +403,16 @@ keys Escape
 leave_program
 e2e_expect_end 0
 "$PY" - "$data" <<'PY' || e2e_fail "the receipt paid in cash and by card is not as paid"
-import glob, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import sys
+from functools import partial
+import fiscal_tables
 data = sys.argv[1]
-
-def table(name):
-    path = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == name + '.DBF'][0]
-    t = dbf.Table(path, codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+table = partial(fiscal_tables.table, data)
 
 pa = [r for r in table('NAGLOWEK') if r.dokument == 'Pa ']
 assert len(pa) == 2, [(r.nr_dowodu, r.odnosnik) for r in pa]
 assert pa[-1].forma_plat.strip() == 'Karta', pa[-1].forma_plat
-journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT'][0]
-records = [line.split(None, 2)[2].strip() for line in open(journal, encoding='latin-1') if line.strip()]
+records = fiscal_tables.journal_records(data)
 begin = max(i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK'))
 receipt = records[begin:]
 pays = [r for r in receipt if r.startswith('PLATNOSC')]
