@@ -531,3 +531,21 @@ TEST_F(Dev3FiscalPrinter, FamiliesOfDeviceKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device picker: a prefix left out means every device of the branch; the only device that
+// qualifies is taken without a window, none gives three blanks.
+TEST_F(Dev3FiscalPrinter, TheDevicePickerTakesTheOnlyDevice) {
+    Device kasa;
+    kasa.kodurz = "  2";
+    kasa.kodslo = "  2  4";
+    kasa.opis = "Kasa ALFA";
+    add_device(kasa);
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value()), "  2");
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value("  2")), "  2");
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value("  1")), "   ");
+    EXPECT_EQ(fiscal::ile_fiskal(Value("")), 1);
+}
+
+}  // namespace
