@@ -17,6 +17,20 @@ bool f_edytuj_p(const platform::Value& ckodUrz);
 // FIS_STOPKA(): the receipt footer of the printer on which FISK_URZ stands, edited, stored and
 // loaded into the printer.
 void fis_stopka();
+// The coded footer of an "FP600" printer (139 characters): the cashier's line, and for lines 2
+// to 5 one of the printer's 19 messages (0 none) with a text cut to the room it leaves.
+struct Fp6Footer {
+    bool cashier = true;
+    int message[4] = {0, 0, 0, 0};
+    std::string text[4];
+};
+Fp6Footer fp6_read(const std::string& coded);
+std::string fp6_write(const Fp6Footer& f);
+// The room for the text of a line with that message (37 less the message's shown length).
+int fp6_room(int message);
+// DEF_ST_FP6(@cFoot): the coded footer shown and changed; unless left with Esc, the new coded
+// footer in cFoot. Always true.
+bool def_st_fp6(std::string& cFoot);
 // ED_MOD_KONF(lEdycja): the installation's modem AT sequences "FISK\MODKONF.TXT" shown, or
 // edited and written back whole when lEdycja; false (with a message) when the file is missing
 // in view mode or cannot be made or opened.
