@@ -84,14 +84,15 @@ bool is_waga() {
 std::string prac_fisk(const Value& y, const Value& x, const Value& wybor, const Value& klucz,
                       const Value& cFiltr) {
     const std::string blank = space(3);
-    if (!klucz.is_char()) return blank;
+    // A prefix that is not a text is the empty one: every device of the branch.
+    const std::string prefix = klucz.is_char() ? klucz.str() : std::string();
     std::vector<std::pair<std::string, uint32_t>> found;
     const bool was_open = db::_test_open("FISK_URZ");
     if (!was_open && !db::_open_set("FISK_URZ", "S")) return blank;
     db::WorkArea* w = db::areas().find("fisk_urz");
     if (!w) return blank;
     if (cFiltr.is_char()) w->set_filter(cFiltr.str());
-    walk_devices(klucz.str(), [&](db::WorkArea& d) {
+    walk_devices(prefix, [&](db::WorkArea& d) {
         found.push_back({db::field_text(d, "kodurz") + " " + db::field_text(d, "opis"), d.recno()});
         return true;
     });

@@ -70,10 +70,15 @@ void install_printer_driver(const std::string& folder);
 // True when there was none.
 bool finish_interrupted_receipt();
 
-// Not built yet (fiscal/not_built.cpp).
-// FISKOPAK(@odn_fisk): the packaging-return receipt editor; tells the operator it is not
-// available and answers false (nothing saved).
+// FISKOPAK(@odn_fisk): the packaging-return receipt editor: one new deposit document of
+// returnable packaging entered and saved; true when it was saved, with its reference in odn_fisk
+// (a character argument; "0" when nothing was saved).
 bool fiskopak(platform::Value& odn_fisk);
+// GETLASTPR(@nr): the number of the branch's fiscal printer's last receipt; nr unchanged when
+// the printer cannot be initialised.
+void getlastpr(platform::Value& nr);
+
+// Not built yet (fiscal/not_built.cpp).
 
 // FC_DOK2CENNIK(cOdnosnik, lSemafor): offers the goods of the saved document to the fiscal
 // device's price list. Not built yet (fiscal/not_built.cpp): nothing is sent.

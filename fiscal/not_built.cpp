@@ -7,12 +7,6 @@ using namespace platform;
 
 namespace fiscal {
 
-bool fiskopak(Value&) {
-    tk::kom3(Value::array({Value("Paragon zwrotu opakowan` nie jest jeszcze doste`pny.")}), 0, 0,
-             3);
-    return false;
-}
-
 namespace {
 bool not_available(const char* what) {
     tk::kom3(Value::array({Value(what), Value("w tej wersji programu.")}), 0, 0, 3);
@@ -25,12 +19,6 @@ bool edyt_modem(bool) {
 }
 bool zmiana_autor() {
     return not_available("Zmiana hasl`a autoryzacji modemu nie jest doste`pna");
-}
-bool ed_mod_konf(bool) {
-    return not_available("Sekwencje steruja`ce modemu nie sa` doste`pne");
-}
-bool sys600jm(bool) {
-    return not_available("Jednostki miary dla kas ELZAB nie sa` doste`pne");
 }
 
 // The fiscal device's price list is not built yet: nothing is sent.

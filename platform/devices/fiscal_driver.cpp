@@ -141,6 +141,8 @@ void VirtualFiscalPrinter::read_settings(bool family_too) {
         whole_receipts = protocol != "linie";
         ask_payment = ini.get_number("drukarka", "forma_platnosci", 0) != 0;
         proposed_payment = ini.get_string("drukarka", "proponowana_forma", "Goto`wka");
+        const double plu = ini.get_number("drukarka", "max_plu", max_plu);
+        if (plu >= 1 && plu <= 999999) max_plu = static_cast<int>(plu);
     }
     faults.refuse_line = static_cast<int>(ini.get_number("bledy", "odrzuc_linie", 0));
     faults.lose_after_line = static_cast<int>(ini.get_number("bledy", "zerwij_po_linii", 0));

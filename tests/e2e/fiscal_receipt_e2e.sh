@@ -6,9 +6,12 @@
 # buyer's NIP ("Paragon"), and the shift closed with its report. An outside reader
 # (python3-dbf) then finds the printer in FISK_URZ, the closed shift in FISK_ZM, the goods
 # numbered, the receipt once in NAGLOWEK and POZYCJE and the stock lower by what was sold; the
-# virtual printer's journal in the data folder holds the day, the receipt and the report. A last
-# run with the printer's fault profile refusing the second line of a receipt leaves no receipt,
-# the kind's number counter back and the stock as before.
+# virtual printer's journal in the data folder holds the day, the receipt and the report. A
+# packaging-return receipt ("Paragon zwrotu opakowań") takes two packagings back: saved on the
+# deposit kind, the packaging's stock up by two, printed as a packaging return. A run with the
+# printer's fault profile refusing the second line of a receipt leaves no receipt, the kind's
+# number counter back and the stock as before. A last receipt on an FP600 is paid partly in cash
+# and partly by card.
 # Usage: fiscal_receipt_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
@@ -16,6 +19,8 @@ e2e_setup "$@"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
+# The checks read the tables and the printer's journal through fiscal_tables.py beside this script.
+export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)"
 
 # The suite's dictionary of device kinds holds the fiscal printer kind.
 slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
@@ -37,6 +42,9 @@ with open(sys.argv[1], 'r+b') as f:
     f.seek(header_len + (count - 1) * record_len + 1)
     f.write(b'  1  1')
 PY
+
+# The demo numbers packaging from 900000: the printer's PLU range takes them.
+printf '[drukarka]\r\nmax_plu=999999\r\n' >"$data/FISKDRUK.INI"
 
 # The entry n (1 the first) of the "Drukarka fiskalna" menu.
 fiscal_entry() {
@@ -98,18 +106,28 @@ receipt_line() {
   sleep 0.3
 }
 
-# Saves the receipt: nothing handed over in the change window, the notes of the postings
-# confirmed, until the main menu is back (the receipt printed or refused on the way).
+# Saves the document from its end menu until the fiscal menu is back (the receipt printed or
+# refused on the way): the notes of the postings confirmed; in the change window CASH handed over
+# in cash (none when empty).
 save_receipt() {
+  local cash="${1:-}" shot
   keys Escape
   wait_for "ZAPISANIE DANYCH"
   keys Up Up Enter
-  local shot
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    if grep -qF "Wydawanie reszty" <<<"$shot"; then
+    if grep -qF "Wprowadż formę płatności" <<<"$shot"; then
+      keys Enter
+      wait_gone "Wprowadż formę płatności"
+    elif grep -qF "Wydawanie reszty" <<<"$shot"; then
+      if [ -n "$cash" ]; then
+        settled
+        type_text "$cash"
+        keys Enter
+        settled
+      fi
       keys C-w
-      sleep 0.5
+      wait_gone "Wydawanie reszty"
     elif grep -qF "Zaksięgowano dokument" <<<"$shot"; then
       keys Enter
       wait_gone "Zaksięgowano dokument"
@@ -133,7 +151,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 
 # The register of the branch is empty: a printer added.
-fiscal_entry 7
+fiscal_entry 8
 wait_for "Czy dopisać nowe urządzenie ?"
 keys T
 wait_for "DRUKARKA"
@@ -148,7 +166,7 @@ wait_gone "Zdefiniowane urządzenia"
 keys Escape
 
 # The fiscal rates: 23 % A, 8 % B, 5 % C, 0 % D, exempt G, not subject to VAT none.
-fiscal_entry 8
+fiscal_entry 9
 wait_for "Czy kontynuować ?"
 keys T
 wait_for "DRUKARKA"
@@ -164,14 +182,14 @@ wait_gone "Stawki VAT"
 keys Escape
 
 # The fiscal day begun, then the shift report "RANO" without the packaging turnover.
-fiscal_entry 2
+fiscal_entry 3
 wait_for "Czy chcesz rozpocząć zmianę ?"
 keys T
 wait_gone "Czy chcesz rozpocząć zmianę ?"
 keys Escape
 
 # The goods get PLU numbers and fiscal names: "Wszystkie dane", confirmed.
-fiscal_entry 9
+fiscal_entry 10
 wait_for "Zmiana danych fiskalnych:"
 keys W
 wait_for "Czy kontynuować ?"
@@ -203,7 +221,57 @@ wait_gone "F2-Wybór kontrahenta"
 save_receipt
 keys Escape
 
-fiscal_entry 3
+# A packaging-return receipt ("Paragon zwrotu opakowań"): two packagings taken back on the
+# deposit kind; the printer records it as a packaging return and the packaging's stock grows.
+pack="$("$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+t.open()
+cards = [r.material.strip() for r in t if not dbf.is_deleted(r) and r.filt.strip() == '11'
+         and r.grupa == 'o' and r.magazyn == 1 and r.przeds == '0001' and r.zaklad == '1']
+lots = {r.material.strip() for r in t if not dbf.is_deleted(r) and r.filt == '0 '
+        and r.magazyn == 1}
+print(sorted(c for c in cards if c in lots and cards.count(c) == 1)[0])
+PY
+)"
+[ -n "$pack" ] || e2e_fail "no packaging in the demo folder"
+before_pack="$(stock_of "$pack")"
+fiscal_entry 2
+wait_for "Obrót opakowaniami dla drukarki fiskalnej"
+wait_for "Enter-Potwierdzenie,Esc-Rezygnacja"
+keys Enter
+wait_for "Dokument kaucyjny"
+keys Enter
+for ((n = 0; n < 100; n++)); do
+  shot="$(screen)"
+  if grep -qF "Chcesz zmienić sposób obliczania cen na dokumencie ?" <<<"$shot"; then
+    keys T
+    sleep 0.3
+  elif grep -qF "F2-Nr paragonu wg drukarki" <<<"$shot"; then
+    break
+  else
+    sleep 0.1
+  fi
+done
+wait_for "F2-Nr paragonu wg drukarki"
+keys Enter
+wait_for "Pozycja dokumentu"
+type_text "$pack"
+keys Enter
+wait_for "Ilość"
+settled
+type_text "-2"
+keys Enter
+settled
+keys Enter
+wait_gone "Pozycja dokumentu"
+wait_for "$pack"
+save_receipt
+keys Escape
+
+fiscal_entry 4
 wait_for "Wybierz rodzaj raportu :"
 keys Z
 wait_for "Wprowadź nazwę zmiany :"
@@ -217,26 +285,17 @@ leave_program
 e2e_expect_end 0
 
 "$PY" - "$data" "$cfg" <<'PY' || e2e_fail "the tables do not hold the printer and its shift"
-import glob, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import sys
+from functools import partial
+import fiscal_tables
 data, cfg = sys.argv[1], sys.argv[2]
-
-def table(name):
-    paths = [p for p in glob.glob(data + '/*')
-             if os.path.basename(p).upper() == name.upper() + '.DBF']
-    assert paths, name
-    t = dbf.Table(paths[0], codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+table = partial(fiscal_tables.table, data)
 
 urz = [r for r in table('FISK_URZ') if r.przeds == '0001' and r.zaklad == '1']
 assert [(r.kodurz, r.kodslo, r.opis.strip()) for r in urz] == [('  1', '  1  1', 'Kasa 1')], urz
 zm = [(r.zaklad, r.kodurz, r.zmiana, r.nazwa_zm.strip()) for r in table('FISK_ZM')]
 assert zm == [('1', '  1', '     0', 'RANO')], zm
-journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT']
-assert journal, os.listdir(data)
-names = [line.split()[2] for line in open(journal[0], encoding='latin-1') if line.strip()]
+names = [r.split()[0] for r in fiscal_tables.journal_records(data)]
 assert 'DOBA-POCZATEK' in names and 'RAPORT-ZMIANY' in names, names
 
 # The goods of the branch got PLU numbers and fiscal names.
@@ -253,14 +312,39 @@ lines = [r for r in table('POZYCJE') if r.odnosnik == pa[0].odnosnik and r.nr_po
 assert sorted(r.material.strip() for r in lines) == ['A000005', 'A000007', 'T000001'], lines
 
 # The printer's journal: the receipt with its three lines, the NIP and its payment.
-records = [line.split(None, 2)[2].strip() for line in open(journal[0], encoding='latin-1')
-           if line.strip()]
-begin = max(i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK'))
-receipt = records[begin:]
+records = fiscal_tables.journal_records(data)
+begin = max(i for i, r in enumerate(records)
+            if r.startswith('PARAGON-POCZATEK') and 'zwrot_opakowan' not in r)
+end = next(i for i in range(begin, len(records)) if records[i].startswith('PARAGON nr='))
+receipt = records[begin:end + 1]
 assert sum(r.startswith('LINIA ') for r in receipt) == 3, receipt
 assert any(r.startswith('NIP nip=5261040828') for r in receipt), receipt
 assert any(r.startswith('PLATNOSC') and 'kwota=1466.24' in r for r in receipt), receipt
 assert any(r.startswith('PARAGON nr=') and 'suma=1466.24' in r for r in receipt), receipt
+PY
+
+# The packaging return once in the tables on the deposit kind, its packaging's stock 2 higher,
+# and the printer's journal holds it as a packaging return of one line.
+after_pack="$(stock_of "$pack")"
+"$PY" - "$data" "$pack" "$before_pack" "$after_pack" <<'PY' || e2e_fail "the packaging return is not as entered"
+import ast, sys
+from functools import partial
+import fiscal_tables
+data, pack = sys.argv[1], sys.argv[2]
+before, after = ast.literal_eval(sys.argv[3]), ast.literal_eval(sys.argv[4])
+table = partial(fiscal_tables.table, data)
+
+kp = [r for r in table('NAGLOWEK') if r.dokument == 'Kp ']
+assert len(kp) == 1, [(r.dokument, r.nr_dowodu) for r in kp]
+assert kp[0].kodurzfisk.strip(), kp[0].kodurzfisk
+lines = [r for r in table('POZYCJE') if r.odnosnik == kp[0].odnosnik and r.nr_poz.strip() != '0']
+assert [(r.material.strip(), r.ilosc) for r in lines] == [(pack, -2)], lines
+assert abs(after[0] - before[0] - 2) < 1e-6, (before, after)
+records = fiscal_tables.journal_records(data)
+begin = [i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK') and 'zwrot_opakowan=T' in r]
+assert len(begin) == 1, records
+end = next(i for i in range(begin[0], len(records)) if records[i].startswith('PARAGON nr='))
+assert sum(r.startswith('LINIA ') for r in records[begin[0]:end]) == 1, records[begin[0]:end]
 PY
 
 # The stock of the three goods went down by what was sold.
@@ -277,7 +361,7 @@ PY
 
 # The printer's fault profile refuses the second line of the next receipt: the receipt is
 # deleted again, its number given back, and the stock is as before.
-printf '[bledy]\r\nodrzuc_linie=2\r\n' >"$data/FISKDRUK.INI"
+printf '[drukarka]\r\nmax_plu=999999\r\n[bledy]\r\nodrzuc_linie=2\r\n' >"$data/FISKDRUK.INI"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 receipt_header
@@ -291,23 +375,48 @@ e2e_expect_end 0
 [ "$(stock_of A000005)" = "$after_a5" ] && [ "$(stock_of T000001)" = "$after_t1" ] ||
   e2e_fail "the refused receipt changed the stock"
 "$PY" - "$data" <<'PY' || e2e_fail "the refused receipt stayed in the tables"
-import glob, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import sys
+from functools import partial
+import fiscal_tables
 data = sys.argv[1]
-
-def table(name):
-    path = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == name + '.DBF'][0]
-    t = dbf.Table(path, codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+table = partial(fiscal_tables.table, data)
 
 pa = [r for r in table('NAGLOWEK') if r.dokument == 'Pa ']
 assert len(pa) == 1, [(r.nr_dowodu, r.odnosnik) for r in pa]
 kind = [r for r in table('DOKUMENT') if r.przeds == '0001' and r.zaklad == '1' and r.dokument == 'Pa ']
 assert kind and kind[0].nr_dow_os == 1, [r.nr_dow_os for r in kind]
-journal = [p for p in glob.glob(data + '/*') if os.path.basename(p).upper() == 'FISKDRUK.TXT'][0]
-records = [line.split(None, 2)[2].strip() for line in open(journal, encoding='latin-1') if line.strip()]
+records = fiscal_tables.journal_records(data)
 assert records[-1].startswith('ANULOWANY'), records[-3:]
+PY
+
+# A receipt paid partly in cash and partly by card on an FP600 that proposes the payment form:
+# the form confirmed as "Karta" before the save, 100.00 handed over in cash in the change window;
+# the printer records both payments.
+printf '[drukarka]\r\nrodzina=FP600\r\nforma_platnosci=1\r\nproponowana_forma=Karta\r\nmax_plu=999999\r\n' \
+  >"$data/FISKDRUK.INI"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+receipt_header
+receipt_line A000005 1 "237.64"
+save_receipt 100
+keys Escape
+leave_program
+e2e_expect_end 0
+"$PY" - "$data" <<'PY' || e2e_fail "the receipt paid in cash and by card is not as paid"
+import sys
+from functools import partial
+import fiscal_tables
+data = sys.argv[1]
+table = partial(fiscal_tables.table, data)
+
+pa = [r for r in table('NAGLOWEK') if r.dokument == 'Pa ']
+assert len(pa) == 2, [(r.nr_dowodu, r.odnosnik) for r in pa]
+assert pa[-1].forma_plat.strip() == 'Karta', pa[-1].forma_plat
+records = fiscal_tables.journal_records(data)
+begin = max(i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK'))
+receipt = records[begin:]
+pays = [r for r in receipt if r.startswith('PLATNOSC')]
+assert pays == ['PLATNOSC forma=Goto`wka | kwota=100.00', 'PLATNOSC forma=Karta | kwota=137.64'], receipt
+assert any(r.startswith('PARAGON nr=') and 'suma=237.64' in r for r in receipt), receipt
 PY
 echo "ok"

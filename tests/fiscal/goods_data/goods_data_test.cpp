@@ -58,6 +58,35 @@ class Fisc1GoodsData : public ReceiptTest {
         db::_close_set("FISK_SLO");
     }
     double plu(uint32_t r) { return platform::val(text(r, "plu")); }
+    // The missing numbers filled (the unnumbered cards first emptied again), then everything
+    // numbered anew: each time no number twice in a scope (a warehouse, or the branch).
+    void unique_after_numbering(bool per_warehouse, const std::vector<uint32_t>& unnumbered) {
+        for (const char choice : {'B', 'W'}) {
+            SCOPED_TRACE(std::string(1, choice));
+            if (choice == 'B') {
+                for (uint32_t r : unnumbered) change(r, {{"plu", Value(std::string(20, ' '))}});
+                keys().key('B').key('N').key(term::K_ENTER);
+            } else {
+                keys().key('W').key('T');
+            }
+            fiscal::_ufmakename();
+            EXPECT_EQ(keys().pending(), 0u);
+            std::map<std::pair<int, double>, std::string> seen;
+            db::WorkArea& m = area("stan_mag");
+            for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+                if (text(r, "filt") != "11") continue;
+                const int mag = static_cast<int>(num(r, "magazyn"));
+                if (per_warehouse && mag == 1) continue;
+                const double n = plu(r);
+                EXPECT_GT(n, 0) << text(r, "material");
+                const std::string who =
+                    platform::rtrim(text(r, "material")) + "/" + std::to_string(mag);
+                const auto [it, fresh] =
+                    seen.emplace(std::make_pair(per_warehouse ? mag : 0, n), who);
+                EXPECT_TRUE(fresh) << "PLU " << n << " of " << who << " and " << it->second;
+            }
+        }
+    }
     std::string fis(uint32_t r) { return platform::rtrim(text(r, "nazwa_fis")); }
 };
 
@@ -146,6 +175,30 @@ TEST_F(Fisc1GoodsData, MissingNumbersTakeTheFreeOnes) {
     fiscal::_ufmakename();
     EXPECT_NE(nothing.text.find("Brak pustych numerów PLU do wypełnienia !"), std::string::npos);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// PLU numbers are unique on each device: with numbers unique per warehouse (p_unik_plu) no two
+// cards of one warehouse share a number, otherwise no two cards of the branch do, after the
+// missing numbers are filled and after everything is numbered anew; goods in two warehouses.
+TEST_F(Fisc1GoodsData, PluNumbersAreUniqueInTheBranch) {
+    goods("C", "Ser", "3", "t", "S", 1);
+    goods("D", "Maslo", "4", "t", "S", 2);
+    goods("G", "Twarog", "7", "t", "S", 2);
+    unique_after_numbering(
+        false, {goods("C", "Ser", "", "t", "S", 2), goods("E", "Jajka", "", "t", "S", 2),
+                goods("F", "Kefir", "", "t", "S", 1)});
+}
+
+// The setting is part of the stock table's PLU orders, so it holds before the cards are made;
+// the cards of warehouse 2 are checked (A and B of warehouse 1 come from the fixture, before it).
+TEST_F(Fisc1GoodsData, PluNumbersAreUniqueInEachWarehouse) {
+    set("p_unik_plu", Value(true));
+    goods("D", "Maslo", "4", "t", "S", 2);
+    goods("G", "Twarog", "1", "t", "S", 2);
+    goods("H", "Smietana", "2", "t", "S", 2);
+    unique_after_numbering(
+        true, {goods("C", "Ser", "", "t", "S", 2), goods("E", "Jajka", "", "t", "S", 2),
+               goods("F", "Kefir", "", "t", "S", 2)});
 }
 
 }  // namespace

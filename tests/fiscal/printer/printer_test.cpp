@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -480,23 +481,26 @@ TEST_F(Dev3FiscalPrinter, ModemKeysOfTheRegister) {
     add_device(kasa);
     printer("FP600");
     ScreenShot printer_keys, f2, modem, password, units;
-    // On the printer: Ctrl+F4, Alt+F4 and F3 do nothing, F2 opens its screen.
+    std::filesystem::create_directories(dir + "/FISK");
+    // On the printer: Ctrl+F4, Alt+F4 and F3 do nothing, F2 opens the modem's AT sequences.
     keys().key(term::K_CTRL_F4).key(term::K_ALT_F4).key(term::K_F3);
     keys().action(printer_keys.take()).key(term::K_F2);
-    keys().action(f2.take()).key(term::K_ENTER);
+    keys().action(f2.take()).key(term::K_ESC);
     // On the register every key opens its screen.
     keys().key(term::K_DOWN).key(term::K_CTRL_F4);
     keys().action(modem.take()).key(term::K_ENTER).key(term::K_ALT_F4);
     keys().action(password.take()).key(term::K_ENTER).key(term::K_F3);
-    keys().action(units.take()).key(term::K_ENTER).key(term::K_ESC);
+    keys().action(units.take()).key(term::K_ESC).key(term::K_ESC);
     fiscal::_ufkonfig();
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(printer_keys.text.find("dostępn"), std::string::npos);
-    EXPECT_NE(f2.text.find("Sekwencje sterujące modemu nie są dostępne"), std::string::npos);
+    EXPECT_NE(f2.text.find("Sekwencje AT modemu do komunikacji z kasą"), std::string::npos)
+        << f2.text;
     EXPECT_NE(modem.text.find("Konfiguracja modemu kasowego nie jest dostępna"), std::string::npos);
     EXPECT_NE(password.text.find("Zmiana hasła autoryzacji modemu nie jest dostępna"),
               std::string::npos);
-    EXPECT_NE(units.text.find("Jednostki miary dla kas ELZAB nie są dostępne"), std::string::npos);
+    EXPECT_NE(units.text.find("Jednostki miary w kasie ELZAB"), std::string::npos) << units.text;
+    EXPECT_NE(units.text.find("Jednostka miary nr 16:"), std::string::npos);
     // Nothing of the devices changed.
     ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
     db::WorkArea& w = *db::areas().find("fisk_urz");
@@ -524,6 +528,98 @@ TEST_F(Dev3FiscalPrinter, FamiliesOfDeviceKinds) {
                 << code;
     EXPECT_FALSE(fiscal::k_sys600(Value()));
     EXPECT_FALSE(fiscal::k_sys600(Value(24.0)));
+}
+
+}  // namespace
+
+namespace {
+
+// The device picker: a prefix left out means every device of the branch; the only device that
+// qualifies is taken without a window, none gives three blanks.
+TEST_F(Dev3FiscalPrinter, TheDevicePickerTakesTheOnlyDevice) {
+    Device kasa;
+    kasa.kodurz = "  2";
+    kasa.kodslo = "  2  4";
+    kasa.opis = "Kasa ALFA";
+    add_device(kasa);
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value()), "  2");
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value("  2")), "  2");
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value("  1")), "   ");
+    EXPECT_EQ(fiscal::ile_fiskal(Value("")), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The coded "FP600" footer: each message leaves its room for the text; a blank footer reads
+// with the cashier's line and no messages, and is written back as " 6", four " 0", a blank and
+// 128 blanks; a message number out of range reads as none, and texts are cut to their room.
+TEST(Fisc3Fp600Footer, TheCodedFooterIsReadAndWrittenByItsLayout) {
+    const int rooms[19] = {22, 28, 31, 22, 27, 30, 26, 26, 30, 31,
+                           25, 30, 26, 32, 24, 31, 22, 23, 22};
+    for (int m = 0; m < 19; ++m) EXPECT_EQ(fiscal::fp6_room(m), rooms[m]) << m;
+    const fiscal::Fp6Footer blank = fiscal::fp6_read(std::string(139, ' '));
+    EXPECT_TRUE(blank.cashier);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(blank.message[i], 0);
+        EXPECT_EQ(blank.text[i], std::string(22, ' '));
+    }
+    EXPECT_EQ(fiscal::fp6_write(blank), " 6 0 0 0 0" + std::string(129, ' '));
+
+    std::string coded = " 0 316 440 ";
+    coded += platform::padr("KARTA LUB GOTOWKA", 32);
+    coded += platform::padr("PLATNOSC KARTA VISA MASTERCARD", 32);
+    coded += platform::padr("DZIEKUJEMY", 32);
+    coded += platform::padr("X", 32);
+    const fiscal::Fp6Footer f = fiscal::fp6_read(coded);
+    EXPECT_FALSE(f.cashier);
+    EXPECT_EQ(f.message[0], 3);
+    EXPECT_EQ(f.message[1], 16);
+    EXPECT_EQ(f.message[2], 4);
+    EXPECT_EQ(f.message[3], 0);                      // 40 is out of range
+    EXPECT_EQ(f.text[1], "PLATNOSC KARTA VISA MA");  // the room of message 16: 22
+    EXPECT_EQ(f.text[2], platform::padr("DZIEKUJEMY", 27));
+    const std::string again = fiscal::fp6_write(f);
+    EXPECT_EQ(again.size(), 139u);
+    EXPECT_EQ(again.substr(0, 11), " 0 316 4 0 ");
+    EXPECT_EQ(fiscal::fp6_read(again).text[1], f.text[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// On an "FP600" printer driven whole-receipt under a Windows system (sysop 2) F9 opens the coded
+// footer: Esc stores and sends the footer as it was; a text typed on line 2 is stored coded and
+// sent.
+TEST_F(Dev3FiscalPrinter, TheFp600FooterIsDefinedCoded) {
+    Device dev;
+    dev.sysop = 2;
+    add_device(dev);
+    pdev::VirtualFiscalPrinter& p = printer("FP600");
+    p.whole_receipts = true;
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const int loaded = p.count("FDDEFFOOTE");
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    w.go_top();
+
+    keys().key(term::K_ESC);
+    fiscal::fis_stopka();
+    EXPECT_EQ(p.count("FDDEFFOOTE"), loaded + 1);
+    EXPECT_EQ(platform::alltrim(db::field_text(w, "stopka")), "");
+
+    // Field 1 the cashier's line, field 2 line 2's message, field 3 its text.
+    keys().key(term::K_DOWN).key(term::K_DOWN).type("Dziekujemy").key(term::K_ENTER);
+    keys().key(term::K_CTRL_W);
+    fiscal::fis_stopka();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string stored = db::field_text(w, "stopka");
+    EXPECT_EQ(stored.substr(0, 11), " 6 0 0 0 0 ");
+    EXPECT_EQ(stored.substr(11, 32), platform::padr("Dziekujemy", 32));
+    EXPECT_EQ(p.count("FDDEFFOOTE"), loaded + 2);
+    db::_close_set("FISK_URZ");
 }
 
 }  // namespace

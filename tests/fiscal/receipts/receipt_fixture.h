@@ -50,31 +50,29 @@ class ReceiptTest : public driver_testing::DriverSave {
                          {"oper_kier", Value("-")},
                          {"magazyn", Value("T")},
                          {"fiskalny", Value("1")}});
-        platform::suite::append_to_table(
-            db::table_folder("FISK_URZ"), "FISK_URZ", [&](db::WorkArea& w) {
-                platform::suite::append(w);
-                for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
-                         {"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"kodurz", Value("  1")},
-                         {"kodslo", Value("  1  1")},
-                         {"opis", Value("Drukarka")},
-                         {"port", Value("1")},
-                         {"sysop", Value(1)},
-                         {"numer", Value("  1")}})
-                    platform::suite::put(w, n, v);
-            });
-        platform::suite::append_to_table(db::table_folder("FISK_SLO"), "FISK_SLO",
-                                         [&](db::WorkArea& w) {
-                                             platform::suite::append(w);
-                                             platform::suite::put(w, "kodslo", Value("  1  1"));
-                                         });
+        device_record("FISK_URZ", {{"przeds", Value("0001")},
+                                   {"zaklad", Value("1")},
+                                   {"kodurz", Value("  1")},
+                                   {"kodslo", Value("  1  1")},
+                                   {"opis", Value("Drukarka")},
+                                   {"port", Value("1")},
+                                   {"sysop", Value(1)},
+                                   {"numer", Value("  1")}});
+        device_record("FISK_SLO", {{"kodslo", Value("  1  1")}});
         settings();
         for (const char* m : {"A", "B"})
             change(records("11", m, 1).front().recno,
                    {{"plu", Value(platform::padl(m[0] == 'A' ? "1" : "2", 20))},
                     {"nazwa_fis", Value(std::string("TOWAR.") + m)}});
         set("sp_ilosc", Value(3));
+    }
+    // A record appended to a device table (FISK_URZ, FISK_SLO) with the fields given.
+    void device_record(const char* table,
+                       std::initializer_list<std::pair<const char*, Value>> fields) {
+        platform::suite::append_to_table(db::table_folder(table), table, [&](db::WorkArea& w) {
+            platform::suite::append(w);
+            for (const auto& [n, v] : fields) platform::suite::put(w, n, v);
+        });
     }
     // The run's settings: seven rates, each with its fiscal rate; no change window; quantities
     // with three decimals.

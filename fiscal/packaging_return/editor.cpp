@@ -1,0 +1,639 @@
+// FISKOPAK: the packaging-return receipt editor started by the receipt issue. It declares the
+// sales editor's variables for one new deposit document, opens its tables and work table, reads
+// the header (kind, date, number, price mode), lets the operator enter packaging lines and ends
+// in the save or the cancellation; the reference of a saved document goes back to the caller,
+// which prints it as the fiscal receipt.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "documents/dates_period.h"
+#include "documents/doc_kinds.h"
+#include "documents/kinds_choice.h"
+#include "documents/numbering.h"
+#include "fiscal/fiscal.h"
+#include "fiscal/packaging_return/packaging_return.h"
+#include "packaging/packaging.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/devices/fiscal_driver.h"
+#include "platform/expr/error.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/current.h"
+#include "platform/suite/numbering/numbering.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/achoice.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/tbrowse.h"
+#include "platform/toolkit/windows.h"
+#include "sales/sales.h"
+#include "stock/journal/journal.h"
+#include "stock/stock.h"
+
+using namespace platform;
+
+namespace fiscal {
+
+namespace mv = platform::memvar;
+namespace pr = packaging_return;
+namespace pdev = platform::devices;
+
+namespace {
+
+Value pr_block(std::function<Value()> fn) {
+    return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
+}
+
+void pr_say(int row, int col, const std::string& text) {
+    term::devpos(row, col);
+    term::devout(text::_p(text));
+}
+
+bool is_deposit_kind(db::WorkArea& d) {
+    return db::field_text(d, "fiskalny") == "3" && db::field_text(d, "oper_kier") == "s" &&
+           db::field_text(d, "magazyn") == "3";
+}
+
+// The deposit kinds of the branch in kind-symbol order: symbol and name; DOKUMENT is left as it
+// was.
+std::vector<std::pair<std::string, std::string>> deposit_kinds() {
+    db::WorkArea& d = pr::open_area("dokument");
+    db::KeepArea keep(&d, db::KeepArea::kAll);
+    d.set_order(1);
+    d.seek(Value(suite::branch_key()), true);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (; !d.eof() &&
+           db::field_text(d, "przeds") + db::field_text(d, "zaklad") == suite::branch_key();
+         d.skip(1))
+        if (is_deposit_kind(d))
+            out.emplace_back(db::field_text(d, "dokument"), db::field_text(d, "nazwa_dok"));
+    return out;
+}
+
+// The deposit kinds of the branch to choose from; true with _dokument on the chosen one.
+bool pick_deposit_kind() {
+    const auto kinds = deposit_kinds();
+    if (kinds.empty()) return false;
+    std::vector<std::string> rows;
+    for (const auto& [kind, name] : kinds) rows.push_back(" " + kind + " " + left(name, 30) + " ");
+    tk::WindowGuard w(tk::_rozwin(2, 6, 10, 8 + static_cast<int>(rows.size()), 46,
+                                  text::_p("Dokumenty kaucyjne"), Value(38)));
+    const int c = tk::achoice(7, 11, 6 + static_cast<int>(rows.size()), 45, rows);
+    if (c <= 0) return false;
+    mv::assign("_dokument", Value(kinds[static_cast<size_t>(c - 1)].first));
+    return true;
+}
+
+// The kind check of the header: a deposit kind of the branch; F2 or an unknown kind offers the
+// list. DOKUMENT is left on the kind.
+bool ok_kind() {
+    db::WorkArea& d = pr::open_area("dokument");
+    d.set_order(1);
+    const std::string dok = padr(mv::text("_dokument"), 3);
+    if (dok != "???" && d.seek(Value(suite::branch_key() + dok)) && is_deposit_kind(d)) {
+        pr_say(3, 16, left(db::field_text(d, "nazwa_dok"), 18));
+        return true;
+    }
+    if (!pick_deposit_kind()) return false;
+    d.seek(Value(suite::branch_key() + mv::text("_dokument")));
+    pr_say(3, 16, left(db::field_text(d, "nazwa_dok"), 18));
+    return true;
+}
+
+}  // namespace
+
+// GETLASTPR(@nr): the number of the last receipt of the branch's fiscal printer; nr unchanged
+// when the printer cannot be initialised or does not answer.
+void getlastpr(Value& nr) {
+    if (!_dfinit(false)) return;
+    pdev::FiscalDriver* d = pdev::fiscal_driver();
+    int last = 0;
+    if (d && d->last_receipt(last) == 0) nr = Value(static_cast<double>(last));
+}
+
+namespace packaging_return {
+
+bool daj_d_kauc(std::string& dok) {
+    const auto kinds = deposit_kinds();
+    if (kinds.empty()) return false;
+    dok = kinds.front().first;
+    return true;
+}
+
+void declare_state(mv::PrivateScope& scope, bool czy_parag) {
+    const Value caller_magazyn = mv::value("czy_magazyn");
+    if (!mv::find("otwier_szuf")) scope.declare("otwier_szuf", Value(true));
+    if (mv::type_of("kw_zaplaty") != 'N') scope.declare("kw_zaplaty", Value(0.0));
+    const std::pair<const char*, Value> state[] = {
+        {"_faktura", Value(2.0)},
+        {"czy_parag", Value(czy_parag)},
+        {"czy_fakt", Value(false)},
+        {"czy_kasa", Value(false)},
+        {"czy_edycja", Value(false)},
+        {"czy_oferta", Value(false)},
+        {"czy_zamowienie", Value(false)},
+        {"czy_zam_wtorne", Value(false)},
+        {"f_zalicz", Value(false)},
+        {"czy_magazyn", Value(caller_magazyn.is_log() && caller_magazyn.log())},
+        {"no_stany", Value(false)},
+        {"nSeryjny", Value(0.0)},
+        {"ujemna_sprz", Value(1.0)},
+        {"_typ", Value("rozchod")},
+        {"czy_opak", Value(true)},
+        {"ps_opak_zw", Value(0.0)},
+        {"cena_sprzedazy", Value(2.0)},
+        {"jest_waluta", Value(false)},
+        {"jeden_kurs", Value(false)},
+        {"byl_zapis", Value(false)},
+        {"pierw_raz", Value(true)},
+        {"bylo_porz", Value(false)},
+        {"mozna_zmienic", Value(true)},
+        {"nie_pytaj", Value(false)},
+        {"rek_num", Value(0.0)},
+        {"wart_zal_ed", Value(0.0)},
+        {"kontr", Value()},
+        {"aLustrzane", Value()},
+        {"korygowany", Value("   ")},
+        {"os_panstwo", Value("  ")},
+        {"_kol", Value(7.0)},
+        {"_data_korekty", Value()},
+        {"_dokument", Value("   ")},
+        {"_nr_dowodu", Value(0.0)},
+        {"text_dowodu", Value("")},
+        {"_szablon", Value("")},
+        {"_rodzaj_fa", Value("")},
+        {"_odnosnik", Value(str(0.0, 6))},
+        {"_kontrahent", Value(str(0.0, 6))},
+        {"_skrot", Value(std::string(10, ' '))},
+        {"_osoba", Value("")},
+        {"_platnik", Value(str(0.0, 6))},
+        {"_skr_plat", Value(std::string(10, ' '))},
+        {"_gr_kontr", Value("1")},
+        {"_uwagi", Value(std::string(40, ' '))},
+        {"_uwagi_fk", Value(std::string(40, ' '))},
+        {"__uwagi", Value(std::string(50, ' '))},
+        {"_nr_zamow", Value(std::string(15, ' '))},
+        {"_forma_plat", Value("")},
+        {"_stat_dok", Value(std::string(4, ' '))},
+        {"_bon_proc", Value(0.0)},
+        {"_bonifik_n", Value(0.0)},
+        {"_czy_jest", Value(false)},
+        {"_czy_vat", Value(mv::log("sp_netto"))},
+        {"_czy_narzut", Value(false)},
+        {"_czy_export", Value("N")},
+        {"_old_export", Value("N")},
+        {"_waluta", Value("PLN")},
+        {"_id_kurs", Value(std::string(6, ' '))},
+        {"_dok_obcy", Value("   ")},
+        {"_nr_obcy", Value(std::string(15, ' '))},
+        {"_rek_nagl", Value(0.0)},
+        {"global_wart", Value(0.0)},
+        {"global_podat", Value(0.0)},
+        {"old_stawki", Value::array()},
+        {"new_stawki", Value::array()},
+        {"tab_fast", Value::array({Value(0.0), Value(0.0), Value(""), Value(0.0)})},
+    };
+    for (const auto& [name, v] : state) scope.declare(name, v);
+    if (db::WorkArea* n = db::areas().find("naglowek"); n && !n->eof())
+        mv::assign("korygowany", db::field_value(*n, "dokument"));
+    const Date today = platform::today();
+    for (const char* n : {"_data_dok", "_data_obow", "_data_kont", "_data_zakl", "_data_zpl"})
+        scope.declare(n, Value(today));
+    for (const char* n : {"_data_wst", "_data_wpl", "_data_plat", "_data_potw"})
+        scope.declare(n, Value(Date{}));
+}
+
+bool anulowanko(bool pytac) {
+    if (pytac && !tk::decyzja(true, Value("Czy anulowac` dane ?"))) return false;
+    {
+        db::AreaGuard g(pr::open_area("naglowek").number());
+        db::semaf_f();
+    }
+    if (documents::moj_eof() != 0) {
+        sales::rap_anul();
+        db::AreaGuard g(pr::open_area("stan_mag").number());
+        if (!db::_file_lock()) return false;
+        const bool ok = stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"),
+                                            Value(false), false);
+        db::_db_unlock(0);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace packaging_return
+
+namespace {
+
+// O_EDIT_NAGL(czy_naglowek): the header form; false when the document is abandoned.
+bool o_edit_nagl(bool czy_naglowek) {
+    (void)czy_naglowek;
+    const Value gets = tk::savegets();
+    const Value old_set = term::k_set_zestaw(Value(38));
+    struct Back {
+        Value gets, set;
+        ~Back() {
+            tk::restgets(gets);
+            term::k_set_zestaw(set);
+        }
+    } back{gets, old_set};
+    bool old_czy_vat = mv::log("_czy_vat");
+    tk::statline("Enter-Potwierdzenie,Esc-Rezygnacja");
+    for (;;) {
+        pr_say(3, 2, "Dokument");
+        pr_say(3, 36, "Data");
+        tk::GetList form{tk::Get::memvar(3, 11, "_dokument", "XXX"),
+                         tk::Get::memvar(3, 41, "_data_dok")};
+        form[0]->valid([](tk::Get&) { return ok_kind(); });
+        form[1]->valid([](tk::Get&) { return sales::ok_data_nagl(true, true); });
+        const Value f2 = term::setkey(term::K_F2, pr_block([] {
+                                          tk::GetPtr g = tk::getactive();
+                                          if (g && upper_ascii(g->name()) == "_DOKUMENT") {
+                                              const Value saved = mv::value("_dokument");
+                                              mv::assign("_dokument", Value("???"));
+                                              if (!ok_kind()) mv::assign("_dokument", saved);
+                                              g->update_buffer();
+                                              g->display(true);
+                                          }
+                                          return Value();
+                                      }));
+        tk::myread(form, Value(), {term::K_F2});
+        term::setkey(term::K_F2, f2);
+        if (term::lastkey() == term::K_ESC) {
+            if (pr::anulowanko()) return false;
+            continue;
+        }
+        mv::assign("_data_obow", mv::value("_data_dok"));
+        if (mv::num("_nr_dowodu") == 0)
+            mv::assign("_nr_dowodu",
+                       Value(documents::_numer_d(mv::text("_dokument"), Value(true))));
+        if (mv::num("_nr_dowodu") == 0) return false;
+        if (mv::log("p_vat")) {
+            mv::assign("_czy_vat",
+                       Value(documents::ldoknetto(mv::text("_dokument"), Value(false))));
+            if (mv::log("pierw_raz")) {
+                old_czy_vat = mv::log("_czy_vat");
+                mv::assign("pierw_raz", Value(false));
+            }
+            if (mv::log("_czy_vat") &&
+                tk::decyzja(true, Value("Chcesz zmienic` sposo`b obliczania cen na dokumencie ?"),
+                            0, 0,
+                            Value("Dokument fiskalny powinien byc` wystawiany w cenach BRUTTO !")))
+                mv::assign("_czy_vat", Value(false));
+            if (mv::log("_czy_vat") != old_czy_vat && documents::moj_eof() != 0) {
+                if (tk::decyzja(false, Value("Chcesz zmienic` sposo`b obliczania cen ?"), 0, 0,
+                                Value::array({Value(std::string("Wybrano sposo`b obliczania cen "
+                                                                "sprzedax`y jako: ") +
+                                                    (mv::log("_czy_vat") ? "NETTO" : "BRUTTO")),
+                                              Value("spowoduje to koniecznos`c` przeliczenia cen"),
+                                              Value("w dotychczas wprowadzonych pozycjach "
+                                                    "dokumentu !")})))
+                    sales::przel_netto_br(mv::log("_czy_vat"), Value(false));
+                else
+                    mv::assign("_czy_vat", Value(old_czy_vat));
+            }
+        }
+        documents::wysw_brunet(Value(mv::log("_czy_vat")));
+        old_czy_vat = mv::log("_czy_vat");
+        db::WorkArea& d = pr::open_area("dokument");
+        d.set_order(1);
+        d.seek(Value(suite::branch_key() + mv::text("_dokument")));
+        mv::assign("_szablon", db::field_value(d, "szablon"));
+        pr_say(4, 2, "Nr:");
+        // The number of the kind's template: its sequence number, F2 the printer's next receipt.
+        bool leave = false;
+        for (;;) {
+            tk::GetList nr{tk::Get::memvar(4, 6, "_nr_dowodu", "999999")};
+            const Value f2n = term::setkey(term::K_F2, pr_block([] {
+                                               tk::GetPtr g = tk::getactive();
+                                               if (g && upper_ascii(g->name()) == "_NR_DOWODU") {
+                                                   Value counter(0.0);
+                                                   getlastpr(counter);
+                                                   if (counter.is_num()) {
+                                                       g->var_put(Value(counter.num() + 1, 6, 0));
+                                                       g->update_buffer();
+                                                       g->display(true);
+                                                   }
+                                               }
+                                               return Value();
+                                           }));
+            tk::statline("F2-Nr paragonu wg drukarki,Enter-Potwierdzenie,Esc-Rezygnacja");
+            tk::myread(nr, Value(), {term::K_F2});
+            tk::statline("Enter-Potwierdzenie,Esc-Rezygnacja");
+            term::setkey(term::K_F2, f2n);
+            if (term::lastkey() == term::K_PGUP) continue;
+            if (term::lastkey() == term::K_ESC) {
+                if (pr::anulowanko()) return false;
+                continue;
+            }
+            const Date data = mv::value("_data_dok").date();
+            suite::_szabl_num(mv::num("_nr_dowodu"));
+            suite::_szabl_tekst("");
+            mv::assign("text_dowodu", Value(suite::szabl_read(mv::text("_szablon"), data)));
+            mv::assign("_nr_dowodu",
+                       Value(suite::szabl_num(mv::text("_szablon"), mv::text("text_dowodu"))));
+            if (sales::ok_numer(mv::text("text_dowodu"), mv::num("_nr_dowodu"),
+                                mv::text("_dokument"))) {
+                leave = true;
+                break;
+            }
+        }
+        if (!leave) continue;
+        for (const char* n : {"_data_wpl", "_data_plat", "_data_wst"})
+            mv::assign(n, mv::value("_data_dok"));
+        mv::assign("_rodzaj_fa", db::field_value(d, "rodz_fa"));
+        term::clear_keyboard();
+        break;
+    }
+    term::devpos(3, 11);
+    term::devout(mv::text("_dokument"), term::k_bold(Value(-1), Value(38)));
+    term::devpos(3, 41);
+    term::devout(dtoc(mv::value("_data_dok").date()), term::k_bold(Value(-1), Value(38)));
+    term::devpos(4, 6);
+    term::devout(padr(mv::text("text_dowodu"), 30), term::k_bold(Value(-1), Value(38)));
+    return true;
+}
+
+std::string quantity_picture() {
+    const int d = static_cast<int>(mv::num("sp_ilosc"));
+    return d >= 1 ? "9 999 999." + std::string(static_cast<size_t>(d), '9') : "9 999 999";
+}
+
+// ED_POZ: the goods, quantity and price of the current line in a small form. A new line left
+// without goods is removed. True when the line stands.
+bool ed_poz(bool nowa) {
+    db::WorkArea& t = pr::open_area("tymczas");
+    db::areas().select_area(t.number());
+    const Value old_set = term::k_set_zestaw(Value(38));
+    tk::WindowGuard window(
+        tk::_rozwin(-2, 9, 10, 15, 70, text::_p("Pozycja dokumentu"), Value(38)));
+    Value kod(padr(db::field_text(t, "material"), 13));
+    Value il(db::field_num(t, "ilosc"), 13, 3), cena(db::field_num(t, "cena_sp"), 13, 2);
+    double old_il = db::field_num(t, "ilosc");
+    pr_say(11, 12, "Opakowanie:");
+    pr_say(12, 12, "Ilos`c`    :");
+    pr_say(13, 12, "Cena       :");
+    tk::GetList form;
+    if (nowa) form.push_back(tk::Get::ref(11, 25, kod, "material", "@!"));
+    form.push_back(tk::Get::ref(12, 25, il, "ilosc", quantity_picture()));
+    form.push_back(tk::Get::ref(13, 25, cena, "cena_sp", "9 999 999 999.99"));
+    if (nowa)
+        form[0]->valid([&](tk::Get&) {
+            if (alltrim(kod.str()).empty()) return true;
+            if (!pr::ok_opak(padr(kod.str(), 13))) return false;
+            if (t.recno() == 0 || alltrim(db::field_text(t, "material")).empty()) return true;
+            sales::_oblicz(Value(2));
+            kod = Value(db::field_text(t, "material"));
+            cena = Value(db::field_num(t, "cena_sp"), 13, 2);
+            term::devpos(11, 40);
+            term::devout(left(db::field_text(t, "nazwa_mat"), 28));
+            return true;
+        });
+    form[nowa ? 1 : 0]->valid([&](tk::Get&) {
+        if (alltrim(db::field_text(t, "material")).empty()) return true;
+        db::put_field(t, "ilosc", il);
+        if (!pr::s_ok_ilosc(old_il, false)) {
+            db::put_field(t, "ilosc", Value(old_il));
+            return false;
+        }
+        il = Value(db::field_num(t, "ilosc"), 13, 3);
+        old_il = il.as_num();
+        sales::_oblicz(Value(5));
+        return true;
+    });
+    form[nowa ? 2 : 1]->valid([&](tk::Get&) {
+        if (alltrim(db::field_text(t, "material")).empty()) return true;
+        db::put_field(t, "cena_sp", cena);
+        sales::_oblicz(Value(6));
+        return true;
+    });
+    tk::statline("Enter-Potwierdzenie,F2-Lista opakowan`,Esc-Rezygnacja");
+    const Value f2 = term::setkey(term::K_F2, pr_block([&] {
+                                      tk::GetPtr g = tk::getactive();
+                                      if (g && g->name() == "material") {
+                                          g->var_put(Value("???"));
+                                          g->update_buffer();
+                                          g->display(true);
+                                          term::push_key(term::K_ENTER);
+                                      }
+                                      return Value();
+                                  }));
+    tk::myread(form, Value(), {term::K_F2});
+    term::setkey(term::K_F2, f2);
+    window.close();
+    term::k_set_zestaw(old_set);
+    pr::sum_lines();
+    if (t.eof() || t.recno() == 0) return false;
+    if (alltrim(db::field_text(t, "material")).empty() ||
+        (db::field_num(t, "ilosc") == 0 && nowa)) {
+        // An abandoned new line (nothing of it was booked).
+        t.delete_record();
+        t.table().flush_record();
+        pr::sum_lines();
+        return false;
+    }
+    return true;
+}
+
+void totals_line() {
+    const Value s = term::k_set_zestaw(Value(38));
+    const int row = term::maxrow() - 5 + 1;
+    const double net = mv::num("global_wart"), vat = mv::num("global_podat");
+    term::devpos(row, 3);
+    term::devout("NETTO:" + transform(Value(net), " 999 999 999.99") +
+                     "      VAT:" + transform(Value(vat), " 999 999 999.99") +
+                     "      BRUTTO:" + transform(Value(net + vat), " 999 999 999.99"),
+                 term::k_bold(Value(0), Value(38)));
+    term::k_set_zestaw(s);
+}
+
+// ED_FAKT: the item browse; ends when the document was saved, cancelled or abandoned.
+void ed_fakt(int top, int left_col, int bottom, int right_col) {
+    db::WorkArea& t = pr::open_area("tymczas");
+    db::areas().select_area(t.number());
+    tk::TBrowsePtr b = tk::tbrowsedb(top, left_col, bottom, right_col);
+    b->col_sep = std::string(1, static_cast<char>(179)) + " ";
+    b->head_sep = std::string(1, static_cast<char>(194)) + static_cast<char>(196);
+    auto col = [&](const char* head, std::function<Value()> fn) {
+        b->add_column(std::make_shared<tk::TBColumn>(text::_p(head), pr_block(std::move(fn))));
+    };
+    // The ordinal numbers of the lines, counted again before every pass.
+    std::vector<uint32_t> lines;
+    auto count_lines = [&t, &lines] {
+        lines.clear();
+        db::KeepArea keep(&t, db::KeepArea::kRecord);
+        for (t.go_top(); !t.eof(); t.skip(1)) lines.push_back(t.recno());
+    };
+    col("Lp.", [&t, &lines] {
+        if (t.eof()) return Value("   ");
+        const auto it = std::find(lines.begin(), lines.end(), t.recno());
+        return Value(str(it == lines.end() ? 0.0 : static_cast<double>(it - lines.begin() + 1), 3));
+    });
+    col("Towar", [&t] { return db::field_value(t, "material"); });
+    col("M", [&t] { return Value(str(db::field_num(t, "magazyn"), 3)); });
+    col("Ilos`c`",
+        [&t] { return Value(transform(db::field_value(t, "ilosc"), quantity_picture())); });
+    col("Cena", [&t] { return Value(transform(db::field_value(t, "cena_sp"), "9 999 999.99")); });
+    col("Wartos`c`", [&t] {
+        return Value(
+            transform(Value(db::field_num(t, "wartosc_p") + db::field_num(t, "kw_podatku")),
+                      "999 999 999.99"));
+    });
+    col("Nazwa", [&t] { return Value(left(db::field_text(t, "nazwa_mat"), 24)); });
+    const std::string help = "Enter-Edycja," + std::string(1, static_cast<char>(25)) +
+                             "/Ins-Dodaj,Del-Usun`,Ctrl+W/Esc-Wyjs`cie,F6-Nagl`o`wek";
+    tk::statline(text::_p(help));
+    b->refresh_all();
+    bool first = true;
+    for (;;) {
+        totals_line();
+        count_lines();
+        const bool stable = tk::dbstabilize(*b);
+        int key;
+        bool asked = false;
+        if (first && stable && lines.empty()) {
+            key = term::K_INS;
+            asked = true;
+        } else {
+            key = term::e_inkey(0);
+            if (tk::ifdelfresh(*b)) continue;
+        }
+        first = false;
+        if (key == term::K_INS ||
+            (key == term::K_DOWN && (lines.empty() || t.eof() || t.recno() == lines.back()))) {
+            if (key == term::K_INS && !asked && mv::num("p_query") > 1 &&
+                !tk::decyzja(true, Value("Czy dodac` nowa` pozycje` ?")))
+                continue;
+            t.append_blank();
+            t.table().flush_record();
+            db::put_field(t, "magazyn", Value(1.0));
+            ed_poz(true);
+            tk::statline(text::_p(help));
+            t.go_bottom();
+            b->refresh_all();
+            continue;
+        }
+        if (tk::obs_obiekt(key, *b)) continue;
+        if (key == term::K_ENTER && !t.eof()) {
+            ed_poz(false);
+            tk::statline(text::_p(help));
+            b->refresh_all();
+        } else if (key == term::K_DEL && !t.eof()) {
+            if (tk::decyzja(false, Value("Czy skasowac` pozycje` ?"))) {
+                sales::del_poz_sp(false, false);
+                pr::sum_lines();
+                b->refresh_all();
+            }
+        } else if (key == term::K_F6) {
+            if (!o_edit_nagl(false)) return;
+            tk::statline(text::_p(help));
+            b->refresh_all();
+        } else if (key == term::K_ESC || key == term::K_CTRL_W || tk::k_close(key)) {
+            const int co = sales::_rzuc_menu(key == term::K_ESC ? 4 : 1, false);
+            if (co == 1 || co == 2) {
+                if (!pr::spr_pole()) {
+                    b->refresh_all();
+                    continue;
+                }
+                if (documents::moj_eof() == 0) continue;
+                if (pr::write_all()) return;
+                db::areas().select_area(t.number());
+                b->refresh_all();
+            } else if (co == 4) {
+                if (pr::anulowanko(false)) return;
+            }
+            tk::statline(text::_p(help));
+        }
+    }
+}
+
+}  // namespace
+
+bool fiskopak(Value& odn_fisk) {
+    db::AreaGuard selected(db::areas().current_area());
+    const bool czy_parag = odn_fisk.is_char();
+    mv::PrivateScope scope;
+    pr::declare_state(scope, czy_parag);
+    if (!stock::old_trans(mv::value("p_przds"), Value(true))) return false;
+    if (!documents::czy_sa_doki()) return false;
+    if (czy_parag) {
+        mv::assign("_wtorny_pr", mv::value("sp_podp_ru"));
+        odn_fisk = Value("0");
+    }
+    const bool czy_ksieg =
+        mv::log("_wrk_ksiega") && mv::log("p_ksiega") && (mv::log("czy_fakt") || czy_parag);
+    std::string list = "ZAMIEN | ROZRACH | WALUTY | PLATNOSC | ";
+    if (mv::log("_wrk_vat")) list += "SUMY_VAT | VAT | ";
+    list += czy_ksieg ? "KSIEGA | ZAKLAD_S | KONTRAHE" : "KONTRAHE";
+    list += " | KNT_OPAK";
+    list += czy_ksieg || (mv::log("_wrk_fk") && mv::log("p_fk")) ? " | OPIS | ZAKLAD" : " | ZAKLAD";
+    if (!mv::log("sp_ceny")) list += " | SKLADNIK";
+    list += mv::log("_wrk_fk") && mv::log("p_fk") ? " | GRUPY | GRKONTA | MATGRUPY | MATKONTA"
+                                                  : " | GRUPY | MATGRUPY";
+    tk::WindowGuard screen(tk::save_window(0, 0, term::maxrow(), term::maxcol()));
+    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+    sales::declare_additional_data(scope);
+    if (!db::_open_set(list, std::string(64, 'S'))) return false;
+    struct CloseSet {
+        ~CloseSet() { db::_close_set("ZAMIEN"); }
+    } close_set;
+    for (const char* n : {"CENNIK", "CEN_TOW"})
+        if (!db::_test_open(n) && !db::_open_set(n, "S")) return false;
+    std::string dok;
+    if (!pr::daj_d_kauc(dok)) {
+        note.close();
+        tk::kom3(Value::array({Value("Brak zdefiniowanych w systemie dokumento`w kaucyjnych."),
+                               Value("Przejdz` do modul`u BRELSTAN i zdefiniuj dokument"),
+                               Value("o znaczeniu fiskalnym: \"kaucja\".")}),
+                 0, 0, 4);
+        return false;
+    }
+    mv::assign("_dokument", Value(dok));
+    sales::TymczasScope work_table;
+    if (!sales::przep_tymczas(Value(), Value(), Value(), Value(),
+                              Value(std::filesystem::exists("DEBUG"))))
+        return false;
+    suite::getsetptu_set(Value("ALL"), 3, 0);
+    mv::assign("new_stawki", suite::allnettovat_get());
+    suite::reset_szabl();
+    if (mv::num("sp_j_data") == 1) documents::dziendata(Value(false));
+    note.close();
+    tk::_rozwin(2, 0, 0, term::maxrow() - 2, term::maxcol(),
+                text::_p("Obro`t opakowaniami dla drukarki fiskalnej"), Value(32));
+    term::devpos(0, 0);
+    term::devout(" NOWY   ", term::k_set_kolor(0, Value(32), 11));
+    db::areas().select_area(pr::open_area("tymczas").number());
+    const Value ctrl_w = term::setkey(term::K_CTRL_W, pr_block([] { return Value(); }));
+    const bool header = o_edit_nagl(true);
+    term::setkey(term::K_CTRL_W, ctrl_w);
+    if (header) {
+        mv::assign("ps_opak_zw", Value(static_cast<double>(packaging::co_opakpow())));
+        fs::raport(6006, mv::text("_dokument") + "  Nr " + alltrim(mv::text("text_dowodu")) +
+                             " | Data dok.:" + dtoc(mv::value("_data_dok").date()));
+        const Value old_set = term::k_set_zestaw(Value(35));
+        const int top = 8, left_col = 2, bottom = term::maxrow() - 8,
+                  right_col = term::maxcol() - 2;
+        tk::_rozwin(1, top - 1, left_col - 1, bottom + 1, right_col + 1, {}, Value(35));
+        tk::_rozwin(1, bottom + 2, left_col - 1, term::maxrow() - 3, right_col + 1, {}, Value(38));
+        ed_fakt(top, left_col, bottom, right_col);
+        term::k_set_zestaw(old_set);
+    }
+    if (czy_parag) odn_fisk = mv::value("_odnosnik");
+    return mv::log("byl_zapis");
+}
+
+}  // namespace fiscal

@@ -1,0 +1,177 @@
+// Packaging-return receipts: the deposit kind chosen for them, a returned packaging saved through
+// the journal back into its lot and printed as a packaging return, a return the printer refuses
+// deleted again, and the quantity a line takes off stock given back when the document is
+// abandoned.
+#include <string>
+#include <vector>
+
+#include "fiscal/packaging_return/packaging_return.h"
+#include "fiscal/receipts/receipts.h"
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
+#include "tests/fiscal/receipts/receipt_fixture.h"
+
+using namespace fiscal_testing;
+namespace pr = fiscal::packaging_return;
+
+namespace {
+
+class Fisc4PackagingReturn : public ReceiptTest {
+  protected:
+    void SetUp() override {
+        ReceiptTest::SetUp();
+        deposit_kind("Kp ", "3", "s", "3");
+        // The returnable bottle O with its PLU and fiscal name, and a lot of 10 at 0.50.
+        card("O", 1, 0, 10,
+             {{"grupa", Value("o")},
+              {"vat_symbol", Value("E")},
+              {"plu", Value(platform::padl("3", 20))},
+              {"nazwa_fis", Value("BUTELKA:000")}});
+        lot("O", 1, 0.5, 10, 1);
+    }
+    void deposit_kind(const char* kind, const char* fiskalny, const char* oper_kier,
+                      const char* magazyn) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(kind)},
+                         {"nazwa_dok", Value("Dokument kaucyjny")},
+                         {"oper_kier", Value(oper_kier)},
+                         {"magazyn", Value(magazyn)},
+                         {"fiskalny", Value(fiskalny)},
+                         {"szablon", Value("KP ****")}});
+    }
+    // The editor state of a new packaging return with one line of the bottle.
+    void new_return(double ilosc) {
+        scope_ = std::make_unique<mv::PrivateScope>();
+        Value odn("");
+        pr::declare_state(*scope_, true);
+        mv::assign("_dokument", Value("Kp "));
+        mv::assign("_nr_dowodu", Value(1));
+        mv::assign("text_dowodu", Value("KP 1"));
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
+        mv::assign("_czy_vat", Value(false));
+        area("tymczas").table().zap();
+        add("tymczas", {{"material", Value("O")},
+                        {"magazyn", Value(1)},
+                        {"grupa", Value("o")},
+                        {"cena", Value(0.5)},
+                        {"ilosc", Value(ilosc)},
+                        {"vat_symbol", Value("E")},
+                        {"cena_sp", Value(0.5)},
+                        {"cena_pobon", Value(0.5)},
+                        {"wart_obl", Value(0.5 * ilosc)},
+                        {"wartosc_p", Value(0.5 * ilosc)},
+                        {"wart_brut", Value(0.5 * ilosc)},
+                        {"kw_podatku", Value(0.0)}});
+        pr::sum_lines();
+    }
+    std::vector<uint32_t> kp_headers() {
+        std::vector<uint32_t> out;
+        for (uint32_t r : live("naglowek"))
+            if (text_of("naglowek", r, "dokument") == "Kp ") out.push_back(r);
+        return out;
+    }
+    std::string text_of(const char* alias, uint32_t r, const char* f) {
+        return field(alias, r, f).as_str();
+    }
+    void TearDown() override {
+        scope_.reset();
+        ReceiptTest::TearDown();
+    }
+    std::unique_ptr<mv::PrivateScope> scope_;
+};
+
+// Only a kind of the branch with the deposit meaning, sold and booked in stock is a deposit
+// kind; of several, the first in kind-symbol order.
+TEST_F(Fisc4PackagingReturn, TheDepositKindIsTheFirstSoldAndBookedOne) {
+    std::string dok = "xxx";
+    ASSERT_TRUE(pr::daj_d_kauc(dok));
+    EXPECT_EQ(dok, "Kp ");
+    deposit_kind("Ka ", "3", "z", "3");  // bought
+    deposit_kind("Kb ", "3", "s", "1");  // another stock effect
+    deposit_kind("Kc ", "0", "s", "3");  // no deposit meaning
+    ASSERT_TRUE(pr::daj_d_kauc(dok));
+    EXPECT_EQ(dok, "Kp ");
+    deposit_kind("Kd ", "3", "s", "3");
+    ASSERT_TRUE(pr::daj_d_kauc(dok));
+    EXPECT_EQ(dok, "Kd ");
+}
+
+// A returned bottle (a negative quantity) goes back into its lot at its net price through the
+// journal, and the printer records the document as a packaging return of one line.
+TEST_F(Fisc4PackagingReturn, AReturnedPackagingGoesBackIntoStockAndIsPrintedAsAReturn) {
+    pdev::VirtualFiscalPrinter& p = printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const double before = on_hand("O");
+    new_return(-3);
+    ASSERT_TRUE(pr::write_all());
+    EXPECT_TRUE(mv::log("byl_zapis"));
+    const std::string odn = mv::text("_odnosnik");
+    ASSERT_EQ(kp_headers().size(), 1u);
+    db::WorkArea* h = header(odn);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(db::field_text(*h, "nr_dowodu").substr(0, 4), "KP 1");
+    EXPECT_TRUE(db::field_value(*h, "od_brutta").as_log());
+    EXPECT_NEAR(db::field_num(*h, "wartosc"), -1.5, 1e-9);
+    EXPECT_EQ(db::field_text(*h, "kodurzfisk").size(), 9u);
+    EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
+    std::vector<double> items;
+    for (uint32_t r : live("pozycje"))
+        if (text_of("pozycje", r, "odnosnik") == odn) {
+            items.push_back(field("pozycje", r, "ilosc").as_num());
+            EXPECT_NEAR(field("pozycje", r, "il_analit").as_num(), -3, 1e-9);
+            EXPECT_NEAR(field("pozycje", r, "cena").as_num(), 0.5, 1e-9);
+        }
+    EXPECT_EQ(items, std::vector<double>{-3});
+
+    ASSERT_TRUE(fiscal::_druk_parag_full(odn, true));
+    const auto begins = journal("PARAGON-POCZATEK");
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_EQ(begins[0].fields.count("zwrot_opakowan"), 1u);
+    const auto lines = journal("LINIA");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].fields.at("ilosc"), "-3000");
+    ASSERT_EQ(journal("PARAGON").size(), 1u);
+    EXPECT_EQ(journal("PARAGON")[0].fields.at("suma"), "-1.50");
+    (void)p;
+}
+
+// The printer refuses the return's line: the document is deleted again, its stock as before
+// and the kind's number back.
+TEST_F(Fisc4PackagingReturn, AReturnThePrinterRefusesIsDeletedAgain) {
+    printer({{"bledy.odrzuc_linie", "1"}});
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const double before = on_hand("O");
+    new_return(-2);
+    ASSERT_TRUE(pr::write_all());
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_NEAR(on_hand("O"), before + 2, 1e-9);
+    keys().key(platform::term::K_ENTER);  // the printer's message
+    EXPECT_FALSE(fiscal::_druk_parag_full(odn, true));
+    EXPECT_TRUE(fiscal::del_parag(odn, true));
+    EXPECT_TRUE(kp_headers().empty());
+    EXPECT_NEAR(on_hand("O"), before, 1e-9);
+    for (uint32_t r : live("pozycje")) EXPECT_NE(text_of("pozycje", r, "odnosnik"), odn);
+    EXPECT_EQ(journal("ANULOWANY").size(), 1u);
+}
+
+// A bottle sold on the document takes its quantity off stock at once; abandoning the document
+// gives it back.
+TEST_F(Fisc4PackagingReturn, WhatALineTookOffStockComesBackWhenTheDocumentIsAbandoned) {
+    new_return(2);
+    auto taken = [&] {
+        double z = 0;
+        for (const auto& r : records("11", "O", 1))
+            z += field("stan_mag", r.recno, "zdjety").as_num();
+        return z;
+    };
+    const double before = taken();
+    db::areas().select_area(area("tymczas").number());
+    area("tymczas").go_top();
+    ASSERT_TRUE(pr::s_ok_ilosc(0));
+    EXPECT_NEAR(taken(), before + 2, 1e-9);
+    ASSERT_TRUE(pr::anulowanko(false));
+    EXPECT_NEAR(taken(), before, 1e-9);
+}
+
+}  // namespace
