@@ -266,7 +266,7 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
     double ilosc = db::field_num(t, "ilosc");
     if (ilosc == 0 && !zero_ok) {
         tk::kom3(Value::array({Value(goods_text(material)),
-                               Value("Pole ILOS`C` nie mox`e byc ro`wne zero !")}),
+                               Value("Pole ILOS`C` nie mox`e byc` ro`wne zero !")}),
                  0, 0, 3);
         return false;
     }

@@ -289,17 +289,7 @@ bool write_all() {
     }
     mv::assign("byl_zapis", Value(replayed));
     if (!replayed) {
-        Value lines = Value::array();
-        for (const char* l :
-             {"Transakcja przerwana w trakcie przepisywania do baz macierzystych.",
-              "Dokon`czenie zapisu transakcji nasta`pi automatycznie przy ponownej",
-              "pro`bie edycji dokumentu, pro`bie zapisu dokumentu z innej",
-              "kon`co`wki lub podczas indeksowania baz.",
-              "Operacje towarzysza`ce mox`na przeprowadzic` po dokon`czeniu transakcji",
-              "i ponownej edycji dokumentu lub usunie`ciu dokumentu i ponownym jego",
-              "wystawieniu. Przesyl`y mox`na zrealizowac` w opcji \"Ksie`gowanie\"."})
-            lines.arr().push_back(Value(l));
-        tk::kom3(lines, 0, 0, 0);
+        stock::replay_interrupted_note();
         stock::zamk_all1(Value(false), Value(true), Value(false), ekr, Value());
         return true;
     }
