@@ -164,6 +164,22 @@ void druk_ws(int jakie_wtor);
 bool ok_szer(double szer1, double szer2);
 // ZEST_SKROCONY (ZESTAW_K): the short statement's screen.
 void zest_skrocony();
+// ZESTAWIK (RAPORTY): the goods turnover report's screen.
+void zestawik();
+
+// The goods turnover report (GEN_RAPORT of the turnover statements): every goods card of the
+// branch with its stock and its signed turnover in the screen's period, per purchase-price lot
+// with price history. False when its work table cannot be created.
+bool gen_raport_obr();
+// PRZYGOTUJ: its column catalogue (56 columns, 57 with price history, then the goods'
+// additional data with price history).
+void przyg_obroty(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+// DAJ_DANE: one goods card's stock and turnover figures into the run's privates (with price
+// history into the work table `analityki`, one record per lot); DAJ_DZ_DORAP: one lot's.
+void daj_dane_obroty(const KindTable& kinds);
+bool daj_dz_dorap();
+// GETPARDOD(@lRoznice, @lAllStart): the report's two extra print options. True.
+bool getpardod_obroty(platform::Value& lRoznice, platform::Value& lAllStart);
 
 }  // namespace stock
 

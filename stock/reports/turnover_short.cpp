@@ -408,7 +408,10 @@ bool ok_szer(double szer1, double szer2) {
     return true;
 }
 
-void zest_skrocony() {
+// The parameter screen of the turnover statements: the short statement (ZESTAW_K) with its two
+// column widths and its print row, and the goods turnover report (RAPORTY) with its run row.
+// Both keep every parameter between runs while the screen is open.
+static void statement_screen(bool goods_report) {
     if (suite::blokada(1)) return;
     const int selected = db::areas().current_area();
     tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
@@ -419,7 +422,7 @@ void zest_skrocony() {
     memvar::PrivateScope scope;
     for (const char* n : {"tytul_zest", "rodz_dat", "_data_dok", "data_od", "data_do", "okres",
                           "rodz_obrot", "dok_string", "tekst_2", "_kontrahent", "_skrot", "tekst_3",
-                          "_platnik", "_skrot_pl", "ord_nag", "ord_poz", "_dokument"})
+                          "_platnik", "_skrot_pl", "ord_nag", "ord_poz", "_dokument", "_numer"})
         scope.declare(n, Value(""));
     scope.declare("dev_tytul", Value::array(4));
     scope.declare("dac_stronke", Value(true));
@@ -438,8 +441,12 @@ void zest_skrocony() {
         db::areas().select_area(selected);
     }};
     if (!reports::branch_has_goods([&] { note.close(); })) return;
+    if (goods_report)
+        if (db::WorkArea* k = area("kontrahe")) k->set_order(1);
     note.close();
-    memvar::assign("tytul_zest", Value(padr(text::_p("Zestawienie obroto`w"), 69)));
+    memvar::assign(
+        "tytul_zest",
+        Value(padr(text::_p(goods_report ? "Wykazy obroto`w" : "Zestawienie obroto`w"), 69)));
     struct Screen {
         std::string saved = term::savescreen(0, 0, term::maxrow(), term::maxcol());
         ~Screen() { term::restscreen(0, 0, term::maxrow(), term::maxcol(), saved); }
@@ -459,19 +466,27 @@ void zest_skrocony() {
     memvar::assign("data_do", memvar::value("_data_dok"));
     Value ostat_30(padr(dtoc(memvar::value("_data_dok").date()), 30));
 
-    std::vector<std::string> rows(17, std::string(kRowWidth, ' '));
+    const int last_row = goods_report ? 13 : 17;
+    const int after_kind = goods_report ? 13 : 11;
+    std::vector<std::string> rows(static_cast<size_t>(last_row), std::string(kRowWidth, ' '));
     rows[0] = menu_row(text::_p("  Tytul` zestawienia: "), left(T("tytul_zest"), 30));
     rows[2] = menu_row("              Okres: ", ostat_30.as_str());
     rows[4] = menu_row("         Kontrahent: ", T("tekst_2"));
     rows[6] = menu_row(text::_p("            Pl`atnik: "), T("tekst_3"));
     rows[8] = menu_row("      Rodzaj obrotu: ", T("rodz_obrot"));
-    rows[10] = menu_row(" Szer.numeru dokum.: ", str(mem("sp_szer_nr"), 2, 0));
-    rows[12] = menu_row(" Szer. naz.kontrah.: ", str(mem("sp_szer_ko"), 2, 0));
-    rows[14] = std::string(kRowWidth, '\xC4');
-    rows[16] = centr("WYDRUKI", kRowWidth);
-    std::vector<bool> selectable(17, false);
-    for (int r : {1, 3, 5, 7, 9, 11, 13, 17}) selectable[static_cast<size_t>(r - 1)] = true;
-    const int top = 3, lc = 4;
+    std::vector<bool> selectable(static_cast<size_t>(last_row), false);
+    if (goods_report) {
+        rows[10] = std::string(kRowWidth, '\xC4');
+        rows[12] = centr("GENEROWANIE RAPORTU", kRowWidth);
+        for (int r : {1, 3, 5, 7, 9, 13}) selectable[static_cast<size_t>(r - 1)] = true;
+    } else {
+        rows[10] = menu_row(" Szer.numeru dokum.: ", str(mem("sp_szer_nr"), 2, 0));
+        rows[12] = menu_row(" Szer. naz.kontrah.: ", str(mem("sp_szer_ko"), 2, 0));
+        rows[14] = std::string(kRowWidth, '\xC4');
+        rows[16] = centr("WYDRUKI", kRowWidth);
+        for (int r : {1, 3, 5, 7, 9, 11, 13, 17}) selectable[static_cast<size_t>(r - 1)] = true;
+    }
+    const int top = goods_report ? 5 : 3, lc = 4;
     int opcja = 1;
     for (;;) {
         tk::MenuOptions o;
@@ -511,8 +526,11 @@ void zest_skrocony() {
             }
         } else if (choice == 5) {
             Value t2 = memvar::value("tekst_2");
-            const bool ok = sales::wyb_kontrah(top + 5, 44, t2, Value(false), {}, {}, &ostat_30);
+            Value numer = memvar::value("_numer");
+            const bool ok = sales::wyb_kontrah(top + 5, 44, t2, Value(false), {}, {}, &ostat_30,
+                                               goods_report ? &numer : nullptr);
             memvar::assign("tekst_2", t2);
+            if (goods_report) memvar::assign("_numer", numer);
             if (ok) {
                 set_value(rows, 5, ostat_30.as_str());
                 opcja = 7;
@@ -543,15 +561,18 @@ void zest_skrocony() {
                 memvar::assign("rodz_obrot", Value(text::_p("ogo`l`em")));
                 memvar::assign("dok_string", Value(""));
                 set_value(rows, 9, T("rodz_obrot"));
-                opcja = 11;
+                opcja = after_kind;
             } else if (r == 2) {
                 const std::string s = suite::daj_dokum(2, 45, "", true);
                 memvar::assign("dok_string", Value(s));
                 memvar::assign("rodz_obrot",
                                Value(s.empty() ? text::_p("ogo`l`em") : "wg symbolu dokumentu"));
                 set_value(rows, 9, T("rodz_obrot"));
-                if (!s.empty()) opcja = 11;
+                if (!s.empty()) opcja = after_kind;
             }
+        } else if (goods_report && choice == 13) {
+            gen_raport_obr();
+            opcja = 13;
         } else if (choice == 11 || choice == 13) {
             const bool nr = choice == 11;
             Value w = memvar::value(nr ? "sp_szer_nr" : "sp_szer_ko");
@@ -589,10 +610,22 @@ void zest_skrocony() {
     }
 }
 
+void zest_skrocony() {
+    statement_screen(false);
+}
+
+void zestawik() {
+    statement_screen(true);
+}
+
 namespace {
 
 const expr::Registrar reg_zestaw_k("ZESTAW_K", [](expr::Args&) {
     zest_skrocony();
+    return Value();
+});
+const expr::Registrar reg_raporty("RAPORTY", [](expr::Args&) {
+    zestawik();
     return Value();
 });
 const expr::Registrar reg_ok_szer("OK_SZER", [](expr::Args& a) {

@@ -1,0 +1,191 @@
+// The goods turnover report agrees with the documents: on a folder made through the program's
+// own saves each lot's turnover over a period is the sum of its documents' lot shares, signed
+// by the kinds' direction, and its stock is the lot's; the run gives back its tables and files,
+// a run broken off with Esc included.
+#include <filesystem>
+#include <sstream>
+
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/term/backend.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "platform/toolkit/print_dev.h"
+#include "tests/stock/reports/report_fixture.h"
+
+namespace {
+
+using namespace report_testing;
+namespace tk = platform::tk;
+namespace term = platform::term;
+
+class GoodsTurnover : public StockReports {
+  protected:
+    void SetUp() override {
+        StockReports::SetUp();
+        tk::set_report_folder(dir);
+        set("p_graf", Value(false));
+        set("sp_lmargin", Value(0));
+        set("p_licz_wie", Value(60));
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        StockReports::TearDown();
+    }
+    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    // The columns chosen: goods code, warehouse, purchase price, stock, turnover, its value at
+    // the purchase price.
+    void columns() {
+        const int count = 57;
+        std::string s;
+        for (int i = 0; i < count; ++i) s += "  0";
+        int pos = 0;
+        for (int column : {1, 3, 5, 9, 14, 15})
+            s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
+        tk::GenSettings g;
+        g.columns = s;
+        ASSERT_TRUE(tk::save_settings("GENERUJ", ".SM1", g));
+    }
+    // The report over a range of days, as the statement screen hands it over, printed to a
+    // file from the generator's screen: its lines.
+    std::vector<std::string> run(Date from, Date to, const std::string& dok_string = "",
+                                 bool break_off = false) {
+        mv::PrivateScope scope;
+        for (auto [n, v] :
+             {std::pair<const char*, Value>{"tytul_zest", Value("Wykazy")},
+              {"rodz_dat", Value("O")},
+              {"data_od", Value(from)},
+              {"data_do", Value(to)},
+              {"_data_dok", Value(from)},
+              {"okres", Value("")},
+              {"rodz_obrot", Value(dok_string.empty() ? platform::text::_p("ogo`l`em")
+                                                      : std::string("wg symbolu dokumentu"))},
+              {"dok_string", Value(dok_string)},
+              {"tekst_2", Value("Wszyscy")},
+              {"tekst_3", Value("Wszyscy")},
+              {"_kontrahent", Value("")},
+              {"_platnik", Value("")},
+              {"_numer", Value("")}})
+            scope.declare(n, v);
+        columns();
+        keys().key(term::K_F10);
+        keys()
+            .key(term::K_DOWN)
+            .key(term::K_DOWN)
+            .key(term::K_ENTER)
+            .type("obr.txt")
+            .key(term::K_ENTER);
+        if (break_off) keys().key(term::K_ESC).type("T");  // stop: yes
+        EXPECT_TRUE(stock::gen_raport_obr());
+        std::string s;
+        platform::fs::readfile(dir + "/obr.txt", s);
+        std::vector<std::string> out;
+        std::istringstream in(s);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            out.push_back(l);
+        }
+        return out;
+    }
+    struct LotRow {
+        double cena, stan, obrot, wart;
+    };
+    // The report's rows of a goods item and warehouse.
+    static std::vector<LotRow> rows_of(const std::vector<std::string>& lines, const char* mat,
+                                       int mag) {
+        std::vector<LotRow> out;
+        for (const std::string& l : lines) {
+            std::istringstream in(l);
+            std::string m;
+            int g = 0;
+            LotRow r{};
+            if (!(in >> m >> g >> r.cena >> r.stan >> r.obrot >> r.wart)) continue;
+            if (m == mat && g == mag) out.push_back(r);
+        }
+        return out;
+    }
+};
+
+// Each lot's row: its stock is the lot's stock and its turnover over the period is the sum of
+// the lot shares of the period's documents, signed by their kinds, valued at the lot's price.
+TEST_F(GoodsTurnover, EachLotsTurnoverIsTheSumOfItsDocuments) {
+    set("sp_ceny", Value(false));
+    march();
+    struct Period {
+        Date from, to;
+    };
+    for (Period per : {Period{make_date(2024, 3, 1), make_date(2024, 3, 31)},
+                       Period{make_date(2024, 3, 6), make_date(2024, 3, 20)},
+                       Period{make_date(2024, 3, 11), make_date(2024, 3, 11)}}) {
+        const auto lines = run(per.from, per.to);
+        size_t seen = 0;
+        for (const char* mat : {"A", "B"})
+            for (int mag : {1, 2})
+                for (const LotRow& r : rows_of(lines, mat, mag)) {
+                    const Moved m = moved(mat, mag, per.from, per.to, r.cena);
+                    EXPECT_DOUBLE_EQ(r.stan, now(mat, mag, "0 ", r.cena)) << mat << mag << r.cena;
+                    EXPECT_NEAR(r.obrot, m.quantity, 1e-9) << mat << mag << " " << r.cena;
+                    EXPECT_NEAR(r.wart, platform::e_round(m.quantity * r.cena, 2), 0.005);
+                    ++seen;
+                }
+        EXPECT_GE(seen, 3u);
+    }
+    // Written out: lot 2.50 of A took the purchase of 10 on 5 March and gave 7 to the sale of
+    // 10 March over both of A's lots (the older lot 2.00 first).
+    const auto march_rows = rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1);
+    double total = 0;
+    for (const LotRow& r : march_rows) total += r.obrot;
+    EXPECT_NEAR(total, moved("A", 1, make_date(2024, 3, 1), make_date(2024, 3, 31)).quantity, 1e-9);
+}
+
+// Only the chosen kinds count: the purchases alone leave the sales out.
+TEST_F(GoodsTurnover, ChosenKindsAlone) {
+    set("sp_ceny", Value(false));
+    march();
+    const auto lines = run(make_date(2024, 3, 1), make_date(2024, 3, 31), " Pz ");
+    double total = 0;
+    for (const LotRow& r : rows_of(lines, "A", 1)) total += r.obrot;
+    EXPECT_NEAR(total, 10, 1e-9);
+}
+
+// After a run, and after a run broken off with Esc, the shared tables have their orders back,
+// no relation stays, and the work table and its index are gone.
+TEST_F(GoodsTurnover, TablesAndFilesComeBack) {
+    set("sp_ceny", Value(false));
+    march();
+    db::WorkArea& s = area("stan_mag");
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& h = area("naglowek");
+    size_t full = 0;
+    for (bool break_off : {false, true}) {
+        s.set_order(2);
+        p.set_order(1);
+        h.set_order(2);
+        const auto lines = run(make_date(2024, 3, 1), make_date(2024, 3, 31), "", break_off);
+        size_t rows = 0;
+        for (const char* mat : {"A", "B"})
+            for (int mag : {1, 2}) rows += rows_of(lines, mat, mag).size();
+        if (!break_off) full = rows;
+        // Broken off after the first card: only that card's rows, and the printout closed.
+        if (break_off) {
+            EXPECT_GT(rows, 0u);
+            EXPECT_LT(rows, full);
+            ASSERT_FALSE(lines.empty());
+        }
+        EXPECT_EQ(s.order_number(), 2);
+        EXPECT_EQ(p.order_number(), 1);
+        EXPECT_EQ(h.order_number(), 2);
+        EXPECT_TRUE(s.relations().empty());
+        EXPECT_TRUE(p.relations().empty());
+        EXPECT_FALSE(db::_test_open("analityki"));
+        for (const auto& e :
+             std::filesystem::directory_iterator(platform::fs::map_path(db::przeds_path()))) {
+            const std::string n = e.path().filename().string();
+            EXPECT_EQ(n.find(platform::fs::nazwa_procesu() + "2"), std::string::npos) << n;
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+}  // namespace
