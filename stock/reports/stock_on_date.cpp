@@ -201,6 +201,7 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
     const double cena = db::field_num(c, "cena");
     const double ilosc = db::field_num(c, "ilosc");
     double il = daj_il_pocz(nOtwBaza, mat, mag, filt, cena, st_od);
+    double prices[6] = {};
 
     // The card of the row's goods and warehouse gives the prices (a lot row looks it up).
     {
@@ -218,7 +219,10 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
             kurs = db::field_num(*area("waluty"), "kurs_wal_s");
         const char* rodzaj[] = {"n", "n", "n", "b", "b", "b"};
         const char* sp[] = {"1", "2", "3", "1", "2", "3"};
-        for (int i = 0; i < 6; ++i) set(kPrices[i], daj_cenke(rodzaj[i], false, sp[i], kurs));
+        for (int i = 0; i < 6; ++i) {
+            prices[i] = daj_cenke(rodzaj[i], false, sp[i], kurs);
+            set(kPrices[i], prices[i]);
+        }
         if (lAnalityki) db::odtw_obszar(saved);
     }
 
@@ -248,7 +252,7 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
         db::odtw_obszar(saved);
         set("_wart_z_akt", akt);
     }
-    for (int i = 0; i < 6; ++i) set(kCurrent[i], e_round(ilosc * memvar::num(kPrices[i]), 2));
+    for (int i = 0; i < 6; ++i) set(kCurrent[i], e_round(ilosc * prices[i], 2));
 
     ItemWalk w;
     w.cMat = mat;
@@ -261,7 +265,7 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
     w.wart_zak = !bez_historii && !lAnalityki ? &wart_zak : nullptr;
     il += items_to_date(w, kinds);
     set("_ilosc", il);
-    for (int i = 0; i < 6; ++i) set(kOnDate[i], e_round(il * memvar::num(kPrices[i]), 2));
+    for (int i = 0; i < 6; ++i) set(kOnDate[i], e_round(il * prices[i], 2));
     if (bez_historii || lAnalityki) wart_zak = e_round(il * memvar::num("_cena_zak"), 2);
     set("_wart_zak", wart_zak);
     db::areas().select_area(selected);
