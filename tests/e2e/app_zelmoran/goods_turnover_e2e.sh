@@ -75,12 +75,12 @@ heads = {r.odnosnik: r for r in table('NAGLOWEK') if r.przeds == '0001' and r.za
 rows = []
 for line in text.splitlines():
     cells = line.split()
-    if len(cells) >= 8 and re.match(r'^[A-Z]\d{6}$', cells[0]):
+    if len(cells) >= 9 and re.match(r'^[A-Z]\d{6}$', cells[0]):
         try:
             nums = [float(c) for c in cells[-6:]]
         except ValueError:
             continue
-        rows.append((cells[0], cells[-7], nums))
+        rows.append((cells[0], cells[-8], nums))
 assert rows, 'no goods rows'
 months = set()
 for h in heads.values():
