@@ -174,10 +174,43 @@ bool gen_raport_obr();
 // PRZYGOTUJ: its column catalogue (56 columns, 57 with price history, then the goods'
 // additional data with price history).
 void przyg_obroty(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+}  // namespace stock
+
+namespace stock::reports {
+
+// What of the goods turnover rows a report prints: the catalogue columns (1-based) whose print
+// needs the turnover, the column of the value at the items' own prices, and whether the
+// quantity in an additional unit (ilosc_obr2, from the run's dodjm and dodjmwsp) is wanted.
+struct TurnoverShape {
+    std::vector<int> turnover_columns;
+    int value_column = 0;
+    bool two_units = false;
+};
+const TurnoverShape& goods_turnover_shape();
+// A goods turnover run through the report generator: the work table (the process name and
+// work_suffix), the generator's settings key, its default layout, the rows' shape, the column
+// catalogue, and whether the goods' additional-data definitions are restored for it (else the
+// caller holds them). False when the work table cannot be created.
+struct TurnoverReport {
+    std::string work_suffix, extension, layout;
+    const TurnoverShape* shape = nullptr;
+    std::function<void(platform::Value&, platform::Value&, platform::Value&)> columns;
+    bool load_definitions = false;
+};
+bool run_turnover_report(const TurnoverReport& r);
+// The run's kinds: every kind of the branch, or those of the screen's dok_string.
+bool turnover_kinds(KindTable& t);
+// The work table `analityki` of the lots, made and indexed on the price (file plik).
+bool create_lots(const std::string& plik);
+
+}  // namespace stock::reports
+
+namespace stock {
+
 // DAJ_DANE: one goods card's stock and turnover figures into the run's privates (with price
 // history into the work table `analityki`, one record per lot); DAJ_DZ_DORAP: one lot's.
-void daj_dane_obroty(const KindTable& kinds);
-bool daj_dz_dorap();
+void daj_dane_obroty(const KindTable& kinds, const reports::TurnoverShape& shape);
+bool daj_dz_dorap(const reports::TurnoverShape& shape);
 // GETPARDOD(@lRoznice, @lAllStart): the report's two extra print options. True.
 bool getpardod_obroty(platform::Value& lRoznice, platform::Value& lAllStart);
 
@@ -206,6 +239,16 @@ struct Finally {
     std::function<void()> fn;
     ~Finally() { fn(); }
 };
+// The parameter dialogs of the turnover screens over the run variables; each true when the
+// operator confirmed. The title (tytul_zest), edited under the screen's corner top, lc.
+bool ask_title(int top, int lc);
+// The period (_data_dok, okres, data_od, data_do, rodz_dat; ostat_30 its description).
+bool ask_period(int row, platform::Value& ostat_30);
+// The counterparty (tekst_2, _kontrahent, _skrot; with numer also the NUMER choice, _numer).
+bool ask_counterparty(int row, platform::Value& ostat_30, bool numer);
+// The kind of turnover (rodz_obrot, dok_string): 0 Esc, 1 all kinds, 2 kinds chosen, 3 the
+// kind picker left without a choice (all kinds again).
+int ask_kind(int row);
 // Whether the branch has a goods card; says "Brak wprowadzonych przedmioto`w obrotu !" (the
 // note closed first) when it has none.
 bool branch_has_goods(const std::function<void()>& before_message = {});

@@ -14,9 +14,7 @@
 
 #include "documents/choose_returns.h"
 #include "documents/documents.h"
-#include "goods/adddata/goods_data.h"
-#include "goods/groups/groups.h"
-#include "goods/list/list.h"
+#include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -108,6 +106,7 @@ constexpr const char* kTurnover[] = {"w_obr_c1",  "w_obr_c2",  "w_obr_c3",
 // The run's state beside its privates.
 struct TurnoverRun {
     KindTable kinds;
+    const reports::TurnoverShape* shape = nullptr;
     std::string plik;  // the work table's path without extension
     std::string temp_index;
 };
@@ -125,8 +124,10 @@ double turnover_quantity() {
     return l && !l->eof() ? db::field_num(*l, "ilosc_poz") : 0;
 }
 
+}  // namespace
+
 // The kinds of the run: every kind of the branch, or those chosen on the screen.
-bool run_kinds(KindTable& t) {
+bool reports::turnover_kinds(KindTable& t) {
     if (memvar::text("rodz_obrot") == text::_p("ogo`l`em")) return build_kind_table(t, false);
     t = KindTable{};
     const std::string s = memvar::text("dok_string");
@@ -142,6 +143,8 @@ bool run_kinds(KindTable& t) {
     }
     return true;
 }
+
+namespace {
 
 // The lot record of a purchase price in the work table; false when the card has none.
 bool seek_lot(db::WorkArea& l, double cena) {
@@ -319,14 +322,50 @@ bool printed(const Value* kolej, int column) {
            kolej->arr()[static_cast<size_t>(column - 1)].as_num() != 0;
 }
 
+// The quantity q in the additional unit: times the converter between the goods' unit and the
+// additional unit (0 without one), divided by the goods' divisor datum (1 when none is chosen
+// or it holds no number other than 0).
+double second_unit(double q) {
+    double divisor = 1;
+    const std::string wsp = memvar::text("dodjmwsp");
+    if (wsp != "brak" && val(wsp) > 0) {
+        Value slow, len, dec;
+        const Value v =
+            goods::matdoddane(Value(val(wsp)), Value(), Value(), Value(), slow, len, dec);
+        if (v.is_num() && v.num() != 0) divisor = v.num();
+    }
+    db::WorkArea& c = card();
+    const std::string jm2 = padl(alltrim(memvar::text("jm_synt2")), db::field_width(c, "jm"));
+    return q * goods::daj_przelicznik(memvar::value("jm_synt"), Value(jm2)) / divisor;
+}
+
 }  // namespace
 
-void daj_dane_obroty(const KindTable& kinds) {
+const reports::TurnoverShape& reports::goods_turnover_shape() {
+    static const TurnoverShape shape = [] {
+        TurnoverShape s;
+        for (int n = 14; n <= 21; ++n) s.turnover_columns.push_back(n);
+        for (int n = 35; n <= 40; ++n) s.turnover_columns.push_back(n);
+        s.value_column = 28;
+        return s;
+    }();
+    return shape;
+}
+
+void daj_dane_obroty(const KindTable& kinds, const reports::TurnoverShape& shape) {
     const int selected = db::areas().current_area();
     for (const char* n : {"ilosc_obr", "wart_obr", "wart_zak_p"}) set(n, 0);
     for (const char* n : kTurnover) set(n, 0);
     for (const char* n : kStock) set(n, 0);
     db::WorkArea& c = card();
+    if (shape.two_units) {
+        set("ilosc_obr2", 0);
+        memvar::assign("jm_synt", db::field_value(&c, "jm"));
+        Value jm2(""), len, dec;
+        goods::matdoddane(Value(val(memvar::text("dodjm"))), Value(), Value(), Value(), jm2, len,
+                          dec);
+        memvar::assign("jm_synt2", jm2.is_char() ? jm2 : Value(""));
+    }
     db::WorkArea* l = area(kLots);
     const bool hist = history();
     if (l) {
@@ -372,10 +411,12 @@ void daj_dane_obroty(const KindTable& kinds) {
 
     const Value* kolej = memvar::find("kolej");
     bool il = memvar::log("czy_il_obr"), wart = memvar::log("czy_wart_obr");
-    for (int n = 14; n <= 21 && !il; ++n) il = printed(kolej, n);
-    for (int n = 35; n <= 40 && !il; ++n) il = printed(kolej, n);
-    if (!il) il = printed(kolej, hist ? 55 : 54);
-    if (!wart) wart = printed(kolej, 28);
+    for (int n : shape.turnover_columns)
+        if (!il) il = printed(kolej, n);
+    // The quantity difference of the goods turnover report moves with the lot column.
+    if (!il && !shape.two_units) il = printed(kolej, hist ? 55 : 54);
+    if (shape.two_units && !il) il = printed(kolej, 39);
+    if (!wart) wart = printed(kolej, shape.value_column);
     memvar::assign("czy_il_obr", Value(il));
     memvar::assign("czy_wart_obr", Value(wart));
 
@@ -418,18 +459,19 @@ void daj_dane_obroty(const KindTable& kinds) {
         for (int i = 0; i < 6; ++i)
             set(kTurnover[i], e_round(mem("ilosc_obr") * mem(kPrices[i]), 2));
         set("wart_zak_p", e_round(mem("ilosc_obr") * mem("_cena_zak"), 2));
+        if (shape.two_units) set("ilosc_obr2", second_unit(mem("ilosc_obr")));
     }
     if (l) l->go_top();
     db::areas().select_area(selected);
 }
 
-bool daj_dz_dorap() {
+bool daj_dz_dorap(const reports::TurnoverShape& shape) {
     if (!history()) return true;
     db::WorkArea* l = area(kLots);
     if (!l || l->eof()) return false;
     db::WorkArea& c = card();
     const double cena = db::field_num(*l, "cena");
-    {
+    if (!shape.two_units) {
         Value saved;
         db::zap_obszar(saved, "STAN_MAG", 2);
         const std::string key =
@@ -449,6 +491,7 @@ bool daj_dz_dorap() {
         for (int i = 0; i < 6; ++i) set(kTurnover[i], e_round(ilosc_poz * mem(kPrices[i]), 2));
     if (memvar::log("czy_wart_obr")) set("wart_obr", db::field_num(*l, "w_obr"));
     if (il && !made_at_sale()) set("wart_zak_p", e_round(ilosc_poz * mem("_cena_zak"), 2));
+    if (shape.two_units) set("ilosc_obr2", second_unit(ilosc_poz));
     return false;
 }
 
@@ -547,8 +590,8 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
              return Value(
                  padr(documents::texttoascii(alltrim(db::field_text(card(), "material"))), 39));
          })},
-        {"Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru",
-         width_def("stan_mag", "oz_tow_gtu"), block([] {
+        {"Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru", width_def("stan_mag", "oz_tow_gtu"),
+         block([] {
              std::string g = card_text("oz_tow_gtu");
              for (char& ch : g)
                  if (ch == '|') ch = ',';
@@ -625,8 +668,9 @@ int rob_porz_obroty(int nr_ord, int ile_indeksow) {
     return nr_ord;
 }
 
-// The work table of the lots, created and indexed on the price; false when it cannot be.
-bool create_lots(const std::string& plik) {
+}  // namespace
+
+bool reports::create_lots(const std::string& plik) {
     auto row = [](const char* name, const char* type, double width, double dec) {
         return Value::array({Value(name), Value(type), Value(width), Value(dec)});
     };
@@ -650,9 +694,18 @@ bool create_lots(const std::string& plik) {
     return true;
 }
 
-}  // namespace
-
 bool gen_raport_obr() {
+    reports::TurnoverReport r;
+    r.work_suffix = "2";
+    r.extension = ".SM1";
+    r.layout = "  1  2  3  4  5  0  0  0  6  7  0  0  0  8  9 10";
+    r.shape = &reports::goods_turnover_shape();
+    r.columns = przyg_obroty;
+    r.load_definitions = history();
+    return reports::run_turnover_report(r);
+}
+
+bool reports::run_turnover_report(const TurnoverReport& rep) {
     db::WorkArea* sm = area("stan_mag");
     db::WorkArea* p = area("pozycje");
     db::WorkArea* h = area("naglowek");
@@ -661,7 +714,8 @@ bool gen_raport_obr() {
     const bool pkwiu = memvar::log("sp_pkwiu");
     const bool hist = history();
     TurnoverRun run;
-    run.plik = fs::map_path(fs::join(db::przeds_path(), fs::nazwa_procesu() + "2"));
+    run.shape = rep.shape;
+    run.plik = fs::map_path(fs::join(db::przeds_path(), fs::nazwa_procesu() + rep.work_suffix));
     const int sm_order = sm->order_number();
 
     memvar::PrivateScope scope;
@@ -682,14 +736,16 @@ bool gen_raport_obr() {
     scope.declare("uwagi_analit", Value(""));
     scope.declare("inw_roznice", Value(false));
     scope.declare("lAllStart", Value(true));
-    scope.declare("md_ilosc", Value(0));
-    scope.declare("aDodDane", Value::array());
-    scope.declare("extension", Value(".SM1"));
+    if (rep.load_definitions) {
+        scope.declare("md_ilosc", Value(0));
+        scope.declare("aDodDane", Value::array());
+    }
+    scope.declare("extension", Value(rep.extension));
 
     std::vector<std::string> restored;
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (!run_kinds(run.kinds)) return true;
+        if (!turnover_kinds(run.kinds)) return true;
         if (!create_lots(run.plik)) {
             db::areas().select_area(selected);
             return false;
@@ -724,8 +780,8 @@ bool gen_raport_obr() {
     Value wartosci, typy, naglowki;
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (hist) restored = load_goods_definitions();
-        przyg_obroty(wartosci, typy, naglowki);
+        if (rep.load_definitions) restored = load_goods_definitions();
+        rep.columns(wartosci, typy, naglowki);
     }
     const int ile = db::index_count(*sm);
 
@@ -758,13 +814,13 @@ bool gen_raport_obr() {
                      db::field_text(c, "zaklad") == suite::zaklad() &&
                      db::field_text(c, "filt") == "11");
     });
-    a[13] = Value("  1  2  3  4  5  0  0  0  6  7  0  0  0  8  9 10");
+    a[13] = Value(rep.layout);
     a[14] = block([] {
-        daj_dane_obroty(g_run->kinds);
+        daj_dane_obroty(g_run->kinds, *g_run->shape);
         return Value();
     });
     if (hist) {
-        a[15] = block([] { return Value(daj_dz_dorap()); });
+        a[15] = block([] { return Value(daj_dz_dorap(*g_run->shape)); });
         a[16] = Value(kLots);
         a[17] = block([] { return Value(""); });
         a[18] = block([] { return Value(""); });

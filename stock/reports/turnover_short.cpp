@@ -396,6 +396,61 @@ bool edit_window(int top, int left_col, int bottom, int right, const std::string
 
 }  // namespace
 
+namespace reports {
+
+bool ask_title(int top, int lc) {
+    Value t = memvar::value("tytul_zest");
+    if (!edit_window(top + 1, lc, top + 4, 80 - lc, "Wprowadz` tytul` zestawienia", top + 3, lc + 2,
+                     "", t, "tytul_zest", "",
+                     [](const Value& v) { return !alltrim(v.as_str()).empty(); }))
+        return false;
+    memvar::assign("tytul_zest", t);
+    return true;
+}
+
+bool ask_period(int row, Value& ostat_30) {
+    Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
+          od = memvar::value("data_od"), dd = memvar::value("data_do"),
+          rd = memvar::value("rodz_dat");
+    if (!documents::daj_okres(row, 40, d, ok, od, dd, rd, &ostat_30)) return false;
+    memvar::assign("_data_dok", d);
+    memvar::assign("okres", ok);
+    memvar::assign("data_od", od);
+    memvar::assign("data_do", dd);
+    memvar::assign("rodz_dat", rd);
+    return true;
+}
+
+bool ask_counterparty(int row, Value& ostat_30, bool numer) {
+    Value t2 = memvar::value("tekst_2");
+    Value n = memvar::value("_numer");
+    const bool ok =
+        sales::wyb_kontrah(row, 44, t2, Value(false), {}, {}, &ostat_30, numer ? &n : nullptr);
+    memvar::assign("tekst_2", t2);
+    if (numer) memvar::assign("_numer", n);
+    return ok;
+}
+
+int ask_kind(int row) {
+    tk::MenuOptions m;
+    m.top = row;
+    m.left = 44;
+    m.title = " Rodzaj obrotu : ";
+    const int r = tk::menu({"          Ogo`l`em         ", "   Wedl`ug symbolu dokumentu  "}, m);
+    if (r == 1) {
+        memvar::assign("rodz_obrot", Value(text::_p("ogo`l`em")));
+        memvar::assign("dok_string", Value(""));
+        return 1;
+    }
+    if (r != 2) return 0;
+    const std::string s = suite::daj_dokum(2, 45, "", true);
+    memvar::assign("dok_string", Value(s));
+    memvar::assign("rodz_obrot", Value(s.empty() ? text::_p("ogo`l`em") : "wg symbolu dokumentu"));
+    return s.empty() ? 3 : 2;
+}
+
+}  // namespace reports
+
 bool ok_szer(double szer1, double szer2) {
     if (szer1 < 0 || szer2 < 0) {
         tk::kom3(Value("Szerokos`c` kolumny nie mox`e byc` mniejsza nix` ZERO!"), 0, 0, 3);
@@ -503,35 +558,17 @@ static void statement_screen(bool goods_report) {
         if (choice == 0) break;
         opcja = choice;
         if (choice == 1) {
-            Value t = memvar::value("tytul_zest");
-            if (edit_window(top + 1, lc, top + 4, 80 - lc, "Wprowadz` tytul` zestawienia", top + 3,
-                            lc + 2, "", t, "tytul_zest", "",
-                            [](const Value& v) { return !alltrim(v.as_str()).empty(); })) {
-                memvar::assign("tytul_zest", t);
-                set_value(rows, 1, left(t.as_str(), 30));
+            if (reports::ask_title(top, lc)) {
+                set_value(rows, 1, left(T("tytul_zest"), 30));
                 opcja = 3;
             }
         } else if (choice == 3) {
-            Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
-                  od = memvar::value("data_od"), dd = memvar::value("data_do"),
-                  rd = memvar::value("rodz_dat");
-            if (documents::daj_okres(top + 3, 40, d, ok, od, dd, rd, &ostat_30)) {
-                memvar::assign("_data_dok", d);
-                memvar::assign("okres", ok);
-                memvar::assign("data_od", od);
-                memvar::assign("data_do", dd);
-                memvar::assign("rodz_dat", rd);
+            if (reports::ask_period(top + 3, ostat_30)) {
                 set_value(rows, 3, ostat_30.as_str());
                 opcja = 5;
             }
         } else if (choice == 5) {
-            Value t2 = memvar::value("tekst_2");
-            Value numer = memvar::value("_numer");
-            const bool ok = sales::wyb_kontrah(top + 5, 44, t2, Value(false), {}, {}, &ostat_30,
-                                               goods_report ? &numer : nullptr);
-            memvar::assign("tekst_2", t2);
-            if (goods_report) memvar::assign("_numer", numer);
-            if (ok) {
+            if (reports::ask_counterparty(top + 5, ostat_30, goods_report)) {
                 set_value(rows, 5, ostat_30.as_str());
                 opcja = 7;
             }
@@ -551,25 +588,9 @@ static void statement_screen(bool goods_report) {
             memvar::assign("_kontrahent", kept_k);
             memvar::assign("_skrot", kept_s);
         } else if (choice == 9) {
-            tk::MenuOptions m;
-            m.top = top + 10;
-            m.left = 44;
-            m.title = " Rodzaj obrotu : ";
-            const int r =
-                tk::menu({"          Ogo`l`em         ", "   Wedl`ug symbolu dokumentu  "}, m);
-            if (r == 1) {
-                memvar::assign("rodz_obrot", Value(text::_p("ogo`l`em")));
-                memvar::assign("dok_string", Value(""));
-                set_value(rows, 9, T("rodz_obrot"));
-                opcja = after_kind;
-            } else if (r == 2) {
-                const std::string s = suite::daj_dokum(2, 45, "", true);
-                memvar::assign("dok_string", Value(s));
-                memvar::assign("rodz_obrot",
-                               Value(s.empty() ? text::_p("ogo`l`em") : "wg symbolu dokumentu"));
-                set_value(rows, 9, T("rodz_obrot"));
-                if (!s.empty()) opcja = after_kind;
-            }
+            const int r = reports::ask_kind(top + 10);
+            if (r != 0) set_value(rows, 9, T("rodz_obrot"));
+            if (r == 1 || r == 2) opcja = after_kind;
         } else if (goods_report && choice == 13) {
             gen_raport_obr();
             opcja = 13;
