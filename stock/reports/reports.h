@@ -187,6 +187,8 @@ struct TurnoverShape {
     bool two_units = false;
 };
 const TurnoverShape& goods_turnover_shape();
+// The rows of the two-unit turnover report.
+const TurnoverShape& two_unit_shape();
 // A goods turnover run through the report generator: the work table (the process name and
 // work_suffix), the generator's settings key, its default layout, the rows' shape, the column
 // catalogue, and whether the goods' additional-data definitions are restored for it (else the
@@ -211,6 +213,13 @@ namespace stock {
 // history into the work table `analityki`, one record per lot); DAJ_DZ_DORAP: one lot's.
 void daj_dane_obroty(const KindTable& kinds, const reports::TurnoverShape& shape);
 bool daj_dz_dorap(const reports::TurnoverShape& shape);
+// The two-unit turnover report (GEN_RAPORT of OBR2JED): the goods turnover rows with the
+// turnover also in the additional unit of the form's dodjm and dodjmwsp. PRZYGOTUJ: its
+// catalogue (39 columns, then the goods' additional data).
+bool gen_raport_o2j();
+void przyg_o2j(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+// OBR2JED(): the menu entry, its parameter form.
+void obr2jed();
 // GETPARDOD(@lRoznice, @lAllStart): the report's two extra print options. True.
 bool getpardod_obroty(platform::Value& lRoznice, platform::Value& lAllStart);
 

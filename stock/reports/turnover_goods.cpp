@@ -611,6 +611,110 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
     }
 }
 
+void przyg_o2j(Value& wartosci, Value& typy, Value& naglowki) {
+    for (Value* a : {&wartosci, &typy, &naglowki})
+        if (!a->is_array()) *a = Value::array();
+    const std::string P = history() ? "0" : "1";
+    struct Col {
+        std::string caption, def;
+        Value value;
+    };
+    const char* net[] = {"sp.1 NETTO", "sp.2 NETTO", "sp.3 NETTO"};
+    const char* gross[] = {"sp.1 BRUTTO", "sp.2 BRUTTO", "sp.3 BRUTTO"};
+    std::vector<Col> cols = {
+        {"Skro`t material`u", "1c13 ;daj_view_mat ( \"\", 1 )", card_field("material")},
+        {"Nazwa material`u", "1c40 ;daj_view_mat ( \"\", 2 )", card_field("nazwa_mat")},
+        {"Numer magazynu", "1n3  ;wyb_mag (\"wybor\")$", card_field("magazyn")},
+        {"J.m.", width_def("jm", "nazwa", ";slownik_jm()"),
+         block([] { return Value(suite::jm_nazwa(db::field_value(&card(), "jm"))); })},
+        {"Cena zakupu", P + "n132;$", private_value("_cena_zak")},
+        {"Cena sprzedax`y 1 NETTO", "1n132;$", private_value("_cena_1")},
+        {"Cena sprzedax`y 2 NETTO", "1n132;$", private_value("_cena_2")},
+        {"Cena sprzedax`y 3 NETTO", "1n132;$", private_value("_cena_3")},
+        {"Ilos`c` wg stanu mag.", P + "n135", block([] { return Value(stock_quantity()); })},
+        {"Wart. wg stanu mag. i ceny zak.", P + "n152",
+         block([] { return Value(e_round(mem("_cena_zak") * stock_quantity(), 2)); })},
+    };
+    for (int i = 0; i < 3; ++i)
+        cols.push_back({std::string("Wartos`c` wg stanu mag. i ceny ") + net[i], P + "n152",
+                        private_value(kStock[i])});
+    cols.push_back(
+        {"Ilos`c` wg obrotu", P + "n135", block([] { return Value(turnover_quantity()); })});
+    cols.push_back({"Wart. wg obrotu i ceny zak.", P + "n152", private_value("wart_zak_p")});
+    for (int i = 0; i < 3; ++i)
+        cols.push_back({std::string("Wartos`c` wg obrotu i ceny sp. ") + (net[i] + 3), P + "n152",
+                        private_value(kTurnover[i])});
+    std::vector<Col> mid = {
+        {"Uwagi", width_def("stan_mag", "uwagi"), card_field("uwagi")},
+        {"Grupa", "1s1", card_field("grupa")},
+        {"Waluta", "1c3  ;", card_field("waluta")},
+        {"Stawka VAT", "1c10 ;", private_value("_vat")},
+        {"Wartos`c` wg obrotu i fakt.ceny sp", P + "n152", private_value("wart_obr")},
+        {"Cena sprzedax`y 1 BRUTTO", "1n132;$", private_value("_cena_1b")},
+        {"Cena sprzedax`y 2 BRUTTO", "1n132;$", private_value("_cena_2b")},
+        {"Cena sprzedax`y 3 BRUTTO", "1n132;$", private_value("_cena_3b")},
+    };
+    cols.insert(cols.end(), mid.begin(), mid.end());
+    for (int i = 0; i < 3; ++i)
+        cols.push_back({std::string("Wartos`c` wg stanu mag. i ceny ") + gross[i], P + "n152",
+                        private_value(kStock[i + 3])});
+    for (int i = 0; i < 3; ++i)
+        cols.push_back({std::string("Wartos`c` wg obrotu i ceny sp. ") + (gross[i] + 3), P + "n152",
+                        private_value(kTurnover[i + 3])});
+    std::vector<Col> rest = {
+        {"PLU", width_def("stan_mag", "plu"), card_field("plu")},
+        {"Nazwa fiskalna towaru", width_def("stan_mag", "nazwa_fis"), card_field("nazwa_fis")},
+        {"Ilos`c` minimalna", "1n135;$", card_field("minimum")},
+        {"Kod kreskowy towaru", width_def("stan_mag", "kodpaskowy"), card_field("kodpaskowy")},
+        {"Grupa towarowa", width_def("grupy", "nazwa", ";ViewGroups( \"wybor\", .f., NIL, .f. )"),
+         block([] { return Value(goods::gr_towarowa(db::field_text(card(), "material"))); })},
+        {"PKWiU", "1c18 ;SlowPKWiUg()", card_field("pkwiu")},
+        {"Ilos`c` wg dodatkowej jedn. miary", P + "n135", private_value("ilosc_obr2")},
+    };
+    cols.insert(cols.end(), rest.begin(), rest.end());
+    for (Col& c : cols) {
+        wartosci.arr().push_back(c.value);
+        typy.arr().push_back(Value(c.def));
+        naglowki.arr().push_back(Value(c.caption));
+    }
+    Value dod = memvar::value("aDodDane");
+    Value links = Value::array();
+    goods::md_prz_kol(wartosci, typy, naglowki, dod, &links);
+    memvar::assign("aDodDane", dod);
+}
+
+const reports::TurnoverShape& reports::two_unit_shape() {
+    static const TurnoverShape shape = [] {
+        TurnoverShape s;
+        for (int n = 14; n <= 18; ++n) s.turnover_columns.push_back(n);
+        for (int n = 30; n <= 32; ++n) s.turnover_columns.push_back(n);
+        s.turnover_columns.push_back(39);
+        s.value_column = 23;
+        s.two_units = true;
+        return s;
+    }();
+    return shape;
+}
+
+bool gen_raport_o2j() {
+    memvar::PrivateScope scope;
+    scope.declare("ilosc_obr2", Value(0.0));
+    scope.declare("jm_synt", Value(""));
+    scope.declare("jm_synt2", Value(""));
+    reports::TurnoverReport r;
+    r.work_suffix = "a";
+    r.extension = ".O2J";
+    std::string layout;
+    for (int n = 1; n <= 43; ++n) {
+        const int pos = n <= 5 ? n : n >= 14 && n <= 16 ? n - 8 : n == 39 ? 9 : 0;
+        layout += padl(std::to_string(pos), 3);
+    }
+    r.layout = layout;
+    r.shape = &reports::two_unit_shape();
+    r.columns = przyg_o2j;
+    return reports::run_turnover_report(r);
+}
+
 bool getpardod_obroty(Value& lRoznice, Value& lAllStart) {
     const Value kept_colours = term::k_set_zestaw(Value(38));
     {
@@ -736,10 +840,7 @@ bool reports::run_turnover_report(const TurnoverReport& rep) {
     scope.declare("uwagi_analit", Value(""));
     scope.declare("inw_roznice", Value(false));
     scope.declare("lAllStart", Value(true));
-    if (rep.load_definitions) {
-        scope.declare("md_ilosc", Value(0));
-        scope.declare("aDodDane", Value::array());
-    }
+    if (rep.load_definitions) scope.declare("aDodDane", Value::array());
     scope.declare("extension", Value(rep.extension));
 
     std::vector<std::string> restored;

@@ -7,6 +7,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
@@ -36,17 +37,22 @@ class GoodsTurnover : public StockReports {
     term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
     // The columns chosen: goods code, warehouse, purchase price, stock, turnover, its value at
     // the purchase price.
+    // In the two-unit report also the quantity in the additional unit, last.
     void columns() {
-        const int count = 57;
+        const int count = two_units ? 39 : 57;
         std::string s;
         for (int i = 0; i < count; ++i) s += "  0";
         int pos = 0;
-        for (int column : {1, 3, 5, 9, 14, 15})
+        std::vector<int> chosen = {1, 3, 5, 9, 14, 15};
+        if (two_units) chosen.push_back(39);
+        for (int column : chosen)
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
         tk::GenSettings g;
         g.columns = s;
-        ASSERT_TRUE(tk::save_settings("GENERUJ", ".SM1", g));
+        ASSERT_TRUE(tk::save_settings("GENERUJ", two_units ? ".O2J" : ".SM1", g));
     }
+    bool two_units = false;
+    void lots_agree();
     // The report over a range of days, as the statement screen hands it over, printed to a
     // file from the generator's screen: its lines.
     std::vector<std::string> run(Date from, Date to, const std::string& dok_string = "",
@@ -77,7 +83,12 @@ class GoodsTurnover : public StockReports {
             .type("obr.txt")
             .key(term::K_ENTER);
         if (break_off) keys().key(term::K_ESC).type("T");  // stop: yes
-        EXPECT_TRUE(stock::gen_raport_obr());
+        if (two_units) {
+            scope.declare("dodjm", Value("   1"));
+            scope.declare("dodjmwsp", Value("brak"));
+            scope.declare("aDodDane", Value::array());
+        }
+        EXPECT_TRUE(two_units ? stock::gen_raport_o2j() : stock::gen_raport_obr());
         std::string s;
         platform::fs::readfile(dir + "/obr.txt", s);
         std::vector<std::string> out;
@@ -89,7 +100,7 @@ class GoodsTurnover : public StockReports {
         return out;
     }
     struct LotRow {
-        double cena, stan, obrot, wart;
+        double cena, stan, obrot, wart, obrot2;
     };
     // The report's rows of a goods item and warehouse.
     static std::vector<LotRow> rows_of(const std::vector<std::string>& lines, const char* mat,
@@ -101,6 +112,7 @@ class GoodsTurnover : public StockReports {
             int g = 0;
             LotRow r{};
             if (!(in >> m >> g >> r.cena >> r.stan >> r.obrot >> r.wart)) continue;
+            in >> r.obrot2;
             if (m == mat && g == mag) out.push_back(r);
         }
         return out;
@@ -111,6 +123,34 @@ class GoodsTurnover : public StockReports {
 // the lot shares of the period's documents, signed by their kinds, valued at the lot's price.
 TEST_F(GoodsTurnover, EachLotsTurnoverIsTheSumOfItsDocuments) {
     set("sp_ceny", Value(false));
+    lots_agree();
+}
+
+// The two-unit report walks the same rows: its lots' turnover is the same sum of documents.
+// The fixture's goods carry no unit and no unit datum: the two unit codes are equal (both
+// empty), the converter is 1 and, without a divisor datum, the second quantity is the first.
+TEST_F(GoodsTurnover, TwoUnitReportOverTheSameRows) {
+    set("sp_ceny", Value(false));
+    two_units = true;
+    lots_agree();
+    for (const LotRow& r : rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1))
+        EXPECT_DOUBLE_EQ(r.obrot2, r.obrot);
+}
+
+// Broken off with Esc the two-unit run gives back its work table too.
+TEST_F(GoodsTurnover, TwoUnitRunBrokenOffLeavesNoWorkTable) {
+    set("sp_ceny", Value(false));
+    two_units = true;
+    march();
+    run(make_date(2024, 3, 1), make_date(2024, 3, 31), "", true);
+    EXPECT_FALSE(db::_test_open("analityki"));
+    EXPECT_FALSE(platform::fs::file(
+        platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "a.dbf")));
+    EXPECT_TRUE(area("pozycje").relations().empty());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+void GoodsTurnover::lots_agree() {
     march();
     struct Period {
         Date from, to;
