@@ -227,6 +227,20 @@ bool getpardod_obroty(platform::Value& lRoznice, platform::Value& lAllStart);
 
 namespace stock {
 
+// The printed price list (NEW_CEN). ROB_PORZ(nr_ord, ile_indeksow): the goods table's two
+// temporary orders (by PKWiU or SWW, by remarks, each then by goods code) made once while it
+// has ile_indeksow orders; nr_ord back. PRZYG_CEN: the price list's catalogue (with czy_fk the
+// account columns; lZamTow for the ordered goods; laczDzKol gets each column's table mark).
+// DAJ_DAN_C: a card's row ("T" when it is outside the chosen groups). DAJ_OZGTU(): a GTU mark
+// chosen by the operator (two blanks for none). GETPARDOD(@r_gr_towar): the group choice.
+int rob_porz(int nr_ord, int ile_indeksow);
+void przyg_cen(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+               bool czy_fk, bool lZamTow, platform::Value* laczDzKol);
+platform::Value daj_dan_c();
+std::string daj_ozgtu();
+bool getpardod_cen(platform::Value& r_gr_towar);
+void new_cen();
+
 // Snapshot maintenance. The deletion of the snapshot tables of the months before year/month
 // (progress bar, Esc stops before the next file): the number of tables deleted whole.
 int usun_stdz_before(int year, int month, bool& interrupted);

@@ -590,8 +590,8 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
              return Value(
                  padr(documents::texttoascii(alltrim(db::field_text(card(), "material"))), 39));
          })},
-        {"Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru", width_def("stan_mag", "oz_tow_gtu"),
-         block([] {
+        {"Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru",
+         width_def("stan_mag", "oz_tow_gtu", ";daj_ozgtu()"), block([] {
              std::string g = card_text("oz_tow_gtu");
              for (char& ch : g)
                  if (ch == '|') ch = ',';

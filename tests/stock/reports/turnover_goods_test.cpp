@@ -3,6 +3,7 @@
 // by the kinds' direction, and its stock is the lot's; the run gives back its tables and files,
 // a run broken off with Esc included.
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "platform/fs/files.h"
@@ -225,6 +226,106 @@ TEST_F(GoodsTurnover, TablesAndFilesComeBack) {
             EXPECT_EQ(n.find(platform::fs::nazwa_procesu() + "2"), std::string::npos) << n;
         }
         EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_testing;
+namespace tk = platform::tk;
+namespace term = platform::term;
+
+// The printed price list: every goods card of the branch with its sale prices as stored, with
+// its markup, and its number of lots counted straight from the goods table.
+class PriceList : public StockReports {
+  protected:
+    void SetUp() override {
+        StockReports::SetUp();
+        tk::set_report_folder(dir);
+        set("p_graf", Value(false));
+        set("sp_lmargin", Value(0));
+        set("p_licz_wie", Value(60));
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        StockReports::TearDown();
+    }
+    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    std::vector<std::string> run() {
+        // Goods code, warehouse, sale price 1 net, with markup, the number of lots.
+        std::string s;
+        for (int i = 0; i < 45; ++i) s += "  0";  // without accounts and substitutes
+        int pos = 0;
+        for (int column : {1, 3, 12, 18, 45})
+            s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
+        tk::GenSettings g;
+        g.columns = s;
+        EXPECT_TRUE(tk::save_settings("GENERUJ", ".SMC", g));
+        keys().key(term::K_F10);
+        keys()
+            .key(term::K_DOWN)
+            .key(term::K_DOWN)
+            .key(term::K_ENTER)
+            .type("cen.txt")
+            .key(term::K_ENTER);
+        stock::new_cen();
+        EXPECT_EQ(keys().pending(), 0u);
+        std::string text;
+        platform::fs::readfile(dir + "/cen.txt", text);
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(PriceList, PricesAndLotsOfEveryCard) {
+    set("sp_ceny", Value(false));
+    march();
+    db::WorkArea& sm = area("stan_mag");
+    // Stored net prices and a markup on the cards of warehouse 1.
+    std::map<std::string, int> lots;
+    size_t cards = 0;
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        const std::string mat = platform::alltrim(db::field_text(sm, "material"));
+        if (db::field_text(sm, "filt") == "0 ") {
+            ++lots[mat + " " + std::to_string(static_cast<int>(db::field_num(sm, "magazyn")))];
+            continue;
+        }
+        ++cards;
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "cena1", Value(mat == "A" ? 10.0 : 4.0));
+        db::put_field(sm, "czy_brut", Value(false));
+        db::put_field(sm, "narzut", Value(25.0));
+        db::put_field(sm, "waluta", Value("   "));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const auto lines = run();
+    size_t rows = 0;
+    for (const std::string& l : lines) {
+        std::istringstream in(l);
+        std::string m;
+        int mag = 0;
+        double net = 0, marked = 0, n = 0;
+        if (!(in >> m >> mag >> net >> marked >> n) || (m != "A" && m != "B")) continue;
+        const double stored = m == "A" ? 10.0 : 4.0;
+        EXPECT_DOUBLE_EQ(net, stored) << l;
+        EXPECT_DOUBLE_EQ(marked, platform::e_round(stored * 1.25, 2)) << l;
+        EXPECT_DOUBLE_EQ(n, lots[m + " " + std::to_string(mag)]) << l;
+        ++rows;
+    }
+    EXPECT_EQ(rows, cards);
+    EXPECT_GE(rows, 3u);
+    // The temporary order files are gone and the goods table has its order back.
+    for (const auto& e :
+         std::filesystem::directory_iterator(platform::fs::map_path(db::przeds_path()))) {
+        const std::string n = e.path().filename().string();
+        EXPECT_EQ(n.find(platform::fs::nazwa_procesu() + "Z"), std::string::npos) << n;
     }
 }
 
