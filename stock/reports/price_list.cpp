@@ -122,30 +122,19 @@ std::string account_key() {
                 memvar::log("sp_ceny") ? 29 : 16);
 }
 
-// The temporary sort orders of the run and the count of the goods table's orders before them.
-struct PriceListRun {
-    int ile_indeksow = 0;
-    std::string z_file, y_file;
-};
-PriceListRun* g_list = nullptr;
-
 }  // namespace
 
-int rob_porz(int nr_ord, int ile_indeksow) {
+int rob_porz(int nr_ord, int ile_indeksow, bool cards_only) {
     db::WorkArea& c = card();
     if (c.order_count() != ile_indeksow) return nr_ord;
     const int order = c.order_number();
     const uint32_t rec = c.eof() ? 0 : c.recno();
     const std::string base = fs::join(db::przeds_path(), fs::nazwa_procesu());
     const std::string z = fs::map_path(base + "Z.cdx"), y = fs::map_path(base + "Y.cdx");
-    if (g_list) {
-        g_list->z_file = z;
-        g_list->y_file = y;
-    }
     const std::string code = memvar::log("sp_pkwiu") ? "pkwiu" : "sww";
     const std::string branch_only = "!deleted() .and. stan_mag->przeds == \"" + suite::przeds() +
-                                    "\" .and. stan_mag->zaklad == \"" + suite::zaklad() +
-                                    "\" .and. stan_mag->filt == \"11\"";
+                                    "\" .and. stan_mag->zaklad == \"" + suite::zaklad() + "\"" +
+                                    (cards_only ? " .and. stan_mag->filt == \"11\"" : "");
     {
         tk::ProgressBar bar;
         db::AreaGuard sel(c.number());
@@ -433,7 +422,7 @@ void new_cen() {
     std::string modes = std::string(zam ? "S" : "") + "SSSS" + (fk ? "SS" : "");
     db::WorkArea* sm = area("stan_mag");
     if (!sm) return;
-    PriceListRun run;
+    int ile_indeksow = 0;
     Value wartosci, typy, naglowki, lacz = Value::array();
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
@@ -448,26 +437,20 @@ void new_cen() {
             if (db::WorkArea* m = area("matkonta")) m->set_order(1);
         }
         db::areas().select_area(sm->number());
-        run.ile_indeksow = db::index_count(*sm);
+        ile_indeksow = db::index_count(*sm);
         przyg_cen(wartosci, typy, naglowki, fk, false, &lacz);
     }
     const int sm_order = sm->order_number();
-    PriceListRun* outer = g_list;
-    g_list = &run;
     reports::Finally finally{[&] {
-        db::close_ind(*sm);
-        const std::string base = fs::join(db::przeds_path(), fs::nazwa_procesu());
-        fs::ferase(fs::map_path(base + "Z.cdx"));
-        fs::ferase(fs::map_path(base + "Y.cdx"));
+        reports::erase_temporary_orders(*sm);
         sm->set_order(sm_order);
         db::_close_set(zam ? "ZAMIEN" : "WALUTY");
         if (fk) suite::fk_release();
         for (const std::string& n : restored) memvar::release_publics(n);
-        g_list = outer;
         db::areas().select_area(selected);
     }};
     const bool pkwiu = memvar::log("sp_pkwiu");
-    const int ile = run.ile_indeksow;
+    const int ile = ile_indeksow;
     std::vector<Value> a(29);
     a[0] = Value(7);
     a[1] = lacz;
@@ -531,6 +514,42 @@ void new_cen() {
     })});
     db::areas().select_area(sm->number());
     tk::generuj(a);
+}
+
+void reports::erase_temporary_orders(db::WorkArea& sm) {
+    db::close_ind(sm);
+    const std::string base = fs::join(db::przeds_path(), fs::nazwa_procesu());
+    fs::ferase(fs::map_path(base + "Z.cdx"));
+    fs::ferase(fs::map_path(base + "Y.cdx"));
+}
+
+void reports::goods_report_orders(std::vector<Value>& a, int ile, const std::string& filt) {
+    const bool pkwiu = memvar::log("sp_pkwiu");
+    Array orders;
+    for (int n : {5, 6, 4, 3, 1, 7, 8, 9}) orders.push_back(block([n] { return Value(n); }));
+    const bool cards_only = filt == "11";
+    orders.push_back(
+        block([ile, cards_only] { return Value(rob_porz(ile + 1, ile, cards_only)); }));
+    a[7] = Value::array(std::move(orders));
+    a[8] = Value::array({Value("Magazynu i material`u"), Value("Magazynu i nazwy material`u"),
+                         Value("Materialu i magazynu"), Value("Nazwy material`u i magazynu"),
+                         Value("Grupy (m/t/u/w/o) i material`u"), Value("PLU"),
+                         Value("Nazwy fiskalnej"), Value("Kodu kreskowego"),
+                         Value(pkwiu ? "PKWiU i towaru" : "SWW i towaru")});
+    a[9] = Value::array(
+        {block([] { return Value(goods::jaka_grupa(db::field_text(card(), "grupa"))); }),
+         card_field("magazyn"), card_field("material"), card_field("nazwa_mat"), card_field("plu"),
+         card_field("nazwa_fis"), card_field("kodpaskowy"), card_field(pkwiu ? "pkwiu" : "sww")});
+    a[10] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
+                          Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna"),
+                          Value("Kod kreskowy"), Value(pkwiu ? "PKWiU" : "SWW")});
+    a[11] = block([filt] { return Value(suite::przeds() + suite::zaklad() + filt); });
+    a[12] = block([filt] {
+        db::WorkArea& c = card();
+        return Value(db::field_text(c, "przeds") == suite::przeds() &&
+                     db::field_text(c, "zaklad") == suite::zaklad() &&
+                     db::field_text(c, "filt") == filt);
+    });
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/core/memvar.h"
 #include "platform/core/value.h"
+#include "platform/db/workarea.h"
 #include "stock/stock.h"
 
 namespace stock {
@@ -233,7 +234,8 @@ namespace stock {
 // account columns; lZamTow for the ordered goods; laczDzKol gets each column's table mark).
 // DAJ_DAN_C: a card's row ("T" when it is outside the chosen groups). DAJ_OZGTU(): a GTU mark
 // chosen by the operator (two blanks for none). GETPARDOD(@r_gr_towar): the group choice.
-int rob_porz(int nr_ord, int ile_indeksow);
+// Over the branch's cards only (cards_only), else over its cards and lots.
+int rob_porz(int nr_ord, int ile_indeksow, bool cards_only = true);
 void przyg_cen(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
                bool czy_fk, bool lZamTow, platform::Value* laczDzKol);
 platform::Value daj_dan_c();
@@ -269,9 +271,22 @@ bool ask_title(int top, int lc);
 bool ask_period(int row, platform::Value& ostat_30);
 // The counterparty (tekst_2, _kontrahent, _skrot; with numer also the NUMER choice, _numer).
 bool ask_counterparty(int row, platform::Value& ostat_30, bool numer);
+// The screens' parameter menu at top, lc with its key help: the row chosen, 0 for Esc.
+int parameter_menu(const std::vector<std::string>& rows, const std::vector<bool>& selectable,
+                   int top, int lc, int current);
+// Rows 1, 3 and 5 of the screens (title, period, counterparty): true when choice is one of
+// them; a confirmed value is shown through show (the row and its text) and opcja moves on.
+bool first_parameter_rows(int choice, int top, int lc, platform::Value& ostat_30, bool numer,
+                          int& opcja, const std::function<void(int, const std::string&)>& show);
 // The kind of turnover (rodz_obrot, dok_string): 0 Esc, 1 all kinds, 2 kinds chosen, 3 the
 // kind picker left without a choice (all kinds again).
 int ask_kind(int row);
+// The sort orders, key fields, start key and while block (arguments 7 to 12 of the report
+// generator) of the goods reports over the branch's STAN_MAG records of filt ("11" cards,
+// "0 " lots); the ninth order is the temporary one by PKWiU or SWW (the goods table has ile
+// orders before it). erase_temporary_orders: closes and removes the temporary orders' files.
+void goods_report_orders(std::vector<platform::Value>& a, int ile, const std::string& filt);
+void erase_temporary_orders(platform::db::WorkArea& sm);
 // Whether the branch has a goods card; says "Brak wprowadzonych przedmioto`w obrotu !" (the
 // note closed first) when it has none.
 bool branch_has_goods(const std::function<void()>& before_message = {});

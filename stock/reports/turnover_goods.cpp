@@ -108,7 +108,6 @@ struct TurnoverRun {
     KindTable kinds;
     const reports::TurnoverShape* shape = nullptr;
     std::string plik;  // the work table's path without extension
-    std::string temp_index;
 };
 TurnoverRun* g_run = nullptr;
 
@@ -495,20 +494,28 @@ bool daj_dz_dorap(const reports::TurnoverShape& shape) {
     return false;
 }
 
-void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
+namespace {
+
+// A catalogue column: its caption, definition and value block.
+struct Col {
+    std::string caption, def;
+    Value value;
+};
+
+void append_columns(const std::vector<Col>& cols, Value& wartosci, Value& typy, Value& naglowki) {
     for (Value* a : {&wartosci, &typy, &naglowki})
         if (!a->is_array()) *a = Value::array();
-    const bool hist = history();
-    const std::string L = hist ? "0" : "1";
-    struct Col {
-        std::string caption, def;
-        Value value;
-    };
-    auto diff = [](const char* a, const char* b) {
-        return block([a, b] { return Value(mem(a) - mem(b)); });
-    };
-    const char* kind[] = {"sp. 1 NETTO", "sp. 2 NETTO", "sp. 3 NETTO"};
-    const char* kind_b[] = {"sp. 1 BRUTTO", "sp. 2 BRUTTO", "sp. 3 BRUTTO"};
+    for (const Col& c : cols) {
+        wartosci.arr().push_back(c.value);
+        typy.arr().push_back(Value(c.def));
+        naglowki.arr().push_back(Value(c.caption));
+    }
+}
+
+// The first fifteen columns of both turnover catalogues: the goods item, its prices, its stock
+// and the turnover in quantity and at the purchase price. L: the lot digit of the stock and
+// turnover columns ("0" with price history, which prints them on the lot rows).
+std::vector<Col> leading_columns(const std::string& L) {
     std::vector<Col> cols = {
         {"Skro`t material`u", "1c13 ;daj_view_mat ( \"\", 1 )", card_field("material")},
         {"Nazwa material`u", "1c40 ;daj_view_mat ( \"\", 2 )", card_field("nazwa_mat")},
@@ -529,8 +536,23 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
         {"Wart. wg obrotu i ceny zak.", L + "n152", private_value("wart_zak_p")},
     };
     for (int i = 0; i < 3; ++i)
-        cols.push_back({std::string("Wartos`c` wg obrotu i ceny ") + kind[i], L + "n152",
-                        private_value(kTurnover[i])});
+        cols.push_back(
+            {std::string("Wartos`c` wg obrotu i ceny sp. ") + std::to_string(i + 1) + " NETTO",
+             L + "n152", private_value(kTurnover[i])});
+    return cols;
+}
+
+}  // namespace
+
+void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
+    const bool hist = history();
+    const std::string L = hist ? "0" : "1";
+    auto diff = [](const char* a, const char* b) {
+        return block([a, b] { return Value(mem(a) - mem(b)); });
+    };
+    const char* kind[] = {"sp. 1 NETTO", "sp. 2 NETTO", "sp. 3 NETTO"};
+    const char* kind_b[] = {"sp. 1 BRUTTO", "sp. 2 BRUTTO", "sp. 3 BRUTTO"};
+    std::vector<Col> cols = leading_columns(L);
     for (int i = 0; i < 3; ++i)
         cols.push_back({std::string("Ro`x`nica wartos`ci wg obrotu i ceny ") + kind[i], L + "n152",
                         diff(kTurnover[i], "wart_zak_p")});
@@ -599,11 +621,7 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
          })},
     };
     cols.insert(cols.end(), tail.begin(), tail.end());
-    for (Col& c : cols) {
-        wartosci.arr().push_back(c.value);
-        typy.arr().push_back(Value(c.def));
-        naglowki.arr().push_back(Value(c.caption));
-    }
+    append_columns(cols, wartosci, typy, naglowki);
     if (hist) {
         Value dod = memvar::value("aDodDane");
         goods::md_prz_kol(wartosci, typy, naglowki, dod, nullptr, Value(true));
@@ -612,38 +630,9 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
 }
 
 void przyg_o2j(Value& wartosci, Value& typy, Value& naglowki) {
-    for (Value* a : {&wartosci, &typy, &naglowki})
-        if (!a->is_array()) *a = Value::array();
     const std::string P = history() ? "0" : "1";
-    struct Col {
-        std::string caption, def;
-        Value value;
-    };
-    const char* net[] = {"sp.1 NETTO", "sp.2 NETTO", "sp.3 NETTO"};
     const char* gross[] = {"sp.1 BRUTTO", "sp.2 BRUTTO", "sp.3 BRUTTO"};
-    std::vector<Col> cols = {
-        {"Skro`t material`u", "1c13 ;daj_view_mat ( \"\", 1 )", card_field("material")},
-        {"Nazwa material`u", "1c40 ;daj_view_mat ( \"\", 2 )", card_field("nazwa_mat")},
-        {"Numer magazynu", "1n3  ;wyb_mag (\"wybor\")$", card_field("magazyn")},
-        {"J.m.", width_def("jm", "nazwa", ";slownik_jm()"),
-         block([] { return Value(suite::jm_nazwa(db::field_value(&card(), "jm"))); })},
-        {"Cena zakupu", P + "n132;$", private_value("_cena_zak")},
-        {"Cena sprzedax`y 1 NETTO", "1n132;$", private_value("_cena_1")},
-        {"Cena sprzedax`y 2 NETTO", "1n132;$", private_value("_cena_2")},
-        {"Cena sprzedax`y 3 NETTO", "1n132;$", private_value("_cena_3")},
-        {"Ilos`c` wg stanu mag.", P + "n135", block([] { return Value(stock_quantity()); })},
-        {"Wart. wg stanu mag. i ceny zak.", P + "n152",
-         block([] { return Value(e_round(mem("_cena_zak") * stock_quantity(), 2)); })},
-    };
-    for (int i = 0; i < 3; ++i)
-        cols.push_back({std::string("Wartos`c` wg stanu mag. i ceny ") + net[i], P + "n152",
-                        private_value(kStock[i])});
-    cols.push_back(
-        {"Ilos`c` wg obrotu", P + "n135", block([] { return Value(turnover_quantity()); })});
-    cols.push_back({"Wart. wg obrotu i ceny zak.", P + "n152", private_value("wart_zak_p")});
-    for (int i = 0; i < 3; ++i)
-        cols.push_back({std::string("Wartos`c` wg obrotu i ceny sp. ") + (net[i] + 3), P + "n152",
-                        private_value(kTurnover[i])});
+    std::vector<Col> cols = leading_columns(P);
     std::vector<Col> mid = {
         {"Uwagi", width_def("stan_mag", "uwagi"), card_field("uwagi")},
         {"Grupa", "1s1", card_field("grupa")},
@@ -672,11 +661,7 @@ void przyg_o2j(Value& wartosci, Value& typy, Value& naglowki) {
         {"Ilos`c` wg dodatkowej jedn. miary", P + "n135", private_value("ilosc_obr2")},
     };
     cols.insert(cols.end(), rest.begin(), rest.end());
-    for (Col& c : cols) {
-        wartosci.arr().push_back(c.value);
-        typy.arr().push_back(Value(c.def));
-        naglowki.arr().push_back(Value(c.caption));
-    }
+    append_columns(cols, wartosci, typy, naglowki);
     Value dod = memvar::value("aDodDane");
     Value links = Value::array();
     goods::md_prz_kol(wartosci, typy, naglowki, dod, &links);
@@ -747,32 +732,7 @@ bool getpardod_obroty(Value& lRoznice, Value& lAllStart) {
     return true;
 }
 
-namespace {
-
-int rob_porz_obroty(int nr_ord, int ile_indeksow) {
-    db::WorkArea& c = card();
-    if (c.order_count() != ile_indeksow || !g_run) return nr_ord;
-    const int order = c.order_number();
-    const uint32_t rec = c.eof() ? 0 : c.recno();
-    const std::string field = memvar::log("sp_pkwiu") ? "pkwiu" : "sww";
-    db::IndexOnSpec tag;
-    tag.tag = "OBROTY";
-    tag.key_expr = "_pl( stan_mag->przeds + stan_mag->zaklad + stan_mag->filt + stan_mag->" +
-                   field + " + stan_mag->material )";
-    tag.for_expr = "!deleted() .and. stan_mag->przeds == \"" + suite::przeds() +
-                   "\" .and. stan_mag->zaklad == \"" + suite::zaklad() + "\"";
-    g_run->temp_index = fs::map_path(fs::join(db::przeds_path(), fs::nazwa_procesu() + "Z.cdx"));
-    {
-        tk::ProgressBar bar;
-        db::AreaGuard sel(c.number());
-        db::ord_create(c, g_run->temp_index, tag);
-    }
-    c.set_order(order);
-    c.go_to(rec);
-    return nr_ord;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool reports::create_lots(const std::string& plik) {
     auto row = [](const char* name, const char* type, double width, double dec) {
@@ -815,7 +775,6 @@ bool reports::run_turnover_report(const TurnoverReport& rep) {
     db::WorkArea* h = area("naglowek");
     if (!sm || !p || !h) return false;
     const int selected = db::areas().current_area();
-    const bool pkwiu = memvar::log("sp_pkwiu");
     const bool hist = history();
     TurnoverRun run;
     run.shape = rep.shape;
@@ -856,8 +815,7 @@ bool reports::run_turnover_report(const TurnoverReport& rep) {
     TurnoverRun* outer = g_run;
     g_run = &run;
     reports::Finally finally{[&] {
-        db::close_ind(*sm);
-        if (!run.temp_index.empty()) fs::ferase(run.temp_index);
+        erase_temporary_orders(*sm);
         sm->set_order(sm_order);
         db::_close_only(kLots);
         fs::ferase(run.plik + ".dbf");
@@ -892,29 +850,7 @@ bool reports::run_turnover_report(const TurnoverReport& rep) {
     a[3] = typy;
     a[4] = naglowki;
     a[6] = memvar::value("tytul_zest");
-    Array orders;
-    for (int n : {5, 6, 4, 3, 1, 7, 8, 9}) orders.push_back(block([n] { return Value(n); }));
-    orders.push_back(block([ile] { return Value(rob_porz_obroty(ile + 1, ile)); }));
-    a[7] = Value::array(std::move(orders));
-    a[8] = Value::array({Value("Magazynu i material`u"), Value("Magazynu i nazwy material`u"),
-                         Value("Materialu i magazynu"), Value("Nazwy material`u i magazynu"),
-                         Value("Grupy (m/t/u/w/o) i material`u"), Value("PLU"),
-                         Value("Nazwy fiskalnej"), Value("Kodu kreskowego"),
-                         Value(pkwiu ? "PKWiU i towaru" : "SWW i towaru")});
-    a[9] = Value::array(
-        {block([] { return Value(goods::jaka_grupa(db::field_text(card(), "grupa"))); }),
-         card_field("magazyn"), card_field("material"), card_field("nazwa_mat"), card_field("plu"),
-         card_field("nazwa_fis"), card_field("kodpaskowy"), card_field(pkwiu ? "pkwiu" : "sww")});
-    a[10] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
-                          Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna"),
-                          Value("Kod kreskowy"), Value(pkwiu ? "PKWiU" : "SWW")});
-    a[11] = block([] { return Value(suite::przeds() + suite::zaklad() + "11"); });
-    a[12] = block([] {
-        db::WorkArea& c = card();
-        return Value(db::field_text(c, "przeds") == suite::przeds() &&
-                     db::field_text(c, "zaklad") == suite::zaklad() &&
-                     db::field_text(c, "filt") == "11");
-    });
+    goods_report_orders(a, ile, "11");
     a[13] = Value(rep.layout);
     a[14] = block([] {
         daj_dane_obroty(g_run->kinds, *g_run->shape);

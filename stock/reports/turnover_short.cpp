@@ -431,6 +431,44 @@ bool ask_counterparty(int row, Value& ostat_30, bool numer) {
     return ok;
 }
 
+int parameter_menu(const std::vector<std::string>& rows, const std::vector<bool>& selectable,
+                   int top, int lc, int current) {
+    tk::MenuOptions o;
+    o.top = top;
+    o.left = lc;
+    o.current = current;
+    o.selectable = selectable;
+    o.title = "Wprowadzanie parametro`w";
+    tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
+    return tk::menu(rows, o);
+}
+
+bool first_parameter_rows(int choice, int top, int lc, Value& ostat_30, bool numer, int& opcja,
+                          const std::function<void(int, const std::string&)>& show) {
+    if (choice == 1) {
+        if (ask_title(top, lc)) {
+            show(1, T("tytul_zest"));
+            opcja = 3;
+        }
+        return true;
+    }
+    if (choice == 3) {
+        if (ask_period(top + 3, ostat_30)) {
+            show(3, ostat_30.as_str());
+            opcja = 5;
+        }
+        return true;
+    }
+    if (choice == 5) {
+        if (ask_counterparty(top + 5, ostat_30, numer)) {
+            show(5, ostat_30.as_str());
+            opcja = 7;
+        }
+        return true;
+    }
+    return false;
+}
+
 int ask_kind(int row) {
     tk::MenuOptions m;
     m.top = row;
@@ -544,35 +582,14 @@ static void statement_screen(bool goods_report) {
     const int top = goods_report ? 5 : 3, lc = 4;
     int opcja = 1;
     for (;;) {
-        tk::MenuOptions o;
-        o.top = top;
-        o.left = lc;
-        o.current = opcja;
-        o.selectable = selectable;
-        o.title = "Wprowadzanie parametro`w";
-        int choice = 0;
-        {
-            tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
-            choice = tk::menu(rows, o);
-        }
+        const int choice = reports::parameter_menu(rows, selectable, top, lc, opcja);
         if (choice == 0) break;
         opcja = choice;
-        if (choice == 1) {
-            if (reports::ask_title(top, lc)) {
-                set_value(rows, 1, left(T("tytul_zest"), 30));
-                opcja = 3;
-            }
-        } else if (choice == 3) {
-            if (reports::ask_period(top + 3, ostat_30)) {
-                set_value(rows, 3, ostat_30.as_str());
-                opcja = 5;
-            }
-        } else if (choice == 5) {
-            if (reports::ask_counterparty(top + 5, ostat_30, goods_report)) {
-                set_value(rows, 5, ostat_30.as_str());
-                opcja = 7;
-            }
-        } else if (choice == 7) {
+        if (reports::first_parameter_rows(
+                choice, top, lc, ostat_30, goods_report, opcja,
+                [&](int row, const std::string& v) { set_value(rows, row, v); }))
+            continue;
+        if (choice == 7) {
             const Value kept_k = memvar::value("_kontrahent"), kept_s = memvar::value("_skrot");
             memvar::assign("_kontrahent", memvar::value("_platnik"));
             memvar::assign("_skrot", memvar::value("_skrot_pl"));

@@ -282,35 +282,14 @@ void obr2jed() {
     const int top = 4, lc = 4;
     int opcja = 1;
     for (;;) {
-        tk::MenuOptions o;
-        o.top = top;
-        o.left = lc;
-        o.current = opcja;
-        o.selectable = selectable;
-        o.title = "Wprowadzanie parametro`w";
-        int choice = 0;
-        {
-            tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
-            choice = tk::menu(rows, o);
-        }
+        const int choice = reports::parameter_menu(rows, selectable, top, lc, opcja);
         if (choice == 0) break;
         opcja = choice;
-        if (choice == 1) {
-            if (reports::ask_title(top, lc)) {
-                set_value(rows, 1, left(T("tytul_zest"), 36));
-                opcja = 3;
-            }
-        } else if (choice == 3) {
-            if (reports::ask_period(top + 3, ostat_30)) {
-                set_value(rows, 3, ostat_30.as_str());
-                opcja = 5;
-            }
-        } else if (choice == 5) {
-            if (reports::ask_counterparty(top + 5, ostat_30, true)) {
-                set_value(rows, 5, ostat_30.as_str());
-                opcja = 7;
-            }
-        } else if (choice == 7) {
+        if (reports::first_parameter_rows(
+                choice, top, lc, ostat_30, true, opcja,
+                [&](int row, const std::string& v) { set_value(rows, row, v); }))
+            continue;
+        if (choice == 7) {
             if (db::WorkArea* b = area("baza_dok")) db::areas().select_area(b->number());
             const int r = reports::ask_kind(top + 10);
             if (r != 0) {

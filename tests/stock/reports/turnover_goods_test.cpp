@@ -262,6 +262,7 @@ class PriceList : public StockReports {
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
         tk::GenSettings g;
         g.columns = s;
+        g.order = 10;  // by remarks: the temporary orders are made
         EXPECT_TRUE(tk::save_settings("GENERUJ", ".SMC", g));
         keys().key(term::K_F10);
         keys()
@@ -305,6 +306,7 @@ TEST_F(PriceList, PricesAndLotsOfEveryCard) {
         sm.table().flush_record();
         db::_db_unlock(0);
     }
+    const int orders_before = sm.order_count();
     const auto lines = run();
     size_t rows = 0;
     for (const std::string& l : lines) {
@@ -321,12 +323,14 @@ TEST_F(PriceList, PricesAndLotsOfEveryCard) {
     }
     EXPECT_EQ(rows, cards);
     EXPECT_GE(rows, 3u);
-    // The temporary order files are gone and the goods table has its order back.
+    // Listed by remarks over the temporary orders, whose files are gone afterwards.
     for (const auto& e :
          std::filesystem::directory_iterator(platform::fs::map_path(db::przeds_path()))) {
         const std::string n = e.path().filename().string();
         EXPECT_EQ(n.find(platform::fs::nazwa_procesu() + "Z"), std::string::npos) << n;
+        EXPECT_EQ(n.find(platform::fs::nazwa_procesu() + "Y"), std::string::npos) << n;
     }
+    EXPECT_EQ(sm.order_count(), orders_before);
 }
 
 }  // namespace
