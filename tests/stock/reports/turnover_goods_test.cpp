@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/expr/expr.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
@@ -331,6 +332,55 @@ TEST_F(PriceList, PricesAndLotsOfEveryCard) {
         EXPECT_EQ(n.find(platform::fs::nazwa_procesu() + "Y"), std::string::npos) << n;
     }
     EXPECT_EQ(sm.order_count(), orders_before);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_testing;
+
+// The turnover catalogues: 56 columns without price history ("Grupa towarowa" 52nd, the stock
+// and turnover columns on the card rows), 57 with it (on the lot rows), 39 in two units; the
+// GTU mark's bars turned into commas, the goods code as character codes.
+TEST_F(StockReports, TurnoverCataloguesByRegisterMode) {
+    struct Case {
+        bool sp_ceny, two_units;
+        size_t count;
+        int group_column;
+        char lot_digit;
+    };
+    for (const Case c : {Case{true, false, 56, 52, '1'}, Case{false, false, 57, 53, '0'},
+                         Case{true, true, 39, 37, '1'}, Case{false, true, 39, 37, '0'}}) {
+        set("sp_ceny", Value(c.sp_ceny));
+        mv::PrivateScope scope;
+        scope.declare("aDodDane", Value::array());
+        Value w, t, n;
+        if (c.two_units)
+            stock::przyg_o2j(w, t, n);
+        else
+            stock::przyg_obroty(w, t, n);
+        ASSERT_EQ(n.arr().size(), c.count) << c.sp_ceny << c.two_units;
+        EXPECT_EQ(n.arr()[static_cast<size_t>(c.group_column - 1)].str(), "Grupa towarowa");
+        for (int col : {5, 9, 14, 15})
+            EXPECT_EQ(t.arr()[static_cast<size_t>(col - 1)].str()[0], c.lot_digit) << col;
+        if (c.two_units) {
+            EXPECT_EQ(n.arr()[38].str(), "Ilos`c` wg dodatkowej jedn. miary");
+            continue;
+        }
+        // The goods code and the GTU mark of a card, through their columns.
+        db::WorkArea& sm = area("stan_mag");
+        sm.go_top();
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "material", Value("AB"));
+        db::put_field(sm, "oz_tow_gtu", Value("1|"));
+        const size_t last = c.count - 1;
+        EXPECT_EQ(platform::expr::eval_block(w.arr()[last]).str(), "1,");
+        EXPECT_EQ(platform::expr::eval_block(w.arr()[last - 1]).str(),
+                  "065066" + std::string(33, ' '));
+        db::_db_unlock(0);
+    }
 }
 
 }  // namespace
