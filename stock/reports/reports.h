@@ -243,6 +243,37 @@ std::string daj_ozgtu();
 bool getpardod_cen(platform::Value& r_gr_towar);
 void new_cen();
 
+// The goods by their turnover (STAGNACYJNE). ZROB_B_OBR: the process's empty work table
+// `obroty` with its eleven orders (false when it cannot be made). PRZYGOTUJ: the catalogue of
+// the gathering (the row variables) or, with lDuzyGen, of the printout (the work table's
+// rows, per goods record with l_tow_mag). DAJ_DANE_0: one card's receipts, issues, turnover
+// and values of the period into the row variables; DAJ_MAG_ZAK: its lots at purchase prices;
+// DAJ_DANE: its figures added to the work table ("T" when no row can be added). A_DAJ_DANE: a
+// printed row's goods card sought and its state; PRZED_WYK and USUWANIE: the deletion of the
+// printed goods through the goods register's own deletion. PAR_DOD: the extra parameters.
+bool zrob_b_obr();
+// The row variables of the gathering, declared 0 in the caller's scope; the kinds of a run
+// (those of r_dok_string, else every kind of baza_dok) with their signs and classes.
+void declare_stagnant_rows(platform::memvar::PrivateScope& scope);
+KindTable stagnant_kinds(const std::string& r_dok_string);
+void przyg_stagn(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+                 bool lDuzyGen, bool l_tow_mag);
+double daj_mag_zak();
+void daj_dane_0(const KindTable& kinds);
+platform::Value daj_dane_stagn();
+void a_daj_dane();
+bool przed_wyk();
+void usuwanie();
+bool par_dod(platform::Value& r_tyt_zest, platform::Value& r_dok_string, platform::Value& r_kontrah,
+             platform::Value& r_skrot, platform::Value& r_platnik, platform::Value& r_skrot_pl,
+             platform::Value& r_tow_mag);
+// F_PRZED_WYK: the period and the kinds before a gathering (false: none); F_PO_WYK: the
+// printout after it; GEN_WYDR: the printout of the work table; STAGNACYJNE: the menu entry.
+bool f_przed_wyk();
+bool f_po_wyk();
+bool gen_wydr(const std::string& tytul_zest, bool l_tow_mag);
+bool stagnacyjne();
+
 // Snapshot maintenance. The deletion of the snapshot tables of the months before year/month
 // (progress bar, Esc stops before the next file): the number of tables deleted whole.
 int usun_stdz_before(int year, int month, bool& interrupted);

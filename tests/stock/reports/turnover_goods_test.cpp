@@ -384,3 +384,64 @@ TEST_F(StockReports, TurnoverCataloguesByRegisterMode) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_testing;
+
+// The goods by their turnover: each card's March receipts, issues and turnover, gathered into
+// the work table, agree with the documents' own quantities; the issue percentage is the issues
+// against the card's stock.
+TEST_F(StockReports, StagnantGatheringAgreesWithTheDocuments) {
+    set("sp_ceny", Value(false));
+    march();
+    mv::PrivateScope scope;
+    stock::declare_stagnant_rows(scope);
+    for (auto [n, v] : {std::pair<const char*, Value>{"r_rodz_dat", Value("M")},
+                        {"r_okres", Value("202403")},
+                        {"r_dok_string", Value("")},
+                        {"r_skrot", Value(std::string(10, ' '))},
+                        {"r_skrot_pl", Value(std::string(10, ' '))},
+                        {"r_tow_mag", Value(true)}})
+        scope.declare(n, v);
+    ASSERT_TRUE(stock::zrob_b_obr());
+    const stock::KindTable kinds = stock::stagnant_kinds("");
+    db::WorkArea& sm = area("stan_mag");
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& h = area("naglowek");
+    // As the report sets them: the headers by reference, each item related to its header.
+    h.set_order(3);
+    p.clear_relations();
+    p.set_relation(h.number(), "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") != "11") continue;
+        stock::daj_dane_0(kinds);
+        EXPECT_TRUE(stock::daj_dane_stagn().is_nil());
+        const std::string mat = platform::alltrim(db::field_text(sm, "material"));
+        const int mag = static_cast<int>(db::field_num(sm, "magazyn"));
+        const Moved m = moved(mat.c_str(), mag, make_date(2024, 3, 1), make_date(2024, 3, 31));
+        EXPECT_NEAR(mv::num("_obrot_il"), m.quantity, 1e-9) << mat << mag;
+        const double stock = db::field_num(sm, "ilosc");
+        EXPECT_DOUBLE_EQ(mv::num("_stagnacja"),
+                         stock > 0 ? platform::e_round(100 * mv::num("_rozch_il") / stock, 2) : 100)
+            << mat << mag;
+    }
+    p.clear_relations();
+    // The work table holds one row per card, with the same turnover.
+    db::WorkArea& o = area("obroty");
+    size_t rows = 0;
+    for (o.go_top(); !o.eof(); o.skip(1)) {
+        const std::string mat = platform::alltrim(db::field_text(o, "material"));
+        const int mag = static_cast<int>(db::field_num(o, "magazyn"));
+        EXPECT_NEAR(db::field_num(o, "obrot_il"),
+                    moved(mat.c_str(), mag, make_date(2024, 3, 1), make_date(2024, 3, 31)).quantity,
+                    1e-9)
+            << mat << mag;
+        ++rows;
+    }
+    EXPECT_GE(rows, 3u);
+    db::_close_only("obroty");
+}
+
+}  // namespace
