@@ -445,3 +445,22 @@ TEST_F(StockReports, StagnantGatheringAgreesWithTheDocuments) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_testing;
+namespace term = platform::term;
+
+// The menu entry reaches the selection generator; leaving it gives back the work table.
+TEST_F(StockReports, StagnantEntryReachesTheGeneratorAndCleansUp) {
+    set("sp_ceny", Value(false));
+    march();
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    keys.key(term::K_ESC);
+    EXPECT_TRUE(stock::stagnacyjne());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_FALSE(db::_test_open("obroty"));
+    EXPECT_TRUE(area("pozycje").relations().empty());
+}
+
+}  // namespace
