@@ -629,7 +629,7 @@ void usuwanie() {
     memvar::assign("skasowany", Value(padr(deleted ? "Skasowany" : "Nie skasowany", 15)));
     memvar::assign("opis_dzial",
                    Value(padr(text::_p(deleted ? "Usunie`ty" : "Nie usunie`ty"), 40)));
-    db::areas().select_area(area(kTable)->number());
+    if (db::WorkArea* o = area(kTable)) db::areas().select_area(o->number());
 }
 
 bool par_dod(Value& r_tyt_zest, Value& r_dok_string, Value& r_kontrah, Value& r_skrot,

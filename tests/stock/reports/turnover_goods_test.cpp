@@ -464,3 +464,49 @@ TEST_F(StockReports, StagnantEntryReachesTheGeneratorAndCleansUp) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_testing;
+namespace term = platform::term;
+
+// A printed goods item is deleted through the goods register's own deletion when the operator
+// asked for it: its card goes, and the row says so; without the request nothing is deleted.
+TEST_F(StockReports, StagnantRowDeletesThroughTheGoodsDeletion) {
+    set("sp_ceny", Value(false));
+    march();
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    db::WorkArea& sm = area("stan_mag");
+    auto find_card = [&](const char* mat, int mag) {
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (!sm.table().deleted() && platform::alltrim(db::field_text(sm, "material")) == mat &&
+                db::field_num(sm, "magazyn") == mag && db::field_text(sm, "filt") == "11")
+                return r;
+        }
+        return 0u;
+    };
+    // The tables the report opens for its run.
+    ASSERT_TRUE(db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY",
+                              "SSSSSS"));
+    mv::PrivateScope scope;
+    scope.declare("skasowany", Value(platform::padr("Istnieje", 15)));
+    scope.declare("opis_dzial", Value(platform::padr("Istnieje w magazynie", 40)));
+    scope.declare("usuwac_tow", Value(false));
+    const uint32_t b2 = find_card("B", 2);
+    ASSERT_NE(b2, 0u);
+    stock::usuwanie();
+    EXPECT_NE(find_card("B", 2), 0u);
+    EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Istnieje");
+    // Asked for: the goods deletion asks its own question for goods used on documents.
+    mv::assign("usuwac_tow", Value(true));
+    sm.go_to(b2);
+    keys.type("T");
+    stock::usuwanie();
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(find_card("B", 2), 0u);
+    EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Skasowany");
+    EXPECT_NE(find_card("B", 1), 0u);  // the same goods item in another warehouse stays
+}
+
+}  // namespace
