@@ -52,40 +52,19 @@ namespace stock {
 
 namespace {
 
-db::WorkArea* area(const char* alias) {
-    return db::areas().find(alias);
-}
-db::WorkArea& card() {
-    return *area("stan_mag");
-}
-Value block(std::function<Value()> fn) {
-    return reports::column_block(std::move(fn));
-}
-Value private_value(const char* name) {
-    return reports::private_block(name);
-}
-Value field_of(const char* alias, const char* name) {
-    return reports::field_block(alias, name);
-}
-Value card_field(const char* name) {
-    return field_of("stan_mag", name);
-}
-std::string len_def(const char* alias, const char* field, const std::string& rest = ";") {
-    db::WorkArea* w = area(alias);
-    const int n = w ? db::field_width(*w, field) : 10;
-    return "1c" + padr(std::to_string(n), 3) + rest;
-}
+using reports::area;
+using reports::card;
+using reports::card_field;
+using reports::width_def;
+constexpr auto block = &reports::column_block;
+constexpr auto private_value = &reports::private_block;
+constexpr auto field_of = &reports::field_block;
+
 bool fk_link() {
     return memvar::log("p_fk") && memvar::log("_wrk_fk");
 }
 bool substitutes() {
     return memvar::num("sp_zamien") == 2;
-}
-int working_year() {
-    const Value d = memvar::value("pik_data");
-    int y = 0, m = 0, dd = 0;
-    split_date(d.is_date() ? d.date() : today(), y, m, dd);
-    return y;
 }
 
 constexpr const char* kPrices[] = {"_cena_1",  "_cena_2",   "_cena_3",   "_cena_1b",
@@ -109,7 +88,7 @@ std::string substitute_key() {
 std::string card_account_key() {
     db::WorkArea& c = card();
     std::string k = db::field_text(c, "przeds") + db::field_text(c, "zaklad") +
-                    strzero(working_year(), 4) + db::field_text(c, "material") +
+                    strzero(reports::working_year(), 4) + db::field_text(c, "material") +
                     str(db::field_num(c, "magazyn"), 3, 0);
     if (memvar::log("sp_ceny")) k += str(db::field_num(c, "cena"), 13, 2);
     return k;
@@ -180,11 +159,11 @@ void przyg_cen(Value& wartosci, Value& typy, Value& naglowki, bool czy_fk, bool 
                         block([] { return Value(e_round(db::field_num(card(), "cena"), 2)); })});
     std::vector<Col> base = {
         {"Numer magazynu", "1n3  ;wyb_mag (\"wybor\")$", card_field("magazyn")},
-        {"J.m.", len_def("jm", "nazwa", ";slownik_jm()"),
+        {"J.m.", width_def("jm", "nazwa", ";slownik_jm()"),
          block([] { return Value(suite::jm_nazwa(db::field_value(&card(), "jm"))); })},
         {lZamTow ? "Ilos`c` zamo`wiona" : "Ilos`c` wg stanu mag.", "1n135;$",
          field_of(main, "ilosc")},
-        {"Uwagi", len_def("stan_mag", "uwagi"), card_field("uwagi")},
+        {"Uwagi", width_def("stan_mag", "uwagi"), card_field("uwagi")},
         {"Grupa", "1s1", card_field("grupa")},
         {"Waluta", "1c3  ;", block([] {
              db::WorkArea& c = card();
@@ -195,9 +174,7 @@ void przyg_cen(Value& wartosci, Value& typy, Value& naglowki, bool czy_fk, bool 
              return Value(w);
          })},
         {"Stawka podatku VAT", "1c10  ;", private_value("_vat")},
-        {"Stawka ryczal`tu", "1n 41;$", block([] {
-             return documents::ry_staw1(db::field_num(card(), "ryczalt"), working_year());
-         })},
+        {"Stawka ryczal`tu", "1n 41;$", reports::lump_sum_rate_column()},
         {"SWW", "1c20 ;", card_field("sww")},
     };
     cols.insert(cols.end(), base.begin(), base.end());
@@ -214,16 +191,16 @@ void przyg_cen(Value& wartosci, Value& typy, Value& naglowki, bool czy_fk, bool 
          block([] { return Value(str(db::field_num(card(), "magazyn"), 3, 0)); })},
         {"Czy cena sp. BRUTTO ?", "1l1", card_field("czy_brut")},
         {"Procent narzutu", "1n 62;$", card_field("narzut")},
-        {"PLU", len_def("stan_mag", "plu"), card_field("plu")},
-        {"Nazwa fiskalna towaru", len_def("stan_mag", "nazwa_fis"), card_field("nazwa_fis")},
-        {"Nr dzial`u fiskalnego", len_def("stan_mag", "dzial"), card_field("dzial")},
-        {"Nr fiskalnej ceny sp.", len_def("stan_mag", "cenaspfisk"), card_field("cenaspfisk")},
+        {"PLU", width_def("stan_mag", "plu"), card_field("plu")},
+        {"Nazwa fiskalna towaru", width_def("stan_mag", "nazwa_fis"), card_field("nazwa_fis")},
+        {"Nr dzial`u fiskalnego", width_def("stan_mag", "dzial"), card_field("dzial")},
+        {"Nr fiskalnej ceny sp.", width_def("stan_mag", "cenaspfisk"), card_field("cenaspfisk")},
         {"Ilos`c` minimalna", "1n135;$", card_field("minimum")},
         {"Procent marx`y dla ceny sprzedax`y 1", "1n 62;$", card_field("marza1")},
         {"Procent marx`y dla ceny sprzedax`y 2", "1n 62;$", card_field("marza2")},
         {"Procent marx`y dla ceny sprzedax`y 3", "1n 62;$", card_field("marza3")},
-        {"Kod kreskowy towaru", len_def("stan_mag", "kodpaskowy"), card_field("kodpaskowy")},
-        {"Grupa towarowa", len_def("grupy", "nazwa", ";ViewGroups( \"wybor\", .f., NIL, .f. )"),
+        {"Kod kreskowy towaru", width_def("stan_mag", "kodpaskowy"), card_field("kodpaskowy")},
+        {"Grupa towarowa", width_def("grupy", "nazwa", ";ViewGroups( \"wybor\", .f., NIL, .f. )"),
          block([] { return Value(goods::gr_towarowa(db::field_text(card(), "material"))); })},
         {"Zarezerwowana ilos`c` towaru", "1n135;$", card_field("rezerwacja")},
         {"Ro`x`nica ilos`ci towaru i rezerwacji", "1n135;$", block([] {

@@ -290,6 +290,16 @@ platform::Value column_block(std::function<platform::Value()> fn);
 // The block of a private variable read by name at each row, and of a field of an alias.
 platform::Value private_block(const char* name);
 platform::Value field_block(const char* alias, const char* name);
+// The open work area of an alias (nullptr when it is not open); STAN_MAG's; the block of a
+// STAN_MAG field; "1c" + the width of a field padded to three characters + rest (a column
+// definition); the year of the working date; the column value of the card's lump-sum rate in
+// that year.
+platform::db::WorkArea* area(const char* alias);
+platform::db::WorkArea& card();
+platform::Value card_field(const char* name);
+std::string width_def(const char* alias, const char* field, const std::string& rest = ";");
+int working_year();
+platform::Value lump_sum_rate_column();
 // Runs fn when the scope ends, an exception included.
 struct Finally {
     std::function<void()> fn;

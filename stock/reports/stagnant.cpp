@@ -54,24 +54,17 @@ namespace stock {
 
 namespace {
 
+using reports::area;
+using reports::card;
+using reports::card_field;
+using reports::width_def;
+constexpr auto block = &reports::column_block;
+constexpr auto private_value = &reports::private_block;
+constexpr auto field_of = &reports::field_block;
+
 constexpr const char* kTable = "obroty";
 constexpr const char* kSubLine = "    0";
 
-db::WorkArea* area(const char* alias) {
-    return db::areas().find(alias);
-}
-db::WorkArea& card() {
-    return *area("stan_mag");
-}
-Value block(std::function<Value()> fn) {
-    return reports::column_block(std::move(fn));
-}
-Value private_value(const char* name) {
-    return reports::private_block(name);
-}
-Value field_of(const char* alias, const char* name) {
-    return reports::field_block(alias, name);
-}
 double mem(const char* n) {
     return memvar::num(n);
 }
@@ -80,11 +73,6 @@ void set(const char* n, double v) {
 }
 void add(const char* n, double v) {
     set(n, mem(n) + v);
-}
-std::string len_def(const char* alias, const char* field, const std::string& rest = ";") {
-    db::WorkArea* w = area(alias);
-    const int n = w ? db::field_width(*w, field) : 10;
-    return "1c" + padr(std::to_string(n), 3) + rest;
 }
 
 constexpr const char* kPrices[] = {"_cena_1",  "_cena_2",  "_cena_3",
@@ -252,7 +240,7 @@ void przyg_stagn(Value& wartosci, Value& typy, Value& naglowki, bool lDuzyGen, b
     pair_col("Wartos`c` rozchodu (wg cen zakupu)", "1n132", "_rozch_z", "rozch_z");
     pair_col("Procent rozchodu do ilos`ci na magazynie", "1n132;$", "_stagnacja", "stagnacja");
     const Value jm = block([] { return Value(suite::jm_nazwa(db::field_value(&card(), "jm"))); });
-    col("J.m.", len_def("jm", "nazwa", ";Slownik_jm()"), jm, jm);
+    col("J.m.", width_def("jm", "nazwa", ";Slownik_jm()"), jm, jm);
     const char* net_caps[] = {"Cena sprzedax`y 1 NETTO", "Cena sprzedax`y 2 NETTO",
                               "Cena sprzedax`y 3 NETTO"};
     for (int i = 0; i < 3; ++i)
@@ -286,16 +274,11 @@ void przyg_stagn(Value& wartosci, Value& typy, Value& naglowki, bool lDuzyGen, b
                 field_diff(kTurnFields[i], "wart_obr_z"));
     };
     values_block(0);
-    card_col("Uwagi", len_def("stan_mag", "uwagi"), "uwagi", l_tow_mag);
+    card_col("Uwagi", width_def("stan_mag", "uwagi"), "uwagi", l_tow_mag);
     card_col("Grupa", "1s1", "grupa", l_tow_mag);
     card_col("Waluta", "1c3  ;", "waluta", l_tow_mag);
     col("Stawka VAT", "1c10 ;", private_value("_vat"), private_value("_vat"));
-    const Value ryczalt = block([] {
-        const Value d = memvar::value("pik_data");
-        int y = 0, m = 0, dd = 0;
-        split_date(d.is_date() ? d.date() : today(), y, m, dd);
-        return documents::ry_staw1(db::field_num(card(), "ryczalt"), y);
-    });
+    const Value ryczalt = reports::lump_sum_rate_column();
     col("Stawka ryczal`tu", "1n 41;$", ryczalt, ryczalt, l_tow_mag);
     card_col("SWW", "1c20 ;", "sww", l_tow_mag);
     pair_col("Wartos`c` wg obrotu i fakt.ceny sp", "1n152", "_w_obr_s", "wart_obr_s");
@@ -307,18 +290,18 @@ void przyg_stagn(Value& wartosci, Value& typy, Value& naglowki, bool lDuzyGen, b
     values_block(3);
     card_col("Czy cena sp. brutto ?", "1l1", "czy_brut", l_tow_mag);
     card_col("Procent narzutu", "1n 62;$", "narzut", l_tow_mag);
-    card_col("PLU", len_def("stan_mag", "plu"), "plu", l_tow_mag);
-    card_col("Nazwa fiskalna towaru", len_def("stan_mag", "nazwa_fis"), "nazwa_fis", l_tow_mag);
-    card_col("Nr dzial`u fiskalnego", len_def("stan_mag", "dzial"), "dzial", l_tow_mag);
-    card_col("Nr fiskalnej ceny sp.", len_def("stan_mag", "cenaspfisk"), "cenaspfisk", l_tow_mag);
+    card_col("PLU", width_def("stan_mag", "plu"), "plu", l_tow_mag);
+    card_col("Nazwa fiskalna towaru", width_def("stan_mag", "nazwa_fis"), "nazwa_fis", l_tow_mag);
+    card_col("Nr dzial`u fiskalnego", width_def("stan_mag", "dzial"), "dzial", l_tow_mag);
+    card_col("Nr fiskalnej ceny sp.", width_def("stan_mag", "cenaspfisk"), "cenaspfisk", l_tow_mag);
     card_col("Ilos`c` minimalna", "1n135;$", "minimum", l_tow_mag);
     card_col("Procent marx`y dla ceny sprzedax`y 1", "1n 62;$", "marza1", l_tow_mag);
     card_col("Procent marx`y dla ceny sprzedax`y 2", "1n 62;$", "marza2", l_tow_mag);
     card_col("Procent marx`y dla ceny sprzedax`y 3", "1n 62;$", "marza3", l_tow_mag);
-    card_col("Kod kreskowy towaru", len_def("stan_mag", "kodpaskowy"), "kodpaskowy", l_tow_mag);
+    card_col("Kod kreskowy towaru", width_def("stan_mag", "kodpaskowy"), "kodpaskowy", l_tow_mag);
     const Value group =
         block([] { return Value(goods::gr_towarowa(db::field_text(card(), "material"))); });
-    col("Grupa towarowa", len_def("grupy", "nazwa", ";ViewGroups( \"wybor\", .f., NIL, .f. )"),
+    col("Grupa towarowa", width_def("grupy", "nazwa", ";ViewGroups( \"wybor\", .f., NIL, .f. )"),
         group, group);
     card_col("PKWiU", "1c18 ;SlowPKWiUg()", "pkwiu", l_tow_mag);
     col("Stan towaru", "1c15 ;", Value(), private_value("skasowany"), lDuzyGen);

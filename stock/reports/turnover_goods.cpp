@@ -52,34 +52,22 @@ namespace stock {
 
 namespace {
 
+using reports::area;
+using reports::card;
+using reports::card_field;
+using reports::width_def;
+constexpr auto block = &reports::column_block;
+constexpr auto private_value = &reports::private_block;
+constexpr auto field_of = &reports::field_block;
+
 constexpr const char* kLots = "analityki";
 constexpr const char* kSubLine = "    0";
 
-db::WorkArea* area(const char* alias) {
-    return db::areas().find(alias);
-}
-db::WorkArea& card() {
-    return *area("stan_mag");
-}
-Value block(std::function<Value()> fn) {
-    return reports::column_block(std::move(fn));
-}
-Value private_value(const char* name) {
-    return reports::private_block(name);
-}
-Value card_field(const char* name) {
-    return reports::field_block("stan_mag", name);
-}
 double mem(const char* n) {
     return memvar::num(n);
 }
 void set(const char* name, double v) {
     memvar::assign(name, Value(v));
-}
-std::string width_def(const char* alias, const char* field, const std::string& picker = ";") {
-    db::WorkArea* w = area(alias);
-    const int n = w ? db::field_width(*w, field) : 10;
-    return "1c" + padr(std::to_string(n), 3) + picker;
 }
 bool history() {
     return !memvar::log("sp_ceny");
@@ -561,12 +549,7 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
         {"Grupa", "1s1", card_field("grupa")},
         {"Waluta", "1c3  ;", card_field("waluta")},
         {"Stawka VAT", "1c10 ;", private_value("_vat")},
-        {"Stawka ryczal`tu", "1n 41;$", block([] {
-             const Value d = memvar::value("pik_data");
-             int y = 0, m = 0, dd = 0;
-             split_date(d.is_date() ? d.date() : today(), y, m, dd);
-             return documents::ry_staw1(db::field_num(card(), "ryczalt"), y);
-         })},
+        {"Stawka ryczal`tu", "1n 41;$", reports::lump_sum_rate_column()},
         {"SWW", "1c20 ;", card_field("sww")},
         {"Wartos`c` wg obrotu i fakt.ceny sp", L + "n152", private_value("wart_obr")},
         {"Cena sprzedax`y 1 BRUTTO", "1n132;$", private_value("_cena_1b")},
