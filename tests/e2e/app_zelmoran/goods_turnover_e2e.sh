@@ -8,6 +8,7 @@
 # Usage: goods_turnover_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/reports_e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
@@ -38,15 +39,9 @@ keys Enter
 wait_for "Wykazy obrotów"
 settled
 # F10 runs; the device "Plik" (third) and its name.
-keys F10
-settled
-keys Down Down Enter
-settled
-type_text "OBRGE2E.TXT"
-keys Enter
+print_to_file "OBRGE2E.TXT"
 report="$work/cwd/OBRGE2E.TXT"
-for _ in $(seq 100); do [ -s "$report" ] && grep -q "ZELMORAN" "$report" && break; sleep 0.2; done
-[ -s "$report" ] || e2e_fail "no report file"
+wait_report "$report"
 settled
 wait_for "GENEROWANIE RAPORTU"
 keys Escape
@@ -55,21 +50,14 @@ keys Escape
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" "$report" <<'PY' || e2e_fail "the report does not agree with the documents: $(head -c 3000 "$report")"
+"$PY" - "$data" "$report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the report does not agree with the documents: $(head -c 3000 "$report")"
 import re, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+sys.path.insert(0, sys.argv[3])
+from reports_sums import table, month_moves
 data, report = sys.argv[1], sys.argv[2]
 
-def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
-
 text = open(report, 'rb').read().decode('cp852', 'replace')
-kinds = {r.dokument: (r.oper_kier.strip(), r.magazyn.strip()) for r in table('DOKUMENT')
-         if r.przeds == '0001' and r.zaklad == '1'}
-heads = {r.odnosnik: r for r in table('NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1'}
+month, moved, received, other = month_moves(data)
 # The rows: goods code, name, warehouse, unit, purchase price, stock, its value, turnover,
 # its value at the purchase price, at sale price 1.
 rows = []
@@ -82,30 +70,8 @@ for line in text.splitlines():
             continue
         rows.append((cells[0], cells[-8], nums))
 assert rows, 'no goods rows'
-months = set()
-for h in heads.values():
-    if h.data_dok is not None:
-        months.add(h.data_dok.strftime('%Y%m'))
-# The month printed is the working month; find it from the period the screen offered: the month
-# of the branch's last document.
-month = max(months)
-moved, other = {}, set()
-for p in table('POZYCJE'):
-    h = heads.get(p.odnosnik)
-    if p.przeds != '0001' or p.zaklad != '1' or h is None or not h.aktualny:
-        continue
-    if p.magazyn != 1 or p.data_dok is None or p.data_dok.strftime('%Y%m') != month:
-        continue
-    oper, mag = kinds.get(h.dokument, ('', ''))
-    mat = p.material.strip()
-    if mag != '3' or oper not in ('s', 'z'):
-        other.add(mat)
-        continue
-    if p.nr_poz == '    0' or not p.nr_poz.strip():
-        continue
-    moved[mat] = moved.get(mat, 0) + (p.ilosc if oper == 'z' else -p.ilosc)
 stock = {}
-for c in table('STAN_MAG'):
+for c in table(data, 'STAN_MAG'):
     if c.przeds == '0001' and c.zaklad == '1' and c.filt == '11' and c.magazyn == 1:
         stock[c.material.strip()] = c.ilosc
 turnover, on_hand = {}, {}

@@ -6,6 +6,7 @@
 # Usage: price_list_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/reports_e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
@@ -20,22 +21,16 @@ keys Down
 keys Enter
 wait_for "Cennik"
 settled
-keys F10
-settled
-keys Down Down Enter
-settled
-type_text "CENE2E.TXT"
-keys Enter
+print_to_file "CENE2E.TXT"
 report="$work/cwd/CENE2E.TXT"
-for _ in $(seq 100); do [ -s "$report" ] && grep -q "ZELMORAN" "$report" && break; sleep 0.2; done
-[ -s "$report" ] || e2e_fail "no report file"
+wait_report "$report"
 settled
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" "$report" <<'PY' || e2e_fail "the price list does not agree with the goods: $(head -c 3000 "$report")"
+"$PY" - "$data" "$report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the price list does not agree with the goods: $(head -c 3000 "$report")"
 import re, sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf

@@ -11,6 +11,7 @@
 # Usage: two_unit_turnover_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/reports_e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
@@ -63,15 +64,9 @@ wait_for "Chcesz wybrać daną?"
 keys Enter   # no: without a divisor
 wait_for "Obroty towarów w 2 jednostkach miary"
 settled
-keys F10
-settled
-keys Down Down Enter
-settled
-type_text "O2JE2E.TXT"
-keys Enter
+print_to_file "O2JE2E.TXT"
 report="$work/cwd/O2JE2E.TXT"
-for _ in $(seq 100); do [ -s "$report" ] && grep -q "ZELMORAN" "$report" && break; sleep 0.2; done
-[ -s "$report" ] || e2e_fail "no report file"
+wait_report "$report"
 settled
 wait_for "GENEROWANIE ZESTAWIENIA"
 keys Escape
@@ -81,21 +76,14 @@ leave_program
 e2e_expect_end 0
 [ -n "$(find "$cfg" -iname 'O20001*')" ] || e2e_fail "the chosen unit was not kept"
 
-"$PY" - "$data" "$report" <<'PY' || e2e_fail "the report does not agree with the documents: $(head -c 3000 "$report")"
+"$PY" - "$data" "$report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the report does not agree with the documents: $(head -c 3000 "$report")"
 import re, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+sys.path.insert(0, sys.argv[3])
+from reports_sums import table, month_moves
 data, report = sys.argv[1], sys.argv[2]
 
-def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
-
 text = open(report, 'rb').read().decode('cp852', 'replace')
-kinds = {r.dokument: (r.oper_kier.strip(), r.magazyn.strip()) for r in table('DOKUMENT')
-         if r.przeds == '0001' and r.zaklad == '1'}
-heads = {r.odnosnik: r for r in table('NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1'}
+month, moved, received, other = month_moves(data)
 # The rows: goods code, name, warehouse, unit, purchase price, turnover, its value at the
 # purchase price, at sale price 1, the turnover in the additional unit.
 rows = []
@@ -108,22 +96,6 @@ for line in text.splitlines():
             continue
         rows.append((cells[0], cells[-7], nums))
 assert rows, 'no goods rows'
-month = max(h.data_dok.strftime('%Y%m') for h in heads.values() if h.data_dok is not None)
-moved, other = {}, set()
-for p in table('POZYCJE'):
-    h = heads.get(p.odnosnik)
-    if p.przeds != '0001' or p.zaklad != '1' or h is None or not h.aktualny:
-        continue
-    if p.magazyn != 1 or p.data_dok is None or p.data_dok.strftime('%Y%m') != month:
-        continue
-    oper, mag = kinds.get(h.dokument, ('', ''))
-    mat = p.material.strip()
-    if mag != '3' or oper not in ('s', 'z'):
-        other.add(mat)
-        continue
-    if p.nr_poz == '    0' or not p.nr_poz.strip():
-        continue
-    moved[mat] = moved.get(mat, 0) + (p.ilosc if oper == 'z' else -p.ilosc)
 turnover = {}
 for mat, mag, (cena, obr, wart_zak, wart_sp1, obr2) in rows:
     if mag != '1':
