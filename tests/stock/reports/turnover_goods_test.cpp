@@ -240,20 +240,8 @@ namespace term = platform::term;
 
 // The printed price list: every goods card of the branch with its sale prices as stored, with
 // its markup, and its number of lots counted straight from the goods table.
-class PriceList : public StockReports {
+class PriceList : public GoodsTurnover {
   protected:
-    void SetUp() override {
-        StockReports::SetUp();
-        tk::set_report_folder(dir);
-        set("p_graf", Value(false));
-        set("sp_lmargin", Value(0));
-        set("p_licz_wie", Value(60));
-    }
-    void TearDown() override {
-        tk::set_report_folder("");
-        StockReports::TearDown();
-    }
-    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
     std::vector<std::string> run() {
         // Goods code, warehouse, sale price 1 net, with markup, the number of lots.
         std::string s;
@@ -487,8 +475,8 @@ TEST_F(StockReports, StagnantRowDeletesThroughTheGoodsDeletion) {
         return 0u;
     };
     // The tables the report opens for its run.
-    ASSERT_TRUE(db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY",
-                              "SSSSSS"));
+    ASSERT_TRUE(
+        db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY", "SSSSSS"));
     mv::PrivateScope scope;
     scope.declare("skasowany", Value(platform::padr("Istnieje", 15)));
     scope.declare("opis_dzial", Value(platform::padr("Istnieje w magazynie", 40)));
