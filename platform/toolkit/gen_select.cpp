@@ -174,6 +174,8 @@ bool gen(const std::vector<Value>& args) {
     g.captions = texts_of(arg(4));
     g.captions.resize(g.defs.size());
     g.order_names = texts_of(arg(6));
+    g.extra_captions = texts_of(arg(20));
+    if (arg(21).is_array()) g.extra_blocks = arg(21).arr();
     std::string ext = extension_var();
     GenSettings settings = load_settings("GEN", ext);
     settings.conditions.erase(std::remove_if(settings.conditions.begin(), settings.conditions.end(),

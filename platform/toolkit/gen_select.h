@@ -9,14 +9,14 @@
 
 namespace platform::tk {
 
-// GEN with its 20 positional arguments (0-based here):
+// GEN with its 22 positional arguments (0-based here):
 //   0 run title, 1 -, 2 value blocks, 3 definition strings, 4 captions (the condition columns),
 //   5 order blocks (each gives an index order of the current table), 6 order names,
 //   7 list value blocks, 8 list captions, 9 scope key block, 10 scope while block,
 //   11 row-data callback, 12 row action, 13 -, 14 before-run callback, 15 after-run callback,
 //   16 row label block, 17 header and footer callback (gives two lists of lines: the run
 //   report's header, printed before the first row, and its footer, taken after the last row),
-//   18 -, 19 message for an empty scope.
+//   18 -, 19 message for an empty scope, 20 extra-button captions, 21 their callbacks.
 // The operator may narrow the run by a range of the chosen order's key (F4), by marking records
 // in the list (F6) and by conditions. The before-run callback sees the choices in the privates
 // `r_zakr_od`, `r_zakr_do` (the range), `g_tab_ozn` (not empty when records are marked) and

@@ -2,7 +2,10 @@
 // reports' runs share (column blocks, the check that the branch has goods).
 #include "stock/reports/frame.h"
 
+#include "documents/choose_returns.h"
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -54,6 +57,37 @@ platform::Value field_block(const char* alias, const char* name) {
     return column_block([alias, name] {
         platform::db::WorkArea* w = platform::db::areas().find(alias);
         return w ? platform::db::field_value(w, name) : platform::Value();
+    });
+}
+
+platform::db::WorkArea* area(const char* alias) {
+    return platform::db::areas().find(alias);
+}
+
+platform::db::WorkArea& card() {
+    return *area("stan_mag");
+}
+
+platform::Value card_field(const char* name) {
+    return field_block("stan_mag", name);
+}
+
+std::string width_def(const char* alias, const char* field, const std::string& rest) {
+    platform::db::WorkArea* w = area(alias);
+    const int n = w ? platform::db::field_width(*w, field) : 10;
+    return "1c" + platform::padr(std::to_string(n), 3) + rest;
+}
+
+int working_year() {
+    const platform::Value d = platform::memvar::value("pik_data");
+    int y = 0, m = 0, dd = 0;
+    platform::split_date(d.is_date() ? d.date() : platform::today(), y, m, dd);
+    return y;
+}
+
+platform::Value lump_sum_rate_column() {
+    return column_block([] {
+        return documents::ry_staw1(platform::db::field_num(card(), "ryczalt"), working_year());
     });
 }
 

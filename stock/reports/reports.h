@@ -8,6 +8,7 @@
 
 #include "platform/core/memvar.h"
 #include "platform/core/value.h"
+#include "platform/db/workarea.h"
 #include "stock/stock.h"
 
 namespace stock {
@@ -164,10 +165,114 @@ void druk_ws(int jakie_wtor);
 bool ok_szer(double szer1, double szer2);
 // ZEST_SKROCONY (ZESTAW_K): the short statement's screen.
 void zest_skrocony();
+// ZESTAWIK (RAPORTY): the goods turnover report's screen.
+void zestawik();
+
+// The goods turnover report (GEN_RAPORT of the turnover statements): every goods card of the
+// branch with its stock and its signed turnover in the screen's period, per purchase-price lot
+// with price history. False when its work table cannot be created.
+bool gen_raport_obr();
+// PRZYGOTUJ: its column catalogue (56 columns, 57 with price history, then the goods'
+// additional data with price history).
+void przyg_obroty(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+}  // namespace stock
+
+namespace stock::reports {
+
+// What of the goods turnover rows a report prints: the catalogue columns (1-based) whose print
+// needs the turnover, the column of the value at the items' own prices, and whether the
+// quantity in an additional unit (ilosc_obr2, from the run's dodjm and dodjmwsp) is wanted.
+struct TurnoverShape {
+    std::vector<int> turnover_columns;
+    int value_column = 0;
+    bool two_units = false;
+};
+const TurnoverShape& goods_turnover_shape();
+// The rows of the two-unit turnover report.
+const TurnoverShape& two_unit_shape();
+// A goods turnover run through the report generator: the work table (the process name and
+// work_suffix), the generator's settings key, its default layout, the rows' shape, the column
+// catalogue, and whether the goods' additional-data definitions are restored for it (else the
+// caller holds them). False when the work table cannot be created.
+struct TurnoverReport {
+    std::string work_suffix, extension, layout;
+    const TurnoverShape* shape = nullptr;
+    std::function<void(platform::Value&, platform::Value&, platform::Value&)> columns;
+    bool load_definitions = false;
+};
+bool run_turnover_report(const TurnoverReport& r);
+// The run's kinds: every kind of the branch, or those of the screen's dok_string.
+bool turnover_kinds(KindTable& t);
+// The work table `analityki` of the lots, made and indexed on the price (file plik).
+bool create_lots(const std::string& plik);
+
+}  // namespace stock::reports
+
+namespace stock {
+
+// DAJ_DANE: one goods card's stock and turnover figures into the run's privates (with price
+// history into the work table `analityki`, one record per lot); DAJ_DZ_DORAP: one lot's.
+void daj_dane_obroty(const KindTable& kinds, const reports::TurnoverShape& shape);
+bool daj_dz_dorap(const reports::TurnoverShape& shape);
+// The two-unit turnover report (GEN_RAPORT of OBR2JED): the goods turnover rows with the
+// turnover also in the additional unit of the form's dodjm and dodjmwsp. PRZYGOTUJ: its
+// catalogue (39 columns, then the goods' additional data).
+bool gen_raport_o2j();
+void przyg_o2j(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+// OBR2JED(): the menu entry, its parameter form.
+void obr2jed();
+// GETPARDOD(@lRoznice, @lAllStart): the report's two extra print options. True.
+bool getpardod_obroty(platform::Value& lRoznice, platform::Value& lAllStart);
 
 }  // namespace stock
 
 namespace stock {
+
+// The printed price list (NEW_CEN). ROB_PORZ(nr_ord, ile_indeksow): the goods table's two
+// temporary orders (by PKWiU or SWW, by remarks, each then by goods code) made once while it
+// has ile_indeksow orders; nr_ord back. PRZYG_CEN: the price list's catalogue (with czy_fk the
+// account columns; lZamTow for the ordered goods; laczDzKol gets each column's table mark).
+// DAJ_DAN_C: a card's row ("T" when it is outside the chosen groups). DAJ_OZGTU(): a GTU mark
+// chosen by the operator (two blanks for none). GETPARDOD(@r_gr_towar): the group choice.
+// Over the branch's cards only (cards_only), else over its cards and lots.
+int rob_porz(int nr_ord, int ile_indeksow, bool cards_only = true);
+void przyg_cen(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+               bool czy_fk, bool lZamTow, platform::Value* laczDzKol);
+platform::Value daj_dan_c();
+std::string daj_ozgtu();
+bool getpardod_cen(platform::Value& r_gr_towar);
+void new_cen();
+
+// The goods by their turnover (STAGNACYJNE). ZROB_B_OBR: the process's empty work table
+// `obroty` with its eleven orders (false when it cannot be made). PRZYGOTUJ: the catalogue of
+// the gathering (the row variables) or, with lDuzyGen, of the printout (the work table's
+// rows, per goods record with l_tow_mag). DAJ_DANE_0: one card's receipts, issues, turnover
+// and values of the period into the row variables; DAJ_MAG_ZAK: its lots at purchase prices;
+// DAJ_DANE: its figures added to the work table ("T" when no row can be added). A_DAJ_DANE: a
+// printed row's goods card sought and its state; PRZED_WYK and USUWANIE: the deletion of the
+// printed goods through the goods register's own deletion. PAR_DOD: the extra parameters.
+bool zrob_b_obr();
+// The row variables of the gathering, declared 0 in the caller's scope; the kinds of a run
+// (those of r_dok_string, else every kind of baza_dok) with their signs and classes.
+void declare_stagnant_rows(platform::memvar::PrivateScope& scope);
+KindTable stagnant_kinds(const std::string& r_dok_string);
+void przyg_stagn(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+                 bool lDuzyGen, bool l_tow_mag);
+double daj_mag_zak();
+void daj_dane_0(const KindTable& kinds);
+platform::Value daj_dane_stagn();
+void a_daj_dane();
+bool przed_wyk();
+void usuwanie();
+bool par_dod(platform::Value& r_tyt_zest, platform::Value& r_dok_string, platform::Value& r_kontrah,
+             platform::Value& r_skrot, platform::Value& r_platnik, platform::Value& r_skrot_pl,
+             platform::Value& r_tow_mag);
+// F_PRZED_WYK: the period and the kinds before a gathering (false: none); F_PO_WYK: the
+// printout after it; GEN_WYDR: the printout of the work table; STAGNACYJNE: the menu entry.
+bool f_przed_wyk();
+bool f_po_wyk();
+bool gen_wydr(const std::string& tytul_zest, bool l_tow_mag);
+bool stagnacyjne();
 
 // Snapshot maintenance. The deletion of the snapshot tables of the months before year/month
 // (progress bar, Esc stops before the next file): the number of tables deleted whole.
@@ -185,11 +290,44 @@ platform::Value column_block(std::function<platform::Value()> fn);
 // The block of a private variable read by name at each row, and of a field of an alias.
 platform::Value private_block(const char* name);
 platform::Value field_block(const char* alias, const char* name);
+// The open work area of an alias (nullptr when it is not open); STAN_MAG's; the block of a
+// STAN_MAG field; "1c" + the width of a field padded to three characters + rest (a column
+// definition); the year of the working date; the column value of the card's lump-sum rate in
+// that year.
+platform::db::WorkArea* area(const char* alias);
+platform::db::WorkArea& card();
+platform::Value card_field(const char* name);
+std::string width_def(const char* alias, const char* field, const std::string& rest = ";");
+int working_year();
+platform::Value lump_sum_rate_column();
 // Runs fn when the scope ends, an exception included.
 struct Finally {
     std::function<void()> fn;
     ~Finally() { fn(); }
 };
+// The parameter dialogs of the turnover screens over the run variables; each true when the
+// operator confirmed. The title (tytul_zest), edited under the screen's corner top, lc.
+bool ask_title(int top, int lc);
+// The period (_data_dok, okres, data_od, data_do, rodz_dat; ostat_30 its description).
+bool ask_period(int row, platform::Value& ostat_30);
+// The counterparty (tekst_2, _kontrahent, _skrot; with numer also the NUMER choice, _numer).
+bool ask_counterparty(int row, platform::Value& ostat_30, bool numer);
+// The screens' parameter menu at top, lc with its key help: the row chosen, 0 for Esc.
+int parameter_menu(const std::vector<std::string>& rows, const std::vector<bool>& selectable,
+                   int top, int lc, int current);
+// Rows 1, 3 and 5 of the screens (title, period, counterparty): true when choice is one of
+// them; a confirmed value is shown through show (the row and its text) and opcja moves on.
+bool first_parameter_rows(int choice, int top, int lc, platform::Value& ostat_30, bool numer,
+                          int& opcja, const std::function<void(int, const std::string&)>& show);
+// The kind of turnover (rodz_obrot, dok_string): 0 Esc, 1 all kinds, 2 kinds chosen, 3 the
+// kind picker left without a choice (all kinds again).
+int ask_kind(int row);
+// The sort orders, key fields, start key and while block (arguments 7 to 12 of the report
+// generator) of the goods reports over the branch's STAN_MAG records of filt ("11" cards,
+// "0 " lots); the ninth order is the temporary one by PKWiU or SWW (the goods table has ile
+// orders before it). erase_temporary_orders: closes and removes the temporary orders' files.
+void goods_report_orders(std::vector<platform::Value>& a, int ile, const std::string& filt);
+void erase_temporary_orders(platform::db::WorkArea& sm);
 // Whether the branch has a goods card; says "Brak wprowadzonych przedmioto`w obrotu !" (the
 // note closed first) when it has none.
 bool branch_has_goods(const std::function<void()>& before_message = {});

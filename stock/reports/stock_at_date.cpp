@@ -251,20 +251,34 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds) {
         p->set_relation(h->number(), "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
     }
     db::areas().select_area(p->number());
-    const std::string branch = suite::przeds() + suite::zaklad();
-    const std::string mat_pl = text::_pl(padr(cMat, db::field_width(*p, "material")));
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const std::string branch = przeds + zaklad;
+    const std::string mat_raw = padr(cMat, db::field_width(*p, "material"));
+    const std::string mat_pl = text::_pl(mat_raw);
     const Date from = a.from;
     const bool values = a.wart_zak != nullptr;
+    // The fields read on every item, by their place in the record.
+    const int f_przeds = db::field_at(*p, "przeds"), f_zaklad = db::field_at(*p, "zaklad"),
+              f_material = db::field_at(*p, "material"), f_magazyn = db::field_at(*p, "magazyn"),
+              f_data = db::field_at(*p, "data_dok"), f_nr_poz = db::field_at(*p, "nr_poz"),
+              f_cena = db::field_at(*p, "cena"), f_old_cw = db::field_at(*p, "old_cw"),
+              f_ilosc = db::field_at(*p, "ilosc"), f_il_analit = db::field_at(*p, "il_analit"),
+              f_grupa = db::field_at(*p, "grupa");
+    auto num = [&](int f) {
+        const Value v = p->get(f);
+        return v.is_num() ? v.num() : 0.0;
+    };
     for (p->seek(Value(branch + mat_pl + str(nMag, 3, 0) + dtos(from)), true); !p->eof();
          p->skip(1)) {
-        if (db::field_text(*p, "przeds") + db::field_text(*p, "zaklad") != branch ||
-            text::_pl(db::field_text(*p, "material")) != mat_pl ||
-            db::field_num(*p, "magazyn") != nMag)
-            break;
-        const Date d = db::field_value(p, "data_dok").date();
+        if (p->get(f_przeds).as_str() != przeds || p->get(f_zaklad).as_str() != zaklad) break;
+        const std::string material = p->get(f_material).as_str();
+        if (material != mat_raw && text::_pl(material) != mat_pl) break;
+        if (num(f_magazyn) != nMag) break;
+        const Value dv = p->get(f_data);
+        const Date d = dv.is_date() ? dv.date() : Date{};
         if (d > a.to) break;
         if (!from.empty() && d < from) continue;
-        const std::string nr_poz = db::field_text(*p, "nr_poz");
+        const std::string nr_poz = p->get(f_nr_poz).as_str();
         if (nr_poz < kSubLine) continue;
         const KindTable::HeaderFacts f = header_facts(*p, *h, branch, a.set_relation, kinds);
         if (!f.counted) continue;
@@ -276,21 +290,21 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds) {
         if (sign == 0) sign = 1;
         if (f.czy_nic) sign = 0;
         const bool sub = nr_poz == kSubLine;
-        const double cena = db::field_num(*p, "cena");
-        const double old_cw = db::field_num(*p, "old_cw");
+        const double cena = num(f_cena);
+        const double old_cw = num(f_old_cw);
         if (bez_historii) {
             if (cena == nCena) {
                 if (inw) {
-                    if (sub) nStan += db::field_num(*p, "il_analit") * sign;
+                    if (sub) nStan += num(f_il_analit) * sign;
                 } else if (!kor_pz || cena != old_cw) {
-                    nStan += db::field_num(*p, "ilosc") * sign;
+                    nStan += num(f_ilosc) * sign;
                 }
             } else if (kor_pz && old_cw == nCena) {
-                nStan -= db::field_num(*p, "ilosc");
+                nStan -= num(f_ilosc);
             }
             continue;
         }
-        const double il_analit = db::field_num(*p, "il_analit");
+        const double il_analit = num(f_il_analit);
         if (!sub && il_analit == 0) continue;
         const bool match = !a.lAnalityki || cena == nCena;
         if (inw) {
@@ -308,7 +322,7 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds) {
                 if (values) *a.wart_zak += at_price(il_analit, cena);
             }
         } else if (match) {
-            const double q = db::field_text(*p, "grupa") == "u" ? 0 : il_analit;
+            const double q = p->get(f_grupa).as_str() == "u" ? 0 : il_analit;
             const double factor = wew && sub ? -sign : sign;
             nStan += q * factor;
             if (values) *a.wart_zak += at_price(q, cena) * factor;

@@ -201,6 +201,7 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
     const double cena = db::field_num(c, "cena");
     const double ilosc = db::field_num(c, "ilosc");
     double il = daj_il_pocz(nOtwBaza, mat, mag, filt, cena, st_od);
+    double prices[6] = {};
 
     // The card of the row's goods and warehouse gives the prices (a lot row looks it up).
     {
@@ -218,7 +219,10 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
             kurs = db::field_num(*area("waluty"), "kurs_wal_s");
         const char* rodzaj[] = {"n", "n", "n", "b", "b", "b"};
         const char* sp[] = {"1", "2", "3", "1", "2", "3"};
-        for (int i = 0; i < 6; ++i) set(kPrices[i], daj_cenke(rodzaj[i], false, sp[i], kurs));
+        for (int i = 0; i < 6; ++i) {
+            prices[i] = daj_cenke(rodzaj[i], false, sp[i], kurs);
+            set(kPrices[i], prices[i]);
+        }
         if (lAnalityki) db::odtw_obszar(saved);
     }
 
@@ -248,7 +252,7 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
         db::odtw_obszar(saved);
         set("_wart_z_akt", akt);
     }
-    for (int i = 0; i < 6; ++i) set(kCurrent[i], e_round(ilosc * memvar::num(kPrices[i]), 2));
+    for (int i = 0; i < 6; ++i) set(kCurrent[i], e_round(ilosc * prices[i], 2));
 
     ItemWalk w;
     w.cMat = mat;
@@ -261,7 +265,7 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
     w.wart_zak = !bez_historii && !lAnalityki ? &wart_zak : nullptr;
     il += items_to_date(w, kinds);
     set("_ilosc", il);
-    for (int i = 0; i < 6; ++i) set(kOnDate[i], e_round(il * memvar::num(kPrices[i]), 2));
+    for (int i = 0; i < 6; ++i) set(kOnDate[i], e_round(il * prices[i], 2));
     if (bez_historii || lAnalityki) wart_zak = e_round(il * memvar::num("_cena_zak"), 2);
     set("_wart_zak", wart_zak);
     db::areas().select_area(selected);
@@ -274,7 +278,6 @@ struct StockOnDateRun {
     KindTable kinds;
     bool lAnalityki = false;
     int orders_at_start = 0;
-    std::string temp_index;
 };
 StockOnDateRun* g_run = nullptr;
 
@@ -328,35 +331,11 @@ void f_po() {
     memvar::assign("nOtwBaza", Value(-1));
 }
 
-int rob_porz1(int nr_ord, int ile_indeksow) {
-    db::WorkArea& c = card();
-    if (c.order_count() != ile_indeksow || !g_run) return nr_ord;
-    const int order = c.order_number();
-    const uint32_t rec = c.eof() ? 0 : c.recno();
-    const std::string field = memvar::log("sp_pkwiu") ? "pkwiu" : "sww";
-    db::IndexOnSpec tag;
-    tag.tag = "STDZ";
-    tag.key_expr = "_pl( stan_mag->przeds + stan_mag->zaklad + stan_mag->filt + stan_mag->" +
-                   field + " + stan_mag->material )";
-    tag.for_expr = "!deleted() .and. stan_mag->przeds == \"" + suite::przeds() +
-                   "\" .and. stan_mag->zaklad == \"" + suite::zaklad() + "\"";
-    g_run->temp_index = fs::map_path(fs::join(db::przeds_path(), fs::nazwa_procesu() + "Z.cdx"));
-    {
-        tk::ProgressBar bar;
-        db::AreaGuard sel(c.number());
-        db::ord_create(c, g_run->temp_index, tag);
-    }
-    c.set_order(order);
-    c.go_to(rec);
-    return nr_ord;
-}
-
 bool gen_stdz(Date dDataZest, bool lAnalityki) {
     db::WorkArea* sm = area("stan_mag");
     db::WorkArea* p = area("pozycje");
     db::WorkArea* h = area("naglowek");
     if (!sm || !p || !h) return false;
-    const bool pkwiu = memvar::log("sp_pkwiu");
     StockOnDateRun run;
     run.lAnalityki = lAnalityki;
     if (!build_kind_table(run.kinds)) return false;
@@ -385,8 +364,7 @@ bool gen_stdz(Date dDataZest, bool lAnalityki) {
     g_run = &run;
     reports::Finally finally{[&] {
         if (open_state() == 1) db::_close_local("STANDZIEN");
-        db::close_ind(*sm);
-        if (!run.temp_index.empty()) fs::ferase(run.temp_index);
+        reports::erase_temporary_orders(*sm);
         sm->set_order(sm_order);
         sm->clear_relations();
         p->clear_relations();
@@ -414,29 +392,7 @@ bool gen_stdz(Date dDataZest, bool lAnalityki) {
     a[3] = typy;
     a[4] = naglowki;
     a[6] = Value("Zestawienie stano`w magazynowych na dzien` " + dtoc(dDataZest));
-    Array orders;
-    for (int n : {5, 6, 4, 3, 1, 7, 8, 9}) orders.push_back(block([n] { return Value(n); }));
-    orders.push_back(block([ile] { return Value(rob_porz1(ile + 1, ile)); }));
-    a[7] = Value::array(std::move(orders));
-    a[8] = Value::array({Value("Magazynu i material`u"), Value("Magazynu i nazwy material`u"),
-                         Value("Materialu i magazynu"), Value("Nazwy material`u i magazynu"),
-                         Value("Grupy (m/t/u/w/o) i material`u"), Value("PLU"),
-                         Value("Nazwy fiskalnej"), Value("Kodu kreskowego"),
-                         Value(pkwiu ? "PKWiU i towaru" : "SWW i towaru")});
-    a[9] = Value::array(
-        {block([] { return Value(goods::jaka_grupa(db::field_text(card(), "grupa"))); }),
-         card_field("magazyn"), card_field("material"), card_field("nazwa_mat"), card_field("plu"),
-         card_field("nazwa_fis"), card_field("kodpaskowy"), card_field(pkwiu ? "pkwiu" : "sww")});
-    a[10] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
-                          Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna"),
-                          Value("Kod kreskowy"), Value(pkwiu ? "PKWiU" : "SWW")});
-    a[11] = block([filt] { return Value(suite::przeds() + suite::zaklad() + filt); });
-    a[12] = block([filt] {
-        db::WorkArea& c = card();
-        return Value(db::field_text(c, "przeds") == suite::przeds() &&
-                     db::field_text(c, "zaklad") == suite::zaklad() &&
-                     db::field_text(c, "filt") == filt);
-    });
+    reports::goods_report_orders(a, ile, filt);
     a[13] = Value(lAnalityki || memvar::log("sp_ceny") ? "  1  2  3  0  4  0  0  0  0  0  0  5  6"
                                                        : "  1  2  3  0  5  0  0  0  0  0  4  0  6");
     a[14] = block([] {

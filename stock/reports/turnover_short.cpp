@@ -396,6 +396,99 @@ bool edit_window(int top, int left_col, int bottom, int right, const std::string
 
 }  // namespace
 
+namespace reports {
+
+bool ask_title(int top, int lc) {
+    Value t = memvar::value("tytul_zest");
+    if (!edit_window(top + 1, lc, top + 4, 80 - lc, "Wprowadz` tytul` zestawienia", top + 3, lc + 2,
+                     "", t, "tytul_zest", "",
+                     [](const Value& v) { return !alltrim(v.as_str()).empty(); }))
+        return false;
+    memvar::assign("tytul_zest", t);
+    return true;
+}
+
+bool ask_period(int row, Value& ostat_30) {
+    Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
+          od = memvar::value("data_od"), dd = memvar::value("data_do"),
+          rd = memvar::value("rodz_dat");
+    if (!documents::daj_okres(row, 40, d, ok, od, dd, rd, &ostat_30)) return false;
+    memvar::assign("_data_dok", d);
+    memvar::assign("okres", ok);
+    memvar::assign("data_od", od);
+    memvar::assign("data_do", dd);
+    memvar::assign("rodz_dat", rd);
+    return true;
+}
+
+bool ask_counterparty(int row, Value& ostat_30, bool numer) {
+    Value t2 = memvar::value("tekst_2");
+    Value n = memvar::value("_numer");
+    const bool ok =
+        sales::wyb_kontrah(row, 44, t2, Value(false), {}, {}, &ostat_30, numer ? &n : nullptr);
+    memvar::assign("tekst_2", t2);
+    if (numer) memvar::assign("_numer", n);
+    return ok;
+}
+
+int parameter_menu(const std::vector<std::string>& rows, const std::vector<bool>& selectable,
+                   int top, int lc, int current) {
+    tk::MenuOptions o;
+    o.top = top;
+    o.left = lc;
+    o.current = current;
+    o.selectable = selectable;
+    o.title = "Wprowadzanie parametro`w";
+    tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
+    return tk::menu(rows, o);
+}
+
+bool first_parameter_rows(int choice, int top, int lc, Value& ostat_30, bool numer, int& opcja,
+                          const std::function<void(int, const std::string&)>& show) {
+    if (choice == 1) {
+        if (ask_title(top, lc)) {
+            show(1, T("tytul_zest"));
+            opcja = 3;
+        }
+        return true;
+    }
+    if (choice == 3) {
+        if (ask_period(top + 3, ostat_30)) {
+            show(3, ostat_30.as_str());
+            opcja = 5;
+        }
+        return true;
+    }
+    if (choice == 5) {
+        if (ask_counterparty(top + 5, ostat_30, numer)) {
+            show(5, ostat_30.as_str());
+            opcja = 7;
+        }
+        return true;
+    }
+    return false;
+}
+
+int ask_kind(int row) {
+    tk::MenuOptions m;
+    m.top = row;
+    m.left = 44;
+    m.title = " Rodzaj obrotu : ";
+    const int r = tk::menu({"          Ogo`l`em         ", "   Wedl`ug symbolu dokumentu  "}, m);
+    if (r == 1) {
+        memvar::assign("rodz_obrot", Value(text::_p("ogo`l`em")));
+        memvar::assign("dok_string", Value(""));
+        return 1;
+    }
+    if (r != 2) return 0;
+    const std::string s = suite::daj_dokum(2, 45, "", true);
+    memvar::assign("dok_string", Value(s));
+    memvar::assign("rodz_obrot", Value(s.empty() ? text::_p("ogo`l`em") : "wg symbolu dokumentu"));
+    return s.empty() ? 3 : 2;
+}
+
+}  // namespace reports
+
 bool ok_szer(double szer1, double szer2) {
     if (szer1 < 0 || szer2 < 0) {
         tk::kom3(Value("Szerokos`c` kolumny nie mox`e byc` mniejsza nix` ZERO!"), 0, 0, 3);
@@ -408,7 +501,10 @@ bool ok_szer(double szer1, double szer2) {
     return true;
 }
 
-void zest_skrocony() {
+// The parameter screen of the turnover statements: the short statement (ZESTAW_K) with its two
+// column widths and its print row, and the goods turnover report (RAPORTY) with its run row.
+// Both keep every parameter between runs while the screen is open.
+static void statement_screen(bool goods_report) {
     if (suite::blokada(1)) return;
     const int selected = db::areas().current_area();
     tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
@@ -419,7 +515,7 @@ void zest_skrocony() {
     memvar::PrivateScope scope;
     for (const char* n : {"tytul_zest", "rodz_dat", "_data_dok", "data_od", "data_do", "okres",
                           "rodz_obrot", "dok_string", "tekst_2", "_kontrahent", "_skrot", "tekst_3",
-                          "_platnik", "_skrot_pl", "ord_nag", "ord_poz", "_dokument"})
+                          "_platnik", "_skrot_pl", "ord_nag", "ord_poz", "_dokument", "_numer"})
         scope.declare(n, Value(""));
     scope.declare("dev_tytul", Value::array(4));
     scope.declare("dac_stronke", Value(true));
@@ -438,8 +534,12 @@ void zest_skrocony() {
         db::areas().select_area(selected);
     }};
     if (!reports::branch_has_goods([&] { note.close(); })) return;
+    if (goods_report)
+        if (db::WorkArea* k = area("kontrahe")) k->set_order(1);
     note.close();
-    memvar::assign("tytul_zest", Value(padr(text::_p("Zestawienie obroto`w"), 69)));
+    memvar::assign(
+        "tytul_zest",
+        Value(padr(text::_p(goods_report ? "Wykazy obroto`w" : "Zestawienie obroto`w"), 69)));
     struct Screen {
         std::string saved = term::savescreen(0, 0, term::maxrow(), term::maxcol());
         ~Screen() { term::restscreen(0, 0, term::maxrow(), term::maxcol(), saved); }
@@ -459,65 +559,37 @@ void zest_skrocony() {
     memvar::assign("data_do", memvar::value("_data_dok"));
     Value ostat_30(padr(dtoc(memvar::value("_data_dok").date()), 30));
 
-    std::vector<std::string> rows(17, std::string(kRowWidth, ' '));
+    const int last_row = goods_report ? 13 : 17;
+    const int after_kind = goods_report ? 13 : 11;
+    std::vector<std::string> rows(static_cast<size_t>(last_row), std::string(kRowWidth, ' '));
     rows[0] = menu_row(text::_p("  Tytul` zestawienia: "), left(T("tytul_zest"), 30));
     rows[2] = menu_row("              Okres: ", ostat_30.as_str());
     rows[4] = menu_row("         Kontrahent: ", T("tekst_2"));
     rows[6] = menu_row(text::_p("            Pl`atnik: "), T("tekst_3"));
     rows[8] = menu_row("      Rodzaj obrotu: ", T("rodz_obrot"));
-    rows[10] = menu_row(" Szer.numeru dokum.: ", str(mem("sp_szer_nr"), 2, 0));
-    rows[12] = menu_row(" Szer. naz.kontrah.: ", str(mem("sp_szer_ko"), 2, 0));
-    rows[14] = std::string(kRowWidth, '\xC4');
-    rows[16] = centr("WYDRUKI", kRowWidth);
-    std::vector<bool> selectable(17, false);
-    for (int r : {1, 3, 5, 7, 9, 11, 13, 17}) selectable[static_cast<size_t>(r - 1)] = true;
-    const int top = 3, lc = 4;
+    std::vector<bool> selectable(static_cast<size_t>(last_row), false);
+    if (goods_report) {
+        rows[10] = std::string(kRowWidth, '\xC4');
+        rows[12] = centr("GENEROWANIE RAPORTU", kRowWidth);
+        for (int r : {1, 3, 5, 7, 9, 13}) selectable[static_cast<size_t>(r - 1)] = true;
+    } else {
+        rows[10] = menu_row(" Szer.numeru dokum.: ", str(mem("sp_szer_nr"), 2, 0));
+        rows[12] = menu_row(" Szer. naz.kontrah.: ", str(mem("sp_szer_ko"), 2, 0));
+        rows[14] = std::string(kRowWidth, '\xC4');
+        rows[16] = centr("WYDRUKI", kRowWidth);
+        for (int r : {1, 3, 5, 7, 9, 11, 13, 17}) selectable[static_cast<size_t>(r - 1)] = true;
+    }
+    const int top = goods_report ? 5 : 3, lc = 4;
     int opcja = 1;
     for (;;) {
-        tk::MenuOptions o;
-        o.top = top;
-        o.left = lc;
-        o.current = opcja;
-        o.selectable = selectable;
-        o.title = "Wprowadzanie parametro`w";
-        int choice = 0;
-        {
-            tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
-            choice = tk::menu(rows, o);
-        }
+        const int choice = reports::parameter_menu(rows, selectable, top, lc, opcja);
         if (choice == 0) break;
         opcja = choice;
-        if (choice == 1) {
-            Value t = memvar::value("tytul_zest");
-            if (edit_window(top + 1, lc, top + 4, 80 - lc, "Wprowadz` tytul` zestawienia", top + 3,
-                            lc + 2, "", t, "tytul_zest", "",
-                            [](const Value& v) { return !alltrim(v.as_str()).empty(); })) {
-                memvar::assign("tytul_zest", t);
-                set_value(rows, 1, left(t.as_str(), 30));
-                opcja = 3;
-            }
-        } else if (choice == 3) {
-            Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
-                  od = memvar::value("data_od"), dd = memvar::value("data_do"),
-                  rd = memvar::value("rodz_dat");
-            if (documents::daj_okres(top + 3, 40, d, ok, od, dd, rd, &ostat_30)) {
-                memvar::assign("_data_dok", d);
-                memvar::assign("okres", ok);
-                memvar::assign("data_od", od);
-                memvar::assign("data_do", dd);
-                memvar::assign("rodz_dat", rd);
-                set_value(rows, 3, ostat_30.as_str());
-                opcja = 5;
-            }
-        } else if (choice == 5) {
-            Value t2 = memvar::value("tekst_2");
-            const bool ok = sales::wyb_kontrah(top + 5, 44, t2, Value(false), {}, {}, &ostat_30);
-            memvar::assign("tekst_2", t2);
-            if (ok) {
-                set_value(rows, 5, ostat_30.as_str());
-                opcja = 7;
-            }
-        } else if (choice == 7) {
+        if (reports::first_parameter_rows(
+                choice, top, lc, ostat_30, goods_report, opcja,
+                [&](int row, const std::string& v) { set_value(rows, row, v); }))
+            continue;
+        if (choice == 7) {
             const Value kept_k = memvar::value("_kontrahent"), kept_s = memvar::value("_skrot");
             memvar::assign("_kontrahent", memvar::value("_platnik"));
             memvar::assign("_skrot", memvar::value("_skrot_pl"));
@@ -533,25 +605,12 @@ void zest_skrocony() {
             memvar::assign("_kontrahent", kept_k);
             memvar::assign("_skrot", kept_s);
         } else if (choice == 9) {
-            tk::MenuOptions m;
-            m.top = top + 10;
-            m.left = 44;
-            m.title = " Rodzaj obrotu : ";
-            const int r =
-                tk::menu({"          Ogo`l`em         ", "   Wedl`ug symbolu dokumentu  "}, m);
-            if (r == 1) {
-                memvar::assign("rodz_obrot", Value(text::_p("ogo`l`em")));
-                memvar::assign("dok_string", Value(""));
-                set_value(rows, 9, T("rodz_obrot"));
-                opcja = 11;
-            } else if (r == 2) {
-                const std::string s = suite::daj_dokum(2, 45, "", true);
-                memvar::assign("dok_string", Value(s));
-                memvar::assign("rodz_obrot",
-                               Value(s.empty() ? text::_p("ogo`l`em") : "wg symbolu dokumentu"));
-                set_value(rows, 9, T("rodz_obrot"));
-                if (!s.empty()) opcja = 11;
-            }
+            const int r = reports::ask_kind(top + 10);
+            if (r != 0) set_value(rows, 9, T("rodz_obrot"));
+            if (r == 1 || r == 2) opcja = after_kind;
+        } else if (goods_report && choice == 13) {
+            gen_raport_obr();
+            opcja = 13;
         } else if (choice == 11 || choice == 13) {
             const bool nr = choice == 11;
             Value w = memvar::value(nr ? "sp_szer_nr" : "sp_szer_ko");
@@ -589,10 +648,22 @@ void zest_skrocony() {
     }
 }
 
+void zest_skrocony() {
+    statement_screen(false);
+}
+
+void zestawik() {
+    statement_screen(true);
+}
+
 namespace {
 
 const expr::Registrar reg_zestaw_k("ZESTAW_K", [](expr::Args&) {
     zest_skrocony();
+    return Value();
+});
+const expr::Registrar reg_raporty("RAPORTY", [](expr::Args&) {
+    zestawik();
     return Value();
 });
 const expr::Registrar reg_ok_szer("OK_SZER", [](expr::Args& a) {

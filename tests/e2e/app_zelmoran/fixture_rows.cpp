@@ -4,7 +4,9 @@
 //       <packaging code> <warehouse> <quantity> <purchase price> <sale price>
 //     adds a packaging balance row of a customer to KNT_OPAK;
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> definition <name> <width>
-//     writes the goods additional-data definition file with one text definition.
+//     writes the goods additional-data definition file with one text definition;
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> unit <name>
+//     writes it with one definition of a unit of measure (a dictionary over the units table).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,23 +58,41 @@ int definition(char** a) {
     return save_memvars(path, "md_*") ? 0 : 1;
 }
 
+int unit_definition(char** a) {
+    const std::string path =
+        fs::map_path(goods::definition_file("MD", suite::przeds(), suite::zaklad()));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    memvar::declare_public("md_ilosc") = Value(1);
+    memvar::declare_public("md_n1") = Value(std::string(a[0]));
+    memvar::declare_public("md_t1") = Value(5);  // a dictionary table
+    memvar::declare_public("md_b1") = Value("jm");
+    memvar::declare_public("md_s1") = Value(3);
+    memvar::declare_public("md_u1") = Value(0);
+    memvar::declare_public("md_hash1") = Value(1);
+    return save_memvars(path, "md_*") ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc > 4 ? argv[4] : "";
-    if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7))) {
+    if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7) ||
+          (what == "unit" && argc == 6))) {
         std::fprintf(stderr,
                      "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
                      "<code> <warehouse> <quantity> <price> <sale price>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> definition <name> "
-                     "<width>\n");
+                     "<width>\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> unit <name>\n");
         return 2;
     }
     try {
         term::install_virtual();
         suite::_kat_ini(argv[1]);
         if (!suite::set_enterprise_and_branch(argv[2], argv[3])) return 1;
-        const int rc = what == "packaging" ? packaging_row(argv + 5) : definition(argv + 5);
+        const int rc = what == "packaging"    ? packaging_row(argv + 5)
+                       : what == "definition" ? definition(argv + 5)
+                                              : unit_definition(argv + 5);
         db::areas().close_all();
         return rc;
     } catch (const std::exception& e) {

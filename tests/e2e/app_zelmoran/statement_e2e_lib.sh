@@ -8,7 +8,7 @@ open_statement_for_month() {
   keys End Up Up Up Up
   keys Enter
   wait_for "Zestawienie dokumentów"
-  keys Down Down Down Down
+  keys Down Down Down Down Down Down Down
   keys Enter
   wait_for "Parametry zestawienia"
   keys Enter

@@ -1,0 +1,43 @@
+"""The outside reader's sums for the report scripts: the tables of a data folder read with
+python3-dbf, and per goods item of warehouse 1 the quantity the branch's documents of one month
+moved (receipts positive), straight from the headers, items and document kinds."""
+import sys
+
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf  # noqa: E402
+
+
+def table(data, name):
+    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+
+
+def month_moves(data):
+    """(month, moved, received, other): the month of the branch's last document; per goods code
+    the signed quantity and the receipts of the plain sales and purchases of warehouse 1 in it;
+    the codes touched by any other kind of document there (left out of the comparisons)."""
+    kinds = {r.dokument: (r.oper_kier.strip(), r.magazyn.strip()) for r in table(data, 'DOKUMENT')
+             if r.przeds == '0001' and r.zaklad == '1'}
+    heads = {r.odnosnik: r for r in table(data, 'NAGLOWEK')
+             if r.przeds == '0001' and r.zaklad == '1'}
+    month = max(h.data_dok.strftime('%Y%m') for h in heads.values() if h.data_dok is not None)
+    moved, received, other = {}, {}, set()
+    for p in table(data, 'POZYCJE'):
+        h = heads.get(p.odnosnik)
+        if p.przeds != '0001' or p.zaklad != '1' or h is None or not h.aktualny:
+            continue
+        if p.magazyn != 1 or p.data_dok is None or p.data_dok.strftime('%Y%m') != month:
+            continue
+        oper, mag = kinds.get(h.dokument, ('', ''))
+        mat = p.material.strip()
+        if mag != '3' or oper not in ('s', 'z'):
+            other.add(mat)
+            continue
+        if p.nr_poz == '    0' or not p.nr_poz.strip():
+            continue
+        q = p.ilosc if oper == 'z' else -p.ilosc
+        moved[mat] = moved.get(mat, 0) + q
+        if q > 0:
+            received[mat] = received.get(mat, 0) + q
+    return month, moved, received, other

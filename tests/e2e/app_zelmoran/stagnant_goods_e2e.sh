@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The goods by their turnover from the main menu ("Zestawienia", "Towary według obrotu") on the
+# demo data folder, whose sales were made by the program's own save: the gathering over every
+# goods card for the working month, then its printout to a file, the goods not deleted. An
+# outside reader (python3-dbf) then sums each goods item's documents of that month straight
+# from the tables: each printed row's turnover and receipts are those sums, every goods card of
+# the branch has its row, and no card was deleted.
+# Usage: stagnant_goods_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/reports_e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys End Up Up Up Up
+keys Enter
+wait_for "Towary według obrotu"
+keys Down Down Down Down Down Down
+keys Enter
+wait_for "Generowanie zestawienia towarów wg obrotu"
+settled
+keys F10
+wait_for "Podaj okres"
+keys Down
+keys Enter
+wait_for "Wybierz miesiąc"
+keys Enter
+wait_for "Zestawienie towarów według obrotu"
+settled
+print_to_file "STAGE2E.TXT"
+wait_for "Usuwać towary w trakcie działania generatora?"
+keys N
+report="$work/cwd/STAGE2E.TXT"
+wait_report "$report"
+settled
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$data" "$report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the report does not agree with the documents: $(head -c 3000 "$report")"
+import re, sys
+sys.path.insert(0, sys.argv[3])
+from reports_sums import table, month_moves
+data, report = sys.argv[1], sys.argv[2]
+
+text = open(report, 'rb').read().decode('cp852', 'replace')
+assert re.search(r'miesi\S+: ', text), 'no month in the title'
+month, moved, received, other = month_moves(data)
+cards = [c for c in table(data, 'STAN_MAG')
+         if c.przeds == '0001' and c.zaklad == '1' and c.filt == '11']
+rows = {}
+for line in text.splitlines():
+    cells = line.split()
+    if len(cells) >= 7 and re.match(r'^[A-Z]\d{6}$', cells[0]) and cells[1].isdigit():
+        rows[(cells[0], cells[1])] = [float(c) for c in cells[2:7]]
+assert len(rows) == len(cards), (len(rows), len(cards))
+checked = 0
+for (mat, mag), (obrot, w_r, w_s, w_z, przych) in rows.items():
+    if mag != '1' or mat in other:
+        continue
+    assert abs(obrot - moved.get(mat, 0)) < 0.000005, (mat, obrot, moved.get(mat, 0))
+    assert abs(przych - received.get(mat, 0)) < 0.000005, (mat, przych, received.get(mat, 0))
+    checked += 1
+assert any(moved.get(m) for (m, g) in rows if g == '1' and m not in other), 'no goods with documents'
+assert 'Nie skasowany' not in text and 'Skasowany' not in text
+print('checked', checked, 'goods')
+PY
+echo "ok"

@@ -1,0 +1,500 @@
+// The goods turnover report agrees with the documents: on a folder made through the program's
+// own saves each lot's turnover over a period is the sum of its documents' lot shares, signed
+// by the kinds' direction, and its stock is the lot's; the run gives back its tables and files,
+// a run broken off with Esc included.
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "platform/expr/expr.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
+#include "platform/term/backend.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "platform/toolkit/print_dev.h"
+#include "tests/stock/reports/report_fixture.h"
+
+namespace {
+
+using namespace report_testing;
+namespace tk = platform::tk;
+namespace term = platform::term;
+
+class GoodsTurnover : public StockReports {
+  protected:
+    void SetUp() override {
+        StockReports::SetUp();
+        tk::set_report_folder(dir);
+        set("p_graf", Value(false));
+        set("sp_lmargin", Value(0));
+        set("p_licz_wie", Value(60));
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        StockReports::TearDown();
+    }
+    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    // The columns chosen: goods code, warehouse, purchase price, stock, turnover, its value at
+    // the purchase price.
+    // In the two-unit report also the quantity in the additional unit, last.
+    void columns() {
+        const int count = two_units ? 39 : 57;
+        std::string s;
+        for (int i = 0; i < count; ++i) s += "  0";
+        int pos = 0;
+        std::vector<int> chosen = {1, 3, 5, 9, 14, 15};
+        if (two_units) chosen.push_back(39);
+        for (int column : chosen)
+            s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
+        tk::GenSettings g;
+        g.columns = s;
+        ASSERT_TRUE(tk::save_settings("GENERUJ", two_units ? ".O2J" : ".SM1", g));
+    }
+    bool two_units = false;
+    void lots_agree();
+    // The report over a range of days, as the statement screen hands it over, printed to a
+    // file from the generator's screen: its lines.
+    std::vector<std::string> run(Date from, Date to, const std::string& dok_string = "",
+                                 bool break_off = false) {
+        mv::PrivateScope scope;
+        for (auto [n, v] :
+             {std::pair<const char*, Value>{"tytul_zest", Value("Wykazy")},
+              {"rodz_dat", Value("O")},
+              {"data_od", Value(from)},
+              {"data_do", Value(to)},
+              {"_data_dok", Value(from)},
+              {"okres", Value("")},
+              {"rodz_obrot", Value(dok_string.empty() ? platform::text::_p("ogo`l`em")
+                                                      : std::string("wg symbolu dokumentu"))},
+              {"dok_string", Value(dok_string)},
+              {"tekst_2", Value("Wszyscy")},
+              {"tekst_3", Value("Wszyscy")},
+              {"_kontrahent", Value("")},
+              {"_platnik", Value("")},
+              {"_numer", Value("")}})
+            scope.declare(n, v);
+        columns();
+        keys().key(term::K_F10);
+        keys()
+            .key(term::K_DOWN)
+            .key(term::K_DOWN)
+            .key(term::K_ENTER)
+            .type("obr.txt")
+            .key(term::K_ENTER);
+        if (break_off) keys().key(term::K_ESC).type("T");  // stop: yes
+        if (two_units) {
+            scope.declare("dodjm", Value("   1"));
+            scope.declare("dodjmwsp", Value("brak"));
+            scope.declare("aDodDane", Value::array());
+        }
+        EXPECT_TRUE(two_units ? stock::gen_raport_o2j() : stock::gen_raport_obr());
+        std::string s;
+        platform::fs::readfile(dir + "/obr.txt", s);
+        std::vector<std::string> out;
+        std::istringstream in(s);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            out.push_back(l);
+        }
+        return out;
+    }
+    struct LotRow {
+        double cena, stan, obrot, wart, obrot2;
+    };
+    // The report's rows of a goods item and warehouse.
+    static std::vector<LotRow> rows_of(const std::vector<std::string>& lines, const char* mat,
+                                       int mag) {
+        std::vector<LotRow> out;
+        for (const std::string& l : lines) {
+            std::istringstream in(l);
+            std::string m;
+            int g = 0;
+            LotRow r{};
+            if (!(in >> m >> g >> r.cena >> r.stan >> r.obrot >> r.wart)) continue;
+            in >> r.obrot2;
+            if (m == mat && g == mag) out.push_back(r);
+        }
+        return out;
+    }
+};
+
+// Each lot's row: its stock is the lot's stock and its turnover over the period is the sum of
+// the lot shares of the period's documents, signed by their kinds, valued at the lot's price.
+TEST_F(GoodsTurnover, EachLotsTurnoverIsTheSumOfItsDocuments) {
+    set("sp_ceny", Value(false));
+    lots_agree();
+}
+
+// The two-unit report walks the same rows: its lots' turnover is the same sum of documents.
+// The fixture's goods carry no unit and no unit datum: the two unit codes are equal (both
+// empty), the converter is 1 and, without a divisor datum, the second quantity is the first.
+TEST_F(GoodsTurnover, TwoUnitReportOverTheSameRows) {
+    set("sp_ceny", Value(false));
+    two_units = true;
+    lots_agree();
+    for (const LotRow& r : rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1))
+        EXPECT_DOUBLE_EQ(r.obrot2, r.obrot);
+}
+
+// Broken off with Esc the two-unit run gives back its work table too.
+TEST_F(GoodsTurnover, TwoUnitRunBrokenOffLeavesNoWorkTable) {
+    set("sp_ceny", Value(false));
+    two_units = true;
+    march();
+    run(make_date(2024, 3, 1), make_date(2024, 3, 31), "", true);
+    EXPECT_FALSE(db::_test_open("analityki"));
+    EXPECT_FALSE(platform::fs::file(
+        platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "a.dbf")));
+    EXPECT_TRUE(area("pozycje").relations().empty());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+void GoodsTurnover::lots_agree() {
+    march();
+    struct Period {
+        Date from, to;
+    };
+    for (Period per : {Period{make_date(2024, 3, 1), make_date(2024, 3, 31)},
+                       Period{make_date(2024, 3, 6), make_date(2024, 3, 20)},
+                       Period{make_date(2024, 3, 11), make_date(2024, 3, 11)}}) {
+        const auto lines = run(per.from, per.to);
+        size_t seen = 0;
+        for (const char* mat : {"A", "B"})
+            for (int mag : {1, 2})
+                for (const LotRow& r : rows_of(lines, mat, mag)) {
+                    const Moved m = moved(mat, mag, per.from, per.to, r.cena);
+                    EXPECT_DOUBLE_EQ(r.stan, now(mat, mag, "0 ", r.cena)) << mat << mag << r.cena;
+                    EXPECT_NEAR(r.obrot, m.quantity, 1e-9) << mat << mag << " " << r.cena;
+                    EXPECT_NEAR(r.wart, platform::e_round(m.quantity * r.cena, 2), 0.005);
+                    ++seen;
+                }
+        EXPECT_GE(seen, 3u);
+    }
+    // Written out: lot 2.50 of A took the purchase of 10 on 5 March and gave 7 to the sale of
+    // 10 March over both of A's lots (the older lot 2.00 first).
+    const auto march_rows = rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1);
+    double total = 0;
+    for (const LotRow& r : march_rows) total += r.obrot;
+    EXPECT_NEAR(total, moved("A", 1, make_date(2024, 3, 1), make_date(2024, 3, 31)).quantity, 1e-9);
+}
+
+// Only the chosen kinds count: the purchases alone leave the sales out.
+TEST_F(GoodsTurnover, ChosenKindsAlone) {
+    set("sp_ceny", Value(false));
+    march();
+    const auto lines = run(make_date(2024, 3, 1), make_date(2024, 3, 31), " Pz ");
+    double total = 0;
+    for (const LotRow& r : rows_of(lines, "A", 1)) total += r.obrot;
+    EXPECT_NEAR(total, 10, 1e-9);
+}
+
+// After a run, and after a run broken off with Esc, the shared tables have their orders back,
+// no relation stays, and the work table and its index are gone.
+TEST_F(GoodsTurnover, TablesAndFilesComeBack) {
+    set("sp_ceny", Value(false));
+    march();
+    db::WorkArea& s = area("stan_mag");
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& h = area("naglowek");
+    size_t full = 0;
+    for (bool break_off : {false, true}) {
+        s.set_order(2);
+        p.set_order(1);
+        h.set_order(2);
+        const auto lines = run(make_date(2024, 3, 1), make_date(2024, 3, 31), "", break_off);
+        size_t rows = 0;
+        for (const char* mat : {"A", "B"})
+            for (int mag : {1, 2}) rows += rows_of(lines, mat, mag).size();
+        if (!break_off) full = rows;
+        // Broken off after the first card: only that card's rows, and the printout closed.
+        if (break_off) {
+            EXPECT_GT(rows, 0u);
+            EXPECT_LT(rows, full);
+            ASSERT_FALSE(lines.empty());
+        }
+        EXPECT_EQ(s.order_number(), 2);
+        EXPECT_EQ(p.order_number(), 1);
+        EXPECT_EQ(h.order_number(), 2);
+        EXPECT_TRUE(s.relations().empty());
+        EXPECT_TRUE(p.relations().empty());
+        EXPECT_FALSE(db::_test_open("analityki"));
+        for (const auto& e :
+             std::filesystem::directory_iterator(platform::fs::map_path(db::przeds_path()))) {
+            const std::string n = e.path().filename().string();
+            EXPECT_EQ(n.find(platform::fs::nazwa_procesu() + "2"), std::string::npos) << n;
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_testing;
+namespace tk = platform::tk;
+namespace term = platform::term;
+
+// The printed price list: every goods card of the branch with its sale prices as stored, with
+// its markup, and its number of lots counted straight from the goods table.
+class PriceList : public GoodsTurnover {
+  protected:
+    std::vector<std::string> run() {
+        // Goods code, warehouse, sale price 1 net, with markup, the number of lots.
+        std::string s;
+        for (int i = 0; i < 45; ++i) s += "  0";  // without accounts and substitutes
+        int pos = 0;
+        for (int column : {1, 3, 12, 18, 45})
+            s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
+        tk::GenSettings g;
+        g.columns = s;
+        g.order = 10;  // by remarks: the temporary orders are made
+        EXPECT_TRUE(tk::save_settings("GENERUJ", ".SMC", g));
+        keys().key(term::K_F10);
+        keys()
+            .key(term::K_DOWN)
+            .key(term::K_DOWN)
+            .key(term::K_ENTER)
+            .type("cen.txt")
+            .key(term::K_ENTER);
+        stock::new_cen();
+        EXPECT_EQ(keys().pending(), 0u);
+        std::string text;
+        platform::fs::readfile(dir + "/cen.txt", text);
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(PriceList, PricesAndLotsOfEveryCard) {
+    set("sp_ceny", Value(false));
+    march();
+    db::WorkArea& sm = area("stan_mag");
+    // Stored net prices and a markup on the cards of warehouse 1.
+    std::map<std::string, int> lots;
+    size_t cards = 0;
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        const std::string mat = platform::alltrim(db::field_text(sm, "material"));
+        if (db::field_text(sm, "filt") == "0 ") {
+            ++lots[mat + " " + std::to_string(static_cast<int>(db::field_num(sm, "magazyn")))];
+            continue;
+        }
+        ++cards;
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "cena1", Value(mat == "A" ? 10.0 : 4.0));
+        db::put_field(sm, "czy_brut", Value(false));
+        db::put_field(sm, "narzut", Value(25.0));
+        db::put_field(sm, "waluta", Value("   "));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const int orders_before = sm.order_count();
+    const auto lines = run();
+    size_t rows = 0;
+    for (const std::string& l : lines) {
+        std::istringstream in(l);
+        std::string m;
+        int mag = 0;
+        double net = 0, marked = 0, n = 0;
+        if (!(in >> m >> mag >> net >> marked >> n) || (m != "A" && m != "B")) continue;
+        const double stored = m == "A" ? 10.0 : 4.0;
+        EXPECT_DOUBLE_EQ(net, stored) << l;
+        EXPECT_DOUBLE_EQ(marked, platform::e_round(stored * 1.25, 2)) << l;
+        EXPECT_DOUBLE_EQ(n, lots[m + " " + std::to_string(mag)]) << l;
+        ++rows;
+    }
+    EXPECT_EQ(rows, cards);
+    EXPECT_GE(rows, 3u);
+    // Listed by remarks over the temporary orders, whose files are gone afterwards.
+    for (const auto& e :
+         std::filesystem::directory_iterator(platform::fs::map_path(db::przeds_path()))) {
+        const std::string n = e.path().filename().string();
+        EXPECT_EQ(n.find(platform::fs::nazwa_procesu() + "Z"), std::string::npos) << n;
+        EXPECT_EQ(n.find(platform::fs::nazwa_procesu() + "Y"), std::string::npos) << n;
+    }
+    EXPECT_EQ(sm.order_count(), orders_before);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_testing;
+
+// The turnover catalogues: 56 columns without price history ("Grupa towarowa" 52nd, the stock
+// and turnover columns on the card rows), 57 with it (on the lot rows), 39 in two units; the
+// GTU mark's bars turned into commas, the goods code as character codes.
+TEST_F(StockReports, TurnoverCataloguesByRegisterMode) {
+    struct Case {
+        bool sp_ceny, two_units;
+        size_t count;
+        int group_column;
+        char lot_digit;
+    };
+    for (const Case c : {Case{true, false, 56, 52, '1'}, Case{false, false, 57, 53, '0'},
+                         Case{true, true, 39, 37, '1'}, Case{false, true, 39, 37, '0'}}) {
+        set("sp_ceny", Value(c.sp_ceny));
+        mv::PrivateScope scope;
+        scope.declare("aDodDane", Value::array());
+        Value w, t, n;
+        if (c.two_units)
+            stock::przyg_o2j(w, t, n);
+        else
+            stock::przyg_obroty(w, t, n);
+        ASSERT_EQ(n.arr().size(), c.count) << c.sp_ceny << c.two_units;
+        EXPECT_EQ(n.arr()[static_cast<size_t>(c.group_column - 1)].str(), "Grupa towarowa");
+        for (int col : {5, 9, 14, 15})
+            EXPECT_EQ(t.arr()[static_cast<size_t>(col - 1)].str()[0], c.lot_digit) << col;
+        if (c.two_units) {
+            EXPECT_EQ(n.arr()[38].str(), "Ilos`c` wg dodatkowej jedn. miary");
+            continue;
+        }
+        // The goods code and the GTU mark of a card, through their columns.
+        db::WorkArea& sm = area("stan_mag");
+        sm.go_top();
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "material", Value("AB"));
+        db::put_field(sm, "oz_tow_gtu", Value("1|"));
+        const size_t last = c.count - 1;
+        EXPECT_EQ(platform::expr::eval_block(w.arr()[last]).str(), "1,");
+        EXPECT_EQ(platform::expr::eval_block(w.arr()[last - 1]).str(),
+                  "065066" + std::string(33, ' '));
+        db::_db_unlock(0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_testing;
+
+// The goods by their turnover: each card's March receipts, issues and turnover, gathered into
+// the work table, agree with the documents' own quantities; the issue percentage is the issues
+// against the card's stock.
+TEST_F(StockReports, StagnantGatheringAgreesWithTheDocuments) {
+    set("sp_ceny", Value(false));
+    march();
+    mv::PrivateScope scope;
+    stock::declare_stagnant_rows(scope);
+    for (auto [n, v] : {std::pair<const char*, Value>{"r_rodz_dat", Value("M")},
+                        {"r_okres", Value("202403")},
+                        {"r_dok_string", Value("")},
+                        {"r_skrot", Value(std::string(10, ' '))},
+                        {"r_skrot_pl", Value(std::string(10, ' '))},
+                        {"r_tow_mag", Value(true)}})
+        scope.declare(n, v);
+    ASSERT_TRUE(stock::zrob_b_obr());
+    const stock::KindTable kinds = stock::stagnant_kinds("");
+    db::WorkArea& sm = area("stan_mag");
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& h = area("naglowek");
+    // As the report sets them: the headers by reference, each item related to its header.
+    h.set_order(3);
+    p.clear_relations();
+    p.set_relation(h.number(), "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") != "11") continue;
+        stock::daj_dane_0(kinds);
+        EXPECT_TRUE(stock::daj_dane_stagn().is_nil());
+        const std::string mat = platform::alltrim(db::field_text(sm, "material"));
+        const int mag = static_cast<int>(db::field_num(sm, "magazyn"));
+        const Moved m = moved(mat.c_str(), mag, make_date(2024, 3, 1), make_date(2024, 3, 31));
+        EXPECT_NEAR(mv::num("_obrot_il"), m.quantity, 1e-9) << mat << mag;
+        const double stock = db::field_num(sm, "ilosc");
+        EXPECT_DOUBLE_EQ(mv::num("_stagnacja"),
+                         stock > 0 ? platform::e_round(100 * mv::num("_rozch_il") / stock, 2) : 100)
+            << mat << mag;
+    }
+    p.clear_relations();
+    // The work table holds one row per card, with the same turnover.
+    db::WorkArea& o = area("obroty");
+    size_t rows = 0;
+    for (o.go_top(); !o.eof(); o.skip(1)) {
+        const std::string mat = platform::alltrim(db::field_text(o, "material"));
+        const int mag = static_cast<int>(db::field_num(o, "magazyn"));
+        EXPECT_NEAR(db::field_num(o, "obrot_il"),
+                    moved(mat.c_str(), mag, make_date(2024, 3, 1), make_date(2024, 3, 31)).quantity,
+                    1e-9)
+            << mat << mag;
+        ++rows;
+    }
+    EXPECT_GE(rows, 3u);
+    db::_close_only("obroty");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_testing;
+namespace term = platform::term;
+
+// The menu entry reaches the selection generator; leaving it gives back the work table.
+TEST_F(StockReports, StagnantEntryReachesTheGeneratorAndCleansUp) {
+    set("sp_ceny", Value(false));
+    march();
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    keys.key(term::K_ESC);
+    EXPECT_TRUE(stock::stagnacyjne());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_FALSE(db::_test_open("obroty"));
+    EXPECT_TRUE(area("pozycje").relations().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_testing;
+namespace term = platform::term;
+
+// A printed goods item is deleted through the goods register's own deletion when the operator
+// asked for it: its card goes, and the row says so; without the request nothing is deleted.
+TEST_F(StockReports, StagnantRowDeletesThroughTheGoodsDeletion) {
+    set("sp_ceny", Value(false));
+    march();
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    db::WorkArea& sm = area("stan_mag");
+    auto find_card = [&](const char* mat, int mag) {
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (!sm.table().deleted() && platform::alltrim(db::field_text(sm, "material")) == mat &&
+                db::field_num(sm, "magazyn") == mag && db::field_text(sm, "filt") == "11")
+                return r;
+        }
+        return 0u;
+    };
+    // The tables the report opens for its run.
+    ASSERT_TRUE(
+        db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY", "SSSSSS"));
+    mv::PrivateScope scope;
+    scope.declare("skasowany", Value(platform::padr("Istnieje", 15)));
+    scope.declare("opis_dzial", Value(platform::padr("Istnieje w magazynie", 40)));
+    scope.declare("usuwac_tow", Value(false));
+    const uint32_t b2 = find_card("B", 2);
+    ASSERT_NE(b2, 0u);
+    stock::usuwanie();
+    EXPECT_NE(find_card("B", 2), 0u);
+    EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Istnieje");
+    // Asked for: the goods deletion asks its own question for goods used on documents.
+    mv::assign("usuwac_tow", Value(true));
+    sm.go_to(b2);
+    keys.type("T");
+    stock::usuwanie();
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(find_card("B", 2), 0u);
+    EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Skasowany");
+    EXPECT_NE(find_card("B", 1), 0u);  // the same goods item in another warehouse stays
+}
+
+}  // namespace
