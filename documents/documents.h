@@ -4,6 +4,7 @@
 
 #include "documents/choose_returns.h"
 #include "documents/currency.h"
+#include "documents/deletion/deletion.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
