@@ -203,15 +203,21 @@ Value daj_koniec(int jak_akt, double licz_dok, double licz_skas) {
 bool zeruj() {
     db::AreaGuard kept(db::areas().current_area());
     if (!czy_sa_doki() || suite::blokada(2)) return false;
-    if (!db::_open_set("ROZRACH|PLATNOSC", "SS")) return false;
-    bool vat_opened = false;
-    if (vat_register()) {
-        if (!db::_open_set("VAT", "S")) return false;
-        vat_opened = true;
-    }
-    if (!db::_open_set("KONTRAHE|KNT_OPAK|ZAMOW", "SSS")) {
-        if (vat_opened) db::_close_set("VAT");
-        return false;
+    // The tables the deletions need, opened shared where they are not open yet and closed again
+    // at the end.
+    std::vector<std::string> opened;
+    struct CloseOpened {
+        std::vector<std::string>& names;
+        ~CloseOpened() {
+            for (const std::string& t : names) db::_close_set(t);
+        }
+    } close_opened{opened};
+    std::vector<const char*> needed = {"ROZRACH", "PLATNOSC", "KONTRAHE", "KNT_OPAK", "ZAMOW"};
+    if (vat_register()) needed.push_back("VAT");
+    for (const char* t : needed) {
+        if (db::_test_open(t)) continue;
+        if (!db::_open_set(t, "S")) return false;
+        opened.push_back(t);
     }
     db::WorkArea& n = header();
     db::KeepArea keep(&n, db::KeepArea::kOrder);
@@ -221,7 +227,6 @@ bool zeruj() {
     if (!n.seek(Value(prefix), true) ||
         db::field_text(n, "przeds") + db::field_text(n, "zaklad") != prefix) {
         tk::kom3(Value("Dla aktualnego zakl`adu brak dokumento`w !"), 0, 0, 3);
-        db::_close_set("ROZRACH");
         return true;
     }
     memvar::PrivateScope scope;
@@ -346,7 +351,6 @@ bool zeruj() {
     a[19] = Value("Dla aktualnego zakl`adu brak dokumento`w !");
     tk::gen(a);
     n.set_filter("");
-    db::_close_set("ROZRACH");
     return true;
 }
 
