@@ -171,6 +171,41 @@ TEST_F(Deletion, AReceiptWhoseGoodsAreStillThereIsDeletedWithThem) {
     EXPECT_TRUE(live("naglowek").empty());
 }
 
+// An order: its reservations are given back to the goods cards and their records go; the stock
+// itself stays, an order never moved it.
+TEST_F(Deletion, AnOrderReleasesItsReservationsAndLeavesTheStock) {
+    const std::string odn = invoice();
+    set_header(odn, "status", Value(1));
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (db::field_text(m, "filt") != "11" || platform::alltrim(db::field_text(m, "material")) != "A")
+            continue;
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "rezerwacja", Value(3.0));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    add("zamow", {{"zaklad", Value("1")},
+                  {"odnosnik", Value(odn)},
+                  {"nr_poz", Value(platform::str(1, 5))},
+                  {"material", Value("A")},
+                  {"magazyn", Value(1)},
+                  {"il_zamow", Value(5.0)},
+                  {"il_blok", Value(3.0)},
+                  {"new_blok", Value(3.0)}});
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("zamow").empty());
+    EXPECT_EQ(on_hand("A"), 5);
+    for (const Row& r : records("11", "A", 1)) {
+        m.go_to(r.recno);
+        EXPECT_DOUBLE_EQ(db::field_num(m, "rezerwacja"), 0);
+    }
+}
+
 // Refusals: the document and its stock stay, the reason is the text the run reports.
 TEST_F(Deletion, RefusalsChangeNothing) {
     struct Case {
