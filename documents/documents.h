@@ -5,6 +5,7 @@
 #include "documents/choose_returns.h"
 #include "documents/currency.h"
 #include "documents/deletion/deletion.h"
+#include "documents/serial/cycle.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
