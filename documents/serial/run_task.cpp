@@ -34,6 +34,12 @@ void log(const std::string& zadanie, const std::string& place, const std::string
     sales::add_blad(Value(zadanie), Value(place), Value(opis), Value(), Value(ok));
 }
 
+// A task is due when its term is set and not later than today.
+bool due(db::WorkArea& f) {
+    const Date term = db::field_value(f, "d_term").date();
+    return !term.empty() && term <= today();
+}
+
 std::string record_text(uint32_t rec) {
     return str(static_cast<double>(rec), 7);
 }
@@ -105,17 +111,24 @@ bool zazn2druk() {
     return true;
 }
 
-bool jedno_zadanie(int automat, double& ile_druk, bool wydr_wew) {
+bool jedno_zadanie(int automat, double& ile_druk, bool wydr_wew, bool only_due) {
     memvar::assign("blad_ok", Value(0));
     memvar::assign("blad_byl_kom", Value(false));
     db::WorkArea* f = find("fakt_ser");
     db::WorkArea* n = find("naglowek");
     if (!f || !n || f->eof()) return false;
     const std::string zadanie = db::field_text(*f, "zadanie");
+    const uint32_t rec = f->recno();
+    {
+        // Due when taken: the record as another station may just have left it.
+        db::AreaGuard g(f->number());
+        db::SemaphoreHold probe;
+        f->go_to(rec);
+        if (only_due && (!probe || !due(*f))) return false;
+    }
     if (!add_bl_dok(zadanie)) return false;
     db::KeepArea keep_n(n, db::KeepArea::kOrderRecord);
     n->set_order(3);
-    const uint32_t rec = f->recno();
     bool result = false;
     {
         db::AreaGuard g(f->number());
@@ -124,8 +137,10 @@ bool jedno_zadanie(int automat, double& ile_druk, bool wydr_wew) {
             log(zadanie, "Baza FAKT_SER, rekord: " + record_text(rec),
                 "Niewykonana blokada semaforowa");
         } else {
-            bool go = true;
-            if (db::field_text(*f, "zazn") == "1") {
+            f->go_to(rec);
+            bool go = !only_due || due(*f);
+            if (!go) log(zadanie, "Zapis stanu wykonania", "Niepopawny zapis stanu wykonania");
+            if (go && db::field_text(*f, "zazn") == "1") {
                 if (!next_termin(false, false, automat == 1))
                     log(zadanie, "Wyznaczenie terminu przed wykonaniem", "Nie wyznaczony termin");
             }

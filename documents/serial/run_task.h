@@ -16,7 +16,9 @@ bool add_bl_dok(const std::string& zadanie);
 // mark table TYM_SER; false when the table is not open or the mark cannot be written.
 bool zazn2druk();
 // JEDNO_ZADANIE(nAutomat, @nIleDruk, lWydrWew): the current FAKT_SER task run once in a run
-// whose log is open: true when its document was made and its next term determined.
-bool jedno_zadanie(int automat, double& ile_druk, bool wydr_wew = false);
+// whose log is open: true when its document was made and its next term determined. only_due
+// (a run of the due tasks): the task is read again under its semaphore and left alone, silently,
+// when it is no longer due; so a term another station has just run is not run twice.
+bool jedno_zadanie(int automat, double& ile_druk, bool wydr_wew = false, bool only_due = false);
 
 }  // namespace documents

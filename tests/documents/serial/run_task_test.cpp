@@ -178,3 +178,27 @@ TEST_F(SerialTaskRun, ATaskPastItsEndIsMarkedWithoutATerm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of the due tasks takes a task once for its term: run again (as a second station that
+// listed it too would), the task is no longer due and nothing more is issued.
+TEST_F(SerialTaskRun, ATermIsRunOnceEvenWhenTheTaskIsTakenAgain) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    task(odn, "M  1" + platform::str(d, 2) + "WN", platform::today());
+    const size_t headers = live_headers();
+    const uint32_t rec = area("fakt_ser").recno();
+    double marked = 0;
+    EXPECT_TRUE(documents::jedno_zadanie(2, marked, false, true));
+    EXPECT_EQ(live_headers(), headers + 1);
+    const size_t entries = run_log().size();
+    area("fakt_ser").go_to(rec);
+    EXPECT_FALSE(documents::jedno_zadanie(2, marked, false, true));
+    EXPECT_EQ(live_headers(), headers + 1);
+    EXPECT_EQ(run_log().size(), entries);
+    EXPECT_GT(db::field_value(area("fakt_ser"), "d_term").date(), platform::today());
+}
+
+}  // namespace
