@@ -64,7 +64,7 @@ wait_for "$MAIN_MENU"
 keys Home Down Down
 keys Enter
 wait_for "Usuwanie dokumentów"
-keys Home Down Down
+keys Home Down Down Down Down
 keys Enter
 wait_for "Porządek: Symbolu dokumentu, daty i numeru" 30
 
