@@ -179,7 +179,8 @@ TEST_F(Deletion, AnOrderReleasesItsReservationsAndLeavesTheStock) {
     db::WorkArea& m = area("stan_mag");
     for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
         m.go_to(r);
-        if (db::field_text(m, "filt") != "11" || platform::alltrim(db::field_text(m, "material")) != "A")
+        if (db::field_text(m, "filt") != "11" ||
+            platform::alltrim(db::field_text(m, "material")) != "A")
             continue;
         db::AreaGuard g(m.number());
         ASSERT_TRUE(db::_rec_lock());
@@ -288,11 +289,29 @@ TEST_F(Deletion, TheNeighboursOfAnAdvanceChainLoseTheirLinks) {
 }
 
 // Killed at each point of its journal and of its record file: after the next start's recovery
-// the invoice with its items, its settlement and its payments is wholly there and its stock
-// taken, or wholly gone and its stock given back.
+// the tables are exactly as before the deletion (the invoice with its items, settlement and
+// payments, its stock taken) or exactly as after it, nothing in between.
 TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
     const std::string odn = invoice();
     settle(odn);
+    const auto state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"});
+    };
+    again();
+    const zel_test::TablesState before = state();
+    // The state after an uninterrupted deletion, then the folder back as it was.
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    again();
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    const zel_test::TablesState after = state();
+    ASSERT_NE(before, after);
+    zel_test::restore_folder(kept, dir);
+    std::filesystem::remove_all(kept);
+
     int deleted_runs = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;
@@ -302,23 +321,23 @@ TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
         const zel_test::KillAt kill_at(n);
         stock::set_journal_point_hook(kill_at);
         documents::set_deletion_point_hook(kill_at);
-        std::string why;
-        return del(odn, why);
+        std::string reason;
+        return del(odn, reason);
     };
     loop.check = [&](const zel_test::KillRun&) {
         again();
         documents::complete_left_deletions();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         EXPECT_FALSE(journal_left());
-        const bool gone = live("naglowek").empty();
+        const zel_test::TablesState now = state();
+        const bool gone = now == after;
         deleted_runs += gone;
-        EXPECT_EQ(live("pozycje").size(), gone ? 0u : 3u);
+        EXPECT_TRUE(gone || now == before)
+            << "against before: " << zel_test::state_difference(now, before)
+            << "against after: " << zel_test::state_difference(now, after);
         EXPECT_EQ(on_hand("A"), gone ? 10 : 5);
-        EXPECT_EQ(on_hand("B"), gone ? 5 : 3);
         EXPECT_EQ(lot_quantities("A"),
                   gone ? (std::vector<double>{4, 6}) : (std::vector<double>{0, 5}));
-        EXPECT_EQ(live("rozrach").size(), gone ? 0u : 1u);
-        EXPECT_EQ(live("platnosc").size(), gone ? 0u : 1u);
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
     EXPECT_GE(deleted_runs, 1);
@@ -326,6 +345,9 @@ TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
 
 TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
     const std::string odn = receipt();
+    const auto state = [] { return zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}); };
+    again();
+    const zel_test::TablesState before = state();
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 120;
@@ -342,6 +364,9 @@ TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
         documents::complete_left_deletions();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         const bool gone = live("naglowek").empty();
+        if (!gone) {
+            EXPECT_TRUE(state() == before) << zel_test::state_difference(state(), before);
+        }
         EXPECT_EQ(live("pozycje").empty(), gone);
         EXPECT_EQ(on_hand("A"), gone ? 10 : 14);
         EXPECT_EQ(lot_quantities("A"),
