@@ -602,7 +602,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         return false;
     }
     point("replayed");
-    after_effects(facts, false);
+    after_effects(facts, !o.czy_lock);
     point("after effects");
     record.end();
     return true;
