@@ -2,6 +2,7 @@
 
 #include "app/params/par_mag.h"
 #include "app/services.h"
+#include "documents/deletion/deletion.h"
 #include "documents/doc_kinds.h"
 #include "exchange/exchange.h"
 #include "fiscal/devices.h"
@@ -155,6 +156,8 @@ void main(const Value& _pathini) {
     }
     // A goods deletion or code change a station left part-way is completed.
     goods::finish_interrupted_goods_changes();
+    // So is a document deletion.
+    documents::complete_left_deletions();
     // The work tables of edited documents that processes killed meanwhile left behind.
     sales::usun_martwe_tymczas();
     // 14-18.

@@ -4,6 +4,8 @@
 
 #include "documents/choose_returns.h"
 #include "documents/currency.h"
+#include "documents/deletion/deletion.h"
+#include "documents/serial/cycle.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
@@ -34,8 +36,9 @@ std::string texttoascii(const std::string& text);
 // chosen, nothing copied); WPISZ_OFERTE, reached only after SWITCH, raises.
 // TOWWTYM(cMat, nMag, nCena): TYMCZAS holds a line of those goods and warehouse (and price, when
 // nCena is a number); found, the work table is left on it.
-// TOW2TYMCZ(cMat, nMag, nCena, @cGtu): fills a blank line or adds 1; meanwhile tells the
-// operator it is not built and answers false, the line untouched.
+// TOW2TYMCZ(cMat, nMag, nCenaSp, @cGtu): one unit of the goods on the current TYMCZAS line (a
+// blank line filled from the goods card first); the card's GTU mark joins the document's list.
+// False, with a message and the line untouched, when the goods have no card in the warehouse.
 bool switch_(const platform::Value& kontrahent, platform::Value& odnosnik,
              platform::Value& dokument, platform::Value& nr_dowodu, int status,
              const std::string& s_doki = {});

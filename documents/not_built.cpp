@@ -24,11 +24,6 @@ bool doki2dost(const std::string&) {
     tk::kom3(Value("Kopiowanie dokumento`w na dostawe` nie jest jeszcze doste`pne."), 0, 0, 3);
     return false;
 }
-bool tow2tymcz(const Value&, const Value&, const Value&, Value&) {
-    tk::kom3(Value("Dopisywanie towaru odczytanego czytnikiem nie jest jeszcze doste`pne."), 0, 0,
-             3);
-    return false;
-}
 
 bool wpisz_pztke(const platform::Value&, const platform::Value&, const platform::Value&, bool&,
                  const platform::Value&) {

@@ -104,4 +104,14 @@ int co_opakpow() {
     return 0;
 }
 
+bool delkntop(const std::string&, bool komy) {
+    if (komy)
+        platform::tk::kom3(
+            platform::Value::array(
+                {platform::Value("Zwrot sald opakowan` kontrahento`w przy kasowaniu dokumentu"),
+                 platform::Value("nie jest jeszcze doste`pny: dokument nie zostal` skasowany.")}),
+            0, 0, 3);
+    return false;
+}
+
 }  // namespace packaging

@@ -178,6 +178,11 @@ bool kopa_stan();
 // refuses with a message before it opens anything, and answers false.
 bool kontropakow(const platform::Value& lOpen = {});
 
+// DELKNTOP(cOdn, lKomy): the counterparty packaging balances of the document cOdn, which holds
+// packaging items, reversed for its deletion. Not built yet: the deletion of such a document is
+// refused before anything changes (with a message when lKomy), false.
+bool delkntop(const std::string& odnosnik, bool komy);
+
 // CO_OPAKPOW(): whether the packaging linked to goods is updated on the warehouse document under
 // edit (0 no, 2 yes). Not built yet: 0, nothing linked is updated.
 int co_opakpow();

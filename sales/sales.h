@@ -60,6 +60,9 @@ std::string f_daj_zamow(double rek_num);
 // again from the column that changed (2 goods, 5 quantity, 6 price, 8 discount percent,
 // 9 price after discount, 11 VAT rate) onward, with the document's running totals and VAT
 // structure. Always true.
+// The current TYMCZAS line's values into tab_fast, through which the value computation moves the
+// document's VAT totals, before the line is valued again.
+void record_line_values();
 bool _oblicz(const platform::Value& pole, const platform::Value& czy_nowe_bon = {},
              const platform::Value& czy_wyswietlac = {}, const platform::Value& znana_cena = {});
 

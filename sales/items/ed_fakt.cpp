@@ -325,4 +325,8 @@ const expr::Registrar reg_ed_fakt("ED_FAKT", [](expr::Args& a) {
 });
 
 }  // namespace
+void record_line_values() {
+    items::record_line();
+}
+
 }  // namespace sales

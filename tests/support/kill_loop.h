@@ -25,10 +25,16 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "platform/core/dates.h"
+#include "platform/core/numfmt.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 
 namespace zel_test {
@@ -76,6 +82,49 @@ struct KillLoop {
     // are forked (a child would share their locks), so the child opens its own.
     std::function<void()> prepare;
 };
+
+// The live records of some open tables, each record as its fields' values joined (memo fields
+// left out): a kill check compares it with the states the work may leave, the state before the
+// work and the state after it, so that anything half-done shows as a difference.
+struct TablesState {
+    std::map<std::string, std::multiset<std::string>> rows;
+    bool operator==(const TablesState&) const = default;
+};
+inline TablesState tables_state(std::initializer_list<const char*> aliases) {
+    TablesState s;
+    for (const char* alias : aliases) {
+        platform::db::WorkArea* w = platform::db::areas().find(alias);
+        if (!w) continue;
+        auto& rows = s.rows[alias];
+        const auto& fields = w->table().fields();
+        for (uint32_t r = 1; r <= w->table().record_count(); ++r) {
+            w->go_to(r);
+            if (w->table().deleted()) continue;
+            std::string row;
+            for (const auto& f : fields) {
+                if (f.type == 'M') continue;
+                const platform::Value v = platform::db::field_value(*w, f.name);
+                row += v.is_char()   ? v.str()
+                       : v.is_num()  ? platform::str(v.num(), 20, 5)
+                       : v.is_date() ? platform::dtos(v.date())
+                       : v.is_log()  ? std::string(v.log() ? "T" : "F")
+                                     : std::string();
+                row += '|';
+            }
+            rows.insert(row);
+        }
+    }
+    return s;
+}
+// The differences of two states, for a failure's message.
+inline std::string state_difference(const TablesState& a, const TablesState& b) {
+    std::string out;
+    for (const auto& [table, rows] : a.rows) {
+        const auto it = b.rows.find(table);
+        if (it == b.rows.end() || it->second != rows) out += table + " differs; ";
+    }
+    return out;
+}
 
 // Puts the folder back from `base`.
 inline void restore_folder(const std::string& base, const std::string& folder) {

@@ -269,10 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedAhead{"10", 0, false, 10}, TypedAhead{"12", 1, true, 12},
                       TypedAhead{"12", 0, true, 12}));
 
-// A scan in the item list whose goods cannot be put on the document (the routine that does it
-// is not built): the operator is told so, and the line the scan added goes again, so scans
-// never leave blank lines behind.
-TEST_F(ItemsEditor, AScanWhoseGoodsAreNotPutOnLeavesNoBlankLine) {
+// A scan in the item list puts one unit of the scanned goods on a line of its own, filled from
+// the goods card, after the lines already there.
+TEST_F(ItemsEditor, AScannedGoodsItemIsPutOnALineOfItsOwn) {
     set("_faktura", Value(3));
     set("sp_cz_kres", Value(1));  // the scanner is read in the item list
     set("sp_ceny", Value(false));
@@ -297,13 +296,16 @@ TEST_F(ItemsEditor, AScanWhoseGoodsAreNotPutOnLeavesNoBlankLine) {
     FastTypist scanner(rest);
     goods::ScannerKeysScope scope(&scanner);
     ScreenShot shot;
-    keys().type("5").action(shot.take()).key(K_ESC);
+    keys().type("5").action(shot.take());
     leave_abandoning();
     edit();
-    EXPECT_NE(shot.text.find("czytnikiem nie jest jeszcze"), std::string::npos) << shot.text;
     const std::vector<std::string> lines = materials();
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u) << shot.text;
     EXPECT_EQ(alltrim(lines[0]), "A");
+    EXPECT_EQ(alltrim(lines[1]), "B");
+    db::WorkArea& t = area("tymczas");
+    t.go_bottom();
+    EXPECT_DOUBLE_EQ(number("ilosc"), 1);
 }
 
 TEST_F(ItemsEditor, EnterEditsTheQuantityAndTheCursorMovesOnToThePrice) {

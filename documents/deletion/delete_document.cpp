@@ -1,0 +1,636 @@
+// DEL_DOK: one document deleted with everything it changed (deletion.h).
+//
+// The deletion first reads the whole document and takes every lock it needs (the three master
+// tables of the journal, the settlement tables and the reservations), then checks that the
+// stock can take back what the document gave (the stock-return check); nothing is written
+// before all of it passed. The header, the items and the stock they moved then go into the
+// journal together and are replayed at once, so the document is never found half-deleted. The
+// links of the neighbours in an advance chain, the settlement entry with its payments, the
+// reservations of an order and the e-invoice file follow after the
+// replay, named beforehand in the deletion's record file so that the next start finishes them
+// when this station dies in between.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "documents/deletion/deletion.h"
+#include "documents/deletion/left_deletion.h"
+#include "orders/orders.h"
+#include "packaging/packaging.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/holds.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/current.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "stock/journal/journal.h"
+#include "stock/stock.h"
+
+using namespace platform;
+
+namespace documents {
+namespace {
+
+using deletion_detail::Facts;
+
+const std::string kLine0 = str(0, 5);
+
+std::function<void(std::string_view)>& point_hook() {
+    static std::function<void(std::string_view)> h;
+    return h;
+}
+void point(std::string_view p) {
+    if (point_hook()) point_hook()(p);
+}
+
+struct Item {
+    uint32_t recno = 0;
+    std::string material, nr_poz, nr_poz_gl, grupa;
+    int magazyn = 0;
+    double ilosc = 0, il_analit = 0, cena = 0, old_cw = 0;
+    bool akt = true;
+};
+
+struct Header {
+    uint32_t recno = 0;
+    std::string odnosnik, dokument, numer, nr_dowodu, plik_ksef, odn_poprz, odn_nast;
+    Value data_dok;
+    double wartosc = 0;
+    int wtorny = 0, status = 0;
+    bool czy_nic = false;
+};
+
+db::WorkArea* find(const char* alias) {
+    return db::areas().find(alias);
+}
+
+int num_of(const std::string& s) {
+    try {
+        return std::stoi(alltrim(s));
+    } catch (...) {
+        return 0;
+    }
+}
+
+// An e-invoice file name as the program gives it: a bare name that cannot lead out of the
+// folder it is looked for in.
+bool plain_name(const std::string& plik) {
+    return !plik.empty() && plik != "." && plik != ".." &&
+           plik.find_first_of("/\\:") == std::string::npos;
+}
+
+// The e-invoice exchange folder of the enterprise holds the file.
+bool in_exchange(const char* sub, const std::string& plik) {
+    if (!plain_name(plik)) return false;
+    const std::string path =
+        db::find_file_nocase(db::przeds_path() + "/KSEF_XML/EKSPORT/" + sub, plik);
+    return !path.empty() && std::filesystem::is_regular_file(path);
+}
+
+// The e-invoice file removed where it lies: the year-and-month folder, then the export folder.
+void remove_einvoice(const std::string& plik, const std::string& yyyymm) {
+    if (!plain_name(plik)) return;
+    std::vector<std::string> folders;
+    if (yyyymm.size() == 6)
+        folders.push_back(db::przeds_path() + "/KSEF_XML/" + yyyymm.substr(0, 4) + "/" +
+                          yyyymm.substr(4, 2));
+    folders.push_back(db::przeds_path() + "/KSEF_XML/EKSPORT");
+    for (const std::string& f : folders) {
+        const std::string path = db::find_file_nocase(f, plik);
+        if (!path.empty() && std::filesystem::is_regular_file(path)) std::remove(path.c_str());
+    }
+}
+
+Header read_header(db::WorkArea& n) {
+    Header h;
+    h.recno = n.recno();
+    h.odnosnik = db::field_text(n, "odnosnik");
+    h.dokument = db::field_text(n, "dokument");
+    h.numer = db::field_text(n, "numer");
+    h.nr_dowodu = db::field_text(n, "nr_dowodu");
+    h.plik_ksef = alltrim(db::field_text(n, "plik_ksef"));
+    h.odn_poprz = db::field_text(n, "odn_poprz");
+    h.odn_nast = db::field_text(n, "odn_nast");
+    h.data_dok = db::field_value(n, "data_dok");
+    h.wartosc = db::field_num(n, "wartosc");
+    h.wtorny = static_cast<int>(db::field_num(n, "wtorny"));
+    h.status = static_cast<int>(db::field_num(n, "status"));
+    h.czy_nic = db::field_value(n, "czy_nic").log();
+    return h;
+}
+
+// The items of the document (order 1: by line number), with czy_rozn_inw only the leading
+// difference lines numbered 0.
+std::vector<Item> read_items(db::WorkArea& p, const std::string& key, bool rozn_inw, bool inw) {
+    std::vector<Item> items;
+    p.set_order(1);
+    for (p.seek(Value(key)); !p.eof(); p.skip(1)) {
+        if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
+                db::field_text(p, "odnosnik") !=
+            key)
+            break;
+        Item it;
+        it.nr_poz = db::field_text(p, "nr_poz");
+        if (rozn_inw && it.nr_poz != kLine0) break;
+        it.recno = p.recno();
+        it.material = db::field_text(p, "material");
+        it.nr_poz_gl = db::field_text(p, "nr_poz_gl");
+        it.grupa = db::field_text(p, "grupa");
+        it.magazyn = static_cast<int>(db::field_num(p, "magazyn"));
+        it.ilosc = db::field_num(p, "ilosc");
+        it.il_analit = db::field_num(p, "il_analit");
+        it.cena = db::field_num(p, "cena");
+        if (db::has_field(p, "old_cw")) it.old_cw = db::field_num(p, "old_cw");
+        // Counted lines of a stocktaking move no stock; with price history the lines without
+        // a lot share leave it to the lines that carry one.
+        if (inw && num_of(it.nr_poz) > 0) it.akt = false;
+        if (stock::price_history() && it.ilosc != 0 && it.il_analit == 0) it.akt = false;
+        items.push_back(it);
+    }
+    return items;
+}
+
+// The quantity an item moves in stock.
+double quantity(const Item& it, bool inw) {
+    return !stock::price_history() && !inw ? it.ilosc : it.il_analit;
+}
+
+// OK_ZWRACAC: every stock record the deletion changes exists and, where it takes goods out under
+// stock control, holds what is taken (several items of one record counted together). Services
+// and recipe goods realised at sale are left out of the stock change. Reads only.
+bool ok_zwracac(std::vector<Item>& items, const Header& h, int zn, bool pw, bool wew, bool inw,
+                bool komy, std::string& opisbledu) {
+    if (zn == 0) return true;
+    db::WorkArea& m = stock::stan_mag();
+    db::KeepArea keep(&m, db::KeepArea::kOrderRecord);
+    m.set_order(stock::kOrderGoodsPriceWh);
+    const bool history = stock::price_history();
+    const bool control = memvar::log("sp_kontrol") && !memvar::log("sp_uj_stan");
+    std::map<uint32_t, double> taken;
+    auto refuse = [&](const Item& it, const std::vector<std::string>& lines, int secs) {
+        if (komy) {
+            std::vector<Value> v;
+            for (const std::string& l : lines) v.push_back(Value(l));
+            tk::kom3(Value::array(std::move(v)), 0, 0, secs);
+        }
+        opisbledu = "P: " + it.nr_poz + " brak t: " + it.material;
+        return false;
+    };
+    const std::string doc = h.dokument + " " + alltrim(h.nr_dowodu);
+    for (Item& it : items) {
+        int z = zn;
+        if (pw)
+            z = num_of(it.nr_poz) > 0 ? -1 : 1;
+        else if (wew)
+            z = num_of(it.nr_poz) > 0 ? 1 : -1;
+        if (!m.seek(Value(stock::card_key(it.material, history ? 0.0 : it.cena, it.magazyn))))
+            return refuse(it,
+                          {"Brak towaru " + alltrim(it.material) +
+                               " w magazynie nr : " + str(it.magazyn, 3) + ".",
+                           "Skasowanie dokumentu : " + doc,
+                           "z przywro`ceniem stano`w magazynowych niemox`liwe !"},
+                          3);
+        if (db::field_text(m, "grupa") == "u" ||
+            (history && db::has_field(m, "typ_rec") && db::field_num(m, "typ_rec") == 2))
+            it.akt = false;
+        if (!it.akt || !control || z >= 0) continue;
+        if (history &&
+            !m.seek(Value(stock::analytic_key(it.material, stock::po_den(it.cena), it.magazyn))))
+            return refuse(
+                it,
+                {"W magazynie nr " + str(it.magazyn, 3) + " brak towaru : " + alltrim(it.material) +
+                     " o cenie : " + str(stock::po_den(it.cena), 13, 2) + ".",
+                 "Skasowanie dokumentu : " + doc + " z przywro`ceniem stano`w",
+                 "be`dzie mox`liwe po zaniechaniu kontroli stano`w magazynowych",
+                 "albo po uzupel`nieniu stano`w magazynowych !"},
+                5);
+        double& sum = taken[m.recno()];
+        sum += quantity(it, inw);
+        if (sum > stock::il_mat_dost() + 1e-9)
+            return refuse(
+                it,
+                {"Ilos`c` towaru : " + alltrim(it.material) +
+                     " o cenie : " + str(stock::po_den(it.cena), 13, 2) + " na dokumencie : " + doc,
+                 "jest wie`ksza nix` jego stan w magazynie nr: " + str(it.magazyn, 3) + ".",
+                 "Skasowanie dokumentu z przywro`ceniem stano`w be`dzie mox`liwe",
+                 "po zaniechaniu kontroli stano`w magazynowych",
+                 "albo po uzupel`nieniu stano`w magazynowych !"},
+                5);
+    }
+    return true;
+}
+
+// TRANMAG stands on a copy: its quantity moved by q.
+void move_copy(double q) {
+    db::WorkArea* j = find("TRANMAG");
+    if (j) db::put_field(*j, "ilosc", Value(db::field_num(*j, "ilosc") + q));
+}
+
+// The stock of one item moved by q at price cena in the journal copies: the card, and with
+// price history the lot of that price. Lot-share records (line 0 under a main line) move only
+// their lot.
+bool move_item(const Item& it, double q, double cena) {
+    const bool share = it.nr_poz == kLine0 && it.nr_poz_gl != kLine0;
+    const bool history = stock::price_history();
+    if (!share || history) {
+        if (!stock::dajtrstmg1(it.material, it.magazyn, history ? 0.0 : stock::po_den(cena)))
+            return false;
+        move_copy(q);
+    }
+    if (history) {
+        if (!stock::dajtrstmg0(it.material, it.magazyn, stock::po_den(cena), false)) return false;
+        move_copy(q);
+    }
+    return true;
+}
+
+// The file locks of the tables the deletion writes, given back however it ends.
+class Locks {
+  public:
+    bool take(const std::vector<const char*>& aliases) {
+        for (const char* t : aliases) {
+            db::WorkArea* w = find(t);
+            if (!w) continue;
+            db::AreaGuard g(w->number());
+            holds_.push_back(std::make_unique<db::FileLockHold>());
+            if (!*holds_.back()) return false;
+        }
+        return true;
+    }
+
+  private:
+    std::vector<std::unique_ptr<db::FileLockHold>> holds_;
+};
+
+// The operator's decision about the settlement entry (or the payments): true to delete them.
+// The standing decision is the button of a standing answer: 3 keep all, 4 delete all; anything
+// else asks (without messages: deletes).
+bool decide(int* standing, bool komy, const char* question) {
+    const int mode = standing ? *standing : 1;
+    if (mode == 3) return false;
+    if (mode == 4) return true;
+    if (!komy) return true;
+    const int a = tk::_alert(Value(question),
+                             Value::array({Value("Nie"), Value("Tak"), Value("Nie usuwac x`adnych"),
+                                           Value("Usuna`c` wszystkie")}),
+                             2);
+    if (standing && (a == 3 || a == 4)) *standing = a;
+    return a == 2 || a == 4;
+}
+
+bool has_settlement(const std::string& key) {
+    db::WorkArea* r = find("rozrach");
+    if (!r) return false;
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(10);
+    return r->seek(Value(key));
+}
+
+bool has_payments(const std::string& key) {
+    db::WorkArea* p = find("platnosc");
+    if (!p) return false;
+    db::KeepArea keep(p, db::KeepArea::kOrderRecord);
+    p->set_order(8);
+    return p->seek(Value(key));
+}
+
+// Every record of w whose key in order n is key: deleted, or its vat_odn cleared.
+void settle_records(db::WorkArea& w, int n, const std::string& key, bool remove) {
+    db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
+    w.set_order(n);
+    while (w.seek(Value(key))) {
+        if (remove)
+            w.delete_record();
+        else
+            db::put_field(w, "vat_odn", Value(std::string(6, ' ')));
+        w.table().flush_record();
+    }
+}
+
+// The neighbour odn of an advance chain: its link (field) to the deleted document cleared.
+void unlink_neighbour(const std::string& odn, const char* field, const std::string& deleted) {
+    db::WorkArea* n = find("naglowek");
+    if (!n || alltrim(odn).empty() || alltrim(odn) == "ZAMK") return;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(suite::branch_key() + odn)) || db::field_text(*n, field) != deleted) return;
+    db::put_field(*n, field, Value(std::string(6, ' ')));
+    n->table().flush_record();
+}
+
+// What the deletion does outside the journal once the document is gone; each step repeatable.
+void after_effects(const Facts& f, bool lock) {
+    auto get = [&](const char* k) {
+        auto it = f.find(k);
+        return it == f.end() ? std::string() : it->second;
+    };
+    if (get("naglowek") == "0") return;  // difference lines only: the document stays
+    Locks locks;
+    if (lock && !locks.take({"naglowek", "rozrach", "platnosc", "zamow"})) return;
+    unlink_neighbour(get("poprz"), "odn_nast", get("odnosnik"));
+    unlink_neighbour(get("nast"), "odn_poprz", get("odnosnik"));
+    const std::string key = suite::branch_key() + get("odnosnik");
+    if (db::WorkArea* r = find("rozrach")) {
+        const bool remove = get("rozrach") == "1";
+        db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+        r->set_order(10);
+        std::vector<std::string> refs;
+        for (r->seek(Value(key));
+             !r->eof() && db::field_text(*r, "przeds") + db::field_text(*r, "zaklad") +
+                                  db::field_text(*r, "vat_odn") ==
+                              key;
+             r->skip(1))
+            refs.push_back(db::field_text(*r, "rozr_odn"));
+        db::WorkArea* p = find("platnosc");
+        if (p && get("platnosc") == "1")
+            for (const std::string& ref : refs)
+                settle_records(*p, 1, suite::branch_key() + ref, true);
+        point("settlement payments");
+        settle_records(*r, 10, key, remove);
+        point("settlement entry");
+    }
+    if (db::WorkArea* p = find("platnosc")) settle_records(*p, 8, key, get("platnosc") == "1");
+    if (get("zamow") == "1") {
+        if (db::WorkArea* z = find("zamow")) {
+            const std::string zk = suite::zaklad() + get("odnosnik");
+            db::KeepArea keep(z, db::KeepArea::kOrderRecord);
+            z->set_order(1);
+            for (z->seek(Value(zk));
+                 !z->eof() && db::field_text(*z, "zaklad") + db::field_text(*z, "odnosnik") == zk;
+                 z->skip(1)) {
+                db::put_field(*z, "new_blok", Value(0.0));
+                z->table().flush_record();
+            }
+            Value silent("");
+            orders::zamow2mag(get("odnosnik"), &silent);
+            while (z->seek(Value(zk))) {
+                z->delete_record();
+                z->table().flush_record();
+            }
+        }
+    }
+    remove_einvoice(get("plik_ksef"), get("miesiac"));
+    db::flush_all();
+}
+
+}  // namespace
+
+void set_deletion_point_hook(std::function<void(std::string_view)> hook) {
+    point_hook() = std::move(hook);
+}
+
+bool makauc(const std::string& odnosnik) {
+    db::WorkArea* n = find("naglowek");
+    db::WorkArea* d = find("dokument");
+    if (!n || !d) return false;
+    db::KeepArea kn(n, db::KeepArea::kOrderRecord);
+    db::KeepArea kd(d, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    d->set_order(1);
+    if (!n->seek(Value(suite::branch_key() + odnosnik))) return false;
+    const std::string kauc = db::field_text(*n, "odn_kauc");
+    if (alltrim(kauc).empty() || !n->seek(Value(suite::branch_key() + kauc))) return false;
+    return d->seek(Value(suite::branch_key() + db::field_text(*n, "dokument"))) &&
+           db::field_text(*d, "vat") == "2";
+}
+
+bool kaucmakor(const std::string& odnosnik) {
+    db::WorkArea* n = find("naglowek");
+    db::WorkArea* d = find("dokument");
+    if (!n || !d) return false;
+    db::KeepArea kn(n, db::KeepArea::kOrderRecord);
+    db::KeepArea kd(d, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    d->set_order(1);
+    if (!n->seek(Value(suite::branch_key() + odnosnik))) return false;
+    const std::string kauc = db::field_text(*n, "odn_kauc");
+    if (alltrim(kauc).empty()) return false;
+    if (!d->seek(Value(suite::branch_key() + db::field_text(*n, "dokument"))) ||
+        db::field_text(*d, "vat") != "2")
+        return false;
+    // A correction names the corrected document in nr_obcego, its reference left-padded to 15,
+    // with a blank dok_obcego (order 6).
+    n->set_order(6);
+    return n->seek(Value(suite::branch_key() + "   " + padl(odnosnik, 15)));
+}
+
+bool ok_del_ksef() {
+    db::WorkArea* n = find("naglowek");
+    if (!n) return true;
+    const std::string plik = alltrim(db::field_text(*n, "plik_ksef"));
+    return !in_exchange("PRZETW", plik) && !in_exchange("SYNCHR", plik);
+}
+
+bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
+             std::string& opisbledu) {
+    complete_left_deletions();
+    db::AreaGuard selected(db::areas().current_area());
+    db::WorkArea* nag = find("naglowek");
+    db::WorkArea* poz = find("pozycje");
+    db::WorkArea* dok = find("dokument");
+    if (!nag || !poz || !dok) {
+        opisbledu = "nieotwarta baza dokumento`w";
+        return false;
+    }
+    db::KeepArea keep_nag(nag, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_poz(poz, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_dok(dok, db::KeepArea::kOrderRecord);
+    nag->set_order(3);
+    dok->set_order(1);
+    const std::string key = suite::branch_key() + odn_dok;
+    if (!nag->seek(Value(key))) {
+        opisbledu = "niesk.- nie znaleziono dokumentu";
+        return false;
+    }
+    Header h = read_header(*nag);
+    if (in_exchange("SYNCHR", h.plik_ksef)) {
+        opisbledu = "zsynchronizowany w KSeFQx";
+        return false;
+    }
+    if (in_exchange("PRZETW", h.plik_ksef)) {
+        opisbledu = "przetwarzany w KSeFQx";
+        return false;
+    }
+    // The kind: the sign with which it counts in stock, negated.
+    stock::KindClass kc;
+    stock::ZnakIlosc zi;
+    zi.czy_kor = false;
+    int mnoznik = -static_cast<int>(stock::znak_ilosc(h.dokument, zi, &kc));
+    bool czy_korfo = kc.czy_kor_pz && h.wartosc != 0;
+    if (czy_korfo) mnoznik = -1;
+    const bool czy_pw = mnoznik < 0 && kc.czy_wew;
+    bool deposit = kc.czy_kaucja;
+    if (dok->seek(Value(suite::branch_key() + h.dokument)))
+        deposit = deposit || db::field_text(*dok, "vat") == "2";
+    if (deposit || mnoznik == 0 || h.wtorny == 1 || h.wtorny == 3 || (kc.czy_inw && h.czy_nic) ||
+        h.status > 0)
+        czy_z_akt = false;
+
+    // Every lock before anything is read for writing.
+    Locks locks;
+    if (o.czy_lock &&
+        !locks.take({"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc", "zamow"})) {
+        if (o.czy_komy)
+            tk::kom3(Value::array({Value("Dokument lub baza zwia`zana z nim jest w tej chwili"),
+                                   Value("uz`ywana na innym stanowisku.")}),
+                     0, 0, 3);
+        opisbledu = "niesk.- nie udana blok. semafor.";
+        return false;
+    }
+    // Read again under the locks: another station may have changed it meanwhile.
+    if (!nag->seek(Value(key))) {
+        opisbledu = "niesk.- nie znaleziono dokumentu";
+        return false;
+    }
+    h = read_header(*nag);
+    std::vector<Item> items = read_items(*poz, key, o.czy_rozn_inw, kc.czy_inw);
+    if (czy_z_akt &&
+        !ok_zwracac(items, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, o.czy_komy, opisbledu))
+        return false;
+    bool packaging_items = false;
+    for (const Item& it : items) packaging_items = packaging_items || it.grupa == "o";
+    if (czy_z_akt && memvar::log("sp_kntopak") && packaging_items &&
+        !packaging::delkntop(odn_dok, o.czy_komy)) {
+        opisbledu = "nieskas.- nie udana blok. opak.";
+        return false;
+    }
+
+    // The decisions about the settlement entry and the payments.
+    bool rozrach = false, platnosc = false;
+    if (!o.czy_rozn_inw) {
+        if (has_settlement(key))
+            rozrach = decide(o.nDelRozrach, o.czy_komy, "Chcesz usuna`c` wpis z rozrachunko`w?");
+        if (has_payments(key))
+            platnosc = decide(o.nDelPlatnosc, o.czy_komy, "Chcesz usuna`c` pl`atnos`c`?");
+    }
+
+    std::unique_ptr<tk::ProgressBar> bar;
+    if (o.belka) bar = std::make_unique<tk::ProgressBar>("Kasowanie dokumentu");
+    double done = 0;
+
+    // The journal: the header (unless only difference lines go), the items and their stock.
+    if (!stock::zaloz_trans()) {
+        opisbledu = "niesk. - blad blokady bazy";
+        return false;
+    }
+    struct DropJournal {
+        bool armed = true;
+        ~DropJournal() {
+            if (armed) stock::del_trans();
+        }
+    } drop;
+    bool ok = true;
+    nag->seek(Value(key));
+    if (!o.czy_rozn_inw) {
+        db::AreaGuard g(nag->number());
+        bool was = false;
+        ok = stock::nagl2tran(stock::kOpDelete, odn_dok, was);
+        if (ok) {
+            // The copy names its document, so that the replay finds the kind (whose counter a
+            // deletion leaves alone: the copy carries no number).
+            db::WorkArea* j = find("TRANNAGL");
+            ok = j != nullptr;
+            if (ok)
+                for (const char* f : {"przeds", "zaklad", "odnosnik", "dokument"})
+                    db::put_field(*j, f, db::field_value(*nag, f));
+        }
+    }
+    for (const Item& it : items) {
+        if (!ok) break;
+        poz->go_to(it.recno);
+        {
+            db::AreaGuard g(poz->number());
+            ok = stock::rek2tran("POZYCJE", stock::kOpDelete);
+        }
+        if (ok && czy_z_akt && it.akt && mnoznik != 0) {
+            int z = mnoznik;
+            if (czy_pw)
+                z = (kc.czy_inw || o.czy_rozn_inw) == (it.nr_poz == kLine0) ? -1 : 1;
+            else if (kc.czy_wew)
+                z = it.nr_poz == kLine0 ? -1 : 1;
+            const double q = quantity(it, kc.czy_inw);
+            if (czy_korfo)
+                ok = move_item(it, q, it.old_cw) && move_item(it, -q, it.cena);
+            else
+                ok = move_item(it, z * q, it.cena);
+            if (!ok) opisbledu = "niesk.- blad aktualizacji stanow";
+        }
+        if (bar) bar->step(++done, static_cast<double>(items.size()));
+    }
+    if (!ok) {
+        if (opisbledu.empty()) opisbledu = "nieskasowany - nie dodany rekord";
+        return false;
+    }
+    // The record of what follows the journal, then the journal marked complete and replayed.
+    Facts facts{{"odnosnik", odn_dok},
+                {"rozrach", rozrach ? "1" : "0"},
+                {"platnosc", platnosc ? "1" : "0"},
+                {"zamow", h.status > 0 ? "1" : "0"},
+                {"plik_ksef", h.plik_ksef},
+                {"miesiac", h.data_dok.is_date() ? dtos(h.data_dok.date()).substr(0, 6) : ""},
+                {"naglowek", o.czy_rozn_inw ? "0" : "1"},
+                {"poprz", h.odn_poprz},
+                {"nast", h.odn_nast}};
+    deletion_detail::LeftRecord record;
+    if (!record.begin(odn_dok, facts)) {
+        opisbledu = "niesk. - blad zapisu rekordu";
+        return false;
+    }
+    point("record");
+    stock::reserve_new_records();
+    if (!stock::zazn_wyk(stock::kStageComplete)) {
+        record.end();
+        opisbledu = "niesk. - blad zapisu dziennika";
+        return false;
+    }
+    drop.armed = false;
+    if (!stock::wpisz_trans()) {
+        // The journal stays complete: the next start replays it and finishes the record.
+        opisbledu = "niesk. - blad zapisu";
+        return false;
+    }
+    point("replayed");
+    after_effects(facts, !o.czy_lock);
+    point("after effects");
+    record.end();
+    return true;
+}
+
+void complete_left_deletions() {
+    auto left = deletion_detail::left_deletions();
+    if (left.empty()) return;
+    db::WorkArea* nag = find("naglowek");
+    if (!nag) {
+        for (auto& l : left) ::close(l.fd);
+        return;
+    }
+    // The journal of the dead deletion first: completed or discarded.
+    stock::old_trans(memvar::value("p_przds"), Value(true));
+    for (auto& l : left) {
+        db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+        nag->set_order(3);
+        const std::string odn = l.facts["odnosnik"];
+        // A journal still left (its recovery failed) keeps the record for the next start.
+        if (stock::spr_pl_tra().at(0) != 0) {
+            ::close(l.fd);
+            continue;
+        }
+        // A header still there: the journal was discarded, nothing of the deletion happened.
+        if (!nag->seek(Value(suite::branch_key() + odn))) after_effects(l.facts, true);
+        deletion_detail::release(l);
+    }
+}
+
+}  // namespace documents

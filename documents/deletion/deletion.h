@@ -1,0 +1,57 @@
+// Deleting documents: one document with everything it changed (DEL_DOK), the tests that keep a
+// document from being deleted (MAKAUC, KAUCMAKOR, OK_DEL_KSEF), the deletion run over the
+// branch's documents (ZERUJ) and the completion of a deletion a dead station left half-done.
+//
+// A deletion goes through the transaction journal as a save does: the header and items are put
+// up for deletion there and the stock they moved is given back (or taken back) in the journal
+// copies of the stock records, so that after a kill the next start finds the document wholly
+// there or wholly gone. What lies outside the journal (the settlement entry and payments, the
+// reservations of an order, the e-invoice file) is named in a small record file of the
+// enterprise folder, forced to disk before the journal is marked complete; a record left by a
+// dead station is completed when its document is gone and dropped when it is still there.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace documents {
+
+struct DelDokOptions {
+    bool czy_lock = true;       // take the header's locks here (false: the caller holds them)
+    bool belka = true;          // show the progress bar
+    bool czy_komy = true;       // show messages and questions
+    bool czy_rozn_inw = false;  // only the difference lines (line number 0) of a stocktaking
+    // The standing decision about the settlement entry and the payments, carried between
+    // deletions of one run: 3 keep them all (their document reference is cleared), 4 delete
+    // them all, anything else ask (without messages: delete). A question answered "Nie usuwac
+    // x`adnych" (3) or "Usuna`c` wszystkie" (4) sets it for the next deletions.
+    int* nDelRozrach = nullptr;
+    int* nDelPlatnosc = nullptr;
+};
+
+// DEL_DOK(odn_dok, czy_z_akt, ...): deletes the document of reference odn_dok of the current
+// branch. czy_z_akt: give back (or take back) the stock its items moved. False, with the reason
+// in opisbledu, when nothing was deleted; a document is never left half-deleted.
+bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
+             std::string& opisbledu);
+
+// MAKAUC(cOdn): the document has a deposit document. KAUCMAKOR(cOdn): the document is a deposit
+// document of another document and has a correction. OK_DEL_KSEF(): the e-invoice file of the
+// current NAGLOWEK record is in neither exchange folder. All three read only.
+bool makauc(const std::string& odnosnik);
+bool kaucmakor(const std::string& odnosnik);
+bool ok_del_ksef();
+
+// A hook called at the deletion's own points outside the journal (the record written, the
+// journal replayed, the settlement done): tests arm it to stop the process there.
+void set_deletion_point_hook(std::function<void(std::string_view)> hook);
+
+// ZERUJ: the menu entry "Usuwanie dokumento`w".
+bool zeruj();
+
+// The deletions left by stations that died part-way, carried to their end (their documents are
+// gone) or dropped (their documents are still there). Run at start-up and before a deletion.
+void complete_left_deletions();
+
+}  // namespace documents

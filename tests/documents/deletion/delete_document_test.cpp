@@ -1,0 +1,378 @@
+// A document deleted through DEL_DOK on a throw-away data folder: an invoice saved by the sales
+// save gives its stock and lots back and takes its settlement entry and payments with it; a
+// receipt takes its goods out of stock again, refused when they are no longer there; the
+// refusals change nothing; the neighbours of an advance chain lose their links; and a deletion
+// killed at every point leaves the document with all its effects wholly there or wholly gone.
+#include <filesystem>
+#include <fstream>
+
+#include "documents/deletion/deletion.h"
+#include "platform/db/toolkit.h"
+#include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/kill_loop.h"
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+namespace {
+
+class Deletion : public driver_testing::DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        open_ledgers();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Pz ")},
+                         {"nazwa_dok", Value("Przyjecie zewnetrzne")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("3")}});
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_kntopak", Value(false));
+    }
+    void TearDown() override {
+        documents::set_deletion_point_hook({});
+        DriverSave::TearDown();
+    }
+    void open_ledgers() { ASSERT_TRUE(db::_open_set("ROZRACH|PLATNOSC|ZAMOW", "")); }
+    void again() {
+        restart();
+        open_ledgers();
+    }
+    // An invoice of A 5 and B 2 saved by the sales save; its reference.
+    std::string invoice() {
+        begin();
+        lines({{"A", 5}, {"B", 2}});
+        EXPECT_TRUE(save());
+        return mv::text("_odnosnik");
+    }
+    // Its settlement entry and one payment.
+    void settle(const std::string& odn) {
+        add("rozrach", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"oper_kier", Value("s")},
+                        {"kontrahent", Value("     1")},
+                        {"dokument", Value("Fa ")},
+                        {"rozr_odn", Value("R00001")},
+                        {"wartosc", Value(65.0)},
+                        {"vat_odn", Value(odn)}});
+        add("platnosc", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rozr_odn", Value("R00001")},
+                         {"kwota", Value(10.0)},
+                         {"vat_odn", Value(odn)}});
+    }
+    void set_header(const std::string& odn, const char* field, const Value& v) {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011" + odn)));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, field, v);
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    bool del(const std::string& odn, std::string& why, bool stock = true) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        return documents::del_dok(odn, stock, o, why);
+    }
+    // A receipt of 4 of A at 2.00 into the lot of that price; its reference.
+    std::string receipt(double q = 4) {
+        EXPECT_TRUE(EngineTest::save(0, "przychod", {DocLine("A", q, 0, 2.0)}));
+        const std::string odn = platform::str(counter(), 6);
+        set_header(odn, "dokument", Value("Pz "));
+        // As the warehouse save writes it: the line carries its lot's quantity.
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn) continue;
+            db::AreaGuard g(p.number());
+            EXPECT_TRUE(db::_rec_lock());
+            db::put_field(p, "il_analit", Value(q));
+            db::put_field(p, "cena", Value(2.0));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+        return odn;
+    }
+};
+
+TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {
+    const std::string odn = invoice();
+    settle(odn);
+    ASSERT_EQ(on_hand("A"), 5);
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("pozycje").empty());
+    EXPECT_EQ(on_hand("A"), 10);
+    EXPECT_EQ(on_hand("B"), 5);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(lot_quantities("B"), (std::vector<double>{5}));
+    EXPECT_TRUE(live("rozrach").empty());
+    EXPECT_TRUE(live("platnosc").empty());
+    EXPECT_FALSE(journal_left());
+}
+
+TEST_F(Deletion, KeptSettlementLosesOnlyItsDocumentReference) {
+    const std::string odn = invoice();
+    settle(odn);
+    int keep = 3;
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    o.nDelRozrach = &keep;
+    o.nDelPlatnosc = &keep;
+    std::string why;
+    ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    db::WorkArea& r = area("rozrach");
+    r.go_to(live("rozrach")[0]);
+    EXPECT_EQ(db::field_text(r, "vat_odn"), "      ");
+    EXPECT_EQ(live("platnosc").size(), 1u);
+}
+
+TEST_F(Deletion, WithoutStockRestoreTheStockStaysAsTheDocumentLeftIt) {
+    const std::string odn = invoice();
+    std::string why;
+    ASSERT_TRUE(del(odn, why, false)) << why;
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(on_hand("A"), 5);
+}
+
+TEST_F(Deletion, AReceiptTakesItsGoodsOutAgainUnlessTheyAreGone) {
+    const std::string odn = receipt();
+    ASSERT_EQ(on_hand("A"), 14);
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{8, 6}));
+    // 12 of the lot sold meanwhile: the 4 received are no longer there to take.
+    begin();
+    lines({{"A", 12}});
+    ASSERT_TRUE(save());
+    const double before = on_hand("A");
+    std::string why;
+    EXPECT_FALSE(del(odn, why));
+    EXPECT_EQ(why, "P: " + platform::str(1, 5) + " brak t: " + "A" + std::string(12, ' '));
+    EXPECT_EQ(on_hand("A"), before);
+    EXPECT_EQ(live("naglowek").size(), 2u);
+    EXPECT_FALSE(journal_left());
+}
+
+TEST_F(Deletion, AReceiptWhoseGoodsAreStillThereIsDeletedWithThem) {
+    const std::string odn = receipt();
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(on_hand("A"), 10);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_TRUE(live("naglowek").empty());
+}
+
+// An order: its reservations are given back to the goods cards and their records go; the stock
+// itself stays, an order never moved it.
+TEST_F(Deletion, AnOrderReleasesItsReservationsAndLeavesTheStock) {
+    const std::string odn = invoice();
+    set_header(odn, "status", Value(1));
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (db::field_text(m, "filt") != "11" ||
+            platform::alltrim(db::field_text(m, "material")) != "A")
+            continue;
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "rezerwacja", Value(3.0));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    add("zamow", {{"zaklad", Value("1")},
+                  {"odnosnik", Value(odn)},
+                  {"nr_poz", Value(platform::str(1, 5))},
+                  {"material", Value("A")},
+                  {"magazyn", Value(1)},
+                  {"il_zamow", Value(5.0)},
+                  {"il_blok", Value(3.0)},
+                  {"new_blok", Value(3.0)}});
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("zamow").empty());
+    EXPECT_EQ(on_hand("A"), 5);
+    for (const Row& r : records("11", "A", 1)) {
+        m.go_to(r.recno);
+        EXPECT_DOUBLE_EQ(db::field_num(m, "rezerwacja"), 0);
+    }
+}
+
+// Refusals: the document and its stock stay, the reason is the text the run reports.
+TEST_F(Deletion, RefusalsChangeNothing) {
+    struct Case {
+        const char* name;
+        const char* folder;  // e-invoice exchange folder holding the file, or none
+        const char* text;
+    };
+    const Case cases[] = {
+        {"synchronised e-invoice", "SYNCHR", "zsynchronizowany w KSeFQx"},
+        {"e-invoice being processed", "PRZETW", "przetwarzany w KSeFQx"},
+        {"no such document", nullptr, "niesk.- nie znaleziono dokumentu"},
+    };
+    const std::string odn = invoice();
+    set_header(odn, "plik_ksef", Value("FA_1.xml"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = db::przeds_path() + "/KSEF_XML/EKSPORT/";
+        std::filesystem::remove_all(db::przeds_path() + "/KSEF_XML");
+        if (c.folder) {
+            std::filesystem::create_directories(base + c.folder);
+            std::ofstream(base + c.folder + "/FA_1.xml") << "<Faktura/>";
+        }
+        std::string why;
+        EXPECT_FALSE(del(c.folder ? odn : "999999", why));
+        EXPECT_EQ(why, c.text);
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 3u);
+        EXPECT_EQ(on_hand("A"), 5);
+        EXPECT_FALSE(journal_left());
+    }
+    // Out of the exchange the document goes, and its file with it.
+    std::filesystem::remove_all(db::przeds_path() + "/KSEF_XML");
+    std::filesystem::create_directories(db::przeds_path() + "/KSEF_XML/2024/03");
+    std::ofstream(db::przeds_path() + "/KSEF_XML/2024/03/FA_1.xml") << "<Faktura/>";
+    EXPECT_TRUE(documents::ok_del_ksef());
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/KSEF_XML/2024/03/FA_1.xml"));
+}
+
+TEST_F(Deletion, ADepositDocumentIsToldAndAnEmptyEInvoiceNameIsNoFile) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kau")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("2")}});
+    const std::string main_doc = invoice();
+    area("tymczas").table().zap();
+    const std::string deposit = invoice();
+    set_header(deposit, "dokument", Value("Kau"));
+    EXPECT_FALSE(documents::makauc(main_doc));
+    set_header(main_doc, "odn_kauc", Value(deposit));
+    EXPECT_TRUE(documents::makauc(main_doc));
+    EXPECT_FALSE(documents::kaucmakor(main_doc));
+    // An empty file name: the folders alone exist, no file is there.
+    std::filesystem::create_directories(db::przeds_path() + "/KSEF_XML/EKSPORT/SYNCHR");
+    EXPECT_TRUE(documents::ok_del_ksef());
+}
+
+TEST_F(Deletion, TheNeighboursOfAnAdvanceChainLoseTheirLinks) {
+    const std::string first = invoice();
+    area("tymczas").table().zap();
+    const std::string second = invoice();
+    area("tymczas").table().zap();
+    const std::string third = invoice();
+    set_header(first, "odn_nast", Value(second));
+    set_header(second, "odn_poprz", Value(first));
+    set_header(second, "odn_nast", Value(third));
+    set_header(third, "odn_poprz", Value(second));
+    std::string why;
+    ASSERT_TRUE(del(second, why)) << why;
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + first)));
+    EXPECT_EQ(db::field_text(n, "odn_nast"), "      ");
+    ASSERT_TRUE(n.seek(Value("00011" + third)));
+    EXPECT_EQ(db::field_text(n, "odn_poprz"), "      ");
+    EXPECT_EQ(live("naglowek").size(), 2u);
+}
+
+// Killed at each point of its journal and of its record file: after the next start's recovery
+// the tables are exactly as before the deletion (the invoice with its items, settlement and
+// payments, its stock taken) or exactly as after it, nothing in between.
+TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
+    const std::string odn = invoice();
+    settle(odn);
+    const auto state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"});
+    };
+    again();
+    const zel_test::TablesState before = state();
+    // The state after an uninterrupted deletion, then the folder back as it was.
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    again();
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    const zel_test::TablesState after = state();
+    ASSERT_NE(before, after);
+    zel_test::restore_folder(kept, dir);
+    std::filesystem::remove_all(kept);
+
+    int deleted_runs = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 120;
+    loop.child = [&](int n) {
+        again();
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+        std::string reason;
+        return del(odn, reason);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        again();
+        documents::complete_left_deletions();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        const zel_test::TablesState now = state();
+        const bool gone = now == after;
+        deleted_runs += gone;
+        EXPECT_TRUE(gone || now == before)
+            << "against before: " << zel_test::state_difference(now, before)
+            << "against after: " << zel_test::state_difference(now, after);
+        EXPECT_EQ(on_hand("A"), gone ? 10 : 5);
+        EXPECT_EQ(lot_quantities("A"),
+                  gone ? (std::vector<double>{4, 6}) : (std::vector<double>{0, 5}));
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GE(deleted_runs, 1);
+}
+
+TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
+    const std::string odn = receipt();
+    const auto state = [] { return zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}); };
+    again();
+    const zel_test::TablesState before = state();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 120;
+    loop.child = [&](int n) {
+        again();
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+        std::string why;
+        return del(odn, why);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        again();
+        documents::complete_left_deletions();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        const bool gone = live("naglowek").empty();
+        if (!gone) {
+            EXPECT_TRUE(state() == before) << zel_test::state_difference(state(), before);
+        }
+        EXPECT_EQ(live("pozycje").empty(), gone);
+        EXPECT_EQ(on_hand("A"), gone ? 10 : 14);
+        EXPECT_EQ(lot_quantities("A"),
+                  gone ? (std::vector<double>{4, 6}) : (std::vector<double>{8, 6}));
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+}
+
+}  // namespace
