@@ -279,6 +279,9 @@ SAME_DIRECTIVES = False
 
 def read_sources(paths, cache_path):
     """What each source defines and calls, from the cache where the source is unchanged."""
+    # A change of this scanner makes every source be read again.
+    st = os.stat(__file__)
+    scanner = [st.st_mtime_ns, st.st_size]
     cache = {}
     if cache_path:
         try:
@@ -286,7 +289,9 @@ def read_sources(paths, cache_path):
                 cache = json.load(f)
         except (OSError, ValueError):
             cache = {}
-    kept = {}
+    if cache.get('', {}).get('stamp') != scanner:
+        cache = {}
+    kept = {'': {'stamp': scanner}}
     sources = []
     for path in paths:
         st = os.stat(path)
