@@ -13,7 +13,9 @@ root="$(cd "$(dirname "$0")" && pwd)"
 cd "$root/build-test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-if ! ctest --output-on-failure -j "$(nproc)"; then
+# Two cases more than processors: the end-to-end scripts spend most of their time waiting for
+# the program's screen, and the processors would idle meanwhile.
+if ! ctest --output-on-failure -j "$(($(nproc) + 2))"; then
   # The end-to-end scripts drive the program through tmux, whose server now and then dies
   # under the load of the parallel run ("server exited unexpectedly"). When only such scripts
   # failed, they run once more, one at a time; any other failure fails the run.

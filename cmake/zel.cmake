@@ -54,7 +54,7 @@ function(zel_unity target)
   endif()
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/unity_groups.py ${same}
-            ${ZEL_UNITY_BATCH} ${srcs}
+            --cache ${CMAKE_CURRENT_BINARY_DIR}/${target}.unity.json ${ZEL_UNITY_BATCH} ${srcs}
     OUTPUT_VARIABLE lines RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "scripts/unity_groups.py failed for ${target}")
@@ -143,6 +143,40 @@ function(zel_program_libraries)
   target_include_directories(zel_program PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
+# Precompiled header of the test binaries: GoogleTest and the standard headers the tests use
+# most, parsed once per build tree instead of once per unit (about a tenth of a test unit's
+# compile time). Every test binary compiles with the same options, so all of them reuse the one
+# header built by zel_test_pch; -Winvalid-pch (an error with ZEL_WERROR) reports a test whose
+# options differ. Only outside headers are in it: a source still includes what it uses, and
+# -DZEL_PCH=OFF builds without it.
+option(ZEL_PCH "Precompile GoogleTest and the standard headers for the test binaries" ON)
+set(ZEL_TEST_PCH_HEADERS
+    <gtest/gtest.h> <algorithm> <chrono> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
+    <map> <memory> <optional> <set> <sstream> <string> <string_view> <vector>)
+
+# The test binaries' compile options, set alike on every test binary and on zel_test_pch.
+function(zel_test_options target)
+  target_link_libraries(${target} PRIVATE zel_program GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    ZEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZEL_SHARED_DIR="${ZEL_SHARED_DIR}"
+    ZEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT ZEL_PCH)
+    return()
+  endif()
+  if(NOT TARGET zel_test_pch)
+    # An empty test binary that only builds the header; it is never run.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zel_test_pch.cpp
+         CONTENT "// Builds the precompiled header of the test binaries.\n")
+    add_executable(zel_test_pch ${CMAKE_BINARY_DIR}/zel_test_pch.cpp)
+    zel_test_options(zel_test_pch)
+    target_precompile_headers(zel_test_pch PRIVATE ${ZEL_TEST_PCH_HEADERS})
+  endif()
+  if(NOT target STREQUAL "zel_test_pch")
+    target_precompile_headers(${target} REUSE_FROM zel_test_pch)
+  endif()
+endfunction()
+
 # zel_test(<name> [ALONE file...])
 # One GoogleTest binary of every .cpp in the calling folder; each test case is its own CTest
 # entry, so cases run in parallel. ALONE files (relative to the folder) are compiled on their
@@ -160,11 +194,7 @@ function(zel_test name)
     list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${x})
   endforeach()
   zel_unity(test_${name} SAME_DIRECTIVES ALONE ${alone})
-  target_link_libraries(test_${name} PRIVATE zel_program GTest::gtest GTest::gtest_main Threads::Threads)
-  target_compile_definitions(test_${name} PRIVATE
-    ZEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZEL_SHARED_DIR="${ZEL_SHARED_DIR}"
-    ZEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  zel_test_options(test_${name})
   gtest_discover_tests(test_${name}
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

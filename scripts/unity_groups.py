@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""unity_groups.py [--same-directives] <batch-size> <source.cpp>...
+"""unity_groups.py [--same-directives] [--cache <file>] <batch-size> <source.cpp>...
 
 Puts the sources of one library or test binary into unity batches (translation units that
 include several sources in turn) so that no two sources of a batch define the same file-local
@@ -15,10 +15,15 @@ a test outside an anonymous namespace whose fixture class lies in one
 (in a unit that includes it, the test's class would have a base without linkage, which the
 compiler rejects).
 
+With --cache, what was read of each source is kept in the file and read again only when the
+source's size or time changes (each configure runs this for every target).
+
 The names are read with a light scanner (comments, strings and preprocessor lines aside), not
 a compiler: a clash it misses still fails the build with a redefinition or ambiguity error
 naming both files, and the source is then listed after ALONE in its zel_library() or
 zel_test() call."""
+import json
+import os
 import re
 import sys
 
@@ -272,17 +277,59 @@ def declared(stmt, internal, names, aliases, directives):
 SAME_DIRECTIVES = False
 
 
+def read_sources(paths, cache_path):
+    """What each source defines and calls, from the cache where the source is unchanged."""
+    # A change of this scanner makes every source be read again.
+    st = os.stat(__file__)
+    scanner = [st.st_mtime_ns, st.st_size]
+    cache = {}
+    if cache_path:
+        try:
+            with open(cache_path, encoding='utf-8') as f:
+                cache = json.load(f)
+        except (OSError, ValueError):
+            cache = {}
+    if cache.get('', {}).get('stamp') != scanner:
+        cache = {}
+    kept = {'': {'stamp': scanner}}
+    sources = []
+    for path in paths:
+        st = os.stat(path)
+        stamp = [st.st_mtime_ns, st.st_size]
+        entry = cache.get(path)
+        if entry and entry['stamp'] == stamp:
+            source = Source(set(entry['names']), set(entry['calls']), dict(entry['aliases']),
+                            frozenset(entry['directives']), set(entry['fixtures']))
+            source.confined = entry['confined']
+        else:
+            with open(path, encoding='latin-1') as f:
+                source = local_names(f.read())
+            entry = {'stamp': stamp, 'names': sorted(source.names), 'calls': sorted(source.calls),
+                     'aliases': dict(source.aliases), 'directives': sorted(source.directives),
+                     'fixtures': sorted(source.fixtures), 'confined': source.confined}
+        kept[path] = entry
+        sources.append((path, source))
+    if cache_path and kept != cache:
+        tmp = cache_path + '.tmp'
+        with open(tmp, 'w', encoding='utf-8') as f:
+            json.dump(kept, f)
+        os.replace(tmp, cache_path)
+    return sources
+
+
 def main():
     global SAME_DIRECTIVES
     args = sys.argv[1:]
     if args and args[0] == '--same-directives':
         SAME_DIRECTIVES = True
         args = args[1:]
+    cache_path = None
+    if args and args[0] == '--cache':
+        cache_path = args[1]
+        args = args[2:]
     size = int(args[0])
     batches = []  # [what the batch's sources define and call, number of sources]
-    for path in sorted(args[1:]):
-        with open(path, encoding='latin-1') as f:
-            source = local_names(f.read())
+    for path, source in read_sources(sorted(args[1:]), cache_path):
         if source.fixtures & source.names or source.confined:
             print('alone', path)
             continue

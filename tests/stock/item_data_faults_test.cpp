@@ -2,12 +2,12 @@
 // work and of the transfer of the item data, and recovered afterwards: the document and its
 // item data are there together, or the document is absent and the reference keeps the rows it
 // had before; no transfer is left half done.
-#include <signal.h>
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "goods/adddata/item_data.h"
 #include "journal_fixture.h"
+#include "tests/support/kill_loop.h"
 
 namespace {
 
@@ -81,46 +81,6 @@ class ItemDataFaults : public JournalTest {
         return ok;
     }
 
-    // Runs the save in a child killed at point n of the journal and the transfer together.
-    // True when the child got that far; *marker receives the child's process marker.
-    bool save_killed_at(int n, std::string* marker) {
-        int fd[2];
-        if (pipe(fd) != 0) return false;
-        db::areas().close_all();
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fd[0]);
-            int seen = 0;
-            try {
-                start_run();
-                open_item_data();
-                const std::string m = goods::process_marker();
-                (void)!write(fd[1], m.data(), m.size());
-                close(fd[1]);
-                auto hook = [&](std::string_view) {
-                    if (++seen == n) raise(SIGKILL);
-                };
-                stock::set_journal_point_hook(hook);
-                goods::set_item_data_point_hook(hook);
-                _exit(save_with_item_data() ? 0 : 3);
-            } catch (...) {
-                _exit(4);
-            }
-        }
-        close(fd[1]);
-        char buf[16] = {};
-        const ssize_t got = read(fd[0], buf, sizeof buf);
-        close(fd[0]);
-        if (got > 0) *marker = std::string(buf, static_cast<size_t>(got));
-        int status = 0;
-        waitpid(pid, &status, 0);
-        start_run();
-        open_item_data();
-        if (WIFSIGNALED(status)) return true;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "point " << n;
-        return false;
-    }
-
     void expect_consistent(int n, const std::string& child_marker) {
         SCOPED_TRACE("killed at point " + std::to_string(n));
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
@@ -148,27 +108,45 @@ TEST_F(ItemDataFaults, KilledSaveNeverSeparatesADocumentFromItsItemData) {
     // Rows the reference held before (an earlier version of the document's data).
     add_row(kRef, 1, "old1");
     add_row(kRef, 5, "old5");
-    const std::string base = folder->path() + "-base";
-    db::areas().close_all();
-    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
-    int n = 1;
+    // Each child tells its process marker through a pipe, read after the child has ended.
+    int fd[2];
+    ASSERT_EQ(pipe(fd), 0);
+    ASSERT_EQ(fcntl(fd[0], F_SETFL, O_NONBLOCK), 0);
     int saved_runs = 0, lost_runs = 0;
-    for (; n < 200; ++n) {
-        db::areas().close_all();
-        std::filesystem::remove_all(folder->path());
-        std::filesystem::copy(base, folder->path(), std::filesystem::copy_options::recursive);
+    // The save killed at each point of the journal and the transfer together; the run's start
+    // is made once.
+    zel_test::KillLoop loop;
+    loop.folder = folder->path();
+    loop.limit = 199;
+    loop.prepare = [&] { start_run(); };
+    loop.child = [&](int n) {
+        if (!db::_open_set(kMasters, "")) return false;
+        open_item_data();
+        const std::string m = goods::process_marker();
+        (void)!write(fd[1], m.data(), m.size());
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        goods::set_item_data_point_hook(kill_at);
+        return save_with_item_data();
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        char buf[16] = {};
+        const ssize_t got = read(fd[0], buf, sizeof buf);
+        const std::string marker = got > 0 ? std::string(buf, static_cast<size_t>(got)) : "";
         start_run();
-        std::string marker;
-        if (!save_killed_at(n, &marker)) break;
-        expect_consistent(n, marker);
+        open_item_data();
+        // The run that was not killed is checked below.
+        if (!run.killed) return;
+        expect_consistent(run.point, marker);
         (records("NAGLOWEK", "odnosnik", "2").empty() ? lost_runs : saved_runs)++;
-        if (HasFatalFailure()) break;
-    }
-    std::filesystem::remove_all(base);
+    };
+    const int killed = zel_test::kill_at_every_point(loop);
+    close(fd[0]);
+    close(fd[1]);
     // Kills fell both before and after the point of no return, and inside the transfer.
     EXPECT_GT(saved_runs, 5);
     EXPECT_GT(lost_runs, 1);
-    EXPECT_LT(n, 200);
+    EXPECT_LT(killed, 199);
     // The last run was not killed: everything is in place.
     EXPECT_EQ(values_of(kRef), (std::vector<std::string>{"1=new1", "2=new2", "3=new3", "4=new4"}));
     EXPECT_EQ(intents(), 0u);

@@ -185,8 +185,10 @@ TEST_F(JournalFileStepFaults, RecoveryKilledAtEveryFileStepIsFinishedByTheNextOn
         zel_test::KillLoop loop;
         loop.folder = folder->path();
         loop.limit = 1000;
+        // The run's start is made once; each child opens the masters and recovers.
+        loop.prepare = [&] { start_run(); };
         loop.child = [&](int n) {
-            start_run();
+            if (!db::_open_set(kMasters, "")) return false;
             die_at_step(n);
             return stock::old_trans(Value("0001"), Value(true));
         };

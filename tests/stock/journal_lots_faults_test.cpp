@@ -1,12 +1,9 @@
 // A save that moves stock by lots, killed at every point of the journal's work and recovered:
 // the document is wholly there or wholly absent, the cards and lots hold what the saved
 // documents imply, every tag agrees with its table and the kind's counter follows the saves.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "journal_checks.h"
 #include "stock_engine_fixture.h"
+#include "tests/support/kill_loop.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -27,29 +24,6 @@ class JournalLotFaults : public EngineTest {
         lot("A", 1, 2.0, 7, 2);
         card("B", 1, 0, 6);
         lot("B", 1, 3.0, 6, 1);
-    }
-    // Runs the second save in a child killed at point n; true when the child got that far.
-    bool save_killed_at(int n) {
-        db::areas().close_all();
-        pid_t pid = fork();
-        if (pid == 0) {
-            int seen = 0;
-            try {
-                restart();
-                stock::set_journal_point_hook([&](std::string_view) {
-                    if (++seen == n) raise(SIGKILL);
-                });
-                _exit(save(2, "rozchod", kSecond) ? 0 : 3);
-            } catch (...) {
-                _exit(4);
-            }
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        restart();
-        if (WIFSIGNALED(status)) return true;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "point " << n;
-        return false;
     }
     double lot_sum(const char* mat) {
         double sum = 0;
@@ -84,23 +58,22 @@ class JournalLotFaults : public EngineTest {
 
 TEST_F(JournalLotFaults, SaveByLotsKilledAtEveryPointIsWhollyThereOrAbsentAfterRecovery) {
     ASSERT_TRUE(save(1, "rozchod", kFirst));
-    const std::string base = dir + "-base";
-    db::areas().close_all();
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
-    int n = 1;
-    for (; n < 200; ++n) {
-        db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+    // The second save killed at each point of the journal; the run's start is made once.
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 199;
+    loop.prepare = [&] { start_of_run(); };
+    loop.child = [&](int n) {
+        open_run_tables();
+        stock::set_journal_point_hook(zel_test::KillAt(n));
+        return save(2, "rozchod", kSecond);
+    };
+    // The run that was not killed is checked as well.
+    loop.check = [&](const zel_test::KillRun& run) {
         restart();
-        if (!save_killed_at(n)) break;
-        expect_consistent(n);
-        if (HasFatalFailure()) break;
-    }
-    std::filesystem::remove_all(base);
-    EXPECT_GT(n, 15);
-    EXPECT_LT(n, 200);
-    expect_consistent(n);
+        expect_consistent(run.point);
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 15);
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ class EngineTest : public StockTest {
     // A fresh run on the same data folder, as a forked child (another station) needs: its own
     // open files (locks belong to them) and its own work table in folder work.
     void restart(const std::string& work = {}) {
+        start_of_run();
+        if (HasFatalFailure()) return;
+        open_run_tables(work);
+    }
+    // The part of a fresh run that opens no table: the folders, the enterprise, its parameters
+    // and the run's settings. A kill loop makes it once, in its prepared process.
+    void start_of_run() {
         platform::db::areas().close_all();
         platform::suite::_kat_ini(dir);
         ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
@@ -66,6 +73,9 @@ class EngineTest : public StockTest {
         set("_wer_fifo", Value("36.08b"));
         card_mode(false);
         set_document_memvars();
+    }
+    // The rest of a fresh run: the tables it works on and its own work table in folder work.
+    void open_run_tables(const std::string& work = {}) {
         ASSERT_TRUE(platform::db::_open_set("STAN_MAG|ID_MAGAZ|SKLADNIK|POZYCJE", ""));
         ASSERT_TRUE(platform::db::_open_set("NAGLOWEK|DOKUMENT", ""));
         const std::string folder = work.empty() ? dir : work;

@@ -100,8 +100,9 @@ TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 160;
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         balances_on();
         begin();
         lines({{"A", 5}});

@@ -94,10 +94,14 @@ TEST_F(Driver2PostingsKilled, KilledAnywhereThePostingsStandOnceAfterPostingAgai
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 200;
-    loop.child = [&](int n) {
-        restart();
-        open_ledgers();
+    // The run's start and its posting settings are made once; each child opens the tables.
+    loop.prepare = [&] {
+        start_of_run();
         settings();
+    };
+    loop.child = [&](int n) {
+        open_run_tables();
+        open_ledgers();
         const zel_test::KillAt kill_at(n);
         stock::set_journal_point_hook(kill_at);
         sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });

@@ -165,8 +165,9 @@ TEST_F(DriverSave, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 120;
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         begin();
         lines({{"A", 5}, {"B", 2}});
         const zel_test::KillAt kill_at(n);
