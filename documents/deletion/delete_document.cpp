@@ -474,7 +474,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     bool deposit = kc.czy_kaucja;
     if (dok->seek(Value(suite::branch_key() + h.dokument)))
         deposit = deposit || db::field_text(*dok, "vat") == "2";
-    if (deposit || mnoznik == 0 || h.wtorny == 1 || h.wtorny == 3 || (kc.czy_inw && h.czy_nic) ||
+    if ((deposit && !o.own_stock) || mnoznik == 0 || h.wtorny == 1 || h.wtorny == 3 || (kc.czy_inw && h.czy_nic) ||
         h.status > 0)
         czy_z_akt = false;
 

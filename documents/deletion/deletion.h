@@ -22,6 +22,10 @@ struct DelDokOptions {
     bool belka = true;          // show the progress bar
     bool czy_komy = true;       // show messages and questions
     bool czy_rozn_inw = false;  // only the difference lines (line number 0) of a stocktaking
+    // A document of a deposit kind normally keeps its stock (it stands beside the document whose
+    // packaging lines moved it). A receipt deleted because it was never printed undoes its own
+    // save, so whatever its kind, the stock its items moved comes back.
+    bool own_stock = false;
     // The standing decision about the settlement entry and the payments, carried between
     // deletions of one run: 3 keep them all (their document reference is cleared), 4 delete
     // them all, anything else ask (without messages: delete). A question answered "Nie usuwac

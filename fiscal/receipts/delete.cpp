@@ -12,6 +12,7 @@ bool delete_receipt(const std::string& codnosnik) {
     documents::DelDokOptions o;
     o.czy_komy = false;
     o.belka = false;
+    o.own_stock = true;  // the receipt's own save moved it, a packaging return's too
     std::string why;
     return documents::del_dok(codnosnik, true, o, why);
 }
