@@ -126,8 +126,8 @@ PY
 )"
 [ ${#nip} -eq 10 ] || e2e_fail "the enterprise has no NIP ($nip)"
 run_sender() {
-  "$sender" --dane "$data" --raz --srodowisko "$url" --plik-ca "$srv/stand_in_ca.pem" \
-    --plik-tokena "$token" --nip "$nip" "$@" 2>>"$work/sender.err" ||
+  "$sender" --dane "$data" --raz --adres "$url" --plik-ca "$srv/stand_in_ca.pem" \
+    --plik-tokena "$token" "$@" 2>>"$work/sender.err" ||
     { stop_stand_in; e2e_fail "the sender failed: $(tail -n 20 "$data/KSEF_XML/ksef_sender.log")"; }
 }
 run_sender --tylko-wysylka
@@ -148,6 +148,7 @@ t = dbf.Table(data + '/KSEF_EXP.dbf', codepage='cp852')
 t.open()
 rows = [r for r in t if not dbf.is_deleted(r)]
 assert len(rows) == 2, len(rows)
+numbers = []
 for r in rows:
     n, upo = r.nr_ksef.strip(), r.upo.strip()
     assert len(n) == 35 and crc8(n[:32]) == n[33:], n
@@ -155,6 +156,13 @@ for r in rows:
     found = glob.glob(data + '/KSEF_XML/_1/*/*/EOdczyt/' + upo)
     assert len(found) == 1, upo
     print(n)
+    numbers.append((r.odnosnik, n))
+h = dbf.Table(data + '/NAGLOWEK.dbf', codepage='cp852')
+h.open()
+headers = {r.odnosnik: r for r in h if not dbf.is_deleted(r)}
+for ref, n in numbers:
+    assert headers[ref].nr_ksef.strip() == n, (ref, headers[ref].nr_ksef)
+    assert headers[ref].data_ksef.strftime('%Y%m%d') == n[11:19], headers[ref].data_ksef
 assert not glob.glob(data + '/KSEF_XML/_1/*/*/*e.ini')
 assert len(glob.glob(data + '/KSEF_XML/_1/*/*/*.wyk')) == 1
 PY
