@@ -65,10 +65,16 @@ open_queue() {
   wait_for "Wybierz miesiąc"
   keys Enter
 }
+at_main_menu() {
+  local now
+  now="$(screen)"
+  grep -qF "$MAIN_MENU" <<<"$now" && ! grep -qF "Wysyłka e-faktur do KSeF" <<<"$now" &&
+    ! grep -qF "Chcesz opuścić import danych?" <<<"$now" &&
+    ! grep -qF "Czy kontynuować przegląd ?" <<<"$now"
+}
 back_to_main_menu() {
   for ((n = 0; n < 20; n++)); do
-    screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Wysyłka e-faktur do KSeF" &&
-      ! screen | grep -qF "Chcesz opuścić import danych?" && return 0
+    at_main_menu && return 0
     if screen | grep -qF "Czy kontynuować przegląd ?"; then
       keys N
     elif screen | grep -qF "Chcesz opuścić import danych?"; then
@@ -223,6 +229,16 @@ wait_for "Liczba zaimportowanych plików:"
 keys Enter
 wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
 wait_for "ZAKUP/77/2026" 30
+# Out of the register and the import options; the options menu closes before its question is
+# drawn, so the question is waited for.
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys N
+wait_for "Opcje importu danych z KSeF"
+keys Escape
+wait_for "Chcesz opuścić import danych?"
+keys T
+wait_gone "Chcesz opuścić import danych?"
 back_to_main_menu
 leave_program
 e2e_expect_end 0
