@@ -66,6 +66,10 @@ bool empty_value(const Value& v) {
     return false;
 }
 
+bool blank_text(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
 Value money(double v) {
     return Value(v, 16, 2);
 }
@@ -137,6 +141,12 @@ struct Run {
     std::vector<Advance> zaliczki;
     std::string informacje;
     bool odwr_obc = false;
+    // The correction data (DAJ_DAN_KOR): the header's parameter string, the type code, the
+    // invoice's right number, the amount and rate of an advance correction, and the seller,
+    // buyer and payer as on the corrected invoice.
+    std::string kor_param, typ_kor, nr_fa_kor_popr;
+    double kw_zal = 0, wal_kor = 0;
+    Party p1k, p2k, p21k;
 };
 
 db::WorkArea& A(const char* alias) {
@@ -469,6 +479,99 @@ bool daj_rodz_fakt(Run& r) {
     r.nr_ksef_kor = T(n, "nr_ksef");
     r.rodzaj = chain_kind(n, "KOR_ROZ", "KOR_ZAL", "KOR");
     return true;
+}
+
+// DAJ_DAN_KOR: the correction parameters of the correction's header and the parties as they
+// stood on the corrected invoice; P_6 becomes the corrected invoice's date of delivery.
+bool daj_dan_kor(Run& r) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    db::WorkArea& k = A("kontrahe");
+    r.kor_param = padr(db::field_text(n, "kor_param"), 100);
+    const std::string kind = alltrim(T(n, "dokument")), number = alltrim(T(n, "nr_dowodu"));
+    const std::string date = dtoc(F(n, "data_dok").date());
+    const std::string kontr = T(n, "kontrahent");
+    const std::string nr_obcego = T(n, "nr_obcego");
+    db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_k(&k, db::KeepArea::kOrderRecord);
+    d.set_order(1);
+    if (!d.seek(Value(suite::branch_key() + T(n, "dokument")))) {
+        kom({kTitle, "Dokument korekty " + kind + " nr " + number + " z dnia " + date + ".",
+             "Nie znaleziono dokumentu w bazie DOKUMENT.dbf!"});
+        return false;
+    }
+    const bool purchase = T(d, "oper_kier") == "z";
+    const bool export_kind = T(d, "oper_kier") == "s" && alltrim(T(d, "rodz_ewid")) == "EX";
+    const std::string ref = nr_obcego.size() >= 15 ? nr_obcego.substr(9, 6) : "";
+    n.set_order(3);
+    if (ref.empty() || !n.seek(Value(suite::branch_key() + ref))) {
+        kom({kTitle, "Dokument korekty " + kind + " nr " + number + " z dnia " + date + ".",
+             "Nie znaleziono dokumentu korygowanego o odnos`niku " + ref + "!"});
+        return false;
+    }
+    // From here NAGLOWEK stands on the corrected header.
+    const std::string corr = "Korekta " + kind + " nr " + number + " z dnia " + date + ".";
+    const std::string corrected = "Dokument korygowany " + alltrim(T(n, "dokument")) + " nr " +
+                                  alltrim(T(n, "nr_dowodu")) + " z dnia " +
+                                  dtoc(F(n, "data_dok").date());
+    bool result = true;
+    const std::string& kp = r.kor_param;
+    auto not_self_invoiced = [&]() {
+        kom({kTitle, corr, corrected + ".",
+             "Dokument nie zostal` oznaczony jako samofakturowanie!"});
+        return false;
+    };
+    auto own = [&](Party& p) {
+        Run scratch;
+        bool kasowa = false;
+        return ksef_podm(scratch, p, F(n, "data_zakld"), false, kasowa);
+    };
+    auto counterparty = [&](Party& p) {
+        k.set_order(1);
+        k.seek(Value(suite::przeds() + kontr));
+        return ksef_kontr(F(n, "data_kontr"), 0, p, export_kind, nullptr, nullptr);
+    };
+    if (!blank_text(kp)) {
+        r.typ_kor = typ_korekty(kp);
+        r.nr_fa_kor_popr = text::_p(alltrim(kp.substr(1, 50)));
+        if (!blank_text(kp.substr(51, 3))) {
+            if (kp[51] == '1') {
+                if (purchase)
+                    result =
+                        F(n, "samofaktur").as_log() ? counterparty(r.p1k) : not_self_invoiced();
+                else
+                    result = own(r.p1k);
+                if (result) split_lines(r.p1k.adr1, r.p1k.adr2);
+            }
+            if (result && kp[52] == '1') {
+                if (purchase)
+                    result = F(n, "samofaktur").as_log() ? own(r.p2k) : not_self_invoiced();
+                else
+                    result = counterparty(r.p2k);
+                if (result) split_lines(r.p2k.adr1, r.p2k.adr2);
+            }
+            const std::string platnik = T(n, "platnik");
+            if (result && kp[53] == '1' && !alltrim(platnik).empty() &&
+                std::atof(platnik.c_str()) > 0) {
+                k.set_order(1);
+                if (!k.seek(Value(suite::przeds() + platnik))) {
+                    kom({kTitle, corr, corrected + " - brak pl`atnika w bazie kontrahento`w."});
+                    result = false;
+                } else {
+                    result =
+                        ksef_kontr(F(n, "data_kontr"), 6, r.p21k, export_kind, nullptr, nullptr);
+                    if (result) split_lines(r.p21k.adr1, r.p21k.adr2);
+                }
+            }
+        }
+        const KorParam decoded = decode_kor_param(kp);
+        r.kw_zal = decoded.kwzal;
+        r.wal_kor = decoded.walkor;
+    }
+    const Date dost = F(n, "data_dost").date();
+    r.p6 = dost.empty() ? F(n, "data_dok") : Value(dost);
+    return result;
 }
 
 // ---- The body opening, payment and rate ----------------------------------------------------
@@ -846,6 +949,7 @@ bool gather(Run& r) {
     else if (!dost.empty())
         p6 = dost;
     r.p6 = Value(p6);
+    if (r.rodzaj.rfind("KOR", 0) == 0 && !daj_dan_kor(r)) return false;
     const std::string waluta = T(n, "waluta");
     r.p15 = alltrim(waluta).empty() || alltrim(waluta) == "PLN" || alltrim(waluta) == "PLZ"
                 ? N(n, "wartosc") + N(n, "kw_podatku")
@@ -1186,24 +1290,99 @@ void xml_korekta(Writer& w, const Run& r) {
         return;
     }
     w.text("PrzyczynaKorekty", r.przyczyna);
-    w.node("DaneFaKorygowanej");
-    if (w.ok && r.data_fa_kor.date().empty()) {
-        kom({"Tworzenie dokumentu XML.", "Brak daty wystawienia dokumentu korygowanego."}, 4);
-        w.ok = false;
+    if (!r.typ_kor.empty()) w.raw("TypKorekty", r.typ_kor);
+    if (w.ok && (!r.nr_fa_kor.empty() || !alltrim(r.nr_ksef_kor).empty())) {
+        w.node("DaneFaKorygowanej");
+        if (w.ok && r.data_fa_kor.date().empty()) {
+            kom({"Tworzenie dokumentu XML.", "Brak daty wystawienia dokumentu korygowanego."}, 4);
+            w.ok = false;
+        }
+        w.raw("DataWystFaKorygowanej", d2ksfd(r.data_fa_kor));
+        if (w.ok && r.nr_fa_kor.empty()) {
+            kom({"Tworzenie dokumentu XML.", "Brak numeru dokumentu korygowanego."}, 4);
+            w.ok = false;
+        }
+        w.text("NrFaKorygowanej", r.nr_fa_kor);
+        if (!alltrim(r.nr_ksef_kor).empty()) {
+            w.raw("NrKSeF", "1");
+            w.raw("NrKSeFFaKorygowanej", r.nr_ksef_kor);
+        } else {
+            w.raw("NrKSeFN", "1");
+        }
+        w.up();
     }
-    w.raw("DataWystFaKorygowanej", d2ksfd(r.data_fa_kor));
-    if (w.ok && r.nr_fa_kor.empty()) {
-        kom({"Tworzenie dokumentu XML.", "Brak numeru dokumentu korygowanego."}, 4);
-        w.ok = false;
+    if (!r.nr_fa_kor_popr.empty()) w.text("NrFaKorygowany", r.nr_fa_kor_popr);
+    const std::string kp = padr(r.kor_param, 100);
+    if (w.ok && kp[51] == '1') {
+        w.node("Podmiot1K");
+        w.node("DaneIdentyfikacyjne");
+        if (w.ok && r.p1.nip.empty()) {
+            kom({kTitle, "Brak w bloku [Podmiot1K] wymaganej danej: NIP !"});
+            w.ok = false;
+        }
+        if (r.p1k.nazwa.empty()) {
+            kom({kTitle, "Brak w bloku [Podmiot1] wymaganej danej: Nazwa !"});
+            w.ok = false;
+        }
+        w.raw("NIP", r.p1.nip);
+        w.text("Nazwa", r.p1k.nazwa);
+        w.up();
+        if (w.ok && alltrim(r.p1k.adr1).empty()) {
+            kom({kTitle, "Brak w bloku <Podmiot1K> wymaganej danej : Adres#AdresL1 !"});
+            w.ok = false;
+        }
+        w.node("Adres");
+        w.raw("KodKraju", r.p1k.kraj.empty() ? "PL" : r.p1k.kraj);
+        w.text("AdresL1", r.p1k.adr1);
+        if (!r.p1k.adr2.empty()) w.text("AdresL2", r.p1k.adr2);
+        w.up();
+        w.up();
     }
-    w.text("NrFaKorygowanej", r.nr_fa_kor);
-    if (!alltrim(r.nr_ksef_kor).empty()) {
-        w.raw("NrKSeF", "1");
-        w.raw("NrKSeFFaKorygowanej", r.nr_ksef_kor);
-    } else {
-        w.raw("NrKSeFN", "1");
+    if (w.ok && kp[52] == '1') {
+        const Party& p = r.p2k;
+        w.node("Podmiot2K");
+        w.node("DaneIdentyfikacyjne");
+        const bool no_nip = p.nip.empty() || upper_ascii(alltrim(p.nip)) == "BRAK";
+        if (!w.ok) {
+        } else if (no_nip && p.kod_ue.empty() && p.nr_vat_ue.empty() && p.nr_id.empty()) {
+            w.raw("BrakID", "1");
+        } else if (!p.kod_ue.empty() && !p.nr_vat_ue.empty() && p.nr_id.empty()) {
+            w.raw("KodUE", p.kod_ue);
+            w.raw("NrVatUE", p.nr_vat_ue);
+        } else if (!p.nip.empty() && p.nr_id.empty()) {
+            w.raw("NIP", p.nip);
+        } else if (!p.nr_id.empty()) {
+            w.raw("NrID", p.nr_id);
+        } else if (!p.kod_ue.empty()) {
+            kom({kTitle, "Brak w bloku [Podmiot2K] numeru identyfikacyjnego VAT nabywcy."});
+            w.ok = false;
+        } else {
+            kom({kTitle, "Brak w bloku [Podmiot2K] kodu nabywcy VAT UE."});
+            w.ok = false;
+        }
+        if (w.ok && p.nazwa.empty()) {
+            kom({"Tworzenie dokumentu XML.", "Brak nazwy podatnka 2 na dokumencie korygowanym."},
+                4);
+            w.ok = false;
+        }
+        w.text("Nazwa", p.nazwa);
+        w.up();
+        // The address is optional here and an empty one would not be a valid element: it is
+        // written only with its first line.
+        if (w.ok && !alltrim(p.adr1).empty()) {
+            w.node("Adres");
+            w.raw("KodKraju", p.kraj.empty() ? "PL" : p.kraj);
+            w.text("AdresL1", p.adr1);
+            if (!p.adr2.empty()) w.text("AdresL2", p.adr2);
+            w.up();
+        }
+        w.up();
     }
-    w.up();
+    // The rate belongs to the amount paid before the correction (the schema has it only there).
+    if (w.ok && r.kw_zal != 0) {
+        w.amount("P_15ZK", r.kw_zal);
+        if (r.wal_kor > 0) w.field("KursWalutyZK", Value(r.wal_kor, 8, 4));
+    }
 }
 
 void xml_wiersze(Writer& w, const std::vector<Row>& rows) {

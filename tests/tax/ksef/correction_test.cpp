@@ -1,0 +1,144 @@
+// The correction parameters of a general correction: the stored string's layout, the screen
+// that edits it (driven by keys on the virtual console), and what the writer makes of it in
+// the e-invoice file (checked against the official schema).
+#include <cmath>
+
+#include "platform/term/keys.h"
+#include "platform/xml/xml.h"
+#include "tests/tax/ksef/ksef_fixture.h"
+
+using namespace ksef_test;
+using platform::Value;
+namespace xml = platform::xml;
+
+namespace {
+
+const std::string kFa3Schema =
+    std::string(ZEL_SHARED_DIR) + "/schemas/ksef/schemat_FA(3)_v1-0E.xsd";
+const std::string kFa3Catalog = std::string(ZEL_SHARED_DIR) + "/schemas/catalog.xml";
+
+std::string spaces(size_t n) {
+    return std::string(n, ' ');
+}
+
+TEST(KsefCorrectionParams, LayoutBothWays) {
+    using tax::ksef::KorParam;
+    KorParam p;
+    p.typ = 4;
+    p.nr = "FV 12/2024";
+    p.seller = true;
+    p.kwzal = 1234.5;
+    p.walkor = 4.3;
+    const std::string s = tax::ksef::compose_kor_param(p);
+    EXPECT_EQ(s, "3" + platform::padr("FV 12/2024", 50) + "1" + spaces(2) + spaces(8) + "1234.50" +
+                     spaces(2) + "4.3000" + spaces(23));
+    // Nothing given: 100 spaces (zeros are stored as spaces).
+    EXPECT_EQ(tax::ksef::compose_kor_param(KorParam{}), spaces(100));
+    struct Case {
+        std::string stored;
+        int typ;
+        bool payer;
+        double kwzal, walkor;
+        std::string code;
+    } cases[] = {
+        {s, 4, false, 1234.5, 4.3, "3"},
+        {"", 1, false, 0, 0, ""},
+        {"x" + spaces(52) + "1", 1, true, 0, 0, ""},  // a stray type opens as not given
+        {"1" + spaces(53) + platform::padl("-100.00", 15), 2, false, -100, 0, "1"},
+    };
+    for (const Case& c : cases) {
+        const KorParam d = tax::ksef::decode_kor_param(c.stored);
+        EXPECT_EQ(d.typ, c.typ) << c.stored;
+        EXPECT_EQ(d.payer, c.payer) << c.stored;
+        EXPECT_DOUBLE_EQ(d.kwzal, c.kwzal) << c.stored;
+        EXPECT_DOUBLE_EQ(d.walkor, c.walkor) << c.stored;
+        EXPECT_EQ(tax::ksef::typ_korekty(c.stored), c.code) << c.stored;
+    }
+}
+
+// Esc answered yes keeps the string (padded); Ctrl+W saves what the screen shows: the payer
+// flag, which no field shows, stays, and a stray type is saved as not given.
+TEST_F(KsefTest, CorrectionScreenKeepsOrSavesTheString) {
+    Value v("x" + spaces(52) + "1");
+    platform::term::keyboard(std::string("\x1b") + "T");
+    tax::ed_kor_par(v);
+    EXPECT_EQ(v.str(), "x" + spaces(52) + "1" + spaces(46));
+
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_CTRL_W);
+    platform::term::push_key(platform::term::K_ENTER);
+    tax::ed_kor_par(v);
+    EXPECT_EQ(v.str(), spaces(53) + "1" + spaces(46));
+
+    // The type moved twice to the right, the number typed, the seller flag switched, saved.
+    v = Value("");
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_RIGHT, platform::term::K_DOWN})
+        platform::term::push_key(k);
+    for (char c : std::string("FV 12/2024")) platform::term::push_key(c);
+    for (int k :
+         {platform::term::K_DOWN, int(' '), platform::term::K_CTRL_W, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    tax::ed_kor_par(v);
+    EXPECT_EQ(v.str(), "2" + platform::padr("FV 12/2024", 50) + "1" + spaces(48));
+}
+
+// A sales correction with every parameter: the type, the right number, the seller's and the
+// buyer's data as on the corrected invoice, the amount paid before and its rate; P_6 is the
+// corrected invoice's delivery date. The file validates.
+TEST_F(KsefTest, CorrectionParametersReachTheFile) {
+    tax::ksef::KorParam p;
+    p.typ = 2;
+    p.nr = "Fa 18/03/2025";
+    p.seller = p.buyer = true;
+    p.kwzal = -100;
+    p.walkor = 4.3;
+    Item sold;
+    sold.symbol = "S";
+    sold.ilosc = 1;
+    sold.net = 100;
+    sold.vat = 23;
+    sold.cena_sp = 100;
+    document("   899", "Fa ", "18/03/2025", {sold},
+             {{"data_dost", Value(platform::make_date(2025, 3, 2))}});
+    Item back = sold;
+    back.net = 40;
+    back.vat = 9.2;
+    back.cena_sp = 40;
+    document("   900", "Fk ", "2/03/2025", {back},
+             {{"uwagi", Value("Zwrot towaru")},
+              {"nr_obcego", Value(platform::padl("   899", 15))},
+              {"kor_param", Value(tax::ksef::compose_kor_param(p))}});
+    bool made = false;
+    try {
+        made = tax::ksef_rap_fa("   900");
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\n" << platform::term::screen_text();
+    }
+    ASSERT_TRUE(made) << platform::term::screen_text();
+    const std::string path = tax::ksef::last_written_file();
+    xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
+    ASSERT_TRUE(v.schema_loaded);
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
+    auto doc = xml::Document::load_file(path);
+    ASSERT_TRUE(doc);
+    xml::Node root = doc->root();
+    auto text = [&](const char* p) { return root.child_text(p).value_or("<none>"); };
+    EXPECT_EQ(text("Fa/TypKorekty"), "1");
+    EXPECT_EQ(text("Fa/NrFaKorygowany"), "Fa 18/03/2025");
+    EXPECT_EQ(text("Fa/Podmiot1K/DaneIdentyfikacyjne/NIP"),
+              text("Podmiot1/DaneIdentyfikacyjne/NIP"));
+    EXPECT_EQ(text("Fa/Podmiot1K/DaneIdentyfikacyjne/Nazwa"),
+              text("Podmiot1/DaneIdentyfikacyjne/Nazwa"));
+    EXPECT_EQ(text("Fa/Podmiot1K/Adres/AdresL1"), text("Podmiot1/Adres/AdresL1"));
+    EXPECT_EQ(text("Fa/Podmiot2K/DaneIdentyfikacyjne/NIP"),
+              text("Podmiot2/DaneIdentyfikacyjne/NIP"));
+    EXPECT_EQ(text("Fa/Podmiot2K/DaneIdentyfikacyjne/Nazwa"),
+              text("Podmiot2/DaneIdentyfikacyjne/Nazwa"));
+    EXPECT_NEAR(std::atof(text("Fa/P_15ZK").c_str()), -100, 0.001);
+    EXPECT_NEAR(std::atof(text("Fa/KursWalutyZK").c_str()), 4.3, 1e-9);
+    EXPECT_EQ(text("Fa/P_6"), "2025-03-02");
+    EXPECT_EQ(text("Fa/DaneFaKorygowanej/NrKSeFN"), "1");
+}
+
+}  // namespace
