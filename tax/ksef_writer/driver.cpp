@@ -1525,6 +1525,141 @@ void xml_stopka(Writer& w, const Run& r) {
     w.up();
 }
 
+// ZAMWIERSZE: the order's lines under Zamowienie; NAGLOWEK stands on the order, DOKUMENT on
+// its kind.
+bool zamwiersze(Writer& w) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    db::WorkArea& p = A("pozycje");
+    db::WorkArea& s = A("stan_mag");
+    db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
+    p.set_order(1);
+    s.set_order(4);
+    const std::string key = suite::branch_key() + T(n, "odnosnik");
+    if (!p.seek(Value(key))) return true;  // looked for before the element was opened
+    const std::string ewid = alltrim(T(d, "rodz_ewid"));
+    const bool gross = F(n, "od_brutta").as_log();
+    auto amount = [](double v, int dec) { return alltrim(str(v, 15, dec)); };
+    for (; w.ok && !p.eof() && T(p, "przeds") + T(p, "zaklad") + T(p, "odnosnik") == key;
+         p.skip(1)) {
+        const std::string mag = str(N(p, "magazyn"), 3);
+        if (!s.seek(Value(text::_pl(suite::branch_key() + "11" + T(p, "material") + mag)))) {
+            kom({"Brak w magazynie nr " + alltrim(mag) + " towaru " +
+                 text::_p(alltrim(T(p, "material")))},
+                5);
+            return false;
+        }
+        w.node("ZamowienieWiersz");
+        w.raw("NrWierszaZam", alltrim(T(p, "nr_poz")));
+        const std::string name = konwstd2utf(text::_p(nazwa_tow(s)));
+        if (w.ok && name.size() > 512) {
+            kom({"Towar: " + alltrim(T(s, "material")) +
+                     " w magazynie: " + alltrim(str(N(s, "magazyn"), 3)),
+                 "Dl`ugos`c nazwy utworzonej zgodnie z parametrami",
+                 "przekracza 512 znako`w. Przejdx` do edycji nazwy",
+                 "lub zmien` parametr dotycza`cy nazwy towaru w KSeF."},
+                7);
+            return false;
+        }
+        w.raw("P_7Z", name);
+        w.text("IndeksZ", text::_p(alltrim(T(p, "material"))));
+        const std::string pkwiu = alltrim(T(s, "pkwiu"));
+        if (!pkwiu.empty()) w.raw("PKWiUZ", pkwiu);
+        const std::string jm = T(s, "jm");
+        const std::string unit =
+            alltrim(jm).empty() ? std::string() : alltrim(suite::jm_nazwa(Value(jm)));
+        if (!unit.empty()) w.text("P_8AZ", unit);
+        w.raw("P_8BZ", amount(N(p, "ilosc"), 5));
+        w.raw("P_9AZ", amount(N(p, "cena_sp"), 2));
+        double net = N(p, "cena_pobon");
+        if (gross)
+            net -=
+                net * suite::stbr(Value(T(p, "vat_symbol")), memvar::log("sp_stawki", true)) / 100;
+        w.raw("P_11NettoZ", amount(net, 2));
+        w.raw("P_11VatZ", amount(N(p, "kw_podatku"), 2));
+        if (ewid != "OS") {
+            w.raw("P_12Z",
+                  daj_p12(T(p, "vat_symbol"), Value(ewid == "DN"), ewid, N(n, "status_vat")));
+        } else if (N(p, "id_st_oss") > 0) {
+            w.raw("P_12Z_XII", alltrim(str(suite::getprocptu(Value(N(p, "id_st_oss"))), 6, 2)));
+        } else if (w.ok) {
+            kom({kTitle, doc_line(n), "Transakcja w procedurze unijnej (OSS).",
+                 "Nie okres`lono stawki VAT w pozycji " + alltrim(T(p, "nr_poz")) + "."});
+            return false;
+        }
+        const std::string gtu = alltrim(T(s, "oz_tow_gtu"));
+        if (!gtu.empty()) w.raw("GTUZ", "GTU_" + strzero(std::atof(gtu.c_str()), 2));
+        w.up();
+    }
+    return w.ok;
+}
+
+// XML_ZAMOW: the order of an advance-invoice chain (named in the first line of the chain's
+// first document's description) with its value and lines.
+void xml_zamow(Writer& w) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
+    n.set_order(3);
+    // A chain is as long as the advance invoices a settlement may have (bounded all the same,
+    // so a reference loop in damaged headers cannot hold the writer).
+    for (int step = 0; w.ok && step < 10000; ++step) {
+        if (std::atof(T(n, "odn_poprz").c_str()) != -1) {
+            const std::string prev = T(n, "odn_poprz");
+            if (!n.seek(Value(suite::branch_key() + prev))) {
+                kom({kTitle,
+                     "Nie znaleziono faktury zaliczkowej o odnos`niku: " + alltrim(prev) + "."},
+                    5);
+                w.ok = false;
+            }
+            continue;
+        }
+        const std::string opis = padr(db::field_text(n, "opis"), 65);
+        const std::string dok = opis.substr(0, 3), nr = opis.substr(4, 50),
+                          day = opis.substr(55, 10);
+        const std::string sdata = day.substr(6, 4) + day.substr(3, 2) + day.substr(0, 2);
+        d.set_order(1);
+        if (!d.seek(Value(suite::branch_key() + dok))) {
+            kom({"Brak dokumentu \"" + dok + "\" w vazie dokumento`w."}, 4);
+            return;
+        }
+        if (T(d, "magazyn") != "7") {
+            kom({"Dokument \"" + dok + "\" nie jest zamo`wieniem.",
+                 "Plik XML do zaliczki nie mox`e byc` utworzony."},
+                5);
+            w.ok = false;
+            return;
+        }
+        n.set_order(2);
+        if (!n.seek(Value(suite::branch_key() + sdata + dok + nr))) {
+            kom({"Brak w bazie zamo`wienia:",
+                 alltrim(dok) + " " + alltrim(nr) + " " + dtoc(platform::stod(sdata))},
+                5);
+            return;
+        }
+        {
+            // An order without lines gets no element (the schema wants at least one line).
+            db::WorkArea& p = A("pozycje");
+            db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
+            p.set_order(1);
+            if (!p.seek(Value(suite::branch_key() + T(n, "odnosnik")))) {
+                kom({"Brak pozycji zamo`wienia:", alltrim(T(n, "dokument")) + " " +
+                                                      alltrim(T(n, "nr_dowodu")) + " " +
+                                                      dtoc(F(n, "data_dok").date())},
+                    5);
+                return;
+            }
+        }
+        w.node("Zamowienie");
+        w.amount("WartoscZamowienia", N(n, "wartosc") + N(n, "kw_podatku"));
+        if (w.ok) w.ok = zamwiersze(w);
+        w.up();
+        return;
+    }
+}
+
 bool write_tree(xml::TXML& x, Run& r) {
     Writer w{x};
     w.ok = x.CreateDocument("Faktura", "1.0", "UTF-8");
@@ -1562,6 +1697,7 @@ bool write_tree(xml::TXML& x, Run& r) {
     }
     if (w.ok && !r.rows.empty()) xml_wiersze(w, r.rows);
     if (w.ok) xml_platnosc(w, r);
+    if (w.ok && (r.rodzaj == "ZAL" || r.rodzaj == "ROZ")) xml_zamow(w);
     if (w.ok) x.ParentNode();
     if (w.ok) xml_stopka(w, r);
     return w.ok;

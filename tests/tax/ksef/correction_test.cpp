@@ -142,3 +142,74 @@ TEST_F(KsefTest, CorrectionParametersReachTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The order of an advance-invoice chain: named in the first line of the chain's first
+// document's description, written with its gross value and its lines (a gross-priced line's
+// net price after discount without its VAT share); the settlement invoice writes the same.
+TEST_F(KsefTest, AdvanceInvoiceCarriesItsOrder) {
+    Item a;
+    a.ilosc = 2;
+    a.cena_sp = 123;
+    a.net = 200;
+    a.vat = 46;
+    Item b = a;
+    b.symbol = "T";
+    b.ilosc = 1;
+    b.net = 50;
+    b.vat = 4;
+    document("   897", "Zm ", "ZM 1/03/2025", {a, b}, {{"od_brutta", Value(true)}});
+    {
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011   897")));
+        set(p, {{"cena_pobon", Value(123.0, 13, 2)}});
+    }
+    const std::string opis = "Zm  " + platform::padr("ZM 1/03/2025", 50) + " 05-03-2025";
+    Item adv;
+    adv.net = 100;
+    adv.vat = 23;
+    adv.cena_sp = 100;
+    document(
+        "   898", "Fz ", "FZ 1/03/2025", {adv},
+        {{"odn_poprz", Value("    -1")}, {"odn_nast", Value("   900")}, {"opis", Value(opis)}});
+    document("   900", "Fa ", "FV 9/03/2025", {a},
+             {{"odn_poprz", Value("   898")}, {"odn_nast", Value("ZAMK")}});
+    for (const char* ref : {"   898", "   900"}) {
+        SCOPED_TRACE(ref);
+        bool made = false;
+        try {
+            made = tax::ksef_rap_fa(ref);
+        } catch (const std::exception& e) {
+            FAIL() << e.what() << "\n" << platform::term::screen_text();
+        }
+        ASSERT_TRUE(made) << platform::term::screen_text();
+        const std::string path = tax::ksef::last_written_file();
+        xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
+        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
+        auto doc = xml::Document::load_file(path);
+        ASSERT_TRUE(doc);
+        xml::Node order = doc->root().child("Fa").child("Zamowienie");
+        EXPECT_EQ(order.child_text("WartoscZamowienia").value_or(""), "300.00");
+        auto lines = order.children("ZamowienieWiersz");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].child_text("NrWierszaZam").value_or(""), "1");
+        EXPECT_EQ(lines[0].child_text("P_8BZ").value_or(""), "2.00000");
+        EXPECT_EQ(lines[0].child_text("P_11NettoZ").value_or(""), "100.00");
+        EXPECT_EQ(lines[0].child_text("P_12Z").value_or(""), "23");
+        EXPECT_EQ(lines[1].child_text("P_12Z").value_or(""), "8");
+    }
+    // A description naming a kind that is no order: no file.
+    {
+        platform::db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011   898")));
+        set(n, {{"opis", Value("Fa  " + platform::padr("ZM 1/03/2025", 50) + " 05-03-2025")},
+                {"plik_ksef", Value("")}});
+    }
+    EXPECT_FALSE(tax::ksef_rap_fa("   898"));
+    EXPECT_EQ(plik_ksef("   898"), "");
+}
+
+}  // namespace
