@@ -8,13 +8,16 @@
 // exit, an exception included (guards, not releases at each return).
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "documents/vat_oss.h"
 #include "platform/core/dates.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/records.h"
@@ -1525,6 +1528,94 @@ void xml_stopka(Writer& w, const Run& r) {
     w.up();
 }
 
+// The variables of a settings file by name (canonical), read without touching the run's.
+class SettingsFile {
+  public:
+    explicit SettingsFile(const std::string& path) {
+        for (auto& [name, value] : read_memvars(fs::map_path(path))) vars_.emplace(name, value);
+    }
+    Value get(const std::string& name) const {
+        auto it = vars_.find(memvar::canonical(name));
+        return it == vars_.end() ? Value() : it->second;
+    }
+
+  private:
+    std::map<std::string, Value> vars_;
+};
+
+// DAJ_FX(code): the value of a document additional field of the header NAGLOWEK stands on, as
+// text (a date as day.month.year); empty when the header has no such column.
+std::string daj_fx(const std::string& code) {
+    db::WorkArea& n = A("naglowek");
+    std::string column = "F" + code;
+    if (code > "99" && !code.empty())
+        column = "F" + str(100 + (static_cast<unsigned char>(code.back()) - 65), 3);
+    if (!db::has_field(n, column)) return "";
+    const Value v = db::field_value(n, column);
+    if (v.is_char()) return v.str();
+    if (v.is_num())
+        return str(v.num(), v.width() > 0 ? v.width() : 10, v.decimals() > 0 ? v.decimals() : 0);
+    if (v.is_date()) {
+        if (v.date().empty()) return "  .  .    ";
+        int y = 0, m = 0, d = 0;
+        split_date(v.date(), y, m, d);
+        char out[16];
+        std::snprintf(out, sizeof out, "%02d.%02d.%04d", d, m, y);
+        return out;
+    }
+    return "";
+}
+
+// WARTRANS: the transaction conditions from the document's additional fields that the
+// e-invoice settings (ksf_*) name.
+void wartrans(Writer& w) {
+    static const char* const kNames[] = {"ksf_dumowy", "ksf_nrumowy", "ksf_dzam",
+                                         "ksf_nrzam",  "ksf_nrpart",  "ksf_warum"};
+    const SettingsFile ksf(suite::settings_file("KSF", suite::przeds(), suite::zaklad()));
+    std::array<std::string, 6> setting;
+    bool any = false;
+    for (size_t i = 0; i < 6; ++i) {
+        const Value v = ksf.get(kNames[i]);
+        setting[i] = v.is_char() ? v.str() : "";
+        const std::string t = lower_ascii(alltrim(setting[i]));
+        if (!t.empty() && t != "brak") any = true;
+    }
+    if (!any) return;
+    const SettingsFile formats(suite::przeds_path() + fmemorxpf("faktury.mem"));
+    const int count = static_cast<int>(e_int(formats.get("fx_ilosc").as_num(0)));
+    std::vector<std::string> codes;  // the rows' codes, 4 wide, in field order
+    for (int k = 1; k <= count; ++k) {
+        const Value hash = formats.get("fx_hash" + std::to_string(k));
+        codes.push_back(hash.is_num() ? str(hash.num(), 4) : padl(hash.as_str(), 4));
+    }
+    bool has_value = false;
+    for (const std::string& c : codes) has_value = has_value || !daj_fx(alltrim(c)).empty();
+    if (!has_value) return;
+    auto value_of = [&](size_t i) {
+        const std::string want = alltrim(setting[i]);
+        if (want.empty()) return std::string();
+        for (const std::string& c : codes)
+            if (alltrim(c) == want) return alltrim(daj_fx(want));
+        return std::string();
+    };
+    auto without_dots = [](std::string t) { return alltrim(strtran(t, ".", "")); };
+    w.node("WarunkiTransakcji");
+    auto pair = [&](size_t date_i, size_t nr_i, const char* node, const char* date_el,
+                    const char* nr_el) {
+        const std::string date = value_of(date_i), nr = value_of(nr_i);
+        if (without_dots(date).empty() && nr.empty()) return;
+        w.node(node);
+        if (!without_dots(date).empty()) w.raw(date_el, d2ksfd(Value(date)));
+        if (!nr.empty()) w.text(nr_el, nr);
+        w.up();
+    };
+    pair(0, 1, "Umowy", "DataUmowy", "NrUmowy");
+    pair(2, 3, "Zamowienia", "DataZamowienia", "NrZamowienia");
+    if (const std::string t = value_of(4); !t.empty()) w.text("NrPartiiTowaru", t);
+    if (const std::string t = value_of(5); !t.empty()) w.text("WarunkiDostawy", t);
+    w.up();
+}
+
 // ZAMWIERSZE: the order's lines under Zamowienie; NAGLOWEK stands on the order, DOKUMENT on
 // its kind.
 bool zamwiersze(Writer& w) {
@@ -1697,6 +1788,7 @@ bool write_tree(xml::TXML& x, Run& r) {
     }
     if (w.ok && !r.rows.empty()) xml_wiersze(w, r.rows);
     if (w.ok) xml_platnosc(w, r);
+    if (w.ok) wartrans(w);
     if (w.ok && (r.rodzaj == "ZAL" || r.rodzaj == "ROZ")) xml_zamow(w);
     if (w.ok) x.ParentNode();
     if (w.ok) xml_stopka(w, r);

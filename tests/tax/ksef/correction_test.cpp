@@ -3,6 +3,7 @@
 // the e-invoice file (checked against the official schema).
 #include <cmath>
 
+#include "platform/core/memfile.h"
 #include "platform/term/keys.h"
 #include "platform/xml/xml.h"
 #include "tests/tax/ksef/ksef_fixture.h"
@@ -210,6 +211,95 @@ TEST_F(KsefTest, AdvanceInvoiceCarriesItsOrder) {
     }
     EXPECT_FALSE(tax::ksef_rap_fa("   898"));
     EXPECT_EQ(plik_ksef("   898"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The transaction conditions come from the document's additional fields (header columns F1,
+// F2 ... defined in the enterprise's faktury file) that the e-invoice settings name.
+TEST_F(KsefTest, TransactionConditionsFromTheAdditionalFields) {
+    // NAGLOWEK with three additional fields: a date, a contract number and a free one.
+    platform::db::_close_set("NAGLOWEK");
+    const std::string where = platform::fs::map_path(platform::db::table_folder("NAGLOWEK"));
+    for (const char* f : {"NAGLOWEK.dbf", "NAGLOWEK.cdx", "NAGLOWEK.fpt"})
+        std::filesystem::remove(platform::fs::find_in_folder(where, f).empty()
+                                    ? where + "/" + f
+                                    : platform::fs::find_in_folder(where, f));
+    platform::suite::TableSchema schema = *platform::suite::find_schema("NAGLOWEK");
+    schema.fields.push_back({"F1", 'D', 8, 0});
+    schema.fields.push_back({"F2", 'C', 20, 0});
+    schema.fields.push_back({"F7", 'C', 20, 0});
+    platform::suite::create_table(where, schema);
+    ASSERT_TRUE(platform::db::_open_set("NAGLOWEK", ""));
+    // The format file and the settings, saved as the programs save them.
+    auto write = [](const std::string& file, std::vector<std::pair<std::string, Value>> vars) {
+        ASSERT_TRUE(platform::update_memfile(platform::fs::map_path(file), [&](auto& all) {
+            for (auto& v : vars) all.push_back(v);
+        }));
+    };
+    write(platform::suite::przeds_path() + "faktury.xpf", {{"FX_ILOSC", Value(3)},
+                                                           {"FX_HASH1", Value(1)},
+                                                           {"FX_N1", Value("Data umowy")},
+                                                           {"FX_HASH2", Value(2)},
+                                                           {"FX_N2", Value("Nr umowy")},
+                                                           {"FX_HASH3", Value(7)},
+                                                           {"FX_N3", Value("Uwagi dodatkowe")}});
+    const std::string ksf = platform::suite::settings_file("KSF", "0001", "1");
+    std::filesystem::create_directories(
+        std::filesystem::path(platform::fs::map_path(ksf)).parent_path());
+    auto settings = [&](const char* dumowy, const char* nrumowy) {
+        std::filesystem::remove(platform::fs::map_path(ksf));
+        write(ksf, {{"KSF_DUMOWY", Value(dumowy)},
+                    {"KSF_NRUMOWY", Value(nrumowy)},
+                    {"KSF_DZAM", Value("brak")},
+                    {"KSF_NRZAM", Value("brak")},
+                    {"KSF_NRPART", Value("brak")},
+                    {"KSF_WARUM", Value("")}});
+    };
+    int next = 900;
+    auto conditions = [&](std::initializer_list<std::pair<const char*, Value>> fields) {
+        const std::string ref = platform::padl(std::to_string(next++), 6);
+        Item i;
+        i.net = 10;
+        i.vat = 2.3;
+        i.cena_sp = 10;
+        document(ref, "Fa ", "22/03/2025", {i}, fields);
+        bool made = false;
+        try {
+            made = tax::ksef_rap_fa(ref);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_TRUE(made) << platform::term::screen_text();
+        const std::string path = tax::ksef::last_written_file();
+        xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
+        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
+        auto doc = xml::Document::load_file(path);
+        std::map<std::string, std::string> out;
+        if (!doc) return out;
+        xml::Node fa = doc->root().child("Fa");
+        if (!fa.child("WarunkiTransakcji")) return out;
+        out["node"] = "1";
+        for (const char* p : {"Umowy/DataUmowy", "Umowy/NrUmowy", "Zamowienia/NrZamowienia"})
+            if (auto t = fa.child("WarunkiTransakcji").child_text(p)) out[p] = *t;
+        return out;
+    };
+    using Map = std::map<std::string, std::string>;
+    settings("   1", "   2");
+    EXPECT_EQ(conditions({{"f1", Value(platform::make_date(2024, 3, 12))},
+                          {"f2", Value("UM/7/2024 & <a>")}}),
+              (Map{{"node", "1"},
+                   {"Umowy/DataUmowy", "2024-03-12"},
+                   {"Umowy/NrUmowy", "UM/7/2024 & <a>"}}));
+    // An empty date: the number alone.
+    EXPECT_EQ(conditions({{"f2", Value("UM/8")}}), (Map{{"node", "1"}, {"Umowy/NrUmowy", "UM/8"}}));
+    // Only a field no setting names holds a value: the element stands empty.
+    EXPECT_EQ(conditions({{"f7", Value("cokolwiek")}}), (Map{{"node", "1"}}));
+    // Every setting "brak" (or empty): no element, whatever the fields hold.
+    settings("brak", "");
+    EXPECT_EQ(conditions({{"f2", Value("UM/9")}}), Map{});
 }
 
 }  // namespace
