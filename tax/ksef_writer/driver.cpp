@@ -150,6 +150,10 @@ struct Run {
     std::string kor_param, typ_kor, nr_fa_kor_popr;
     double kw_zal = 0, wal_kor = 0;
     Party p1k, p2k, p21k;
+    // Returnable packaging settled beside the total: {reason, gross amount} charged and
+    // deducted, with their sums.
+    std::vector<std::pair<std::string, double>> obciazenia, odliczenia;
+    double suma_obc = 0, suma_odl = 0;
 };
 
 db::WorkArea& A(const char* alias) {
@@ -792,6 +796,64 @@ bool build_row(Run& r, db::WorkArea& p, bool gross, bool before, bool own_sign_c
     return true;
 }
 
+// OPAKZMAG: the reason text of the packaging item POZYCJE stands on: its name, quantity and
+// gross unit price, in UTF-8; false (with the message) when its goods card is missing.
+bool opakzmag(std::string& opak) {
+    db::WorkArea& p = A("pozycje");
+    db::WorkArea& s = A("stan_mag");
+    double price = N(p, "cena_sp");
+    if (!F(A("naglowek"), "od_brutta").as_log())
+        price += e_round(price * suite::getprocptu(Value(T(p, "vat_symbol"))) / 100, 2);
+    opak.clear();
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    s.set_order(4);
+    const std::string mag = str(N(p, "magazyn"), 3);
+    if (!s.seek(Value(text::_pl(suite::branch_key() + "11" + T(p, "material") + mag)))) {
+        kom({"Brak w magazynie " + alltrim(mag) + " opakowania " + alltrim(T(p, "material")) + ".",
+             "Plik XML nie be`dzie utworzony."},
+            5);
+        return false;
+    }
+    const int dec = static_cast<int>(memvar::num("sp_ilosc", 3));
+    opak = konwstd2utf(alltrim(T(s, "nazwa_mat")) + " (" +
+                       alltrim(str(std::fabs(N(p, "il_analit")), 13, dec)) + " * " +
+                       alltrim(str(price, 15, 2)) + ")");
+    return true;
+}
+
+// The packaging items of the document (item number 0) as the setting sp_ks_opak asks: given
+// out is charged and taken back deducted, the other way round on a kind of stock effect "4".
+bool packaging_loop(Run& r) {
+    const int mode = static_cast<int>(memvar::num("sp_ks_opak", 0));
+    if (mode >= 3) return true;
+    db::WorkArea& p = A("pozycje");
+    db::WorkArea& d = A("dokument");
+    db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+    p.set_order(1);
+    const std::string key = suite::branch_key() + r.odnosnik;
+    if (!p.seek(Value(key + "    0"))) return true;
+    const bool swapped = T(d, "magazyn") == "4";
+    for (; !p.eof() && T(p, "przeds") + T(p, "zaklad") + T(p, "odnosnik") == key &&
+           T(p, "nr_poz") == "    0";
+         p.skip(1)) {
+        const bool kauc = F(p, "dok_kauc").as_log();
+        if (T(p, "grupa") != "o" || (mode == 1 && kauc) || (mode == 2 && !kauc)) continue;
+        const double il = N(p, "il_analit");
+        if (il == 0) continue;
+        std::string opak;
+        if (!opakzmag(opak)) return false;
+        const double amount = std::fabs(N(p, "wartosc_p") + N(p, "kw_podatku"));
+        if ((il > 0) != swapped) {
+            r.obciazenia.emplace_back(opak, amount);
+            r.suma_obc += amount;
+        } else {
+            r.odliczenia.emplace_back(opak, amount);
+            r.suma_odl += amount;
+        }
+    }
+    return true;
+}
+
 bool line_loop(Run& r) {
     db::WorkArea& n = A("naglowek");
     db::WorkArea& d = A("dokument");
@@ -1007,6 +1069,7 @@ bool gather(Run& r) {
             r.wkurs = kurs;
     }
     if (!line_loop(r)) return false;
+    if (!packaging_loop(r)) return false;
     // Second stretch.
     memvar::assign("jest_waluta", Value(!w.empty() && w != "PLN" && w != "PLZ"));
     if (ewid != "OS" && ewid != "RN" && !ewid.empty()) domestic_totals(r, false);
@@ -1528,6 +1591,36 @@ void xml_stopka(Writer& w, const Run& r) {
     w.up();
 }
 
+// XML_ROZLICZENIE: the packaging charged and deducted, their sums and the balance.
+void xml_rozliczenie(Writer& w, const Run& r) {
+    auto amount = [](double v) { return alltrim(str(v, 15, 2)); };
+    w.node("Rozliczenie");
+    for (const auto& [powod, kwota] : r.obciazenia) {
+        w.node("Obciazenia");
+        w.raw("Kwota", amount(kwota));
+        w.raw("Powod", powod);
+        w.up();
+    }
+    if (r.suma_obc > 0) w.raw("SumaObciazen", amount(r.suma_obc));
+    for (const auto& [powod, kwota] : r.odliczenia) {
+        w.node("Odliczenia");
+        w.raw("Kwota", amount(kwota));
+        w.raw("Powod", powod);
+        w.up();
+    }
+    if (r.suma_odl > 0) w.raw("SumaOdliczen", amount(r.suma_odl));
+    if (r.rodzaj.rfind("KOR", 0) == 0) {
+        const double balance = e_round(r.p15 + r.suma_odl - r.suma_obc, 2);
+        if (balance < 0) w.raw("DoZaplaty", amount(-balance));
+        if (balance > 0) w.raw("DoRozliczenia", amount(balance));
+    } else {
+        const double balance = e_round(r.p15 + r.suma_obc - r.suma_odl, 2);
+        if (balance > 0) w.raw("DoZaplaty", amount(balance));
+        if (balance < 0) w.raw("DoRozliczenia", amount(balance));
+    }
+    w.up();
+}
+
 // The variables of a settings file by name (canonical), read without touching the run's.
 class SettingsFile {
   public:
@@ -1787,6 +1880,7 @@ bool write_tree(xml::TXML& x, Run& r) {
         w.up();
     }
     if (w.ok && !r.rows.empty()) xml_wiersze(w, r.rows);
+    if (w.ok && (!r.obciazenia.empty() || !r.odliczenia.empty())) xml_rozliczenie(w, r);
     if (w.ok) xml_platnosc(w, r);
     if (w.ok) wartrans(w);
     if (w.ok && (r.rodzaj == "ZAL" || r.rodzaj == "ROZ")) xml_zamow(w);

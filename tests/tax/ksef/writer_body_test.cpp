@@ -1,6 +1,7 @@
-// The correction parameters of a general correction: the stored string's layout, the screen
-// that edits it (driven by keys on the virtual console), and what the writer makes of it in
-// the e-invoice file (checked against the official schema).
+// Parts of the e-invoice body beyond the lines and totals: the correction parameters (their
+// stored layout, the screen that edits them, driven by keys on the virtual console, and what
+// the writer makes of them), the order of an advance invoice, the transaction conditions and
+// the packaging settlement, each file checked against the official schema.
 #include <cmath>
 
 #include "platform/core/memfile.h"
@@ -300,6 +301,101 @@ TEST_F(KsefTest, TransactionConditionsFromTheAdditionalFields) {
     // Every setting "brak" (or empty): no element, whatever the fields hold.
     settings("brak", "");
     EXPECT_EQ(conditions({{"f2", Value("UM/9")}}), Map{});
+}
+
+}  // namespace
+
+namespace {
+
+// Packaging given out and taken back (item number 0) settled in Rozliczenie as the setting
+// sp_ks_opak asks; a net-priced document shows the gross unit price in the reason.
+TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
+    const std::string name =
+        platform::alltrim(platform::db::field_text(area("stan_mag"), "nazwa_mat"));
+    int next = 900;
+    struct Pack {
+        double il, net, vat;
+        bool kauc;
+    };
+    auto invoice = [&](double mode, const char* kind, const std::string& material) {
+        platform::memvar::assign("sp_ks_opak", Value(mode));
+        const std::string ref = platform::padl(std::to_string(next++), 6);
+        Item i;
+        i.net = 100;
+        i.vat = 23;
+        i.cena_sp = 100;
+        document(ref, kind, "P/" + ref, {i});
+        for (const Pack& p :
+             {Pack{10, 10, 2.3, false}, Pack{-4, -4, -0.92, false}, Pack{2, 20, 4.6, true}})
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value(ref)},
+                            {"nr_poz", Value("    0")},
+                            {"material", Value(material)},
+                            {"magazyn", Value(magazyn, 3, 0)},
+                            {"grupa", Value("o")},
+                            {"dok_kauc", Value(p.kauc)},
+                            {"il_analit", Value(p.il, 13, 5)},
+                            {"cena_sp", Value(p.kauc ? 10.0 : 1.0, 13, 2)},
+                            {"wartosc_p", Value(p.net, 15, 2)},
+                            {"kw_podatku", Value(p.vat, 15, 2)},
+                            {"vat_symbol", Value("S")}});
+        return ref;
+    };
+    struct Row {
+        std::string kwota, powod;
+        bool operator==(const Row&) const = default;
+    };
+    struct Seen {
+        std::vector<Row> obc, odl;
+        std::string suma_obc, suma_odl, do_zaplaty, do_rozliczenia;
+        bool present = false;
+    };
+    auto written = [&](const std::string& ref) {
+        Seen out;
+        EXPECT_TRUE(tax::ksef_rap_fa(ref)) << platform::term::screen_text();
+        const std::string path = tax::ksef::last_written_file();
+        xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
+        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
+        auto doc = xml::Document::load_file(path);
+        if (!doc) return out;
+        xml::Node r = doc->root().child("Fa").child("Rozliczenie");
+        if (!r) return out;
+        out.present = true;
+        for (auto& n : r.children("Obciazenia"))
+            out.obc.push_back(
+                {n.child_text("Kwota").value_or(""), n.child_text("Powod").value_or("")});
+        for (auto& n : r.children("Odliczenia"))
+            out.odl.push_back(
+                {n.child_text("Kwota").value_or(""), n.child_text("Powod").value_or("")});
+        out.suma_obc = r.child_text("SumaObciazen").value_or("");
+        out.suma_odl = r.child_text("SumaOdliczen").value_or("");
+        out.do_zaplaty = r.child_text("DoZaplaty").value_or("");
+        out.do_rozliczenia = r.child_text("DoRozliczenia").value_or("");
+        return out;
+    };
+    const std::string utf_name = tax::ksef::konwstd2utf(name);
+    const Row ten{"12.30", utf_name + " (10.000 * 1.23)"};
+    const Row four{"4.92", utf_name + " (4.000 * 1.23)"};
+    const Row deposit{"24.60", utf_name + " (2.000 * 12.30)"};
+    // All packaging.
+    Seen s = written(invoice(0, "Fa ", material));
+    EXPECT_EQ(s.obc, (std::vector<Row>{ten, deposit}));
+    EXPECT_EQ(s.odl, (std::vector<Row>{four}));
+    EXPECT_EQ(s.suma_obc, "36.90");
+    EXPECT_EQ(s.suma_odl, "4.92");
+    EXPECT_EQ(s.do_zaplaty, "154.98");  // 123 + 36.90 - 4.92
+    // Not deposit packaging / deposit packaging only / none.
+    s = written(invoice(1, "Fa ", material));
+    EXPECT_EQ(s.obc, (std::vector<Row>{ten}));
+    EXPECT_EQ(s.odl, (std::vector<Row>{four}));
+    s = written(invoice(2, "Fa ", material));
+    EXPECT_EQ(s.obc, (std::vector<Row>{deposit}));
+    EXPECT_TRUE(s.odl.empty());
+    EXPECT_EQ(s.suma_odl, "");
+    EXPECT_FALSE(written(invoice(3, "Fa ", material)).present);
+    // A packaging card missing from the warehouse: no file.
+    EXPECT_FALSE(tax::ksef_rap_fa(invoice(0, "Fa ", "BRAK-OPAK")));
 }
 
 }  // namespace
