@@ -982,6 +982,43 @@ bool exemption(Run& r) {
 
 // ---- The data of the run ----------------------------------------------------------------------
 
+// DAJ_WZKI: the goods-issue documents a secondary invoice was issued for, listed in its
+// description (lines of 65 characters: kind, number, date; a line beginning "/" ends them).
+std::vector<std::string> daj_wzki() {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    std::vector<std::string> out;
+    std::string opis = alltrim(db::field_text(n, "opis"));
+    if (opis.empty() || N(n, "wtorny") != 1 || !F(n, "czy_nic").as_log()) return out;
+    db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
+    d.set_order(1);
+    if (!d.seek(Value(suite::branch_key() + T(n, "dokument")))) return out;
+    bool list = false;
+    if (T(d, "fiskalny") == "1") {
+        list = !alltrim(T(n, "nip_parag")).empty();
+    } else {
+        const std::string first = padr(opis, 65);
+        const std::string kind = first.substr(0, 3), nr = first.substr(4, 50);
+        const std::string day = first.substr(55, 10);
+        const std::string date = day.substr(6, 4) + day.substr(3, 2) + day.substr(0, 2);
+        n.set_order(1);
+        if (n.seek(Value(suite::branch_key() + kind + date + nr)) &&
+            d.seek(Value(suite::branch_key() + kind)))
+            list = T(d, "fiskalny") != "1" && T(d, "magazyn") != "7";
+    }
+    if (!list) return out;
+    const size_t end = opis.find("\r\n/");
+    if (end != std::string::npos) opis.resize(end);
+    while (!opis.empty()) {
+        const std::string line = padr(opis.substr(0, 54), 54);
+        out.push_back(alltrim(line.substr(0, 3)) + " " + alltrim(line.substr(4, 50)));
+        opis = opis.find("\r\n") != std::string::npos && opis.size() > 67 ? opis.substr(67)
+                                                                          : std::string();
+    }
+    return out;
+}
+
 bool gather(Run& r) {
     db::WorkArea& n = A("naglowek");
     db::WorkArea& d = A("dokument");
@@ -1005,6 +1042,7 @@ bool gather(Run& r) {
     const Date d_plat = earliest_payment(n);
     r.p1_date = F(n, "data_dok");
     r.p2_numer = alltrim(T(n, "dokument")) + " " + alltrim(T(n, "nr_dowodu"));
+    r.wzki = daj_wzki();
     const Date dost = F(n, "data_dost").date();
     Date p6 = F(n, "data_dok").date();
     if (!d_plat.empty() && !dost.empty())

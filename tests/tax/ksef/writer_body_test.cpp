@@ -399,3 +399,39 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A secondary invoice lists in its description the goods issues it was made for: one WZ per
+// line up to a line beginning "/"; a first listed document that is an order gives none.
+TEST_F(KsefTest, SecondaryInvoiceListsItsGoodsIssues) {
+    Item i;
+    i.net = 10;
+    i.vat = 2.3;
+    i.cena_sp = 10;
+    document("   801", "Wz ", "WZ 12/2025", {i});
+    document("   802", "Wz ", "WZ 13/2025", {i});
+    document("   803", "Zm ", "ZM 14/2025", {i});
+    auto line_of = [](const char* kind, const char* nr) {
+        return std::string(kind) + " " + platform::padr(nr, 50) + " 05-03-2025\r\n";
+    };
+    auto wz = [&](const std::string& ref, const std::string& opis) {
+        document(ref, "Fa ", "FV " + ref, {i},
+                 {{"wtorny", Value(1)}, {"czy_nic", Value(true)}, {"opis", Value(opis)}});
+        std::vector<std::string> out;
+        EXPECT_TRUE(tax::ksef_rap_fa(ref)) << platform::term::screen_text();
+        const std::string path = tax::ksef::last_written_file();
+        xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
+        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
+        if (auto doc = xml::Document::load_file(path))
+            for (auto& n : doc->root().child("Fa").children("WZ")) out.push_back(n.text());
+        return out;
+    };
+    EXPECT_EQ(wz("   900", line_of("Wz ", "WZ 12/2025") + line_of("Wz ", "WZ 13/2025") +
+                               "/ dalej uwagi\r\n" + line_of("Wz ", "WZ 99/2025")),
+              (std::vector<std::string>{"Wz WZ 12/2025", "Wz WZ 13/2025"}));
+    EXPECT_TRUE(wz("   901", line_of("Zm ", "ZM 14/2025")).empty());
+    EXPECT_TRUE(wz("   902", line_of("Wz ", "WZ 77/2025")).empty());  // no such document
+}
+
+}  // namespace
