@@ -435,3 +435,68 @@ TEST_F(KsefTest, SecondaryInvoiceListsItsGoodsIssues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-stop-shop sale (register kind "OS") to a German buyer, in euro: the OSS totals P_13_5
+// and P_14_5 from the header, and each line's rate of the buyer's country as P_12_XII.
+TEST_F(KsefTest, OneStopShopDocument) {
+    std::vector<platform::suite::VatRateRow> rows = {{1, "DE", 1, "A", 19, "19%", true},
+                                                     {1, "DE", 2, "B", 7, "7%", true}};
+    platform::suite::append_to_table(dir, "VATRATES", [&](platform::db::WorkArea& w) {
+        for (const platform::suite::VatRateRow& r : rows) {
+            platform::suite::append(w);
+            platform::suite::put(w, "rodzaj", Value(r.rodzaj));
+            platform::suite::put(w, "kraj", Value(r.kraj));
+            platform::suite::put(w, "pozycja", Value(r.pozycja));
+            platform::suite::put(w, "symbol", Value(r.symbol));
+            platform::suite::put(w, "procent", Value(r.procent, 6, 2));
+            platform::suite::put(w, "opis", Value(r.opis));
+            platform::suite::put(w, "aktywna", Value(true));
+        }
+    });
+    set_kind("Fa ", {{"rodz_ewid", Value("OS")}});
+    set_customer("1", {{"nip", Value("DE123456789")}});
+    Item a;
+    a.net = 100;
+    a.vat = 19;
+    a.cena_sp = 100;
+    a.wnet = 100;
+    a.wvat = 19;
+    a.wcena = 100;
+    Item b = a;
+    b.net = b.wnet = b.cena_sp = b.wcena = 50;
+    b.vat = b.wvat = 3.5;
+    document("   900", "Fa ", "FV 1/OSS", {a, b}, {{"waluta", Value("EUR")}});
+    {
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011   900")));
+        set(p, {{"id_st_oss", Value(1)}});
+        p.skip(1);
+        set(p, {{"id_st_oss", Value(2)}});
+    }
+    bool made = false;
+    try {
+        made = tax::ksef_rap_fa("   900");
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\n" << platform::term::screen_text();
+    }
+    ASSERT_TRUE(made) << platform::term::screen_text();
+    const std::string path = tax::ksef::last_written_file();
+    xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
+    auto doc = xml::Document::load_file(path);
+    ASSERT_TRUE(doc);
+    xml::Node fa = doc->root().child("Fa");
+    EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
+    EXPECT_NEAR(std::atof(fa.child_text("P_13_5").value_or("").c_str()), 150, 0.001);
+    EXPECT_NEAR(std::atof(fa.child_text("P_14_5").value_or("").c_str()), 22.5, 0.001);
+    auto lines = fa.children("FaWiersz");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].child_text("P_12_XII").value_or(""), "19.00");
+    EXPECT_EQ(lines[1].child_text("P_12_XII").value_or(""), "7.00");
+    EXPECT_FALSE(lines[0].child("P_12"));
+}
+
+}  // namespace
