@@ -214,6 +214,18 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
         return n;
     };
     EXPECT_EQ(rows(), 3);
+    // Ctrl+F3 of the browse: the seller's name searched without its blanks (7th column).
+    {
+        k.set_order(4);
+        k.go_top();
+        platform::term::clear_keyboard();
+        for (int i = 0; i < 6; ++i) platform::term::push_key(platform::term::K_DOWN);
+        platform::term::push_key(platform::term::K_ENTER);
+        platform::term::_keyboard("syn\"zb\r");  // after the first row, k3
+        EXPECT_TRUE(
+            tax::ksef_files::search_columns(k, tax::ksef_imp::register_search_columns(), ""));
+        EXPECT_EQ(platform::alltrim(db::field_text(k, "nr_ksef")), k1);
+    }
     {
         ASSERT_TRUE(db::_open_local(folder, "DOKI_IMP.dbf", "DOKI_IMP", "S"));
         db::WorkArea* d = db::areas().find("doki_imp");
