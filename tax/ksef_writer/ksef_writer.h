@@ -63,6 +63,13 @@ std::string compose_kor_param(const KorParam& p);
 // The schema's TypKorekty code of a stored string ("" when position 1 holds none).
 std::string typ_korekty(std::string_view stored);
 
+// KSEF_RUNLINK(folder, , link, @aParam): runs the link program <link> of the folder with the
+// INI file aParam[1] (quoted in the caller's list afterwards) and the further parameters, in
+// that folder; true when it left no error file (<folder>/logs/<link>.err). ERR_LINK(folder,
+// link): the error file exists (offered in the viewer).
+bool ksef_runlink(const std::string& folder, const std::string& link, platform::Value& params);
+bool err_link(const std::string& folder, const std::string& link);
+
 // FB_FA_KSEF(reference): the driver, on the tables its callers have open. Returns ok_dok.
 bool fb_fa_ksef(const std::string& odnosnik);
 

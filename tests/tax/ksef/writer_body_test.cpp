@@ -3,8 +3,10 @@
 // the writer makes of them), the order of an advance invoice, the transaction conditions and
 // the packaging settlement, each file checked against the official schema.
 #include <cmath>
+#include <fstream>
 
 #include "platform/core/memfile.h"
+#include "platform/term/backend.h"
 #include "platform/term/keys.h"
 #include "platform/xml/xml.h"
 #include "tests/tax/ksef/ksef_fixture.h"
@@ -497,6 +499,48 @@ TEST_F(KsefTest, OneStopShopDocument) {
     EXPECT_EQ(lines[0].child_text("P_12_XII").value_or(""), "19.00");
     EXPECT_EQ(lines[1].child_text("P_12_XII").value_or(""), "7.00");
     EXPECT_FALSE(lines[0].child("P_12"));
+}
+
+}  // namespace
+
+namespace {
+
+// The link program runs in its folder from an argument list (the INI path and the further
+// parameters as they are); its error file in logs makes the answer false.
+TEST_F(KsefTest, LinkProgramRunsWithItsIniAndReportsItsErrorFile) {
+    const std::filesystem::path folder = std::filesystem::current_path() / "link";
+    std::filesystem::create_directories(folder / "logs");
+    {
+        std::ofstream p(folder / "zlacze");
+        p << "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" > args.txt\n"
+             "[ \"$2\" = 'zle; rm -rf x' ] && echo blad > logs/zlacze.err\nexit 0\n";
+    }
+    std::filesystem::permissions(folder / "zlacze", std::filesystem::perms::owner_all);
+    const std::string ini = (folder / "dane.ini").string();
+    std::ofstream(ini) << "[KSeF]\n";
+    auto args = [&] {
+        std::ifstream in(folder / "args.txt");
+        std::string l;
+        std::getline(in, l);
+        return l;
+    };
+    Value params = Value::array({Value(ini), Value("dobrze")});
+    EXPECT_TRUE(tax::ksef::ksef_runlink(folder.string(), "zlacze", params));
+    EXPECT_EQ(args(), ini + "|dobrze");
+    EXPECT_EQ(params.at(1).str(), "\"" + ini + "\"");
+    params = Value::array({Value(ini), Value("zle; rm -rf x")});
+    // The question comes after the keyboard was emptied: answered from the console's keys.
+    static_cast<platform::term::VirtualBackend&>(platform::term::backend()).type("N");
+    EXPECT_FALSE(tax::ksef::ksef_runlink(folder.string(), "zlacze", params));
+    EXPECT_EQ(args(), ini + "|zle; rm -rf x");
+    EXPECT_TRUE(std::filesystem::exists(folder / "logs" / "zlacze.err"));
+    // A run deletes the error file of the run before.
+    params = Value::array({Value(ini), Value("dobrze")});
+    EXPECT_TRUE(tax::ksef::ksef_runlink(folder.string(), "zlacze", params));
+    // No INI file: refused before anything runs.
+    params = Value::array({Value((folder / "brak.ini").string())});
+    platform::term::keyboard("\r");
+    EXPECT_FALSE(tax::ksef::ksef_runlink(folder.string(), "zlacze", params));
 }
 
 }  // namespace
