@@ -1222,16 +1222,13 @@ void podmiot1(Writer& w, const Party& p) {
     if (w.ok) w.x.ParentNode();
 }
 
-// XML_DIDENT2.
-void dident2(Writer& w, int which, const Party& p) {
-    w.node("DaneIdentyfikacyjne");
-    if (!w.ok) return;
-    const std::string id_wew = alltrim(p.id_wew);
+// The identification of a buyer or third party, the first that applies: none (BrakID), an EU
+// code with its VAT number, a NIP, another identifier; an EU code or number alone is refused
+// with its message.
+void identification(Writer& w, const Party& p, const std::string& no_vat_number,
+                    const std::string& no_eu_code) {
     const bool no_nip = p.nip.empty() || upper_ascii(alltrim(p.nip)) == "BRAK";
-    const char* whose = which == 2 ? "nabywcy." : "podatnika innego.";
-    if (which == 3 && !id_wew.empty() && id_wew != "-") {
-        w.raw("IDWew", p.id_wew);
-    } else if (no_nip && p.kod_ue.empty() && p.nr_vat_ue.empty() && p.nr_id.empty()) {
+    if (no_nip && p.kod_ue.empty() && p.nr_vat_ue.empty() && p.nr_id.empty()) {
         w.raw("BrakID", "1");
     } else if (!p.kod_ue.empty() && !p.nr_vat_ue.empty() && p.nr_id.empty()) {
         w.raw("KodUE", p.kod_ue);
@@ -1240,13 +1237,23 @@ void dident2(Writer& w, int which, const Party& p) {
         w.raw("NIP", p.nip);
     } else if (!p.nr_id.empty()) {
         w.raw("NrID", p.nr_id);
-    } else if (!p.kod_ue.empty()) {
-        kom({kTitle, std::string("Brak numeru identyfikacyjnego VAT ") + whose});
-        w.ok = false;
     } else {
-        kom({kTitle, std::string("Brak kodu VAT UE ") + whose});
+        kom({kTitle, p.kod_ue.empty() ? no_eu_code : no_vat_number});
         w.ok = false;
     }
+}
+
+// XML_DIDENT2.
+void dident2(Writer& w, int which, const Party& p) {
+    w.node("DaneIdentyfikacyjne");
+    if (!w.ok) return;
+    const std::string id_wew = alltrim(p.id_wew);
+    const std::string whose = which == 2 ? "nabywcy." : "podatnika innego.";
+    if (which == 3 && !id_wew.empty() && id_wew != "-")
+        w.raw("IDWew", p.id_wew);
+    else
+        identification(w, p, "Brak numeru identyfikacyjnego VAT " + whose,
+                       "Brak kodu VAT UE " + whose);
     if (w.ok && p.nazwa.empty()) {
         kom({"Brak nazwy podmiotu " + std::to_string(which)});
         w.ok = false;
@@ -1446,24 +1453,9 @@ void xml_korekta(Writer& w, const Run& r) {
         const Party& p = r.p2k;
         w.node("Podmiot2K");
         w.node("DaneIdentyfikacyjne");
-        const bool no_nip = p.nip.empty() || upper_ascii(alltrim(p.nip)) == "BRAK";
-        if (!w.ok) {
-        } else if (no_nip && p.kod_ue.empty() && p.nr_vat_ue.empty() && p.nr_id.empty()) {
-            w.raw("BrakID", "1");
-        } else if (!p.kod_ue.empty() && !p.nr_vat_ue.empty() && p.nr_id.empty()) {
-            w.raw("KodUE", p.kod_ue);
-            w.raw("NrVatUE", p.nr_vat_ue);
-        } else if (!p.nip.empty() && p.nr_id.empty()) {
-            w.raw("NIP", p.nip);
-        } else if (!p.nr_id.empty()) {
-            w.raw("NrID", p.nr_id);
-        } else if (!p.kod_ue.empty()) {
-            kom({kTitle, "Brak w bloku [Podmiot2K] numeru identyfikacyjnego VAT nabywcy."});
-            w.ok = false;
-        } else {
-            kom({kTitle, "Brak w bloku [Podmiot2K] kodu nabywcy VAT UE."});
-            w.ok = false;
-        }
+        if (w.ok)
+            identification(w, p, "Brak w bloku [Podmiot2K] numeru identyfikacyjnego VAT nabywcy.",
+                           "Brak w bloku [Podmiot2K] kodu nabywcy VAT UE.");
         if (w.ok && p.nazwa.empty()) {
             kom({"Tworzenie dokumentu XML.", "Brak nazwy podatnka 2 na dokumencie korygowanym."},
                 4);

@@ -383,7 +383,6 @@ TEST_F(ExchangeTest, CertificateDefaultIsUniqueAndThePasswordEnciphered) {
     EXPECT_EQ(platform::term::text_at(10, 10, 4), "*** ");
 }
 
-
 // A certificate downloaded from KSeF (.crt and .key in a folder the operator types) is copied
 // into the environment's folder as .crt and .pem; the certificate list offers it by name and
 // Del erases its files.

@@ -17,10 +17,6 @@ namespace xml = platform::xml;
 
 namespace {
 
-const std::string kFa3Schema =
-    std::string(ZEL_SHARED_DIR) + "/schemas/ksef/schemat_FA(3)_v1-0E.xsd";
-const std::string kFa3Catalog = std::string(ZEL_SHARED_DIR) + "/schemas/catalog.xml";
-
 std::string spaces(size_t n) {
     return std::string(n, ' ');
 }
@@ -113,18 +109,7 @@ TEST_F(KsefTest, CorrectionParametersReachTheFile) {
              {{"uwagi", Value("Zwrot towaru")},
               {"nr_obcego", Value(platform::padl("   899", 15))},
               {"kor_param", Value(tax::ksef::compose_kor_param(p))}});
-    bool made = false;
-    try {
-        made = tax::ksef_rap_fa("   900");
-    } catch (const std::exception& e) {
-        FAIL() << e.what() << "\n" << platform::term::screen_text();
-    }
-    ASSERT_TRUE(made) << platform::term::screen_text();
-    const std::string path = tax::ksef::last_written_file();
-    xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
-    ASSERT_TRUE(v.schema_loaded);
-    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
-    auto doc = xml::Document::load_file(path);
+    auto doc = written("   900");
     ASSERT_TRUE(doc);
     xml::Node root = doc->root();
     auto text = [&](const char* p) { return root.child_text(p).value_or("<none>"); };
@@ -182,17 +167,7 @@ TEST_F(KsefTest, AdvanceInvoiceCarriesItsOrder) {
              {{"odn_poprz", Value("   898")}, {"odn_nast", Value("ZAMK")}});
     for (const char* ref : {"   898", "   900"}) {
         SCOPED_TRACE(ref);
-        bool made = false;
-        try {
-            made = tax::ksef_rap_fa(ref);
-        } catch (const std::exception& e) {
-            FAIL() << e.what() << "\n" << platform::term::screen_text();
-        }
-        ASSERT_TRUE(made) << platform::term::screen_text();
-        const std::string path = tax::ksef::last_written_file();
-        xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
-        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
-        auto doc = xml::Document::load_file(path);
+        auto doc = written(ref);
         ASSERT_TRUE(doc);
         xml::Node order = doc->root().child("Fa").child("Zamowienie");
         EXPECT_EQ(order.child_text("WartoscZamowienia").value_or(""), "300.00");
@@ -269,17 +244,7 @@ TEST_F(KsefTest, TransactionConditionsFromTheAdditionalFields) {
         i.vat = 2.3;
         i.cena_sp = 10;
         document(ref, "Fa ", "22/03/2025", {i}, fields);
-        bool made = false;
-        try {
-            made = tax::ksef_rap_fa(ref);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-        EXPECT_TRUE(made) << platform::term::screen_text();
-        const std::string path = tax::ksef::last_written_file();
-        xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
-        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
-        auto doc = xml::Document::load_file(path);
+        auto doc = written(ref);
         std::map<std::string, std::string> out;
         if (!doc) return out;
         xml::Node fa = doc->root().child("Fa");
@@ -353,13 +318,9 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
         std::string suma_obc, suma_odl, do_zaplaty, do_rozliczenia;
         bool present = false;
     };
-    auto written = [&](const std::string& ref) {
+    auto settled = [&](const std::string& ref) {
         Seen out;
-        EXPECT_TRUE(tax::ksef_rap_fa(ref)) << platform::term::screen_text();
-        const std::string path = tax::ksef::last_written_file();
-        xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
-        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
-        auto doc = xml::Document::load_file(path);
+        auto doc = written(ref);
         if (!doc) return out;
         xml::Node r = doc->root().child("Fa").child("Rozliczenie");
         if (!r) return out;
@@ -381,21 +342,21 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     const Row four{"4.92", utf_name + " (4.000 * 1.23)"};
     const Row deposit{"24.60", utf_name + " (2.000 * 12.30)"};
     // All packaging.
-    Seen s = written(invoice(0, "Fa ", material));
+    Seen s = settled(invoice(0, "Fa ", material));
     EXPECT_EQ(s.obc, (std::vector<Row>{ten, deposit}));
     EXPECT_EQ(s.odl, (std::vector<Row>{four}));
     EXPECT_EQ(s.suma_obc, "36.90");
     EXPECT_EQ(s.suma_odl, "4.92");
     EXPECT_EQ(s.do_zaplaty, "154.98");  // 123 + 36.90 - 4.92
     // Not deposit packaging / deposit packaging only / none.
-    s = written(invoice(1, "Fa ", material));
+    s = settled(invoice(1, "Fa ", material));
     EXPECT_EQ(s.obc, (std::vector<Row>{ten}));
     EXPECT_EQ(s.odl, (std::vector<Row>{four}));
-    s = written(invoice(2, "Fa ", material));
+    s = settled(invoice(2, "Fa ", material));
     EXPECT_EQ(s.obc, (std::vector<Row>{deposit}));
     EXPECT_TRUE(s.odl.empty());
     EXPECT_EQ(s.suma_odl, "");
-    EXPECT_FALSE(written(invoice(3, "Fa ", material)).present);
+    EXPECT_FALSE(settled(invoice(3, "Fa ", material)).present);
     // A packaging card missing from the warehouse: no file.
     EXPECT_FALSE(tax::ksef_rap_fa(invoice(0, "Fa ", "BRAK-OPAK")));
 }
@@ -421,11 +382,7 @@ TEST_F(KsefTest, SecondaryInvoiceListsItsGoodsIssues) {
         document(ref, "Fa ", "FV " + ref, {i},
                  {{"wtorny", Value(1)}, {"czy_nic", Value(true)}, {"opis", Value(opis)}});
         std::vector<std::string> out;
-        EXPECT_TRUE(tax::ksef_rap_fa(ref)) << platform::term::screen_text();
-        const std::string path = tax::ksef::last_written_file();
-        xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
-        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
-        if (auto doc = xml::Document::load_file(path))
+        if (auto doc = written(ref))
             for (auto& n : doc->root().child("Fa").children("WZ")) out.push_back(n.text());
         return out;
     };
@@ -478,17 +435,7 @@ TEST_F(KsefTest, OneStopShopDocument) {
         p.skip(1);
         set(p, {{"id_st_oss", Value(2)}});
     }
-    bool made = false;
-    try {
-        made = tax::ksef_rap_fa("   900");
-    } catch (const std::exception& e) {
-        FAIL() << e.what() << "\n" << platform::term::screen_text();
-    }
-    ASSERT_TRUE(made) << platform::term::screen_text();
-    const std::string path = tax::ksef::last_written_file();
-    xml::Validation v = xml::validate_file(path, kFa3Schema, kFa3Catalog);
-    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
-    auto doc = xml::Document::load_file(path);
+    auto doc = written("   900");
     ASSERT_TRUE(doc);
     xml::Node fa = doc->root().child("Fa");
     EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
