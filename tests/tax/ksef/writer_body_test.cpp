@@ -10,6 +10,7 @@
 #include "platform/term/keys.h"
 #include "platform/xml/xml.h"
 #include "tests/tax/ksef/ksef_fixture.h"
+#include "tests/tax/tax_fixture.h"
 
 using namespace ksef_test;
 using platform::Value;
@@ -400,20 +401,7 @@ namespace {
 // A one-stop-shop sale (register kind "OS") to a German buyer, in euro: the OSS totals P_13_5
 // and P_14_5 from the header, and each line's rate of the buyer's country as P_12_XII.
 TEST_F(KsefTest, OneStopShopDocument) {
-    std::vector<platform::suite::VatRateRow> rows = {{1, "DE", 1, "A", 19, "19%", true},
-                                                     {1, "DE", 2, "B", 7, "7%", true}};
-    platform::suite::append_to_table(dir, "VATRATES", [&](platform::db::WorkArea& w) {
-        for (const platform::suite::VatRateRow& r : rows) {
-            platform::suite::append(w);
-            platform::suite::put(w, "rodzaj", Value(r.rodzaj));
-            platform::suite::put(w, "kraj", Value(r.kraj));
-            platform::suite::put(w, "pozycja", Value(r.pozycja));
-            platform::suite::put(w, "symbol", Value(r.symbol));
-            platform::suite::put(w, "procent", Value(r.procent, 6, 2));
-            platform::suite::put(w, "opis", Value(r.opis));
-            platform::suite::put(w, "aktywna", Value(true));
-        }
-    });
+    tax_testing::add_de_rates(dir);
     set_kind("Fa ", {{"rodz_ewid", Value("OS")}});
     set_customer("1", {{"nip", Value("DE123456789")}});
     Item a;
