@@ -12,6 +12,7 @@ unset ZEL_E2E_DEMO  # a fresh folder of our own, not the run's shared copy
 sender="$4"
 stand_in="$5"
 source "$(dirname "$0")/../e2e/app_zelmoran/e2e_lib.sh"
+source "$(dirname "$0")/../e2e/einvoice/einvoice_lib.sh"
 e2e_setup "$1" "$2" "$3"
 
 data="$cfg/P0001"
@@ -53,39 +54,6 @@ save_one_invoice() {
   wait_gone "Przegląd i edycja dokumentów"
 }
 
-open_ksef_menu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Down Down Down   # "KSeF"
-  keys Enter
-  wait_for "Wysyłka e-faktur do KSeF"
-}
-open_queue() {
-  open_ksef_menu
-  keys Enter
-  wait_for "Wybierz miesiąc"
-  keys Enter
-}
-at_main_menu() {
-  local now
-  now="$(screen)"
-  grep -qF "$MAIN_MENU" <<<"$now" && ! grep -qF "Wysyłka e-faktur do KSeF" <<<"$now" &&
-    ! grep -qF "Chcesz opuścić import danych?" <<<"$now" &&
-    ! grep -qF "Czy kontynuować przegląd ?" <<<"$now"
-}
-back_to_main_menu() {
-  for ((n = 0; n < 20; n++)); do
-    at_main_menu && return 0
-    if screen | grep -qF "Czy kontynuować przegląd ?"; then
-      keys N
-    elif screen | grep -qF "Chcesz opuścić import danych?"; then
-      keys T
-    else
-      keys Escape
-    fi
-    sleep 0.3
-  done
-  e2e_fail "the main menu did not come back"
-}
 
 # ---- two invoices, handed off from the queue ---------------------------------------------------
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
@@ -229,16 +197,11 @@ wait_for "Liczba zaimportowanych plików:"
 keys Enter
 wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
 wait_for "ZAKUP/77/2026" 30
-# Out of the register and the import options; the options menu closes before its question is
-# drawn, so the question is waited for.
+# Out of the register and the import options.
 keys Escape
 wait_for "Czy kontynuować przegląd ?"
 keys N
-wait_for "Opcje importu danych z KSeF"
-keys Escape
-wait_for "Chcesz opuścić import danych?"
-keys T
-wait_gone "Chcesz opuścić import danych?"
+leave_import_options
 back_to_main_menu
 leave_program
 e2e_expect_end 0
