@@ -275,6 +275,18 @@ void HandOff::send(std::vector<Item>& items) {
         if (done(it) || !get(it, kError).empty() || !get(it, kNumber).empty() ||
             !get(it, kInvoiceRef).empty() || !get(it, kSession).empty())
             continue;
+        // The document's header is held while its invoice is sent, so that no operator opens
+        // it for editing meanwhile; one being edited now is sent in a later pass.
+        std::unique_ptr<platform::db::SemaphoreHold> editing_barred;
+        if (!headers_) headers_.emplace(data_folder_);
+        if (uint32_t rec = headers_->find(enterprise_, branch_, queue_->text(it.row, "odnosnik"))) {
+            editing_barred = headers_->hold(rec);
+            if (!editing_barred) {
+                log_.line("Dokument pliku " + it.file +
+                          " jest edytowany na innej stacji; wysylka w nastepnym przebiegu");
+                continue;
+            }
+        }
         std::string why;
         auto path = pfs::safe_join(folder_, it.file, &why);
         std::string xml;

@@ -160,6 +160,14 @@ bool HeaderTable::write_guarded(uint32_t rec,
     return write(rec, fields);
 }
 
+std::unique_ptr<db::SemaphoreHold> HeaderTable::hold(uint32_t rec) {
+    db::AreaGuard current(area_);
+    db::areas().area(area_)->go_to(rec);
+    auto held = std::make_unique<db::SemaphoreHold>(false);
+    if (!*held) return nullptr;
+    return held;
+}
+
 EnterpriseRecord enterprise_of(const std::string& data_folder) {
     std::filesystem::path folder = std::filesystem::path(data_folder).lexically_normal();
     if (folder.filename().empty()) folder = folder.parent_path();

@@ -7,11 +7,13 @@
 // and the enterprises PRZEDS of the configuration folder (read only).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/db/holds.h"
 
 namespace ksef {
 
@@ -57,6 +59,9 @@ class HeaderTable : public SharedTable {
     // written, when another station holds either (an operator editing the document).
     bool write_guarded(uint32_t rec,
                        const std::vector<std::pair<std::string, platform::Value>>& fields);
+    // The header's semaphore for as long as the result lives (null when another station
+    // holds it: an operator editing the document).
+    std::unique_ptr<platform::db::SemaphoreHold> hold(uint32_t rec);
 };
 
 // The enterprise of a data folder as PRZEDS of its configuration folder (the folder above)

@@ -461,9 +461,10 @@ TEST(KsefSender, LockedQueueIsWrittenInTheNextPass) {
     EXPECT_EQ(server.accepted().size(), 2u);
 }
 
-// An operator edits a document (holding its header's semaphore) while it is numbered: its row
-// gets the number at once, its header in the next pass, and nothing is sent again.
-TEST(KsefSender, HeaderHeldByAnOperatorGetsItsNumberInTheNextPass) {
+// An operator edits a document (holding its header's semaphore): its invoice is not sent
+// meanwhile (the editor may still change it); the others are sent and their headers get their
+// numbers; the next pass sends it, each invoice numbered once.
+TEST(KsefSender, DocumentBeingEditedIsSentInTheNextPass) {
     Enterprise e;
     StandIn server(e.work, kToken);
     auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
@@ -479,10 +480,12 @@ TEST(KsefSender, HeaderHeldByAnOperatorGetsItsNumberInTheNextPass) {
         ASSERT_TRUE(editing);
         EXPECT_EQ(e.run(a), 2);
         auto rows = e.rows();
-        EXPECT_TRUE(ksef::valid_ksef_number(rows[0].nr_ksef));
+        EXPECT_EQ(rows[0].nr_ksef, "");
         EXPECT_EQ(rows[0].header_nr_ksef, "");
+        EXPECT_TRUE(ksef::valid_ksef_number(rows[1].nr_ksef));
         EXPECT_EQ(rows[1].header_nr_ksef, rows[1].nr_ksef);
-        EXPECT_NE(e.log().find("zajety"), std::string::npos) << e.log();
+        EXPECT_EQ(server.accepted().size(), 1u);
+        EXPECT_NE(e.log().find("edytowany"), std::string::npos) << e.log();
     }
     platform::db::areas().close(platform::db::areas().find("NAGLOWEK_OPER")->number());
     EXPECT_EQ(e.run(a), 0) << e.log();
