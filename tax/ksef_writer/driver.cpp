@@ -171,6 +171,13 @@ double N(db::WorkArea& w, const char* f) {
 Value F(db::WorkArea& w, const char* f) {
     return db::field_value(w, f);
 }
+
+// An invoice's number as its e-invoice gives it (P_2): the kind symbol, one blank, the number.
+// A correction names the invoice it corrects by the same text.
+std::string invoice_number(db::WorkArea& header) {
+    return alltrim(T(header, "dokument")) + " " + alltrim(T(header, "nr_dowodu"));
+}
+
 std::string item(const Value& set, const char* name) {
     const Value v = a_daj_dana(set, name);
     if (v.is_char()) return alltrim(v.str());
@@ -480,7 +487,7 @@ bool daj_rodz_fakt(Run& r) {
         kom({kTitle, head, "Brak dokumentu korygowanego."});
         return false;
     }
-    r.nr_fa_kor = text::_p(alltrim(T(n, "dokument") + " " + T(n, "nr_dowodu")));
+    r.nr_fa_kor = text::_p(invoice_number(n));
     r.data_fa_kor = F(n, "data_dok");
     r.kor_czy_br = F(n, "od_brutta").as_log();
     r.nr_ksef_kor = T(n, "nr_ksef");
@@ -1041,7 +1048,7 @@ bool gather(Run& r) {
     }
     const Date d_plat = earliest_payment(n);
     r.p1_date = F(n, "data_dok");
-    r.p2_numer = alltrim(T(n, "dokument")) + " " + alltrim(T(n, "nr_dowodu"));
+    r.p2_numer = invoice_number(n);
     r.wzki = daj_wzki();
     const Date dost = F(n, "data_dost").date();
     Date p6 = F(n, "data_dok").date();

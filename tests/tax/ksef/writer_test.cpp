@@ -207,6 +207,8 @@ std::vector<Case> cases() {
           1,
           "KOR",
           {{"Fa/DaneFaKorygowanej/NrKSeFFaKorygowanej", "5265877635-20250305-0100001AF629-AF"},
+           // the corrected invoice's number as its own e-invoice gives it (P_2)
+           {"Fa/DaneFaKorygowanej/NrFaKorygowanej", "Fa 18/03/2025"},
            {"Fa/PrzyczynaKorekty", "Zwrot towaru"},
            {"Fa/FaWiersz/P_8B", "-1.00000"}}}});
     out.push_back({"final_invoice_of_advance_chain",
