@@ -98,6 +98,7 @@ keys Down Down Down Down Down Down Down Down
 keys Enter
 wait_for "Na podst. dok. Fa Nr FV"
 wait_for "Dokument Fk"
+wait_for "Kontrahent AGRO15"  # the corrected invoice's customer
 # The kind, the date, the number, the discount and the margin questions as proposed.
 for want in "Faktura korygująca" "Nr FK" "Ewid.:" "Podpowiedź ceny z narzutem ?" "Lp.│ Towar"; do
   keys Enter
