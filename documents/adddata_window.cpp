@@ -700,7 +700,7 @@ void final_steps(const Window& win, int saved_area, bool kontr_open, uint32_t ko
         db::areas().select_area(saved_area);
     }
     if (var_is("_faktura", Type::Numeric) && memvar::num("_faktura") == 15) {
-        ed_kor_par(ref("_kor_param", Value("")));
+        tax::ed_kor_par(ref("_kor_param", Value("")));
     }
 }
 

@@ -16,8 +16,6 @@
 
 namespace documents {
 
-// ED_KOR_PAR(@cKorParam): the parameters of a correction document; nothing (kept as they are).
-void ed_kor_par(platform::Value& kor_param);
 // DAJ_DOK_OBCEGO(_dok_obcego, _dok_bazowy) / DAJ_NR_OBCEGO(_nr_obcego, _dok_bazowy): the
 // symbol and number of the foreign (supplier) document of the current document (NAGLOWEK on
 // it): given for a purchase kind of stock effect "3", "4" or "5", those of the mirrored

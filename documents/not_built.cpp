@@ -10,8 +10,6 @@ using namespace platform;
 
 namespace documents {
 
-void ed_kor_par(Value&) {}
-
 bool switch_(const Value&, Value&, Value&, Value&, int, const std::string&) {
     tk::kom3(Value("Kopiowanie ofert i zamo`wien` do dokumentu nie jest jeszcze doste`pne."), 0, 0,
              3);

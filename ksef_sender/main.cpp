@@ -30,7 +30,7 @@ bool pass(const ksef::Settings& s, ksef::Api& api, const std::string& token, con
     bool ok = true;
     if (s.send) {
         try {
-            ksef::SendSummary r = ksef::send_handoffs(s.data_folder, api, token, log);
+            ksef::SendSummary r = ksef::send_handoffs(s.data_folder, s.enterprise, api, token, log);
             if (r.interrupted || r.left) ok = false;
             if (r.numbered || r.rejected || r.files)
                 log.line("Wysylka: numery KSeF " + std::to_string(r.numbered) + ", odrzucone " +
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     try {
         ksef::Http http(s.ca_file);
         ksef::Api api(http, s.base_url, log, s.limits);
-        log.line("Start: " + s.base_url);
+        log.line("Start: przedsiebiorstwo " + s.enterprise + ", srodowisko " + s.environment +
+                 ", " + s.base_url);
         bool ok = true;
         for (int n = 1; !g_stop; ++n) {
             ok = pass(s, api, token, log);

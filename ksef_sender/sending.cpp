@@ -13,6 +13,7 @@
 #include "ksef_sender/ksef_number.h"
 #include "ksef_sender/settings.h"
 #include "ksef_sender/tables.h"
+#include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/fs/ini.h"
@@ -34,7 +35,8 @@ constexpr const char* kInvoiceRef = "Faktura";  // its reference number in the s
 constexpr const char* kNumber = "NrKSeF";
 constexpr const char* kUpo = "UPO";  // the UPO file's name, beside the invoice
 constexpr const char* kError = "Blad";
-constexpr const char* kDone = "Koniec";  // "1": nothing more to do for it
+constexpr const char* kHeader = "Naglowek";  // "1": the document header has its number
+constexpr const char* kDone = "Koniec";      // "1": nothing more to do for it
 
 bool ends_with_ci(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() &&
@@ -111,11 +113,13 @@ struct Item {
 
 class HandOff {
   public:
-    HandOff(std::string path, char branch, const std::string& data_folder, Api& api,
-            const std::string& token, const Log& log, SendSummary& sum)
+    HandOff(std::string path, char branch, const std::string& data_folder,
+            const std::string& enterprise, Api& api, const std::string& token, const Log& log,
+            SendSummary& sum)
         : path_(std::move(path)),
           branch_(branch),
           data_folder_(data_folder),
+          enterprise_(enterprise),
           api_(api),
           token_(token),
           log_(log),
@@ -140,6 +144,7 @@ class HandOff {
     bool done(const Item& it) const { return get(it, kDone) == "1"; }
     void fail(Item& it, const std::string& reason);
     bool sync_row(Item& it);
+    bool sync_header(Item& it, const std::string& number);
     void recover(std::vector<Item>& items);
     void send(std::vector<Item>& items);
     void poll(std::vector<Item>& items);
@@ -149,6 +154,7 @@ class HandOff {
     std::string path_;
     char branch_;
     const std::string& data_folder_;
+    const std::string& enterprise_;
     Api& api_;
     const std::string& token_;
     const Log& log_;
@@ -157,6 +163,7 @@ class HandOff {
     pfs::IniFile progress_;
     std::string folder_;  // the read folder of the invoice files
     std::optional<QueueTable> queue_;
+    std::optional<HeaderTable> headers_;
     std::string session_;  // the session opened by this pass
     std::string key_;      // its symmetric key
     std::string iv_;
@@ -195,10 +202,35 @@ bool HandOff::sync_row(Item& it) {
         rows_busy_ = true;
         return false;
     }
+    if (!number.empty() && !sync_header(it, number)) return false;
     if ((!number.empty() && !upo.empty()) || (number.empty() && !error.empty())) {
         put(it, kDone, "1");
         save();
     }
+    return true;
+}
+
+// The KSeF number and its date (the date part of the number: the day the system gave it) into
+// the document's header. False when an operator holds the header (tried in the next pass).
+bool HandOff::sync_header(Item& it, const std::string& number) {
+    if (get(it, kHeader) == "1") return true;
+    if (!headers_) headers_.emplace(data_folder_);
+    uint32_t rec = headers_->find(enterprise_, branch_, queue_->text(it.row, "odnosnik"));
+    if (rec == 0) {
+        log_.line("Brak naglowka dokumentu pliku " + it.file + " (odnosnik " +
+                  queue_->text(it.row, "odnosnik") + "); numer KSeF tylko w kolejce");
+    } else if (headers_->text(rec, "nr_ksef") != number) {
+        platform::Date given = platform::stod(number.substr(11, 8));  // NIP-YYYYMMDD-...
+        if (!headers_->write_guarded(rec,
+                                     {{"nr_ksef", Value(number)}, {"data_ksef", Value(given)}})) {
+            log_.line("Naglowek dokumentu pliku " + it.file +
+                      " zajety przez inna stacje; numer KSeF w nastepnym przebiegu");
+            return false;
+        }
+        log_.line("Numer KSeF " + number + " zapisany w naglowku dokumentu pliku " + it.file);
+    }
+    put(it, kHeader, "1");
+    save();
     return true;
 }
 
@@ -243,6 +275,18 @@ void HandOff::send(std::vector<Item>& items) {
         if (done(it) || !get(it, kError).empty() || !get(it, kNumber).empty() ||
             !get(it, kInvoiceRef).empty() || !get(it, kSession).empty())
             continue;
+        // The document's header is held while its invoice is sent, so that no operator opens
+        // it for editing meanwhile; one being edited now is sent in a later pass.
+        std::unique_ptr<platform::db::SemaphoreHold> editing_barred;
+        if (!headers_) headers_.emplace(data_folder_);
+        if (uint32_t rec = headers_->find(enterprise_, branch_, queue_->text(it.row, "odnosnik"))) {
+            editing_barred = headers_->hold(rec);
+            if (!editing_barred) {
+                log_.line("Dokument pliku " + it.file +
+                          " jest edytowany na innej stacji; wysylka w nastepnym przebiegu");
+                continue;
+            }
+        }
         std::string why;
         auto path = pfs::safe_join(folder_, it.file, &why);
         std::string xml;
@@ -443,14 +487,14 @@ bool HandOff::run() {
 
 }  // namespace
 
-SendSummary send_handoffs(const std::string& data_folder, Api& api, const std::string& token,
-                          const Log& log) {
+SendSummary send_handoffs(const std::string& data_folder, const std::string& enterprise, Api& api,
+                          const std::string& token, const Log& log) {
     SendSummary sum;
     for (const auto& [folder, branch] : month_folders(data_folder)) {
         claim(folder, log);
         for (const std::string& wys : files_ending(folder, ".wys")) {
             try {
-                HandOff h(wys, branch, data_folder, api, token, log, sum);
+                HandOff h(wys, branch, data_folder, enterprise, api, token, log, sum);
                 if (h.run())
                     ++sum.files;
                 else

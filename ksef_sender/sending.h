@@ -9,9 +9,11 @@
 // system remembers: the session and the invoice's hash before an invoice is sent, the
 // invoice's reference number once it was accepted, its KSeF number, its UPO file, its error.
 // A pass after a kill starts from there: an invoice whose sending may have reached the system
-// is looked up in its session by its hash and is never sent a second time. When every listed
-// file is finished (its row has its KSeF number and UPO, or status -1), the ".wys" file is
-// renamed to ".wyk" and kept; its ".stn" file is removed.
+// is looked up in its session by its hash and is never sent a second time. A numbered
+// invoice's KSeF number and the date it was given are written into its document header too
+// (nr_ksef, data_ksef), which the program's edit guard reads. When every listed file is
+// finished (its row has its KSeF number and UPO and its header the number, or status -1), the
+// ".wys" file is renamed to ".wyk" and kept; its ".stn" file is removed.
 #pragma once
 #include <string>
 
@@ -28,7 +30,8 @@ struct SendSummary {
     bool left = false;         // a hand-off file is not finished (locked rows, UPO not ready)
 };
 
-SendSummary send_handoffs(const std::string& data_folder, Api& api, const std::string& token,
-                          const Log& log);
+// enterprise: the enterprise's code in PRZEDS (the headers' key).
+SendSummary send_handoffs(const std::string& data_folder, const std::string& enterprise, Api& api,
+                          const std::string& token, const Log& log);
 
 }  // namespace ksef

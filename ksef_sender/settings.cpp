@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ksef_sender/tables.h"
 #include "platform/fs/ini.h"
 #include "platform/fs/paths.h"
 
@@ -16,12 +17,16 @@ namespace ksef {
 
 namespace fs = platform::fs;
 
+std::string environment_of(const std::string& code) {
+    if (code == "P") return "prod";
+    if (code == "D") return "demo";
+    return "test";
+}
+
 std::string environment_url(const std::string& name) {
-    if (name.empty() || name == "test") return "https://api-test.ksef.mf.gov.pl/v2";
-    if (name == "demo") return "https://api-demo.ksef.mf.gov.pl/v2";
     if (name == "prod") return "https://api.ksef.mf.gov.pl/v2";
-    if (name.rfind("https://", 0) == 0) return name;
-    return {};
+    if (name == "demo") return "https://api-demo.ksef.mf.gov.pl/v2";
+    return "https://api-test.ksef.mf.gov.pl/v2";
 }
 
 const char* usage_text() {
@@ -29,15 +34,17 @@ const char* usage_text() {
            "  --raz                jeden przebieg (bez tego: praca w petli)\n"
            "  --co <sekundy>       odstep miedzy przebiegami petli (domyslnie 300)\n"
            "  --przebiegi <n>      liczba przebiegow petli (domyslnie bez konca)\n"
-           "  --srodowisko <nazwa> test (domyslnie), demo, prod albo adres https\n"
-           "  --nip <NIP>          NIP przedsiebiorstwa do odbioru faktur\n"
+           "  --adres <https://..> adres API zamiast adresu srodowiska przedsiebiorstwa\n"
+           "                       (serwer zastepczy, posrednik)\n"
+           "  --nip <NIP>          NIP do odbioru faktur zamiast NIP-u przedsiebiorstwa\n"
            "  --plik-tokena <plik> plik z tokenem KSeF (tylko dla wlasciciela); bez niego\n"
            "                       token ze zmiennej srodowiska KSEF_TOKEN\n"
            "  --plik-ca <plik>     zaufane certyfikaty (PEM) zamiast systemowych\n"
            "  --od <data>          poczatek odbioru, gdy nic jeszcze nie odebrano (ISO 8601)\n"
            "  --tylko-wysylka | --tylko-odbior\n"
-           "Ustawienia mozna tez zapisac w KSEF_XML/ksef_sender.ini, sekcja [KSeF]: Srodowisko,\n"
-           "NIP, PlikTokena, PlikCA, Od, Co.\n";
+           "Srodowisko KSeF (testowe, demo, produkcyjne) i NIP bierze z danych przedsiebiorstwa\n"
+           "(PRZEDS w folderze nad folderem danych). Ustawienia mozna tez zapisac\n"
+           "w KSEF_XML/ksef_sender.ini, sekcja [KSeF]: PlikTokena, PlikCA, Od, Co.\n";
 }
 
 std::string nip_digits(const std::string& nip) {
@@ -49,7 +56,7 @@ std::string nip_digits(const std::string& nip) {
 
 Settings read_settings(const std::vector<std::string>& args, bool* help) {
     Settings s;
-    std::string env, nip, token_file, ca_file, from, every;
+    std::string address, nip, token_file, ca_file, from, every;
     auto value = [&](size_t& i) -> std::string {
         if (i + 1 >= args.size()) throw SettingsError("Brak wartosci opcji " + args[i]);
         return args[++i];
@@ -67,8 +74,8 @@ Settings read_settings(const std::vector<std::string>& args, bool* help) {
             every = value(i);
         } else if (a == "--przebiegi") {
             s.passes = std::atoi(value(i).c_str());
-        } else if (a == "--srodowisko") {
-            env = value(i);
+        } else if (a == "--adres") {
+            address = value(i);
         } else if (a == "--nip") {
             nip = value(i);
         } else if (a == "--plik-tokena") {
@@ -93,17 +100,29 @@ Settings read_settings(const std::vector<std::string>& args, bool* help) {
         std::string path = fs::find_in_folder(ksef_dir, "ksef_sender.ini");
         if (!path.empty()) {
             fs::IniFile ini(path);
-            if (env.empty()) env = ini.get_string("KSeF", "Srodowisko");
-            if (nip.empty()) nip = ini.get_string("KSeF", "NIP");
             if (token_file.empty()) token_file = ini.get_string("KSeF", "PlikTokena");
             if (ca_file.empty()) ca_file = ini.get_string("KSeF", "PlikCA");
             if (from.empty()) from = ini.get_string("KSeF", "Od");
             if (every.empty()) every = ini.get_string("KSeF", "Co");
         }
     }
-    s.base_url = environment_url(env);
-    if (s.base_url.empty()) throw SettingsError("Nieznane srodowisko KSeF: " + env);
-    s.nip = nip_digits(nip);
+    EnterpriseRecord e;
+    try {
+        e = enterprise_of(s.data_folder);
+    } catch (const std::exception& x) {
+        throw SettingsError(std::string("Nie mozna ustalic przedsiebiorstwa folderu danych: ") +
+                            x.what());
+    }
+    s.enterprise = e.code;
+    s.environment = environment_of(e.environment);
+    if (address.empty()) {
+        s.base_url = environment_url(s.environment);
+    } else if (address.rfind("https://", 0) == 0) {
+        s.base_url = address;
+    } else {
+        throw SettingsError("Adres API musi zaczynac sie od https://: " + address);
+    }
+    s.nip = nip_digits(nip.empty() ? e.nip : nip);
     s.token_file = token_file;
     s.ca_file = ca_file;
     s.receive_from = from;

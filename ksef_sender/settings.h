@@ -1,6 +1,7 @@
 // The sender's settings: the command line over the settings file "ksef_sender.ini" of the
-// enterprise's KSEF_XML folder, and the KSeF token, read from a file that only its owner may
-// read, or from the environment variable KSEF_TOKEN. The token is kept in memory only.
+// enterprise's KSEF_XML folder; the environment (test, demo, production) and the NIP come
+// from the enterprise's record in PRZEDS; and the KSeF token, read from a file that only its owner
+// may read, or from the environment variable KSEF_TOKEN. The token is kept in memory only.
 #pragma once
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,8 @@ struct SettingsError : std::runtime_error {
 
 struct Settings {
     std::string data_folder;   // the enterprise's data folder (native path)
+    std::string enterprise;    // its code in PRZEDS
+    std::string environment;   // "test", "demo" or "prod": the enterprise's ksef_srod
     std::string base_url;      // the API's address, ".../v2"
     std::string nip;           // the enterprise's NIP for receiving (digits)
     std::string token_file;    // "" : the environment variable KSEF_TOKEN
@@ -30,8 +33,10 @@ struct Settings {
     Limits limits;
 };
 
-// The address of a named environment ("test", "demo", "prod"), or the https address given;
-// "" for anything else.
+// The environment of the enterprise's KSeF code: "P" production ("prod"), "D" demo, any
+// other value test.
+std::string environment_of(const std::string& code);
+// The address of a named environment ("test", "demo", "prod").
 std::string environment_url(const std::string& name);
 
 // The settings from the command line and the settings file; throws SettingsError with the

@@ -1,14 +1,19 @@
 // See tables.h.
 #include "ksef_sender/tables.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
+#include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
+#include "platform/db/holds.h"
 #include "platform/db/locks.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/schema.h"
 
 namespace ksef {
@@ -80,6 +85,7 @@ std::string SharedTable::text(uint32_t rec, const std::string& field) {
         std::snprintf(out, sizeof out, "%.15g", v.num());
         return out;
     }
+    if (v.is_date()) return platform::dtos(v.date());
     return v.is_char() ? platform::alltrim(v.str()) : std::string();
 }
 
@@ -127,6 +133,61 @@ uint32_t QueueTable::find(char branch, const std::string& file) {
         if (platform::fs::same_name(text(r, "plik"), file)) return r;
     }
     return 0;
+}
+
+HeaderTable::HeaderTable(const std::string& data_folder)
+    : SharedTable(platform::suite::table_file(data_folder, "NAGLOWEK"), "NAGLOWEK") {}
+
+uint32_t HeaderTable::find(const std::string& enterprise, char branch,
+                           const std::string& reference) {
+    std::string ref = platform::alltrim(reference);
+    if (ref.empty() || ref.size() > 6) return 0;
+    db::WorkArea& a = *db::areas().area(area_);
+    // Order 3: przeds + zaklad + odnosnik.
+    if (!a.set_order(3)) throw db::FileError(alias_, "brak indeksu odnosnikow");
+    std::string key = platform::suite::normalise_enterprise_code(enterprise) +
+                      std::string(1, branch) + std::string(6 - ref.size(), ' ') + ref;
+    if (!a.seek(Value(key))) return 0;
+    return a.recno();
+}
+
+bool HeaderTable::write_guarded(uint32_t rec,
+                                const std::vector<std::pair<std::string, Value>>& fields) {
+    db::AreaGuard current(area_);
+    db::areas().area(area_)->go_to(rec);
+    db::SemaphoreHold semaphore(false);
+    if (!semaphore) return false;
+    return write(rec, fields);
+}
+
+std::unique_ptr<db::SemaphoreHold> HeaderTable::hold(uint32_t rec) {
+    db::AreaGuard current(area_);
+    db::areas().area(area_)->go_to(rec);
+    auto held = std::make_unique<db::SemaphoreHold>(false);
+    if (!*held) return nullptr;
+    return held;
+}
+
+EnterpriseRecord enterprise_of(const std::string& data_folder) {
+    std::filesystem::path folder = std::filesystem::path(data_folder).lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path();
+    const std::string config = folder.parent_path().string();
+    const std::string name = folder.filename().string();
+    if (!platform::suite::table_exists(config, "PRZEDS"))
+        throw db::FileError("PRZEDS", "brak tabeli przedsiebiorstw w folderze " + config);
+    // The folder rule of the program (PRZEDS->katalog, else "P" + the code).
+    platform::suite::_kat_ini(config);
+    SharedTable t(platform::suite::table_file(config, "PRZEDS"), "PRZEDS_KSEF");
+    for (uint32_t r = 1; r <= t.count(); ++r) {
+        if (t.deleted(r)) continue;
+        std::string code = platform::suite::normalise_enterprise_code(t.text(r, "przeds"));
+        if (code.empty()) continue;
+        std::string own = platform::suite::enterprise_folder_name(code);
+        std::replace(own.begin(), own.end(), '\\', '/');
+        if (!platform::fs::same_name(own, name)) continue;
+        return {code, t.text(r, "nip"), t.text(r, "ksef_srod")};
+    }
+    throw db::FileError("PRZEDS", "zadne przedsiebiorstwo nie ma folderu danych " + name);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/term/colour.h"
+#include "platform/toolkit/browse_db.h"
 
 using namespace platform;
 
@@ -78,6 +79,20 @@ RecordSemaphore::~RecordSemaphore() {
     if (!taken_) return;
     db::AreaGuard g(area_);
     db::semaf_f(false);
+}
+
+bool search_columns(db::WorkArea& w, const std::vector<SearchColumn>& columns,
+                    const std::string& prefix) {
+    Value blocks = Value::array(), headings = Value::array();
+    db::WorkArea* area = &w;
+    for (const SearchColumn& c : columns) {
+        auto value = c.value;
+        blocks.arr().push_back(
+            expr::make_block([area, value](std::span<Value>) { return value(*area); }));
+        headings.arr().push_back(Value(c.heading));
+    }
+    db::AreaGuard current(w.number());  // the search walks the current area
+    return tk::szuk_lin(blocks, headings, prefix);
 }
 
 ExchangeColumns::ExchangeColumns(tk::TBrowse& b, db::WorkArea& w,

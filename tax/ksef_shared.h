@@ -47,6 +47,16 @@ class RecordSemaphore {
     bool taken_ = false;
 };
 
+// A search column of the exchange browses: its heading and the value of the area's row.
+struct SearchColumn {
+    std::string heading;
+    std::function<platform::Value(platform::db::WorkArea&)> value;
+};
+// SZUK_LIN over the columns, on the area's rows whose key begins with the prefix; true when a
+// row was found (it is current).
+bool search_columns(platform::db::WorkArea& w, const std::vector<SearchColumn>& columns,
+                    const std::string& prefix);
+
 // The exchange browses over a table: the colour list (pairs 1, 3, 7, 13, 15, 17, 19 of colour
 // set 35) and columns whose cells show a value of the area's current row in the colours that
 // `colours` gives ({row, cursor} positions in that list).

@@ -64,6 +64,11 @@ void osskwdok(const std::string& odnosnik, platform::Value& netto, platform::Val
 // when the lines were copied.
 bool tpozyksef_shpozy(const platform::Value& DaneKSeF);
 
+// ED_KOR_PAR(@_kor_param): the correction parameters screen of a general sales correction
+// ("Parametry korekty (KSeF)"); the string is padded to 100 characters and, when the operator
+// saves, composed anew from the screen's values.
+void ed_kor_par(platform::Value& kor_param);
+
 // JPK_PAR_ZAK(@_samofakt): the JPK parameters of a purchase document (self-billing); true with
 // the flag written back when the operator saved.
 bool jpk_par_zak(platform::Value& samofakt);

@@ -381,6 +381,14 @@ MemRestoreResult restore_memvars(const std::string& path, bool additive) {
     return result;
 }
 
+MemVars read_memvars(const std::string& path) {
+    std::string file = with_default_extension(path);
+    std::string data;
+    std::vector<std::string> problems;
+    if (read_file(file, data) != ReadStatus::Ok) return {};
+    return decode(file, data, problems);
+}
+
 std::vector<std::string> memfile_damage(const std::string& path) {
     std::string file = with_default_extension(path);
     std::string data;

@@ -41,6 +41,10 @@ MemRestoreResult restore_memvars(const std::string& path, bool additive);
 // The variables of a memory file, names canonical, in file order.
 using MemVars = std::vector<std::pair<std::string, Value>>;
 
+// The variables of a memory file, read without touching any variable of the run; none when the
+// file is missing or cannot be read (the damage found ends the list, as in a restore).
+MemVars read_memvars(const std::string& path);
+
 // Changes a memory file that several stations share without losing what another station
 // wrote meanwhile: under an exclusive lock of the file it is read again, `change` edits its
 // variables, and the result is written as save_memvars writes (temporary file and rename).

@@ -88,8 +88,10 @@ StoredHeader load_stored_header() {
     set("_skr_plat", Value(std::string(10, ' ')));
     set("_skrot", Value(std::string(10, ' ')));
     set("_osoba", Value(std::string(50, ' ')));
+    // KONTRAHE is left on the document's customer (past the end when it is gone), in the order
+    // it had: the header forms show that record and take the VAT-payer flag from it.
     if (db::WorkArea* k = db::areas().find("kontrahe")) {
-        db::KeepArea keep(k, db::KeepArea::kOrderRecord);
+        db::KeepArea keep(k, db::KeepArea::kOrder);
         k->set_order(1);
         if (k->seek(Value(mv::text("p_przds") + ft("platnik"))))
             set("_skr_plat", Value(db::field_text(*k, "skrot")));

@@ -342,20 +342,21 @@ bool TKSF_EXP::PokazDoki() {
             q.set_order(order_of_column(b->col_pos()));
             tk::after(*b);
         } else if (k == K_CTRL_F3) {
-            auto blk = [](const char* f) {
-                return expr::make_block([f](std::span<Value>) {
-                    db::WorkArea& r = queue();
-                    if (std::string(f) == "data_wyst")
-                        return Value(dtos(db::field_value(r, f).date()));
-                    return db::field_value(r, f);
-                });
+            auto field = [](const char* f) {
+                return [f](db::WorkArea& r) { return db::field_value(r, f); };
             };
-            if (tk::szuk_lin(Value::array({blk("dokument"), blk("nr_dowodu"), blk("data_wyst"),
-                                           blk("nr_ksef"), blk("plik"), blk("upo")}),
-                             Value::array({Value(" Dokument "), Value(" Nr dokumentu "),
-                                           Value(" Data wystawienia "), Value(" Nr KSeF "),
-                                           Value(" Plik "), Value(" UPO ")}),
-                             cKrok))
+            if (ksef_files::search_columns(queue(),
+                                           {{" Dokument ", field("dokument")},
+                                            {" Nr dokumentu ", field("nr_dowodu")},
+                                            {" Data wystawienia ",
+                                             [](db::WorkArea& r) {
+                                                 return Value(
+                                                     dtos(db::field_value(r, "data_wyst").date()));
+                                             }},
+                                            {" Nr KSeF ", field("nr_ksef")},
+                                            {" Plik ", field("plik")},
+                                            {" UPO ", field("upo")}},
+                                           cKrok))
                 b->refresh_all();
         } else if ((k >= 32 && k <= 255) || k == K_BS || k == K_F10) {
             if (k == K_F10)

@@ -39,6 +39,30 @@ using namespace platform::term;
 
 namespace tax::ksef_imp {
 
+std::vector<ksef_files::SearchColumn> register_search_columns() {
+    auto field = [](const char* f) {
+        return [f](db::WorkArea& r) { return db::field_value(r, f); };
+    };
+    auto packed = [](const char* f, bool shown) {
+        return [f, shown](db::WorkArea& r) {
+            std::string t = strtran(db::field_text(r, f), " ", "");
+            return Value(shown ? text::_p(t) : t);
+        };
+    };
+    return {
+        {" Ty dokumentu ", field("rodz_dok")},
+        {" Nr dokumentu ", field("nr_dowodu")},
+        {" Data wystawienia ",
+         [](db::WorkArea& r) { return Value(dtos(db::field_value(r, "data_wyst").date())); }},
+        {" Wartos`c` dokumentu ",
+         [](db::WorkArea& r) { return Value(alltrim(str(db::field_num(r, "wartosc"), 13, 2))); }},
+        {" Nr KSeF ", field("nr_ksef")},
+        {" Plik XML", field("plik_xml")},
+        {" Nazwa kontrahenta ", packed("nazwa_knt", true)},
+        {" NIP kontrahenta ", packed("nip", false)},
+        {" Adres kontrahenta ", packed("adres", true)}};
+}
+
 namespace {
 
 db::WorkArea& reg() {
@@ -384,6 +408,8 @@ bool TKSF_IMP::PrzeglDoki() {
                 tk::dopoczatku(*b);
             if (const int o = kColumnOrder[b->col_pos() - 1]) k.set_order(o);
             tk::after(*b);
+        } else if (key == K_CTRL_F3) {
+            if (ksef_files::search_columns(k, register_search_columns(), "")) b->refresh_all();
         } else if ((key >= 32 && key <= 255) || key == K_BS || key == K_F10) {
             if (key == K_F10)
                 szukanie.clear();

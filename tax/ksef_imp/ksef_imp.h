@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "tax/ksef_shared.h"
 
 namespace platform::xml {
 class Node;
@@ -102,5 +103,9 @@ bool kop_kon(const platform::xml::Node& faktura, std::string& id, int kontr_k, i
 
 // KOLORY_KSEF of the register browse: {cells, cursor} for the row KSEF_IMP stands on.
 std::vector<int> kolory_ksef();
+
+// The columns the register's browse searches with Ctrl+F3 (kind, number, issue date, value,
+// KSeF number, file, and the seller's name, NIP and address without blanks).
+std::vector<ksef_files::SearchColumn> register_search_columns();
 
 }  // namespace tax::ksef_imp

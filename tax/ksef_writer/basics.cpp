@@ -10,8 +10,10 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/run.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/ksef_schema.h"
+#include "platform/term/keyboard.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
@@ -173,6 +175,70 @@ bool ksef_xsd_runlink(const std::string& xml_file) {
 
 namespace {
 
+// The link error file: <folder>/logs/<program>.err, whatever the letter case of its name.
+std::string link_error_file(const std::string& folder, const std::string& link) {
+    const std::string logs = fs::find_in_folder(folder, "logs");
+    if (logs.empty()) return folder + "/logs/" + link + ".err";
+    const std::string found = fs::find_in_folder(logs, link + ".err");
+    return found.empty() ? logs + "/" + link + ".err" : found;
+}
+
+}  // namespace
+
+bool err_link(const std::string& folder, const std::string& link) {
+    const std::string file = link_error_file(fs::map_path(folder), link);
+    if (!fs::file(file)) return false;
+    term::clear_keyboard();
+    if (tk::decyzja(true, Value("Czy chcesz przegla`dac` zbio`r z opisem bl`e`du ?"), 0, 0,
+                    Value::array({Value("Wysta`pil` bl`a`d podczas dzial`ania programu "
+                                        "komunikacyjnego !")})))
+        tk::mk_viewer(file);
+    return true;
+}
+
+bool ksef_runlink(const std::string& folder, const std::string& link, Value& params) {
+    const bool have =
+        params.is_array() && !params.arr().empty() && !alltrim(params.arr()[0].as_str()).empty();
+    if (!have) {
+        kom({"Tworzenie pliku XML.", "Nie zdefiniowano pliku INI do tworzenia pliku XML!"}, 4);
+        return false;
+    }
+    const std::string ini = alltrim(params.arr()[0].as_str());
+    if (!fs::file(fs::map_path(ini))) {
+        kom({"Tworzenie pliku XML.", "Brak pliku INI do tworzenia pliku XML:",
+             ini.size() > 70 ? "..." + ini.substr(0, 67) : ini},
+            5);
+        return false;
+    }
+    const std::string native = fs::map_path(folder);
+    // The program is started from its argument list, never through a command processor: the
+    // INI path and the further parameters reach it as they are.
+    std::string program = fs::find_in_folder(native, link + ".exe");
+    if (program.empty()) program = fs::find_in_folder(native, link);
+    if (program.empty()) program = native + "/" + link;
+    std::vector<std::string> argv = {program, ini};
+    params.arr()[0] = Value("\"" + ini + "\"");
+    for (size_t i = 1; i < params.arr().size(); ++i)
+        argv.push_back(alltrim(params.arr()[i].as_str()));
+    const Value saved = tk::savestatline();
+    tk::statline("Uruchamianie programu komunikacyjnego ...");
+    const Value note = tk::kom4(Value("tworzenie pliku KSeF..."));
+    fs::ferase(link_error_file(native, link));
+    fs::RunOptions o;
+    o.workdir = folder;
+    std::string why;
+    const int rc = fs::run_program(argv, o, &why);
+    tk::zwin(note);
+    if (rc == -1)
+        kom({"Tworzenie pliku XML.",
+             "Bl`a`d przy l`adowaniu programu komunikacyjnego " + link + ".exe !"},
+            3);
+    tk::reststatline(saved);
+    return !err_link(folder, link);
+}
+
+namespace {
+
 const expr::Registrar reg_konwstd2utf("KONWSTD2UTF", [](expr::Args& a) {
     return Value(konwstd2utf(a[0].as_str()));
 });
@@ -180,6 +246,14 @@ const expr::Registrar reg_konwutf2std("KONWUTF2STD", [](expr::Args& a) {
     return Value(konwutf2std(a[0].as_str()));
 });
 const expr::Registrar reg_d2ksfd("D2KSFD", [](expr::Args& a) { return Value(d2ksfd(a[0])); });
+const expr::Registrar reg_runlink("KSEF_RUNLINK", [](expr::Args& a) {
+    Value none = Value::array();
+    Value& params = a.size() > 3 && a[3].is_array() ? a[3] : none;
+    return Value(ksef_runlink(a[0].as_str(), alltrim(a[2].as_str()), params));
+});
+const expr::Registrar reg_err_link("ERR_LINK", [](expr::Args& a) {
+    return Value(err_link(a[0].as_str(), alltrim(a[1].as_str())));
+});
 const expr::Registrar reg_xsd("KSEF_XSD_RUNLINK", [](expr::Args& a) {
     return Value(ksef_xsd_runlink(fs::map_path(a[0].as_str())));
 });

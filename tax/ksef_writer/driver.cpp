@@ -8,13 +8,16 @@
 // exit, an exception included (guards, not releases at each return).
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "documents/vat_oss.h"
 #include "platform/core/dates.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/records.h"
@@ -64,6 +67,10 @@ bool empty_value(const Value& v) {
     if (v.is_log()) return !v.log();
     if (v.is_array()) return v.arr().empty();
     return false;
+}
+
+bool blank_text(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
 }
 
 Value money(double v) {
@@ -137,6 +144,16 @@ struct Run {
     std::vector<Advance> zaliczki;
     std::string informacje;
     bool odwr_obc = false;
+    // The correction data (DAJ_DAN_KOR): the header's parameter string, the type code, the
+    // invoice's right number, the amount and rate of an advance correction, and the seller,
+    // buyer and payer as on the corrected invoice.
+    std::string kor_param, typ_kor, nr_fa_kor_popr;
+    double kw_zal = 0, wal_kor = 0;
+    Party p1k, p2k, p21k;
+    // Returnable packaging settled beside the total: {reason, gross amount} charged and
+    // deducted, with their sums.
+    std::vector<std::pair<std::string, double>> obciazenia, odliczenia;
+    double suma_obc = 0, suma_odl = 0;
 };
 
 db::WorkArea& A(const char* alias) {
@@ -154,6 +171,13 @@ double N(db::WorkArea& w, const char* f) {
 Value F(db::WorkArea& w, const char* f) {
     return db::field_value(w, f);
 }
+
+// An invoice's number as its e-invoice gives it (P_2): the kind symbol, one blank, the number.
+// A correction names the invoice it corrects by the same text.
+std::string invoice_number(db::WorkArea& header) {
+    return alltrim(T(header, "dokument")) + " " + alltrim(T(header, "nr_dowodu"));
+}
+
 std::string item(const Value& set, const char* name) {
     const Value v = a_daj_dana(set, name);
     if (v.is_char()) return alltrim(v.str());
@@ -463,12 +487,105 @@ bool daj_rodz_fakt(Run& r) {
         kom({kTitle, head, "Brak dokumentu korygowanego."});
         return false;
     }
-    r.nr_fa_kor = text::_p(alltrim(T(n, "dokument") + " " + T(n, "nr_dowodu")));
+    r.nr_fa_kor = text::_p(invoice_number(n));
     r.data_fa_kor = F(n, "data_dok");
     r.kor_czy_br = F(n, "od_brutta").as_log();
     r.nr_ksef_kor = T(n, "nr_ksef");
     r.rodzaj = chain_kind(n, "KOR_ROZ", "KOR_ZAL", "KOR");
     return true;
+}
+
+// DAJ_DAN_KOR: the correction parameters of the correction's header and the parties as they
+// stood on the corrected invoice; P_6 becomes the corrected invoice's date of delivery.
+bool daj_dan_kor(Run& r) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    db::WorkArea& k = A("kontrahe");
+    r.kor_param = padr(db::field_text(n, "kor_param"), 100);
+    const std::string kind = alltrim(T(n, "dokument")), number = alltrim(T(n, "nr_dowodu"));
+    const std::string date = dtoc(F(n, "data_dok").date());
+    const std::string kontr = T(n, "kontrahent");
+    const std::string nr_obcego = T(n, "nr_obcego");
+    db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_k(&k, db::KeepArea::kOrderRecord);
+    d.set_order(1);
+    if (!d.seek(Value(suite::branch_key() + T(n, "dokument")))) {
+        kom({kTitle, "Dokument korekty " + kind + " nr " + number + " z dnia " + date + ".",
+             "Nie znaleziono dokumentu w bazie DOKUMENT.dbf!"});
+        return false;
+    }
+    const bool purchase = T(d, "oper_kier") == "z";
+    const bool export_kind = T(d, "oper_kier") == "s" && alltrim(T(d, "rodz_ewid")) == "EX";
+    const std::string ref = nr_obcego.size() >= 15 ? nr_obcego.substr(9, 6) : "";
+    n.set_order(3);
+    if (ref.empty() || !n.seek(Value(suite::branch_key() + ref))) {
+        kom({kTitle, "Dokument korekty " + kind + " nr " + number + " z dnia " + date + ".",
+             "Nie znaleziono dokumentu korygowanego o odnos`niku " + ref + "!"});
+        return false;
+    }
+    // From here NAGLOWEK stands on the corrected header.
+    const std::string corr = "Korekta " + kind + " nr " + number + " z dnia " + date + ".";
+    const std::string corrected = "Dokument korygowany " + alltrim(T(n, "dokument")) + " nr " +
+                                  alltrim(T(n, "nr_dowodu")) + " z dnia " +
+                                  dtoc(F(n, "data_dok").date());
+    bool result = true;
+    const std::string& kp = r.kor_param;
+    auto not_self_invoiced = [&]() {
+        kom({kTitle, corr, corrected + ".",
+             "Dokument nie zostal` oznaczony jako samofakturowanie!"});
+        return false;
+    };
+    auto own = [&](Party& p) {
+        Run scratch;
+        bool kasowa = false;
+        return ksef_podm(scratch, p, F(n, "data_zakld"), false, kasowa);
+    };
+    auto counterparty = [&](Party& p) {
+        k.set_order(1);
+        k.seek(Value(suite::przeds() + kontr));
+        return ksef_kontr(F(n, "data_kontr"), 0, p, export_kind, nullptr, nullptr);
+    };
+    if (!blank_text(kp)) {
+        r.typ_kor = typ_korekty(kp);
+        r.nr_fa_kor_popr = text::_p(alltrim(kp.substr(1, 50)));
+        if (!blank_text(kp.substr(51, 3))) {
+            if (kp[51] == '1') {
+                if (purchase)
+                    result =
+                        F(n, "samofaktur").as_log() ? counterparty(r.p1k) : not_self_invoiced();
+                else
+                    result = own(r.p1k);
+                if (result) split_lines(r.p1k.adr1, r.p1k.adr2);
+            }
+            if (result && kp[52] == '1') {
+                if (purchase)
+                    result = F(n, "samofaktur").as_log() ? own(r.p2k) : not_self_invoiced();
+                else
+                    result = counterparty(r.p2k);
+                if (result) split_lines(r.p2k.adr1, r.p2k.adr2);
+            }
+            const std::string platnik = T(n, "platnik");
+            if (result && kp[53] == '1' && !alltrim(platnik).empty() &&
+                std::atof(platnik.c_str()) > 0) {
+                k.set_order(1);
+                if (!k.seek(Value(suite::przeds() + platnik))) {
+                    kom({kTitle, corr, corrected + " - brak pl`atnika w bazie kontrahento`w."});
+                    result = false;
+                } else {
+                    result =
+                        ksef_kontr(F(n, "data_kontr"), 6, r.p21k, export_kind, nullptr, nullptr);
+                    if (result) split_lines(r.p21k.adr1, r.p21k.adr2);
+                }
+            }
+        }
+        const KorParam decoded = decode_kor_param(kp);
+        r.kw_zal = decoded.kwzal;
+        r.wal_kor = decoded.walkor;
+    }
+    const Date dost = F(n, "data_dost").date();
+    r.p6 = dost.empty() ? F(n, "data_dok") : Value(dost);
+    return result;
 }
 
 // ---- The body opening, payment and rate ----------------------------------------------------
@@ -686,6 +803,64 @@ bool build_row(Run& r, db::WorkArea& p, bool gross, bool before, bool own_sign_c
     return true;
 }
 
+// OPAKZMAG: the reason text of the packaging item POZYCJE stands on: its name, quantity and
+// gross unit price, in UTF-8; false (with the message) when its goods card is missing.
+bool opakzmag(std::string& opak) {
+    db::WorkArea& p = A("pozycje");
+    db::WorkArea& s = A("stan_mag");
+    double price = N(p, "cena_sp");
+    if (!F(A("naglowek"), "od_brutta").as_log())
+        price += e_round(price * suite::getprocptu(Value(T(p, "vat_symbol"))) / 100, 2);
+    opak.clear();
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    s.set_order(4);
+    const std::string mag = str(N(p, "magazyn"), 3);
+    if (!s.seek(Value(text::_pl(suite::branch_key() + "11" + T(p, "material") + mag)))) {
+        kom({"Brak w magazynie " + alltrim(mag) + " opakowania " + alltrim(T(p, "material")) + ".",
+             "Plik XML nie be`dzie utworzony."},
+            5);
+        return false;
+    }
+    const int dec = static_cast<int>(memvar::num("sp_ilosc", 3));
+    opak = konwstd2utf(alltrim(T(s, "nazwa_mat")) + " (" +
+                       alltrim(str(std::fabs(N(p, "il_analit")), 13, dec)) + " * " +
+                       alltrim(str(price, 15, 2)) + ")");
+    return true;
+}
+
+// The packaging items of the document (item number 0) as the setting sp_ks_opak asks: given
+// out is charged and taken back deducted, the other way round on a kind of stock effect "4".
+bool packaging_loop(Run& r) {
+    const int mode = static_cast<int>(memvar::num("sp_ks_opak", 0));
+    if (mode >= 3) return true;
+    db::WorkArea& p = A("pozycje");
+    db::WorkArea& d = A("dokument");
+    db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+    p.set_order(1);
+    const std::string key = suite::branch_key() + r.odnosnik;
+    if (!p.seek(Value(key + "    0"))) return true;
+    const bool swapped = T(d, "magazyn") == "4";
+    for (; !p.eof() && T(p, "przeds") + T(p, "zaklad") + T(p, "odnosnik") == key &&
+           T(p, "nr_poz") == "    0";
+         p.skip(1)) {
+        const bool kauc = F(p, "dok_kauc").as_log();
+        if (T(p, "grupa") != "o" || (mode == 1 && kauc) || (mode == 2 && !kauc)) continue;
+        const double il = N(p, "il_analit");
+        if (il == 0) continue;
+        std::string opak;
+        if (!opakzmag(opak)) return false;
+        const double amount = std::fabs(N(p, "wartosc_p") + N(p, "kw_podatku"));
+        if ((il > 0) != swapped) {
+            r.obciazenia.emplace_back(opak, amount);
+            r.suma_obc += amount;
+        } else {
+            r.odliczenia.emplace_back(opak, amount);
+            r.suma_odl += amount;
+        }
+    }
+    return true;
+}
+
 bool line_loop(Run& r) {
     db::WorkArea& n = A("naglowek");
     db::WorkArea& d = A("dokument");
@@ -814,6 +989,43 @@ bool exemption(Run& r) {
 
 // ---- The data of the run ----------------------------------------------------------------------
 
+// DAJ_WZKI: the goods-issue documents a secondary invoice was issued for, listed in its
+// description (lines of 65 characters: kind, number, date; a line beginning "/" ends them).
+std::vector<std::string> daj_wzki() {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    std::vector<std::string> out;
+    std::string opis = alltrim(db::field_text(n, "opis"));
+    if (opis.empty() || N(n, "wtorny") != 1 || !F(n, "czy_nic").as_log()) return out;
+    db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
+    d.set_order(1);
+    if (!d.seek(Value(suite::branch_key() + T(n, "dokument")))) return out;
+    bool list = false;
+    if (T(d, "fiskalny") == "1") {
+        list = !alltrim(T(n, "nip_parag")).empty();
+    } else {
+        const std::string first = padr(opis, 65);
+        const std::string kind = first.substr(0, 3), nr = first.substr(4, 50);
+        const std::string day = first.substr(55, 10);
+        const std::string date = day.substr(6, 4) + day.substr(3, 2) + day.substr(0, 2);
+        n.set_order(1);
+        if (n.seek(Value(suite::branch_key() + kind + date + nr)) &&
+            d.seek(Value(suite::branch_key() + kind)))
+            list = T(d, "fiskalny") != "1" && T(d, "magazyn") != "7";
+    }
+    if (!list) return out;
+    const size_t end = opis.find("\r\n/");
+    if (end != std::string::npos) opis.resize(end);
+    while (!opis.empty()) {
+        const std::string line = padr(opis.substr(0, 54), 54);
+        out.push_back(alltrim(line.substr(0, 3)) + " " + alltrim(line.substr(4, 50)));
+        opis = opis.find("\r\n") != std::string::npos && opis.size() > 67 ? opis.substr(67)
+                                                                          : std::string();
+    }
+    return out;
+}
+
 bool gather(Run& r) {
     db::WorkArea& n = A("naglowek");
     db::WorkArea& d = A("dokument");
@@ -836,7 +1048,8 @@ bool gather(Run& r) {
     }
     const Date d_plat = earliest_payment(n);
     r.p1_date = F(n, "data_dok");
-    r.p2_numer = alltrim(T(n, "dokument")) + " " + alltrim(T(n, "nr_dowodu"));
+    r.p2_numer = invoice_number(n);
+    r.wzki = daj_wzki();
     const Date dost = F(n, "data_dost").date();
     Date p6 = F(n, "data_dok").date();
     if (!d_plat.empty() && !dost.empty())
@@ -846,6 +1059,7 @@ bool gather(Run& r) {
     else if (!dost.empty())
         p6 = dost;
     r.p6 = Value(p6);
+    if (r.rodzaj.rfind("KOR", 0) == 0 && !daj_dan_kor(r)) return false;
     const std::string waluta = T(n, "waluta");
     r.p15 = alltrim(waluta).empty() || alltrim(waluta) == "PLN" || alltrim(waluta) == "PLZ"
                 ? N(n, "wartosc") + N(n, "kw_podatku")
@@ -900,6 +1114,7 @@ bool gather(Run& r) {
             r.wkurs = kurs;
     }
     if (!line_loop(r)) return false;
+    if (!packaging_loop(r)) return false;
     // Second stretch.
     memvar::assign("jest_waluta", Value(!w.empty() && w != "PLN" && w != "PLZ"));
     if (ewid != "OS" && ewid != "RN" && !ewid.empty()) domestic_totals(r, false);
@@ -1014,16 +1229,13 @@ void podmiot1(Writer& w, const Party& p) {
     if (w.ok) w.x.ParentNode();
 }
 
-// XML_DIDENT2.
-void dident2(Writer& w, int which, const Party& p) {
-    w.node("DaneIdentyfikacyjne");
-    if (!w.ok) return;
-    const std::string id_wew = alltrim(p.id_wew);
+// The identification of a buyer or third party, the first that applies: none (BrakID), an EU
+// code with its VAT number, a NIP, another identifier; an EU code or number alone is refused
+// with its message.
+void identification(Writer& w, const Party& p, const std::string& no_vat_number,
+                    const std::string& no_eu_code) {
     const bool no_nip = p.nip.empty() || upper_ascii(alltrim(p.nip)) == "BRAK";
-    const char* whose = which == 2 ? "nabywcy." : "podatnika innego.";
-    if (which == 3 && !id_wew.empty() && id_wew != "-") {
-        w.raw("IDWew", p.id_wew);
-    } else if (no_nip && p.kod_ue.empty() && p.nr_vat_ue.empty() && p.nr_id.empty()) {
+    if (no_nip && p.kod_ue.empty() && p.nr_vat_ue.empty() && p.nr_id.empty()) {
         w.raw("BrakID", "1");
     } else if (!p.kod_ue.empty() && !p.nr_vat_ue.empty() && p.nr_id.empty()) {
         w.raw("KodUE", p.kod_ue);
@@ -1032,13 +1244,23 @@ void dident2(Writer& w, int which, const Party& p) {
         w.raw("NIP", p.nip);
     } else if (!p.nr_id.empty()) {
         w.raw("NrID", p.nr_id);
-    } else if (!p.kod_ue.empty()) {
-        kom({kTitle, std::string("Brak numeru identyfikacyjnego VAT ") + whose});
-        w.ok = false;
     } else {
-        kom({kTitle, std::string("Brak kodu VAT UE ") + whose});
+        kom({kTitle, p.kod_ue.empty() ? no_eu_code : no_vat_number});
         w.ok = false;
     }
+}
+
+// XML_DIDENT2.
+void dident2(Writer& w, int which, const Party& p) {
+    w.node("DaneIdentyfikacyjne");
+    if (!w.ok) return;
+    const std::string id_wew = alltrim(p.id_wew);
+    const std::string whose = which == 2 ? "nabywcy." : "podatnika innego.";
+    if (which == 3 && !id_wew.empty() && id_wew != "-")
+        w.raw("IDWew", p.id_wew);
+    else
+        identification(w, p, "Brak numeru identyfikacyjnego VAT " + whose,
+                       "Brak kodu VAT UE " + whose);
     if (w.ok && p.nazwa.empty()) {
         kom({"Brak nazwy podmiotu " + std::to_string(which)});
         w.ok = false;
@@ -1186,24 +1408,84 @@ void xml_korekta(Writer& w, const Run& r) {
         return;
     }
     w.text("PrzyczynaKorekty", r.przyczyna);
-    w.node("DaneFaKorygowanej");
-    if (w.ok && r.data_fa_kor.date().empty()) {
-        kom({"Tworzenie dokumentu XML.", "Brak daty wystawienia dokumentu korygowanego."}, 4);
-        w.ok = false;
+    if (!r.typ_kor.empty()) w.raw("TypKorekty", r.typ_kor);
+    if (w.ok && (!r.nr_fa_kor.empty() || !alltrim(r.nr_ksef_kor).empty())) {
+        w.node("DaneFaKorygowanej");
+        if (w.ok && r.data_fa_kor.date().empty()) {
+            kom({"Tworzenie dokumentu XML.", "Brak daty wystawienia dokumentu korygowanego."}, 4);
+            w.ok = false;
+        }
+        w.raw("DataWystFaKorygowanej", d2ksfd(r.data_fa_kor));
+        if (w.ok && r.nr_fa_kor.empty()) {
+            kom({"Tworzenie dokumentu XML.", "Brak numeru dokumentu korygowanego."}, 4);
+            w.ok = false;
+        }
+        w.text("NrFaKorygowanej", r.nr_fa_kor);
+        if (!alltrim(r.nr_ksef_kor).empty()) {
+            w.raw("NrKSeF", "1");
+            w.raw("NrKSeFFaKorygowanej", r.nr_ksef_kor);
+        } else {
+            w.raw("NrKSeFN", "1");
+        }
+        w.up();
     }
-    w.raw("DataWystFaKorygowanej", d2ksfd(r.data_fa_kor));
-    if (w.ok && r.nr_fa_kor.empty()) {
-        kom({"Tworzenie dokumentu XML.", "Brak numeru dokumentu korygowanego."}, 4);
-        w.ok = false;
+    if (!r.nr_fa_kor_popr.empty()) w.text("NrFaKorygowany", r.nr_fa_kor_popr);
+    const std::string kp = padr(r.kor_param, 100);
+    if (w.ok && kp[51] == '1') {
+        w.node("Podmiot1K");
+        w.node("DaneIdentyfikacyjne");
+        if (w.ok && r.p1.nip.empty()) {
+            kom({kTitle, "Brak w bloku [Podmiot1K] wymaganej danej: NIP !"});
+            w.ok = false;
+        }
+        if (r.p1k.nazwa.empty()) {
+            kom({kTitle, "Brak w bloku [Podmiot1] wymaganej danej: Nazwa !"});
+            w.ok = false;
+        }
+        w.raw("NIP", r.p1.nip);
+        w.text("Nazwa", r.p1k.nazwa);
+        w.up();
+        if (w.ok && alltrim(r.p1k.adr1).empty()) {
+            kom({kTitle, "Brak w bloku <Podmiot1K> wymaganej danej : Adres#AdresL1 !"});
+            w.ok = false;
+        }
+        w.node("Adres");
+        w.raw("KodKraju", r.p1k.kraj.empty() ? "PL" : r.p1k.kraj);
+        w.text("AdresL1", r.p1k.adr1);
+        if (!r.p1k.adr2.empty()) w.text("AdresL2", r.p1k.adr2);
+        w.up();
+        w.up();
     }
-    w.text("NrFaKorygowanej", r.nr_fa_kor);
-    if (!alltrim(r.nr_ksef_kor).empty()) {
-        w.raw("NrKSeF", "1");
-        w.raw("NrKSeFFaKorygowanej", r.nr_ksef_kor);
-    } else {
-        w.raw("NrKSeFN", "1");
+    if (w.ok && kp[52] == '1') {
+        const Party& p = r.p2k;
+        w.node("Podmiot2K");
+        w.node("DaneIdentyfikacyjne");
+        if (w.ok)
+            identification(w, p, "Brak w bloku [Podmiot2K] numeru identyfikacyjnego VAT nabywcy.",
+                           "Brak w bloku [Podmiot2K] kodu nabywcy VAT UE.");
+        if (w.ok && p.nazwa.empty()) {
+            kom({"Tworzenie dokumentu XML.", "Brak nazwy podatnka 2 na dokumencie korygowanym."},
+                4);
+            w.ok = false;
+        }
+        w.text("Nazwa", p.nazwa);
+        w.up();
+        // The address is optional here and an empty one would not be a valid element: it is
+        // written only with its first line.
+        if (w.ok && !alltrim(p.adr1).empty()) {
+            w.node("Adres");
+            w.raw("KodKraju", p.kraj.empty() ? "PL" : p.kraj);
+            w.text("AdresL1", p.adr1);
+            if (!p.adr2.empty()) w.text("AdresL2", p.adr2);
+            w.up();
+        }
+        w.up();
     }
-    w.up();
+    // The rate belongs to the amount paid before the correction (the schema has it only there).
+    if (w.ok && r.kw_zal != 0) {
+        w.amount("P_15ZK", r.kw_zal);
+        if (r.wal_kor > 0) w.field("KursWalutyZK", Value(r.wal_kor, 8, 4));
+    }
 }
 
 void xml_wiersze(Writer& w, const std::vector<Row>& rows) {
@@ -1346,6 +1628,259 @@ void xml_stopka(Writer& w, const Run& r) {
     w.up();
 }
 
+// XML_ROZLICZENIE: the packaging charged and deducted, their sums and the balance.
+void xml_rozliczenie(Writer& w, const Run& r) {
+    auto amount = [](double v) { return alltrim(str(v, 15, 2)); };
+    w.node("Rozliczenie");
+    for (const auto& [powod, kwota] : r.obciazenia) {
+        w.node("Obciazenia");
+        w.raw("Kwota", amount(kwota));
+        w.raw("Powod", powod);
+        w.up();
+    }
+    if (r.suma_obc > 0) w.raw("SumaObciazen", amount(r.suma_obc));
+    for (const auto& [powod, kwota] : r.odliczenia) {
+        w.node("Odliczenia");
+        w.raw("Kwota", amount(kwota));
+        w.raw("Powod", powod);
+        w.up();
+    }
+    if (r.suma_odl > 0) w.raw("SumaOdliczen", amount(r.suma_odl));
+    if (r.rodzaj.rfind("KOR", 0) == 0) {
+        const double balance = e_round(r.p15 + r.suma_odl - r.suma_obc, 2);
+        if (balance < 0) w.raw("DoZaplaty", amount(-balance));
+        if (balance > 0) w.raw("DoRozliczenia", amount(balance));
+    } else {
+        const double balance = e_round(r.p15 + r.suma_obc - r.suma_odl, 2);
+        if (balance > 0) w.raw("DoZaplaty", amount(balance));
+        if (balance < 0) w.raw("DoRozliczenia", amount(balance));
+    }
+    w.up();
+}
+
+// The variables of a settings file by name (canonical), read without touching the run's.
+class SettingsFile {
+  public:
+    explicit SettingsFile(const std::string& path) {
+        for (auto& [name, value] : read_memvars(fs::map_path(path))) vars_.emplace(name, value);
+    }
+    Value get(const std::string& name) const {
+        auto it = vars_.find(memvar::canonical(name));
+        return it == vars_.end() ? Value() : it->second;
+    }
+
+  private:
+    std::map<std::string, Value> vars_;
+};
+
+// DAJ_FX(code): the value of a document additional field of the header NAGLOWEK stands on, as
+// text (a date as day.month.year); empty when the header has no such column.
+std::string daj_fx(const std::string& code) {
+    db::WorkArea& n = A("naglowek");
+    std::string column = "F" + code;
+    if (code > "99" && !code.empty())
+        column = "F" + str(100 + (static_cast<unsigned char>(code.back()) - 65), 3);
+    if (!db::has_field(n, column)) return "";
+    const Value v = db::field_value(n, column);
+    if (v.is_char()) return v.str();
+    if (v.is_num())
+        return str(v.num(), v.width() > 0 ? v.width() : 10, v.decimals() > 0 ? v.decimals() : 0);
+    if (v.is_date()) {
+        if (v.date().empty()) return "  .  .    ";
+        int y = 0, m = 0, d = 0;
+        split_date(v.date(), y, m, d);
+        char out[16];
+        std::snprintf(out, sizeof out, "%02d.%02d.%04d", d, m, y);
+        return out;
+    }
+    return "";
+}
+
+// WARTRANS: the transaction conditions from the document's additional fields that the
+// e-invoice settings (ksf_*) name.
+void wartrans(Writer& w) {
+    static const char* const kNames[] = {"ksf_dumowy", "ksf_nrumowy", "ksf_dzam",
+                                         "ksf_nrzam",  "ksf_nrpart",  "ksf_warum"};
+    const SettingsFile ksf(suite::settings_file("KSF", suite::przeds(), suite::zaklad()));
+    std::array<std::string, 6> setting;
+    bool any = false;
+    for (size_t i = 0; i < 6; ++i) {
+        const Value v = ksf.get(kNames[i]);
+        setting[i] = v.is_char() ? v.str() : "";
+        const std::string t = lower_ascii(alltrim(setting[i]));
+        if (!t.empty() && t != "brak") any = true;
+    }
+    if (!any) return;
+    const SettingsFile formats(suite::przeds_path() + fmemorxpf("faktury.mem"));
+    const int count = static_cast<int>(e_int(formats.get("fx_ilosc").as_num(0)));
+    std::vector<std::string> codes;  // the rows' codes, 4 wide, in field order
+    for (int k = 1; k <= count; ++k) {
+        const Value hash = formats.get("fx_hash" + std::to_string(k));
+        codes.push_back(hash.is_num() ? str(hash.num(), 4) : padl(hash.as_str(), 4));
+    }
+    bool has_value = false;
+    for (const std::string& c : codes) has_value = has_value || !daj_fx(alltrim(c)).empty();
+    if (!has_value) return;
+    auto value_of = [&](size_t i) {
+        const std::string want = alltrim(setting[i]);
+        if (want.empty()) return std::string();
+        for (const std::string& c : codes)
+            if (alltrim(c) == want) return alltrim(daj_fx(want));
+        return std::string();
+    };
+    auto without_dots = [](std::string t) { return alltrim(strtran(t, ".", "")); };
+    w.node("WarunkiTransakcji");
+    auto pair = [&](size_t date_i, size_t nr_i, const char* node, const char* date_el,
+                    const char* nr_el) {
+        const std::string date = value_of(date_i), nr = value_of(nr_i);
+        if (without_dots(date).empty() && nr.empty()) return;
+        w.node(node);
+        if (!without_dots(date).empty()) w.raw(date_el, d2ksfd(Value(date)));
+        if (!nr.empty()) w.text(nr_el, nr);
+        w.up();
+    };
+    pair(0, 1, "Umowy", "DataUmowy", "NrUmowy");
+    pair(2, 3, "Zamowienia", "DataZamowienia", "NrZamowienia");
+    if (const std::string t = value_of(4); !t.empty()) w.text("NrPartiiTowaru", t);
+    if (const std::string t = value_of(5); !t.empty()) w.text("WarunkiDostawy", t);
+    w.up();
+}
+
+// ZAMWIERSZE: the order's lines under Zamowienie; NAGLOWEK stands on the order, DOKUMENT on
+// its kind.
+bool zamwiersze(Writer& w) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    db::WorkArea& p = A("pozycje");
+    db::WorkArea& s = A("stan_mag");
+    db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
+    p.set_order(1);
+    s.set_order(4);
+    const std::string key = suite::branch_key() + T(n, "odnosnik");
+    if (!p.seek(Value(key))) return true;  // looked for before the element was opened
+    const std::string ewid = alltrim(T(d, "rodz_ewid"));
+    const bool gross = F(n, "od_brutta").as_log();
+    auto amount = [](double v, int dec) { return alltrim(str(v, 15, dec)); };
+    for (; w.ok && !p.eof() && T(p, "przeds") + T(p, "zaklad") + T(p, "odnosnik") == key;
+         p.skip(1)) {
+        const std::string mag = str(N(p, "magazyn"), 3);
+        if (!s.seek(Value(text::_pl(suite::branch_key() + "11" + T(p, "material") + mag)))) {
+            kom({"Brak w magazynie nr " + alltrim(mag) + " towaru " +
+                 text::_p(alltrim(T(p, "material")))},
+                5);
+            return false;
+        }
+        w.node("ZamowienieWiersz");
+        w.raw("NrWierszaZam", alltrim(T(p, "nr_poz")));
+        const std::string name = konwstd2utf(text::_p(nazwa_tow(s)));
+        if (w.ok && name.size() > 512) {
+            kom({"Towar: " + alltrim(T(s, "material")) +
+                     " w magazynie: " + alltrim(str(N(s, "magazyn"), 3)),
+                 "Dl`ugos`c nazwy utworzonej zgodnie z parametrami",
+                 "przekracza 512 znako`w. Przejdx` do edycji nazwy",
+                 "lub zmien` parametr dotycza`cy nazwy towaru w KSeF."},
+                7);
+            return false;
+        }
+        w.raw("P_7Z", name);
+        w.text("IndeksZ", text::_p(alltrim(T(p, "material"))));
+        const std::string pkwiu = alltrim(T(s, "pkwiu"));
+        if (!pkwiu.empty()) w.raw("PKWiUZ", pkwiu);
+        const std::string jm = T(s, "jm");
+        const std::string unit =
+            alltrim(jm).empty() ? std::string() : alltrim(suite::jm_nazwa(Value(jm)));
+        if (!unit.empty()) w.text("P_8AZ", unit);
+        w.raw("P_8BZ", amount(N(p, "ilosc"), 5));
+        w.raw("P_9AZ", amount(N(p, "cena_sp"), 2));
+        double net = N(p, "cena_pobon");
+        if (gross)
+            net -=
+                net * suite::stbr(Value(T(p, "vat_symbol")), memvar::log("sp_stawki", true)) / 100;
+        w.raw("P_11NettoZ", amount(net, 2));
+        w.raw("P_11VatZ", amount(N(p, "kw_podatku"), 2));
+        if (ewid != "OS") {
+            w.raw("P_12Z",
+                  daj_p12(T(p, "vat_symbol"), Value(ewid == "DN"), ewid, N(n, "status_vat")));
+        } else if (N(p, "id_st_oss") > 0) {
+            w.raw("P_12Z_XII", alltrim(str(suite::getprocptu(Value(N(p, "id_st_oss"))), 6, 2)));
+        } else if (w.ok) {
+            kom({kTitle, doc_line(n), "Transakcja w procedurze unijnej (OSS).",
+                 "Nie okres`lono stawki VAT w pozycji " + alltrim(T(p, "nr_poz")) + "."});
+            return false;
+        }
+        const std::string gtu = alltrim(T(s, "oz_tow_gtu"));
+        if (!gtu.empty()) w.raw("GTUZ", "GTU_" + strzero(std::atof(gtu.c_str()), 2));
+        w.up();
+    }
+    return w.ok;
+}
+
+// XML_ZAMOW: the order of an advance-invoice chain (named in the first line of the chain's
+// first document's description) with its value and lines.
+void xml_zamow(Writer& w) {
+    db::WorkArea& n = A("naglowek");
+    db::WorkArea& d = A("dokument");
+    db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
+    n.set_order(3);
+    // A chain is as long as the advance invoices a settlement may have (bounded all the same,
+    // so a reference loop in damaged headers cannot hold the writer).
+    for (int step = 0; w.ok && step < 10000; ++step) {
+        if (std::atof(T(n, "odn_poprz").c_str()) != -1) {
+            const std::string prev = T(n, "odn_poprz");
+            if (!n.seek(Value(suite::branch_key() + prev))) {
+                kom({kTitle,
+                     "Nie znaleziono faktury zaliczkowej o odnos`niku: " + alltrim(prev) + "."},
+                    5);
+                w.ok = false;
+            }
+            continue;
+        }
+        const std::string opis = padr(db::field_text(n, "opis"), 65);
+        const std::string dok = opis.substr(0, 3), nr = opis.substr(4, 50),
+                          day = opis.substr(55, 10);
+        const std::string sdata = day.substr(6, 4) + day.substr(3, 2) + day.substr(0, 2);
+        d.set_order(1);
+        if (!d.seek(Value(suite::branch_key() + dok))) {
+            kom({"Brak dokumentu \"" + dok + "\" w vazie dokumento`w."}, 4);
+            return;
+        }
+        if (T(d, "magazyn") != "7") {
+            kom({"Dokument \"" + dok + "\" nie jest zamo`wieniem.",
+                 "Plik XML do zaliczki nie mox`e byc` utworzony."},
+                5);
+            w.ok = false;
+            return;
+        }
+        n.set_order(2);
+        if (!n.seek(Value(suite::branch_key() + sdata + dok + nr))) {
+            kom({"Brak w bazie zamo`wienia:",
+                 alltrim(dok) + " " + alltrim(nr) + " " + dtoc(platform::stod(sdata))},
+                5);
+            return;
+        }
+        {
+            // An order without lines gets no element (the schema wants at least one line).
+            db::WorkArea& p = A("pozycje");
+            db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
+            p.set_order(1);
+            if (!p.seek(Value(suite::branch_key() + T(n, "odnosnik")))) {
+                kom({"Brak pozycji zamo`wienia:", alltrim(T(n, "dokument")) + " " +
+                                                      alltrim(T(n, "nr_dowodu")) + " " +
+                                                      dtoc(F(n, "data_dok").date())},
+                    5);
+                return;
+            }
+        }
+        w.node("Zamowienie");
+        w.amount("WartoscZamowienia", N(n, "wartosc") + N(n, "kw_podatku"));
+        if (w.ok) w.ok = zamwiersze(w);
+        w.up();
+        return;
+    }
+}
+
 bool write_tree(xml::TXML& x, Run& r) {
     Writer w{x};
     w.ok = x.CreateDocument("Faktura", "1.0", "UTF-8");
@@ -1382,7 +1917,10 @@ bool write_tree(xml::TXML& x, Run& r) {
         w.up();
     }
     if (w.ok && !r.rows.empty()) xml_wiersze(w, r.rows);
+    if (w.ok && (!r.obciazenia.empty() || !r.odliczenia.empty())) xml_rozliczenie(w, r);
     if (w.ok) xml_platnosc(w, r);
+    if (w.ok) wartrans(w);
+    if (w.ok && (r.rodzaj == "ZAL" || r.rodzaj == "ROZ")) xml_zamow(w);
     if (w.ok) x.ParentNode();
     if (w.ok) xml_stopka(w, r);
     return w.ok;

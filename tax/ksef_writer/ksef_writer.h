@@ -50,6 +50,26 @@ bool obsl_spec(const std::string& folder, const std::string& file_name);
 // viewer; a missing schema is said and counts as a failed check.
 bool ksef_xsd_runlink(const std::string& xml_file);
 
+// The correction parameters kept on a general correction's header (kor_param, 100 characters).
+struct KorParam {
+    int typ = 1;     // 1 not given, 2 to 4 the schema's correction types "1" to "3"
+    std::string nr;  // the right number of the corrected invoice (50 characters)
+    bool seller = false, buyer = false, payer = false;  // whose data of it are corrected
+    double kwzal = 0;   // amount paid before the correction (advance invoice)
+    double walkor = 0;  // currency rate of the corrected advance document
+};
+KorParam decode_kor_param(std::string_view stored);
+std::string compose_kor_param(const KorParam& p);
+// The schema's TypKorekty code of a stored string ("" when position 1 holds none).
+std::string typ_korekty(std::string_view stored);
+
+// KSEF_RUNLINK(folder, , link, @aParam): runs the link program <link> of the folder with the
+// INI file aParam[1] (quoted in the caller's list afterwards) and the further parameters, in
+// that folder; true when it left no error file (<folder>/logs/<link>.err). ERR_LINK(folder,
+// link): the error file exists (offered in the viewer).
+bool ksef_runlink(const std::string& folder, const std::string& link, platform::Value& params);
+bool err_link(const std::string& folder, const std::string& link);
+
 // FB_FA_KSEF(reference): the driver, on the tables its callers have open. Returns ok_dok.
 bool fb_fa_ksef(const std::string& odnosnik);
 

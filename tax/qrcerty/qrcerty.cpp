@@ -6,10 +6,17 @@
 // The password is never stored in the clear: haslo holds only what ZASZYFRB64 gives for it, and
 // it is deciphered only into the editor's masked field. The certificate files lie in
 // <program folder>/KSEF/QRCERTY/<PROD|DEMO|TEST>/<name>.crt and .pem.
+#include <sys/stat.h>
+#include <algorithm>
+
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <span>
 
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
@@ -17,6 +24,7 @@
 #include "platform/expr/error.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/secret_cipher.h"
@@ -26,6 +34,7 @@
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/gen_input.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -220,6 +229,195 @@ bool save_checks(bool lNowy, const std::string& cOperator, const std::string& sr
 
 }  // namespace
 
+namespace {
+
+// A path for messages: "... " and its last 56 characters when longer than 60.
+std::string shown_path(const std::string& path) {
+    return path.size() > 60 ? "... " + path.substr(path.size() - 56) : path;
+}
+
+struct FileRow {
+    std::string name;
+    uintmax_t size = 0;
+    std::time_t time = 0;
+};
+
+// The regular files of a folder whose extension is ext ("*": all), exactly as spelled.
+std::vector<FileRow> files_of(const std::string& folder, const std::string& ext) {
+    std::vector<FileRow> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        const std::string n = e.path().filename().string();
+        if (ext != "*" && (n.size() <= ext.size() + 1 ||
+                           n.compare(n.size() - ext.size() - 1, std::string::npos, "." + ext) != 0))
+            continue;
+        struct stat st {};
+        const std::time_t t = ::stat(e.path().c_str(), &st) == 0 ? st.st_mtime : 0;
+        out.push_back({n, e.file_size(ec), t});
+    }
+    return out;
+}
+
+// A key whose handler is put aside for a scope.
+class KeyAside {
+  public:
+    explicit KeyAside(int code) : code_(code) {
+        if (code_) kept_ = setkey(code_, Value());
+    }
+    ~KeyAside() {
+        if (code_) setkey(code_, kept_);
+    }
+    KeyAside(const KeyAside&) = delete;
+    KeyAside& operator=(const KeyAside&) = delete;
+
+  private:
+    int code_;
+    Value kept_;
+};
+
+}  // namespace
+
+bool daj_pliki(const std::string& srod, std::string& name, int klaw_wyl) {
+    tk::ColourSetGuard colours{Value(35)};
+    const std::string folder = cert_folder(srod);
+    KeyAside aside(klaw_wyl);
+    int last = 1;
+    for (;;) {
+        Value note = tk::kom4(Value(pm("czytanie pliko`w ...")));
+        std::vector<std::string> names;
+        for (const FileRow& f : files_of(folder, "crt"))
+            names.push_back(strtran(f.name, ".crt", ""));
+        if (names.empty()) {
+            tk::zwin(note);
+            tk::kom3(Value::array({Value("W katalogu: " + shown_path(folder)),
+                                   Value(pm("brak certyfikato`w!"))}),
+                     0, 0, 3);
+            return false;
+        }
+        size_t width = 12;
+        for (const std::string& n : names) width = std::max(width, n.size());
+        width = std::min<size_t>(width, 40);
+        std::vector<std::string> rows;
+        for (const std::string& n : names)
+            rows.push_back(" " + padr(n.substr(0, width), static_cast<int>(width)) + " ");
+        std::sort(rows.begin(), rows.end());
+        int start = last;
+        if (!alltrim(name).empty()) {
+            const std::string want =
+                " " + padr(alltrim(name).substr(0, width), static_cast<int>(width)) + " ";
+            auto it = std::find(rows.begin(), rows.end(), want);
+            start = it == rows.end() ? 1 : static_cast<int>(it - rows.begin()) + 1;
+        }
+        tk::zwin(note);
+        tk::MenuOptions o;
+        o.current = std::min<int>(start, static_cast<int>(rows.size()));
+        o.title = pm("Wybo`r certyfikatu");
+        o.extra_keys = {K_DEL};
+        tk::StatlineGuard help("Del-Usuwanie");
+        const int choice = tk::menu(rows, o);
+        if (choice > 0) last = choice;
+        if (lastkey() == K_DEL && choice > 0) {
+            if (tk::decyzja(false, Value(pm("Usuna`c` wybrany certyfikat?"))) &&
+                !suite::blokada(2)) {
+                const std::string base = folder + alltrim(rows[static_cast<size_t>(choice - 1)]);
+                for (const char* ext : {".crt", ".pem", ".key"}) fs::ferase(base + ext);
+            }
+            continue;
+        }
+        if (lastkey() == K_ENTER && choice > 0)
+            name = padr(alltrim(rows[static_cast<size_t>(choice - 1)]), 40);
+        return true;
+    }
+}
+
+bool daj_plikcrt(const std::string& folder, std::string& name, const std::string& ext) {
+    tk::ColourSetGuard colours{Value(35)};
+    const std::string shown = shown_path(alltrim(folder));
+    name.clear();
+    const std::string e = ext.empty() ? "*" : ext;
+    int last = 1;
+    for (;;) {
+        Value note = tk::kom4(Value(pm("czytanie pliko`w ...")));
+        std::vector<FileRow> files = files_of(alltrim(folder), e);
+        if (files.empty()) {
+            tk::zwin(note);
+            tk::kom3(Value::array({Value("W katalogu: " + shown),
+                                   Value(pm("brak pliko`w z certyfikatami!"))}),
+                     0, 0, 3);
+            return false;
+        }
+        size_t width = 12;
+        for (const FileRow& f : files) width = std::max(width, f.name.size());
+        width = std::min<size_t>(width, 40);
+        const std::string sep = " \xB3 ";
+        std::vector<std::string> rows;
+        for (const FileRow& f : files) {
+            std::tm tm{};
+            localtime_r(&f.time, &tm);
+            char hms[16];
+            std::strftime(hms, sizeof hms, "%H:%M:%S", &tm);
+            rows.push_back(" " + padr(f.name.substr(0, width), static_cast<int>(width)) + sep +
+                           transform(Value(static_cast<double>(f.size)), "999 999 999") + sep +
+                           dtoc(make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) + sep +
+                           hms + " ");
+        }
+        std::sort(rows.begin(), rows.end());
+        tk::zwin(note);
+        tk::MenuOptions o;
+        o.current = std::min<int>(last, static_cast<int>(rows.size()));
+        o.title = pm("Wybo`r certyfikatu do skopiowania");
+        const int choice = tk::menu(rows, o);
+        const int key = lastkey();
+        if (choice > 0) last = choice;
+        if (key == K_ENTER || key == K_ESC || choice == 0) {
+            if (choice > 0 &&
+                (memvar::num("p_query") < 2 ||
+                 tk::decyzja(key == K_ENTER,
+                             Value(pm("Skopiowac` certyfikat do katalogu docelowego KSeF?"))))) {
+                name = alltrim(rows[static_cast<size_t>(choice - 1)].substr(1, width));
+                return true;
+            }
+            return false;
+        }
+    }
+}
+
+bool imp_cert(const std::string& srod, std::string& name) {
+    KeyAside aside(K_F3);
+    const std::string target = cert_folder(srod);
+    // The folder the operator downloaded the certificate into (typed; nothing is remembered).
+    tk::LineInputOptions io;
+    io.title = pm("Katalog z pobranymi certyfikatami KSeF");
+    io.label = "Katalog:";
+    io.width = 60;
+    const std::optional<std::string> typed = tk::gen_input("", io);
+    if (!typed || alltrim(*typed).empty()) return false;
+    std::string source = fs::map_path(alltrim(*typed));
+    if (source.back() != '/') source += '/';
+    std::string file;
+    if (!daj_plikcrt(source, file, "crt")) {
+        name.clear();
+        return false;
+    }
+    name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
+    for (const char* ext : {".crt", ".key"}) {
+        if (!fs::file(source + name + ext)) {
+            tk::kom3(Value::array({Value("Nie znaleziono pliku:"), Value(source + name + ext)}), 0,
+                     0, 5);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(target, ec);
+    if (fs::copyfile(source + name + ".crt", target + name + ".crt") != 0) return false;
+    if (fs::copyfile(source + name + ".key", target + name + ".pem") != 0) {
+        fs::ferase(target + name + ".crt");
+        return false;
+    }
+    return true;
+}
+
 bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod) {
     tk::ColourSetGuard colours{Value(38)};
     db::WorkArea& c = certy();
@@ -246,18 +444,50 @@ bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod)
     tk::pikedycja(true);
     for (;;) {
         if (opcja == 1) {
+            // The name the F2 list or the F3 copy gives is put into the field being edited.
+            auto into_field = [&name](const std::string& v) {
+                name = Value(padr(v, 40));
+                if (tk::GetPtr g = tk::getactive()) {
+                    g->var_put(name);
+                    g->update_buffer();
+                    g->display(true);
+                }
+            };
+            auto field_text = [&name] {
+                tk::GetPtr g = tk::getactive();
+                return g ? g->buffer() : name.as_str();
+            };
+            Value old_f2 = setkey(K_F2, expr::make_block([&](std::span<Value>) {
+                                      std::string n = field_text();
+                                      if (daj_pliki(srod, n, K_F2)) into_field(n);
+                                      return Value();
+                                  }));
+            Value old_f3 = setkey(K_F3, expr::make_block([&](std::span<Value>) {
+                                      std::string n = field_text();
+                                      const bool copied = imp_cert(srod, n);
+                                      if (copied || alltrim(n).empty()) into_field(n);
+                                      return Value();
+                                  }));
             tk::read_par(12, 31, name, {}, expr::make_block([&](std::span<Value>) {
-                             if (alltrim(name.as_str()).empty()) {
+                             // OK_CERT.
+                             std::string n = field_text();
+                             if (alltrim(n).empty()) {
                                  tk::kom3(Value("Nie wprowadzono nazwy certyfikatu."), 0, 0, 3);
                                  return Value(false);
                              }
                              std::vector<std::string> msg;
-                             if (juz_jest(lNowy, cOperator, srod, name.as_str(), msg)) {
+                             if (juz_jest(lNowy, cOperator, srod, n, msg)) {
                                  tk::kom3(Value::array({Value(msg[0]), Value(msg[1])}), 0, 0, 5);
                                  return Value(false);
                              }
-                             return Value(true);
+                             if (fs::file(cert_folder(srod) + alltrim(n) + ".crt"))
+                                 return Value(true);
+                             const bool listed = daj_pliki(srod, n, 0);
+                             into_field(n);
+                             return Value(listed);
                          }));
+            setkey(K_F3, old_f3);
+            setkey(K_F2, old_f2);
         } else if (tk::pikedycja()) {
             put_text(13, 19,
                      std::string(static_cast<size_t>(30), '*').substr(0, alltrim(password).size()) +

@@ -23,6 +23,18 @@ bool juz_jest(bool lNowy, const std::string& cOperator, const std::string& srod,
               const std::string& name, std::vector<std::string>& message);
 // UST_DOM(cOperator, cSrod): the current entry made the operator's default in the environment.
 bool ust_dom(const std::string& cOperator, const std::string& cSrod);
+// DAJ_PLIKI(cSrod, @cNazwa, KlawWyl): the certificates (".crt" files) of the environment's
+// folder; Enter puts the chosen name (40 characters) into name, Del erases a certificate's
+// files; the key klaw_wyl (0: none) does nothing while the list is open. False only when the
+// folder holds no certificate.
+bool daj_pliki(const std::string& srod, std::string& name, int klaw_wyl = 0);
+// DAJ_PLIKCRT(folder, @cNazwa, cExt): the files of a folder with the extension ("*": all) with
+// their sizes and dates; true with the chosen file's name when the copy was confirmed.
+bool daj_plikcrt(const std::string& folder, std::string& name, const std::string& ext);
+// IMP_CERT(cSrod, @cCert): a certificate downloaded from KSeF (<name>.crt and <name>.key in a
+// folder the operator gives) copied into the environment's folder as <name>.crt and
+// <name>.pem; true with its name when both files were copied.
+bool imp_cert(const std::string& srod, std::string& name);
 // EDYTCERT(lNowy, cOperator, cSrod): a new entry, or the current one changed; true when saved.
 bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod);
 // SHQRKODY([cOperator], [cSrod], [dzialanie]): the register; the chosen entry's cert or "".

@@ -12,6 +12,7 @@ unset ZEL_E2E_DEMO  # a fresh folder of our own, not the run's shared copy
 sender="$4"
 stand_in="$5"
 source "$(dirname "$0")/../e2e/app_zelmoran/e2e_lib.sh"
+source "$(dirname "$0")/../e2e/einvoice/einvoice_lib.sh"
 e2e_setup "$1" "$2" "$3"
 
 data="$cfg/P0001"
@@ -53,33 +54,6 @@ save_one_invoice() {
   wait_gone "Przegląd i edycja dokumentów"
 }
 
-open_ksef_menu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Down Down Down   # "KSeF"
-  keys Enter
-  wait_for "Wysyłka e-faktur do KSeF"
-}
-open_queue() {
-  open_ksef_menu
-  keys Enter
-  wait_for "Wybierz miesiąc"
-  keys Enter
-}
-back_to_main_menu() {
-  for ((n = 0; n < 20; n++)); do
-    screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Wysyłka e-faktur do KSeF" &&
-      ! screen | grep -qF "Chcesz opuścić import danych?" && return 0
-    if screen | grep -qF "Czy kontynuować przegląd ?"; then
-      keys N
-    elif screen | grep -qF "Chcesz opuścić import danych?"; then
-      keys T
-    else
-      keys Escape
-    fi
-    sleep 0.3
-  done
-  e2e_fail "the main menu did not come back"
-}
 
 # ---- two invoices, handed off from the queue ---------------------------------------------------
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
@@ -126,8 +100,8 @@ PY
 )"
 [ ${#nip} -eq 10 ] || e2e_fail "the enterprise has no NIP ($nip)"
 run_sender() {
-  "$sender" --dane "$data" --raz --srodowisko "$url" --plik-ca "$srv/stand_in_ca.pem" \
-    --plik-tokena "$token" --nip "$nip" "$@" 2>>"$work/sender.err" ||
+  "$sender" --dane "$data" --raz --adres "$url" --plik-ca "$srv/stand_in_ca.pem" \
+    --plik-tokena "$token" "$@" 2>>"$work/sender.err" ||
     { stop_stand_in; e2e_fail "the sender failed: $(tail -n 20 "$data/KSEF_XML/ksef_sender.log")"; }
 }
 run_sender --tylko-wysylka
@@ -148,6 +122,7 @@ t = dbf.Table(data + '/KSEF_EXP.dbf', codepage='cp852')
 t.open()
 rows = [r for r in t if not dbf.is_deleted(r)]
 assert len(rows) == 2, len(rows)
+numbers = []
 for r in rows:
     n, upo = r.nr_ksef.strip(), r.upo.strip()
     assert len(n) == 35 and crc8(n[:32]) == n[33:], n
@@ -155,6 +130,13 @@ for r in rows:
     found = glob.glob(data + '/KSEF_XML/_1/*/*/EOdczyt/' + upo)
     assert len(found) == 1, upo
     print(n)
+    numbers.append((r.odnosnik, n))
+h = dbf.Table(data + '/NAGLOWEK.dbf', codepage='cp852')
+h.open()
+headers = {r.odnosnik: r for r in h if not dbf.is_deleted(r)}
+for ref, n in numbers:
+    assert headers[ref].nr_ksef.strip() == n, (ref, headers[ref].nr_ksef)
+    assert headers[ref].data_ksef.strftime('%Y%m%d') == n[11:19], headers[ref].data_ksef
 assert not glob.glob(data + '/KSEF_XML/_1/*/*/*e.ini')
 assert len(glob.glob(data + '/KSEF_XML/_1/*/*/*.wyk')) == 1
 PY
@@ -215,6 +197,11 @@ wait_for "Liczba zaimportowanych plików:"
 keys Enter
 wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
 wait_for "ZAKUP/77/2026" 30
+# Out of the register and the import options.
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys N
+leave_import_options
 back_to_main_menu
 leave_program
 e2e_expect_end 0

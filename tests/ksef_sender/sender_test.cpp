@@ -21,6 +21,7 @@
 #include "ksef_sender/ksef_number.h"
 #include "ksef_sender/settings.h"
 #include "ksef_sender/tables.h"
+#include "platform/db/holds.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/ini.h"
@@ -89,13 +90,23 @@ void write_text(const std::string& path, const std::string& text) {
     out << text;
 }
 
-// An enterprise's data folder with the queue table, a month folder and the token file.
+// A configuration folder with the enterprise (its KSeF environment code given) and its data
+// folder with the queue table, the document headers, a month folder and the token file.
 class Enterprise {
   public:
-    Enterprise() : dir_("ksef") {
+    explicit Enterprise(const std::string& environment = "T") : dir_("ksef") {
         data = dir_ / "dane";
         fsys::create_directories(data);
+        platform::suite::create_table(
+            dir_.path(), *platform::suite::find_schema("PRZEDS"), [&](platform::db::WorkArea& a) {
+                platform::suite::append(a);
+                platform::suite::put(a, "przeds", platform::Value("0001"));
+                platform::suite::put(a, "nip", platform::Value("PL 701-000-21-37"));
+                platform::suite::put(a, "ksef_srod", platform::Value(environment));
+                platform::suite::put(a, "katalog", platform::Value("dane"));
+            });
         platform::suite::create_table(data, *platform::suite::find_schema("KSEF_EXP"));
+        platform::suite::create_table(data, *platform::suite::find_schema("NAGLOWEK"));
         month = data + "/KSEF_XML/_1/2026/12";
         read_folder = month + "/EOdczyt";
         fsys::create_directories(read_folder);
@@ -115,13 +126,20 @@ class Enterprise {
         ini.set("Przedsiebiorstwo", "Sciezka2XML", read_folder);
         ini.set("Pliki", "LiczbaPlikow", std::to_string(numbers.size()));
         ksef::SharedTable q(platform::suite::table_file(data, "KSEF_EXP"), "KSEF_EXP");
+        ksef::SharedTable h(platform::suite::table_file(data, "NAGLOWEK"), "NAGLOWEK");
         for (size_t i = 0; i < numbers.size(); ++i) {
             std::string file = "FV_" + std::to_string(++files_) + ".xml";
             std::string xml = invoice_xml(kSeller, kBuyer, numbers[i], static_cast<int>(i) != bad);
             write_text(read_folder + "/" + file, xml);
             hashes.push_back(ksef::sha256_base64(xml));
+            std::string ref = std::to_string(files_);
+            ref = std::string(6 - ref.size(), ' ') + ref;  // right-aligned, as the program keeps it
+            EXPECT_TRUE(h.append({{"przeds", platform::Value("0001")},
+                                  {"zaklad", platform::Value("1")},
+                                  {"odnosnik", platform::Value(ref)},
+                                  {"dokument", platform::Value("FVS")}}));
             EXPECT_TRUE(q.append({{"zaklad", platform::Value("1")},
-                                  {"odnosnik", platform::Value(std::to_string(files_))},
+                                  {"odnosnik", platform::Value(ref)},
                                   {"oper_kier", platform::Value("s")},
                                   {"plik", platform::Value(file)},
                                   {"status", platform::Value(1)}}));
@@ -133,20 +151,34 @@ class Enterprise {
 
     struct Row {
         std::string plik, nr_ksef, upo, status;
+        std::string header_nr_ksef, header_data_ksef;  // of the row's document header
     };
     std::vector<Row> rows() {
         ksef::QueueTable q(data);
+        ksef::HeaderTable h(data);
         std::vector<Row> out;
-        for (uint32_t r = 1; r <= q.count(); ++r)
-            out.push_back(
-                {q.text(r, "plik"), q.text(r, "nr_ksef"), q.text(r, "upo"), q.text(r, "status")});
+        for (uint32_t r = 1; r <= q.count(); ++r) {
+            Row row{q.text(r, "plik"),
+                    q.text(r, "nr_ksef"),
+                    q.text(r, "upo"),
+                    q.text(r, "status"),
+                    {},
+                    {}};
+            uint32_t d = h.find("0001", '1', q.text(r, "odnosnik"));
+            EXPECT_NE(d, 0u) << row.plik;
+            if (d) {
+                row.header_nr_ksef = h.text(d, "nr_ksef");
+                row.header_data_ksef = h.text(d, "data_ksef");
+            }
+            out.push_back(row);
+        }
         return out;
     }
 
     std::vector<std::string> args(const StandIn& server, bool with_ca = true) const {
-        std::vector<std::string> a = {
-            KSEF_SENDER_BIN,   "--dane",        data,       "--raz", "--srodowisko",
-            server.base_url(), "--plik-tokena", token_file, "--nip", kBuyer};
+        std::vector<std::string> a = {KSEF_SENDER_BIN, "--dane",  data,
+                                      "--raz",         "--adres", server.base_url(),
+                                      "--plik-tokena", token_file};
         if (with_ca) {
             a.push_back("--plik-ca");
             a.push_back(server.ca_file());
@@ -213,6 +245,9 @@ void expect_all_numbered(Enterprise& e, const StandIn& server,
         EXPECT_TRUE(v.schema_loaded);
         EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
         EXPECT_NE(read_text(upo).find(row.nr_ksef), std::string::npos);
+        // The document header carries the number and the day it was given (from the number).
+        EXPECT_EQ(row.header_nr_ksef, row.nr_ksef);
+        EXPECT_EQ(row.header_data_ksef, row.nr_ksef.substr(11, 8));
     }
     // The queue's index order of KSeF numbers (branch + nr_ksef) finds every row.
     {
@@ -261,6 +296,36 @@ TEST(KsefToken, FileOthersMayReadIsRefused) {
     EXPECT_EQ(ksef::read_token(s), "from-environment");
     ::unsetenv("KSEF_TOKEN");
     EXPECT_THROW(ksef::read_token(s), ksef::SettingsError);
+}
+
+// The environment is the enterprise's KSeF code in PRZEDS; an address given on the command line
+// (a stand-in server) stands in its place; the NIP comes from the enterprise too.
+TEST(KsefSettings, EnvironmentAndNipComeFromTheEnterprise) {
+    struct Case {
+        const char* code;
+        const char* url;
+    } cases[] = {
+        {"P", "https://api.ksef.mf.gov.pl/v2"},
+        {"D", "https://api-demo.ksef.mf.gov.pl/v2"},
+        {"T", "https://api-test.ksef.mf.gov.pl/v2"},
+        {"", "https://api-test.ksef.mf.gov.pl/v2"},
+    };
+    for (const Case& c : cases) {
+        Enterprise e(c.code);
+        ksef::Settings s = ksef::read_settings({"--dane", e.data});
+        EXPECT_EQ(s.base_url, c.url) << c.code;
+        EXPECT_EQ(s.enterprise, "0001");
+        EXPECT_EQ(s.nip, kBuyer);
+    }
+    Enterprise e("P");
+    ksef::Settings s = ksef::read_settings({"--dane", e.data, "--adres", "https://127.0.0.1:1/v2"});
+    EXPECT_EQ(s.base_url, "https://127.0.0.1:1/v2");
+    EXPECT_THROW(ksef::read_settings({"--dane", e.data, "--adres", "http://127.0.0.1:1/v2"}),
+                 ksef::SettingsError);
+    // A data folder no enterprise names is refused before anything is sent.
+    std::string other = e.data + "/../inny";
+    fsys::create_directories(other);
+    EXPECT_THROW(ksef::read_settings({"--dane", other}), ksef::SettingsError);
 }
 
 // Three invoices through a refused access token, a rate limit and "in progress" answers.
@@ -391,6 +456,38 @@ TEST(KsefSender, LockedQueueIsWrittenInTheNextPass) {
     for (const auto& row : e.rows()) EXPECT_EQ(row.nr_ksef, "");
     EXPECT_EQ(server.accepted().size(), 2u);
     EXPECT_EQ(names_in(e.month, ".stn").size(), 1u);
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    expect_all_numbered(e, server, hashes);
+    EXPECT_EQ(server.accepted().size(), 2u);
+}
+
+// An operator edits a document (holding its header's semaphore): its invoice is not sent
+// meanwhile (the editor may still change it); the others are sent and their headers get their
+// numbers; the next pass sends it, each invoice numbered once.
+TEST(KsefSender, DocumentBeingEditedIsSentInTheNextPass) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    {
+        auto& areas = platform::db::areas();
+        int n = areas.open(platform::suite::table_file(e.data, "NAGLOWEK"), "NAGLOWEK_OPER", {}, 0,
+                           false);
+        platform::db::AreaGuard g(n);
+        areas.area(n)->go_to(1);
+        platform::db::SemaphoreHold editing(false);
+        ASSERT_TRUE(editing);
+        EXPECT_EQ(e.run(a), 2);
+        auto rows = e.rows();
+        EXPECT_EQ(rows[0].nr_ksef, "");
+        EXPECT_EQ(rows[0].header_nr_ksef, "");
+        EXPECT_TRUE(ksef::valid_ksef_number(rows[1].nr_ksef));
+        EXPECT_EQ(rows[1].header_nr_ksef, rows[1].nr_ksef);
+        EXPECT_EQ(server.accepted().size(), 1u);
+        EXPECT_NE(e.log().find("edytowany"), std::string::npos) << e.log();
+    }
+    platform::db::areas().close(platform::db::areas().find("NAGLOWEK_OPER")->number());
     EXPECT_EQ(e.run(a), 0) << e.log();
     expect_all_numbered(e, server, hashes);
     EXPECT_EQ(server.accepted().size(), 2u);

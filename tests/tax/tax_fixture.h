@@ -32,6 +32,26 @@
 
 namespace tax_testing {
 
+// The rates of the OSS country DE in force (1 "A" 19 %, 2 "B" 7 %), loaded and added to the
+// suite's rate table of the configuration folder, which offers them to the picker too.
+inline void add_de_rates(const std::string& config_folder) {
+    std::vector<platform::suite::VatRateRow> rows = {{1, "DE", 1, "A", 19, "19%", true},
+                                                     {1, "DE", 2, "B", 7, "7%", true}};
+    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, "DE"));
+    platform::suite::append_to_table(config_folder, "VATRATES", [&](platform::db::WorkArea& w) {
+        for (const platform::suite::VatRateRow& r : rows) {
+            platform::suite::append(w);
+            platform::suite::put(w, "rodzaj", platform::Value(r.rodzaj));
+            platform::suite::put(w, "kraj", platform::Value(r.kraj));
+            platform::suite::put(w, "pozycja", platform::Value(r.pozycja));
+            platform::suite::put(w, "symbol", platform::Value(r.symbol));
+            platform::suite::put(w, "procent", platform::Value(r.procent, 6, 2));
+            platform::suite::put(w, "opis", platform::Value(r.opis));
+            platform::suite::put(w, "aktywna", platform::Value(true));
+        }
+    });
+}
+
 using platform::Value;
 
 inline void build_folder(const std::string& d) {
@@ -172,22 +192,7 @@ class TaxTest : public ::testing::Test {
     }
     // The rates of the OSS country DE in force: 1 "A" 19 %, 2 "B" 7 %.
     void load_de_rates() {
-        std::vector<platform::suite::VatRateRow> rows = {{1, "DE", 1, "A", 19, "19%", true},
-                                                         {1, "DE", 2, "B", 7, "7%", true}};
-        ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, "DE"));
-        // The suite's rate table offers them to the picker too.
-        platform::suite::append_to_table(dir, "VATRATES", [&](platform::db::WorkArea& w) {
-            for (const platform::suite::VatRateRow& r : rows) {
-                platform::suite::append(w);
-                platform::suite::put(w, "rodzaj", Value(r.rodzaj));
-                platform::suite::put(w, "kraj", Value(r.kraj));
-                platform::suite::put(w, "pozycja", Value(r.pozycja));
-                platform::suite::put(w, "symbol", Value(r.symbol));
-                platform::suite::put(w, "procent", Value(r.procent, 6, 2));
-                platform::suite::put(w, "opis", Value(r.opis));
-                platform::suite::put(w, "aktywna", Value(true));
-            }
-        });
+        add_de_rates(dir);
         set("os_panstwo", Value("DE"));
     }
 

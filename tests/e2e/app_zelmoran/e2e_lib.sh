@@ -270,8 +270,9 @@ to_save_choice() {
   keys Up
   keys Up
 }
-# What the save may show, in the order it is looked for, and the key that answers it. A note
-# marked "!" waits until it is gone before the next look.
+# What the save may show, in the order it is looked for, and the key that answers it ("@name":
+# the script's function of that name answers it). A note marked "!" waits until it is gone
+# before the next look.
 SAVE_ANSWERS=(
   "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
   "Wybór przyczyny zwolnienia dla dokumentu|Enter"
@@ -295,7 +296,11 @@ finish_save() {
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
       if grep -qF "$text" <<<"$shot"; then
-        keys $key # an answer may be several keys (word split on purpose)
+        if [[ "$key" == @* ]]; then
+          "${key#@}" # an answer of several steps: a function of the script
+        else
+          keys $key # an answer may be several keys (word split on purpose)
+        fi
         [ "$gone" = "!" ] && wait_gone "$text"
         answered=1
         break

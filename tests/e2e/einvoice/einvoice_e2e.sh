@@ -10,6 +10,7 @@
 set -euo pipefail
 unset ZEL_E2E_DEMO  # a fresh folder of our own, not the run's shared copy
 source "$(dirname "$0")/../app_zelmoran/e2e_lib.sh"
+source "$(dirname "$0")/einvoice_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
@@ -139,15 +140,6 @@ XML_CATALOG_FILES="$shared/schemas/catalog.xml" xmllint --nonet --noout \
 grep -q "<P_2>Fa .*/12/2026</P_2>" "$file" || e2e_fail "the invoice number is not in the file"
 
 # ---- the outgoing queue ------------------------------------------------------------------------
-open_queue() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Down Down Down   # "KSeF"
-  keys Enter
-  wait_for "Wysyłka e-faktur do KSeF"
-  keys Enter
-  wait_for "Wybierz miesiąc"
-  keys Enter
-}
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_queue
 wait_for "Chcesz obejrzeć raport z zapisywania plików XML?"
@@ -161,10 +153,7 @@ keys T
 wait_for "Chcesz obejrzeć raport z eksportu plików XML do KSeF?"
 keys N
 wait_for "Lista pozycji do wysłania do KSeF"
-keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "$MAIN_MENU"
-keys Escape
+back_to_main_menu
 leave_program
 e2e_expect_end 0
 

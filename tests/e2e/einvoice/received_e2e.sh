@@ -10,6 +10,7 @@
 set -euo pipefail
 unset ZEL_E2E_DEMO  # a fresh folder of our own
 source "$(dirname "$0")/../app_zelmoran/e2e_lib.sh"
+source "$(dirname "$0")/einvoice_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
@@ -97,9 +98,7 @@ finish_save() {
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down Down Down Down   # "KSeF"
-keys Enter
+open_ksef_menu
 wait_for "E-faktury odebrane z KSeF"
 keys Down
 keys Enter
@@ -154,11 +153,8 @@ keys Escape
 if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Usunąć przesłane dokumenty z bazy?"
 keys N
-wait_for "Opcje importu danych z KSeF"
-keys Escape
-if screen | grep -qF "Chcesz opuścić import danych?"; then keys T; fi
-wait_gone "Opcje importu danych z KSeF"
-keys Escape
+leave_import_options
+back_to_main_menu
 leave_program
 e2e_expect_end 0
 

@@ -115,6 +115,31 @@ TEST_F(Driver2StoredDocument, AStoredInvoiceLoadsItsLinesWithTheirStoredQuantiti
     db::semaf_f(true);
 }
 
+// The header forms show the customer on which KONTRAHE stands (a correction's form shows it and
+// takes the VAT-payer flag from it): the stored header leaves the table on the document's
+// customer, in the order it had, wherever it stood before.
+TEST_F(Driver2StoredDocument, AStoredHeaderLeavesTheCustomersOnItsCustomer) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    for (const char* k : {"     1", "     2"})
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value(k)},
+                         {"skrot", Value(std::string("KLIENT") + platform::alltrim(k))}});
+    const uint32_t rec = invoice({{"A", 1}});
+    for (int mode : {3, 15}) {
+        SCOPED_TRACE(mode);
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(0);
+        k.go_bottom();  // customer 2
+        open_as(mode, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        EXPECT_EQ(k.order_number(), 0);
+        ASSERT_FALSE(k.eof());
+        EXPECT_EQ(db::field_text(k, "skrot"), "KLIENT1   ");
+        EXPECT_EQ(mv::text("_skrot"), "KLIENT1   ");
+        db::semaf_f(true);
+    }
+}
+
 // An edited invoice saved again: the stored items are replaced by the current ones, the stock
 // moves by the difference only, the document keeps its reference and number, and nothing stays
 // taken off the goods cards.

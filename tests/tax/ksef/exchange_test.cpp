@@ -214,6 +214,18 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
         return n;
     };
     EXPECT_EQ(rows(), 3);
+    // Ctrl+F3 of the browse: the seller's name searched without its blanks (7th column).
+    {
+        k.set_order(4);
+        k.go_top();
+        platform::term::clear_keyboard();
+        for (int i = 0; i < 6; ++i) platform::term::push_key(platform::term::K_DOWN);
+        platform::term::push_key(platform::term::K_ENTER);
+        platform::term::_keyboard("syn\"zb\r");  // after the first row, k3
+        EXPECT_TRUE(
+            tax::ksef_files::search_columns(k, tax::ksef_imp::register_search_columns(), ""));
+        EXPECT_EQ(platform::alltrim(db::field_text(k, "nr_ksef")), k1);
+    }
     {
         ASSERT_TRUE(db::_open_local(folder, "DOKI_IMP.dbf", "DOKI_IMP", "S"));
         db::WorkArea* d = db::areas().find("doki_imp");
@@ -369,6 +381,49 @@ TEST_F(ExchangeTest, CertificateDefaultIsUniqueAndThePasswordEnciphered) {
     ASSERT_TRUE(tax::qrcerty::get_secr1(10, 10, typed, true, 30));
     EXPECT_EQ(platform::alltrim(typed), "acd");
     EXPECT_EQ(platform::term::text_at(10, 10, 4), "*** ");
+}
+
+// A certificate downloaded from KSeF (.crt and .key in a folder the operator types) is copied
+// into the environment's folder as .crt and .pem; the certificate list offers it by name and
+// Del erases its files.
+TEST_F(ExchangeTest, DownloadedCertificateIsCopiedListedAndDeleted) {
+    const fs::path downloads = fs::current_path() / "pobrane";
+    fs::create_directories(downloads);
+    std::ofstream(downloads / "firma-2026.crt") << "CERT";
+    std::ofstream(downloads / "firma-2026.key") << "KEY";
+    std::ofstream(downloads / "sam-crt.crt") << "CERT";  // no key beside it
+    platform::memvar::assign("p_query", Value(1));
+    std::string name;
+    platform::term::clear_keyboard();
+    platform::term::_keyboard(downloads.string() + "\r");
+    platform::term::push_key(platform::term::K_ENTER);  // the first row: firma-2026.crt
+    EXPECT_TRUE(tax::qrcerty::imp_cert("T", name)) << platform::term::screen_text();
+    EXPECT_EQ(name, "firma-2026");
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    EXPECT_TRUE(fs::exists(folder + "firma-2026.crt"));
+    EXPECT_TRUE(fs::exists(folder + "firma-2026.pem"));
+    // Without its key nothing is copied.
+    platform::term::clear_keyboard();
+    platform::term::_keyboard(downloads.string() + "\r");
+    platform::term::push_key(platform::term::K_DOWN);
+    platform::term::push_key(platform::term::K_ENTER);
+    platform::term::push_key(platform::term::K_ENTER);  // the message
+    EXPECT_FALSE(tax::qrcerty::imp_cert("T", name));
+    EXPECT_FALSE(fs::exists(folder + "sam-crt.crt"));
+    // The list: Enter gives the name; Del (confirmed) erases the files, and with the last one
+    // gone the list says so and answers false.
+    std::string chosen;
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_ENTER);
+    EXPECT_TRUE(tax::qrcerty::daj_pliki("T", chosen));
+    EXPECT_EQ(chosen, platform::padr("firma-2026", 40));
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_DEL);
+    platform::term::_keyboard("T");
+    platform::term::push_key(platform::term::K_ENTER);  // "brak certyfikatow!"
+    EXPECT_FALSE(tax::qrcerty::daj_pliki("T", chosen));
+    EXPECT_FALSE(fs::exists(folder + "firma-2026.crt"));
+    EXPECT_FALSE(fs::exists(folder + "firma-2026.pem"));
 }
 
 }  // namespace ksef_test

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/params.h"
+#include "platform/xml/xml.h"
 #include "tax/ksef_writer/ksef_writer.h"
 #include "tax/tax.h"
 #include "tests/support/config_folder.h"
@@ -193,6 +195,29 @@ class KsefTest : public ::testing::Test {
                             {"wkw_podatk", money(i.wvat)},
                             {"vat_symbol", Value(i.symbol)},
                             {"grupa", Value("t")}});
+    }
+    // The e-invoice file of the stored document as KSEF_RAP_FA writes it, checked against the
+    // official schema with libxml2 (a failure is reported) and parsed back; nothing (and a
+    // failure) when no file was made.
+    std::optional<platform::xml::Document> written(const std::string& ref) {
+        bool made = false;
+        try {
+            made = tax::ksef_rap_fa(ref);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+            return std::nullopt;
+        }
+        if (!made) {
+            ADD_FAILURE() << "no file for " << ref << "\n" << platform::term::screen_text();
+            return std::nullopt;
+        }
+        const std::string path = tax::ksef::last_written_file();
+        const platform::xml::Validation v = platform::xml::validate_file(
+            path, std::string(ZEL_SHARED_DIR) + "/schemas/ksef/schemat_FA(3)_v1-0E.xsd",
+            std::string(ZEL_SHARED_DIR) + "/schemas/catalog.xml");
+        EXPECT_TRUE(v.schema_loaded);
+        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
+        return platform::xml::Document::load_file(path);
     }
     std::string plik_ksef(const std::string& ref) {
         platform::db::WorkArea& n = area("naglowek");

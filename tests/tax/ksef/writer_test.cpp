@@ -18,9 +18,6 @@ namespace xml = platform::xml;
 
 namespace ksef_test {
 
-const std::string kSchema = std::string(ZEL_SHARED_DIR) + "/schemas/ksef/schemat_FA(3)_v1-0E.xsd";
-const std::string kCatalog = std::string(ZEL_SHARED_DIR) + "/schemas/catalog.xml";
-
 // What one document must show in its file.
 struct Expect {
     std::map<std::string, double> totals;  // P_13_x / P_14_x / P_15 to the grosz
@@ -57,23 +54,10 @@ class KsefDocuments : public KsefTest, public ::testing::WithParamInterface<Case
 TEST_P(KsefDocuments, WrittenValidatedAndReadBack) {
     const Case& c = GetParam();
     c.prepare(*this);
-    bool made = false;
-    try {
-        made = tax::ksef_rap_fa("   900");
-    } catch (const std::exception& e) {
-        FAIL() << e.what() << "\n" << platform::term::screen_text();
-    }
-    ASSERT_TRUE(made) << platform::term::screen_text();
+    auto doc = written("   900");
     const std::string name = plik_ksef("   900");
     ASSERT_FALSE(name.empty());
-    const std::string path = tax::ksef::last_written_file();
-    ASSERT_NE(path.find(name), std::string::npos);
-
-    xml::Validation v = xml::validate_file(path, kSchema, kCatalog);
-    ASSERT_TRUE(v.schema_loaded);
-    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
-
-    auto doc = xml::Document::load_file(path);
+    ASSERT_NE(tax::ksef::last_written_file().find(name), std::string::npos);
     ASSERT_TRUE(doc);
     xml::Node fa = doc->root().child("Fa");
     EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), c.expect.rodzaj);
@@ -223,6 +207,8 @@ std::vector<Case> cases() {
           1,
           "KOR",
           {{"Fa/DaneFaKorygowanej/NrKSeFFaKorygowanej", "5265877635-20250305-0100001AF629-AF"},
+           // the corrected invoice's number as its own e-invoice gives it (P_2)
+           {"Fa/DaneFaKorygowanej/NrFaKorygowanej", "Fa 18/03/2025"},
            {"Fa/PrzyczynaKorekty", "Zwrot towaru"},
            {"Fa/FaWiersz/P_8B", "-1.00000"}}}});
     out.push_back({"final_invoice_of_advance_chain",

@@ -1,0 +1,481 @@
+// Parts of the e-invoice body beyond the lines and totals: the correction parameters (their
+// stored layout, the screen that edits them, driven by keys on the virtual console, and what
+// the writer makes of them), the order of an advance invoice, the transaction conditions and
+// the packaging settlement, each file checked against the official schema.
+#include <cmath>
+#include <fstream>
+
+#include "platform/core/memfile.h"
+#include "platform/term/backend.h"
+#include "platform/term/keys.h"
+#include "platform/xml/xml.h"
+#include "tests/tax/ksef/ksef_fixture.h"
+#include "tests/tax/tax_fixture.h"
+
+using namespace ksef_test;
+using platform::Value;
+namespace xml = platform::xml;
+
+namespace {
+
+std::string spaces(size_t n) {
+    return std::string(n, ' ');
+}
+
+TEST(KsefCorrectionParams, LayoutBothWays) {
+    using tax::ksef::KorParam;
+    KorParam p;
+    p.typ = 4;
+    p.nr = "FV 12/2024";
+    p.seller = true;
+    p.kwzal = 1234.5;
+    p.walkor = 4.3;
+    const std::string s = tax::ksef::compose_kor_param(p);
+    EXPECT_EQ(s, "3" + platform::padr("FV 12/2024", 50) + "1" + spaces(2) + spaces(8) + "1234.50" +
+                     spaces(2) + "4.3000" + spaces(23));
+    // Nothing given: 100 spaces (zeros are stored as spaces).
+    EXPECT_EQ(tax::ksef::compose_kor_param(KorParam{}), spaces(100));
+    struct Case {
+        std::string stored;
+        int typ;
+        bool payer;
+        double kwzal, walkor;
+        std::string code;
+    } cases[] = {
+        {s, 4, false, 1234.5, 4.3, "3"},
+        {"", 1, false, 0, 0, ""},
+        {"x" + spaces(52) + "1", 1, true, 0, 0, ""},  // a stray type opens as not given
+        {"1" + spaces(53) + platform::padl("-100.00", 15), 2, false, -100, 0, "1"},
+    };
+    for (const Case& c : cases) {
+        const KorParam d = tax::ksef::decode_kor_param(c.stored);
+        EXPECT_EQ(d.typ, c.typ) << c.stored;
+        EXPECT_EQ(d.payer, c.payer) << c.stored;
+        EXPECT_DOUBLE_EQ(d.kwzal, c.kwzal) << c.stored;
+        EXPECT_DOUBLE_EQ(d.walkor, c.walkor) << c.stored;
+        EXPECT_EQ(tax::ksef::typ_korekty(c.stored), c.code) << c.stored;
+    }
+}
+
+// Esc answered yes keeps the string (padded); Ctrl+W saves what the screen shows: the payer
+// flag, which no field shows, stays, and a stray type is saved as not given.
+TEST_F(KsefTest, CorrectionScreenKeepsOrSavesTheString) {
+    Value v("x" + spaces(52) + "1");
+    platform::term::keyboard(std::string("\x1b") + "T");
+    tax::ed_kor_par(v);
+    EXPECT_EQ(v.str(), "x" + spaces(52) + "1" + spaces(46));
+
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_CTRL_W);
+    platform::term::push_key(platform::term::K_ENTER);
+    tax::ed_kor_par(v);
+    EXPECT_EQ(v.str(), spaces(53) + "1" + spaces(46));
+
+    // The type moved twice to the right, the number typed, the seller flag switched, saved.
+    v = Value("");
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_RIGHT, platform::term::K_DOWN})
+        platform::term::push_key(k);
+    for (char c : std::string("FV 12/2024")) platform::term::push_key(c);
+    for (int k :
+         {platform::term::K_DOWN, int(' '), platform::term::K_CTRL_W, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    tax::ed_kor_par(v);
+    EXPECT_EQ(v.str(), "2" + platform::padr("FV 12/2024", 50) + "1" + spaces(48));
+}
+
+// A sales correction with every parameter: the type, the right number, the seller's and the
+// buyer's data as on the corrected invoice, the amount paid before and its rate; P_6 is the
+// corrected invoice's delivery date. The file validates.
+TEST_F(KsefTest, CorrectionParametersReachTheFile) {
+    tax::ksef::KorParam p;
+    p.typ = 2;
+    p.nr = "Fa 18/03/2025";
+    p.seller = p.buyer = true;
+    p.kwzal = -100;
+    p.walkor = 4.3;
+    Item sold;
+    sold.symbol = "S";
+    sold.ilosc = 1;
+    sold.net = 100;
+    sold.vat = 23;
+    sold.cena_sp = 100;
+    document("   899", "Fa ", "18/03/2025", {sold},
+             {{"data_dost", Value(platform::make_date(2025, 3, 2))}});
+    Item back = sold;
+    back.net = 40;
+    back.vat = 9.2;
+    back.cena_sp = 40;
+    document("   900", "Fk ", "2/03/2025", {back},
+             {{"uwagi", Value("Zwrot towaru")},
+              {"nr_obcego", Value(platform::padl("   899", 15))},
+              {"kor_param", Value(tax::ksef::compose_kor_param(p))}});
+    auto doc = written("   900");
+    ASSERT_TRUE(doc);
+    xml::Node root = doc->root();
+    auto text = [&](const char* p) { return root.child_text(p).value_or("<none>"); };
+    EXPECT_EQ(text("Fa/TypKorekty"), "1");
+    EXPECT_EQ(text("Fa/NrFaKorygowany"), "Fa 18/03/2025");
+    EXPECT_EQ(text("Fa/Podmiot1K/DaneIdentyfikacyjne/NIP"),
+              text("Podmiot1/DaneIdentyfikacyjne/NIP"));
+    EXPECT_EQ(text("Fa/Podmiot1K/DaneIdentyfikacyjne/Nazwa"),
+              text("Podmiot1/DaneIdentyfikacyjne/Nazwa"));
+    EXPECT_EQ(text("Fa/Podmiot1K/Adres/AdresL1"), text("Podmiot1/Adres/AdresL1"));
+    EXPECT_EQ(text("Fa/Podmiot2K/DaneIdentyfikacyjne/NIP"),
+              text("Podmiot2/DaneIdentyfikacyjne/NIP"));
+    EXPECT_EQ(text("Fa/Podmiot2K/DaneIdentyfikacyjne/Nazwa"),
+              text("Podmiot2/DaneIdentyfikacyjne/Nazwa"));
+    EXPECT_NEAR(std::atof(text("Fa/P_15ZK").c_str()), -100, 0.001);
+    EXPECT_NEAR(std::atof(text("Fa/KursWalutyZK").c_str()), 4.3, 1e-9);
+    EXPECT_EQ(text("Fa/P_6"), "2025-03-02");
+    EXPECT_EQ(text("Fa/DaneFaKorygowanej/NrKSeFN"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// The order of an advance-invoice chain: named in the first line of the chain's first
+// document's description, written with its gross value and its lines (a gross-priced line's
+// net price after discount without its VAT share); the settlement invoice writes the same.
+TEST_F(KsefTest, AdvanceInvoiceCarriesItsOrder) {
+    Item a;
+    a.ilosc = 2;
+    a.cena_sp = 123;
+    a.net = 200;
+    a.vat = 46;
+    Item b = a;
+    b.symbol = "T";
+    b.ilosc = 1;
+    b.net = 50;
+    b.vat = 4;
+    document("   897", "Zm ", "ZM 1/03/2025", {a, b}, {{"od_brutta", Value(true)}});
+    {
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011   897")));
+        set(p, {{"cena_pobon", Value(123.0, 13, 2)}});
+    }
+    const std::string opis = "Zm  " + platform::padr("ZM 1/03/2025", 50) + " 05-03-2025";
+    Item adv;
+    adv.net = 100;
+    adv.vat = 23;
+    adv.cena_sp = 100;
+    document(
+        "   898", "Fz ", "FZ 1/03/2025", {adv},
+        {{"odn_poprz", Value("    -1")}, {"odn_nast", Value("   900")}, {"opis", Value(opis)}});
+    document("   900", "Fa ", "FV 9/03/2025", {a},
+             {{"odn_poprz", Value("   898")}, {"odn_nast", Value("ZAMK")}});
+    for (const char* ref : {"   898", "   900"}) {
+        SCOPED_TRACE(ref);
+        auto doc = written(ref);
+        ASSERT_TRUE(doc);
+        xml::Node order = doc->root().child("Fa").child("Zamowienie");
+        EXPECT_EQ(order.child_text("WartoscZamowienia").value_or(""), "300.00");
+        auto lines = order.children("ZamowienieWiersz");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].child_text("NrWierszaZam").value_or(""), "1");
+        EXPECT_EQ(lines[0].child_text("P_8BZ").value_or(""), "2.00000");
+        EXPECT_EQ(lines[0].child_text("P_11NettoZ").value_or(""), "100.00");
+        EXPECT_EQ(lines[0].child_text("P_12Z").value_or(""), "23");
+        EXPECT_EQ(lines[1].child_text("P_12Z").value_or(""), "8");
+    }
+    // A description naming a kind that is no order: no file.
+    {
+        platform::db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011   898")));
+        set(n, {{"opis", Value("Fa  " + platform::padr("ZM 1/03/2025", 50) + " 05-03-2025")},
+                {"plik_ksef", Value("")}});
+    }
+    EXPECT_FALSE(tax::ksef_rap_fa("   898"));
+    EXPECT_EQ(plik_ksef("   898"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The transaction conditions come from the document's additional fields (header columns F1,
+// F2 ... defined in the enterprise's faktury file) that the e-invoice settings name.
+TEST_F(KsefTest, TransactionConditionsFromTheAdditionalFields) {
+    // NAGLOWEK with three additional fields: a date, a contract number and a free one.
+    platform::db::_close_set("NAGLOWEK");
+    const std::string where = platform::fs::map_path(platform::db::table_folder("NAGLOWEK"));
+    for (const char* f : {"NAGLOWEK.dbf", "NAGLOWEK.cdx", "NAGLOWEK.fpt"})
+        std::filesystem::remove(platform::fs::find_in_folder(where, f).empty()
+                                    ? where + "/" + f
+                                    : platform::fs::find_in_folder(where, f));
+    platform::suite::TableSchema schema = *platform::suite::find_schema("NAGLOWEK");
+    schema.fields.push_back({"F1", 'D', 8, 0});
+    schema.fields.push_back({"F2", 'C', 20, 0});
+    schema.fields.push_back({"F7", 'C', 20, 0});
+    platform::suite::create_table(where, schema);
+    ASSERT_TRUE(platform::db::_open_set("NAGLOWEK", ""));
+    // The format file and the settings, saved as the programs save them.
+    auto write = [](const std::string& file, std::vector<std::pair<std::string, Value>> vars) {
+        ASSERT_TRUE(platform::update_memfile(platform::fs::map_path(file), [&](auto& all) {
+            for (auto& v : vars) all.push_back(v);
+        }));
+    };
+    write(platform::suite::przeds_path() + "faktury.xpf", {{"FX_ILOSC", Value(3)},
+                                                           {"FX_HASH1", Value(1)},
+                                                           {"FX_N1", Value("Data umowy")},
+                                                           {"FX_HASH2", Value(2)},
+                                                           {"FX_N2", Value("Nr umowy")},
+                                                           {"FX_HASH3", Value(7)},
+                                                           {"FX_N3", Value("Uwagi dodatkowe")}});
+    const std::string ksf = platform::suite::settings_file("KSF", "0001", "1");
+    std::filesystem::create_directories(
+        std::filesystem::path(platform::fs::map_path(ksf)).parent_path());
+    auto settings = [&](const char* dumowy, const char* nrumowy) {
+        std::filesystem::remove(platform::fs::map_path(ksf));
+        write(ksf, {{"KSF_DUMOWY", Value(dumowy)},
+                    {"KSF_NRUMOWY", Value(nrumowy)},
+                    {"KSF_DZAM", Value("brak")},
+                    {"KSF_NRZAM", Value("brak")},
+                    {"KSF_NRPART", Value("brak")},
+                    {"KSF_WARUM", Value("")}});
+    };
+    int next = 900;
+    auto conditions = [&](std::initializer_list<std::pair<const char*, Value>> fields) {
+        const std::string ref = platform::padl(std::to_string(next++), 6);
+        Item i;
+        i.net = 10;
+        i.vat = 2.3;
+        i.cena_sp = 10;
+        document(ref, "Fa ", "22/03/2025", {i}, fields);
+        auto doc = written(ref);
+        std::map<std::string, std::string> out;
+        if (!doc) return out;
+        xml::Node fa = doc->root().child("Fa");
+        if (!fa.child("WarunkiTransakcji")) return out;
+        out["node"] = "1";
+        for (const char* p : {"Umowy/DataUmowy", "Umowy/NrUmowy", "Zamowienia/NrZamowienia"})
+            if (auto t = fa.child("WarunkiTransakcji").child_text(p)) out[p] = *t;
+        return out;
+    };
+    using Map = std::map<std::string, std::string>;
+    settings("   1", "   2");
+    EXPECT_EQ(conditions({{"f1", Value(platform::make_date(2024, 3, 12))},
+                          {"f2", Value("UM/7/2024 & <a>")}}),
+              (Map{{"node", "1"},
+                   {"Umowy/DataUmowy", "2024-03-12"},
+                   {"Umowy/NrUmowy", "UM/7/2024 & <a>"}}));
+    // An empty date: the number alone.
+    EXPECT_EQ(conditions({{"f2", Value("UM/8")}}), (Map{{"node", "1"}, {"Umowy/NrUmowy", "UM/8"}}));
+    // Only a field no setting names holds a value: the element stands empty.
+    EXPECT_EQ(conditions({{"f7", Value("cokolwiek")}}), (Map{{"node", "1"}}));
+    // Every setting "brak" (or empty): no element, whatever the fields hold.
+    settings("brak", "");
+    EXPECT_EQ(conditions({{"f2", Value("UM/9")}}), Map{});
+}
+
+}  // namespace
+
+namespace {
+
+// Packaging given out and taken back (item number 0) settled in Rozliczenie as the setting
+// sp_ks_opak asks; a net-priced document shows the gross unit price in the reason.
+TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
+    const std::string name =
+        platform::alltrim(platform::db::field_text(area("stan_mag"), "nazwa_mat"));
+    int next = 900;
+    struct Pack {
+        double il, net, vat;
+        bool kauc;
+    };
+    auto invoice = [&](double mode, const char* kind, const std::string& material) {
+        platform::memvar::assign("sp_ks_opak", Value(mode));
+        const std::string ref = platform::padl(std::to_string(next++), 6);
+        Item i;
+        i.net = 100;
+        i.vat = 23;
+        i.cena_sp = 100;
+        document(ref, kind, "P/" + ref, {i});
+        for (const Pack& p :
+             {Pack{10, 10, 2.3, false}, Pack{-4, -4, -0.92, false}, Pack{2, 20, 4.6, true}})
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value(ref)},
+                            {"nr_poz", Value("    0")},
+                            {"material", Value(material)},
+                            {"magazyn", Value(magazyn, 3, 0)},
+                            {"grupa", Value("o")},
+                            {"dok_kauc", Value(p.kauc)},
+                            {"il_analit", Value(p.il, 13, 5)},
+                            {"cena_sp", Value(p.kauc ? 10.0 : 1.0, 13, 2)},
+                            {"wartosc_p", Value(p.net, 15, 2)},
+                            {"kw_podatku", Value(p.vat, 15, 2)},
+                            {"vat_symbol", Value("S")}});
+        return ref;
+    };
+    struct Row {
+        std::string kwota, powod;
+        bool operator==(const Row&) const = default;
+    };
+    struct Seen {
+        std::vector<Row> obc, odl;
+        std::string suma_obc, suma_odl, do_zaplaty, do_rozliczenia;
+        bool present = false;
+    };
+    auto settled = [&](const std::string& ref) {
+        Seen out;
+        auto doc = written(ref);
+        if (!doc) return out;
+        xml::Node r = doc->root().child("Fa").child("Rozliczenie");
+        if (!r) return out;
+        out.present = true;
+        for (auto& n : r.children("Obciazenia"))
+            out.obc.push_back(
+                {n.child_text("Kwota").value_or(""), n.child_text("Powod").value_or("")});
+        for (auto& n : r.children("Odliczenia"))
+            out.odl.push_back(
+                {n.child_text("Kwota").value_or(""), n.child_text("Powod").value_or("")});
+        out.suma_obc = r.child_text("SumaObciazen").value_or("");
+        out.suma_odl = r.child_text("SumaOdliczen").value_or("");
+        out.do_zaplaty = r.child_text("DoZaplaty").value_or("");
+        out.do_rozliczenia = r.child_text("DoRozliczenia").value_or("");
+        return out;
+    };
+    const std::string utf_name = tax::ksef::konwstd2utf(name);
+    const Row ten{"12.30", utf_name + " (10.000 * 1.23)"};
+    const Row four{"4.92", utf_name + " (4.000 * 1.23)"};
+    const Row deposit{"24.60", utf_name + " (2.000 * 12.30)"};
+    // All packaging.
+    Seen s = settled(invoice(0, "Fa ", material));
+    EXPECT_EQ(s.obc, (std::vector<Row>{ten, deposit}));
+    EXPECT_EQ(s.odl, (std::vector<Row>{four}));
+    EXPECT_EQ(s.suma_obc, "36.90");
+    EXPECT_EQ(s.suma_odl, "4.92");
+    EXPECT_EQ(s.do_zaplaty, "154.98");  // 123 + 36.90 - 4.92
+    // Not deposit packaging / deposit packaging only / none.
+    s = settled(invoice(1, "Fa ", material));
+    EXPECT_EQ(s.obc, (std::vector<Row>{ten}));
+    EXPECT_EQ(s.odl, (std::vector<Row>{four}));
+    s = settled(invoice(2, "Fa ", material));
+    EXPECT_EQ(s.obc, (std::vector<Row>{deposit}));
+    EXPECT_TRUE(s.odl.empty());
+    EXPECT_EQ(s.suma_odl, "");
+    EXPECT_FALSE(settled(invoice(3, "Fa ", material)).present);
+    // A packaging card missing from the warehouse: no file.
+    EXPECT_FALSE(tax::ksef_rap_fa(invoice(0, "Fa ", "BRAK-OPAK")));
+}
+
+}  // namespace
+
+namespace {
+
+// A secondary invoice lists in its description the goods issues it was made for: one WZ per
+// line up to a line beginning "/"; a first listed document that is an order gives none.
+TEST_F(KsefTest, SecondaryInvoiceListsItsGoodsIssues) {
+    Item i;
+    i.net = 10;
+    i.vat = 2.3;
+    i.cena_sp = 10;
+    document("   801", "Wz ", "WZ 12/2025", {i});
+    document("   802", "Wz ", "WZ 13/2025", {i});
+    document("   803", "Zm ", "ZM 14/2025", {i});
+    auto line_of = [](const char* kind, const char* nr) {
+        return std::string(kind) + " " + platform::padr(nr, 50) + " 05-03-2025\r\n";
+    };
+    auto wz = [&](const std::string& ref, const std::string& opis) {
+        document(ref, "Fa ", "FV " + ref, {i},
+                 {{"wtorny", Value(1)}, {"czy_nic", Value(true)}, {"opis", Value(opis)}});
+        std::vector<std::string> out;
+        if (auto doc = written(ref))
+            for (auto& n : doc->root().child("Fa").children("WZ")) out.push_back(n.text());
+        return out;
+    };
+    EXPECT_EQ(wz("   900", line_of("Wz ", "WZ 12/2025") + line_of("Wz ", "WZ 13/2025") +
+                               "/ dalej uwagi\r\n" + line_of("Wz ", "WZ 99/2025")),
+              (std::vector<std::string>{"Wz WZ 12/2025", "Wz WZ 13/2025"}));
+    EXPECT_TRUE(wz("   901", line_of("Zm ", "ZM 14/2025")).empty());
+    EXPECT_TRUE(wz("   902", line_of("Wz ", "WZ 77/2025")).empty());  // no such document
+}
+
+}  // namespace
+
+namespace {
+
+// A one-stop-shop sale (register kind "OS") to a German buyer, in euro: the OSS totals P_13_5
+// and P_14_5 from the header, and each line's rate of the buyer's country as P_12_XII.
+TEST_F(KsefTest, OneStopShopDocument) {
+    tax_testing::add_de_rates(dir);
+    set_kind("Fa ", {{"rodz_ewid", Value("OS")}});
+    set_customer("1", {{"nip", Value("DE123456789")}});
+    Item a;
+    a.net = 100;
+    a.vat = 19;
+    a.cena_sp = 100;
+    a.wnet = 100;
+    a.wvat = 19;
+    a.wcena = 100;
+    Item b = a;
+    b.net = b.wnet = b.cena_sp = b.wcena = 50;
+    b.vat = b.wvat = 3.5;
+    document("   900", "Fa ", "FV 1/OSS", {a, b}, {{"waluta", Value("EUR")}});
+    {
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011   900")));
+        set(p, {{"id_st_oss", Value(1)}});
+        p.skip(1);
+        set(p, {{"id_st_oss", Value(2)}});
+    }
+    auto doc = written("   900");
+    ASSERT_TRUE(doc);
+    xml::Node fa = doc->root().child("Fa");
+    EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
+    EXPECT_NEAR(std::atof(fa.child_text("P_13_5").value_or("").c_str()), 150, 0.001);
+    EXPECT_NEAR(std::atof(fa.child_text("P_14_5").value_or("").c_str()), 22.5, 0.001);
+    auto lines = fa.children("FaWiersz");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].child_text("P_12_XII").value_or(""), "19.00");
+    EXPECT_EQ(lines[1].child_text("P_12_XII").value_or(""), "7.00");
+    EXPECT_FALSE(lines[0].child("P_12"));
+}
+
+}  // namespace
+
+namespace {
+
+// The link program runs in its folder from an argument list (the INI path and the further
+// parameters as they are); its error file in logs makes the answer false.
+TEST_F(KsefTest, LinkProgramRunsWithItsIniAndReportsItsErrorFile) {
+    const std::filesystem::path folder = std::filesystem::current_path() / "link";
+    std::filesystem::create_directories(folder / "logs");
+    {
+        std::ofstream p(folder / "zlacze");
+        p << "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" > args.txt\n"
+             "[ \"$2\" = 'zle; rm -rf x' ] && echo blad > logs/zlacze.err\nexit 0\n";
+    }
+    std::filesystem::permissions(folder / "zlacze", std::filesystem::perms::owner_all);
+    const std::string ini = (folder / "dane.ini").string();
+    std::ofstream(ini) << "[KSeF]\n";
+    auto args = [&] {
+        std::ifstream in(folder / "args.txt");
+        std::string l;
+        std::getline(in, l);
+        return l;
+    };
+    Value params = Value::array({Value(ini), Value("dobrze")});
+    EXPECT_TRUE(tax::ksef::ksef_runlink(folder.string(), "zlacze", params));
+    EXPECT_EQ(args(), ini + "|dobrze");
+    EXPECT_EQ(params.at(1).str(), "\"" + ini + "\"");
+    params = Value::array({Value(ini), Value("zle; rm -rf x")});
+    // The question comes after the keyboard was emptied: answered from the console's keys.
+    static_cast<platform::term::VirtualBackend&>(platform::term::backend()).type("N");
+    EXPECT_FALSE(tax::ksef::ksef_runlink(folder.string(), "zlacze", params));
+    EXPECT_EQ(args(), ini + "|zle; rm -rf x");
+    EXPECT_TRUE(std::filesystem::exists(folder / "logs" / "zlacze.err"));
+    // A run deletes the error file of the run before.
+    params = Value::array({Value(ini), Value("dobrze")});
+    EXPECT_TRUE(tax::ksef::ksef_runlink(folder.string(), "zlacze", params));
+    // No INI file: refused before anything runs.
+    params = Value::array({Value((folder / "brak.ini").string())});
+    platform::term::keyboard("\r");
+    EXPECT_FALSE(tax::ksef::ksef_runlink(folder.string(), "zlacze", params));
+}
+
+}  // namespace
