@@ -317,12 +317,17 @@ std::vector<std::pair<std::string, std::string>> message_texts(
     const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
     std::vector<std::pair<std::string, std::string>> out;
     const std::filesystem::path root(ZEL_SOURCE_DIR);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    // The build folders, where other tests make and remove files meanwhile, are not entered.
+    for (auto it = std::filesystem::recursive_directory_iterator(root);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+        const auto& entry = *it;
         const std::string path = entry.path().string();
         const std::string rel = path.substr(root.string().size());
-        if (entry.path().extension() != ".cpp" || rel.starts_with("/tests") ||
-            rel.starts_with("/bench") || rel.starts_with("/build") || rel.starts_with("/."))
-            continue;
+        const bool skipped = rel.starts_with("/tests") || rel.starts_with("/bench") ||
+                             rel.starts_with("/build") || rel.starts_with("/.") ||
+                             rel.starts_with("/demo");
+        if (skipped && it.depth() == 0 && entry.is_directory()) it.disable_recursion_pending();
+        if (entry.path().extension() != ".cpp" || skipped) continue;
         std::ifstream in(path);
         const std::string src((std::istreambuf_iterator<char>(in)), {});
         for (std::string_view name : routines) {
