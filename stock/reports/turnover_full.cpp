@@ -241,15 +241,15 @@ bool daj_konc_wydruk(const std::string& plik) {
             tk::WindowGuard frame(tk::_rozwin(1, 2, 1, 21, 78, "", Value(35)));
             tk::StatlineGuard help(text::_p(
                 "F1-Liczba bl`e`do`w,F2-Kody bl`e`do`w,F6-Wydruk,Esc/Ctrl_W-Koniec przegla`dania"));
-            tk::e_dbedit(
-                3, 2, 20, 77,
-                Value::array({Value("DOKUMENT"), Value("LEFT(NR_DOWODU,25)"), Value("NR_POZ"),
-                              Value("NR_POZ_GL"), Value("MATERIAL"), Value("MAGAZYN"),
-                              Value("TYP_BLEDU")}),
-                "ach_bledy", Value(true),
-                Value::array({Value("Dok."), Value("Nr dokumentu"), Value("Nr poz."),
-                              Value("Nr gl`."), Value("Materiał"), Value("Mag."), Value("Bl`.")}),
-                "\xC4\xC2\xC4", " \xB3 ");
+            tk::e_dbedit(3, 2, 20, 77,
+                         Value::array({Value("DOKUMENT"), Value("LEFT(NR_DOWODU,25)"),
+                                       Value("NR_POZ"), Value("NR_POZ_GL"), Value("MATERIAL"),
+                                       Value("MAGAZYN"), Value("TYP_BLEDU")}),
+                         "ach_bledy", Value(true),
+                         Value::array({Value("Dok."), Value("Nr dokumentu"), Value("Nr poz."),
+                                       Value(text::_p("Nr gl`.")), Value(text::_p("Material`")),
+                                       Value("Mag."), Value(text::_p("Bl`."))}),
+                         "\xC4\xC2\xC4", " \xB3 ");
         }
         term::k_set_zestaw(kept);
     }

@@ -237,4 +237,33 @@ TEST_F(FullTurnover, DictionaryShape) {
     for (size_t i = 0; i < 129; ++i) EXPECT_TRUE(w.arr()[i].is_block()) << i;
 }
 
+// The faulty-items list keeps at most 100 items of a run, each with its document and item; the
+// list shown at the end is left with Esc and its table is deleted.
+TEST_F(FullTurnover, FaultyItemsListHoldsAHundredAndGoes) {
+    month();
+    const std::string plik = platform::fs::map_path(
+        platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "b"));
+    ASSERT_TRUE(stock::zrob_baze(plik));
+    db::WorkArea& h = area("naglowek");
+    h.go_top();
+    for (int i = 0; i < 101; ++i) stock::dodaj_blad(2, "A", 1, "    0", "    7");
+    db::WorkArea& b = area("baz_bledy");
+    EXPECT_EQ(b.table().record_count(), 100u);
+    b.go_to(1);
+    EXPECT_EQ(db::field_text(b, "DOKUMENT"), db::field_text(h, "dokument"));
+    EXPECT_EQ(db::field_text(b, "NR_POZ_GL"), "    7");
+    EXPECT_EQ(db::field_num(b, "TYP_BLEDU"), 2);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::daj_konc_wydruk(plik));
+    EXPECT_FALSE(db::_test_open("baz_bledy"));
+    EXPECT_FALSE(platform::fs::file(plik + ".dbf"));
+    EXPECT_EQ(keys().pending(), 0u);
+    // A new run starts with an empty list.
+    ASSERT_TRUE(stock::zrob_baze(plik));
+    stock::dodaj_blad(1, "B", 1, "    1", "     ");
+    EXPECT_EQ(area("baz_bledy").table().record_count(), 1u);
+    keys().key(term::K_ESC);
+    stock::daj_konc_wydruk(plik);
+}
+
 }  // namespace
