@@ -136,8 +136,11 @@ bool change_mater(const ChangeMaterArgs& a);
 
 // ---- Deletion and code change ----------------------------------------------------------------
 
-// DEL_MATER(czy_del_fk): deletes the goods item STAN_MAG stands on; true when deleted.
-bool del_mater(bool czy_del_fk);
+// DEL_MATER(czy_del_fk): deletes the goods item STAN_MAG stands on; true when deleted. With
+// refusal the deletion is unattended (a report deleting the goods of its rows): no message
+// windows and no question about goods used on documents (the questions on substitutes and on a
+// recipe stay); refusal gets why the goods item stayed, or what was deleted.
+bool del_mater(bool czy_del_fk, std::string* refusal = nullptr);
 // ZMIEN_SKROT(dodgrupy, czy_fk): a new goods code in every table that holds it.
 bool zmien_skrot(bool dodgrupy, bool czy_fk);
 // CLOSESKRBAS(@aBlokBazy): releases the tables locked for the code change, last first.

@@ -42,6 +42,23 @@ namespace {
 
 constexpr const char* kNotDeleted = "Towar nie zostal` usunie`ty !";
 constexpr int kOrderSkladnikRecipe = 1;
+
+// An unattended deletion (a report deleting its rows' goods) takes no message windows: the
+// first reason of a refusal goes here instead.
+std::string* g_refusal = nullptr;
+bool unattended() {
+    return g_refusal != nullptr;
+}
+// Records why the deletion stopped (the first reason only); false for the caller to return.
+bool refuse(std::string_view why) {
+    if (g_refusal && g_refusal->empty()) *g_refusal = std::string(why);
+    return false;
+}
+// The same message shown when attended, the reason recorded when not.
+bool refuse(std::string_view why, const Value& message) {
+    if (!unattended()) tk::kom3(message, 0, 0, 3);
+    return refuse(why);
+}
 constexpr int kOrderSkladnikComponent = 2;
 
 // What the deletion works on, as recorded for a completion after a crash.
@@ -117,21 +134,17 @@ bool packaging_free(const Goods& g) {
     db::WorkArea& o = area("opakow");
     DeletedHidden hidden;
     const std::string tail = g.material + str(g.magazyn, 3, 0) + str(g.cena, 13, 2);
-    if (o.seek(Value(text::_pl(suite::zaklad() + " " + tail)))) {
-        tk::kom3(
+    if (o.seek(Value(text::_pl(suite::zaklad() + " " + tail))))
+        return refuse(
+            "Opakowanie powia`zane z towarem",
             Value::array(Array{Value("Opakowanie: \"" + shown(g.material) + "\" jest powia`zane"),
-                               Value("z towarem: \"" + shown(ftext(o, "material")) + "\" !")}),
-            0, 0, 3);
-        return false;
-    }
+                               Value("z towarem: \"" + shown(ftext(o, "material")) + "\" !")}));
     o.set_order(1);
-    if (o.seek(Value(text::_pl(suite::zaklad() + tail)))) {
-        tk::kom3(Value::array(
-                     Array{Value("Towar: \"" + shown(g.material) + "\" jest powia`zany"),
-                           Value("z opakowaniem: \"" + shown(ftext(o, "opakowanie")) + "\" !")}),
-                 0, 0, 3);
-        return false;
-    }
+    if (o.seek(Value(text::_pl(suite::zaklad() + tail))))
+        return refuse("Towar powia`zany z opakowaniem",
+                      Value::array(Array{
+                          Value("Towar: \"" + shown(g.material) + "\" jest powia`zany"),
+                          Value("z opakowaniem: \"" + shown(ftext(o, "opakowanie")) + "\" !")}));
     return true;
 }
 
@@ -167,42 +180,37 @@ std::vector<uint32_t> recipe_lines(db::WorkArea& s, const std::string& skl) {
 // shown; kNotDeleted follows unless the neighbour reports itself).
 bool remove_related(const Goods& g) {
     step("groups");
-    if (!deltowgr_entry(g.material)) {
-        tk::kom3(Value(kNotDeleted), 0, 0, 3);
-        return false;
-    }
+    if (!deltowgr_entry(g.material))
+        return refuse(g.history ? "Nie usunie`ty z grupy towarowej"
+                                : "Towar nie usnie`ty z grupy material`owej",
+                      Value(kNotDeleted));
     step("substitutes");
-    if (!del_zamien(substitute_key(g))) return false;
+    if (!del_zamien(substitute_key(g))) return refuse("Nie usunie`te zamienniki do towaru");
     if (g.history) {
         step("barcodes");
-        if (!del_tow_kody(g.material, g.magazyn, jest_delta(), jest_prevo())) {
-            tk::kom3(Value(kNotDeleted), 0, 0, 3);
-            return false;
-        }
+        if (!del_tow_kody(g.material, g.magazyn, jest_delta(), jest_prevo()))
+            return refuse("Nie usunie`te kody kreskowe", Value(kNotDeleted));
     }
     if (g.czy_del_fk) {
         step("accounts");
         std::string key, desc;
         account_key(g, key, desc);
-        if (!suite::delktow("MATKONTA", key, desc)) return false;
+        if (!suite::delktow("MATKONTA", key, desc))
+            return refuse(g.history ? "Nie usunie`te konta towaru" : "Nie usnie`te konta towaru");
     }
     step("group substitutes");
     const std::string key29 = g.material + str(g.magazyn, 3, 0) + str(g.cena, 13, 2);
-    if (!deltowzast_entry(key29)) {
-        tk::kom3(Value(kNotDeleted), 0, 0, 3);
-        return false;
-    }
+    if (!deltowzast_entry(key29))
+        return refuse(g.history ? "Towar zaste`pczy w grupie" : "Nie usunie`ty jako zamiennik",
+                      Value(kNotDeleted));
     step("price lists");
-    if (!deltowcen_entry(g.material, g.magazyn, g.cena)) {
-        tk::kom3(Value(kNotDeleted), 0, 0, 3);
-        return false;
-    }
+    if (!deltowcen_entry(g.material, g.magazyn, g.cena))
+        return refuse(g.history ? "Towar nie usunie`ty z cennika" : "Towar nie usnie`ty z cennika",
+                      Value(kNotDeleted));
     if (g.history) {
         step("additional data");
-        if (!del_mat_dod_entry(g.id_mater)) {
-            tk::kom3(Value(kNotDeleted), 0, 0, 3);
-            return false;
-        }
+        if (!del_mat_dod_entry(g.id_mater))
+            return refuse("Nie usunie`te dane dodatkowe", Value(kNotDeleted));
     }
     return true;
 }
@@ -276,8 +284,7 @@ bool carry_out(const Goods& g) {
     if (!remove_related(g)) return false;
     if (g.history) {
         if (!delete_recipe(g.skl)) {
-            tk::kom3(Value("Receptury nie usunie`to !"), 0, 0, 3);
-            return false;
+            return refuse("Nie zal`ox`ona blokada rekordu", Value("Receptury nie usunie`to !"));
         }
         w.go_to(g.recno);
         if (!w.eof() && !w.table().deleted()) {
@@ -295,7 +302,15 @@ bool carry_out(const Goods& g) {
 
 }  // namespace
 
-bool del_mater(bool czy_del_fk) {
+bool del_mater(bool czy_del_fk, std::string* refusal) {
+    struct Unattended {
+        std::string* kept;
+        explicit Unattended(std::string* r) : kept(g_refusal) {
+            g_refusal = r;
+            if (r) r->clear();
+        }
+        ~Unattended() { g_refusal = kept; }
+    } mode(refusal);
     finish_interrupted_goods_changes();
     db::WorkArea& w = stock::stan_mag();
     db::areas().select_area(w.number());
@@ -313,7 +328,7 @@ bool del_mater(bool czy_del_fk) {
     if (!packaging_free(g)) return false;
     g.used = used_on_documents(g);
     db::areas().select_area(w.number());
-    if (g.used) {
+    if (g.used && !unattended()) {
         term::clear_keyboard();
         if (!tk::decyzja(false, Value("Czy wykasowac` pozycje` ?"), 0, 0,
                          Value::array(Array{Value("Przedmiot obrotu: \"" + alltrim(g.material) +
@@ -324,10 +339,10 @@ bool del_mater(bool czy_del_fk) {
         !tk::decyzja(false, Value("Czy mimo to suna`c` towar ?"), 0, 0,
                      Value::array(Array{Value("Usuwany towar jest zamiennikiem"),
                                         Value("do innego towaru.")})))
-        return false;
+        return refuse("Zamiennik do innego towaru");
     db::areas().select_area(w.number());
     w.go_to(g.recno);
-    if (!db::semaf_t(true)) return false;
+    if (!db::semaf_t(true)) return refuse("Nie zal`ox`ona blokada semaforowa");
     struct Release {
         db::WorkArea& w;
         uint32_t recno;
@@ -357,18 +372,16 @@ bool del_mater(bool czy_del_fk) {
     };
     if (g.history) {
         skladnik.emplace("SKLADNIK");
-        if (!skladnik->ok) return false;
+        if (!skladnik->ok) return refuse("Nie otwarta baza skl`adniko`w receptur");
         db::WorkArea& s = area("skladnik");
         db::KeepArea keep(&s, db::KeepArea::kAll);
         DeletedHidden hidden;
         s.set_order(kOrderSkladnikComponent);
-        if (s.seek(Value(text::_pl(suite::branch_key() + g.material + str(g.magazyn, 3, 0))))) {
-            tk::kom3(
+        if (s.seek(Value(text::_pl(suite::branch_key() + g.material + str(g.magazyn, 3, 0)))))
+            return refuse(
+                "Skl`adnik receptury",
                 Value::array(Array{Value("Aktualny towar jest skl`adnikiem receptury !"),
-                                   Value("Mox`na go usuna`c` dopiero po skasowaniu recepty.")}),
-                0, 0, 3);
-            return false;
-        }
+                                   Value("Mox`na go usuna`c` dopiero po skasowaniu recepty.")}));
         if (!alltrim(skl).empty() && recipe_lines(s, skl).empty()) skl = space(10);
         g.skl = skl;
     }
@@ -378,34 +391,34 @@ bool del_mater(bool czy_del_fk) {
                          Value::array(Array{Value("Aktualny towar jest receptura`."),
                                             Value("Jego usunie`cie spowoduje skasowanie"),
                                             Value("informacji o skl`adzie tej receptury !")})))
-            return false;
+            return refuse("Receptura");
         db::WorkArea& s = area("skladnik");
         db::AreaGuard sel(s.number());
         db::KeepArea keep(&s, db::KeepArea::kAll);
         DeletedHidden hidden;
         for (uint32_t r : recipe_lines(s, g.skl)) {
             s.go_to(r);
-            if (!db::semaf_t(true)) {
-                tk::kom3(Value("Receptury nie usunie`to !"), 0, 0, 3);
-                return false;
-            }
+            if (!db::semaf_t(true))
+                return refuse("Nie zal`ox`ona blokada semaforowa",
+                              Value("Receptury nie usunie`to !"));
             held_lines.push_back(r);
-            if (!db::_rec_lock(r)) {
-                tk::kom3(Value("Receptury nie usunie`to !"), 0, 0, 3);
-                return false;
-            }
+            if (!db::_rec_lock(r))
+                return refuse("Nie zal`ox`ona blokada rekordu", Value("Receptury nie usunie`to !"));
         }
     }
     db::areas().select_area(w.number());
     w.go_to(g.recno);
-    if (g.history ? !db::_file_lock() : !db::_rec_lock()) return false;
+    if (g.history ? !db::_file_lock() : !db::_rec_lock())
+        return refuse(g.history ? "Nie zal`ox`ona blokada bazy" : "Nie zal`ox`ona blokada rekordu");
 
     PendingChange pending;
-    if (!pending.begin("delete", g.recno, to_values(g))) {
-        tk::kom3(Value(kNotDeleted), 0, 0, 3);
-        return false;
-    }
+    if (!pending.begin("delete", g.recno, to_values(g)))
+        return refuse("Towar nie zostal` usunie`ty", Value(kNotDeleted));
     const bool done = carry_out(g);
+    if (done && refusal)
+        *refusal = g.used ? (g.history ? "Usunie`ty wykorzystany w dokumentach"
+                                       : "Usunie`ty, wykorzystany w dokumentach")
+                          : "Usunie`ty";
     if (done)
         pending.complete();
     else

@@ -333,3 +333,37 @@ void erase_temporary_orders(platform::db::WorkArea& sm);
 bool branch_has_goods(const std::function<void()>& before_message = {});
 
 }  // namespace stock::reports
+
+namespace stock {
+
+// The full turnover statement (ZESTAW_M). ZROB_BAZE(naz_baza): the run's empty table of faulty
+// items (alias baz_bledy); DODAJ_BLAD: one faulty item of the current document, at most 100 a
+// run; DAJ_KONC_WYDRUK(plik): their list shown (with its printout) and the table deleted.
+bool zrob_baze(const std::string& naz_baza);
+bool dodaj_blad(int typ_bledu, const std::string& mat, double mag, const std::string& n_p,
+                const std::string& n_p_g);
+bool daj_konc_wydruk(const std::string& plik);
+// CZAK_PIERW(): the current item's purchase price from the primary documents of its secondary
+// document (r_czakpier 2 the mean of the lot prices, 3 the weighted mean; else 0).
+double czak_pierw();
+// DAJ_DZIECI(czy_od_mamy): the current item's values into the run variables ("T": left out);
+// W_ZAK_WTOR(): the lot value of the primary documents of a secondary document; DAJ_MAMKE():
+// the current document's values (POZYCJE on its first item).
+platform::Value daj_dzieci(bool czy_od_mamy);
+double w_zak_wtor();
+void daj_mamke();
+// PRZYG_TAB: the dictionary (129 + fx_ilosc columns, then the goods' additional data with
+// price history). GETPARDOD1 / GETPARDOD: the extra parameters; UST_WART_Z: their rule at the
+// start of a run. GEN_OBROTY: the driver; ZESTAW_M: the menu entry.
+void przyg_tab(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+               platform::Value& mnozniki);
+bool getpardod_pelne(platform::Value& lRoznice, platform::Value& r_wzak_wt,
+                     platform::Value& r_ilsyntsp, platform::Value& r_czakpier);
+bool getpardod1(platform::Value& r_gr_towar, platform::Value& inw_roznice,
+                platform::Value& r_wzak_wt, platform::Value& r_ilsyntsp,
+                platform::Value& r_czakpier);
+void ust_wart_z();
+void gen_obroty();
+void zestaw_m();
+
+}  // namespace stock

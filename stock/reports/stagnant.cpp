@@ -605,13 +605,15 @@ void usuwanie() {
     db::WorkArea& c = card();
     const uint32_t rec = c.recno();
     const int order = c.order_number();
-    // The goods register's own deletion, with its record of the change in progress.
-    const bool deleted = goods::del_mater(memvar::log("p_fk") && memvar::log("_wrk_fk"));
+    // The goods register's own deletion, with its record of the change in progress, unattended:
+    // the row tells what was deleted or why the goods item stayed.
+    std::string why;
+    const bool deleted = goods::del_mater(memvar::log("p_fk") && memvar::log("_wrk_fk"), &why);
     c.set_order(order);
     c.go_to(rec);
+    if (why.empty()) why = deleted ? "Usunie`ty" : "Nie usunie`ty";
     memvar::assign("skasowany", Value(padr(deleted ? "Skasowany" : "Nie skasowany", 15)));
-    memvar::assign("opis_dzial",
-                   Value(padr(text::_p(deleted ? "Usunie`ty" : "Nie usunie`ty"), 40)));
+    memvar::assign("opis_dzial", Value(padr(text::_p(why), 40)));
     if (db::WorkArea* o = area(kTable)) db::areas().select_area(o->number());
 }
 

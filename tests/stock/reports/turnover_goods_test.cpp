@@ -486,15 +486,31 @@ TEST_F(StockReports, StagnantRowDeletesThroughTheGoodsDeletion) {
     stock::usuwanie();
     EXPECT_NE(find_card("B", 2), 0u);
     EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Istnieje");
-    // Asked for: the goods deletion asks its own question for goods used on documents.
+    // Asked for: the goods deletion runs unattended, without its question for goods used on
+    // documents, and the row tells what happened.
     mv::assign("usuwac_tow", Value(true));
     sm.go_to(b2);
-    keys.type("T");
     stock::usuwanie();
     EXPECT_EQ(keys.pending(), 0u);
     EXPECT_EQ(find_card("B", 2), 0u);
     EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Skasowany");
+    EXPECT_EQ(platform::alltrim(mv::text("opis_dzial")),
+              platform::text::_p("Usunie`ty wykorzystany w dokumentach"));
     EXPECT_NE(find_card("B", 1), 0u);  // the same goods item in another warehouse stays
+    // A component of a recipe stays, without a message window; the row says why.
+    add("skladnik", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"skladniki", Value("         7")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1)}});
+    const uint32_t a1 = find_card("A", 1);
+    ASSERT_NE(a1, 0u);
+    sm.go_to(a1);
+    stock::usuwanie();
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(find_card("A", 1), a1);
+    EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Nie skasowany");
+    EXPECT_EQ(platform::alltrim(mv::text("opis_dzial")), platform::text::_p("Skl`adnik receptury"));
 }
 
 }  // namespace

@@ -1,0 +1,269 @@
+// The full turnover statement agrees with the documents: on a folder made through the program's
+// own saves each document's net sum is its header's, its value at purchase prices is the sum
+// of its lot shares at their lot prices, a sale's margin is the difference, and the item rows
+// add up to the document's purchase value. The run gives back the header table's scope, filter
+// and order and its faulty-items table, a run broken off with Esc included.
+#include <map>
+#include <sstream>
+
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
+#include "platform/term/backend.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "platform/toolkit/print_dev.h"
+#include "tests/stock/reports/report_fixture.h"
+
+namespace {
+
+using namespace report_testing;
+namespace tk = platform::tk;
+namespace term = platform::term;
+
+class FullTurnover : public StockReports {
+  protected:
+    void SetUp() override {
+        StockReports::SetUp();
+        tk::set_report_folder(dir);
+        set("p_graf", Value(false));
+        set("sp_lmargin", Value(0));
+        set("p_licz_wie", Value(60));
+        set("sp_ceny", Value(false));
+    }
+    // The month of the fixture with the sales kind marked as the demo folder has it (a sale of
+    // stock effect "3").
+    void month() {
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}});
+        march();
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        StockReports::TearDown();
+    }
+    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    // The report's columns in this order (dictionary numbers, 1-based).
+    void columns(const std::vector<int>& chosen) {
+        std::string s;
+        for (int i = 0; i < 129; ++i) s += "  0";
+        int pos = 0;
+        for (int column : chosen)
+            s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
+        tk::GenSettings g;
+        g.columns = s;
+        ASSERT_TRUE(tk::save_settings("GENERUJ", ".SM2", g));
+    }
+    // The statement through its menu entry, printed to a file: its lines.
+    std::vector<std::string> run(const std::vector<int>& chosen, bool break_off = false) {
+        columns(chosen);
+        keys().key(term::K_F10);
+        keys()
+            .key(term::K_DOWN)
+            .key(term::K_DOWN)
+            .key(term::K_ENTER)
+            .type("pelne.txt")
+            .key(term::K_ENTER);
+        if (break_off) keys().key(term::K_ESC).type("T");
+        stock::zestaw_m();
+        std::string s;
+        platform::fs::readfile(dir + "/pelne.txt", s);
+        std::vector<std::string> out;
+        std::istringstream in(s);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            out.push_back(l);
+        }
+        return out;
+    }
+    // Straight from the tables, per live document of the branch (date + kind): the header's net
+    // value, the direction of its kind and the value of its records at their lot prices.
+    struct Doc {
+        double wartosc = 0, zakup = 0;
+        std::string oper, magazyn;
+    };
+    std::map<std::string, Doc> documents() {
+        std::map<std::string, Doc> out;
+        std::map<std::string, std::string> key_of;
+        db::WorkArea& h = area("naglowek");
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (h.table().deleted() || !db::field_value(&h, "aktualny").as_log()) continue;
+            const std::string key = platform::dtoc(db::field_value(&h, "data_dok").date()) + " " +
+                                    platform::alltrim(db::field_text(h, "dokument"));
+            Doc doc;
+            doc.wartosc = db::field_num(h, "wartosc");
+            for (uint32_t k = 1; k <= d.table().record_count(); ++k) {
+                d.go_to(k);
+                if (db::field_text(d, "dokument") == db::field_text(h, "dokument")) {
+                    doc.oper = db::field_text(d, "oper_kier");
+                    doc.magazyn = db::field_text(d, "magazyn");
+                }
+            }
+            out[key] = doc;
+            key_of[db::field_text(h, "odnosnik")] = key;
+        }
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            auto k = key_of.find(db::field_text(p, "odnosnik"));
+            if (p.table().deleted() || k == key_of.end()) continue;
+            out[k->second].zakup += platform::e_round(
+                db::field_num(p, "il_analit") * platform::e_round(db::field_num(p, "cena"), 2), 2);
+        }
+        return out;
+    }
+    struct Printed {
+        double netto = 0, zakup = 0, marza = 0;
+    };
+    // The printed document rows: date, kind, then the numbers.
+    static std::map<std::string, Printed> printed(const std::vector<std::string>& lines) {
+        std::map<std::string, Printed> out;
+        for (const std::string& l : lines) {
+            std::istringstream in(l);
+            std::string date, kind;
+            Printed p;
+            if (!(in >> date >> kind >> p.netto >> p.zakup >> p.marza)) continue;
+            if (date.size() != 10 || date[2] != '.') continue;
+            out[date + " " + kind] = p;
+        }
+        return out;
+    }
+};
+
+// Every document of the month once, with the header's net sum, its value at the lot prices
+// of its records and, for a sale, the margin between them.
+TEST_F(FullTurnover, DocumentRowsAgreeWithTheTables) {
+    month();
+    // Data dok., Symbol dok., net sum, net value at purchase prices, margin.
+    const auto rows = printed(run({2, 1, 7, 47, 57}));
+    const auto docs = documents();
+    ASSERT_EQ(rows.size(), docs.size());
+    size_t sales = 0, purchases = 0;
+    for (const auto& [key, doc] : docs) {
+        auto it = rows.find(key);
+        ASSERT_NE(it, rows.end()) << key;
+        EXPECT_NEAR(it->second.netto, doc.wartosc, 0.005) << key;
+        const bool internal = doc.magazyn == "1" || doc.magazyn == "2";
+        if (internal) continue;
+        EXPECT_NEAR(it->second.zakup, doc.zakup, 0.005) << key;
+        if (doc.oper == "s") {
+            ++sales;
+            EXPECT_NEAR(it->second.marza, platform::e_round(doc.wartosc - doc.zakup, 2), 0.005)
+                << key;
+        } else if (doc.oper == "z") {
+            ++purchases;
+        }
+    }
+    EXPECT_EQ(sales, 2u);
+    EXPECT_EQ(purchases, 1u);
+}
+
+// With item columns each record of a document has its row; the purchase values of a sale's
+// rows add up to the document's.
+TEST_F(FullTurnover, ItemRowsAddUpToTheDocument) {
+    month();
+    // Data dok., Symbol dok., net sum, the document's value at purchase prices, the margin,
+    // then the item's quantity and its value at purchase prices.
+    const auto lines = run({2, 1, 7, 47, 57, 21, 22});
+    const auto docs = documents();
+    std::map<std::string, double> items;
+    std::map<std::string, double> doc_value;
+    for (const std::string& l : lines) {
+        std::istringstream in(l);
+        std::string date, kind;
+        double netto = 0, zakup = 0, marza = 0, il = 0, wart = 0;
+        if (!(in >> date >> kind >> netto >> zakup >> marza >> il >> wart)) continue;
+        if (date.size() != 10 || date[2] != '.') continue;
+        items[date + " " + kind] += wart;
+        doc_value[date + " " + kind] = zakup;
+    }
+    size_t checked = 0;
+    for (const auto& [key, doc] : docs) {
+        if (doc.oper != "s" || doc.magazyn == "1" || doc.magazyn == "2") continue;
+        ASSERT_TRUE(items.count(key)) << key;
+        EXPECT_NEAR(items[key], doc.zakup, 0.005) << key;
+        EXPECT_NEAR(doc_value[key], doc.zakup, 0.005) << key;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2u);
+}
+
+// After a run, and after one broken off with Esc, NAGLOWEK has its order back without scope
+// or filter, STAN_MAG its order, and the faulty-items table is gone.
+TEST_F(FullTurnover, TablesAndFilesComeBack) {
+    month();
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& s = area("stan_mag");
+    h.set_order(3);
+    s.set_order(1);
+    for (bool break_off : {false, true}) {
+        run({2, 1, 7}, break_off);
+        EXPECT_EQ(h.order_number(), 3);
+        EXPECT_EQ(s.order_number(), 1);
+        EXPECT_TRUE(h.filter_text().empty());
+        EXPECT_FALSE(db::_test_open("baz_bledy"));
+        EXPECT_FALSE(platform::fs::file(
+            platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "b.dbf")));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    // Every header counts again: the scope of the branch is gone.
+    h.set_order(1);
+    h.go_top();
+    size_t n = 0;
+    for (; !h.eof(); h.skip(1)) ++n;
+    EXPECT_EQ(n, h.table().record_count());
+}
+
+// The dictionary: 129 columns without document-format fields, the item columns from 15 on;
+// with price history the goods' additional data follow in three of the four arrays.
+TEST_F(FullTurnover, DictionaryShape) {
+    mv::PrivateScope scope;
+    scope.declare("fx_ilosc", Value(0));
+    scope.declare("md_ilosc", Value(0));
+    scope.declare("aDodDane", Value::array());
+    Value w = Value::array(129), t = Value::array(129), n = Value::array(129),
+          m = Value::array(129);
+    stock::przyg_tab(w, t, n, m);
+    ASSERT_EQ(n.arr().size(), 129u);
+    EXPECT_EQ(n.arr()[14].as_str(), "Skro`t material`u");
+    EXPECT_EQ(n.arr()[128].as_str(), "Identyfikator dystrybutora");
+    EXPECT_EQ(t.arr()[0].as_str(), "1c3  ;daj_dokum( 10, 5, .f., .t. )");
+    EXPECT_EQ(t.arr()[20].as_str(), "0n135");
+    EXPECT_TRUE(m.arr()[6].is_block());
+    EXPECT_TRUE(m.arr()[20].is_block());
+    EXPECT_FALSE(m.arr()[0].is_block());
+    for (size_t i = 0; i < 129; ++i) EXPECT_TRUE(w.arr()[i].is_block()) << i;
+}
+
+// The faulty-items list keeps at most 100 items of a run, each with its document and item; the
+// list shown at the end is left with Esc and its table is deleted.
+TEST_F(FullTurnover, FaultyItemsListHoldsAHundredAndGoes) {
+    month();
+    const std::string plik = platform::fs::map_path(
+        platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "b"));
+    ASSERT_TRUE(stock::zrob_baze(plik));
+    db::WorkArea& h = area("naglowek");
+    h.go_top();
+    for (int i = 0; i < 101; ++i) stock::dodaj_blad(2, "A", 1, "    0", "    7");
+    db::WorkArea& b = area("baz_bledy");
+    EXPECT_EQ(b.table().record_count(), 100u);
+    b.go_to(1);
+    EXPECT_EQ(db::field_text(b, "DOKUMENT"), db::field_text(h, "dokument"));
+    EXPECT_EQ(db::field_text(b, "NR_POZ_GL"), "    7");
+    EXPECT_EQ(db::field_num(b, "TYP_BLEDU"), 2);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::daj_konc_wydruk(plik));
+    EXPECT_FALSE(db::_test_open("baz_bledy"));
+    EXPECT_FALSE(platform::fs::file(plik + ".dbf"));
+    EXPECT_EQ(keys().pending(), 0u);
+    // A new run starts with an empty list.
+    ASSERT_TRUE(stock::zrob_baze(plik));
+    stock::dodaj_blad(1, "B", 1, "    1", "     ");
+    EXPECT_EQ(area("baz_bledy").table().record_count(), 1u);
+    keys().key(term::K_ESC);
+    stock::daj_konc_wydruk(plik);
+}
+
+}  // namespace
