@@ -387,9 +387,11 @@ void _ufkonfig() {
                 db::areas().select_area(urz.number());
                 db::SemaphoreHold semaphore(true);
                 if (!semaphore || !db::_rec_lock()) continue;
+                const bool sys600 = k_sys600(db::field_value(urz, "kodslo"));
                 urz.delete_record();
                 urz.table().flush_record();
                 db::_db_unlock(0);
+                if (sys600) save_konfig();
                 tk::na_gore(prefix);
                 b->refresh_all();
             } else if ((key == term::K_ENTER || key == term::K_F4) && !urz.eof()) {
