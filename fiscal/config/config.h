@@ -75,8 +75,10 @@ bool sendhasmod(const std::string& haslo);
 // SAVE_KONFIG(): the link configuration file "FISK\KONFIG.TXT" of the SYSTEM 600/ALFA
 // registers of the branch written again from FISK_URZ.
 void save_konfig();
-// OBS_FISK(): the device kind chosen from FISK_SLO ("" when the operator gave up).
-std::string obs_fisk();
+// OBS_FISK(y, x): the device kind (kodslo) chosen from FISK_SLO in a list at row y, column x
+// (non-numbers: centred rows, column 32); "   " when the operator left with Esc or the table
+// cannot be opened. FISK_SLO, when it stays open, rests on the kind chosen.
+std::string obs_fisk(const platform::Value& y, const platform::Value& x);
 // GETTEXT(kodslo): the display name of a device kind, 19 characters.
 std::string gettext(const std::string& kodslo);
 

@@ -89,9 +89,8 @@ void walk_modem_line(db::WorkArea& urz, const std::string& tel, Fn fn) {
 bool link_error_report() {
     const std::string report = "FISK\\ERROR.WRK";
     if (!fs::file(report)) return false;
-    if (tk::decyzja(true,
-                    Value("Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !"), 0,
-                    0, Value("Czy obejrzec` raport ?")))
+    if (tk::decyzja(true, Value("Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !"),
+                    0, 0, Value("Czy obejrzec` raport ?")))
         tk::mk_viewer(fs::map_path(report));
     fs::e_filedelete(report);
     return true;
@@ -112,9 +111,9 @@ bool run_link_operation(db::WorkArea& slo, const std::string& operacja, const st
     if (!file.empty()) argv.push_back(fs::map_path(file));
     std::string message;
     if (fs::run_program(argv, {}, &message) >= 0) return true;
-    tk::kom3(Value::array({Value("Bl`a`d przy l`adowaniu programu komunikacyjnego !"),
-                           Value(message)}),
-             0, 0, 3);
+    tk::kom3(
+        Value::array({Value("Bl`a`d przy l`adowaniu programu komunikacyjnego !"), Value(message)}),
+        0, 0, 3);
     const std::string entry = "Blad uruchomienia: " + alltrim(fld(slo, "komunik")) + " " +
                               operacja + (message.empty() ? "" : " (" + message + ")") + "\r\n";
     std::string old;
@@ -167,8 +166,8 @@ bool modem_przypisany(const std::string& kodurz, const Value& czy_komy, const Va
         {
             db::KeepArea keep(urz, db::KeepArea::kOrderRecord);
             urz->set_order(1);
-            found = urz->seek(Value(suite::branch_key() +
-                                    padl(kodurz, db::field_width(*urz, "kodurz"))));
+            found = urz->seek(
+                Value(suite::branch_key() + padl(kodurz, db::field_width(*urz, "kodurz"))));
         }
         if (!found)
             return refuse("Nie znaleziono urza`dzenia w bazie urza`dzen` !",
@@ -177,8 +176,7 @@ bool modem_przypisany(const std::string& kodurz, const Value& czy_komy, const Va
     if (d[2] != "P" && d[2] != "T")
         return refuse("Parametry modemu.", "Wprowadz` poprawny rodzaj wybierania centrali !");
     if (alltrim(d[3]).empty())
-        return refuse("Parametry modemu.",
-                      "Wprowadz` poprawny numer telefonu modemu kasowego !");
+        return refuse("Parametry modemu.", "Wprowadz` poprawny numer telefonu modemu kasowego !");
     if (mplx && d[0] != "2")
         return refuse("Parametry modemu.", "Numer multipleksera powinien byc ustawiony na 2 !");
     if (mplx && (val(d[1]) < 1 || val(d[1]) > 5))
@@ -190,8 +188,7 @@ bool zwroc_haslo(std::string& haslo, const std::string& tel, const std::string& 
     db::WorkArea* urz = urz_area();
     if (!urz) return false;
     haslo = alltrim(fld(*urz, "autoryz"));
-    if (!alltrim(fld(*urz, "rodz_wybie")).empty() && alltrim(tel) == alltrim(old_tel))
-        return false;
+    if (!alltrim(fld(*urz, "rodz_wybie")).empty() && alltrim(tel) == alltrim(old_tel)) return false;
     haslo = initial_modem_password();
     bool from_line = false;
     walk_modem_line(*urz, tel, [&] {
@@ -248,8 +245,7 @@ bool modem_uruchom(bool start) {
                      0, 0, 3);
         }
     } else {
-        fs::raport(kModemLog,
-                   start ? "Uruchomienie modemu - FAIL." : "Rozlaczenie modemu - FAIL");
+        fs::raport(kModemLog, start ? "Uruchomienie modemu - FAIL." : "Rozlaczenie modemu - FAIL");
     }
     fs::e_filedelete("fisk\\" + fs::nazwa_procesu().substr(2) + "f.tmp");
     return ok;
@@ -302,36 +298,35 @@ bool sendhasmod(const std::string& haslo) {
 namespace {
 
 std::string model_name(const std::string& eprom) {
-    static const std::pair<const char*, const char*> kModels[] = {
-        {"ALFA", "Alfa"},
-        {"ALFA+", "Alfa Plus"},
-        {"CROAL", "Croatia Alfa"},
-        {"CROA+", "Croatia Alfa Plus"},
-        {"ALS76", "Alfa Super 767"},
-        {"ALS12", "Alfa Super 1279"},
-        {"ALS20", "Alfa Super 2047"},
-        {"JOTA", "Alfa Super 2047"},
-        {"2ALS2", "Alfa Super 2047"},
-        {"ALS40", "Alfa Super 4095"},
-        {"2ALS4", "Alfa Super 4095"},
-        {"ALL12", "Alfa Lux 1279"},
-        {"ALL20", "Alfa Lux 2047"},
-        {"ALL40", "Alfa Lux 4095"},
-        {"DEL99", "Delta 9983"},
-        {"DEL20", "Delta 20479"},
-        {"2DE20", "Delta 20479"},
-        {"2ALE2", "Alfa Extra 2047"},
-        {"2ALE4", "Alfa Extra 4095"},
-        {"2DE10", "Delta 10239"},
-        {"2DEL1", "Delta Lux 10239"},
-        {"2DEL2", "Delta Lux 20479"},
-        {"2JOTA", "JOTA 2047"},
-        {"2MINI", "Mini"},
-        {"2ALMA", "Alfa Max"},
-        {"2ALEC", "Alfa Eco"},
-        {"2DEMA", "Delta Max"},
-        {"K10", "K10"},
-        {"ONLIN", "Elzab Online"}};
+    static const std::pair<const char*, const char*> kModels[] = {{"ALFA", "Alfa"},
+                                                                  {"ALFA+", "Alfa Plus"},
+                                                                  {"CROAL", "Croatia Alfa"},
+                                                                  {"CROA+", "Croatia Alfa Plus"},
+                                                                  {"ALS76", "Alfa Super 767"},
+                                                                  {"ALS12", "Alfa Super 1279"},
+                                                                  {"ALS20", "Alfa Super 2047"},
+                                                                  {"JOTA", "Alfa Super 2047"},
+                                                                  {"2ALS2", "Alfa Super 2047"},
+                                                                  {"ALS40", "Alfa Super 4095"},
+                                                                  {"2ALS4", "Alfa Super 4095"},
+                                                                  {"ALL12", "Alfa Lux 1279"},
+                                                                  {"ALL20", "Alfa Lux 2047"},
+                                                                  {"ALL40", "Alfa Lux 4095"},
+                                                                  {"DEL99", "Delta 9983"},
+                                                                  {"DEL20", "Delta 20479"},
+                                                                  {"2DE20", "Delta 20479"},
+                                                                  {"2ALE2", "Alfa Extra 2047"},
+                                                                  {"2ALE4", "Alfa Extra 4095"},
+                                                                  {"2DE10", "Delta 10239"},
+                                                                  {"2DEL1", "Delta Lux 10239"},
+                                                                  {"2DEL2", "Delta Lux 20479"},
+                                                                  {"2JOTA", "JOTA 2047"},
+                                                                  {"2MINI", "Mini"},
+                                                                  {"2ALMA", "Alfa Max"},
+                                                                  {"2ALEC", "Alfa Eco"},
+                                                                  {"2DEMA", "Delta Max"},
+                                                                  {"K10", "K10"},
+                                                                  {"ONLIN", "Elzab Online"}};
     const std::string code = upper_ascii(alltrim(eprom));
     for (const auto& [c, name] : kModels)
         if (code == c) return name;
@@ -380,8 +375,8 @@ void save_konfig() {
     urz->set_order(2);
     const std::string key = suite::branch_key() + kSys600;
     if (urz->seek(Value(key)))
-        for (; !urz->eof() && (fld(*urz, "przeds") + fld(*urz, "zaklad") + fld(*urz, "kodslo")) ==
-                                  key;
+        for (; !urz->eof() &&
+               (fld(*urz, "przeds") + fld(*urz, "zaklad") + fld(*urz, "kodslo")) == key;
              urz->skip(1))
             text += konfig_line(*urz);
     fs::fwrite(h, text);
@@ -420,10 +415,10 @@ bool edyt_modem(bool lEdycja) {
     label(16, "Maksymalna ilos`c` retransmisji:");
     const std::string bold = term::k_bold(Value(0.0), Value(38.0));
     term::devpos(10, 28);
-    term::devout(padr(modem_przypisany(kodurz, Value(false), Value()) ? "Przypisany "
-                                                                       : "Nie przypisany ",
-                      16),
-                 bold);
+    term::devout(
+        padr(modem_przypisany(kodurz, Value(false), Value()) ? "Przypisany " : "Nie przypisany ",
+             16),
+        bold);
     const char* const kDial[] = {" Impulsowy ", " Tonowy    "};
     if (!lEdycja) {
         const std::string rw = fld(urz, "rodz_wybie");
@@ -447,18 +442,30 @@ bool edyt_modem(bool lEdycja) {
     int opcja = 1;
     for (;;) {
         switch (opcja) {
-            case 1: tk::wybor_op(11, 49, wybor, dial_texts); break;
-            case 2: tk::read_par(12, 37, tel, Value(std::string(15, 'X'))); break;
-            case 3: tk::get_secr1(13, 40, haslo, 8); break;
-            case 4: tk::read_par(14, 47, t1, Value("999")); break;
-            case 5: tk::read_par(15, 56, t2, Value("999")); break;
-            case 6: tk::read_par(16, 52, ret, Value("999")); break;
+            case 1:
+                tk::wybor_op(11, 49, wybor, dial_texts);
+                break;
+            case 2:
+                tk::read_par(12, 37, tel, Value(std::string(15, 'X')));
+                break;
+            case 3:
+                tk::get_secr1(13, 40, haslo, 8);
+                break;
+            case 4:
+                tk::read_par(14, 47, t1, Value("999"));
+                break;
+            case 5:
+                tk::read_par(15, 56, t2, Value("999"));
+                break;
+            case 6:
+                tk::read_par(16, 52, ret, Value("999"));
+                break;
         }
         if (!tk::inc_opcje(opcja, 6, 3)) continue;
         if (term::lastkey() == term::K_ESC) return false;
         const std::string dial = wybor.as_num() == 1 ? "P" : "T";
-        const std::array<std::string, 4> dane = {mplekser.substr(0, 1), mplekser.substr(1, 2),
-                                                 dial, tel.as_str()};
+        const std::array<std::string, 4> dane = {mplekser.substr(0, 1), mplekser.substr(1, 2), dial,
+                                                 tel.as_str()};
         if (!modem_przypisany(kodurz, Value(), Value(false), &dane)) continue;
         std::string typed = haslo.as_str();
         ok_autoryz(typed, tel.as_str(), old_tel);

@@ -84,26 +84,48 @@ std::string gettext(const std::string& kodslo) {
     return std::string(17, '?');
 }
 
-std::string obs_fisk() {
+std::string obs_fisk(const Value& y_at, const Value& x_at) {
+    std::string wynik = "   ";
     db::AreaGuard selected(db::areas().current_area());
-    const bool was_open = db::_test_open("FISK_SLO");
-    if (!was_open && !db::_open_set("FISK_SLO", "S")) return {};
-    std::vector<std::string> codes, rows;
-    if (db::WorkArea* w = db::areas().find("fisk_slo")) {
-        db::KeepArea keep(w, db::KeepArea::kOrderRecord);
-        for (w->go_top(); !w->eof(); w->skip(1)) {
-            codes.push_back(db::field_text(*w, "kodslo"));
-            rows.push_back(gettext(codes.back()));
+    const bool zamkniete = !db::_test_open("FISK_SLO");
+    if (zamkniete && !db::_open_set("FISK_SLO", "S")) return wynik;
+    struct Close {
+        bool was_closed;
+        ~Close() {
+            if (was_closed) db::_close_only("FISK_SLO");
         }
+    } close{zamkniete};
+    db::WorkArea& slo = *db::areas().find("fisk_slo");
+    db::areas().select_area(slo.number());
+    slo.go_top();
+    int dy = 0;
+    for (; !slo.eof() && dy < 5; slo.skip(1)) ++dy;
+    dy += 1;
+    const int y = static_cast<int>(y_at.is_num() ? y_at.num() : 12 - dy / 2.0);
+    const int x = static_cast<int>(x_at.is_num() ? x_at.num() : 32);
+    tk::ColourSetGuard colours(Value(35.0));
+    tk::WindowGuard window(tk::_rozwin(-2, y - 2, x - 2, y + dy + 2, x + 21,
+                                       text::_p("Urza`dzenia fiskalne"), Value(32.0)));
+    tk::WindowGuard frame(tk::_rozwin(1, y, x - 1, y + dy + 1, x + 20, {}, Value(35.0)));
+    term::k_set_zestaw(Value(35.0));
+    tk::StatlineGuard help("Enter-Wybo`r,Esc-Wyjs`cie");
+    tk::TBrowsePtr b = tk::tbrowsedb(y + 1, x, y + dy, x + 19);
+    b->col_sep = std::string(" ") + static_cast<char>(179) + " ";
+    b->add_column(std::make_shared<tk::TBColumn>(
+        "", block([&slo] { return Value(gettext(db::field_text(slo, "kodslo"))); })));
+    slo.go_top();
+    b->refresh_all();
+    for (;;) {
+        tk::dbstabilize(*b);
+        const int key = term::e_inkey(0);
+        if (tk::obs_obiekt(key, *b)) continue;
+        if (key == term::K_ENTER) {
+            if (!slo.eof()) wynik = db::field_text(slo, "kodslo");
+            break;
+        }
+        if (key == term::K_ESC) break;
     }
-    if (!was_open) db::_close_set("FISK_SLO");
-    if (rows.empty()) return {};
-    tk::statline("Enter-Wybo`r,Esc-Wyjs`cie");
-    tk::MenuOptions o;
-    o.title = text::_p(" Obsl`ugiwane urza`dzenia ");
-    const int chosen = tk::menu(rows, o);
-    tk::statline(-1);
-    return chosen > 0 ? codes[static_cast<size_t>(chosen - 1)] : std::string();
+    return wynik;
 }
 
 bool f_edytuj_p(const Value& ckodUrz) {
@@ -119,7 +141,7 @@ bool f_edytuj_p(const Value& ckodUrz) {
         if (!urz->seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
         kodslo = db::field_text(*urz, "kodslo");
     } else {
-        kodslo = obs_fisk();
+        kodslo = obs_fisk(Value(), Value());
         if (alltrim(kodslo).empty()) return false;
     }
     if (!seek_kind(*slo, kodslo)) return false;

@@ -51,8 +51,8 @@ class Fisc3Modem : public ReceiptTest {
         std::filesystem::permissions(link, std::filesystem::perms::owner_all);
         set("p_query", Value(1));
     }
-    void reg(const char* kod, const char* numer, const char* mpx, const char* dial,
-             const char* tel, const char* pass, const char* zaklad = "1") {
+    void reg(const char* kod, const char* numer, const char* mpx, const char* dial, const char* tel,
+             const char* pass, const char* zaklad = "1") {
         device_record("FISK_URZ", {{"przeds", Value("0001")},
                                    {"zaklad", Value(zaklad)},
                                    {"kodurz", Value(kod)},
@@ -170,8 +170,7 @@ TEST_F(Fisc3Modem, ThePasswordChangeReachesEveryRegisterOfTheLine) {
     const std::string file = platform::fs::nazwa_procesu().substr(2) + "f.has";
     const std::string log = calls();
     EXPECT_EQ(log.substr(0, 2), "6\n");
-    EXPECT_NE(log.find("8 FISK/" + file + "\nNEWPASS1\r\n13\r\n600\n7\n"),
-              std::string::npos)
+    EXPECT_NE(log.find("8 FISK/" + file + "\nNEWPASS1\r\n13\r\n600\n7\n"), std::string::npos)
         << log;
     EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + file));
     EXPECT_EQ(log_texts(8524), std::vector<std::string>{"Zmiana hasla autoryzacji - OK."});
@@ -199,13 +198,30 @@ TEST_F(Fisc3Modem, TheModemCheckOfTheData) {
     const struct {
         std::array<std::string, 4> d;
         bool mplx, ok;
-    } cases[] = {{{"2", "05", "T", "1"}, true, true},  {{"1", "01", "T", "1"}, true, false},
-                 {{"1", "01", "T", "1"}, false, true}, {{"2", "06", "P", "1"}, true, false},
-                 {{"2", "00", "P", "1"}, true, false}, {{"2", "01", "X", "1"}, false, false},
+    } cases[] = {{{"2", "05", "T", "1"}, true, true},   {{"1", "01", "T", "1"}, true, false},
+                 {{"1", "01", "T", "1"}, false, true},  {{"2", "06", "P", "1"}, true, false},
+                 {{"2", "00", "P", "1"}, true, false},  {{"2", "01", "X", "1"}, false, false},
                  {{"2", "01", "P", "  "}, false, false}};
     for (const auto& c : cases)
         EXPECT_EQ(fiscal::modem_przypisany("999", Value(false), Value(c.mplx), &c.d), c.ok)
             << c.d[0] << c.d[1] << c.d[2] << c.d[3];
+}
+
+}  // namespace
+
+namespace {
+
+// The kind picker: Esc answers three blanks, Enter the kind under the cursor, on which FISK_SLO
+// then rests when it stays open.
+TEST_F(Fisc3Modem, TheKindPickerAnswersTheKindOrThreeBlanks) {
+    keys().key(term::K_ESC);
+    EXPECT_EQ(fiscal::obs_fisk(Value(), Value()), "   ");
+    ASSERT_TRUE(db::_open_set("FISK_SLO", "S"));
+    keys().key(term::K_DOWN).key(term::K_ENTER);
+    EXPECT_EQ(fiscal::obs_fisk(Value(5), Value(10)), "  2  4");
+    EXPECT_EQ(db::field_text(area("fisk_slo"), "kodslo"), "  2  4");
+    EXPECT_EQ(keys().pending(), 0u);
+    db::_close_set("FISK_SLO");
 }
 
 }  // namespace
