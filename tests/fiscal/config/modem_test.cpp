@@ -225,3 +225,49 @@ TEST_F(Fisc3Modem, TheKindPickerAnswersTheKindOrThreeBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Novitus link settings: only what the method uses is examined, and only the first wrong
+// setting is named.
+TEST_F(Fisc3Modem, TheNovitusLinkCheckNamesTheFirstWrongSetting) {
+    const struct {
+        double method, port, speed, plexer, kanal;
+        const char* tel;
+        double plexer_vir, kanal_vir;
+        const char* ip;
+        double lan;
+        const char* message;  // nullptr: valid
+    } cases[] = {
+        {1, 0, 0, 0, 0, "", 0, 0, "", 0, "numer portu"},
+        {1, 1, 0, 0, 0, "", 0, 0, "", 0, "prędkość transmisji"},
+        {1, 1, 300, 0, 0, "", 0, 0, "", 0, "prędkość transmisji"},
+        {1, 9, 115200, 0, 0, "", 0, 0, "", 0, nullptr},
+        {2, 1, 9600, 0, 1, "", 0, 0, "", 0, "typ multipleksera !"},
+        {2, 1, 9600, 2, 0, "", 0, 0, "", 0, "kanał multipleksera !"},
+        {5, 1, 9600, 0, 0, "12", 0, 0, "", 0, nullptr},
+        {3, 1, 9600, 1, 1, "  ", 0, 0, "", 0, "numer telefonu"},
+        {4, 1, 9600, 1, 1, "12", 0, 1, "", 0, "multipleksera wirtualnego"},
+        {6, 1, 9600, 0, 0, "12", 3, 0, "", 0, "kanał multipleksera wirtualnego"},
+        {7, 0, 0, 0, 0, "", 0, 0, "10.0.0.5", 0, nullptr},
+        {7, 0, 0, 0, 0, "", 0, 0, "10.0.0.5", 65535, nullptr},
+        {7, 0, 0, 0, 0, "", 0, 0, "10.0.0.5", 65536, "port LAN"},
+        {7, 0, 0, 0, 0, "", 0, 0, "  ", 65536, "adres IP"},
+        {0, 1, 9600, 0, 0, "", 0, 0, "", 0, "sposób komunikacji"},
+        {8, 1, 9600, 0, 0, "", 0, 0, "", 0, "sposób komunikacji"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.method) + " " + (c.message ? c.message : "valid"));
+        shot.clear();
+        if (c.message) keys().action(take()).key(term::K_ENTER);
+        EXPECT_EQ(fiscal::ok_par_nvs(c.method, c.port, c.speed, c.plexer, c.kanal, c.tel,
+                                     c.plexer_vir, c.kanal_vir, c.ip, c.lan),
+                  c.message == nullptr);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.message) {
+            EXPECT_NE(shot.find(c.message), std::string::npos) << shot;
+        }
+    }
+}
+
+}  // namespace
