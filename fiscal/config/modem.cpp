@@ -361,6 +361,8 @@ void save_konfig() {
     if (!urz) return;
     db::KeepArea keep(urz, db::KeepArea::kOrderRecord);
     const std::string name = "FISK\\KONFIG.TXT";
+    // The link programs' folder is made on the first register's save when missing.
+    if (!fs::isdir("FISK")) fs::makedir("FISK");
     int h = -1;
     for (;;) {
         const int c = fs::fcreate(name);
