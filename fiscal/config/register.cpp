@@ -296,6 +296,7 @@ bool f_edytuj_p(const Value& ckodUrz) {
     put("nip_posnet", Value(nip.as_num() == 2));
     urz->table().flush_record();
     db::_db_unlock(0);
+    if (k_sys600(Value(kodslo))) save_konfig();
     return true;
 }
 
