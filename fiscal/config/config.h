@@ -79,6 +79,10 @@ void save_konfig();
 // (non-numbers: centred rows, column 32); "   " when the operator left with Esc or the table
 // cannot be opened. FISK_SLO, when it stays open, rests on the kind chosen.
 std::string obs_fisk(const platform::Value& y, const platform::Value& x);
+// POLE_OK(cPole): the field is filled (not blank, not zero), else "Pole musi byc` wypel`nione!".
+// OK_MAXPLU(lPLU): a PLU count is not below 0, else its message.
+bool pole_ok(const platform::Value& v);
+bool ok_maxplu(double plu);
 // GETTEXT(kodslo): the display name of a device kind, 19 characters.
 std::string gettext(const std::string& kodslo);
 

@@ -57,12 +57,6 @@ Value block(std::function<Value()> fn) {
     return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
 }
 
-bool pole_ok(const Value& v) {
-    if (!alltrim(v.as_str()).empty()) return true;
-    tk::kom3(Value("Pole nie mox`e byc` puste !"), 0, 0, 2);
-    return false;
-}
-
 // The first kind record of FISK_SLO whose code begins with kodslo; FISK_SLO stands on it.
 bool seek_kind(db::WorkArea& slo, const std::string& kodslo) {
     for (slo.go_top(); !slo.eof(); slo.skip(1))
@@ -71,6 +65,20 @@ bool seek_kind(db::WorkArea& slo, const std::string& kodslo) {
 }
 
 }  // namespace
+
+bool pole_ok(const Value& v) {
+    const bool empty =
+        v.is_nil() || (v.is_char() && alltrim(v.str()).empty()) || (v.is_num() && v.num() == 0);
+    if (!empty) return true;
+    tk::kom3(Value("Pole musi byc` wypel`nione!"), 0, 0, 3);
+    return false;
+}
+
+bool ok_maxplu(double plu) {
+    if (plu >= 0) return true;
+    tk::kom3(Value("Liczba PLU nie mox`e byc` mniejsza od ZERA!"), 0, 0, 3);
+    return false;
+}
 
 std::string gettext(const std::string& kodslo) {
     static const std::pair<const char*, const char*> kNames[] = {
@@ -469,6 +477,9 @@ const expr::Registrar reg_daj_czaszwl("DAJ_CZASZWL", [](expr::Args& a) {
     a[0] = Value(static_cast<double>(d));
     return Value(r);
 });
+const expr::Registrar reg_pole_ok("POLE_OK", [](expr::Args& a) { return Value(pole_ok(a[0])); });
+const expr::Registrar reg_ok_maxplu("OK_MAXPLU",
+                                    [](expr::Args& a) { return Value(ok_maxplu(a[0].as_num())); });
 const expr::Registrar reg_gettext("GETTEXT",
                                   [](expr::Args& a) { return Value(gettext(a[0].as_str())); });
 }  // namespace

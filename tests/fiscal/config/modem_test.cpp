@@ -271,3 +271,34 @@ TEST_F(Fisc3Modem, TheNovitusLinkCheckNamesTheFirstWrongSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The field checks of the parameter screens: a description of blanks, a number of two blanks,
+// zero and nothing are not filled; a PLU count of 0 passes, -1 does not.
+TEST_F(Fisc3Modem, TheFieldChecksOfTheParameterScreens) {
+    const struct {
+        Value v;
+        bool ok;
+    } cases[] = {{Value(std::string(20, ' ')), false},
+                 {Value("  "), false},
+                 {Value(0.0), false},
+                 {Value(), false},
+                 {Value(" 1"), true},
+                 {Value(3.0), true}};
+    for (const auto& c : cases) {
+        shot.clear();
+        if (!c.ok) keys().action(take()).key(term::K_ENTER);
+        EXPECT_EQ(fiscal::pole_ok(c.v), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.ok) {
+            EXPECT_NE(shot.find("Pole musi być wypełnione!"), std::string::npos) << shot;
+        }
+    }
+    EXPECT_TRUE(fiscal::ok_maxplu(0));
+    keys().action(take()).key(term::K_ENTER);
+    EXPECT_FALSE(fiscal::ok_maxplu(-1));
+    EXPECT_NE(shot.find("Liczba PLU nie może być mniejsza od ZERA!"), std::string::npos);
+}
+
+}  // namespace
