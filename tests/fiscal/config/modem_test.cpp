@@ -302,3 +302,24 @@ TEST_F(Fisc3Modem, TheFieldChecksOfTheParameterScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view mode shows eight asterisks for the password, whatever its length, and writes nothing.
+TEST_F(Fisc3Modem, TheViewModeShowsNoPassword) {
+    const auto before = modems();
+    ASSERT_TRUE(db::_open_set("FISK_URZ|FISK_SLO", "SS"));
+    db::WorkArea& u = area("fisk_urz");
+    for (u.go_top(); !u.eof() && db::field_text(u, "kodurz") != "  3";) u.skip(1);
+    ASSERT_FALSE(u.eof());
+    keys().action(take()).key(term::K_ENTER);
+    EXPECT_FALSE(fiscal::edyt_modem(false));
+    EXPECT_EQ(keys().pending(), 0u);
+    db::_close_set("FISK_URZ");
+    EXPECT_NE(shot.find("Hasło autoryzacji:  ********"), std::string::npos) << shot;
+    EXPECT_EQ(shot.find("LINEPASS"), std::string::npos);
+    EXPECT_NE(shot.find("Przypisany"), std::string::npos);
+    EXPECT_EQ(modems(), before);
+}
+
+}  // namespace
