@@ -47,6 +47,13 @@ std::string prac_fisk(const platform::Value& y, const platform::Value& x,
 // with it, false (czaszwloki 3) for any other code, without such a device or table.
 bool daj_czaszwl(int& czaszwloki);
 
+// OK_PAR_NVS(nKomunik, nPort, nSzybkosc, nPlexer, nKanal, cTel, nPlexerVir, nKanalVir, AdresIP,
+// nPortLAN): the link settings a Novitus register's communication method (1-7) uses are valid;
+// false after one message naming the first wrong one.
+bool ok_par_nvs(double komunik, double port, double szybkosc, double plexer, double kanal,
+                const std::string& tel, double plexer_vir, double kanal_vir,
+                const std::string& adres_ip, double port_lan);
+
 // _DFSZUFLADY(z_menu): opens a cash drawer of the active fiscal printer after the operator
 // agrees ("Czy otworzyc` szuflade` ?"); from the menu (true) after the fiscal work check and
 // the printer's initialisation. Nothing without a drawer configured.

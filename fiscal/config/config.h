@@ -1,6 +1,7 @@
 // The register of the fiscal devices of the branch and its screens (internal to fiscal/).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -46,13 +47,42 @@ bool jm2kasa();
 std::string dajjm600();
 // The same for a unit code and a register's stopka.
 std::string register_unit(const std::string& jm, const std::string& stopka);
-// The modem screens of the SYSTEM 600/ALFA registers opened from the register, not built yet
-// (fiscal/not_built.cpp): each tells the operator so and changes nothing. EDYT_MODEM(lEdycja):
-// the modem settings; ZMIANA_AUTOR(): the modem's authorisation password.
+// The dial-up modem of the SYSTEM 600/ALFA registers (FISK_URZ stands on the register).
+// EDYT_MODEM(lEdycja): the modem settings shown, or edited and saved (true when saved).
+// ZMIANA_AUTOR(): a new authorisation password sent to the modem through the link program and,
+// once accepted, stored for every register of the modem line (true when so).
 bool edyt_modem(bool lEdycja);
 bool zmiana_autor();
-// OBS_FISK(): the device kind chosen from FISK_SLO ("" when the operator gave up).
-std::string obs_fisk();
+// MODEM_PRZYPISANY(cKodUrz, lCzyKomy, lSprMplx[, aSprDane]): the register is to be reached
+// through its modem: dial mode "P"/"T", a telephone number and, with lSprMplx, multiplexer "2"
+// and channel 1-5. Without dane the current record's data are checked and the device code must
+// exist in the branch. A non-logical flag counts as true; messages when lCzyKomy.
+bool modem_przypisany(const std::string& kodurz, const platform::Value& czy_komy,
+                      const platform::Value& spr_mplx,
+                      const std::array<std::string, 4>* dane = nullptr);
+// ZWROC_HASLO(@cHaslo, cTel, cOldTel): the password proposal for the current register; true
+// when it came from another register of the modem line (same branch, configured, same number).
+bool zwroc_haslo(std::string& haslo, const std::string& tel, const std::string& old_tel);
+// OK_AUTORYZ(@cHaslo, cTel, cOldTel): the password to store, agreed with the operator when the
+// typed one differs from the proposal. Always true.
+bool ok_autoryz(std::string& haslo, const std::string& tel, const std::string& old_tel);
+// The password a new modem comes with (the installation's p_modhaslo, "QUIRTVAN" without it).
+std::string initial_modem_password();
+// MODEM_URUCHOM(lStart): the modem connection opened or closed by the kind's link program
+// (FISK_SLO on the kind). SENDHASMOD(cHaslo): the new password handed to it (operation 8).
+bool modem_uruchom(bool start);
+bool sendhasmod(const std::string& haslo);
+// SAVE_KONFIG(): the link configuration file "FISK\KONFIG.TXT" of the SYSTEM 600/ALFA
+// registers of the branch written again from FISK_URZ.
+void save_konfig();
+// OBS_FISK(y, x): the device kind (kodslo) chosen from FISK_SLO in a list at row y, column x
+// (non-numbers: centred rows, column 32); "   " when the operator left with Esc or the table
+// cannot be opened. FISK_SLO, when it stays open, rests on the kind chosen.
+std::string obs_fisk(const platform::Value& y, const platform::Value& x);
+// POLE_OK(cPole): the field is filled (not blank, not zero), else "Pole musi byc` wypel`nione!".
+// OK_MAXPLU(lPLU): a PLU count is not below 0, else its message.
+bool pole_ok(const platform::Value& v);
+bool ok_maxplu(double plu);
 // GETTEXT(kodslo): the display name of a device kind, 19 characters.
 std::string gettext(const std::string& kodslo);
 

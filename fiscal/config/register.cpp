@@ -57,12 +57,6 @@ Value block(std::function<Value()> fn) {
     return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
 }
 
-bool pole_ok(const Value& v) {
-    if (!alltrim(v.as_str()).empty()) return true;
-    tk::kom3(Value("Pole nie mox`e byc` puste !"), 0, 0, 2);
-    return false;
-}
-
 // The first kind record of FISK_SLO whose code begins with kodslo; FISK_SLO stands on it.
 bool seek_kind(db::WorkArea& slo, const std::string& kodslo) {
     for (slo.go_top(); !slo.eof(); slo.skip(1))
@@ -71,6 +65,20 @@ bool seek_kind(db::WorkArea& slo, const std::string& kodslo) {
 }
 
 }  // namespace
+
+bool pole_ok(const Value& v) {
+    const bool empty =
+        v.is_nil() || (v.is_char() && alltrim(v.str()).empty()) || (v.is_num() && v.num() == 0);
+    if (!empty) return true;
+    tk::kom3(Value("Pole musi byc` wypel`nione!"), 0, 0, 3);
+    return false;
+}
+
+bool ok_maxplu(double plu) {
+    if (plu >= 0) return true;
+    tk::kom3(Value("Liczba PLU nie mox`e byc` mniejsza od ZERA!"), 0, 0, 3);
+    return false;
+}
 
 std::string gettext(const std::string& kodslo) {
     static const std::pair<const char*, const char*> kNames[] = {
@@ -84,26 +92,48 @@ std::string gettext(const std::string& kodslo) {
     return std::string(17, '?');
 }
 
-std::string obs_fisk() {
+std::string obs_fisk(const Value& y_at, const Value& x_at) {
+    std::string wynik = "   ";
     db::AreaGuard selected(db::areas().current_area());
-    const bool was_open = db::_test_open("FISK_SLO");
-    if (!was_open && !db::_open_set("FISK_SLO", "S")) return {};
-    std::vector<std::string> codes, rows;
-    if (db::WorkArea* w = db::areas().find("fisk_slo")) {
-        db::KeepArea keep(w, db::KeepArea::kOrderRecord);
-        for (w->go_top(); !w->eof(); w->skip(1)) {
-            codes.push_back(db::field_text(*w, "kodslo"));
-            rows.push_back(gettext(codes.back()));
+    const bool zamkniete = !db::_test_open("FISK_SLO");
+    if (zamkniete && !db::_open_set("FISK_SLO", "S")) return wynik;
+    struct Close {
+        bool was_closed;
+        ~Close() {
+            if (was_closed) db::_close_only("FISK_SLO");
         }
+    } close{zamkniete};
+    db::WorkArea& slo = *db::areas().find("fisk_slo");
+    db::areas().select_area(slo.number());
+    slo.go_top();
+    int dy = 0;
+    for (; !slo.eof() && dy < 5; slo.skip(1)) ++dy;
+    dy += 1;
+    const int y = static_cast<int>(y_at.is_num() ? y_at.num() : 12 - dy / 2.0);
+    const int x = static_cast<int>(x_at.is_num() ? x_at.num() : 32);
+    tk::ColourSetGuard colours(Value(35.0));
+    tk::WindowGuard window(tk::_rozwin(-2, y - 2, x - 2, y + dy + 2, x + 21,
+                                       text::_p("Urza`dzenia fiskalne"), Value(32.0)));
+    tk::WindowGuard frame(tk::_rozwin(1, y, x - 1, y + dy + 1, x + 20, {}, Value(35.0)));
+    term::k_set_zestaw(Value(35.0));
+    tk::StatlineGuard help("Enter-Wybo`r,Esc-Wyjs`cie");
+    tk::TBrowsePtr b = tk::tbrowsedb(y + 1, x, y + dy, x + 19);
+    b->col_sep = std::string(" ") + static_cast<char>(179) + " ";
+    b->add_column(std::make_shared<tk::TBColumn>(
+        "", block([&slo] { return Value(gettext(db::field_text(slo, "kodslo"))); })));
+    slo.go_top();
+    b->refresh_all();
+    for (;;) {
+        tk::dbstabilize(*b);
+        const int key = term::e_inkey(0);
+        if (tk::obs_obiekt(key, *b)) continue;
+        if (key == term::K_ENTER) {
+            if (!slo.eof()) wynik = db::field_text(slo, "kodslo");
+            break;
+        }
+        if (key == term::K_ESC) break;
     }
-    if (!was_open) db::_close_set("FISK_SLO");
-    if (rows.empty()) return {};
-    tk::statline("Enter-Wybo`r,Esc-Wyjs`cie");
-    tk::MenuOptions o;
-    o.title = text::_p(" Obsl`ugiwane urza`dzenia ");
-    const int chosen = tk::menu(rows, o);
-    tk::statline(-1);
-    return chosen > 0 ? codes[static_cast<size_t>(chosen - 1)] : std::string();
+    return wynik;
 }
 
 bool f_edytuj_p(const Value& ckodUrz) {
@@ -119,7 +149,7 @@ bool f_edytuj_p(const Value& ckodUrz) {
         if (!urz->seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
         kodslo = db::field_text(*urz, "kodslo");
     } else {
-        kodslo = obs_fisk();
+        kodslo = obs_fisk(Value(), Value());
         if (alltrim(kodslo).empty()) return false;
     }
     if (!seek_kind(*slo, kodslo)) return false;
@@ -274,6 +304,7 @@ bool f_edytuj_p(const Value& ckodUrz) {
     put("nip_posnet", Value(nip.as_num() == 2));
     urz->table().flush_record();
     db::_db_unlock(0);
+    if (k_sys600(Value(kodslo))) save_konfig();
     return true;
 }
 
@@ -387,9 +418,11 @@ void _ufkonfig() {
                 db::areas().select_area(urz.number());
                 db::SemaphoreHold semaphore(true);
                 if (!semaphore || !db::_rec_lock()) continue;
+                const bool sys600 = k_sys600(db::field_value(urz, "kodslo"));
                 urz.delete_record();
                 urz.table().flush_record();
                 db::_db_unlock(0);
+                if (sys600) save_konfig();
                 tk::na_gore(prefix);
                 b->refresh_all();
             } else if ((key == term::K_ENTER || key == term::K_F4) && !urz.eof()) {
@@ -444,6 +477,9 @@ const expr::Registrar reg_daj_czaszwl("DAJ_CZASZWL", [](expr::Args& a) {
     a[0] = Value(static_cast<double>(d));
     return Value(r);
 });
+const expr::Registrar reg_pole_ok("POLE_OK", [](expr::Args& a) { return Value(pole_ok(a[0])); });
+const expr::Registrar reg_ok_maxplu("OK_MAXPLU",
+                                    [](expr::Args& a) { return Value(ok_maxplu(a[0].as_num())); });
 const expr::Registrar reg_gettext("GETTEXT",
                                   [](expr::Args& a) { return Value(gettext(a[0].as_str())); });
 }  // namespace

@@ -107,7 +107,7 @@ void _ufstawki() {
                           Value("zdefiniowanych w urza`dzeniu fiskalnym."),
                           Value("Dopasowanie stawek wykorzystywane jest przy konwersji.")})))
         return;
-    const std::string kind = obs_fisk();
+    const std::string kind = obs_fisk(Value(), Value());
     if (alltrim(kind).empty()) return;
     if (!db::_open_set("FISK_SLO", "S")) return;
     std::vector<std::string> vat_syst, vat_druk, symbols;

@@ -252,6 +252,51 @@ bool wybor_op(int row, int col, Value& choice, const Value& texts) {
     }
 }
 
+bool get_secr1(int row, int col, Value& secret, int width) {
+    width = std::max(width, 1);
+    std::string typed = secret.as_str();
+    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    if (static_cast<int>(typed.size()) > width) typed.resize(static_cast<size_t>(width));
+    const auto draw = [&](bool active) {
+        std::string shown(typed.size(), '*');
+        shown.resize(static_cast<size_t>(width), ' ');
+        put_text(row, col, shown, active ? enhanced_attr() : unselected_attr());
+        devpos(row, col + static_cast<int>(typed.size()));
+    };
+    const auto wipe = [](std::string& s) {
+        std::fill(s.begin(), s.end(), '\0');
+        s.clear();
+    };
+    if (pass().on) {
+        draw(false);
+        wipe(typed);
+        ++pass().drawn;
+        return true;
+    }
+    const int old_cursor = setcursor(1);
+    for (;;) {
+        draw(true);
+        const int k = wait_key([&] { draw(true); });
+        if (field_end_key(k)) {
+            if (k != K_ESC) secret = Value(padr(typed, width));
+            wipe(typed);
+            draw(false);
+            setcursor(old_cursor);
+            return k != K_ESC;
+        }
+        if (k == K_BS || k == K_LEFT) {
+            if (!typed.empty()) {
+                typed.back() = '\0';
+                typed.pop_back();
+            }
+        } else if (k == K_CTRL_Y) {
+            wipe(typed);
+        } else if (k >= 32 && k <= 255 && static_cast<int>(typed.size()) < width) {
+            typed.push_back(static_cast<char>(k));
+        }
+    }
+}
+
 bool zazn_op(int row, int col, Value& marks, const Value& symbols, const Value& texts) {
     std::vector<std::string> syms;
     if (symbols.is_array())

@@ -32,6 +32,12 @@ bool read_par(int row, int col, Value& value, const Value& picture = {}, const V
 // ends the field with that key so the screen can react, and the other keys end it as in
 // READ_PAR. Returns false after Esc.
 bool wybor_op(int row, int col, Value& choice, const Value& texts = {});
+// GET_SECR1(row, col, @secret, width): a masked input field of width characters: each character
+// typed shows as "*" and the text itself is never written to the screen (the display pass shows
+// the asterisks too). Backspace and Left take the last character back, Ctrl+Y clears the field;
+// the field ends on the keys of READ_PAR. The value comes back padded with blanks to width;
+// Esc leaves it as it was. Returns false after Esc.
+bool get_secr1(int row, int col, Value& secret, int width);
 // ZAZN_OP(row, col, @marks, symbols, texts): a multi-choice field; Space, Enter or F2 opens
 // the list in which Space marks lines and Enter/Ctrl+W accepts. The marks text holds the
 // symbol of each marked line followed by "|".

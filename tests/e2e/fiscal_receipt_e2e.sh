@@ -22,7 +22,7 @@ PY=/usr/bin/python3
 # The checks read the tables and the printer's journal through fiscal_tables.py beside this script.
 export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)"
 
-# The suite's dictionary of device kinds holds the fiscal printer kind.
+# The suite's dictionary of device kinds holds the fiscal printer kind and the SYSTEM 600/ALFA one.
 slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
 [ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
 "$PY" - "$slo" <<'PY'
@@ -41,6 +41,20 @@ with open(sys.argv[1], 'r+b') as f:
     count, header_len, record_len = struct.unpack('<IHH', head[4:12])
     f.seek(header_len + (count - 1) * record_len + 1)
     f.write(b'  1  1')
+PY
+"$PY" - "$slo" <<'PY'
+import sys, struct
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_WRITE)
+t.append({'kodslo': '2  4'})
+t.close()
+with open(sys.argv[1], 'r+b') as f:
+    head = f.read(32)
+    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
+    f.seek(header_len + (count - 1) * record_len + 1)
+    f.write(b'  2  4')
 PY
 
 # The demo numbers packaging from 900000: the printer's PLU range takes them.
@@ -161,6 +175,34 @@ type_text "Kasa 1"
 keys C-w
 wait_for "Zdefiniowane urządzenia"
 wait_for "Kasa 1"
+# A SYSTEM 600/ALFA register beside it gets its dial-up modem (Ctrl+F4): the maker's password
+# is offered masked and stored with the telephone number; the link configuration file follows.
+keys IC
+wait_for "Czy dopisać nowe urządzenie ?"
+keys T
+wait_for "SYSTEM 600/ALFA"
+keys Down Enter
+wait_for "Parametry SYSTEM 600/ALFA"
+type_text "Kasa 2"
+keys C-w
+wait_for "Kasa 2"
+keys Down C-F4
+wait_for "Konfiguracja modemu"
+screen | grep -qF "QUIRTVAN" && e2e_fail "the modem password is on the screen"
+keys Down
+type_text "555100"
+keys C-w
+wait_gone "Konfiguracja modemu"
+"$PY" - "$data" <<'PY' || e2e_fail "the modem settings were not stored"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/FISK_URZ.dbf', codepage='cp852')
+t.open()
+rows = [(r.rodz_wybie, r.nrtel.strip(), r.autoryz.strip()) for r in t
+        if not dbf.is_deleted(r) and r.opis.strip() == 'Kasa 2']
+sys.exit(0 if rows == [('P', '555100', 'QUIRTVAN')] else 1)
+PY
 keys Escape
 wait_gone "Zdefiniowane urządzenia"
 keys Escape
@@ -292,7 +334,8 @@ data, cfg = sys.argv[1], sys.argv[2]
 table = partial(fiscal_tables.table, data)
 
 urz = [r for r in table('FISK_URZ') if r.przeds == '0001' and r.zaklad == '1']
-assert [(r.kodurz, r.kodslo, r.opis.strip()) for r in urz] == [('  1', '  1  1', 'Kasa 1')], urz
+assert [(r.kodurz, r.kodslo, r.opis.strip()) for r in urz] == [
+    ('  1', '  1  1', 'Kasa 1'), ('  2', '  2  4', 'Kasa 2')], urz
 zm = [(r.zaklad, r.kodurz, r.zmiana, r.nazwa_zm.strip()) for r in table('FISK_ZM')]
 assert zm == [('1', '  1', '     0', 'RANO')], zm
 names = [r.split()[0] for r in fiscal_tables.journal_records(data)]

@@ -470,8 +470,8 @@ TEST_F(Dev3FiscalPrinter, FooterEditedAndLoaded) {
 namespace {
 
 // The register's modem keys: Ctrl+F4 and F3 act only on a SYSTEM 600/ALFA register, Alt+F4
-// only there and only for an operator who may edit, F2 on any device; the screens they open
-// are not in this program yet and say so without touching the devices.
+// only there and only for an operator who may edit, F2 on any device; leaving the modem screen
+// with Esc and a password change refused for a modem not configured touch no device.
 TEST_F(Dev3FiscalPrinter, ModemKeysOfTheRegister) {
     add_device({});
     Device kasa;
@@ -488,7 +488,7 @@ TEST_F(Dev3FiscalPrinter, ModemKeysOfTheRegister) {
     keys().action(f2.take()).key(term::K_ESC);
     // On the register every key opens its screen.
     keys().key(term::K_DOWN).key(term::K_CTRL_F4);
-    keys().action(modem.take()).key(term::K_ENTER).key(term::K_ALT_F4);
+    keys().action(modem.take()).key(term::K_ESC).key(term::K_ALT_F4);
     keys().action(password.take()).key(term::K_ENTER).key(term::K_F3);
     keys().action(units.take()).key(term::K_ESC).key(term::K_ESC);
     fiscal::_ufkonfig();
@@ -496,9 +496,11 @@ TEST_F(Dev3FiscalPrinter, ModemKeysOfTheRegister) {
     EXPECT_EQ(printer_keys.text.find("dostępn"), std::string::npos);
     EXPECT_NE(f2.text.find("Sekwencje AT modemu do komunikacji z kasą"), std::string::npos)
         << f2.text;
-    EXPECT_NE(modem.text.find("Konfiguracja modemu kasowego nie jest dostępna"), std::string::npos);
-    EXPECT_NE(password.text.find("Zmiana hasła autoryzacji modemu nie jest dostępna"),
-              std::string::npos);
+    EXPECT_NE(modem.text.find("Konfiguracja modemu"), std::string::npos);
+    EXPECT_NE(modem.text.find("Nie przypisany"), std::string::npos);
+    EXPECT_NE(password.text.find("Wprowadź poprawny rodzaj wybierania centrali !"),
+              std::string::npos)
+        << password.text;
     EXPECT_NE(units.text.find("Jednostki miary w kasie ELZAB"), std::string::npos) << units.text;
     EXPECT_NE(units.text.find("Jednostka miary nr 16:"), std::string::npos);
     // Nothing of the devices changed.
