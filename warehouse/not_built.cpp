@@ -68,11 +68,6 @@ void refuse(const char* routine) {
 }
 }  // namespace
 
-void ceny_zak() {}
-bool ins_poz_pw(const std::string&, double) {
-    refuse("INS_POZ_PW");
-    return false;
-}
 bool ok_skl_ww(bool) {
     return true;
 }

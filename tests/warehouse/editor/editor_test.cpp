@@ -26,8 +26,8 @@ TEST_F(EditorTest, ANewInternalReceiptTakesItsFirstItemAndAbandonsIt) {
         .key(K_ENTER)    // number as proposed
         .type("TOWAR1")  // the item form opened at once: goods
         .key(K_ENTER)
-        .type("5")  // price (the receipt's own cost)
-        .key(K_ENTER)
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
+        .key(K_ENTER)  // price
         .type("4")  // quantity
         .key(K_ENTER)
         .action([&] { seen = rows(); })
@@ -91,6 +91,7 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
         .key(K_ENTER)  // goods
         .key(K_ENTER)  // VAT rate of the card (23%)
         .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
         .type("10")
         .key(K_ENTER)  // price before discount
         .type("3")
@@ -158,6 +159,7 @@ TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
         .key(K_ENTER)  // goods
         .key(K_ENTER)  // VAT rate of the card
         .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
         .type("12.5")
         .key(K_ENTER)  // price
         .type("4")
@@ -192,7 +194,7 @@ TEST_F(EditorTest, DeletingAnIssueItemGivesBackWhatItTookOffStock) {
         .key(K_ENTER)  // kind, date, number of a new internal issue
         .type("TOWAR1")
         .key(K_ENTER)
-        .type("5")
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
         .key(K_ENTER)  // price of the lot
         .type("3")
         .key(K_ENTER)  // quantity
@@ -261,7 +263,7 @@ TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem
         .key(K_ENTER)
         .type("2")
         .key(K_ENTER)  // target warehouse
-        .type("5")
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
         .key(K_ENTER)  // price of the lot
         .type("1")
         .key(K_ENTER)  // quantity
@@ -332,6 +334,7 @@ TEST_F(PurchaseEditor, F8EditsTheTaxOfAnItemOnlyWhenTaxIsComputedPerItem) {
         .key(K_ENTER)
         .key(K_ENTER)
         .key(K_ENTER)  // VAT deduction kind
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
         .type("10")
         .key(K_ENTER)
         .type("3")
@@ -362,6 +365,7 @@ TEST_F(PurchaseEditor, F8IsRefusedWhenTaxComesFromTheNetSumsPerRate) {
         .key(K_ENTER)
         .key(K_ENTER)
         .key(K_ENTER)  // VAT deduction kind
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
         .type("10")
         .key(K_ENTER)
         .type("3")
@@ -389,7 +393,7 @@ TEST_F(EditorTest, CopyingIntoAnIssueIsRefusedOnceItHasItems) {
         .key(K_ENTER)
         .type("TOWAR1")
         .key(K_ENTER)
-        .type("5")
+        .key(K_ENTER)  // the lot list: the lot at 5.00
         .key(K_ENTER)
         .type("1")
         .key(K_ENTER)
