@@ -28,7 +28,7 @@ TEST_F(EditorTest, ANewInternalReceiptTakesItsFirstItemAndAbandonsIt) {
         .key(K_ENTER)
         .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
         .key(K_ENTER)  // price
-        .type("4")  // quantity
+        .type("4")     // quantity
         .key(K_ENTER)
         .action([&] { seen = rows(); })
         .action(totals.take())
