@@ -47,6 +47,22 @@ std::string shown(const std::string& mat) {
     return "\"" + platform::alltrim(mat) + "\"";
 }
 
+// The goods is a service, which no lot-wise item may be.
+void say_service(const std::string& mat, const std::string& mag_txt) {
+    platform::tk::kom3(Value::array({Value("Towar " + shown(mat) + " w magazynie nr: " + mag_txt +
+                                           " jest usl`uga`."),
+                                     Value("Usl`uga nie mox`e byc` skl`adowa` tego dokumentu !")}),
+                       0, 0, 3);
+}
+
+// The document holds as many items as one may.
+void say_item_limit() {
+    platform::tk::kom3(
+        Value::array({Value("Brak mox`liwos`ci wprowadzenia wie`cej nix` 99 999 pozycji."),
+                      Value("Wprowadz` kolejne pozycje na drugim dokumencie !")}),
+        0, 0, 3);
+}
+
 }  // namespace
 
 bool fiskinold(const std::string& material, double magazyn) {
@@ -264,10 +280,7 @@ bool ins_poz1(const std::string& zn_Mat, double zn_Mag, Value* nIloscPoz, Value*
     const std::string mag_txt = platform::alltrim(platform::str(zn_Mag, 3));
     // Step 2.
     if (documents::moj_eof() >= kItemLimit) {
-        platform::tk::kom3(
-            Value::array({Value("Brak mox`liwos`ci wprowadzenia wie`cej nix` 99 999 pozycji."),
-                          Value("Wprowadz` kolejne pozycje na drugim dokumencie !")}),
-            0, 0, 3);
+        say_item_limit();
         reason("Przekroczona dozwolona ilos`c` pozycji");
         return false;
     }
@@ -290,11 +303,7 @@ bool ins_poz1(const std::string& zn_Mat, double zn_Mag, Value* nIloscPoz, Value*
         poz_synt = s.recno();
         // Step 6.
         if (db::field_text(s, "grupa") == "u") {
-            platform::tk::kom3(
-                Value::array({Value("Towar " + shown(zn_Mat) + " w magazynie nr: " + mag_txt +
-                                    " jest usl`uga`."),
-                              Value("Usl`uga nie mox`e byc` skl`adowa` tego dokumentu !")}),
-                0, 0, 3);
+            say_service(zn_Mat, mag_txt);
             reason("Usl`uga - nie mox`e wyste`powac` na dokumencie");
             return false;
         }
@@ -540,10 +549,7 @@ bool ins_poz_pw(const std::string& zn_Mat, double zn_Mag) {
     if (N("sp_pw_ile") <= 0) return false;
     double nIlosc = N("sp_pw_ile");
     if (documents::moj_eof() >= kItemLimit) {
-        platform::tk::kom3(
-            Value::array({Value("Brak mox`liwos`ci wprowadzenia wie`cej nix` 99 999 pozycji."),
-                          Value("Wprowadz` kolejne pozycje na drugim dokumencie !")}),
-            0, 0, 3);
+        say_item_limit();
         return false;
     }
     db::WorkArea& tym = area("tymczas");
@@ -558,11 +564,7 @@ bool ins_poz_pw(const std::string& zn_Mat, double zn_Mag) {
         return false;
     }
     if (db::field_text(s, "grupa") == "u") {
-        platform::tk::kom3(
-            Value::array({Value("Towar " + shown(zn_Mat) + " w magazynie nr: " + mag_txt +
-                                " jest usl`uga`."),
-                          Value("Usl`uga nie mox`e byc` skl`adowa` tego dokumentu !")}),
-            0, 0, 3);
+        say_service(zn_Mat, mag_txt);
         return false;
     }
     const double nCena = ceny_zak_pw();
