@@ -3,6 +3,8 @@
 // abandoned or handed to the save, and the runs that end before any document.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -132,6 +134,44 @@ TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
     EXPECT_NE(shot.text.find("Nie wprowadzono danych - brak możliwości zapisu !"),
               std::string::npos)
         << shot.text;
+}
+
+// On a screen of 112 columns or more the purchase header stands two columns further left, but
+// the document's number fields stay where they are.
+TEST_F(PurchaseEditor, AWideScreenHasTheHeaderTwoColumnsFurtherLeft) {
+    auto columns = [&](int width) {
+        install_virtual(25, width);
+        k_zmien_palete();
+        header_keys();
+        ScreenShot shot;
+        // The first item's form left: the browse under the header; Esc abandons the document.
+        keys().key(K_ESC).action(shot.take()).key(K_ESC).key(K_ENTER).key(K_ESC);
+        EXPECT_FALSE(run("4"));
+        // The column in characters (the frame before it is drawn with multi-byte letters).
+        auto col = [&](const char* text) {
+            std::istringstream in(shot.text);
+            for (std::string line; std::getline(in, line);) {
+                const size_t at = line.find(text);
+                if (at == std::string::npos) continue;
+                int n = 0;
+                for (size_t i = 0; i < at; ++i)
+                    n += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+                return n;
+            }
+            return -1;
+        };
+        return std::vector<int>{col("Kontrahent:"), col("Dokument obcy:"), col("Nr KSeF:"),
+                                col("Nr: "), col("PZ ")};
+    };
+    const std::vector<int> narrow = columns(80), wide = columns(120);
+    install_virtual(25, 80);
+    k_zmien_palete();
+    ASSERT_EQ(wide.size(), narrow.size());
+    for (size_t i = 0; i + 1 < narrow.size(); ++i) {
+        EXPECT_GT(narrow[i], 0) << i;
+        EXPECT_EQ(wide[i], narrow[i] - 2) << i;
+    }
+    EXPECT_EQ(wide.back(), narrow.back());  // the number
 }
 
 // The accepted number is shown over the fields its template laid out, and the first item of an
