@@ -26,15 +26,6 @@ bool zap_d_inw(const Value&, const Value&) {
     return false;
 }
 
-// Editing the mirror document in the sales editor is not built yet: the purchase stays written
-// and no mirror document is made (the mirror flag of the save becomes false).
-bool ed_flustrz(const std::string&, const std::string&, const std::string&, std::string&,
-                const Value&, const Value&) {
-    tk::kom3(Value("Dokument lustrzany nie zostal` utworzony: edycja nie jest jeszcze doste`pna."),
-             0, 0, 3);
-    return false;
-}
-
 // The recipe work table is not built yet: a recipe product is booked as plain goods.
 bool czy_rec_pw(Value& nowy, bool) {
     nowy = Value(false);
@@ -68,11 +59,6 @@ void refuse(const char* routine) {
 }
 }  // namespace
 
-void ceny_zak() {}
-bool ins_poz_pw(const std::string&, double) {
-    refuse("INS_POZ_PW");
-    return false;
-}
 bool ok_skl_ww(bool) {
     return true;
 }

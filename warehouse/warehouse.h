@@ -104,8 +104,9 @@ bool ok_cn(const platform::Value& wyswietl, const platform::Value& czy_spr,
            const platform::Value& nr_w);
 // OK_CN_KOR(): the new price _cena of a purchase correction.
 bool ok_cn_kor();
-// CENY_ZAK(): the purchase lots of the current card's goods; the chosen price into the field.
-void ceny_zak();
+// CENY_ZAK(): the purchase lots of the goods STAN_MAG stands on as a pick list; the chosen
+// lot's price into the active price field (_cena_bez or _cena). True when a lot was chosen.
+bool ceny_zak();
 // INS_POZ_PW(zn_Mat, zn_Mag): a receipt item with the default quantity; true when written.
 bool ins_poz_pw(const std::string& material, double magazyn);
 // OK_SKL_WW(tym_czyrec): the recipe components of the current TYMCZAS item are available.

@@ -293,6 +293,9 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
     const bool ed = bylo_f6 || edit;
     const std::string kontr_on_entry = T("_kontrahent");
     const std::string b = term::k_bold(Value(0), Value(38));
+    // A wide screen (112 columns or more) has the form two columns further left; the number
+    // fields and the customer's name stay where they are.
+    const int dx = term::maxcol() + 1 >= 112 ? -2 : 0;
     tk::statline("F2-Dokum.,F2/F3/F4-Kontrahent,Enter-Potwierdzenie,Esc-Rezygnacja");
     tk::GetList list;
     const bool customer_fixed = ((zamow || !dane.is_nil()) && ckontr.is_char()) ||
@@ -305,15 +308,15 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
             if (ckontr.is_char()) set("_kontrahent", ckontr);
             if (k->seek(Value(T("p_przds") + kod))) {
                 set("_skrot", db::field_value(*k, "skrot"));
-                say(3, 5, "Kontrahent:");
-                show(3, 17, mv::value("_skrot"));
+                say(3, 5 + dx, "Kontrahent:");
+                show(3, 17 + dx, mv::value("_skrot"));
                 term::devpos(3, 28);
                 term::devout(db::field_text(*k, "nazwa").substr(0, 50), b);
             }
         }
     } else {
-        say(3, 5, "Kontrahent:");
-        auto g = tk::Get::memvar(3, 17, "_skrot", "XXXXXXXXXX");
+        say(3, 5 + dx, "Kontrahent:");
+        auto g = tk::Get::memvar(3, 17 + dx, "_skrot", "XXXXXXXXXX");
         g->valid([](tk::Get&) {
             sales::KontrahArgs a;
             a.x = Value(3);
@@ -326,11 +329,11 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
     }
     set("old_dok", mv::value("_dokument"));
     if (zamow && !ckontr.is_char()) {
-        say(4, 5, "Dokument:");
-        show(4, 15, mv::value("_dokument"));
+        say(4, 5 + dx, "Dokument:");
+        show(4, 15 + dx, mv::value("_dokument"));
     } else {
-        say(4, 5, "Dokument:");
-        auto g = tk::Get::memvar(4, 15, "_dokument", "XXX");
+        say(4, 5 + dx, "Dokument:");
+        auto g = tk::Get::memvar(4, 15 + dx, "_dokument", "XXX");
         g->valid([code, zamow, ed](tk::Get&) {
             return _ok_dok(mv::value("_dokument"), Value(code), Value(), Value(zamow),
                            ed ? mv::value("_waluta") : Value(), Value(ed));
@@ -339,8 +342,8 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
     }
     if (dane.is_array() && dane.arr().size() > 2) set("_data_dok", dane.arr()[2]);
     const Date before = D("_data_dok");
-    say(4, 40, "Data:");
-    auto date = tk::Get::memvar(4, 46, "_data_dok");
+    say(4, 40 + dx, "Data:");
+    auto date = tk::Get::memvar(4, 46 + dx, "_data_dok");
     date->valid([](tk::Get&) { return sales::ok_data_nagl(false); });
     list.push_back(date);
     {
@@ -360,13 +363,13 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
     // Delivery date.
     if (code == "4" && !zamow) {
         set("_dostawa", Value(daj_w_dost(mv::value("_dokument"), Value("BAZA_DOK"))));
-        say(4, 58, "D. dost:");
+        say(4, 58 + dx, "D. dost:");
         if (mv::num("_dostawa") == 0) {
             set("_data_dost", mv::value("_data_dok"));
-            show(4, 67, mv::value("_data_dost"));
+            show(4, 67 + dx, mv::value("_data_dost"));
         } else {
             if (!edit && !bylo_f6) set("_data_dost", mv::value("_data_dok"));
-            tk::GetList dl{tk::Get::memvar(4, 67, "_data_dost")};
+            tk::GetList dl{tk::Get::memvar(4, 67 + dx, "_data_dost")};
             tk::myread(dl);
             s = after_read(frame);
             if (s != Step::next) return s;
@@ -392,7 +395,7 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
     }
     // Number.
     number_proposal(bd, T("_dokument"), "_nr_dowodu");
-    say(5, 5, "Nr: ");
+    say(5, 5 + dx, "Nr: ");
     for (;;) {
         s = number_entry(frame, 5, 9, "_nr_dowodu", "text_dowodu", Value(), Value());
         if (s != Step::next) return s;
@@ -410,8 +413,8 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
         const char* label = code == "4"    ? "% bonifikaty:"
                             : code == "5a" ? "% obnix`enia:"
                                            : "% podwyx`szenia:";
-        say(5, 40, label);
-        const int col = 40 + static_cast<int>(platform::text::_p(label).size()) + 1;
+        say(5, 40 + dx, label);
+        const int col = 40 + dx + static_cast<int>(platform::text::_p(label).size()) + 1;
         const bool fixed =
             code == "4" ? (edit || documents::moj_eof() != 0) : documents::moj_eof() != 0;
         if (fixed) {
@@ -432,8 +435,8 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
     }
     if (!zamow) wyswliczpodat(T("_o_p_vat"));
     if (code_in(code, "45a5b5c") && !zamow) {
-        say(6, 5, "Dokument obcy:");
-        auto g = tk::Get::memvar(6, 20, "_dok_obcy", "XXX");
+        say(6, 5 + dx, "Dokument obcy:");
+        auto g = tk::Get::memvar(6, 20 + dx, "_dok_obcy", "XXX");
         g->valid([code, bylo_f6](tk::Get&) {
             return _ok_dok(mv::value("_dok_obcy"), Value(code), Value(true), Value(),
                            mv::value("_waluta"), Value(bylo_f6));
@@ -459,23 +462,23 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
             set("_nr_obcy", Value(platform::padr(dane.arr()[1].as_str(), 50)));
         const int width = std::max(10, def_cols() - 64);
         const std::string dl_pola = "@S" + std::to_string(width);
-        say(6, 44, " Nr dok. obcego:");
-        auto nr = tk::Get::memvar(6, 61, "_nr_obcy", dl_pola);
+        say(6, 44 + dx, " Nr dok. obcego:");
+        auto nr = tk::Get::memvar(6, 61 + dx, "_nr_obcy", dl_pola);
         nr->valid([](tk::Get&) {
             return documents::ok_nr_obcego(T("_dok_obcy"), T("_nr_obcy"), T("_kontrahent"),
                                            D("_data_dok"), L("czy_edycja"));
         });
         if (!mv::value("_nr_ksef").is_char() || T("_nr_ksef").size() < 36)
             set("_nr_ksef", Value(platform::padr(T("_nr_ksef"), 36)));
-        say(7, 5, "Nr KSeF:");
-        auto ks = tk::Get::memvar(7, 14, "_nr_ksef", std::string(36, 'X'));
+        say(7, 5 + dx, "Nr KSeF:");
+        auto ks = tk::Get::memvar(7, 14 + dx, "_nr_ksef", std::string(36, 'X'));
         tk::GetList nrs{nr, ks};
         tk::readmodal(nrs);
         s = after_read(frame);
         if (s != Step::next) return s;
         if (code_in(code, "5,5a,5b,5c")) {
-            say(8, 5, "Dokument korygowany:");
-            auto kd = tk::Get::memvar(8, 26, "_kzp_dokum", "XXX");
+            say(8, 5 + dx, "Dokument korygowany:");
+            auto kd = tk::Get::memvar(8, 26 + dx, "_kzp_dokum", "XXX");
             kd->valid([bylo_f6](tk::Get&) {
                 return _ok_dok(mv::value("_kzp_dokum"), Value("4"), Value(true), Value(),
                                mv::value("_waluta"), Value(bylo_f6));
@@ -491,10 +494,10 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
             if (s != Step::next) return s;
             set("_kzp_dokum", Value(platform::padr(T("_kzp_dokum"), 3)));
             set("_kzp_numer", Value(platform::padr(T("_kzp_numer"), 50)));
-            term::devpos(8, 29);
+            term::devpos(8, 29 + dx);
             term::devout(std::string(13, ' '));
-            say(8, 31, "Nr koryg.:");
-            auto kn = tk::Get::memvar(8, 42, "_kzp_numer", "@S15");
+            say(8, 31 + dx, "Nr koryg.:");
+            auto kn = tk::Get::memvar(8, 42 + dx, "_kzp_numer", "@S15");
             {
                 HotKey f2(term::K_F2, [] { daj_z_koryg(); });
                 tk::GetList one{kn};
@@ -502,8 +505,8 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
             }
             s = after_read(frame);
             if (s != Step::next) return s;
-            say(8, 59, "Data:");
-            tk::GetList one{tk::Get::memvar(8, 65, "_kzp_data", "@D")};
+            say(8, 59 + dx, "Data:");
+            tk::GetList one{tk::Get::memvar(8, 65 + dx, "_kzp_data", "@D")};
             tk::readmodal(one);
             s = after_read(frame);
             if (s != Step::next) return s;
@@ -551,10 +554,10 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
             set("_wart_kursu", Value(platform::suite::currency::wart_kursu(
                                    static_cast<int>(mv::num("kurs_wal")))));
     }
-    show(3, 17, mv::value("_skrot"));
-    show(4, 15, mv::value("_dokument"));
-    show(4, 46, mv::value("_data_dok"));
-    if (code == "4" && !zamow) show(4, 67, mv::value("_data_dost"));
+    show(3, 17 + dx, mv::value("_skrot"));
+    show(4, 15 + dx, mv::value("_dokument"));
+    show(4, 46 + dx, mv::value("_data_dok"));
+    if (code == "4" && !zamow) show(4, 67 + dx, mv::value("_data_dost"));
     show_number(5, 9, T("text_dowodu"), T("_szablon"));
     return Step::next;
 }

@@ -7,19 +7,23 @@
 // STAN_MAG is left as found on every exit; a blank row whose completion was refused is deleted.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "documents/documents.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "stock/stock.h"
 #include "warehouse/save/save_state.h"
 #include "warehouse/warehouse.h"
 
@@ -41,6 +45,22 @@ std::string card_key(const char* filt, const std::string& mat, int mag) {
 
 std::string shown(const std::string& mat) {
     return "\"" + platform::alltrim(mat) + "\"";
+}
+
+// The goods is a service, which no lot-wise item may be.
+void say_service(const std::string& mat, const std::string& mag_txt) {
+    platform::tk::kom3(Value::array({Value("Towar " + shown(mat) + " w magazynie nr: " + mag_txt +
+                                           " jest usl`uga`."),
+                                     Value("Usl`uga nie mox`e byc` skl`adowa` tego dokumentu !")}),
+                       0, 0, 3);
+}
+
+// The document holds as many items as one may.
+void say_item_limit() {
+    platform::tk::kom3(
+        Value::array({Value("Brak mox`liwos`ci wprowadzenia wie`cej nix` 99 999 pozycji."),
+                      Value("Wprowadz` kolejne pozycje na drugim dokumencie !")}),
+        0, 0, 3);
 }
 
 }  // namespace
@@ -260,10 +280,7 @@ bool ins_poz1(const std::string& zn_Mat, double zn_Mag, Value* nIloscPoz, Value*
     const std::string mag_txt = platform::alltrim(platform::str(zn_Mag, 3));
     // Step 2.
     if (documents::moj_eof() >= kItemLimit) {
-        platform::tk::kom3(
-            Value::array({Value("Brak mox`liwos`ci wprowadzenia wie`cej nix` 99 999 pozycji."),
-                          Value("Wprowadz` kolejne pozycje na drugim dokumencie !")}),
-            0, 0, 3);
+        say_item_limit();
         reason("Przekroczona dozwolona ilos`c` pozycji");
         return false;
     }
@@ -286,11 +303,7 @@ bool ins_poz1(const std::string& zn_Mat, double zn_Mag, Value* nIloscPoz, Value*
         poz_synt = s.recno();
         // Step 6.
         if (db::field_text(s, "grupa") == "u") {
-            platform::tk::kom3(
-                Value::array({Value("Towar " + shown(zn_Mat) + " w magazynie nr: " + mag_txt +
-                                    " jest usl`uga`."),
-                              Value("Usl`uga nie mox`e byc` skl`adowa` tego dokumentu !")}),
-                0, 0, 3);
+            say_service(zn_Mat, mag_txt);
             reason("Usl`uga - nie mox`e wyste`powac` na dokumencie");
             return false;
         }
@@ -385,6 +398,199 @@ bool ins_poz1(const std::string& zn_Mat, double zn_Mag, Value* nIloscPoz, Value*
 
 bool ins_poz1(const std::string& zn_Mat, double zn_Mag) {
     return ins_poz1(zn_Mat, zn_Mag, nullptr, nullptr, false);
+}
+
+// The purchase lots of the goods card STAN_MAG stands on, for the two price pickers below: one
+// line per lot of a price other than zero (quantity, a vertical line, the price), the price and
+// whether the lot may be chosen on the item form. STAN_MAG's order and record and the selected
+// work area are given back before anything is shown.
+namespace {
+
+struct LotList {
+    std::vector<std::string> lines;
+    std::vector<double> prices;
+    std::vector<bool> choosable;
+    bool any_choosable = false;
+};
+
+const char* const kLotTitle = "  Ilos`c` towaru       Cena zakupu  ";
+const char* const kNoLots = "Brak analityki dla wybranego towaru !";
+
+LotList lot_list() {
+    LotList out;
+    db::WorkArea* sp = db::areas().find("stan_mag");
+    if (!sp || sp->eof()) return out;
+    db::WorkArea& s = *sp;
+    db::KeepArea keep_sel(&s, db::KeepArea::kSelection);
+    db::KeepArea keep(&s, db::KeepArea::kOrder | db::KeepArea::kRecord);
+    const std::string mat = db::field_text(s, "material");
+    const int mag = static_cast<int>(db::field_num(s, "magazyn"));
+    const bool service = db::field_text(s, "grupa") == "u";
+    s.set_order(stock::lot_order());
+    platform::tk::WindowGuard note(platform::tk::kom4(Value("wyszukiwanie danych ...")));
+    const std::string op = platform::alltrim(T("operacja"));
+    const bool issue = !op.empty() && std::string_view("1|5|8").find(op) != std::string::npos;
+    const bool guarded = issue && L("sp_kontrol") && !L("sp_uj_stan") && !service;
+    const std::string przeds = T("p_przds"), zaklad = T("p_zkld");
+    s.seek(Value(card_key("0 ", mat, mag)));
+    while (!s.eof() && db::field_text(s, "przeds") == przeds &&
+           db::field_text(s, "zaklad") == zaklad && db::field_text(s, "filt") == "0 " &&
+           db::field_text(s, "material") == mat && db::field_num(s, "magazyn") == mag) {
+        if (db::field_num(s, "cena") != 0) {
+            const double cena = stock::stanmag_cena();
+            out.lines.push_back(
+                platform::transform(db::field_value(s, "ilosc"), "9 999 999.99999") + " \xB3 " +
+                platform::transform(Value(cena, 17, 2), " 99 999 999 999.99 "));
+            out.prices.push_back(cena);
+            const bool ok = !(guarded && db::field_num(s, "ilosc") <= 0);
+            out.choosable.push_back(ok);
+            out.any_choosable = out.any_choosable || ok;
+        }
+        s.skip();
+    }
+    return out;
+}
+
+// The price part of a list line (from its 19th character), its blanks taken out.
+double line_price(const std::string& line) {
+    std::string digits;
+    for (char c : line.substr(std::min<size_t>(18, line.size())))
+        if (c != ' ') digits += c;
+    return platform::val(digits);
+}
+
+// The insertion's picker: the chosen lot price of the card's goods, 0 when none was chosen (a
+// single lot is taken without asking).
+double ceny_zak_pw() {
+    if (L("sp_ceny")) return 0;
+    const LotList lots = lot_list();
+    if (lots.lines.empty()) {
+        platform::tk::kom3(Value(kNoLots), 0, 0, 3);
+        return 0;
+    }
+    if (lots.lines.size() == 1) return lots.prices.front();
+    db::WorkArea& s = area("stan_mag");
+    const std::string mat = db::field_text(s, "material");
+    const double mag = db::field_num(s, "magazyn");
+    const Value colours = platform::term::k_set_zestaw(Value(36));
+    int chosen = 0;
+    {
+        platform::tk::WindowGuard frame(
+            platform::tk::_rozwin(-2, 4, 22, 8, 60, "Wybierz cene` zakupu dla towaru", Value(36)));
+        platform::term::devpos(6, 25);
+        platform::term::devout("Towar: " + mat + " magazyn: " + platform::str(mag, 3));
+        for (;;) {
+            Value kept;
+            platform::tk::MenuOptions o;
+            o.top = 9;
+            o.left = 22;
+            o.current = 0;
+            o.title = kLotTitle;
+            o.keep = &kept;
+            chosen = platform::tk::menu(lots.lines, o);
+            platform::tk::WindowGuard list(kept);
+            if (chosen > 0) break;
+            if (platform::tk::decyzja(false, Value("Chcesz zrezygnowac` z wyboru ceny ?"), 0, 0,
+                                      Value::array({Value("Nie wybrano x`adnej ceny zakupu !")})))
+                break;
+        }
+    }
+    platform::term::k_set_zestaw(colours);
+    return chosen > 0 ? lots.prices[static_cast<size_t>(chosen - 1)] : 0;
+}
+
+}  // namespace
+
+bool ceny_zak() {
+    if (L("sp_ceny")) return false;
+    platform::tk::GetPtr g = platform::tk::getactive();
+    if (!g) return false;
+    const std::string name = platform::upper_ascii(g->name());
+    if (name != "_CENA_BEZ" && name != "_CENA") return false;
+    // F2 inside the list must not start the list again; it is given back on every exit.
+    const Value f2_before = platform::term::setkey(platform::term::K_F2, Value());
+    struct F2Back {
+        Value v;
+        ~F2Back() { platform::term::setkey(platform::term::K_F2, v); }
+    } f2_back{f2_before};
+    const Value current = g->var_get();
+    const LotList lots = lot_list();
+    if (lots.lines.empty()) {
+        platform::tk::kom3(Value(kNoLots), 0, 0, 3);
+        return false;
+    }
+    if (!lots.any_choosable) {
+        platform::tk::kom3(Value("Brak towaru w magazynie !"), 0, 0, 3);
+        return false;
+    }
+    const std::string want = platform::transform(
+        Value(current.is_num() ? current.num() : 0.0, 17, 2), "99 999 999 999.99");
+    int pre = 1;
+    for (size_t i = 0; i < lots.lines.size(); ++i)
+        if (lots.lines[i].size() >= 36 && lots.lines[i].substr(19, 17) == want) {
+            pre = static_cast<int>(i) + 1;
+            break;
+        }
+    platform::tk::MenuOptions o;
+    o.top = 3;
+    o.left = 37;
+    o.current = pre;
+    o.selectable = lots.choosable;
+    o.title = kLotTitle;
+    const int chosen = platform::tk::menu(lots.lines, o);
+    if (chosen <= 0) return false;
+    const double cena = line_price(lots.lines[static_cast<size_t>(chosen - 1)]);
+    g->var_put(Value(cena, 16, 2));
+    g->update_buffer();
+    return true;
+}
+
+bool ins_poz_pw(const std::string& zn_Mat, double zn_Mag) {
+    if (N("sp_pw_ile") <= 0) return false;
+    double nIlosc = N("sp_pw_ile");
+    if (documents::moj_eof() >= kItemLimit) {
+        say_item_limit();
+        return false;
+    }
+    db::WorkArea& tym = area("tymczas");
+    db::WorkArea& s = area("stan_mag");
+    const std::string mag_txt = platform::alltrim(platform::str(zn_Mag, 3));
+    db::KeepArea keep(&s, db::KeepArea::kOrder | db::KeepArea::kRecord);
+    s.set_order(4);
+    if (!s.seek(Value(card_key("11", zn_Mat, static_cast<int>(zn_Mag))))) {
+        platform::tk::kom3(
+            Value("Nie znaleziono towaru " + shown(zn_Mat) + " w magazynie nr: " + mag_txt + " !"),
+            0, 0, 3);
+        return false;
+    }
+    if (db::field_text(s, "grupa") == "u") {
+        say_service(zn_Mat, mag_txt);
+        return false;
+    }
+    const double nCena = ceny_zak_pw();
+    select(tym);
+    if (nCena == 0) return false;
+    bool lJestPoz = false;
+    if (L("sp_cz_dop") && documents::towwtym(Value(zn_Mat), Value(zn_Mag), Value(nCena))) {
+        lJestPoz = true;
+        nIlosc += db::field_num(tym, "ilosc");
+    } else {
+        select(tym);
+        if (!db::_appe_blan()) return false;
+    }
+    const double nowa_wart = platform::e_round(nIlosc * platform::e_round(nCena, 2), 2);
+    if (!lJestPoz) {
+        for (const char* f : {"magazyn", "material", "nazwa_mat", "grupa", "vat_symbol"})
+            put(tym, f, db::field_value(s, f));
+        put(tym, "cena", Value(nCena));
+        for (const char* f : {"old_cena", "mag_new", "bonifik_p", "kol_ks"}) put(tym, f, Value(0));
+    }
+    put(tym, "ilosc", Value(nIlosc));
+    put(tym, "wartosc_p", Value(nowa_wart));
+    tym.table().flush_record();
+    select(tym);
+    wysw_sumy(true);
+    return true;
 }
 
 }  // namespace warehouse

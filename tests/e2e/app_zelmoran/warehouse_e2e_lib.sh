@@ -41,6 +41,23 @@ SAVE_ANSWERS=(
   "Czy wprowadzanie nowego dokumentu ?|N|!"
   "Zaksięgowano dokument|Enter|!"
 )
+# The purchase price $1 of an item: entering the price field opens the list of the goods' lots
+# (or says that it has none); the operator closes it with Esc and types the price.
+price() {
+  local shown=""
+  for ((i = 0; i < 400; i++)); do
+    for text in "Ilość towaru       Cena zakupu" "Brak analityki dla wybranego towaru !" \
+      "Brak towaru w magazynie !"; do
+      if screen | grep -qF -- "$text"; then shown=$text; break 2; fi
+    done
+    sleep 0.05
+  done
+  [ -n "$shown" ] || e2e_fail "the lot list did not open on the price"
+  keys Escape
+  wait_gone "$shown"
+  type_text "$1"
+}
+
 # One item of the purchase from the item browse: Ins, the goods, the card's VAT rate, the VAT
 # deduction kind when it is asked (deducted in full), the price, the quantity.
 item() {
@@ -58,7 +75,7 @@ item() {
     wait_gone "Odliczenie VAT"
   fi
   wait_for "Cena zakupu:"
-  type_text "$2"
+  price "$2"
   keys Enter
   type_text "$3"
   sleep 0.4 # a digit typed waits for a scanner burst
@@ -124,7 +141,7 @@ internal_item() {
   type_text "$1"
   keys Enter
   wait_for "Cena zakupu:"
-  type_text "$2"
+  price "$2"
   keys Enter
   type_text "$3"
   sleep 0.4 # a digit typed waits for a scanner burst

@@ -3,6 +3,8 @@
 // abandoned or handed to the save, and the runs that end before any document.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -26,9 +28,9 @@ TEST_F(EditorTest, ANewInternalReceiptTakesItsFirstItemAndAbandonsIt) {
         .key(K_ENTER)    // number as proposed
         .type("TOWAR1")  // the item form opened at once: goods
         .key(K_ENTER)
-        .type("5")  // price (the receipt's own cost)
-        .key(K_ENTER)
-        .type("4")  // quantity
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
+        .key(K_ENTER)  // price
+        .type("4")     // quantity
         .key(K_ENTER)
         .action([&] { seen = rows(); })
         .action(totals.take())
@@ -91,6 +93,7 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
         .key(K_ENTER)  // goods
         .key(K_ENTER)  // VAT rate of the card (23%)
         .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
         .type("10")
         .key(K_ENTER)  // price before discount
         .type("3")
@@ -133,6 +136,44 @@ TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
         << shot.text;
 }
 
+// On a screen of 112 columns or more the purchase header stands two columns further left, but
+// the document's number fields stay where they are.
+TEST_F(PurchaseEditor, AWideScreenHasTheHeaderTwoColumnsFurtherLeft) {
+    auto columns = [&](int width) {
+        install_virtual(25, width);
+        k_zmien_palete();
+        header_keys();
+        ScreenShot shot;
+        // The first item's form left: the browse under the header; Esc abandons the document.
+        keys().key(K_ESC).action(shot.take()).key(K_ESC).key(K_ENTER).key(K_ESC);
+        EXPECT_FALSE(run("4"));
+        // The column in characters (the frame before it is drawn with multi-byte letters).
+        auto col = [&](const char* text) {
+            std::istringstream in(shot.text);
+            for (std::string line; std::getline(in, line);) {
+                const size_t at = line.find(text);
+                if (at == std::string::npos) continue;
+                int n = 0;
+                for (size_t i = 0; i < at; ++i)
+                    n += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+                return n;
+            }
+            return -1;
+        };
+        return std::vector<int>{col("Kontrahent:"), col("Dokument obcy:"), col("Nr KSeF:"),
+                                col("Nr: "), col("PZ ")};
+    };
+    const std::vector<int> narrow = columns(80), wide = columns(120);
+    install_virtual(25, 80);
+    k_zmien_palete();
+    ASSERT_EQ(wide.size(), narrow.size());
+    for (size_t i = 0; i + 1 < narrow.size(); ++i) {
+        EXPECT_GT(narrow[i], 0) << i;
+        EXPECT_EQ(wide[i], narrow[i] - 2) << i;
+    }
+    EXPECT_EQ(wide.back(), narrow.back());  // the number
+}
+
 // The accepted number is shown over the fields its template laid out, and the first item of an
 // empty document is shown whole in the browse (its columns are not measured on no rows).
 TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
@@ -158,6 +199,7 @@ TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
         .key(K_ENTER)  // goods
         .key(K_ENTER)  // VAT rate of the card
         .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
         .type("12.5")
         .key(K_ENTER)  // price
         .type("4")
@@ -192,7 +234,7 @@ TEST_F(EditorTest, DeletingAnIssueItemGivesBackWhatItTookOffStock) {
         .key(K_ENTER)  // kind, date, number of a new internal issue
         .type("TOWAR1")
         .key(K_ENTER)
-        .type("5")
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
         .key(K_ENTER)  // price of the lot
         .type("3")
         .key(K_ENTER)  // quantity
@@ -261,7 +303,7 @@ TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem
         .key(K_ENTER)
         .type("2")
         .key(K_ENTER)  // target warehouse
-        .type("5")
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
         .key(K_ENTER)  // price of the lot
         .type("1")
         .key(K_ENTER)  // quantity
@@ -332,6 +374,7 @@ TEST_F(PurchaseEditor, F8EditsTheTaxOfAnItemOnlyWhenTaxIsComputedPerItem) {
         .key(K_ENTER)
         .key(K_ENTER)
         .key(K_ENTER)  // VAT deduction kind
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
         .type("10")
         .key(K_ENTER)
         .type("3")
@@ -362,6 +405,7 @@ TEST_F(PurchaseEditor, F8IsRefusedWhenTaxComesFromTheNetSumsPerRate) {
         .key(K_ENTER)
         .key(K_ENTER)
         .key(K_ENTER)  // VAT deduction kind
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
         .type("10")
         .key(K_ENTER)
         .type("3")
@@ -389,7 +433,7 @@ TEST_F(EditorTest, CopyingIntoAnIssueIsRefusedOnceItHasItems) {
         .key(K_ENTER)
         .type("TOWAR1")
         .key(K_ENTER)
-        .type("5")
+        .key(K_ENTER)  // the lot list: the lot at 5.00
         .key(K_ENTER)
         .type("1")
         .key(K_ENTER)

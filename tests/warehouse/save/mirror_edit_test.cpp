@@ -1,0 +1,143 @@
+// The mirror document edited in the sales editor run nested in the warehouse editor: the item
+// work table parked under its second name while the sales editor runs (which makes its own under
+// the first name), then back under its name on its record; the stored mirror document edited,
+// or a new one made, and the saved reference handed back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/memvar.h"
+#include "platform/core/seam.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/term/keys.h"
+#include "sales/driver.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace fs = platform::fs;
+using stock_testing::ScreenShot;
+using warehouse_save_testing::WarehouseSave;
+
+class MirrorEdit : public WarehouseSave {
+  protected:
+    // The item work table moved to its working name (the process name and "t"), two rows, the
+    // second current.
+    std::string stem;
+    void work_table() {
+        db::WorkArea& t = area("tymczas");
+        const std::filesystem::path path = t.table().path();
+        db::areas().close(t.number());
+        stem = (path.parent_path() / platform::fs::nazwa_procesu()).string();
+        for (const char* ext : {".dbf", ".dbt", ".cdx"}) {
+            std::filesystem::path from = path;
+            from.replace_extension(ext);
+            if (std::filesystem::exists(from)) std::filesystem::rename(from, stem + "t" + ext);
+        }
+        ASSERT_TRUE(db::_open_local(path.parent_path().string(),
+                                    platform::fs::nazwa_procesu() + "t.dbf", "TYMCZAS", "E"));
+        add("tymczas", {{"material", Value("A")}, {"ilosc", Value(1)}});
+        add("tymczas", {{"material", Value("B")}, {"ilosc", Value(2)}});
+        area("tymczas").go_to(2);
+    }
+};
+
+TEST_F(MirrorEdit, TheWorkTableIsParkedWhileTheSalesEditorRuns) {
+    struct Case {
+        const char* name;
+        const char* stored;  // the stored mirror's reference handed in
+        bool present;        // its header is there
+        bool saved;          // the sales editor saves
+        int mode;            // the sales editor's mode
+        const char* back;    // the reference handed back
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a new mirror document", "", false, true, 1, "  0077", ""},
+        {"the stored one edited", "  0042", true, true, 3, "  0077", ""},
+        {"the stored one missing: a new one", "  0043", false, true, 1, "  0077",
+         "Brak dokumentu o odnośniku: 0043"},
+        {"a new one not saved", "", false, false, 1, "", "Dokument lustrzany nie został zapisany!"},
+        {"an edit not saved", "  0042", true, false, 3, "",
+         "Zmiany w dokumencie lustrzanym nie zostały zapisane!"},
+    };
+    begin_wh("4");
+    work_table();
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("  0042")},
+                     {"dokument", Value("Fs ")}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("czy_magazyn", Value(true));
+        int mode = 0;
+        bool parked = false, table_closed = false;
+        std::string kontr;
+        platform::Seam<bool(platform::expr::Args&)>::StandIn nested(
+            sales::faktura, [&](platform::expr::Args& a) {
+                mode = static_cast<int>(a[0].as_num());
+                kontr = a[3].as_str();
+                table_closed = db::areas().find("tymczas") == nullptr;
+                parked = fs::file(stem + "s.dbf") && !fs::file(stem + "t.dbf");
+                // The sales editor's own work table, left behind.
+                std::ofstream(stem + "t.dbf") << "x";
+                if (c.present) {
+                    EXPECT_EQ(db::field_text(area("naglowek"), "odnosnik"), "  0042");
+                }
+                a[10].arr()[2] = Value(c.saved ? "  0077" : "");
+                EXPECT_FALSE(platform::memvar::log("czy_magazyn"));
+                return c.saved;
+            });
+        ScreenShot shot;
+        if (*c.message) keys().action(shot.take()).key(platform::term::K_ENTER);
+        std::string odn = c.stored;
+        EXPECT_EQ(warehouse::ed_flustrz("  0001", "     1", "Fs ", odn, Value(""),
+                                        Value::array(std::vector<Value>(18))),
+                  c.saved);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(kontr, "     1");
+        EXPECT_TRUE(table_closed);
+        EXPECT_TRUE(parked);
+        EXPECT_EQ(odn, c.back);
+        if (*c.message) {
+            EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        }
+        // Back under its name with its rows, on its record; nothing left under the second name.
+        db::WorkArea* t = db::areas().find("tymczas");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->table().record_count(), 2u);
+        EXPECT_EQ(t->recno(), 2u);
+        EXPECT_EQ(platform::alltrim(db::field_text(*t, "material")), "B");
+        EXPECT_FALSE(fs::file(stem + "s.dbf"));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A parking name that cannot be cleared (a folder stands there): the sales editor is not
+// started and the editor keeps its work table open, where it stood.
+TEST_F(MirrorEdit, AFailedParkingKeepsTheWorkTableOpen) {
+    begin_wh("4");
+    work_table();
+    std::filesystem::create_directory(stem + "s.dbf");
+    bool started = false;
+    platform::Seam<bool(platform::expr::Args&)>::StandIn nested(
+        sales::faktura, [&](platform::expr::Args&) { return started = true; });
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    std::string odn;
+    EXPECT_FALSE(warehouse::ed_flustrz("  0001", "     1", "Fs ", odn, Value(""), Value()));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(odn, "");
+    EXPECT_NE(shot.text.find("Nie można usunąc pliku"), std::string::npos) << shot.text;
+    db::WorkArea* t = db::areas().find("tymczas");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->table().record_count(), 2u);
+    EXPECT_EQ(t->recno(), 2u);
+    std::filesystem::remove(stem + "s.dbf");
+}
+
+}  // namespace
