@@ -2,7 +2,20 @@
 // printed statement and the posting questions that follow it.
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "platform/core/value.h"
+
 namespace posting {
+
+// A statement printed on the device the operator chooses: the device routines' privates are
+// declared for the time of the print (dev_left from sp_lmargin, dev_tytul and dev_stopka as
+// given, dac_stronke when asked), the device is chosen and opened for at least min_lines
+// lines a page, body prints (a break raised by the device routines ends it) and the device is
+// closed on every way out. True when a device was chosen.
+bool na_urzadzeniu(int min_lines, const platform::Value& tytul, const platform::Value& stopka,
+                   bool dac_stronke, const std::function<void()>& body);
 
 // ZEST_FAK(): the parameter screen of the statement of documents, its print on the chosen
 // device and the questions that pass the printed documents to the suite's modules. Returns
@@ -31,6 +44,22 @@ void pytania_przesylu(bool lNetto, bool ksdatasp, int dokivat);
 // Built for the VAT register document by document (one chosen document, or all of them one by
 // one); the other runs are refused through przesyl_niezbudowany.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat);
+
+// ZEST_PARAG(): the statement of receipts of a period, of all receipt kinds or of the chosen
+// ones, each payment form with its sum; returns when the operator leaves its screen with Esc.
+void zest_parag();
+// DAJ_ARR_PAR(): the symbols of every receipt kind of the branch, each followed by "`".
+std::string daj_arr_par();
+// WYBOR_PARAG(x, @cParagony): the marking list of receipt kinds; true when the marks were
+// accepted (every kind marked gives "wszystkie"), false on Esc (the choice kept) or when no
+// receipt kind exists (the choice emptied).
+bool wybor_parag(int x, std::string& cParagony);
+// ZROB_ZEST(...): the statement of receipts for the period and the choice of kinds (parag_all
+// read by name); an empty choice is refused and the caller's row set to 3. The work table is
+// removed on every way out.
+void zrob_zest(const std::string& tekst_1, platform::Date data_dok, const std::string& okres,
+               platform::Date data_od, platform::Date data_do, const std::string& cParagony,
+               int& opcja);
 
 // Not built yet: the collective runs and the runs to finance-accounting, cash and bank, the
 // book or lump-sum register and settlements. Says so; nothing is posted or marked.
