@@ -61,6 +61,18 @@ void zrob_zest(const std::string& tekst_1, platform::Date data_dok, const std::s
                platform::Date data_od, platform::Date data_do, const std::string& cParagony,
                int& opcja);
 
+// ZEST_SP([czy_ksiegowac]): the daily statement of undocumented sales ("Sn ") of a day, a month
+// or a range, each document's items on a page of their own; for posting (the default) only the
+// documents still to be posted, followed by the posting questions. Repeats until the period
+// question is left with Esc.
+void zest_sp(const platform::Value& czy_ksiegowac);
+// DRUKOWANIE of the daily statement: the "Sn " documents from the current header of NAGLOWEK
+// on (its scope set by the caller) printed on the open device; sets brak_faktur when none was.
+void drukowanie_sn();
+// OK_DZIEN_SN(dzien_sn): the day has an "Sn " document (its reference into _odnosnik); says
+// why not.
+bool ok_dzien_sn(const platform::Value& dzien_sn);
+
 // Not built yet: the collective runs and the runs to finance-accounting, cash and bank, the
 // book or lump-sum register and settlements. Says so; nothing is posted or marked.
 void przesyl_niezbudowany(int nZnacz);
