@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documents/currency.h"
+#include "documents/dates_period.h"
 #include "documents/posting_state.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
@@ -69,6 +70,19 @@ bool na_urzadzeniu(int min_lines, const Value& tytul, const Value& stopka, bool 
     }
     tk::dev_close();
     return chosen && memvar::num("urzadzenie") != 0;
+}
+
+bool daj_okres_zest(int x, int y, Value* ostat_30) {
+    Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
+          od = memvar::value("_data_od"), dd = memvar::value("_data_do"),
+          t1 = memvar::value("tekst_1");
+    if (!documents::daj_okres(x, y, d, ok, od, dd, t1, ostat_30)) return false;
+    memvar::assign("_data_dok", d);
+    memvar::assign("okres", ok);
+    memvar::assign("_data_od", od);
+    memvar::assign("_data_do", dd);
+    memvar::assign("tekst_1", t1);
+    return true;
 }
 
 void zrob_warunki(bool lDataSp) {

@@ -17,6 +17,11 @@ namespace posting {
 bool na_urzadzeniu(int min_lines, const platform::Value& tytul, const platform::Value& stopka,
                    bool dac_stronke, const std::function<void()>& body);
 
+// DAJ_OKRES at (x, y) over the statement's privates _data_dok, okres, _data_od, _data_do and
+// tekst_1, written back when the operator confirmed; ostat_30 receives the period's
+// description. False on Esc.
+bool daj_okres_zest(int x, int y, platform::Value* ostat_30 = nullptr);
+
 // ZEST_FAK(): the parameter screen of the statement of documents, its print on the chosen
 // device and the questions that pass the printed documents to the suite's modules. Returns
 // when the operator leaves the parameter screen with Esc.

@@ -265,15 +265,7 @@ void zest_fak() {
         }
         if (opcja == 0) break;
         if (opcja == 1) {
-            Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
-                  od = memvar::value("_data_od"), dd = memvar::value("_data_do"),
-                  t1 = memvar::value("tekst_1");
-            if (documents::daj_okres(x + 1, 40, d, ok, od, dd, t1, &ostat_30)) {
-                memvar::assign("_data_dok", d);
-                memvar::assign("okres", ok);
-                memvar::assign("_data_od", od);
-                memvar::assign("_data_do", dd);
-                memvar::assign("tekst_1", t1);
+            if (daj_okres_zest(x + 1, 40, &ostat_30)) {
                 set_value(rows, 1, ostat_30.as_str());
                 opcja = 3;
             }

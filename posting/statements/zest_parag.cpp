@@ -474,15 +474,7 @@ void zest_parag() {
         opcja = tk::menu(rows, o);
         if (opcja == 0) break;
         if (opcja == 1) {
-            Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
-                  od = memvar::value("_data_od"), dd = memvar::value("_data_do"),
-                  t1 = memvar::value("tekst_1");
-            documents::daj_okres(6, 40, d, ok, od, dd, t1, &ostat_30);
-            memvar::assign("_data_dok", d);
-            memvar::assign("okres", ok);
-            memvar::assign("_data_od", od);
-            memvar::assign("_data_do", dd);
-            memvar::assign("tekst_1", t1);
+            daj_okres_zest(6, 40, &ostat_30);  // the description is taken whatever the answer
             rows[0] = rows[0].substr(0, 19) + padr(left(ostat_30.as_str(), 30), 30);
             opcja = 3;
         } else if (opcja == 3) {

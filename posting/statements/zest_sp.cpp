@@ -314,17 +314,9 @@ void zest_sp(const Value& arg) {
              {"global_wn", "global_wb", "global_podat", "suma_wn", "suma_wb", "suma_podat"})
             memvar::assign(n, Value(0));
         memvar::assign("brak_faktur", Value(false));
-        Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
-              od = memvar::value("_data_od"), dd = memvar::value("_data_do"),
-              t1 = memvar::value("tekst_1");
         const int x_ekran = static_cast<int>(memvar::num("x_ekran", 5));
-        if (!documents::daj_okres(x_ekran, 30, d, ok, od, dd, t1)) break;
-        memvar::assign("_data_dok", d);
-        memvar::assign("okres", ok);
-        memvar::assign("_data_od", od);
-        memvar::assign("_data_do", dd);
-        memvar::assign("tekst_1", t1);
-        const std::string tekst_1 = t1.as_str();
+        if (!daj_okres_zest(x_ekran, 30)) break;
+        const std::string tekst_1 = memvar::text("tekst_1");
         if (tekst_1 == "D") memvar::assign("tekst_3", Value("jeden"));
         if (memvar::text("tekst_3") == "jeden") {
             const int order = h->order_number();

@@ -13,6 +13,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
 #include "posting/posting.h"
+#include "tests/posting/printout.h"
 #include "tests/stock/stock_engine_fixture.h"
 
 namespace {
@@ -75,15 +76,7 @@ class Receipts : public EngineTest {
         term::keyboard("\r");  // the printer, here a device file
         posting::zrob_zest(typ, day, okres, od, do_, choice, opcja);
         term::clear_keyboard();
-        std::string s;
-        platform::fs::readfile(lpt, s);
-        std::vector<std::string> out;
-        std::istringstream in(s);
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            out.push_back(l);
-        }
-        return out;
+        return posting_testing::printout_lines(lpt);
     }
     // The files of the data folder but the printout.
     std::set<std::string> files() {

@@ -2,6 +2,7 @@
 // page of its own, its items numbered on through the printout, its totals under the net, gross
 // and tax columns and the grand total of all; documents with nothing to post stay out of a
 // statement for posting; the day check of the "Sn " documents.
+#include <filesystem>
 #include <sstream>
 
 #include "platform/core/memvar.h"
@@ -11,6 +12,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/print_dev.h"
 #include "posting/posting.h"
+#include "tests/posting/printout.h"
 #include "tests/stock/stock_engine_fixture.h"
 
 namespace {
@@ -87,15 +89,8 @@ class Undocumented : public EngineTest {
         EXPECT_TRUE(tk::dev_close());
         db::cmx_set_scope(h, 0, Value());
         db::cmx_set_scope(h, 1, Value());
-        std::string s;
-        EXPECT_TRUE(platform::fs::readfile(dir + "/sn.txt", s));
-        std::vector<std::string> out;
-        std::istringstream in(s);
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            out.push_back(l);
-        }
-        return out;
+        EXPECT_TRUE(std::filesystem::exists(dir + "/sn.txt"));
+        return posting_testing::printout_lines(dir + "/sn.txt");
     }
     static std::vector<double> sums(const std::string& l) {
         std::vector<double> v;

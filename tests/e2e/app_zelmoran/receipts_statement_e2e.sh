@@ -11,6 +11,7 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
+source "$(dirname "$0")/statement_e2e_lib.sh"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
@@ -38,13 +39,7 @@ keys Enter
 wait_for "Symbol paragonu:"
 screen_line "Symbol paragonu:" | grep -qF "Wszystkie" || e2e_fail "not all kinds: $(screen)"
 keys Enter   # the period
-wait_for "Podaj okres"
-keys Down
-keys Enter
-wait_for "Wybierz miesiąc"
-keys Enter
-wait_gone "Wybierz miesiąc"
-settled
+pick_working_month
 keys End
 keys Enter   # "WYDRUK"
 wait_for "Urządzenie wyjściowe"

@@ -9,6 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
+source "$(dirname "$0")/statement_e2e_lib.sh"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
@@ -22,23 +23,13 @@ keys Enter
 wait_for "Sprzedaż niedokumentowana"
 keys Down Down Down Down Down Down Down Down Down
 keys Enter
-wait_for "Podaj okres"
-keys Down
-keys Enter
-wait_for "Wybierz miesiąc"
-keys Enter
+pick_working_month
 wait_for "Urządzenie wyjściowe"
 keys Enter   # the printer
 wait_for "Czy drukować nazwę towaru ?"
 keys N
 # The posting questions, each answered no, until the period is asked again.
-for _ in $(seq 10); do
-  settled
-  if screen | grep -qF "Podaj okres"; then break; fi
-  if screen | grep -qF "?"; then keys N; continue; fi
-  if screen | grep -qF "nie jest jeszcze"; then keys Enter; continue; fi
-done
-wait_for "Podaj okres"
+decline_postings_until "Podaj okres"
 keys Escape
 wait_for "$MAIN_MENU"
 keys Escape
