@@ -28,13 +28,14 @@ pick_working_month() {
 }
 
 # The posting questions after a printed statement, each answered no (a message of a module
-# that takes nothing is confirmed), until the screen shows the text given.
+# that takes nothing, or of a run not available, is confirmed), then the screen showing the
+# text given.
 decline_postings_until() {
   for _ in $(seq 10); do
     settled
-    if screen | grep -qF -- "$1"; then break; fi
-    if screen | grep -qF "?"; then keys N; continue; fi
-    if screen | grep -qF "nie "; then keys Enter; continue; fi
+    if screen | grep -qE "z zestawienia \?|\(Księga/Ryczałt\) \?"; then keys N; continue; fi
+    if screen | grep -qE "nie ma znaczenia|nie jest jeszcze"; then keys Enter; continue; fi
+    break
   done
   wait_for "$1"
 }
