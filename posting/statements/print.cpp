@@ -4,10 +4,12 @@
 // with the box of the grand total. Only reads the tables; NAGLOWEK is left without the
 // selection's scope and filter.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "documents/currency.h"
+#include "documents/dates_period.h"
 #include "documents/posting_state.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
@@ -46,13 +48,42 @@ std::string pr_branch() {
 // Before this day documents carried no VAT: their gross value is the net one.
 const Date kVatFrom = make_date(1993, 7, 5);
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
+}  // namespace
+
+bool na_urzadzeniu(int min_lines, const Value& tytul, const Value& stopka, bool dac_stronke,
+                   const std::function<void()>& body) {
+    memvar::PrivateScope dev;
+    for (const char* n : {"dev_ss", "dev_ll", "dev_lp", "dev_druk_lp", "dev_linia"})
+        dev.declare(n, Value());
+    dev.declare("urzadzenie", Value(0));
+    dev.declare("dev_left", memvar::value("sp_lmargin"));
+    dev.declare("dev_top", Value(0));
+    dev.declare("dev_stopka", stopka);
+    dev.declare("dev_tytul", tytul);
+    if (dac_stronke) dev.declare("dac_stronke", Value(true));
+    dev.declare("rap_file", Value(std::string(8, ' ')));
+    bool chosen = false;
+    try {
+        chosen = tk::wyb_urz() != tk::Device::None;
+        if (chosen && tk::dev_open(min_lines)) body();
+    } catch (const expr::BreakSignal&) {
+    }
+    tk::dev_close();
+    return chosen && memvar::num("urzadzenie") != 0;
 }
 
-}  // namespace
+bool daj_okres_zest(int x, int y, Value* ostat_30) {
+    Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
+          od = memvar::value("_data_od"), dd = memvar::value("_data_do"),
+          t1 = memvar::value("tekst_1");
+    if (!documents::daj_okres(x, y, d, ok, od, dd, t1, ostat_30)) return false;
+    memvar::assign("_data_dok", d);
+    memvar::assign("okres", ok);
+    memvar::assign("_data_od", od);
+    memvar::assign("_data_do", dd);
+    memvar::assign("tekst_1", t1);
+    return true;
+}
 
 void zrob_warunki(bool lDataSp) {
     tk::WindowGuard note(tk::kom4(Value("wyszukiwanie dokumento`w ...")));
@@ -131,7 +162,7 @@ void drukowanie(bool czy_fiskal, bool czy_od_ns, bool ksdatasp) {
             if (!kol[i]) continue;
             if (any) s += joint;
             any = true;
-            s += repeat(zn("zn_poz1", "-"), kol[i] + (waski ? 0 : (i < 2 ? 1 : 2)));
+            s += replicate(zn("zn_poz1", "-"), kol[i] + (waski ? 0 : (i < 2 ? 1 : 2)));
         }
         return s + last;
     };
@@ -236,8 +267,9 @@ void drukowanie(bool czy_fiskal, bool czy_od_ns, bool ksdatasp) {
         Value(rule(zn("zn_pocz1", "|"), zn("zn_l1", "+"), zn("zn_kon1", "|")))};
     const std::string stopka1 = rule(zn("zn_rld", "\\"), zn("zn_ld", "-"), zn("zn_rpd", "/"));
     const int inner = static_cast<int>(stopka1.size()) - 2;
-    const std::string box_top = zn("zn_rlg", "/") + repeat(zn_box, inner) + zn("zn_rpg", "\\");
-    const std::string box_bottom = zn("zn_rld", "\\") + repeat(zn_box, inner) + zn("zn_rpd", "/");
+    const std::string box_top = zn("zn_rlg", "/") + replicate(zn_box, inner) + zn("zn_rpg", "\\");
+    const std::string box_bottom =
+        zn("zn_rld", "\\") + replicate(zn_box, inner) + zn("zn_rpd", "/");
     std::vector<Value> stp = {Value(stopka1), Value(box_top), Value(""), Value(box_bottom)};
     memvar::assign("dev_tytul", Value::array(tyt));
     memvar::assign("dev_stopka", Value::array(stp));
@@ -392,12 +424,12 @@ void drukowanie(bool czy_fiskal, bool czy_od_ns, bool ksdatasp) {
     const size_t width = pom_stopka.arr().size() > 1 ? pom_stopka.arr()[1].str().size() : 0;
     const int inner2 = std::max(0, static_cast<int>(width) - 2);
     tk::dev_linia(Value(" "));
-    tk::dev_linia(Value(zn("zn_rlg", "/") + repeat(zn_box, inner2) + zn("zn_rpg", "\\")));
+    tk::dev_linia(Value(zn("zn_rlg", "/") + replicate(zn_box, inner2) + zn("zn_rpg", "\\")));
     tk::dev_linia(Value(
         fit(zn1 + " RAZEM WSZYSTKIE ZESTAWIENIA:",
             amounts(memvar::num("suma_wn"), memvar::num("suma_wb"), memvar::num("suma_podat")),
             width)));
-    tk::dev_linia(Value(zn("zn_rld", "\\") + repeat(zn_box, inner2) + zn("zn_rpd", "/")));
+    tk::dev_linia(Value(zn("zn_rld", "\\") + replicate(zn_box, inner2) + zn("zn_rpd", "/")));
     if (ktora_to == 0) memvar::assign("brak_faktur", Value(true));
 }
 

@@ -265,15 +265,7 @@ void zest_fak() {
         }
         if (opcja == 0) break;
         if (opcja == 1) {
-            Value d = memvar::value("_data_dok"), ok = memvar::value("okres"),
-                  od = memvar::value("_data_od"), dd = memvar::value("_data_do"),
-                  t1 = memvar::value("tekst_1");
-            if (documents::daj_okres(x + 1, 40, d, ok, od, dd, t1, &ostat_30)) {
-                memvar::assign("_data_dok", d);
-                memvar::assign("okres", ok);
-                memvar::assign("_data_od", od);
-                memvar::assign("_data_do", dd);
-                memvar::assign("tekst_1", t1);
+            if (daj_okres_zest(x + 1, 40, &ostat_30)) {
                 set_value(rows, 1, ostat_30.as_str());
                 opcja = 3;
             }
@@ -409,26 +401,8 @@ void zest_fak() {
             if (tekst_3 == "Wszystkie" && kind_field(dk, "fiskalny") == "1" &&
                 kind_field(dk, "oper_kier") == "s" && mag == "3")
                 lNetto = documents::ldoknetto(zf_text("_dokument"), memvar::value("sp_netto"));
-            bool chosen = false;
-            {
-                memvar::PrivateScope dev;
-                for (const char* n : {"dev_ss", "dev_ll", "dev_lp", "dev_druk_lp"})
-                    dev.declare(n, Value());
-                dev.declare("urzadzenie", Value(0));
-                dev.declare("dev_left", memvar::value("sp_lmargin"));
-                dev.declare("dev_top", Value(0));
-                dev.declare("dev_stopka", Value::array(4));
-                dev.declare("dev_tytul", Value::array(7));
-                dev.declare("dac_stronke", Value(true));
-                dev.declare("rap_file", Value(std::string(8, ' ')));
-                try {
-                    chosen = tk::wyb_urz() != tk::Device::None;
-                    if (chosen && tk::dev_open(12)) drukowanie(fisk, czy_od_nowej, ksdatasp);
-                } catch (const expr::BreakSignal&) {
-                }
-                tk::dev_close();
-                chosen = chosen && memvar::num("urzadzenie") != 0;
-            }
+            const bool chosen = na_urzadzeniu(12, Value::array(7), Value::array(4), true,
+                                              [&] { drukowanie(fisk, czy_od_nowej, ksdatasp); });
             db::areas().select_area(h->number());
             if (chosen) {
                 if (term::lastkey() == term::K_ESC) memvar::assign("brak_faktur", Value(true));

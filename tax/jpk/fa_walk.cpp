@@ -76,9 +76,7 @@ Date date(db::WorkArea& w, const char* f) {
 }
 
 void entry(std::initializer_list<std::string> lines) {
-    Value e = Value::array();
-    for (const std::string& l : lines) e.arr().push_back(Value(l));
-    sj::jpkerrzap(lines.size() == 1 ? e.arr()[0] : e);
+    log_entry(lines);
 }
 
 // One row of FAWIERSZ.
@@ -609,6 +607,12 @@ std::string daj_p12(const std::string& symbol, bool odwrotne) {
     if (c == 'S') return "23";
     if (c == 'T') return "8";
     return "";
+}
+
+void log_entry(std::initializer_list<std::string> lines) {
+    Value e = Value::array();
+    for (const std::string& l : lines) e.arr().push_back(Value(l));
+    sj::jpkerrzap(lines.size() == 1 ? e.arr()[0] : e);
 }
 
 std::string description() {

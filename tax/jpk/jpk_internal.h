@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,17 @@ bool b_fa(platform::Date od, platform::Date do_, bool& ok, bool jmobow, bool fis
 
 // DAJ_P12(symbol, reverse charge): the JPK_FA rate code of a VAT symbol.
 std::string daj_p12(const std::string& symbol, bool odwrotne = false);
+
+// One entry of the run's error log: one line, or the lines of one entry.
+void log_entry(std::initializer_list<std::string> lines);
+
+// ZR_FAKT_RR, ZR_RRWIERSZ: the JPK_FA_RR work tables made anew.
+bool zr_fakt_rr();
+bool zr_rrwiersz();
+// B_FA of the JPK_FA_RR module: the VAT RR invoices and their corrections of the period among
+// the chosen kinds into RRFAKTUR and RRWIERSZ (open); false only when the operator stopped it.
+// ok_dok: the flag of the last document visited (false when the enterprise's data are missing).
+bool b_fa_rr(platform::Date od, platform::Date do_, bool& ok_dok, const std::string& doki_rr);
 
 // "kind nr number z dnia date" of the header NAGLOWEK stands on (kind and number trimmed).
 std::string description();

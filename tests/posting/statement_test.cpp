@@ -2,6 +2,7 @@
 // statement per date, each foot holding the totals of its documents, the grand total the sum
 // of everything listed; documents with nothing left to post and documents no longer current
 // stay out.
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
 #include "posting/posting.h"
+#include "tests/posting/printout.h"
 #include "tests/stock/reports/report_fixture.h"
 
 namespace {
@@ -90,15 +92,8 @@ class Statement : public StockReports {
         posting::drukowanie(false, true, false);
         brak = mv::log("brak_faktur");
         EXPECT_TRUE(tk::dev_close());
-        std::string s;
-        EXPECT_TRUE(platform::fs::readfile(dir + "/zestaw.txt", s));
-        std::vector<std::string> out;
-        std::istringstream in(s);
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            out.push_back(l);
-        }
-        return out;
+        EXPECT_TRUE(std::filesystem::exists(dir + "/zestaw.txt"));
+        return posting_testing::printout_lines(dir + "/zestaw.txt");
     }
     static std::vector<double> amounts(const std::string& line) {
         std::vector<double> v;

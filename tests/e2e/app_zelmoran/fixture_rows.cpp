@@ -6,13 +6,17 @@
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> definition <name> <width>
 //     writes the goods additional-data definition file with one text definition;
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> unit <name>
-//     writes it with one definition of a unit of measure (a dictionary over the units table).
+//     writes it with one definition of a unit of measure (a dictionary over the units table);
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> receipt <kind> <number>
+//       <yyyymmdd> <payment form> <net> <vat>
+//     adds the header of a receipt made at the shop's till to NAGLOWEK.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "goods/adddata/definitions.h"
+#include "platform/core/dates.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -72,18 +76,39 @@ int unit_definition(char** a) {
     return save_memvars(path, "md_*") ? 0 : 1;
 }
 
+int receipt(char** a) {
+    if (!db::_open_set("NAGLOWEK", "S")) return 1;
+    db::WorkArea& w = *db::areas().find("naglowek");
+    db::areas().select_area(w.number());
+    if (!db::_appe_blan()) return 1;
+    db::put_field(w, "przeds", Value(suite::przeds()));
+    db::put_field(w, "zaklad", Value(suite::zaklad()));
+    db::put_field(w, "dokument", Value(std::string(a[0])));
+    db::put_field(w, "nr_dowodu", Value(std::string(a[1])));
+    db::put_field(w, "data_dok", Value(stod(a[2])));
+    db::put_field(w, "forma_plat", Value(std::string(a[3])));
+    db::put_field(w, "wartosc", Value(std::atof(a[4])));
+    db::put_field(w, "kw_podatku", Value(std::atof(a[5])));
+    db::put_field(w, "operator", Value("Kasjer"));
+    db::put_field(w, "aktualny", Value(true));
+    db::_db_unlock(0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc > 4 ? argv[4] : "";
     if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7) ||
-          (what == "unit" && argc == 6))) {
+          (what == "unit" && argc == 6) || (what == "receipt" && argc == 11))) {
         std::fprintf(stderr,
                      "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
                      "<code> <warehouse> <quantity> <price> <sale price>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> definition <name> "
                      "<width>\n"
-                     "       e2e_fixture_rows <folder> <enterprise> <branch> unit <name>\n");
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> unit <name>\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> receipt <kind> "
+                     "<number> <yyyymmdd> <payment form> <net> <vat>\n");
         return 2;
     }
     try {
@@ -92,6 +117,7 @@ int main(int argc, char** argv) {
         if (!suite::set_enterprise_and_branch(argv[2], argv[3])) return 1;
         const int rc = what == "packaging"    ? packaging_row(argv + 5)
                        : what == "definition" ? definition(argv + 5)
+                       : what == "receipt"    ? receipt(argv + 5)
                                               : unit_definition(argv + 5);
         db::areas().close_all();
         return rc;

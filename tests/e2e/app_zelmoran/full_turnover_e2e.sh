@@ -19,7 +19,7 @@ wait_for "$MAIN_MENU"
 keys End Up Up Up Up
 keys Enter
 wait_for "Zestawienie obrotów pełne"
-keys Down Down Down Down Down Down Down Down
+keys Down Down Down Down Down Down Down Down Down Down
 keys Enter
 wait_for "Porządek: Symbolu dokumentu"
 settled

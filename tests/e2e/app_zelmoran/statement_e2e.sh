@@ -29,13 +29,7 @@ if screen | grep -qF "Czy kontynuować?"; then keys T; settled; fi
 wait_for "Urządzenie wyjściowe"
 keys Enter   # the printer
 # The posting questions, each answered no, until the parameter screen is back.
-for _ in $(seq 10); do
-  settled
-  if screen | grep -qF "dokumenty z zestawienia ?"; then keys N; continue; fi
-  if screen | grep -qF "nie ma znaczenia"; then keys Enter; continue; fi
-  break
-done
-wait_for "Parametry zestawienia"
+decline_postings_until "Parametry zestawienia"
 keys Escape
 wait_for "$MAIN_MENU"
 keys Escape
