@@ -100,8 +100,4 @@ const platform::expr::Registrar reg_kontropakow("KONTROPAKOW", [](platform::expr
     return platform::Value(kontropakow(a[0]));
 });
 
-int co_opakpow() {
-    return 0;
-}
-
 }  // namespace packaging

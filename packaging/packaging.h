@@ -114,9 +114,30 @@ bool dr_op_pelu(const std::string& rodzaj_fa, const std::string& odn,
 // added to the packaging work table TYMOPAK. Not built (raises).
 bool przep_opak(const std::string& odnosnik, bool zakup = false, bool stare_netto = true,
                 bool nowe_netto = true);
-// Packaging of a sales document and its save. ZROB_TYMOPAK(): the packaging work table of the
-// document made, its name in PlikOpak; false (no packaging handled on the document).
+// The packaging work table TYMOPAK of the edited document (packaging/returnable/work_table.cpp).
+// ZROB_TYMOPAK(@_nazwa_bazy): made empty and opened exclusively with its three orders, order 1
+// active (a name that is not a non-empty text becomes the process's work-table name + "d",
+// handed back); false, after its message when the table or an order could not be made, with
+// both files erased. CLTYMOPAK(_nazwa_bazy): closed and its files erased. ZAL_SCOPY() /
+// ZDJ_SCOPY(): orders 1 and 2 limited to the live lines / unlimited, the active order kept.
+// S_WART_OPAK(n): the packaging total painted at row 20, column 23. OPCENSPBR(lNettoWe,
+// lCzyOrder): the gross sale price of the current line (the packaging's VAT added to a net
+// price; 0 with a message when its card is missing); lCzyOrder not logical: true (the routine
+// puts STAN_MAG on its order 2 itself).
+bool zrob_tymopak(platform::Value& nazwa_bazy);
+bool cltymopak(const platform::Value& nazwa_bazy);
+bool zal_scopy();
+bool zdj_scopy();
+bool s_wart_opak(double wart_opak);
+double opcenspbr(bool netto, const platform::Value& czy_order = {});
+// The editors' start of a document's packaging: no packaging is handled on documents until its
+// entry form and its booking on stock while editing exist (false, nothing made).
 bool zrob_tymopak();
+// DAJ_IL_POW(nIleTow, nIleTowOp, nCalk, @nIleOpak): the packaging change of a goods change of
+// nIleTow with nIleTowOp goods per packaging, under the link's rule for a quantity that is not
+// whole (1 refuse with a message, 2 complete to the next whole number away from zero, 3 ask);
+// false when the goods quantity has to be corrected.
+bool daj_il_pow(double il_tow, double il_tow_op, double calk, double& il_opak);
 // OP_DEL_STARE(cOdn, nLiczKonc, @nLicznik): every stand-alone packaging item of the stored
 // document put into the journal for deletion (the counter advanced per item when both numbers
 // are given); false after a refused journal append, with its message.
@@ -178,8 +199,9 @@ bool kopa_stan();
 // refuses with a message before it opens anything, and answers false.
 bool kontropakow(const platform::Value& lOpen = {});
 
-// CO_OPAKPOW(): whether the packaging linked to goods is updated on the warehouse document under
-// edit (0 no, 2 yes). Not built yet: 0, nothing linked is updated.
+// CO_OPAKPOW(): the update mode of the linked packaging for the document being opened (as
+// sp_opak_zw: 0 never, 1 ask per line, 2 automatically); sp_opak_zw 3 asks once here, outside a
+// receipt with its own setting and a serial issue.
 int co_opakpow();
 
 }  // namespace packaging
