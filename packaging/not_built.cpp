@@ -61,9 +61,6 @@ bool dr_op_pelu(const std::string&, const std::string&, const std::vector<std::s
                 int&) {
     platform::not_built("DR_OP_PELU");
 }
-bool przep_opak(const std::string&, bool, bool, bool) {
-    throw RuntimeError("PRZEP_OPAK", "the packaging of documents is not built yet");
-}
 bool zrob_tymopak() {
     return false;
 }

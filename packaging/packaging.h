@@ -110,10 +110,15 @@ bool dr_r_opak(const std::string& rodzaj_fa, const std::string& odn, double glob
                const std::string& linia, int& nr_str);
 bool dr_op_pelu(const std::string& rodzaj_fa, const std::string& odn,
                 const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
-// PRZEP_OPAK(cOdn, lZakup, lStareNetto, lNoweNetto): the packaging lines of a stored document
-// added to the packaging work table TYMOPAK. Not built (raises).
-bool przep_opak(const std::string& odnosnik, bool zakup = false, bool stare_netto = true,
+// PRZEP_OPAK(cOdn, lOperZak, lStareNetto, lNoweNetto): the packaging items of a stored document
+// read into TYMOPAK (packaging/returnable/load.cpp): one live line per packaging, warehouse,
+// purchase and sale price, its quantity negated unless lOperZak, the sale price turned between
+// net and gross when the documents differ (global_opak and psk_ile_ok followed when they are
+// numbers), and without sp_ceny a copy line "T" per item record (OP_DOD_AN). False, after its
+// message, when a line could not be appended: the copy lines are then removed.
+bool przep_opak(const std::string& odnosnik, bool zakup = true, bool stare_netto = true,
                 bool nowe_netto = true);
+bool op_dod_an();
 // The packaging work table TYMOPAK of the edited document (packaging/returnable/work_table.cpp).
 // ZROB_TYMOPAK(@_nazwa_bazy): made empty and opened exclusively with its three orders, order 1
 // active (a name that is not a non-empty text becomes the process's work-table name + "d",
