@@ -57,10 +57,6 @@ bool dr_r_opak(const std::string&, const std::string&, double, const std::vector
                platform::Value&, const std::string&, int&) {
     platform::not_built("DR_R_OPAK");
 }
-bool dr_op_pelu(const std::string&, const std::string&, const std::vector<std::string>&, int,
-                int&) {
-    platform::not_built("DR_OP_PELU");
-}
 bool zrob_tymopak() {
     return false;
 }
