@@ -31,10 +31,6 @@ void gg_wer_kop() {
     throw RuntimeError("GG_WER_KOP", "the packaging balances are not built yet");
 }
 
-void opakukontr() {
-    throw RuntimeError("OPAKUKONTR", "the packaging balances are not built yet");
-}
-
 bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
     // A document without its packaging work table carries no packaging to follow the line.
     if (!platform::db::areas().find("tymopak")) return true;

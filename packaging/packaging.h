@@ -42,8 +42,12 @@ void clshkopak(const platform::Value& przeglad);
 // GG_WER_KOP(): the check of the customers' packaging balances against the documents; not
 // built (raises).
 void gg_wer_kop();
-// OPAKUKONTR(): the total quantity of each packaging held by customers; not built (raises).
+// OPAKUKONTR(): the report of the packaging held by the branch's counterparties, per packaging
+// and warehouse beside the card's stock, written to the file <process name less 2>s.ooo and
+// shown in the viewer, after the operator's yes (packaging/balances/holdings_report.cpp).
+// ZR_TMP_OP(@name): its work table of sums (alias tmp_opknt) made empty, its name handed back.
 void opakukontr();
+bool zr_tmp_op(std::string& nazwa_bazy);
 
 // The goods-packaging links window over the lower part of the screen: INISHOPAK(_klucz,
 // lWybor, lOpak, lOpakPow) opens it for a 29-character goods key, FRESHSHOPAK re-scopes it,
