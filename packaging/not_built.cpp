@@ -39,12 +39,6 @@ bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
 bool del_opak_s(bool, bool) {
     return true;
 }
-int ile_popak(const std::string&) {
-    return 0;
-}
-int ile_opak_r(const std::string&) {
-    return 0;
-}
 bool dr_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
              platform::Value&, const std::string&, int&) {
     platform::not_built("DR_OPAK");

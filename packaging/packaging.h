@@ -95,7 +95,8 @@ bool del_opak_s(bool lOdwr, bool lBlok);
 // DOKUMENT standing on the kind), OPAK_SALDO(cOdn) the counterparty's balance before the
 // document valued, sign reversed, T_RODZAJ_FA(cDok, n) the format codes of the linked packaging
 // forms, T_WAGA_OPAK(cOdn, @kart, @folii) the carton and foil weights. The linked-packaging ones
-// are in packaging/links/printouts.cpp; ILE_POPAK and ILE_OPAK_R are not built yet: 0.
+// are in packaging/links/printouts.cpp, ILE_POPAK and ILE_OPAK_R in
+// packaging/returnable/print_counts.cpp.
 int ile_popak(const std::string& odn);
 int ile_opak_r(const std::string& odn);
 int pelu_ilepoz(const std::string& odn);

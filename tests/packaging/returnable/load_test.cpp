@@ -91,4 +91,28 @@ TEST_F(Pack5LoadStored, SalePricesTurnedBetweenNetAndGross) {
     EXPECT_EQ(lines().size(), 1u);
 }
 
+// The row counts of the printed packaging tables: items gathered per packaging and warehouse
+// (and purchase price without price history), balance rows per packaging, warehouse and sale
+// price; other documents and bound or non-packaging items left out.
+TEST_F(Pack5LoadStored, PrintedTablesCountTheirRows) {
+    item("OP", 5, 1, 2);
+    item("OP", 3, 2, 2);
+    item("OL", 4, 1, 2, "    1");
+    item("SK", 1, 1, 2);
+    item("OP", 6, 1, 2, "    0", "o", "     6");
+    card_mode(false);
+    EXPECT_EQ(packaging::ile_popak("     5"), 2);
+    card_mode(true);
+    EXPECT_EQ(packaging::ile_popak("     5"), 3);
+    EXPECT_EQ(packaging::ile_popak("     7"), 0);
+    balance(kKontr, "OP", 1, 1.23, 2, "     5");
+    balance(kKontr, "OP", 2, 1.23, 1, "     5");
+    balance(kKontr, "OP", 1, 1.5, 1, "     5", 2);
+    balance(kKontr, "SK", 1, 1.5, 1, "     5");
+    balance(kKontr, "SK", 1, 1.5, 4);            // the balance itself
+    balance(kKontr, "SK", 1, 1.5, 4, "     6");  // another document
+    EXPECT_EQ(packaging::ile_opak_r("     5"), 3);
+    EXPECT_EQ(packaging::ile_opak_r("     7"), 0);
+}
+
 }  // namespace
