@@ -31,10 +31,6 @@ void gg_wer_kop() {
     throw RuntimeError("GG_WER_KOP", "the packaging balances are not built yet");
 }
 
-void opakukontr() {
-    throw RuntimeError("OPAKUKONTR", "the packaging balances are not built yet");
-}
-
 bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
     // A document without its packaging work table carries no packaging to follow the line.
     if (!platform::db::areas().find("tymopak")) return true;
@@ -43,12 +39,6 @@ bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
 bool del_opak_s(bool, bool) {
     return true;
 }
-int ile_popak(const std::string&) {
-    return 0;
-}
-int ile_opak_r(const std::string&) {
-    return 0;
-}
 bool dr_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
              platform::Value&, const std::string&, int&) {
     platform::not_built("DR_OPAK");
@@ -56,13 +46,6 @@ bool dr_opak(const std::string&, const std::string&, double, const std::vector<s
 bool dr_r_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
                platform::Value&, const std::string&, int&) {
     platform::not_built("DR_R_OPAK");
-}
-bool dr_op_pelu(const std::string&, const std::string&, const std::vector<std::string>&, int,
-                int&) {
-    platform::not_built("DR_OP_PELU");
-}
-bool przep_opak(const std::string&, bool, bool, bool) {
-    throw RuntimeError("PRZEP_OPAK", "the packaging of documents is not built yet");
 }
 bool zrob_tymopak() {
     return false;
@@ -99,10 +82,6 @@ bool kontropakow(const platform::Value&) {
 const platform::expr::Registrar reg_kontropakow("KONTROPAKOW", [](platform::expr::Args& a) {
     return platform::Value(kontropakow(a[0]));
 });
-
-int co_opakpow() {
-    return 0;
-}
 
 bool delkntop(const std::string&, bool komy) {
     if (komy)

@@ -42,8 +42,12 @@ void clshkopak(const platform::Value& przeglad);
 // GG_WER_KOP(): the check of the customers' packaging balances against the documents; not
 // built (raises).
 void gg_wer_kop();
-// OPAKUKONTR(): the total quantity of each packaging held by customers; not built (raises).
+// OPAKUKONTR(): the report of the packaging held by the branch's counterparties, per packaging
+// and warehouse beside the card's stock, written to the file <process name less 2>s.ooo and
+// shown in the viewer, after the operator's yes (packaging/balances/holdings_report.cpp).
+// ZR_TMP_OP(@name): its work table of sums (alias tmp_opknt) made empty, its name handed back.
 void opakukontr();
+bool zr_tmp_op(std::string& nazwa_bazy);
 
 // The goods-packaging links window over the lower part of the screen: INISHOPAK(_klucz,
 // lWybor, lOpak, lOpakPow) opens it for a 29-character goods key, FRESHSHOPAK re-scopes it,
@@ -91,7 +95,8 @@ bool del_opak_s(bool lOdwr, bool lBlok);
 // DOKUMENT standing on the kind), OPAK_SALDO(cOdn) the counterparty's balance before the
 // document valued, sign reversed, T_RODZAJ_FA(cDok, n) the format codes of the linked packaging
 // forms, T_WAGA_OPAK(cOdn, @kart, @folii) the carton and foil weights. The linked-packaging ones
-// are in packaging/links/printouts.cpp; ILE_POPAK and ILE_OPAK_R are not built yet: 0.
+// are in packaging/links/printouts.cpp, ILE_POPAK and ILE_OPAK_R in
+// packaging/returnable/print_counts.cpp.
 int ile_popak(const std::string& odn);
 int ile_opak_r(const std::string& odn);
 int pelu_ilepoz(const std::string& odn);
@@ -110,13 +115,39 @@ bool dr_r_opak(const std::string& rodzaj_fa, const std::string& odn, double glob
                const std::string& linia, int& nr_str);
 bool dr_op_pelu(const std::string& rodzaj_fa, const std::string& odn,
                 const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
-// PRZEP_OPAK(cOdn, lZakup, lStareNetto, lNoweNetto): the packaging lines of a stored document
-// added to the packaging work table TYMOPAK. Not built (raises).
-bool przep_opak(const std::string& odnosnik, bool zakup = false, bool stare_netto = true,
+// PRZEP_OPAK(cOdn, lOperZak, lStareNetto, lNoweNetto): the packaging items of a stored document
+// read into TYMOPAK (packaging/returnable/load.cpp): one live line per packaging, warehouse,
+// purchase and sale price, its quantity negated unless lOperZak, the sale price turned between
+// net and gross when the documents differ (global_opak and psk_ile_ok followed when they are
+// numbers), and without sp_ceny a copy line "T" per item record (OP_DOD_AN). False, after its
+// message, when a line could not be appended: the copy lines are then removed.
+bool przep_opak(const std::string& odnosnik, bool zakup = true, bool stare_netto = true,
                 bool nowe_netto = true);
-// Packaging of a sales document and its save. ZROB_TYMOPAK(): the packaging work table of the
-// document made, its name in PlikOpak; false (no packaging handled on the document).
+bool op_dod_an();
+// The packaging work table TYMOPAK of the edited document (packaging/returnable/work_table.cpp).
+// ZROB_TYMOPAK(@_nazwa_bazy): made empty and opened exclusively with its three orders, order 1
+// active (a name that is not a non-empty text becomes the process's work-table name + "d",
+// handed back); false, after its message when the table or an order could not be made, with
+// both files erased. CLTYMOPAK(_nazwa_bazy): closed and its files erased. ZAL_SCOPY() /
+// ZDJ_SCOPY(): orders 1 and 2 limited to the live lines / unlimited, the active order kept.
+// S_WART_OPAK(n): the packaging total painted at row 20, column 23. OPCENSPBR(lNettoWe,
+// lCzyOrder): the gross sale price of the current line (the packaging's VAT added to a net
+// price; 0 with a message when its card is missing); lCzyOrder not logical: true (the routine
+// puts STAN_MAG on its order 2 itself).
+bool zrob_tymopak(platform::Value& nazwa_bazy);
+bool cltymopak(const platform::Value& nazwa_bazy);
+bool zal_scopy();
+bool zdj_scopy();
+bool s_wart_opak(double wart_opak);
+double opcenspbr(bool netto, const platform::Value& czy_order = {});
+// The editors' start of a document's packaging: no packaging is handled on documents until its
+// entry form and its booking on stock while editing exist (false, nothing made).
 bool zrob_tymopak();
+// DAJ_IL_POW(nIleTow, nIleTowOp, nCalk, @nIleOpak): the packaging change of a goods change of
+// nIleTow with nIleTowOp goods per packaging, under the link's rule for a quantity that is not
+// whole (1 refuse with a message, 2 complete to the next whole number away from zero, 3 ask);
+// false when the goods quantity has to be corrected.
+bool daj_il_pow(double il_tow, double il_tow_op, double calk, double& il_opak);
 // OP_DEL_STARE(cOdn, nLiczKonc, @nLicznik): every stand-alone packaging item of the stored
 // document put into the journal for deletion (the counter advanced per item when both numbers
 // are given); false after a refused journal append, with its message.
@@ -183,8 +214,9 @@ bool kontropakow(const platform::Value& lOpen = {});
 // refused before anything changes (with a message when lKomy), false.
 bool delkntop(const std::string& odnosnik, bool komy);
 
-// CO_OPAKPOW(): whether the packaging linked to goods is updated on the warehouse document under
-// edit (0 no, 2 yes). Not built yet: 0, nothing linked is updated.
+// CO_OPAKPOW(): the update mode of the linked packaging for the document being opened (as
+// sp_opak_zw: 0 never, 1 ask per line, 2 automatically); sp_opak_zw 3 asks once here, outside a
+// receipt with its own setting and a serial issue.
 int co_opakpow();
 
 }  // namespace packaging

@@ -253,24 +253,14 @@ TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {
     for (size_t i = 6; i + 1 < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
 }
 
-// A closing-section table whose printer is not built yet (the carton-and-foil table of a
-// document with items, the advance chain of a chain's document) prints nothing: one window
-// names it, and the rest of the document prints.
+// A closing-section table whose printer is not built yet (the advance chain of a chain's
+// document) prints nothing: one window names it, and the rest of the document prints.
 TEST_F(PrintengineDriver, TableNotBuiltYetIsSkippedAndToldOnce) {
     struct Case {
         const char* marker;
         std::function<void(PrintengineDriver&)> setup;
         const char* routine;
     } cases[] = {
-        {"#to",
-         [](PrintengineDriver& t) {
-             t.document("T");
-             t.add("pozycje", {{"przeds", Value("0001")},
-                               {"zaklad", Value("1")},
-                               {"odnosnik", Value("000001")},
-                               {"nr_poz", Value("    1")}});
-         },
-         "DR_OP_PELU"},
         {"#fz",
          [](PrintengineDriver& t) {
              t.document("T");
@@ -373,6 +363,71 @@ TEST_F(PrintengineDriver, CutHeaderLinesKeepTheirControlStringsAndAMisplacedMark
     // The cut counts the assembled line's characters, control strings included; the
     // switch-off string of the cut part is still sent.
     EXPECT_NE(out.find("<U>abcdefg</U>\r\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace print_testing
+
+namespace print_testing {
+namespace {
+
+// The goods receipt table at a "#to" line of a document with items: a row per item with the
+// weights and the linked carton, the totals under them, and the rest of the document printed.
+TEST_F(PrintengineDriver, GoodsReceiptTableOfADocumentWithItems) {
+    set("sp_ceny", Value(false));
+    form("T", "WZOR", "Nr #11\n~~Razem\n#to\nPodpis\n~@\n", 100);
+    document("T");
+    auto card = [&](const char* mat, const char* nazwa, double net, double brut) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1)},
+                         {"nazwa_mat", Value(nazwa)},
+                         {"waga_net", Value(net)},
+                         {"waga_brut", Value(brut)}});
+    };
+    card("PIWO", "Piwo jasne 0.5", 0.5, 0);
+    card("KART", "Karton", 0.25, 0.3);
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    1")},
+                    {"material", Value("PIWO")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(48)}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    0")},
+                    {"nr_poz_pow", Value("    1")},
+                    {"rodz_opak", Value("K")},
+                    {"material", Value("KART")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(2)}});
+    bool ok = false;
+    std::vector<std::string> lines;
+    std::vector<std::string> w = windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(w.empty()) << ::testing::PrintToString(w);
+    const std::string all = ::testing::PrintToString(lines);
+    auto line_with = [&](const std::string& what) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(what) != std::string::npos;
+        });
+    };
+    const auto row = line_with("Piwo jasne 0.5");
+    ASSERT_NE(row, lines.end()) << all;
+    // Quantity, unit weight, net and gross weight, foil, cartons, packaging count.
+    for (const char* v : {"   48", "  0.50", " 24.00", " 24.60", "    0", "    2"})
+        EXPECT_NE(row->find(v), std::string::npos) << v << "\n" << *row;
+    const auto razem = line_with("Razem:");
+    ASSERT_NE(razem, lines.end()) << all;
+    EXPECT_LT(razem->find("Razem:"), razem->find(" 24.00")) << *razem;
+    EXPECT_LT(razem->find(" 24.00"), razem->find(" 24.60")) << *razem;
+    EXPECT_NE(line_with("Nazwa towaru"), lines.end()) << all;
+    EXPECT_NE(line_with("Podpis"), lines.end()) << all;
+    EXPECT_EQ(lines.back(), "Wydruk z programu ZELMORAN");
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// The report of packaging held by counterparties: the branch's balance rows summed per
+// packaging and warehouse beside the card's stock; document rows, journal rows and other
+// branches left out; nothing printed after a no.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/db/toolkit.h"
+#include "platform/term/keys.h"
+#include "tests/packaging/returnable/packaging_fixture.h"
+
+using namespace packaging_testing;
+using namespace platform::term;
+
+namespace {
+
+class Pack4HoldingsReport : public PackagingTest {
+  protected:
+    std::string file() { return name().substr(2) + "s.ooo"; }
+    std::vector<std::string> printed() {
+        std::ifstream in(file(), std::ios::binary);
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            out.push_back(l);
+        }
+        return out;
+    }
+    void mark(uint32_t r, const char* field, Value v) {
+        db::WorkArea& w = area("knt_opak");
+        db::AreaGuard g(w.number());
+        w.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, field, std::move(v));
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    void TearDown() override {
+        std::filesystem::remove(file());
+        PackagingTest::TearDown();
+    }
+};
+
+TEST_F(Pack4HoldingsReport, BalancesSummedPerPackagingAndWarehouseBesideTheStock) {
+    set("p_graf", Value(false));
+    card("SK", 1, 0, 40, {{"grupa", Value("o")}});
+    balance("     7", "SK", 1, 1.23, 2);
+    balance("     8", "SK", 1, 1.5, 3);
+    balance("     8", "SK", 1, 1.23, 4, "     5");  // a document's balance before it
+    balance("     8", "SK", 1, 1.23, 1, "      ", 2);
+    const uint32_t journal = balance("     9", "SK", 1, 1.23, 7);
+    mark(journal, "transakcja", Value("_WRK099"));
+    const uint32_t other = balance("     9", "SK", 1, 1.23, 9);
+    mark(other, "zaklad", Value("2"));
+    // No: nothing is printed.
+    keys().key('N');
+    packaging::opakukontr();
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    keys().key('T').key(K_ESC);
+    packaging::opakukontr();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<std::string> l = printed();
+    ASSERT_EQ(l.size(), 13u) << testing::PrintToString(l);
+    EXPECT_NE(l[0].find("Wydruk stanu opakowa"), std::string::npos);
+    EXPECT_EQ(l[7], "/" + std::string(62, '-') + "\\");
+    EXPECT_EQ(l[9], "|--------+---------------+-----+---------------+---------------|");
+    EXPECT_EQ(l[7].size(), 64u);
+    EXPECT_EQ(l[10], "|      1 | SK            |   1 |       5.00000 |      40.00000 |");
+    EXPECT_EQ(l[11], "|      2 | SK            |   2 |       1.00000 |       0.00000 |");
+    EXPECT_EQ(l[12], "\\" + std::string(62, '-') + "/");
+    // The work table of sums is gone.
+    EXPECT_EQ(db::areas().find("tmp_opknt"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/" + name() + "o.dbf"));
+}
+
+}  // namespace
