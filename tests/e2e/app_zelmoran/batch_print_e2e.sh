@@ -12,39 +12,9 @@ e2e_setup "$@"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
-wait_for "$MAIN_MENU"
-# "Wydruki" stands third from the end of the main menu.
-keys End Up Up Up
-keys Enter
-wait_for "Emisja dokumentów"
-keys Enter
-wait_for "Wprowadzanie parametrów emisji"
-wait_for "Symbol dokumentu: Fa"
+open_emission
 wait_for "Numer dokumentu: Wszystkie"
-# The period: "Okres od... do...", from 30 days ago (the first demo invoice) to today.
-keys Enter
-wait_for "Podaj okres"
-keys Down Down
-keys Enter
-wait_for "Okres od... do..."
-type_text "$(date -d '-30 days' +%d%m%Y)"
-keys Enter
-type_text "$(date +%d%m%Y)"
-keys Enter
-wait_for "od: $(date -d '-30 days' +%d.%m.%Y)  do: $(date +%d.%m.%Y)"
-# From "Symbol dokumentu" down to "WYDRUKI".
-for _ in 1 2 3 4 5; do keys Down; done
-keys Enter
-wait_for "Ilość egzemplarzy"
-keys Enter
-keys Enter
-wait_for "Urządzenie wyjściowe"
-keys Down
-keys Down
-keys Enter
-wait_for "Nazwa pliku:"
-type_text "emisja.txt"
-keys Enter
+emit_last_30_days_to_file "emisja.txt"
 wait_for "Wprowadzanie parametrów emisji"
 # A second run for one document chosen in the picker: from "WYDRUKI" up to "Numer dokumentu",
 # "Wybór numeru dokumentu"; Ctrl+N tells that the first invoice's duplicate was never printed,

@@ -348,3 +348,85 @@ if n == 0:
     sys.exit('no kind Fa')
 PY
 }
+
+# From the main menu into "Zestawienia" (fifth from the end) and on to the entry shown as $1,
+# $2 rows below the first (0 when omitted), opened with Enter.
+open_reports_entry() {
+  wait_for "$MAIN_MENU"
+  keys End Up Up Up Up
+  keys Enter
+  wait_for "$1"
+  local n="${2:-0}" i
+  for ((i = 0; i < n; i++)); do keys Down; done
+  keys Enter
+}
+
+# In the open period question ("Podaj okres"): a month, the working month as the month picker
+# offers it.
+pick_working_month() {
+  wait_for "Podaj okres"
+  keys Down
+  keys Enter
+  wait_for "Wybierz miesiąc"
+  keys Enter
+  wait_gone "Wybierz miesiąc"
+  settled
+}
+
+# In a printout's device choice: "Plik" (third) and the file's name $1.
+choose_file_device() {
+  keys Down Down Enter
+  settled
+  type_text "$1"
+  keys Enter
+}
+
+# From the main menu to the document emission's parameter screen ("Wydruki", third from the
+# end, "Emisja dokumentów"), the kind standing on Fa.
+open_emission() {
+  wait_for "$MAIN_MENU"
+  keys End Up Up Up
+  keys Enter
+  wait_for "Emisja dokumentów"
+  keys Enter
+  wait_for "Wprowadzanie parametrów emisji"
+  wait_for "Symbol dokumentu: Fa"
+}
+
+# On the emission's parameter screen, the highlight on the kind: the period "Okres od... do..."
+# from 30 days ago (the first demo invoice) to today, then "WYDRUKI" with one copy, printed to
+# the file $1 of the working folder.
+emit_last_30_days_to_file() {
+  keys Enter
+  wait_for "Podaj okres"
+  keys Down Down
+  keys Enter
+  wait_for "Okres od... do..."
+  type_text "$(date -d '-30 days' +%d%m%Y)"
+  keys Enter
+  type_text "$(date +%d%m%Y)"
+  keys Enter
+  wait_for "od: $(date -d '-30 days' +%d.%m.%Y)  do: $(date +%d.%m.%Y)"
+  # From "Symbol dokumentu" down to "WYDRUKI".
+  for _ in 1 2 3 4 5; do keys Down; done
+  keys Enter
+  wait_for "Ilość egzemplarzy"
+  keys Enter
+  keys Enter
+  wait_for "Urządzenie wyjściowe"
+  keys Down
+  keys Down
+  keys Enter
+  wait_for "Nazwa pliku:"
+  type_text "$1"
+  keys Enter
+}
+
+# The schemas folder with its offline catalog (ZEL_SCHEMAS, else the shared one beside the
+# project) into $schemas; without xmllint the script is skipped.
+find_schemas() {
+  schemas="$(cd "$(dirname "$0")/../../../../shared/schemas" 2>/dev/null && pwd || true)"
+  [ -n "${ZEL_SCHEMAS:-}" ] && schemas="$ZEL_SCHEMAS"
+  [ -f "$schemas/catalog.xml" ] || e2e_fail "no schemas at $schemas"
+  command -v xmllint >/dev/null || { echo "xmllint missing"; exit 77; }
+}

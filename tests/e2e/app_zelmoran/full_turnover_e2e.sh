@@ -15,12 +15,7 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Zestawienie obrotów pełne"
-keys Down Down Down Down Down Down Down Down Down Down
-keys Enter
+open_reports_entry "Zestawienie obrotów pełne" 10
 wait_for "Porządek: Symbolu dokumentu"
 settled
 print_to_file "PELNE2E.TXT"

@@ -15,24 +15,13 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Wykazy obrotów"
-keys Down Down Down Down
-keys Enter
+open_reports_entry "Wykazy obrotów" 4
 wait_for "Wprowadzanie parametrów"
 wait_for "GENEROWANIE RAPORTU"
 # The period: a month, the working month as offered.
 keys Down
 keys Enter
-wait_for "Podaj okres"
-keys Down
-keys Enter
-wait_for "Wybierz miesiąc"
-keys Enter
-wait_gone "Wybierz miesiąc"
-settled
+pick_working_month
 # To the run row: after the period come the counterparty, the payer and the kind of turnover.
 keys Down Down Down Down
 keys Enter

@@ -13,10 +13,7 @@ e2e_setup "$@"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
-schemas="$(cd "$(dirname "$0")/../../../../shared/schemas" 2>/dev/null && pwd || true)"
-[ -n "${ZEL_SCHEMAS:-}" ] && schemas="$ZEL_SCHEMAS"
-[ -f "$schemas/catalog.xml" ] || e2e_fail "no schemas at $schemas"
-command -v xmllint >/dev/null || { echo "xmllint missing"; exit 77; }
+find_schemas
 
 # The previous month (YYYYMM), the period the window proposes.
 month="$(date -d "$(date +%Y-%m-15) -1 month" +%Y%m)"

@@ -22,37 +22,8 @@ PY
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
-wait_for "$MAIN_MENU"
-# "Wydruki" stands third from the end of the main menu.
-keys End Up Up Up
-keys Enter
-wait_for "Emisja dokumentów"
-keys Enter
-wait_for "Wprowadzanie parametrów emisji"
-wait_for "Symbol dokumentu: Fa"
-# The period from 30 days ago (the first demo invoice) to today.
-keys Enter
-wait_for "Podaj okres"
-keys Down Down
-keys Enter
-wait_for "Okres od... do..."
-type_text "$(date -d '-30 days' +%d%m%Y)"
-keys Enter
-type_text "$(date +%d%m%Y)"
-keys Enter
-wait_for "od: $(date -d '-30 days' +%d.%m.%Y)  do: $(date +%d.%m.%Y)"
-for _ in 1 2 3 4 5; do keys Down; done
-keys Enter
-wait_for "Ilość egzemplarzy"
-keys Enter
-keys Enter
-wait_for "Urządzenie wyjściowe"
-keys Down
-keys Down
-keys Enter
-wait_for "Nazwa pliku:"
-type_text "odbior.txt"
-keys Enter
+open_emission
+emit_last_30_days_to_file "odbior.txt"
 wait_for "Wprowadzanie parametrów emisji"
 screen | grep -qF "nie jest jeszcze dostępna" && e2e_fail "a window tells of a missing table"
 keys Escape

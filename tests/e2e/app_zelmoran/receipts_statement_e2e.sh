@@ -30,12 +30,7 @@ add "Kp " "K/5/$this_month" "${this_month}02" gotowka 999.00 0.00
 before="$(find "$data" -maxdepth 1 -iname '*.dbf' | sort)"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_PRINTER=device:$lpt" ZEL_PRINTER_CP=2
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Zestawienie paragonów za okres"
-keys Down Down Down Down Down Down Down Down
-keys Enter
+open_reports_entry "Zestawienie paragonów za okres" 8
 wait_for "Symbol paragonu:"
 screen_line "Symbol paragonu:" | grep -qF "Wszystkie" || e2e_fail "not all kinds: $(screen)"
 keys Enter   # the period

@@ -6,15 +6,14 @@
 print_to_file() {
   keys F10
   settled
-  keys Down Down Enter
-  settled
-  type_text "$1"
-  keys Enter
+  choose_file_device "$1"
 }
 
-# Waits until the printout $1 ends with the program's advertising line.
+# Waits until the printout $1 ends with the program's advertising line (or, with $2 given, holds
+# that text; "" for any text at all).
 wait_report() {
-  for _ in $(seq 100); do [ -s "$1" ] && grep -q "ZELMORAN" "$1" && break; sleep 0.2; done
+  local mark="${2-ZELMORAN}"
+  for _ in $(seq 100); do [ -s "$1" ] && grep -q "$mark" "$1" && break; sleep 0.2; done
   [ -s "$1" ] || e2e_fail "no report file"
 }
 

@@ -15,12 +15,7 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Towary według obrotu"
-keys Down Down Down Down Down Down
-keys Enter
+open_reports_entry "Towary według obrotu" 6
 wait_for "Generowanie zestawienia towarów wg obrotu"
 settled
 keys F10

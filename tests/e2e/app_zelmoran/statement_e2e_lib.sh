@@ -4,27 +4,10 @@
 # dokumentów"), the period set to the working month as the month picker offers it; the
 # highlight then stands on the kind.
 open_statement_for_month() {
-  wait_for "$MAIN_MENU"
-  keys End Up Up Up Up
-  keys Enter
-  wait_for "Zestawienie dokumentów"
-  keys Down Down Down Down Down Down Down
-  keys Enter
+  open_reports_entry "Zestawienie dokumentów" 7
   wait_for "Parametry zestawienia"
   keys Enter
   pick_working_month
-}
-
-# In the open period question ("Podaj okres"): a month, the working month as the month picker
-# offers it.
-pick_working_month() {
-  wait_for "Podaj okres"
-  keys Down
-  keys Enter
-  wait_for "Wybierz miesiąc"
-  keys Enter
-  wait_gone "Wybierz miesiąc"
-  settled
 }
 
 # The posting questions after a printed statement, each answered no (a message of a module

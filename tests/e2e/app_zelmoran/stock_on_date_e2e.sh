@@ -8,62 +8,48 @@
 # Usage: stock_on_date_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/reports_e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Stany magazynowe na dzień"
-keys Enter
+open_reports_entry "Stany magazynowe na dzień"
 wait_for "Rodzaj rekordów"
 keys Enter   # "syntetyczne"
 wait_for "Zestawienie stanów magazynowych na dzień"
 # F10 runs; the device "Plik" (third) and its name; the date as offered.
-keys F10
-settled
-keys Down Down Enter
-settled
-type_text "STDZE2E.TXT"
-keys Enter
+print_to_file "STDZE2E.TXT"
 wait_for "Wprowadź datę zestawienia"
 keys Enter
 report="$work/cwd/STDZE2E.TXT"
-for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.2; done
-[ -s "$report" ] || e2e_fail "no report file"
+wait_report "$report" ""
 settled
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" "$report" <<'PY' || e2e_fail "the printout does not agree with the documents: $(head -c 3000 "$report")"
+"$PY" - "$data" "$report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the printout does not agree with the documents: $(head -c 3000 "$report")"
 import re, sys, datetime
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+sys.path.insert(0, sys.argv[3])
+from reports_sums import table
 data, report = sys.argv[1], sys.argv[2]
-
-def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
 
 text = open(report, 'rb').read().decode('cp852', 'replace')
 m = re.search(r'na dzie\S* (\d\d)\.(\d\d)\.(\d{4})', text)
 assert m, 'no date in the title'
 day = datetime.date(int(m.group(3)), int(m.group(2)), int(m.group(1)))
 
-kinds = {(r.dokument): (r.oper_kier.strip(), r.magazyn.strip()) for r in table('DOKUMENT')
+kinds = {(r.dokument): (r.oper_kier.strip(), r.magazyn.strip()) for r in table(data, 'DOKUMENT')
          if r.przeds == '0001' and r.zaklad == '1'}
-heads = {r.odnosnik: r for r in table('NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1'}
+heads = {r.odnosnik: r for r in table(data, 'NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1'}
 # Per goods item of warehouse 1: the quantity its documents moved up to the day (each
 # document's own quantity, issues negative); goods touched by other than plain sales and
 # purchases are left out of the comparison.
 moved, other = {}, set()
-for p in table('POZYCJE'):
+for p in table(data, 'POZYCJE'):
     h = heads.get(p.odnosnik)
     if p.przeds != '0001' or p.zaklad != '1' or h is None or not h.aktualny:
         continue

@@ -7,29 +7,19 @@
 # Usage: turnover_statement_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/reports_e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Zestawienie obrotów"
-keys Down Down
-keys Enter
+open_reports_entry "Zestawienie obrotów" 2
 wait_for "Wprowadzanie parametrów"
 # The period: a month, the working month as offered.
 keys Down
 keys Enter
-wait_for "Podaj okres"
-keys Down
-keys Enter
-wait_for "Wybierz miesiąc"
-keys Enter
-wait_gone "Wybierz miesiąc"
-settled
+pick_working_month
 # To "WYDRUKI": the rows after the period are the counterparty, the payer, the kind of
 # turnover and the two widths.
 keys Down Down Down Down Down
@@ -37,15 +27,11 @@ keys Enter
 wait_for "Wybierz rodzaj drukowanych dokumentów"
 keys Enter   # "Wszystkie"
 settled
-keys Down Down Enter
-settled
-type_text "OBROTE2E.TXT"
-keys Enter
+choose_file_device "OBROTE2E.TXT"
 wait_for "Czy drukować sumy dzienne ?"
 keys T
 report="$work/cwd/OBROTE2E.TXT"
-for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.2; done
-[ -s "$report" ] || e2e_fail "no report file"
+wait_report "$report" ""
 settled
 wait_for "Wprowadzanie parametrów"
 keys Escape
@@ -54,21 +40,16 @@ keys Escape
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" "$report" <<'PY' || e2e_fail "the statement does not agree with the documents: $(head -c 3000 "$report")"
+"$PY" - "$data" "$report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the statement does not agree with the documents: $(head -c 3000 "$report")"
 import re, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+sys.path.insert(0, sys.argv[3])
+from reports_sums import table
 data, report = sys.argv[1], sys.argv[2]
-
-def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
 
 text = open(report, 'rb').read().decode('cp852', 'replace')
 m = re.search(r'Okres\s*: (\S+) \'(\d\d)', text)
 assert m, 'no period line'
-kinds = {r.dokument: r.oper_kier.strip() for r in table('DOKUMENT')
+kinds = {r.dokument: r.oper_kier.strip() for r in table(data, 'DOKUMENT')
          if r.przeds == '0001' and r.zaklad == '1'}
 boxes = {}
 for line in text.splitlines():
@@ -81,7 +62,7 @@ months = {k[1][3:] for k in boxes}
 assert len(months) == 1, months
 month = months.pop()
 want = {}
-for h in table('NAGLOWEK'):
+for h in table(data, 'NAGLOWEK'):
     if h.przeds != '0001' or h.zaklad != '1' or h.data_dok is None:
         continue
     if h.data_dok.strftime('%m.%Y') != month:

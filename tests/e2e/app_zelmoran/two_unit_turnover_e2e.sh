@@ -21,12 +21,7 @@ fixture="${ZEL_E2E_FIXTURE:-}"
 "$fixture" "$cfg" 0001 1 unit "Jednostka zbiorcza" || e2e_fail "the definition was not written"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Obroty w 2 jednostkach miary"
-keys Down Down Down Down Down
-keys Enter
+open_reports_entry "Obroty w 2 jednostkach miary" 5
 wait_for "GENEROWANIE ZESTAWIENIA"
 # The run row without a unit: refused.
 keys Down Down Down Down Down Down
@@ -51,13 +46,7 @@ settled
 # The period: a month, the working month as offered (the cursor is on the run row: up to it).
 keys Up Up Up Up Up
 keys Enter
-wait_for "Podaj okres"
-keys Down
-keys Enter
-wait_for "Wybierz miesiąc"
-keys Enter
-wait_gone "Wybierz miesiąc"
-settled
+pick_working_month
 keys Down Down Down Down
 keys Enter
 wait_for "Chcesz wybrać daną?"

@@ -17,12 +17,7 @@ lpt="$work/lpt.out"
 : >"$lpt"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_PRINTER=device:$lpt" ZEL_PRINTER_CP=2
-wait_for "$MAIN_MENU"
-keys End Up Up Up Up
-keys Enter
-wait_for "Sprzedaż niedokumentowana"
-keys Down Down Down Down Down Down Down Down Down
-keys Enter
+open_reports_entry "Sprzedaż niedokumentowana" 9
 pick_working_month
 wait_for "Urządzenie wyjściowe"
 keys Enter   # the printer
