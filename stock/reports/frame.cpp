@@ -91,6 +91,21 @@ platform::Value lump_sum_rate_column() {
     });
 }
 
+std::vector<CardColumn> card_sale_columns() {
+    return {
+        {"Procent narzutu", "1n 62;$", "narzut"},
+        {"PLU", width_def("stan_mag", "plu"), "plu"},
+        {"Nazwa fiskalna towaru", width_def("stan_mag", "nazwa_fis"), "nazwa_fis"},
+        {"Nr dzial`u fiskalnego", width_def("stan_mag", "dzial"), "dzial"},
+        {"Nr fiskalnej ceny sp.", width_def("stan_mag", "cenaspfisk"), "cenaspfisk"},
+        {"Ilos`c` minimalna", "1n135;$", "minimum"},
+        {"Procent marx`y dla ceny sprzedax`y 1", "1n 62;$", "marza1"},
+        {"Procent marx`y dla ceny sprzedax`y 2", "1n 62;$", "marza2"},
+        {"Procent marx`y dla ceny sprzedax`y 3", "1n 62;$", "marza3"},
+        {"Kod kreskowy towaru", width_def("stan_mag", "kodpaskowy"), "kodpaskowy"},
+    };
+}
+
 bool branch_has_goods(const std::function<void()>& before_message) {
     namespace db = platform::db;
     namespace suite = platform::suite;

@@ -190,16 +190,11 @@ void przyg_cen(Value& wartosci, Value& typy, Value& naglowki, bool czy_fk, bool 
         {"Selekcja zbiorowa wg nr magazyno`w", "1c3  ;@",
          block([] { return Value(str(db::field_num(card(), "magazyn"), 3, 0)); })},
         {"Czy cena sp. BRUTTO ?", "1l1", card_field("czy_brut")},
-        {"Procent narzutu", "1n 62;$", card_field("narzut")},
-        {"PLU", width_def("stan_mag", "plu"), card_field("plu")},
-        {"Nazwa fiskalna towaru", width_def("stan_mag", "nazwa_fis"), card_field("nazwa_fis")},
-        {"Nr dzial`u fiskalnego", width_def("stan_mag", "dzial"), card_field("dzial")},
-        {"Nr fiskalnej ceny sp.", width_def("stan_mag", "cenaspfisk"), card_field("cenaspfisk")},
-        {"Ilos`c` minimalna", "1n135;$", card_field("minimum")},
-        {"Procent marx`y dla ceny sprzedax`y 1", "1n 62;$", card_field("marza1")},
-        {"Procent marx`y dla ceny sprzedax`y 2", "1n 62;$", card_field("marza2")},
-        {"Procent marx`y dla ceny sprzedax`y 3", "1n 62;$", card_field("marza3")},
-        {"Kod kreskowy towaru", width_def("stan_mag", "kodpaskowy"), card_field("kodpaskowy")},
+    };
+    cols.insert(cols.end(), rest.begin(), rest.end());
+    for (const reports::CardColumn& c : reports::card_sale_columns())
+        cols.push_back({c.caption, c.def, card_field(c.field)});
+    std::vector<Col> reserved = {
         {"Grupa towarowa", width_def("grupy", "nazwa", ";ViewGroups( \"wybor\", .f., NIL, .f. )"),
          block([] { return Value(goods::gr_towarowa(db::field_text(card(), "material"))); })},
         {"Zarezerwowana ilos`c` towaru", "1n135;$", card_field("rezerwacja")},
@@ -208,7 +203,7 @@ void przyg_cen(Value& wartosci, Value& typy, Value& naglowki, bool czy_fk, bool 
          })},
         {"Rezerwacja towaru", "1l1  ;", card_field("blokada")},
     };
-    cols.insert(cols.end(), rest.begin(), rest.end());
+    cols.insert(cols.end(), reserved.begin(), reserved.end());
     if (fk) {
         std::vector<Col> acc = {
             {"Numer konta", "0c14 dajPictur();", field_of("matkonta", "konto"), fk_mark},

@@ -328,6 +328,17 @@ int ask_kind(int row);
 // orders before it). erase_temporary_orders: closes and removes the temporary orders' files.
 void goods_report_orders(std::vector<platform::Value>& a, int ile, const std::string& filt);
 void erase_temporary_orders(platform::db::WorkArea& sm);
+// The sale price variables of a goods row: sale prices 1 to 3 net, then gross.
+inline constexpr const char* kSalePrices[] = {"_cena_1",  "_cena_2",  "_cena_3",
+                                              "_cena_1b", "_cena_2b", "_cena_3b"};
+// The goods card's sale and fiscal data as report columns, from the mark-up to the barcode:
+// caption, column definition and the STAN_MAG field shown.
+struct CardColumn {
+    const char* caption;
+    std::string def;
+    const char* field;
+};
+std::vector<CardColumn> card_sale_columns();
 // Whether the branch has a goods card; says "Brak wprowadzonych przedmioto`w obrotu !" (the
 // note closed first) when it has none.
 bool branch_has_goods(const std::function<void()>& before_message = {});

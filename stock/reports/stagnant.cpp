@@ -75,8 +75,7 @@ void add(const char* n, double v) {
     set(n, mem(n) + v);
 }
 
-constexpr const char* kPrices[] = {"_cena_1",  "_cena_2",  "_cena_3",
-                                   "_cena_1b", "_cena_2b", "_cena_3b"};
+constexpr const auto& kPrices = reports::kSalePrices;
 constexpr const char* kStockVars[] = {"_w_mag_c1",  "_w_mag_c2",  "_w_mag_c3",
                                       "_w_mag_cb1", "_w_mag_cb2", "_w_mag_cb3"};
 constexpr const char* kTurnVars[] = {"_w_obr_c1",  "_w_obr_c2",  "_w_obr_c3",
@@ -289,16 +288,8 @@ void przyg_stagn(Value& wartosci, Value& typy, Value& naglowki, bool lDuzyGen, b
             r_tow_mag);
     values_block(3);
     card_col("Czy cena sp. brutto ?", "1l1", "czy_brut", l_tow_mag);
-    card_col("Procent narzutu", "1n 62;$", "narzut", l_tow_mag);
-    card_col("PLU", width_def("stan_mag", "plu"), "plu", l_tow_mag);
-    card_col("Nazwa fiskalna towaru", width_def("stan_mag", "nazwa_fis"), "nazwa_fis", l_tow_mag);
-    card_col("Nr dzial`u fiskalnego", width_def("stan_mag", "dzial"), "dzial", l_tow_mag);
-    card_col("Nr fiskalnej ceny sp.", width_def("stan_mag", "cenaspfisk"), "cenaspfisk", l_tow_mag);
-    card_col("Ilos`c` minimalna", "1n135;$", "minimum", l_tow_mag);
-    card_col("Procent marx`y dla ceny sprzedax`y 1", "1n 62;$", "marza1", l_tow_mag);
-    card_col("Procent marx`y dla ceny sprzedax`y 2", "1n 62;$", "marza2", l_tow_mag);
-    card_col("Procent marx`y dla ceny sprzedax`y 3", "1n 62;$", "marza3", l_tow_mag);
-    card_col("Kod kreskowy towaru", width_def("stan_mag", "kodpaskowy"), "kodpaskowy", l_tow_mag);
+    for (const reports::CardColumn& c : reports::card_sale_columns())
+        card_col(c.caption, c.def, c.field, l_tow_mag);
     const Value group =
         block([] { return Value(goods::gr_towarowa(db::field_text(card(), "material"))); });
     col("Grupa towarowa", width_def("grupy", "nazwa", ";ViewGroups( \"wybor\", .f., NIL, .f. )"),
@@ -897,16 +888,7 @@ bool stagnacyjne() {
     for (const char* n : {"r_data_dok", "r_data_od", "r_data_do"}) scope.declare(n, Value(Date{}));
     scope.declare("r_okres", Value(""));
     scope.declare("r_rodz_dat", Value("D"));
-    scope.declare("_vat", Value(std::string(10, ' ')));
-    scope.declare("_data_dok", Value(Date{}));
-    scope.declare("_mag_ilosc", Value(0.0));
-    for (const char* n : {"_cena_zak", "w_mag_c_z", "_obrot_il", "_w_obr_r", "_w_obr_s", "_w_obr_z",
-                          "_przych_il", "_przych_r", "_przych_s", "_przych_z", "_rozch_il",
-                          "_rozch_r", "_rozch_s", "_rozch_z", "_stagnacja"})
-        scope.declare(n, Value(0.0));
-    for (const char* n : kPrices) scope.declare(n, Value(0.0));
-    for (const char* n : kStockVars) scope.declare(n, Value(0.0));
-    for (const char* n : kTurnVars) scope.declare(n, Value(0.0));
+    declare_stagnant_rows(scope);
     scope.declare("kod", Value(1));
     scope.declare("akt_w", Value(""));
     scope.declare(

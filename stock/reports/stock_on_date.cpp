@@ -85,8 +85,7 @@ std::string card_key(const std::string& filt) {
                      str(db::field_num(c, "magazyn"), 3, 0));
 }
 
-constexpr const char* kPrices[] = {"_cena_1",  "_cena_2",  "_cena_3",
-                                   "_cena_1b", "_cena_2b", "_cena_3b"};
+constexpr const auto& kPrices = reports::kSalePrices;
 constexpr const char* kOnDate[] = {"w_mag_c1",  "w_mag_c2",  "w_mag_c3",
                                    "w_mag_cb1", "w_mag_cb2", "w_mag_cb3"};
 constexpr const char* kCurrent[] = {"w_akt_c1",  "w_akt_c2",  "w_akt_c3",
@@ -139,21 +138,16 @@ bool przygotuj(Value& wartosci, Value& typy, Value& naglowki, bool lAnalityki) {
          })},
         {"SWW", "1c20 ;", card_field("sww")},
         {"Czy cena sp. brutto ?", "1l1", card_field("czy_brut")},
-        {"Procent narzutu", "1n 62;$", card_field("narzut")},
-        {"PLU", width_def("stan_mag", "plu"), card_field("plu")},
-        {"Nazwa fiskalna towaru", width_def("stan_mag", "nazwa_fis"), card_field("nazwa_fis")},
-        {"Nr dzial`u fiskalnego", width_def("stan_mag", "dzial"), card_field("dzial")},
-        {"Nr fiskalnej ceny sp.", width_def("stan_mag", "cenaspfisk"), card_field("cenaspfisk")},
-        {"Ilos`c` minimalna", "1n135;$", card_field("minimum")},
-        {"Procent marx`y dla ceny sprzedax`y 1", "1n 62;$", card_field("marza1")},
-        {"Procent marx`y dla ceny sprzedax`y 2", "1n 62;$", card_field("marza2")},
-        {"Procent marx`y dla ceny sprzedax`y 3", "1n 62;$", card_field("marza3")},
-        {"Kod kreskowy towaru", width_def("stan_mag", "kodpaskowy"), card_field("kodpaskowy")},
+    };
+    cols.insert(cols.end(), rest.begin(), rest.end());
+    for (const reports::CardColumn& c : reports::card_sale_columns())
+        cols.push_back({c.caption, c.def, card_field(c.field)});
+    std::vector<Col> tail = {
         {"Grupa towarowa", width_def("grupy", "nazwa", "ViewGroups( \"wybor\", .f., NIL, .f. )"),
          block([] { return Value(goods::gr_towarowa(db::field_text(card(), "material"))); })},
         {"PKWiU", "1c18 ;SlowPKWiUg()", private_value("_pkwiu")},
     };
-    cols.insert(cols.end(), rest.begin(), rest.end());
+    cols.insert(cols.end(), tail.begin(), tail.end());
     int on_date = 0, current = 0;
     for (Col& c : cols) {
         std::string caption;

@@ -84,8 +84,7 @@ bool made_at_sale() {
            db::field_num(c, "typ_rec") == 2;
 }
 
-constexpr const char* kPrices[] = {"_cena_1",  "_cena_2",  "_cena_3",
-                                   "_cena_1b", "_cena_2b", "_cena_3b"};
+constexpr const auto& kPrices = reports::kSalePrices;
 constexpr const char* kStock[] = {"w_mag_c1",  "w_mag_c2",  "w_mag_c3",
                                   "w_mag_cb1", "w_mag_cb2", "w_mag_cb3"};
 constexpr const char* kTurnover[] = {"w_obr_c1",  "w_obr_c2",  "w_obr_c3",
@@ -568,18 +567,10 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
                         L + "n152", diff(kTurnover[i + 3], "wart_zak_p")});
     std::vector<Col> rest = {
         {"Czy cena sp. brutto ?", "1l1", card_field("czy_brut")},
-        {"Procent narzutu", "1n 62;$", card_field("narzut")},
-        {"PLU", width_def("stan_mag", "plu"), card_field("plu")},
-        {"Nazwa fiskalna towaru", width_def("stan_mag", "nazwa_fis"), card_field("nazwa_fis")},
-        {"Nr dzial`u fiskalnego", width_def("stan_mag", "dzial"), card_field("dzial")},
-        {"Nr fiskalnej ceny sp.", width_def("stan_mag", "cenaspfisk"), card_field("cenaspfisk")},
-        {"Ilos`c` minimalna", "1n135;$", card_field("minimum")},
-        {"Procent marx`y dla ceny sprzedax`y 1", "1n 62;$", card_field("marza1")},
-        {"Procent marx`y dla ceny sprzedax`y 2", "1n 62;$", card_field("marza2")},
-        {"Procent marx`y dla ceny sprzedax`y 3", "1n 62;$", card_field("marza3")},
-        {"Kod kreskowy towaru", width_def("stan_mag", "kodpaskowy"), card_field("kodpaskowy")},
     };
     cols.insert(cols.end(), rest.begin(), rest.end());
+    for (const reports::CardColumn& c : reports::card_sale_columns())
+        cols.push_back({c.caption, c.def, card_field(c.field)});
     if (hist) {
         std::string d = width_def("stan_mag", "uwagi");
         d[0] = '0';

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,12 @@
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
+#include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
+#include "platform/term/backend.h"
+#include "platform/toolkit/print_dev.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -215,5 +219,38 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
         return 0;
     }
 };
+
+// A report printed to a file over the fixture: the report folder the fixture's own, plain
+// characters, no left margin, 60 lines a page.
+class PrintedReports : public StockReports {
+  protected:
+    void SetUp() override {
+        StockReports::SetUp();
+        platform::tk::set_report_folder(dir);
+        set("p_graf", Value(false));
+        set("sp_lmargin", Value(0));
+        set("p_licz_wie", Value(60));
+    }
+    void TearDown() override {
+        platform::tk::set_report_folder("");
+        StockReports::TearDown();
+    }
+    // The test terminal, to queue the operator's keys.
+    platform::term::VirtualBackend& keys() {
+        return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    }
+};
+
+// The lines of a printed file (line ends CR LF or LF) into out; false when it cannot be read.
+inline bool printed_lines(const std::string& path, std::vector<std::string>& out) {
+    std::string s;
+    const bool read = platform::fs::readfile(path, s);
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
+    }
+    return read;
+}
 
 }  // namespace report_testing

@@ -115,21 +115,13 @@ TEST_F(StockCard, RunningBalanceEndsAtTheLotsStock) {
     EXPECT_DOUBLE_EQ(b2[1].stan, 2);
 }
 
-class TurnoverStatement : public StockReports {
+class TurnoverStatement : public PrintedReports {
   protected:
     void SetUp() override {
-        StockReports::SetUp();
-        tk::set_report_folder(dir);
-        set("p_graf", Value(false));
+        PrintedReports::SetUp();
         set("sp_waski", Value(true));
         set("sp_szer_nr", Value(10));
         set("sp_szer_ko", Value(0));
-        set("p_licz_wie", Value(60));
-        set("sp_lmargin", Value(0));
-    }
-    void TearDown() override {
-        tk::set_report_folder("");
-        StockReports::TearDown();
     }
     // The statement of March over every kind, with day sums, printed to a file: its lines.
     std::vector<std::string> print(int jakie_wtor) {
@@ -150,14 +142,8 @@ class TurnoverStatement : public StockReports {
         platform::term::keyboard("T");  // day sums: yes
         stock::druk_ws(jakie_wtor);
         EXPECT_TRUE(tk::dev_close());
-        std::string s;
-        EXPECT_TRUE(platform::fs::readfile(dir + "/obroty.txt", s));
         std::vector<std::string> out;
-        std::istringstream in(s);
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            out.push_back(l);
-        }
+        EXPECT_TRUE(printed_lines(dir + "/obroty.txt", out));
         return out;
     }
     // The amounts of a line (its numbers with a decimal point).

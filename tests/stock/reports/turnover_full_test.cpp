@@ -22,14 +22,10 @@ using namespace report_testing;
 namespace tk = platform::tk;
 namespace term = platform::term;
 
-class FullTurnover : public StockReports {
+class FullTurnover : public PrintedReports {
   protected:
     void SetUp() override {
-        StockReports::SetUp();
-        tk::set_report_folder(dir);
-        set("p_graf", Value(false));
-        set("sp_lmargin", Value(0));
-        set("p_licz_wie", Value(60));
+        PrintedReports::SetUp();
         set("sp_ceny", Value(false));
     }
     // The month of the fixture with the sales kind marked as the demo folder has it (a sale of
@@ -38,11 +34,6 @@ class FullTurnover : public StockReports {
         mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}});
         march();
     }
-    void TearDown() override {
-        tk::set_report_folder("");
-        StockReports::TearDown();
-    }
-    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
     // The report's columns in this order (dictionary numbers, 1-based).
     void columns(const std::vector<int>& chosen) {
         std::string s;
@@ -66,14 +57,8 @@ class FullTurnover : public StockReports {
             .key(term::K_ENTER);
         if (break_off) keys().key(term::K_ESC).type("T");
         stock::zestaw_m();
-        std::string s;
-        platform::fs::readfile(dir + "/pelne.txt", s);
         std::vector<std::string> out;
-        std::istringstream in(s);
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            out.push_back(l);
-        }
+        printed_lines(dir + "/pelne.txt", out);
         return out;
     }
     // Straight from the tables, per live document of the branch (date + kind): the header's net

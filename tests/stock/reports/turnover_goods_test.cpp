@@ -23,20 +23,8 @@ using namespace report_testing;
 namespace tk = platform::tk;
 namespace term = platform::term;
 
-class GoodsTurnover : public StockReports {
+class GoodsTurnover : public PrintedReports {
   protected:
-    void SetUp() override {
-        StockReports::SetUp();
-        tk::set_report_folder(dir);
-        set("p_graf", Value(false));
-        set("sp_lmargin", Value(0));
-        set("p_licz_wie", Value(60));
-    }
-    void TearDown() override {
-        tk::set_report_folder("");
-        StockReports::TearDown();
-    }
-    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
     // The columns chosen: goods code, warehouse, purchase price, stock, turnover, its value at
     // the purchase price.
     // In the two-unit report also the quantity in the additional unit, last.
@@ -91,14 +79,8 @@ class GoodsTurnover : public StockReports {
             scope.declare("aDodDane", Value::array());
         }
         EXPECT_TRUE(two_units ? stock::gen_raport_o2j() : stock::gen_raport_obr());
-        std::string s;
-        platform::fs::readfile(dir + "/obr.txt", s);
         std::vector<std::string> out;
-        std::istringstream in(s);
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            out.push_back(l);
-        }
+        printed_lines(dir + "/obr.txt", out);
         return out;
     }
     struct LotRow {
