@@ -9,7 +9,7 @@
 // system remembers: the session and the invoice's hash before an invoice is sent, the
 // invoice's reference number once it was accepted, its KSeF number, its UPO file, its error.
 // A pass after a kill starts from there: an invoice whose sending may have reached the system
-// is looked up in its session by its hash and is never sent a second time. A numbered
+// is looked up among the invoices of its exchange by its hash and is never sent twice. A numbered
 // invoice's KSeF number and the date it was given are written into its document header too
 // (nr_ksef, data_ksef), which the program's edit guard reads. When every listed file is
 // finished (its row has its KSeF number and UPO and its header the number, or status -1), the
