@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/record_file.h"
+
 namespace documents::deletion_detail {
 
 using Facts = std::map<std::string, std::string>;
@@ -24,8 +26,7 @@ class LeftRecord {
     void end();
 
   private:
-    int fd_ = -1;
-    std::string path_;
+    platform::db::HeldRecordFile file_;
 };
 
 struct LeftDeletion {

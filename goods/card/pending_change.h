@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/record_file.h"
+
 namespace goods::card_detail {
 
 using ChangeValues = std::map<std::string, std::string>;
@@ -34,8 +36,7 @@ class PendingChange {
     void abandon();
 
   private:
-    int fd_ = -1;
-    std::string path_;
+    platform::db::HeldRecordFile file_;
 };
 
 // The records of changes left by dead stations in the enterprise folder: {path, kind, values}.
