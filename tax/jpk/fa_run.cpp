@@ -47,6 +47,18 @@ int form_variant(Date last_day) {
     return 1;
 }
 
+void declare_period_vars(memvar::PrivateScope& scope) {
+    const Date dzis = today();
+    scope.declare("tekst_1", Value("O"));
+    scope.declare("_data_dok", Value(dzis));
+    scope.declare("_data_od", Value(dzis));
+    scope.declare("_data_do", Value(dzis));
+    scope.declare("okres", Value(""));
+    scope.declare("_kasowa", Value(false));
+    scope.declare("_kwartalnie", Value(false));
+    scope.declare("_zaliczkowo", Value(false));
+}
+
 void settle_period(Date& od, Date& do_) {
     const std::string t = memvar::text("tekst_1");
     auto date_var = [](const char* n) {
@@ -190,15 +202,7 @@ bool zr_bazy_fa(Date od, Date do_, const FaParams& p) {
 bool jpk_rap_fa() {
     const int area = db::areas().current_area();
     memvar::PrivateScope scope;
-    const Date dzis = today();
-    scope.declare("tekst_1", Value("O"));
-    scope.declare("_data_dok", Value(dzis));
-    scope.declare("_data_od", Value(dzis));
-    scope.declare("_data_do", Value(dzis));
-    scope.declare("okres", Value(""));
-    scope.declare("_kasowa", Value(false));
-    scope.declare("_kwartalnie", Value(false));
-    scope.declare("_zaliczkowo", Value(false));
+    declare_period_vars(scope);
     scope.declare("jest_waluta", Value(false));
     struct Back {
         int area;

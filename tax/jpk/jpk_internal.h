@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/dates.h"
+#include "platform/core/memvar.h"
 #include "platform/core/value.h"
 
 namespace tax::jpk {
@@ -27,6 +28,9 @@ int form_variant(platform::Date last_day);
 
 // The period as the period routine left it in tekst_1, _data_dok, okres, _data_od, _data_do.
 void settle_period(platform::Date& od, platform::Date& do_);
+
+// The period window's privates of a JPK run, declared in the run's scope with today's date.
+void declare_period_vars(platform::memvar::PrivateScope& scope);
 
 // The period label handed to the converter: the year of the first day, "_", its month.
 std::string period_label(platform::Date od);

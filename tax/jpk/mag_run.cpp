@@ -315,15 +315,7 @@ bool zr_bazy_mag(Date od, Date do_, int celzloz, const std::string& kodwal) {
 bool jpk_rap_ma() {
     const int area = db::areas().current_area();
     memvar::PrivateScope scope;
-    const Date dzis = today();
-    scope.declare("tekst_1", Value("O"));
-    scope.declare("_data_dok", Value(dzis));
-    scope.declare("_data_od", Value(dzis));
-    scope.declare("_data_do", Value(dzis));
-    scope.declare("okres", Value(""));
-    scope.declare("_kasowa", Value(false));
-    scope.declare("_kwartalnie", Value(false));
-    scope.declare("_zaliczkowo", Value(false));
+    declare_period_vars(scope);
     struct Back {
         int area;
         ~Back() { db::areas().select_area(area); }
