@@ -181,6 +181,7 @@ bool TableLocks::lock_file() {
 
 void TableLocks::unlock_file() {
     if (!file_) return;
+    before_change();
     ofd_unlock(fd_, kFileLockStart, kFileLockLength);
     file_ = false;
     ++epoch_;
@@ -212,6 +213,7 @@ void TableLocks::unlock_all() {
 }
 
 bool TableLocks::lock_open_mode(bool exclusive) {
+    before_change();
     // Inside one process an exclusive use excludes every other use, as between stations.
     if (exclusive_users_ > 0 || (exclusive && shared_users_ > 0)) return false;
     // The first use also takes flock() on the file (exclusive or shared), so that programs
@@ -246,6 +248,7 @@ bool TableLocks::lock_open_mode_bytes(bool exclusive) {
 }
 
 void TableLocks::release_open_mode(bool exclusive) {
+    before_change();
     if (exclusive) {
         if (exclusive_users_ > 0) --exclusive_users_;
     } else if (shared_users_ > 0) {

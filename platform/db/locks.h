@@ -91,6 +91,11 @@ class TableLocks {
     bool sole_file_lock() const { return file_ && exclusive_users_ + shared_users_ == 1; }
     // Changes whenever the file lock is taken or given up or a use of the file opens or ends.
     uint64_t epoch() const { return epoch_; }
+    // Called once before the file lock goes or a use of the file opens or ends, whichever comes
+    // first (a table that holds written records back under the sole file lock writes them
+    // there); an empty function clears it.
+    void set_before_change(std::function<void()> f) { before_change_ = std::move(f); }
+    bool before_change_set() const { return static_cast<bool>(before_change_); }
 
     // The open-mode lock: shared (read) or exclusive (write); false when another station's
     // use excludes it.
@@ -110,6 +115,13 @@ class TableLocks {
     int exclusive_users_ = 0;
     int shared_users_ = 0;
     uint64_t epoch_ = 1;
+    std::function<void()> before_change_;
+    void before_change() {
+        if (!before_change_) return;
+        auto f = std::move(before_change_);
+        before_change_ = nullptr;
+        f();
+    }
 
   public:
     // Ends one use taken with lock_open_mode (the lock goes with the last one).

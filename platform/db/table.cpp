@@ -250,6 +250,14 @@ void Table::close() {
         // The indexes must not be written as if the table held what failed to reach it.
         for (auto& b : bags_) b->abandon();
     }
+    if (hold_) {
+        // A run still holding records at the close (it should have ended before): they were
+        // written by the flush above, or are lost with the failure.
+        held_.clear();
+        hold_ = false;
+        held_count_ = held_base_ = 0;
+        if (!exclusive_ && locks_) locks_->set_before_change(nullptr);
+    }
     bags_.clear();
     memo_.reset();
     if (locks_) {
@@ -379,6 +387,8 @@ void Table::write_header_counts(bool with_count) {
 
 uint32_t Table::record_count() {
     if (!exclusive_ && fd_ >= 0) {
+        // Under a run that holds its records nobody else appends: the count is ours.
+        if (hold_ && holding()) return count_;
         uint32_t n = read_count_from_file();
         if (n != count_) {
             count_ = n;
@@ -415,6 +425,10 @@ void Table::stand_on_phantom() {
 
 bool Table::read_stored(uint32_t recno, char* out) {
     const size_t rl = h_.record_length;
+    if (const std::string* held = held_record(recno)) {
+        std::memcpy(out, held->data(), rl);
+        return true;
+    }
     return pread_upto(out, rl, h_.header_length + uint64_t(recno - 1) * rl) == rl;
 }
 
@@ -431,7 +445,10 @@ void Table::load(uint32_t recno) {
         cache_epoch_ = locks_->epoch();
     }
     const std::string* kept = buffered && !exclusive_ ? kept_record(recno) : nullptr;
-    if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_) {
+    if (const std::string* held = held_record(recno)) {
+        std::memcpy(buf_.data(), held->data(), rl);
+    } else if (pending_count_ && recno >= pending_first_ &&
+               recno < pending_first_ + pending_count_) {
         std::memcpy(buf_.data(), pending_.data() + (recno - pending_first_) * rl, rl);
     } else if (kept) {
         std::memcpy(buf_.data(), kept->data(), rl);
@@ -516,6 +533,7 @@ bool Table::record_deleted(uint32_t recno) {
     if (recno == 0) return false;
     if (recno == recno_ && !phantom_ && (loaded_ || !shown_.empty())) return deleted();
     const size_t rl = h_.record_length;
+    if (const std::string* held = held_record(recno)) return (*held)[0] == kDeletedMark;
     if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_)
         return pending_[(recno - pending_first_) * rl] == kDeletedMark;
     if (recno > count_ && !exclusive_) record_count();
@@ -689,18 +707,11 @@ void Table::store(uint32_t recno, std::string_view bytes) {
         std::memcpy(pending_.data() + (recno - pending_first_) * rl, bytes.data(), rl);
         return;
     }
-    pwrite_all(bytes.data(), rl, h_.header_length + uint64_t(recno - 1) * rl);
-    if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
-        std::memcpy(cache_.data() + (recno - cache_first_) * rl, bytes.data(), rl);
-    if (!exclusive_) {
-        // What this process wrote under its sole file lock is what the file holds until the
-        // lock goes; anything else drops the kept records.
-        if (locks_->sole_file_lock())
-            keep_record(recno, bytes);
-        else
-            kept_.clear();
-    }
-    if (recno <= marks_count_) marks_[recno - 1] = bytes[0] == kDeletedMark ? 1 : 0;
+    if (holding())
+        held_[recno].assign(bytes.data(), rl);
+    else
+        pwrite_all(bytes.data(), rl, h_.header_length + uint64_t(recno - 1) * rl);
+    note_stored(recno, bytes);
 }
 
 void Table::flush_record() {
@@ -750,7 +761,41 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         return true;
     }
 
-    // Shared: the header lock makes the new record number ours.
+    // Shared under a run that holds its records (and the sole file lock, so nobody else can
+    // append): the new record is numbered after the held ones and held with them.
+    if (holding() && !(lock_new && release_locks)) {
+        const uint32_t recno = held_count_ + 1;
+        if (recno >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
+        RecordImage oldi{recno, {}};
+        RecordImage newi{recno, image};
+        if (!bags_.empty()) {
+            ShownImage show(*this, image);
+            run_in_area([&] {
+                for (auto& b : bags_) b->before_write(oldi, newi);
+            });
+        }
+        held_[recno].assign(image);
+        held_count_ = recno;
+        note_stored(recno, image);
+        count_ = recno;
+        modified_ = true;
+        recno_ = recno;
+        phantom_ = false;
+        loaded_ = true;
+        buf_.assign(image);
+        orig_ = buf_;
+        if (!bags_.empty()) {
+            ShownImage show(*this, image);
+            run_in_area([&] {
+                for (auto& b : bags_) b->after_write(oldi, newi);
+            });
+        }
+        return true;
+    }
+
+    // Shared: the header lock makes the new record number ours (held records counted first:
+    // this append gives up the locks they are held under).
+    write_held();
     if (!retry_lock({BusyLock::Kind::Header, stem_of(path_), 0},
                     [&] { return locks_->lock_header(); }))
         return false;
@@ -827,6 +872,7 @@ void Table::flush_pending() {
 void Table::flush(bool durable) {
     if (fd_ < 0) return;
     flush_record();
+    write_held();
     flush_pending();
     if (header_pending_) write_header_counts(true);
     for (auto& b : bags_) b->flush(durable);
@@ -896,30 +942,159 @@ void Table::zap() {
 // ---------------------------------------------------------------------------------------------
 // Write batches
 
-Table::WriteBatch::WriteBatch(Table& t) : t_(t), uncaught_(std::uncaught_exceptions()) {
-    if (t.batch_ || t.exclusive_ || t.read_only_ || t.fd_ < 0 || !t.locks_->sole_file_lock())
-        return;
-    t.flush_record();  // a change made before the run is written on its own
-    size_t begun = 0;
-    try {
-        for (; begun < t.bags_.size(); ++begun) t.bags_[begun]->begin_batch();
-    } catch (...) {
-        while (begun > 0) t.bags_[--begun]->end_batch();
-        throw;
+Table::WriteBatch::WriteBatch(Table& t, bool hold_records)
+    : t_(t), uncaught_(std::uncaught_exceptions()) {
+    if (t.read_only_ || t.fd_ < 0) return;
+    const bool sole = !t.exclusive_ && t.locks_->sole_file_lock();
+    if (!t.batch_ && sole) {
+        t.flush_record();  // a change made before the run is written on its own
+        size_t begun = 0;
+        try {
+            for (; begun < t.bags_.size(); ++begun) t.bags_[begun]->begin_batch();
+        } catch (...) {
+            while (begun > 0) t.bags_[--begun]->end_batch();
+            throw;
+        }
+        t.batch_ = true;
+        on_ = true;
     }
-    t.batch_ = true;
-    on_ = true;
+    if (hold_records && !t.hold_ && (t.exclusive_ || sole)) {
+        t.flush_record();
+        t.held_base_ = t.exclusive_ ? 0 : t.record_count();
+        t.held_count_ = t.held_base_;
+        t.hold_ = true;
+        holds_ = true;
+    }
 }
 
 Table::WriteBatch::~WriteBatch() noexcept(false) {
-    if (!on_ || !t_.batch_) return;
+    if (!on_ && !holds_) return;
     // Ends the run however the last write goes: a write that fails on the way out leaves the
-    // indexes dropping the run's changes, as an exception through the run does.
+    // indexes dropping the run's changes, as an exception through the run does. The held
+    // records reach the file before the indexes that name them, and also when an exception
+    // passes (as they would have without holding them).
     struct End {
         Table& t;
-        ~End() noexcept(false) { t.end_batch(); }
-    } end{t_};
+        bool on, holds;
+        ~End() noexcept(false) {
+            struct EndIndexes {
+                Table& t;
+                bool on;
+                ~EndIndexes() noexcept(false) {
+                    if (on && t.batch_) t.end_batch();
+                }
+            } indexes{t, on};
+            if (holds) t.end_hold();
+        }
+    } end{t_, on_, holds_};
     if (std::uncaught_exceptions() == uncaught_) t_.flush_record();
+}
+
+void Table::end_hold() {
+    if (!hold_) return;
+    struct Stop {
+        Table& t;
+        ~Stop() {
+            t.hold_ = false;
+            t.held_count_ = t.held_base_ = 0;
+            if (!t.exclusive_ && t.locks_) t.locks_->set_before_change(nullptr);
+        }
+    } stop{*this};
+    if (std::uncaught_exceptions() == 0) {
+        write_held();
+        return;
+    }
+    try {
+        write_held();
+    } catch (...) {
+        // Already leaving on an exception: what could not be written is dropped (write_held).
+    }
+}
+
+bool Table::holding() {
+    if (!hold_) return false;
+    if (exclusive_) return true;
+    if (!locks_->sole_file_lock()) {
+        // The sole file lock went without the held records being written (it cannot: they
+        // are written before it goes); from here on every write goes to the file.
+        write_held();
+        return false;
+    }
+    // Whoever ends the file lock or the sole use of the file writes the held records first.
+    if (!locks_->before_change_set()) locks_->set_before_change([this] { write_held(); });
+    return true;
+}
+
+const std::string* Table::held_record(uint32_t recno) const {
+    if (held_.empty()) return nullptr;
+    auto it = held_.find(recno);
+    return it == held_.end() ? nullptr : &it->second;
+}
+
+void Table::note_stored(uint32_t recno, std::string_view bytes) {
+    const size_t rl = h_.record_length;
+    if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
+        std::memcpy(cache_.data() + (recno - cache_first_) * rl, bytes.data(), rl);
+    if (!exclusive_) {
+        // What this process wrote under its sole file lock is what the file holds until the
+        // lock goes; anything else drops the kept records.
+        if (locks_->sole_file_lock())
+            keep_record(recno, bytes);
+        else
+            kept_.clear();
+    }
+    if (recno <= marks_count_) marks_[recno - 1] = bytes[0] == kDeletedMark ? 1 : 0;
+}
+
+void Table::write_held() {
+    if (held_.empty()) return;
+    std::map<uint32_t, std::string> held;
+    held.swap(held_);
+    const size_t rl = h_.record_length;
+    const uint32_t count = held_count_;
+    const bool appends = !exclusive_ && count > held_base_;
+    try {
+        // Records with consecutive numbers go out in one write; the last appended one is
+        // followed by the end-of-file mark, and the header's count comes after them all.
+        std::string run;
+        uint32_t first = 0, next = 0;
+        auto write_run = [&] {
+            if (run.empty()) return;
+            if (appends && next - 1 == count) run.push_back(kEndOfFile);
+            pwrite_all(run.data(), run.size(), h_.header_length + uint64_t(first - 1) * rl);
+            run.clear();
+        };
+        for (const auto& [recno, bytes] : held) {
+            if (run.empty() || recno != next) {
+                write_run();
+                first = recno;
+            }
+            run += bytes;
+            next = recno + 1;
+        }
+        write_run();
+        if (appends) {
+            if (!retry_lock({BusyLock::Kind::Header, stem_of(path_), 0},
+                            [&] { return locks_->lock_header(); }))
+                throw FileError(path_, "cannot lock the table header to count new records",
+                                expr::EG_WRITE);
+            struct Unlock {
+                TableLocks& l;
+                ~Unlock() { l.unlock_header(); }
+            } unlock{*locks_};
+            count_ = count;
+            write_header_counts(true);
+            held_base_ = count;
+        }
+    } catch (...) {
+        // What the file holds is no longer known record by record: read afresh from here on.
+        held_count_ = held_base_;
+        kept_.clear();
+        cache_count_ = 0;
+        forget_marks();
+        throw;
+    }
+    for (const auto& [recno, bytes] : held) note_stored(recno, bytes);
 }
 
 void Table::end_batch() {
@@ -959,6 +1134,7 @@ bool Table::lock_file() {
 
 void Table::unlock_all() {
     flush_record();
+    write_held();
     if (batch_) end_batch();
     if (!exclusive_) locks_->unlock_all();
 }

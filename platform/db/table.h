@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -158,9 +159,16 @@ class Table {
     // Elsewhere it changes nothing. The file lock is kept until it ends; giving up the file
     // lock, or a write after the lock went, ends the run early. A run ends before its table
     // closes.
+    //
+    // hold_records: the run's records are held in memory as well (every read of this table sees
+    // them) and reach the file once, in as few writes as their numbers allow and the record
+    // count after them, when the run ends, the table is flushed or unlocked, or the file lock
+    // or the file's sole use is about to go. A station that dies inside the run leaves none of
+    // its records on the file, so this is for a writer that repeats the whole run after a
+    // crash (a journal's replay). In exclusive use it holds the written records only.
     class WriteBatch {
       public:
-        explicit WriteBatch(Table& t);
+        explicit WriteBatch(Table& t, bool hold_records = false);
         ~WriteBatch() noexcept(false);
         WriteBatch(const WriteBatch&) = delete;
         WriteBatch& operator=(const WriteBatch&) = delete;
@@ -168,7 +176,8 @@ class Table {
       private:
         Table& t_;
         int uncaught_;
-        bool on_ = false;  // this run holds the indexes (not one around it, not none)
+        bool on_ = false;     // this run holds the indexes (not one around it, not none)
+        bool holds_ = false;  // this run holds the written records
     };
 
     // Shows a record image as the current record while it lives (key evaluation).
@@ -207,6 +216,15 @@ class Table {
     void stamp_today();
     // Ends a write batch's hold of the index files (their changes written).
     void end_batch();
+    // Write-behind of a run that holds its records: whether writes are held now, the held
+    // record standing for recno (nullptr: none), and the writing of every held record.
+    bool holding();
+    const std::string* held_record(uint32_t recno) const;
+    void write_held();
+    void end_hold();
+    // What a record written (or held) at recno changes in the read window, the kept records and
+    // the deletion marks.
+    void note_stored(uint32_t recno, std::string_view bytes);
     // Exclusive use: the deletion marks of the stored records from 1 up to on_disk.
     void read_marks(uint32_t on_disk);
     void forget_marks() {
@@ -227,6 +245,12 @@ class Table {
     std::vector<std::unique_ptr<OrderBag>> bags_;
     int area_ = 0;
     bool batch_ = false;  // a WriteBatch holds the index files
+    bool hold_ = false;   // a WriteBatch holds the written records
+    // Records written while held, not in the file yet, and the record count with the held
+    // appends (the file's own count below it until they are written).
+    std::map<uint32_t, std::string> held_;
+    uint32_t held_count_ = 0;
+    uint32_t held_base_ = 0;  // the count in the file when the holding began
 
     uint32_t count_ = 0;
     uint32_t recno_ = 0;

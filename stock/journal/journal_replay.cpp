@@ -136,6 +136,8 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
     const uint32_t last = j.table().record_count();
     uint32_t next = m.table().record_count();
     bool reserved = false;
+    // The numbers reach the journal file in one write when the numbering ends.
+    db::Table::WriteBatch numbers(j.table(), true);
     for (uint32_t r = first; r <= last; ++r) {
         j.go_to(r);
         const int op = static_cast<int>(db::field_num(j, "TRANOPER"));
@@ -202,9 +204,15 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     const ImageCopy copy = image_copy_for(m.table(), j.table(), step.stage == kStageStock);
     std::string image, base;
     // Items and stock records go into their master under the save's file lock: its indexes
-    // take the whole run at once instead of one write per record.
-    std::optional<db::Table::WriteBatch> batch;
-    if (!headers) batch.emplace(m.table());
+    // take the whole run at once instead of one write per record, and so do its records (and
+    // the journal's marks of the applied records): they reach the file together when the
+    // table is forced below. A replay cut short is repeated whole for the table, so records
+    // that never reached the file are written then.
+    std::optional<db::Table::WriteBatch> batch, journal_marks;
+    if (!headers) {
+        batch.emplace(m.table(), true);
+        journal_marks.emplace(j.table(), true);
+    }
     for (uint32_t r = first; r <= last; ++r) {
         j.go_to(r);
         if (headers) {
@@ -269,6 +277,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
         journal_point(std::string("applied ") + step.master);
     }
     batch.reset();
+    journal_marks.reset();
     if (headers && highest > 0) platform::suite::osp_zapisz(platform::str(highest, 6));
     m.table().flush(true);
     journal_point(std::string("forced ") + step.master);

@@ -375,13 +375,18 @@ bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
 }
 
 bool zazn_wyk(int nCoWyk) {
-    // What the mark vouches for reaches the disk before the mark does: the other two tables,
-    // and the header table's own records with its record count. The mark and a header copy
-    // appended since the last flush would otherwise go out in one flush, record before count,
-    // and a kill between them would leave the mark on a table whose count leaves the copy out.
-    force_to_disk("TRANPOZ");
-    force_to_disk("TRANMAG");
-    force_to_disk("TRANNAGL");
+    // What the mark vouches for reaches the disk before the mark does. The mark 30 vouches for
+    // the journal: the other two tables, and the header table's own records with its record
+    // count (the mark and a header copy appended since the last flush would otherwise go out
+    // in one flush, record before count, and a kill between them would leave the mark on a
+    // table whose count leaves the copy out). A later mark vouches for a master table, forced
+    // by the replay before it; what the replay changed in the journal since the mark 30 is
+    // either forced where it is changed (a record number given anew) or the marks of applied
+    // records, which nothing reads back: those are written here, and the header table's go
+    // to the disk with the mark.
+    const bool journal = nCoWyk <= kStageComplete;
+    for (const char* alias : {"TRANPOZ", "TRANMAG", "TRANNAGL"})
+        if (db::WorkArea* w = db::areas().find(alias)) w->table().flush(journal);
     db::WorkArea& j = journal_area_or_throw("TRANNAGL");
     const uint32_t remembered = j.recno();
     j.go_to(1);

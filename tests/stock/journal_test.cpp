@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "journal_fixture.h"
+#include "platform/core/file_io.h"
+#include "platform/db/io_counts.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 
@@ -141,6 +143,43 @@ TEST_F(JournalTest, EditedDocumentOverwritesAndDeletesInJournalOrder) {
     EXPECT_EQ(on_hand("A"), 6);
     EXPECT_EQ(on_hand("B"), 10);
     EXPECT_EQ(counter(), 1);
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
+// The replay writes the items and stock records of a document, and the journal's marks of
+// them, once per table whatever the number of lines; each stage mark after 30 forces only the
+// header table (its master was forced just before).
+TEST_F(JournalTest, ReplayWritesEachTableOnceWhateverTheNumberOfLines) {
+    struct Cost {
+        uint64_t writes = 0;                    // table file writes from the mark 30 to the mark 80
+        std::map<std::string, uint64_t> syncs;  // forced files in the stretch ending at a point
+    };
+    auto save = [&](int odnosnik, int lines) {
+        std::vector<Line> l;
+        for (int i = 0; i < lines; ++i) l.push_back({i % 2 ? "A" : "B", 1});
+        Cost c;
+        uint64_t writes = 0, syncs = platform::fileio::syncs_done();
+        stock::set_journal_point_hook([&](std::string_view point) {
+            const uint64_t now = platform::fileio::syncs_done();
+            c.syncs[std::string(point)] += now - syncs;
+            syncs = now;
+            if (point == "stage 30") writes = db::table_file_writes();
+            if (point == "stage 80") c.writes = db::table_file_writes() - writes;
+        });
+        EXPECT_TRUE(save_document(odnosnik, odnosnik, l));
+        stock::set_journal_point_hook({});
+        return c;
+    };
+    const Cost few = save(1, 2), many = save(2, 24);
+    EXPECT_EQ(many.writes, few.writes);
+    for (const char* mark : {"stage 60", "stage 70", "stage 80"}) {
+        SCOPED_TRACE(mark);
+        EXPECT_EQ(few.syncs.at(mark), 1u);
+        EXPECT_EQ(many.syncs.at(mark), 1u);
+    }
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "2").size(), 24u);
+    EXPECT_EQ(on_hand("A"), 10 - 1 - 12);
+    EXPECT_EQ(on_hand("B"), 10 - 1 - 12);
     for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/io_counts.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "tests/platform/db/db_testing.h"
@@ -172,6 +173,102 @@ TEST_F(SpeedWriteBatch, WithoutTheFileLockEveryWriteReachesTheIndexAtOnce) {
     ASSERT_TRUE(other.readable(5000));
     EXPECT_EQ(other.receive(), "A1/1 A3/3 Z2/2 ");
     EXPECT_EQ(other.wait(), 0);
+}
+
+// A run that holds its records shows them to every read of the table while they wait (changed
+// and appended records, a deletion mark, the record count, a walk of the index) and writes
+// them when it ends: the stretch of consecutive records in one write, then the header's count.
+// A station that opens the table afterwards sees all of it.
+TEST_F(SpeedWriteBatch, HeldRecordsAreSeenInsideTheRunAndWrittenOnceAtItsEnd) {
+    const std::string path = make_table(dir);
+    int n = areas().open(path, "g");
+    WorkArea& w = *areas().area(n);
+    ASSERT_TRUE(w.table().lock_file());
+    const uint64_t writes = table_file_writes();
+    {
+        Table::WriteBatch run(w.table(), true);
+        for (uint32_t r = 1; r <= 3; ++r) {
+            w.go_to(r);
+            w.put(0, Value("Z" + std::to_string(4 - r)));
+        }
+        ASSERT_TRUE(w.append_blank(false));
+        w.put(0, Value("B9"));
+        w.put(1, Value(5, 6, 0));
+        ASSERT_TRUE(w.append_blank(false));
+        w.put(0, Value("B8"));
+        w.go_to(2);
+        w.delete_record();
+        w.go_to(1);
+        EXPECT_EQ(table_file_writes(), writes);
+        EXPECT_EQ(w.table().record_count(), 5u);
+        EXPECT_TRUE(w.table().record_deleted(2));
+        EXPECT_EQ(walk(w, "KOD"), "B8/5 B9/4 Z1/3 Z2/2 Z3/1 ");
+        EXPECT_EQ(table_file_writes(), writes);
+    }
+    EXPECT_EQ(table_file_writes() - writes, 2u);
+    w.table().unlock_all();
+    areas().close_all();
+    Station other([&](Station& s) {
+        int m = areas().open(path, "g");
+        WorkArea& r = *areas().area(m);
+        s.send(std::to_string(r.table().record_count()) + " " + walk(r, "KOD") + "| " +
+               walk(r, "N"));
+    });
+    EXPECT_EQ(other.receive(), "5 B8/5 B9/4 Z1/3 Z2/2 Z3/1 | B8/5 B9/4 Z3/1 Z1/3 ");
+    EXPECT_EQ(other.wait(), 0);
+    n = areas().open(path, "g");
+    check_tags(*areas().area(n));
+}
+
+// A station that dies inside a run that holds its records leaves none of them on the file:
+// the table and its rebuilt index are as before the run, ready for the run to be repeated.
+TEST_F(SpeedWriteBatch, AStationDyingInsideAHoldingRunLeavesTheTableAsBefore) {
+    const std::string path = make_table(dir);
+    Station other([&](Station& s) {
+        int n = areas().open(path, "g");
+        WorkArea& w = *areas().area(n);
+        if (!w.table().lock_file()) throw std::runtime_error("no file lock");
+        Table::WriteBatch run(w.table(), true);
+        w.go_to(1);
+        w.put(0, Value("Z1"));
+        if (!w.append_blank(false)) throw std::runtime_error("no append");
+        w.put(0, Value("C0"));
+        w.go_to(3);
+        s.send("written");
+        s.receive();  // killed here
+    });
+    ASSERT_EQ(other.receive(), "written");
+    other.kill_now();
+    int n = areas().open(path, "g");
+    WorkArea& w = *areas().area(n);
+    EXPECT_EQ(w.table().record_count(), 3u);
+    EXPECT_EQ(walk(w, "KOD"), "A1/1 A2/2 A3/3 ");
+    check_tags(w);
+}
+
+// Held records reach the file before the file stops being this table's alone: another use of
+// it opened in the process reads them from the file, and writes from then on are not held.
+TEST_F(SpeedWriteBatch, HeldRecordsAreWrittenBeforeAnotherUseOfTheFileOpens) {
+    const std::string path = dir.file("p.dbf");
+    Table::create(path, kFields);
+    int n = areas().open(path, "p");
+    WorkArea& w = *areas().area(n);
+    ASSERT_TRUE(w.table().lock_file());
+    Table::WriteBatch run(w.table(), true);
+    ASSERT_TRUE(w.append_blank(false));
+    w.put(0, Value("H1"));
+    w.go_to(1);
+    const uint64_t writes = table_file_writes();
+    int m = areas().open(path, "q");
+    EXPECT_GT(table_file_writes(), writes);
+    WorkArea& q = *areas().area(m);
+    EXPECT_EQ(q.table().record_count(), 1u);
+    q.go_to(1);
+    EXPECT_EQ(q.get(0).str(), "H1  ");
+    w.put(0, Value("H2"));
+    w.table().flush_record();
+    q.go_to(1);
+    EXPECT_EQ(q.get(0).str(), "H2  ");
 }
 
 // Records written again and again, by key fields, other fields, deletion and recall, keep both
