@@ -455,6 +455,9 @@ void Table::load(uint32_t recno) {
     } else if (buffered) {
         if (!(cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)) {
             uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
+            // Appends held back by a run are counted but not in the file yet.
+            if (hold_ && !exclusive_ && held_count_ > held_base_)
+                on_disk = std::min(on_disk, held_base_);
             // Read ahead only when walking forward; a jump reads the one record. A walk reads a
             // few records first and twice as many each time it goes on past the window, up to
             // the full window: a short walk (the lots of one goods item) does not read a long

@@ -220,6 +220,31 @@ TEST_F(SpeedWriteBatch, HeldRecordsAreSeenInsideTheRunAndWrittenOnceAtItsEnd) {
     check_tags(*areas().area(n));
 }
 
+// A walk over the stored records after appends were held reads ahead only as far as the file
+// goes: the held appends are counted but not written yet.
+TEST_F(SpeedWriteBatch, AWalkAfterHeldAppendsReadsAheadOnlyWhatTheFileHolds) {
+    const std::string path = make_table(dir);
+    int n = areas().open(path, "g");
+    WorkArea& w = *areas().area(n);
+    ASSERT_TRUE(w.table().lock_file());
+    {
+        Table::WriteBatch run(w.table(), true);
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(w.append_blank(false));
+            w.put(0, Value("H" + std::to_string(i)));
+        }
+        std::string seen;
+        for (uint32_t r = 1; r <= 8; ++r) {
+            w.go_to(r);
+            std::string kod = w.get(0).str();
+            seen += kod.substr(0, 2) + " ";
+        }
+        EXPECT_EQ(seen, "A1 A2 A3 H0 H1 H2 H3 H4 ");
+    }
+    w.table().unlock_all();
+    EXPECT_EQ(w.table().record_count(), 8u);
+}
+
 // A station that dies inside a run that holds its records leaves none of them on the file:
 // the table and its rebuilt index are as before the run, ready for the run to be repeated.
 TEST_F(SpeedWriteBatch, AStationDyingInsideAHoldingRunLeavesTheTableAsBefore) {
