@@ -275,6 +275,23 @@ std::string Table::memo_path() const {
 }
 
 int Table::field_index(std::string_view name) const {
+    NameHit* hit = nullptr;
+    if (name.size() <= sizeof(NameHit::text)) {
+        const auto at = reinterpret_cast<uintptr_t>(name.data());
+        hit = &name_hits_[((at >> 3) ^ (at >> 9) ^ name.size()) % std::size(name_hits_)];
+        if (hit->length == name.size() && std::memcmp(hit->text, name.data(), name.size()) == 0)
+            return hit->index;
+    }
+    const int index = find_field(name);
+    if (hit) {
+        std::memcpy(hit->text, name.data(), name.size());
+        hit->length = static_cast<uint8_t>(name.size());
+        hit->index = index;
+    }
+    return index;
+}
+
+int Table::find_field(std::string_view name) const {
     // Names are stored upper case; most callers pass them so.
     std::string key(name);
     for (char& c : key)
@@ -444,14 +461,14 @@ void Table::load(uint32_t recno) {
         cache_count_ = 0;
         cache_epoch_ = locks_->epoch();
     }
-    const std::string* kept = buffered && !exclusive_ ? kept_record(recno) : nullptr;
+    const char* kept = buffered && !exclusive_ ? kept_record(recno) : nullptr;
     if (const std::string* held = held_record(recno)) {
         std::memcpy(buf_.data(), held->data(), rl);
     } else if (pending_count_ && recno >= pending_first_ &&
                recno < pending_first_ + pending_count_) {
         std::memcpy(buf_.data(), pending_.data() + (recno - pending_first_) * rl, rl);
     } else if (kept) {
-        std::memcpy(buf_.data(), kept->data(), rl);
+        std::memcpy(buf_.data(), kept, rl);
     } else if (buffered) {
         if (!(cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)) {
             uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
@@ -496,14 +513,62 @@ void Table::load(uint32_t recno) {
     orig_ = buf_;
 }
 
-const std::string* Table::kept_record(uint32_t recno) {
+size_t Table::KeptRecords::slot_of(uint32_t recno) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = (recno * size_t{2654435761u}) & mask;
+    while (slots_[i].gen == gen_ && slots_[i].recno != recno) i = (i + 1) & mask;
+    return i;
+}
+
+const char* Table::KeptRecords::find(uint32_t recno) const {
+    if (count_ == 0) return nullptr;
+    const Slot& s = slots_[slot_of(recno)];
+    return s.gen == gen_ ? bytes_.data() + s.at : nullptr;
+}
+
+void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
+    if (slots_.empty()) {
+        size_t n = 1;
+        while (n < 2 * kKeptRecords) n <<= 1;
+        slots_.resize(n);
+    }
+    if (length_ != bytes.size()) {
+        clear();
+        length_ = bytes.size();
+    }
+    Slot* s = &slots_[slot_of(recno)];
+    if (s->gen != gen_) {
+        if (count_ >= kKeptRecords) {
+            clear();
+            s = &slots_[slot_of(recno)];
+        }
+        s->gen = gen_;
+        s->recno = recno;
+        s->at = used_;
+        used_ += length_;
+        if (bytes_.size() < used_) bytes_.resize(std::max(used_, 2 * bytes_.size()));
+        ++count_;
+    }
+    std::memcpy(bytes_.data() + s->at, bytes.data(), length_);
+}
+
+void Table::KeptRecords::clear() {
+    count_ = 0;
+    used_ = 0;
+    if (++gen_ == 0) {
+        // The generations came round: mark every slot free once.
+        for (Slot& s : slots_) s.gen = 0;
+        gen_ = 1;
+    }
+}
+
+const char* Table::kept_record(uint32_t recno) {
     if (kept_epoch_ != locks_->epoch()) {
         kept_.clear();
         kept_epoch_ = locks_->epoch();
         return nullptr;
     }
-    auto it = kept_.find(recno);
-    return it == kept_.end() ? nullptr : &it->second;
+    return kept_.find(recno);
 }
 
 void Table::keep_record(uint32_t recno, std::string_view bytes) {
@@ -511,8 +576,7 @@ void Table::keep_record(uint32_t recno, std::string_view bytes) {
         kept_.clear();
         kept_epoch_ = locks_->epoch();
     }
-    if (kept_.size() >= kKeptRecords && !kept_.count(recno)) kept_.clear();
-    kept_[recno].assign(bytes);
+    kept_.put(recno, bytes);
 }
 
 void Table::refresh_after_lock() {
@@ -545,7 +609,7 @@ bool Table::record_deleted(uint32_t recno) {
         (exclusive_ || (locks_->sole_file_lock() && cache_epoch_ == locks_->epoch())))
         return cache_[(recno - cache_first_) * rl] == kDeletedMark;
     if (!exclusive_ && locks_->sole_file_lock())
-        if (const std::string* kept = kept_record(recno)) return (*kept)[0] == kDeletedMark;
+        if (const char* kept = kept_record(recno)) return kept[0] == kDeletedMark;
     if (exclusive_) {
         if (recno <= marks_count_) return marks_[recno - 1] != 0;
         // Single reads until they would have cost about as much as reading the marks of the

@@ -240,6 +240,15 @@ class Table {
     bool open_mode_taken_ = false;
     Header h_;
     std::unordered_map<std::string, int> names_;
+    // The last names asked of field_index, as they were written (most callers ask the same
+    // few names again and again): an exact match answers without the upper-casing and hashing.
+    struct NameHit {
+        char text[15] = {};
+        uint8_t length = 0xFF;  // none
+        int index = -1;
+    };
+    mutable NameHit name_hits_[32];
+    int find_field(std::string_view name) const;
     std::shared_ptr<TableLocks> locks_;
     std::unique_ptr<MemoFile> memo_;
     std::vector<std::unique_ptr<OrderBag>> bags_;
@@ -279,9 +288,32 @@ class Table {
     // Shared use under a sole file lock: every record read or written while the locks' epoch
     // stays, so a record looked at again (a jump back, the old image a write gives the
     // indexes) costs no second read of the file.
-    const std::string* kept_record(uint32_t recno);
+    // The kept records live in one block with an open-addressed index of their numbers, so
+    // keeping one costs no allocation and forgetting them all costs no walk.
+    class KeptRecords {
+      public:
+        const char* find(uint32_t recno) const;
+        void put(uint32_t recno, std::string_view bytes);
+        void clear();
+        size_t size() const { return count_; }
+
+      private:
+        struct Slot {
+            uint32_t recno = 0;
+            uint32_t gen = 0;  // the slot is used when it equals gen_
+            size_t at = 0;     // offset of the bytes in bytes_
+        };
+        std::vector<Slot> slots_;  // a power of two, twice the most records kept
+        std::vector<char> bytes_;
+        size_t used_ = 0;
+        size_t length_ = 0;  // the record length (the same for every record of a table)
+        size_t count_ = 0;
+        uint32_t gen_ = 1;
+        size_t slot_of(uint32_t recno) const;
+    };
+    const char* kept_record(uint32_t recno);
     void keep_record(uint32_t recno, std::string_view bytes);
-    std::unordered_map<uint32_t, std::string> kept_;
+    KeptRecords kept_;
     uint64_t kept_epoch_ = 0;
 
     // Exclusive use: deletion marks of stored records 1..marks_count_ (one byte each, kept up to
