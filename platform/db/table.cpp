@@ -461,7 +461,11 @@ void Table::load(uint32_t recno) {
         cache_count_ = 0;
         cache_epoch_ = locks_->epoch();
     }
-    const char* kept = buffered && !exclusive_ ? kept_record(recno) : nullptr;
+    // The read-ahead window and the kept records agree (every write goes to both); the window
+    // is the cheaper look.
+    const bool in_window =
+        buffered && cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_;
+    const char* kept = buffered && !exclusive_ && !in_window ? kept_record(recno) : nullptr;
     if (const std::string* held = held_record(recno)) {
         std::memcpy(buf_.data(), held->data(), rl);
     } else if (pending_count_ && recno >= pending_first_ &&

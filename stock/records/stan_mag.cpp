@@ -32,9 +32,18 @@ void mark_changed(Rec& r) {
 }
 
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn) {
-    if (r.area().eof()) return false;
-    return r.text("przeds") == suite::przeds() && r.text("zaklad") == suite::zaklad() &&
-           r.text("filt") == filt && r.text("material") == padr(material, 13) &&
+    db::WorkArea& w = r.area();
+    if (w.eof()) return false;
+    // The text fields are compared as stored (a walk over a goods item's lots asks this of
+    // each record it passes); the goods code is stored padded to its width.
+    db::Table& t = w.table();
+    auto stored = [&](std::string_view name) { return t.raw(db::field_at(w, name)); };
+    const std::string_view code = stored("material");
+    if (code.size() != 13) return false;
+    const size_t given = std::min(material.size(), code.size());
+    return code.substr(0, given) == material.substr(0, given) &&
+           code.find_first_not_of(' ', given) == std::string_view::npos && stored("filt") == filt &&
+           stored("przeds") == suite::przeds() && stored("zaklad") == suite::zaklad() &&
            r.num("magazyn") == magazyn;
 }
 
