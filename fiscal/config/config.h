@@ -2,19 +2,85 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/value.h"
+
+namespace platform::db {
+class WorkArea;
+}
 
 namespace fiscal {
 
 // _UFKONFIG(): the device register of the enterprise and branch.
 void _ufkonfig();
-// F_EDYTUJ(ckodUrz): the settings screen of a device (nil: a new one); F_EDYTUJ_P(ckodUrz): the
-// settings of a fiscal printer; true when the record was written.
+// F_EDYTUJ(ckodUrz): the settings screen of a device (nil: a new one, its kind chosen first);
+// true only when this screen wrote the record, false when the device went to the screen of its
+// family. F_EDYTUJ_P(ckodUrz[, kind]): the settings of a "DF301" fiscal printer (a new one of
+// the kind already chosen, else chosen here); true when the record was written.
 bool f_edytuj(const platform::Value& ckodUrz);
-bool f_edytuj_p(const platform::Value& ckodUrz);
+bool f_edytuj_p(const platform::Value& ckodUrz, const std::string& chosen_kind = {});
+// The register families edited on screens of their own: F_ED_POS_1(ckodUrz, cNazwa) a Posnet
+// register, F_ED_NVS and F_ED_NVS1 (ckodUrz, cNazwa) a Novitus one linked through the resident
+// program or called directly.
+bool f_ed_pos_1(const platform::Value& ckodUrz, const std::string& nazwa);
+bool f_ed_nvs(const platform::Value& ckodUrz, const std::string& nazwa);
+bool f_ed_nvs1(const platform::Value& ckodUrz, const std::string& nazwa);
+// WD_OK_WIN(cKodSlo): the driver runs that kind under the station's own system (the fiscal
+// printer): its screen offers the operating system and the printer version.
+bool wd_ok_win(const platform::Value& kodslo);
+
+// What one position of a device's settings screen edits, by family.
+enum class DeviceField {
+    none,
+    opis,
+    speed,
+    port,
+    numer,
+    szuflady,
+    nr_nad,
+    portszuf,
+    eprom,
+    datecs_type,
+    sysop,
+    plekser,
+    kanal,
+    plu,
+    elzab_model,
+    magazyn,
+    printer_version
+};
+struct DeviceFamily {
+    std::string kodslo;
+    bool ok_win = false;  // WD_OK_WIN of the kind
+    bool fp600 = false;   // the printer type is "FP600"
+    bool unik = false;    // p_unik_plu: the warehouse field is added
+};
+// The number of positions of the family's screen, the field at position p (1-based) and the
+// labels (row from the first, text) of its rows.
+int device_positions(const DeviceFamily& f);
+DeviceField device_field(int p, const DeviceFamily& f);
+std::vector<std::pair<int, std::string>> device_labels(const DeviceFamily& f,
+                                                       const std::string& name);
+// The ELZAB SYSTEM 600/ALFA register models: the name offered and the code stored in eprom.
+struct ElzabModel {
+    const char* name;
+    const char* code;
+};
+const std::vector<ElzabModel>& elzab_models();
+// The code of a new device of the branch: the last code in FISK_URZ order 1 (selected, locked by
+// the caller) plus one; "" past 999.
+std::string next_device_code();
+// Screen helpers of the device settings: a list of option texts, a check block of a field, and
+// FISK_SLO put on the first kind whose code begins with kodslo.
+platform::Value texts(std::initializer_list<std::string> list);
+platform::Value check_block(std::function<bool()> fn);
+bool seek_kind(platform::db::WorkArea& slo, const std::string& kodslo);
 // FIS_STOPKA(): the receipt footer of the printer on which FISK_URZ stands, edited, stored and
 // loaded into the printer.
 void fis_stopka();

@@ -41,11 +41,17 @@ using namespace platform;
 namespace fiscal {
 namespace {
 
+Value block(std::function<Value()> fn) {
+    return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
+}
+
 const char* const kSpeeds[] = {"19200", " 9600", " 4800", " 2400", " 1200", "  600"};
 const char* const kClock[] = {" Nie wl`a`czac` ", " Na x`a`danie  ", " Po 10 sek.  ",
                               " Po 20 sek.  ",    " Po 30 sek.  ",   " Po 45 sek.  ",
                               " Po 1 min.  ",     " Po 2 min.  ",    " Po 3 min.  ",
                               " Po 5 min.  ",     " Po 10 min. "};
+
+}  // namespace
 
 Value texts(std::initializer_list<std::string> list) {
     Array a;
@@ -53,18 +59,15 @@ Value texts(std::initializer_list<std::string> list) {
     return Value::array(std::move(a));
 }
 
-Value block(std::function<Value()> fn) {
-    return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
+Value check_block(std::function<bool()> fn) {
+    return Value(expr::make_block([fn](std::span<Value>) { return Value(fn()); }));
 }
 
-// The first kind record of FISK_SLO whose code begins with kodslo; FISK_SLO stands on it.
 bool seek_kind(db::WorkArea& slo, const std::string& kodslo) {
     for (slo.go_top(); !slo.eof(); slo.skip(1))
         if (db::field_text(slo, "kodslo").starts_with(kodslo)) return true;
     return false;
 }
-
-}  // namespace
 
 bool pole_ok(const Value& v) {
     const bool empty =
@@ -136,7 +139,7 @@ std::string obs_fisk(const Value& y_at, const Value& x_at) {
     return wynik;
 }
 
-bool f_edytuj_p(const Value& ckodUrz) {
+bool f_edytuj_p(const Value& ckodUrz, const std::string& chosen_kind) {
     db::WorkArea* urz = db::areas().find("fisk_urz");
     db::WorkArea* slo = db::areas().find("fisk_slo");
     if (!urz || !slo) return false;
@@ -149,7 +152,7 @@ bool f_edytuj_p(const Value& ckodUrz) {
         if (!urz->seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
         kodslo = db::field_text(*urz, "kodslo");
     } else {
-        kodslo = obs_fisk(Value(), Value());
+        kodslo = chosen_kind.empty() ? obs_fisk(Value(), Value()) : chosen_kind;
         if (alltrim(kodslo).empty()) return false;
     }
     if (!seek_kind(*slo, kodslo)) return false;
@@ -223,7 +226,7 @@ bool f_edytuj_p(const Value& ckodUrz) {
                 case 1:
                     tk::read_par(row, x + 24 + static_cast<int>(kind.size()), opis,
                                  Value(std::string(20, 'X')),
-                                 block([&] { return Value(pole_ok(opis)); }));
+                                 check_block([&] { return pole_ok(opis); }));
                     break;
                 case 2:
                     term::devpos(row, x + 41);
@@ -234,11 +237,11 @@ bool f_edytuj_p(const Value& ckodUrz) {
                     break;
                 case 4:
                     tk::read_par(row, x + 20, numer, Value("99"),
-                                 block([&] { return Value(pole_ok(numer)); }));
+                                 check_block([&] { return pole_ok(numer); }));
                     break;
                 case 5:
                     tk::read_par(row, x + 18, szuflady, Value("99"),
-                                 block([&] { return Value(szuflady.as_num() >= 0); }));
+                                 check_block([&] { return szuflady.as_num() >= 0; }));
                     break;
                 case 6:
                     tk::wybor_op(row, x + 17, portszuf, coms);
@@ -277,9 +280,8 @@ bool f_edytuj_p(const Value& ckodUrz) {
         if (!*table_lock) return false;
         urz->set_order(1);
         db::areas().select_area(urz->number());
-        tk::na_dol(suite::branch_key());
-        kodurz = urz->eof() ? str(1, 3) : str(val(db::field_text(*urz, "kodurz")) + 1, 3);
-        if (val(kodurz) > 999 || !db::_appe_blan()) return false;
+        kodurz = next_device_code();
+        if (kodurz.empty() || !db::_appe_blan()) return false;
     } else {
         kodurz = db::field_text(*urz, "kodurz");
         if (!db::_rec_lock()) return false;
@@ -306,30 +308,6 @@ bool f_edytuj_p(const Value& ckodUrz) {
     db::_db_unlock(0);
     if (k_sys600(Value(kodslo))) save_konfig();
     return true;
-}
-
-bool f_edytuj(const Value& ckodUrz) {
-    db::WorkArea* urz = db::areas().find("fisk_urz");
-    if (!urz) return false;
-    std::string kodslo;
-    if (ckodUrz.is_char()) {
-        db::KeepArea keep(urz, db::KeepArea::kOrderRecord);
-        urz->set_order(1);
-        if (!urz->seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
-        kodslo = db::field_text(*urz, "kodslo");
-    }
-    // The fiscal printers the driver serves have their own screen; the register families and
-    // the "FP600" screen are not available in this program yet.
-    if (ckodUrz.is_char() ? kodslo == "  1  1" : true) {
-        if (!ckodUrz.is_char() || _dfsymbol() != "FP600") {
-            f_edytuj_p(ckodUrz);
-            return false;
-        }
-    }
-    tk::kom3(Value::array({Value("Ustawienia tego urza`dzenia nie sa` jeszcze doste`pne"),
-                           Value("w tej wersji programu.")}),
-             0, 0, 3);
-    return false;
 }
 
 void _ufkonfig() {

@@ -1,0 +1,241 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fiscal/config/config.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/holds.h"
+#include "tests/fiscal/printer/printer_fixture.h"
+
+using namespace fiscal_testing;
+namespace term = platform::term;
+using app_testing::ScreenShot;
+using F = fiscal::DeviceField;
+
+namespace {
+
+// What each position of a family's screen edits, as the families' table lays them out.
+TEST(Fisc3DeviceScreens, EachFamilyEditsItsOwnFieldsInItsOwnPositions) {
+    const std::vector<F> head = {F::opis, F::speed, F::port, F::numer};
+    struct Case {
+        fiscal::DeviceFamily family;
+        std::vector<F> rest;  // positions 5 on
+    };
+    const Case cases[] = {
+        {{"  1  1", false, false, false}, {F::szuflady, F::portszuf, F::none}},
+        {{"  1  1", false, false, true}, {F::szuflady, F::portszuf, F::magazyn, F::none}},
+        {{"  1  1", true, true, false}, {F::szuflady, F::portszuf, F::sysop, F::printer_version}},
+        {{"  1  1", true, true, true},
+         {F::szuflady, F::portszuf, F::sysop, F::magazyn, F::printer_version}},
+        {{"  1  1", true, false, false}, {F::szuflady, F::portszuf, F::sysop}},
+        {{"  2  1", false, false, false}, {F::nr_nad, F::eprom, F::plekser, F::kanal}},
+        {{"  2  3", false, false, true}, {F::nr_nad, F::eprom, F::plekser, F::kanal, F::magazyn}},
+        {{"  2  2", false, false, false}, {F::nr_nad, F::plekser, F::kanal}},
+        {{"  2  2", false, false, true}, {F::nr_nad, F::plekser, F::kanal, F::magazyn}},
+        {{"  2  4", false, false, false}, {F::nr_nad, F::plekser, F::kanal, F::elzab_model}},
+        {{"  2  4", false, true, true},
+         {F::nr_nad, F::plekser, F::kanal, F::elzab_model, F::magazyn}},
+        {{"  2  5", false, false, false}, {F::plekser, F::kanal}},
+        {{"  2  5", false, false, true}, {F::plekser, F::kanal, F::magazyn}},
+        {{"  2  6", false, false, false}, {F::plekser, F::kanal, F::plu, F::datecs_type, F::none}},
+        {{"  2  6", true, false, false}, {F::plekser, F::kanal, F::plu, F::datecs_type, F::sysop}},
+        {{"  2  6", true, true, false},
+         {F::plekser, F::kanal, F::plu, F::datecs_type, F::sysop, F::none}},
+        {{"  2  6", true, false, true},
+         {F::plekser, F::kanal, F::plu, F::datecs_type, F::sysop, F::magazyn}},
+        {{"  2  9", false, false, false}, {F::nr_nad, F::none}},
+        {{"  2  9", false, false, true}, {F::nr_nad, F::none, F::none}},
+    };
+    for (const Case& c : cases) {
+        std::vector<F> want = head;
+        want.insert(want.end(), c.rest.begin(), c.rest.end());
+        std::vector<F> got;
+        for (int p = 1; p <= fiscal::device_positions(c.family); ++p)
+            got.push_back(fiscal::device_field(p, c.family));
+        EXPECT_EQ(got, want) << c.family.kodslo << " ok_win " << c.family.ok_win << " fp600 "
+                             << c.family.fp600 << " unik " << c.family.unik;
+    }
+}
+
+// The labels stand on the rows of the fields they name.
+TEST(Fisc3DeviceScreens, TheLabelsStandOnTheRowsOfTheirFields) {
+    const fiscal::DeviceFamily sys600{"  2  4", false, false, true};
+    const auto rows = fiscal::device_labels(sys600, "SYSTEM 600/ALFA");
+    const std::vector<std::pair<int, std::string>> want = {
+        {0, "Opis (nazwa wl`asna) SYSTEM 600/ALFA:"},
+        {1, "Pre`dkos`c` transmisji portu szeregowego:"},
+        {2, "Port szeregowy:"},
+        {3, "Numer kasy w sieci kasowej:"},
+        {4, "Czas oczekiwania dla portu:"},
+        {5, "Numer multipleksera:"},
+        {6, "Kanal` multipleksera:"},
+        {7, "Kasa:"},
+        {8, "Magazyn kasy:"}};
+    EXPECT_EQ(rows, want);
+    const fiscal::DeviceFamily datecs{"  2  6", true, false, true};
+    std::vector<std::string> labels;
+    for (const auto& [row, text] : fiscal::device_labels(datecs, "DATECS"))
+        labels.push_back(std::to_string(row) + " " + text);
+    EXPECT_EQ(labels.back(), "9 Magazyn kasy:");
+    EXPECT_EQ(labels[6], "6 Liczba PLU:");
+    EXPECT_EQ(labels[7], "7 Typ kasy:");
+    EXPECT_EQ(labels[8], "8 System operacyjny:");
+}
+
+class Fisc3DeviceEditor : public PrinterTest {
+  protected:
+    void SetUp() override {
+        PrinterTest::SetUp();
+        for (const char* k : {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4", "  2  5", "  2  6",
+                              "  2  7", "  2  8"})
+            add_kind(k, "", 0, 0);
+        platform::memvar::declare_public("p_query") = Value(2.0);
+        platform::memvar::declare_public("p_unik_plu") = Value(false);
+    }
+    struct Row {
+        std::string kodurz, kodslo, opis, port, szybkosct, numer, nr_nad, eprom, mplekser;
+        double maxplu = 0, sysop = 0;
+    };
+    std::vector<Row> rows() {
+        std::vector<Row> out;
+        EXPECT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        for (w.go_top(); !w.eof(); w.skip(1)) {
+            const auto t = [&w](const char* f) { return db::field_text(w, f); };
+            out.push_back({t("kodurz"), t("kodslo"), platform::alltrim(t("opis")), t("port"),
+                           t("szybkosct"), t("numer"), t("nr_nad"), platform::alltrim(t("eprom")),
+                           t("mplekser"), db::field_num(w, "maxplu"), db::field_num(w, "sysop")});
+        }
+        db::_close_set("FISK_URZ");
+        return out;
+    }
+    // A new device of the kind at that place of the kinds' list added through the register
+    // (after the caller's Ins on a list that is not empty) with its description.
+    void add_through_register(int kind_at, const std::string& opis) {
+        keys().type("T");  // "Czy dopisac` nowe urza`dzenie ?"
+        for (int i = 1; i < kind_at; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_ENTER).type(opis).key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+};
+
+// A new register of each family edited here opens on its family's defaults and is stored with
+// them; only a SYSTEM 600/ALFA register writes the link configuration file again.
+TEST_F(Fisc3DeviceEditor, ANewRegisterIsStoredWithItsFamilysDefaults) {
+    printer("DF301");
+    std::filesystem::create_directories(dir + "/FISK");
+    const std::string konfig = dir + "/FISK/KONFIG.TXT";
+    struct Case {
+        int kind_at;
+        std::string kodslo, eprom, nr_nad;
+        bool konfig;
+    };
+    const Case cases[] = {
+        {2, "  2  1", "1.6", "  1", false},   // PS2000: the fifth EPROM version
+        {4, "  2  3", "3.1", "  1", false},   // its 3.1 variant: the only one
+        {5, "  2  4", "SYS60", "  1", true},  // ELZAB: the first model
+        {7, "  2  6", "4", "  1", false},     // DATECS: the fifth type
+        {3, "  2  2", "", "  1", false},      // ENTRY01: no model
+    };
+    add_device({});
+    size_t devices = 1;
+    for (const Case& c : cases) {
+        std::filesystem::remove(konfig);
+        keys().key(term::K_INS);
+        add_through_register(c.kind_at, "Kasa " + c.kodslo);
+        const std::vector<Row> all = rows();
+        ASSERT_EQ(all.size(), ++devices) << c.kodslo;
+        const Row& r = all.back();
+        EXPECT_EQ(r.kodurz, platform::str(static_cast<double>(devices), 3));
+        EXPECT_EQ(r.kodslo, c.kodslo);
+        EXPECT_EQ(r.opis, "Kasa " + c.kodslo);
+        EXPECT_EQ(r.port, "1");
+        EXPECT_EQ(r.szybkosct, "  9600");
+        EXPECT_EQ(r.numer, " 1 ");
+        EXPECT_EQ(r.nr_nad, c.nr_nad) << c.kodslo;
+        EXPECT_EQ(r.eprom, c.eprom) << c.kodslo;
+        EXPECT_EQ(r.mplekser, "   ");
+        EXPECT_EQ(std::filesystem::exists(konfig), c.konfig) << c.kodslo;
+    }
+}
+
+// The model choice of an ELZAB register stores the model's code; a second device gets the next
+// code of the branch.
+TEST_F(Fisc3DeviceEditor, TheElzabModelIsStoredByItsCode) {
+    printer("DF301");
+    std::filesystem::create_directories(dir + "/FISK");
+    add_device({});
+    ScreenShot screen;
+    keys().key(term::K_INS).type("T");  // "Czy dopisac` nowe urza`dzenie ?"
+    for (int i = 1; i < 5; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).type("Kasa ALFA").key(term::K_PGDN);
+    keys().key(term::K_LEFT).action(screen.take()).key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(screen.text.find("Parametry SYSTEM 600/ALFA"), std::string::npos) << screen.text;
+    EXPECT_NE(screen.text.find("Czas oczekiwania dla portu:"), std::string::npos);
+    EXPECT_NE(screen.text.find("Elzab Online"), std::string::npos);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].kodurz, "  2");
+    EXPECT_EQ(r[1].eprom, "ONLIN");
+    const auto lines = platform::fs::file2array(dir + "/FISK/KONFIG.TXT");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Elzab Online"), std::string::npos) << lines[0];
+}
+
+// A stored device opens on what it holds, values outside the lists on the defaults; Ctrl+W
+// without a change writes the same model back, Esc after a change writes nothing and gives the
+// device back to other stations.
+TEST_F(Fisc3DeviceEditor, AStoredDeviceOpensOnItsValues) {
+    printer("DF301");
+    Device d;
+    d.kodslo = "  2  6";
+    d.opis = "Datecs";
+    d.eprom = "3";
+    d.szybkosc = " 1234";
+    d.port = "0";
+    add_device(d);
+    ScreenShot screen;
+    keys().key(term::K_ENTER).action(screen.take()).key(term::K_CTRL_W);
+    keys().key(term::K_ENTER).type("Inna nazwa").key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(screen.text.find("MIDI_MALUCH"), std::string::npos) << screen.text;
+    EXPECT_NE(screen.text.find("  9600"), std::string::npos);
+    EXPECT_NE(screen.text.find("COM 1"), std::string::npos);
+    EXPECT_NE(screen.text.find("Typ kasy:"), std::string::npos);
+    EXPECT_EQ(screen.text.find("Numer kasy nadrzędnej"), std::string::npos);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].opis, "Datecs");
+    EXPECT_EQ(r[0].eprom, "3");
+    EXPECT_EQ(r[0].szybkosct, "  9600");
+    EXPECT_EQ(r[0].port, "1");
+    // The semaphore was given back.
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    db::AreaGuard sel(w.number());
+    w.go_top();
+    EXPECT_TRUE(db::SemaphoreHold(false));
+    db::_close_set("FISK_URZ");
+}
+
+// A family whose screen is not in this program says so and changes nothing.
+TEST_F(Fisc3DeviceEditor, APosnetRegisterIsRefusedBeforeAnythingIsWritten) {
+    printer("DF301");
+    add_device({});
+    ScreenShot message;
+    keys().key(term::K_INS).type("T");
+    for (int i = 1; i < 8; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).action(message.take()).key(term::K_ENTER).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(message.text.find("Ustawienia kas POSNET"), std::string::npos) << message.text;
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+}  // namespace
