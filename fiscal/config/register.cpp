@@ -122,6 +122,7 @@ std::string obs_fisk(const Value& y_at, const Value& x_at) {
     tk::StatlineGuard help("Enter-Wybo`r,Esc-Wyjs`cie");
     tk::TBrowsePtr b = tk::tbrowsedb(y + 1, x, y + dy, x + 19);
     b->col_sep = std::string(" ") + static_cast<char>(179) + " ";
+    b->head_sep.clear();  // one column without a heading
     b->add_column(std::make_shared<tk::TBColumn>(
         "", block([&slo] { return Value(gettext(db::field_text(slo, "kodslo"))); })));
     slo.go_top();

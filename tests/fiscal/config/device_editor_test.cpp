@@ -238,4 +238,48 @@ TEST_F(Fisc3DeviceEditor, APosnetRegisterIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(rows().size(), 1u);
 }
 
+// The device picker: ten printers fill the list's rows 7 to 16 at the default place, Esc gives
+// three blanks; with wybor the only register is offered in the list too; the caller's table
+// keeps its order and stands on the device chosen.
+TEST_F(Fisc3DeviceEditor, TheDevicePickerListsTheDevicesOfThePrefix) {
+    for (int i = 1; i <= 10; ++i) {
+        Device d;
+        d.kodurz = platform::str(static_cast<double>(i), 3);
+        d.opis = "Drukarka " + std::to_string(i);
+        add_device(d);
+    }
+    Device kasa;
+    kasa.kodurz = " 11";
+    kasa.kodslo = "  2  4";
+    kasa.opis = "Kasa ALFA";
+    add_device(kasa);
+    ScreenShot list, one;
+    std::string title, first, last;
+    keys().action(list.take()).action([&] {
+        title = term::text_at(4, 30, 29);
+        first = term::text_at(7, 32, 25);
+        last = term::text_at(16, 32, 25);
+    });
+    keys().key(term::K_ESC);
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value("  1")), "   ");
+    EXPECT_NE(title.find("Pracujące urządzenia"), std::string::npos) << list.text;
+    EXPECT_EQ(platform::alltrim(first), "Drukarka 1") << list.text;
+    EXPECT_EQ(platform::alltrim(last), "Drukarka 10") << list.text;
+    EXPECT_EQ(list.text.find("Kasa ALFA"), std::string::npos);
+
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    w.set_order(1);
+    keys().action(one.take()).key(term::K_ENTER);
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(true), Value("  2")), " 11");
+    EXPECT_NE(one.text.find("Kasa ALFA"), std::string::npos);
+    EXPECT_EQ(w.order_number(), 1);
+    EXPECT_EQ(db::field_text(w, "opis"), platform::padr("Kasa ALFA", 20));
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value("  1")), "  3");
+    EXPECT_EQ(w.order_number(), 1);
+    db::_close_set("FISK_URZ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
