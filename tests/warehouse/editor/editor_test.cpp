@@ -3,9 +3,12 @@
 // abandoned or handed to the save, and the runs that end before any document.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 #include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/devices/scale.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "tests/warehouse/editor/editor_fixture.h"
@@ -445,6 +448,64 @@ TEST_F(EditorTest, CopyingIntoAnIssueIsRefusedOnceItHasItems) {
     EXPECT_NE(shot.text.find("Operacja kopiowania możliwa tylko przed wprowadzeniem pozycji !"),
               std::string::npos)
         << shot.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Q on the item form's quantity: with a scale for this workstation the key is announced
+// and puts the scale's weight into the quantity; without one the run switches the scale port
+// off, the key is not announced and does nothing.
+TEST_F(EditorTest, TheScaleKeyPutsTheWeightIntoTheQuantity) {
+    struct Case {
+        bool scale_device;
+        double ilosc;
+    } cases[] = {{false, 4}, {true, 2.125}};
+    goods("TOWAR1", 1, 10, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale_device);
+        if (c.scale_device) {  // a scale for every station of the branch
+            open("FISK_URZ");
+            add("fisk_urz", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"kodurz", Value("  1")},
+                             {"kodslo", Value("  3  1")}});
+            db::_close_set("FISK_URZ");
+        }
+        set("sp_axiscom", Value(2));
+        set("sp_axisjm", Value(1));
+        set("sp_ilosc", Value(3));
+        auto program = std::make_unique<devices::ScriptedScale>();
+        devices::ScriptedScale& scale = *program;
+        scale.reading = devices::scale_reading("2.125", "kg");
+        devices::install_scale_program(std::move(program));
+        struct Uninstall {
+            ~Uninstall() { devices::install_scale_program(nullptr); }
+        } uninstall;
+        std::vector<EditorTest::Row> seen;
+        ScreenShot form;
+        keys()
+            .key(K_ENTER)  // kind "Pw " as proposed
+            .key(K_ENTER)  // date
+            .key(K_ENTER)  // number as proposed
+            .type("TOWAR1")
+            .key(K_ENTER)
+            .key(K_ENTER)  // the lot at 5.00
+            .key(K_ENTER)  // price
+            .action(form.take())
+            .key(K_CTRL_Q);
+        if (!c.scale_device) keys().type("4");
+        keys().key(K_ENTER).action([&] { seen = rows(); }).key(K_ESC);
+        EXPECT_FALSE(run("3"));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(form.text.find("Ctrl+Q - odczyt wagi") != std::string::npos, c.scale_device)
+            << form.text;
+        EXPECT_EQ(memvar::num("sp_axiscom"), c.scale_device ? 2 : 0);
+        EXPECT_EQ(scale.runs, c.scale_device ? 1 : 0);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_DOUBLE_EQ(seen[0].ilosc, c.ilosc);
+    }
 }
 
 }  // namespace
