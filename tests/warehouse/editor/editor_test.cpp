@@ -177,6 +177,63 @@ TEST_F(PurchaseEditor, AWideScreenHasTheHeaderTwoColumnsFurtherLeft) {
     EXPECT_EQ(wide.back(), narrow.back());  // the number
 }
 
+// Whatever the screen's width, an empty purchase opens on its first item's form without the
+// barcode scanner and on the item browse with it.
+TEST_F(PurchaseEditor, TheFirstItemFormOpensByTheScannerSettingAtEveryWidth) {
+    struct Case {
+        int width, kres;
+        bool form;
+    } cases[] = {{80, 0, true}, {120, 0, true}, {80, 4, false}, {120, 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.kres));
+        install_virtual(25, c.width);
+        k_zmien_palete();
+        set("sp_cz_kres", Value(c.kres));
+        header_keys();
+        ScreenShot after_header;
+        keys().action(after_header.take());
+        if (c.form) keys().key(K_ESC);   // the item form left
+        keys().key(K_ESC).key(K_ENTER);  // the document abandoned, no further one
+        EXPECT_FALSE(run("4"));
+        EXPECT_EQ(after_header.text.find("Towar:") != std::string::npos, c.form)
+            << after_header.text;
+        EXPECT_EQ(after_header.text.find("Ins-Dodaj,Enter-Edycja pozycji") != std::string::npos,
+                  !c.form);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    install_virtual(25, 80);
+    k_zmien_palete();
+}
+
+// A long kind name stops before the date's label on the purchase header's kind row.
+TEST_F(PurchaseEditor, TheKindsNameLeavesTheDateLabelVisible) {
+    for (const char* alias : {"dokument", "baza_dok"}) {
+        db::WorkArea& d = area(alias);
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != "Pz ") continue;
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "nazwa_dok", Value("Przyjecie zewnetrzne od dostawcy krajowego"));
+            db::_db_unlock(1);
+        }
+    }
+    header_keys();
+    std::string label, name;
+    keys()
+        .action([&] {
+            label = term::text_at(4, 40, 5);
+            name = term::text_at(4, 19, 21);
+        })
+        .key(K_ESC)
+        .key(K_ESC)
+        .key(K_ENTER)
+        .key(K_ESC);
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(label, "Data:");
+    EXPECT_EQ(name, "Przyjecie zewnetrzne ");
+}
+
 // The accepted number is shown over the fields its template laid out, and the first item of an
 // empty document is shown whole in the browse (its columns are not measured on no rows).
 TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
