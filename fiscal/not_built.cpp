@@ -21,9 +21,6 @@ bool family_screen_missing(const std::string& nazwa) {
 }
 }  // namespace
 
-bool f_ed_pos_1(const Value&, const std::string& nazwa) {
-    return family_screen_missing(nazwa);
-}
 bool f_ed_nvs(const Value&, const std::string& nazwa) {
     return family_screen_missing(nazwa);
 }

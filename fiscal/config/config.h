@@ -67,6 +67,17 @@ int device_positions(const DeviceFamily& f);
 DeviceField device_field(int p, const DeviceFamily& f);
 std::vector<std::pair<int, std::string>> device_labels(const DeviceFamily& f,
                                                        const std::string& name);
+// The Posnet register models: the name offered and the code stored in eprom; the first three
+// have fixed name lengths and a serial link only.
+struct PosnetModel {
+    const char* name;
+    const char* code;
+};
+const std::vector<PosnetModel>& posnet_models();
+// SPR_IP(_ip), SPR_PORT(_port): the register's LAN address holds only digits, dots and blanks,
+// its port only digits and blanks; else a message naming the first other character.
+bool spr_ip(const std::string& ip);
+bool spr_port(const std::string& port);
 // The ELZAB SYSTEM 600/ALFA register models: the name offered and the code stored in eprom.
 struct ElzabModel {
     const char* name;

@@ -225,17 +225,175 @@ TEST_F(Fisc3DeviceEditor, AStoredDeviceOpensOnItsValues) {
 }
 
 // A family whose screen is not in this program says so and changes nothing.
-TEST_F(Fisc3DeviceEditor, APosnetRegisterIsRefusedBeforeAnythingIsWritten) {
+TEST_F(Fisc3DeviceEditor, ANovitusRegisterIsRefusedBeforeAnythingIsWritten) {
     printer("DF301");
     add_device({});
-    ScreenShot message;
+    ScreenShot question, message;
     keys().key(term::K_INS).type("T");
-    for (int i = 1; i < 8; ++i) keys().key(term::K_DOWN);
-    keys().key(term::K_ENTER).action(message.take()).key(term::K_ENTER).key(term::K_ESC);
+    for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).action(question.take()).type("T");
+    keys().action(message.take()).key(term::K_ENTER).key(term::K_ESC);
     fiscal::_ufkonfig();
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(message.text.find("Ustawienia kas POSNET"), std::string::npos) << message.text;
+    EXPECT_NE(question.text.find("Chcesz wybrać komunikację przez program rezydentny ?"),
+              std::string::npos)
+        << question.text;
+    EXPECT_NE(question.text.find("WAITNOVI.exe"), std::string::npos);
+    EXPECT_NE(message.text.find("Ustawienia kas NOVITUS"), std::string::npos) << message.text;
     EXPECT_EQ(rows().size(), 1u);
+}
+
+// The LAN address and port of a Posnet register take only their own characters.
+TEST_F(Fisc3DeviceEditor, TheLanAddressAndPortTakeOnlyTheirCharacters) {
+    struct Case {
+        bool ip;
+        std::string text;
+        bool ok;
+        std::string named;  // the character the message names
+    } cases[] = {{true, "10.1.2.3", true, ""}, {true, "10.1.2.a", false, "a"},
+                 {true, "1..2", true, ""},     {true, std::string(15, ' '), true, ""},
+                 {false, "8080 ", true, ""},   {false, "80:1", false, ":"},
+                 {false, "80.1", false, "."}};
+    for (const Case& c : cases) {
+        ScreenShot shot;
+        if (!c.ok) keys().action(shot.take()).key(term::K_ENTER);
+        EXPECT_EQ(c.ip ? fiscal::spr_ip(c.text) : fiscal::spr_port(c.text), c.ok) << c.text;
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.ok) {
+            EXPECT_NE(shot.text.find(std::string(c.ip ? "Numer IP" : "Numer portu") +
+                                     " zawiera niepoprawny znak: \"" + c.named + "\"!"),
+                      std::string::npos)
+                << shot.text;
+        }
+    }
+}
+
+class Fisc3PosnetEditor : public Fisc3DeviceEditor {
+  protected:
+    struct Posnet {
+        std::string eprom, szybkosct, naglowek, stopka, rodz_wybie;
+        double portszuf, timeout, maxnazwa, maxnazopak, szuflady, ret;
+    };
+    Posnet posnet(size_t at) {
+        Posnet p;
+        EXPECT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        w.go_top();
+        for (size_t i = 0; i < at; ++i) w.skip(1);
+        const auto t = [&w](const char* f) { return platform::alltrim(db::field_text(w, f)); };
+        const auto n = [&w](const char* f) { return db::field_num(w, f); };
+        p = {t("eprom"),      db::field_text(w, "szybkosct"),
+             t("naglowek"),   t("stopka"),
+             t("rodz_wybie"), n("portszuf"),
+             n("timeout"),    n("maxnazwa"),
+             n("maxnazopak"), n("szuflady"),
+             n("ret")};
+        db::_close_set("FISK_URZ");
+        return p;
+    }
+};
+
+// A new Posnet register starts as a Perfekt on COM 1 at 57600 with every character allowed, the
+// colon kept, fixed name lengths and a 5000 ms timeout.
+TEST_F(Fisc3PosnetEditor, ANewRegisterStartsOnThePerfektDefaults) {
+    printer("DF301");
+    ScreenShot form;
+    keys().type("T");
+    for (int i = 1; i < 8; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).type("Kasa Posnet").action(form.take());
+    keys().key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(form.text.find("Parametry POSNET"), std::string::npos) << form.text;
+    EXPECT_NE(form.text.find("Perfekt"), std::string::npos);
+    EXPECT_NE(form.text.find("Wszystkie"), std::string::npos);
+    EXPECT_NE(form.text.find("Port szeregowy:"), std::string::npos);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].kodurz, "  1");
+    EXPECT_EQ(r[0].kodslo, "  2  7");
+    EXPECT_EQ(r[0].opis, "Kasa Posnet");
+    EXPECT_EQ(r[0].port, "1");
+    const Posnet p = posnet(0);
+    EXPECT_EQ(p.eprom, "prfkt");
+    EXPECT_EQ(p.szybkosct, " 57600");
+    EXPECT_EQ(p.portszuf, 1);
+    EXPECT_EQ(p.timeout, 5000);
+    EXPECT_EQ(p.maxnazwa, 15);
+    EXPECT_EQ(p.maxnazopak, 15);
+    EXPECT_EQ(p.szuflady, 1);
+    EXPECT_EQ(p.ret, 2);
+    EXPECT_EQ(p.rodz_wybie, ":");
+}
+
+// A LAN-linked Neo changed to an Ecr of the second generation falls back to the serial link and
+// the fixed name lengths, keeping its address; a Perfekt changed to a Combo gets the later
+// models' fields: name lengths, timeout and a LAN link.
+TEST_F(Fisc3PosnetEditor, AChangeOfModelGroupLaysTheFormOutAgain) {
+    printer("DF301");
+    Device d;
+    d.kodslo = "  2  7";
+    d.opis = "Neo";
+    d.eprom = "neo";
+    d.szybkosc = "9600";
+    add_device(d);
+    Device perfekt = d;
+    perfekt.kodurz = "  2";
+    perfekt.opis = "Perfekt";
+    perfekt.eprom = "";
+    add_device(perfekt);
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    {
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        db::AreaGuard sel(w.number());
+        w.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, "portszuf", Value(2.0));
+        db::put_field(w, "naglowek", Value("10.1.2.3"));
+        db::put_field(w, "stopka", Value("8080"));
+        db::put_field(w, "maxnazwa", Value(30.0));
+        db::_db_unlock(0);
+    }
+    db::_close_set("FISK_URZ");
+    ScreenShot lan, serial, later;
+    keys().key(term::K_ENTER).action(lan.take()).key(term::K_ENTER);
+    std::string lengths;
+    keys().key(term::K_LEFT).key(term::K_LEFT).action(serial.take()).action([&] {
+        lengths = term::text_at(13, 29, 3) + "|" + term::text_at(13 + 1, 40, 3);
+    });
+    keys().key(term::K_CTRL_W);
+    // The Perfekt: Right three times reaches the Combo.
+    keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_RIGHT).key(term::K_RIGHT).key(term::K_RIGHT).action(later.take());
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).type("20").key(term::K_ENTER);
+    keys().key(term::K_ENTER).type("3000").key(term::K_ENTER).key(term::K_RIGHT);
+    keys().type("10.0.0.5").key(term::K_ENTER).type("9100").key(term::K_CTRL_W);
+    keys().key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(lan.text.find("IP kasy:"), std::string::npos) << lan.text;
+    EXPECT_NE(lan.text.find("10.1.2.3"), std::string::npos);
+    EXPECT_NE(lan.text.find(" 1000"), std::string::npos);  // a stored timeout of 0
+    EXPECT_NE(serial.text.find("Ecr (II generacja)"), std::string::npos) << serial.text;
+    EXPECT_NE(serial.text.find("Port szeregowy:"), std::string::npos);
+    EXPECT_EQ(serial.text.find("IP kasy:"), std::string::npos);
+    EXPECT_NE(later.text.find("Combo"), std::string::npos) << later.text;
+    const Posnet ecr = posnet(0);
+    EXPECT_EQ(ecr.eprom, "ecr");
+    EXPECT_EQ(ecr.portszuf, 1);
+    EXPECT_EQ(ecr.naglowek, "10.1.2.3");
+    EXPECT_EQ(ecr.stopka, "8080");
+    EXPECT_EQ(lengths, " 15| 15");  // (the Combo's save then gives the group its own)
+    EXPECT_EQ(ecr.timeout, 1000);
+    EXPECT_EQ(ecr.szybkosct, "  9600");
+    const Posnet combo = posnet(1);
+    EXPECT_EQ(combo.eprom, "combo");
+    EXPECT_EQ(combo.maxnazwa, 20);
+    EXPECT_EQ(combo.maxnazopak, 15);
+    EXPECT_EQ(combo.timeout, 3000);
+    EXPECT_EQ(combo.portszuf, 2);
+    EXPECT_EQ(combo.naglowek, "10.0.0.5");
+    EXPECT_EQ(combo.stopka, "9100");
 }
 
 // The device picker: ten printers fill the list's rows 7 to 16 at the default place, Esc gives
