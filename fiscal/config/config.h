@@ -31,6 +31,15 @@ bool f_edytuj_p(const platform::Value& ckodUrz, const std::string& chosen_kind =
 bool f_ed_pos_1(const platform::Value& ckodUrz, const std::string& nazwa);
 bool f_ed_nvs(const platform::Value& ckodUrz, const std::string& nazwa);
 bool f_ed_nvs1(const platform::Value& ckodUrz, const std::string& nazwa);
+// GET_PL_NVS(cModel, @nNazwa, @nPLU): the fiscal-name length and PLU capacity of a Novitus
+// model (0 and 0 for an unknown one). DAJ_WYS_1(nKomunik, @nWys, @ilop1): the height of the
+// resident editor's method window and the number of the method's fields (false, with a message,
+// for a method outside 1-7). OPISY1(nKomunik, wiersz, _x, il_opcji): the method's labels.
+// OK_NVS2KROP(c2kropek, lkomunikat): the colon substitute is an allowed character.
+void get_pl_nvs(const std::string& model, double& nazwa, double& plu);
+bool daj_wys_1(double komunik, int& wys, int& ilop1);
+bool opisy1(double komunik, int wiersz, int x, int il_opcji);
+bool ok_nvs2krop(const std::string& c2kropek, bool lkomunikat);
 // WD_OK_WIN(cKodSlo): the driver runs that kind under the station's own system (the fiscal
 // printer): its screen offers the operating system and the printer version.
 bool wd_ok_win(const platform::Value& kodslo);

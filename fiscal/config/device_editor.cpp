@@ -190,8 +190,8 @@ std::vector<std::pair<int, std::string>> device_labels(const DeviceFamily& f,
 
 namespace {
 
-const char* const kSpeeds[] = {"115200", " 57600", " 38400", " 19200", "  9600",
-                               "  4800", "  2400", "  1200", "   600"};
+const char* const kDeviceSpeeds[] = {"115200", " 57600", " 38400", " 19200", "  9600",
+                                     "  4800", "  2400", "  1200", "   600"};
 const char* const kPs2000Eproms[] = {"1.7", "2.0", "2.1", "1.3", "1.6", "1.9", "2.3", "2.5"};
 const char* const kDatecsTypes[] = {"MP5XX      ", "MALUCH     ", "MIDI MP5XX ",
                                     "MIDI_MALUCH", "MP54 MP5XX ", "MP54 MALUCH"};
@@ -239,7 +239,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
     }
     const std::vector<std::string> versions(std::begin(kPrinterVersions),
                                             std::end(kPrinterVersions));
-    const std::vector<std::string> speeds(std::begin(kSpeeds), std::end(kSpeeds));
+    const std::vector<std::string> speeds(std::begin(kDeviceSpeeds), std::end(kDeviceSpeeds));
     const bool first_model = k_sys600(kind) || k_datecs(kind) || kodslo == "  2  3";
 
     Working v;
@@ -316,7 +316,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
                                  check_block([&] { return pole_ok(v.opis); }));
                     break;
                 case F::speed:
-                    tk::wybor_op(row, x + 41, v.bps, list_of(kSpeeds));
+                    tk::wybor_op(row, x + 41, v.bps, list_of(kDeviceSpeeds));
                     break;
                 case F::port:
                     tk::wybor_op(row, x + 18, v.port, ports);

@@ -305,7 +305,7 @@ bool f_ed_pos_1(const Value& ckodUrz, const std::string& nazwa) {
     if (adding) {
         urz.set_order(1);
         kodurz = next_device_code();
-        if (kodurz.empty() || !db::_appe_blan()) return false;
+        if (kodurz.empty() || !db::_appe_blan(false)) return false;  // the table lock stays
     } else {
         if (!urz.seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
         kodurz = db::field_text(urz, "kodurz");

@@ -224,23 +224,137 @@ TEST_F(Fisc3DeviceEditor, AStoredDeviceOpensOnItsValues) {
     db::_close_set("FISK_URZ");
 }
 
-// A family whose screen is not in this program says so and changes nothing.
-TEST_F(Fisc3DeviceEditor, ANovitusRegisterIsRefusedBeforeAnythingIsWritten) {
+class Fisc3NovitusEditor : public Fisc3DeviceEditor {
+  protected:
+    struct Novitus {
+        std::string opis, eprom, mplekser, numer, nr_nad, stopka, autoryz, rodz_wybie;
+        double szuflady, ret, portszuf;
+    };
+    std::vector<Novitus> registers() {
+        std::vector<Novitus> out;
+        EXPECT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        for (w.go_top(); !w.eof(); w.skip(1)) {
+            const auto t = [&w](const char* f) { return db::field_text(w, f); };
+            out.push_back({platform::alltrim(t("opis")), platform::alltrim(t("eprom")),
+                           t("mplekser"), t("numer"), t("nr_nad"), platform::alltrim(t("stopka")),
+                           platform::alltrim(t("autoryz")), t("rodz_wybie"),
+                           db::field_num(w, "szuflady"), db::field_num(w, "ret"),
+                           db::field_num(w, "portszuf")});
+        }
+        db::_close_set("FISK_URZ");
+        return out;
+    }
+    // Ins on the register's list, the Novitus kind, and the answer to the link program question.
+    void new_novitus(bool resident) {
+        keys().key(term::K_INS).type("T");
+        for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_ENTER).type(resident ? "T" : "N");
+    }
+};
+
+// A new register for the resident program is a Frigo II on a direct serial link; the colon
+// substitute it is given becomes that of every Novitus register of the branch, a Posnet keeps
+// its own.
+TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
     printer("DF301");
-    add_device({});
-    ScreenShot question, message;
+    Device other;
+    other.kodslo = "  2  8";
+    other.opis = "Stara";
+    add_device(other);
+    Device posnet;
+    posnet.kodurz = "  2";
+    posnet.kodslo = "  2  7";
+    posnet.opis = "Posnet";
+    add_device(posnet);
+    ScreenShot question, form;
     keys().key(term::K_INS).type("T");
     for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
     keys().key(term::K_ENTER).action(question.take()).type("T");
-    keys().action(message.take()).key(term::K_ENTER).key(term::K_ESC);
+    keys().type("Nowa").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("/").action(form.take()).key(term::K_CTRL_W).key(term::K_ESC);
     fiscal::_ufkonfig();
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(question.text.find("Chcesz wybrać komunikację przez program rezydentny ?"),
               std::string::npos)
         << question.text;
     EXPECT_NE(question.text.find("WAITNOVI.exe"), std::string::npos);
-    EXPECT_NE(message.text.find("Ustawienia kas NOVITUS"), std::string::npos) << message.text;
-    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_NE(form.text.find("Parametry NOVITUS (program rezydentny)"), std::string::npos)
+        << form.text;
+    EXPECT_NE(form.text.find("Bezpośrednie połączenie"), std::string::npos);
+    const std::vector<Novitus> r = registers();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2].opis, "Nowa");
+    EXPECT_EQ(r[2].eprom, "frg2");
+    EXPECT_EQ(r[2].szuflady, 1);
+    EXPECT_EQ(r[2].ret, 0);
+    EXPECT_EQ(r[2].mplekser, "0  ");
+    EXPECT_EQ(r[2].numer, " 0 ");
+    EXPECT_EQ(r[2].nr_nad, "  1");
+    EXPECT_EQ(r[2].stopka, "5001");
+    EXPECT_EQ(r[2].autoryz, "NIE");
+    EXPECT_EQ(r[2].rodz_wybie, "/");
+    EXPECT_EQ(r[0].rodz_wybie, "/");  // the other Novitus register
+    EXPECT_EQ(r[1].rodz_wybie, " ");  // the Posnet one
+}
+
+// A colon substitute outside the allowed characters keeps the operator in its field; a LAN link
+// without an address cannot be accepted; Esc then leaves without writing.
+TEST_F(Fisc3NovitusEditor, ALanLinkWithoutAnAddressIsNotAccepted) {
+    printer("DF301");
+    add_device({});
+    ScreenShot colon, lan, refused;
+    new_novitus(true);
+    keys().type("Nowa").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type(";").key(term::K_ENTER).action(colon.take()).key(term::K_ENTER);  // refused
+    keys().type("/").key(term::K_ENTER).key(term::K_LEFT).action(lan.take()).key(term::K_CTRL_W);
+    keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(colon.text.find("Niedozwolony znak !"), std::string::npos) << colon.text;
+    EXPECT_NE(lan.text.find("Adres TCP/IP:"), std::string::npos) << lan.text;
+    EXPECT_EQ(lan.text.find("Port szeregowy:"), std::string::npos);
+    EXPECT_NE(refused.text.find("Niewypełniony adres IP !"), std::string::npos) << refused.text;
+    EXPECT_EQ(registers().size(), 1u);
+}
+
+// A register for the direct program keeps the fields that program does not use and records the
+// direct link.
+TEST_F(Fisc3NovitusEditor, ADirectRegisterRecordsTheDirectLink) {
+    printer("DF301");
+    add_device({});
+    ScreenShot form;
+    new_novitus(false);
+    keys().type("Bezposrednia").action(form.take()).key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(form.text.find("(komunikacja bezpośrednia)"), std::string::npos) << form.text;
+    EXPECT_NE(form.text.find("Maksymalna długość nazwy fiskalnej:"), std::string::npos);
+    const std::vector<Novitus> r = registers();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].ret, 1);
+    EXPECT_EQ(r[1].szuflady, 0);
+    EXPECT_EQ(r[1].portszuf, 1);
+    EXPECT_EQ(r[1].numer, " 1 ");
+    EXPECT_EQ(r[1].nr_nad, "  1");
+    EXPECT_EQ(r[1].rodz_wybie, ":");
+}
+
+// The colon substitute of Novitus registers: letters, digits and a few signs, never the colon
+// or a blank.
+TEST(Fisc3NovitusChars, TheColonSubstituteIsOneAllowedCharacter) {
+    const std::pair<std::string, bool> cases[] = {
+        {"a", true},  {"Z", true},  {"5", true}, {"/", true},    {"\\", true},   {":", false},
+        {" ", false}, {"-", false}, {"", false}, {"\xA5", true}, {"\xBD", true}, {"\xFF", false}};
+    for (const auto& [c, ok] : cases) EXPECT_EQ(fiscal::ok_nvs2krop(c, false), ok) << c;
+    int wys = 0, ilop1 = 0;
+    EXPECT_TRUE(fiscal::daj_wys_1(4, wys, ilop1));
+    EXPECT_EQ(wys, 6);
+    EXPECT_EQ(ilop1, 7);
+    double nazwa = 0, plu = 0;
+    fiscal::get_pl_nvs("ps300", nazwa, plu);
+    EXPECT_GT(nazwa, 0);
+    EXPECT_GT(plu, 0);
 }
 
 // The LAN address and port of a Posnet register take only their own characters.
@@ -294,11 +408,16 @@ class Fisc3PosnetEditor : public Fisc3DeviceEditor {
 };
 
 // A new Posnet register starts as a Perfekt on COM 1 at 57600 with every character allowed, the
-// colon kept, fixed name lengths and a 5000 ms timeout.
+// colon kept, fixed name lengths and a 5000 ms timeout; its character settings are written to
+// the branch's other Posnet register as well, under the table lock the save holds.
 TEST_F(Fisc3PosnetEditor, ANewRegisterStartsOnThePerfektDefaults) {
     printer("DF301");
+    Device old;
+    old.kodslo = "  2  7";
+    old.opis = "Stara";
+    add_device(old);
     ScreenShot form;
-    keys().type("T");
+    keys().key(term::K_INS).type("T");
     for (int i = 1; i < 8; ++i) keys().key(term::K_DOWN);
     keys().key(term::K_ENTER).type("Kasa Posnet").action(form.take());
     keys().key(term::K_CTRL_W).key(term::K_ESC);
@@ -309,12 +428,15 @@ TEST_F(Fisc3PosnetEditor, ANewRegisterStartsOnThePerfektDefaults) {
     EXPECT_NE(form.text.find("Wszystkie"), std::string::npos);
     EXPECT_NE(form.text.find("Port szeregowy:"), std::string::npos);
     const std::vector<Row> r = rows();
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].kodurz, "  1");
-    EXPECT_EQ(r[0].kodslo, "  2  7");
-    EXPECT_EQ(r[0].opis, "Kasa Posnet");
-    EXPECT_EQ(r[0].port, "1");
-    const Posnet p = posnet(0);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].kodurz, "  2");
+    EXPECT_EQ(r[1].kodslo, "  2  7");
+    EXPECT_EQ(r[1].opis, "Kasa Posnet");
+    EXPECT_EQ(r[1].port, "1");
+    // The character settings reach the branch's other Posnet register too.
+    EXPECT_EQ(posnet(0).ret, 2);
+    EXPECT_EQ(posnet(0).rodz_wybie, ":");
+    const Posnet p = posnet(1);
     EXPECT_EQ(p.eprom, "prfkt");
     EXPECT_EQ(p.szybkosct, " 57600");
     EXPECT_EQ(p.portszuf, 1);
