@@ -342,6 +342,11 @@ void _ufkonfig() {
                                                          gettext(db::field_text(slo, "kodslo")));
                                                  })));
     tk::hold_to_prefix(*b, prefix);
+    // The device under the cursor is of a kind the dictionary marks as a fiscal printer.
+    const auto printer_here = [&urz, &slo] {
+        return !urz.eof() && seek_kind(slo, db::field_text(urz, "kodslo")) &&
+               db::field_text(slo, "co") == "D";
+    };
     std::string help;
     if (czy_edycja) {
         help = "Ins-Dopisz,";
@@ -408,15 +413,14 @@ void _ufkonfig() {
                 f_edytuj(Value(db::field_text(urz, "kodurz")));
                 db::areas().select_area(urz.number());
                 b->refresh_all();
-            } else if (key == term::K_F9 && czy_edycja && !jaka_druk.empty() && !urz.eof() &&
-                       left(db::field_text(urz, "kodslo"), 3) == "  1") {
+            } else if (key == term::K_F9 && czy_edycja && !jaka_druk.empty() && printer_here()) {
                 fis_stopka();
                 db::areas().select_area(urz.number());
                 b->refresh_all();
-            } else if (key == term::K_F7 && jaka_druk == "DF301" && !urz.eof()) {
+            } else if (key == term::K_F7 && jaka_druk == "DF301" && printer_here()) {
                 _dfglos();
                 db::areas().select_area(urz.number());
-            } else if (key == term::K_F8 && jaka_druk == "DF301" && !urz.eof()) {
+            } else if (key == term::K_F8 && jaka_druk == "DF301" && printer_here()) {
                 _dfobs_kasy();
                 db::areas().select_area(urz.number());
             } else if (key == term::K_CTRL_F4 && !urz.eof() &&

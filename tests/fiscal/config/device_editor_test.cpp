@@ -518,6 +518,35 @@ TEST_F(Fisc3PosnetEditor, AChangeOfModelGroupLaysTheFormOutAgain) {
     EXPECT_EQ(combo.stopka, "9100");
 }
 
+// The printer keys of the register act on a device whose kind the dictionary marks as a
+// fiscal printer only: on a register F7 and F8 do nothing, on the printer F8 opens the cash box.
+TEST_F(Fisc3DeviceEditor, ThePrinterKeysActOnAPrinterOnly) {
+    ASSERT_TRUE(db::_open_set("FISK_SLO", "S"));
+    {
+        db::WorkArea& w = *db::areas().find("fisk_slo");
+        db::AreaGuard sel(w.number());
+        w.go_top();  // the printer kind
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, "co", Value("D"));
+        db::_db_unlock(0);
+    }
+    db::_close_set("FISK_SLO");
+    add_device({});
+    Device kasa;
+    kasa.kodurz = "  2";
+    kasa.kodslo = "  2  4";
+    kasa.opis = "Kasa ALFA";
+    add_device(kasa);
+    printer("DF301");
+    ScreenShot on_register, box;
+    keys().key(term::K_DOWN).key(term::K_F7).key(term::K_F8).action(on_register.take());
+    keys().key(term::K_UP).key(term::K_F8).action(box.take()).key('K').key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(on_register.text.find("kasetki"), std::string::npos) << on_register.text;
+    EXPECT_NE(box.text.find("Wybierz działanie dla kasetki"), std::string::npos) << box.text;
+}
+
 // The device picker: ten printers fill the list's rows 7 to 16 at the default place, Esc gives
 // three blanks; with wybor the only register is offered in the list too; the caller's table
 // keeps its order and stands on the device chosen.
