@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -137,17 +138,8 @@ std::string prac_fisk(const Value& y_at, const Value& x_at, const Value& wybor, 
         tk::WindowGuard frame(tk::_rozwin(1, y - 1, x - 1, y + dy + 1, x + 25, {}, Value(35.0)));
         term::k_set_zestaw(Value(35.0));
         tk::na_gore(prefix);
-        b->refresh_all();
-        for (;;) {
-            tk::dbstabilize(*b);
-            const int key = term::e_inkey(0);
-            if (tk::obs_obiekt(key, *b)) continue;
-            if (key == term::K_ENTER) {
-                if (!w->eof()) wynik = db::field_text(*w, "kodurz");
-                break;
-            }
-            if (key == term::K_ESC) break;
-        }
+        const std::string chosen = browse_choice(*b, *w, "kodurz");
+        if (!chosen.empty()) wynik = chosen;
     } else if (dy == 1) {
         if (!w->seek(Value(prefix))) tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
         wynik = w->eof() ? space(3) : db::field_text(*w, "kodurz");

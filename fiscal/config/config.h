@@ -14,6 +14,9 @@
 namespace platform::db {
 class WorkArea;
 }
+namespace platform::tk {
+class TBrowse;
+}
 
 namespace fiscal {
 
@@ -78,27 +81,25 @@ std::vector<std::pair<int, std::string>> device_labels(const DeviceFamily& f,
                                                        const std::string& name);
 // The Posnet register models: the name offered and the code stored in eprom; the first three
 // have fixed name lengths and a serial link only.
-struct PosnetModel {
+struct DeviceModel {
     const char* name;
     const char* code;
 };
-const std::vector<PosnetModel>& posnet_models();
+const std::vector<DeviceModel>& posnet_models();
 // SPR_IP(_ip), SPR_PORT(_port): the register's LAN address holds only digits, dots and blanks,
 // its port only digits and blanks; else a message naming the first other character.
 bool spr_ip(const std::string& ip);
 bool spr_port(const std::string& port);
 // The ELZAB SYSTEM 600/ALFA register models: the name offered and the code stored in eprom.
-struct ElzabModel {
-    const char* name;
-    const char* code;
-};
-const std::vector<ElzabModel>& elzab_models();
+const std::vector<DeviceModel>& elzab_models();
 // The code of a new device of the branch: the last code in FISK_URZ order 1 (selected, locked by
 // the caller) plus one; "" past 999.
 std::string next_device_code();
 // Screen helpers of the device settings: a list of option texts, a check block of a field, and
 // FISK_SLO put on the first kind whose code begins with kodslo.
 platform::Value texts(std::initializer_list<std::string> list);
+// The key loop of a picker's browse over w: the field of the record chosen with Enter, "" on Esc.
+std::string browse_choice(platform::tk::TBrowse& b, platform::db::WorkArea& w, const char* field);
 platform::Value check_block(std::function<bool()> fn);
 bool seek_kind(platform::db::WorkArea& slo, const std::string& kodslo);
 // FIS_STOPKA(): the receipt footer of the printer on which FISK_URZ stands, edited, stored and

@@ -38,8 +38,8 @@ using namespace platform;
 
 namespace fiscal {
 
-const std::vector<ElzabModel>& elzab_models() {
-    static const std::vector<ElzabModel> kModels = {
+const std::vector<DeviceModel>& elzab_models() {
+    static const std::vector<DeviceModel> kModels = {
         {"System 600", "SYS60"},
         {"Alfa", "ALFA"},
         {"Alfa Plus", "ALFA+"},
@@ -232,7 +232,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
     std::vector<std::string> models;
     if (k_sys600(kind)) {
         eproms.clear();
-        for (const ElzabModel& m : elzab_models()) {
+        for (const DeviceModel& m : elzab_models()) {
             eproms.push_back(m.code);
             models.push_back(m.name);
         }

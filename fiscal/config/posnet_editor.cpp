@@ -34,8 +34,8 @@ using namespace platform;
 
 namespace fiscal {
 
-const std::vector<PosnetModel>& posnet_models() {
-    static const std::vector<PosnetModel> kModels = {
+const std::vector<DeviceModel>& posnet_models() {
+    static const std::vector<DeviceModel> kModels = {
         {"Perfekt", "prfkt"},
         {"Ecr (I generacja)", "ecr_1"},
         {"Ecr (II generacja)", "ecr"},
@@ -121,7 +121,7 @@ bool f_ed_pos_1(const Value& ckodUrz, const std::string& nazwa) {
     db::WorkArea& urz = *found;
     db::AreaGuard selected(urz.number());
     db::areas().select_area(urz.number());
-    const std::vector<PosnetModel>& models = posnet_models();
+    const std::vector<DeviceModel>& models = posnet_models();
     const bool adding = !ckodUrz.is_char();
     Layout l;
     l.w = memvar::log("p_unik_plu") ? 1 : 0;
@@ -205,7 +205,7 @@ bool f_ed_pos_1(const Value& ckodUrz, const std::string& nazwa) {
         }
         link_labels(l, komunikacja.as_num());
         Array names;
-        for (const PosnetModel& m : models) names.push_back(Value(padr(m.name, 18)));
+        for (const DeviceModel& m : models) names.push_back(Value(padr(m.name, 18)));
         const Value model_texts = Value::array(std::move(names));
         Array speeds;
         for (const char* s : kPosnetSpeeds) speeds.push_back(Value(std::string(s)));

@@ -126,18 +126,19 @@ std::string obs_fisk(const Value& y_at, const Value& x_at) {
     b->add_column(std::make_shared<tk::TBColumn>(
         "", block([&slo] { return Value(gettext(db::field_text(slo, "kodslo"))); })));
     slo.go_top();
-    b->refresh_all();
+    const std::string chosen = browse_choice(*b, slo, "kodslo");
+    return chosen.empty() ? wynik : chosen;
+}
+
+std::string browse_choice(tk::TBrowse& b, db::WorkArea& w, const char* field) {
+    b.refresh_all();
     for (;;) {
-        tk::dbstabilize(*b);
+        tk::dbstabilize(b);
         const int key = term::e_inkey(0);
-        if (tk::obs_obiekt(key, *b)) continue;
-        if (key == term::K_ENTER) {
-            if (!slo.eof()) wynik = db::field_text(slo, "kodslo");
-            break;
-        }
-        if (key == term::K_ESC) break;
+        if (tk::obs_obiekt(key, b)) continue;
+        if (key == term::K_ENTER) return w.eof() ? std::string() : db::field_text(w, field);
+        if (key == term::K_ESC) return {};
     }
-    return wynik;
 }
 
 bool f_edytuj_p(const Value& ckodUrz, const std::string& chosen_kind) {

@@ -61,6 +61,20 @@ class PurchaseEditor : public EditorTest {
         set("sp_podp_fo", Value("Fo "));
         goods("TOWAR1", 1, 0, 0);
     }
+    // A field of the purchase kind "Pz ", in the kinds table and in the run's work copy of it.
+    void purchase_kind(const char* field, const Value& value) {
+        for (const char* alias : {"dokument", "baza_dok"}) {
+            db::WorkArea& d = area(alias);
+            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                d.go_to(r);
+                if (db::field_text(d, "dokument") != "Pz ") continue;
+                db::AreaGuard g(d.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(d, field, value);
+                db::_db_unlock(1);
+            }
+        }
+    }
     // The header of a new purchase from DOSTAWCA, every proposal accepted.
     void header_keys() {
         keys()
@@ -207,17 +221,7 @@ TEST_F(PurchaseEditor, TheFirstItemFormOpensByTheScannerSettingAtEveryWidth) {
 
 // A long kind name stops before the date's label on the purchase header's kind row.
 TEST_F(PurchaseEditor, TheKindsNameLeavesTheDateLabelVisible) {
-    for (const char* alias : {"dokument", "baza_dok"}) {
-        db::WorkArea& d = area(alias);
-        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-            d.go_to(r);
-            if (db::field_text(d, "dokument") != "Pz ") continue;
-            db::AreaGuard g(d.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(d, "nazwa_dok", Value("Przyjecie zewnetrzne od dostawcy krajowego"));
-            db::_db_unlock(1);
-        }
-    }
+    purchase_kind("nazwa_dok", Value("Przyjecie zewnetrzne od dostawcy krajowego"));
     header_keys();
     std::string label, name;
     keys()
@@ -237,18 +241,7 @@ TEST_F(PurchaseEditor, TheKindsNameLeavesTheDateLabelVisible) {
 // The accepted number is shown over the fields its template laid out, and the first item of an
 // empty document is shown whole in the browse (its columns are not measured on no rows).
 TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
-    // The kind's template, in the kinds table and in the run's work copy of it.
-    for (const char* alias : {"dokument", "baza_dok"}) {
-        db::WorkArea& d = area(alias);
-        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-            d.go_to(r);
-            if (db::field_text(d, "dokument") != "Pz ") continue;
-            db::AreaGuard g(d.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(d, "szablon", Value("PZ ****/@@/!!!!"));
-            db::_db_unlock(1);
-        }
-    }
+    purchase_kind("szablon", Value("PZ ****/@@/!!!!"));
     set("sp_cz_kres", Value(4));  // the scanner is on: the browse is shown before the first item
     header_keys();
     ScreenShot browse;
