@@ -454,7 +454,7 @@ bool f_edytuj(const Value& ckodUrz) {
         kodslo = obs_fisk(Value(), Value());
         if (alltrim(kodslo).empty()) return false;
     }
-    if (!db::_open_set("FISK_SLO", "S")) return false;
+    if (zamkniete && !db::_open_set("FISK_SLO", "S")) return false;
     db::WorkArea* slo = db::areas().find("fisk_slo");
     if (!slo) return false;
     const bool found = seek_kind(*slo, kodslo);
