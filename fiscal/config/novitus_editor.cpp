@@ -259,6 +259,21 @@ bool save(db::WorkArea& urz, const Value& ckodUrz, bool resident, const Novitus&
     return true;
 }
 
+// One opening of a Novitus screen: FISK_URZ selected (the selection and its order given back
+// at the end), the register's values, and for an existing register its semaphore, held until
+// the screen returns.
+struct Opening {
+    db::WorkArea& urz;
+    db::AreaGuard selected;
+    db::KeepArea keep;
+    std::unique_ptr<db::SemaphoreHold> semaphore;
+    Novitus v;
+    explicit Opening(db::WorkArea& w)
+        : urz(w), selected(w.number()), keep(&w, db::KeepArea::kOrder) {
+        db::areas().select_area(w.number());
+    }
+};
+
 Value colon_check(Value& c2kropek) {
     return check_block([&c2kropek] { return ok_nvs2krop(c2kropek.as_str(), true); });
 }
@@ -296,14 +311,11 @@ bool opisy1(double komunik, int wiersz, int x, int il_opcji) {
 bool f_ed_nvs(const Value& ckodUrz, const std::string& nazwa) {
     db::WorkArea* found = db::areas().find("fisk_urz");
     if (!found) return false;
-    db::WorkArea& urz = *found;
-    db::AreaGuard selected(urz.number());
-    db::areas().select_area(urz.number());
-    db::KeepArea keep(&urz, db::KeepArea::kOrder);
+    Opening e(*found);
+    if (!load(e.urz, ckodUrz, true, e.v, e.semaphore)) return false;
+    db::WorkArea& urz = e.urz;
+    Novitus& v = e.v;
     const int il_opcji = memvar::log("p_unik_plu") ? 6 : 5;
-    Novitus v;
-    std::unique_ptr<db::SemaphoreHold> semaphore;
-    if (!load(urz, ckodUrz, true, v, semaphore)) return false;
     int wys = 0, ilop1 = 0;
     daj_wys_1(v.nKomunik.as_num(), wys, ilop1);
     const int wiersz = 8, x = 12, R = wiersz + il_opcji;
@@ -408,7 +420,7 @@ bool f_ed_nvs(const Value& ckodUrz, const std::string& nazwa) {
         tk::statline(-1);
     }
     term::k_set_zestaw(old_set);
-    keep.restore();
+    e.keep.restore();
     if (key == term::K_ESC) return false;
     return save(urz, ckodUrz, true, v);
 }
@@ -416,15 +428,12 @@ bool f_ed_nvs(const Value& ckodUrz, const std::string& nazwa) {
 bool f_ed_nvs1(const Value& ckodUrz, const std::string& nazwa) {
     db::WorkArea* found = db::areas().find("fisk_urz");
     if (!found) return false;
-    db::WorkArea& urz = *found;
-    db::AreaGuard selected(urz.number());
-    db::areas().select_area(urz.number());
-    db::KeepArea keep(&urz, db::KeepArea::kOrder);
+    Opening e(*found);
+    if (!load(e.urz, ckodUrz, false, e.v, e.semaphore)) return false;
+    db::WorkArea& urz = e.urz;
+    Novitus& v = e.v;
     const bool unik = memvar::log("p_unik_plu");
     const int il_opcji = unik ? 8 : 7;
-    Novitus v;
-    std::unique_ptr<db::SemaphoreHold> semaphore;
-    if (!load(urz, ckodUrz, false, v, semaphore)) return false;
     const int wiersz = 10, x = 12;
     const Value old_set = term::k_set_zestaw(Value(38.0));
     int key = 0;
@@ -485,7 +494,7 @@ bool f_ed_nvs1(const Value& ckodUrz, const std::string& nazwa) {
         tk::statline(-1);
     }
     term::k_set_zestaw(old_set);
-    keep.restore();
+    e.keep.restore();
     if (key == term::K_ESC) return false;
     return save(urz, ckodUrz, false, v);
 }
