@@ -1,10 +1,14 @@
 #include "fiscal/devices.h"
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -16,7 +20,15 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
+#include "platform/term/colour.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/tbrowse.h"
+#include "platform/toolkit/windows.h"
 
 using namespace platform;
 
@@ -81,41 +93,58 @@ bool is_waga() {
     return found;
 }
 
-std::string prac_fisk(const Value& y, const Value& x, const Value& wybor, const Value& klucz,
+std::string prac_fisk(const Value& y_at, const Value& x_at, const Value& wybor, const Value& klucz,
                       const Value& cFiltr) {
-    const std::string blank = space(3);
-    // A prefix that is not a text is the empty one: every device of the branch.
-    const std::string prefix = klucz.is_char() ? klucz.str() : std::string();
-    std::vector<std::pair<std::string, uint32_t>> found;
-    const bool was_open = db::_test_open("FISK_URZ");
-    if (!was_open && !db::_open_set("FISK_URZ", "S")) return blank;
+    std::string wynik = space(3);
+    const bool zamkniete = !db::_test_open("FISK_URZ");
+    if (zamkniete && !db::_open_set("FISK_URZ", "S")) return wynik;
     db::WorkArea* w = db::areas().find("fisk_urz");
-    if (!w) return blank;
+    if (!w) return wynik;
+    db::AreaGuard selected(w->number());
+    db::areas().select_area(w->number());
+    // A prefix that is not a text is the empty one: every device of the branch.
+    const std::string prefix = suite::branch_key() + (klucz.is_char() ? klucz.str() : "");
+    struct Restore {
+        db::WorkArea& w;
+        bool close;
+        int order;
+        ~Restore() {
+            w.set_filter("");
+            w.set_order(order);
+            if (close) db::_close_only("FISK_URZ");
+        }
+    };
     if (cFiltr.is_char()) w->set_filter(cFiltr.str());
-    walk_devices(prefix, [&](db::WorkArea& d) {
-        found.push_back({db::field_text(d, "kodurz") + " " + db::field_text(d, "opis"), d.recno()});
-        return true;
-    });
-    if (cFiltr.is_char()) w->set_filter("");
-    std::string code = blank;
-    size_t chosen = 0;
-    if (found.size() == 1 && !wybor.as_log(false)) {
-        chosen = 1;
-    } else if (!found.empty()) {
-        std::vector<std::string> rows;
-        for (const auto& f : found) rows.push_back(f.first);
-        tk::MenuOptions o;
-        o.top = y.is_num() ? static_cast<int>(y.num()) : -1;
-        o.left = x.is_num() ? static_cast<int>(x.num()) : -1;
-        o.title = " Pracuja`ce urza`dzenia ";
-        chosen = static_cast<size_t>(tk::menu(rows, o));
+    int dy = ile_fiskal(Value(klucz.is_char() ? klucz.str() : ""));
+    Restore restore{*w, zamkniete, w->order_number()};
+    w->set_order(2);
+    if (dy > (wybor.as_log(false) ? 0 : 1)) {
+        dy = std::min(dy, 8) + 1;
+        const int y = static_cast<int>(y_at.is_num() ? y_at.num() : 12 - dy / 2.0);
+        const int x = static_cast<int>(x_at.is_num() ? x_at.num() : 32);
+        w->seek(Value(prefix), true);
+        tk::ColourSetGuard colours(Value(35.0));
+        tk::TBrowsePtr b = tk::tbrowsedb(y, x, y + dy, x + 24);
+        b->col_sep = std::string(" ") + static_cast<char>(179) + " ";
+        b->head_sep.clear();  // one column without a heading
+        b->add_column(
+            std::make_shared<tk::TBColumn>("", Value(expr::make_block([w](std::span<Value>) {
+                                               return db::field_value(*w, "opis");
+                                           }))));
+        tk::hold_to_prefix(*b, prefix);
+        tk::StatlineGuard help("Enter-Wybo`r,Esc-Wyjs`cie");
+        tk::WindowGuard window(tk::_rozwin(-2, y - 3, x - 2, y + dy + 2, x + 26,
+                                           text::_p(" Pracuja`ce urza`dzenia "), Value(32.0)));
+        tk::WindowGuard frame(tk::_rozwin(1, y - 1, x - 1, y + dy + 1, x + 25, {}, Value(35.0)));
+        term::k_set_zestaw(Value(35.0));
+        tk::na_gore(prefix);
+        const std::string chosen = browse_choice(*b, *w, "kodurz");
+        if (!chosen.empty()) wynik = chosen;
+    } else if (dy == 1) {
+        if (!w->seek(Value(prefix))) tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
+        wynik = w->eof() ? space(3) : db::field_text(*w, "kodurz");
     }
-    if (chosen > 0) {
-        w->go_to(found[chosen - 1].second);
-        code = db::field_text(*w, "kodurz");
-    }
-    if (!was_open) db::_close_set("FISK_URZ");
-    return code;
+    return wynik;
 }
 
 bool daj_czaszwl(int& czaszwloki) {

@@ -7,6 +7,7 @@
 // The admission filter lives only for one call: installed on the branch's work copy baza_dok
 // before the seek, in force while the picker is open, removed before the field is written.
 // Afterwards baza_dok is the current work area, on its index, without filter.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -73,7 +74,7 @@ bool flag(const Value& v) {
 }  // namespace
 
 bool _ok_dok(const Value& kind, const Value& operacja, const Value& czy_obcy_arg,
-             const Value& lZamow_arg, const Value& waluta, const Value& lEdycja_arg) {
+             const Value& lZamow_arg, const Value& waluta, const Value& lEdycja_arg, int room) {
     tk::GetPtr get = tk::getactive();
     const bool czy_obcy = flag(czy_obcy_arg), lZamow = flag(lZamow_arg),
                lEdycja = flag(lEdycja_arg);
@@ -98,7 +99,8 @@ bool _ok_dok(const Value& kind, const Value& operacja, const Value& czy_obcy_arg
         get->var_put(Value(dok));
         get->update_buffer();
         const std::string name = b.eof() ? std::string() : db::field_text(b, "nazwa_dok");
-        const int width = db::field_width(b, "nazwa_dok");
+        int width = db::field_width(b, "nazwa_dok");
+        if (room > 0) width = std::min(width, room);
         term::devpos(get->row(), get->col() + 4);
         term::devout(padr(text::_p(name), width), term::k_bold(Value(0.0), Value(38.0)));
     }

@@ -47,10 +47,11 @@ extern platform::Seam<void(const std::string& odnosnik)> dst_szuk_dost;
 // _OK_DOK(cKind, cOperation, lOutside, lOrder, cCurrency, lEdit): the document-kind check of a
 // header field: a typed kind admitted for the operation (and currency) stays, else the kind
 // picker opens over the admitted kinds ("???" when nothing is chosen). The symbol is written
-// into the active field and the kind's name shown beside it; baza_dok is left current. True.
+// into the active field and the kind's name shown beside it (in room columns, when given, so
+// it stops before the next label of the row); baza_dok is left current. True.
 bool _ok_dok(const platform::Value& kind, const platform::Value& operacja,
              const platform::Value& czy_obcy = {}, const platform::Value& lZamow = {},
-             const platform::Value& waluta = {}, const platform::Value& lEdycja = {});
+             const platform::Value& waluta = {}, const platform::Value& lEdycja = {}, int room = 0);
 
 // KOPPOZPZ(cOdnPz, cOdnSp, czy_waluta): the lines of the document with reference cOdnPz copied
 // into the sales work table TYMCZAS at their purchase price (wcena with czy_waluta), with the

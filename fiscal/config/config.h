@@ -2,19 +2,106 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/value.h"
+
+namespace platform::db {
+class WorkArea;
+}
+namespace platform::tk {
+class TBrowse;
+}
 
 namespace fiscal {
 
 // _UFKONFIG(): the device register of the enterprise and branch.
 void _ufkonfig();
-// F_EDYTUJ(ckodUrz): the settings screen of a device (nil: a new one); F_EDYTUJ_P(ckodUrz): the
-// settings of a fiscal printer; true when the record was written.
+// F_EDYTUJ(ckodUrz): the settings screen of a device (nil: a new one, its kind chosen first);
+// true only when this screen wrote the record, false when the device went to the screen of its
+// family. F_EDYTUJ_P(ckodUrz[, kind]): the settings of a "DF301" fiscal printer (a new one of
+// the kind already chosen, else chosen here); true when the record was written.
 bool f_edytuj(const platform::Value& ckodUrz);
-bool f_edytuj_p(const platform::Value& ckodUrz);
+bool f_edytuj_p(const platform::Value& ckodUrz, const std::string& chosen_kind = {});
+// The register families edited on screens of their own: F_ED_POS_1(ckodUrz, cNazwa) a Posnet
+// register, F_ED_NVS and F_ED_NVS1 (ckodUrz, cNazwa) a Novitus one linked through the resident
+// program or called directly.
+bool f_ed_pos_1(const platform::Value& ckodUrz, const std::string& nazwa);
+bool f_ed_nvs(const platform::Value& ckodUrz, const std::string& nazwa);
+bool f_ed_nvs1(const platform::Value& ckodUrz, const std::string& nazwa);
+// GET_PL_NVS(cModel, @nNazwa, @nPLU): the fiscal-name length and PLU capacity of a Novitus
+// model (0 and 0 for an unknown one). DAJ_WYS_1(nKomunik, @nWys, @ilop1): the height of the
+// resident editor's method window and the number of the method's fields (false, with a message,
+// for a method outside 1-7). OPISY1(nKomunik, wiersz, _x, il_opcji): the method's labels.
+// OK_NVS2KROP(c2kropek, lkomunikat): the colon substitute is an allowed character.
+void get_pl_nvs(const std::string& model, double& nazwa, double& plu);
+bool daj_wys_1(double komunik, int& wys, int& ilop1);
+bool opisy1(double komunik, int wiersz, int x, int il_opcji);
+bool ok_nvs2krop(const std::string& c2kropek, bool lkomunikat);
+// WD_OK_WIN(cKodSlo): the driver runs that kind under the station's own system (the fiscal
+// printer): its screen offers the operating system and the printer version.
+bool wd_ok_win(const platform::Value& kodslo);
+
+// What one position of a device's settings screen edits, by family.
+enum class DeviceField {
+    none,
+    opis,
+    speed,
+    port,
+    numer,
+    szuflady,
+    nr_nad,
+    portszuf,
+    eprom,
+    datecs_type,
+    sysop,
+    plekser,
+    kanal,
+    plu,
+    elzab_model,
+    magazyn,
+    printer_version
+};
+struct DeviceFamily {
+    std::string kodslo;
+    bool ok_win = false;  // WD_OK_WIN of the kind
+    bool fp600 = false;   // the printer type is "FP600"
+    bool unik = false;    // p_unik_plu: the warehouse field is added
+};
+// The number of positions of the family's screen, the field at position p (1-based) and the
+// labels (row from the first, text) of its rows.
+int device_positions(const DeviceFamily& f);
+DeviceField device_field(int p, const DeviceFamily& f);
+std::vector<std::pair<int, std::string>> device_labels(const DeviceFamily& f,
+                                                       const std::string& name);
+// The Posnet register models: the name offered and the code stored in eprom; the first three
+// have fixed name lengths and a serial link only.
+struct DeviceModel {
+    const char* name;
+    const char* code;
+};
+const std::vector<DeviceModel>& posnet_models();
+// SPR_IP(_ip), SPR_PORT(_port): the register's LAN address holds only digits, dots and blanks,
+// its port only digits and blanks; else a message naming the first other character.
+bool spr_ip(const std::string& ip);
+bool spr_port(const std::string& port);
+// The ELZAB SYSTEM 600/ALFA register models: the name offered and the code stored in eprom.
+const std::vector<DeviceModel>& elzab_models();
+// The code of a new device of the branch: the last code in FISK_URZ order 1 (selected, locked by
+// the caller) plus one; "" past 999.
+std::string next_device_code();
+// Screen helpers of the device settings: a list of option texts, a check block of a field, and
+// FISK_SLO put on the first kind whose code begins with kodslo.
+platform::Value texts(std::initializer_list<std::string> list);
+// The key loop of a picker's browse over w: the field of the record chosen with Enter, "" on Esc.
+std::string browse_choice(platform::tk::TBrowse& b, platform::db::WorkArea& w, const char* field);
+platform::Value check_block(std::function<bool()> fn);
+bool seek_kind(platform::db::WorkArea& slo, const std::string& kodslo);
 // FIS_STOPKA(): the receipt footer of the printer on which FISK_URZ stands, edited, stored and
 // loaded into the printer.
 void fis_stopka();

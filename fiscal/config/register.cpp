@@ -41,11 +41,17 @@ using namespace platform;
 namespace fiscal {
 namespace {
 
+Value block(std::function<Value()> fn) {
+    return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
+}
+
 const char* const kSpeeds[] = {"19200", " 9600", " 4800", " 2400", " 1200", "  600"};
 const char* const kClock[] = {" Nie wl`a`czac` ", " Na x`a`danie  ", " Po 10 sek.  ",
                               " Po 20 sek.  ",    " Po 30 sek.  ",   " Po 45 sek.  ",
                               " Po 1 min.  ",     " Po 2 min.  ",    " Po 3 min.  ",
                               " Po 5 min.  ",     " Po 10 min. "};
+
+}  // namespace
 
 Value texts(std::initializer_list<std::string> list) {
     Array a;
@@ -53,18 +59,15 @@ Value texts(std::initializer_list<std::string> list) {
     return Value::array(std::move(a));
 }
 
-Value block(std::function<Value()> fn) {
-    return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
+Value check_block(std::function<bool()> fn) {
+    return Value(expr::make_block([fn](std::span<Value>) { return Value(fn()); }));
 }
 
-// The first kind record of FISK_SLO whose code begins with kodslo; FISK_SLO stands on it.
 bool seek_kind(db::WorkArea& slo, const std::string& kodslo) {
     for (slo.go_top(); !slo.eof(); slo.skip(1))
         if (db::field_text(slo, "kodslo").starts_with(kodslo)) return true;
     return false;
 }
-
-}  // namespace
 
 bool pole_ok(const Value& v) {
     const bool empty =
@@ -119,24 +122,26 @@ std::string obs_fisk(const Value& y_at, const Value& x_at) {
     tk::StatlineGuard help("Enter-Wybo`r,Esc-Wyjs`cie");
     tk::TBrowsePtr b = tk::tbrowsedb(y + 1, x, y + dy, x + 19);
     b->col_sep = std::string(" ") + static_cast<char>(179) + " ";
+    b->head_sep.clear();  // one column without a heading
     b->add_column(std::make_shared<tk::TBColumn>(
         "", block([&slo] { return Value(gettext(db::field_text(slo, "kodslo"))); })));
     slo.go_top();
-    b->refresh_all();
-    for (;;) {
-        tk::dbstabilize(*b);
-        const int key = term::e_inkey(0);
-        if (tk::obs_obiekt(key, *b)) continue;
-        if (key == term::K_ENTER) {
-            if (!slo.eof()) wynik = db::field_text(slo, "kodslo");
-            break;
-        }
-        if (key == term::K_ESC) break;
-    }
-    return wynik;
+    const std::string chosen = browse_choice(*b, slo, "kodslo");
+    return chosen.empty() ? wynik : chosen;
 }
 
-bool f_edytuj_p(const Value& ckodUrz) {
+std::string browse_choice(tk::TBrowse& b, db::WorkArea& w, const char* field) {
+    b.refresh_all();
+    for (;;) {
+        tk::dbstabilize(b);
+        const int key = term::e_inkey(0);
+        if (tk::obs_obiekt(key, b)) continue;
+        if (key == term::K_ENTER) return w.eof() ? std::string() : db::field_text(w, field);
+        if (key == term::K_ESC) return {};
+    }
+}
+
+bool f_edytuj_p(const Value& ckodUrz, const std::string& chosen_kind) {
     db::WorkArea* urz = db::areas().find("fisk_urz");
     db::WorkArea* slo = db::areas().find("fisk_slo");
     if (!urz || !slo) return false;
@@ -149,7 +154,7 @@ bool f_edytuj_p(const Value& ckodUrz) {
         if (!urz->seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
         kodslo = db::field_text(*urz, "kodslo");
     } else {
-        kodslo = obs_fisk(Value(), Value());
+        kodslo = chosen_kind.empty() ? obs_fisk(Value(), Value()) : chosen_kind;
         if (alltrim(kodslo).empty()) return false;
     }
     if (!seek_kind(*slo, kodslo)) return false;
@@ -223,7 +228,7 @@ bool f_edytuj_p(const Value& ckodUrz) {
                 case 1:
                     tk::read_par(row, x + 24 + static_cast<int>(kind.size()), opis,
                                  Value(std::string(20, 'X')),
-                                 block([&] { return Value(pole_ok(opis)); }));
+                                 check_block([&] { return pole_ok(opis); }));
                     break;
                 case 2:
                     term::devpos(row, x + 41);
@@ -234,11 +239,11 @@ bool f_edytuj_p(const Value& ckodUrz) {
                     break;
                 case 4:
                     tk::read_par(row, x + 20, numer, Value("99"),
-                                 block([&] { return Value(pole_ok(numer)); }));
+                                 check_block([&] { return pole_ok(numer); }));
                     break;
                 case 5:
                     tk::read_par(row, x + 18, szuflady, Value("99"),
-                                 block([&] { return Value(szuflady.as_num() >= 0); }));
+                                 check_block([&] { return szuflady.as_num() >= 0; }));
                     break;
                 case 6:
                     tk::wybor_op(row, x + 17, portszuf, coms);
@@ -277,9 +282,8 @@ bool f_edytuj_p(const Value& ckodUrz) {
         if (!*table_lock) return false;
         urz->set_order(1);
         db::areas().select_area(urz->number());
-        tk::na_dol(suite::branch_key());
-        kodurz = urz->eof() ? str(1, 3) : str(val(db::field_text(*urz, "kodurz")) + 1, 3);
-        if (val(kodurz) > 999 || !db::_appe_blan()) return false;
+        kodurz = next_device_code();
+        if (kodurz.empty() || !db::_appe_blan()) return false;
     } else {
         kodurz = db::field_text(*urz, "kodurz");
         if (!db::_rec_lock()) return false;
@@ -306,30 +310,6 @@ bool f_edytuj_p(const Value& ckodUrz) {
     db::_db_unlock(0);
     if (k_sys600(Value(kodslo))) save_konfig();
     return true;
-}
-
-bool f_edytuj(const Value& ckodUrz) {
-    db::WorkArea* urz = db::areas().find("fisk_urz");
-    if (!urz) return false;
-    std::string kodslo;
-    if (ckodUrz.is_char()) {
-        db::KeepArea keep(urz, db::KeepArea::kOrderRecord);
-        urz->set_order(1);
-        if (!urz->seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
-        kodslo = db::field_text(*urz, "kodslo");
-    }
-    // The fiscal printers the driver serves have their own screen; the register families and
-    // the "FP600" screen are not available in this program yet.
-    if (ckodUrz.is_char() ? kodslo == "  1  1" : true) {
-        if (!ckodUrz.is_char() || _dfsymbol() != "FP600") {
-            f_edytuj_p(ckodUrz);
-            return false;
-        }
-    }
-    tk::kom3(Value::array({Value("Ustawienia tego urza`dzenia nie sa` jeszcze doste`pne"),
-                           Value("w tej wersji programu.")}),
-             0, 0, 3);
-    return false;
 }
 
 void _ufkonfig() {
@@ -363,6 +343,11 @@ void _ufkonfig() {
                                                          gettext(db::field_text(slo, "kodslo")));
                                                  })));
     tk::hold_to_prefix(*b, prefix);
+    // The device under the cursor is of a kind the dictionary marks as a fiscal printer.
+    const auto printer_here = [&urz, &slo] {
+        return !urz.eof() && seek_kind(slo, db::field_text(urz, "kodslo")) &&
+               db::field_text(slo, "co") == "D";
+    };
     std::string help;
     if (czy_edycja) {
         help = "Ins-Dopisz,";
@@ -429,15 +414,14 @@ void _ufkonfig() {
                 f_edytuj(Value(db::field_text(urz, "kodurz")));
                 db::areas().select_area(urz.number());
                 b->refresh_all();
-            } else if (key == term::K_F9 && czy_edycja && !jaka_druk.empty() && !urz.eof() &&
-                       left(db::field_text(urz, "kodslo"), 3) == "  1") {
+            } else if (key == term::K_F9 && czy_edycja && !jaka_druk.empty() && printer_here()) {
                 fis_stopka();
                 db::areas().select_area(urz.number());
                 b->refresh_all();
-            } else if (key == term::K_F7 && jaka_druk == "DF301" && !urz.eof()) {
+            } else if (key == term::K_F7 && jaka_druk == "DF301" && printer_here()) {
                 _dfglos();
                 db::areas().select_area(urz.number());
-            } else if (key == term::K_F8 && jaka_druk == "DF301" && !urz.eof()) {
+            } else if (key == term::K_F8 && jaka_druk == "DF301" && printer_here()) {
                 _dfobs_kasy();
                 db::areas().select_area(urz.number());
             } else if (key == term::K_CTRL_F4 && !urz.eof() &&

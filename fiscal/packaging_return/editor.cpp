@@ -568,6 +568,8 @@ bool fiskopak(Value& odn_fisk) {
     const bool czy_parag = odn_fisk.is_char();
     mv::PrivateScope scope;
     pr::declare_state(scope, czy_parag);
+    // Without a scale for this workstation the scale port is switched off for the run.
+    if (mv::find("sp_axiscom") && !is_waga()) mv::assign("sp_axiscom", Value(0));
     if (!stock::old_trans(mv::value("p_przds"), Value(true))) return false;
     if (!documents::czy_sa_doki()) return false;
     if (czy_parag) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "documents/documents.h"
+#include "fiscal/fiscal.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -196,8 +197,8 @@ bool obroty_run(ObrotyArgs& args) {
         return false;
     }
     declare_editor_state(scope);
-    // No scale is served by this program: the scale port is switched off for the run.
-    if (mv::find("sp_axiscom")) set("sp_axiscom", Value(0));
+    // Without a scale for this workstation the scale port is switched off for the run.
+    if (mv::find("sp_axiscom") && !fiscal::is_waga()) set("sp_axiscom", Value(0));
     PurchaseRates rates;
     if (!platform::suite::ini_stawki(2)) {
         describe("Nie zainicjowane stawki VAT");

@@ -201,8 +201,10 @@ Step internal_pass(Frame& frame, bool bylo_f6) {
     const int kind_col = move ? 20 : 15;
     const Value op(move ? "1" : code);
     auto kind = tk::Get::memvar(3, kind_col, "_dokument", "XXX");
-    kind->valid([op, bylo_f6](tk::Get&) {
-        return _ok_dok(mv::value("_dokument"), op, Value(), Value(), Value(), Value(bylo_f6));
+    kind->valid([op, bylo_f6, kind_col](tk::Get&) {
+        // The kind's name stops before "Data:".
+        return _ok_dok(mv::value("_dokument"), op, Value(), Value(), Value(), Value(bylo_f6),
+                       49 - (kind_col + 4) - 1);
     });
     say(3, 49, "Data:");
     auto date = tk::Get::memvar(3, 55, "_data_dok");
@@ -335,8 +337,9 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
         say(4, 5 + dx, "Dokument:");
         auto g = tk::Get::memvar(4, 15 + dx, "_dokument", "XXX");
         g->valid([code, zamow, ed](tk::Get&) {
+            // The kind's name stops before "Data:" at column 40.
             return _ok_dok(mv::value("_dokument"), Value(code), Value(), Value(zamow),
-                           ed ? mv::value("_waluta") : Value(), Value(ed));
+                           ed ? mv::value("_waluta") : Value(), Value(ed), 40 - 19 - 1);
         });
         list.push_back(g);
     }
@@ -438,8 +441,9 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
         say(6, 5 + dx, "Dokument obcy:");
         auto g = tk::Get::memvar(6, 20 + dx, "_dok_obcy", "XXX");
         g->valid([code, bylo_f6](tk::Get&) {
+            // The kind's name stops before " Nr dok. obcego:" at column 44.
             return _ok_dok(mv::value("_dok_obcy"), Value(code), Value(true), Value(),
-                           mv::value("_waluta"), Value(bylo_f6));
+                           mv::value("_waluta"), Value(bylo_f6), 44 - 24);
         });
         pct.push_back(g);
         {
@@ -480,8 +484,9 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
             say(8, 5 + dx, "Dokument korygowany:");
             auto kd = tk::Get::memvar(8, 26 + dx, "_kzp_dokum", "XXX");
             kd->valid([bylo_f6](tk::Get&) {
+                // The kind's name stays within the 13 columns blanked after the read.
                 return _ok_dok(mv::value("_kzp_dokum"), Value("4"), Value(true), Value(),
-                               mv::value("_waluta"), Value(bylo_f6));
+                               mv::value("_waluta"), Value(bylo_f6), 12);
             });
             {
                 HotKey f2(term::K_F2, [] {

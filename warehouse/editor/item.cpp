@@ -10,6 +10,7 @@
 // item lives only in the item's prices.
 #include <string>
 
+#include "devices/devices.h"
 #include "documents/book_columns.h"
 #include "documents/checks_documents.h"
 #include "documents/documents.h"
@@ -115,6 +116,22 @@ std::string card_text(const char* f) {
 double card_num(const char* f) {
     db::WorkArea* s = db::areas().find("stan_mag");
     return s && !s->eof() ? db::field_num(*s, f) : 0.0;
+}
+
+// Ctrl+Q on the quantity field: the weight of the card's goods read from the scale (at the
+// card's price when the register keeps price history) into _ilosc, shown in the field; nothing
+// changes when no weight comes.
+void scale_into_quantity() {
+    tk::GetPtr active = tk::getactive();
+    if (!active || platform::upper_ascii(active->name()) != "_ILOSC") return;
+    Value ilosc = mv::value("_ilosc");
+    const double cena = L("sp_ceny") ? card_num("cena") : 0.0;
+    const double read = devices::il_z_wagi(&ilosc, Value(card_text("material")),
+                                           Value(card_num("magazyn")), Value(cena));
+    if (read == 0) return;
+    active->var_put(Value(read));
+    active->update_buffer();
+    active->display(true);
 }
 
 // The target warehouse of a move and the recipe and fiscal decisions for it.
@@ -548,6 +565,12 @@ Pass pass(Item& it) {
     const double sp_ilosc = N("sp_ilosc");
     const std::string qpict =
         sp_ilosc < 1 ? "9 999 999" : "9 999 999." + std::string(static_cast<size_t>(sp_ilosc), '9');
+    const bool scale = N("sp_axiscom") != 0;
+    if (scale) {
+        term::devpos(qrow, 25);
+        term::devout("Ctrl+Q", term::k_bold(Value(0), Value(38)));
+        term::devout(" - odczyt wagi");
+    }
     say(qrow, 49, "Ilos`c`:");
     auto q = tk::Get::memvar(qrow, 57, "_ilosc", qpict);
     Item* itp = &it;
@@ -564,7 +587,13 @@ Pass pass(Item& it) {
         f2.emplace(term::K_F2, [] { ceny_zak(); });
         keys.push_back(term::K_F2);
     }
+    std::optional<HotKey> ctrl_q;
+    if (scale) {
+        ctrl_q.emplace(term::K_CTRL_Q, [] { scale_into_quantity(); });
+        keys.push_back(term::K_CTRL_Q);
+    }
     tk::myread(list, Value(), keys);
+    ctrl_q.reset();
     f2.reset();
     return after_read();
 }

@@ -3,12 +3,14 @@
 // the cards without one. Names follow the general rules (upper case, dots for blanks) with the
 // counter of the uniqueness suffix.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fiscal/goods_data/goods_data.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/suite/datafolder.h"
 #include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
@@ -190,15 +192,29 @@ TEST_F(Fisc1GoodsData, PluNumbersAreUniqueInTheBranch) {
 }
 
 // The setting is part of the stock table's PLU orders, so it holds before the cards are made;
-// the cards of warehouse 2 are checked (A and B of warehouse 1 come from the fixture, before it).
+// the cards of warehouses 2 and 3 are checked (A and B of warehouse 1 come from the fixture,
+// before it).
 TEST_F(Fisc1GoodsData, PluNumbersAreUniqueInEachWarehouse) {
     set("p_unik_plu", Value(true));
+    platform::suite::add_warehouse("0001", "1", 3, "Magazyn 3");
     goods("D", "Maslo", "4", "t", "S", 2);
     goods("G", "Twarog", "1", "t", "S", 2);
     goods("H", "Smietana", "2", "t", "S", 2);
+    goods("D", "Maslo", "1", "t", "S", 3);
+    goods("K", "Kasza", "2", "t", "S", 3);
     unique_after_numbering(
         true, {goods("C", "Ser", "", "t", "S", 2), goods("E", "Jajka", "", "t", "S", 2),
-               goods("F", "Kefir", "", "t", "S", 2)});
+               goods("F", "Kefir", "", "t", "S", 2), goods("C", "Ser", "", "t", "S", 3),
+               goods("L", "Mak", "", "t", "S", 3)});
+    // Numbered per warehouse, the two warehouses' cards share numbers: each begins at the first.
+    std::map<int, std::set<double>> numbers;
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r)
+        if (text(r, "filt") == "11" && num(r, "magazyn") > 1)
+            numbers[static_cast<int>(num(r, "magazyn"))].insert(plu(r));
+    ASSERT_EQ(numbers[2].size(), 6u);
+    ASSERT_EQ(numbers[3].size(), 4u);
+    EXPECT_EQ(*numbers[2].begin(), *numbers[3].begin());
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // abandoned or handed to the save, and the runs that end before any document.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 #include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/devices/scale.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "tests/warehouse/editor/editor_fixture.h"
@@ -57,6 +60,20 @@ class PurchaseEditor : public EditorTest {
         supplier();
         set("sp_podp_fo", Value("Fo "));
         goods("TOWAR1", 1, 0, 0);
+    }
+    // A field of the purchase kind "Pz ", in the kinds table and in the run's work copy of it.
+    void purchase_kind(const char* field, const Value& value) {
+        for (const char* alias : {"dokument", "baza_dok"}) {
+            db::WorkArea& d = area(alias);
+            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                d.go_to(r);
+                if (db::field_text(d, "dokument") != "Pz ") continue;
+                db::AreaGuard g(d.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(d, field, value);
+                db::_db_unlock(1);
+            }
+        }
     }
     // The header of a new purchase from DOSTAWCA, every proposal accepted.
     void header_keys() {
@@ -174,21 +191,57 @@ TEST_F(PurchaseEditor, AWideScreenHasTheHeaderTwoColumnsFurtherLeft) {
     EXPECT_EQ(wide.back(), narrow.back());  // the number
 }
 
+// Whatever the screen's width, an empty purchase opens on its first item's form without the
+// barcode scanner and on the item browse with it.
+TEST_F(PurchaseEditor, TheFirstItemFormOpensByTheScannerSettingAtEveryWidth) {
+    struct Case {
+        int width, kres;
+        bool form;
+    } cases[] = {{80, 0, true}, {120, 0, true}, {80, 4, false}, {120, 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.kres));
+        install_virtual(25, c.width);
+        k_zmien_palete();
+        set("sp_cz_kres", Value(c.kres));
+        header_keys();
+        ScreenShot after_header;
+        keys().action(after_header.take());
+        if (c.form) keys().key(K_ESC);   // the item form left
+        keys().key(K_ESC).key(K_ENTER);  // the document abandoned, no further one
+        EXPECT_FALSE(run("4"));
+        EXPECT_EQ(after_header.text.find("Towar:") != std::string::npos, c.form)
+            << after_header.text;
+        EXPECT_EQ(after_header.text.find("Ins-Dodaj,Enter-Edycja pozycji") != std::string::npos,
+                  !c.form);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    install_virtual(25, 80);
+    k_zmien_palete();
+}
+
+// A long kind name stops before the date's label on the purchase header's kind row.
+TEST_F(PurchaseEditor, TheKindsNameLeavesTheDateLabelVisible) {
+    purchase_kind("nazwa_dok", Value("Przyjecie zewnetrzne od dostawcy krajowego"));
+    header_keys();
+    std::string label, name;
+    keys()
+        .action([&] {
+            label = term::text_at(4, 40, 5);
+            name = term::text_at(4, 19, 21);
+        })
+        .key(K_ESC)
+        .key(K_ESC)
+        .key(K_ENTER)
+        .key(K_ESC);
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(label, "Data:");
+    EXPECT_EQ(name, "Przyjecie zewnetrzne ");
+}
+
 // The accepted number is shown over the fields its template laid out, and the first item of an
 // empty document is shown whole in the browse (its columns are not measured on no rows).
 TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
-    // The kind's template, in the kinds table and in the run's work copy of it.
-    for (const char* alias : {"dokument", "baza_dok"}) {
-        db::WorkArea& d = area(alias);
-        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-            d.go_to(r);
-            if (db::field_text(d, "dokument") != "Pz ") continue;
-            db::AreaGuard g(d.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(d, "szablon", Value("PZ ****/@@/!!!!"));
-            db::_db_unlock(1);
-        }
-    }
+    purchase_kind("szablon", Value("PZ ****/@@/!!!!"));
     set("sp_cz_kres", Value(4));  // the scanner is on: the browse is shown before the first item
     header_keys();
     ScreenShot browse;
@@ -445,6 +498,64 @@ TEST_F(EditorTest, CopyingIntoAnIssueIsRefusedOnceItHasItems) {
     EXPECT_NE(shot.text.find("Operacja kopiowania możliwa tylko przed wprowadzeniem pozycji !"),
               std::string::npos)
         << shot.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Q on the item form's quantity: with a scale for this workstation the key is announced
+// and puts the scale's weight into the quantity; without one the run switches the scale port
+// off, the key is not announced and does nothing.
+TEST_F(EditorTest, TheScaleKeyPutsTheWeightIntoTheQuantity) {
+    struct Case {
+        bool scale_device;
+        double ilosc;
+    } cases[] = {{false, 4}, {true, 2.125}};
+    goods("TOWAR1", 1, 10, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale_device);
+        if (c.scale_device) {  // a scale for every station of the branch
+            open("FISK_URZ");
+            add("fisk_urz", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"kodurz", Value("  1")},
+                             {"kodslo", Value("  3  1")}});
+            db::_close_set("FISK_URZ");
+        }
+        set("sp_axiscom", Value(2));
+        set("sp_axisjm", Value(1));
+        set("sp_ilosc", Value(3));
+        auto program = std::make_unique<devices::ScriptedScale>();
+        devices::ScriptedScale& scale = *program;
+        scale.reading = devices::scale_reading("2.125", "kg");
+        devices::install_scale_program(std::move(program));
+        struct Uninstall {
+            ~Uninstall() { devices::install_scale_program(nullptr); }
+        } uninstall;
+        std::vector<EditorTest::Row> seen;
+        ScreenShot form;
+        keys()
+            .key(K_ENTER)  // kind "Pw " as proposed
+            .key(K_ENTER)  // date
+            .key(K_ENTER)  // number as proposed
+            .type("TOWAR1")
+            .key(K_ENTER)
+            .key(K_ENTER)  // the lot at 5.00
+            .key(K_ENTER)  // price
+            .action(form.take())
+            .key(K_CTRL_Q);
+        if (!c.scale_device) keys().type("4");
+        keys().key(K_ENTER).action([&] { seen = rows(); }).key(K_ESC);
+        EXPECT_FALSE(run("3"));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(form.text.find("Ctrl+Q - odczyt wagi") != std::string::npos, c.scale_device)
+            << form.text;
+        EXPECT_EQ(memvar::num("sp_axiscom"), c.scale_device ? 2 : 0);
+        EXPECT_EQ(scale.runs, c.scale_device ? 1 : 0);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_DOUBLE_EQ(seen[0].ilosc, c.ilosc);
+    }
 }
 
 }  // namespace

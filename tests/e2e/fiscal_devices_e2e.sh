@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The cash registers of a branch in the device register ("Konfiguracja urządzeń fiskalnych") on
+# a fresh demo folder: a DATECS register on its own screen, a Posnet register on the Posnet
+# screen (a Neo on a LAN link) and a Novitus register for the direct link program. An outside
+# reader (python3-dbf) then finds the three registers in FISK_URZ with the codes, models and
+# links their screens stored, and the Novitus colon substitute.
+# Usage: fiscal_devices_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+
+# The suite's dictionary of device kinds: the DATECS, POSNET and NOVITUS kinds (codes written
+# in place, right-aligned, after the deletion flag).
+slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
+[ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
+"$PY" - "$slo" <<'PY'
+import sys, struct
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+codes = [b'  2  6', b'  2  7', b'  2  8']
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_WRITE)
+for _ in codes:
+    t.append({'kodslo': 'x'})
+t.close()
+with open(sys.argv[1], 'r+b') as f:
+    head = f.read(32)
+    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
+    for i, code in enumerate(codes):
+        f.seek(header_len + (count - len(codes) + i) * record_len + 1)
+        f.write(code)
+PY
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys Home Down Down Down
+keys Enter
+wait_for "Konfiguracja urządzeń fiskalnych"
+keys Home Down Down Down Down Down Down Down
+keys Enter
+
+# A DATECS register: its own rows, the fifth type proposed.
+wait_for "Czy dopisać nowe urządzenie ?"
+keys T
+wait_for "DATECS"
+keys Enter
+wait_for "Parametry DATECS"
+wait_for "Typ kasy:"
+screen | grep -qF "MP54 MP5XX" || e2e_fail "the DATECS type is not proposed"
+type_text "Kasa D"
+keys C-w
+wait_for "Kasa D"
+
+# A Posnet register: a Neo (later models) on a LAN link.
+keys IC
+wait_for "Czy dopisać nowe urządzenie ?"
+keys T
+wait_for "POSNET"
+keys Down Enter
+wait_for "Parametry POSNET"
+type_text "Kasa P"
+keys Enter
+wait_for "Perfekt"
+# Right three times reaches the Combo, the first of the later models: the form gains the name
+# lengths, the timeout and the link and goes on to the PLU count; back up, the next is the Neo.
+keys Right Right Right
+wait_for "Combo"
+keys Up Right
+wait_for "Neo   "
+# Down to the communication: PLU, characters, colon, name lengths and the timeout passed.
+for _ in 1 2 3 4 5 6 7; do keys Down; sleep 0.1; done
+keys Right
+wait_for "IP kasy:"
+type_text "10.0.0.5"
+keys Enter
+type_text "9100"
+keys C-w
+wait_for "Kasa P"
+
+# A Novitus register for the direct link program, its colon substitute "/".
+keys IC
+wait_for "Czy dopisać nowe urządzenie ?"
+keys T
+wait_for "NOVITUS"
+keys Down Down Enter
+wait_for "Chcesz wybrać komunikację przez program rezydentny ?"
+keys N
+wait_for "komunikacja bezpośrednia"
+type_text "Kasa N"
+for _ in 1 2 3 4 5; do keys Down; sleep 0.1; done
+type_text "/"
+keys C-w
+wait_for "Kasa N"
+keys Escape
+wait_gone "Zdefiniowane urządzenia"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$data" <<'PY' || e2e_fail "the tables do not hold the registers"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/FISK_URZ.dbf', codepage='cp852')
+t.open()
+urz = [r for r in t if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1']
+got = [(r.kodurz, r.kodslo, r.opis.strip(), r.eprom.strip()) for r in urz]
+assert got == [('  1', '  2  6', 'Kasa D', '4'), ('  2', '  2  7', 'Kasa P', 'neo'),
+               ('  3', '  2  8', 'Kasa N', 'frg2')], got
+p, n = urz[1], urz[2]
+assert (p.portszuf, p.naglowek.strip(), p.stopka.strip(), p.timeout) == \
+    (2, '10.0.0.5', '9100', 5000), (p.portszuf, p.naglowek, p.stopka, p.timeout)
+assert (p.ret, p.rodz_wybie, p.szuflady) == (2, ':', 1), (p.ret, p.rodz_wybie, p.szuflady)
+assert (n.ret, n.rodz_wybie, n.szybkosct) == (1, '/', ' 57600'), (n.ret, n.rodz_wybie, n.szybkosct)
+PY
+echo "ok"

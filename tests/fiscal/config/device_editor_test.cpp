@@ -1,0 +1,594 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fiscal/config/config.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/holds.h"
+#include "tests/fiscal/printer/printer_fixture.h"
+
+using namespace fiscal_testing;
+namespace term = platform::term;
+using app_testing::ScreenShot;
+using F = fiscal::DeviceField;
+
+namespace {
+
+// What each position of a family's screen edits, as the families' table lays them out.
+TEST(Fisc3DeviceScreens, EachFamilyEditsItsOwnFieldsInItsOwnPositions) {
+    const std::vector<F> head = {F::opis, F::speed, F::port, F::numer};
+    struct Case {
+        fiscal::DeviceFamily family;
+        std::vector<F> rest;  // positions 5 on
+    };
+    const Case cases[] = {
+        {{"  1  1", false, false, false}, {F::szuflady, F::portszuf, F::none}},
+        {{"  1  1", false, false, true}, {F::szuflady, F::portszuf, F::magazyn, F::none}},
+        {{"  1  1", true, true, false}, {F::szuflady, F::portszuf, F::sysop, F::printer_version}},
+        {{"  1  1", true, true, true},
+         {F::szuflady, F::portszuf, F::sysop, F::magazyn, F::printer_version}},
+        {{"  1  1", true, false, false}, {F::szuflady, F::portszuf, F::sysop}},
+        {{"  2  1", false, false, false}, {F::nr_nad, F::eprom, F::plekser, F::kanal}},
+        {{"  2  3", false, false, true}, {F::nr_nad, F::eprom, F::plekser, F::kanal, F::magazyn}},
+        {{"  2  2", false, false, false}, {F::nr_nad, F::plekser, F::kanal}},
+        {{"  2  2", false, false, true}, {F::nr_nad, F::plekser, F::kanal, F::magazyn}},
+        {{"  2  4", false, false, false}, {F::nr_nad, F::plekser, F::kanal, F::elzab_model}},
+        {{"  2  4", false, true, true},
+         {F::nr_nad, F::plekser, F::kanal, F::elzab_model, F::magazyn}},
+        {{"  2  5", false, false, false}, {F::plekser, F::kanal}},
+        {{"  2  5", false, false, true}, {F::plekser, F::kanal, F::magazyn}},
+        {{"  2  6", false, false, false}, {F::plekser, F::kanal, F::plu, F::datecs_type, F::none}},
+        {{"  2  6", true, false, false}, {F::plekser, F::kanal, F::plu, F::datecs_type, F::sysop}},
+        {{"  2  6", true, true, false},
+         {F::plekser, F::kanal, F::plu, F::datecs_type, F::sysop, F::none}},
+        {{"  2  6", true, false, true},
+         {F::plekser, F::kanal, F::plu, F::datecs_type, F::sysop, F::magazyn}},
+        {{"  2  9", false, false, false}, {F::nr_nad, F::none}},
+        {{"  2  9", false, false, true}, {F::nr_nad, F::none, F::none}},
+    };
+    for (const Case& c : cases) {
+        std::vector<F> want = head;
+        want.insert(want.end(), c.rest.begin(), c.rest.end());
+        std::vector<F> got;
+        for (int p = 1; p <= fiscal::device_positions(c.family); ++p)
+            got.push_back(fiscal::device_field(p, c.family));
+        EXPECT_EQ(got, want) << c.family.kodslo << " ok_win " << c.family.ok_win << " fp600 "
+                             << c.family.fp600 << " unik " << c.family.unik;
+    }
+}
+
+// The labels stand on the rows of the fields they name.
+TEST(Fisc3DeviceScreens, TheLabelsStandOnTheRowsOfTheirFields) {
+    const fiscal::DeviceFamily sys600{"  2  4", false, false, true};
+    const auto rows = fiscal::device_labels(sys600, "SYSTEM 600/ALFA");
+    const std::vector<std::pair<int, std::string>> want = {
+        {0, "Opis (nazwa wl`asna) SYSTEM 600/ALFA:"},
+        {1, "Pre`dkos`c` transmisji portu szeregowego:"},
+        {2, "Port szeregowy:"},
+        {3, "Numer kasy w sieci kasowej:"},
+        {4, "Czas oczekiwania dla portu:"},
+        {5, "Numer multipleksera:"},
+        {6, "Kanal` multipleksera:"},
+        {7, "Kasa:"},
+        {8, "Magazyn kasy:"}};
+    EXPECT_EQ(rows, want);
+    const fiscal::DeviceFamily datecs{"  2  6", true, false, true};
+    std::vector<std::string> labels;
+    for (const auto& [row, text] : fiscal::device_labels(datecs, "DATECS"))
+        labels.push_back(std::to_string(row) + " " + text);
+    EXPECT_EQ(labels.back(), "9 Magazyn kasy:");
+    EXPECT_EQ(labels[6], "6 Liczba PLU:");
+    EXPECT_EQ(labels[7], "7 Typ kasy:");
+    EXPECT_EQ(labels[8], "8 System operacyjny:");
+}
+
+class Fisc3DeviceEditor : public PrinterTest {
+  protected:
+    void SetUp() override {
+        PrinterTest::SetUp();
+        for (const char* k : {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4", "  2  5", "  2  6",
+                              "  2  7", "  2  8"})
+            add_kind(k, "", 0, 0);
+        platform::memvar::declare_public("p_query") = Value(2.0);
+        platform::memvar::declare_public("p_unik_plu") = Value(false);
+    }
+    struct Row {
+        std::string kodurz, kodslo, opis, port, szybkosct, numer, nr_nad, eprom, mplekser;
+        double maxplu = 0, sysop = 0;
+    };
+    std::vector<Row> rows() {
+        std::vector<Row> out;
+        EXPECT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        for (w.go_top(); !w.eof(); w.skip(1)) {
+            const auto t = [&w](const char* f) { return db::field_text(w, f); };
+            out.push_back({t("kodurz"), t("kodslo"), platform::alltrim(t("opis")), t("port"),
+                           t("szybkosct"), t("numer"), t("nr_nad"), platform::alltrim(t("eprom")),
+                           t("mplekser"), db::field_num(w, "maxplu"), db::field_num(w, "sysop")});
+        }
+        db::_close_set("FISK_URZ");
+        return out;
+    }
+    // A new device of the kind at that place of the kinds' list added through the register
+    // (after the caller's Ins on a list that is not empty) with its description.
+    void add_through_register(int kind_at, const std::string& opis) {
+        keys().type("T");  // "Czy dopisac` nowe urza`dzenie ?"
+        for (int i = 1; i < kind_at; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_ENTER).type(opis).key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+};
+
+// A new register of each family edited here opens on its family's defaults and is stored with
+// them; only a SYSTEM 600/ALFA register writes the link configuration file again.
+TEST_F(Fisc3DeviceEditor, ANewRegisterIsStoredWithItsFamilysDefaults) {
+    printer("DF301");
+    std::filesystem::create_directories(dir + "/FISK");
+    const std::string konfig = dir + "/FISK/KONFIG.TXT";
+    struct Case {
+        int kind_at;
+        std::string kodslo, eprom, nr_nad;
+        bool konfig;
+    };
+    const Case cases[] = {
+        {2, "  2  1", "1.6", "  1", false},   // PS2000: the fifth EPROM version
+        {4, "  2  3", "3.1", "  1", false},   // its 3.1 variant: the only one
+        {5, "  2  4", "SYS60", "  1", true},  // ELZAB: the first model
+        {7, "  2  6", "4", "  1", false},     // DATECS: the fifth type
+        {3, "  2  2", "", "  1", false},      // ENTRY01: no model
+    };
+    add_device({});
+    size_t devices = 1;
+    for (const Case& c : cases) {
+        std::filesystem::remove(konfig);
+        keys().key(term::K_INS);
+        add_through_register(c.kind_at, "Kasa " + c.kodslo);
+        const std::vector<Row> all = rows();
+        ASSERT_EQ(all.size(), ++devices) << c.kodslo;
+        const Row& r = all.back();
+        EXPECT_EQ(r.kodurz, platform::str(static_cast<double>(devices), 3));
+        EXPECT_EQ(r.kodslo, c.kodslo);
+        EXPECT_EQ(r.opis, "Kasa " + c.kodslo);
+        EXPECT_EQ(r.port, "1");
+        EXPECT_EQ(r.szybkosct, "  9600");
+        EXPECT_EQ(r.numer, " 1 ");
+        EXPECT_EQ(r.nr_nad, c.nr_nad) << c.kodslo;
+        EXPECT_EQ(r.eprom, c.eprom) << c.kodslo;
+        EXPECT_EQ(r.mplekser, "   ");
+        EXPECT_EQ(std::filesystem::exists(konfig), c.konfig) << c.kodslo;
+    }
+}
+
+// The model choice of an ELZAB register stores the model's code; a second device gets the next
+// code of the branch.
+TEST_F(Fisc3DeviceEditor, TheElzabModelIsStoredByItsCode) {
+    printer("DF301");
+    std::filesystem::create_directories(dir + "/FISK");
+    add_device({});
+    ScreenShot screen;
+    keys().key(term::K_INS).type("T");  // "Czy dopisac` nowe urza`dzenie ?"
+    for (int i = 1; i < 5; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).type("Kasa ALFA").key(term::K_PGDN);
+    keys().key(term::K_LEFT).action(screen.take()).key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(screen.text.find("Parametry SYSTEM 600/ALFA"), std::string::npos) << screen.text;
+    EXPECT_NE(screen.text.find("Czas oczekiwania dla portu:"), std::string::npos);
+    EXPECT_NE(screen.text.find("Elzab Online"), std::string::npos);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].kodurz, "  2");
+    EXPECT_EQ(r[1].eprom, "ONLIN");
+    const auto lines = platform::fs::file2array(dir + "/FISK/KONFIG.TXT");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Elzab Online"), std::string::npos) << lines[0];
+}
+
+// A stored device opens on what it holds, values outside the lists on the defaults; Ctrl+W
+// without a change writes the same model back, Esc after a change writes nothing and gives the
+// device back to other stations.
+TEST_F(Fisc3DeviceEditor, AStoredDeviceOpensOnItsValues) {
+    printer("DF301");
+    Device d;
+    d.kodslo = "  2  6";
+    d.opis = "Datecs";
+    d.eprom = "3";
+    d.szybkosc = " 1234";
+    d.port = "0";
+    add_device(d);
+    ScreenShot screen;
+    keys().key(term::K_ENTER).action(screen.take()).key(term::K_CTRL_W);
+    keys().key(term::K_ENTER).type("Inna nazwa").key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(screen.text.find("MIDI_MALUCH"), std::string::npos) << screen.text;
+    EXPECT_NE(screen.text.find("  9600"), std::string::npos);
+    EXPECT_NE(screen.text.find("COM 1"), std::string::npos);
+    EXPECT_NE(screen.text.find("Typ kasy:"), std::string::npos);
+    EXPECT_EQ(screen.text.find("Numer kasy nadrzędnej"), std::string::npos);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].opis, "Datecs");
+    EXPECT_EQ(r[0].eprom, "3");
+    EXPECT_EQ(r[0].szybkosct, "  9600");
+    EXPECT_EQ(r[0].port, "1");
+    // The semaphore was given back.
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    db::AreaGuard sel(w.number());
+    w.go_top();
+    EXPECT_TRUE(db::SemaphoreHold(false));
+    db::_close_set("FISK_URZ");
+}
+
+class Fisc3NovitusEditor : public Fisc3DeviceEditor {
+  protected:
+    struct Novitus {
+        std::string opis, eprom, mplekser, numer, nr_nad, stopka, autoryz, rodz_wybie;
+        double szuflady, ret, portszuf;
+    };
+    std::vector<Novitus> registers() {
+        std::vector<Novitus> out;
+        EXPECT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        for (w.go_top(); !w.eof(); w.skip(1)) {
+            const auto t = [&w](const char* f) { return db::field_text(w, f); };
+            out.push_back({platform::alltrim(t("opis")), platform::alltrim(t("eprom")),
+                           t("mplekser"), t("numer"), t("nr_nad"), platform::alltrim(t("stopka")),
+                           platform::alltrim(t("autoryz")), t("rodz_wybie"),
+                           db::field_num(w, "szuflady"), db::field_num(w, "ret"),
+                           db::field_num(w, "portszuf")});
+        }
+        db::_close_set("FISK_URZ");
+        return out;
+    }
+    // Ins on the register's list, the Novitus kind, and the answer to the link program question.
+    void new_novitus(bool resident) {
+        keys().key(term::K_INS).type("T");
+        for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_ENTER).type(resident ? "T" : "N");
+    }
+};
+
+// A new register for the resident program is a Frigo II on a direct serial link; the colon
+// substitute it is given becomes that of every Novitus register of the branch, a Posnet keeps
+// its own.
+TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
+    printer("DF301");
+    Device other;
+    other.kodslo = "  2  8";
+    other.opis = "Stara";
+    add_device(other);
+    Device posnet;
+    posnet.kodurz = "  2";
+    posnet.kodslo = "  2  7";
+    posnet.opis = "Posnet";
+    add_device(posnet);
+    ScreenShot question, form;
+    keys().key(term::K_INS).type("T");
+    for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).action(question.take()).type("T");
+    keys().type("Nowa").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("/").action(form.take()).key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(question.text.find("Chcesz wybrać komunikację przez program rezydentny ?"),
+              std::string::npos)
+        << question.text;
+    EXPECT_NE(question.text.find("WAITNOVI.exe"), std::string::npos);
+    EXPECT_NE(form.text.find("Parametry NOVITUS (program rezydentny)"), std::string::npos)
+        << form.text;
+    EXPECT_NE(form.text.find("Bezpośrednie połączenie"), std::string::npos);
+    const std::vector<Novitus> r = registers();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2].opis, "Nowa");
+    EXPECT_EQ(r[2].eprom, "frg2");
+    EXPECT_EQ(r[2].szuflady, 1);
+    EXPECT_EQ(r[2].ret, 0);
+    EXPECT_EQ(r[2].mplekser, "0  ");
+    EXPECT_EQ(r[2].numer, " 0 ");
+    EXPECT_EQ(r[2].nr_nad, "  1");
+    EXPECT_EQ(r[2].stopka, "5001");
+    EXPECT_EQ(r[2].autoryz, "NIE");
+    EXPECT_EQ(r[2].rodz_wybie, "/");
+    EXPECT_EQ(r[0].rodz_wybie, "/");  // the other Novitus register
+    EXPECT_EQ(r[1].rodz_wybie, " ");  // the Posnet one
+}
+
+// A colon substitute outside the allowed characters keeps the operator in its field; a LAN link
+// without an address cannot be accepted; Esc then leaves without writing.
+TEST_F(Fisc3NovitusEditor, ALanLinkWithoutAnAddressIsNotAccepted) {
+    printer("DF301");
+    add_device({});
+    ScreenShot colon, lan, refused;
+    new_novitus(true);
+    keys().type("Nowa").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type(";").key(term::K_ENTER).action(colon.take()).key(term::K_ENTER);  // refused
+    keys().type("/").key(term::K_ENTER).key(term::K_LEFT).action(lan.take()).key(term::K_CTRL_W);
+    keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(colon.text.find("Niedozwolony znak !"), std::string::npos) << colon.text;
+    EXPECT_NE(lan.text.find("Adres TCP/IP:"), std::string::npos) << lan.text;
+    EXPECT_EQ(lan.text.find("Port szeregowy:"), std::string::npos);
+    EXPECT_NE(refused.text.find("Niewypełniony adres IP !"), std::string::npos) << refused.text;
+    EXPECT_EQ(registers().size(), 1u);
+}
+
+// A register for the direct program keeps the fields that program does not use and records the
+// direct link.
+TEST_F(Fisc3NovitusEditor, ADirectRegisterRecordsTheDirectLink) {
+    printer("DF301");
+    add_device({});
+    ScreenShot form;
+    new_novitus(false);
+    keys().type("Bezposrednia").action(form.take()).key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(form.text.find("(komunikacja bezpośrednia)"), std::string::npos) << form.text;
+    EXPECT_NE(form.text.find("Maksymalna długość nazwy fiskalnej:"), std::string::npos);
+    const std::vector<Novitus> r = registers();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].ret, 1);
+    EXPECT_EQ(r[1].szuflady, 0);
+    EXPECT_EQ(r[1].portszuf, 1);
+    EXPECT_EQ(r[1].numer, " 1 ");
+    EXPECT_EQ(r[1].nr_nad, "  1");
+    EXPECT_EQ(r[1].rodz_wybie, ":");
+}
+
+// The colon substitute of Novitus registers: letters, digits and a few signs, never the colon
+// or a blank.
+TEST(Fisc3NovitusChars, TheColonSubstituteIsOneAllowedCharacter) {
+    const std::pair<std::string, bool> cases[] = {
+        {"a", true},  {"Z", true},  {"5", true}, {"/", true},    {"\\", true},   {":", false},
+        {" ", false}, {"-", false}, {"", false}, {"\xA5", true}, {"\xBD", true}, {"\xFF", false}};
+    for (const auto& [c, ok] : cases) EXPECT_EQ(fiscal::ok_nvs2krop(c, false), ok) << c;
+    int wys = 0, ilop1 = 0;
+    EXPECT_TRUE(fiscal::daj_wys_1(4, wys, ilop1));
+    EXPECT_EQ(wys, 6);
+    EXPECT_EQ(ilop1, 7);
+    double nazwa = 0, plu = 0;
+    fiscal::get_pl_nvs("ps300", nazwa, plu);
+    EXPECT_GT(nazwa, 0);
+    EXPECT_GT(plu, 0);
+}
+
+// The LAN address and port of a Posnet register take only their own characters.
+TEST_F(Fisc3DeviceEditor, TheLanAddressAndPortTakeOnlyTheirCharacters) {
+    struct Case {
+        bool ip;
+        std::string text;
+        bool ok;
+        std::string named;  // the character the message names
+    } cases[] = {{true, "10.1.2.3", true, ""}, {true, "10.1.2.a", false, "a"},
+                 {true, "1..2", true, ""},     {true, std::string(15, ' '), true, ""},
+                 {false, "8080 ", true, ""},   {false, "80:1", false, ":"},
+                 {false, "80.1", false, "."}};
+    for (const Case& c : cases) {
+        ScreenShot shot;
+        if (!c.ok) keys().action(shot.take()).key(term::K_ENTER);
+        EXPECT_EQ(c.ip ? fiscal::spr_ip(c.text) : fiscal::spr_port(c.text), c.ok) << c.text;
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.ok) {
+            EXPECT_NE(shot.text.find(std::string(c.ip ? "Numer IP" : "Numer portu") +
+                                     " zawiera niepoprawny znak: \"" + c.named + "\"!"),
+                      std::string::npos)
+                << shot.text;
+        }
+    }
+}
+
+class Fisc3PosnetEditor : public Fisc3DeviceEditor {
+  protected:
+    struct Posnet {
+        std::string eprom, szybkosct, naglowek, stopka, rodz_wybie;
+        double portszuf, timeout, maxnazwa, maxnazopak, szuflady, ret;
+    };
+    Posnet posnet(size_t at) {
+        Posnet p;
+        EXPECT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        w.go_top();
+        for (size_t i = 0; i < at; ++i) w.skip(1);
+        const auto t = [&w](const char* f) { return platform::alltrim(db::field_text(w, f)); };
+        const auto n = [&w](const char* f) { return db::field_num(w, f); };
+        p = {t("eprom"),      db::field_text(w, "szybkosct"),
+             t("naglowek"),   t("stopka"),
+             t("rodz_wybie"), n("portszuf"),
+             n("timeout"),    n("maxnazwa"),
+             n("maxnazopak"), n("szuflady"),
+             n("ret")};
+        db::_close_set("FISK_URZ");
+        return p;
+    }
+};
+
+// A new Posnet register starts as a Perfekt on COM 1 at 57600 with every character allowed, the
+// colon kept, fixed name lengths and a 5000 ms timeout; its character settings are written to
+// the branch's other Posnet register as well, under the table lock the save holds.
+TEST_F(Fisc3PosnetEditor, ANewRegisterStartsOnThePerfektDefaults) {
+    printer("DF301");
+    Device old;
+    old.kodslo = "  2  7";
+    old.opis = "Stara";
+    add_device(old);
+    ScreenShot form;
+    keys().key(term::K_INS).type("T");
+    for (int i = 1; i < 8; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).type("Kasa Posnet").action(form.take());
+    keys().key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(form.text.find("Parametry POSNET"), std::string::npos) << form.text;
+    EXPECT_NE(form.text.find("Perfekt"), std::string::npos);
+    EXPECT_NE(form.text.find("Wszystkie"), std::string::npos);
+    EXPECT_NE(form.text.find("Port szeregowy:"), std::string::npos);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].kodurz, "  2");
+    EXPECT_EQ(r[1].kodslo, "  2  7");
+    EXPECT_EQ(r[1].opis, "Kasa Posnet");
+    EXPECT_EQ(r[1].port, "1");
+    // The character settings reach the branch's other Posnet register too.
+    EXPECT_EQ(posnet(0).ret, 2);
+    EXPECT_EQ(posnet(0).rodz_wybie, ":");
+    const Posnet p = posnet(1);
+    EXPECT_EQ(p.eprom, "prfkt");
+    EXPECT_EQ(p.szybkosct, " 57600");
+    EXPECT_EQ(p.portszuf, 1);
+    EXPECT_EQ(p.timeout, 5000);
+    EXPECT_EQ(p.maxnazwa, 15);
+    EXPECT_EQ(p.maxnazopak, 15);
+    EXPECT_EQ(p.szuflady, 1);
+    EXPECT_EQ(p.ret, 2);
+    EXPECT_EQ(p.rodz_wybie, ":");
+}
+
+// A LAN-linked Neo changed to an Ecr of the second generation falls back to the serial link and
+// the fixed name lengths, keeping its address; a Perfekt changed to a Combo gets the later
+// models' fields: name lengths, timeout and a LAN link.
+TEST_F(Fisc3PosnetEditor, AChangeOfModelGroupLaysTheFormOutAgain) {
+    printer("DF301");
+    Device d;
+    d.kodslo = "  2  7";
+    d.opis = "Neo";
+    d.eprom = "neo";
+    d.szybkosc = "9600";
+    add_device(d);
+    Device perfekt = d;
+    perfekt.kodurz = "  2";
+    perfekt.opis = "Perfekt";
+    perfekt.eprom = "";
+    add_device(perfekt);
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    {
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        db::AreaGuard sel(w.number());
+        w.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, "portszuf", Value(2.0));
+        db::put_field(w, "naglowek", Value("10.1.2.3"));
+        db::put_field(w, "stopka", Value("8080"));
+        db::put_field(w, "maxnazwa", Value(30.0));
+        db::_db_unlock(0);
+    }
+    db::_close_set("FISK_URZ");
+    ScreenShot lan, serial, later;
+    keys().key(term::K_ENTER).action(lan.take()).key(term::K_ENTER);
+    std::string lengths;
+    keys().key(term::K_LEFT).key(term::K_LEFT).action(serial.take()).action([&] {
+        lengths = term::text_at(13, 29, 3) + "|" + term::text_at(13 + 1, 40, 3);
+    });
+    keys().key(term::K_CTRL_W);
+    // The Perfekt: Right three times reaches the Combo.
+    keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_RIGHT).key(term::K_RIGHT).key(term::K_RIGHT).action(later.take());
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).type("20").key(term::K_ENTER);
+    keys().key(term::K_ENTER).type("3000").key(term::K_ENTER).key(term::K_RIGHT);
+    keys().type("10.0.0.5").key(term::K_ENTER).type("9100").key(term::K_CTRL_W);
+    keys().key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(lan.text.find("IP kasy:"), std::string::npos) << lan.text;
+    EXPECT_NE(lan.text.find("10.1.2.3"), std::string::npos);
+    EXPECT_NE(lan.text.find(" 1000"), std::string::npos);  // a stored timeout of 0
+    EXPECT_NE(serial.text.find("Ecr (II generacja)"), std::string::npos) << serial.text;
+    EXPECT_NE(serial.text.find("Port szeregowy:"), std::string::npos);
+    EXPECT_EQ(serial.text.find("IP kasy:"), std::string::npos);
+    EXPECT_NE(later.text.find("Combo"), std::string::npos) << later.text;
+    const Posnet ecr = posnet(0);
+    EXPECT_EQ(ecr.eprom, "ecr");
+    EXPECT_EQ(ecr.portszuf, 1);
+    EXPECT_EQ(ecr.naglowek, "10.1.2.3");
+    EXPECT_EQ(ecr.stopka, "8080");
+    EXPECT_EQ(lengths, " 15| 15");  // (the Combo's save then gives the group its own)
+    EXPECT_EQ(ecr.timeout, 1000);
+    EXPECT_EQ(ecr.szybkosct, "  9600");
+    const Posnet combo = posnet(1);
+    EXPECT_EQ(combo.eprom, "combo");
+    EXPECT_EQ(combo.maxnazwa, 20);
+    EXPECT_EQ(combo.maxnazopak, 15);
+    EXPECT_EQ(combo.timeout, 3000);
+    EXPECT_EQ(combo.portszuf, 2);
+    EXPECT_EQ(combo.naglowek, "10.0.0.5");
+    EXPECT_EQ(combo.stopka, "9100");
+}
+
+// The printer keys of the register act on a device whose kind the dictionary marks as a
+// fiscal printer only: on a register F7 and F8 do nothing, on the printer F8 opens the cash box.
+TEST_F(Fisc3DeviceEditor, ThePrinterKeysActOnAPrinterOnly) {
+    ASSERT_TRUE(db::_open_set("FISK_SLO", "S"));
+    {
+        db::WorkArea& w = *db::areas().find("fisk_slo");
+        db::AreaGuard sel(w.number());
+        w.go_top();  // the printer kind
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, "co", Value("D"));
+        db::_db_unlock(0);
+    }
+    db::_close_set("FISK_SLO");
+    add_device({});
+    Device kasa;
+    kasa.kodurz = "  2";
+    kasa.kodslo = "  2  4";
+    kasa.opis = "Kasa ALFA";
+    add_device(kasa);
+    printer("DF301");
+    ScreenShot on_register, box;
+    keys().key(term::K_DOWN).key(term::K_F7).key(term::K_F8).action(on_register.take());
+    keys().key(term::K_UP).key(term::K_F8).action(box.take()).key('K').key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(on_register.text.find("kasetki"), std::string::npos) << on_register.text;
+    EXPECT_NE(box.text.find("Wybierz działanie dla kasetki"), std::string::npos) << box.text;
+}
+
+// The device picker: ten printers fill the list's rows 7 to 16 at the default place, Esc gives
+// three blanks; with wybor the only register is offered in the list too; the caller's table
+// keeps its order and stands on the device chosen.
+TEST_F(Fisc3DeviceEditor, TheDevicePickerListsTheDevicesOfThePrefix) {
+    for (int i = 1; i <= 10; ++i) {
+        Device d;
+        d.kodurz = platform::str(static_cast<double>(i), 3);
+        d.opis = "Drukarka " + std::to_string(i);
+        add_device(d);
+    }
+    Device kasa;
+    kasa.kodurz = " 11";
+    kasa.kodslo = "  2  4";
+    kasa.opis = "Kasa ALFA";
+    add_device(kasa);
+    ScreenShot list, one;
+    std::string title, first, last;
+    keys().action(list.take()).action([&] {
+        title = term::text_at(4, 30, 29);
+        first = term::text_at(7, 32, 25);
+        last = term::text_at(16, 32, 25);
+    });
+    keys().key(term::K_ESC);
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value("  1")), "   ");
+    EXPECT_NE(title.find("Pracujące urządzenia"), std::string::npos) << list.text;
+    EXPECT_EQ(platform::alltrim(first), "Drukarka 1") << list.text;
+    EXPECT_EQ(platform::alltrim(last), "Drukarka 10") << list.text;
+    EXPECT_EQ(list.text.find("Kasa ALFA"), std::string::npos);
+
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    w.set_order(1);
+    keys().action(one.take()).key(term::K_ENTER);
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(true), Value("  2")), " 11");
+    EXPECT_NE(one.text.find("Kasa ALFA"), std::string::npos);
+    EXPECT_EQ(w.order_number(), 1);
+    EXPECT_EQ(db::field_text(w, "opis"), platform::padr("Kasa ALFA", 20));
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    EXPECT_EQ(fiscal::prac_fisk(Value(), Value(), Value(), Value("  1")), "  3");
+    EXPECT_EQ(w.order_number(), 1);
+    db::_close_set("FISK_URZ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
