@@ -93,6 +93,23 @@ bool zr_rrwiersz();
 // ok_dok: the flag of the last document visited (false when the enterprise's data are missing).
 bool b_fa_rr(platform::Date od, platform::Date do_, bool& ok_dok, const std::string& doki_rr);
 
+// The run parameters of JPK_FA_RR (JPK_PAR_RR): the purpose, the default currency and the
+// marks text of the document kinds taken as RR invoices.
+struct RrParams {
+    int celzloz = 1;
+    std::string kodwal = "PLN";
+    std::string doki_rr;
+};
+// The kind condition of an RR invoice: a purchase kind that moves stock ("3", "4") or a
+// correction kind of stock effect "5".
+bool rr_kind(const std::string& oper_kier, const std::string& magazyn, const std::string& vat);
+// The branch's settings file of the JPK_FA_RR run (the chosen kinds), native.
+std::string rr_settings_file();
+// JPK_PAR_RR: the parameter screen; true with the values written back and at least one kind.
+bool jpk_par_rr(RrParams& p);
+// ZR_BAZY of the JPK_FA_RR module: the driver.
+bool zr_bazy_rr(platform::Date od, platform::Date do_, const RrParams& p);
+
 // "kind nr number z dnia date" of the header NAGLOWEK stands on (kind and number trimmed).
 std::string description();
 
