@@ -1,11 +1,16 @@
 // The posting runs of the statements: the posting marks of the document headers and the
-// posting of a unit of documents to the VAT register.
+// posting of a unit of documents to the VAT register and to finance-accounting.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/core/dates.h"
 #include "platform/core/value.h"
+
+namespace platform::db {
+class WorkArea;
+}
 
 namespace posting {
 
@@ -31,6 +36,41 @@ struct VatUnit {
     platform::Date dostdata;
 };
 bool m_do_vatu(VatUnit u, double& ile_ok, double& ile_bad);
+// CZYFKTOWAR(nZnacz) / CZYFKDOK(nZnacz): the finance-accounting run (2) sends the amounts by
+// goods accounts (sp_fktowar 2 or 3) / the document's own amounts (sp_fktowar 1 or 2).
+bool czyfktowar(int nZnacz);
+bool czyfkdok(int nZnacz);
+// SYMBOPER(zn_fk): the operation of the account split by goods: "w" for an internal warehouse
+// kind (stock effect "1" or "2"), "z" for a purchase, "s" otherwise.
+std::string symboper(const std::string& zn_fk, const std::string& magazyn);
+// DAJ_GLOBAL_WEW(cOdnosnik, @l_wart, @l_sp): the purchase value and the internal valuation
+// (sp_cfk) of the lines of the document.
+void daj_global_wew(const std::string& odnosnik, double& l_wart, double& l_sp);
+// The amounts the document NAGLOWEK stands on (its kind current in DOKUMENT) adds to a unit of
+// finance-accounting: the ten category privates (netto_uslugi ... vat_wyr_got, sign changed
+// for a reversing sale correction), the toolkit's rate-sum table and F_BRUTTO, F_NETTO, F_VAT
+// from it, _global_wart and _global_sp of an internal warehouse document, and the rows by goods
+// account in ackwoty when the setting asks them. False when the account split refused.
+bool fk_document_amounts(platform::db::WorkArea& h, platform::db::WorkArea& dk,
+                         const std::string& zn_fk, platform::Value& ackwoty);
+// M_DO_EFKI(...): the unit in finance-accounting through DO_EFKI (its tables opened for the
+// posting), a foreign-currency unit converted at the average NBP rate for income tax first;
+// on success the headers of all_odnosnik marked (do_fk) and ile_ok counted, else ile_bad.
+struct FkUnit {
+    std::string zn_f;          // "s", "z" or "w"
+    std::string dokument;      // the posted kind (the foreign one when the document names it)
+    std::string text_dowodu;   // the posted number
+    platform::Date dokdata;    // the FK posting date (DATA_KSIEG "fk")
+    platform::Date dokdata2;   // the document's date
+    platform::Date cdata_wpl;  // the receipt date (the rate is the day before)
+    std::string all_odnosnik;  // the documents of the unit
+    bool wszystkie = false;    // a collective run
+    platform::Value ackwoty;   // rows by goods account
+    bool kwoty_dok = true;     // CZYFKDOK
+    std::string uwagi_fk, nr_ksef;
+};
+bool m_do_efki(const FkUnit& u, double& ile_ok, double& ile_bad);
+
 // ZMIEN_DATE(cOdnosnik, dokdata, zmiana_dat, dostdata): the delivery date of the header and,
 // with zmiana_dat, its five dates := dokdata; under the table's semaphore and the record lock.
 void zmien_date(std::string_view odnosnik, platform::Date dokdata, bool zmiana_dat,

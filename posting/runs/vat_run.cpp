@@ -1,12 +1,14 @@
 // The posting marks (ZAPISZ_LP), the VAT register's posting of a unit (M_DO_VATU with
-// ZMIEN_DATE and WYKASUJ) and the posting run of the statement to the VAT register, document by
-// document (the one chosen document, or every document of the statement one by one).
+// ZMIEN_DATE and WYKASUJ) and the posting run of the statement to the VAT register or to
+// finance-accounting, document by document (the one chosen document, or every document of the
+// statement one by one).
 //
 // The entries go through the same register routines as the saves' postings (STAWKIDOVAT,
 // ODLICZDOVAT): an entry is found by its document's reference and replaced, so a document
 // posted again after a posting whose mark was lost stands in the register once.
 #include <string>
 
+#include "documents/book_posting.h"
 #include "documents/currency.h"
 #include "documents/vat_register.h"
 #include "documents/vat_structure.h"
@@ -22,6 +24,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -279,20 +282,66 @@ void document_amounts(db::WorkArea& h, const std::string& zn_fk) {
     db::areas().select_area(h.number());
 }
 
+// One document of the statement to finance-accounting: its amounts, the hand-over unless the
+// account split refused, the rows by account closed, the event log. A document naming a
+// foreign document is posted under that document's kind and number.
+void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, double& ile_ok,
+                double& ile_bad, int do_rap) {
+    const uint32_t rec = h.recno();
+    const std::string kind = memvar::text("_dokument");
+    const std::string magazyn = db::field_text(dk, "magazyn");
+    Value ackwoty = Value::array();
+    const bool lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty);
+    h.go_to(rec);
+    FkUnit u;
+    u.zn_f = (magazyn == "1" || magazyn == "2") ? "w" : zn_fk.substr(0, 1);
+    u.dokument = kind;
+    u.text_dowodu = db::field_text(h, "nr_dowodu");
+    const std::string obcy = db::field_text(h, "dok_obcego");
+    if (!alltrim(obcy).empty() && magazyn != "1") {
+        db::KeepArea keep(&dk, db::KeepArea::kRecord);
+        if (dk.seek(Value(vr_branch() + obcy))) {
+            u.dokument = obcy;
+            u.text_dowodu = db::field_text(h, "nr_obcego");
+        }
+    }
+    const Value d_dok = db::field_value(h, "data_dok");
+    u.dokdata2 = d_dok.is_date() ? d_dok.date() : Date{};
+    const Value wpl = db::field_value(h, "data_wpl");
+    u.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
+    const Value d = documents::data_ksieg(Value("fk"), d_dok, db::field_value(h, "data_obow"), wpl);
+    u.dokdata = d.is_date() ? d.date() : u.dokdata2;
+    u.all_odnosnik = db::field_text(h, "odnosnik");
+    u.ackwoty = ackwoty;
+    u.kwoty_dok = czyfkdok(2);
+    u.uwagi_fk = db::field_text(h, "uwagi_fk");
+    u.nr_ksef = db::field_text(h, "nr_ksef");
+    const bool ok = lczyFK && m_do_efki(u, ile_ok, ile_bad);
+    if (czyfktowar(2)) suite::zamkzestkwot(ackwoty);
+    db::areas().select_area(h.number());
+    h.set_order(1);
+    h.go_to(rec);
+    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
+                           alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
+}
+
 }  // namespace
 
-// The run of the statement's documents to the VAT register, one document per posting. The
-// collective run and the other modules are refused before anything is written.
+// The run of the statement's documents to the VAT register or to finance-accounting, one
+// document per posting. The collective run and the other modules are refused before anything
+// is written.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat) {
     (void)lNetFisk;
     (void)dokivat;
     (void)ksdatasp;
     const std::string tekst_3 = memvar::text("tekst_3");
     const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
-    if (nZnacz != 1 || tekst_3 == "Wszystkie") {
+    if ((nZnacz != 1 && nZnacz != 2) || tekst_3 == "Wszystkie") {
         przesyl_niezbudowany(nZnacz);
         return;
     }
+    const bool fk = nZnacz == 2;
+    const char* mark = fk ? "do_fk" : "do_vat";
     db::WorkArea* h = vr_header();
     db::WorkArea* dk = db::areas().find("dokument");
     if (!h || !dk) return;
@@ -300,9 +349,14 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     db::areas().select_area(h->number());
     const std::string fisk = db::field_text(*dk, "fiskalny");
     const int do_rap = (fisk == "1" || fisk == "2") ? 8503 : 6012;
-    fs::raport(do_rap, "Rozpoczecie przesylu => VAT");
+    fs::raport(do_rap, std::string("Rozpoczecie przesylu => ") + (fk ? "FK" : "VAT"));
     memvar::PrivateScope scope;
     for (const char* n : kUnitAmounts) scope.declare(n, Value(0));
+    for (const char* n :
+         {"netto_uslugi", "vat_uslugi", "netto_pozostale", "vat_pozostale", "netto_material",
+          "vat_material", "netto_tow_handl", "vat_tow_handl", "netto_wyr_got", "vat_wyr_got",
+          "_global_wart", "_global_sp", "F_BRUTTO", "F_NETTO", "F_VAT", "_wart_opak"})
+        scope.declare(n, Value(0));
     const std::string kind = memvar::text("_dokument");
     const std::string nr_ew = db::field_text(*dk, "nr_ewid");
     const std::string rodz_ew = db::field_text(*dk, "rodz_ewid");
@@ -336,7 +390,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         h->go_to(rec);
         if (h->eof() || !db::field_value(*h, "aktualny").as_log()) continue;
         if (db::field_text(*h, "dokument") != kind) continue;
-        if (!juz_ksieg && !empty(db::field_value(*h, "do_vat"))) continue;
+        if (!juz_ksieg && !empty(db::field_value(*h, mark))) continue;
         const std::string odn = db::field_text(*h, "odnosnik");
         const std::string nr = db::field_text(*h, "nr_dowodu");
         const int wtorny = static_cast<int>(db::field_num(*h, "wtorny"));
@@ -344,6 +398,10 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         h->go_to(rec);
         memvar::assign("_odnosnik", Value(odn));
         memvar::assign("_kontrahent", db::field_value(*h, "kontrahent"));
+        if (fk) {
+            fk_posting(*h, *dk, zn_fk, ile_ok, ile_bad, do_rap);
+            continue;
+        }
         document_amounts(*h, zn_fk);
         h->go_to(rec);
         VatUnit u;

@@ -75,7 +75,8 @@ class VatRun : public StockReports {
         return out;
     }
     // The run of March's invoices one by one, as the statement starts it.
-    void run(const char* tekst_3 = "Wszystkie - pojedynczo", const std::string& odn = "") {
+    void run(const char* tekst_3 = "Wszystkie - pojedynczo", const std::string& odn = "",
+             int nZnacz = 1) {
         mv::PrivateScope scope;
         for (auto [n, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
                             {"okres", Value("202403")},
@@ -95,7 +96,7 @@ class VatRun : public StockReports {
         ASSERT_TRUE(d.seek(Value("00011Fa ")));
         db::areas().select_area(area("naglowek").number());
         platform::term::keyboard("\r");  // the end window
-        posting::przesyl_do(1, false, true, false, 0);
+        posting::przesyl_do(nZnacz, false, true, false, 0);
     }
 };
 
@@ -183,6 +184,79 @@ TEST(PostingSecondaryDocuments, TheStandingChoiceDecidesAndTheQuestionCanSetIt) 
     EXPECT_TRUE(posting::dok_wtorne(2, wyb));
     EXPECT_EQ(wyb, 2);
     EXPECT_FALSE(posting::dok_wtorne(1, wyb));
+}
+
+// The run to finance-accounting, document by document, with the document's own amounts
+// ("Dokumentu"): each invoice posted once with its gross as net and VAT rows, and marked; a
+// second run offers nothing. With amounts by goods accounts only ("Towaro`w") and no account
+// assigned to the goods, the split refuses: nothing is posted and no document is marked.
+class FkRun : public VatRun {
+  protected:
+    void SetUp() override {
+        VatRun::SetUp();
+        ASSERT_TRUE(db::_open_set("FK_STAT | FK_KONTA | FK_OBR | FK_DOK | MATKONTA", "SSSSS"));
+        set("sp_fk_ednr", Value(false));
+        set("pik_data", Value(make_date(2024, 3, 31)));
+    }
+    void TearDown() override {
+        db::_close_set("FK_STAT");
+        VatRun::TearDown();
+    }
+    struct Posted {
+        int rows = 0;
+        double amount = 0;
+    };
+    std::map<std::string, Posted> posted() {
+        std::map<std::string, Posted> out;
+        db::WorkArea& f = area("fk_dok");
+        for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+            f.go_to(r);
+            if (f.table().deleted() || db::field_text(f, "rodzaj") != "S") continue;
+            Posted& p = out[db::field_text(f, "odnosnik")];
+            ++p.rows;
+            p.amount += db::field_num(f, "kwota");
+        }
+        return out;
+    }
+    double fk_mark(uint32_t rec) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        return db::field_num(h, "do_fk");
+    }
+};
+
+TEST_F(FkRun, EachDocumentIsPostedOnceWithItsAmountsAndMarked) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(1));
+    run("Wszystkie - pojedynczo", "", 2);
+    auto p = posted();
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        EXPECT_EQ(fk_mark(rec), 1) << odn;
+        h.go_to(rec);
+        EXPECT_EQ(p[odn].rows, 2) << odn;  // the net and the VAT
+        EXPECT_NEAR(p[odn].amount, db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"),
+                    0.005)
+            << odn;
+    }
+    run("Wszystkie - pojedynczo", "", 2);
+    EXPECT_EQ(posted().size(), p.size());
+    for (auto [odn, n] : posted()) EXPECT_EQ(n.rows, 2) << odn;
+}
+
+TEST_F(FkRun, AnAccountSplitThatRefusesPostsNothing) {
+    march();
+    const auto fa = invoices();
+    for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(3));
+    platform::term::keyboard("\r\r\r\r");  // the split's messages, one per document
+    run("Wszystkie - pojedynczo", "", 2);
+    platform::term::clear_keyboard();
+    EXPECT_TRUE(posted().empty());
+    for (auto [odn, rec] : fa) EXPECT_EQ(fk_mark(rec), 0) << odn;
 }
 
 }  // namespace
