@@ -1,5 +1,5 @@
 // The posting runs of the statements: the posting marks of the document headers and the
-// posting of a unit of documents to the VAT register and to finance-accounting.
+// posting of a unit of documents to the VAT register, finance-accounting and settlements.
 #pragma once
 
 #include <string>
@@ -70,6 +70,24 @@ struct FkUnit {
     std::string uwagi_fk, nr_ksef;
 };
 bool m_do_efki(const FkUnit& u, double& ile_ok, double& ile_bad);
+
+// DAJ_OBCY(@dokobcy, @nrobcy): the document the header NAGLOWEK stands on refers to: for a
+// sale kind the header whose reference its nr_obcego holds (its kind and number, "" when not
+// found), for a purchase its dok_obcego and nr_obcego.
+void daj_obcy(std::string& dokobcy, std::string& nrobcy);
+// M_DO_ROZRACH(...): the unit in settlements: refused without a payment date, and for a sales
+// correction without the corrected document; the account of the counterparty or the payer
+// (sp_kontr); a purchase kept under the supplier's document; the operator confirms remarks,
+// payment date and form; ZAPIS_ROZR; on success the headers marked (rozrach) and ile_ok
+// counted, else ile_bad (nothing when the operator declined the payer question).
+struct SettleUnit {
+    std::string zn;  // the kind's side, "s" or "z"
+    platform::Date dokdata, platdata, cdata_wpl;
+    double wartosc = 0, podatek = 0;
+    std::string dokument, text_dowodu, waluta, kontrahent, platnik, dokobcy, nrobcy;
+    std::string all_odnosnik, cdokinfroz, odnosnik, f_plat;
+};
+bool m_do_rozrach(const SettleUnit& u, double& ile_ok, double& ile_bad);
 
 // ZMIEN_DATE(cOdnosnik, dokdata, zmiana_dat, dostdata): the delivery date of the header and,
 // with zmiana_dat, its five dates := dokdata; under the table's semaphore and the record lock.

@@ -325,10 +325,47 @@ void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, dou
                            alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
 }
 
+// One document of the statement to settlements: its amount to settle (gross, in the currency
+// for a currency document) and VAT, its payment date, currency, payer, the document it refers
+// to and its payment form, then the hand-over and the event log.
+void settle_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& ile_bad,
+                    int do_rap) {
+    const uint32_t rec = h.recno();
+    SettleUnit u;
+    u.zn = db::field_text(dk, "oper_kier");
+    const Value d = db::field_value(h, "data_dok");
+    u.dokdata = d.is_date() ? d.date() : Date{};
+    const Value p = db::field_value(h, "data_plat");
+    u.platdata = p.is_date() ? p.date() : Date{};
+    if (documents::jestwaluta()) {
+        u.wartosc = db::field_num(h, "wal_wart") + db::field_num(h, "wal_vat");
+    } else {
+        u.wartosc = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        u.podatek = db::field_num(h, "kw_podatku");
+    }
+    u.dokument = memvar::text("_dokument");
+    u.text_dowodu = db::field_text(h, "nr_dowodu");
+    u.waluta = db::field_text(h, "waluta");
+    u.kontrahent = memvar::text("_kontrahent");
+    u.platnik = db::field_text(h, "platnik");
+    daj_obcy(u.dokobcy, u.nrobcy);
+    h.go_to(rec);
+    u.all_odnosnik = db::field_text(h, "odnosnik");
+    u.cdokinfroz = db::field_text(h, "dokument");
+    u.odnosnik = u.all_odnosnik;
+    u.f_plat = db::field_text(h, "forma_plat");
+    const bool ok = m_do_rozrach(u, ile_ok, ile_bad);
+    db::areas().select_area(h.number());
+    h.set_order(1);
+    h.go_to(rec);
+    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
+                           alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
+}
+
 }  // namespace
 
-// The run of the statement's documents to the VAT register or to finance-accounting, one
-// document per posting. The collective run and the other modules are refused before anything
+// The run of the statement's documents to the VAT register, finance-accounting or settlements,
+// one document per posting. The collective run and the other modules are refused before anything
 // is written.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat) {
     (void)lNetFisk;
@@ -336,12 +373,12 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     (void)ksdatasp;
     const std::string tekst_3 = memvar::text("tekst_3");
     const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
-    if ((nZnacz != 1 && nZnacz != 2) || tekst_3 == "Wszystkie") {
+    if ((nZnacz != 1 && nZnacz != 2 && nZnacz != 5) || tekst_3 == "Wszystkie") {
         przesyl_niezbudowany(nZnacz);
         return;
     }
-    const bool fk = nZnacz == 2;
-    const char* mark = fk ? "do_fk" : "do_vat";
+    const bool fk = nZnacz == 2, settle = nZnacz == 5;
+    const char* mark = fk ? "do_fk" : settle ? "rozrach" : "do_vat";
     db::WorkArea* h = vr_header();
     db::WorkArea* dk = db::areas().find("dokument");
     if (!h || !dk) return;
@@ -349,7 +386,9 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     db::areas().select_area(h->number());
     const std::string fisk = db::field_text(*dk, "fiskalny");
     const int do_rap = (fisk == "1" || fisk == "2") ? 8503 : 6012;
-    fs::raport(do_rap, std::string("Rozpoczecie przesylu => ") + (fk ? "FK" : "VAT"));
+    fs::raport(do_rap, std::string("Rozpoczecie przesylu => ") + (fk       ? "FK"
+                                                                  : settle ? "ROZRACH"
+                                                                           : "VAT"));
     memvar::PrivateScope scope;
     for (const char* n : kUnitAmounts) scope.declare(n, Value(0));
     for (const char* n :
@@ -400,6 +439,10 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         memvar::assign("_kontrahent", db::field_value(*h, "kontrahent"));
         if (fk) {
             fk_posting(*h, *dk, zn_fk, ile_ok, ile_bad, do_rap);
+            continue;
+        }
+        if (settle) {
+            settle_posting(*h, *dk, ile_ok, ile_bad, do_rap);
             continue;
         }
         document_amounts(*h, zn_fk);

@@ -76,7 +76,7 @@ class VatRun : public StockReports {
     }
     // The run of March's invoices one by one, as the statement starts it.
     void run(const char* tekst_3 = "Wszystkie - pojedynczo", const std::string& odn = "",
-             int nZnacz = 1) {
+             int nZnacz = 1, const char* keys = "") {
         mv::PrivateScope scope;
         for (auto [n, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
                             {"okres", Value("202403")},
@@ -95,7 +95,7 @@ class VatRun : public StockReports {
         d.set_order(1);
         ASSERT_TRUE(d.seek(Value("00011Fa ")));
         db::areas().select_area(area("naglowek").number());
-        platform::term::keyboard("\r");  // the end window
+        platform::term::keyboard(std::string(keys) + "\r");  // the run's windows, the end one
         posting::przesyl_do(nZnacz, false, true, false, 0);
     }
 };
@@ -252,11 +252,104 @@ TEST_F(FkRun, AnAccountSplitThatRefusesPostsNothing) {
     const auto fa = invoices();
     for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
     set("sp_fktowar", Value(3));
-    platform::term::keyboard("\r\r\r\r");  // the split's messages, one per document
-    run("Wszystkie - pojedynczo", "", 2);
-    platform::term::clear_keyboard();
+    run("Wszystkie - pojedynczo", "", 2, "\r\r");  // the split's messages, one per document
     EXPECT_TRUE(posted().empty());
     for (auto [odn, rec] : fa) EXPECT_EQ(fk_mark(rec), 0) << odn;
+}
+
+// The run to settlements, document by document: each invoice's receivable recorded once with
+// its gross and VAT under its number and customer, and marked; a second run offers nothing. A
+// document without a payment date is refused with nothing written and no mark.
+class SettleRun : public VatRun {
+  protected:
+    void SetUp() override {
+        VatRun::SetUp();
+        set("sp_kontr", Value(1));
+    }
+    // The month made through the saves, then the settlements table opened for the run (opened
+    // before, the saves would ask their own settlement windows).
+    void month() {
+        march();
+        if (!db::_test_open("ROZRACH")) {
+            ASSERT_TRUE(db::_open_set("ROZRACH", "S"));
+        }
+    }
+    struct Receivable {
+        int count = 0;
+        double wartosc = 0, vat = 0;
+        std::string nr;
+    };
+    std::map<std::string, Receivable> receivables() {
+        std::map<std::string, Receivable> out;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            if (r.table().deleted()) continue;
+            Receivable& e = out[platform::alltrim(db::field_text(r, "nr_dowodu"))];
+            ++e.count;
+            e.wartosc += db::field_num(r, "wartosc");
+            e.vat += db::field_num(r, "kw_pod_doz");
+        }
+        return out;
+    }
+    void clear_settlements() {
+        db::WorkArea& r = area("rozrach");
+        db::AreaGuard g(r.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            r.delete_record();
+        }
+        r.table().flush();
+        db::_db_unlock(0);
+    }
+    bool settled(uint32_t rec) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        return db::field_value(h, "rozrach").as_log(false);
+    }
+};
+
+TEST_F(SettleRun, EachInvoiceIsRecordedOnceAndMarked) {
+    month();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) {
+        put(rec, "rozrach", Value(false));
+        put(rec, "data_plat", Value(make_date(2024, 4, 15)));  // a cash sale has none
+    }
+    clear_settlements();
+    // Each invoice's settlement window accepted at the terminal.
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.key(platform::term::K_CTRL_W).key(platform::term::K_CTRL_W);
+    run("Wszystkie - pojedynczo", "", 5);
+    const auto r = receivables();
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        EXPECT_TRUE(settled(rec)) << odn;
+        h.go_to(rec);
+        const std::string nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+        ASSERT_TRUE(r.count(nr)) << nr;
+        EXPECT_EQ(r.at(nr).count, 1) << nr;
+        EXPECT_NEAR(r.at(nr).wartosc, db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"),
+                    0.005)
+            << nr;
+        EXPECT_NEAR(r.at(nr).vat, db::field_num(h, "kw_podatku"), 0.005) << nr;
+    }
+    run("Wszystkie - pojedynczo", "", 5);
+    EXPECT_EQ(receivables().size(), r.size());
+}
+
+TEST_F(SettleRun, ADocumentWithoutItsPaymentDateIsRefused) {
+    month();
+    const auto fa = invoices();
+    for (auto [odn, rec] : fa) put(rec, "rozrach", Value(false));
+    clear_settlements();
+    const uint32_t first = fa.begin()->second;
+    put(first, "data_plat", Value(platform::Date{}));
+    run("Wybo`r numeru dokumentu", fa.begin()->first, 5, "\r");  // the message
+    EXPECT_FALSE(settled(first));
+    EXPECT_TRUE(receivables().empty());
 }
 
 }  // namespace
