@@ -1,9 +1,11 @@
 // The posting runs of the statements: the posting marks of the document headers and the
-// posting of a unit of documents to the VAT register, finance-accounting and settlements.
+// posting of a unit of documents to the VAT register, finance-accounting, settlements and the
+// book or lump-sum register.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/value.h"
@@ -88,6 +90,37 @@ struct SettleUnit {
     std::string all_odnosnik, cdokinfroz, odnosnik, f_plat;
 };
 bool m_do_rozrach(const SettleUnit& u, double& ile_ok, double& ile_bad);
+
+// The book of revenue and expenses (_wrk_ksiega and p_ksiega) / the lump-sum register
+// (_wrk_ryczalt and p_ryczalt) is kept.
+bool book_active();
+bool lump_sum_active();
+// MOZNA_DO_KS(@lOstZal): the book position of the header NAGLOWEK stands on; 999999 for a
+// document inside an advance-invoice chain or the last one of a chain not closed yet (taken
+// as posted); lOstZal true for the final document that closes its chain.
+double mozna_do_ks(bool& lOstZal);
+// KS_WYL_KOL(cOdnosnik, @aWartosc, @aKol, nKolDom): the purchase document's value split over
+// the book's expense columns 10-14 by each line's column (nKolDom for a line without one); a
+// price correction kind (stock effect "5") counts quantity times the price difference.
+void ks_wyl_kol(const std::string& odnosnik, std::vector<double>& wartosci,
+                std::vector<int>& kolumny, int kol_dom);
+// M_KSIEG_RYCZ(...): the unit in the book (KSIEGUJ: one column and value, or the columns of a
+// split purchase) or, without a book, in the lump-sum register (RYCZALTUJ: the amounts per
+// rate position); a foreign-currency unit converted at the average NBP rate for income tax.
+// On success the entry's number lp written into the headers and ile_ok counted; else ile_bad
+// (a book amount of 0 is refused with a message).
+struct BookUnit {
+    platform::Date dokdata, cdata_wpl;
+    std::string dokument, text_dowodu, uwagi, nr_ksef, all_odnosnik;
+    platform::Value jaki_opis, opis_szcz;
+    int kol = 0;
+    bool osobno = false;  // the value goes by the columns below
+    std::vector<int> kolumny;
+    std::vector<double> wartosci;
+    double wartosc = 0, wart_dod = 0;
+    double kw[10]{};
+};
+bool m_ksieg_rycz(BookUnit u, double& ile_ok, double& ile_bad);
 
 // ZMIEN_DATE(cOdnosnik, dokdata, zmiana_dat, dostdata): the delivery date of the header and,
 // with zmiana_dat, its five dates := dokdata; under the table's semaphore and the record lock.

@@ -30,6 +30,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
+#include "posting/event_description.h"
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
 #include "sales/sales.h"
@@ -362,23 +363,92 @@ void settle_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& i
                            alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
 }
 
+struct BookDescription {
+    Value jaki_opis = Value(""), opis_szcz = Value("");
+};
+
+// One document of the statement to the book or the lump-sum register: passed over when it is
+// in the book already (or counts as in it, inside an advance-invoice chain); its value (split
+// over the expense columns for a purchase to the book, the chain's value for the document that
+// closes its chain), its lump-sum amounts, then the hand-over and the event log. A document
+// naming a foreign document is posted under that document's kind and number.
+void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, BookDescription& opis,
+                  double& ile_ok, double& ile_bad, int do_rap) {
+    const uint32_t rec = h.recno();
+    bool lOstZal = false;
+    if (mozna_do_ks(lOstZal) != 0) return;
+    h.go_to(rec);
+    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string kier = db::field_text(dk, "oper_kier");
+    const std::string magazyn = db::field_text(dk, "magazyn");
+    if (lAllOsobno && !memvar::log("sp_all") && book_active())
+        daj_zd_gosp(opis.jaki_opis, opis.opis_szcz, Value(true));
+    h.go_to(rec);
+    BookUnit u;
+    u.jaki_opis = opis.jaki_opis;
+    u.opis_szcz = opis.opis_szcz;
+    const int kol_ks = static_cast<int>(db::field_num(h, "kol_ks"));
+    u.kol = kol_ks != 0 ? kol_ks : kier == "s" ? 20 : kier == "z" ? 9 : 0;
+    const bool waluta = documents::jestwaluta();
+    const double value = waluta ? db::field_num(h, "wal_wart") : db::field_num(h, "wartosc");
+    if (book_active() && kier == "z" && !magazyn.empty() && contains("3|5|4", magazyn)) {
+        ks_wyl_kol(odn, u.wartosci, u.kolumny, u.kol);
+        u.osobno = true;
+    } else if (lAllOsobno && lOstZal) {
+        double net = 0;
+        sales::daj_wart_ciagu(odn, &net);
+        u.wartosc += net;
+    } else if (lAllOsobno || !(kol_ks == 8 || kol_ks == 16)) {
+        u.wartosc += lAllOsobno ? db::field_num(h, "wartosc") : value;
+    } else {
+        u.wart_dod += value;
+    }
+    h.go_to(rec);
+    suite::sumy_rycz(suite::zaklad(), odn, waluta, u.kw);
+    u.kw[0] = 0;
+    const Value wpl = db::field_value(h, "data_wpl");
+    u.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
+    const Value d = documents::data_ksieg(Value("ks"), db::field_value(h, "data_dok"),
+                                          db::field_value(h, "data_obow"), wpl);
+    u.dokdata = d.is_date() ? d.date() : Date{};
+    u.dokument = memvar::text("_dokument");
+    u.text_dowodu = db::field_text(h, "nr_dowodu");
+    const std::string obcy = db::field_text(h, "dok_obcego");
+    if (!alltrim(obcy).empty() && magazyn != "1") {
+        db::KeepArea keep(&dk, db::KeepArea::kRecord);
+        if (dk.seek(Value(vr_branch() + obcy))) {
+            u.dokument = obcy;
+            u.text_dowodu = db::field_text(h, "nr_obcego");
+        }
+    }
+    u.uwagi = db::field_text(h, "uwagi_ks");
+    u.nr_ksef = db::field_text(h, "nr_ksef");
+    u.all_odnosnik = odn;
+    const bool ok = m_ksieg_rycz(u, ile_ok, ile_bad);
+    db::areas().select_area(h.number());
+    h.set_order(1);
+    h.go_to(rec);
+    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
+                           alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
+}
+
 }  // namespace
 
-// The run of the statement's documents to the VAT register, finance-accounting or settlements,
-// one document per posting. The collective run and the other modules are refused before anything
-// is written.
+// The run of the statement's documents to the VAT register, finance-accounting, settlements or
+// the book or lump-sum register, one document per posting. The collective run and the other modules
+// are refused before anything is written.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat) {
     (void)lNetFisk;
     (void)dokivat;
     (void)ksdatasp;
     const std::string tekst_3 = memvar::text("tekst_3");
     const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
-    if ((nZnacz != 1 && nZnacz != 2 && nZnacz != 5) || tekst_3 == "Wszystkie") {
+    if (nZnacz < 1 || nZnacz > 5 || nZnacz == 3 || tekst_3 == "Wszystkie") {
         przesyl_niezbudowany(nZnacz);
         return;
     }
-    const bool fk = nZnacz == 2, settle = nZnacz == 5;
-    const char* mark = fk ? "do_fk" : settle ? "rozrach" : "do_vat";
+    const bool fk = nZnacz == 2, settle = nZnacz == 5, book = nZnacz == 4;
+    const char* mark = fk ? "do_fk" : settle ? "rozrach" : book ? "lp" : "do_vat";
     db::WorkArea* h = vr_header();
     db::WorkArea* dk = db::areas().find("dokument");
     if (!h || !dk) return;
@@ -386,9 +456,11 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     db::areas().select_area(h->number());
     const std::string fisk = db::field_text(*dk, "fiskalny");
     const int do_rap = (fisk == "1" || fisk == "2") ? 8503 : 6012;
-    fs::raport(do_rap, std::string("Rozpoczecie przesylu => ") + (fk       ? "FK"
-                                                                  : settle ? "ROZRACH"
-                                                                           : "VAT"));
+    const char* target = fk       ? "FK"
+                         : settle ? "ROZRACH"
+                         : book   ? (book_active() ? "KSIEGA" : "RYCZALT")
+                                  : "VAT";
+    fs::raport(do_rap, std::string("Rozpoczecie przesylu => ") + target);
     memvar::PrivateScope scope;
     for (const char* n : kUnitAmounts) scope.declare(n, Value(0));
     for (const char* n :
@@ -409,6 +481,11 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     int wyb_wtorne = 3;
     tk::WindowGuard okno(
         tk::_rozwin(-2, 10, 18, 13, 62, text::_p("Trwa ksie`gowanie dokumento`w ..."), Value(38)));
+    // The book's description of economic events: asked once here, unless it is asked for each
+    // document of a one-by-one run.
+    BookDescription opis;
+    if (book && book_active() && !(lAllOsobno && !memvar::log("sp_all")))
+        daj_zd_gosp(opis.jaki_opis, opis.opis_szcz, Value(false));
     // The documents of the run: the chosen one, or the statement's selection.
     std::vector<uint32_t> records;
     if (lAllOsobno) {
@@ -443,6 +520,10 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         }
         if (settle) {
             settle_posting(*h, *dk, ile_ok, ile_bad, do_rap);
+            continue;
+        }
+        if (book) {
+            book_posting(*h, *dk, lAllOsobno, opis, ile_ok, ile_bad, do_rap);
             continue;
         }
         document_amounts(*h, zn_fk);

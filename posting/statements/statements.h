@@ -46,8 +46,9 @@ void pytania_przesylu(bool lNetto, bool ksdatasp, int dokivat);
 // PRZESYL_DO(nZnacz, juz_ksieg, lNetFisk, ksdatasp, dokivat): the posting run of the printed
 // documents to one module (1 VAT register, 2 finance-accounting, 3 cash and bank, 4 book or
 // lump-sum register, 5 settlements).
-// Built for the VAT register, finance-accounting and settlements document by document (one chosen
-// document, or all of them one by one); the other runs are refused through przesyl_niezbudowany.
+// Built for every module but cash and bank, document by document (one chosen document, or all
+// of them one by one); the collective runs and cash and bank are refused through
+// przesyl_niezbudowany.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat);
 
 // ZEST_PARAG(): the statement of receipts of a period, of all receipt kinds or of the chosen

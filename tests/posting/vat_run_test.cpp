@@ -4,6 +4,7 @@
 // lost (a run killed between the entry and the mark) still leaves one entry per document. And
 // the marks routine on its own.
 #include <map>
+#include <set>
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -350,6 +351,74 @@ TEST_F(SettleRun, ADocumentWithoutItsPaymentDateIsRefused) {
     run("Wybo`r numeru dokumentu", fa.begin()->first, 5, "\r");  // the message
     EXPECT_FALSE(settled(first));
     EXPECT_TRUE(receivables().empty());
+}
+
+// The run to the book of revenue and expenses, document by document: each invoice entered once
+// under its own position, its net value as the amount, and the position written into its
+// header; a second run offers nothing.
+class BookRun : public VatRun {
+  protected:
+    void SetUp() override {
+        VatRun::SetUp();
+        for (const char* f : {"_wrk_ksiega", "p_ksiega", "sp_all"}) set(f, Value(true));
+        for (const char* f : {"_wrk_ryczalt", "p_ryczalt"}) set(f, Value(false));
+        set("sp_zaokr", Value(0.01));
+    }
+    void month() {
+        march();
+        for (const char* t : {"KSIEGA", "OPIS"})
+            if (!db::_test_open(t)) {
+                ASSERT_TRUE(db::_open_set(t, "S"));
+            }
+    }
+    struct Entry {
+        int count = 0;
+        double amount = 0;
+        std::set<double> positions;
+    };
+    std::map<std::string, Entry> book() {
+        std::map<std::string, Entry> out;
+        db::WorkArea& k = area("ksiega");
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (k.table().deleted()) continue;
+            Entry& e = out[db::field_text(k, "odnosnik")];
+            ++e.count;
+            e.amount += db::field_num(k, "kwota");
+            e.positions.insert(db::field_num(k, "lp"));
+        }
+        return out;
+    }
+};
+
+TEST_F(BookRun, EachInvoiceIsEnteredOnceAndTakesItsPosition) {
+    month();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "lp", Value(0));
+    {
+        db::WorkArea& k = area("ksiega");
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            k.delete_record();
+        }
+        k.table().flush();
+        db::_db_unlock(0);
+    }
+    run("Wszystkie - pojedynczo", "", 4, "\r");  // the description of economic events
+    const auto b = book();
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        ASSERT_TRUE(b.count(odn)) << odn;
+        EXPECT_EQ(b.at(odn).positions.size(), 1u) << odn;
+        EXPECT_EQ(db::field_num(h, "lp"), *b.at(odn).positions.begin()) << odn;
+        EXPECT_NEAR(b.at(odn).amount, db::field_num(h, "wartosc"), 0.005) << odn;
+    }
+    run("Wszystkie - pojedynczo", "", 4, "\r");
+    EXPECT_EQ(book().size(), b.size());
 }
 
 }  // namespace
