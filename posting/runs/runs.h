@@ -1,6 +1,5 @@
 // The posting runs of the statements: the posting marks of the document headers and the
-// posting of a unit of documents to the VAT register, finance-accounting, settlements and the
-// book or lump-sum register.
+// posting of a unit of documents to each of the suite's modules.
 #pragma once
 
 #include <string>
@@ -121,6 +120,21 @@ struct BookUnit {
     double kw[10]{};
 };
 bool m_ksieg_rycz(BookUnit u, double& ile_ok, double& ile_bad);
+
+// DAJ_WART_ZAPL(zn): the amount still to be paid on the document NAGLOWEK stands on: what its
+// settlement (under the supplier's document for a purchase, else its own) has still to pay,
+// or its gross when there is none (in the currency for a currency document).
+double daj_wart_zapl(const std::string& zn);
+// M_DO_KASY(...): the unit in cash and bank: a receipt straight into cash (a collective run, a
+// fiscal kind, a kind without settlements) or the payment of the document's settlement; on
+// success the headers marked (do_kasy) and ile_ok counted, else ile_bad.
+struct CashUnit {
+    std::string zn, dokument, text_dowodu, uwagi, waluta, all_odnosnik;
+    platform::Date dokdata;
+    double wartosc = 0;
+    bool wszystkie = false;
+};
+bool m_do_kasy(const CashUnit& u, double& ile_ok, double& ile_bad);
 
 // ZMIEN_DATE(cOdnosnik, dokdata, zmiana_dat, dostdata): the delivery date of the header and,
 // with zmiana_dat, its five dates := dokdata; under the table's semaphore and the record lock.

@@ -363,6 +363,39 @@ void settle_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& i
                            alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
 }
 
+// One document of the statement to cash and bank: the amount still to be paid on it, then the
+// hand-over under the kind and number it is posted under (the foreign document's when it names
+// one) with the payment's text, and the event log.
+void cash_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& ile_bad, int do_rap) {
+    const uint32_t rec = h.recno();
+    CashUnit u;
+    u.zn = db::field_text(dk, "oper_kier");
+    u.wartosc = daj_wart_zapl(u.zn);
+    h.go_to(rec);
+    const Value d = db::field_value(h, "data_dok");
+    u.dokdata = d.is_date() ? d.date() : Date{};
+    u.dokument = memvar::text("_dokument");
+    u.text_dowodu = db::field_text(h, "nr_dowodu");
+    const std::string obcy = db::field_text(h, "dok_obcego");
+    if (!alltrim(obcy).empty() && db::field_text(dk, "magazyn") != "1") {
+        db::KeepArea keep(&dk, db::KeepArea::kRecord);
+        if (dk.seek(Value(vr_branch() + obcy))) {
+            u.dokument = obcy;
+            u.text_dowodu = db::field_text(h, "nr_obcego");
+        }
+    }
+    u.waluta = db::field_text(h, "waluta");
+    u.uwagi = "zapl`ata za dokument \"" + u.dokument + "-" + alltrim(u.text_dowodu) + "\" ( " +
+              dtoc(u.dokdata) + " )";
+    u.all_odnosnik = db::field_text(h, "odnosnik");
+    const bool ok = m_do_kasy(u, ile_ok, ile_bad);
+    db::areas().select_area(h.number());
+    h.set_order(1);
+    h.go_to(rec);
+    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
+                           alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
+}
+
 struct BookDescription {
     Value jaki_opis = Value(""), opis_szcz = Value("");
 };
@@ -434,21 +467,25 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, BookDescri
 
 }  // namespace
 
-// The run of the statement's documents to the VAT register, finance-accounting, settlements or
-// the book or lump-sum register, one document per posting. The collective run and the other modules
-// are refused before anything is written.
+// The run of the statement's documents to one of the suite's modules, one document per
+// posting. The collective run is refused before anything is written. The collective run and the
+// other modules are refused before anything is written.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat) {
     (void)lNetFisk;
     (void)dokivat;
     (void)ksdatasp;
     const std::string tekst_3 = memvar::text("tekst_3");
     const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
-    if (nZnacz < 1 || nZnacz > 5 || nZnacz == 3 || tekst_3 == "Wszystkie") {
+    if (nZnacz < 1 || nZnacz > 5 || tekst_3 == "Wszystkie") {
         przesyl_niezbudowany(nZnacz);
         return;
     }
-    const bool fk = nZnacz == 2, settle = nZnacz == 5, book = nZnacz == 4;
-    const char* mark = fk ? "do_fk" : settle ? "rozrach" : book ? "lp" : "do_vat";
+    const bool fk = nZnacz == 2, settle = nZnacz == 5, book = nZnacz == 4, cash = nZnacz == 3;
+    const char* mark = fk       ? "do_fk"
+                       : settle ? "rozrach"
+                       : book   ? "lp"
+                       : cash   ? "do_kasy"
+                                : "do_vat";
     db::WorkArea* h = vr_header();
     db::WorkArea* dk = db::areas().find("dokument");
     if (!h || !dk) return;
@@ -458,6 +495,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     const int do_rap = (fisk == "1" || fisk == "2") ? 8503 : 6012;
     const char* target = fk       ? "FK"
                          : settle ? "ROZRACH"
+                         : cash   ? "KASA"
                          : book   ? (book_active() ? "KSIEGA" : "RYCZALT")
                                   : "VAT";
     fs::raport(do_rap, std::string("Rozpoczecie przesylu => ") + target);
@@ -524,6 +562,10 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         }
         if (book) {
             book_posting(*h, *dk, lAllOsobno, opis, ile_ok, ile_bad, do_rap);
+            continue;
+        }
+        if (cash) {
+            cash_posting(*h, *dk, ile_ok, ile_bad, do_rap);
             continue;
         }
         document_amounts(*h, zn_fk);

@@ -46,9 +46,8 @@ void pytania_przesylu(bool lNetto, bool ksdatasp, int dokivat);
 // PRZESYL_DO(nZnacz, juz_ksieg, lNetFisk, ksdatasp, dokivat): the posting run of the printed
 // documents to one module (1 VAT register, 2 finance-accounting, 3 cash and bank, 4 book or
 // lump-sum register, 5 settlements).
-// Built for every module but cash and bank, document by document (one chosen document, or all
-// of them one by one); the collective runs and cash and bank are refused through
-// przesyl_niezbudowany.
+// Built document by document (one chosen document, or all of them one by one); the collective
+// run is refused through przesyl_niezbudowany.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat);
 
 // ZEST_PARAG(): the statement of receipts of a period, of all receipt kinds or of the chosen

@@ -421,4 +421,55 @@ TEST_F(BookRun, EachInvoiceIsEnteredOnceAndTakesItsPosition) {
     EXPECT_EQ(book().size(), b.size());
 }
 
+// The run to cash and bank, document by document: an invoice of a kind without settlements is
+// received straight into cash with its gross under its number, and marked; a second run offers
+// nothing.
+class CashRun : public VatRun {
+  protected:
+    void month() {
+        march();
+        if (!db::_test_open("KASA_OBR")) {
+            ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        }
+    }
+    std::map<std::string, std::pair<int, double>> cash() {
+        std::map<std::string, std::pair<int, double>> out;
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (k.table().deleted()) continue;
+            auto& e = out[platform::alltrim(db::field_text(k, "nr_dowodu"))];
+            ++e.first;
+            e.second += db::field_num(k, "kwota");
+        }
+        return out;
+    }
+};
+
+TEST_F(CashRun, AnInvoiceWithoutSettlementsIsReceivedIntoCashOnce) {
+    month();
+    mark_kind("Fa ", {{"rozrach", "0"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_kasy", Value(0));
+    const auto before = cash();
+    run("Wszystkie - pojedynczo", "", 3);
+    const auto after = cash();
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        EXPECT_EQ(db::field_num(h, "do_kasy"), 1) << odn;
+        const std::string nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+        ASSERT_TRUE(after.count(nr)) << nr;
+        const int was = before.count(nr) ? before.at(nr).first : 0;
+        EXPECT_EQ(after.at(nr).first, was + 1) << nr;
+        const double had = before.count(nr) ? before.at(nr).second : 0;
+        EXPECT_NEAR(after.at(nr).second - had,
+                    db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"), 0.005)
+            << nr;
+    }
+    run("Wszystkie - pojedynczo", "", 3);
+    for (auto [nr, e] : cash()) EXPECT_EQ(e.first, after.at(nr).first) << nr;
+}
+
 }  // namespace
