@@ -22,3 +22,51 @@ decline_postings_until() {
   done
   wait_for "$1"
 }
+
+# The working month's invoices ("Fa "), all of them one by one, printed to the file $1 of the
+# program's folder (into $report); the posting question $2 answered yes, a window showing $3
+# (when given) answered with the key $4, the other questions no; the program is left. Fails when
+# the question never came or the end window counted nothing posted.
+post_month_one_by_one() {
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+  open_statement_for_month
+  # The documents: all of them, one by one (the highlight stands on the kind after the period).
+  keys Down
+  keys Enter
+  wait_for "Podaj numer dokumentu"
+  keys End
+  keys Enter
+  wait_gone "Podaj numer dokumentu"
+  settled
+  screen_line "Numer dokumentu:" | grep -qF "Wszystkie - pojedynczo" || e2e_fail "no one-by-one choice"
+  keys End
+  keys Enter
+  wait_for "Urządzenie wyjściowe"
+  keys Down Down
+  keys Enter
+  settled
+  type_text "$1"
+  keys Enter
+  report="$work/cwd/$1"
+  local answered=0
+  for _ in $(seq 20); do
+    settled 10
+    if screen | grep -qF "$2"; then keys T; answered=1; continue; fi
+    if screen | grep -qF "dokumenty z zestawienia ?"; then keys N; continue; fi
+    if [ -n "${3:-}" ] && screen | grep -qF "$3"; then keys "$4"; continue; fi
+    if screen | grep -qF "Przesyłanie dokumentów zakończone."; then
+      screen_line "Liczba pozycji zaksięgowanych :" >"$work/done.txt"; keys Enter; continue
+    fi
+    if screen | grep -qF "nie ma znaczenia"; then keys Enter; continue; fi
+    break
+  done
+  [ "$answered" = 1 ] || e2e_fail "no question \"$2\": $(screen)"
+  wait_for "Parametry zestawienia"
+  keys Escape
+  wait_for "$MAIN_MENU"
+  keys Escape
+  leave_program
+  e2e_expect_end 0
+  [ -s "$report" ] || e2e_fail "no statement file"
+  grep -q "[1-9]" "$work/done.txt" || e2e_fail "nothing posted: $(cat "$work/done.txt")"
+}

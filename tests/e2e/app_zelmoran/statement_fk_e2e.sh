@@ -9,6 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/statement_e2e_lib.sh"
+export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
@@ -18,69 +19,16 @@ PY=/usr/bin/python3
 "$memcheck" "$(find "$cfg" -maxdepth 2 -iname 'MODULY.xpf' | head -n 1)" _wrk_fk .T. >/dev/null
 "$memcheck" "$(find "$cfg" -ipath '*/P0001/MEM/PRZ0001.xpf' | head -n 1)" p_fk .T. >/dev/null
 "$memcheck" "$(param_file 0001 1)" sp_fktowar 1 >/dev/null
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_statement_for_month
-# The documents: all of them, one by one (the highlight stands on the kind after the period).
-keys Down
-keys Enter
-wait_for "Podaj numer dokumentu"
-keys End
-keys Enter
-wait_gone "Podaj numer dokumentu"
-settled
-screen_line "Numer dokumentu:" | grep -qF "Wszystkie - pojedynczo" || e2e_fail "no one-by-one choice"
-keys End
-keys Enter
-wait_for "Urządzenie wyjściowe"
-keys Down Down
-keys Enter
-settled
-type_text "ZESTFK.TXT"
-keys Enter
-report="$work/cwd/ZESTFK.TXT"
-answered=0
-for _ in $(seq 20); do
-  settled 10
-  if screen | grep -qF "Czy przesłać do modułu FK dokumenty z zestawienia ?"; then
-    keys T; answered=1; continue
-  fi
-  if screen | grep -qF "dokumenty z zestawienia ?"; then keys N; continue; fi
-  if screen | grep -qF "Przesyłanie dokumentów zakończone."; then
-    screen_line "Liczba pozycji zaksięgowanych :" >"$work/done.txt"; keys Enter; continue
-  fi
-  if screen | grep -qF "nie ma znaczenia"; then keys Enter; continue; fi
-  break
-done
-[ "$answered" = 1 ] || e2e_fail "no FK question: $(screen)"
-wait_for "Parametry zestawienia"
-keys Escape
-wait_for "$MAIN_MENU"
-keys Escape
-leave_program
-e2e_expect_end 0
-[ -s "$report" ] || e2e_fail "no statement file"
-grep -q "[1-9]" "$work/done.txt" || e2e_fail "nothing posted: $(cat "$work/done.txt")"
+post_month_one_by_one "ZESTFK.TXT" "Czy przesłać do modułu FK dokumenty z zestawienia ?"
 
 "$PY" - "$data" "$report" <<'PY' || e2e_fail "the register does not agree with the statement"
-import re, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import sys
+from statement_checks import invoices, printed_numbers, table
 data, report = sys.argv[1], sys.argv[2]
-def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
-text = open(report, 'rb').read().decode('cp852', 'replace')
-printed = set()
-for line in text.splitlines():
-    cells = [c.strip() for c in re.split('[|\u2502]', line)]
-    if len(cells) >= 8 and cells[1].isdigit():
-        printed.add(cells[2])
-assert printed, 'nothing printed'
-heads = {h.nr_dowodu.replace(' ', ''): h for h in table('NAGLOWEK')
-         if h.przeds == '0001' and h.zaklad == '1' and h.dokument == 'Fa '}
+printed = printed_numbers(report)
+heads = invoices(data)
 entries = {}
-for f in table('FK_DOK'):
+for f in table(data, 'FK_DOK'):
     if f.przeds == '0001' and f.zaklad == '1' and f.rodzaj == 'S':
         e = entries.setdefault(f.odnosnik, [0, 0.0, set()])
         e[0] += 1
