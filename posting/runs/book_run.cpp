@@ -81,35 +81,15 @@ void ks_wyl_kol(const std::string& odnosnik, std::vector<double>& wartosci,
 bool m_ksieg_rycz(BookUnit u, double& ile_ok, double& ile_bad) {
     std::string id_kurs_ks;
     double kurs_ks = 0, wart_kks = 0;
-    if (documents::jestwaluta()) {
-        if (suite::currency::dobra_wal(Value(Date{u.cdata_wpl.jd - 1}), false,
-                                       memvar::text("_waluta"))) {
-            db::WorkArea* w = db::areas().find("waluty");
-            id_kurs_ks = w ? db::field_text(*w, "id_kurs") : std::string();
-            kurs_ks = 3;
-            wart_kks = suite::currency::wart_kursu(3);
-        }
-        if (kurs_ks == 0 || alltrim(id_kurs_ks).empty()) {
-            tk::kom3(Value::array({Value("Nie wybrano kursu s`redniego NBP  w walucie: " +
-                                         memvar::text("_waluta")),
-                                   Value("dla potrzeb obliczenia podatku dochodowego"),
-                                   Value("Wartos`ci w walucie nie be`da` przeliczone na PLN !")}),
-                     0, 0, 5);
-            id_kurs_ks.clear();
-            kurs_ks = 0;
-        }
-    }
+    if (documents::jestwaluta()) income_tax_rate(u.cdata_wpl, id_kurs_ks, kurs_ks, wart_kks);
     const double zaokr = memvar::num("sp_zaokr");
     auto round = [&](double v) { return suite::licz_zaokr(v, zaokr); };
-    db::WorkArea* h = db::areas().find("naglowek");
     const int selected = db::areas().current_area();
     auto mark = [&](const char* alias) {
         db::WorkArea* w = db::areas().find(alias);
-        const Value lp = w ? db::field_value(*w, "lp") : Value(0);
-        if (h) db::areas().select_area(h->number());
-        zapisz_lp(lp, ile_bad, u.all_odnosnik, Value(0));
         db::areas().select_area(selected);
-        ++ile_ok;
+        count_posting(true, u.all_odnosnik, 0, w ? db::field_value(*w, "lp") : Value(0), ile_ok,
+                      ile_bad);
         return true;
     };
     if (book_active()) {

@@ -75,14 +75,8 @@ bool m_do_kasy(const CashUnit& u, double& ile_ok, double& ile_bad) {
         p.data_dok = u.dokdata;
         wynik = suite::zaplac(p);
     }
-    if (wynik) {
-        if (h) db::areas().select_area(h->number());
-        zapisz_lp(Value(), ile_bad, u.all_odnosnik, Value(3));
-        ++ile_ok;
-    } else {
-        ++ile_bad;
-    }
     db::areas().select_area(selected);
+    count_posting(wynik, u.all_odnosnik, 3, Value(), ile_ok, ile_bad);
     return wynik;
 }
 

@@ -121,28 +121,46 @@ bool fk_document_amounts(db::WorkArea& h, db::WorkArea& dk, const std::string& z
     return go_on;
 }
 
+bool income_tax_rate(Date cdata_wpl, std::string& id_kurs_ks, double& kurs_ks, double& wart_kks) {
+    id_kurs_ks.clear();
+    kurs_ks = wart_kks = 0;
+    if (suite::currency::dobra_wal(Value(Date{cdata_wpl.jd - 1}), false, memvar::text("_waluta"))) {
+        db::WorkArea* w = db::areas().find("waluty");
+        id_kurs_ks = w ? db::field_text(*w, "id_kurs") : std::string();
+        kurs_ks = 3;
+        wart_kks = suite::currency::wart_kursu(3);
+    }
+    if (kurs_ks != 0 && !alltrim(id_kurs_ks).empty()) return true;
+    tk::kom3(Value::array(
+                 {Value("Nie wybrano kursu s`redniego NBP  w walucie: " + memvar::text("_waluta")),
+                  Value("dla potrzeb obliczenia podatku dochodowego"),
+                  Value("Wartos`ci w walucie nie be`da` przeliczone na PLN !")}),
+             0, 0, 5);
+    id_kurs_ks.clear();
+    kurs_ks = 0;
+    return false;
+}
+
+void count_posting(bool wynik, std::string_view all_odnosnik, int znacz, const Value& lp,
+                   double& ile_ok, double& ile_bad) {
+    const int selected = db::areas().current_area();
+    if (wynik) {
+        if (db::WorkArea* h = db::areas().find("naglowek")) db::areas().select_area(h->number());
+        zapisz_lp(lp, ile_bad, all_odnosnik, Value(znacz));
+        ++ile_ok;
+    } else {
+        ++ile_bad;
+    }
+    db::areas().select_area(selected);
+}
+
 bool m_do_efki(const FkUnit& u, double& ile_ok, double& ile_bad) {
     std::string id_kurs_ks;
     double kurs_ks = 0;
     db::WorkArea* h = db::areas().find("naglowek");
+    double wart_kks = 0;
     if (documents::jestwaluta()) {
-        double wart_kks = 0;
-        if (suite::currency::dobra_wal(Value(Date{u.cdata_wpl.jd - 1}), false,
-                                       memvar::text("_waluta"))) {
-            db::WorkArea* w = db::areas().find("waluty");
-            id_kurs_ks = w ? db::field_text(*w, "id_kurs") : std::string();
-            kurs_ks = 3;
-            wart_kks = suite::currency::wart_kursu(3);
-        }
-        if (kurs_ks == 0 || alltrim(id_kurs_ks).empty()) {
-            tk::kom3(Value::array({Value("Nie wybrano kursu s`redniego NBP  w walucie: " +
-                                         memvar::text("_waluta")),
-                                   Value("dla potrzeb obliczenia podatku dochodowego"),
-                                   Value("Wartos`ci w walucie nie be`da` przeliczone na PLN !")}),
-                     0, 0, 5);
-            id_kurs_ks.clear();
-            kurs_ks = 0;
-        } else {
+        if (income_tax_rate(u.cdata_wpl, id_kurs_ks, kurs_ks, wart_kks)) {
             documents::przel_stawki(wart_kks, Value("*"),
                                     !(h && db::field_value(*h, "od_brutta").as_log(false)));
             for (const char* n : kCategories)
@@ -178,15 +196,8 @@ bool m_do_efki(const FkUnit& u, double& ile_ok, double& ile_bad) {
     const int selected = db::areas().current_area();
     const bool wynik = suite::do_efki(p);
     db::areas().select_area(selected);
-    if (wynik) {
-        if (h) db::areas().select_area(h->number());
-        zapisz_lp(Value(), ile_bad, u.all_odnosnik, Value(2));
-        db::areas().select_area(selected);
-        ++ile_ok;
-        return true;
-    }
-    ++ile_bad;
-    return false;
+    count_posting(wynik, u.all_odnosnik, 2, Value(), ile_ok, ile_bad);
+    return wynik;
 }
 
 }  // namespace posting

@@ -54,6 +54,16 @@ void daj_global_wew(const std::string& odnosnik, double& l_wart, double& l_sp);
 // account in ackwoty when the setting asks them. False when the account split refused.
 bool fk_document_amounts(platform::db::WorkArea& h, platform::db::WorkArea& dk,
                          const std::string& zn_fk, platform::Value& ackwoty);
+// The average NBP rate for income tax of the day before the receipt date (DOBRA_WAL "dochodowy"):
+// its record, kind 3 and value; false, told to the operator, when there is none (the amounts
+// then stay in the currency).
+bool income_tax_rate(platform::Date cdata_wpl, std::string& id_kurs_ks, double& kurs_ks,
+                     double& wart_kks);
+// The counters and marks after a target routine's posting: accepted, the headers of the
+// reference list get the target's mark (znacz, with lp for the book) and ile_ok one more;
+// refused, ile_bad one more. The selected work area stays.
+void count_posting(bool wynik, std::string_view all_odnosnik, int znacz, const platform::Value& lp,
+                   double& ile_ok, double& ile_bad);
 // M_DO_EFKI(...): the unit in finance-accounting through DO_EFKI (its tables opened for the
 // posting), a foreign-currency unit converted at the average NBP rate for income tax first;
 // on success the headers of all_odnosnik marked (do_fk) and ile_ok counted, else ile_bad.

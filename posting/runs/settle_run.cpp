@@ -121,17 +121,10 @@ bool m_do_rozrach(const SettleUnit& u, double& ile_ok, double& ile_bad) {
     s.odnosnik = u.odnosnik;
     s.data_sprz = u.cdata_wpl;
     s.kw_vat = u.podatek;
-    db::WorkArea* h = db::areas().find("naglowek");
     const int selected = db::areas().current_area();
     const bool wynik = suite::zapis_rozr(s);
-    if (wynik) {
-        if (h) db::areas().select_area(h->number());
-        zapisz_lp(Value(), ile_bad, u.all_odnosnik, Value(5));
-        ++ile_ok;
-    } else {
-        ++ile_bad;
-    }
     db::areas().select_area(selected);
+    count_posting(wynik, u.all_odnosnik, 5, Value(), ile_ok, ile_bad);
     return wynik;
 }
 

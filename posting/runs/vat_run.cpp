@@ -283,29 +283,45 @@ void document_amounts(db::WorkArea& h, const std::string& zn_fk) {
     db::areas().select_area(h.number());
 }
 
+// The kind and number a document is posted under to finance-accounting, cash and the book:
+// the foreign document's when it names one whose kind the branch has (not for an internal
+// issue), else its own.
+void posted_under(db::WorkArea& h, db::WorkArea& dk, std::string& kind, std::string& number) {
+    kind = memvar::text("_dokument");
+    number = db::field_text(h, "nr_dowodu");
+    const std::string obcy = db::field_text(h, "dok_obcego");
+    if (alltrim(obcy).empty() || db::field_text(dk, "magazyn") == "1") return;
+    db::KeepArea keep(&dk, db::KeepArea::kRecord);
+    if (dk.seek(Value(vr_branch() + obcy))) {
+        kind = obcy;
+        number = db::field_text(h, "nr_obcego");
+    }
+}
+
+// After a document's posting: the header table back on the document in order 1, and the event
+// log's line of the document.
+void posting_done(db::WorkArea& h, uint32_t rec, int do_rap, bool ok, const std::string& kind,
+                  const std::string& number) {
+    db::areas().select_area(h.number());
+    h.set_order(1);
+    h.go_to(rec);
+    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" + alltrim(kind) +
+                           "-" + alltrim(number) + "\"");
+}
+
 // One document of the statement to finance-accounting: its amounts, the hand-over unless the
 // account split refused, the rows by account closed, the event log. A document naming a
 // foreign document is posted under that document's kind and number.
 void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, double& ile_ok,
                 double& ile_bad, int do_rap) {
     const uint32_t rec = h.recno();
-    const std::string kind = memvar::text("_dokument");
     const std::string magazyn = db::field_text(dk, "magazyn");
     Value ackwoty = Value::array();
     const bool lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty);
     h.go_to(rec);
     FkUnit u;
     u.zn_f = (magazyn == "1" || magazyn == "2") ? "w" : zn_fk.substr(0, 1);
-    u.dokument = kind;
-    u.text_dowodu = db::field_text(h, "nr_dowodu");
-    const std::string obcy = db::field_text(h, "dok_obcego");
-    if (!alltrim(obcy).empty() && magazyn != "1") {
-        db::KeepArea keep(&dk, db::KeepArea::kRecord);
-        if (dk.seek(Value(vr_branch() + obcy))) {
-            u.dokument = obcy;
-            u.text_dowodu = db::field_text(h, "nr_obcego");
-        }
-    }
+    posted_under(h, dk, u.dokument, u.text_dowodu);
     const Value d_dok = db::field_value(h, "data_dok");
     u.dokdata2 = d_dok.is_date() ? d_dok.date() : Date{};
     const Value wpl = db::field_value(h, "data_wpl");
@@ -319,11 +335,7 @@ void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, dou
     u.nr_ksef = db::field_text(h, "nr_ksef");
     const bool ok = lczyFK && m_do_efki(u, ile_ok, ile_bad);
     if (czyfktowar(2)) suite::zamkzestkwot(ackwoty);
-    db::areas().select_area(h.number());
-    h.set_order(1);
-    h.go_to(rec);
-    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
-                           alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
+    posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
 }
 
 // One document of the statement to settlements: its amount to settle (gross, in the currency
@@ -356,11 +368,7 @@ void settle_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& i
     u.odnosnik = u.all_odnosnik;
     u.f_plat = db::field_text(h, "forma_plat");
     const bool ok = m_do_rozrach(u, ile_ok, ile_bad);
-    db::areas().select_area(h.number());
-    h.set_order(1);
-    h.go_to(rec);
-    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
-                           alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
+    posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
 }
 
 // One document of the statement to cash and bank: the amount still to be paid on it, then the
@@ -374,26 +382,13 @@ void cash_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& ile
     h.go_to(rec);
     const Value d = db::field_value(h, "data_dok");
     u.dokdata = d.is_date() ? d.date() : Date{};
-    u.dokument = memvar::text("_dokument");
-    u.text_dowodu = db::field_text(h, "nr_dowodu");
-    const std::string obcy = db::field_text(h, "dok_obcego");
-    if (!alltrim(obcy).empty() && db::field_text(dk, "magazyn") != "1") {
-        db::KeepArea keep(&dk, db::KeepArea::kRecord);
-        if (dk.seek(Value(vr_branch() + obcy))) {
-            u.dokument = obcy;
-            u.text_dowodu = db::field_text(h, "nr_obcego");
-        }
-    }
+    posted_under(h, dk, u.dokument, u.text_dowodu);
     u.waluta = db::field_text(h, "waluta");
     u.uwagi = "zapl`ata za dokument \"" + u.dokument + "-" + alltrim(u.text_dowodu) + "\" ( " +
               dtoc(u.dokdata) + " )";
     u.all_odnosnik = db::field_text(h, "odnosnik");
     const bool ok = m_do_kasy(u, ile_ok, ile_bad);
-    db::areas().select_area(h.number());
-    h.set_order(1);
-    h.go_to(rec);
-    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
-                           alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
+    posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
 }
 
 struct BookDescription {
@@ -444,25 +439,12 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, BookDescri
     const Value d = documents::data_ksieg(Value("ks"), db::field_value(h, "data_dok"),
                                           db::field_value(h, "data_obow"), wpl);
     u.dokdata = d.is_date() ? d.date() : Date{};
-    u.dokument = memvar::text("_dokument");
-    u.text_dowodu = db::field_text(h, "nr_dowodu");
-    const std::string obcy = db::field_text(h, "dok_obcego");
-    if (!alltrim(obcy).empty() && magazyn != "1") {
-        db::KeepArea keep(&dk, db::KeepArea::kRecord);
-        if (dk.seek(Value(vr_branch() + obcy))) {
-            u.dokument = obcy;
-            u.text_dowodu = db::field_text(h, "nr_obcego");
-        }
-    }
+    posted_under(h, dk, u.dokument, u.text_dowodu);
     u.uwagi = db::field_text(h, "uwagi_ks");
     u.nr_ksef = db::field_text(h, "nr_ksef");
     u.all_odnosnik = odn;
     const bool ok = m_ksieg_rycz(u, ile_ok, ile_bad);
-    db::areas().select_area(h.number());
-    h.set_order(1);
-    h.go_to(rec);
-    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
-                           alltrim(u.dokument) + "-" + alltrim(u.text_dowodu) + "\"");
+    posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
 }
 
 }  // namespace
