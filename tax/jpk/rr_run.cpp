@@ -107,27 +107,10 @@ bool zr_bazy_rr(Date od, Date do_, const RrParams& p) {
 
 // JPK_RAP_RR(): the menu option.
 bool jpk_rap_rr() {
-    const int area = db::areas().current_area();
-    memvar::PrivateScope scope;
-    declare_period_vars(scope);
-    struct Back {
-        int area;
-        ~Back() { db::areas().select_area(area); }
-    } back{area};
-    if (!tk::decyzja(false, Value("Chcesz wygenerowac` jednolity plik kontrolny JPK_FA_RR?")))
-        return true;
     RrParams p;
-    if (!jpk_par_rr(p) || !sj::jpk_czasy("Okres raportowania")) return true;
-    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
-    if (!db::_open_set("KONTRAHE | PRZEDS | ZAKLAD | SKARBOWY", "SSSSS")) return true;
-    note.close();
-    struct CloseSet {
-        ~CloseSet() { db::_close_set("KONTRAHE"); }
-    } close_set;
-    Date od, do_;
-    settle_period(od, do_);
-    zr_bazy_rr(od, do_, p);
-    return true;
+    return jpk_menu_run(
+        "Chcesz wygenerowac` jednolity plik kontrolny JPK_FA_RR?", [&] { return jpk_par_rr(p); },
+        [&](Date od, Date do_) { zr_bazy_rr(od, do_, p); });
 }
 
 namespace {
