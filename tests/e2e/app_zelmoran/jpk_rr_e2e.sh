@@ -15,32 +15,6 @@ source "$(dirname "$0")/warehouse_e2e_lib.sh"
 find_schemas
 month="$(date +%Y%m)"
 
-# One item at the flat-rate VAT of 5 % (the demo's symbol "O"): as item() with the rate typed.
-flat_rate_item() {
-  keys IC
-  wait_for "Czy dodać nową pozycję ?"
-  keys T
-  wait_for "Towar:"
-  type_text "$1"
-  keys Enter
-  wait_for "Stawka VAT:"
-  keys C-y
-  type_text "5%"
-  keys Enter
-  sleep 0.5
-  if screen | grep -qF "Odliczenie VAT"; then
-    keys Enter
-    wait_gone "Odliczenie VAT"
-  fi
-  wait_for "Cena zakupu:"
-  price "$2"
-  keys Enter
-  type_text "$3"
-  sleep 0.4 # a digit typed waits for a scanner burst
-  keys Enter
-  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
-}
-
 # From the main menu up to the run's parameter screen.
 open_jpk_rr() {
   wait_for "$MAIN_MENU"
@@ -56,8 +30,8 @@ open_jpk_rr() {
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_SCHEMAS=$schemas"
 new_purchase "RR 5/2026"
-flat_rate_item A000005 10.00 4
-flat_rate_item T000001 2.50 10
+item A000005 10.00 4 5%   # the flat-rate VAT of 5 % (the demo's symbol "O")
+item T000001 2.50 10 5%
 keys C-w
 finish_save
 close_and_leave
