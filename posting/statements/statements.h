@@ -78,8 +78,8 @@ void drukowanie_sn();
 // why not.
 bool ok_dzien_sn(const platform::Value& dzien_sn);
 
-// Not built yet: the collective runs and the runs to finance-accounting, cash and bank, the
-// book or lump-sum register and settlements. Says so; nothing is posted or marked.
+// Not built yet: the collective run ("Wszystkie", several documents in one posting) to any
+// module. Says so; nothing is posted or marked.
 void przesyl_niezbudowany(int nZnacz);
 
 }  // namespace posting
