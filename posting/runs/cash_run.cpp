@@ -56,6 +56,18 @@ bool m_do_kasy(const CashUnit& u, double& ile_ok, double& ile_bad) {
     p.oper_kier = u.zn;
     p.uwagi = text::_p(u.uwagi);
     const int selected = db::areas().current_area();
+    // The cash module's table, opened for this posting when the statement has not opened it:
+    // without it a payment would reach the settlement but not the cash.
+    struct CashTable {
+        bool opened = false;
+        CashTable() {
+            if (!db::areas().find("kasa_obr")) opened = db::_open_set("KASA_OBR", "S");
+        }
+        ~CashTable() {
+            if (opened) db::_close_set("KASA_OBR");
+        }
+    } cash_table;
+    db::areas().select_area(selected);
     bool wynik = false;
     if (u.wszystkie || fisk == "1" || fisk == "2" ||
         (dk && db::field_text(*dk, "rozrach") == "0")) {

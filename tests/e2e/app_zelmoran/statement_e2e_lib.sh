@@ -24,9 +24,9 @@ decline_postings_until() {
 }
 
 # The working month's invoices ("Fa "), all of them one by one, printed to the file $1 of the
-# program's folder (into $report); the posting question $2 answered yes, a window showing $3
-# (when given) answered with the key $4, the other questions no; the program is left. Fails when
-# the question never came or the end window counted nothing posted.
+# program's folder (into $report); the posting question $2 (and $5, when given) answered yes, a
+# window showing $3 (when given) answered with the key $4, the other questions no; the program
+# is left. Fails when the question never came or the end window counted nothing posted.
 post_month_one_by_one() {
   e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
   open_statement_for_month
@@ -52,14 +52,16 @@ post_month_one_by_one() {
   for _ in $(seq 20); do
     settled 10
     if screen | grep -qF "$2"; then keys T; answered=1; continue; fi
+    if [ -n "${5:-}" ] && screen | grep -qF "$5"; then keys T; continue; fi
     if screen | grep -qF "dokumenty z zestawienia ?"; then keys N; continue; fi
     if [ -n "${3:-}" ] && screen | grep -qF "$3"; then keys "$4"; continue; fi
     if screen | grep -qF "Przesyłanie dokumentów zakończone."; then
-      screen_line "Liczba pozycji zaksięgowanych :" >"$work/done.txt"; keys Enter; continue
+      screen_line "Liczba pozycji zaksięgowanych :" >>"$work/done.txt"; keys Enter; continue
     fi
     if screen | grep -qF "nie ma znaczenia"; then keys Enter; continue; fi
     break
   done
+  screen >"$work/after_questions.txt"
   [ "$answered" = 1 ] || e2e_fail "no question \"$2\": $(screen)"
   wait_for "Parametry zestawienia"
   keys Escape
@@ -68,5 +70,6 @@ post_month_one_by_one() {
   leave_program
   e2e_expect_end 0
   [ -s "$report" ] || e2e_fail "no statement file"
+  [ -f "$work/done.txt" ] || e2e_fail "no end window; the screen was: $(cat "$work/after_questions.txt")"
   grep -q "[1-9]" "$work/done.txt" || e2e_fail "nothing posted: $(cat "$work/done.txt")"
 }
