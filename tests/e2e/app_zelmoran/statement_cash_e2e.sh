@@ -10,28 +10,17 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/statement_e2e_lib.sh"
-export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
-
-data="$cfg/P0001"
-PY=/usr/bin/python3
 
 "$PY" - "$data" <<'PY'
-import sys
-from statement_checks import write_invoice_fields
-def change(rec, fields):
-    d = fields['DATA_DOK'][0]
-    return {'DATA_PLAT': rec[d:d + 8]}
-write_invoice_fields(sys.argv[1], change)
+from statement_checks import set_payment_dates
+set_payment_dates()
 PY
 post_month_one_by_one "ZESTKAS.TXT" "Czy przesłać do KASY/BANKU dokumenty z zestawienia ?" \
   "Informacje dla rozrachunków" C-w "Czy przesłać do ROZRACHUNKÓW dokumenty z zestawienia ?"
 
 "$PY" - "$data" "$report" <<'PY' || e2e_fail "the register does not agree with the statement"
-import sys
-from statement_checks import invoices, printed_numbers, table
-data, report = sys.argv[1], sys.argv[2]
-printed = printed_numbers(report)
-heads = invoices(data)
+from statement_checks import statement_run, table
+data, printed, heads = statement_run()
 paid = {}
 for k in table(data, 'KASA_OBR'):
     if k.przeds == '0001' and k.zaklad == '1' and k.dokument == 'Fa ':

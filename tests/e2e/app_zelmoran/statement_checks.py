@@ -55,3 +55,19 @@ def write_invoice_fields(data, change):
             for name, value in change(rec, fields).items():
                 f.seek(hlen + n * rlen + fields[name][0])
                 f.write(value)
+
+
+def statement_run():
+    """The data folder, the numbers the printed statement lists and the invoices' headers, from
+    the script's arguments (data folder, statement file)."""
+    data, report = sys.argv[1], sys.argv[2]
+    return data, printed_numbers(report), invoices(data)
+
+
+def set_payment_dates():
+    """Every invoice's payment date set to its document date (the demo's cash sale has none);
+    the data folder is the script's first argument."""
+    def change(rec, fields):
+        d = fields['DATA_DOK'][0]
+        return {'DATA_PLAT': rec[d:d + 8]}
+    write_invoice_fields(sys.argv[1], change)

@@ -1,4 +1,9 @@
-# Shared steps of the statement-of-documents scripts; sourced after e2e_lib.sh.
+# Shared steps of the statement-of-documents scripts; sourced after e2e_lib.sh and e2e_setup.
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+# The scripts' readers of the tables (statement_checks.py) are found beside them.
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 
 # From the main menu to the statement's parameter screen ("Zestawienia", "Zestawienie
 # dokumentów"), the period set to the working month as the month picker offers it; the

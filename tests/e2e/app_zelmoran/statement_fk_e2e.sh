@@ -9,10 +9,6 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/statement_e2e_lib.sh"
-export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
-
-data="$cfg/P0001"
-PY=/usr/bin/python3
 
 # The installation and the enterprise work with finance-accounting (the demo has its tables
 # but neither setting), sending the documents' own amounts.
@@ -22,11 +18,8 @@ PY=/usr/bin/python3
 post_month_one_by_one "ZESTFK.TXT" "Czy przesłać do modułu FK dokumenty z zestawienia ?"
 
 "$PY" - "$data" "$report" <<'PY' || e2e_fail "the register does not agree with the statement"
-import sys
-from statement_checks import invoices, printed_numbers, table
-data, report = sys.argv[1], sys.argv[2]
-printed = printed_numbers(report)
-heads = invoices(data)
+from statement_checks import statement_run, table
+data, printed, heads = statement_run()
 entries = {}
 for f in table(data, 'FK_DOK'):
     if f.przeds == '0001' and f.zaklad == '1' and f.rodzaj == 'S':

@@ -9,30 +9,21 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/statement_e2e_lib.sh"
-export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
-
-data="$cfg/P0001"
-PY=/usr/bin/python3
 
 # The invoices' settlement marks taken off and their payment dates set (a cash sale of the demo
 # has none, and a document without one is refused), byte for byte in place (neither field is in
 # an index).
 "$PY" - "$data" <<'PY'
 import sys
-from statement_checks import write_invoice_fields
-def change(rec, fields):
-    d = fields['DATA_DOK'][0]
-    return {'ROZRACH': b'F', 'DATA_PLAT': rec[d:d + 8]}
-write_invoice_fields(sys.argv[1], change)
+from statement_checks import set_payment_dates, write_invoice_fields
+set_payment_dates()
+write_invoice_fields(sys.argv[1], lambda rec, fields: {'ROZRACH': b'F'})
 PY
 post_month_one_by_one "ZESTROZ.TXT" "Czy przesłać do ROZRACHUNKÓW dokumenty z zestawienia ?" "Informacje dla rozrachunków" C-w
 
 "$PY" - "$data" "$report" <<'PY' || e2e_fail "the register does not agree with the statement"
-import sys
-from statement_checks import invoices, printed_numbers, table
-data, report = sys.argv[1], sys.argv[2]
-printed = printed_numbers(report)
-heads = invoices(data)
+from statement_checks import statement_run, table
+data, printed, heads = statement_run()
 entries = {}
 for r in table(data, 'ROZRACH'):
     if r.przeds == '0001' and r.zaklad == '1' and r.oper_kier == 's':

@@ -8,19 +8,12 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/statement_e2e_lib.sh"
-export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
-
-data="$cfg/P0001"
-PY=/usr/bin/python3
 
 post_month_one_by_one "ZESTVAT.TXT" "Czy przesłać do modułu VAT dokumenty z zestawienia ?"
 
 "$PY" - "$data" "$report" <<'PY' || e2e_fail "the register does not agree with the statement"
-import sys
-from statement_checks import invoices, printed_numbers, table
-data, report = sys.argv[1], sys.argv[2]
-printed = printed_numbers(report)
-heads = invoices(data)
+from statement_checks import statement_run, table
+data, printed, heads = statement_run()
 entries = {}
 for v in table(data, 'VAT'):
     if v.przeds == '0001' and v.zaklad == '1':
