@@ -14,8 +14,9 @@ using namespace platform;
 namespace posting {
 
 void przesyl_niezbudowany(int) {
-    tk::kom3(Value::array({Value("Przesyl` dokumento`w z zestawienia do modul`o`w"),
-                           Value("nie jest jeszcze doste`pny w tej wersji programu.")}),
+    tk::kom3(Value::array({Value("Zbiorczy przesyl` dokumento`w z zestawienia (\"Wszystkie\")"),
+                           Value("nie jest jeszcze doste`pny w tej wersji programu."),
+                           Value("Dokumenty moz`na przesl`ac` pojedynczo.")}),
              0, 0, 3);
 }
 

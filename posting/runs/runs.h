@@ -1,11 +1,17 @@
 // The posting runs of the statements: the posting marks of the document headers and the
-// posting of a unit of documents to the VAT register.
+// posting of a unit of documents to each of the suite's modules.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/dates.h"
 #include "platform/core/value.h"
+
+namespace platform::db {
+class WorkArea;
+}
 
 namespace posting {
 
@@ -31,6 +37,115 @@ struct VatUnit {
     platform::Date dostdata;
 };
 bool m_do_vatu(VatUnit u, double& ile_ok, double& ile_bad);
+// CZYFKTOWAR(nZnacz) / CZYFKDOK(nZnacz): the finance-accounting run (2) sends the amounts by
+// goods accounts (sp_fktowar 2 or 3) / the document's own amounts (sp_fktowar 1 or 2).
+bool czyfktowar(int nZnacz);
+bool czyfkdok(int nZnacz);
+// SYMBOPER(zn_fk): the operation of the account split by goods: "w" for an internal warehouse
+// kind (stock effect "1" or "2"), "z" for a purchase, "s" otherwise.
+std::string symboper(const std::string& zn_fk, const std::string& magazyn);
+// DAJ_GLOBAL_WEW(cOdnosnik, @l_wart, @l_sp): the purchase value and the internal valuation
+// (sp_cfk) of the lines of the document.
+void daj_global_wew(const std::string& odnosnik, double& l_wart, double& l_sp);
+// The amounts the document NAGLOWEK stands on (its kind current in DOKUMENT) adds to a unit of
+// finance-accounting: the ten category privates (netto_uslugi ... vat_wyr_got, sign changed
+// for a reversing sale correction), the toolkit's rate-sum table and F_BRUTTO, F_NETTO, F_VAT
+// from it, _global_wart and _global_sp of an internal warehouse document, and the rows by goods
+// account in ackwoty when the setting asks them. False when the account split refused.
+bool fk_document_amounts(platform::db::WorkArea& h, platform::db::WorkArea& dk,
+                         const std::string& zn_fk, platform::Value& ackwoty);
+// The average NBP rate for income tax of the day before the receipt date (DOBRA_WAL "dochodowy"):
+// its record, kind 3 and value; false, told to the operator, when there is none (the amounts
+// then stay in the currency).
+bool income_tax_rate(platform::Date cdata_wpl, std::string& id_kurs_ks, double& kurs_ks,
+                     double& wart_kks);
+// The counters and marks after a target routine's posting: accepted, the headers of the
+// reference list get the target's mark (znacz, with lp for the book) and ile_ok one more;
+// refused, ile_bad one more. The selected work area stays.
+void count_posting(bool wynik, std::string_view all_odnosnik, int znacz, const platform::Value& lp,
+                   double& ile_ok, double& ile_bad);
+// M_DO_EFKI(...): the unit in finance-accounting through DO_EFKI (its tables opened for the
+// posting), a foreign-currency unit converted at the average NBP rate for income tax first;
+// on success the headers of all_odnosnik marked (do_fk) and ile_ok counted, else ile_bad.
+struct FkUnit {
+    std::string zn_f;          // "s", "z" or "w"
+    std::string dokument;      // the posted kind (the foreign one when the document names it)
+    std::string text_dowodu;   // the posted number
+    platform::Date dokdata;    // the FK posting date (DATA_KSIEG "fk")
+    platform::Date dokdata2;   // the document's date
+    platform::Date cdata_wpl;  // the receipt date (the rate is the day before)
+    std::string all_odnosnik;  // the documents of the unit
+    bool wszystkie = false;    // a collective run
+    platform::Value ackwoty;   // rows by goods account
+    bool kwoty_dok = true;     // CZYFKDOK
+    std::string uwagi_fk, nr_ksef;
+};
+bool m_do_efki(const FkUnit& u, double& ile_ok, double& ile_bad);
+
+// DAJ_OBCY(@dokobcy, @nrobcy): the document the header NAGLOWEK stands on refers to: for a
+// sale kind the header whose reference its nr_obcego holds (its kind and number, "" when not
+// found), for a purchase its dok_obcego and nr_obcego.
+void daj_obcy(std::string& dokobcy, std::string& nrobcy);
+// M_DO_ROZRACH(...): the unit in settlements: refused without a payment date, and for a sales
+// correction without the corrected document; the account of the counterparty or the payer
+// (sp_kontr); a purchase kept under the supplier's document; the operator confirms remarks,
+// payment date and form; ZAPIS_ROZR; on success the headers marked (rozrach) and ile_ok
+// counted, else ile_bad (nothing when the operator declined the payer question).
+struct SettleUnit {
+    std::string zn;  // the kind's side, "s" or "z"
+    platform::Date dokdata, platdata, cdata_wpl;
+    double wartosc = 0, podatek = 0;
+    std::string dokument, text_dowodu, waluta, kontrahent, platnik, dokobcy, nrobcy;
+    std::string all_odnosnik, cdokinfroz, odnosnik, f_plat;
+};
+bool m_do_rozrach(const SettleUnit& u, double& ile_ok, double& ile_bad);
+
+// The book of revenue and expenses (_wrk_ksiega and p_ksiega) / the lump-sum register
+// (_wrk_ryczalt and p_ryczalt) is kept.
+bool book_active();
+bool lump_sum_active();
+// MOZNA_DO_KS(@lOstZal): the book position of the header NAGLOWEK stands on; 999999 for a
+// document inside an advance-invoice chain or the last one of a chain not closed yet (taken
+// as posted); lOstZal true for the final document that closes its chain.
+double mozna_do_ks(bool& lOstZal);
+// KS_WYL_KOL(cOdnosnik, @aWartosc, @aKol, nKolDom): the purchase document's value split over
+// the book's expense columns 10-14 by each line's column (nKolDom for a line without one); a
+// price correction kind (stock effect "5") counts quantity times the price difference.
+void ks_wyl_kol(const std::string& odnosnik, std::vector<double>& wartosci,
+                std::vector<int>& kolumny, int kol_dom);
+// M_KSIEG_RYCZ(...): the unit in the book (KSIEGUJ: one column and value, or the columns of a
+// split purchase) or, without a book, in the lump-sum register (RYCZALTUJ: the amounts per
+// rate position); a foreign-currency unit converted at the average NBP rate for income tax.
+// On success the entry's number lp written into the headers and ile_ok counted; else ile_bad
+// (a book amount of 0 is refused with a message).
+struct BookUnit {
+    platform::Date dokdata, cdata_wpl;
+    std::string dokument, text_dowodu, uwagi, nr_ksef, all_odnosnik;
+    platform::Value jaki_opis, opis_szcz;
+    int kol = 0;
+    bool osobno = false;  // the value goes by the columns below
+    std::vector<int> kolumny;
+    std::vector<double> wartosci;
+    double wartosc = 0, wart_dod = 0;
+    double kw[10]{};
+};
+bool m_ksieg_rycz(BookUnit u, double& ile_ok, double& ile_bad);
+
+// DAJ_WART_ZAPL(zn): the amount still to be paid on the document NAGLOWEK stands on: what its
+// settlement (under the supplier's document for a purchase, else its own) has still to pay,
+// or its gross when there is none (in the currency for a currency document).
+double daj_wart_zapl(const std::string& zn);
+// M_DO_KASY(...): the unit in cash and bank: a receipt straight into cash (a collective run, a
+// fiscal kind, a kind without settlements) or the payment of the document's settlement; on
+// success the headers marked (do_kasy) and ile_ok counted, else ile_bad.
+struct CashUnit {
+    std::string zn, dokument, text_dowodu, uwagi, waluta, all_odnosnik;
+    platform::Date dokdata;
+    double wartosc = 0;
+    bool wszystkie = false;
+};
+bool m_do_kasy(const CashUnit& u, double& ile_ok, double& ile_bad);
+
 // ZMIEN_DATE(cOdnosnik, dokdata, zmiana_dat, dostdata): the delivery date of the header and,
 // with zmiana_dat, its five dates := dokdata; under the table's semaphore and the record lock.
 void zmien_date(std::string_view odnosnik, platform::Date dokdata, bool zmiana_dat,

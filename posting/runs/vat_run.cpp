@@ -1,12 +1,14 @@
 // The posting marks (ZAPISZ_LP), the VAT register's posting of a unit (M_DO_VATU with
-// ZMIEN_DATE and WYKASUJ) and the posting run of the statement to the VAT register, document by
-// document (the one chosen document, or every document of the statement one by one).
+// ZMIEN_DATE and WYKASUJ) and the posting run of the statement to the VAT register or to
+// finance-accounting, document by document (the one chosen document, or every document of the
+// statement one by one).
 //
 // The entries go through the same register routines as the saves' postings (STAWKIDOVAT,
 // ODLICZDOVAT): an entry is found by its document's reference and replaced, so a document
 // posted again after a posting whose mark was lost stands in the register once.
 #include <string>
 
+#include "documents/book_posting.h"
 #include "documents/currency.h"
 #include "documents/vat_register.h"
 #include "documents/vat_structure.h"
@@ -22,11 +24,13 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
+#include "posting/event_description.h"
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
 #include "sales/sales.h"
@@ -279,20 +283,191 @@ void document_amounts(db::WorkArea& h, const std::string& zn_fk) {
     db::areas().select_area(h.number());
 }
 
+// The kind and number a document is posted under to finance-accounting, cash and the book:
+// the foreign document's when it names one whose kind the branch has (not for an internal
+// issue), else its own.
+void posted_under(db::WorkArea& h, db::WorkArea& dk, std::string& kind, std::string& number) {
+    kind = memvar::text("_dokument");
+    number = db::field_text(h, "nr_dowodu");
+    const std::string obcy = db::field_text(h, "dok_obcego");
+    if (alltrim(obcy).empty() || db::field_text(dk, "magazyn") == "1") return;
+    db::KeepArea keep(&dk, db::KeepArea::kRecord);
+    if (dk.seek(Value(vr_branch() + obcy))) {
+        kind = obcy;
+        number = db::field_text(h, "nr_obcego");
+    }
+}
+
+// After a document's posting: the header table back on the document in order 1, and the event
+// log's line of the document.
+void posting_done(db::WorkArea& h, uint32_t rec, int do_rap, bool ok, const std::string& kind,
+                  const std::string& number) {
+    db::areas().select_area(h.number());
+    h.set_order(1);
+    h.go_to(rec);
+    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" + alltrim(kind) +
+                           "-" + alltrim(number) + "\"");
+}
+
+// One document of the statement to finance-accounting: its amounts, the hand-over unless the
+// account split refused, the rows by account closed, the event log. A document naming a
+// foreign document is posted under that document's kind and number.
+void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, double& ile_ok,
+                double& ile_bad, int do_rap) {
+    const uint32_t rec = h.recno();
+    const std::string magazyn = db::field_text(dk, "magazyn");
+    Value ackwoty = Value::array();
+    const bool lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty);
+    h.go_to(rec);
+    FkUnit u;
+    u.zn_f = (magazyn == "1" || magazyn == "2") ? "w" : zn_fk.substr(0, 1);
+    posted_under(h, dk, u.dokument, u.text_dowodu);
+    const Value d_dok = db::field_value(h, "data_dok");
+    u.dokdata2 = d_dok.is_date() ? d_dok.date() : Date{};
+    const Value wpl = db::field_value(h, "data_wpl");
+    u.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
+    const Value d = documents::data_ksieg(Value("fk"), d_dok, db::field_value(h, "data_obow"), wpl);
+    u.dokdata = d.is_date() ? d.date() : u.dokdata2;
+    u.all_odnosnik = db::field_text(h, "odnosnik");
+    u.ackwoty = ackwoty;
+    u.kwoty_dok = czyfkdok(2);
+    u.uwagi_fk = db::field_text(h, "uwagi_fk");
+    u.nr_ksef = db::field_text(h, "nr_ksef");
+    const bool ok = lczyFK && m_do_efki(u, ile_ok, ile_bad);
+    if (czyfktowar(2)) suite::zamkzestkwot(ackwoty);
+    posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
+}
+
+// One document of the statement to settlements: its amount to settle (gross, in the currency
+// for a currency document) and VAT, its payment date, currency, payer, the document it refers
+// to and its payment form, then the hand-over and the event log.
+void settle_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& ile_bad,
+                    int do_rap) {
+    const uint32_t rec = h.recno();
+    SettleUnit u;
+    u.zn = db::field_text(dk, "oper_kier");
+    const Value d = db::field_value(h, "data_dok");
+    u.dokdata = d.is_date() ? d.date() : Date{};
+    const Value p = db::field_value(h, "data_plat");
+    u.platdata = p.is_date() ? p.date() : Date{};
+    if (documents::jestwaluta()) {
+        u.wartosc = db::field_num(h, "wal_wart") + db::field_num(h, "wal_vat");
+    } else {
+        u.wartosc = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        u.podatek = db::field_num(h, "kw_podatku");
+    }
+    u.dokument = memvar::text("_dokument");
+    u.text_dowodu = db::field_text(h, "nr_dowodu");
+    u.waluta = db::field_text(h, "waluta");
+    u.kontrahent = memvar::text("_kontrahent");
+    u.platnik = db::field_text(h, "platnik");
+    daj_obcy(u.dokobcy, u.nrobcy);
+    h.go_to(rec);
+    u.all_odnosnik = db::field_text(h, "odnosnik");
+    u.cdokinfroz = db::field_text(h, "dokument");
+    u.odnosnik = u.all_odnosnik;
+    u.f_plat = db::field_text(h, "forma_plat");
+    const bool ok = m_do_rozrach(u, ile_ok, ile_bad);
+    posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
+}
+
+// One document of the statement to cash and bank: the amount still to be paid on it, then the
+// hand-over under the kind and number it is posted under (the foreign document's when it names
+// one) with the payment's text, and the event log.
+void cash_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& ile_bad, int do_rap) {
+    const uint32_t rec = h.recno();
+    CashUnit u;
+    u.zn = db::field_text(dk, "oper_kier");
+    u.wartosc = daj_wart_zapl(u.zn);
+    h.go_to(rec);
+    const Value d = db::field_value(h, "data_dok");
+    u.dokdata = d.is_date() ? d.date() : Date{};
+    posted_under(h, dk, u.dokument, u.text_dowodu);
+    u.waluta = db::field_text(h, "waluta");
+    u.uwagi = "zapl`ata za dokument \"" + u.dokument + "-" + alltrim(u.text_dowodu) + "\" ( " +
+              dtoc(u.dokdata) + " )";
+    u.all_odnosnik = db::field_text(h, "odnosnik");
+    const bool ok = m_do_kasy(u, ile_ok, ile_bad);
+    posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
+}
+
+struct BookDescription {
+    Value jaki_opis = Value(""), opis_szcz = Value("");
+};
+
+// One document of the statement to the book or the lump-sum register: passed over when it is
+// in the book already (or counts as in it, inside an advance-invoice chain); its value (split
+// over the expense columns for a purchase to the book, the chain's value for the document that
+// closes its chain), its lump-sum amounts, then the hand-over and the event log. A document
+// naming a foreign document is posted under that document's kind and number.
+void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, BookDescription& opis,
+                  double& ile_ok, double& ile_bad, int do_rap) {
+    const uint32_t rec = h.recno();
+    bool lOstZal = false;
+    if (mozna_do_ks(lOstZal) != 0) return;
+    h.go_to(rec);
+    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string kier = db::field_text(dk, "oper_kier");
+    const std::string magazyn = db::field_text(dk, "magazyn");
+    if (lAllOsobno && !memvar::log("sp_all") && book_active())
+        daj_zd_gosp(opis.jaki_opis, opis.opis_szcz, Value(true));
+    h.go_to(rec);
+    BookUnit u;
+    u.jaki_opis = opis.jaki_opis;
+    u.opis_szcz = opis.opis_szcz;
+    const int kol_ks = static_cast<int>(db::field_num(h, "kol_ks"));
+    u.kol = kol_ks != 0 ? kol_ks : kier == "s" ? 20 : kier == "z" ? 9 : 0;
+    const bool waluta = documents::jestwaluta();
+    const double value = waluta ? db::field_num(h, "wal_wart") : db::field_num(h, "wartosc");
+    if (book_active() && kier == "z" && !magazyn.empty() && contains("3|5|4", magazyn)) {
+        ks_wyl_kol(odn, u.wartosci, u.kolumny, u.kol);
+        u.osobno = true;
+    } else if (lAllOsobno && lOstZal) {
+        double net = 0;
+        sales::daj_wart_ciagu(odn, &net);
+        u.wartosc += net;
+    } else if (lAllOsobno || !(kol_ks == 8 || kol_ks == 16)) {
+        u.wartosc += lAllOsobno ? db::field_num(h, "wartosc") : value;
+    } else {
+        u.wart_dod += value;
+    }
+    h.go_to(rec);
+    suite::sumy_rycz(suite::zaklad(), odn, waluta, u.kw);
+    u.kw[0] = 0;
+    const Value wpl = db::field_value(h, "data_wpl");
+    u.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
+    const Value d = documents::data_ksieg(Value("ks"), db::field_value(h, "data_dok"),
+                                          db::field_value(h, "data_obow"), wpl);
+    u.dokdata = d.is_date() ? d.date() : Date{};
+    posted_under(h, dk, u.dokument, u.text_dowodu);
+    u.uwagi = db::field_text(h, "uwagi_ks");
+    u.nr_ksef = db::field_text(h, "nr_ksef");
+    u.all_odnosnik = odn;
+    const bool ok = m_ksieg_rycz(u, ile_ok, ile_bad);
+    posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
+}
+
 }  // namespace
 
-// The run of the statement's documents to the VAT register, one document per posting. The
-// collective run and the other modules are refused before anything is written.
+// The run of the statement's documents to one of the suite's modules, one document per
+// posting. The collective run is refused before anything is written. The collective run and the
+// other modules are refused before anything is written.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat) {
     (void)lNetFisk;
     (void)dokivat;
     (void)ksdatasp;
     const std::string tekst_3 = memvar::text("tekst_3");
     const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
-    if (nZnacz != 1 || tekst_3 == "Wszystkie") {
+    if (nZnacz < 1 || nZnacz > 5 || tekst_3 == "Wszystkie") {
         przesyl_niezbudowany(nZnacz);
         return;
     }
+    const bool fk = nZnacz == 2, settle = nZnacz == 5, book = nZnacz == 4, cash = nZnacz == 3;
+    const char* mark = fk       ? "do_fk"
+                       : settle ? "rozrach"
+                       : book   ? "lp"
+                       : cash   ? "do_kasy"
+                                : "do_vat";
     db::WorkArea* h = vr_header();
     db::WorkArea* dk = db::areas().find("dokument");
     if (!h || !dk) return;
@@ -300,9 +475,19 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     db::areas().select_area(h->number());
     const std::string fisk = db::field_text(*dk, "fiskalny");
     const int do_rap = (fisk == "1" || fisk == "2") ? 8503 : 6012;
-    fs::raport(do_rap, "Rozpoczecie przesylu => VAT");
+    const char* target = fk       ? "FK"
+                         : settle ? "ROZRACH"
+                         : cash   ? "KASA"
+                         : book   ? (book_active() ? "KSIEGA" : "RYCZALT")
+                                  : "VAT";
+    fs::raport(do_rap, std::string("Rozpoczecie przesylu => ") + target);
     memvar::PrivateScope scope;
     for (const char* n : kUnitAmounts) scope.declare(n, Value(0));
+    for (const char* n :
+         {"netto_uslugi", "vat_uslugi", "netto_pozostale", "vat_pozostale", "netto_material",
+          "vat_material", "netto_tow_handl", "vat_tow_handl", "netto_wyr_got", "vat_wyr_got",
+          "_global_wart", "_global_sp", "F_BRUTTO", "F_NETTO", "F_VAT", "_wart_opak"})
+        scope.declare(n, Value(0));
     const std::string kind = memvar::text("_dokument");
     const std::string nr_ew = db::field_text(*dk, "nr_ewid");
     const std::string rodz_ew = db::field_text(*dk, "rodz_ewid");
@@ -316,6 +501,11 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     int wyb_wtorne = 3;
     tk::WindowGuard okno(
         tk::_rozwin(-2, 10, 18, 13, 62, text::_p("Trwa ksie`gowanie dokumento`w ..."), Value(38)));
+    // The book's description of economic events: asked once here, unless it is asked for each
+    // document of a one-by-one run.
+    BookDescription opis;
+    if (book && book_active() && !(lAllOsobno && !memvar::log("sp_all")))
+        daj_zd_gosp(opis.jaki_opis, opis.opis_szcz, Value(false));
     // The documents of the run: the chosen one, or the statement's selection.
     std::vector<uint32_t> records;
     if (lAllOsobno) {
@@ -336,7 +526,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         h->go_to(rec);
         if (h->eof() || !db::field_value(*h, "aktualny").as_log()) continue;
         if (db::field_text(*h, "dokument") != kind) continue;
-        if (!juz_ksieg && !empty(db::field_value(*h, "do_vat"))) continue;
+        if (!juz_ksieg && !empty(db::field_value(*h, mark))) continue;
         const std::string odn = db::field_text(*h, "odnosnik");
         const std::string nr = db::field_text(*h, "nr_dowodu");
         const int wtorny = static_cast<int>(db::field_num(*h, "wtorny"));
@@ -344,6 +534,22 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         h->go_to(rec);
         memvar::assign("_odnosnik", Value(odn));
         memvar::assign("_kontrahent", db::field_value(*h, "kontrahent"));
+        if (fk) {
+            fk_posting(*h, *dk, zn_fk, ile_ok, ile_bad, do_rap);
+            continue;
+        }
+        if (settle) {
+            settle_posting(*h, *dk, ile_ok, ile_bad, do_rap);
+            continue;
+        }
+        if (book) {
+            book_posting(*h, *dk, lAllOsobno, opis, ile_ok, ile_bad, do_rap);
+            continue;
+        }
+        if (cash) {
+            cash_posting(*h, *dk, ile_ok, ile_bad, do_rap);
+            continue;
+        }
         document_amounts(*h, zn_fk);
         h->go_to(rec);
         VatUnit u;

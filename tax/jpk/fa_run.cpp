@@ -162,6 +162,29 @@ bool jpk_driver(const std::string& name, Date od, Date do_,
     return zwrot;
 }
 
+bool jpk_menu_run(const std::string& question, const std::function<bool()>& params,
+                  const std::function<void(Date, Date)>& driver) {
+    const int area = db::areas().current_area();
+    memvar::PrivateScope scope;
+    declare_period_vars(scope);
+    struct Back {
+        int area;
+        ~Back() { db::areas().select_area(area); }
+    } back{area};
+    if (!tk::decyzja(false, Value(question))) return true;
+    if (!params() || !sj::jpk_czasy("Okres raportowania")) return true;
+    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
+    if (!db::_open_set("KONTRAHE | PRZEDS | ZAKLAD | SKARBOWY", "SSSSS")) return true;
+    note.close();
+    struct CloseSet {
+        ~CloseSet() { db::_close_set("KONTRAHE"); }
+    } close_set;
+    Date od, do_;
+    settle_period(od, do_);
+    driver(od, do_);
+    return true;
+}
+
 bool jpk_tables(const std::vector<std::pair<std::string, std::function<bool()>>>& makers,
                 const std::function<bool()>& walk, bool& ok_dok) {
     std::vector<std::string> made;

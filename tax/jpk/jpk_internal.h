@@ -57,6 +57,12 @@ bool jpk_driver(const std::string& name, platform::Date od, platform::Date do_,
 bool jpk_tables(const std::vector<std::pair<std::string, std::function<bool()>>>& makers,
                 const std::function<bool()>& walk, bool& ok_dok);
 
+// The menu option of the JPK_MAG and JPK_FA_RR runs: the question (No preselected), the run's
+// parameters, the period, the table set of the runs opened and closed around the driver, which
+// gets the period settled; the work area of before selected again. Always true.
+bool jpk_menu_run(const std::string& question, const std::function<bool()>& params,
+                  const std::function<void(platform::Date, platform::Date)>& driver);
+
 // ZR_BAZY of the JPK_MAG module: the driver.
 bool zr_bazy_mag(platform::Date od, platform::Date do_, int celzloz, const std::string& kodwal);
 
@@ -92,6 +98,23 @@ bool zr_rrwiersz();
 // the chosen kinds into RRFAKTUR and RRWIERSZ (open); false only when the operator stopped it.
 // ok_dok: the flag of the last document visited (false when the enterprise's data are missing).
 bool b_fa_rr(platform::Date od, platform::Date do_, bool& ok_dok, const std::string& doki_rr);
+
+// The run parameters of JPK_FA_RR (JPK_PAR_RR): the purpose, the default currency and the
+// marks text of the document kinds taken as RR invoices.
+struct RrParams {
+    int celzloz = 1;
+    std::string kodwal = "PLN";
+    std::string doki_rr;
+};
+// The kind condition of an RR invoice: a purchase kind that moves stock ("3", "4") or a
+// correction kind of stock effect "5".
+bool rr_kind(const std::string& oper_kier, const std::string& magazyn, const std::string& vat);
+// The branch's settings file of the JPK_FA_RR run (the chosen kinds), native.
+std::string rr_settings_file();
+// JPK_PAR_RR: the parameter screen; true with the values written back and at least one kind.
+bool jpk_par_rr(RrParams& p);
+// ZR_BAZY of the JPK_FA_RR module: the driver.
+bool zr_bazy_rr(platform::Date od, platform::Date do_, const RrParams& p);
 
 // "kind nr number z dnia date" of the header NAGLOWEK stands on (kind and number trimmed).
 std::string description();

@@ -313,24 +313,13 @@ bool zr_bazy_mag(Date od, Date do_, int celzloz, const std::string& kodwal) {
 
 // JPK_RAP_MA(): the menu option.
 bool jpk_rap_ma() {
-    const int area = db::areas().current_area();
-    memvar::PrivateScope scope;
-    declare_period_vars(scope);
-    struct Back {
-        int area;
-        ~Back() { db::areas().select_area(area); }
-    } back{area};
     Value celzloz(1), kodwal("PLN");
-    if (!tk::decyzja(false, Value("Chcesz wygenerowac` jednolity plik kontrolny?"))) return true;
-    if (!sj::jpk_par_mag(celzloz, kodwal) || !sj::jpk_czasy("Okres raportowania")) return true;
-    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
-    if (!db::_open_set("KONTRAHE | PRZEDS | ZAKLAD | SKARBOWY", "SSSSS")) return true;
-    note.close();
-    Date od, do_;
-    settle_period(od, do_);
-    zr_bazy_mag(od, do_, static_cast<int>(celzloz.as_num(1)), kodwal.as_str());
-    db::_close_set("KONTRAHE");
-    return true;
+    return jpk_menu_run(
+        "Chcesz wygenerowac` jednolity plik kontrolny?",
+        [&] { return sj::jpk_par_mag(celzloz, kodwal); },
+        [&](Date od, Date do_) {
+            zr_bazy_mag(od, do_, static_cast<int>(celzloz.as_num(1)), kodwal.as_str());
+        });
 }
 
 namespace {

@@ -109,9 +109,7 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
             continue;
         }
         const std::string mag = text_of(dk, "magazyn");
-        if (text_of(dk, "oper_kier") != "z" ||
-            !(contains(mag, "3,4") || (mag == "5" && text_of(dk, "vat") == "1")))
-            continue;
+        if (!rr_kind(text_of(dk, "oper_kier"), mag, text_of(dk, "vat"))) continue;
         const bool minus = mag == "4";
         const std::string doc = description();
         const std::string odn = text_of(n, "odnosnik");
@@ -180,8 +178,11 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
             ok_dok = false;
         }
         if (!ok_dok) continue;
-        std::string p_2a = kp.as_str() + knip.as_str();
+        // A farmer without a tax number (the party routine says "BRAK") is named by the
+        // personal number.
+        std::string p_2a = kp.as_str() + (knip.as_str() == "BRAK" ? "" : knip.as_str());
         if (p_2a.empty()) p_2a = alltrim(text_of(kh, "pesel"));
+        if (p_2a.empty()) p_2a = "BRAK";
         const std::string number = alltrim(kind + " " + text_of(n, "nr_dowodu"));
         const double due = db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku");
         {

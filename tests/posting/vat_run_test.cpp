@@ -4,6 +4,7 @@
 // lost (a run killed between the entry and the mark) still leaves one entry per document. And
 // the marks routine on its own.
 #include <map>
+#include <set>
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -75,7 +76,8 @@ class VatRun : public StockReports {
         return out;
     }
     // The run of March's invoices one by one, as the statement starts it.
-    void run(const char* tekst_3 = "Wszystkie - pojedynczo", const std::string& odn = "") {
+    void run(const char* tekst_3 = "Wszystkie - pojedynczo", const std::string& odn = "",
+             int nZnacz = 1, const char* keys = "") {
         mv::PrivateScope scope;
         for (auto [n, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
                             {"okres", Value("202403")},
@@ -94,8 +96,8 @@ class VatRun : public StockReports {
         d.set_order(1);
         ASSERT_TRUE(d.seek(Value("00011Fa ")));
         db::areas().select_area(area("naglowek").number());
-        platform::term::keyboard("\r");  // the end window
-        posting::przesyl_do(1, false, true, false, 0);
+        platform::term::keyboard(std::string(keys) + "\r");  // the run's windows, the end one
+        posting::przesyl_do(nZnacz, false, true, false, 0);
     }
 };
 
@@ -183,6 +185,291 @@ TEST(PostingSecondaryDocuments, TheStandingChoiceDecidesAndTheQuestionCanSetIt) 
     EXPECT_TRUE(posting::dok_wtorne(2, wyb));
     EXPECT_EQ(wyb, 2);
     EXPECT_FALSE(posting::dok_wtorne(1, wyb));
+}
+
+// The run to finance-accounting, document by document, with the document's own amounts
+// ("Dokumentu"): each invoice posted once with its gross as net and VAT rows, and marked; a
+// second run offers nothing. With amounts by goods accounts only ("Towaro`w") and no account
+// assigned to the goods, the split refuses: nothing is posted and no document is marked.
+class FkRun : public VatRun {
+  protected:
+    void SetUp() override {
+        VatRun::SetUp();
+        ASSERT_TRUE(db::_open_set("FK_STAT | FK_KONTA | FK_OBR | FK_DOK | MATKONTA", "SSSSS"));
+        set("sp_fk_ednr", Value(false));
+        set("pik_data", Value(make_date(2024, 3, 31)));
+    }
+    void TearDown() override {
+        db::_close_set("FK_STAT");
+        VatRun::TearDown();
+    }
+    struct Posted {
+        int rows = 0;
+        double amount = 0;
+    };
+    std::map<std::string, Posted> posted() {
+        std::map<std::string, Posted> out;
+        db::WorkArea& f = area("fk_dok");
+        for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+            f.go_to(r);
+            if (f.table().deleted() || db::field_text(f, "rodzaj") != "S") continue;
+            Posted& p = out[db::field_text(f, "odnosnik")];
+            ++p.rows;
+            p.amount += db::field_num(f, "kwota");
+        }
+        return out;
+    }
+    double fk_mark(uint32_t rec) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        return db::field_num(h, "do_fk");
+    }
+};
+
+TEST_F(FkRun, EachDocumentIsPostedOnceWithItsAmountsAndMarked) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(1));
+    run("Wszystkie - pojedynczo", "", 2);
+    auto p = posted();
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        EXPECT_EQ(fk_mark(rec), 1) << odn;
+        h.go_to(rec);
+        EXPECT_EQ(p[odn].rows, 2) << odn;  // the net and the VAT
+        EXPECT_NEAR(p[odn].amount, db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"),
+                    0.005)
+            << odn;
+    }
+    run("Wszystkie - pojedynczo", "", 2);
+    EXPECT_EQ(posted().size(), p.size());
+    for (auto [odn, n] : posted()) EXPECT_EQ(n.rows, 2) << odn;
+}
+
+TEST_F(FkRun, AnAccountSplitThatRefusesPostsNothing) {
+    march();
+    const auto fa = invoices();
+    for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(3));
+    run("Wszystkie - pojedynczo", "", 2, "\r\r");  // the split's messages, one per document
+    EXPECT_TRUE(posted().empty());
+    for (auto [odn, rec] : fa) EXPECT_EQ(fk_mark(rec), 0) << odn;
+}
+
+// The run to settlements, document by document: each invoice's receivable recorded once with
+// its gross and VAT under its number and customer, and marked; a second run offers nothing. A
+// document without a payment date is refused with nothing written and no mark.
+class SettleRun : public VatRun {
+  protected:
+    void SetUp() override {
+        VatRun::SetUp();
+        set("sp_kontr", Value(1));
+    }
+    // The month made through the saves, then the settlements table opened for the run (opened
+    // before, the saves would ask their own settlement windows).
+    void month() {
+        march();
+        if (!db::_test_open("ROZRACH")) {
+            ASSERT_TRUE(db::_open_set("ROZRACH", "S"));
+        }
+    }
+    struct Receivable {
+        int count = 0;
+        double wartosc = 0, vat = 0;
+        std::string nr;
+    };
+    std::map<std::string, Receivable> receivables() {
+        std::map<std::string, Receivable> out;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            if (r.table().deleted()) continue;
+            Receivable& e = out[platform::alltrim(db::field_text(r, "nr_dowodu"))];
+            ++e.count;
+            e.wartosc += db::field_num(r, "wartosc");
+            e.vat += db::field_num(r, "kw_pod_doz");
+        }
+        return out;
+    }
+    void clear_settlements() {
+        db::WorkArea& r = area("rozrach");
+        db::AreaGuard g(r.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            r.delete_record();
+        }
+        r.table().flush();
+        db::_db_unlock(0);
+    }
+    bool settled(uint32_t rec) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        return db::field_value(h, "rozrach").as_log(false);
+    }
+};
+
+TEST_F(SettleRun, EachInvoiceIsRecordedOnceAndMarked) {
+    month();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) {
+        put(rec, "rozrach", Value(false));
+        put(rec, "data_plat", Value(make_date(2024, 4, 15)));  // a cash sale has none
+    }
+    clear_settlements();
+    // Each invoice's settlement window accepted at the terminal.
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.key(platform::term::K_CTRL_W).key(platform::term::K_CTRL_W);
+    run("Wszystkie - pojedynczo", "", 5);
+    const auto r = receivables();
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        EXPECT_TRUE(settled(rec)) << odn;
+        h.go_to(rec);
+        const std::string nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+        ASSERT_TRUE(r.count(nr)) << nr;
+        EXPECT_EQ(r.at(nr).count, 1) << nr;
+        EXPECT_NEAR(r.at(nr).wartosc, db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"),
+                    0.005)
+            << nr;
+        EXPECT_NEAR(r.at(nr).vat, db::field_num(h, "kw_podatku"), 0.005) << nr;
+    }
+    run("Wszystkie - pojedynczo", "", 5);
+    EXPECT_EQ(receivables().size(), r.size());
+}
+
+TEST_F(SettleRun, ADocumentWithoutItsPaymentDateIsRefused) {
+    month();
+    const auto fa = invoices();
+    for (auto [odn, rec] : fa) put(rec, "rozrach", Value(false));
+    clear_settlements();
+    const uint32_t first = fa.begin()->second;
+    put(first, "data_plat", Value(platform::Date{}));
+    run("Wybo`r numeru dokumentu", fa.begin()->first, 5, "\r");  // the message
+    EXPECT_FALSE(settled(first));
+    EXPECT_TRUE(receivables().empty());
+}
+
+// The run to the book of revenue and expenses, document by document: each invoice entered once
+// under its own position, its net value as the amount, and the position written into its
+// header; a second run offers nothing.
+class BookRun : public VatRun {
+  protected:
+    void SetUp() override {
+        VatRun::SetUp();
+        for (const char* f : {"_wrk_ksiega", "p_ksiega", "sp_all"}) set(f, Value(true));
+        for (const char* f : {"_wrk_ryczalt", "p_ryczalt"}) set(f, Value(false));
+        set("sp_zaokr", Value(0.01));
+    }
+    void month() {
+        march();
+        for (const char* t : {"KSIEGA", "OPIS"})
+            if (!db::_test_open(t)) {
+                ASSERT_TRUE(db::_open_set(t, "S"));
+            }
+    }
+    struct Entry {
+        int count = 0;
+        double amount = 0;
+        std::set<double> positions;
+    };
+    std::map<std::string, Entry> book() {
+        std::map<std::string, Entry> out;
+        db::WorkArea& k = area("ksiega");
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (k.table().deleted()) continue;
+            Entry& e = out[db::field_text(k, "odnosnik")];
+            ++e.count;
+            e.amount += db::field_num(k, "kwota");
+            e.positions.insert(db::field_num(k, "lp"));
+        }
+        return out;
+    }
+};
+
+TEST_F(BookRun, EachInvoiceIsEnteredOnceAndTakesItsPosition) {
+    month();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "lp", Value(0));
+    {
+        db::WorkArea& k = area("ksiega");
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            k.delete_record();
+        }
+        k.table().flush();
+        db::_db_unlock(0);
+    }
+    run("Wszystkie - pojedynczo", "", 4, "\r");  // the description of economic events
+    const auto b = book();
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        ASSERT_TRUE(b.count(odn)) << odn;
+        EXPECT_EQ(b.at(odn).positions.size(), 1u) << odn;
+        EXPECT_EQ(db::field_num(h, "lp"), *b.at(odn).positions.begin()) << odn;
+        EXPECT_NEAR(b.at(odn).amount, db::field_num(h, "wartosc"), 0.005) << odn;
+    }
+    run("Wszystkie - pojedynczo", "", 4, "\r");
+    EXPECT_EQ(book().size(), b.size());
+}
+
+// The run to cash and bank, document by document: an invoice of a kind without settlements is
+// received straight into cash with its gross under its number, and marked; a second run offers
+// nothing.
+class CashRun : public VatRun {
+  protected:
+    void month() {
+        march();
+        if (!db::_test_open("KASA_OBR")) {
+            ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        }
+    }
+    std::map<std::string, std::pair<int, double>> cash() {
+        std::map<std::string, std::pair<int, double>> out;
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (k.table().deleted()) continue;
+            auto& e = out[platform::alltrim(db::field_text(k, "nr_dowodu"))];
+            ++e.first;
+            e.second += db::field_num(k, "kwota");
+        }
+        return out;
+    }
+};
+
+TEST_F(CashRun, AnInvoiceWithoutSettlementsIsReceivedIntoCashOnce) {
+    month();
+    mark_kind("Fa ", {{"rozrach", "0"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_kasy", Value(0));
+    const auto before = cash();
+    run("Wszystkie - pojedynczo", "", 3);
+    const auto after = cash();
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        EXPECT_EQ(db::field_num(h, "do_kasy"), 1) << odn;
+        const std::string nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+        ASSERT_TRUE(after.count(nr)) << nr;
+        const int was = before.count(nr) ? before.at(nr).first : 0;
+        EXPECT_EQ(after.at(nr).first, was + 1) << nr;
+        const double had = before.count(nr) ? before.at(nr).second : 0;
+        EXPECT_NEAR(after.at(nr).second - had,
+                    db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"), 0.005)
+            << nr;
+    }
+    run("Wszystkie - pojedynczo", "", 3);
+    for (auto [nr, e] : cash()) EXPECT_EQ(e.first, after.at(nr).first) << nr;
 }
 
 }  // namespace

@@ -192,9 +192,15 @@ void adres(Out& o, const SubjectRec& s, bool poczta) {
 }
 
 // The common head of every form: the root with its namespaces, the header and the subject.
+// The parts in which the forms' heads differ: the default currency in the header, the
+// subject's identity in the base types' namespace and the post office in its address.
+struct HeadForm {
+    bool waluta = false, etd_identity = false, poczta = false;
+};
+
 void head(Out& o, const char* ns, const char* etd, const Header& h, const SubjectRec& s,
           const char* kod, const char* system, const char* wersja, const std::string& wariant,
-          bool etd_identity) {
+          HeadForm form) {
     o.start("JPK");
     o.w().attribute("xmlns", ns);
     o.w().attribute("xmlns:etd", etd);
@@ -209,20 +215,16 @@ void head(Out& o, const char* ns, const char* etd, const Header& h, const Subjec
     o.field("DataWytworzeniaJPK", h.datawytw);
     o.field("DataOd", date_text(h.od));
     o.field("DataDo", date_text(h.do_));
-    if (!etd_identity) {
-        o.field("KodUrzedu", h.kodurz);
-    } else {
-        o.field("DomyslnyKodWaluty", h.kodwal.empty() ? "PLN" : h.kodwal);
-        o.field("KodUrzedu", h.kodurz);
-    }
+    if (form.waluta) o.field("DomyslnyKodWaluty", h.kodwal.empty() ? "PLN" : h.kodwal);
+    o.field("KodUrzedu", h.kodurz);
     o.end();
     o.start("Podmiot1");
     o.start("IdentyfikatorPodmiotu");
-    const std::string p = etd_identity ? "etd:" : "";
+    const std::string p = form.etd_identity ? "etd:" : "";
     o.field(p + "NIP", s.nip);
     o.field(p + "PelnaNazwa", s.nazwa);
     o.end();
-    adres(o, s, etd_identity);
+    adres(o, s, form.poczta);
     o.end();
 }
 
@@ -368,7 +370,7 @@ std::string write_fa(const std::string& folder, const std::string& path, const H
     if (!f.open()) return "Bl`a`d otwarcia bazy FAFAKTUR.";
     if (!l.open()) return "Bl`a`d otwarcia bazy FAWIERSZ.";
     Out o(path);
-    head(o, kFaNs, kEtd2018, h, s, "JPK_FA", "JPK_FA (4)", "1-0", "4", false);
+    head(o, kFaNs, kEtd2018, h, s, "JPK_FA", "JPK_FA (4)", "1-0", "4", {});
     long invoices = 0;
     double gross = 0;
     while (f.next()) {
@@ -392,6 +394,125 @@ std::string write_fa(const std::string& folder, const std::string& path, const H
     o.end();
     fa_orders(o, folder);
     if (!o.close()) return "Bl`a`d zapisu pliku " + path;
+    return "";
+}
+
+// ---- JPK_FA_RR(1) -----------------------------------------------------------------------------
+
+constexpr const char* kRrNs = "http://jpk.mf.gov.pl/wzor/2019/08/12/08121/";
+
+// A qualified electronic signature as the memo of an invoice record holds it: three lines, the
+// certificate's serial number, its issuer and its holder. False when any of them is missing.
+bool rr_signature(Out& o, const std::string& element, const std::string& memo) {
+    std::vector<std::string> parts;
+    std::string line;
+    for (char c : memo + "\n") {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            line = alltrim(line);
+            if (!line.empty()) parts.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (parts.size() < 3) return false;
+    o.start(element);
+    o.field("NumerSeryjny", parts[0]);
+    o.field("Wystawca", parts[1]);
+    o.field("Posiadacz", parts[2]);
+    o.end();
+    return true;
+}
+
+// One invoice record of RRFAKTUR; its amount due. `unsigned_nr` gets the invoice's number when
+// it carries no signature data (the file cannot go without them).
+double rr_invoice(Out& o, Reader& f, std::string& unsigned_nr) {
+    o.start("FakturaRR");
+    o.w().attribute("typ", "G");
+    o.field("P_1A", f.text("P_1A"));
+    o.field("P_1B", f.text("P_1B"));
+    o.field("P_1C", f.text("P_1C"));
+    o.field("P_1D", f.text("P_1D"));
+    o.field("P_2A", f.text("P_2A"));
+    o.field("P_2B", f.text("P_2B"));
+    const std::string number = f.text("P_4C1");
+    const bool signed_a = rr_signature(o, "P_3A", f.text("P_3A"));
+    const bool signed_b = signed_a && rr_signature(o, "P_3B", f.text("P_3B"));
+    if (!signed_b && unsigned_nr.empty()) unsigned_nr = number;
+    // A purchase saved without its day was made on the document's date.
+    const Date bought = f.date("P_4A").empty() ? f.date("P_4B") : f.date("P_4A");
+    o.field("P_4A", date_text(bought));
+    o.field("P_4B", date_text(f.date("P_4B")));
+    o.field("P_4C1", number);
+    o.money("P_11_1", f.num("P_11_1"));
+    o.money("P_11_2", f.num("P_11_2"));
+    const double due = f.num("P_12_1");
+    o.money("P_12_1", due);
+    o.field("P_12_2", f.text("P_12_2"));
+    o.field("P_116_3", flag(f.log("P_116_3")));
+    const std::string rodzaj = f.text("RODZFA");
+    o.field("RodzajFaktury", rodzaj);
+    if (rodzaj == "KOREKTA_RR") {
+        o.field("PrzyczynaKorekty", f.text("PRZYCZKOR"));
+        o.field("NrFaKorygowanej", f.text("NRKORYG"));
+    }
+    o.end();
+    return due;
+}
+
+// One line record of RRWIERSZ; its net value.
+double rr_line(Out& o, Reader& l) {
+    o.start("FakturaRRWiersz");
+    o.w().attribute("typ", "G");
+    o.field("P_4C2", l.text("P_4C2"));
+    o.field("P_5", l.text("P_5"));
+    o.field("P_6A", l.text("P_6A"));
+    o.field("P_6B", quantity(l.num("P_6B")));
+    o.field("P_6C", l.text("P_6C"));
+    o.money("P_7", l.num("P_7"));
+    const double net = l.num("P_8");
+    o.money("P_8", net);
+    o.money("P_9", l.num("P_9"));
+    o.money("P_10", l.num("P_10"));
+    o.end();
+    return net;
+}
+
+std::string write_rr(const std::string& folder, const std::string& path, const Header& h,
+                     const SubjectRec& s) {
+    Reader f(folder, "RRFAKTUR"), l(folder, "RRWIERSZ");
+    if (!f.open()) return "Bl`a`d otwarcia bazy RRFAKTUR.";
+    if (!l.open()) return "Bl`a`d otwarcia bazy RRWIERSZ.";
+    Out o(path);
+    head(o, kRrNs, kEtd2018, h, s, "JPK_FA_RR", "JPK_FA_RR (1)", "1-0", "1", {true, true, false});
+    long invoices = 0;
+    double due = 0;
+    std::string unsigned_nr;
+    while (f.next()) {
+        due += rr_invoice(o, f, unsigned_nr);
+        ++invoices;
+    }
+    if (invoices == 0) return "";
+    o.start("FakturaRRCtrl");
+    o.field("LiczbaFakturRR", std::to_string(invoices));
+    o.money("WartoscFakturRR", due);
+    o.end();
+    long lines = 0;
+    double net = 0;
+    while (l.next()) {
+        net += rr_line(o, l);
+        ++lines;
+    }
+    o.start("FakturaRRWierszCtrl");
+    o.field("LiczbaWierszyFakturRR", std::to_string(lines));
+    o.money("WartoscWierszyFakturRR", net);
+    o.end();
+    if (!o.close()) return "Bl`a`d zapisu pliku " + path;
+    if (!unsigned_nr.empty())
+        return "Faktura RR " + text::from_utf8(unsigned_nr, text::data_codepage()) +
+               ": brak danych kwalifikowanego podpisu elektronicznego dostawcy i nabywcy "
+               "(P_3A, P_3B), kto`rych wymaga plik JPK_FA_RR.";
     return "";
 }
 
@@ -470,7 +591,7 @@ std::string write_mag(const std::string& folder, const std::string& path, const 
     Reader m(folder, "MAMAGAZ");
     if (!m.open()) return "Bl`a`d otwarcia bazy MAMAGAZ.";
     Out o(path);
-    head(o, kMagNs, kEtd2016, h, s, "JPK_MAG", "JPK_MAG (1)", "1-0", "1", true);
+    head(o, kMagNs, kEtd2016, h, s, "JPK_MAG", "JPK_MAG (1)", "1-0", "1", {true, true, true});
     o.field("Magazyn", m.next() ? m.text("MAGAZYN") : std::string());
     const MagKind kinds[] = {
         {"PZ", "MAPZWART", "MAPZWIER", "NUMERPZ", "DATAPZ", "WARTOSCPZ", "DATAOTRZPZ", "DOSTAWCA",
@@ -541,6 +662,13 @@ bool jpk_runlink(const std::string& name, const std::vector<std::string>& params
         why = write_fa(folder, path, h, s);
         if (why.empty()) {
             Reader f(folder, "FAFAKTUR");
+            empty = !f.next();
+        }
+    } else if (name == "JPK_RR") {
+        schema = "Schemat_JPK_FA_RR(1)_v1-0.xsd";
+        why = write_rr(folder, path, h, s);
+        if (why.empty()) {
+            Reader f(folder, "RRFAKTUR");
             empty = !f.next();
         }
     } else if (name == "JPK_MAG") {

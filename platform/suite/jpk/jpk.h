@@ -23,14 +23,16 @@ namespace platform::suite::jpk {
 bool jpk_czasy(const std::string& title);
 
 // One field of a run parameters screen: a choice among texts (value a number, the position),
-// a yes/no choice (value a logical, no texts) or an edit with a picture (value a text or a
-// number); a text field with `required` may not be left empty.
+// a yes/no choice (value a logical, no texts), an edit with a picture (value a text or a
+// number; a text field with `required` may not be left empty) or a multi-choice over lines
+// (value the marks text: the symbol of each marked line followed by "|").
 struct ParamField {
     std::string label;
     Value* value = nullptr;
     std::vector<std::string> choices;
     std::string picture;
     bool required = false;
+    std::vector<std::string> symbols;  // a multi-choice: one symbol per line of `choices`
 
     static ParamField choice(std::string label, Value* v, std::vector<std::string> texts) {
         ParamField f;
@@ -52,6 +54,15 @@ struct ParamField {
         f.value = v;
         f.picture = std::move(picture);
         f.required = required;
+        return f;
+    }
+    static ParamField marks(std::string label, Value* v, std::vector<std::string> symbols,
+                            std::vector<std::string> lines) {
+        ParamField f;
+        f.label = std::move(label);
+        f.value = v;
+        f.symbols = std::move(symbols);
+        f.choices = std::move(lines);
         return f;
     }
 };

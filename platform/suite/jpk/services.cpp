@@ -195,7 +195,12 @@ bool run_params_screen(const std::string& title, const std::vector<ParamField>& 
     auto edit = [&](int i) {
         const ParamField& f = fields[static_cast<size_t>(i - 1)];
         Value& v = work[static_cast<size_t>(i - 1)];
-        if (!f.choices.empty()) {
+        if (!f.symbols.empty()) {
+            Value symbols = Value::array(), lines = Value::array();
+            for (const std::string& c : f.symbols) symbols.arr().push_back(Value(c));
+            for (const std::string& c : f.choices) lines.arr().push_back(Value(c));
+            tk::zazn_op(3 + i, col(i), v, symbols, lines);
+        } else if (!f.choices.empty()) {
             Value texts = Value::array();
             for (const std::string& c : f.choices) texts.arr().push_back(Value(text::_p(c)));
             tk::wybor_op(3 + i, col(i), v, texts);

@@ -234,10 +234,15 @@ void zamkzestkwot(Value& ackwoty) {
 
 bool do_efki(const FkPosting& p) {
     std::vector<Row> rows = rows_of(p.ackwoty);
-    // Without an account split a document passes its own amounts; a payment ("" kind) the
-    // amounts of the payment.
-    if (rows.empty() && p.kwoty_dok)
-        rows = p.rodzaj.empty() ? rows_of_variables() : rows_of_document();
+    // A document passes its own amounts when asked, after the rows of its account split when
+    // it has one (the setting "Dokumentu + Towaro`w" sends both); a payment ("" kind) without
+    // rows the amounts of the payment.
+    if (p.kwoty_dok && !p.rodzaj.empty()) {
+        const std::vector<Row> own = rows_of_document();
+        rows.insert(rows.end(), own.begin(), own.end());
+    } else if (rows.empty() && p.kwoty_dok) {
+        rows = rows_of_variables();
+    }
     if (rows.empty()) {
         tk::kom3(Value("Brak kwot do przesl`ania do FK !"), 0, 0, 3);
         return false;

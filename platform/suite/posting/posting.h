@@ -159,8 +159,9 @@ bool delktow(std::string_view table, std::string_view key, std::string_view desc
 // rounded, rows of 0 dropped).
 void zamkzestkwot(Value& ackwoty);
 // DO_EFKI(...): the document or payment posted to finance-accounting (FK_DOK records, one per
-// account row of acKwoty, or one per amount of the private amount variables when acKwoty is
-// empty; FK_OBR turnover of the month). True when posted; refused in a closed month.
+// account row of acKwoty and, when the document's own amounts are asked (kwoty_dok), one per
+// amount of the private amount variables after them; a payment without rows posts its
+// variables; FK_OBR turnover of the month). True when posted; refused in a closed month.
 struct FkPosting {
     std::string rodzaj;      // 1  "S" document, "" payment
     std::string kier;        // 2  "s" / "z" / "w" / "r"

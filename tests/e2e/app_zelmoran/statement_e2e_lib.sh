@@ -1,4 +1,9 @@
-# Shared steps of the statement-of-documents scripts; sourced after e2e_lib.sh.
+# Shared steps of the statement-of-documents scripts; sourced after e2e_lib.sh and e2e_setup.
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+# The scripts' readers of the tables (statement_checks.py) are found beside them.
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 
 # From the main menu to the statement's parameter screen ("Zestawienia", "Zestawienie
 # dokumentów"), the period set to the working month as the month picker offers it; the
@@ -21,4 +26,55 @@ decline_postings_until() {
     break
   done
   wait_for "$1"
+}
+
+# The working month's invoices ("Fa "), all of them one by one, printed to the file $1 of the
+# program's folder (into $report); the posting question $2 (and $5, when given) answered yes, a
+# window showing $3 (when given) answered with the key $4, the other questions no; the program
+# is left. Fails when the question never came or the end window counted nothing posted.
+post_month_one_by_one() {
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+  open_statement_for_month
+  # The documents: all of them, one by one (the highlight stands on the kind after the period).
+  keys Down
+  keys Enter
+  wait_for "Podaj numer dokumentu"
+  keys End
+  keys Enter
+  wait_gone "Podaj numer dokumentu"
+  settled
+  screen_line "Numer dokumentu:" | grep -qF "Wszystkie - pojedynczo" || e2e_fail "no one-by-one choice"
+  keys End
+  keys Enter
+  wait_for "Urządzenie wyjściowe"
+  keys Down Down
+  keys Enter
+  settled
+  type_text "$1"
+  keys Enter
+  report="$work/cwd/$1"
+  local answered=0
+  for _ in $(seq 20); do
+    settled 10
+    if screen | grep -qF "$2"; then keys T; answered=1; continue; fi
+    if [ -n "${5:-}" ] && screen | grep -qF "$5"; then keys T; continue; fi
+    if screen | grep -qF "dokumenty z zestawienia ?"; then keys N; continue; fi
+    if [ -n "${3:-}" ] && screen | grep -qF "$3"; then keys "$4"; continue; fi
+    if screen | grep -qF "Przesyłanie dokumentów zakończone."; then
+      screen_line "Liczba pozycji zaksięgowanych :" >>"$work/done.txt"; keys Enter; continue
+    fi
+    if screen | grep -qF "nie ma znaczenia"; then keys Enter; continue; fi
+    break
+  done
+  screen >"$work/after_questions.txt"
+  [ "$answered" = 1 ] || e2e_fail "no question \"$2\": $(screen)"
+  wait_for "Parametry zestawienia"
+  keys Escape
+  wait_for "$MAIN_MENU"
+  keys Escape
+  leave_program
+  e2e_expect_end 0
+  [ -s "$report" ] || e2e_fail "no statement file"
+  [ -f "$work/done.txt" ] || e2e_fail "no end window; the screen was: $(cat "$work/after_questions.txt")"
+  grep -q "[1-9]" "$work/done.txt" || e2e_fail "nothing posted: $(cat "$work/done.txt")"
 }

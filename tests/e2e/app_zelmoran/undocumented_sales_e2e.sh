@@ -11,8 +11,6 @@ source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/statement_e2e_lib.sh"
 
-data="$cfg/P0001"
-PY=/usr/bin/python3
 lpt="$work/lpt.out"
 : >"$lpt"
 

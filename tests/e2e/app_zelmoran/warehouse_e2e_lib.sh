@@ -58,8 +58,9 @@ price() {
   type_text "$1"
 }
 
-# One item of the purchase from the item browse: Ins, the goods, the card's VAT rate, the VAT
-# deduction kind when it is asked (deducted in full), the price, the quantity.
+# One item of the purchase from the item browse: Ins, the goods, the card's VAT rate (or the
+# rate $4 typed in its place), the VAT deduction kind when it is asked (deducted in full), the
+# price, the quantity.
 item() {
   keys IC
   wait_for "Czy dodać nową pozycję ?"
@@ -68,6 +69,10 @@ item() {
   type_text "$1"
   keys Enter
   wait_for "Stawka VAT:"
+  if [ -n "${4:-}" ]; then
+    keys C-y
+    type_text "$4"
+  fi
   keys Enter
   sleep 0.5
   if screen | grep -qF "Odliczenie VAT"; then

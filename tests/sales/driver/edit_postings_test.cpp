@@ -1,8 +1,9 @@
 // An invoice passed on to the book, the VAT register, finance-accounting and settlements, then
 // edited and saved again: the edit replaces what the document posted. Its settlement holds the
 // new amounts once (an entry under the old customer or number is cancelled), the book and
-// finance-accounting keep one entry of the document at its position, and the VAT register one
-// entry.
+// finance-accounting keep one entry of the document at its position (in finance-accounting the
+// rows of the goods accounts and the document's own net and VAT, as "Dokumentu + Towaro`w"
+// asks), and the VAT register one entry.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -48,8 +49,10 @@ TEST_F(Driver2EditPostings, AnEditReplacesWhatTheDocumentPosted) {
         ASSERT_GT(lp, 0);
         ASSERT_TRUE(db::field_value(n, "rozrach").as_log());
         ASSERT_EQ(db::field_num(n, "do_fk"), 1);
-        const Entry fk_before = entries("fk_dok", odn, "kwota", "S");
-        ASSERT_EQ(fk_before.records, 1);
+        const FkParts fk_before = fk_parts(odn);
+        ASSERT_EQ(fk_before.accounts.records, 1);
+        ASSERT_EQ(fk_before.own.records, 2);
+        ASSERT_EQ(fk_before.own.positions, fk_before.accounts.positions);
 
         open_for_edit(rec);
         if (c.a != 5) change_quantity("A", c.a);
@@ -70,12 +73,17 @@ TEST_F(Driver2EditPostings, AnEditReplacesWhatTheDocumentPosted) {
         EXPECT_EQ(book.positions, std::set<double>{lp});
         EXPECT_DOUBLE_EQ(book.amount, c.book);
         EXPECT_EQ(entries("vat", odn, "pozycja").records, 1);
-        const Entry fk = entries("fk_dok", odn, "kwota", "S");
-        EXPECT_EQ(fk.records, 1);
-        EXPECT_EQ(fk.positions, fk_before.positions);
+        const FkParts fk = fk_parts(odn);
+        EXPECT_EQ(fk.accounts.records, 1);
+        EXPECT_EQ(fk.accounts.positions, fk_before.accounts.positions);
+        EXPECT_EQ(fk.own.records, fk_before.own.records);
+        EXPECT_EQ(fk.own.positions, fk_before.accounts.positions);
+        EXPECT_DOUBLE_EQ(fk.accounts.amount, c.book);
+        // A currency invoice's amounts in zloty at its rate of 4.00.
+        EXPECT_NEAR(fk.own.amount, c.euro ? c.gross * 4 : c.gross, 0.005);
         area("fk_obr").set_order(1);
         ASSERT_TRUE(area("fk_obr").seek(Value("000112024" + platform::padr("700", 14) + " 3")));
-        EXPECT_DOUBLE_EQ(db::field_num(area("fk_obr"), "obroty_ma"), fk.amount);
+        EXPECT_DOUBLE_EQ(db::field_num(area("fk_obr"), "obroty_ma"), fk.accounts.amount);
 
         const std::string kontr = c.kontrahent ? platform::alltrim(c.kontrahent) : "1";
         const std::string now = c.numer ? c.numer : numer;
@@ -160,8 +168,11 @@ TEST_F(Driver2PaymentToFk, APaymentTakenAtTheSaveIsPostedWithItsAmount) {
     }
     ASSERT_FALSE(amounts.empty());
     EXPECT_DOUBLE_EQ(*std::max_element(amounts.begin(), amounts.end()), 61.50);
-    // The document's own posting stands beside it, once.
-    EXPECT_EQ(entries("fk_dok", odn, "kwota", "S").records, 1);
+    // The document's own posting stands beside it, once: its goods account and its net and VAT.
+    const FkParts fk = fk_parts(odn);
+    EXPECT_EQ(fk.accounts.records, 1);
+    EXPECT_EQ(fk.own.records, 2);
+    EXPECT_DOUBLE_EQ(fk.own.amount, 61.50);
 }
 
 }  // namespace

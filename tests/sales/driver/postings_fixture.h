@@ -128,6 +128,27 @@ class PostingsSave : public DriverSave {
         }
         return e;
     }
+    // A document's finance-accounting posting in its two parts: the rows of the account split
+    // by goods (an account named) and the document's own amounts (no account).
+    struct FkParts {
+        Entry accounts, own;
+    };
+    FkParts fk_parts(const std::string& odn) {
+        FkParts parts;
+        db::WorkArea& w = area("fk_dok");
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted() || db::field_text(w, "odnosnik") != odn ||
+                db::field_text(w, "rodzaj") != "S")
+                continue;
+            Entry& e =
+                platform::alltrim(db::field_text(w, "konto")).empty() ? parts.own : parts.accounts;
+            ++e.records;
+            e.positions.insert(db::field_num(w, "lp"));
+            e.amount += db::field_num(w, "kwota");
+        }
+        return parts;
+    }
     struct Settled {
         double wartosc = 0, do_zaplaty = 0, kw_pod_doz = 0;
     };

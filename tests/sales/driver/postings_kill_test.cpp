@@ -41,10 +41,11 @@ class Driver2PostingsKilled : public driver_testing::PostingsSave {
         const std::string odn = db::field_text(n, "odnosnik");
         const Entry book = entries("ksiega", odn, "kwota");
         const Entry vat = entries("vat", odn, "pozycja");
-        const Entry fk = entries("fk_dok", odn, "kwota", "S");
+        const FkParts fk = fk_parts(odn);
         EXPECT_LE(book.records, 1);
         EXPECT_LE(vat.records, 1);
-        EXPECT_LE(fk.records, 1);
+        EXPECT_LE(fk.accounts.records, 1);
+        EXPECT_LE(fk.own.records, 2);
         const std::map<std::string, Settled> s = settlements();
         EXPECT_LE(s.size(), 1u);
         for (const auto& [key, e] : s) EXPECT_DOUBLE_EQ(e.wartosc, 61.50) << key;
@@ -55,7 +56,8 @@ class Driver2PostingsKilled : public driver_testing::PostingsSave {
             EXPECT_EQ(vat.records, 1);
         }
         if (db::field_num(n, "do_fk") != 0) {
-            EXPECT_EQ(fk.records, 1);
+            EXPECT_EQ(fk.accounts.records, 1);
+            EXPECT_EQ(fk.own.records, 2);
         }
         if (db::field_value(n, "rozrach").as_log()) {
             EXPECT_EQ(s.size(), 1u);
@@ -71,9 +73,13 @@ class Driver2PostingsKilled : public driver_testing::PostingsSave {
         EXPECT_DOUBLE_EQ(book.amount, 50);
         EXPECT_EQ(book.positions, std::set<double>{db::field_num(n, "lp")});
         EXPECT_EQ(entries("vat", odn, "pozycja").records, 1);
-        const Entry fk = entries("fk_dok", odn, "kwota", "S");
-        EXPECT_EQ(fk.records, 1);
-        EXPECT_DOUBLE_EQ(fk.amount, 50);
+        // Finance-accounting: the goods account's row and the document's net and VAT.
+        const FkParts fk = fk_parts(odn);
+        EXPECT_EQ(fk.accounts.records, 1);
+        EXPECT_DOUBLE_EQ(fk.accounts.amount, 50);
+        EXPECT_EQ(fk.own.records, 2);
+        EXPECT_DOUBLE_EQ(fk.own.amount, 61.50);
+        EXPECT_EQ(fk.own.positions, fk.accounts.positions);
         area("fk_obr").set_order(1);
         ASSERT_TRUE(area("fk_obr").seek(Value("000112024" + platform::padr("700", 14) + " 3")));
         EXPECT_DOUBLE_EQ(db::field_num(area("fk_obr"), "obroty_ma"), 50);

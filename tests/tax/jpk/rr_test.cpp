@@ -1,13 +1,23 @@
 // The JPK_FA_RR invoice walk over a month of purchase documents: an RR invoice and an RR
 // correction written with their flat-rate lines, sums and amount due; documents that are not RR
 // passed over; a document without its first item logged and left out, writing nothing.
+// The run: its parameter screen keeping the chosen kinds per branch, the driver handing the
+// tables to the converter, the file checked against JPK_FA_RR(1) and against a kept copy.
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
+#include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/expr/error.h"
+#include "platform/fs/files.h"
+#include "platform/suite/dictionaries.h"
 #include "platform/suite/jpk/jpk.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "tax/jpk/jpk_internal.h"
 #include "tests/tax/jpk/jpk_fixture.h"
 
@@ -165,6 +175,170 @@ TEST_F(RrWalk, FaultsAreLoggedAndTheDocumentLeftOut) {
     EXPECT_NE(log.find("brak pozycji dokumentu."), std::string::npos) << log;
     EXPECT_NE(log.find("Brak towaru w magazynie."), std::string::npos) << log;
     EXPECT_EQ(log.find("4/2024"), std::string::npos) << log;
+}
+
+class RrRun : public RrWalk {
+  protected:
+    void SetUp() override {
+        RrWalk::SetUp();
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     2")},
+                         {"nazwa", Value("Jan Rolnik")},
+                         {"ulica", Value("Polna")},
+                         {"nr_d", Value("3")},
+                         {"miasto", Value("Wies")},
+                         {"kod", Value("05-001")},
+                         {"pesel", Value("80010112345")}});
+        {
+            db::WorkArea& m = area("stan_mag");
+            db::AreaGuard g(m.number());
+            m.go_top();
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "jakosc_rr", Value("klasa I"));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+        header("000001", "Rr ", "1/2024", "RR ", 150, 0);
+        item("000001", 1, "O", 2, 50);
+        item("000001", 2, "O", 1, 50);
+        header("000002", "Rr ", "2/2024", "KR ", 10, 0);
+        item("000002", 1, "O", 2, 55, 50);
+        for (uint32_t r : {1u, 2u}) {
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "kontrahent", Value("     2"));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    bool run() {
+        tax::jpk::RrParams p;
+        p.doki_rr = "Rr |";
+        return tax::jpk::zr_bazy_rr(platform::make_date(2024, 3, 1),
+                                    platform::make_date(2024, 3, 31), p);
+    }
+    std::string rr_log() const {
+        std::ifstream in(folder() + "/JPK_RR.err");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string rr_file() const { return folder() + "/JPK_RR_2024_03.xml"; }
+    // The signatures of both parties written into every invoice record of the closed table.
+    void sign_invoices() {
+        const std::string path = platform::fs::find_in_folder(folder(), "RRFAKTUR.dbf");
+        const int a = db::areas().open(path, "t_rrfaktur", {.exclusive = true}, 0, false);
+        db::WorkArea& w = *db::areas().area(a);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            db::put_field(w, "P_3A", Value("1234567\r\nCentrum Certyfikacji\r\nJan Rolnik"));
+            db::put_field(w, "P_3B", Value("7654321\r\nCentrum Certyfikacji\r\nJan Kowalski"));
+            w.table().flush_record();
+        }
+        db::areas().close(a);
+    }
+    bool convert() {
+        return sj::jpk_runlink("JPK_RR", {folder(), "         0", "", "", "0", "2024_03"});
+    }
+};
+
+TEST_F(RrRun, InvoicesWithoutSignaturesAreARunErrorAndNoFile) {
+    EXPECT_FALSE(run());
+    // The walk wrote the tables; the converter refused for the missing signature data.
+    EXPECT_EQ(records("RRFAKTUR").size(), 2u);
+    EXPECT_EQ(records("RRWIERSZ").size(), 3u);
+    EXPECT_FALSE(exists(rr_file()));
+    const std::string l = rr_log();
+    EXPECT_NE(l.find("Faktura RR Rr  1/2024"), std::string::npos) << l;
+    EXPECT_NE(l.find("(P_3A, P_3B)"), std::string::npos) << l;
+}
+
+TEST_F(RrRun, SignedInvoicesGiveAFileOfTheSchemaWithTheirSums) {
+    run();
+    sign_invoices();
+    ASSERT_TRUE(convert()) << rr_log();
+    const std::string s = sj::schema_source();
+    const auto v = platform::xml::validate_file(rr_file(), s + "/jpk/Schemat_JPK_FA_RR(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+    std::ifstream in(rr_file());
+    std::stringstream got;
+    got << in.rdbuf();
+    // The moment of making varies; the rest is the kept copy.
+    const std::string text =
+        std::regex_replace(got.str(), std::regex("<DataWytworzeniaJPK>[^<]*</DataWytworzeniaJPK>"),
+                           "<DataWytworzeniaJPK>-</DataWytworzeniaJPK>");
+    std::ifstream gin(std::string(ZEL_SOURCE_DIR) + "/tests/tax/jpk/golden/JPK_RR_2024_03.xml");
+    std::stringstream golden;
+    golden << gin.rdbuf();
+    if (std::getenv("ZEL_WRITE_GOLDEN")) std::ofstream("/tmp/JPK_RR_2024_03.xml") << text;
+    EXPECT_EQ(text, golden.str());
+}
+
+TEST_F(RrRun, AFarmerWithoutATaxNumberIsNamedByThePersonalNumber) {
+    run();
+    const auto f = records("RRFAKTUR");
+    ASSERT_EQ(f.size(), 2u) << rr_log();
+    EXPECT_EQ(platform::alltrim(f[0].at("P_2A").str()), "80010112345");
+}
+
+TEST_F(RrRun, TheParameterScreenKeepsTheChosenKindsOfTheBranch) {
+    using namespace platform::term;
+    const std::string file = tax::jpk::rr_settings_file();
+    // The first kind of the list, the one the keys below mark.
+    db::WorkArea* dk = &area("dokument");
+    int position = 0;
+    const auto lines = platform::suite::daj_t_dokum(
+        platform::expr::make_block([dk](std::span<Value>) {
+            return Value(tax::jpk::rr_kind(db::field_text(*dk, "oper_kier"),
+                                           db::field_text(*dk, "magazyn"),
+                                           db::field_text(*dk, "vat")));
+        }),
+        &position, "");
+    ASSERT_EQ(lines.size(), 3u);  // Rr, Ri and the correction KR; not the register kind RR
+    const std::string first = lines[0].substr(1, 3) + "|";
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        bool accepted;
+        std::string kinds;
+        bool file_after;
+    };
+    const std::vector<Case> cases = {
+        {"Esc", {K_ESC, K_ENTER}, false, "", false},
+        {"Rr marked", {K_DOWN, K_DOWN, K_SPACE, K_SPACE, K_ENTER, K_CTRL_W}, true, first, true},
+        {"kept", {K_CTRL_W}, true, first, true},
+        {"Esc keeps the file", {K_ESC, K_ENTER}, false, "", true},
+        {"unmarked",
+         {K_DOWN, K_DOWN, K_SPACE, K_SPACE, K_ENTER, K_CTRL_W, K_ENTER},
+         false,
+         "",
+         true},
+    };
+    for (const Case& c : cases) {
+        for (int k : c.keys) push_key(k);
+        tax::jpk::RrParams p;
+        EXPECT_EQ(tax::jpk::jpk_par_rr(p), c.accepted) << c.what;
+        EXPECT_EQ(p.doki_rr, c.kinds) << c.what;
+        EXPECT_EQ(p.celzloz, 1) << c.what;
+        EXPECT_EQ(platform::alltrim(p.kodwal), "PLN") << c.what;
+        EXPECT_EQ(platform::fs::file(file), c.file_after) << c.what;
+        clear_keyboard();
+    }
+    std::string kept;
+    for (const auto& [name, value] : platform::read_memvars(file))
+        if (name == "RRJPK_DOKI") kept = value.as_str();
+    EXPECT_EQ(kept, "");  // the last screen unmarked the kind
+}
+
+TEST_F(JpkTest, WithoutRrKindsTheRunParametersAreNotShown) {
+    platform::term::push_key(platform::term::K_ENTER);  // the message
+    tax::jpk::RrParams p;
+    EXPECT_FALSE(tax::jpk::jpk_par_rr(p));
+    EXPECT_FALSE(platform::fs::file(tax::jpk::rr_settings_file()));
+    platform::term::clear_keyboard();
 }
 
 }  // namespace

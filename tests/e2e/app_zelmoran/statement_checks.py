@@ -1,0 +1,73 @@
+"""Readers the statement scripts share: the live records of a table of the enterprise's folder,
+the document numbers a printed statement lists and the invoices' headers by number."""
+import re
+import sys
+
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf  # noqa: E402
+
+
+def table(data, name):
+    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
+    t.open(dbf.READ_ONLY)
+    return [r for r in t if not dbf.is_deleted(r)]
+
+
+def printed_numbers(report):
+    text = open(report, 'rb').read().decode('cp852', 'replace')
+    printed = set()
+    for line in text.splitlines():
+        cells = [c.strip() for c in re.split('[|\u2502]', line)]
+        if len(cells) >= 8 and cells[1].isdigit():
+            printed.add(cells[2])
+    assert printed, 'nothing printed'
+    return printed
+
+
+def invoices(data):
+    return {h.nr_dowodu.replace(' ', ''): h for h in table(data, 'NAGLOWEK')
+            if h.przeds == '0001' and h.zaklad == '1' and h.dokument == 'Fa '}
+
+
+def write_invoice_fields(data, change):
+    """Rewrites fields of every live invoice header in place, byte for byte (for fields in no
+    index): change(record bytes, fields) gives {field name: new bytes}, fields mapping a name to
+    its (offset, width) in the record."""
+    with open(data + '/NAGLOWEK.dbf', 'r+b') as f:
+        head = f.read(32)
+        count = int.from_bytes(head[4:8], 'little')
+        hlen, rlen = int.from_bytes(head[8:10], 'little'), int.from_bytes(head[10:12], 'little')
+        fields, off, pos = {}, 1, 32
+        while True:
+            f.seek(pos)
+            desc = f.read(32)
+            if desc[0] == 0x0D:
+                break
+            fields[desc[:11].split(b'\0')[0].decode().upper()] = (off, desc[16])
+            off += desc[16]
+            pos += 32
+        for n in range(count):
+            f.seek(hlen + n * rlen)
+            rec = f.read(rlen)
+            o, w = fields['DOKUMENT']
+            if rec[0:1] == b'*' or rec[o:o + w] != b'Fa ':
+                continue
+            for name, value in change(rec, fields).items():
+                f.seek(hlen + n * rlen + fields[name][0])
+                f.write(value)
+
+
+def statement_run():
+    """The data folder, the numbers the printed statement lists and the invoices' headers, from
+    the script's arguments (data folder, statement file)."""
+    data, report = sys.argv[1], sys.argv[2]
+    return data, printed_numbers(report), invoices(data)
+
+
+def set_payment_dates():
+    """Every invoice's payment date set to its document date (the demo's cash sale has none);
+    the data folder is the script's first argument."""
+    def change(rec, fields):
+        d = fields['DATA_DOK'][0]
+        return {'DATA_PLAT': rec[d:d + 8]}
+    write_invoice_fields(sys.argv[1], change)
