@@ -36,9 +36,6 @@ bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
     if (!platform::db::areas().find("tymopak")) return true;
     throw platform::RuntimeError("OP_ZDJ_ZW", "the returnable packaging is not built yet");
 }
-bool del_opak_s(bool, bool) {
-    return true;
-}
 bool dr_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
              platform::Value&, const std::string&, int&) {
     platform::not_built("DR_OPAK");
@@ -51,9 +48,6 @@ bool zrob_tymopak() {
     return false;
 }
 
-bool del_opak_s(bool) {
-    throw platform::RuntimeError("DEL_OPAK_S", "the packaging of documents is not built yet");
-}
 void shtymopak(int, int, int, int, bool, bool, bool, bool, const std::string&) {
     throw platform::RuntimeError("SHTYMOPAK", "the packaging of documents is not built yet");
 }

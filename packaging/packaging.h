@@ -86,9 +86,14 @@ void pelu_op_del();
 // T_DR_OSW(cOdn): offers the goods-issue list and the goods-receipt statement of a
 // sales document after its print, for every issue note copied onto it.
 extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
-// DEL_OPAK_S(lOdwr, lBlok): the packaging quantities the edited document took off stock given
-// back (lOdwr: booked again); not built (nothing to give back, true).
-bool del_opak_s(bool lOdwr, bool lBlok);
+// DEL_OPAK_S(lOdwrotnie, lBlokStan): every quantity the edited document's packaging lines hold
+// off stock given back (held again with lOdwrotnie), every record locked first (only the
+// semaphore without lBlokStan, under the caller's file lock); a failed move is undone. False:
+// nothing given back, the document is not to be abandoned. DEL_TYMOPAK(@nWartOpak, lOperZak,
+// lNetto): the current live line deleted with what it holds given back, the total lowered
+// (packaging/returnable/deletion.cpp).
+bool del_opak_s(bool lOdwrotnie = false, bool lBlokStan = true);
+bool del_tymopak(double& wart_opak, bool oper_zak, bool netto);
 // Packaging on printed documents. Counts and values: ILE_POPAK(cOdn) packaging lines,
 // ILE_OPAK_R(cOdn) packaging-return lines, PELU_ILEPOZ(cOdn) the last item of the linked
 // packaging, WART_OPAKOW(cOdn) the gross packaging value (negated for correction kinds,
@@ -175,12 +180,10 @@ bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak)
 bool delopak0(const std::string& cKontr);
 // DOK_ROZL_OP(cOdn): the document has document balance rows.
 bool dok_rozl_op(const std::string& odnosnik);
-// Packaging of the document under edit. DEL_OPAK_S(lOdwrotnie): gives back (books again with
-// true) the taken-off quantities of the document's packaging; OP_SPR_CENY() (built): every
-// live packaging line has a sale price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the
-// packaging windows of the document; OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the
-// current line. Raise meanwhile.
-bool del_opak_s(bool lOdwrotnie = false);
+// Packaging of the document under edit. OP_SPR_CENY() (built): every live packaging line has a
+// sale price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the packaging windows of the
+// document; OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the current line. Raise
+// meanwhile.
 bool op_spr_ceny();
 void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto, bool lOdbzKasy,
                bool lPodglad, const std::string& cOdnZwr);
@@ -200,6 +203,49 @@ bool pelu2poz(const std::string& cOdn);
 bool obl_il_op();
 bool sum_tymop(double& sum_kart, double& sum_fol, double& sum_opak);
 void op_zap_przyw();
+
+// Packaging held off stock (zdjety) while a document is edited (packaging/returnable/booking.cpp).
+// Quantities carry the work table's sign (the shown one on a purchase document, negated
+// otherwise). OP_AKT_ED books one line: a new one appended (czy_nowe) or the current tymopak
+// record; ilosc is the shown quantity, il_pocz the stored version's, old_il the last booked
+// one. The total, when given, follows the line's gross value and is repainted; nr_rek gets the
+// written line's record number. False (nothing changed) when a check, a lock or the append
+// failed.
+struct OpAktEd {
+    bool oper_zak = false;
+    bool czy_nowe = false;
+    std::string opakowanie;
+    int mag_opak = 0;
+    double cen_opak = 0;
+    double cen_sp = 0;
+    bool zwiazane = false;  // bound to a goods line: booked only with the quantity given
+    double il_pocz = 0;
+    double old_il = 0;
+    double ilosc = 0;
+    bool netto = false;
+};
+bool op_akt_ed(const OpAktEd& a, double* wart_opak, uint32_t& nr_rek);
+// OK_IL_OPAK: the shown quantity ilosc checked against the card and the stored version's lot
+// (kier 1 booking, 3 deletion); it may come back lowered to the largest allowed when the
+// operator asked for it (the result is false then). op_pow skips the zero test, czy_zero
+// accepts zero silently.
+bool ok_il_opak(const std::string& code, int mag, double cen, int kier, double pocz, double old,
+                double& ilosc, bool oper_zak, bool op_pow = false, bool czy_zero = false);
+// OP_OK_SYNT / OP_OK_AN: the card and lot halves of that check, on signed quantities.
+bool op_ok_synt(const std::string& code, int mag, double cen, double pocz, double il,
+                double& ilosc);
+bool op_ok_an(const std::string& code, int mag, int kier, double pocz, double stara, double& nowa);
+// CZYREZANOP: whether the change concerns the stored version's lot (zdj: the held delta).
+bool czyrezanop(int kier, double pocz, double stara, double nowa, double& zdj);
+// OP_BLOKAN: the lot of the packaging's "T" copy found, its semaphore taken and record locked;
+// its record number, 0 when none was locked (after the message).
+uint32_t op_blokan(const std::string& code, int mag);
+// OP_REZOLDAN: the lot's held quantity moved and the "T" copy's accounted quantity set.
+bool op_rezoldan(const std::string& code, int mag, int kier, double pocz, double stara, double nowa,
+                 std::optional<uint32_t> rek = std::nullopt);
+// PSK_CZY_WYST(czy_nowe, lOperZak, @lDokKauc): the packaging (the current STAN_MAG card) goes to
+// the deposit document of the sales invoice; a new line counted in psk_ile_ok.
+bool psk_czy_wyst(bool czy_nowe, bool oper_zak, bool& dok_kauc);
 
 // KOPA_STAN(): the packaging of a cash-register sale booked. Not built (raise).
 bool kopa_stan();
