@@ -48,9 +48,6 @@ bool zrob_tymopak() {
     return false;
 }
 
-void shtymopak(int, int, int, int, bool, bool, bool, bool, const std::string&) {
-    throw platform::RuntimeError("SHTYMOPAK", "the packaging of documents is not built yet");
-}
 void op_zm_przyp(bool, bool) {
     throw platform::RuntimeError("OP_ZM_PRZYP", "the packaging of documents is not built yet");
 }
@@ -62,9 +59,6 @@ void op_zap_przyw() {
         throw platform::RuntimeError("OP_ZAP_PRZYW", "the packaging of documents is not built yet");
 }
 
-bool kopa_stan() {
-    platform::not_built("KOPA_STAN");
-}
 
 bool kontropakow(const platform::Value&) {
     platform::tk::kom3(

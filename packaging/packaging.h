@@ -185,6 +185,11 @@ bool dok_rozl_op(const std::string& odnosnik);
 // document; OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the current line. Raise
 // meanwhile.
 bool op_spr_ceny();
+// OK_EDOPPOW(cOpakowanie, nMagOpakow, nCenaOpakow): the packaging line (the current one for
+// arguments not given) may be edited: sp_edoppow, or no goods line of the document uses a link
+// of it (packaging/returnable/window.cpp, with SHTYMOPAK).
+bool ok_edoppow(const platform::Value& opakowanie = {}, const platform::Value& mag_opak = {},
+                const platform::Value& cen_opak = {});
 void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto, bool lOdbzKasy,
                bool lPodglad, const std::string& cOdnZwr);
 void shtymoppow(int top, int left, int bottom, int right);
@@ -247,7 +252,19 @@ bool op_rezoldan(const std::string& code, int mag, int kier, double pocz, double
 // the deposit document of the sales invoice; a new line counted in psk_ile_ok.
 bool psk_czy_wyst(bool czy_nowe, bool oper_zak, bool& dok_kauc);
 
-// KOPA_STAN(): the packaging of a cash-register sale booked. Not built (raise).
+// The entry form of a packaging line (packaging/returnable/entry.cpp). EDYTTOP(czy_nowe,
+// @nWartOpak, lOperZak, lNetto, cOdnZwr): a new line added or the current one changed, booked
+// through OP_AKT_ED; false after Esc. OK_TOP: the packaging code resolved to one packaging card
+// (or picked, VIEW_OPAK), refused when already on the document, warehouse, purchase price and
+// price filled. DAJ_CENE: the line's price, a purchase lot's on a purchase document
+// (CEN_ZAK_OP), the card's sale price otherwise. KOPA_STAN(): every line a cash register's
+// returns loaded booked as a sales line; true.
+bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
+             const std::string& odn_zwr = {});
+bool ok_top(std::string& opak, int& mag, double& cen, double& cena_sp, bool zak, bool czy_nowe);
+double daj_cene(const std::string& mat, int mag, bool zak, double cena);
+double cen_zak_op(double& cena_zak);
+bool view_opak(const std::string& code);
 bool kopa_stan();
 
 // KONTROPAKOW(lOpen) (registered): the menu entry of the packaging turnover with customers, the
