@@ -31,11 +31,6 @@ void gg_wer_kop() {
     throw RuntimeError("GG_WER_KOP", "the packaging balances are not built yet");
 }
 
-bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
-    // A document without its packaging work table carries no packaging to follow the line.
-    if (!platform::db::areas().find("tymopak")) return true;
-    throw platform::RuntimeError("OP_ZDJ_ZW", "the returnable packaging is not built yet");
-}
 bool dr_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
              platform::Value&, const std::string&, int&) {
     platform::not_built("DR_OPAK");
@@ -44,20 +39,7 @@ bool dr_r_opak(const std::string&, const std::string&, double, const std::vector
                platform::Value&, const std::string&, int&) {
     platform::not_built("DR_R_OPAK");
 }
-bool zrob_tymopak() {
-    return false;
-}
 
-void op_zm_przyp(bool, bool) {
-    throw platform::RuntimeError("OP_ZM_PRZYP", "the packaging of documents is not built yet");
-}
-void op_pok_przyp() {
-    throw platform::RuntimeError("OP_POK_PRZYP", "the packaging of documents is not built yet");
-}
-void op_zap_przyw() {
-    if (platform::memvar::log("czy_opak"))
-        throw platform::RuntimeError("OP_ZAP_PRZYW", "the packaging of documents is not built yet");
-}
 
 
 bool kontropakow(const platform::Value&) {

@@ -68,11 +68,20 @@ bool shopak(const platform::Value& przeglad, const std::string& klucz, std::stri
 // quantity of a linked line, OP_ZDJ_ZW(...) and PELU_OP_ZDJ(old, new) follow a quantity change
 // of the line with its packaging (PELU_OP_ZDJ: its linked cartons and foils, false with a
 // message when the quantity went down; SPR_POWIAZ: the linked goods added or re-quantified,
-// direct changes of linked lines refused, packaging/links/linked_goods.cpp). OP_ZDJ_ZW is not
-// built yet (raises while the document has a packaging work table).
+// direct changes of linked lines refused, packaging/links/linked_goods.cpp). OP_ZDJ_ZW (the
+// current tymczas line's returnable packaging, packaging/returnable/bound_lines.cpp): the link
+// taken (asked, chosen among several with WYBOR_OPAK) and recorded in nr_pow, the packaging
+// line changed by the goods change through OP_AKT_ZW; false refuses the goods quantity. The
+// goods code, warehouse and price default to the line's. MOZNA_KAUC: a deposit packaging (the
+// current STAN_MAG card) may go onto the document.
 bool spr_powiaz(int& jak_usunac);
 bool op_zdj_zw(double old_il, double new_il, bool oper_zak, bool netto, const platform::Value& zm,
-               bool powiaz);
+               bool powiaz, const platform::Value& material = {},
+               const platform::Value& magazyn = {}, const platform::Value& cena = {});
+bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::string& mat, int mag,
+               double cena);
+bool wybor_opak(const std::string& klucz_tow, std::string& klucz_opak);
+bool mozna_kauc();
 bool pelu_op_zdj(double old_il, double new_il);
 // DEL_POWIAZ(@mode, main line's record, delete the main line too, new quantity): removes or
 // re-quantifies the linked lines of a main line; DEL_WSPOLNE() clears the marks of main lines
@@ -145,8 +154,8 @@ bool zal_scopy();
 bool zdj_scopy();
 bool s_wart_opak(double wart_opak);
 double opcenspbr(bool netto, const platform::Value& czy_order = {});
-// The editors' start of a document's packaging: no packaging is handled on documents until its
-// entry form and its booking on stock while editing exist (false, nothing made).
+// The editors' start of a document's packaging: ZROB_TYMOPAK(@PlikOpak), the work table made
+// under the editor's PlikOpak (its name handed back there); false when it could not be made.
 bool zrob_tymopak();
 // DAJ_IL_POW(nIleTow, nIleTowOp, nCalk, @nIleOpak): the packaging change of a goods change of
 // nIleTow with nIleTowOp goods per packaging, under the link's rule for a quantity that is not
