@@ -40,8 +40,6 @@ bool dr_r_opak(const std::string&, const std::string&, double, const std::vector
     platform::not_built("DR_R_OPAK");
 }
 
-
-
 bool kontropakow(const platform::Value&) {
     platform::tk::kom3(
         platform::Value::array({platform::Value("Przegla`d rozliczen` opakowan` z kontrahentami"),
@@ -52,15 +50,5 @@ bool kontropakow(const platform::Value&) {
 const platform::expr::Registrar reg_kontropakow("KONTROPAKOW", [](platform::expr::Args& a) {
     return platform::Value(kontropakow(a[0]));
 });
-
-bool delkntop(const std::string&, bool komy) {
-    if (komy)
-        platform::tk::kom3(
-            platform::Value::array(
-                {platform::Value("Zwrot sald opakowan` kontrahento`w przy kasowaniu dokumentu"),
-                 platform::Value("nie jest jeszcze doste`pny: dokument nie zostal` skasowany.")}),
-            0, 0, 3);
-    return false;
-}
 
 }  // namespace packaging

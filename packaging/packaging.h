@@ -281,10 +281,13 @@ bool kopa_stan();
 // refuses with a message before it opens anything, and answers false.
 bool kontropakow(const platform::Value& lOpen = {});
 
-// DELKNTOP(cOdn, lKomy): the counterparty packaging balances of the document cOdn, which holds
-// packaging items, reversed for its deletion. Not built yet: the deletion of such a document is
-// refused before anything changes (with a message when lKomy), false.
-bool delkntop(const std::string& odnosnik, bool komy);
+// The counterparty balances of a deleted document, inside the deletion's journal (opened with
+// the KNT_OPAK transaction), on the current NAGLOWEK header and POZYCJE item.
+// DELKNTOPD(lKomy): the document balance rows of the document deleted. DELKNTOPO(lKomy, nIle):
+// a packaging item's quantity (signed as the stock it gives back) added to the counterparty's
+// balance row; false when the row could not be written. Both do nothing without balances kept.
+bool delkntopd(bool komy);
+bool delkntopo(bool komy, double ilosc);
 
 // CO_OPAKPOW(): the update mode of the linked packaging for the document being opened (as
 // sp_opak_zw: 0 never, 1 ask per line, 2 automatically); sp_opak_zw 3 asks once here, outside a
