@@ -32,13 +32,24 @@ bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, dou
                  bool lDokKauc = false);
 
 // INISHKOPAK(cCustomer), FRESHSHKOPAK(oBrowse, cCustomer), SHKOPAK(oBrowse, cCustomer),
-// CLSHKOPAK(oBrowse): the window of a customer's packaging balances in the lower half of the
-// customer register: opened (its browse returned), limited and redrawn, given the focus,
-// closed. Not built (raise).
+// CLSHKOPAK(oBrowse): the pane of a customer's packaging balances in the lower half of the
+// customer register: opened (its browse returned), pointed at a customer and redrawn, given the
+// focus (rows added, corrected, deleted, searched), closed (packaging/balances/pane.cpp).
+// ED_OPAK: the form of one balance row (new: packaging, prices, quantity; otherwise the
+// quantity); OK_KNT_OPAK the check of the whole row, OK_KNT_CENA / OK_KNT_ILOSC of a price and
+// a quantity. DR_SAL_OPA(cCustomer): the customer's packaging balance printed; not built yet
+// (raises).
 platform::Value inishkopak(const std::string& kontrahent);
 void freshshkopak(const platform::Value& przeglad, const std::string& kontrahent);
 void shkopak(const platform::Value& przeglad, const std::string& kontrahent);
 void clshkopak(const platform::Value& przeglad);
+bool ed_opak(bool nowy, const std::string& kontr, std::string& opak, int& mag, double& cena,
+             double& cena_sp, double& ilosc);
+bool ok_knt_opak(bool nowy, const std::string& kontr, const std::string& opak, int mag, double cena,
+                 double cena_sp, double ilosc);
+bool ok_knt_cena(double cena);
+bool ok_knt_ilosc(double ilosc);
+void dr_sal_opa(const std::string& kontrahent);
 // GG_WER_KOP(): the check of the customers' packaging balances against the documents; not
 // built (raises).
 void gg_wer_kop();
@@ -277,8 +288,8 @@ bool view_opak(const std::string& code);
 bool kopa_stan();
 
 // KONTROPAKOW(lOpen) (registered): the menu entry of the packaging turnover with customers, the
-// customer register with its packaging-balance pane. The pane is not built yet: the entry
-// refuses with a message before it opens anything, and answers false.
+// customer register with its packaging-balance pane; refused (false) in the register without
+// price history or without balances kept.
 bool kontropakow(const platform::Value& lOpen = {});
 
 // The counterparty balances of a deleted document, inside the deletion's journal (opened with

@@ -5,7 +5,8 @@
 # of the goods list (Ctrl+F6, Tab, Ins). An invoice of 48 bottles to a customer then shows 2
 # crates in the document's packaging window (Ctrl+F5); after the save an outside reader
 # (python3-dbf) finds the packaging item of the invoice in POZYCJE, the crate's stock 2 lower
-# and the customer's balance row in KNT_OPAK holding 2 crates (-2, in the stock's sign).
+# and the customer's balance row in KNT_OPAK holding 2 crates (-2, in the stock's sign); the
+# customer register opened for packaging balances shows that row in its pane.
 # Usage: crate_invoice_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 # (ZEL_E2E_FIXTURE names the helper that sets the two parameters.)
 set -euo pipefail
@@ -164,4 +165,24 @@ PY
 read -r _ crate_after < <(crate_of "$crate")
 "$PY" -c "import sys; sys.exit(0 if abs(float('$crate_before') - float('$crate_after') - 2) < 1e-6 else 1)" ||
   e2e_fail "the crate's stock went from $crate_before to $crate_after"
+
+# ---- The customer register shows the balance --------------------------------------------
+mkdir -p "$work/menu"
+cat >"$work/menu/tk_rw.menu" <<'MENU'
+"Salda opakowan"  SPF1_KONTR() .AND. KONTROPAKOW()
+MENU
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_MENU_DIR="$work/menu"
+wait_for "Salda opakowan"
+keys Enter
+wait_for "Kontrahenci wszyscy"
+keys C-PgUp
+type_text "AGRO15"
+wait_for "Opakowanie    │ Mag │ Cena"
+wait_for "$crate"
+screen_line "$crate" | grep -qE -- "-2\.000" || e2e_fail "the pane does not show -2 crates: $(screen)"
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "Salda opakowan"
+keys Escape
+e2e_expect_end 0
 echo "ok"
