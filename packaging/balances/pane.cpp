@@ -12,6 +12,7 @@
 #include "customers/customers.h"
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
+#include "packaging/shared.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -267,12 +268,7 @@ Value inishkopak(const std::string& kontrahent) {
     db::KeepArea keep(&w, db::KeepArea::kSelection | db::KeepArea::kOrder);
     db::areas().select_area(w.number());
     w.set_order(kOrderCounterparty);
-    auto b = tk::tbrowsedb(top, 2, bottom, cols - 3);
-    b->head_sep = "\xC4\xC2\xC4";
-    b->col_sep = " \xB3 ";
-    std::string colours;
-    for (int n : {1, 3, 7}) colours += (colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
-    b->colour_spec = colours;
+    auto b = packaging_browse(top, 2, bottom, cols - 3);
     tk::hold_to_prefix(*b, prefix_of(kontrahent));
     db::WorkArea* a = &w;
     const std::string qpic = quantity_picture();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "packaging/packaging.h"
+#include "packaging/shared.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -31,12 +32,6 @@ namespace mv = platform::memvar;
 namespace {
 
 constexpr int kOpakowByNumber = 3;
-
-db::WorkArea& need(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw platform::RuntimeError(alias, "the table is not open");
-    return *w;
-}
 
 bool sp_ceny() {
     return mv::log("sp_ceny");

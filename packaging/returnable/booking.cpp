@@ -61,6 +61,12 @@ bool seek_card(const std::string& code, int mag, double cen) {
     return stock::stan_mag().seek(Value(stock::card_key(platform::padr(code, 13), cen, mag)));
 }
 
+// The lot of the packaging at a purchase price made current in STAN_MAG (order 2).
+bool seek_lot(const std::string& code, int mag, double cen) {
+    return stock::stan_mag().seek(
+        Value(stock::analytic_key(platform::padr(code, 13), stock::po_den(cen), mag)));
+}
+
 // The semaphore and record locks of STAN_MAG taken by a booking, given back when it ends.
 class StockHold {
   public:
@@ -125,8 +131,7 @@ uint32_t op_blokan(const std::string& code, int mag) {
                  0, 0, 3);
     } else {
         const double cen = db::field_num(t, "cen_opak");
-        if (!s.seek(
-                Value(stock::analytic_key(platform::padr(code, 13), stock::po_den(cen), mag)))) {
+        if (!seek_lot(code, mag, cen)) {
             stock::komnotznal(code, mag, cen);
         } else {
             db::areas().select_area(s.number());
@@ -161,8 +166,7 @@ bool op_rezoldan(const std::string& code, int mag, int kier, double pocz, double
         s.go_to(*rek);
     } else {
         const double cen = db::field_num(t, "cen_opak");
-        if (!s.seek(
-                Value(stock::analytic_key(platform::padr(code, 13), stock::po_den(cen), mag)))) {
+        if (!seek_lot(code, mag, cen)) {
             tk::kom3(Value::array({Value("Brak rekordu analitycznego dla opakowania:"),
                                    Value("skro`t: " + quoted(code) +
                                          " mag.: " + quoted(platform::str(mag, 3)) +
@@ -242,7 +246,6 @@ bool op_ok_an(const std::string& code, int mag, int kier, double pocz, double st
     db::zap_obszar(saved, "STAN_MAG", stock::kOrderGoodsPriceWh);
     DeletedRowsHidden hidden;
     db::WorkArea& t = tymopak_area();
-    db::WorkArea& s = stock::stan_mag();
     bool ok = true;
     double zostalo = zdj;
     if (seek_copy(t, code, mag)) {
@@ -252,8 +255,7 @@ bool op_ok_an(const std::string& code, int mag, int kier, double pocz, double st
             t_il > 0 && db::field_num(t, "il_pocz") > 0 ? std::min(t_il, std::abs(zostalo)) : 0;
         bool brak = false;
         double przekr = 0, ilmag = 0;
-        if (zdj_an > 0 && !s.seek(Value(stock::analytic_key(platform::padr(code, 13),
-                                                            stock::po_den(cen), mag)))) {
+        if (zdj_an > 0 && !seek_lot(code, mag, cen)) {
             stock::komnotznal(code, mag, cen);
             ok = false;
         }

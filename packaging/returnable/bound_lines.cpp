@@ -11,6 +11,7 @@
 
 #include "documents/documents.h"
 #include "packaging/packaging.h"
+#include "packaging/shared.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -42,12 +43,6 @@ namespace {
 constexpr int kOpakowByGoods = 1;
 constexpr int kOpakowByNumber = 3;
 constexpr int kStanMagByGoodsWh = 4;
-
-db::WorkArea& need(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw platform::RuntimeError(alias, "the table is not open");
-    return *w;
-}
 
 bool sp_ceny() {
     return mv::log("sp_ceny");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "packaging/packaging.h"
+#include "packaging/shared.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -37,12 +38,6 @@ using namespace platform::term;
 namespace packaging {
 
 namespace {
-
-db::WorkArea& need(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw RuntimeError(alias, "the table is not open");
-    return *w;
-}
 
 std::string quantity_picture() {
     const int d = static_cast<int>(memvar::num("sp_ilosc", 0));
@@ -119,25 +114,8 @@ void shtymopak(int top, int left, int bottom, int right, bool oper_zak, bool net
         db::zap_obszar(saved, c->alias(), c->order_number());
     db::areas().select_area(t.number());
     t.set_order(1);
-    auto b = tk::tbrowsedb(top, left, bottom + rows - 25, right + cols - 80);
-    b->head_sep = "\xC4\xC2\xC4";
-    b->col_sep = " \xB3 ";
-    std::string colours_spec;
-    for (int n : {1, 3, 7})
-        colours_spec += (colours_spec.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
-    b->colour_spec = colours_spec;
-    b->go_top_block = expr::make_block([](std::span<Value>) {
-        tk::na_gore("");
-        return Value();
-    });
-    b->go_bottom_block = expr::make_block([](std::span<Value>) {
-        tk::na_dol("");
-        return Value();
-    });
-    b->skip_block = expr::make_block([](std::span<Value> a) {
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), "")));
-    });
+    auto b = packaging_browse(top, left, bottom + rows - 25, right + cols - 80);
+    whole_range(*b);
     db::WorkArea* w = &t;
     auto column = [&](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
         b->add_column(tk::tbcolumnnew(
