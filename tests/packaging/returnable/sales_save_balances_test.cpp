@@ -6,6 +6,7 @@
 #include "packaging/packaging.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/stations.h"
 
 using namespace driver_testing;
 
@@ -209,6 +210,51 @@ TEST_F(Pack3SalesSave, DeletionKilledAtEveryPointTheBalancesFollowTheDocument) {
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
     EXPECT_GT(deleted_runs, 1);
+}
+
+// Four stations selling and taking back the packaging of one customer at once: the customer's
+// balance is the balance before less what every saved document moved.
+TEST_F(Pack3SalesSave, FourStationsAtOnceLeaveTheSumOfTheirDocuments) {
+    constexpr int kStations = 4;
+    constexpr int kSavesEach = 3;
+    db::areas().close_all();
+    zel_test::expect_stations(kStations, [&](int st) {
+        restart(dir + "/station" + std::to_string(st));
+        balances_on();
+        for (int k = 0; k < 2000; ++k) keys().key(platform::term::K_ENTER);
+        for (int i = 0; i < kSavesEach; ++i)
+            if (!zel_test::retry(st, [&] {
+                    area("tymczas").table().zap();
+                    begin();
+                    packaging_line(st == 3 ? -1 : 1);  // the last station takes one back
+                    // ... into the lot it came from.
+                    if (st == 3) {
+                        db::put_field(area("tymczas"), "cena", Value(1.0));
+                        area("tymczas").table().flush_record();
+                    }
+                    return save();
+                }))
+                return 5;
+        return 0;
+    });
+    restart();
+    balances_on();
+    Value nr;
+    EXPECT_FALSE(packaging::t_niezreal(nr));
+    EXPECT_EQ(live("naglowek").size(), static_cast<size_t>(kStations * kSavesEach));
+    // The customer's own balance row: -4 before, 3 x (1 + 1 + 1 - 1) more taken.
+    std::vector<std::string> own;
+    for (const std::string& b : balances())
+        if (b.size() > 2 && b.substr(b.size() - 2) == "  ") own.push_back(b);
+    std::string prices;
+    db::WorkArea& w = area("knt_opak");
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        if (!w.table().deleted() && platform::alltrim(db::field_text(w, "odnosnik")).empty())
+            prices += platform::str(db::field_num(w, "cena"), 13, 2) + "/" +
+                      platform::str(db::field_num(w, "ilosc"), 13, 2) + " ";
+    }
+    EXPECT_EQ(own, (std::vector<std::string>{"1 -10 1.23  "})) << prices;
 }
 
 }  // namespace
