@@ -200,10 +200,11 @@ bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak)
 bool delopak0(const std::string& cKontr);
 // DOK_ROZL_OP(cOdn): the document has document balance rows.
 bool dok_rozl_op(const std::string& odnosnik);
-// Packaging of the document under edit. OP_SPR_CENY() (built): every live packaging line has a
-// sale price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the packaging windows of the
-// document; OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the current line. Raise
-// meanwhile.
+// Packaging of the document under edit. OP_SPR_CENY(): every live packaging line has a sale
+// price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the packaging windows of the
+// document (returnable packaging, packaging/returnable/window.cpp; linked cartons and foils);
+// OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the current goods line changed (assigned
+// or cancelled) / shown (packaging/returnable/assignments.cpp).
 bool op_spr_ceny();
 // OK_EDOPPOW(cOpakowanie, nMagOpakow, nCenaOpakow): the packaging line (the current one for
 // arguments not given) may be edited: sp_edoppow, or no goods line of the document uses a link
@@ -216,9 +217,9 @@ void shtymoppow(int top, int left, int bottom, int right);
 void op_zm_przyp(bool lOperZak, bool lNetto);
 void op_pok_przyp();
 // PELU2TYM(cOdn): the linked carton-and-foil packaging of a stored document into TYMOPAK
-// (false with a message when an item cannot be placed); OP_ZAP_PRZYW(): the packaging assigned
-// to the current line restored from the stored document (nothing to restore without the
-// document's packaging; not built yet).
+// (false with a message when an item cannot be placed); OP_ZAP_PRZYW(): the packaging
+// assignment of the goods line copied from the current POZYCJE item restored from the link
+// number it was saved with, its share recomputed (packaging/returnable/assignments.cpp).
 bool pelu2tym(const std::string& cOdn);
 // PELU2POZ(cOdn): inside the save's journal, the document's stored linked packaging items
 // deleted and its TYMOPAK entries written as items "    0" after their goods lines. OBL_IL_OP():
