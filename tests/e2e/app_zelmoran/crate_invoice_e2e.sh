@@ -4,9 +4,10 @@
 # crate (the first packaging card of warehouse 1), 24 bottles a crate, in the packaging window
 # of the goods list (Ctrl+F6, Tab, Ins). An invoice of 48 bottles to a customer then shows 2
 # crates in the document's packaging window (Ctrl+F5); after the save an outside reader
-# (python3-dbf) finds the packaging item of the invoice in POZYCJE, the crate's stock 2 lower
-# and the customer's balance row in KNT_OPAK holding 2 crates (-2, in the stock's sign); the
-# customer register opened for packaging balances shows that row in its pane.
+# (python3-dbf) finds the packaging item of the invoice in POZYCJE. A second invoice to the
+# customer takes the 2 crates back through the packaging window's own line (Ins, -2); after it
+# the crate's stock is as it was and the customer's balance rows of the crate add up to 0, and
+# the customer register opened for packaging balances shows them in its pane.
 # Usage: crate_invoice_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 # (ZEL_E2E_FIXTURE names the helper that sets the two parameters.)
 set -euo pipefail
@@ -125,6 +126,59 @@ keys Escape
 wait_gone "Opakowania zwrotne"
 save_invoice
 wait_for "FV 3/12/2026"
+
+# ---- A second invoice takes the 2 crates back -------------------------------------------
+keys IC
+wait_for "Czy dodać nowy dokument ?"
+keys T
+wait_for "Sprzedaż niedokumentowana"
+keys Enter
+wait_for "F2-Kontr/dok,F3/F4-Kontr"
+keys F4
+wait_for "AGRO15"
+keys Enter
+wait_for "Kontrahent: AGRO15"
+for want in "Dokument Fa" "Data dostawy" "4/12/2026" "Wpisać podp. bonif. indywidualnej ?"; do
+  keys Enter
+  wait_for "$want"
+done
+keys N
+wait_for "Podpowiedź ceny z narzutem ?"
+keys Enter
+wait_for "Struktura stawkowa"
+settled
+type_text "A000005"
+keys Enter
+wait_for "Naz. Zeszyt A5 5"
+type_text "1"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
+keys Enter
+keys Enter
+wait_for "% bon."
+keys Enter
+settled
+# The packaging window of a document without packaging offers a line at once; the crate is
+# picked in the list its code opens, and -2 is a return of 2 on a sales document.
+keys C-F5
+wait_for "Czy dodać nowe opakowanie ?"
+keys T
+wait_for "Wprowadź dane opakowania"
+type_text "$crate"
+keys Enter
+wait_for "Lista przedmiotów obrotu"
+keys Enter
+wait_gone "Lista przedmiotów obrotu"
+settled
+type_text "-2"
+keys Enter
+keys C-w
+wait_gone "Wprowadź dane opakowania"
+wait_for "Opakowania zwrotne"
+screen_line "$crate" | grep -qE "│ +-2\.000 │" || e2e_fail "the window does not show -2 crates: $(screen)"
+keys Escape
+wait_gone "Opakowania zwrotne"
+save_invoice
+wait_for "FV 4/12/2026"
 keys Escape
 if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
@@ -144,7 +198,8 @@ def rows(name):
     out = [r for r in t if not dbf.is_deleted(r)]
     return t, out
 _, heads = rows('NAGLOWEK')
-inv = max((r for r in heads if r.dokument.strip() == 'Fa'), key=lambda r: r.odnosnik)
+fa = sorted((r for r in heads if r.dokument.strip() == 'Fa'), key=lambda r: r.odnosnik)
+inv, ret = fa[-2], fa[-1]
 odn = inv.odnosnik
 kontr = inv.kontrahent
 _, items = rows('POZYCJE')
@@ -158,12 +213,16 @@ assert packs and sum(r.il_analit for r in packs) == 2, \
 _, balances = rows('KNT_OPAK')
 held = [r for r in balances if r.kontrahent == kontr and r.opakowanie.strip() == crate
         and r.odnosnik.strip() == '' and not r.transakcja.strip()]
-# kept in the stock's sign: the customer holds the 2 crates that left the stock
-assert held and sum(r.ilosc for r in held) == -2, [(r.kontrahent, r.opakowanie, r.ilosc) for r in balances]
+# kept in the stock's sign: the 2 crates that left the stock came back
+ret_packs = [r for r in items if r.odnosnik == ret.odnosnik and r.material.strip() == crate]
+assert ret_packs and sum(r.il_analit for r in ret_packs) == -2, [(r.material, r.il_analit) for r in ret_packs]
+# (the crates taken back go into the lot the save books them to, whose purchase price may
+# differ from the one they left at: the customer's rows of the crate then add up to 0)
+assert sum(r.ilosc for r in held) == 0, [(r.kontrahent, r.opakowanie, r.ilosc) for r in balances]
 print('ok')
 PY
 read -r _ crate_after < <(crate_of "$crate")
-"$PY" -c "import sys; sys.exit(0 if abs(float('$crate_before') - float('$crate_after') - 2) < 1e-6 else 1)" ||
+"$PY" -c "import sys; sys.exit(0 if abs(float('$crate_before') - float('$crate_after')) < 1e-6 else 1)" ||
   e2e_fail "the crate's stock went from $crate_before to $crate_after"
 
 # ---- The customer register shows the balance --------------------------------------------
