@@ -7,6 +7,7 @@
 #include "platform/core/value.h"
 #include "platform/expr/expr.h"
 #include "platform/term/colour.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/browse_db.h"
 
 namespace packaging {
@@ -43,6 +44,21 @@ void whole_range(platform::tk::TBrowse& b) {
         return Value(static_cast<double>(
             platform::tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), "")));
     });
+}
+
+bool pan_key(platform::tk::TBrowse& b, int key) {
+    namespace term = platform::term;
+    if (key == term::K_RIGHT)
+        platform::tk::wprawo(b);
+    else if (key == term::K_LEFT)
+        platform::tk::wlewo(b);
+    else if (key == term::K_END)
+        platform::tk::dokonca(b);
+    else if (key == term::K_HOME)
+        platform::tk::dopoczatku(b);
+    else
+        return false;
+    return true;
 }
 
 }  // namespace packaging

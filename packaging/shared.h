@@ -15,5 +15,8 @@ platform::db::WorkArea& need(const char* alias);
 platform::tk::TBrowsePtr packaging_browse(int top, int left, int bottom, int right);
 // Its first, last and skip moves over the whole current range of the work area (its scopes).
 void whole_range(platform::tk::TBrowse& b);
+// Right, Left, End and Home move the browse a column right, left, to the last or the first
+// column; true when the key was one of them.
+bool pan_key(platform::tk::TBrowse& b, int key);
 
 }  // namespace packaging

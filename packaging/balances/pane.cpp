@@ -344,14 +344,7 @@ void shkopak(const Value& przeglad, const std::string& kontrahent) {
             if (tk::ifdelfresh(b)) continue;
             if (tk::obs_obiekt(key, b)) continue;
             db::areas().select_area(w.number());
-            if (key == K_RIGHT) {
-                tk::wprawo(b);
-            } else if (key == K_LEFT) {
-                tk::wlewo(b);
-            } else if (key == K_END) {
-                tk::dokonca(b);
-            } else if (key == K_HOME) {
-                tk::dopoczatku(b);
+            if (pan_key(b, key)) {
             } else if (key == K_TAB || key == K_ESC || key == K_CTRL_W || tk::k_close(key)) {
                 break;
             } else if (key == K_INS) {

@@ -395,14 +395,7 @@ bool shopak(const Value& przeglad, const std::string& klucz, std::string* cKlucz
                 edit_link(b, klucz, v, wybor);
             } else if (key == K_DEL) {
                 delete_link(b, v);
-            } else if (key == K_RIGHT) {
-                tk::wprawo(b);
-            } else if (key == K_LEFT) {
-                tk::wlewo(b);
-            } else if (key == K_END) {
-                tk::dokonca(b);
-            } else if (key == K_HOME) {
-                tk::dopoczatku(b);
+            } else if (pan_key(b, key)) {
             } else if (!wybor &&
                        (key == K_TAB || key == K_ESC || key == K_CTRL_W || tk::k_close(key))) {
                 tk::hilite(b, 1, false);

@@ -227,14 +227,7 @@ void shtymopak(int top, int left, int bottom, int right, bool oper_zak, bool net
             }
         } else if (key == K_ESC || key == K_CTRL_W || key == K_CTRL_F5 || tk::k_close(key)) {
             break;
-        } else if (key == K_RIGHT) {
-            b->right();
-        } else if (key == K_LEFT) {
-            b->left();
-        } else if (key == K_END) {
-            b->pan_end();
-        } else if (key == K_HOME) {
-            b->pan_home();
+        } else if (pan_key(*b, key)) {
         } else if ((key >= 32 && key <= 255) || key == K_BS || key == K_F10) {
             if (key == K_BS) {
                 if (!pattern.empty()) pattern.pop_back();

@@ -43,6 +43,29 @@ PY
 read -r crate crate_before < <(crate_of) || e2e_fail "no packaging card in warehouse 1"
 [ -n "$crate" ] || e2e_fail "no packaging card in warehouse 1"
 
+# A new invoice to AGRO15 from the register (its number $1), its header as proposed without a
+# header discount; ends in the item list.
+new_invoice_to_agro15() {
+  keys IC
+  wait_for "Czy dodać nowy dokument ?"
+  keys T
+  wait_for "Sprzedaż niedokumentowana"
+  keys Enter
+  wait_for "F2-Kontr/dok,F3/F4-Kontr"
+  keys F4
+  wait_for "AGRO15"
+  keys Enter
+  wait_for "Kontrahent: AGRO15"
+  for want in "Dokument Fa" "Data dostawy" "$1" "Wpisać podp. bonif. indywidualnej ?"; do
+    keys Enter
+    wait_for "$want"
+  done
+  keys N
+  wait_for "Podpowiedź ceny z narzutem ?"
+  keys Enter
+  wait_for "Struktura stawkowa"
+}
+
 # ---- The link in the goods list's packaging window --------------------------------------
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
@@ -83,25 +106,7 @@ keys Enter
 wait_for "Przegląd i edycja dokumentów"
 keys Enter
 wait_for "Ins-Dodanie dokumentu" 30
-keys IC
-wait_for "Czy dodać nowy dokument ?"
-keys T
-wait_for "Sprzedaż niedokumentowana"
-keys Enter
-wait_for "F2-Kontr/dok,F3/F4-Kontr"
-keys F4
-wait_for "AGRO15"
-keys Enter
-wait_for "Kontrahent: AGRO15"
-customer="$(screen_line "Kontrahent: AGRO15")"
-for want in "Dokument Fa" "Data dostawy" "3/12/2026" "Wpisać podp. bonif. indywidualnej ?"; do
-  keys Enter
-  wait_for "$want"
-done
-keys N
-wait_for "Podpowiedź ceny z narzutem ?"
-keys Enter
-wait_for "Struktura stawkowa"
+new_invoice_to_agro15 "3/12/2026"
 settled
 type_text "T000001"
 keys Enter
@@ -128,24 +133,7 @@ save_invoice
 wait_for "FV 3/12/2026"
 
 # ---- A second invoice takes the 2 crates back -------------------------------------------
-keys IC
-wait_for "Czy dodać nowy dokument ?"
-keys T
-wait_for "Sprzedaż niedokumentowana"
-keys Enter
-wait_for "F2-Kontr/dok,F3/F4-Kontr"
-keys F4
-wait_for "AGRO15"
-keys Enter
-wait_for "Kontrahent: AGRO15"
-for want in "Dokument Fa" "Data dostawy" "4/12/2026" "Wpisać podp. bonif. indywidualnej ?"; do
-  keys Enter
-  wait_for "$want"
-done
-keys N
-wait_for "Podpowiedź ceny z narzutem ?"
-keys Enter
-wait_for "Struktura stawkowa"
+new_invoice_to_agro15 "4/12/2026"
 settled
 type_text "A000005"
 keys Enter
