@@ -11,34 +11,10 @@ using platform::RuntimeError;
 
 namespace packaging {
 
-platform::Value inishkopak(const std::string&) {
-    throw RuntimeError("INISHKOPAK", "the packaging balances are not built yet");
-}
-
-void freshshkopak(const platform::Value&, const std::string&) {
-    throw RuntimeError("FRESHSHKOPAK", "the packaging balances are not built yet");
-}
-
-void shkopak(const platform::Value&, const std::string&) {
-    throw RuntimeError("SHKOPAK", "the packaging balances are not built yet");
-}
-
-void clshkopak(const platform::Value&) {
-    throw RuntimeError("CLSHKOPAK", "the packaging balances are not built yet");
-}
-
 void gg_wer_kop() {
     throw RuntimeError("GG_WER_KOP", "the packaging balances are not built yet");
 }
 
-bool op_zdj_zw(double, double, bool, bool, const platform::Value&, bool) {
-    // A document without its packaging work table carries no packaging to follow the line.
-    if (!platform::db::areas().find("tymopak")) return true;
-    throw platform::RuntimeError("OP_ZDJ_ZW", "the returnable packaging is not built yet");
-}
-bool del_opak_s(bool, bool) {
-    return true;
-}
 bool dr_opak(const std::string&, const std::string&, double, const std::vector<std::string>&, int,
              platform::Value&, const std::string&, int&) {
     platform::not_built("DR_OPAK");
@@ -47,50 +23,9 @@ bool dr_r_opak(const std::string&, const std::string&, double, const std::vector
                platform::Value&, const std::string&, int&) {
     platform::not_built("DR_R_OPAK");
 }
-bool zrob_tymopak() {
-    return false;
-}
 
-bool del_opak_s(bool) {
-    throw platform::RuntimeError("DEL_OPAK_S", "the packaging of documents is not built yet");
-}
-void shtymopak(int, int, int, int, bool, bool, bool, bool, const std::string&) {
-    throw platform::RuntimeError("SHTYMOPAK", "the packaging of documents is not built yet");
-}
-void op_zm_przyp(bool, bool) {
-    throw platform::RuntimeError("OP_ZM_PRZYP", "the packaging of documents is not built yet");
-}
-void op_pok_przyp() {
-    throw platform::RuntimeError("OP_POK_PRZYP", "the packaging of documents is not built yet");
-}
-void op_zap_przyw() {
-    if (platform::memvar::log("czy_opak"))
-        throw platform::RuntimeError("OP_ZAP_PRZYW", "the packaging of documents is not built yet");
-}
-
-bool kopa_stan() {
-    platform::not_built("KOPA_STAN");
-}
-
-bool kontropakow(const platform::Value&) {
-    platform::tk::kom3(
-        platform::Value::array({platform::Value("Przegla`d rozliczen` opakowan` z kontrahentami"),
-                                platform::Value("nie jest jeszcze doste`pny w programie.")}),
-        0, 0, 3);
-    return false;
-}
-const platform::expr::Registrar reg_kontropakow("KONTROPAKOW", [](platform::expr::Args& a) {
-    return platform::Value(kontropakow(a[0]));
-});
-
-bool delkntop(const std::string&, bool komy) {
-    if (komy)
-        platform::tk::kom3(
-            platform::Value::array(
-                {platform::Value("Zwrot sald opakowan` kontrahento`w przy kasowaniu dokumentu"),
-                 platform::Value("nie jest jeszcze doste`pny: dokument nie zostal` skasowany.")}),
-            0, 0, 3);
-    return false;
+void dr_sal_opa(const std::string&) {
+    platform::not_built("DR_SAL_OPA");
 }
 
 }  // namespace packaging

@@ -32,13 +32,24 @@ bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, dou
                  bool lDokKauc = false);
 
 // INISHKOPAK(cCustomer), FRESHSHKOPAK(oBrowse, cCustomer), SHKOPAK(oBrowse, cCustomer),
-// CLSHKOPAK(oBrowse): the window of a customer's packaging balances in the lower half of the
-// customer register: opened (its browse returned), limited and redrawn, given the focus,
-// closed. Not built (raise).
+// CLSHKOPAK(oBrowse): the pane of a customer's packaging balances in the lower half of the
+// customer register: opened (its browse returned), pointed at a customer and redrawn, given the
+// focus (rows added, corrected, deleted, searched), closed (packaging/balances/pane.cpp).
+// ED_OPAK: the form of one balance row (new: packaging, prices, quantity; otherwise the
+// quantity); OK_KNT_OPAK the check of the whole row, OK_KNT_CENA / OK_KNT_ILOSC of a price and
+// a quantity. DR_SAL_OPA(cCustomer): the customer's packaging balance printed; not built yet
+// (raises).
 platform::Value inishkopak(const std::string& kontrahent);
 void freshshkopak(const platform::Value& przeglad, const std::string& kontrahent);
 void shkopak(const platform::Value& przeglad, const std::string& kontrahent);
 void clshkopak(const platform::Value& przeglad);
+bool ed_opak(bool nowy, const std::string& kontr, std::string& opak, int& mag, double& cena,
+             double& cena_sp, double& ilosc);
+bool ok_knt_opak(bool nowy, const std::string& kontr, const std::string& opak, int mag, double cena,
+                 double cena_sp, double ilosc);
+bool ok_knt_cena(double cena);
+bool ok_knt_ilosc(double ilosc);
+void dr_sal_opa(const std::string& kontrahent);
 // GG_WER_KOP(): the check of the customers' packaging balances against the documents; not
 // built (raises).
 void gg_wer_kop();
@@ -68,11 +79,20 @@ bool shopak(const platform::Value& przeglad, const std::string& klucz, std::stri
 // quantity of a linked line, OP_ZDJ_ZW(...) and PELU_OP_ZDJ(old, new) follow a quantity change
 // of the line with its packaging (PELU_OP_ZDJ: its linked cartons and foils, false with a
 // message when the quantity went down; SPR_POWIAZ: the linked goods added or re-quantified,
-// direct changes of linked lines refused, packaging/links/linked_goods.cpp). OP_ZDJ_ZW is not
-// built yet (raises while the document has a packaging work table).
+// direct changes of linked lines refused, packaging/links/linked_goods.cpp). OP_ZDJ_ZW (the
+// current tymczas line's returnable packaging, packaging/returnable/bound_lines.cpp): the link
+// taken (asked, chosen among several with WYBOR_OPAK) and recorded in nr_pow, the packaging
+// line changed by the goods change through OP_AKT_ZW; false refuses the goods quantity. The
+// goods code, warehouse and price default to the line's. MOZNA_KAUC: a deposit packaging (the
+// current STAN_MAG card) may go onto the document.
 bool spr_powiaz(int& jak_usunac);
 bool op_zdj_zw(double old_il, double new_il, bool oper_zak, bool netto, const platform::Value& zm,
-               bool powiaz);
+               bool powiaz, const platform::Value& material = {},
+               const platform::Value& magazyn = {}, const platform::Value& cena = {});
+bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::string& mat, int mag,
+               double cena);
+bool wybor_opak(const std::string& klucz_tow, std::string& klucz_opak);
+bool mozna_kauc();
 bool pelu_op_zdj(double old_il, double new_il);
 // DEL_POWIAZ(@mode, main line's record, delete the main line too, new quantity): removes or
 // re-quantifies the linked lines of a main line; DEL_WSPOLNE() clears the marks of main lines
@@ -86,9 +106,14 @@ void pelu_op_del();
 // T_DR_OSW(cOdn): offers the goods-issue list and the goods-receipt statement of a
 // sales document after its print, for every issue note copied onto it.
 extern platform::Seam<void(const std::string& odnosnik)> t_dr_osw;
-// DEL_OPAK_S(lOdwr, lBlok): the packaging quantities the edited document took off stock given
-// back (lOdwr: booked again); not built (nothing to give back, true).
-bool del_opak_s(bool lOdwr, bool lBlok);
+// DEL_OPAK_S(lOdwrotnie, lBlokStan): every quantity the edited document's packaging lines hold
+// off stock given back (held again with lOdwrotnie), every record locked first (only the
+// semaphore without lBlokStan, under the caller's file lock); a failed move is undone. False:
+// nothing given back, the document is not to be abandoned. DEL_TYMOPAK(@nWartOpak, lOperZak,
+// lNetto): the current live line deleted with what it holds given back, the total lowered
+// (packaging/returnable/deletion.cpp).
+bool del_opak_s(bool lOdwrotnie = false, bool lBlokStan = true);
+bool del_tymopak(double& wart_opak, bool oper_zak, bool netto);
 // Packaging on printed documents. Counts and values: ILE_POPAK(cOdn) packaging lines,
 // ILE_OPAK_R(cOdn) packaging-return lines, PELU_ILEPOZ(cOdn) the last item of the linked
 // packaging, WART_OPAKOW(cOdn) the gross packaging value (negated for correction kinds,
@@ -140,8 +165,8 @@ bool zal_scopy();
 bool zdj_scopy();
 bool s_wart_opak(double wart_opak);
 double opcenspbr(bool netto, const platform::Value& czy_order = {});
-// The editors' start of a document's packaging: no packaging is handled on documents until its
-// entry form and its booking on stock while editing exist (false, nothing made).
+// The editors' start of a document's packaging: ZROB_TYMOPAK(@PlikOpak), the work table made
+// under the editor's PlikOpak (its name handed back there); false when it could not be made.
 bool zrob_tymopak();
 // DAJ_IL_POW(nIleTow, nIleTowOp, nCalk, @nIleOpak): the packaging change of a goods change of
 // nIleTow with nIleTowOp goods per packaging, under the link's rule for a quantity that is not
@@ -175,22 +200,26 @@ bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak)
 bool delopak0(const std::string& cKontr);
 // DOK_ROZL_OP(cOdn): the document has document balance rows.
 bool dok_rozl_op(const std::string& odnosnik);
-// Packaging of the document under edit. DEL_OPAK_S(lOdwrotnie): gives back (books again with
-// true) the taken-off quantities of the document's packaging; OP_SPR_CENY() (built): every
-// live packaging line has a sale price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the
-// packaging windows of the document; OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the
-// current line. Raise meanwhile.
-bool del_opak_s(bool lOdwrotnie = false);
+// Packaging of the document under edit. OP_SPR_CENY(): every live packaging line has a sale
+// price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the packaging windows of the
+// document (returnable packaging, packaging/returnable/window.cpp; linked cartons and foils);
+// OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the current goods line changed (assigned
+// or cancelled) / shown (packaging/returnable/assignments.cpp).
 bool op_spr_ceny();
+// OK_EDOPPOW(cOpakowanie, nMagOpakow, nCenaOpakow): the packaging line (the current one for
+// arguments not given) may be edited: sp_edoppow, or no goods line of the document uses a link
+// of it (packaging/returnable/window.cpp, with SHTYMOPAK).
+bool ok_edoppow(const platform::Value& opakowanie = {}, const platform::Value& mag_opak = {},
+                const platform::Value& cen_opak = {});
 void shtymopak(int top, int left, int bottom, int right, bool lOperZak, bool lNetto, bool lOdbzKasy,
                bool lPodglad, const std::string& cOdnZwr);
 void shtymoppow(int top, int left, int bottom, int right);
 void op_zm_przyp(bool lOperZak, bool lNetto);
 void op_pok_przyp();
 // PELU2TYM(cOdn): the linked carton-and-foil packaging of a stored document into TYMOPAK
-// (false with a message when an item cannot be placed); OP_ZAP_PRZYW(): the packaging assigned
-// to the current line restored from the stored document (nothing to restore without the
-// document's packaging; not built yet).
+// (false with a message when an item cannot be placed); OP_ZAP_PRZYW(): the packaging
+// assignment of the goods line copied from the current POZYCJE item restored from the link
+// number it was saved with, its share recomputed (packaging/returnable/assignments.cpp).
 bool pelu2tym(const std::string& cOdn);
 // PELU2POZ(cOdn): inside the save's journal, the document's stored linked packaging items
 // deleted and its TYMOPAK entries written as items "    0" after their goods lines. OBL_IL_OP():
@@ -201,18 +230,76 @@ bool obl_il_op();
 bool sum_tymop(double& sum_kart, double& sum_fol, double& sum_opak);
 void op_zap_przyw();
 
-// KOPA_STAN(): the packaging of a cash-register sale booked. Not built (raise).
+// Packaging held off stock (zdjety) while a document is edited (packaging/returnable/booking.cpp).
+// Quantities carry the work table's sign (the shown one on a purchase document, negated
+// otherwise). OP_AKT_ED books one line: a new one appended (czy_nowe) or the current tymopak
+// record; ilosc is the shown quantity, il_pocz the stored version's, old_il the last booked
+// one. The total, when given, follows the line's gross value and is repainted; nr_rek gets the
+// written line's record number. False (nothing changed) when a check, a lock or the append
+// failed.
+struct OpAktEd {
+    bool oper_zak = false;
+    bool czy_nowe = false;
+    std::string opakowanie;
+    int mag_opak = 0;
+    double cen_opak = 0;
+    double cen_sp = 0;
+    bool zwiazane = false;  // bound to a goods line: booked only with the quantity given
+    double il_pocz = 0;
+    double old_il = 0;
+    double ilosc = 0;
+    bool netto = false;
+};
+bool op_akt_ed(const OpAktEd& a, double* wart_opak, uint32_t& nr_rek);
+// OK_IL_OPAK: the shown quantity ilosc checked against the card and the stored version's lot
+// (kier 1 booking, 3 deletion); it may come back lowered to the largest allowed when the
+// operator asked for it (the result is false then). op_pow skips the zero test, czy_zero
+// accepts zero silently.
+bool ok_il_opak(const std::string& code, int mag, double cen, int kier, double pocz, double old,
+                double& ilosc, bool oper_zak, bool op_pow = false, bool czy_zero = false);
+// OP_OK_SYNT / OP_OK_AN: the card and lot halves of that check, on signed quantities.
+bool op_ok_synt(const std::string& code, int mag, double cen, double pocz, double il,
+                double& ilosc);
+bool op_ok_an(const std::string& code, int mag, int kier, double pocz, double stara, double& nowa);
+// CZYREZANOP: whether the change concerns the stored version's lot (zdj: the held delta).
+bool czyrezanop(int kier, double pocz, double stara, double nowa, double& zdj);
+// OP_BLOKAN: the lot of the packaging's "T" copy found, its semaphore taken and record locked;
+// its record number, 0 when none was locked (after the message).
+uint32_t op_blokan(const std::string& code, int mag);
+// OP_REZOLDAN: the lot's held quantity moved and the "T" copy's accounted quantity set.
+bool op_rezoldan(const std::string& code, int mag, int kier, double pocz, double stara, double nowa,
+                 std::optional<uint32_t> rek = std::nullopt);
+// PSK_CZY_WYST(czy_nowe, lOperZak, @lDokKauc): the packaging (the current STAN_MAG card) goes to
+// the deposit document of the sales invoice; a new line counted in psk_ile_ok.
+bool psk_czy_wyst(bool czy_nowe, bool oper_zak, bool& dok_kauc);
+
+// The entry form of a packaging line (packaging/returnable/entry.cpp). EDYTTOP(czy_nowe,
+// @nWartOpak, lOperZak, lNetto, cOdnZwr): a new line added or the current one changed, booked
+// through OP_AKT_ED; false after Esc. OK_TOP: the packaging code resolved to one packaging card
+// (or picked, VIEW_OPAK), refused when already on the document, warehouse, purchase price and
+// price filled. DAJ_CENE: the line's price, a purchase lot's on a purchase document
+// (CEN_ZAK_OP), the card's sale price otherwise. KOPA_STAN(): every line a cash register's
+// returns loaded booked as a sales line; true.
+bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
+             const std::string& odn_zwr = {});
+bool ok_top(std::string& opak, int& mag, double& cen, double& cena_sp, bool zak, bool czy_nowe);
+double daj_cene(const std::string& mat, int mag, bool zak, double cena);
+double cen_zak_op(double& cena_zak);
+bool view_opak(const std::string& code);
 bool kopa_stan();
 
 // KONTROPAKOW(lOpen) (registered): the menu entry of the packaging turnover with customers, the
-// customer register with its packaging-balance pane. The pane is not built yet: the entry
-// refuses with a message before it opens anything, and answers false.
+// customer register with its packaging-balance pane; refused (false) in the register without
+// price history or without balances kept.
 bool kontropakow(const platform::Value& lOpen = {});
 
-// DELKNTOP(cOdn, lKomy): the counterparty packaging balances of the document cOdn, which holds
-// packaging items, reversed for its deletion. Not built yet: the deletion of such a document is
-// refused before anything changes (with a message when lKomy), false.
-bool delkntop(const std::string& odnosnik, bool komy);
+// The counterparty balances of a deleted document, inside the deletion's journal (opened with
+// the KNT_OPAK transaction), on the current NAGLOWEK header and POZYCJE item.
+// DELKNTOPD(lKomy): the document balance rows of the document deleted. DELKNTOPO(lKomy, nIle):
+// a packaging item's quantity (signed as the stock it gives back) added to the counterparty's
+// balance row; false when the row could not be written. Both do nothing without balances kept.
+bool delkntopd(bool komy);
+bool delkntopo(bool komy, double ilosc);
 
 // CO_OPAKPOW(): the update mode of the linked packaging for the document being opened (as
 // sp_opak_zw: 0 never, 1 ask per line, 2 automatically); sp_opak_zw 3 asks once here, outside a

@@ -474,14 +474,16 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     bool deposit = kc.czy_kaucja;
     if (dok->seek(Value(suite::branch_key() + h.dokument)))
         deposit = deposit || db::field_text(*dok, "vat") == "2";
-    if ((deposit && !o.own_stock) || mnoznik == 0 || h.wtorny == 1 || h.wtorny == 3 || (kc.czy_inw && h.czy_nic) ||
-        h.status > 0)
+    if ((deposit && !o.own_stock) || mnoznik == 0 || h.wtorny == 1 || h.wtorny == 3 ||
+        (kc.czy_inw && h.czy_nic) || h.status > 0)
         czy_z_akt = false;
 
     // Every lock before anything is read for writing.
     Locks locks;
-    if (o.czy_lock &&
-        !locks.take({"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc", "zamow"})) {
+    std::vector<const char*> locked{"naglowek", "pozycje",  "stan_mag",
+                                    "rozrach",  "platnosc", "zamow"};
+    if (czy_z_akt && memvar::log("sp_kntopak")) locked.push_back("knt_opak");
+    if (o.czy_lock && !locks.take(locked)) {
         if (o.czy_komy)
             tk::kom3(Value::array({Value("Dokument lub baza zwia`zana z nim jest w tej chwili"),
                                    Value("uz`ywana na innym stanowisku.")}),
@@ -499,13 +501,10 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     if (czy_z_akt &&
         !ok_zwracac(items, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, o.czy_komy, opisbledu))
         return false;
+    // The counterparty's packaging balances go back in the same journal as the stock.
     bool packaging_items = false;
     for (const Item& it : items) packaging_items = packaging_items || it.grupa == "o";
-    if (czy_z_akt && memvar::log("sp_kntopak") && packaging_items &&
-        !packaging::delkntop(odn_dok, o.czy_komy)) {
-        opisbledu = "nieskas.- nie udana blok. opak.";
-        return false;
-    }
+    const bool kntopak = czy_z_akt && memvar::log("sp_kntopak") && packaging_items;
 
     // The decisions about the settlement entry and the payments.
     bool rozrach = false, platnosc = false;
@@ -521,16 +520,20 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     double done = 0;
 
     // The journal: the header (unless only difference lines go), the items and their stock.
-    if (!stock::zaloz_trans()) {
+    if (!stock::zaloz_trans(Value(kntopak))) {
         opisbledu = "niesk. - blad blokady bazy";
         return false;
     }
     struct DropJournal {
         bool armed = true;
+        bool kntopak = false;
         ~DropJournal() {
-            if (armed) stock::del_trans();
+            if (!armed) return;
+            if (kntopak) packaging::t_rollback();
+            stock::del_trans();
         }
     } drop;
+    drop.kntopak = kntopak;
     bool ok = true;
     nag->seek(Value(key));
     if (!o.czy_rozn_inw) {
@@ -547,6 +550,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                     db::put_field(*j, f, db::field_value(*nag, f));
         }
     }
+    if (ok && kntopak) ok = packaging::delkntopd(o.czy_komy);
     for (const Item& it : items) {
         if (!ok) break;
         poz->go_to(it.recno);
@@ -565,6 +569,11 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                 ok = move_item(it, q, it.old_cw) && move_item(it, -q, it.cena);
             else
                 ok = move_item(it, z * q, it.cena);
+            if (ok && kntopak && it.grupa == "o") {
+                nag->seek(Value(key));
+                poz->go_to(it.recno);
+                ok = packaging::delkntopo(o.czy_komy, z * q);
+            }
             if (!ok) opisbledu = "niesk.- blad aktualizacji stanow";
         }
         if (bar) bar->step(++done, static_cast<double>(items.size()));

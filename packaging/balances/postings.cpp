@@ -6,6 +6,7 @@
 // zero into deletions. Balances are kept only with sp_kntopak on and price history (sp_ceny
 // false); otherwise every posting is a no-op that succeeds.
 #include <string>
+#include <vector>
 
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
@@ -14,6 +15,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 
 namespace packaging {
@@ -151,6 +153,43 @@ bool dok_rozl_op(const std::string& codnosnik) {
     saved.save("KNT_OPAK", kOrderDocument);
     db::WorkArea& w = knt_opak("DOK_ROZL_OP");
     return w.seek(Value(blank_name(w) + platform::text::_pl(branch() + codnosnik)));
+}
+
+bool delkntopd(bool) {
+    DeletedRowsHidden hidden;
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n || !posting_on(Value())) return true;
+    const std::string kontr = db::field_text(*n, "kontrahent");
+    const std::string odn = db::field_text(*n, "odnosnik");
+    db::SavedAreas saved;
+    saved.save("KNT_OPAK", kOrderCounterparty);
+    db::WorkArea& w = knt_opak("DELKNTOPD");
+    const std::string blank = blank_name(w);
+    std::vector<uint32_t> rows;
+    if (w.seek(Value(blank + platform::text::_pl(branch() + kontr + odn))))
+        for (; !w.eof() && db::field_text(w, "odnosnik") == odn &&
+               db::field_text(w, "kontrahent") == kontr &&
+               db::field_text(w, "zaklad") == branch() && db::field_text(w, "transakcja") == blank;
+             w.skip(1))
+            rows.push_back(w.recno());
+    for (uint32_t r : rows) {
+        w.go_to(r);
+        t_delete();
+    }
+    return true;
+}
+
+bool delkntopo(bool, double ilosc) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!n || !p || db::field_text(*p, "grupa") != "o") return true;
+    double gross = db::field_num(*p, "cena_sp");
+    if (!db::field_value(*n, "od_brutta").as_log())
+        gross += platform::e_round(
+            gross * platform::suite::getprocptu(db::field_value(*p, "vat_symbol")) / 100, 2);
+    return opak2kontr(db::field_text(*n, "kontrahent"), db::field_text(*p, "material"),
+                      static_cast<int>(db::field_num(*p, "magazyn")),
+                      platform::e_round(db::field_num(*p, "cena"), 2), ilosc, gross, Value());
 }
 
 }  // namespace packaging

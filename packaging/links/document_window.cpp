@@ -11,6 +11,7 @@
 
 #include "packaging/links/links.h"
 #include "packaging/packaging.h"
+#include "packaging/shared.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -43,12 +44,6 @@ namespace {
 constexpr int kEntriesByLine = 3;
 constexpr int kTotalsRow = 20;
 constexpr int kQuantityColumn = 6;
-
-db::WorkArea& need(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw RuntimeError(alias, "the table is not open");
-    return *w;
-}
 
 void say(const Value& v) {
     tk::kom3(v, 0, 0, 3);
@@ -303,25 +298,8 @@ void shtymoppow(int top, int left, int bottom, int right) {
     t.set_order(kEntriesByLine);
     memvar::PrivateScope privates;
     if (!memvar::value("lPodglad").is_log()) privates.declare("lPodglad", Value(false));
-    auto b = tk::tbrowsedb(top, left, bottom, right);
-    b->head_sep = "\xC4\xC2\xC4";
-    b->col_sep = " \xB3 ";
-    std::string colours_spec;
-    for (int n : {1, 3, 7})
-        colours_spec += (colours_spec.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
-    b->colour_spec = colours_spec;
-    b->go_top_block = expr::make_block([](std::span<Value>) {
-        tk::na_gore("");
-        return Value();
-    });
-    b->go_bottom_block = expr::make_block([](std::span<Value>) {
-        tk::na_dol("");
-        return Value();
-    });
-    b->skip_block = expr::make_block([](std::span<Value> a) {
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), "")));
-    });
+    auto b = packaging_browse(top, left, bottom, right);
+    whole_range(*b);
     db::WorkArea* w = &t;
     auto column = [&](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
         b->add_column(tk::tbcolumnnew(

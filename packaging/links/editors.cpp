@@ -268,6 +268,10 @@ bool run_form(const Layout& l, LinkValues& v,
 
 }  // namespace
 
+bool pick_packaging_card(const std::string& code) {
+    return pick_card(code, true);
+}
+
 bool ok_opak(const std::string& klucz, LinkValues& v, bool czy_nowe) {
     LinkValues cand = v;
     if (!find_or_pick(v.opakowanie, true, cand)) return false;

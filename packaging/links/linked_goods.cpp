@@ -17,6 +17,7 @@
 #include "goods/pricelists/pricelists.h"
 #include "packaging/links/links.h"
 #include "packaging/packaging.h"
+#include "packaging/shared.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -41,12 +42,6 @@ namespace {
 
 // A main line's record number must fit the five characters of powglow.
 constexpr uint32_t kMostLines = 99999;
-
-db::WorkArea& need(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw RuntimeError(alias, "the table is not open");
-    return *w;
-}
 
 void say(const Value& lines) {
     tk::kom3(lines, 0, 0, 3);

@@ -8,6 +8,7 @@
 // routine gives back the order and record of the tables it moves in.
 #include "packaging/links/links.h"
 #include "packaging/packaging.h"
+#include "packaging/shared.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -29,12 +30,6 @@ constexpr int kEntriesByLine = 3;
 // POZYCJE order 1: enterprise + branch + reference + item number.
 constexpr int kItemsByNumber = 1;
 const std::string kPackagingItem = "    0";
-
-db::WorkArea& need(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw RuntimeError(alias, "the table is not open");
-    return *w;
-}
 
 // The group key of a goods line: record number + goods code + warehouse.
 std::string group_key(uint32_t rec, const std::string& material, double magazyn) {

@@ -11,6 +11,7 @@
 
 #include "packaging/links/links.h"
 #include "packaging/packaging.h"
+#include "packaging/shared.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -302,12 +303,7 @@ Value inishopak(const std::string& klucz, bool lWybor, bool lOpak, bool lOpakPow
     const int top = lWybor ? 3 : rows - 13, bottom = rows - 5;
     db::KeepArea keep(&o, db::KeepArea::kSelection);
     db::areas().select_area(o.number());
-    auto b = tk::tbrowsedb(top, 2, bottom, cols - 3);
-    b->head_sep = "\xC4\xC2\xC4";
-    b->col_sep = " \xB3 ";
-    std::string colours;
-    for (int n : {1, 3, 7}) colours += (colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
-    b->colour_spec = colours;
+    auto b = packaging_browse(top, 2, bottom, cols - 3);
     tk::hold_to_prefix(*b, prefix_of(klucz, v));
     db::WorkArea* w = &o;
     auto column = [&](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
@@ -399,14 +395,7 @@ bool shopak(const Value& przeglad, const std::string& klucz, std::string* cKlucz
                 edit_link(b, klucz, v, wybor);
             } else if (key == K_DEL) {
                 delete_link(b, v);
-            } else if (key == K_RIGHT) {
-                tk::wprawo(b);
-            } else if (key == K_LEFT) {
-                tk::wlewo(b);
-            } else if (key == K_END) {
-                tk::dokonca(b);
-            } else if (key == K_HOME) {
-                tk::dopoczatku(b);
+            } else if (pan_key(b, key)) {
             } else if (!wybor &&
                        (key == K_TAB || key == K_ESC || key == K_CTRL_W || tk::k_close(key))) {
                 tk::hilite(b, 1, false);

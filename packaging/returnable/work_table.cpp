@@ -147,6 +147,12 @@ bool zrob_tymopak(Value& nazwa_bazy) {
     return ok;
 }
 
+bool zrob_tymopak() {
+    if (Value* plik = platform::memvar::find("PlikOpak")) return zrob_tymopak(*plik);
+    Value name;
+    return zrob_tymopak(name);
+}
+
 bool cltymopak(const Value& nazwa_bazy) {
     if (db::WorkArea* t = db::areas().find("tymopak")) db::areas().close(t->number());
     if (nazwa_bazy.is_char() && !platform::alltrim(nazwa_bazy.str()).empty())

@@ -458,6 +458,9 @@ bool run(platform::expr::Args& args) {
                 if (db::WorkArea* nag = db::areas().find("naglowek"))
                     if (!nag->eof()) set("_status_vat", db::field_value(*nag, "status_vat"));
             }
+            // How packaging linked to the goods follows their lines on this document.
+            if (L("czy_opak") && !mv::value("aLustrzane").is_array())
+                set("ps_opak_zw", Value(packaging::co_opakpow()));
             platform::fs::raport(
                 L("czy_edycja") ? 6007 : 6006,
                 T("_dokument") + "  Nr " + platform::alltrim(T("text_dowodu")) +

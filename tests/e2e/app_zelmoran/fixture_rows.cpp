@@ -9,7 +9,10 @@
 //     writes it with one definition of a unit of measure (a dictionary over the units table);
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> receipt <kind> <number>
 //       <yyyymmdd> <payment form> <net> <vat>
-//     adds the header of a receipt made at the shop's till to NAGLOWEK.
+//     adds the header of a receipt made at the shop's till to NAGLOWEK;
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> param <memory file> <name>
+//       <value>
+//     sets one parameter in a parameter memory file (.T., .F. or a number).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,12 +98,31 @@ int receipt(char** a) {
     return 0;
 }
 
+int param(char** a) {
+    const std::string name = a[1], value = a[2];
+    const Value v = value == ".T."   ? Value(true)
+                    : value == ".F." ? Value(false)
+                                     : Value(std::atof(a[2]));
+    return update_memfile(a[0],
+                          [&](MemVars& vars) {
+                              for (auto& [n, old] : vars)
+                                  if (n == memvar::canonical(name)) {
+                                      old = v;
+                                      return;
+                                  }
+                              vars.emplace_back(memvar::canonical(name), v);
+                          })
+               ? 0
+               : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc > 4 ? argv[4] : "";
     if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7) ||
-          (what == "unit" && argc == 6) || (what == "receipt" && argc == 11))) {
+          (what == "unit" && argc == 6) || (what == "receipt" && argc == 11) ||
+          (what == "param" && argc == 8))) {
         std::fprintf(stderr,
                      "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
                      "<code> <warehouse> <quantity> <price> <sale price>\n"
@@ -108,7 +130,9 @@ int main(int argc, char** argv) {
                      "<width>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> unit <name>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> receipt <kind> "
-                     "<number> <yyyymmdd> <payment form> <net> <vat>\n");
+                     "<number> <yyyymmdd> <payment form> <net> <vat>\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> param <file> <name> "
+                     "<value>\n");
         return 2;
     }
     try {
@@ -118,6 +142,7 @@ int main(int argc, char** argv) {
         const int rc = what == "packaging"    ? packaging_row(argv + 5)
                        : what == "definition" ? definition(argv + 5)
                        : what == "receipt"    ? receipt(argv + 5)
+                       : what == "param"      ? param(argv + 5)
                                               : unit_definition(argv + 5);
         db::areas().close_all();
         return rc;

@@ -1,10 +1,12 @@
 // The packaging balances through the sales save itself (WRITE_ALL with balances kept): the
 // customer's balance before the document kept with the new document, the packaging sold
 // posted, and nothing at all when the save gives up.
+#include "documents/deletion/deletion.h"
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/stations.h"
 
 using namespace driver_testing;
 
@@ -136,6 +138,123 @@ TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 15);
     EXPECT_GT(saved_runs, 1);
+}
+
+// The invoice deleted with its stock given back: the customer's balance is as before it and
+// its document balance rows are gone, in the deletion's own journal.
+TEST_F(Pack3SalesSave, DeletedDocumentGivesTheBalanceBack) {
+    begin();
+    lines({{"A", 2}});
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    const std::string odn = mv::text("_odnosnik");
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    std::string why;
+    ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+    EXPECT_EQ(balances(), (std::vector<std::string>{"1 -4 1.23  "}));
+    Value nr;
+    EXPECT_FALSE(packaging::t_niezreal(nr));
+    EXPECT_FALSE(journal_left());
+}
+
+// A deletion killed at every point: after the recovery the invoice and the balance it posted
+// are both still there, or both gone.
+TEST_F(Pack3SalesSave, DeletionKilledAtEveryPointTheBalancesFollowTheDocument) {
+    int deleted_runs = 0;
+    begin();
+    lines({{"A", 5}});
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 160;
+    loop.prepare = [&] { start_of_run(); };
+    loop.child = [&](int n) {
+        open_run_tables();
+        balances_on();
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        packaging::set_balance_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        std::string why;
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek")[0]);
+        return documents::del_dok(db::field_text(h, "odnosnik"), true, o, why);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        balances_on();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        documents::complete_left_deletions();
+        EXPECT_FALSE(journal_left());
+        const size_t headers = live("naglowek").size();
+        ASSERT_LE(headers, 1u);
+        if (headers == 1) {
+            db::WorkArea& h = area("naglowek");
+            h.go_to(live("naglowek")[0]);
+            const std::string odn = platform::alltrim(db::field_text(h, "odnosnik"));
+            EXPECT_EQ(balances(),
+                      (std::vector<std::string>{"1 -7 1.23  ", "1 -4 1.23 " + odn + " "}));
+        } else {
+            ++deleted_runs;
+            EXPECT_EQ(balances(), (std::vector<std::string>{"1 -4 1.23  "}));
+        }
+        Value nr;
+        EXPECT_FALSE(packaging::t_niezreal(nr));
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
+    EXPECT_GT(deleted_runs, 1);
+}
+
+// Four stations selling and taking back the packaging of one customer at once: the customer's
+// balance is the balance before less what every saved document moved.
+TEST_F(Pack3SalesSave, FourStationsAtOnceLeaveTheSumOfTheirDocuments) {
+    constexpr int kStations = 4;
+    constexpr int kSavesEach = 3;
+    db::areas().close_all();
+    zel_test::expect_stations(kStations, [&](int st) {
+        restart(dir + "/station" + std::to_string(st));
+        balances_on();
+        for (int k = 0; k < 2000; ++k) keys().key(platform::term::K_ENTER);
+        for (int i = 0; i < kSavesEach; ++i)
+            if (!zel_test::retry(st, [&] {
+                    area("tymczas").table().zap();
+                    begin();
+                    packaging_line(st == 3 ? -1 : 1);  // the last station takes one back
+                    // ... into the lot it came from.
+                    if (st == 3) {
+                        db::put_field(area("tymczas"), "cena", Value(1.0));
+                        area("tymczas").table().flush_record();
+                    }
+                    return save();
+                }))
+                return 5;
+        return 0;
+    });
+    restart();
+    balances_on();
+    Value nr;
+    EXPECT_FALSE(packaging::t_niezreal(nr));
+    EXPECT_EQ(live("naglowek").size(), static_cast<size_t>(kStations * kSavesEach));
+    // The customer's own balance row: -4 before, 3 x (1 + 1 + 1 - 1) more taken.
+    std::vector<std::string> own;
+    for (const std::string& b : balances())
+        if (b.size() > 2 && b.substr(b.size() - 2) == "  ") own.push_back(b);
+    std::string prices;
+    db::WorkArea& w = area("knt_opak");
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        if (!w.table().deleted() && platform::alltrim(db::field_text(w, "odnosnik")).empty())
+            prices += platform::str(db::field_num(w, "cena"), 13, 2) + "/" +
+                      platform::str(db::field_num(w, "ilosc"), 13, 2) + " ";
+    }
+    EXPECT_EQ(own, (std::vector<std::string>{"1 -10 1.23  "})) << prices;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // columns, editing cell by cell, the refusals of the line editor, deleting and adding lines,
 // the header keys, leaving through the end menu and what each way of leaving does.
 #include "sales/items/editor.h"
+#include "packaging/packaging.h"
 
 #include <deque>
 
@@ -521,18 +522,18 @@ TEST_F(ItemsEditor, TheLedgerColumnMenuOpensOnTheCurrentColumnAndEscKeepsIt) {
     EXPECT_EQ(var("_kol").num(), 7);
 }
 
-TEST_F(ItemsEditor, ARoutineNotAvailableYetIsReportedAndTheDocumentStaysOpen) {
+TEST_F(ItemsEditor, CtrlF5OpensTheDocumentsPackagingAndTheDocumentStaysOpen) {
     set("_faktura", Value(3));
-    set("czy_opak", Value(true));
+    set("czy_opak", Value(packaging::zrob_tymopak()));
+    ASSERT_TRUE(var("czy_opak").log());
     line("A");
     ScreenShot shot;
-    // The document's packaging (Ctrl+F5) belongs to a part of the system not built yet.
-    keys().key(K_CTRL_F5).action(shot.take()).key(K_ESC);
+    // The packaging window of an empty work table offers a new line at once; No closes it.
+    keys().key(K_CTRL_F5).action(shot.take()).key('N');
     leave_abandoning();
     edit();
-    // Said in Polish, without the routine's name.
-    EXPECT_NE(shot.text.find("nie jest jeszcze dostępna"), std::string::npos) << shot.text;
-    EXPECT_EQ(shot.text.find("SHTYMOPAK"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Opakowania zwrotne"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Czy dodać nowe opakowanie ?"), std::string::npos) << shot.text;
     EXPECT_EQ(materials().size(), 1u);
 }
 

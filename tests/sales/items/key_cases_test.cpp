@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "documents/doc_kinds.h"
+#include "packaging/packaging.h"
 #include "platform/core/events.h"
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
@@ -153,8 +154,14 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
         {"Ctrl+F8 shows the VAT structure", nullptr, 1, K_CTRL_F8, "Struktura stawkowa"},
         {"Ctrl+F8 not for a non-payer", [](ItemsKeyCases& t) { t.set("p_vat", Value(false)); }, 1,
          K_CTRL_F8, nullptr},
-        {"Ctrl+F5 with packaging", [](ItemsKeyCases& t) { t.set("czy_opak", Value(true)); }, 1,
-         K_CTRL_F5, "SHTYMOPAK"},
+        {"Ctrl+F5 with packaging",
+         [](ItemsKeyCases& t) { t.set("czy_opak", Value(packaging::zrob_tymopak())); },
+         1,
+         K_CTRL_F5,
+         "Czy dodać nowe opakowanie ?",
+         nullptr,
+         nullptr,
+         {'N'}},
         {"Ctrl+F4 sums repeated lines", [](ItemsKeyCases& t) { t.line("A", 3, 10); }, 1, K_CTRL_F4,
          nullptr, nullptr,
          [](ItemsKeyCases& t) {

@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Returnable crates on a sales invoice, on a fresh demo folder with the packaging updated
+# automatically and the customers' packaging balances kept. A drink (T000001) is linked to a
+# crate (the first packaging card of warehouse 1), 24 bottles a crate, in the packaging window
+# of the goods list (Ctrl+F6, Tab, Ins). An invoice of 48 bottles to a customer then shows 2
+# crates in the document's packaging window (Ctrl+F5); after the save an outside reader
+# (python3-dbf) finds the packaging item of the invoice in POZYCJE. A second invoice to the
+# customer takes the 2 crates back through the packaging window's own line (Ins, -2); after it
+# the crate's stock is as it was and the customer's balance rows of the crate add up to 0, and
+# the customer register opened for packaging balances shows them in its pane.
+# Usage: crate_invoice_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+# (ZEL_E2E_FIXTURE names the helper that sets the two parameters.)
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+fixture="${ZEL_E2E_FIXTURE:-}"
+[ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
+file="$(param_file 0001 1)"
+"$fixture" "$cfg" 0001 1 param "$file" sp_opak_zw 2 || e2e_fail "sp_opak_zw not set"
+"$fixture" "$cfg" 0001 1 param "$file" sp_kntopak .T. || e2e_fail "sp_kntopak not set"
+
+# The crate: the first packaging card of warehouse 1, and its stock.
+crate_of() {
+  "$PY" - "$data" "${1:-}" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+t.open(dbf.READ_ONLY)
+cards = sorted((r.material.strip(), r.ilosc) for r in t
+               if not dbf.is_deleted(r) and r.filt == '11' and r.grupa == 'o'
+               and r.magazyn == 1 and r.przeds == '0001' and r.zaklad == '1')
+want = sys.argv[2]
+for code, qty in cards:
+    if not want or code == want:
+        print(code, qty)
+        break
+PY
+}
+read -r crate crate_before < <(crate_of) || e2e_fail "no packaging card in warehouse 1"
+[ -n "$crate" ] || e2e_fail "no packaging card in warehouse 1"
+
+# A new invoice to AGRO15 from the register (its number $1), its header as proposed without a
+# header discount; ends in the item list.
+new_invoice_to_agro15() {
+  keys IC
+  wait_for "Czy dodać nowy dokument ?"
+  keys T
+  wait_for "Sprzedaż niedokumentowana"
+  keys Enter
+  wait_for "F2-Kontr/dok,F3/F4-Kontr"
+  keys F4
+  wait_for "AGRO15"
+  keys Enter
+  wait_for "Kontrahent: AGRO15"
+  for want in "Dokument Fa" "Data dostawy" "$1" "Wpisać podp. bonif. indywidualnej ?"; do
+    keys Enter
+    wait_for "$want"
+  done
+  keys N
+  wait_for "Podpowiedź ceny z narzutem ?"
+  keys Enter
+  wait_for "Struktura stawkowa"
+}
+
+# ---- The link in the goods list's packaging window --------------------------------------
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys End Up Up
+keys Enter
+wait_for "Przedmioty obrotu"
+keys Enter
+wait_for "Lista przedmiotów obrotu"
+type_text "T000001"
+wait_for "Skrót: T000001"
+keys C-F6
+wait_for "Opakowanie"
+keys Tab
+wait_for "Czy dodać nowe opakowanie ?"
+keys T
+wait_for "Wprowadź dane opakowania"
+type_text "$crate"
+keys Enter
+settled
+type_text "24"
+keys Enter
+# The crate's first sale price.
+keys Space
+keys C-w
+wait_gone "Wprowadź dane opakowania"
+wait_for "$crate"
+keys Tab
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys Enter
+wait_gone "Lista przedmiotów obrotu"
+keys Escape
+wait_gone "Przedmioty obrotu"
+
+# ---- The invoice of 48 bottles ----------------------------------------------------------
+keys Home Down Down
+keys Enter
+wait_for "Przegląd i edycja dokumentów"
+keys Enter
+wait_for "Ins-Dodanie dokumentu" 30
+new_invoice_to_agro15 "3/12/2026"
+settled
+type_text "T000001"
+keys Enter
+wait_for "Naz. Sok jabłkowy 1"
+type_text "48"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
+keys Enter
+# The crates follow the bottles: the update's window says what it took.
+wait_for "Zdjęta ilość w ostatniej operacji: 2.00000"
+keys Enter
+wait_gone "w ostatniej operacji"
+keys Enter
+wait_for "% bon."
+keys Enter
+settled
+# The document's packaging window shows the 2 crates.
+keys C-F5
+wait_for "Opakowania zwrotne"
+wait_for "$crate"
+screen_line "$crate" | grep -qE "│ +2\.000 │" || e2e_fail "the window does not show 2 crates: $(screen)"
+keys Escape
+wait_gone "Opakowania zwrotne"
+save_invoice
+wait_for "FV 3/12/2026"
+
+# ---- A second invoice takes the 2 crates back -------------------------------------------
+new_invoice_to_agro15 "4/12/2026"
+settled
+type_text "A000005"
+keys Enter
+wait_for "Naz. Zeszyt A5 5"
+type_text "1"
+sleep 0.4  # a digit typed in the item list waits for a scanner burst
+keys Enter
+keys Enter
+wait_for "% bon."
+keys Enter
+settled
+# The packaging window of a document without packaging offers a line at once; the crate is
+# picked in the list its code opens, and -2 is a return of 2 on a sales document.
+keys C-F5
+wait_for "Czy dodać nowe opakowanie ?"
+keys T
+wait_for "Wprowadź dane opakowania"
+type_text "$crate"
+keys Enter
+wait_for "Lista przedmiotów obrotu"
+keys Enter
+wait_gone "Lista przedmiotów obrotu"
+settled
+type_text "-2"
+keys Enter
+keys C-w
+wait_gone "Wprowadź dane opakowania"
+wait_for "Opakowania zwrotne"
+screen_line "$crate" | grep -qE "│ +-2\.000 │" || e2e_fail "the window does not show -2 crates: $(screen)"
+keys Escape
+wait_gone "Opakowania zwrotne"
+save_invoice
+wait_for "FV 4/12/2026"
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+# ---- What the save wrote ----------------------------------------------------------------
+"$PY" - "$data" "$crate" <<'PY' || e2e_fail "the invoice's packaging is not as saved"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, crate = sys.argv[1], sys.argv[2]
+def rows(name):
+    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
+    t.open(dbf.READ_ONLY)
+    out = [r for r in t if not dbf.is_deleted(r)]
+    return t, out
+_, heads = rows('NAGLOWEK')
+fa = sorted((r for r in heads if r.dokument.strip() == 'Fa'), key=lambda r: r.odnosnik)
+inv, ret = fa[-2], fa[-1]
+odn = inv.odnosnik
+kontr = inv.kontrahent
+_, items = rows('POZYCJE')
+mine = [r for r in items if r.odnosnik == odn]
+packs = [r for r in mine if r.material.strip() == crate and r.grupa == 'o']
+bottles = [r for r in mine if r.material.strip() == 'T000001']
+assert bottles and sum(r.ilosc for r in bottles if r.nr_poz.strip() != '0') == 48, \
+    [(r.material, r.ilosc, r.nr_poz) for r in mine]
+assert packs and sum(r.il_analit for r in packs) == 2, \
+    [(r.material, r.il_analit, r.nr_poz, r.grupa) for r in mine]
+_, balances = rows('KNT_OPAK')
+held = [r for r in balances if r.kontrahent == kontr and r.opakowanie.strip() == crate
+        and r.odnosnik.strip() == '' and not r.transakcja.strip()]
+# kept in the stock's sign: the 2 crates that left the stock came back
+ret_packs = [r for r in items if r.odnosnik == ret.odnosnik and r.material.strip() == crate]
+assert ret_packs and sum(r.il_analit for r in ret_packs) == -2, [(r.material, r.il_analit) for r in ret_packs]
+# (the crates taken back go into the lot the save books them to, whose purchase price may
+# differ from the one they left at: the customer's rows of the crate then add up to 0)
+assert sum(r.ilosc for r in held) == 0, [(r.kontrahent, r.opakowanie, r.ilosc) for r in balances]
+print('ok')
+PY
+read -r _ crate_after < <(crate_of "$crate")
+"$PY" -c "import sys; sys.exit(0 if abs(float('$crate_before') - float('$crate_after')) < 1e-6 else 1)" ||
+  e2e_fail "the crate's stock went from $crate_before to $crate_after"
+
+# ---- The customer register shows the balance --------------------------------------------
+mkdir -p "$work/menu"
+cat >"$work/menu/tk_rw.menu" <<'MENU'
+"Salda opakowan"  SPF1_KONTR() .AND. KONTROPAKOW()
+MENU
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_MENU_DIR="$work/menu"
+wait_for "Salda opakowan"
+keys Enter
+wait_for "Kontrahenci wszyscy"
+keys C-PgUp
+type_text "AGRO15"
+wait_for "Opakowanie    │ Mag │ Cena"
+wait_for "$crate"
+screen_line "$crate" | grep -qE -- "-2\.000" || e2e_fail "the pane does not show -2 crates: $(screen)"
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "Salda opakowan"
+keys Escape
+e2e_expect_end 0
+echo "ok"

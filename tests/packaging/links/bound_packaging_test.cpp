@@ -1,0 +1,223 @@
+// Returnable packaging bound to goods lines, driven through the sales quantity check and line
+// deletion as the item editor calls them: the crates of a line follow its quantity under the
+// link's whole-crate rule, the line keeps its link and share, the crate's stock holds what the
+// document takes, the share goes back with the line, and the assignment is shown, cancelled and
+// restored from a stored item.
+#include <gtest/gtest.h>
+
+#include "packaging/packaging.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
+#include "sales/rules/rules.h"
+#include "sales/sales.h"
+#include "tests/sales/rules/rules_fixture.h"
+
+using namespace platform;
+using namespace rules_testing;
+
+namespace {
+
+class Pack12BoundPackaging : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        db::set_deleted(true);  // as the program runs
+        ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+        for (const char* name : {"sp_kontrol", "sp_uj_stan", "sp_minim", "sp_ed_ocen", "czy_parag",
+                                 "_czy_jest", "czy_oferta", "czy_zamowienie"})
+            set(name, Value(false));
+        set("sp_zamien", Value(1.0, 1, 0));
+        set("ujemna_sprz", Value(1.0, 2, 0));
+        set("_typ", Value("rozchod"));
+        set("sp_ilosc", Value(3.0, 1, 0));
+        set("new_stawki", Value::array());
+        set("old_stawki", Value::array());
+        set("kasowane", Value(""));
+        set("ps_opak_zw", Value(2));
+        set("global_opak", money(0));
+        set("PlikOpak", Value(""));
+        set("czy_opak", Value(packaging::zrob_tymopak()));
+        ASSERT_TRUE(var_log("czy_opak"));
+        card("PIWO", "S", 500);
+        crate = card("SKRZYNKA", "S", 40, "o");
+        db::WorkArea& m = area("stan_mag");
+        m.go_to(crate);
+        put_stock("cena1", Value(8.0, 13, 2));
+    }
+    bool var_log(const char* name) { return memvar::log(name); }
+    void put_stock(const char* field, Value v) {
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, field, v);
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    void link(double per_crate, int il_calk, const char* nr = "  1", const char* goods = "PIWO") {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value(goods)},
+                       {"mag_mat", Value(1)},
+                       {"cen_mat", Value(5.0)},
+                       {"typ", Value(" ")},
+                       {"opakowanie", Value("SKRZYNKA")},
+                       {"mag_opak", Value(1)},
+                       {"cen_opak", Value(5.0)},
+                       {"ilosc", Value(per_crate)},
+                       {"il_calk", Value(il_calk)},
+                       {"nr_c_sp", Value(1)},
+                       {"nr_pow", Value(nr)}});
+    }
+    // The line's quantity confirmed as the item editor does; each update's window closed.
+    bool confirm(uint32_t rec, double ilosc, int windows = 1) {
+        db::WorkArea& t = area("tymczas");
+        t.go_to(rec);
+        const double old = db::field_num(t, "ilosc");
+        put("ilosc", Value(ilosc, 13, 5));
+        t.table().flush_record();
+        db::areas().select_area(t.number());
+        for (int i = 0; i < windows; ++i) keys().action(shot.take()).key(term::K_ENTER);
+        const bool ok = sales::s_ok_ilosc(old, false, 0, true, true, false, nullptr, false, true);
+        if (!ok) {
+            t.go_to(rec);
+            put("ilosc", Value(old, 13, 5));
+            t.table().flush_record();
+        }
+        return ok;
+    }
+    // The crates on the document as shown (a sales document stores them negated).
+    double crates() {
+        db::WorkArea& p = area("tymopak");
+        double q = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() && db::field_text(p, "stary") == " ")
+                q -= db::field_num(p, "ilosc");
+        }
+        return q;
+    }
+    double line_num(uint32_t rec, const char* f) {
+        db::WorkArea& t = area("tymczas");
+        t.go_to(rec);
+        return db::field_num(t, f);
+    }
+    std::string line_text(uint32_t rec, const char* f) {
+        db::WorkArea& t = area("tymczas");
+        t.go_to(rec);
+        return db::field_text(t, f);
+    }
+    uint32_t crate = 0;
+    ScreenShot shot;
+};
+
+TEST_F(Pack12BoundPackaging, CratesFollowTheBottlesUnderTheWholeCrateRule) {
+    struct Step {
+        double bottles;
+        bool ok;
+        double crates;
+    };
+    struct Case {
+        int rule;
+        std::vector<Step> steps;
+    } cases[] = {
+        {0, {{48, true, 2}, {24, true, 1}, {36, true, 1.5}}},  // no rule: half a crate stands
+        {2, {{30, true, 2}, {48, true, 3}}},   // 1.25 and then 0.75 more completed to whole crates
+        {1, {{48, true, 2}, {60, false, 2}}},  // refused: the bottles stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        // Goods of their own per rule: the crate line and the crate's card start empty.
+        const std::string goods = "PIWO" + std::to_string(c.rule);
+        card(goods.c_str(), "S", 500);
+        link(24, c.rule, "  1", goods.c_str());
+        const uint32_t l = line(goods.c_str(), 0, 3);
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(s.bottles);
+            // A refusal shows the rule's message before the update's window.
+            EXPECT_EQ(confirm(l, s.bottles, s.ok ? 1 : 2), s.ok) << shot.text;
+            EXPECT_DOUBLE_EQ(crates(), s.crates);
+            EXPECT_DOUBLE_EQ(line_num(l, "il_opak_zw"), s.crates);
+            EXPECT_DOUBLE_EQ(stock(crate, "zdjety"), s.crates);
+            EXPECT_EQ(line_text(l, "nr_pow"), "  1");
+        }
+        // The line deleted: its crates go back.
+        keys().action(shot.take()).key(term::K_ENTER);
+        area("tymczas").go_to(l);
+        db::areas().select_area(area("tymczas").number());
+        ASSERT_TRUE(sales::del_poz_sp());
+        EXPECT_DOUBLE_EQ(crates(), 0);
+        EXPECT_DOUBLE_EQ(stock(crate, "zdjety"), 0);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+TEST_F(Pack12BoundPackaging, WindowSaysWhatTheLastChangeTookAndTheTotalFollows) {
+    link(24, 0);
+    const uint32_t l = line("PIWO", 0, 3);
+    ASSERT_TRUE(confirm(l, 48));
+    EXPECT_NE(shot.text.find("Opakowanie: \"SKRZYNKA\", mag: \"1\", cena: \"5.00\"."),
+              std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("Zdjęta ilość w ostatniej operacji: 2.00000"), std::string::npos)
+        << shot.text;
+    // Two crates at the card's first sale price, net as the document is: 2 x 8.00 x 1.23.
+    EXPECT_DOUBLE_EQ(memvar::num("global_opak"), 19.68);
+    ASSERT_TRUE(confirm(l, 24));
+    EXPECT_NE(shot.text.find("Dodana ilość: "), std::string::npos) << shot.text;
+}
+
+TEST_F(Pack12BoundPackaging, GoodsWithoutALinkAreMarkedAndLeftAlone) {
+    const uint32_t l = line("PIWO", 0, 3);
+    ASSERT_TRUE(confirm(l, 48, 0));
+    EXPECT_EQ(rtrim(line_text(l, "nr_pow")), "N");
+    EXPECT_DOUBLE_EQ(crates(), 0);
+    // A link made afterwards is not looked at again by a quantity change, only on demand.
+    link(24, 0);
+    ASSERT_TRUE(confirm(l, 72, 0));
+    EXPECT_DOUBLE_EQ(crates(), 0);
+    area("tymczas").go_to(l);
+    keys().action(shot.take()).key(term::K_ENTER);
+    packaging::op_zm_przyp(false, true);
+    EXPECT_DOUBLE_EQ(crates(), 3);
+    EXPECT_EQ(line_text(l, "nr_pow"), "  1");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Pack12BoundPackaging, AssignmentShownCancelledAndRestoredFromAStoredItem) {
+    link(12, 0);
+    const uint32_t l = line("PIWO", 0, 3);
+    ASSERT_TRUE(confirm(l, 60));
+    EXPECT_DOUBLE_EQ(crates(), 5);
+    area("tymczas").go_to(l);
+    keys().action(shot.take()).key(term::K_ENTER);
+    packaging::op_pok_przyp();
+    EXPECT_NE(shot.text.find("Przypisanie opakowania do towaru"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("SKRZYNKA"), std::string::npos);
+    EXPECT_NE(shot.text.find("12.00"), std::string::npos);
+    // Cancelled: the share leaves the crate line, the line is marked.
+    area("tymczas").go_to(l);
+    keys().action(shot.take()).key(term::K_ENTER);
+    packaging::op_zm_przyp(false, true);
+    EXPECT_NE(shot.text.find("Ilości opakowania związane z towarem zostały anulowane."),
+              std::string::npos)
+        << shot.text;
+    EXPECT_DOUBLE_EQ(crates(), 0);
+    EXPECT_DOUBLE_EQ(stock(crate, "zdjety"), 0);
+    EXPECT_EQ(rtrim(line_text(l, "nr_pow")), "N");
+    EXPECT_DOUBLE_EQ(line_num(l, "il_opak_zw"), 0);
+    // A stored item of 30 bottles with the link comes back with a share of 2.5.
+    const uint32_t item = add("pozycje", {{"material", Value("PIWO")},
+                                          {"magazyn", Value(1)},
+                                          {"cena", Value(5.0)},
+                                          {"ilosc", Value(30)},
+                                          {"nr_pow", Value("  1")}});
+    area("pozycje").go_to(item);
+    const uint32_t copy = line("PIWO", 30, 3);
+    packaging::op_zap_przyw();
+    EXPECT_EQ(line_text(copy, "nr_pow"), "  1");
+    EXPECT_DOUBLE_EQ(line_num(copy, "il_opak_zw"), 2.5);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace

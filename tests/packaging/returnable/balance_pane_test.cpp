@@ -1,0 +1,90 @@
+// The customer's packaging balance pane: the row check refuses what the register cannot hold
+// (no lot at the price, a second row of the same key, a correction of a row gone), the pane
+// shows the customer's balance rows only, corrects a quantity to exactly the typed value and
+// deletes a row after its question, giving every lock and semaphore back.
+#include "platform/core/memvar.h"
+#include "platform/db/toolkit.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/packaging/returnable/packaging_fixture.h"
+
+using namespace packaging_testing;
+using namespace platform::term;
+
+namespace {
+
+class Pack42BalancePane : public PackagingTest {
+  protected:
+    void SetUp() override {
+        PackagingTest::SetUp();
+        set("p_query", Value(2));
+        set("sp_ilosc", Value(3));
+        card("OP", 1, 0, 10, {{"grupa", Value("o")}});
+        analytic("OP", 1, 1.5, 10, {{"grupa", Value("o")}});
+    }
+};
+
+TEST_F(Pack42BalancePane, RowCheckRefusesWhatTheBalancesCannotHold) {
+    balance(kKontr, "OP", 1.5, 2, -3);
+    struct Case {
+        bool nowy;
+        const char* code;
+        double cena, sp, q;
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {true, "OP", 1.5, 3, -5, nullptr},  // another sale price is another row
+        {true, "OP", 1.5, 2, 4, "Jest już takie opakowanie przypisane do kontrahenta !"},
+        {true, "OP", 1.7, 2, 4, "Nie znaleziono w magazynie opakowania o określonej cenie !"},
+        {true, "NONE", 1.5, 2, 4, "Nie znaleziono opakowania w magazynie !"},
+        {true, "OP", 0, 2, 4, "Cena musi być większa niż ZERO !"},
+        {true, "OP", 1.5, 2, 0, "Ilość musi być różna od ZERA !"},
+        {true, " ", 1.5, 2, 4, "Skrót opakowania jest pusty !"},
+        {false, "OP", 1.5, 2, 7, nullptr},
+        {false, "OP", 1.5, 3, 7, "Brak przypisania opakowania do kontrahenta !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nowy << " " << c.code << " " << c.cena << " " << c.sp);
+        stock_testing::ScreenShot shot;
+        if (c.message) keys().action(shot.take()).key(K_ENTER);
+        EXPECT_EQ(packaging::ok_knt_opak(c.nowy, kKontr, c.code, 1, c.cena, c.sp, c.q),
+                  c.message == nullptr);
+        if (c.message) {
+            EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+TEST_F(Pack42BalancePane, PaneCorrectsAQuantityAndDeletesARow) {
+    const uint32_t mine = balance(kKontr, "OP", 1.5, 2, -3);
+    balance("     8", "OP", 1.5, 2, -9);
+    balance(kKontr, "OP", 1.5, 2, -1, "    12");  // a document row: not in the pane
+    const Value pane = packaging::inishkopak(kKontr);
+    packaging::freshshkopak(pane, kKontr);
+    stock_testing::ScreenShot shown, after;
+    keys()
+        .action(shown.take())
+        .key(K_ENTER)
+        .key('T')  // "Chcesz przeprowadzić edycję ?"
+        .type("-5")
+        .key(K_CTRL_W)
+        .action(after.take())
+        .key(K_DEL)
+        .key('T')  // "Chcesz usunąć opakowanie ?"
+        .key(K_TAB);
+    packaging::shkopak(pane, kKontr);
+    packaging::clshkopak(pane);
+    EXPECT_NE(shown.text.find("-3.000"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.find("-9.000"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.find("-1.000"), std::string::npos) << shown.text;
+    EXPECT_NE(after.text.find("-5.000"), std::string::npos) << after.text;
+    EXPECT_TRUE(deleted("knt_opak", mine));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"8 OP 1 1.50 2.00 -9", "7 OP 1 1.50 2.00 -1 12"}));
+    EXPECT_EQ(keys().pending(), 0u);
+    // Nothing stays locked: the whole table can be locked again.
+    db::AreaGuard g(area("knt_opak").number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The packaging window and entry form of the edited document: a line shown with the document's
+// sign and valued, changed through the form and booked on stock, deleted with its question, the
+// code check finding the one card or refusing a packaging already on the document, the purchase
+// price chosen among the priced lots, and the lines of a cash register's returns booked at once.
+#include "platform/core/memvar.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/packaging/returnable/packaging_fixture.h"
+
+using namespace packaging_testing;
+using namespace platform::term;
+
+namespace {
+
+class Pack3Entry : public PackagingTest {
+  protected:
+    void SetUp() override {
+        PackagingTest::SetUp();
+        Value name;
+        ASSERT_TRUE(packaging::zrob_tymopak(name));
+        set("sp_kontrol", Value(true));
+        set("sp_ed_ocen", Value(false));
+        set("sp_ilosc", Value(0));
+        set("p_query", Value(2));
+        card_rec = card("OP", 1, 0, 10,
+                        {{"grupa", Value("o")}, {"vat_symbol", Value("S")}, {"cena1", Value(4)}});
+    }
+    // A new sales line booked as the form books it.
+    uint32_t booked(double q, const char* code = "OP") {
+        packaging::OpAktEd a;
+        a.czy_nowe = true;
+        a.opakowanie = code;
+        a.mag_opak = 1;
+        a.cen_sp = 2;
+        a.ilosc = q;
+        uint32_t rec = 0;
+        EXPECT_TRUE(packaging::op_akt_ed(a, nullptr, rec));
+        return rec;
+    }
+    double tym(uint32_t rec, const char* f) { return field("tymopak", rec, f).as_num(); }
+    uint32_t card_rec = 0;
+};
+
+TEST_F(Pack3Entry, ExistingSalesLineOpensWithItsShownQuantityAndBooksTheNewOne) {
+    const uint32_t rec = booked(3);
+    EXPECT_DOUBLE_EQ(num(card_rec, "zdjety"), 3);
+    area("tymopak").go_to(rec);
+    // One field (the price is not editable); -2 is a receipt of 2 on a sales document.
+    stock_testing::ScreenShot form;
+    keys().action(form.take()).type("-2").key(K_CTRL_W);
+    double total = 0;
+    ASSERT_TRUE(packaging::edyttop(false, total, false, false));
+    EXPECT_NE(form.text.find("Wprowadź dane opakowania"), std::string::npos) << form.text;
+    EXPECT_NE(form.text.find("- wydanie opakowań/przyjęcie opakowań"), std::string::npos);
+    EXPECT_NE(form.text.find("Cena sprzedaży opakowania:"), std::string::npos);
+    EXPECT_EQ(form.text.find("F3-"), std::string::npos);
+    EXPECT_DOUBLE_EQ(tym(rec, "ilosc"), 2);
+    EXPECT_DOUBLE_EQ(num(card_rec, "zdjety"), 0);
+    EXPECT_DOUBLE_EQ(total, -10);  // from 3 issued at 2.00 to 2 taken back
+    // Esc changes nothing.
+    area("tymopak").go_to(rec);
+    keys().type("7").key(K_ESC);
+    EXPECT_FALSE(packaging::edyttop(false, total, false, false));
+    EXPECT_DOUBLE_EQ(tym(rec, "ilosc"), 2);
+    EXPECT_DOUBLE_EQ(num(card_rec, "zdjety"), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Pack3Entry, CodeCheckFindsTheCardAndRefusesAPackagingAlreadyOnTheDocument) {
+    std::string code = "OP";
+    int mag = 1;
+    double cen = 0, price = 0;
+    ASSERT_TRUE(packaging::ok_top(code, mag, cen, price, false, true));
+    EXPECT_EQ(code, platform::padr("OP", 13));
+    EXPECT_EQ(mag, 1);
+    EXPECT_DOUBLE_EQ(price, 4.92);  // the card's sale price, gross as the document is
+    const uint32_t rec = booked(1);
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(packaging::ok_top(code, mag, cen, price, false, true));
+    EXPECT_NE(shot.text.find("Wprowadzono już takie opakowanie !"), std::string::npos) << shot.text;
+    // The line itself, edited, is no duplicate.
+    area("tymopak").go_to(rec);
+    EXPECT_TRUE(packaging::ok_top(code, mag, cen, price, false, false));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Pack3Entry, PurchasePriceChosenAmongThePricedLots) {
+    analytic("OP", 1, 0, 7);
+    analytic("OP", 1, 1.5, 0);
+    analytic("OP", 1, 2.25, 4);
+    // Two priced lots (the unpriced one is not offered): the list opens on the current price.
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(K_ESC);
+    EXPECT_DOUBLE_EQ(packaging::daj_cene("OP", 1, true, 2.25), 2.25);
+    EXPECT_NE(shot.text.find("Cena zakupu"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("2.25"), std::string::npos);
+    keys().key(K_UP).key(K_ENTER);
+    EXPECT_DOUBLE_EQ(packaging::daj_cene("OP", 1, true, 2.25), 1.5);
+    EXPECT_EQ(keys().pending(), 0u);
+    // A card without lots, and a register without price history, keep the price.
+    card("OQ", 1, 0, 1, {{"grupa", Value("o")}});
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_DOUBLE_EQ(packaging::daj_cene("OQ", 1, true, 3), 3);
+    EXPECT_NE(shot.text.find("Brak analityk dla opakowania OQ w mag: 1"), std::string::npos)
+        << shot.text;
+}
+
+TEST_F(Pack3Entry, WindowShowsTheLinesAndDeletesOneAfterItsQuestion) {
+    const uint32_t rec = booked(5);
+    set("global_opak", Value(0));
+    stock_testing::ScreenShot shown, asked;
+    keys()
+        .action(shown.take())
+        .key(K_DEL)
+        .action(asked.take())
+        .key('T')
+        .key('N');  // the window, empty now, offers a new line: no closes it
+    packaging::shtymopak(9, 2, 17, 77, false, false, false, false, "");
+    EXPECT_NE(shown.text.find("Opakowania zwrotne"), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("        5"), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("10.00"), std::string::npos);
+    EXPECT_NE(asked.text.find("Czy usunąć wybraną pozycję ?"), std::string::npos) << asked.text;
+    EXPECT_TRUE(deleted("tymopak", rec));
+    EXPECT_DOUBLE_EQ(num(card_rec, "zdjety"), 0);
+    EXPECT_DOUBLE_EQ(platform::memvar::num("global_opak"), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Pack3Entry, ReadOnlyWindowOfAnEmptyTableSaysSoAndCloses) {
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(K_ENTER);
+    packaging::shtymopak(9, 2, 17, 77, false, false, true, false, "");
+    EXPECT_NE(shot.text.find("Nie odebrano żadnych opakowań z kasy !"), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Pack3Entry, RegisterReturnsBookedAsSalesLines) {
+    for (double q : {2.0, 3.0})
+        add("tymopak", {{"stary", Value(" ")},
+                        {"opakowanie", Value("OP")},
+                        {"mag_opak", Value(1)},
+                        {"cena_sp", Value(2)},
+                        {"ilosc", Value(q)}});
+    EXPECT_TRUE(packaging::kopa_stan());
+    EXPECT_DOUBLE_EQ(tym(1, "ilosc"), -2);
+    EXPECT_DOUBLE_EQ(tym(2, "ilosc"), -3);
+    EXPECT_DOUBLE_EQ(num(card_rec, "zdjety"), 5);
+}
+
+}  // namespace
