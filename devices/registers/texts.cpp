@@ -49,7 +49,7 @@ std::string cena_ps2(std::string_view cena) {
 
 namespace {
 
-constexpr int kRegisterCodepage = 1250;
+constexpr int kRegisterCodepage = text::kWin1250;
 
 // Every character of text moved from one code page to another; false, text unchanged, when one
 // has no place in the target.

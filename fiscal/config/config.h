@@ -91,7 +91,7 @@ namespace fiscal {
 // _UFSTAWKI(): the fiscal rate of each active VAT rate for a device kind, edited and saved.
 void _ufstawki();
 // GETNRURZFISK(kodslo): the device number of a kind in the VAT-rate table's fiscal columns:
-// the fiscal printer 1, the cash-register kinds 2 to 8 by model; 0 for any other kind.
+// the fiscal printer 1, the cash-register kinds 2 to 9 by model; 0 for any other kind.
 int getnrurzfisk(const std::string& kodslo);
 
 }  // namespace fiscal

@@ -39,7 +39,8 @@ const std::vector<std::vector<std::string>>& tab_st_fisk() {
         {"1", "2", "3", "4", "5", "6", "7", " "},
         {"0", "1", "2", "3", "4", "5", "6", " "},
         {"0", "1", "2", "3", "4", "5", "6", " "},
-        {"A", "B", "C", "D", "E", "F", "Z", " "}};
+        {"A", "B", "C", "D", "E", "F", "Z", " "},
+        {"A", "B", "C", "D", "E", "F", "G", " "}};
     return t;
 }
 
@@ -58,7 +59,7 @@ int getnrurzfisk(const std::string& kodslo) {
     if (kodslo == "  1  1") return 1;
     if (left(kodslo, 3) == "  2") {
         const int model = static_cast<int>(val(right(kodslo, 3)));
-        if (model >= 1 && model <= 7) return model + 1;
+        if (model >= 1 && model <= 8) return model + 1;
     }
     return 0;
 }

@@ -42,30 +42,60 @@ TEST_F(Dev4ExchangeFiles, RecordsOfEveryFamily) {
         std::string content;
         std::vector<std::string> want;
     } cases[] = {
-        {"PS2000: fixed records, a short last one", "  2  1", 31,
+        {"PS2000: fixed records, a short last one",
+         "  2  1",
+         31,
          "0000000000123 000150 0000001234\r\n0000000000124 000001 0000000100\r\n0000000000125",
          {"0000000000123 000150 0000001234", "0000000000124 000001 0000000100"}},
-        {"ENTRY01: only lines with the marker", "  2  2", 0,
+        {"ENTRY01: only lines with the marker",
+         "  2  2",
+         0,
          "NAGLOWEK\r\n00001@B,C000123,V1234,Q2,\r\nSUMA 12.34\r\n00002@B,C7,V500,Q1,\r\n",
          {"00001@B,C000123,V1234,Q2,", "00002@B,C7,V500,Q1,"}},
-        {"ENTRY01: a marker at the start of a search block", "  2  2", 0,
-         pad195 + "\r\n12345@B,C1,V100,Q1,\r\n", {"12345@B,C1,V100,Q1,"}},
-        {"ENTRY01: a record running into the next block", "  2  2", 0,
+        {"ENTRY01: a marker at the start of a search block",
+         "  2  2",
+         0,
+         pad195 + "\r\n12345@B,C1,V100,Q1,\r\n",
+         {"12345@B,C1,V100,Q1,"}},
+        {"ENTRY01: a record running into the next block",
+         "  2  2",
+         0,
          "12345@B,C9,V100,Q3," + std::string(231, 'z') + "\r\n",
          {"12345@B,C9,V100,Q3," + std::string(231, 'z')}},
-        {"SYSTEM 600: text before the marker passed over", "  2  4", 0,
-         "#12\r\n#\r\nxx$000123\t2\t1234;\r\n", {"$000123\t2\t1234;"}},
-        {"SYSTEM 600: a marker near the end of a block", "  2  4", 0,
-         pad195 + "\r\n$77\t1\t500\r\n", {"$77\t1\t500"}},
-        {"Datecs: a record whose line end is past its block ends the reading", "  2  6", 0,
-         "$REC1\r\n" + std::string(185, 'y') + "\r\n$ABCDEFGHIJKLMNOP\r\n$REC3\r\n", {"$REC1"}},
-        {"SHARP: plain lines", "  2  5", 0, "PLU000012,1,3\r\nPLU000013,1,4\r\n",
+        {"SYSTEM 600: text before the marker passed over",
+         "  2  4",
+         0,
+         "#12\r\n#\r\nxx$000123\t2\t1234;\r\n",
+         {"$000123\t2\t1234;"}},
+        {"SYSTEM 600: a marker near the end of a block",
+         "  2  4",
+         0,
+         pad195 + "\r\n$77\t1\t500\r\n",
+         {"$77\t1\t500"}},
+        {"Datecs: a record whose line end is past its block ends the reading",
+         "  2  6",
+         0,
+         "$REC1\r\n" + std::string(185, 'y') + "\r\n$ABCDEFGHIJKLMNOP\r\n$REC3\r\n",
+         {"$REC1"}},
+        {"SHARP: plain lines",
+         "  2  5",
+         0,
+         "PLU000012,1,3\r\nPLU000013,1,4\r\n",
          {"PLU000012,1,3", "PLU000013,1,4"}},
-        {"Posnet: plain lines", "  2  7", 0, "\"1\",\"A\"\r\n\"2\",\"B\"\r\n",
+        {"Posnet: plain lines",
+         "  2  7",
+         0,
+         "\"1\",\"A\"\r\n\"2\",\"B\"\r\n",
          {"\"1\",\"A\"", "\"2\",\"B\""}},
-        {"Novitus: a line end across two blocks", "  2  8", 0,
-         std::string(199, 'n') + "\r\nlast\r\n", {std::string(199, 'n'), "last"}},
-        {"a fiscal printer has no records", "  1  1", 31, "0000000000123 000150 0000001234\r\n",
+        {"Novitus: a line end across two blocks",
+         "  2  8",
+         0,
+         std::string(199, 'n') + "\r\nlast\r\n",
+         {std::string(199, 'n'), "last"}},
+        {"a fiscal printer has no records",
+         "  1  1",
+         31,
+         "0000000000123 000150 0000001234\r\n",
          {}},
     };
     for (const auto& c : cases) EXPECT_EQ(records(c.kod, c.ile, c.content), c.want) << c.what;
@@ -117,8 +147,8 @@ TEST_F(Dev4ExchangeFiles, NoSalesInTheFile) {
 
 TEST_F(Dev4ExchangeFiles, SalesRecordsOfEveryFamily) {
     const std::string plu123 = space(10) + "123";
-    const std::string datecs = "$00000000000123" + std::string(37, '.') + "000000001500" + " " +
-                               space(8) + "1234";
+    const std::string datecs =
+        "$00000000000123" + std::string(37, '.') + "000000001500" + " " + space(8) + "1234";
     const struct {
         const char* what;
         const char* kod;
@@ -127,23 +157,22 @@ TEST_F(Dev4ExchangeFiles, SalesRecordsOfEveryFamily) {
         std::string plu;
         double ilosc, wartosc;
     } cases[] = {
-        {"PS2000, quantity of 6", "  2  1", 6, "0000000000123 000150 0000001234",
-         "0000000000123", 150, 12.34},
+        {"PS2000, quantity of 6", "  2  1", 6, "0000000000123 000150 0000001234", "0000000000123",
+         150, 12.34},
         {"PS2000, quantity of 8 in hundredths", "  2  1", 8, "0000000000123 00000150 0000001234",
          "0000000000123", 1.5, 12.34},
         {"ENTRY01", "  2  2", 0, "00001@B,C000123,V1234,Q2,", plu123, 2, 12.34},
         {"SYSTEM 600 with the closing mark", "  2  4", 0, "$000123\t2.5\t1234;", plu123, 2.5,
          12.34},
         {"SYSTEM 600 without it", "  2  4", 0, "$000123\t2.5\t1234", plu123, 2.5, 12.34},
-        {"SHARP: value and quantity counted from the end", "  2  5", 0,
-         "PLU000123,1,0,-4.50,3,X,Y", plu123, 3, -4.5},
+        {"SHARP: value and quantity counted from the end", "  2  5", 0, "PLU000123,1,0,-4.50,3,X,Y",
+         plu123, 3, -4.5},
         {"Datecs", "  2  6", 0, datecs, space(11) + "123", 1.5, 12.34},
         {"Posnet", "  2  7", 0, "\"000123\",\"SER\",\"\",\"\",\"1234\",\"1234\"", plu123, 1.234,
          12.34},
         {"Posnet, a return", "  2  7", 0, "\"7\",\"SER\",\"\",\"\",\"-1\",\"-250\"",
          space(12) + "7", -0.001, -2.5},
-        {"Novitus", "  2  8", 0, "\"000123\",\"SER\",\"\",\"\",\"2000\",\"499\"", plu123, 2,
-         4.99},
+        {"Novitus", "  2  8", 0, "\"000123\",\"SER\",\"\",\"\",\"2000\",\"499\"", plu123, 2, 4.99},
     };
     for (const auto& c : cases) {
         double value = -1, qty = -1;
@@ -188,9 +217,9 @@ TEST_F(Dev4ExchangeFiles, NovitusTwoCodesFindsTheCardByItsFiscalName) {
     device("  2  8");
     set("sp_novi2c", Value(2));
     set("p_unik_plu", Value(false));
-    const uint32_t here = card("SER", 1, 10, 5,
-                               {{"plu", Value(platform::padl("41", 20))},
-                                {"nazwa_fis", Value("SER ZOLTY")}});
+    const uint32_t here =
+        card("SER", 1, 10, 5,
+             {{"plu", Value(platform::padl("41", 20))}, {"nazwa_fis", Value("SER ZOLTY")}});
     db::WorkArea& stan = area("stan_mag");
     stan.set_order(3);
     stan.go_to(here);
@@ -203,8 +232,7 @@ TEST_F(Dev4ExchangeFiles, NovitusTwoCodesFindsTheCardByItsFiscalName) {
     EXPECT_EQ(stan.recno(), here);
     stock_testing::ScreenShot shot;
     keys().action(shot.take()).key(platform::term::K_ENTER);
-    devices::dajwar_odb("\"7\",\"MLEKO\",\"\",\"\",\"1000\",\"100\"", "  2  8", 0, value, qty,
-                        plu);
+    devices::dajwar_odb("\"7\",\"MLEKO\",\"\",\"\",\"1000\",\"100\"", "  2  8", 0, value, qty, plu);
     EXPECT_EQ(plu, space(12) + "7");
     EXPECT_NE(shot.text.find("\"MLEKO\"."), std::string::npos) << shot.text;
 }
@@ -213,9 +241,10 @@ TEST(Dev4PriceText, PointPutAndTaken) {
     const struct {
         const char* in;
         const char* out;
-    } cases[] = {{"1234", "12.34"},         {"5", "0.05"},       {"12", "0.12"},
-                 {"-5", "-0.05"},           {"005", "0.05"},     {"   1234", "   12.34"},
-                 {"", "0."},                {"    12.34", "    1234"}, {"1.2.3", "12.3"}};
+    } cases[] = {
+        {"1234", "12.34"}, {"5", "0.05"},           {"12", "0.12"}, {"-5", "-0.05"},
+        {"005", "0.05"},   {"   1234", "   12.34"}, {"", "0."},     {"    12.34", "    1234"},
+        {"1.2.3", "12.3"}};
     for (const auto& c : cases) EXPECT_EQ(devices::cena_ps2(c.in), c.out) << c.in;
 }
 

@@ -37,8 +37,10 @@ class RegisterTest : public stock_testing::StockTest {
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         std::filesystem::create_directories(dir + "/FISK");
         ASSERT_TRUE(db::_open_set("FISK_URZ|FISK_SLO", "S"));
-        urz = add("fisk_urz", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
-                               {"kodurz", Value("  5")}, {"opis", Value("Kasa")},
+        urz = add("fisk_urz", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"kodurz", Value("  5")},
+                               {"opis", Value("Kasa")},
                                {"magazyn", Value(1)}});
         slo = add("fisk_slo", {{"kodslo", Value("  2  7")}});
         const auto* s = platform::suite::find_schema("FISKAL");
