@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/core/value.h"
 
@@ -47,6 +48,35 @@ void klparmessa(int code, std::string& group, std::string& detail);
 // KL_PL2SP(): the current collector's sales data file (below "KOLEKTOR") read into TYMCZAS,
 // one line per scanned code; true when at least one code line was read without a failure.
 bool kl_pl2sp();
+
+// ---- Cash registers ---------------------------------------------------------------------------
+
+// The link program of a cash register (devices/registers/exchange.h has the exchange files).
+// GetProgLine(kod, filename, operacja, ile_poz, cHaslo, filename2, nNoviProg, cPLU): what
+// follows the link program's name on its command line for one operation on the device of the
+// current FISK_URZ record. filename2 counts only when it is a text.
+std::string getprogline(std::string_view kod, const std::string& filename,
+                        const std::string& operacja, double ile_poz = 0,
+                        const platform::Value& haslo = {}, const platform::Value& filename2 = {},
+                        double novi_prog = 0, const std::string& cplu = {});
+// run_link(link): the command line (program name relative to FISK, then its arguments) run in
+// the fiscal folder through the program runner, never a shell; true when the program ran and
+// ended with exit code 0. A program that is missing or cannot start, and one that ends with
+// another code, are each told to the operator and noted in "FISK\ERROR.WRK". "DEBUGNVS" in the
+// current folder: nothing is started, true.
+bool run_link(const std::string& link);
+// pisz_error(text, file, czy_plik, czy_data): the text (or the contents of the file named by it)
+// appended to an error collection file, after a dated header; a file past 500 000 bytes starts
+// anew.
+void pisz_error(const std::string& dopisywany, const std::string& do_pliku, bool czy_plik,
+                bool czy_data);
+// err_link(): the link of the current FISK_SLO kind left its error file: collected, offered for
+// viewing and removed; true then (the run failed).
+bool err_link();
+
+// _KFSPRZED(): the day's sales of a chosen cash register read into one sales document, the
+// register zeroed once the document is saved.
+void _kfsprzed();
 
 // KL_DAJ_TOW(nCo, operacja): the collected data of collector nCo copied into the item work table
 // TYMCZAS of the warehouse document under edit; not built yet (raises, before anything changes).

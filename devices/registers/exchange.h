@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/devices.h"
 #include "platform/core/value.h"
 
 namespace platform::db {
@@ -72,13 +73,7 @@ std::string file_ok(std::string_view kodslo, bool opak = false);
 
 // ---- The link program's command line ---------------------------------------------------------
 
-// GetProgLine(kod, filename, operacja, ile_poz, cHaslo, filename2, nNoviProg, cPLU): what
-// follows the link program's name on its command line for one operation on the device of the
-// current FISK_URZ record. filename2 counts only when it is a text.
-std::string getprogline(std::string_view kod, const std::string& filename,
-                        const std::string& operacja, double ile_poz = 0,
-                        const platform::Value& haslo = {}, const platform::Value& filename2 = {},
-                        double novi_prog = 0, const std::string& cplu = {});
+// GetProgLine (devices.h) builds the line itself.
 // SysInput(nr_kasy): the SYSTEM 600/ALFA register-number file "FISK\" + process name from its
 // third character + "f.tmp" written; its name without the folder, "" when it was not written.
 // sysinput_into writes the same three lines into an open file.
@@ -104,24 +99,25 @@ std::string getline(std::string_view kod, std::string& linia_danych, int mnazwa,
 
 // ---- Running a link program ------------------------------------------------------------------
 
-// run_link(link): the command line (program name relative to FISK, then its arguments) run in
-// the fiscal folder through the program runner, never a shell; true when it started (its exit
-// code is not looked at; a missing program is no start). "DEBUGNVS" in the current folder: nothing
-// is started, true.
-bool run_link(const std::string& link);
-// pisz_error(text, file, czy_plik, czy_data): the text (or the contents of the file named by it)
-// appended to an error collection file, after a dated header; a file past 500 000 bytes starts
-// anew.
-void pisz_error(const std::string& dopisywany, const std::string& do_pliku, bool czy_plik,
-                bool czy_data);
 // GETERRNAME / GETWRKERR (kind): the error file the kind's link leaves when it fails and the
 // program's collection file of those errors (names without folder).
 std::string geterrname(std::string_view kodslo);
 std::string getwrkerr(std::string_view kodslo);
-// err_link(): the link of the current FISK_SLO kind left its error file: collected, offered for
-// viewing and removed; true then (the run failed).
-bool err_link();
+// f_l_linii(handle, kod): the records of the open file the family's reader yields (record
+// length 70 for Posnet and Novitus, 33 for the others); the file is left at its start.
+int f_l_linii(int handle, const std::string& kod);
+// readPS2(): the day's sales of the register FISK_URZ stands on read by its link program into
+// lines of TYMCZAS (PLU, quantity and value as read); false after its message when nothing
+// usable was read. An earlier read left in FISK is offered for the SYSTEM 600/ALFA, Datecs and
+// Novitus families.
+bool readps2();
+// fresh_stany(kodurz, nMagFisk, read file): the read lines given their goods cards by the PLU
+// and saved as one sales document through the sales document driver; the read file is set aside
+// before the document opens. True when the document was saved and the register found again
+// (and zeroed, unless a Datecs).
+bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& read_path);
+// zeroPS2(lZMenu, kodurz): the sales of the register FISK_URZ stands on zeroed through its link
+// (Posnet and Novitus registers are zeroed by their own daily report: the operator is told).
+bool zerops2(bool z_menu, const std::string& kodurz);
 
 }  // namespace devices
-
-#include "devices/registers/exchange_loop.h"
