@@ -14,6 +14,7 @@
 
 #include "devices/devices.h"
 #include "platform/core/value.h"
+#include "platform/fs/lowio.h"
 
 namespace platform::db {
 class WorkArea;
@@ -119,5 +120,26 @@ bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& 
 // zeroPS2(lZMenu, kodurz): the sales of the register FISK_URZ stands on zeroed through its link
 // (Posnet and Novitus registers are zeroed by their own daily report: the operator is told).
 bool zerops2(bool z_menu, const std::string& kodurz);
+
+template <class Fn>
+bool each_record(const std::string& path, std::string_view kod, long ile, Fn fn) {
+    namespace fs = platform::fs;
+    const int h = fs::fopen(path, fs::FO_READ);
+    if (h < 0) return false;
+    fs::fseek(h, 0, 0);
+    bool read_one = false;
+    for (;;) {
+        if (read_one) {
+            std::string crlf;
+            if (fs::fread(h, crlf, 2) != 2 || crlf != "\r\n") break;
+        }
+        std::string line;
+        if (!freadline(h, kod, ile, line)) break;
+        read_one = true;
+        if (!fn(line)) break;
+    }
+    fs::fclose(h);
+    return true;
+}
 
 }  // namespace devices

@@ -7,6 +7,8 @@
 // "<name>.bak") as soon as its lines are in the work table, before the document is opened, so
 // a station that dies while or after the document is saved leaves no read to be offered again.
 // The document itself is all or nothing: the driver's save goes through the journal.
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "devices/devices.h"
@@ -98,10 +100,13 @@ bool use_earlier_read() {
 bool add_lines(db::WorkArea& t, Family f, double wartosc, double ilosc, const std::string& plu) {
     db::AreaGuard g(t.number());
     if (!db::_appe_blan()) return false;
+    const std::string text = f == Family::novitus  ? padl(alltrim(plu), 20)
+                             : f == Family::datecs ? space(6) + plu
+                                                   : space(7) + plu;
     double qty = ilosc, value = wartosc;
     const double p = e_round(wartosc / ilosc, 2);
     if (ilosc > 1 && e_round(p * ilosc, 2) != wartosc) {
-        db::put_field(t, "plu_z_kas", Value(plu));
+        db::put_field(t, "plu_z_kas", Value(text));
         db::put_field(t, "ilosc", Value(1.0));
         db::put_field(t, "wart_brut", Value(e_round(p + (wartosc - p * ilosc), 2)));
         t.table().flush_record();
@@ -115,9 +120,6 @@ bool add_lines(db::WorkArea& t, Family f, double wartosc, double ilosc, const st
         qty = ilosc - 1;
         value = e_round(p * qty, 2);
     }
-    const std::string text = f == Family::novitus  ? padl(alltrim(plu), 20)
-                             : f == Family::datecs ? space(6) + plu
-                                                   : space(7) + plu;
     db::put_field(t, "il_z_kas", Value(ilosc));
     db::put_field(t, "wart_z_kas", Value(wartosc));
     db::put_field(t, "plu_z_kas", Value(text));
@@ -125,6 +127,21 @@ bool add_lines(db::WorkArea& t, Family f, double wartosc, double ilosc, const st
     db::put_field(t, "wart_brut", Value(value));
     t.table().flush_record();
     db::_db_unlock(0);
+    return true;
+}
+
+// A record of the family's sales layout: fixed records of digits and blanks where PS2000 keeps
+// its numbers, six quoted fields at least in the Posnet and Novitus lines.
+bool well_formed(Family f, const std::string& r) {
+    if (f == Family::ps2000) {
+        for (size_t i = 13; i < r.size(); ++i)
+            if (!(std::isdigit(static_cast<unsigned char>(r[i])) || r[i] == ' ' || r[i] == '-' ||
+                  r[i] == '.'))
+                return false;
+        return true;
+    }
+    if (f == Family::posnet || f == Family::novitus)
+        return !r.empty() && r[0] == '"' && std::count(r.begin(), r.end(), '"') >= 12;
     return true;
 }
 
@@ -151,15 +168,23 @@ bool convert(const std::string& path, const std::string& kod, const std::string&
     }
     double done = 0;
     fs::fseek(h, 0, 0);
-    bool read_one = false;
+    bool read_one = false, malformed = false;
     while (ok) {
         if (read_one) {
             std::string crlf;
             if (fs::fread(h, crlf, 2) != 2 || crlf != "\r\n") break;
         }
         std::string line;
-        if (!freadline(h, kod, 25 + n, line)) break;
+        const long before = fs::fseek(h, 0, 1);
+        if (!freadline(h, kod, 25 + n, line)) {
+            fs::fseek(h, before, 0);
+            break;
+        }
         read_one = true;
+        if (!well_formed(f, line)) {
+            malformed = true;
+            break;
+        }
         double value = 0, qty = 0;
         std::string plu;
         dajwar_odb(line, kod, n, value, qty, plu);
@@ -167,8 +192,31 @@ bool convert(const std::string& path, const std::string& kod, const std::string&
         tk::goprogres(++done, total);
         if (tk::przerwanie()) ok = false;
     }
+    // What follows the last record of a family without markers is no record: the file was cut
+    // or damaged, and none of it is taken.
+    if (ok && !malformed &&
+        (f == Family::ps2000 || f == Family::sharp || f == Family::posnet ||
+         f == Family::novitus)) {
+        std::string rest;
+        fs::fread(h, rest, 200);
+        malformed = !alltrim(strtran(strtran(rest, "\r", ""), "\n", "")).empty();
+    }
     tk::goprogres(1, 1);
     fs::fclose(h);
+    if (malformed) {
+        tk::kom3(Value::array({Value("Zbio`r odczytany z kasy jest uszkodzony !"),
+                               Value("Nie utworzono dokumentu sprzedax`y.")}),
+                 0, 0, 3);
+        fs::raport(kSalesLog, "Uszkodzony zbior odczytany z kasy.");
+        ok = false;
+    }
+    if (!ok) {
+        db::AreaGuard g(t->number());
+        for (t->go_top(); !t->eof(); t->skip(1)) {
+            t->table().set_deleted(true);
+            t->table().flush_record();
+        }
+    }
     return ok;
 }
 
