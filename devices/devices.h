@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
 
@@ -73,6 +74,27 @@ void pisz_error(const std::string& dopisywany, const std::string& do_pliku, bool
 // err_link(): the link of the current FISK_SLO kind left its error file: collected, offered for
 // viewing and removed; true then (the run failed).
 bool err_link();
+
+// freadline(handle, kod, ile, @lin_dan): the next record of the family's file; the file is left
+// at the CR LF that closes it (after it, for the fixed-length PS2000 records). False at the end
+// of the data, for a record cut short, and for a kind of no family.
+bool freadline(int handle, std::string_view kod, long ile, std::string& lin_dan);
+// The records of an exchange file read through freadline in the callers' loop; false when the
+// file cannot be opened.
+bool each_record_of(const std::string& path, std::string_view kod, long ile,
+                    std::vector<std::string>& records);
+// plik2kasa(kod, name): the exchange file made for the family (a SYSTEM 600/ALFA one with its
+// register-number header) and left open for writing; -1 when not made or of no family.
+int plik2kasa(std::string_view kod, const std::string& name);
+
+// d_kodyzkasy(kodurz, @filename): the additional barcodes held in the SYSTEM 600/ALFA (Delta)
+// register FISK_URZ stands on read by its link into "fisk\" + filename (the process name from its
+// third character + "f.odk"); false after its message when nothing usable was read (the file is
+// then removed). kodydokasy(co, filename): the codes file "fisk\" + filename (none for "15") sent
+// to that register for the operation co ("12" write, "13" delete, "14" delete a goods item's
+// codes, "15" delete all); false after its message when it was not sent.
+bool d_kodyzkasy(const std::string& kodurz, std::string& filename);
+bool kodydokasy(const std::string& co, const std::string& filename);
 
 // _KFSPRZED(): the day's sales of a chosen cash register read into one sales document, the
 // register zeroed once the document is saved.

@@ -51,10 +51,6 @@ bool dts_pl(std::string& text, bool na_dts = true);
 // left at the end of the returned block.
 std::string stringseek(int handle, std::string_view marker, long* blocks = nullptr,
                        long* position = nullptr);
-// freadline(handle, kod, ile, @lin_dan): the next record of the family's file; the file is left
-// at the CR LF that closes it (after it, for the fixed-length PS2000 records). False at the end
-// of the data, for a record cut short, and for a kind of no family.
-bool freadline(int handle, std::string_view kod, long ile, std::string& lin_dan);
 // The callers' loop over an exchange file: every record through fn, the CR LF checked between
 // records; false when the file cannot be opened.
 template <class Fn>
@@ -85,10 +81,6 @@ bool sysinput_into(int handle, const std::string& nr_kasy);
 // only: it may carry the register's operator password); " " + its name appended to the line.
 bool fileparnov(const std::string& operacja, const std::string& filename,
                 const platform::Value& filename2, const std::string& haslo, std::string& line);
-// plik2kasa(kod, name): the exchange file made for the family (a SYSTEM 600/ALFA one with its
-// register-number header) and left open for writing; -1 when not made or of no family.
-int plik2kasa(std::string_view kod, const std::string& name);
-
 // ---- Price-list records ----------------------------------------------------------------------
 
 // GetLine(kod, @linia_danych, mNazwa, ostatnia, nMaxPLU, lNewPosnet): the price-list record of
@@ -104,6 +96,8 @@ std::string getline(std::string_view kod, std::string& linia_danych, int mnazwa,
 // program's collection file of those errors (names without folder).
 std::string geterrname(std::string_view kodslo);
 std::string getwrkerr(std::string_view kodslo);
+// The link programs' own work files "fisk\ks*.*" removed.
+void remove_link_work_files();
 // f_l_linii(handle, kod): the records of the open file the family's reader yields (record
 // length 70 for Posnet and Novitus, 33 for the others); the file is left at its start.
 int f_l_linii(int handle, const std::string& kod);

@@ -1,6 +1,7 @@
 // The reader of the files a register's link program leaves in FISK: one record at a time,
 // whatever the family's form (fixed-length records, lines carrying a marker, plain lines).
 #include <string>
+#include <vector>
 
 #include "devices/registers/exchange.h"
 #include "platform/fs/lowio.h"
@@ -130,6 +131,14 @@ bool freadline(int handle, std::string_view kod, long ile, std::string& lin_dan)
             break;
     }
     return false;
+}
+
+bool each_record_of(const std::string& path, std::string_view kod, long ile,
+                    std::vector<std::string>& records) {
+    return each_record(path, kod, ile, [&](const std::string& r) {
+        records.push_back(r);
+        return true;
+    });
 }
 
 bool spfis_zero(int handle, std::string_view kodslo) {

@@ -306,7 +306,10 @@ bool readps2() {
         ok = true;
     }
     if (ok) ok = convert("fisk\\" + read_file, kod, db::field_text(*urz, "eprom"));
-    if (ok) fs::raport(kSalesLog, "Odczyt raportu dziennej sprzedazy - OK.");
+    if (ok) {
+        fs::raport(kSalesLog, "Odczyt raportu dziennej sprzedazy - OK.");
+        if (!fs::file("DAJPLIK.ODB")) remove_link_work_files();
+    }
     return ok;
 }
 

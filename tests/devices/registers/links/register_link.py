@@ -3,8 +3,8 @@
 # the program name of each register family. It checks the command line the family's link is
 # given, notes it in "calls.txt" (arguments separated by "|"), and works on the exchange files
 # as a link would: a read of sales (or of the price list) copies "<family>.sales" (or
-# "<family>.prices") into the file it was asked to fill; a sending copies the file it was given
-# to "<family>.sent". "<family>.fail" makes it leave the family's error file "<FAMILY>.ERR";
+# "<family>.prices", of barcodes "<family>.codes") into the file it was asked to fill; a sending
+# copies the file it was given to "<family>.sent". "<family>.fail" makes it leave the family's error file "<FAMILY>.ERR";
 # "exit.code" makes it end with that code.
 import os
 import re
@@ -63,7 +63,11 @@ def parse(family, args):
     if family == "sys600":
         m = re.match(r"^(CZ|CU|MH|ZB|KB|DB|JM) (\S+)$", line)
         if m:
-            return {"CZ": "1", "CU": "5", "MH": "8"}.get(m.group(1), m.group(1)), m.group(2)
+            op = {"CZ": "1", "CU": "5", "MH": "8", "ZB": "12", "KB": "13", "DB": "14"}
+            return op.get(m.group(1), m.group(1)), m.group(2)
+        m = re.match(r"^AB (\S+f\.tmp)$", line)
+        if m and os.path.exists(m.group(1)):
+            return "15", None
         m = re.match(r"^(S|CO|O|OB) (\S+f\.tmp) (\S+)$", line)
         if not m or not os.path.exists(m.group(2)):
             refuse("sys600 " + line)
@@ -113,13 +117,13 @@ def main():
     if os.path.exists(family + ".fail"):
         with open(family.upper() + ".ERR", "w") as f:
             f.write("Brak pol`a`czenia z kasa`\r\n")
-    elif op in ("2", "3"):
-        source = family + (".sales" if op == "2" else ".prices")
+    elif op in ("2", "3", "11"):
+        source = family + {"2": ".sales", "3": ".prices", "11": ".codes"}[op]
         if not name or not os.path.exists(name):
             refuse("no file to fill " + str(name))
         if os.path.exists(source):
             shutil.copyfile(source, name)
-    elif op in ("1", "5", "10"):
+    elif op in ("1", "5", "10", "12", "13", "14"):
         shutil.copyfile(name, family + ".sent")
     if os.path.exists("exit.code"):
         with open("exit.code") as f:
