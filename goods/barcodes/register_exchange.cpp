@@ -482,7 +482,13 @@ bool zap_plu_kod(const std::string& cplu, const std::string& cbarkod, bool lock)
     db::KeepArea keep_k(k, db::KeepArea::kOrderRecord);
     s->set_order(7);
     const int plu_width = static_cast<int>(db::field_text(*s, "plu").size());
-    if (!s->seek(Value(text::_pl(branch() + "11" + padl(cplu, plu_width)))))
+    // The PLU order carries the warehouse only where PLU numbers are unique per warehouse: the
+    // register's warehouse then.
+    db::WorkArea* urz = area("fisk_urz");
+    const std::string mag_part = memvar::log("p_unik_plu") && urz
+                                     ? str(db::field_num(*urz, "magazyn"), 3, 0)
+                                     : std::string(3, ' ');
+    if (!s->seek(Value(text::_pl(branch() + "11" + mag_part + padl(cplu, plu_width)))))
         return go_on(
             kStop,
             Value::array({Value("Brak w nagazynie towaru o numerze PLU: \"" + cplu + "\"!")}));
