@@ -96,6 +96,16 @@ int plik2kasa(std::string_view kod, const std::string& name);
 bool d_kodyzkasy(const std::string& kodurz, std::string& filename);
 bool kodydokasy(const std::string& co, const std::string& filename);
 
+// OTWORZCENN(lCreate): the device price list FISKAL of this process (the process name + "f" in
+// the enterprise's folder) opened exclusively under the alias fiskal, order 2 (PLU) active; made
+// anew when lCreate is true (or not a logical), when it is missing or its structure is not the
+// list's. False when it could not be made or opened.
+bool otworzcenn(const platform::Value& create = {});
+// SendPS2(lKasowac): the device price list FISKAL sent to the cash register FISK_URZ stands on
+// through its family's link (a Datecs register deleting what the list does not hold when
+// lKasowac); false after its message or event when it was not sent.
+bool sendps2(const platform::Value& kasowac = {});
+
 // _KFSPRZED(): the day's sales of a chosen cash register read into one sales document, the
 // register zeroed once the document is saved.
 void _kfsprzed();
