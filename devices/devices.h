@@ -9,6 +9,10 @@
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace devices {
 
 // ---- Scale ----------------------------------------------------------------------------------
@@ -105,6 +109,26 @@ bool otworzcenn(const platform::Value& create = {});
 // through its family's link (a Datecs register deleting what the list does not hold when
 // lKasowac); false after its message or event when it was not sent.
 bool sendps2(const platform::Value& kasowac = {});
+
+// The fiscal gross price of the current STAN_MAG card: its sale price named by cenaspfisk (cena1
+// when empty), grossed up when the card's prices are net, in hundredths.
+double fiscal_gross_price(platform::db::WorkArea& stan);
+// TOW2FISKAL(): the blank FISKAL entry just appended filled from the current STAN_MAG card.
+// ZMIEN_ZAPIS(@n_jest, @n_zmieniono, @linia_rap): the current entry brought in line with the
+// card; one 41-character text of what changed appended to the report line.
+bool tow2fiskal();
+bool zmien_zapis(double& n_jest, double& n_zmieniono, std::string& linia_rap);
+// FC_POZ2CENNIK(): every goods item of the document NAGLOWEK stands on (with a PLU and a fiscal
+// name) into FISKAL; the entries appended are taken back when an item cannot be copied.
+bool fc_poz2cennik();
+// _UFTOWAR(cOdnosnik): the price list of a cash register the operator chooses: with a purchase
+// receipt's reference, its goods copied in first (Novitus and SYSTEM 600/ALFA registers); then
+// offered for sending.
+bool _uftowar(const std::string& odnosnik);
+// FC_DOK2CENNIK(cOdnosnik, lSemafor): after a purchase receipt is saved, its goods offered to the
+// price list of a cash register (the header's semaphore held meanwhile when lSemafor, the
+// default); true when the price-list run was opened.
+bool fc_dok2cennik(const std::string& odnosnik, const platform::Value& lSemafor = {});
 
 // _KFSPRZED(): the day's sales of a chosen cash register read into one sales document, the
 // register zeroed once the document is saved.

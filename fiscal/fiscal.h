@@ -85,10 +85,4 @@ bool stawka_fis(const std::string& kodslo, std::string& symbol);
 // when no slot holds it.
 std::string dajjm600();
 
-// Not built yet (fiscal/not_built.cpp).
-
-// FC_DOK2CENNIK(cOdnosnik, lSemafor): offers the goods of the saved document to the fiscal
-// device's price list. Not built yet (fiscal/not_built.cpp): nothing is sent.
-void fc_dok2cennik(const std::string& odnosnik, const platform::Value& lSemafor = {});
-
 }  // namespace fiscal

@@ -23,6 +23,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/fs/lowio.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
