@@ -65,9 +65,9 @@ def parse(family, args):
         if m:
             op = {"CZ": "1", "CU": "5", "MH": "8", "ZB": "12", "KB": "13", "DB": "14"}
             return op.get(m.group(1), m.group(1)), m.group(2)
-        m = re.match(r"^AB (\S+f\.tmp)$", line)
-        if m and os.path.exists(m.group(1)):
-            return "15", None
+        m = re.match(r"^(AB|Z|MS|MK) (\S+f\.tmp)$", line)
+        if m and os.path.exists(m.group(2)):
+            return {"AB": "15", "Z": "4", "MS": "6", "MK": "7"}[m.group(1)], None
         m = re.match(r"^(S|CO|O|OB) (\S+f\.tmp) (\S+)$", line)
         if not m or not os.path.exists(m.group(2)):
             refuse("sys600 " + line)
