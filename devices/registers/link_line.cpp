@@ -1,9 +1,6 @@
 // The command line of a register's link program for one operation, and the small files some
 // links take beside it: the SYSTEM 600/ALFA register-number file, the Novitus parameter file and
 // the exchange file made for a family.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -74,16 +71,6 @@ int plexer_channel(const std::string& mplekser, int type) {
 const char* plexer_name(int k) {
     static const char* const names[] = {"brak", "falwi", "elzab", "aster"};
     return names[k >= 1 && k <= 4 ? k - 1 : 0];
-}
-
-// A file readable and writable by this user only.
-bool write_private(const std::string& name, const std::string& text) {
-    const std::string path = fs::map_path(name);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return ::close(fd) == 0 && ok;
 }
 
 }  // namespace
@@ -169,7 +156,7 @@ bool fileparnov(const std::string& operacja, const std::string& filename, const 
     for (const std::string& s : l) text += s + "\r\n";
     const std::string name = fs::nazwa_procesu() + "n.par";
     // The register's operator password may be in it: readable by this user only.
-    if (!write_private("FISK\\" + name, text)) return false;
+    if (!fs::write_private_file("FISK\\" + name, text)) return false;
     if (fs::file("DEBUGNVS")) tk::mk_viewer(fs::map_path("FISK\\" + name));
     line += " " + name;
     return true;

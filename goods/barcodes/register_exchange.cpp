@@ -109,6 +109,35 @@ bool dk_sa_dane(const std::string& filename, bool& czy_ok, int event) {
     return some;
 }
 
+namespace {
+
+// The semaphore and lock of every listed KODYKRES record taken first (with lock), then the mark
+// written on each, the locks given back; false, nothing written, at the first refusal.
+template <class Put>
+bool mark_records(db::WorkArea& k, const std::vector<uint32_t>& records, bool lock, Put put) {
+    bool ok = true;
+    if (lock)
+        for (uint32_t r : records) {
+            k.go_to(r);
+            if (!db::semaf_t(true) || !db::_rec_lock(r)) {
+                ok = false;
+                break;
+            }
+        }
+    if (ok)
+        for (uint32_t r : records) {
+            k.go_to(r);
+            put();
+        }
+    if (lock) {
+        db::_db_unlock(0);
+        db::semaf_f(true);
+    }
+    return ok;
+}
+
+}  // namespace
+
 // OZN_KAS_KODY(_wyslany, ktore_kody, oznacz, lBlokada): the sent marks of the codes ("ALL" the
 // branch's, "TAB" the listed KODYKRES records, "TOWAR" every code of the listed goods cards) set
 // to wyslany; with lBlokada every record changed is locked first. True when every mark was
@@ -145,24 +174,7 @@ bool ozn_kas_kody(bool wyslany, const std::string& ktore, const std::vector<uint
             put();
         if (lock) db::_db_unlock(0);
     } else if (ktore == "TAB") {
-        if (lock)
-            for (uint32_t r : oznacz) {
-                k->go_to(r);
-                if (!db::semaf_t(true) || !db::_rec_lock(r)) {
-                    ok = false;
-                    break;
-                }
-            }
-        if (ok)
-            for (uint32_t r : oznacz) {
-                k->go_to(r);
-                put();
-            }
-        if (lock) {
-            db::_db_unlock(0);
-            db::semaf_f(true);
-        }
-        if (!ok) return refused();
+        if (!mark_records(*k, oznacz, lock, put)) return refused();
     } else if (ktore == "TOWAR") {
         db::WorkArea* s = area("stan_mag");
         if (!s) return false;
@@ -181,23 +193,8 @@ bool ozn_kas_kody(bool wyslany, const std::string& ktore, const std::vector<uint
                  k->skip(1))
                 codes.push_back(k->recno());
             if (codes.empty()) continue;
-            if (lock)
-                for (uint32_t r : codes) {
-                    k->go_to(r);
-                    if (!db::semaf_t(true) || !db::_rec_lock(r)) {
-                        ok = false;
-                        break;
-                    }
-                }
-            if (ok)
-                for (uint32_t r : codes) {
-                    k->go_to(r);
-                    put();
-                }
-            if (lock) {
-                db::_db_unlock(0);
-                db::semaf_f(true);
-            }
+            // Once a goods item was refused, no later one is marked.
+            if (ok) ok = mark_records(*k, codes, lock, put);
         }
     }
     return ok;

@@ -27,12 +27,7 @@ class Dev4CodeExchange : public RegisterTest {
         RegisterTest::SetUp();
         ASSERT_TRUE(db::_open_set("KODYKRES", ""));
         db::set_deleted(true);
-        device("  2  4", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
-        edit("fisk_slo", slo, {{"komunik", Value("sys600.exe")}});
-        const std::string to = dir + "/FISK/sys600.exe";
-        std::filesystem::copy_file(ZEL_SOURCE_DIR "/tests/devices/registers/links/register_link.py",
-                                   to);
-        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+        link("  2  4", "sys600.exe", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
         ser = card("SER", 1, 10, 5,
                    {{"plu", Value(padl("41", 20))}, {"kodpaskowy", Value("5900000000010")}});
         card("MLEKO", 1, 3, 5, {{"plu", Value(padl("7", 20))}});

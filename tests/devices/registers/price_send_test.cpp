@@ -51,16 +51,6 @@ class Dev4PriceSend : public RegisterTest {
                        {"grupa", Value(grupa)},
                        {"rodz_ceny", Value("O")}});
     }
-    void link(const char* kodslo, const char* program,
-              std::initializer_list<std::pair<const char*, Value>> fields = {}) {
-        device(kodslo, fields);
-        edit("fisk_slo", slo, {{"komunik", Value(program)}});
-        const std::string to = dir + "/FISK/" + program;
-        std::filesystem::copy_file(ZEL_SOURCE_DIR "/tests/devices/registers/links/register_link.py",
-                                   to, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
-        std::filesystem::remove(dir + "/FISK/calls.txt");
-    }
     std::string fisk(const std::string& name) { return read_all(dir + "/FISK/" + name); }
     std::string stem() const { return platform::fs::nazwa_procesu().substr(2); }
 };

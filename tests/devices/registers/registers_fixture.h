@@ -69,6 +69,18 @@ class RegisterTest : public stock_testing::StockTest {
         w.table().flush_record();
         db::_db_unlock(0);
     }
+    // The stand-in link program of the test tree installed in FISK under the program name the
+    // kind's komunik gives, the register of that kind with the fields given; its notes emptied.
+    void link(const char* kodslo, const char* program,
+              std::initializer_list<std::pair<const char*, Value>> fields = {}) {
+        device(kodslo, fields);
+        edit("fisk_slo", slo, {{"komunik", Value(program)}});
+        const std::string to = dir + "/FISK/" + program;
+        std::filesystem::copy_file(ZEL_SOURCE_DIR "/tests/devices/registers/links/register_link.py",
+                                   to, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+        std::filesystem::remove(dir + "/FISK/calls.txt");
+    }
     uint32_t urz = 0, slo = 0;
 };
 

@@ -55,16 +55,6 @@ class Dev4SalesRead : public RegisterTest {
         sales::zamknij_tymczas();
         RegisterTest::TearDown();
     }
-    // The stand-in link installed under the program name the kind's komunik gives.
-    void link(const char* kodslo, const char* program,
-              std::initializer_list<std::pair<const char*, Value>> fields = {}) {
-        device(kodslo, fields);
-        edit("fisk_slo", slo, {{"komunik", Value(program)}});
-        const std::string to = dir + "/FISK/" + program;
-        std::filesystem::copy_file(ZEL_SOURCE_DIR "/tests/devices/registers/links/register_link.py",
-                                   to, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
-    }
     std::vector<Line> lines() {
         std::vector<Line> out;
         db::WorkArea& t = area("tymczas");
