@@ -99,6 +99,9 @@ int plik2kasa(std::string_view kod, const std::string& name);
 // codes, "15" delete all); false after its message when it was not sent.
 bool d_kodyzkasy(const std::string& kodurz, std::string& filename);
 bool kodydokasy(const std::string& co, const std::string& filename);
+// kodypos2kasa(co, filename, cPLU): the same for a Posnet register on the newer link
+// ("posnnew.exe"); cPLU the goods item's PLU for "14".
+bool kodypos2kasa(const std::string& co, const std::string& filename, const std::string& cplu);
 
 // OTWORZCENN(lCreate): the device price list FISKAL of this process (the process name + "f" in
 // the enterprise's folder) opened exclusively under the alias fiskal, order 2 (PLU) active; made

@@ -159,4 +159,38 @@ bool kodydokasy(const std::string& co, const std::string& filename) {
     return ok;
 }
 
+bool kodypos2kasa(const std::string& co, const std::string& filename, const std::string& cplu) {
+    const int event = event_of(co);
+    db::WorkArea* urz = db::areas().find("fisk_urz");
+    db::WorkArea* slo = db::areas().find("fisk_slo");
+    if (!urz || !slo) {
+        fs::raport(event, "Zamkniete bazy fiskalne");
+        tk::kom3(Value("Zamknie`te bazy fiskalne !"), 0, 0, 3);
+        return false;
+    }
+    if (!on_kind(*urz, *slo)) {
+        fs::raport(event, "Brak urzadzenia w bazie FISK_SLO");
+        tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
+        return false;
+    }
+    if (!czy_posdll(db::field_text(*urz, "eprom"))) return false;
+    const std::string program = "posnnew.exe";
+    bool ok = true;
+    if (fs::file("DEBUG")) {
+        if (!filename.empty()) tk::mk_viewer(fs::map_path("fisk\\" + filename));
+    } else {
+        if (!fs::file("fisk\\" + program)) {
+            fs::raport(event, "Nie znaleziono linka");
+            tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+            return false;
+        }
+        tk::WindowGuard note(tk::kom4(Value("przesyl` danych do kasy fiskalnej ...")));
+        ok = after_run(run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, co,
+                                                      0, Value(), Value(), 0, cplu)),
+                       event);
+    }
+    remove_work_files();
+    return ok;
+}
+
 }  // namespace devices

@@ -4,6 +4,8 @@
 // read back into KODYKRES, with the sent-to-register marks kept in step. The files go through the
 // register's link program in the fiscal folder (devices/devices.h).
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -415,13 +417,13 @@ struct DeviceTables {
     bool ok() const { return area("fisk_urz") && area("fisk_slo"); }
 };
 
-// The register chosen among the branch's Delta registers; FISK_URZ and FISK_SLO on it.
-bool choose_delta(DeviceTables& t) {
+// The register chosen among the branch's registers that keep additional codes (Delta models,
+// and Posnet "revox" on the newer link); FISK_URZ and FISK_SLO on it.
+bool choose_register(DeviceTables& t) {
     if (!t.ok()) return false;
     const std::string code =
-        fiscal::prac_fisk(Value(), Value(), Value(), Value(kDelta),
-                          Value("kodslo == '" + std::string(kDelta) + "' .and. alltrim(eprom) $ '" +
-                                kDeltaModels + "'"));
+        fiscal::prac_fisk(Value(), Value(), Value(), Value("  2"),
+                          Value("alltrim(eprom) $ '" + std::string(kDeltaModels) + "'"));
     if (alltrim(code).empty()) return false;
     db::WorkArea& urz = *area("fisk_urz");
     urz.set_order(1);
@@ -432,17 +434,208 @@ bool choose_delta(DeviceTables& t) {
     return false;
 }
 
-bool posnet_not_built() {
-    say(Value::array({Value("Wymiana dodatkowych kodo`w z kasami Posnet"),
-                      Value("nie jest jeszcze doste`pna.")}));
+bool wrong_register() {
+    say(Value::array({Value("Wybrano niepoprawna` kase`. Obsl`ugiwane sa`"),
+                      Value("jedynie kasy Delta (Elzab) lub kasy Posnet")}));
     return false;
+}
+
+// PKODY2PLIK(list, nRodzRek, @filename, co): the Posnet code file of "12" or "13": one line per
+// PLU, its codes joined by ";" (for "12", on request, the goods' main barcode first).
+bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filename,
+                const std::string& co) {
+    const int event = rodz == 1 ? 8528 : 8529;
+    filename = work_name(rodz == 1 ? "f.pks" : "f.kks");
+    if (list.empty()) {
+        fs::raport(event, "Brak kodow do przeslania - OK");
+        say(Value("Brak zaznaczonych kodo`w do przesl`ania!"));
+        return false;
+    }
+    db::WorkArea* k = area("kodykres");
+    db::WorkArea* s = area("stan_mag");
+    db::WorkArea* slo = area("fisk_slo");
+    if (!k || !s || !slo) return false;
+    // The codes grouped by PLU, the main barcode ("0") before the additional ones ("1"), each
+    // group in code order (as the work table of the transfer orders them).
+    std::map<double, std::set<std::pair<std::string, std::string>>> groups;
+    struct Row {
+        double plu;
+        std::string material;
+        double mag;
+    };
+    std::vector<Row> rows;
+    {
+        tk::WindowGuard note(tk::kom4(Value("kopiowanie kodo`w do bazy tymczasowej ...")));
+        tk::StatlineGuard help("Esc-Przerwanie");
+        db::KeepArea keep_k(k, db::KeepArea::kRecord);
+        for (uint32_t r : list) {
+            k->go_to(r);
+            const double plu = val(dk_daj_plu());
+            groups[plu].insert({"1", rtrim(db::field_text(*k, "kodpaskowy"))});
+            rows.push_back({plu, db::field_text(*k, "material"), db::field_num(*k, "magazyn")});
+            if (tk::przerwanie()) return false;
+        }
+    }
+    if (co == "12" &&
+        tk::decyzja(
+            true, Value("Dodac` kody gl`o`wne towaro`w?"), 0, 0,
+            Value::array({Value("Przesl`anie kodo`w do kasy spowoduje, x`e kody dla "
+                                "towaro`w,"),
+                          Value("dla kto`rych zaznaczono kody dodatkowe, zostana` "
+                                "usnie`te z kasy."),
+                          Value("W ich miejsce zostana` wprowadzone nowo zaznaczone kody."),
+                          Value("Operacja spowoduje ro`wniex` wyzerowanie kodo`w gl`o`wnych "
+                                "towaro`w."),
+                          Value("Odpowiedz` twierdza`ca na ponix`sze pytanie spowoduje, "
+                                "x`e"),
+                          Value("kody gl`o`wne zostana` przywro`cone.")}))) {
+        tk::WindowGuard note(tk::kom4(Value("dodawanie kodo`w gl`o`wnych towaro`w ...")));
+        db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
+        std::set<double> with_main;
+        for (const Row& row : rows) {
+            if (!seek_card(*s, row.material, row.mag)) {
+                if (!go_on("Przerwac` zapis danych do pliku?",
+                           Value::array({Value("Brak towaru: " + rtrim(row.material) +
+                                               " w magazynie: " + alltrim(str(row.mag, 3, 0)))}))) {
+                    fs::raport(event, "Brak towaru - przerwanie uzytkownika");
+                    return false;
+                }
+                continue;
+            }
+            const std::string card_plu = alltrim(db::field_text(*s, "plu"));
+            if (card_plu.empty() || with_main.count(val(card_plu))) continue;
+            with_main.insert(val(card_plu));
+            groups[val(card_plu)].insert({"0", rtrim(db::field_text(*s, "kodpaskowy"))});
+        }
+    }
+    const int h = devices::plik2kasa(db::field_text(*slo, "kodslo"), "FISK\\" + filename);
+    if (h < 0) {
+        fs::raport(event, "Blad tworzenia pliku pomocniczego");
+        say(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."));
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [plu, codes] : groups) {
+        std::string joined;
+        for (const auto& [typ, code] : codes) {
+            if (code.empty()) continue;
+            joined += (joined.empty() ? "" : ";") + code;
+        }
+        const std::string line = "\"" + alltrim(str(plu, 20, 0)) + "\",\"" + joined + "\",\"" +
+                                 (co == "13" ? "K" : "D") + "\"\r\n";
+        if (fs::fwrite(h, line) < static_cast<long>(line.size())) {
+            fs::raport(event, "Blad zapisu danych");
+            say(Value("Bl`a`d zapisu danych!"));
+            ok = false;
+            break;
+        }
+    }
+    fs::fclose(h);
+    if (!ok) fs::e_filedelete("fisk\\" + filename);
+    return ok;
+}
+
+// POSKASTOWK(list, @filename): the Posnet goods file of "14", one line per goods card's PLU.
+bool poskastowk(const std::vector<uint32_t>& list, std::string& filename) {
+    constexpr int kEvent = 8530;
+    filename = work_name("f.dtk");
+    if (list.empty()) {
+        fs::raport(kEvent, "Brak towarow do przetworzenia");
+        say(Value("Brak zaznaczonych towaro`w do przesl`ania!"));
+        return false;
+    }
+    db::WorkArea* s = area("stan_mag");
+    db::WorkArea* slo = area("fisk_slo");
+    if (!s || !slo) return false;
+    const int h = devices::plik2kasa(db::field_text(*slo, "kodslo"), "FISK\\" + filename);
+    if (h < 0) {
+        fs::raport(kEvent, "Blad tworzenia pliku pomocniczego");
+        say(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."));
+        return false;
+    }
+    bool ok = true;
+    {
+        db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
+        for (uint32_t r : list) {
+            s->go_to(r);
+            const std::string plu = alltrim(db::field_text(*s, "plu"));
+            const std::string mat = alltrim(db::field_text(*s, "material"));
+            const std::string mag = alltrim(str(db::field_num(*s, "magazyn"), 3, 0));
+            if (val(plu) == 0) {
+                if (!go_on("Przerwac` zapis danych do pliku?",
+                           Value::array({Value("Towar: " + mat + ", mag: " + mag + "."),
+                                         Value("Bl`e`dny numeru PLU!")}))) {
+                    fs::raport(kEvent, "T: " + mat + ",m: " + mag + " bledny PLU-przerw.uzytk.");
+                    ok = false;
+                    break;
+                }
+                continue;
+            }
+            const std::string line = "\"" + plu + "\"\r\n";
+            if (fs::fwrite(h, line) < static_cast<long>(line.size())) {
+                fs::raport(kEvent, "Blad zapisu danych");
+                ok = false;
+                break;
+            }
+        }
+    }
+    fs::fclose(h);
+    if (!ok) fs::e_filedelete("fisk\\" + filename);
+    return ok;
+}
+
+// The Posnet exchange of the marked codes, of a goods item's codes or of every code.
+bool p_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool lock,
+                const std::string& cplu) {
+    const int event = co == "12" ? 8528 : co == "13" ? 8529 : co == "14" ? 8530 : 8531;
+    fs::raport(event, "Start");
+    std::string filename;
+    if (co == "12" || co == "13") {
+        if (!pkody2plik(list, co == "12" ? 1 : 2, filename, co)) return false;
+    } else if (co == "14") {
+        if (!poskastowk(list, filename)) return false;
+    } else if (co != "15") {
+        return false;
+    }
+    if (!filename.empty()) {
+        bool czy_ok = false;
+        const int h = fs::fopen("fisk\\" + filename, fs::FO_READ);
+        std::string line;
+        // A codes file holds a line of quoted fields; the goods file of "14" lines of one
+        // quoted PLU (which the test of fields alone would never take for data).
+        const bool data = h >= 0 && devices::freadline(h, "  2  7", 60, line) &&
+                          (co == "14" ? !line.empty() && line[0] == '"'
+                                      : line.find("\",\"") != std::string::npos);
+        czy_ok = h >= 0;
+        if (h >= 0) fs::fclose(h);
+        if (!czy_ok) {
+            fs::raport(event, "Blad otwarcia zbioru pomocniczego");
+            say(Value("Bl`a`d otwarcia zbioru pomocniczego !"));
+            return false;
+        }
+        if (!data) {
+            fs::e_filedelete("fisk\\" + filename);
+            return true;
+        }
+    }
+    const bool sent = devices::kodypos2kasa(co, filename, cplu);
+    if (!filename.empty()) fs::e_filedelete("fisk\\" + filename);
+    if (!sent) return false;
+    bool ok;
+    if (co == "12" || co == "13")
+        ok = ozn_kas_kody(co == "12", "TAB", list, lock);
+    else if (co == "14")
+        ok = ozn_kas_kody(false, "TOWAR", list, lock);
+    else
+        ok = ozn_kas_kody(false, "ALL", {}, true);
+    fs::raport(event, ok ? "Koniec - OK" : "Znaczniki kodow w kasie nie zmienione");
+    return ok;
 }
 
 }  // namespace
 
 bool zap_kody(const std::vector<uint32_t>& records, const std::string& operacja, bool lock) {
-    if (!jest_delta()) {
-        if (posn_kodyd()) return posnet_not_built();
+    if (!jest_delta() && !posn_kodyd()) {
         say(Value::array({Value("Operacja niemox`liwa do wykonania."),
                           Value("Brak w systemie zdefionowanych kas Delta"),
                           Value("lub Posnet z obsl`uga` dodatkowych kod`ow"),
@@ -455,8 +648,19 @@ bool zap_kody(const std::vector<uint32_t>& records, const std::string& operacja,
         return false;
     }
     DeviceTables t;
-    if (!choose_delta(t)) return false;
-    return d_zap_kody(records, operacja, lock);
+    if (!choose_register(t)) return false;
+    const std::string kind = db::field_text(*area("fisk_urz"), "kodslo");
+    if (kind == kDelta) return d_zap_kody(records, operacja, lock);
+    if (kind == "  2  7") {
+        std::string plu;
+        if (operacja == "14" && !records.empty() && area("stan_mag")) {
+            db::KeepArea keep(area("stan_mag"), db::KeepArea::kRecord);
+            area("stan_mag")->go_to(records.front());
+            plu = alltrim(db::field_text(*area("stan_mag"), "plu"));
+        }
+        return p_zap_kody(records, operacja, lock, plu);
+    }
+    return wrong_register();
 }
 
 // DAJ_PLU_KOD(lin_dan, @cplu, @cbarkod).
@@ -626,7 +830,11 @@ bool kody2baza(const std::string& filename) {
 
 bool odcz_kodow() {
     if (!jest_delta()) {
-        if (posn_kodyd()) return posnet_not_built();
+        if (posn_kodyd()) {
+            say(Value::array({Value("Odczyt dodatkowych kodo`w z kas Posnet"),
+                              Value("nie jest jeszcze doste`pny.")}));
+            return false;
+        }
         say(Value::array({Value("Operacja niemox`liwa do wykonania."),
                           Value("Brak w systemie zdefionowanych kas Delta!"),
                           Value("lub kas Posnet z obsl`uga` dodatkowych"),
@@ -638,7 +846,12 @@ bool odcz_kodow() {
                                    Value("kodo`w kreskowych zdefiniowanych w kasie !")})))
         return false;
     DeviceTables t;
-    if (!choose_delta(t)) return false;
+    if (!choose_register(t)) return false;
+    if (db::field_text(*area("fisk_urz"), "kodslo") != kDelta) {
+        say(Value::array({Value("Odczyt dodatkowych kodo`w z kas Posnet"),
+                          Value("nie jest jeszcze doste`pny.")}));
+        return false;
+    }
     fs::raport(8527, "Start");
     std::string filename;
     bool ok = devices::d_kodyzkasy(db::field_text(*area("fisk_urz"), "kodurz"), filename) &&

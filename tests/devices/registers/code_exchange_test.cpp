@@ -130,6 +130,24 @@ TEST_F(Dev4CodeExchange, RegisterCodesReadBack) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A Posnet register on the newer link: one line per PLU with its codes, the goods' main barcode
+// first when asked for; a goods item's codes deleted by its PLU on the command line.
+TEST_F(Dev4CodeExchange, PosnetRegisterCodes) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    keys().key('T');  // the main barcodes too
+    EXPECT_TRUE(goods::zap_kody({b, a}, "12"));
+    EXPECT_EQ(read_all(dir + "/FISK/posnet.sent"),
+              "\"41\",\"5900000000010;5900000000017;5900000000024\",\"D\"\r\n");
+    EXPECT_EQ(codes()["5900000000017"], "SER/sent");
+    EXPECT_TRUE(goods::zap_kody({ser}, "14"));
+    EXPECT_NE(calls().find("|14|41"), std::string::npos) << calls();
+    EXPECT_EQ(codes()["5900000000017"], "SER/-");
+    EXPECT_EQ(codes()["5900000000031"], "MLEKO/sent");
+    EXPECT_EQ(calls().find("REFUSED"), std::string::npos) << calls();
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev4CodeExchange, RecordsOfTheCodesFile) {
     std::string plu, code;
     goods::daj_plu_kod("$00041\t5900000000017", plu, code);

@@ -123,6 +123,9 @@ def main():
             refuse("no file to fill " + str(name))
         if os.path.exists(source):
             shutil.copyfile(source, name)
+    elif family == "posnet" and op == "14":
+        if not (name or "").isdigit():
+            refuse("posnet 14 without a PLU")
     elif op in ("1", "5", "10", "12", "13", "14"):
         shutil.copyfile(name, family + ".sent")
     if os.path.exists("exit.code"):
