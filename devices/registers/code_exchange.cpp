@@ -39,6 +39,24 @@ bool on_kind(db::WorkArea& urz, db::WorkArea& slo) {
     return false;
 }
 
+// FISK_URZ and FISK_SLO open, FISK_SLO on the kind of the register FISK_URZ stands on; false
+// after the event and the message (no_kind when the kind is missing).
+bool device_ready(int event, const char* no_kind, db::WorkArea*& urz, db::WorkArea*& slo) {
+    urz = db::areas().find("fisk_urz");
+    slo = db::areas().find("fisk_slo");
+    if (!urz || !slo) {
+        fs::raport(event, "Zamkniete bazy fiskalne");
+        tk::kom3(Value("Zamknie`te bazy fiskalne !"), 0, 0, 3);
+        return false;
+    }
+    if (!on_kind(*urz, *slo)) {
+        fs::raport(event, "Brak urzadzenia w bazie FISK_SLO");
+        tk::kom3(Value(no_kind), 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
 // After a link run: its error file looked at, the outcome logged.
 bool after_run(bool ran, int event) {
     bool ok = ran;
@@ -77,18 +95,9 @@ void remove_work_files() {
 bool d_kodyzkasy(const std::string&, std::string& filename) {
     constexpr int kEvent = 8527;
     filename = substr(fs::nazwa_procesu(), 3) + "f.odk";
-    db::WorkArea* urz = db::areas().find("fisk_urz");
-    db::WorkArea* slo = db::areas().find("fisk_slo");
-    if (!urz || !slo) {
-        fs::raport(kEvent, "Zamkniete bazy fiskalne");
-        tk::kom3(Value("Zamknie`te bazy fiskalne !"), 0, 0, 3);
+    db::WorkArea *urz = nullptr, *slo = nullptr;
+    if (!device_ready(kEvent, "Bl`e`dne dane w bazie fiskalnej (slownikowej) !", urz, slo))
         return false;
-    }
-    if (!on_kind(*urz, *slo)) {
-        fs::raport(kEvent, "Brak urzadzenia w bazie FISK_SLO");
-        tk::kom3(Value("Bl`e`dne dane w bazie fiskalnej (slownikowej) !"), 0, 0, 3);
-        return false;
-    }
     const std::string program = alltrim(db::field_text(*slo, "komunik"));
     const bool debug = fs::file("DEBUG");
     const std::string exe = program.substr(0, program.find(' '));
@@ -127,18 +136,8 @@ bool d_kodyzkasy(const std::string&, std::string& filename) {
 
 bool kodydokasy(const std::string& co, const std::string& filename) {
     const int event = event_of(co);
-    db::WorkArea* urz = db::areas().find("fisk_urz");
-    db::WorkArea* slo = db::areas().find("fisk_slo");
-    if (!urz || !slo) {
-        fs::raport(event, "Zamkniete bazy fiskalne");
-        tk::kom3(Value("Zamknie`te bazy fiskalne !"), 0, 0, 3);
-        return false;
-    }
-    if (!on_kind(*urz, *slo)) {
-        fs::raport(event, "Brak urzadzenia w bazie FISK_SLO");
-        tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
-        return false;
-    }
+    db::WorkArea *urz = nullptr, *slo = nullptr;
+    if (!device_ready(event, "Trzeba wykonac` indeksowanie !", urz, slo)) return false;
     const std::string program = alltrim(db::field_text(*slo, "komunik"));
     bool ok = true;
     if (fs::file("DEBUG")) {
@@ -161,18 +160,8 @@ bool kodydokasy(const std::string& co, const std::string& filename) {
 
 bool kodypos2kasa(const std::string& co, const std::string& filename, const std::string& cplu) {
     const int event = event_of(co);
-    db::WorkArea* urz = db::areas().find("fisk_urz");
-    db::WorkArea* slo = db::areas().find("fisk_slo");
-    if (!urz || !slo) {
-        fs::raport(event, "Zamkniete bazy fiskalne");
-        tk::kom3(Value("Zamknie`te bazy fiskalne !"), 0, 0, 3);
-        return false;
-    }
-    if (!on_kind(*urz, *slo)) {
-        fs::raport(event, "Brak urzadzenia w bazie FISK_SLO");
-        tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
-        return false;
-    }
+    db::WorkArea *urz = nullptr, *slo = nullptr;
+    if (!device_ready(event, "Trzeba wykonac` indeksowanie !", urz, slo)) return false;
     if (!czy_posdll(db::field_text(*urz, "eprom"))) return false;
     const std::string program = "posnnew.exe";
     bool ok = true;

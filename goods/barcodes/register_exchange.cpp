@@ -72,6 +72,19 @@ std::string work_name(const char* suffix) {
     return substr(fs::nazwa_procesu(), 3) + suffix;
 }
 
+// The codes file "FISK\\" + filename made for the register's family (FISK_SLO on its kind);
+// -1 after its event and message when it could not be.
+int codes_file(int event, const std::string& filename) {
+    db::WorkArea* slo = area("fisk_slo");
+    const int h =
+        slo ? devices::plik2kasa(db::field_text(*slo, "kodslo"), "FISK\\" + filename) : -1;
+    if (h < 0) {
+        fs::raport(event, "Blad tworzenia pliku pomocniczego");
+        say(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."));
+    }
+    return h;
+}
+
 }  // namespace
 
 // D_GETLINE(@linia, cplu, barcode): one record of a Delta codes file.
@@ -244,12 +257,8 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
     tk::WindowGuard note(tk::kom4(Value("tworzenie pliku z kodami kreskowyni ...")));
     tk::StatlineGuard help("Esc-Przerwanie");
     tk::WindowGuard bar(tk::initprogres());
-    const int h = devices::plik2kasa(db::field_text(*slo, "kodslo"), "FISK\\" + filename);
-    if (h < 0) {
-        fs::raport(event, "Blad tworzenia pliku pomocniczego");
-        say(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."));
-        return false;
-    }
+    const int h = codes_file(event, filename);
+    if (h < 0) return false;
     bool ok = true;
     {
         db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
@@ -293,8 +302,9 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
     return ok;
 }
 
-// KASTOWKODY(list, @filename): the file of "14", one record per goods card's PLU.
-bool kastowkody(const std::vector<uint32_t>& list, std::string& filename) {
+// KASTOWKODY(list, @filename) / POSKASTOWK: the file of "14", one record per goods card's PLU
+// ("$" and the PLU of five digits at least for a Delta register, the PLU quoted for a Posnet).
+bool kastowkody(const std::vector<uint32_t>& list, std::string& filename, bool posnet) {
     constexpr int kEvent = 8530;
     filename = work_name("f.dtk");
     if (list.empty()) {
@@ -308,12 +318,8 @@ bool kastowkody(const std::vector<uint32_t>& list, std::string& filename) {
     tk::WindowGuard note(tk::kom4(Value("tworzenie pliku z zaznaczonymi towarami ...")));
     tk::StatlineGuard help("Esc-Przerwanie");
     tk::WindowGuard bar(tk::initprogres());
-    const int h = devices::plik2kasa(db::field_text(*slo, "kodslo"), "FISK\\" + filename);
-    if (h < 0) {
-        fs::raport(kEvent, "Blad tworzenia pliku pomocniczego");
-        say(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."));
-        return false;
-    }
+    const int h = codes_file(kEvent, filename);
+    if (h < 0) return false;
     bool ok = true;
     {
         db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
@@ -324,7 +330,8 @@ bool kastowkody(const std::vector<uint32_t>& list, std::string& filename) {
             const std::string mat = alltrim(db::field_text(*s, "material"));
             const std::string mag = alltrim(str(db::field_num(*s, "magazyn"), 3, 0));
             if (val(plu) != 0) {
-                const std::string line = "$" + plu5(plu) + "\r\n";
+                const std::string line =
+                    posnet ? "\"" + alltrim(plu) + "\"\r\n" : "$" + plu5(plu) + "\r\n";
                 if (fs::fwrite(h, line) < static_cast<long>(line.size())) {
                     fs::raport(kEvent, "Blad zapisu danych");
                     if (!go_on("Przerwac` zapis danych do pliku?",
@@ -387,7 +394,7 @@ bool d_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
     if (co == "14") {
         fs::raport(8530, "Start");
         std::string filename;
-        if (!kastowkody(list, filename)) return false;
+        if (!kastowkody(list, filename, false)) return false;
         if (!send(co, filename, 8530)) return false;
         const bool ok = ozn_kas_kody(false, "TOWAR", list, lock);
         fs::raport(8530, ok ? "koniec - OK" : "Zazn. kodow w kasie nie usuniete");
@@ -508,12 +515,8 @@ bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filena
             groups[val(card_plu)].insert({"0", rtrim(db::field_text(*s, "kodpaskowy"))});
         }
     }
-    const int h = devices::plik2kasa(db::field_text(*slo, "kodslo"), "FISK\\" + filename);
-    if (h < 0) {
-        fs::raport(event, "Blad tworzenia pliku pomocniczego");
-        say(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."));
-        return false;
-    }
+    const int h = codes_file(event, filename);
+    if (h < 0) return false;
     bool ok = true;
     for (const auto& [plu, codes] : groups) {
         std::string joined;
@@ -535,55 +538,6 @@ bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filena
     return ok;
 }
 
-// POSKASTOWK(list, @filename): the Posnet goods file of "14", one line per goods card's PLU.
-bool poskastowk(const std::vector<uint32_t>& list, std::string& filename) {
-    constexpr int kEvent = 8530;
-    filename = work_name("f.dtk");
-    if (list.empty()) {
-        fs::raport(kEvent, "Brak towarow do przetworzenia");
-        say(Value("Brak zaznaczonych towaro`w do przesl`ania!"));
-        return false;
-    }
-    db::WorkArea* s = area("stan_mag");
-    db::WorkArea* slo = area("fisk_slo");
-    if (!s || !slo) return false;
-    const int h = devices::plik2kasa(db::field_text(*slo, "kodslo"), "FISK\\" + filename);
-    if (h < 0) {
-        fs::raport(kEvent, "Blad tworzenia pliku pomocniczego");
-        say(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."));
-        return false;
-    }
-    bool ok = true;
-    {
-        db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
-        for (uint32_t r : list) {
-            s->go_to(r);
-            const std::string plu = alltrim(db::field_text(*s, "plu"));
-            const std::string mat = alltrim(db::field_text(*s, "material"));
-            const std::string mag = alltrim(str(db::field_num(*s, "magazyn"), 3, 0));
-            if (val(plu) == 0) {
-                if (!go_on("Przerwac` zapis danych do pliku?",
-                           Value::array({Value("Towar: " + mat + ", mag: " + mag + "."),
-                                         Value("Bl`e`dny numeru PLU!")}))) {
-                    fs::raport(kEvent, "T: " + mat + ",m: " + mag + " bledny PLU-przerw.uzytk.");
-                    ok = false;
-                    break;
-                }
-                continue;
-            }
-            const std::string line = "\"" + plu + "\"\r\n";
-            if (fs::fwrite(h, line) < static_cast<long>(line.size())) {
-                fs::raport(kEvent, "Blad zapisu danych");
-                ok = false;
-                break;
-            }
-        }
-    }
-    fs::fclose(h);
-    if (!ok) fs::e_filedelete("fisk\\" + filename);
-    return ok;
-}
-
 // The Posnet exchange of the marked codes, of a goods item's codes or of every code.
 bool p_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool lock,
                 const std::string& cplu) {
@@ -593,7 +547,7 @@ bool p_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
     if (co == "12" || co == "13") {
         if (!pkody2plik(list, co == "12" ? 1 : 2, filename, co)) return false;
     } else if (co == "14") {
-        if (!poskastowk(list, filename)) return false;
+        if (!kastowkody(list, filename, true)) return false;
     } else if (co != "15") {
         return false;
     }
