@@ -4,8 +4,14 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
+
+namespace platform::db {
+class WorkArea;
+}
 
 namespace devices {
 
@@ -47,6 +53,89 @@ void klparmessa(int code, std::string& group, std::string& detail);
 // KL_PL2SP(): the current collector's sales data file (below "KOLEKTOR") read into TYMCZAS,
 // one line per scanned code; true when at least one code line was read without a failure.
 bool kl_pl2sp();
+
+// ---- Cash registers ---------------------------------------------------------------------------
+
+// The link program of a cash register (devices/registers/exchange.h has the exchange files).
+// GetProgLine(kod, filename, operacja, ile_poz, cHaslo, filename2, nNoviProg, cPLU): what
+// follows the link program's name on its command line for one operation on the device of the
+// current FISK_URZ record. filename2 counts only when it is a text.
+std::string getprogline(std::string_view kod, const std::string& filename,
+                        const std::string& operacja, double ile_poz = 0,
+                        const platform::Value& haslo = {}, const platform::Value& filename2 = {},
+                        double novi_prog = 0, const std::string& cplu = {});
+// run_link(link): the command line (program name relative to FISK, then its arguments) run in
+// the fiscal folder through the program runner, never a shell; true when the program ran and
+// ended with exit code 0. A program that is missing or cannot start, and one that ends with
+// another code, are each told to the operator and noted in "FISK\ERROR.WRK". "DEBUGNVS" in the
+// current folder: nothing is started, true.
+bool run_link(const std::string& link);
+// pisz_error(text, file, czy_plik, czy_data): the text (or the contents of the file named by it)
+// appended to an error collection file, after a dated header; a file past 500 000 bytes starts
+// anew.
+void pisz_error(const std::string& dopisywany, const std::string& do_pliku, bool czy_plik,
+                bool czy_data);
+// err_link(): the link of the current FISK_SLO kind left its error file: collected, offered for
+// viewing and removed; true then (the run failed).
+bool err_link();
+
+// freadline(handle, kod, ile, @lin_dan): the next record of the family's file; the file is left
+// at the CR LF that closes it (after it, for the fixed-length PS2000 records). False at the end
+// of the data, for a record cut short, and for a kind of no family.
+bool freadline(int handle, std::string_view kod, long ile, std::string& lin_dan);
+// The records of an exchange file read through freadline in the callers' loop; false when the
+// file cannot be opened.
+bool each_record_of(const std::string& path, std::string_view kod, long ile,
+                    std::vector<std::string>& records);
+// plik2kasa(kod, name): the exchange file made for the family (a SYSTEM 600/ALFA one with its
+// register-number header) and left open for writing; -1 when not made or of no family.
+int plik2kasa(std::string_view kod, const std::string& name);
+
+// d_kodyzkasy(kodurz, @filename): the additional barcodes held in the SYSTEM 600/ALFA (Delta)
+// register FISK_URZ stands on read by its link into "fisk\" + filename (the process name from its
+// third character + "f.odk"); false after its message when nothing usable was read (the file is
+// then removed). kodydokasy(co, filename): the codes file "fisk\" + filename (none for "15") sent
+// to that register for the operation co ("12" write, "13" delete, "14" delete a goods item's
+// codes, "15" delete all); false after its message when it was not sent.
+bool d_kodyzkasy(const std::string& kodurz, std::string& filename);
+bool kodydokasy(const std::string& co, const std::string& filename);
+// kodypos2kasa(co, filename, cPLU): the same for a Posnet register on the newer link
+// ("posnnew.exe"); cPLU the goods item's PLU for "14".
+bool kodypos2kasa(const std::string& co, const std::string& filename, const std::string& cplu);
+
+// OTWORZCENN(lCreate): the device price list FISKAL of this process (the process name + "f" in
+// the enterprise's folder) opened exclusively under the alias fiskal, order 2 (PLU) active; made
+// anew when lCreate is true (or not a logical), when it is missing or its structure is not the
+// list's. False when it could not be made or opened.
+bool otworzcenn(const platform::Value& create = {});
+// SendPS2(lKasowac): the device price list FISKAL sent to the cash register FISK_URZ stands on
+// through its family's link (a Datecs register deleting what the list does not hold when
+// lKasowac); false after its message or event when it was not sent.
+bool sendps2(const platform::Value& kasowac = {});
+
+// The fiscal gross price of the current STAN_MAG card: its sale price named by cenaspfisk (cena1
+// when empty), grossed up when the card's prices are net, in hundredths.
+double fiscal_gross_price(platform::db::WorkArea& stan);
+// TOW2FISKAL(): the blank FISKAL entry just appended filled from the current STAN_MAG card.
+// ZMIEN_ZAPIS(@n_jest, @n_zmieniono, @linia_rap): the current entry brought in line with the
+// card; one 41-character text of what changed appended to the report line.
+bool tow2fiskal();
+bool zmien_zapis(double& n_jest, double& n_zmieniono, std::string& linia_rap);
+// FC_POZ2CENNIK(): every goods item of the document NAGLOWEK stands on (with a PLU and a fiscal
+// name) into FISKAL; the entries appended are taken back when an item cannot be copied.
+bool fc_poz2cennik();
+// _UFTOWAR(cOdnosnik): the price list of a cash register the operator chooses: with a purchase
+// receipt's reference, its goods copied in first (Novitus and SYSTEM 600/ALFA registers); then
+// offered for sending.
+bool _uftowar(const std::string& odnosnik);
+// FC_DOK2CENNIK(cOdnosnik, lSemafor): after a purchase receipt is saved, its goods offered to the
+// price list of a cash register (the header's semaphore held meanwhile when lSemafor, the
+// default); true when the price-list run was opened.
+bool fc_dok2cennik(const std::string& odnosnik, const platform::Value& lSemafor = {});
+
+// _KFSPRZED(): the day's sales of a chosen cash register read into one sales document, the
+// register zeroed once the document is saved.
+void _kfsprzed();
 
 // KL_DAJ_TOW(nCo, operacja): the collected data of collector nCo copied into the item work table
 // TYMCZAS of the warehouse document under edit; not built yet (raises, before anything changes).

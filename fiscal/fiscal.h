@@ -77,11 +77,12 @@ bool fiskopak(platform::Value& odn_fisk);
 // GETLASTPR(@nr): the number of the branch's fiscal printer's last receipt; nr unchanged when
 // the printer cannot be initialised.
 void getlastpr(platform::Value& nr);
-
-// Not built yet (fiscal/not_built.cpp).
-
-// FC_DOK2CENNIK(cOdnosnik, lSemafor): offers the goods of the saved document to the fiscal
-// device's price list. Not built yet (fiscal/not_built.cpp): nothing is sent.
-void fc_dok2cennik(const std::string& odnosnik, const platform::Value& lSemafor = {});
+// STAWKA_FIS(kodslo, @symbol): the VAT symbol turned into the fiscal rate the device kind (the
+// fiscal printer or a cash-register family) has for it; false, the symbol kept, when it has none.
+bool stawka_fis(const std::string& kodslo, std::string& symbol);
+// DAJJM600(): the register's number (" 1".."16") of the unit of the device price-list entry
+// FISKAL stands on, in the unit table of the SYSTEM 600/ALFA register FISK_URZ stands on; " 1"
+// when no slot holds it.
+std::string dajjm600();
 
 }  // namespace fiscal

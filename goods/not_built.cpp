@@ -14,16 +14,6 @@ using platform::RuntimeError;
 
 namespace goods {
 
-// The register exchange of additional barcodes: there is no cash register here.
-bool zap_kody(const std::vector<uint32_t>&, const std::string&) {
-    platform::tk::kom3(platform::Value("Wymiana kodo`w z kasa` nie jest doste`pna."), 0, 0, 3);
-    return false;
-}
-bool odcz_kodow() {
-    platform::tk::kom3(platform::Value("Wymiana kodo`w z kasa` nie jest doste`pna."), 0, 0, 3);
-    return false;
-}
-
 // Goods substitutes: adding and editing, and the removal of mirrored substitutes. Each tells
 // the operator that it is not built and answers that nothing was saved or removed.
 bool dodaj_zam(const std::string&, bool) {

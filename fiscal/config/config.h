@@ -127,12 +127,10 @@ bool ed_mod_konf(bool lEdycja);
 // stands on, shown, or assigned from the unit dictionary, kept in its stopka and on request sent
 // (JM2KASA). JM2KASA(): the unit definition file handed to the kind's link program (FISK_SLO on
 // the register's kind); false with a message when it is missing or the file cannot be written.
-// DAJJM600(): the register's number (" 1".."16") of the unit of the device price-list entry
-// FISKAL stands on; " 1" when no slot holds it.
+// DAJJM600 (fiscal.h) gives the unit's number of the device price-list entry.
 bool sys600jm(bool czy_edycja);
 bool jm2kasa();
-std::string dajjm600();
-// The same for a unit code and a register's stopka.
+// The register's number of a unit code in a register's stopka.
 std::string register_unit(const std::string& jm, const std::string& stopka);
 // The dial-up modem of the SYSTEM 600/ALFA registers (FISK_URZ stands on the register).
 // EDYT_MODEM(lEdycja): the modem settings shown, or edited and saved (true when saved).
@@ -179,6 +177,9 @@ namespace fiscal {
 
 // _UFSTAWKI(): the fiscal rate of each active VAT rate for a device kind, edited and saved.
 void _ufstawki();
+// GETNRURZFISK(kodslo): the device number of a kind in the VAT-rate table's fiscal columns:
+// the fiscal printer 1, the cash-register kinds 2 to 9 by model; 0 for any other kind.
+int getnrurzfisk(const std::string& kodslo);
 
 }  // namespace fiscal
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fiscal/config/config.h"
+#include "fiscal/fiscal.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

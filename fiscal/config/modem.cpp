@@ -122,16 +122,6 @@ bool run_link_operation(db::WorkArea& slo, const std::string& operacja, const st
     return false;
 }
 
-// A file readable and writable by this user only (the modem password passes through it).
-bool write_private(const std::string& name, const std::string& text) {
-    const std::string path = fs::map_path(name);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return ::close(fd) == 0 && ok;
-}
-
 bool position_kind(db::WorkArea& slo, const std::string& kodslo) {
     for (slo.go_top(); !slo.eof(); slo.skip(1))
         if (fld(slo, "kodslo") == kodslo) return true;
@@ -277,7 +267,8 @@ bool sendhasmod(const std::string& haslo) {
         std::string path;
         ~Remove() { fs::e_filedelete(path); }
     } remove{name};
-    if (!write_private(name, alltrim(haslo) + "\r\n" + alltrim(fld(*urz, "numer")) + "\r\n")) {
+    if (!fs::write_private_file(name,
+                                alltrim(haslo) + "\r\n" + alltrim(fld(*urz, "numer")) + "\r\n")) {
         tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego z hasl`em."), 0, 0, 3);
         return false;
     }

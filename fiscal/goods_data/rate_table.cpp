@@ -39,18 +39,9 @@ const std::vector<std::vector<std::string>>& tab_st_fisk() {
         {"1", "2", "3", "4", "5", "6", "7", " "},
         {"0", "1", "2", "3", "4", "5", "6", " "},
         {"0", "1", "2", "3", "4", "5", "6", " "},
-        {"A", "B", "C", "D", "E", "F", "Z", " "}};
+        {"A", "B", "C", "D", "E", "F", "Z", " "},
+        {"A", "B", "C", "D", "E", "F", "G", " "}};
     return t;
-}
-
-// GETNRURZFISK(kodslo): fiscal printers are device 1, the register kinds 2 to 8 by model.
-int getnrurzfisk(const std::string& kodslo) {
-    if (kodslo == "  1  1") return 1;
-    if (left(kodslo, 3) == "  2") {
-        const int model = static_cast<int>(val(right(kodslo, 3)));
-        if (model >= 1 && model <= 7) return model + 1;
-    }
-    return 0;
 }
 
 // The active rates: their display texts and symbols, in table order.
@@ -63,6 +54,15 @@ void active_rates(std::vector<std::string>& texts, std::vector<std::string>& sym
 }
 
 }  // namespace
+
+int getnrurzfisk(const std::string& kodslo) {
+    if (kodslo == "  1  1") return 1;
+    if (left(kodslo, 3) == "  2") {
+        const int model = static_cast<int>(val(right(kodslo, 3)));
+        if (model >= 1 && model <= 8) return model + 1;
+    }
+    return 0;
+}
 
 bool getfvat(std::vector<std::string>& tab1, std::vector<std::string>& tab2, int& nNrKolUrz,
              std::vector<std::string>& symbols) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
 #include "fiscal/printer/printer.h"
 #include "fiscal/receipts/receipts.h"
@@ -234,8 +235,7 @@ bool line_protocol(pdev::FiscalDriver& d, db::WorkArea& nag, tk::WindowGuard& no
 }  // namespace
 
 bool stawka_fis(const std::string& kodslo, std::string& symbol) {
-    // Fiscal printers are device 1 of the VAT-rate table's fiscal columns.
-    const int device = kodslo == kPrinterKind ? 1 : 0;
+    const int device = getnrurzfisk(kodslo);
     if (device == 0) return false;
     const std::string letter = alltrim(suite::fiski(device, symbol));
     if (letter.empty()) return false;

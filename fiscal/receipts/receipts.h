@@ -14,8 +14,6 @@ bool _druk_parag_full(const std::string& codnosnik, bool lZwrOpak);
 bool par_pozycje();
 // _DFKASJER(@nazwa): the logged-in operator defined as the printer's cashier.
 void _dfkasjer(std::string* nazwa);
-// STAWKA_FIS(kodslo, @symbol): the VAT symbol turned into the device kind's fiscal rate.
-bool stawka_fis(const std::string& kodslo, std::string& symbol);
 // MAX_PLU(kodslo, @mPLU, @mNazwa): the highest PLU number and longest fiscal name of the kind
 // (recorded in FISK_SLO by the printer's initialisation); false when the kind is not there.
 bool max_plu(const std::string& kodslo, int& mPLU, int& mNazwa);

@@ -561,7 +561,8 @@ bool register_step(const std::vector<uint32_t>& records, bool sa_delty, bool pos
     if (!sa_delty && !posn) return true;
     std::vector<uint32_t> sent(records.begin(),
                                records.begin() + std::min(records.size(), kMaxMarks));
-    return zap_kody(sent, "13");
+    // The caller holds the locks of the codes.
+    return zap_kody(sent, "13", false);
 }
 
 }  // namespace

@@ -65,6 +65,19 @@ void say(const Value& lines) {
     tk::kom3(lines, 0, 0, 3);
 }
 
+// The record number of the goods card of the current code's goods and warehouse; 0 when there
+// is none. STAN_MAG is left as it was.
+uint32_t row_card() {
+    db::WorkArea* s = db::areas().find("stan_mag");
+    if (!s) return 0;
+    db::KeepArea keep(s, db::KeepArea::kOrderRecord);
+    s->set_order(4);
+    const std::string key = text::_pl(suite::przeds() + suite::zaklad() + "11" +
+                                      padr(db::field_text(kody(), "material"), 13) +
+                                      str(db::field_num(kody(), "magazyn"), 3, 0));
+    return s->seek(Value(key)) ? s->recno() : 0;
+}
+
 bool marked(uint32_t rec) {
     const CodeMarks& m = tab_oznacz();
     return std::binary_search(m.begin(), m.end(), rec);
@@ -434,11 +447,19 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
             } else if ((key == K_ALT_F8 || key == K_CTRL_F8) && reg) {
                 // Register operations on one goods card or on every code: the register
                 // exchange answers for itself.
-                if (tk::decyzja(
-                        key == K_ALT_F8,
-                        Value(key == K_ALT_F8 ? "Usuna`c` z kasy kody kreskowe dla towaru?"
-                                              : "Na pewno chcesz usuna`c wszystkie kody z kasy?")))
-                    zap_kody({}, key == K_ALT_F8 ? "14" : "15");
+                if (tk::decyzja(key == K_ALT_F8,
+                                Value(key == K_ALT_F8
+                                          ? "Usuna`c` z kasy kody kreskowe dla towaru?"
+                                          : "Na pewno chcesz usuna`c wszystkie kody z kasy?"))) {
+                    if (key == K_CTRL_F8) {
+                        zap_kody({}, "15");
+                    } else if (const uint32_t card = row_card(); card != 0) {
+                        zap_kody({card}, "14");
+                    } else {
+                        say(Value("Brak towaru: " + alltrim(db::field_text(kody(), "material")) +
+                                  " w magazynie: " + str(db::field_num(kody(), "magazyn"), 3, 0)));
+                    }
+                }
                 refresh();
             } else if (key == K_CTRL_Z && cz_kres() != 2) {
                 set_mag_szuk();

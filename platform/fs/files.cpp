@@ -314,6 +314,15 @@ bool long_copy1(std::string_view dir1, std::string_view name1, std::string_view 
     return copyfile(join(dir1, name1), join(dir2, name2)) == 0;
 }
 
+bool write_private_file(std::string_view path, std::string_view data) {
+    const std::string native = map_path(path);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    return ::close(fd) == 0 && ok;
+}
+
 bool write_file_atomic(std::string_view path, std::string_view data) {
     if (path.empty()) {
         set_ferror(2);

@@ -51,6 +51,9 @@ bool long_copy1(std::string_view dir1, std::string_view name1, std::string_view 
 // Writes a whole file atomically: a temporary file in the same folder, flushed to disk, then
 // renamed over the target. True on success (nothing is left behind on failure).
 bool write_file_atomic(std::string_view path, std::string_view data);
+// A file (the program's form of path) written whole, readable and writable by this user only
+// (it may carry a password an outside program needs); false when it could not be.
+bool write_private_file(std::string_view path, std::string_view data);
 
 // READFILE(name, @text): the whole file into text; true on success.
 bool readfile(std::string_view path, std::string& text);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "devices/devices.h"
 #include "documents/adddata_window.h"
 #include "documents/documents.h"
 #include "exchange/exchange.h"
@@ -330,7 +331,7 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     // Step 15.
     select(nag);
     if (op == "4" && L("sp_pz2fisk"))
-        fiscal::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
+        devices::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
     // Step 16.
     select(nag);
     sales::pisz_znaczniki(tab_zn.value());

@@ -1,0 +1,282 @@
+// The device price list FISKAL of this process (kept between runs in the enterprise's folder)
+// and its sending to a cash register: one record per entry in the family's input format in the
+// goods file "<process>f.cnn" of the fiscal folder (the returnable packaging of Novitus and of
+// Posnet registers on the newer link in "<process>f.cn2"), then the family's link program.
+#include <filesystem>
+#include <string>
+
+#include "devices/devices.h"
+#include "devices/registers/exchange.h"
+#include "fiscal/fiscal.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/lowio.h"
+#include "platform/fs/paths.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/current.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/schema.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/viewer.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace devices {
+namespace {
+
+constexpr int kPriceLog = 8500;
+
+std::string folder() {
+    const std::string& f = db::przeds_path();
+    return f.empty() ? std::string(".") : f;
+}
+
+// The kept table has the fields the list is known by.
+bool structure_ok(db::WorkArea& w) {
+    for (const char* name : {"PRZEDS", "ZAKLAD", "NAZWA", "PLU", "VAT_SYMBOL"}) {
+        const int i = w.field_index(name);
+        if (i < 0 || w.table().fields()[static_cast<size_t>(i)].type != 'C') return false;
+    }
+    return true;
+}
+
+bool is_packaging(db::WorkArea& f) {
+    return db::field_text(f, "grupa") == "o";
+}
+
+// The register's limits: its highest PLU, the length of a fiscal name and of a packaging's.
+struct Limits {
+    double max_plu = 99999;
+    int nazwa = 40, nazwa_opak = 40;
+};
+Limits limits(db::WorkArea& urz) {
+    Limits l;
+    if (db::field_num(urz, "maxplu") > 0) l.max_plu = db::field_num(urz, "maxplu");
+    if (db::field_num(urz, "maxnazwa") > 0)
+        l.nazwa = static_cast<int>(db::field_num(urz, "maxnazwa"));
+    l.nazwa_opak = db::field_num(urz, "maxnazopak") > 0
+                       ? static_cast<int>(db::field_num(urz, "maxnazopak"))
+                       : l.nazwa;
+    return l;
+}
+
+}  // namespace
+
+bool otworzcenn(const Value& create_v) {
+    bool create = !create_v.is_log() || create_v.log();
+    const std::string name = fs::nazwa_procesu() + "f";
+    const std::string dir = folder();
+    db::_close_only("fiskal");
+    if (!create) {
+        if (!suite::table_exists(dir, name)) {
+            create = true;
+        } else if (!db::_open_local(dir, name, "fiskal", "E")) {
+            create = true;
+        } else if (!structure_ok(*db::areas().find("fiskal"))) {
+            db::_close_only("fiskal");
+            create = true;
+        }
+    }
+    tk::WindowGuard note(tk::kom4(Value("indeksowanie bazy tymczasowej ...")));
+    const suite::TableSchema* schema = suite::find_schema("FISKAL");
+    if (!schema) return false;
+    std::error_code ec;
+    if (create) {
+        for (const char* ext : {".dbf", ".cdx", ".DBF", ".CDX"})
+            std::filesystem::remove(dir + "/" + name + ext, ec);
+        // Made under its own name (its tags name the alias fiskal) in a folder of its own,
+        // then given the process's name beside the other work tables.
+        const std::string made = dir + "/" + name + ".new";
+        std::filesystem::remove_all(made, ec);
+        std::filesystem::create_directories(made, ec);
+        try {
+            suite::create_table(made, *schema);
+        } catch (const std::exception&) {
+            std::filesystem::remove_all(made, ec);
+            return false;
+        }
+        for (const auto& e : std::filesystem::directory_iterator(made, ec))
+            std::filesystem::rename(e.path(), dir + "/" + name + e.path().extension().string(), ec);
+        std::filesystem::remove_all(made, ec);
+        if (!db::_open_local(dir, name, "fiskal", "E")) return false;
+    }
+    db::WorkArea* f = db::areas().find("fiskal");
+    if (!f) return false;
+    f->set_order(2);
+    db::areas().select_area(f->number());
+    return true;
+}
+
+bool sendps2(const Value& kasowac_v) {
+    db::WorkArea* urz = db::areas().find("fisk_urz");
+    db::WorkArea* slo = db::areas().find("fisk_slo");
+    db::WorkArea* f = db::areas().find("fiskal");
+    if (!urz || !slo || !f) {
+        tk::kom3(Value("Zamknie`te bazy fiskalne !"), 0, 0, 3);
+        return false;
+    }
+    const std::string kod = db::field_text(*urz, "kodslo");
+    bool kind = false;
+    for (slo->go_top(); !slo->eof(); slo->skip(1))
+        if (db::field_text(*slo, "kodslo") == kod) {
+            kind = true;
+            break;
+        }
+    if (!kind) {
+        tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
+        return false;
+    }
+    const Family fam = family_of(kod);
+    const bool kasowac = fam == Family::datecs && kasowac_v.is_log() && kasowac_v.log();
+    const bool posnet_dll = fam == Family::posnet && czy_posdll(db::field_text(*urz, "eprom"));
+    const bool two_files = fam == Family::novitus || posnet_dll;
+    const double ret = db::field_num(*urz, "ret");
+    std::string program;
+    if (fam == Family::novitus && ret == 1)
+        program = "runapp.exe \"QLM LUMA WERKLAN - Novitus\" NOVIBEZP.EXE";
+    else if (fam == Family::datecs && db::field_num(*urz, "sysop") > 1)
+        program = "datecs.exe";
+    else if (posnet_dll)
+        program = "posnnew.exe";
+    else
+        program = alltrim(db::field_text(*slo, "komunik"));
+    const std::string exe = program.substr(0, program.find(' '));
+    const bool debug = fs::file("DEBUG"), test_run = debug || fs::file("DEBUGNVS");
+    if (!debug && (exe.empty() || !fs::file("fisk\\" + exe))) {
+        tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+        fs::raport(kPriceLog, "Nie znaleziono link'a kasy fiskalnej.");
+        return false;
+    }
+    const std::string stem = substr(fs::nazwa_procesu(), 3);
+    const std::string goods_file = stem + "f.cnn", pack_file = stem + "f.cn2";
+    const Limits lim = limits(*urz);
+    const Value newer(posnet_dll);
+    bool ok = true, goods_written = false, packaging = false;
+    const double count = static_cast<double>(f->table().record_count());
+    {
+        tk::WindowGuard note(tk::kom4(Value("tworzenie cennika dla kasy fiskalnej ...")));
+        tk::StatlineGuard help("Esc-Przerwanie");
+        tk::WindowGuard bar(tk::initprogres());
+        db::KeepArea keep(f, db::KeepArea::kOrderRecord);
+        double done = 0;
+        const int h = plik2kasa(kod, "FISK\\" + goods_file);
+        if (h < 0) {
+            tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."), 0, 0, 3);
+            return false;
+        }
+        const std::string branch = suite::przeds() + suite::zaklad();
+        auto in_branch = [&] {
+            return !f->eof() && db::field_text(*f, "przeds") == suite::przeds() &&
+                   db::field_text(*f, "zaklad") == suite::zaklad();
+        };
+        auto write = [&](int handle, int mnazwa, bool last) {
+            std::string line;
+            getline(kod, line, mnazwa, last, lim.max_plu, newer);
+            if (fs::fwrite(handle, line) < static_cast<long>(line.size())) return false;
+            return true;
+        };
+        if (two_files) {
+            f->set_order(3);
+            f->seek(Value(text::_pl(branch + "m")), true);
+        } else {
+            f->set_order(2);
+            f->seek(Value(text::_pl(branch)), true);
+        }
+        bool last = false;
+        while (ok && !last && !(two_files && in_branch() && is_packaging(*f))) {
+            last = !in_branch();
+            if (!write(h, lim.nazwa, last))
+                ok = false;
+            else
+                goods_written = true;
+            if (!last) f->skip(1);
+            tk::goprogres(++done, count);
+            if (tk::przerwanie()) ok = false;
+        }
+        fs::fclose(h);
+        if (ok && two_files) {
+            const int hp = fs::fcreate("FISK\\" + pack_file);
+            if (hp < 0) {
+                tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego opakowan`."), 0, 0, 3);
+                ok = false;
+            } else {
+                f->set_order(3);
+                packaging = f->seek(Value(text::_pl(branch + "o")), true) && in_branch() &&
+                            is_packaging(*f);
+                long written = 0;
+                while (ok && in_branch() && is_packaging(*f)) {
+                    std::string line;
+                    getline(kod, line, posnet_dll ? lim.nazwa_opak : lim.nazwa, false, lim.max_plu,
+                            newer);
+                    if (fs::fwrite(hp, line) < static_cast<long>(line.size())) ok = false;
+                    written += static_cast<long>(line.size());
+                    f->skip(1);
+                    tk::goprogres(++done, count);
+                    if (tk::przerwanie()) ok = false;
+                }
+                fs::fclose(hp);
+                if (written == 0) fs::e_filedelete("FISK\\" + pack_file);
+            }
+        }
+        tk::goprogres(1, 1);
+    }
+    if (ok) {
+        tk::WindowGuard note(tk::kom4(Value("przesyl` danych do kasy fiskalnej ...")));
+        const bool pack_there = packaging && fs::file("FISK\\" + pack_file);
+        if (test_run) {
+            tk::mk_viewer(fs::map_path("FISK\\" + goods_file));
+            if (fam == Family::novitus && pack_there)
+                tk::mk_viewer(fs::map_path("FISK\\" + pack_file));
+        } else if (fam == Family::sys600) {
+            const bool full =
+                tk::decyzja(true, Value("Czy wysl`ac` pel`na` informacje` o towarach"));
+            ok = run_link(program + getprogline(kod, goods_file, full ? "1" : "5"));
+        } else if (fam == Family::novitus && ret == 0) {
+            if (goods_written || packaging)
+                ok = run_link(program + getprogline(kod, goods_file, "1", count, Value(""),
+                                                    pack_there ? Value(pack_file) : Value(), ret));
+        } else {
+            if (posnet_dll && pack_there) {
+                ok = !err_link() && run_link(program + getprogline(kod, pack_file, "16", count,
+                                                                   Value(), Value(), ret));
+                if (!ok) fs::raport(kPriceLog, "Blad podczas dzialania link'a.");
+            }
+            if (goods_written)
+                ok = run_link(program + getprogline(kod, goods_file, kasowac ? "10" : "1", count,
+                                                    Value(""), Value(), ret));
+            if (fam == Family::novitus && pack_there && ok) {
+                ok = !err_link() && run_link(program + getprogline(kod, pack_file, "16", count,
+                                                                   Value(), Value(), ret));
+                if (!ok) fs::raport(kPriceLog, "Blad podczas dzialania link'a.");
+            }
+        }
+        if (ok) {
+            if (test_run) {
+                tk::kom3(Value("Przebieg testowy bez uruchamiania programu komunikacyjnego !"), 0,
+                         0, 3);
+            } else {
+                ok = !err_link();
+                if (ok && memvar::num("p_query") > 2)
+                    tk::kom3(Value("Uruchomienie programu komunikacyjnego przebiegl`o poprawnie !"),
+                             0, 0, 3);
+            }
+            fs::raport(kPriceLog, "Uruchomienie link'a - OK.");
+            if (!ok) fs::raport(kPriceLog, "Blad podczas dzialania link'a.");
+        } else {
+            fs::raport(kPriceLog, "Uruchomienie link'a - FAIL.");
+        }
+    }
+    remove_link_work_files();
+    return ok;
+}
+
+}  // namespace devices

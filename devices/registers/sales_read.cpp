@@ -1,0 +1,501 @@
+// The day's sales of a cash register read through its link program into the lines of one sales
+// document: the read file turned into lines of the document work table, each line given its goods
+// card by the PLU, the sales document driver opened on them, and the register zeroed once the
+// document is saved.
+//
+// A read is never stored twice: the read file leaves the fiscal folder (kept aside as
+// "<name>.bak") as soon as its lines are in the work table, before the document is opened, so
+// a station that dies while or after the document is saved leaves no read to be offered again.
+// The document itself is all or nothing: the driver's save goes through the journal.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "devices/devices.h"
+#include "devices/registers/exchange.h"
+#include "fiscal/fiscal.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/lowio.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "sales/sales.h"
+
+using namespace platform;
+
+namespace devices {
+namespace {
+
+constexpr int kSalesLog = 8520;
+
+db::WorkArea* area(const char* alias) {
+    return db::areas().find(alias);
+}
+
+// The family's link program text, as the read of sales starts it.
+std::string sales_link(db::WorkArea& urz, db::WorkArea& slo) {
+    const std::string kod = db::field_text(urz, "kodslo");
+    const Family f = family_of(kod);
+    if (f == Family::novitus && db::field_num(urz, "ret") == 1)
+        return "runapp.exe \"QLM LUMA WERKLAN - Novitus\" NOVIBEZP.EXE";
+    if (f == Family::datecs && db::field_num(urz, "sysop") > 1) return "datecs.exe";
+    if (f == Family::posnet && czy_posdll(db::field_text(urz, "eprom"))) return "posnnew.exe";
+    return alltrim(db::field_text(slo, "komunik"));
+}
+
+const char* test_file(Family f) {
+    switch (f) {
+        case Family::ps2000:
+            return "read.ps2";
+        case Family::entry:
+            return "read.ibm";
+        case Family::sharp:
+            return "read.shp";
+        case Family::datecs:
+            return "read.dts";
+        case Family::posnet:
+            return "read.psn";
+        case Family::novitus:
+            return "read.nvs";
+        case Family::sys600:
+            return "read.s60";
+        case Family::none:
+            break;
+    }
+    return "";
+}
+
+// Whether an earlier read left in FISK is used; asked until an answer decides.
+bool use_earlier_read() {
+    for (;;) {
+        if (tk::decyzja(
+                true, Value("Czy utworzyc` dokument na podstawie ostatniego odbioru z kasy?"), 0, 0,
+                Value::array({Value("Odnaleziono zbio`r odczytany z kasy."),
+                              Value("Najprawdopodobniej ostatni odbio`r sprzedax`y "
+                                    "zostal` wykonany niepoprawnie!")})))
+            return true;
+        if (tk::decyzja(false, Value("Czy odebrac` sprzedax` z kasy?"), 0, 0,
+                        Value::array({Value("Kolejny odbio`r z kasy zniszczy informacje` "
+                                            "zawarta` w znalezionym zbiorze!")})))
+            return false;
+    }
+}
+
+// One record of the read as lines of TYMCZAS (a quantity whose unit price does not give the
+// value back is split: one unit carrying the rest, then the others); false when a line could
+// not be added.
+bool add_lines(db::WorkArea& t, Family f, double wartosc, double ilosc, const std::string& plu) {
+    db::AreaGuard g(t.number());
+    if (!db::_appe_blan()) return false;
+    const std::string text = f == Family::novitus  ? padl(alltrim(plu), 20)
+                             : f == Family::datecs ? space(6) + plu
+                                                   : space(7) + plu;
+    double qty = ilosc, value = wartosc;
+    const double p = e_round(wartosc / ilosc, 2);
+    if (ilosc > 1 && e_round(p * ilosc, 2) != wartosc) {
+        db::put_field(t, "plu_z_kas", Value(text));
+        db::put_field(t, "ilosc", Value(1.0));
+        db::put_field(t, "wart_brut", Value(e_round(p + (wartosc - p * ilosc), 2)));
+        t.table().flush_record();
+        const uint32_t first = t.recno();
+        if (!db::_appe_blan()) {
+            t.go_to(first);
+            t.table().set_deleted(true);
+            t.table().flush_record();
+            return false;
+        }
+        qty = ilosc - 1;
+        value = e_round(p * qty, 2);
+    }
+    db::put_field(t, "il_z_kas", Value(ilosc));
+    db::put_field(t, "wart_z_kas", Value(wartosc));
+    db::put_field(t, "plu_z_kas", Value(text));
+    db::put_field(t, "ilosc", Value(qty));
+    db::put_field(t, "wart_brut", Value(value));
+    t.table().flush_record();
+    db::_db_unlock(0);
+    return true;
+}
+
+// A record of the family's sales layout: fixed records of digits and blanks where PS2000 keeps
+// its numbers, six quoted fields at least in the Posnet and Novitus lines.
+bool well_formed(Family f, const std::string& r) {
+    if (f == Family::ps2000) {
+        for (size_t i = 13; i < r.size(); ++i)
+            if (!(std::isdigit(static_cast<unsigned char>(r[i])) || r[i] == ' ' || r[i] == '-' ||
+                  r[i] == '.'))
+                return false;
+        return true;
+    }
+    if (f == Family::posnet || f == Family::novitus)
+        return !r.empty() && r[0] == '"' && std::count(r.begin(), r.end(), '"') >= 12;
+    return true;
+}
+
+// The read file converted into lines of TYMCZAS; false (after its message) when it holds no
+// sale, cannot be opened, a line cannot be added or the operator stopped it.
+bool convert(const std::string& path, const std::string& kod, const std::string& eprom) {
+    db::WorkArea* t = area("tymczas");
+    const Family f = family_of(kod);
+    const int h = fs::fopen(path, fs::FO_READ);
+    if (!t || h < 0) {
+        if (h >= 0) fs::fclose(h);
+        tk::kom3(Value("Bl`a`d otwarcia zbioru pomocniczego !"), 0, 0, 3);
+        return false;
+    }
+    tk::WindowGuard note(tk::kom4(Value("konwersja danych odebranych z kasy fiskalnej ...")));
+    tk::StatlineGuard help("Esc-Przerwanie");
+    const int n = alltrim(eprom) == "1.7" ? 6 : 8;
+    const double total = f_l_linii(h, kod);
+    tk::WindowGuard bar(tk::initprogres());
+    bool ok = true;
+    if (spfis_zero(h, kod)) {
+        tk::kom3(Value("Kasa nie zarejestrowal`a x`adnej sprzedax`y !"), 0, 0, 3);
+        ok = false;
+    }
+    double done = 0;
+    fs::fseek(h, 0, 0);
+    bool read_one = false, malformed = false;
+    while (ok) {
+        if (read_one) {
+            std::string crlf;
+            if (fs::fread(h, crlf, 2) != 2 || crlf != "\r\n") break;
+        }
+        std::string line;
+        const long before = fs::fseek(h, 0, 1);
+        if (!freadline(h, kod, 25 + n, line)) {
+            fs::fseek(h, before, 0);
+            break;
+        }
+        read_one = true;
+        if (!well_formed(f, line)) {
+            malformed = true;
+            break;
+        }
+        double value = 0, qty = 0;
+        std::string plu;
+        dajwar_odb(line, kod, n, value, qty, plu);
+        if (qty != 0 && !add_lines(*t, f, value, qty, plu)) ok = false;
+        tk::goprogres(++done, total);
+        if (tk::przerwanie()) ok = false;
+    }
+    // What follows the last record of a family without markers is no record: the file was cut
+    // or damaged, and none of it is taken.
+    if (ok && !malformed &&
+        (f == Family::ps2000 || f == Family::sharp || f == Family::posnet ||
+         f == Family::novitus)) {
+        std::string rest;
+        fs::fread(h, rest, 200);
+        malformed = !alltrim(strtran(strtran(rest, "\r", ""), "\n", "")).empty();
+    }
+    tk::goprogres(1, 1);
+    fs::fclose(h);
+    if (malformed) {
+        tk::kom3(Value::array({Value("Zbio`r odczytany z kasy jest uszkodzony !"),
+                               Value("Nie utworzono dokumentu sprzedax`y.")}),
+                 0, 0, 3);
+        fs::raport(kSalesLog, "Uszkodzony zbior odczytany z kasy.");
+        ok = false;
+    }
+    if (!ok) {
+        db::AreaGuard g(t->number());
+        for (t->go_top(); !t->eof(); t->skip(1)) {
+            t->table().set_deleted(true);
+            t->table().flush_record();
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int f_l_linii(int handle, const std::string& kod) {
+    const Family f = family_of(kod);
+    const long ile = f == Family::posnet || f == Family::novitus ? 70 : 33;
+    fs::fseek(handle, 0, 0);
+    int count = 0;
+    bool read_one = false;
+    for (;;) {
+        if (read_one) {
+            std::string crlf;
+            if (fs::fread(handle, crlf, 2) != 2 || crlf != "\r\n") break;
+        }
+        std::string line;
+        if (!freadline(handle, kod, ile, line)) break;
+        read_one = true;
+        ++count;
+    }
+    fs::fseek(handle, 0, 0);
+    return count;
+}
+
+bool readps2() {
+    db::WorkArea* urz = area("fisk_urz");
+    db::WorkArea* slo = area("fisk_slo");
+    if (!urz || !slo) {
+        tk::kom3(Value("Zamknie`te bazy fiskalne !"), 0, 0, 3);
+        return false;
+    }
+    const std::string kod = db::field_text(*urz, "kodslo");
+    bool kind_found = false;
+    for (slo->go_top(); !slo->eof(); slo->skip(1))
+        if (db::field_text(*slo, "kodslo") == kod) {
+            kind_found = true;
+            break;
+        }
+    if (!kind_found) {
+        tk::kom3(Value("Bl`e`dne dane w bazie fiskalnej !"), 0, 0, 3);
+        return false;
+    }
+    const Family f = family_of(kod);
+    std::string read_file = file_ok(kod);
+    const std::string link = sales_link(*urz, *slo);
+    const std::string program = link.substr(0, link.find(' '));
+    const bool debug = fs::file("DEBUG");
+    if (!debug && (program.empty() || !fs::file("fisk\\" + program))) {
+        tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+        fs::raport(kSalesLog, "Nie znaleziono link'a kasy fiskalnej.");
+        return false;
+    }
+    bool ok = true;
+    const bool earlier = (f == Family::sys600 || f == Family::datecs || f == Family::novitus) &&
+                         fs::file("fisk\\" + read_file) && use_earlier_read();
+    if (!earlier) {
+        const int h = fs::fcreate("fisk\\" + read_file);
+        if (h < 0) {
+            tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego !"), 0, 0, 3);
+            return false;
+        }
+        if (!fs::fclose(h)) {
+            tk::kom3(Value("bl`a`d zamknie`cia zbioru pomocniczego !"), 0, 0, 3);
+            return false;
+        }
+        if (!debug || fs::file("DEBUGNVS")) {
+            tk::WindowGuard note(tk::kom4(Value("odbio`r danych z kasy fiskalnej ...")));
+            ok = run_link(link + getprogline(kod, read_file, "2", 0, Value(""), Value(),
+                                             db::field_num(*urz, "ret")));
+        }
+        if (!debug) {
+            if (ok) {
+                ok = !err_link();
+                if (ok && memvar::num("p_query") > 2)
+                    tk::kom3(Value("Uruchomienie programu komunikacyjnego przebiegl`o poprawnie !"),
+                             0, 0, 3);
+                fs::raport(kSalesLog, "Uruchomienie link'a - OK.");
+                if (!ok) fs::raport(kSalesLog, "Blad podczas dzialania.");
+            } else {
+                fs::raport(kSalesLog, "Uruchomienie link'a - FAIL.");
+            }
+        }
+    }
+    if (debug) {
+        read_file = test_file(f);
+        ok = true;
+    }
+    if (ok) ok = convert("fisk\\" + read_file, kod, db::field_text(*urz, "eprom"));
+    if (ok) {
+        fs::raport(kSalesLog, "Odczyt raportu dziennej sprzedazy - OK.");
+        if (!fs::file("DAJPLIK.ODB")) remove_link_work_files();
+    }
+    return ok;
+}
+
+bool zerops2(bool z_menu, const std::string& kodurz) {
+    db::WorkArea* urz = area("fisk_urz");
+    db::WorkArea* slo = area("fisk_slo");
+    if (!urz || !slo) return false;
+    const std::string kod = db::field_text(*urz, "kodslo");
+    const Family f = family_of(kod);
+    (void)kodurz;
+    if (f == Family::posnet || f == Family::novitus) {
+        // These registers zero their day's totals with their own daily report.
+        tk::kom3(Value::array({Value("Nalez`y wykonac` raport dobowy na kasie,"),
+                               Value("aby wyzerowac` jej sprzedaz`.")}),
+                 0, 0, 3);
+        return true;
+    }
+    if (!z_menu && f == Family::datecs) return true;
+    tk::WindowGuard note(tk::kom4(Value("zerowanie sprzedax`y w kasie ...")));
+    const std::string name = substr(fs::nazwa_procesu(), 3) + "f.zer";
+    bool ok = run_link(sales_link(*urz, *slo) + getprogline(kod, name, "4", 0, Value(""), Value(),
+                                                            db::field_num(*urz, "ret")));
+    if (ok) ok = !err_link();
+    fs::raport(kSalesLog, ok ? "Zerowanie kasy - OK." : "Zerowanie kasy - FAIL.");
+    fs::e_filedelete("fisk\\" + name);
+    return ok;
+}
+
+bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& read_path) {
+    db::WorkArea* t = area("tymczas");
+    db::WorkArea* stan = area("stan_mag");
+    if (!t || !stan) return false;
+    bool ok = true;
+    {
+        db::KeepArea keep(stan, db::KeepArea::kOrderRecord);
+        stan->set_order(7);
+        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+        tk::StatlineGuard help("Esc-Przerwanie");
+        const double total = static_cast<double>(t->table().record_count());
+        double done = 0;
+        tk::WindowGuard bar(tk::initprogres());
+        const std::string mag =
+            memvar::log("p_unik_plu") ? str(mag_fisk, 3, 0) : std::string(3, ' ');
+        const bool netto = memvar::log("sp_netto");
+        db::AreaGuard g(t->number());
+        for (t->go_top(); ok && !t->eof();) {
+            const std::string plu = db::field_text(*t, "plu_z_kas");
+            if (!stan->seek(
+                    Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + mag + plu)))) {
+                fs::raport(kSalesLog, "Nie znaleziono numeru PLU w STAN_MAG.");
+                tk::kom3(Value::array({Value("Odbio`r sprzedax`y zostanie przerwany,"),
+                                       Value("poniewax` nie znaleziono"),
+                                       Value("w bazie STAN_MAG numeru PLU odczytanego z kasy ! "),
+                                       Value("PLU : \"" + alltrim(plu) + "\""),
+                                       Value("Trzeba wykonac` indeksowanie !")}),
+                         0, 0, 3);
+                ok = false;
+                break;
+            }
+            for (const char* name :
+                 {"magazyn", "material", "nazwa_mat", "jm", "vat_symbol", "grupa"})
+                db::put_field(*t, name, db::field_value(*stan, name));
+            const double gross = db::field_num(*t, "wart_brut");
+            const double vat =
+                gross *
+                suite::stbr(Value(db::field_text(*stan, "vat_symbol")), memvar::log("sp_stawki")) /
+                100;
+            const double price = (netto ? gross - vat : gross) / db::field_num(*t, "ilosc");
+            db::put_field(*t, "kw_podatku", Value(vat));
+            db::put_field(*t, "wartosc_p", Value(gross - vat));
+            db::put_field(*t, "wart_obl", Value(gross - vat));
+            db::put_field(*t, "cena_sp", Value(price));
+            db::put_field(*t, "cena_pobon", Value(price));
+            db::put_field(*t, "czy_brut", db::field_value(*stan, "czy_brut"));
+            t->table().flush_record();
+            t->skip(1);
+            tk::goprogres(++done, total);
+            if (tk::przerwanie()) {
+                fs::raport(kSalesLog, "Przerwanie przy wypelnianiu bazy TYMCZAS");
+                ok = false;
+            }
+        }
+        tk::goprogres(1, 1);
+    }
+    if (!ok) return false;
+    // The lines are in the work table: the read leaves the fiscal folder before the document is
+    // opened, so that it can never make a second document.
+    fs::e_filedelete(read_path + ".bak");
+    fs::frename(read_path, read_path + ".bak");
+    expr::Args a;
+    a.push(Value(2.0));
+    a.push(Value());
+    a.push(Value(true));
+    for (int i = 4; i <= 13; ++i) a.push(Value());
+    a.push(Value(""));
+    const bool saved = sales::faktura(a);
+    if (!saved) {
+        fs::raport(kSalesLog, "Raport nie zostal zapisany.");
+        return false;
+    }
+    fs::raport(kSalesLog, "Zapis raportu dziennej sprzedazy.");
+    if (!db::_open_set("FISK_URZ|FISK_SLO", "SS")) return false;
+    struct Close {
+        ~Close() { db::_close_set("FISK_URZ"); }
+    } close;
+    db::WorkArea* urz = area("fisk_urz");
+    db::WorkArea* slo = area("fisk_slo");
+    bool found = false;
+    if (urz && slo) {
+        urz->set_order(1);
+        if (urz->seek(Value(suite::przeds() + suite::zaklad() + kodurz)))
+            for (slo->go_top(); !slo->eof(); slo->skip(1))
+                if (db::field_text(*slo, "kodslo") == db::field_text(*urz, "kodslo")) {
+                    found = true;
+                    break;
+                }
+    }
+    if (!found) {
+        tk::kom3(Value::array(
+                     {Value("Bl`a`d w bazie fisklanej"), Value("Trzeba wykonac` indeksowanie !")}),
+                 0, 0, 3);
+        return false;
+    }
+    if (!fiscal::k_datecs(Value(db::field_text(*urz, "kodslo")))) zerops2(false, kodurz);
+    return true;
+}
+
+void _kfsprzed() {
+    db::AreaGuard selected(db::areas().current_area());
+    if (!fiscal::ok_fiskal(Value(1.0), Value("  2"))) return;
+    if (!db::_open_set("FISK_URZ|FISK_SLO", "SS")) return;
+    struct Close {
+        bool open = true;
+        void now() {
+            if (open && db::_test_open("FISK_URZ")) db::_close_set("FISK_URZ");
+            open = false;
+        }
+        ~Close() { now(); }
+    } close;
+    db::WorkArea* urz = area("fisk_urz");
+    urz->set_order(2);
+    if (!urz->seek(Value(suite::przeds() + suite::zaklad() + "  2"))) {
+        tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
+        return;
+    }
+    const std::string kodurz = fiscal::prac_fisk(Value(), Value(), Value(), Value("  2"));
+    if (alltrim(kodurz).empty()) return;
+    urz->set_order(1);
+    urz->seek(Value(suite::przeds() + suite::zaklad() + kodurz));
+    const std::string kind = db::field_text(*urz, "kodslo");
+    if (left(kind, 3) != "  2") {
+        tk::kom3(Value("Wybrane urza`dzenie nie jest kasa` !"), 0, 0, 3);
+        return;
+    }
+    const Value k(kind);
+    const bool own_report = fiscal::k_datecs(k) || fiscal::k_posnet(k) || fiscal::k_novitus(k);
+    Value lines = Value::array({Value("Raport dziennej sprzedax`y powinien byc` wykonany"),
+                                Value("tylko na koniec dnia.")});
+    if (!own_report)
+        lines.arr().push_back(
+            Value("Wykonanie tego raportu powoduje wyzerowanie sprzedax`y w kasie!"));
+    if (!tk::decyzja(true, Value("Czy chcesz kontynuowac` operacje` ?"), 0, 0, lines)) return;
+    fs::makedir("FISK");
+    if (!sales::przep_tymczas(Value(), Value(), Value(true))) return;
+    struct Tymczas {
+        ~Tymczas() { sales::zamknij_tymczas(); }
+    } tymczas;
+    if (!readps2()) return;
+    const double mag = db::field_num(*urz, "magazyn");
+    const std::string read_path = "fisk\\" + file_ok(kind);
+    close.now();
+    if (fresh_stany(kodurz, mag, read_path)) {
+        if (fs::file("kasa_spr.tst"))
+            fs::copyfile(read_path + ".bak", "fisk\\k_" + substr(dtos(today()), 3, 6) + ".tst");
+        fs::e_filedelete("fisk\\" + file_ok(kind, true));
+    }
+    fs::e_filedelete(read_path);
+}
+
+namespace {
+
+const expr::Registrar reg_kfsprzed("_KFSPRZED", [](expr::Args&) {
+    _kfsprzed();
+    return Value();
+});
+
+}  // namespace
+}  // namespace devices

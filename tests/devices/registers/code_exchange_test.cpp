@@ -1,0 +1,163 @@
+// Additional barcodes exchanged with a Delta register through the family's link program (the
+// stand-in of the test tree): the marked codes written and deleted, a goods item's codes and every
+// code deleted, each with the file the link receives and the sent marks afterwards; the register's
+// codes read back: a known code marked, a new one added for the goods of its PLU, a code held by
+// other goods refused; a failed link changes no mark.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "goods/barcodes/codes.h"
+#include "platform/core/strings.h"
+#include "platform/fs/identity.h"
+#include "platform/term/keys.h"
+#include "tests/devices/registers/registers_fixture.h"
+
+using namespace registers_testing;
+using platform::padl;
+
+namespace {
+
+class Dev4CodeExchange : public RegisterTest {
+  protected:
+    void SetUp() override {
+        RegisterTest::SetUp();
+        ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+        db::set_deleted(true);
+        link("  2  4", "sys600.exe", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
+        ser = card("SER", 1, 10, 5,
+                   {{"plu", Value(padl("41", 20))}, {"kodpaskowy", Value("5900000000010")}});
+        card("MLEKO", 1, 3, 5, {{"plu", Value(padl("7", 20))}});
+        a = code("SER", "5900000000017", false);
+        b = code("SER", "5900000000024", true);
+        c = code("MLEKO", "5900000000031", true);
+        gone = code("KEFIR", "5900000000048", false);  // its card does not exist
+    }
+    uint32_t code(const char* mat, const char* kod, bool sent) {
+        return add("kodykres", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"material", Value(mat)},
+                                {"magazyn", Value(1)},
+                                {"kodpaskowy", Value(kod)},
+                                {"przeslany", Value(sent)}});
+    }
+    // code -> goods/sent mark of every live code.
+    std::map<std::string, std::string> codes() {
+        std::map<std::string, std::string> out;
+        db::WorkArea& k = area("kodykres");
+        for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+            k.go_to(r);
+            if (k.table().deleted()) continue;
+            out[platform::rtrim(db::field_text(k, "kodpaskowy"))] =
+                platform::rtrim(db::field_text(k, "material")) +
+                (db::field_value(k, "przeslany").as_log() ? "/sent" : "/-");
+        }
+        return out;
+    }
+    std::string sent() { return read_all(dir + "/FISK/sys600.sent"); }
+    std::string calls() { return read_all(dir + "/FISK/calls.txt"); }
+    std::string proc() const { return platform::fs::nazwa_procesu().substr(2); }
+    uint32_t ser = 0, a = 0, b = 0, c = 0, gone = 0;
+};
+
+const std::string kHeader = "#12\r\n#\r\n#\r\n";
+
+TEST_F(Dev4CodeExchange, MarkedCodesWrittenThenDeleted) {
+    // The code of goods without a card is left out when the operator goes on; it is marked all
+    // the same, as the whole list was sent.
+    keys().key('N');
+    EXPECT_TRUE(goods::zap_kody({a, b, gone}, "12"));
+    EXPECT_EQ(sent(), kHeader + "$" + padl("41", 20) + "\t5900000000017\r\n$" + padl("41", 20) +
+                          "\t5900000000024\r\n");
+    EXPECT_NE(calls().find("sys600.exe|ZB|" + proc() + "f.pks"), std::string::npos) << calls();
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + proc() + "f.pks"));
+    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000017", "SER/sent"},
+                                                           {"5900000000024", "SER/sent"},
+                                                           {"5900000000031", "MLEKO/sent"},
+                                                           {"5900000000048", "KEFIR/sent"}}));
+    // Only codes known to be in the register are deleted from it.
+    edit("kodykres", a, {{"przeslany", Value(false)}});
+    EXPECT_TRUE(goods::zap_kody({a, b}, "13"));
+    EXPECT_EQ(sent(), kHeader + "$5900000000024\r\n");
+    EXPECT_EQ(codes()["5900000000024"], "SER/-");
+    EXPECT_EQ(codes()["5900000000031"], "MLEKO/sent");
+}
+
+TEST_F(Dev4CodeExchange, GoodsCodesAndEveryCodeDeleted) {
+    EXPECT_TRUE(goods::zap_kody({ser}, "14"));
+    EXPECT_EQ(sent(), kHeader + "$" + padl("41", 20) + "\r\n");
+    EXPECT_EQ(codes()["5900000000024"], "SER/-");
+    EXPECT_EQ(codes()["5900000000031"], "MLEKO/sent");
+    EXPECT_TRUE(goods::zap_kody({}, "15"));
+    EXPECT_NE(calls().find("sys600.exe|AB|" + proc() + "f.tmp"), std::string::npos) << calls();
+    EXPECT_EQ(codes()["5900000000031"], "MLEKO/-");
+}
+
+TEST_F(Dev4CodeExchange, FailedLinkChangesNoMark) {
+    write_all(dir + "/FISK/sys600.fail", "");
+    const auto before = codes();
+    keys().key('N');  // the link's error report not viewed
+    EXPECT_FALSE(goods::zap_kody({a}, "12"));
+    EXPECT_EQ(codes(), before);
+    write_all(dir + "/FISK/exit.code", "4");
+    std::filesystem::remove(dir + "/FISK/sys600.fail");
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(goods::zap_kody({c}, "13"));
+    EXPECT_EQ(codes(), before);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The register holds a code of SER already known, a new one for PLU 41, one for a PLU no goods
+// has, and MLEKO's code under SER's PLU: the known code is marked, the new one added for SER, the
+// other two asked about and left; every other mark is cleared.
+TEST_F(Dev4CodeExchange, RegisterCodesReadBack) {
+    write_all(dir + "/FISK/sys600.codes", kHeader +
+                                              "$41\t5900000000017\r\n$41\t5900000000055\r\n"
+                                              "$77\t5900000000062\r\n$41\t5900000000031\r\n");
+    keys().key('T').key('N').key('N');
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000017", "SER/sent"},
+                                                           {"5900000000024", "SER/-"},
+                                                           {"5900000000031", "MLEKO/-"},
+                                                           {"5900000000048", "KEFIR/-"},
+                                                           {"5900000000055", "SER/sent"}}));
+    EXPECT_NE(calls().find("sys600.exe|OB|" + proc() + "f.tmp|" + proc() + "f.odk"),
+              std::string::npos)
+        << calls();
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A Posnet register on the newer link: one line per PLU with its codes, the goods' main barcode
+// first when asked for; a goods item's codes deleted by its PLU on the command line.
+TEST_F(Dev4CodeExchange, PosnetRegisterCodes) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    keys().key('T');  // the main barcodes too
+    EXPECT_TRUE(goods::zap_kody({b, a}, "12"));
+    EXPECT_EQ(read_all(dir + "/FISK/posnet.sent"),
+              "\"41\",\"5900000000010;5900000000017;5900000000024\",\"D\"\r\n");
+    EXPECT_EQ(codes()["5900000000017"], "SER/sent");
+    EXPECT_TRUE(goods::zap_kody({ser}, "14"));
+    EXPECT_NE(calls().find("|14|41"), std::string::npos) << calls();
+    EXPECT_EQ(codes()["5900000000017"], "SER/-");
+    EXPECT_EQ(codes()["5900000000031"], "MLEKO/sent");
+    EXPECT_EQ(calls().find("REFUSED"), std::string::npos) << calls();
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev4CodeExchange, RecordsOfTheCodesFile) {
+    std::string plu, code;
+    goods::daj_plu_kod("$00041\t5900000000017", plu, code);
+    EXPECT_EQ(plu, padl("41", 13));
+    EXPECT_EQ(code, "5900000000017");
+    goods::daj_plu_kod("$5900000000017XYZ", plu, code);
+    EXPECT_EQ(plu, padl("0", 13));
+    EXPECT_EQ(code, "$590000000001");
+    EXPECT_EQ(goods::d_getline(Value("7"), Value("123")), "$00007\t123          \r\n");
+    EXPECT_EQ(goods::d_getline(Value("1234567890123"), Value()), "$1234567890123\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The device price list of this process and its sending: the table made, kept with its entries
+// or made anew; the goods file of each family as the link receives it (the SYSTEM 600/ALFA
+// header, the ENTRY01 closing command, the packaging entries of Novitus in a file of their own),
+// the link's command line, and a failing link reported with the files left for a new try.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "devices/devices.h"
+#include "platform/core/strings.h"
+#include "platform/fs/identity.h"
+#include "platform/suite/rate_services.h"
+#include "platform/term/keys.h"
+#include "tests/devices/registers/registers_fixture.h"
+
+using namespace registers_testing;
+using platform::padl;
+using platform::space;
+
+namespace {
+
+class Dev4PriceSend : public RegisterTest {
+  protected:
+    void SetUp() override {
+        RegisterTest::SetUp();
+        db::_close_only("fiskal");
+        ASSERT_TRUE(devices::otworzcenn(Value(true)));
+        for (int device = 2; device <= 9; ++device) {
+            platform::suite::fiski_set(device, "S", "1");
+            platform::suite::fiski_set(device, "T", "2");
+        }
+        entry("12", "SER", "S", 12.34, "t");
+        entry("900001", "SKRZYNKA", "T", 5, "o");
+        entry("3", "MLEKO", "T", 2.5, "t");
+        edit("fisk_urz", urz,
+             {{"numer", Value(" 12")},
+              {"port", Value("2")},
+              {"szybkosct", Value(" 9600")},
+              {"maxplu", Value(999999)}});
+    }
+    void entry(const char* plu, const char* nazwa, const char* vat, double cena,
+               const char* grupa) {
+        add("fiskal", {{"przeds", Value("0001")},
+                       {"zaklad", Value("1")},
+                       {"plu", Value(padl(plu, 20))},
+                       {"nazwa", Value(nazwa)},
+                       {"vat_symbol", Value(vat)},
+                       {"cena", Value(cena)},
+                       {"dopis", Value("D")},
+                       {"grupa", Value(grupa)},
+                       {"rodz_ceny", Value("O")}});
+    }
+    std::string fisk(const std::string& name) { return read_all(dir + "/FISK/" + name); }
+    std::string stem() const { return platform::fs::nazwa_procesu().substr(2); }
+};
+
+TEST_F(Dev4PriceSend, TheTableKeptOrMadeAnew) {
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(false)));
+    db::WorkArea& f = area("fiskal");
+    EXPECT_EQ(f.table().record_count(), 3u);
+    EXPECT_EQ(f.order_number(), 2);
+    f.go_top();
+    EXPECT_EQ(platform::alltrim(db::field_text(f, "plu")), "3");  // PLU order
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn());  // no argument: made anew
+    EXPECT_EQ(area("fiskal").table().record_count(), 0u);
+}
+
+TEST_F(Dev4PriceSend, GoodsFileOfEachFamilyAndTheLinksLine) {
+    link("  2  1", "ps2000.exe");
+    ASSERT_TRUE(devices::sendps2());
+    const std::string ps = fisk("ps2000.sent");
+    EXPECT_EQ(ps.substr(0, 3), "1, ");
+    EXPECT_EQ(std::count(ps.begin(), ps.end(), '\n'), 3) << ps;
+    EXPECT_NE(fisk("calls.txt").find("/F" + stem() + "f.cnn|"), std::string::npos)
+        << fisk("calls.txt");
+
+    link("  2  2", "entry.exe");
+    ASSERT_TRUE(devices::sendps2());
+    const std::string en = fisk("entry.sent");
+    EXPECT_EQ(en.substr(0, 14), "LOAD,@B,N1,R1,");
+    EXPECT_EQ(en.substr(en.size() - 8), ";\r\nCLEA;");
+
+    link("  2  4", "sys600.exe");
+    keys().key('T');  // the full goods information
+    ASSERT_TRUE(devices::sendps2());
+    EXPECT_EQ(fisk("sys600.sent").substr(0, 12), "#12\r\n#\r\n#\r\n$");
+    EXPECT_NE(fisk("calls.txt").find("sys600.exe|CZ|" + stem() + "f.cnn"), std::string::npos);
+
+    // Novitus: the packaging goods in their own file, named beside the goods file.
+    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    ASSERT_TRUE(devices::sendps2());
+    const std::string goods = fisk(stem() + "f.cnn"), pack = fisk(stem() + "f.cn2");
+    EXPECT_NE(goods.find("\"00000000000003\",\"MLEKO\""), std::string::npos) << goods;
+    EXPECT_NE(goods.find("\"00000000000012\",\"SER\""), std::string::npos) << goods;
+    EXPECT_EQ(goods.find("SKRZYNKA"), std::string::npos) << goods;
+    EXPECT_EQ(pack.substr(0, 27), "\"00000000900001\",\"SKRZYNKA\"");
+    EXPECT_NE(fisk(platform::fs::nazwa_procesu() + "n.par").find("Plik2=" + stem() + "f.cn2"),
+              std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev4PriceSend, AFailingLinkIsReported) {
+    link("  2  7", "posnet.exe", {{"eprom", Value("ecr")}});
+    write_all(dir + "/FISK/exit.code", "1");
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(devices::sendps2());
+    EXPECT_NE(shot.text.find("Program komunikacyjny zakończył pracę z błędem !"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(fisk("ERROR.WRK").find("Kod bledu 1"), std::string::npos) << fisk("ERROR.WRK");
+    // A missing link: nothing is written.
+    std::filesystem::remove(dir + "/FISK/posnet.exe");
+    std::filesystem::remove(dir + "/FISK/" + stem() + "f.cnn");
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(devices::sendps2());
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + stem() + "f.cnn"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace

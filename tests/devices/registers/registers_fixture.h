@@ -1,0 +1,87 @@
+// A data folder with the fiscal folder FISK, a cash register of the branch (FISK_URZ) and its
+// kind (FISK_SLO), both tables open and standing on them, and the device price list FISKAL of
+// this process made empty, for the tests of the cash-register exchange.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/schema.h"
+#include "tests/stock/stock_fixture.h"
+
+namespace registers_testing {
+
+using platform::Value;
+namespace db = platform::db;
+
+inline std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+inline void write_all(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class RegisterTest : public stock_testing::StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        std::filesystem::create_directories(dir + "/FISK");
+        ASSERT_TRUE(db::_open_set("FISK_URZ|FISK_SLO", "S"));
+        urz = add("fisk_urz", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"kodurz", Value("  5")},
+                               {"opis", Value("Kasa")},
+                               {"magazyn", Value(1)}});
+        slo = add("fisk_slo", {{"kodslo", Value("  2  7")}});
+        const auto* s = platform::suite::find_schema("FISKAL");
+        ASSERT_NE(s, nullptr);
+        platform::suite::create_table(dir, *s);
+        ASSERT_TRUE(db::_open_local(dir, "FISKAL", "fiskal", "E"));
+        set("p_pol", Value(2));
+        set("sp_ilosc", Value(3));
+        set("sp_pluopak", Value(0));
+        set("sp_novi2c", Value(1));
+    }
+    // The register: its kind and the fields of its FISK_URZ record given.
+    void device(const char* kodslo,
+                std::initializer_list<std::pair<const char*, Value>> fields = {}) {
+        edit("fisk_urz", urz, {{"kodslo", Value(kodslo)}});
+        edit("fisk_urz", urz, fields);
+        edit("fisk_slo", slo, {{"kodslo", Value(kodslo)}});
+    }
+    void edit(const char* alias, uint32_t recno,
+              std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        w.go_to(recno);
+        ASSERT_TRUE(db::_rec_lock());
+        for (const auto& [name, value] : fields) put(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // The stand-in link program of the test tree installed in FISK under the program name the
+    // kind's komunik gives, the register of that kind with the fields given; its notes emptied.
+    void link(const char* kodslo, const char* program,
+              std::initializer_list<std::pair<const char*, Value>> fields = {}) {
+        device(kodslo, fields);
+        edit("fisk_slo", slo, {{"komunik", Value(program)}});
+        const std::string to = dir + "/FISK/" + program;
+        std::filesystem::copy_file(ZEL_SOURCE_DIR "/tests/devices/registers/links/register_link.py",
+                                   to, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+        std::filesystem::remove(dir + "/FISK/calls.txt");
+    }
+    uint32_t urz = 0, slo = 0;
+};
+
+}  // namespace registers_testing

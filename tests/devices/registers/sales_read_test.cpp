@@ -1,0 +1,270 @@
+// A cash register's day of sales read through its family's link program (a stand-in of the
+// test tree that checks its command line and leaves the family's sales file): the lines of the
+// work table with returns and with a value its unit price does not give back; the goods cards
+// found by PLU and the document driver opened once, after the read left the fiscal folder; the
+// failures of the link (missing, ended with an error code, its error file) and a damaged sales
+// file each a message with nothing kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "devices/registers/exchange.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/text/codepage.h"
+#include "platform/text/polish.h"
+#include "sales/sales.h"
+#include "tests/devices/registers/registers_fixture.h"
+
+using namespace registers_testing;
+using platform::padl;
+using platform::space;
+
+namespace {
+
+struct Line {
+    std::string plu;
+    double ilosc, wart_brut, il_z_kas, wart_z_kas;
+    bool operator==(const Line&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Line& l) {
+    return o << "[" << l.plu << "] " << l.ilosc << " " << l.wart_brut << " " << l.il_z_kas << " "
+             << l.wart_z_kas;
+}
+
+std::string utf8(const char* backtick) {
+    return platform::text::to_utf8(platform::text::_p(backtick), platform::text::data_codepage());
+}
+
+class Dev4SalesRead : public RegisterTest {
+  protected:
+    void SetUp() override {
+        RegisterTest::SetUp();
+        edit("fisk_urz", urz,
+             {{"numer", Value(" 12")},
+              {"port", Value("2")},
+              {"szybkosct", Value(" 9600")},
+              {"nr_nad", Value("  1")}});
+        ASSERT_TRUE(sales::przep_tymczas(Value(), Value(), Value(true)));
+    }
+    void TearDown() override {
+        sales::zamknij_tymczas();
+        RegisterTest::TearDown();
+    }
+    std::vector<Line> lines() {
+        std::vector<Line> out;
+        db::WorkArea& t = area("tymczas");
+        db::KeepArea keep(&t);
+        t.set_order(0);
+        for (t.go_top(); !t.eof(); t.skip(1)) {
+            if (t.table().deleted()) continue;
+            out.push_back({db::field_text(t, "plu_z_kas"), db::field_num(t, "ilosc"),
+                           db::field_num(t, "wart_brut"), db::field_num(t, "il_z_kas"),
+                           db::field_num(t, "wart_z_kas")});
+        }
+        return out;
+    }
+    std::string calls() { return read_all(dir + "/FISK/calls.txt"); }
+};
+
+// Three of PLU 12 for 10.00 (3.34 + 6.66), one of PLU 7 returned for 2.50, one of PLU 9 sold
+// for 9.00 at a discount.
+TEST_F(Dev4SalesRead, EveryFamilysSalesFileIntoLines) {
+    const std::string datecs_fill(37, '.');
+    const struct {
+        const char* kodslo;
+        const char* program;
+        std::initializer_list<std::pair<const char*, Value>> fields;
+        std::string sales;
+        std::string plu12, plu7, plu9;
+    } cases[] = {
+        {"  2  1",
+         "ps2000.exe",
+         {},
+         "0000000000012 00000300 0000001000\r\n0000000000007 -0000100 -000000250\r\n"
+         "0000000000009 00000100 0000000900\r\n",
+         space(7) + "0000000000012",
+         space(7) + "0000000000007",
+         space(7) + "0000000000009"},
+        {"  2  2",
+         "entry.exe",
+         {},
+         "RAPORT\r\n00001@B,C12,V1000,Q3,\r\n00002@B,C7,V-250,Q-1,\r\n00003@B,C9,V900,Q1,\r\n"
+         "SUMA\r\n",
+         padl("12", 20),
+         padl("7", 20),
+         padl("9", 20)},
+        {"  2  4",
+         "sys600.exe",
+         {},
+         "#12\r\n$12\t3\t1000;\r\n$7\t-1\t-250;\r\n$9\t1\t900;\r\n",
+         padl("12", 20),
+         padl("7", 20),
+         padl("9", 20)},
+        {"  2  5",
+         "sharp.exe",
+         {},
+         "PLU0012,1,0,10.00,3,0,0\r\nPLU0007,1,0,-2.50,-1,0,0\r\nPLU0009,1,0,9.00,1,0,0\r\n",
+         padl("12", 20),
+         padl("7", 20),
+         padl("9", 20)},
+        {"  2  6",
+         "datecs.exe",
+         {{"sysop", Value(2)}, {"eprom", Value("3")}},
+         "$00000000000012" + datecs_fill + "000000003000         1000\r\n$00000000000007" +
+             datecs_fill + "-00000001000         -250\r\n$00000000000009" + datecs_fill +
+             "000000001000          900\r\n",
+         padl("12", 20),
+         padl("7", 20),
+         padl("9", 20)},
+        {"  2  7",
+         "posnnew.exe",
+         {{"eprom", Value("ergo")}},
+         "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n\"7\",\"MLEKO\",\"\",\"\",\"-1000\","
+         "\"-250\"\r\n\"9\",\"SOK\",\"\",\"\",\"1000\",\"900\"\r\n",
+         padl("12", 20),
+         padl("7", 20),
+         padl("9", 20)},
+        {"  2  7",
+         "posnet.exe",
+         {{"eprom", Value("ecr")}},
+         "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n\"7\",\"MLEKO\",\"\",\"\",\"-1000\","
+         "\"-250\"\r\n\"9\",\"SOK\",\"\",\"\",\"1000\",\"900\"\r\n",
+         padl("12", 20),
+         padl("7", 20),
+         padl("9", 20)},
+        {"  2  8",
+         "novitus.exe",
+         {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}},
+         "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n\"7\",\"MLEKO\",\"\",\"\",\"-1000\","
+         "\"-250\"\r\n\"9\",\"SOK\",\"\",\"\",\"1000\",\"900\"\r\n",
+         padl("12", 20),
+         padl("7", 20),
+         padl("9", 20)},
+    };
+    for (const auto& c : cases) {
+        link(c.kodslo, c.program, c.fields);
+        const std::string family =
+            std::string(c.program) == "posnnew.exe"
+                ? "posnet"
+                : std::string(c.program).substr(0, std::string(c.program).find('.'));
+        write_all(dir + "/FISK/" + family + ".sales", c.sales);
+        std::filesystem::remove(dir + "/FISK/calls.txt");
+        ASSERT_TRUE(devices::readps2()) << c.program << "\n" << calls();
+        EXPECT_EQ(calls().find("REFUSED"), std::string::npos) << calls();
+        const std::vector<Line> want = {{c.plu12, 1, 3.34, 0, 0},
+                                        {c.plu12, 2, 6.66, 3, 10},
+                                        {c.plu7, -1, -2.5, -1, -2.5},
+                                        {c.plu9, 1, 9, 1, 9}};
+        EXPECT_EQ(lines(), want) << c.program;
+        // The read file stays for the document; the next read starts from an empty table.
+        EXPECT_TRUE(platform::fs::file("fisk\\" + devices::file_ok(c.kodslo))) << c.program;
+        db::WorkArea& t = area("tymczas");
+        db::AreaGuard g(t.number());
+        for (t.go_top(); !t.eof(); t.skip(1)) {
+            t.table().set_deleted(true);
+            t.table().flush_record();
+        }
+        std::filesystem::remove(dir + "/FISK/" + devices::file_ok(c.kodslo));
+    }
+}
+
+TEST_F(Dev4SalesRead, FailuresLeaveNoLines) {
+    const std::string good = "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n";
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> arrange;
+        const char* message;
+    } cases[] = {
+        {"the link program is missing",
+         [](const std::string& d) { std::filesystem::remove(d + "/FISK/posnnew.exe"); },
+         "Nie znaleziono programu komunikacyjnego !"},
+        {"the link ends with an error code",
+         [](const std::string& d) { write_all(d + "/FISK/exit.code", "2"); },
+         "Program komunikacyjny zakon`czyl` prace` z bl`e`dem !"},
+        {"the link leaves its error file",
+         [](const std::string& d) { write_all(d + "/FISK/posnet.fail", ""); },
+         "Czy chcesz przegla`dac` zbio`r z opisem bl`e`du ?"},
+        {"the sales file is cut in the middle of a line",
+         [&](const std::string& d) { write_all(d + "/FISK/posnet.sales", good + "\"7\",\"MLE"); },
+         "Zbio`r odczytany z kasy jest uszkodzony !"},
+        {"the register recorded no sale",
+         [](const std::string& d) { write_all(d + "/FISK/posnet.sales", ""); },
+         "Kasa nie zarejestrowal`a x`adnej sprzedax`y !"},
+    };
+    for (const auto& c : cases) {
+        link("  2  7", "posnnew.exe", {{"eprom", Value("ergo")}});
+        for (const char* f : {"exit.code", "posnet.fail", "POSNET.ERR"})
+            std::filesystem::remove(dir + "/FISK/" + f);
+        write_all(dir + "/FISK/posnet.sales", good);
+        c.arrange(dir);
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ESC);
+        EXPECT_FALSE(devices::readps2()) << c.what;
+        EXPECT_NE(shot.text.find(utf8(c.message)), std::string::npos) << c.what << "\n"
+                                                                      << shot.text;
+        EXPECT_TRUE(lines().empty()) << c.what;
+        EXPECT_EQ(keys().pending(), 0u) << c.what;
+    }
+    EXPECT_FALSE(platform::fs::file("FISK\\POSNET.ERR"));
+}
+
+// The lines priced from their cards, the read out of the fiscal folder before the driver opens,
+// the driver opened once as a cash-register sale, the register zeroed after the save.
+TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
+    link("  2  1", "ps2000.exe");
+    set("p_unik_plu", Value(false));
+    set("sp_netto", Value(false));
+    card("SER", 1, 4, 10, {{"plu", Value(padl("0000000000012", 20))}, {"vat_symbol", Value("S")}});
+    write_all(dir + "/FISK/ps2000.sales", "0000000000012 00000300 0000001000\r\n");
+    ASSERT_TRUE(devices::readps2());
+    const std::string read = "fisk\\" + devices::file_ok("  2  1");
+    int opened = 0;
+    bool read_still_there = true;
+    double vat = 0, price = 0;
+    std::string material;
+    platform::Seam<bool(platform::expr::Args&)>::StandIn driver(
+        sales::faktura, [&](platform::expr::Args& a) {
+            ++opened;
+            EXPECT_EQ(a[0].as_num(), 2);
+            EXPECT_TRUE(a[2].as_log());
+            read_still_there = platform::fs::file(read);
+            db::WorkArea& t = area("tymczas");
+            t.set_order(0);
+            t.go_bottom();
+            material = platform::rtrim(db::field_text(t, "material"));
+            vat = db::field_num(t, "kw_podatku");
+            price = db::field_num(t, "cena_sp");
+            return true;
+        });
+    db::_close_set("FISK_URZ");
+    std::filesystem::remove(dir + "/FISK/calls.txt");
+    EXPECT_TRUE(devices::fresh_stany("  5", 1, read));
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(read_still_there);
+    EXPECT_EQ(material, "SER");
+    // The VAT the gross value holds: 6.66 x 23 / 123, kept in hundredths.
+    EXPECT_DOUBLE_EQ(vat, 1.25);
+    EXPECT_NEAR(price, 3.33, 1e-9);
+    EXPECT_NE(calls().find("/D3"), std::string::npos) << calls();
+}
+
+TEST_F(Dev4SalesRead, UnknownPluMakesNoDocument) {
+    link("  2  1", "ps2000.exe");
+    write_all(dir + "/FISK/ps2000.sales", "0000000000099 00000100 0000000100\r\n");
+    ASSERT_TRUE(devices::readps2());
+    int opened = 0;
+    platform::Seam<bool(platform::expr::Args&)>::StandIn driver(
+        sales::faktura, [&](platform::expr::Args&) { return ++opened, true; });
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(devices::fresh_stany("  5", 1, "fisk\\" + devices::file_ok("  2  1")));
+    EXPECT_EQ(opened, 0);
+    EXPECT_NE(shot.text.find("PLU : \"0000000000099\""), std::string::npos) << shot.text;
+}
+
+}  // namespace

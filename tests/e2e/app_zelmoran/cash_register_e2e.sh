@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The day's sales of a cash register read on a fresh demo folder: a SYSTEM 600/ALFA register
+# added in the device register ("Konfiguracja urządzeń fiskalnych"); its link program (the
+# stand-in of the test tree, which checks its command line) leaves a sales file of two lines, one
+# of them a return; "Odbiór sprzedaży z kasy" reads it, finds the goods by their PLU and opens
+# the register's sales document on them; the station is killed while the document is open. An
+# outside reader (python3-dbf) then finds no new document and the stock as it was, the register
+# was not zeroed, and the read had left the fiscal folder, so it cannot be stored twice.
+# Usage: cash_register_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+here="$(cd "$(dirname "$0")" && pwd)"
+
+# The suite's dictionary of device kinds gets the SYSTEM 600/ALFA kind, its link "sys600.exe".
+slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
+[ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
+"$PY" - "$slo" <<'PY'
+import sys, struct
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_WRITE)
+t.append({'kodslo': '2  4', 'komunik': 'sys600.exe'})
+t.close()
+# The kind code is right-aligned ("  2  4"): its bytes are written in place.
+with open(sys.argv[1], 'r+b') as f:
+    head = f.read(32)
+    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
+    f.seek(header_len + (count - 1) * record_len + 1)
+    f.write(b'  2  4')
+PY
+
+# The fiscal folder of the station with the stand-in link and the sales it will "read".
+mkdir -p "$work/cwd/FISK"
+cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/sys600.exe"
+chmod +x "$work/cwd/FISK/sys600.exe"
+
+# The goods sold: A000005 (PLU from the demo's cards), two sold and one returned.
+read -r plu5 before5 <<<"$("$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+t.open()
+for r in t:
+    if not dbf.is_deleted(r) and r.filt.strip() == '11' and r.material.strip() == 'A000005' \
+            and r.magazyn == 1:
+        print(int(r.plu.strip() or 0), r.ilosc)
+PY
+)"
+[ "${plu5:-0}" != 0 ] || e2e_fail "the demo's A000005 has no PLU"
+printf '#1\r\n#\r\n#\r\n$%s\t3\t3000;\r\n$%s\t-1\t-1000;\r\n' "$plu5" "$plu5" >"$work/cwd/FISK/sys600.sales"
+
+docs_before="$("$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
+t.open()
+print(sum(1 for r in t if not dbf.is_deleted(r)))
+PY
+)"
+
+fiscal_menu() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Down
+  keys Enter
+  wait_for "Konfiguracja urządzeń fiskalnych"
+}
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+
+# The register, for warehouse 1.
+fiscal_menu
+keys Home
+for ((k = 1; k < 8; k++)); do keys Down; done
+keys Enter
+wait_for "Czy dopisać nowe urządzenie ?"
+keys T
+wait_for "SYSTEM 600/ALFA"
+keys Enter
+wait_for "Parametry SYSTEM 600/ALFA"
+type_text "Kasa 1"
+keys C-w
+wait_for "Zdefiniowane urządzenia"
+wait_for "Kasa 1"
+keys Escape
+wait_gone "Zdefiniowane urządzenia"
+keys Escape
+
+# The day's sales read into a document.
+fiscal_menu
+keys End
+keys Enter
+wait_for "Czy chcesz kontynuować operację ?"
+keys T
+# The sales document of the register opens on the read lines (the demo folder has no document
+# kind of a register's sale, so it stands at its kind). The station is killed there.
+wait_for "Ewidencja sprzedaży dla kasy fiskalnej" 30
+wait_for "Dokument Ok"
+screen | grep -qF "Nie znaleziono" && e2e_fail "the read failed"
+for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}'); do
+  kill -KILL -- "-$pid" 2>/dev/null || true
+done
+sleep 0.5
+
+calls="$(cat "$work/cwd/FISK/calls.txt")"
+grep -qF "sys600.exe|S|" <<<"$calls" || e2e_fail "the link was not asked for the sales: $calls"
+grep -q "REFUSED" <<<"$calls" && e2e_fail "the link refused its command line: $calls"
+# Nothing saved: the register is not zeroed, no document, the stock as it was; the read left the
+# fiscal folder (kept aside) before the document opened, so the next read cannot offer it again
+# as an earlier read and store the same sales twice.
+grep -qF "sys600.exe|Z|" <<<"$calls" && e2e_fail "the register was zeroed without a document"
+ls "$work/cwd/FISK" | grep -qi '\.odb$' && e2e_fail "the read file is still in the fiscal folder"
+ls "$work/cwd/FISK" | grep -qi '\.odb\.bak$' || e2e_fail "the read was not kept aside"
+
+"$PY" - "$data" "$docs_before" "$before5" <<'PY' || e2e_fail "something was stored"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, docs_before, before = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+n = dbf.Table(data + '/NAGLOWEK.dbf', codepage='cp852')
+n.open()
+assert sum(1 for r in n if not dbf.is_deleted(r)) == docs_before
+s = dbf.Table(data + '/STAN_MAG.dbf', codepage='cp852')
+s.open()
+after = [r.ilosc for r in s if not dbf.is_deleted(r) and r.filt.strip() == '11'
+         and r.material.strip() == 'A000005' and r.magazyn == 1][0]
+assert abs(before - after) < 1e-9, (before, after)
+PY
+echo "PASS"
