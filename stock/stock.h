@@ -88,10 +88,18 @@ void g_dokument(bool otwieraj);
 // date empty, the end not before the start); false when left with Esc.
 bool daj_od_do(platform::Value& od, platform::Value& do_);
 
-// _DAJ_CENKE(price_number, price_mode, source, date): the stocktaking price of the current
-// POZYCJE item. Not built: raises.
+// _DAJ_CENKE(zn_ceny, rodz_cen, czy_z_poz, _d_dok): the unit price of a printed line by price
+// kind ("0" purchase, "1".."3" the card's sale prices, "4" the line's sale price) and mode (1/2
+// net, 3/4 gross; 2 and 4 with the markup), rounded to 2 decimals. Line prices come from
+// POZYCJE (source 0), STAN_MAG (1, purchase price only) or TYMCZAS (2); the card prices from the
+// goods card of the line's goods and warehouse, in the currency rate of NAGLOWEK's date. Every
+// table is left as it was.
 double _daj_cenke(const platform::Value& price_number, const platform::Value& price_mode,
                   const platform::Value& source, const platform::Value& date);
+// _RODZ_CEN([czy_z_menu]): the operator's choice of the price kind and mode of stocktaking
+// printouts into sp_zn_ceny and sp_rodz_ce (kept in the parameter file); the kind as one digit,
+// "-1" on Esc (nothing changed).
+std::string _rodz_cen(const platform::Value& czy_z_menu = {});
 // ALFA_INW(cRodzDok): rewrites TYMCZAS physically in the order of goods code, warehouse and
 // price; for a stocktaking ("i", the default) numbers the items with a quantity in lp_dodat.
 void alfa_inw(const std::string& rodz_dok);
