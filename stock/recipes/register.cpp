@@ -45,6 +45,19 @@ using namespace recipes;
 
 namespace {
 
+// A form of single fields read outside a screen's display pass: the fields are read at once,
+// and the next screen starts with its display pass as before.
+class DirectFields {
+  public:
+    DirectFields() : old_(tk::pikedycja(false)) {}
+    ~DirectFields() { tk::pikedycja(old_); }
+    DirectFields(const DirectFields&) = delete;
+    DirectFields& operator=(const DirectFields&) = delete;
+
+  private:
+    bool old_;
+};
+
 // The semaphore and record lock of the STAN_MAG record current at construction, released in
 // the order lock, semaphore on every exit.
 class CardHold {
@@ -116,24 +129,23 @@ bool wybor_typu(Value& rodz_rec, const Value& czy_nowa_rec, const Value& rec_prz
     const bool nowa = czy_nowa_rec.is_log() ? czy_nowa_rec.log() : true;
     int typ = nowa && !rec_przepisana.is_char() ? 1 : static_cast<int>(rodz_rec.as_num(0));
     if (typ < 1 || typ > 4) typ = 1;
-    Value choice(typ);
-    bool left = false;
+    int chosen = 0;
     {
-        tk::StatlineGuard help(
-            _p("F2-Lista,\x18\x19-Wybo`r pozycji,\x1b\x1aSPACE-Zmiana,Ctrl_W/Enter-Wybo`r,"
-               "Esc-Rezygnacja"));
-        tk::WindowGuard win(
-            tk::_rozwin(-2, 10, 23, 13, 57, _p("Sposo`b realizacji receptury"), Value(38)));
-        const Value texts =
-            Value::array({Value("W trakcie przyj. wewn. "), Value(_p("W trakcie sprzedax`y    ")),
-                          Value("W trakcie wydania wewn."), Value("Rezygnacja             ")});
-        int field = 1;
-        do {
-            tk::wybor_op(12, 26, choice, texts);
-        } while (!tk::inc_opcje(field, 1, 3) && term::lastkey() != term::K_ENTER);
-        left = term::lastkey() == term::K_ESC;
+        tk::StatlineGuard help(_p("\x18\x19-Wybo`r pozycji,Enter-Wybo`r,Esc-Rezygnacja"));
+        // What the goods list left in the type-ahead does not answer the choice.
+        term::clear_keyboard();
+        tk::MenuOptions o;
+        o.top = 10;
+        o.left = 23;
+        o.current = typ;
+        o.title = _p("Sposo`b realizacji receptury");
+        o.colour_set = 38;
+        chosen = tk::menu({"W trakcie przyj. wewn. ", _p("W trakcie sprzedax`y    "),
+                           "W trakcie wydania wewn.", "Rezygnacja             "},
+                          o);
     }
-    typ = static_cast<int>(choice.as_num(4));
+    const bool left = chosen == 0;
+    typ = chosen;
     if (left || typ == 4) {
         rodz_rec = Value(0);
         return false;
@@ -199,6 +211,7 @@ void edytuj_uwagi() {
             {
                 tk::WindowGuard win(tk::_rozwin(-1, 9, 18, 12, 61, "Uwagi", Value(38)));
                 tk::StatlineGuard help(_p("Esc-wyjs`cie"));
+                DirectFields direct;
                 ok = tk::read_par(11, 20, text);
             }
             if (ok && term::lastkey() != term::K_ESC && text.str() != db::field_text(s, "uwagi") &&
@@ -272,6 +285,8 @@ bool n_skladnik(bool nowy) {
         tk::WindowGuard win(tk::_rozwin(-2, 9, 19, 15, 61,
                                         nowy ? _p("Nowy skl`adnik") : _p("Skl`adnik"), Value(38)));
         const std::string bold = term::k_bold(Value(0), Value(38));
+        // The key that chose the component in the goods list does not answer the form.
+        term::clear_keyboard();
         for (;;) {
             term::devpos(11, 21);
             term::devout(_p("Material`:"));
@@ -291,6 +306,7 @@ bool n_skladnik(bool nowy) {
                              bold);
             }
             tk::StatlineGuard help("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
+            DirectFields direct;
             bool ok = true;
             do {
                 ok = tk::read_par(13, 29, ilosc, Value(picture));
