@@ -105,18 +105,6 @@ std::string _rodz_cen(const platform::Value& czy_z_menu = {});
 // price; for a stocktaking ("i", the default) numbers the items with a quantity in lp_dodat.
 void alfa_inw(const std::string& rodz_dok);
 
-// Secondary internal issue of the components of recipe products on an internal receipt.
-// Recipes are not built yet: their bodies are in stock/not_built.cpp.
-// WTOR_WW_SKL(cOdnosnik): the kind of the secondary issue to make ("   ": none). Meanwhile
-// none is made: "   ".
-std::string wtor_ww_skl(const std::string& odnosnik);
-// ZROB_WW_SKL(odn_pierw, ww_skl_dok, @ww_odn_new): makes the secondary issue through the open
-// journal. Meanwhile, with no kind chosen, there is nothing to make: true, no reference.
-bool zrob_ww_skl(const std::string& odn_pierw, const std::string& ww_skl_dok,
-                 std::string& ww_odn_new);
-// DR_WW_SKL(cOdnosnik): prints the secondary issue. Meanwhile there is none to print.
-void dr_ww_skl(const std::string& odnosnik);
-
 // The quantities left taken off stock (zdjety) by editing runs that never gave them back (a
 // station killed while editing) given back: every zdjety of STAN_MAG in the folder set to 0,
 // only when the table can be opened exclusively (no station works on the register, so none is

@@ -223,6 +223,19 @@ bool ok_ilosc(double nIlosc);
 // CZY_REC_PW(@_nowy, tym_czyre): the recipe decision of a new item, asked once (_nowy set false);
 // with yes the recipe must have lines and TYM_REC is made, else the item is plain goods.
 bool czy_rec_pw(platform::Value& nowy, bool tym_czyre);
+// The secondary internal issue of the components of recipe products on an internal receipt.
+// WTOR_WW_SKL(cOdnosnik): the issue kind the receipt gets ("   ": none) by sp_ww_skl, the
+// question and the operator's choice; the kind of its existing issue proposed.
+std::string wtor_ww_skl(const std::string& odnosnik);
+// ZROB_WW_SKL(odn_pierw, @ww_skl_dok, @ww_odn_new): inside the receipt's open journal, the old
+// issue's lines deleted, the receipt's component sub-items copied as the issue's lines and its
+// header written, renewed or deleted; ww_odn_new the issue's reference when a header was
+// written (nil otherwise); false (ww_skl_dok emptied) when a step failed.
+bool zrob_ww_skl(const std::string& odn_pierw, std::string& ww_skl_dok,
+                 platform::Value& ww_odn_new);
+// DR_WW_SKL(cOdn, _rodzaj_fa): the issue printed in its formats with the copies dialogue of the
+// save; false when the reference is invalid or names no document.
+bool dr_ww_skl(const platform::Value& cOdn, const platform::Value& rodzaj_fa = {});
 // A hook called at the named points of a warehouse save; false stops the save there as a
 // failed step would. Tests only; nothing is called when none is set.
 using WarehouseSavePointHook = std::function<bool(std::string_view point)>;

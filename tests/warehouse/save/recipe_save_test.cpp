@@ -266,3 +266,47 @@ TEST_F(RecipeDocument, AnItemWithoutItsComponentRowsAbandonsTheWholeSave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Wsk")},
+                     {"nazwa_dok", Value("Wydanie skladnikow")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("1")},
+                     {"szablon", Value("")}});
+    set("sp_ww_skl", Value(3));
+    document("3");
+    ASSERT_TRUE(item("P", 2, 10));
+    // Only one issue kind: taken without the list; the number proposed is accepted; the
+    // issue's printout is given up in its copies dialogue.
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ESC);
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    db::WorkArea& n = area("naglowek");
+    const uint32_t receipt = header_of("Pw ");
+    const uint32_t issue = header_of("Wsk");
+    ASSERT_GT(receipt, 0u);
+    ASSERT_GT(issue, 0u);
+    n.go_to(issue);
+    const std::string issue_odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(issue_odn, platform::str(platform::val(odn) + 1, 6));
+    EXPECT_EQ(db::field_num(n, "wtorny"), 1);
+    EXPECT_TRUE(db::field_value(n, "czy_nic").as_log(false));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 19.0);
+    EXPECT_EQ(platform::left(db::field_text(n, "opis"), 3), "Pw ");
+    n.go_to(receipt);
+    EXPECT_EQ(db::field_num(n, "wtorny"), 2);
+    EXPECT_EQ(platform::left(db::field_text(n, "opis"), 3), "Wsk");
+    EXPECT_EQ(doc_items(issue_odn),
+              (std::vector<std::string>{"K 1 1.00 4 1/1", "K 1 2.00 3 2/2", "K 1 3.00 3 3/3"}));
+    // The issue moves no stock: the receipt's sub-items did.
+    EXPECT_EQ(lot_quantities("K"), (std::vector<double>{0, 0, -2}));
+    EXPECT_EQ(card_quantity("K"), -2);
+    EXPECT_FALSE(journal_left());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
