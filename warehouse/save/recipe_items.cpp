@@ -120,23 +120,44 @@ bool from_lots(db::WorkArea& t, db::WorkArea& s, const SubItems& out, const RowO
     return true;
 }
 
+// What both writers share: TYM_REC in order "trzy" (and every table they move) kept and given
+// back with the selection, deleted rows hidden, the item's rows of kind blank read.
+struct ItemRows {
+    db::WorkArea& t = area("tym_rec");
+    db::WorkArea& s = area("stan_mag");
+    int selected = db::areas().current_area();
+    db::KeepArea keep_t{&t, db::KeepArea::kOrderRecord};
+    db::KeepArea keep_s{&s, db::KeepArea::kOrderRecord};
+    bool hidden = db::set_deleted(true);
+    std::string key;
+    std::vector<uint32_t> lines;
+    bool result = true;
+    explicit ItemRows(int num_poz) {
+        t.set_order("trzy");
+        key = recipe_rows::item_key(area("tymczas").recno());
+        lines = rows_of(t, " ", key);
+        if (lines.empty()) result = no_rows_message(num_poz);
+    }
+    ~ItemRows() {
+        db::set_deleted(hidden);
+        keep_s.restore();
+        keep_t.restore();
+        db::areas().select_area(selected);
+    }
+    ItemRows(const ItemRows&) = delete;
+    ItemRows& operator=(const ItemRows&) = delete;
+};
+
 }  // namespace
 
 bool rec_pw2poz(int num_poz, const std::string& odn, const Value& dzien) {
-    db::WorkArea& t = area("tym_rec");
-    db::WorkArea& s = area("stan_mag");
-    db::WorkArea& tym = area("tymczas");
-    const int selected = db::areas().current_area();
-    db::KeepArea keep_t(&t, db::KeepArea::kOrderRecord);
-    db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
-    const bool hidden = db::set_deleted(true);
-    t.set_order("trzy");
-    const std::string key = recipe_rows::item_key(tym.recno());
+    ItemRows rows(num_poz);
+    db::WorkArea& t = rows.t;
+    db::WorkArea& s = rows.s;
+    const std::string& key = rows.key;
+    bool& result = rows.result;
     const SubItems out(num_poz, odn, dzien);
-    bool result = true;
-    const std::vector<uint32_t> lines = rows_of(t, " ", key);
-    if (lines.empty()) result = no_rows_message(num_poz);
-    for (uint32_t line : lines) {
+    for (uint32_t line : rows.lines) {
         t.go_to(line);
         const RowOf comp = row_of(t);
         s.set_order(2);
@@ -196,27 +217,16 @@ bool rec_pw2poz(int num_poz, const std::string& odn, const Value& dzien) {
             }
         }
     }
-    db::set_deleted(hidden);
-    keep_s.restore();
-    keep_t.restore();
-    db::areas().select_area(selected);
     return result;
 }
 
 bool rec_ww2poz(int num_poz, const std::string& odn, const Value& dzien) {
-    db::WorkArea& t = area("tym_rec");
-    db::WorkArea& tym = area("tymczas");
-    const int selected = db::areas().current_area();
-    db::KeepArea keep_t(&t, db::KeepArea::kOrderRecord);
-    const bool hidden = db::set_deleted(true);
-    t.set_order("trzy");
-    const std::string key = recipe_rows::item_key(tym.recno());
+    ItemRows rows(num_poz);
+    db::WorkArea& t = rows.t;
+    bool& result = rows.result;
     const SubItems out(num_poz, odn, dzien);
-    bool result = true;
-    const std::vector<uint32_t> lines = rows_of(t, " ", key);
-    if (lines.empty()) result = no_rows_message(num_poz);
     Value day = dzien;
-    for (uint32_t line : lines) {
+    for (uint32_t line : rows.lines) {
         t.go_to(line);
         const RowOf comp = row_of(t);
         stock::AktStTowArgs a;
@@ -233,9 +243,6 @@ bool rec_ww2poz(int num_poz, const std::string& odn, const Value& dzien) {
             break;
         }
     }
-    db::set_deleted(hidden);
-    keep_t.restore();
-    db::areas().select_area(selected);
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/work_table.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "warehouse/save/recipe_rows.h"
@@ -72,53 +73,19 @@ bool zrob_tym_rec() {
     Value& file_error = scope.declare("_file_error", Value(0));
     const std::string base = tym_rec_base();
     if (db::WorkArea* old = db::areas().find("tym_rec")) db::areas().close(old->number());
-    const platform::suite::TableSchema* schema = platform::suite::find_schema("TYM_REC");
-    std::vector<db::FieldDef> defs;
-    for (const platform::suite::FieldDef& f : schema->fields)
-        defs.push_back({f.name, f.type, f.len, f.dec});
-    try {
-        db::CreateOptions options;
-        options.structural_index = true;
-        fs::ferase(base + std::string(db::kIndexExtension));
-        db::Table::create(base + ".dbf", defs, options);
-    } catch (const std::exception&) {
-        file_error = Value(1);
-        db::areas().select_area(selected);
-        return false;
-    }
-    int area_no = 0;
-    try {
-        area_no = db::areas().open(base + ".dbf", "tym_rec", {.exclusive = true}, 0, true);
-    } catch (const std::exception&) {
-        area_no = 0;
-    }
-    bool ok = false;
-    if (area_no == 0) {
+    const platform::suite::WorkTable made =
+        platform::suite::make_work_table(*platform::suite::find_schema("TYM_REC"), base, "tym_rec");
+    if (made.step == platform::suite::WorkTableStep::not_opened)
         message(
             {"Bl`a`d otwarcia bazy tymczasowej TYM_REC.", "Biex`a`ca operacja nie jest mox`liwa !"},
             10);
-    } else {
-        db::WorkArea& w = *db::areas().area(area_no);
-        try {
-            w.table().zap();
-            for (const platform::suite::TagDef& t : schema->tags) {
-                db::IndexOnSpec tag;
-                tag.tag = t.name;
-                tag.key_expr = t.key;
-                tag.for_expr = t.for_cond;
-                db::ord_create(w, "", tag);
-            }
-            w.set_order("jeden");
-            w.go_top();
-            ok = true;
-        } catch (const std::exception&) {
-            file_error = Value(1);
-            db::areas().close(area_no);
-        }
-    }
-    if (!ok) erase_tym_rec(base);
+    if (made.step != platform::suite::WorkTableStep::made) file_error = Value(1);
+    // A table not even created leaves the files as they were.
+    if (made.step == platform::suite::WorkTableStep::not_opened ||
+        made.step == platform::suite::WorkTableStep::no_orders)
+        erase_tym_rec(base);
     db::areas().select_area(selected);
-    return ok;
+    return made.step == platform::suite::WorkTableStep::made;
 }
 
 bool czy_rec_pw(Value& nowy, bool tym_czyre) {
