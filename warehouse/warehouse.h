@@ -236,6 +236,17 @@ bool zrob_ww_skl(const std::string& odn_pierw, std::string& ww_skl_dok,
 // DR_WW_SKL(cOdn, _rodzaj_fa): the issue printed in its formats with the copies dialogue of the
 // save; false when the reference is invalid or names no document.
 bool dr_ww_skl(const platform::Value& cOdn, const platform::Value& rodzaj_fa = {});
+// The production cost of a recipe product realised on internal receipts. DAJ_TAB_KOSZTOW(mat,
+// mag): the pick-list rows of the cost variants from the components' lots (last, mean, weighted
+// mean, highest and lowest price, the product's last lot price; the real cost when the marker
+// file "derwik" is in the working folder). KOSZT_WYTW(mat, mag, czy_do_get, @nrzeczkoszt): the
+// amount chosen on the price field (0 when none), put into the field; nrzeczkoszt 1 for the
+// real cost. WART_REC(@fakt_wart, mat, mag): the real value of the components of the item
+// TYMCZAS stands on, from the lots the stock engine takes for them; false when it failed.
+std::vector<std::string> daj_tab_kosztow(const std::string& mat_rec, double mag_rec);
+double koszt_wytw(const std::string& rec_mat, double rec_mag, bool czy_do_get,
+                  platform::Value& nrzeczkoszt);
+bool wart_rec(double& fakt_wart, const std::string& mat_rec, double mag_rec);
 // A hook called at the named points of a warehouse save; false stops the save there as a
 // failed step would. Tests only; nothing is called when none is set.
 using WarehouseSavePointHook = std::function<bool(std::string_view point)>;

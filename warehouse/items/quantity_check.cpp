@@ -169,7 +169,43 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, Zap1& zap1) {
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetch");
         return false;
     }
+    // The real production cost: the product revalued from the lots its components take.
+    double new_cena = N("_cena");
+    bool price_changed = false;
+    const double old_cena = N("_cena");
+    if (a.rec_rzecz == 1) {
+        double value = 0;
+        wart_rec(value, material, magazyn);
+        const double unit = il != 0 ? platform::e_round(value / il, 2) : 0;
+        if (unit != 0) {
+            new_cena = unit;
+            price_changed = unit != db::field_num(area("tymczas"), "cena");
+            if (price_changed && !a.czy_new && !zap1(T("_typ"), 2, std::nullopt, false)) {
+                if (!stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il,
+                                       false, 0))
+                    advice();
+                unlock_stock(s);
+                refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+                return false;
+            }
+        } else {
+            platform::tk::kom3(
+                Value::array({Value("Wyliczona, rzeczywista wartos`c` receptury wynosi zero."),
+                              Value("Jest to wartos`c` niedozwolona!"),
+                              Value("Jako wartos`c` zostanie przyje`ta cena wprowadzona"),
+                              Value("przez ux`ytkownika lub poprzednio wyliczona.")}),
+                0, 0, 0);
+        }
+    }
+    set("_cena", Value(new_cena));
     if (!zap1(T("_typ"), 1, std::nullopt, false)) {
+        set("_cena", Value(old_cena));
+        if (price_changed && !a.czy_new && !zap1(T("_typ"), 1, std::nullopt, false)) {
+            unlock_stock(s);
+            advice();
+            refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+            return false;
+        }
         if (!stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il, false, 0))
             advice();
         unlock_stock(s);

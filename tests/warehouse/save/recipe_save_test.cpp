@@ -310,3 +310,28 @@ TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecipeDocument, TheCostVariantsComeFromTheComponentsLots) {
+    const std::string recipe = platform::padl("8", 10);
+    card("R", 1, 0, 0, {{"skladniki", Value(recipe)}, {"typ_rec", Value(1)}});
+    lot("R", 1, 7.5, 0, 1);
+    card("L", 1, 0, 40);
+    lot("L", 1, 2.0, 10, 1);
+    lot("L", 1, 4.0, 30, 2);
+    lot("L", 1, 9.0, -1, 3);  // a negative lot counts in no variant
+    component(recipe, "L", 0.5);
+    std::vector<double> amounts;
+    for (const std::string& row : warehouse::daj_tab_kosztow("R", 1))
+        amounts.push_back(platform::val(row.substr(37)));
+    EXPECT_EQ(amounts, (std::vector<double>{2.00, 1.50, 1.75, 2.00, 1.00, 7.50}));
+    // A product without a recipe realised on receipts: six rows of zero, no message.
+    amounts.clear();
+    for (const std::string& row : warehouse::daj_tab_kosztow("K", 1))
+        amounts.push_back(platform::val(row.substr(37)));
+    EXPECT_EQ(amounts, (std::vector<double>(6, 0.0)));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
