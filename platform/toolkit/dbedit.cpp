@@ -81,11 +81,9 @@ void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
             if (user_func.empty()) return;
             const int r = call_user(user_func, kDbeEmpty, b->col_pos());
             if (r == 0) return;
-            // Rows were added (4) or the rows are to be read again (2).
-            if (r == 2 || r == 4) {
-                b->refresh_all();
-                continue;
-            }
+            if (r == 2 || r == 4) b->refresh_all();
+            // Rows were added: the browse looks again before it waits for a key.
+            if (r == 4) continue;
         }
         const int key = term::inkey(0);
         term::set_lastkey(key);
