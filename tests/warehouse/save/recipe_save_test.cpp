@@ -213,8 +213,12 @@ TEST_F(RecipeDocument, AReceiptIssuesTheComponentsLotByLotTheLastTakingTheRest) 
 }
 
 TEST_F(RecipeDocument, AnIssueReceivesTheComponentsAtTheSplitPriceAndGuardsTheirDeletion) {
+    // Under stock control a new issue item has brought no component in yet: nothing to keep free.
+    set("sp_kontrol", Value(true));
     document("1");
-    ASSERT_TRUE(item("W", 1, 10));
+    Value reason("");
+    ASSERT_TRUE(item("W", 1, 10, platform::term::K_ENTER, &reason)) << reason.as_str();
+    set("sp_kontrol", Value(false));
     // 10.00 over 3 units: 2 at 3.33 and 1 at 3.34; a receipt frees nothing before it is saved.
     EXPECT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 2/2/0", "  K 3.34 1/1/0"}));
     EXPECT_EQ(taken("K"), 0);
