@@ -111,4 +111,22 @@ bool wpr_zam_zak();
 // not built yet (goods/not_built.cpp): no label is printed.
 void eti_dr_dok(const std::string& odnosnik, bool lFlag);
 
+// The price rounding ranges of the repricing. ZROB_PRZEDZIAL(od, do, zaokr): one range as its
+// 56-character line (lower bound, upper bound, rounding step); DAJ_OD / DAJ_DO / DAJ_ZAOKR read
+// them back (blanks ignored, 0 where nothing is). SZUK_PRZEDZ(cena, lines, @od, @do, @zaokr): the
+// position of the first range holding the price (both bounds included), 0 and the default range
+// 0.00-9 999 999 999.99 by 0.01 when none. The table lives in r_zaokr_01 .. r_zaokr_30:
+// rounding_ranges() reads it (the default range when the first is empty), keep_rounding_ranges
+// writes all thirty. PRZ_ZAOKR(cena): the price rounded to the step of the first of the thirty
+// ranges holding it (0.01 .. 1 000 000.00; any other step, or no range, to 0.01).
+std::string zrob_przedzial(double od, double do_, double zaokr);
+double daj_od(const std::string& line);
+double daj_do(const std::string& line);
+double daj_zaokr(const std::string& line);
+int szuk_przedz(double cena, const std::vector<std::string>& zakresy, double& od, double& do_,
+                double* zaokr = nullptr);
+std::vector<std::string> rounding_ranges();
+void keep_rounding_ranges(const std::vector<std::string>& ranges);
+double prz_zaokr(double cena);
+
 }  // namespace goods

@@ -8,20 +8,6 @@ using platform::RuntimeError;
 
 namespace stock {
 
-// Stocktaking.
-double _daj_cenke(const platform::Value&, const platform::Value&, const platform::Value&,
-                  const platform::Value&) {
-    throw RuntimeError("_DAJ_CENKE", "the stocktaking prices are not built yet");
-}
-
-// Recipes: no secondary issue of recipe components is made while they are not built.
-std::string wtor_ww_skl(const std::string&) {
-    return "   ";
-}
-bool zrob_ww_skl(const std::string&, const std::string&, std::string& ww_odn_new) {
-    ww_odn_new.clear();
-    return true;
-}
-void dr_ww_skl(const std::string&) {}
+// (none at present)
 
 }  // namespace stock

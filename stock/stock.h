@@ -2,6 +2,7 @@
 // the transaction journal (journal/engine.h) and its taken-off bookings.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -88,25 +89,21 @@ void g_dokument(bool otwieraj);
 // date empty, the end not before the start); false when left with Esc.
 bool daj_od_do(platform::Value& od, platform::Value& do_);
 
-// _DAJ_CENKE(price_number, price_mode, source, date): the stocktaking price of the current
-// POZYCJE item. Not built: raises.
+// _DAJ_CENKE(zn_ceny, rodz_cen, czy_z_poz, _d_dok): the unit price of a printed line by price
+// kind ("0" purchase, "1".."3" the card's sale prices, "4" the line's sale price) and mode (1/2
+// net, 3/4 gross; 2 and 4 with the markup), rounded to 2 decimals. Line prices come from
+// POZYCJE (source 0), STAN_MAG (1, purchase price only) or TYMCZAS (2); the card prices from the
+// goods card of the line's goods and warehouse, in the currency rate of NAGLOWEK's date. Every
+// table is left as it was.
 double _daj_cenke(const platform::Value& price_number, const platform::Value& price_mode,
                   const platform::Value& source, const platform::Value& date);
+// _RODZ_CEN([czy_z_menu]): the operator's choice of the price kind and mode of stocktaking
+// printouts into sp_zn_ceny and sp_rodz_ce (kept in the parameter file); the kind as one digit,
+// "-1" on Esc (nothing changed).
+std::string _rodz_cen(const platform::Value& czy_z_menu = {});
 // ALFA_INW(cRodzDok): rewrites TYMCZAS physically in the order of goods code, warehouse and
 // price; for a stocktaking ("i", the default) numbers the items with a quantity in lp_dodat.
 void alfa_inw(const std::string& rodz_dok);
-
-// Secondary internal issue of the components of recipe products on an internal receipt.
-// Recipes are not built yet: their bodies are in stock/not_built.cpp.
-// WTOR_WW_SKL(cOdnosnik): the kind of the secondary issue to make ("   ": none). Meanwhile
-// none is made: "   ".
-std::string wtor_ww_skl(const std::string& odnosnik);
-// ZROB_WW_SKL(odn_pierw, ww_skl_dok, @ww_odn_new): makes the secondary issue through the open
-// journal. Meanwhile, with no kind chosen, there is nothing to make: true, no reference.
-bool zrob_ww_skl(const std::string& odn_pierw, const std::string& ww_skl_dok,
-                 std::string& ww_odn_new);
-// DR_WW_SKL(cOdnosnik): prints the secondary issue. Meanwhile there is none to print.
-void dr_ww_skl(const std::string& odnosnik);
 
 // The quantities left taken off stock (zdjety) by editing runs that never gave them back (a
 // station killed while editing) given back: every zdjety of STAN_MAG in the folder set to 0,
@@ -195,5 +192,45 @@ bool stdz_tow(const StdzTowArgs& a, double& nStan, StockAtDateState& st);
 // net ("n") or gross ("b"), times kurs_wal when not 0 (0 for a card priced in a foreign
 // currency with no rate), with the card's markup when czy_n; rounded to 0.01.
 double daj_cenke(const std::string& rodzaj, bool czy_n, const std::string& sp, double kurs_wal);
+
+// Recipes: the components of a product's goods card, one line per component in SKLADNIK
+// (enterprise + branch + the card's recipe number skladniki, order 1).
+struct RecipeLine {
+    std::string material;  // component's goods code, as stored (13)
+    int magazyn = 0;       // component's warehouse
+    double ilosc = 0;      // quantity per unit of product
+    std::string uwagi;
+    uint32_t recno = 0;
+};
+// The lines of the recipe numbered skladniki (as stored, 10); SKLADNIK must be open and keeps
+// its order and record.
+std::vector<RecipeLine> recipe_lines(const std::string& skladniki);
+// ILE_SKLADNIKOW(_rec_): the number of lines of the recipe (not a text: the empty number).
+int ile_skladnikow(const platform::Value& rec);
+// The recipe register (menu entry RECEPTA) and its routines, on the work table baza of the
+// goods cards with a recipe. PRZEP_REC builds baza (true: open and current); ZROB_REL(ktora)
+// relates baza (1) and also SKLADNIK (2) to the goods cards in STAN_MAG order 4; SPR_PROD is
+// false when the card STAN_MAG stands on already has a recipe in baza; SPR_SKL(product,
+// warehouse) false when the card STAN_MAG stands on may not become a component of the recipe
+// of baza's row (a double line, a recipe realised during sale, a loop); KAS_SKLAD deletes the
+// lines of the recipe of baza's row; DODAC([skladniki, rodz_rec]) makes a new recipe or a copy.
+void recepta();
+bool przep_rec();
+bool zrob_rel(int ktora);
+bool spr_prod();
+bool spr_skl(const std::string& product, double product_mag);
+bool kas_sklad();
+bool dodac(const platform::Value& skladniki = {}, const platform::Value& rodz_rec = {});
+// SKLADNIK(pokaz): the components of the recipe of baza's row shown in the register's lower
+// pane (pokaz true) or opened for editing (false).
+bool skladnik(bool pokaz);
+// WYBOR_TYPU(@rodz_rec, czy_nowa_rec, rec_przepisana): the realisation type chosen (1 to 3) and
+// checked for the card STAN_MAG stands on; false on Esc, cancel or refusal.
+bool wybor_typu(platform::Value& rodz_rec, const platform::Value& czy_nowa_rec,
+                const platform::Value& rec_przepisana = {});
+// ZMIEN_TYP(): the type of a recipe without one (baza's row) chosen and written.
+bool zmien_typ();
+// EDYTUJ_UWAGI(): the remark of the product's card of baza's row edited.
+void edytuj_uwagi();
 
 }  // namespace stock

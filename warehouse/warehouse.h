@@ -110,11 +110,22 @@ bool ok_cn_kor();
 bool ceny_zak();
 // INS_POZ_PW(zn_Mat, zn_Mag): a receipt item with the default quantity; true when written.
 bool ins_poz_pw(const std::string& material, double magazyn);
-// OK_SKL_WW(tym_czyrec): the recipe components of the current TYMCZAS item are available.
+// OK_SKL_WW(tym_czyrec): the components that the internal-issue item TYMCZAS stands on brought
+// in are still free, so the item may be deleted; false with a message.
 bool ok_skl_ww(bool tym_czyrec);
-// ZROB_TYM_REC(): the recipe work table TYM_REC made; false with a message.
+// OK_AN_SKL(_il_rec): the component of the SKLADNIK line that the item TYMCZAS stands on brought
+// in is still free on its card and lots when the item's quantity becomes _il_rec.
+bool ok_an_skl(double il_rec);
+// ZROB_TYM_REC(): the recipe work table TYM_REC (file naz_tym_rec) made empty and opened with
+// its orders "jeden", "dwa" and "trzy", "jeden" current; false (with a message when it does not
+// open) and no files left otherwise.
 bool zrob_tym_rec();
-// SPR_REC_POZ(@jest_rec, cOperacja): the recipe components of the current POZYCJE item rebuilt.
+// ILOSC_ZABRANA(): the quantity of the component of the current SKLADNIK line booked for the
+// item TYMCZAS stands on (rows of kind blank, every warehouse and price).
+double ilosc_zabrana();
+// SPR_REC_POZ(@jest_rec, cOperacja): the rows of TYM_REC of the stored main item POZYCJE stands
+// on rebuilt from its component sub-items ("przychod" an internal issue, "rozchod_wew" an
+// internal receipt); the table made at the first sub-item. False with a message.
 bool spr_rec_poz(bool& jest_rec, const std::string& operacja);
 
 // Warehouse document save and items
@@ -210,9 +221,33 @@ bool fiskinold(const std::string& material, double magazyn);
 double daj_ile_wprow(const std::string& cMat, double nMag);
 // OK_ILOSC(nIlosc): greater than zero, else a message.
 bool ok_ilosc(double nIlosc);
-// CZY_REC_PW(@_nowy, tym_czyre): the recipe decision of a new item (asked once). The recipe
-// work table is not built yet (warehouse/not_built.cpp): the item is plain goods, false.
+// CZY_REC_PW(@_nowy, tym_czyre): the recipe decision of a new item, asked once (_nowy set false);
+// with yes the recipe must have lines and TYM_REC is made, else the item is plain goods.
 bool czy_rec_pw(platform::Value& nowy, bool tym_czyre);
+// The secondary internal issue of the components of recipe products on an internal receipt.
+// WTOR_WW_SKL(cOdnosnik): the issue kind the receipt gets ("   ": none) by sp_ww_skl, the
+// question and the operator's choice; the kind of its existing issue proposed.
+std::string wtor_ww_skl(const std::string& odnosnik);
+// ZROB_WW_SKL(odn_pierw, @ww_skl_dok, @ww_odn_new): inside the receipt's open journal, the old
+// issue's lines deleted, the receipt's component sub-items copied as the issue's lines and its
+// header written, renewed or deleted; ww_odn_new the issue's reference when a header was
+// written (nil otherwise); false (ww_skl_dok emptied) when a step failed.
+bool zrob_ww_skl(const std::string& odn_pierw, std::string& ww_skl_dok,
+                 platform::Value& ww_odn_new);
+// DR_WW_SKL(cOdn, _rodzaj_fa): the issue printed in its formats with the copies dialogue of the
+// save; false when the reference is invalid or names no document.
+bool dr_ww_skl(const platform::Value& cOdn, const platform::Value& rodzaj_fa = {});
+// The production cost of a recipe product realised on internal receipts. DAJ_TAB_KOSZTOW(mat,
+// mag): the pick-list rows of the cost variants from the components' lots (last, mean, weighted
+// mean, highest and lowest price, the product's last lot price; the real cost when the marker
+// file "derwik" is in the working folder). KOSZT_WYTW(mat, mag, czy_do_get, @nrzeczkoszt): the
+// amount chosen on the price field (0 when none), put into the field; nrzeczkoszt 1 for the
+// real cost. WART_REC(@fakt_wart, mat, mag): the real value of the components of the item
+// TYMCZAS stands on, from the lots the stock engine takes for them; false when it failed.
+std::vector<std::string> daj_tab_kosztow(const std::string& mat_rec, double mag_rec);
+double koszt_wytw(const std::string& rec_mat, double rec_mag, bool czy_do_get,
+                  platform::Value& nrzeczkoszt);
+bool wart_rec(double& fakt_wart, const std::string& mat_rec, double mag_rec);
 // A hook called at the named points of a warehouse save; false stops the save there as a
 // failed step would. Tests only; nothing is called when none is set.
 using WarehouseSavePointHook = std::function<bool(std::string_view point)>;

@@ -78,7 +78,12 @@ void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
         b->force_stable();
         const bool empty = b->empty_test && b->empty_test();
         if (empty) {
-            if (user_func.empty() || call_user(user_func, kDbeEmpty, b->col_pos()) == 0) return;
+            if (user_func.empty()) return;
+            const int r = call_user(user_func, kDbeEmpty, b->col_pos());
+            if (r == 0) return;
+            if (r == 2 || r == 4) b->refresh_all();
+            // Rows were added: the browse looks again before it waits for a key.
+            if (r == 4) continue;
         }
         const int key = term::inkey(0);
         term::set_lastkey(key);
@@ -94,7 +99,7 @@ void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
         }
         const int r = call_user(user_func, kDbeKey, b->col_pos());
         if (r == 0) return;
-        if (r == 2) b->refresh_all();
+        if (r == 2 || r == 4) b->refresh_all();
     }
 }
 

@@ -17,7 +17,8 @@ enum DbeditMode { kDbeIdle = 0, kDbeHitTop = 1, kDbeHitBottom = 2, kDbeEmpty = 3
 // for none. The browse moves itself on Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn, Left,
 // Right, Home and End; for an empty table and for every other key it calls the user function
 // (registered routine) with the mode and the column: its answer 0 ends the browse, 2 redraws
-// every row, anything else goes on. Without a user function Esc and Enter end it.
+// every row, 4 (rows added or deleted) reads and redraws them too, anything else goes on. Without a
+// user function Esc and Enter end it.
 void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
               const std::string& user_func, const Value& pictures, const Value& headings,
               const std::string& head_sep, const std::string& col_sep);

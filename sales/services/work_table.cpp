@@ -16,6 +16,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/work_table.h"
 #include "platform/toolkit/messages.h"
 #include "sales/services/services.h"
 
@@ -116,51 +117,15 @@ bool przep_tymczas(const Value& czy_inwentar, const Value& nazwa_bazy, const Val
     const suite::TableSchema* schema = suite::find_schema("TYMCZAS");
     // A table still open under the alias (the previous document of this process) is replaced.
     if (db::WorkArea* old = db::areas().find("tymczas")) db::areas().close(old->number());
-
-    std::vector<db::FieldDef> defs;
-    for (const suite::FieldDef& f : schema->fields) defs.push_back({f.name, f.type, f.len, f.dec});
-    try {
-        db::CreateOptions options;
-        options.structural_index = true;
-        fs::ferase(base + std::string(db::kIndexExtension));
-        db::Table::create(base + ".dbf", defs, options);
-    } catch (const std::exception&) {
-        file_error = Value(1);
-        erase_files(base);
-        db::areas().select_area(selected);
-        return false;
-    }
-    int area = 0;
-    try {
-        area = db::areas().open(base + ".dbf", "tymczas", {.exclusive = true}, 0, true);
-    } catch (const std::exception&) {
-        area = 0;
-    }
-    if (area == 0) {
+    const std::vector<const suite::TagDef*> tags =
+        wanted_tags(*schema, inwentar, kasa, inw_ilosc, powiaz);
+    const suite::WorkTable made = suite::make_work_table(*schema, base, "tymczas", &tags);
+    if (made.step == suite::WorkTableStep::not_opened)
         tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej."),
                                Value("Biex`a`ca operacja nie jest mox`liwa !")}),
                  0, 0, 10);
-        erase_files(base);
-        db::areas().select_area(selected);
-        return false;
-    }
-    db::WorkArea& w = *db::areas().area(area);
-    try {
-        w.table().zap();
-        for (const suite::TagDef* t : wanted_tags(*schema, inwentar, kasa, inw_ilosc, powiaz)) {
-            db::IndexOnSpec tag;
-            tag.tag = t->name;
-            tag.key_expr = t->key;
-            tag.for_expr = t->for_cond;
-            db::ord_create(w, "", tag);
-        }
-        w.set_order(1);
-        w.go_top();
-        return true;
-    } catch (const std::exception&) {
-        file_error = Value(1);
-    }
-    db::areas().close(area);
+    if (made.step == suite::WorkTableStep::made) return true;
+    file_error = Value(1);
     erase_files(base);
     db::areas().select_area(selected);
     return false;

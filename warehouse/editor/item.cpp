@@ -582,10 +582,19 @@ Pass pass(Item& it) {
     });
     list.push_back(q);
     std::vector<int> keys;
-    std::optional<HotKey> f2;
+    std::optional<HotKey> f2, cost;
     if (L("spr_upr_08") && L("spr_upr_09")) {
         f2.emplace(term::K_F2, [] { ceny_zak(); });
         keys.push_back(term::K_F2);
+        // The production cost of a recipe product on an internal receipt.
+        if (code == "3" && it.czytorec && !L("sp_ceny")) {
+            cost.emplace(term::K_CTRL_F2, [itp] {
+                Value real(itp->rec_rzecz);
+                koszt_wytw(card_text("material"), card_num("magazyn"), true, real);
+                itp->rec_rzecz = real.as_num(0);
+            });
+            keys.push_back(term::K_CTRL_F2);
+        }
     }
     std::optional<HotKey> ctrl_q;
     if (scale) {
@@ -594,6 +603,7 @@ Pass pass(Item& it) {
     }
     tk::myread(list, Value(), keys);
     ctrl_q.reset();
+    cost.reset();
     f2.reset();
     return after_read();
 }

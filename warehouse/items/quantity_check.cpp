@@ -142,6 +142,81 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
     s.table().flush_record();
 }
 
+bool lock_stock(db::WorkArea& s) {
+    db::AreaGuard g(s.number());
+    return db::_file_lock();
+}
+void unlock_stock(db::WorkArea& s) {
+    db::AreaGuard g(s.number());
+    db::_db_unlock(0);
+}
+
+// The receipt of a recipe product: its components issued and the product booked under one lock
+// of the table; a failed booking of the product takes the components back.
+template <class Zap1>
+bool book_recipe_receipt(const ZOkIloscArgs& a, double start, Zap1& zap1) {
+    db::WorkArea& s = area("stan_mag");
+    const std::string material = db::field_text(s, "material");
+    const int magazyn = static_cast<int>(db::field_num(s, "magazyn"));
+    const double il = N("_ilosc");
+    if (!lock_stock(s)) {
+        refuse_text(a.cTextError, "nie wykonana blokada bazy");
+        return false;
+    }
+    if (!stock::zdj_an_rec("rozchod_wew", 1, material, magazyn, start, a.old_il, il, false, 0)) {
+        unlock_stock(s);
+        advice();
+        refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetch");
+        return false;
+    }
+    // The real production cost: the product revalued from the lots its components take.
+    double new_cena = N("_cena");
+    bool price_changed = false;
+    const double old_cena = N("_cena");
+    if (a.rec_rzecz == 1) {
+        double value = 0;
+        wart_rec(value, material, magazyn);
+        const double unit = il != 0 ? platform::e_round(value / il, 2) : 0;
+        if (unit != 0) {
+            new_cena = unit;
+            price_changed = unit != db::field_num(area("tymczas"), "cena");
+            if (price_changed && !a.czy_new && !zap1(T("_typ"), 2, std::nullopt, false)) {
+                if (!stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il,
+                                       false, 0))
+                    advice();
+                unlock_stock(s);
+                refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+                return false;
+            }
+        } else {
+            platform::tk::kom3(
+                Value::array({Value("Wyliczona, rzeczywista wartos`c` receptury wynosi zero."),
+                              Value("Jest to wartos`c` niedozwolona!"),
+                              Value("Jako wartos`c` zostanie przyje`ta cena wprowadzona"),
+                              Value("przez ux`ytkownika lub poprzednio wyliczona.")}),
+                0, 0, 0);
+        }
+    }
+    set("_cena", Value(new_cena));
+    if (!zap1(T("_typ"), 1, std::nullopt, false)) {
+        set("_cena", Value(old_cena));
+        if (price_changed && !a.czy_new && !zap1(T("_typ"), 1, std::nullopt, false)) {
+            unlock_stock(s);
+            advice();
+            refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+            return false;
+        }
+        if (!stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il, false, 0))
+            advice();
+        unlock_stock(s);
+        refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+        return false;
+    }
+    if (mv::find("_cena_tabu")) set("_cena_tabu", Value(stock::po_den(N("_cena"))));
+    unlock_stock(s);
+    return true;
+}
+
 // The booking step: the change taken off stock for the item (the card STAN_MAG stands on).
 bool book(const ZOkIloscArgs& a, double start) {
     db::WorkArea& s = area("stan_mag");
@@ -167,6 +242,8 @@ bool book(const ZOkIloscArgs& a, double start) {
         return stock::zdj_zap1(z);
     };
     if (op != "8") {
+        if (ok_recepta("Pw", op) && L("jest_tym_rec") && a.tym_czyrec)
+            return book_recipe_receipt(a, start, zap1);
         const bool rise = op == "5a" || op == "5b";
         if ((rise || (L("sp_ceny") && code_in(op, "4|5") && op.size() == 1)) && !zamow) {
             stock::ZdjZapiszArgs z;
@@ -190,11 +267,32 @@ bool book(const ZOkIloscArgs& a, double start) {
             return true;
         }
         if (zamow) return true;
-        if (!zap1(T("_typ"), 1, std::nullopt, true)) {
+        // The components of an issued recipe product come back into stock with it, booked with
+        // the product under one lock of the table.
+        const bool components = ok_recepta("Ww", op) && L("jest_tym_rec") && a.tym_czyrec;
+        if (components) {
+            if (!lock_stock(s)) {
+                refuse_text(a.cTextError, "nie wykonana blokada bazy");
+                return false;
+            }
+            if (!stock::zdj_an_rec("przychod", 1, material, magazyn, start, a.old_il, il, false,
+                                   N("_cena"))) {
+                unlock_stock(s);
+                advice();
+                refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
+                return false;
+            }
+        }
+        if (!zap1(T("_typ"), 1, std::nullopt, !components)) {
+            if (components && !stock::zdj_an_rec("przychod", 2, material, magazyn, start, a.old_il,
+                                                 il, false, N("_cena")))
+                advice();
+            if (components) unlock_stock(s);
             advice();
             refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
             return false;
         }
+        if (components) unlock_stock(s);
         return true;
     }
     // A move: the issue from the item's warehouse and the receipt into _mag_new, under the
@@ -461,12 +559,72 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
             }
         }
     }
-    // Step 13: recipe components are booked by the recipe step (not taken here: an item whose
-    // components are booked is refused until that step exists, so nothing is half booked).
-    if (a.tym_czyrec && !L("sp_ceny")) {
-        platform::tk::kom3(Value("Obro`t skl`adnikami receptur nie jest jeszcze doste`pny."), 0, 0,
-                           3);
-        return leave("receptura");
+    // Step 13: the recipe's lines, and the free stock of its components.
+    if (a.tym_czyrec && ok_recepta("RecWew", op)) {
+        db::WorkArea& skl = area("skladnik");
+        const std::string recipe = db::field_text(s, "skladniki");
+        const std::string branch = T("p_przds") + T("p_zkld");
+        if (!skl.seek(Value(platform::text::_pl(branch + recipe)))) {
+            platform::tk::kom3(Value("Nie znaleziono skl`adniko`w receptury !"), 0, 0, 3);
+            return leave("brak skladnika receptury");
+        }
+        if (kontrol && !L("sp_uj_stan")) {
+            Place product;
+            product.keep(s);
+            s.set_order(4);
+            auto back = [&](const char* text) {
+                product.restore(s);
+                return leave(text);
+            };
+            const bool new_issue = op == "1" && !existing;
+            const bool booked = db::areas().find("tym_rec") != nullptr;
+            for (; !skl.eof() && db::field_text(skl, "przeds") == T("p_przds") &&
+                   db::field_text(skl, "zaklad") == T("p_zkld") &&
+                   db::field_text(skl, "skladniki") == recipe;
+                 skl.skip(1)) {
+                const std::string comp = db::field_text(skl, "material");
+                const int comp_mag = static_cast<int>(db::field_num(skl, "magazyn"));
+                if (!s.seek(Value(key_of("11", comp, std::nullopt, comp_mag)))) {
+                    platform::tk::kom3(
+                        Value("Brak skl`adnika : " + comp +
+                              " receptury na magazynie : " + platform::str(comp_mag, 3) + " !"),
+                        0, 0, 3);
+                    return back("brak skladnika receptury");
+                }
+                if (!semaphore.take()) return back("blad blokady semaforowej");
+                const double per_unit = db::field_num(skl, "ilosc");
+                const double zabrane = booked ? ilosc_zabrana() : 0;
+                if (platform::alltrim(db::field_text(s, "grupa")) != "u" && !new_issue) {
+                    const double do_zabr = per_unit * il;
+                    select(s);
+                    const double wolne = stock::il_mat_dost();
+                    const bool shortage =
+                        op == "1" ? wolne < zabrane - do_zabr : wolne < do_zabr - zabrane;
+                    if (shortage) {
+                        if (!unattended) {
+                            const double d = per_unit == 0 ? 1 : per_unit;
+                            const double limit =
+                                op == "1" ? (zabrane - wolne) / d : (wolne + zabrane) / d;
+                            platform::tk::kom3(
+                                Value::array(
+                                    {Value("Podana ilos`c` przewyx`sza stan magazynowy "
+                                           "skl`adnika: " +
+                                           platform::alltrim(comp) + " !"),
+                                     Value(std::string(op == "1" ? "Minimalna" : "Maksymalna") +
+                                           " ilos`c` dla pozycji : " +
+                                           platform::alltrim(platform::str(limit, 13, 5)))}),
+                                0, 0, 3);
+                        }
+                        return back(unattended ? "brak na magazynie" : nullptr);
+                    }
+                }
+                // A new item has brought nothing in yet: only what it brought must stay free.
+                if (new_issue && zabrane > 0 && !ok_an_skl(il))
+                    return back("brak analityki skladnika");
+            }
+            product.restore(s);
+            select(tym);
+        }
     }
     // Step 14.
     const double ta_wart = platform::e_round(N("_ilosc") * N("_cena"), 2);

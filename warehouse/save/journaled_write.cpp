@@ -528,9 +528,8 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
     }
     // Step 16: the secondary internal issue of recipe components.
     if (op == "3" && (!L("czy_new") || (ww_skl_dok.is_char() && ww_skl_dok.str().size() == 3))) {
-        std::string odn = cOdnWwSkl.is_char() ? cOdnWwSkl.str() : std::string();
-        stock::zrob_ww_skl(T("_odnosnik"), ww_skl_dok.is_char() ? ww_skl_dok.str() : "   ", odn);
-        cOdnWwSkl = Value(odn);
+        std::string kind = ww_skl_dok.is_char() ? ww_skl_dok.str() : "   ";
+        zrob_ww_skl(T("_odnosnik"), kind, cOdnWwSkl);
     }
     // Step 17.
     if (op == "5") set("_global_wart", Value(-N("_global_wart")));

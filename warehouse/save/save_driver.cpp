@@ -170,9 +170,11 @@ Value supplier_document() {
     return a;
 }
 
-// Step 9: the copies of the document's one or two print formats, printed with purchase prices.
-void print_copies() {
-    const std::string formats = platform::alltrim(T("_rodzaj_fa"));
+// Step 9: the copies of a document's one or two print formats (formats), printed with purchase
+// prices; the first format's copies of document first, the second's of document second.
+void print_copies(const std::string& formats_in, const std::string& first,
+                  const std::string& second) {
+    const std::string formats = platform::alltrim(formats_in);
     if (formats.empty()) return;
     const Value colours = platform::term::k_set_zestaw(Value(38));
     const bool two = formats.size() == 2;
@@ -203,10 +205,6 @@ void print_copies() {
     }
     if (go) {
         set("dev_left", Value(N("sp_lmargin")));
-        // A move prints its issuing half (one below the receiving reference) in format 1.
-        const std::string odn = T("_odnosnik");
-        const std::string first =
-            T("operacja") == "8" ? platform::str(platform::val(odn) - 1, 6) : odn;
         auto copies = [&](const std::string& ref, int format, int n) {
             for (int ii = 1; ii <= n; ++ii) {
                 print::druk_fakt(Value(ref), Value(format), Value("zakup"));
@@ -217,7 +215,7 @@ void print_copies() {
         try {
             if (platform::tk::wyb_urz() != platform::tk::Device::None && platform::tk::dev_open()) {
                 copies(first, 1, static_cast<int>(l1.as_num()));
-                if (two) copies(odn, 2, static_cast<int>(l2.as_num()));
+                if (two) copies(second, 2, static_cast<int>(l2.as_num()));
             }
         } catch (const std::exception& e) {
             if (*e.what()) platform::tk::kom3(Value(std::string(e.what())), 0, 0, 5);
@@ -228,6 +226,26 @@ void print_copies() {
 }
 
 }  // namespace
+
+bool dr_ww_skl(const Value& cOdn, const Value& rodzaj_fa) {
+    if (!cOdn.is_char() || platform::alltrim(cOdn.str()).empty() ||
+        platform::val(cOdn.str()) == 0) {
+        platform::tk::kom3(Value("Niepoprawny odnos`nik drukowanego dokumentu!"), 0, 0, 3);
+        return false;
+    }
+    db::WorkArea& n = area("naglowek");
+    db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+    n.set_order(3);
+    if (!n.seek(Value(platform::suite::branch_key() + cOdn.str()))) {
+        platform::tk::kom3(Value("Brak dokumentu o odnos`niku: " + cOdn.str() + " do drukowania"),
+                           0, 0, 3);
+        return false;
+    }
+    const std::string formats =
+        rodzaj_fa.is_char() ? rodzaj_fa.str() : db::field_text(n, "rodzaj_fa");
+    print_copies(formats, cOdn.str(), cOdn.str());
+    return true;
+}
 
 bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_close) {
     // Step 1.
@@ -262,7 +280,7 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
         set("_nr_ewid", db::field_value(dok, "nr_ewid"));
         set("_rodz_ewid", db::field_value(dok, "rodz_ewid"));
     }
-    if (op == "3") ww_skl_dok = stock::wtor_ww_skl(T("_odnosnik"));
+    if (op == "3") ww_skl_dok = wtor_ww_skl(T("_odnosnik"));
     dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
     if (op != "4") {
         set("_nr_ewid", db::field_value(dok, "nr_ewid"));
@@ -306,12 +324,16 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     // Step 8.
     if (!OkZap || !byl_zapis) return byl_zapis;
     if (!save_point("follow-up")) return true;
-    // Step 9.
-    print_copies();
+    // Step 9: a move prints its issuing half (one below the receiving reference) in format 1.
+    {
+        const std::string odn = T("_odnosnik");
+        print_copies(T("_rodzaj_fa"), op == "8" ? platform::str(platform::val(odn) - 1, 6) : odn,
+                     odn);
+    }
     // Step 10.
     if (op == "3" && ww_odn_skl.is_char() && ww_odn_skl.str().size() == 6 &&
         !platform::alltrim(ww_odn_skl.str()).empty())
-        stock::dr_ww_skl(ww_odn_skl.str());
+        dr_ww_skl(ww_odn_skl);
     // Step 11.
     db::WorkArea& nag = area("naglowek");
     select(nag);

@@ -75,10 +75,10 @@ keys Tab
 keys Escape
 answer_if "Czy kontynuować przegląd ?" N
 wait_gone "Cenniki towarowe - przegląd"
-# The price lists of customers ("Kartoteki", the last entry): the first customer of the register
+# The price lists of customers ("Kartoteki", the fourth entry): the first customer of the register
 # gets list "Hurtowy" in the window below; the list's own discount is taken over.
 wait_for "═Kartoteki═"
-keys End
+keys Home Down Down Down
 keys Enter
 wait_for "Kontrahenci wszyscy"
 wait_for "Nazwa cennika"

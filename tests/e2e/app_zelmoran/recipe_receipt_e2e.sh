@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# A recipe and a production receipt by it: in "Definicja receptur" the product A000010 gets a
+# recipe realised on internal receipts, made of 2 A000005 and 1 A000007 per unit (both picked
+# from the goods list in the components window); then an internal receipt (Pw) of 3 A000010
+# whose components' stock is updated. An outside reader (python3-dbf) then finds the recipe's
+# two lines under the card's recipe number, the product 3 higher, the components 6 and 3
+# lower, the receipt's component sub-items, nothing left taken off and the journal empty.
+# Usage: recipe_receipt_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+source "$(dirname "$0")/warehouse_e2e_lib.sh"
+
+before=("$(stock_of A000010)" "$(stock_of A000005)" "$(stock_of A000007)")
+
+# Picks the goods of the row $1 rows below the first one of the goods list (the demo's goods
+# in code order: A000004, A000005, A000007, A000010, ...) and waits for the code $2 to be
+# current on the card below the list.
+pick() {
+  wait_for "Lista przedmiotów obrotu"
+  for ((i = 0; i < $1; i++)); do keys Down; done
+  wait_for "Skrót: $2 "
+  keys Enter
+  wait_gone "Lista przedmiotów obrotu"
+}
+
+# One component of the recipe: code $1, quantity $2, row $3 of the goods list.
+component() {
+  pick "$3" "$1"
+  wait_for "Nowy składnik"
+  keys BSpace BSpace BSpace BSpace BSpace # "1.000" cleared
+  type_text "$2"
+  keys Enter
+  sleep 0.3
+  keys Enter # the remark
+  wait_for "$1      │   1│"
+}
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys Home
+for _ in 1 2 3 4 5 6 7 8; do keys Down; done # Kartoteki
+keys Enter
+wait_for "Definicja receptur"
+keys Down Down Down Down Enter
+wait_for "Nie stworzono jeszcze żadnej receptury !"
+keys T
+pick 3 A000010
+wait_for "Sposób realizacji receptury"
+keys Enter # during an internal receipt
+wait_for "Receptura nie posiada żadnej pozycji !"
+keys T
+component A000005 2 1
+keys IC
+wait_for "Czy dodać nowy składnik ?"
+keys T
+component A000007 1 2
+keys Escape
+wait_for "Alt+Q-Wyliczenie"
+keys Escape
+wait_for "Czy kontynuować edycję receptur ?"
+keys N
+wait_gone "Alt+Q-Wyliczenie"
+keys Escape
+
+# The production receipt.
+open_new_document_menu
+keys P P
+sleep 0.3
+keys Enter
+wait_for "Przyjęcie do magazynu"
+for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
+wait_for "czytnika kodów kreskowych !"
+keys Enter
+wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+keys IC
+wait_for "Czy dodać nową pozycję ?"
+keys T
+wait_for "Towar:"
+type_text A000010
+keys Enter
+wait_for "Czy aktualizować stan magazynowy składników receptury ?"
+keys T
+price 15.00 # the production cost, typed
+keys Enter
+type_text 3
+sleep 0.4 # a digit typed waits for a scanner burst
+keys Enter
+wait_for "A000010"
+keys C-w
+finish_save
+close_and_leave
+
+"$PY" - "$data" "${before[@]}" "$(stock_of A000010)" "$(stock_of A000005)" "$(stock_of A000007)" <<'PY' ||
+import ast, sys
+import warehouse_checks as checks
+from warehouse_checks import assert_journal_empty
+data = sys.argv[1]
+pb, ab, bb, pa, aa, ba = (ast.literal_eval(a) for a in sys.argv[2:8])
+assert round(pa[0] - pb[0], 5) == 3, (pb, pa)
+assert round(aa[0] - ab[0], 5) == -6, (ab, aa)
+assert round(ba[0] - bb[0], 5) == -3, (bb, ba)
+
+def table(name):
+    return checks.table(data, name)
+
+card = [r for r in table('STAN_MAG') if r.filt == '11' and r.material.strip() == 'A000010'
+        and r.magazyn == 1][0]
+assert card.skladniki == ' ' * 9 + '1' and card.typ_rec == 1, (card.skladniki, card.typ_rec)
+lines = sorted((r.material.strip(), r.magazyn, r.ilosc) for r in table('SKLADNIK')
+               if r.skladniki == card.skladniki)
+assert lines == [('A000005', 1, 2), ('A000007', 1, 1)], lines
+heads = [r for r in table('NAGLOWEK') if r.dokument.strip() == 'Pw']
+assert len(heads) == 1, len(heads)
+items = [r for r in table('POZYCJE') if r.odnosnik == heads[0].odnosnik]
+main = [(r.material.strip(), r.ilosc) for r in items if r.nr_poz.strip() != '0']
+assert main == [('A000010', 3)], main
+subs = {}
+for r in items:
+    if r.nr_poz == '    0':
+        subs[r.material.strip()] = subs.get(r.material.strip(), 0) + r.il_analit
+assert {k: round(v, 5) for k, v in subs.items()} == {'A000005': 6, 'A000007': 3}, subs
+assert all((r.zdjety or 0) == 0 for r in table('STAN_MAG')
+           if r.material.strip() in ('A000005', 'A000007', 'A000010')), 'taken off left'
+assert_journal_empty(data)
+PY
+  e2e_fail "the tables do not hold the recipe and its receipt"
+echo "ok"

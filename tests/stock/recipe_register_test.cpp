@@ -1,0 +1,157 @@
+// The recipe register's data: the work table of recipe products built from the goods cards,
+// the refusal of a second recipe for a product, the checks of a new component (a double line,
+// a component realised during sale, the product itself, a loop through the component's own
+// recipe), the realisation type chosen and checked, and the deletion of a recipe's lines.
+#include "platform/term/keys.h"
+#include "stock_engine_fixture.h"
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+
+namespace {
+
+std::string number(int n) {
+    return platform::padl(std::to_string(n), 10);
+}
+
+class RecipeRegister : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        set("p_przds", Value("0001"));
+        set("p_zkld", Value("1"));
+        a_ = card("A", 1, 0, 0, {{"skladniki", Value(number(1))}, {"typ_rec", Value(1)}});
+        b_ = card("B", 1, 0, 0, {{"skladniki", Value(number(2))}, {"typ_rec", Value(1)}});
+        c_ = card("C", 1, 0, 0);
+        s_ = card("S", 1, 0, 0, {{"skladniki", Value(number(3))}, {"typ_rec", Value(2)}});
+        a2_ = card("A", 2, 0, 0);
+        line(1, "C", 1, 2);
+        line(2, "A", 1, 1);  // B is made of A
+        line(3, "C", 1, 1);
+    }
+    void line(int recipe, const char* mat, int mag, double per_unit) {
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value(number(recipe))},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(mag)},
+                         {"ilosc", Value(per_unit)}});
+    }
+    // baza on the product's row, STAN_MAG on the card given.
+    void on(const char* product, uint32_t card_rec) {
+        db::WorkArea& b = area("baza");
+        for (b.go_top(); !b.eof(); b.skip(1))
+            if (platform::alltrim(db::field_text(b, "material")) == product) break;
+        area("stan_mag").go_to(card_rec);
+    }
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        db::WorkArea& b = area("baza");
+        for (b.go_top(); !b.eof(); b.skip(1))
+            out.push_back(platform::alltrim(db::field_text(b, "material")) + " " +
+                          platform::alltrim(db::field_text(b, "skladniki")) + " " +
+                          platform::alltrim(platform::str(db::field_num(b, "typ_rec"), 1)));
+        return out;
+    }
+    uint32_t a_ = 0, b_ = 0, c_ = 0, s_ = 0, a2_ = 0;
+};
+
+TEST_F(RecipeRegister, TheWorkTableHoldsTheCardsWithARecipe) {
+    ASSERT_TRUE(stock::przep_rec());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 1", "B 2 1", "S 3 2"}));
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(1))), 1);
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(9))), 0);
+    EXPECT_EQ(stock::ile_skladnikow(Value()), 0);
+}
+
+TEST_F(RecipeRegister, ASecondRecipeForTheSameCardIsRefused) {
+    ASSERT_TRUE(stock::przep_rec());
+    area("stan_mag").go_to(a_);
+    EXPECT_FALSE(stock::spr_prod());
+    area("stan_mag").go_to(a2_);  // the same goods in another warehouse
+    EXPECT_TRUE(stock::spr_prod());
+}
+
+TEST_F(RecipeRegister, ANewComponentIsCheckedAgainstTheRecipeAndItsOwnRecipe) {
+    ASSERT_TRUE(stock::przep_rec());
+    struct Case {
+        const char* name;
+        const char* product;
+        uint32_t* component;
+        bool ok;
+        bool waits = false;  // the message waits for a key
+    };
+    const Case cases[] = {
+        {"already a line", "A", &c_, false},
+        {"realised during sale", "A", &s_, false},
+        {"the product itself", "A", &a_, false, true},
+        {"its own recipe holds the product", "A", &b_, false, true},
+        {"the product in another warehouse", "C", &a2_, true},
+        {"no recipe of its own", "B", &c_, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        on(c.product, *c.component);
+        if (std::string(c.product) == "C") {
+            // C has no recipe: stand on B's row, whose recipe lacks A in warehouse 2.
+            on("B", *c.component);
+        }
+        if (c.waits) keys().key(platform::term::K_ENTER);
+        db::WorkArea& b = area("baza");
+        EXPECT_EQ(stock::spr_skl(db::field_text(b, "material"), db::field_num(b, "magazyn")), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+TEST_F(RecipeRegister, TheRealisationTypeIsChosenAndChecked) {
+    using namespace platform::term;
+    ASSERT_TRUE(stock::przep_rec());
+    struct Case {
+        const char* name;
+        uint32_t* card;
+        std::vector<int> keys;
+        Value copied;
+        bool ok;
+        double typ;
+    };
+    lot("C", 1, 2.0, 1, 1);
+    line(4, "C", 1, 1);
+    line(4, "B", 1, 1);
+    const Case cases[] = {
+        {"the first type proposed", &a2_, {K_ENTER}, Value(), true, 1},
+        {"during sale, no lots", &a2_, {K_DOWN, K_ENTER}, Value(), true, 2},
+        {"during sale with a lot", &c_, {K_DOWN, K_ENTER}, Value(), false, 2},
+        {"during an issue, a copy of two lines",
+         &a2_,
+         {K_DOWN, K_DOWN, K_ENTER},
+         Value(number(4)),
+         false,
+         3},
+        {"cancelled", &a2_, {K_DOWN, K_DOWN, K_DOWN, K_ENTER}, Value(), false, 0},
+        {"Esc", &a2_, {K_ESC}, Value(), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area("stan_mag").go_to(*c.card);
+        for (int k : c.keys) keys().key(k);
+        Value typ(1);
+        EXPECT_EQ(stock::wybor_typu(typ, Value(true), c.copied), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(typ.as_num(), c.typ);
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+TEST_F(RecipeRegister, DeletingARecipesLinesLeavesTheOthers) {
+    line(1, "S", 1, 4);
+    ASSERT_TRUE(stock::przep_rec());
+    on("A", a_);
+    ASSERT_TRUE(stock::kas_sklad());
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(1))), 0);
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(2))), 1);
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(3))), 1);
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Recipe products on warehouse documents: the operator's decision and the recipe work table, the
+// quantity check of a product against its components' free stock, the save of an internal
+// receipt that issues the components lot by lot, of an internal issue that receives them, the
+// rebuild of the work table from a stored document, and the check before an issue item goes.
+//
+// Product P (warehouse 1) is made of 5 units of K per unit, realised on internal receipts; K has
+// lots of 4 at 1.00, 3 at 2.00 and 1 at 3.00. Product W is realised on internal issues and made
+// of 3 units of K per unit.
+#include "platform/fs/identity.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+using namespace warehouse_save_testing;
+
+namespace {
+
+const std::string kRecipeP = platform::padl("5", 10);
+const std::string kRecipeW = platform::padl("6", 10);
+
+class RecipeDocument : public WarehouseSave {
+  protected:
+    void SetUp() override {
+        WarehouseSave::SetUp();
+        card("P", 1, 0, 0, {{"skladniki", Value(kRecipeP)}, {"typ_rec", Value(1)}});
+        card("W", 1, 0, 4, {{"skladniki", Value(kRecipeW)}, {"typ_rec", Value(3)}});
+        lot("W", 1, 10.0, 4, 1);
+        card("K", 1, 0, 8);
+        lot("K", 1, 1.0, 4, 1);
+        lot("K", 1, 2.0, 3, 2);
+        lot("K", 1, 3.0, 1, 3);
+        component(kRecipeP, "K", 5);
+        component(kRecipeW, "K", 3);
+        set("sp_kontrol", Value(false));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+    }
+    void component(const std::string& recipe, const char* mat, double per_unit, int mag = 1) {
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value(recipe)},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(mag)},
+                         {"ilosc", Value(per_unit)}});
+    }
+    // A new document of the operation with the editor's recipe variables.
+    void document(const std::string& operacja) {
+        begin_wh(operacja);
+        wh_state_->declare("jest_tym_rec", Value(false));
+        wh_state_->declare("naz_tym_rec", Value(platform::fs::nazwa_procesu() + "y"));
+    }
+    // A new item of a recipe product, decided (the question answered with key) and checked as
+    // the item form checks it; its row written when the check passed.
+    bool item(const char* mat, double ilosc, double cena, int key = platform::term::K_ENTER,
+              Value* reason = nullptr) {
+        for (const auto& [n, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
+                                                                  {"_cena", Value(cena)},
+                                                                  {"_cena_bez", Value(cena)},
+                                                                  {"_material", Value(mat)},
+                                                                  {"_magazyn", Value(1)},
+                                                                  {"_grupa", Value("t")}})
+            mv::assign(n, v);
+        const uint32_t row = add(
+            "tymczas", {{"material", Value(mat)}, {"magazyn", Value(1)}, {"cena", Value(cena)}});
+        db::WorkArea& s = area("stan_mag");
+        s.set_order(4);
+        EXPECT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011" + std::string("11") + platform::padr(mat, 13) + platform::str(1, 3)))));
+        db::areas().select_area(area("tymczas").number());
+        Value nowy;
+        keys().key(key);
+        const bool decided = warehouse::czy_rec_pw(nowy, false);
+        EXPECT_TRUE(nowy.is_log() && !nowy.log());
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = cena;
+        a.lValid = false;
+        a.tym_czyrec = decided;
+        a.cTextError = reason;
+        platform::term::set_lastkey(13);
+        db::WorkArea& t = area("tymczas");
+        t.go_to(row);
+        const bool ok = warehouse::z_ok_ilosc(a);
+        if (ok) {
+            t.go_to(row);
+            db::put_field(t, "ilosc", Value(ilosc));
+            db::put_field(t, "czy_recep", Value(decided));
+            db::put_field(t, "wartosc_p", Value(platform::e_round(ilosc * cena, 2)));
+            db::put_field(t, "vat_symbol", Value("A"));
+            db::put_field(t, "grupa", Value("t"));
+        }
+        return ok;
+    }
+    // The component sub-items of a reference as "material cena il_analit nr_poz_gl".
+    std::vector<std::string> sub_items(const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "nr_poz") != "    0")
+                continue;
+            out.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
+                          qty(db::field_num(p, "il_analit")) + " " +
+                          platform::alltrim(db::field_text(p, "nr_poz_gl")));
+        }
+        return out;
+    }
+    // The rows of TYM_REC as "kind material cena ilosc/old/pocz".
+    std::vector<std::string> work_rows() {
+        std::vector<std::string> out;
+        db::WorkArea& t = area("tym_rec");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (t.table().deleted()) continue;
+            out.push_back(db::field_text(t, "czy_old") + " " +
+                          platform::alltrim(db::field_text(t, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2)) + " " +
+                          qty(db::field_num(t, "ilosc")) + "/" +
+                          qty(db::field_num(t, "old_ilosc")) + "/" +
+                          qty(db::field_num(t, "pocz_ilosc")));
+        }
+        return out;
+    }
+    void drop_work_table() {
+        if (db::WorkArea* t = db::areas().find("tym_rec")) db::areas().close(t->number());
+    }
+    double taken(const char* mat) { return num(records("11", mat, 1).front().recno, "zdjety"); }
+};
+
+TEST_F(RecipeDocument, TheDecisionMakesTheWorkTableOrKeepsTheItemPlain) {
+    document("3");
+    // No: plain goods, no table.
+    EXPECT_TRUE(item("P", 1, 10, 'N'));
+    EXPECT_FALSE(mv::log("jest_tym_rec"));
+    EXPECT_EQ(db::areas().find("tym_rec"), nullptr);
+    EXPECT_EQ(taken("K"), 0);
+    // Yes: the table made and the components held off.
+    EXPECT_TRUE(item("P", 1, 10));
+    EXPECT_TRUE(mv::log("jest_tym_rec"));
+    EXPECT_EQ(work_rows(), (std::vector<std::string>{"  K 0.00 5/5/0"}));
+    EXPECT_EQ(taken("K"), 5);
+    // A recipe number without lines: plain goods with a message.
+    card("Q", 1, 0, 0, {{"skladniki", Value(platform::padl("9", 10))}, {"typ_rec", Value(1)}});
+    EXPECT_TRUE(item("Q", 1, 10));
+    EXPECT_FALSE(db::field_value(area("tymczas"), "czy_recep").log());
+}
+
+TEST_F(RecipeDocument, TheQuantityCheckWeighsEveryComponentAgainstItsFreeStock) {
+    struct Case {
+        const char* name;
+        const char* product;
+        double ilosc;
+        bool control;
+        bool result;
+        const char* reason;
+        double taken_k;
+    };
+    card("X", 1, 0, 0, {{"skladniki", Value(platform::padl("7", 10))}, {"typ_rec", Value(1)}});
+    component(platform::padl("7", 10), "NOCARD", 1);
+    const Case cases[] = {
+        {"within the free stock", "P", 1, true, true, "", 5},
+        {"beyond the free stock", "P", 2, true, false, "brak na magazynie", 0},
+        {"beyond, without stock control", "P", 2, false, true, "", 10},
+        {"a component without its card", "X", 1, true, false, "brak skladnika receptury", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drop_work_table();
+        area("tymczas").table().zap();
+        for (const Row_& r : records("11", "K", 1)) change(r.recno, {{"zdjety", Value(0)}});
+        set("sp_kontrol", Value(c.control));
+        document("3");
+        Value reason("");
+        EXPECT_EQ(item(c.product, c.ilosc, 10, platform::term::K_ENTER, &reason), c.result);
+        EXPECT_EQ(reason.as_str(), c.reason);
+        EXPECT_EQ(taken("K"), c.taken_k);
+        EXPECT_FALSE(db::jest_semaf(Value(0)));
+    }
+}
+
+TEST_F(RecipeDocument, AReceiptIssuesTheComponentsLotByLotTheLastTakingTheRest) {
+    document("3");
+    ASSERT_TRUE(item("P", 2, 10));
+    EXPECT_EQ(taken("K"), 10);
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_EQ(doc_items(odn), (std::vector<std::string>{"P 1 10.00 2 1/1", "K 1 1.00 0 0/1",
+                                                        "K 1 2.00 0 0/1", "K 1 3.00 0 0/1"}));
+    EXPECT_EQ(sub_items(odn), (std::vector<std::string>{"K 1.00 4 1", "K 2.00 3 1", "K 3.00 3 1"}));
+    EXPECT_EQ(lot_quantities("K"), (std::vector<double>{0, 0, -2}));
+    EXPECT_EQ(card_quantity("K"), -2);
+    EXPECT_EQ(taken("K"), 0);
+    EXPECT_EQ(card_quantity("P"), 2);
+    EXPECT_FALSE(journal_left());
+
+    // Opened again, the stored lot shares and the component's booking come back.
+    area("tymczas").table().zap();
+    drop_work_table();
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1") break;
+    }
+    add("tymczas", {{"material", Value("P")}, {"magazyn", Value(1)}, {"ilosc", Value(2)}});
+    db::areas().select_area(p.number());
+    bool jest = false;
+    ASSERT_TRUE(warehouse::spr_rec_poz(jest, "rozchod_wew"));
+    EXPECT_TRUE(jest);
+    EXPECT_EQ(work_rows(), (std::vector<std::string>{"T K 1.00 4/4/4", "  K 0.00 10/10/10",
+                                                     "T K 2.00 3/3/3", "T K 3.00 3/3/3"}));
+    EXPECT_TRUE(db::field_value(area("tymczas"), "czy_recep").log());
+}
+
+TEST_F(RecipeDocument, AnIssueReceivesTheComponentsAtTheSplitPriceAndGuardsTheirDeletion) {
+    // Under stock control a new issue item has brought no component in yet: nothing to keep free.
+    set("sp_kontrol", Value(true));
+    document("1");
+    Value reason("");
+    ASSERT_TRUE(item("W", 1, 10, platform::term::K_ENTER, &reason)) << reason.as_str();
+    set("sp_kontrol", Value(false));
+    // 10.00 over 3 units: 2 at 3.33 and 1 at 3.34; a receipt frees nothing before it is saved.
+    EXPECT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 2/2/0", "  K 3.34 1/1/0"}));
+    EXPECT_EQ(taken("K"), 0);
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_EQ(sub_items(odn), (std::vector<std::string>{"K 3.33 2 1", "K 3.34 1 1"}));
+    EXPECT_EQ(card_quantity("K"), 11);
+    EXPECT_EQ(lot_quantities("K"), (std::vector<double>{4, 3, 1, 2, 1}));
+    EXPECT_EQ(taken("K"), 0);
+    EXPECT_EQ(card_quantity("W"), 3);
+
+    // Opened again for editing: each stored sub-item is a booked row at its price.
+    area("tymczas").table().zap();
+    drop_work_table();
+    mv::assign("jest_tym_rec", Value(false));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1") break;
+    }
+    add("tymczas", {{"material", Value("W")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
+    bool jest = false;
+    ASSERT_TRUE(warehouse::spr_rec_poz(jest, "przychod"));
+    EXPECT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 2/2/2", "  K 3.34 1/1/1"}));
+    mv::assign("jest_tym_rec", Value(true));
+    mv::assign("czy_edycja", Value(true));
+    set("sp_kontrol", Value(true));
+    // What the item brought is still free: it may go.
+    EXPECT_TRUE(warehouse::ok_skl_ww(true));
+    // Another station took one unit of the lot at 3.33 meanwhile: the deletion is refused.
+    for (const Row_& r : lot_rows("K", 1))
+        if (r.cena == 3.33) change(r.recno, {{"zdjety", Value(1)}});
+    EXPECT_FALSE(warehouse::ok_skl_ww(true));
+    // The check of a lowered quantity: to 0 refused, unchanged allowed.
+    area("skladnik").go_top();
+    while (db::field_text(area("skladnik"), "skladniki") != kRecipeW) area("skladnik").skip(1);
+    EXPECT_FALSE(warehouse::ok_an_skl(0));
+    EXPECT_TRUE(warehouse::ok_an_skl(1));
+}
+
+TEST_F(RecipeDocument, AnItemWithoutItsComponentRowsAbandonsTheWholeSave) {
+    document("3");
+    ASSERT_TRUE(item("P", 1, 10));
+    area("tym_rec").table().zap();
+    ASSERT_FALSE(save_wh());
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(card_quantity("K"), 8);
+    EXPECT_EQ(card_quantity("P"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Wsk")},
+                     {"nazwa_dok", Value("Wydanie skladnikow")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("1")},
+                     {"szablon", Value("")}});
+    set("sp_ww_skl", Value(3));
+    document("3");
+    ASSERT_TRUE(item("P", 2, 10));
+    // Only one issue kind: taken without the list; the number proposed is accepted; the
+    // issue's printout is given up in its copies dialogue.
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ESC);
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    db::WorkArea& n = area("naglowek");
+    const uint32_t receipt = header_of("Pw ");
+    const uint32_t issue = header_of("Wsk");
+    ASSERT_GT(receipt, 0u);
+    ASSERT_GT(issue, 0u);
+    n.go_to(issue);
+    const std::string issue_odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(issue_odn, platform::str(platform::val(odn) + 1, 6));
+    EXPECT_EQ(db::field_num(n, "wtorny"), 1);
+    EXPECT_TRUE(db::field_value(n, "czy_nic").as_log(false));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 19.0);
+    EXPECT_EQ(platform::left(db::field_text(n, "opis"), 3), "Pw ");
+    n.go_to(receipt);
+    EXPECT_EQ(db::field_num(n, "wtorny"), 2);
+    EXPECT_EQ(platform::left(db::field_text(n, "opis"), 3), "Wsk");
+    EXPECT_EQ(doc_items(issue_odn),
+              (std::vector<std::string>{"K 1 1.00 4 1/1", "K 1 2.00 3 2/2", "K 1 3.00 3 3/3"}));
+    // The issue moves no stock: the receipt's sub-items did.
+    EXPECT_EQ(lot_quantities("K"), (std::vector<double>{0, 0, -2}));
+    EXPECT_EQ(card_quantity("K"), -2);
+    EXPECT_FALSE(journal_left());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecipeDocument, TheCostVariantsComeFromTheComponentsLots) {
+    const std::string recipe = platform::padl("8", 10);
+    card("R", 1, 0, 0, {{"skladniki", Value(recipe)}, {"typ_rec", Value(1)}});
+    lot("R", 1, 7.5, 0, 1);
+    card("L", 1, 0, 40);
+    lot("L", 1, 2.0, 10, 1);
+    lot("L", 1, 4.0, 30, 2);
+    lot("L", 1, 9.0, -1, 3);  // a negative lot counts in no variant
+    component(recipe, "L", 0.5);
+    std::vector<double> amounts;
+    for (const std::string& row : warehouse::daj_tab_kosztow("R", 1))
+        amounts.push_back(platform::val(row.substr(37)));
+    EXPECT_EQ(amounts, (std::vector<double>{2.00, 1.50, 1.75, 2.00, 1.00, 7.50}));
+    // A product without a recipe realised on receipts: six rows of zero, no message.
+    amounts.clear();
+    for (const std::string& row : warehouse::daj_tab_kosztow("K", 1))
+        amounts.push_back(platform::val(row.substr(37)));
+    EXPECT_EQ(amounts, (std::vector<double>(6, 0.0)));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
