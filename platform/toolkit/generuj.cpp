@@ -56,11 +56,14 @@ bool left_out(const Value& r) {
 }
 
 // A related table: its work area, the block evaluated on its rows and the one evaluated on the
-// main row (nil: the row block alone tells, true while the row belongs).
+// main row (nil: the row block alone tells, true while the row belongs). A main-row value that
+// is no block but a constant makes rows that do not read the table (one per month, say): they
+// go on while the row block gives true, the table's end included.
 struct Related {
     db::WorkArea* area = nullptr;
     Value row_key;
     Value main_key;
+    bool past_end = false;
 };
 
 Value nth(const Value& v, size_t n) {
@@ -83,7 +86,8 @@ std::vector<Related> related_tables(const Value& aliases, const Value& row_keys,
             kom3(Value("Nieotwarta baza " + alias), 0, 0, 3);
             continue;
         }
-        out.push_back({w, nth(row_keys, n), nth(main_keys, n)});
+        const Value main_key = nth(main_keys, n);
+        out.push_back({w, nth(row_keys, n), main_key, !main_key.is_nil() && !main_key.is_block()});
     }
     return out;
 }
@@ -266,7 +270,7 @@ bool generuj(const std::vector<Value>& args) {
                     const Related& rel = related[n];
                     Value parent = eval_if_block(rel.main_key);
                     db::areas().select_area(rel.area->number());
-                    while (!rel.area->eof() && !stop_requested() &&
+                    while ((rel.past_end || !rel.area->eof()) && !stop_requested() &&
                            belongs(eval_if_block(rel.row_key), parent)) {
                         any_related = true;
                         Value cr = eval_if_block(arg(15));

@@ -17,7 +17,9 @@ namespace platform::tk {
 //   column: its initial position, 0 not shown), 14 main-row callback (it positions the related
 //   tables), 15 related-row callback, 16 related alias or list of aliases, 17 per related table
 //   a block on its row, 18 per related table a block on the main row (a related row belongs
-//   to the main row while the two give equal values; without 18 while 17 gives true),
+//   to the main row while the two give equal values; without 18 while 17 gives true; a
+//   constant in 18 instead of a block: rows that do not read the table, made while 17 gives
+//   true, also at the table's end),
 //   21 row heading block, 22 before-run callback, 24 after-run callback, 27 extra-button
 //   captions, 28 their callbacks.
 // Each related row that belongs is printed (columns of other related tables blank); a main row

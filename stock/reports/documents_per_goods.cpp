@@ -262,9 +262,12 @@ std::string cdef(const char* vis, const char* alias, const char* name) {
 
 }  // namespace
 
-void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz) {
-    for (Value* a : {&pola, &typy, &naglowki, &mnoz})
+void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz, const std::string& co,
+               bool lprzychod, bool lObrMies) {
+    const bool monthly = co == "M";
+    for (Value* a : {&pola, &typy, &naglowki})
         if (!a->is_array()) *a = Value::array();
+    if (!monthly && !mnoz.is_array()) mnoz = Value::array();
     const Value sign = block([] { return Value(mem("jaki_znak")); });
     auto card = [](const char* f) { return [f] { return fld("stan_mag", f); }; };
     auto item = [](const char* f) { return [f] { return fld("pozycje", f); }; };
@@ -388,8 +391,40 @@ void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz) {
          {}},
         {knt("telex"), cdef("0", "kontrahe", "telex"), "Nr teleksu", {}},
     };
+    if (monthly) {
+        // One row per month: the goods columns, the month and its sums, then the goods
+        // columns that every mode has ("Uwagi", group, unit, PKWiU, GTU).
+        auto rounded = [](const char* f) { return [f] { return Value(e_round(mem(f), 2)); }; };
+        std::vector<Column> m(c.begin(), c.begin() + 3);
+        m.push_back(
+            {[] { return Value(val(memvar::text("cNrMies"))); }, "0n2  ;$", "Nr miesia`ca", {}});
+        m.push_back({[] {
+                         return Value(
+                             reports::month_label(static_cast<int>(val(memvar::text("cNrMies")))));
+                     },
+                     "0c11 ;G_wyb_okresu()",
+                     "Nazwa miesia`ca",
+                     {}});
+        m.push_back({var("nIlosc"), "0n135;", "Ilos`c` material`u", {}});
+        m.push_back({rounded("nWartosc_p"),
+                     "0n152;",
+                     lObrMies    ? "Wartos`c` netto (rozchody z bon.)"
+                     : lprzychod ? "Wartos`c` netto"
+                                 : "Wartos`c` netto z bon.",
+                     {}});
+        m.push_back({rounded("nKw_podatku"), "0n152", "Kwota podatku", {}});
+        m.push_back({[] { return Value(e_round(mem("nWartosc_p") + mem("nKw_podatku"), 2)); },
+                     "0n152",
+                     "Wartos`c` brutto",
+                     {}});
+        if (lObrMies || !lprzychod)
+            m.push_back({rounded("nWart_obl"), "0n152", "Wartos`c` netto bez bon. (rozchody)", {}});
+        m.push_back({var("nWart_zak"), "0n152", "Wartos`c` wg cen zakupu", {}});
+        for (int k : {33, 34, 35, 37, 54}) m.push_back(c[static_cast<size_t>(k - 1)]);
+        c = std::move(m);
+    }
     // The additional document data, one column per field, after "Data dostawy pozycji".
-    const int fx = static_cast<int>(mem("fx_ilosc"));
+    const int fx = monthly ? 0 : static_cast<int>(mem("fx_ilosc"));
     std::vector<Column> extra;
     for (int n = 1; n <= fx; ++n) {
         const std::string k = std::to_string(n);
@@ -412,19 +447,20 @@ void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz) {
                          alltrim(memvar::value("fx_n" + k).as_str()),
                          {}});
     }
-    c.insert(c.begin() + 50, extra.begin(), extra.end());
+    if (!monthly) c.insert(c.begin() + 50, extra.begin(), extra.end());
     for (Column& col : c) {
         pola.arr().push_back(block(col.value));
         typy.arr().push_back(Value(col.definition));
         naglowki.arr().push_back(Value(col.caption));
-        mnoz.arr().push_back(col.multiplier);
+        if (!monthly) mnoz.arr().push_back(col.multiplier);
     }
     const Value* md = memvar::find("md_ilosc");
     if (md && md->is_num() && md->num() > 0) {
         Value dod = memvar::value("aDodDane");
         goods::md_prz_kol(pola, typy, naglowki, dod);
         memvar::assign("aDodDane", dod);
-        while (mnoz.arr().size() < pola.arr().size()) mnoz.arr().push_back(Value());
+        if (!monthly)
+            while (mnoz.arr().size() < pola.arr().size()) mnoz.arr().push_back(Value());
     }
 }
 

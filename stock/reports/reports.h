@@ -65,9 +65,12 @@ std::string symbptu();
 double daj_cene(double cena, const std::string& jaka);
 // DAJ_SKRDST: the short names (10) of the current goods card's three suppliers.
 bool daj_skrdst(std::string& s1, std::string& s2, std::string& s3);
-// PRZYG_DOK(..., "D"): the column dictionary of the documents of the goods.
+// PRZYG_DOK(pola, typy, naglowki, mnoz, co, lprzychod, lObrMies): the column dictionary of the
+// goods reports: "D" the documents of the goods (with a multiplier per column in mnoz), "M" the
+// monthly reports (one row per month; mnoz is left as it is).
 void przyg_dok(platform::Value& pola, platform::Value& typy, platform::Value& naglowki,
-               platform::Value& mnoz);
+               platform::Value& mnoz, const std::string& co = "D", bool lprzychod = true,
+               bool lObrMies = false);
 // GETPARDOD(@nWartPoz): which items print their values.
 bool getpardod(platform::Value& nWartPoz);
 
@@ -378,3 +381,64 @@ void gen_obroty();
 void zestaw_m();
 
 }  // namespace stock
+
+namespace stock {
+
+// The five sums of a month of a goods item (SUMUJ, SUMUJ_ALL): net after discount, quantity,
+// net before discount, value at purchase prices, VAT.
+struct MonthSums {
+    double wartosc_p = 0, ilosc = 0, wart_obl = 0, wart_zak = 0, kw_podatku = 0;
+    void add(double sign, double net, double net_before, double vat, double qty, double purchase);
+};
+// SUMUJ(cdata, @sums..., lprzychod): adds the month cdata ("YYYYMM") of receipts (or issues)
+// of the current goods card's code to s, within the report's r_* document filter. "N".
+// POZYCJE in its fourth order with the relation into NAGLOWEK, DOKUMENT in its first.
+std::string sumuj(const std::string& cdata, MonthSums& s, bool lprzychod);
+// SUMUJ_ALL: the month's net movement (receipts added, issues subtracted) of the items whose
+// customer is in KONTRAHE; with wydr_kp true also only those the selection accepts. "N".
+std::string sumuj_all(const std::string& cdata, MonthSums& s,
+                      const std::function<bool()>& selection = {});
+// PAR_ZEST: the customer, payer, kinds and secondary documents of the monthly reports, handed
+// back only through "Zapamie`tanie parametro`w". True.
+bool par_zest(platform::Value& r_dok_string, platform::Value& r_tekst_1,
+              platform::Value& r_kontrahent, platform::Value& r_skrot, platform::Value& r_tekst_2,
+              platform::Value& r_platnik, platform::Value& r_skrot_pl,
+              platform::Value& r_wtor_synt);
+// G_MIESIAC(lprzychod): the monthly receipts (true) or issues (false) per goods item.
+void g_miesiac(bool lprzychod);
+
+// The stock of a goods code (STAN_SUM): cWyz is filt + goods code; the goods card's data
+// with it. STAN_MAG comes back to its order and record.
+struct StanSum {
+    double ilosc = 0, wartosc = 0;
+    int il_analit = 0;
+    std::string pkwiu, vat, kodpaskowy, nazwa_fis;
+    double cena[3] = {0, 0, 0};
+    double waga_net = 0, waga_brut = 0;
+};
+StanSum stan_sum(const std::string& cWyz, double nWspWart);
+// PRZYG_STAN: the column dictionary of the stock on all warehouses.
+void przyg_stan(platform::Value& pola, platform::Value& typy, platform::Value& naglowki);
+// DAJ_SYNT_M: the suppliers' short names and the goods name of the record's goods card.
+bool daj_synt_m(std::string& s1, std::string& s2, std::string& s3, std::string& nazwa);
+// GETWSP(@nWspWart): the value factor (0 to 99.99). GETPARDOD1(@r_gr_towar, @nWspWart): the
+// groups and, where the file "wspcen" exists, the factor. Both true.
+bool getwsp(platform::Value& nWspWart);
+bool getpardod1_stan(platform::Value& r_gr_towar, platform::Value& nWspWart);
+// G_STAN(): the stock on all warehouses; false when the VAT rates cannot be loaded.
+bool g_stan();
+
+}  // namespace stock
+
+namespace stock::reports {
+
+// The goods groups (and with nWspWart the value factor) behind "Par. dod.": kept only when the
+// operator leaves through the exit line; Esc and a yes give the values back. True.
+bool group_parameters(platform::Value& r_gr_towar, platform::Value* nWspWart);
+// The first and the last month of a report (each "YYYYMM"), each picked in the month list of
+// the working year; false when the operator gives up.
+bool month_range(platform::Value& od, platform::Value& do_);
+// The name of month n (1 to 12) from tab_mies in 11 characters; 11 blanks for another n.
+std::string month_label(int n);
+
+}  // namespace stock::reports
