@@ -442,3 +442,59 @@ bool month_range(platform::Value& od, platform::Value& do_);
 std::string month_label(int n);
 
 }  // namespace stock::reports
+
+namespace stock {
+
+// The customer goods turnover (OBR_KON_TOW) over the per-process work table KONTR_TOW (alias
+// kontr_tow): goods rows (RODZAJ_REK " ") per customer, goods code and warehouse, group rows
+// ("G") and total rows ("T").
+// The sign and type of the document of an item: znak the kind's sign (0 counts as 1),
+// internal document, purchase value correction, stocktaking, internal receipt.
+struct CustomerItemKind {
+    double znak = 1;
+    bool czy_to_wew = false, czy_kor_pz = false, czy_inw = false, czy_pw = false;
+};
+// One row's customer and amounts, as the summaries add them.
+struct CustomerRow {
+    std::string kontrahent, skrot, nazwa_kon;
+    double ilosc = 0, wartosc_n = 0, wartosc_b = 0;
+};
+// ZROB_BAZKE(@name): creates and opens KONTR_TOW with its five orders (the first current);
+// a name that is no text becomes the process's work-table name followed by "g".
+bool zrob_bazke(platform::Value& name);
+// PYTANIE_PRZED: empties the table (after a question when it holds rows) and asks the period
+// into data_pocz and data_konc; false when the run should not go on.
+bool pytanie_przed();
+// OBR2TYM: subtracts an item's signed amounts from its goods row (made when missing).
+bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto);
+// ZAPISZ_OBROTY: the current item into its goods row; false stops the run.
+bool zapisz_obroty(const CustomerItemKind& k);
+// ZAPIS_OBROTOW: the documents of the current customer (KONTRAHE) in the period, NAGLOWEK
+// positioned in its fifth order at the customer's first one; false stops the run.
+bool zapis_obrotow(const KindTable& kinds);
+// ZAP_TOTAL: adds the amounts to the customer's total row (of the unit jm when it is a text).
+bool zap_total(const platform::Value& jm, const CustomerRow& c);
+// SUMUJ_KONTR: the current goods row into its group and total rows (by r_grupy, r_podsumy,
+// r_jm); deleted afterwards when its group is not among r_gr_tow.
+bool sumuj_kontr();
+// PO_WYKONANIU: the summaries of every goods row, then the browse.
+bool po_wykonaniu();
+// POKAZ_BAZE: the browse of the table; TOW4KONTR its key callback (0 ends it).
+bool pokaz_baze();
+int tow4kontr(int tryb);
+// The path of the text file of that name in the folder r_bat_katalog.
+std::string bat_path(const std::string& name);
+// ZEST_BAT(plik): writes the table, tab-separated, CR LF ended, into the text file.
+bool zest_bat(const std::string& plik);
+// BAT2PLIK: the copy to the text file by r_bat2plik, with the file name asked.
+bool bat2plik();
+// PAR_BAT: the text file's settings (copying, folder, default name, Polish letters); written
+// back only when the window is left with a key other than Esc. True.
+bool par_bat(platform::Value& p_bat2plik, platform::Value& p_bat_katalog,
+             platform::Value& p_bat_plik, platform::Value& p_standard);
+// DAJ_PARAM: the report's parameter screen over the run's r_* variables. True.
+bool daj_param();
+// OBR_KON_TOW(): the menu entry; false when its tables cannot be opened.
+bool obr_kon_tow();
+
+}  // namespace stock
