@@ -516,7 +516,6 @@ int tow4kontr(int tryb) {
                        term::pair_attr(38, 1));
         term::e_inkey(0.0);
     }
-    term::keyboard(std::string(1, '\0'));
     return answer;
 }
 
@@ -658,9 +657,12 @@ std::string file_name_prompt(const std::string& folder, const std::string& name)
     tk::WindowGuard win(tk::_rozwin(-2, 10, 20, 12, 60, "Podaj nazwe` pliku", Value(38)));
     Value v(padr(alltrim(name), 12));
     term::put_text(11, 22, "Nazwa pliku:", term::pair_attr(38, 1));
-    if (!tk::read_par(11, 35, v, Value("@!"),
-                      block([&v] { return Value(!alltrim(v.as_str()).empty()); })))
-        return "";
+    tk::GetList fields;
+    auto g = tk::Get::ref(11, 35, v, "cNazwa", "@!");
+    g->valid([](tk::Get& f) { return !alltrim(f.var_get().as_str()).empty(); });
+    fields.push_back(g);
+    tk::readmodal(fields);
+    if (term::lastkey() == term::K_ESC) return "";
     return alltrim(v.as_str());
 }
 
