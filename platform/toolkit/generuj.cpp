@@ -227,6 +227,15 @@ bool generuj(const std::vector<Value>& args) {
 
     // A row of the main table (related == 0) or of related table n: columns that belong to
     // another related table stay blank.
+    // A column's value as printed: a number times the column's multiplier (argument 6: per
+    // column none or a block giving it, such as the sign of the document's direction).
+    const Value multipliers = arg(5);
+    auto cell = [&](size_t i) {
+        Value v = eval_element(blocks, i);
+        if (!v.is_num() || !multipliers.is_array() || i >= multipliers.arr().size()) return v;
+        const Value m = eval_if_block(multipliers.arr()[i]);
+        return m.is_num() ? Value(v.num() * m.num()) : v;
+    };
     auto print_row = [&](int table) {
         std::string line;
         for (size_t k = 0; k < layout.columns.size(); ++k) {
@@ -234,14 +243,14 @@ bool generuj(const std::vector<Value>& args) {
             if (k) line += ' ';
             int own = i < static_cast<int>(levels.size()) ? levels[i] : 0;
             line += own == 0 || own == table
-                        ? format_cell(d[i], eval_element(blocks, i), layout.widths[k])
+                        ? format_cell(d[i], cell(static_cast<size_t>(i)), layout.widths[k])
                         : std::string(layout.widths[k], ' ');
         }
         dev_linia(Value(rtrim(line)));
     };
     auto passes = [&] {
         for (const Condition& c : settings.conditions)
-            if (!condition_holds(d[c.column - 1], eval_element(blocks, c.column - 1), c))
+            if (!condition_holds(d[c.column - 1], cell(static_cast<size_t>(c.column - 1)), c))
                 return false;
         return true;
     };

@@ -118,7 +118,8 @@ class FullTurnover : public PrintedReports {
 };
 
 // Every document of the month once, with the header's net sum, its value at the lot prices
-// of its records and, for a sale, the margin between them.
+// of its records and, for a sale, the margin between them; the sums carry the direction of the
+// document's kind (a receipt printed below zero, an issue above).
 TEST_F(FullTurnover, DocumentRowsAgreeWithTheTables) {
     month();
     // Data dok., Symbol dok., net sum, net value at purchase prices, margin.
@@ -129,10 +130,11 @@ TEST_F(FullTurnover, DocumentRowsAgreeWithTheTables) {
     for (const auto& [key, doc] : docs) {
         auto it = rows.find(key);
         ASSERT_NE(it, rows.end()) << key;
-        EXPECT_NEAR(it->second.netto, doc.wartosc, 0.005) << key;
+        const double sign = doc.oper == "z" || doc.oper == "i" ? -1 : 1;
+        EXPECT_NEAR(it->second.netto, sign * doc.wartosc, 0.005) << key;
         const bool internal = doc.magazyn == "1" || doc.magazyn == "2";
         if (internal) continue;
-        EXPECT_NEAR(it->second.zakup, doc.zakup, 0.005) << key;
+        EXPECT_NEAR(it->second.zakup, sign * doc.zakup, 0.005) << key;
         if (doc.oper == "s") {
             ++sales;
             EXPECT_NEAR(it->second.marza, platform::e_round(doc.wartosc - doc.zakup, 2), 0.005)
