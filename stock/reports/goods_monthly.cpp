@@ -1,6 +1,7 @@
 // G_MIESIAC: the receipts (or the issues) of every goods item month by month over the months
-// chosen of the working year, through the report generator: one row per month with the
-// quantity and the values the documents of the month brought in or took out.
+// chosen of the working year (G_OBR_MIES: their turnover, receipts less issues), through the report
+// generator: one row per month with the quantity and the values the documents of the month brought
+// in or took out.
 //
 // SUMUJ sums one month of receipts or of issues of the goods card's code, SUMUJ_ALL one month
 // of its net movement; both walk the items of the code and month on POZYCJE's fourth order and
@@ -442,21 +443,29 @@ std::string month_card() {
     return r;
 }
 
+// The three monthly reports: receipts, issues, and the turnover (receipts less issues).
+enum class Monthly { receipts, issues, turnover };
+
 // One month row: the next month's sums.
-std::string month_row(bool lprzychod) {
+std::string month_row(Monthly kind) {
     put_month_sums(MonthSums{});
     const int m = static_cast<int>(val(memvar::text("cNrMies"))) + 1;
     memvar::assign("cNrMies", Value(two_digits(m)));
     if (m > memvar::num("_mies_do")) return "T";
     MonthSums s = month_sums_of_run();
-    const std::string r = sumuj(memvar::text("cRok") + two_digits(m), s, lprzychod);
+    const std::string month = memvar::text("cRok") + two_digits(m);
+    const std::string r = kind == Monthly::turnover ? sumuj_all(month, s)
+                                                    : sumuj(month, s, kind == Monthly::receipts);
     put_month_sums(s);
     return r;
 }
 
 }  // namespace
 
-void g_miesiac(bool lprzychod) {
+namespace {
+
+void monthly_report(Monthly kind) {
+    const bool lprzychod = kind != Monthly::issues;
     const char* const kTables[] = {"stan_mag", "naglowek", "pozycje", "dokument"};
     const int kOrders[] = {2, 3, 4, 1};
     for (const char* t : kTables)
@@ -509,7 +518,7 @@ void g_miesiac(bool lprzychod) {
     for (const char* n : {"nIlosc", "nWartosc_p", "nWart_obl", "nWart_zak", "nKw_podatku"})
         scope.declare(n, Value(0.0));
     scope.declare("cNrMies", Value(""));
-    scope.declare("extension", Value(".som"));
+    scope.declare("extension", Value(kind == Monthly::turnover ? ".soo" : ".som"));
     scope.declare("kod", Value(1));
     scope.declare(
         "T_Glob",
@@ -524,10 +533,31 @@ void g_miesiac(bool lprzychod) {
     scope.declare("r_dok_string", Value(""));
     scope.declare("r_wtor_synt", Value(false));
     scope.declare("aDodDane", Value::array());
+    scope.declare("wydr_kp", Value(false));
+    scope.declare("knt_pola", Value::array());
+    scope.declare("knt_typy", Value::array());
 
     // The first and the last month of the working year.
     Value od(""), do_("");
     if (!reports::month_range(od, do_)) return;
+    if (kind == Monthly::turnover) {
+        const int r = tk::_alert(
+            Value("Wybierz rodzaj wydruku"),
+            Value::array({Value("Zwykl`y"), Value("Raport KP (absysco)"), Value("Rezygnacja")}), 1,
+            Value(),
+            Value::array({Value("W raporcie KP zostana` uwzgle`dnione ustawione w parametrach"),
+                          Value("eksportu-importu do KP, selekcja kontrahento`w oraz zaznaczone"),
+                          Value("grupy KP i konkurencji")}));
+        if (r == 0 || r == 3) return;
+        if (r == 2) {
+            // The brewery exchange's settings (its customer selection and goods groups) are
+            // not kept by this program yet: the partner report is refused before it starts.
+            tk::kom3(Value::array({Value("Raport KP nie jest doste`pny:"),
+                                   Value("brak parametro`w eksportu-importu do KP.")}),
+                     0, 0, 4);
+            return;
+        }
+    }
     memvar::assign("_mies_od", Value(miesiac_of(od)));
     memvar::assign("_mies_do", Value(miesiac_of(do_)));
 
@@ -544,9 +574,11 @@ void g_miesiac(bool lprzychod) {
     restored = load_goods_definitions();
 
     Value pola, typy, naglowki, mnoz;
-    przyg_dok(pola, typy, naglowki, mnoz, "M", lprzychod);
+    przyg_dok(pola, typy, naglowki, mnoz, "M", lprzychod, kind == Monthly::turnover);
     db::areas().select_area(area("stan_mag")->number());
-    const std::string kierunek = lprzychod ? "Przychody " : "Rozchody ";
+    const std::string kierunek = kind == Monthly::turnover ? "Obroty "
+                                 : lprzychod               ? "Przychody "
+                                                           : "Rozchody ";
     std::vector<Value> a(30);
     a[0] = Value(kierunek + "dla poszczego`lnych przedmioto`w obrotu.");
     a[2] = pola;
@@ -568,7 +600,7 @@ void g_miesiac(bool lprzychod) {
     });
     a[13] = Value("  1  0  2  0  3  4  5  0  0");
     a[14] = block([] { return Value(month_card()); });
-    a[15] = block([lprzychod] { return Value(month_row(lprzychod)); });
+    a[15] = block([kind] { return Value(month_row(kind)); });
     a[16] = Value("pozycje");
     a[17] = block([] { return Value(val(memvar::text("cNrMies")) <= memvar::num("_mies_do")); });
     // A constant: the month rows do not read POZYCJE and go on at its end.
@@ -586,7 +618,22 @@ void g_miesiac(bool lprzychod) {
     tk::generuj(a);
 }
 
+}  // namespace
+
+void g_miesiac(bool lprzychod) {
+    monthly_report(lprzychod ? Monthly::receipts : Monthly::issues);
+}
+
+void g_obr_mies() {
+    monthly_report(Monthly::turnover);
+}
+
 namespace {
+
+const expr::Registrar reg_g_obr_mies("G_OBR_MIES", [](expr::Args&) -> Value {
+    g_obr_mies();
+    return Value();
+});
 
 const expr::Registrar reg_g_miesiac("G_MIESIAC", [](expr::Args& a) -> Value {
     g_miesiac(a.size() == 0 || !a[0].is_log() || a[0].log());

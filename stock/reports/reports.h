@@ -406,6 +406,8 @@ bool par_zest(platform::Value& r_dok_string, platform::Value& r_tekst_1,
               platform::Value& r_wtor_synt);
 // G_MIESIAC(lprzychod): the monthly receipts (true) or issues (false) per goods item.
 void g_miesiac(bool lprzychod);
+// G_OBR_MIES(): the monthly turnover per goods item (receipts less issues, SUMUJ_ALL).
+void g_obr_mies();
 
 // The stock of a goods code (STAN_SUM): cWyz is filt + goods code; the goods card's data
 // with it. STAN_MAG comes back to its order and record.

@@ -141,6 +141,43 @@ TEST_F(GoodsMonthly, ReceiptsAndIssuesOfEachMonthAgreeWithTheDocuments) {
     }
 }
 
+// The monthly turnover: March's row of each goods item is its receipts less its issues, over
+// the documents whose customer is in the register.
+TEST_F(GoodsMonthly, TurnoverOfAMonthIsReceiptsLessIssues) {
+    standard_kinds();
+    march();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", "S"));
+    area("kontrahe").set_order(1);
+    db::WorkArea& h = area("naglowek");
+    std::vector<std::string> known;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        const std::string c = db::field_text(h, "kontrahent");
+        if (std::find(known.begin(), known.end(), c) != known.end()) continue;
+        known.push_back(c);
+        add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value(c)}});
+    }
+    // Goods code, month number, quantity, net value, value at purchase prices.
+    columns(".soo", 16, {{1, 1}, {4, 2}, {6, 3}, {7, 4}, {11, 5}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // March to March
+    keys().key(term::K_ENTER);                     // the ordinary report
+    to_file("obr.txt");
+    platform::expr::call("G_OBR_MIES");
+    EXPECT_EQ(keys().pending(), 0u);
+    auto printed = rows("obr.txt");
+    for (const char* mat : {"A", "B"}) {
+        SCOPED_TRACE(mat);
+        ASSERT_EQ(printed[mat].size(), 1u);
+        const auto& r = printed[mat][0];
+        ASSERT_EQ(r.size(), 5u);
+        const Sums in = expected(mat, 3, true), out = expected(mat, 3, false);
+        EXPECT_DOUBLE_EQ(n(r[2]), in.ilosc - out.ilosc);
+        EXPECT_DOUBLE_EQ(n(r[3]), in.netto - out.netto);
+        EXPECT_DOUBLE_EQ(n(r[4]), in.zakup - out.zakup);
+    }
+    db::_close_set("KONTRAHE");
+}
+
 // The kinds chosen behind "Param dod." (kept with the report's settings): only the sales count.
 TEST_F(GoodsMonthly, ChosenKindsAloneCount) {
     standard_kinds();
