@@ -500,3 +500,32 @@ bool daj_param();
 bool obr_kon_tow();
 
 }  // namespace stock
+
+namespace stock {
+
+// The demand simulation over the per-process work table SYMULACJA (alias symulacja): product
+// rows ("T") planned by the operator, demand rows ("P") computed from them.
+// OTWSYMULA: the table open with its three orders (made anew when not open in this run).
+bool otwsymula();
+// ZAL_SCOPY / ZDEJM_SCOPY: every order limited to the product rows, and freed again.
+bool zal_scopy();
+bool zdejm_scopy();
+// DOPISZTOW: the current goods card of STAN_MAG as a product row (a service is passed over);
+// outcome, when given, receives what happened instead of a message.
+bool dopisztow(std::string* outcome, bool quiet = false);
+// DAJ_REC: the recipe kind's text (14); SYM_KOLORY: the row's colour pair indexes.
+std::string daj_rec();
+platform::Value sym_kolory();
+// DOPISZZAP(nIlosc): the demand of the current goods card added to its demand row.
+bool dopiszzap(double nIlosc);
+// ZR_ZAPOTRZ: the demand rows computed anew from the product rows; false after the first
+// error (shown) or without product rows.
+bool zr_zapotrz();
+// DR_ZAPOTRZ: the products and the demand printed on the device the operator chooses.
+bool dr_zapotrz();
+// ZAPOTRZEB: the list's F6: the stored result printed, or computed anew and printed.
+bool zapotrzeb();
+// SYMZAPOTRZ(): the menu entry; false when the list cannot be opened.
+bool symzapotrz();
+
+}  // namespace stock
