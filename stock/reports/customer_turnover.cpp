@@ -64,9 +64,7 @@ namespace {
 constexpr const char* kTable = "kontr_tow";
 constexpr int kGroupWidth = 20;  // NAZWA_GR, the width of GRUPY's nazwa
 
-db::WorkArea* area(const char* alias) {
-    return db::areas().find(alias);
-}
+using reports::area;
 std::string txt(const char* alias, const char* name) {
     db::WorkArea* w = area(alias);
     return w && !w->eof() ? db::field_text(*w, name) : std::string();
@@ -76,7 +74,7 @@ double num(const char* alias, const char* name) {
     return w && !w->eof() ? db::field_num(*w, name) : 0;
 }
 Value block(std::function<Value()> fn) {
-    return expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+    return reports::column_block(std::move(fn));
 }
 void put(db::WorkArea& w, const char* name, const Value& v) {
     db::put_field(w, name, v);

@@ -50,9 +50,7 @@ namespace {
 
 constexpr const char* kTable = "symulacja";
 
-db::WorkArea* area(const char* alias) {
-    return db::areas().find(alias);
-}
+using reports::area;
 std::string txt(db::WorkArea& w, const char* name) {
     return w.eof() ? std::string() : db::field_text(w, name);
 }

@@ -466,14 +466,6 @@ void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz, const std
 
 namespace {
 
-// The run's record of what it changes in the shared work areas.
-struct KeptArea {
-    db::WorkArea* w;
-    int order;
-    uint32_t recno;
-    bool eof;
-};
-
 StockAtDateState& run_cache() {
     static StockAtDateState cache;
     return cache;
@@ -603,7 +595,9 @@ std::vector<std::string> load_goods_definitions() {
     return r.restored;
 }
 
-void g_dokument(bool otwieraj) {
+namespace reports {
+
+GoodsReportTables::GoodsReportTables() {
     const char* const kTables[] = {"stan_mag", "naglowek", "pozycje", "dokument"};
     const int kOrders[] = {2, 3, 4, 1};
     for (const char* t : kTables)
@@ -613,35 +607,40 @@ void g_dokument(bool otwieraj) {
                      0, 0, 3);
             return;
         }
-    const int selected = db::areas().current_area();
-    std::vector<KeptArea> kept;
+    selected_ = db::areas().current_area();
     for (int i = 0; i < 4; ++i) {
         db::WorkArea* w = area(kTables[i]);
-        kept.push_back({w, w->order_number(), w->recno(), w->eof()});
+        kept_.push_back({w, w->order_number(), w->recno(), w->eof()});
         w->set_order(kOrders[i]);
     }
-    const bool soft = db::set_softseek(false);
+    soft_ = db::set_softseek(false);
+    ok_ = true;
+}
+
+GoodsReportTables::~GoodsReportTables() {
+    if (!ok_) return;
+    db::set_softseek(soft_);
+    for (const Kept& k : kept_) {
+        k.w->set_order(k.order);
+        k.w->go_to(k.eof ? 0 : k.recno);
+    }
+    db::areas().select_area(selected_);
+}
+
+}  // namespace reports
+
+void g_dokument(bool otwieraj) {
+    reports::GoodsReportTables tables;
+    if (!tables.ok()) return;
     bool opened = false;
     auto restore = [&] {
         if (db::WorkArea* p = area("pozycje")) p->clear_relations();
         if (db::WorkArea* h = area("naglowek")) h->clear_relations();
-        db::set_softseek(soft);
         if (opened) db::_close_set("KONTRAHE");
-        for (const KeptArea& k : kept) {
-            k.w->set_order(k.order);
-            if (k.eof)
-                k.w->go_to(0);
-            else
-                k.w->go_to(k.recno);
-        }
-        db::areas().select_area(selected);
     };
     // Everything comes back on every way out, an error raised inside the run included.
     std::vector<std::string> restored;
-    struct Finally {
-        std::function<void()> fn;
-        ~Finally() { fn(); }
-    } finally{[&] {
+    reports::Finally finally{[&] {
         close_snapshots();
         // Only what the run itself restored goes: definitions loaded before stay for their owner.
         for (const std::string& n : restored) memvar::release_publics(n);

@@ -41,9 +41,7 @@ namespace stock {
 
 namespace {
 
-db::WorkArea* area(const char* alias) {
-    return db::areas().find(alias);
-}
+using reports::area;
 std::string txt(const char* alias, const char* name) {
     db::WorkArea* w = area(alias);
     return w && !w->eof() ? db::field_text(*w, name) : std::string();
@@ -57,7 +55,7 @@ bool flag(const char* alias, const char* name) {
     return w && !w->eof() && db::field_value(w, name).as_log();
 }
 Value block(std::function<Value()> fn) {
-    return expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+    return reports::column_block(std::move(fn));
 }
 double r2(double v) {
     return e_round(v, 2);
@@ -466,29 +464,8 @@ namespace {
 
 void monthly_report(Monthly kind) {
     const bool lprzychod = kind != Monthly::issues;
-    const char* const kTables[] = {"stan_mag", "naglowek", "pozycje", "dokument"};
-    const int kOrders[] = {2, 3, 4, 1};
-    for (const char* t : kTables)
-        if (!area(t)) {
-            tk::kom3(Value::array({Value("Nieotwarta baza " + text::_upper(t) + " !"),
-                                   Value("Biex`a`ca operacja nie jest mox`liwa !")}),
-                     0, 0, 3);
-            return;
-        }
-    const int selected = db::areas().current_area();
-    struct Kept {
-        db::WorkArea* w;
-        int order;
-        uint32_t recno;
-        bool eof;
-    };
-    std::vector<Kept> kept;
-    for (int i = 0; i < 4; ++i) {
-        db::WorkArea* w = area(kTables[i]);
-        kept.push_back({w, w->order_number(), w->recno(), w->eof()});
-        w->set_order(kOrders[i]);
-    }
-    const bool soft = db::set_softseek(false);
+    reports::GoodsReportTables tables;
+    if (!tables.ok()) return;
     bool opened = false;
     std::vector<std::string> restored;
     reports::Finally finally{[&] {
@@ -498,12 +475,6 @@ void monthly_report(Monthly kind) {
             db::_close_set("KONTRAHE");
         }
         for (const std::string& n : restored) memvar::release_publics(n);
-        db::set_softseek(soft);
-        for (const Kept& k : kept) {
-            k.w->set_order(k.order);
-            k.w->go_to(k.eof ? 0 : k.recno);
-        }
-        db::areas().select_area(selected);
     }};
 
     memvar::PrivateScope scope;

@@ -440,6 +440,29 @@ bool group_parameters(platform::Value& r_gr_towar, platform::Value* nWspWart);
 // The first and the last month of a report (each "YYYYMM"), each picked in the month list of
 // the working year; false when the operator gives up.
 bool month_range(platform::Value& od, platform::Value& do_);
+// The four tables of the goods reports (STAN_MAG, NAGLOWEK, POZYCJE, DOKUMENT) put in the
+// orders the reports walk (2, 3, 4, 1) with next-key seeking off; their orders and records,
+// the seeking and the selected work area come back when the object ends. ok() is false (the
+// message shown, nothing changed) when one of them is not open.
+class GoodsReportTables {
+  public:
+    GoodsReportTables();
+    ~GoodsReportTables();
+    GoodsReportTables(const GoodsReportTables&) = delete;
+    GoodsReportTables& operator=(const GoodsReportTables&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    struct Kept {
+        platform::db::WorkArea* w;
+        int order;
+        uint32_t recno;
+        bool eof;
+    };
+    std::vector<Kept> kept_;
+    int selected_ = 0;
+    bool soft_ = false, ok_ = false;
+};
 // The name of month n (1 to 12) from tab_mies in 11 characters; 11 blanks for another n.
 std::string month_label(int n);
 

@@ -40,9 +40,7 @@ namespace stock {
 
 namespace {
 
-db::WorkArea* area(const char* alias) {
-    return db::areas().find(alias);
-}
+using reports::area;
 std::string txt(const char* alias, const char* name) {
     db::WorkArea* w = area(alias);
     return w && !w->eof() ? db::field_text(*w, name) : std::string();
@@ -52,7 +50,7 @@ Value fld(const char* alias, const char* name) {
     return w ? db::field_value(w, name) : Value();
 }
 Value block(std::function<Value()> fn) {
-    return expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+    return reports::column_block(std::move(fn));
 }
 
 }  // namespace
