@@ -17,7 +17,11 @@ PY=/usr/bin/python3
 mkdir -p "$work/cwd/PLIKIBAT"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_reports_entry "Wykazy obrotów" 15
+# "Zestawienia towarowe", the last entry of "Zestawienia", holds the goods reports.
+open_reports_entry "Wykazy obrotów" 11
+wait_for "Dokumenty dla towarów"
+for _ in $(seq 4); do keys Down; done
+keys Enter
 wait_for "Porządek:"
 # The parameters: the file's settings (line 7), copying always, the folder and name offered.
 keys F7
@@ -49,9 +53,13 @@ settled
 keys Escape
 for _ in $(seq 50); do
   if screen | grep -qF "Czy kontynuować przegląd ?"; then keys n; break; fi
-  screen | grep -qF "$MAIN_MENU" && break
+  screen | grep -qF "Dokumenty dla towarów" && break
   sleep 0.2
 done
+# Back in "Zestawienia towarowe": it and "Zestawienia" are closed.
+wait_for "Dokumenty dla towarów"
+keys Escape
+wait_gone "Dokumenty dla towarów"
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program

@@ -14,7 +14,11 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_reports_entry "Wykazy obrotów" 13
+# "Zestawienia towarowe", the last entry of "Zestawienia", holds the goods reports.
+open_reports_entry "Wykazy obrotów" 11
+wait_for "Dokumenty dla towarów"
+for _ in $(seq 2); do keys Down; done
+keys Enter
 # The first and the last month: the working month, as the month list offers it, twice.
 for _ in 1 2; do
   wait_for "Wybierz miesiąc"
@@ -26,6 +30,10 @@ print_to_file "MIESE2E.TXT"
 report="$work/cwd/MIESE2E.TXT"
 wait_report "$report"
 settled
+# Back in "Zestawienia towarowe": it and "Zestawienia" are closed.
+wait_for "Dokumenty dla towarów"
+keys Escape
+wait_gone "Dokumenty dla towarów"
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
