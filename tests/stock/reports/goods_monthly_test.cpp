@@ -321,3 +321,60 @@ TEST_F(GoodsMonthly, StockValueFactor) {
 
 }  // namespace
 }  // namespace report_testing
+
+namespace report_testing {
+namespace {
+
+namespace term = platform::term;
+
+// The monthly reports' parameter screen: the secondary documents switched on and handed back
+// through "Zapamie`tanie parametro`w"; the same choice left with Esc hands nothing back.
+TEST_F(GoodsMonthly, ParameterScreenHandsBackOnlyWhenSaved) {
+    struct Case {
+        bool save;
+        bool wtor;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.save);
+        Value kinds(""), t1("Wszyscy"), k("     0"), s(std::string(10, ' ')), t2("Wszyscy"),
+            p("     0"), sp(std::string(10, ' ')), wtor(false);
+        // Line 7 (secondary documents): "  Tak  ", the second choice.
+        keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+        keys().key(term::K_DOWN).key(term::K_ENTER);
+        if (c.save)
+            keys().key(term::K_DOWN).key(term::K_ENTER);  // "Zapamie`tanie parametro`w"
+        else
+            keys().key(term::K_ESC);
+        EXPECT_TRUE(stock::par_zest(kinds, t1, k, s, t2, p, sp, wtor));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(wtor.as_log(), c.wtor);
+        EXPECT_EQ(t1.as_str(), "Wszyscy");
+        EXPECT_EQ(kinds.as_str(), "");
+    }
+}
+
+// The text file's settings: copying always, the folder offered ending in its separator, the
+// month's default name; Esc hands nothing back.
+TEST_F(GoodsMonthly, TextFileSettingsHandBackOnlyWhenLeftWithoutEsc) {
+    for (bool save : {true, false}) {
+        SCOPED_TRACE(save);
+        Value mode(1), folder(""), name(""), standard(1);
+        keys().key(term::K_RIGHT).key(term::K_RIGHT);  // " Kopiowac`     "
+        keys().key(save ? term::K_CTRL_W : term::K_ESC);
+        EXPECT_TRUE(stock::par_bat(mode, folder, name, standard));
+        EXPECT_EQ(keys().pending(), 0u);
+        if (save) {
+            EXPECT_EQ(mode.as_num(), 3);
+            EXPECT_EQ(folder.as_str(), "PLIKIBAT\\");
+            EXPECT_EQ(name.as_str().substr(2), "_BAT.TXT");
+            EXPECT_EQ(standard.as_num(), 1);
+        } else {
+            EXPECT_EQ(mode.as_num(), 1);
+            EXPECT_EQ(folder.as_str(), "");
+            EXPECT_EQ(name.as_str(), "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace report_testing

@@ -253,4 +253,24 @@ TEST_F(FullTurnover, FaultyItemsListHoldsAHundredAndGoes) {
     stock::daj_konc_wydruk(plik);
 }
 
+// The extra parameters through their screens: the second line opens the four options, which
+// take the stocktaking differences, the secondary documents valued from their primaries and
+// the average price; the exit line keeps them; the synthetic-quantities option stays as it was.
+TEST_F(FullTurnover, ExtraParameterScreensByKeys) {
+    Value groups(""), roznice(false), wzak(false), synt(false), czak(1);
+    keys().key(term::K_DOWN).key(term::K_ENTER);    // " Parametry dodatkowe"
+    keys().key(term::K_SPACE).key(term::K_DOWN);    // the differences
+    keys().key(term::K_SPACE).key(term::K_DOWN);    // valued from the primaries
+    keys().key(term::K_DOWN);                       // synthetic quantities kept
+    keys().key(term::K_SPACE).key(term::K_CTRL_W);  // " S`rednia"
+    keys().key(term::K_ENTER).key(term::K_ENTER);   // the exit line, and yes
+    EXPECT_TRUE(stock::getpardod1(groups, roznice, wzak, synt, czak));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(roznice.as_log());
+    EXPECT_TRUE(wzak.as_log());
+    EXPECT_FALSE(synt.as_log());
+    EXPECT_EQ(czak.as_num(), 2);
+    EXPECT_EQ(groups.as_str(), "");
+}
+
 }  // namespace
