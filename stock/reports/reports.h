@@ -552,3 +552,15 @@ bool zapotrzeb();
 bool symzapotrz();
 
 }  // namespace stock
+
+namespace stock {
+
+// The recipe listing (DRUK_REC): PRZYG_REC its 19 columns; DAJ_DZ_REC the current recipe
+// line's component data (_jm, _nazwa, _min, _pkwiu_skl); GEN_RAP_REC the generator's run over
+// the cards with a recipe; DRUK_REC the menu entry.
+void przyg_rec(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+void daj_dz_rec();
+void gen_rap_rec();
+void druk_rec();
+
+}  // namespace stock

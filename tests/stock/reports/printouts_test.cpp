@@ -305,4 +305,35 @@ TEST_F(Stockrep3Recipe, DemandOfPlannedProductsFromTheirRecipes) {
     db::_close_only("symulacja");
 }
 
+// The recipe listing: each goods item with a recipe, then its lines with the component's name
+// from its own card; a goods item without recipe is not listed; the goods table is left without
+// scopes or filter, on its order.
+TEST_F(Stockrep3Recipe, RecipeListingPrintsProductsWithTheirLines) {
+    set("sp_ceny", Value(false));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}, {"B", 2, 0.5, 1, "t"}});
+    card("PLAIN", 1, 0, 4);
+    db::WorkArea& sm = area("stan_mag");
+    sm.set_order(2);
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("rec.txt").key(term::K_ENTER);
+    stock::druk_rec();
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/rec.txt", text));
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream cells(l);
+        std::vector<std::string> c;
+        for (std::string x; cells >> x;) c.push_back(x);
+        if (!c.empty() && (c[0] == "P1" || c[0] == "PLAIN")) rows.push_back(c);
+    }
+    ASSERT_EQ(rows.size(), 2u) << text;
+    EXPECT_EQ(rows[0][0], "P1");
+    EXPECT_NE(std::find(rows[0].begin(), rows[0].end(), "A"), rows[0].end()) << text;
+    EXPECT_NE(std::find(rows[1].begin(), rows[1].end(), "B"), rows[1].end()) << text;
+    EXPECT_EQ(sm.order_number(), 2);
+    EXPECT_EQ(sm.filter_text(), "");
+}
+
 }  // namespace
