@@ -69,9 +69,11 @@ std::string txt(const char* alias, const char* name) {
     db::WorkArea* w = area(alias);
     return w && !w->eof() ? db::field_text(*w, name) : std::string();
 }
-double num(const char* alias, const char* name) {
-    db::WorkArea* w = area(alias);
-    return w && !w->eof() ? db::field_num(*w, name) : 0;
+std::string txt(db::WorkArea& w, const char* name) {
+    return w.eof() ? std::string() : db::field_text(w, name);
+}
+double num(db::WorkArea& w, const char* name) {
+    return w.eof() ? 0 : db::field_num(w, name);
 }
 Value block(std::function<Value()> fn) {
     return reports::column_block(std::move(fn));
@@ -186,19 +188,21 @@ bool pytanie_przed() {
 
 bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
     db::WorkArea* o = area(kTable);
-    if (!o) return false;
-    const std::string mat = txt("stan_mag", "material");
-    const double mag = num("stan_mag", "magazyn");
-    const std::string key =
-        txt("kontrahe", "kontrahent") + " " + std::string(kGroupWidth, ' ') + mat + str(mag, 3, 0);
+    db::WorkArea* sm = area("stan_mag");
+    db::WorkArea* k = area("kontrahe");
+    if (!o || !sm || !k) return false;
+    const std::string mat = txt(*sm, "material");
+    const double mag = num(*sm, "magazyn");
+    const std::string customer = txt(*k, "kontrahent");
+    const std::string key = customer + " " + std::string(kGroupWidth, ' ') + mat + str(mag, 3, 0);
     db::AreaGuard g(o->number());
     if (!o->seek(Value(text::_pl(key)))) {
         if (!db::_appe_blan()) return false;
-        put(*o, "SKROT", Value(txt("kontrahe", "skrot")));
-        put(*o, "KONTRAHENT", Value(txt("kontrahe", "kontrahent")));
-        put(*o, "NAZWA_KON", Value(txt("kontrahe", "nazwa")));
+        put(*o, "SKROT", Value(txt(*k, "skrot")));
+        put(*o, "KONTRAHENT", Value(customer));
+        put(*o, "NAZWA_KON", Value(txt(*k, "nazwa")));
         put(*o, "MATERIAL", Value(mat));
-        put(*o, "NAZWA_MAT", Value(txt("stan_mag", "nazwa_mat")));
+        put(*o, "NAZWA_MAT", Value(txt(*sm, "nazwa_mat")));
         put(*o, "MAGAZYN", Value(mag));
     }
     put(*o, "ILOSC", Value(db::field_num(*o, "ILOSC") - nIlosc));
@@ -209,24 +213,27 @@ bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
 }
 
 bool zapisz_obroty(const CustomerItemKind& k) {
-    const std::string nr_poz = txt("pozycje", "nr_poz");
-    if (nr_poz < "    0") return true;
-    const std::string mat = txt("pozycje", "material");
-    const double mag_no = num("pozycje", "magazyn");
+    db::WorkArea* p = area("pozycje");
+    db::WorkArea* h = area("naglowek");
     db::WorkArea* sm = area("stan_mag");
-    if (!sm || !sm->seek(Value(
-                   text::_pl(suite::przeds() + suite::zaklad() + "11" + mat + str(mag_no, 3, 0)))))
+    if (!p || !h || !sm) return false;
+    const std::string nr_poz = txt(*p, "nr_poz");
+    if (nr_poz < "    0") return true;
+    const std::string mat = txt(*p, "material");
+    const double mag_no = num(*p, "magazyn");
+    if (!sm->seek(
+            Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + mat + str(mag_no, 3, 0)))))
         return tk::decyzja(
             false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
             Value("Brak towaru: " + text::_p(mat) + " m mag. nr " + alltrim(str(mag_no, 3, 0))));
     const double s = k.znak;
     const bool analytic = nr_poz == "    0";
-    const bool service = txt("pozycje", "grupa") == "u";
-    const bool odl_vat = alltrim(txt("naglowek", "odl_vat")).empty();
-    const double ilosc = num("pozycje", "ilosc"), il_analit = num("pozycje", "il_analit");
+    const bool service = txt(*p, "grupa") == "u";
+    const bool odl_vat = alltrim(txt(*h, "odl_vat")).empty();
+    const double ilosc = num(*p, "ilosc"), il_analit = num(*p, "il_analit");
     double q = 0, net = 0, vat = 0;
     if (nr_poz > "    0" && il_analit == 0) {
-        if (!service && num("stan_mag", "typ_rec") != 2) return true;
+        if (!service && num(*sm, "typ_rec") != 2) return true;
         q = ilosc * s;
         net = wart_obr_poz(odl_vat, s, true, false, &vat);
     } else if (k.czy_inw) {
