@@ -617,6 +617,17 @@ GoodsReportTables::GoodsReportTables() {
     ok_ = true;
 }
 
+void item_relations() {
+    db::WorkArea& pozycje = *area("pozycje");
+    db::WorkArea& naglowek = *area("naglowek");
+    pozycje.clear_relations();
+    naglowek.clear_relations();
+    pozycje.set_relation(naglowek.number(),
+                         "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
+    if (db::WorkArea* k = area("kontrahe"))
+        naglowek.set_relation(k->number(), "naglowek->przeds + naglowek->kontrahent");
+}
+
 GoodsReportTables::~GoodsReportTables() {
     if (!ok_) return;
     db::set_softseek(soft_);
@@ -677,14 +688,8 @@ void g_dokument(bool otwieraj) {
         if (!db::_open_set("KONTRAHE | GRUPY | MATGRUPY", "SSS")) return;
         opened = true;
     }
-    db::WorkArea& pozycje = *area("pozycje");
+    reports::item_relations();
     db::WorkArea& naglowek = *area("naglowek");
-    pozycje.clear_relations();
-    naglowek.clear_relations();
-    pozycje.set_relation(naglowek.number(),
-                         "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
-    if (db::WorkArea* k = area("kontrahe"))
-        naglowek.set_relation(k->number(), "naglowek->przeds + naglowek->kontrahent");
 
     if (!naglowek.seek(Value(suite::przeds() + suite::zaklad()))) {
         // An exact seek finds no shorter key: the branch's first header counts.

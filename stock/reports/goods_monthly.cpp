@@ -116,8 +116,21 @@ void walk_month(const std::string& cdata, Fn&& fn) {
     p->seek(Value(text::_pl(goods)), true);
 }
 
-bool main_item() {
-    return val(txt("pozycje", "nr_poz")) > 0;
+// What the sums read of the current item and its header.
+struct Item {
+    double ilosc, il_analit, cena, wartosc_p, wart_obl, kw, old_iloscp;
+    bool main, live;
+};
+Item current_item() {
+    return {num("pozycje", "ilosc"),
+            num("pozycje", "il_analit"),
+            num("pozycje", "cena"),
+            num("pozycje", "wartosc_p"),
+            num("pozycje", "wart_obl"),
+            num("pozycje", "kw_podatku"),
+            num("pozycje", "old_iloscp"),
+            val(txt("pozycje", "nr_poz")) > 0,
+            num("naglowek", "wtorny") != 1 && num("naglowek", "status") < 1};
 }
 bool service() {
     return txt("pozycje", "grupa") == "u";
@@ -157,12 +170,11 @@ std::string sumuj(const std::string& cdata, MonthSums& s, bool lprzychod) {
     const bool wtor_synt = memvar::log("r_wtor_synt");
     walk_month(cdata, [&](db::WorkArea& d) {
         const KindOf k = kind_of(d);
-        const double ilosc = num("pozycje", "ilosc"), il_analit = num("pozycje", "il_analit"),
-                     cena = num("pozycje", "cena"), wartosc_p = num("pozycje", "wartosc_p"),
-                     wart_obl = num("pozycje", "wart_obl"), kw = num("pozycje", "kw_podatku"),
-                     old_iloscp = num("pozycje", "old_iloscp");
-        const bool main = main_item();
-        const bool live = num("naglowek", "wtorny") != 1 && num("naglowek", "status") < 1;
+        const Item it = current_item();
+        const double ilosc = it.ilosc, il_analit = it.il_analit, cena = it.cena,
+                     wartosc_p = it.wartosc_p, wart_obl = it.wart_obl, kw = it.kw,
+                     old_iloscp = it.old_iloscp;
+        const bool main = it.main, live = it.live;
         if (k.stocktaking) {
             if (flag("naglowek", "czy_nic") || val(txt("pozycje", "nr_poz")) != 0 || il_analit == 0)
                 return;
@@ -230,12 +242,11 @@ std::string sumuj_all(const std::string& cdata, MonthSums& s,
         if (!knt || !knt->seek(Value(suite::przeds() + txt("naglowek", "kontrahent")))) return;
         if (select && !selection()) return;
         const KindOf k = kind_of(d);
-        const double ilosc = num("pozycje", "ilosc"), il_analit = num("pozycje", "il_analit"),
-                     cena = num("pozycje", "cena"), wartosc_p = num("pozycje", "wartosc_p"),
-                     wart_obl = num("pozycje", "wart_obl"), kw = num("pozycje", "kw_podatku"),
-                     old_iloscp = num("pozycje", "old_iloscp");
-        const bool main = main_item();
-        const bool live = num("naglowek", "wtorny") != 1 && num("naglowek", "status") < 1;
+        const Item it = current_item();
+        const double ilosc = it.ilosc, il_analit = it.il_analit, cena = it.cena,
+                     wartosc_p = it.wartosc_p, wart_obl = it.wart_obl, kw = it.kw,
+                     old_iloscp = it.old_iloscp;
+        const bool main = it.main, live = it.live;
         // The ordinary item's amounts, added for a receipt and subtracted for an issue.
         auto ordinary = [&](double sign) {
             if (main) s.add(sign, wartosc_p, wart_obl, std::abs(kw), 0, 0);
@@ -534,14 +545,7 @@ void monthly_report(Monthly kind) {
 
     if (!db::_open_set("KONTRAHE | GRUPY | MATGRUPY", "SSS")) return;
     opened = true;
-    db::WorkArea& pozycje = *area("pozycje");
-    db::WorkArea& naglowek = *area("naglowek");
-    pozycje.clear_relations();
-    naglowek.clear_relations();
-    pozycje.set_relation(naglowek.number(),
-                         "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
-    if (db::WorkArea* k = area("kontrahe"))
-        naglowek.set_relation(k->number(), "naglowek->przeds + naglowek->kontrahent");
+    reports::item_relations();
     restored = load_goods_definitions();
 
     Value pola, typy, naglowki, mnoz;

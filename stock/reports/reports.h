@@ -440,6 +440,9 @@ bool group_parameters(platform::Value& r_gr_towar, platform::Value* nWspWart);
 // The first and the last month of a report (each "YYYYMM"), each picked in the month list of
 // the working year; false when the operator gives up.
 bool month_range(platform::Value& od, platform::Value& do_);
+// The relations of the goods reports: each item (POZYCJE) to its header, the header to its
+// customer (when KONTRAHE is open); earlier relations of both tables are cleared.
+void item_relations();
 // The four tables of the goods reports (STAN_MAG, NAGLOWEK, POZYCJE, DOKUMENT) put in the
 // orders the reports walk (2, 3, 4, 1) with next-key seeking off; their orders and records,
 // the seeking and the selected work area come back when the object ends. ok() is false (the
