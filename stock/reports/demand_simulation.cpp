@@ -135,16 +135,21 @@ bool otwsymula() {
 
 namespace {
 
+// The table's order and record come back; the scopes set are kept (a saved work-area state
+// would put the old scopes back with it).
 void set_scopes(const Value& key) {
     db::WorkArea* s = area(kTable);
     if (!s) return;
-    Value saved;
-    db::zap_obszar(saved, "SYMULACJA", 1);
+    db::AreaGuard g(s->number());
+    const int order = s->order_number();
+    const uint32_t rec = s->recno();
+    const bool at_end = s->eof();
     for (int n = 1; n <= s->order_count(); ++n) {
         s->set_order(n);
         db::db_set_scope(*s, 255, key);
     }
-    db::odtw_obszar(saved);
+    s->set_order(order);
+    s->go_to(at_end ? 0 : rec);
 }
 
 }  // namespace

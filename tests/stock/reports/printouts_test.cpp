@@ -336,4 +336,53 @@ TEST_F(Stockrep3Recipe, RecipeListingPrintsProductsWithTheirLines) {
     EXPECT_EQ(sm.filter_text(), "");
 }
 
+// The simulation's list by keys: with a product listed, F6 computes the demand and prints it to
+// a file, Esc leaves; an empty list left at its adding question leaves at once.
+TEST_F(Stockrep3Recipe, SimulationListComputesAndPrintsOnF6) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}});
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& sm = area("stan_mag");
+    sm.set_order(4);
+    ASSERT_TRUE(
+        sm.seek(Value(platform::text::_pl("00011"
+                                          "11" +
+                                          platform::padr("P1", 13) + "  1"))));
+    ASSERT_TRUE(stock::dopisztow(nullptr));
+    db::WorkArea& s = area("symulacja");
+    {
+        db::AreaGuard g(s.number());
+        db::put_field(s, "ilosc", Value(3));
+        s.table().flush_record();
+    }
+    keys().key(term::K_ENTER);                  // keep the listed products
+    keys().key(term::K_F6).key(term::K_ENTER);  // compute: yes
+    keys()
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .type("sym.txt")
+        .key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/sym.txt", text));
+    EXPECT_NE(text.find(cell("6.000") + "|" + cell("5.000") + "|" + cell("1.000")),
+              std::string::npos)
+        << text;
+
+    // Emptied, the list asks how to add goods; left there, it ends.
+    {
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::_close_only("symulacja");
+}
+
 }  // namespace
