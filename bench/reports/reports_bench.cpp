@@ -131,7 +131,50 @@ void BM_TurnoverMonth(benchmark::State& state) {
     state.counters["peak_MB"] = peak_mb();
 }
 
+// The customer goods turnover of the year 2024: for every customer of the enterprise its
+// documents of the year walked and their items written into the goods rows of the work table,
+// as the selection generator's row action does for each chosen customer.
+void BM_CustomerTurnoverYear(benchmark::State& state) {
+    folder();
+    db::_open_set("ZAKLAD|GRUPY|MATGRUPY", "");
+    stock::KindTable kinds;
+    stock::build_kind_table(kinds);
+    double customers = 0, rows = 0;
+    for (auto _ : state) {
+        const uint64_t r0 = db::records_read();
+        memvar::PrivateScope scope;
+        scope.declare("data_pocz", Value(make_date(2024, 1, 1)));
+        scope.declare("data_konc", Value(make_date(2024, 12, 31)));
+        scope.declare("r_doki", Value(""));
+        scope.declare("r_gr_tow", Value("-1"));
+        Value name;
+        stock::zrob_bazke(name);
+        db::WorkArea& h = *db::areas().find("naglowek");
+        db::WorkArea& k = *db::areas().find("kontrahe");
+        h.set_order(5);
+        db::areas().find("pozycje")->set_order(1);
+        db::areas().find("stan_mag")->set_order(4);
+        k.set_order(1);
+        customers = 0;
+        for (k.seek(Value(suite::przeds()), true);
+             !k.eof() && db::field_text(k, "przeds") == suite::przeds(); k.skip(1)) {
+            h.seek(Value(suite::przeds() + suite::zaklad() + db::field_text(k, "kontrahent") +
+                         "A20240101"),
+                   true);
+            stock::zapis_obrotow(kinds);
+            ++customers;
+        }
+        rows = db::areas().find("kontr_tow")->table().record_count();
+        db::_close_only("kontr_tow");
+        state.counters["records_read"] = static_cast<double>(db::records_read() - r0);
+    }
+    state.counters["customers"] = customers;
+    state.counters["rows"] = rows;
+    state.counters["peak_MB"] = peak_mb();
+}
+
 BENCHMARK(BM_StockOnDate)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CustomerTurnoverYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TurnoverMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

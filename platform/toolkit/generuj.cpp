@@ -56,11 +56,14 @@ bool left_out(const Value& r) {
 }
 
 // A related table: its work area, the block evaluated on its rows and the one evaluated on the
-// main row (nil: the row block alone tells, true while the row belongs).
+// main row (nil: the row block alone tells, true while the row belongs). A main-row value that
+// is no block but a constant makes rows that do not read the table (one per month, say): they
+// go on while the row block gives true, the table's end included.
 struct Related {
     db::WorkArea* area = nullptr;
     Value row_key;
     Value main_key;
+    bool past_end = false;
 };
 
 Value nth(const Value& v, size_t n) {
@@ -83,7 +86,8 @@ std::vector<Related> related_tables(const Value& aliases, const Value& row_keys,
             kom3(Value("Nieotwarta baza " + alias), 0, 0, 3);
             continue;
         }
-        out.push_back({w, nth(row_keys, n), nth(main_keys, n)});
+        const Value main_key = nth(main_keys, n);
+        out.push_back({w, nth(row_keys, n), main_key, !main_key.is_nil() && !main_key.is_block()});
     }
     return out;
 }
@@ -223,6 +227,15 @@ bool generuj(const std::vector<Value>& args) {
 
     // A row of the main table (related == 0) or of related table n: columns that belong to
     // another related table stay blank.
+    // A column's value as printed: a number times the column's multiplier (argument 6: per
+    // column none or a block giving it, such as the sign of the document's direction).
+    const Value multipliers = arg(5);
+    auto cell = [&](size_t i) {
+        Value v = eval_element(blocks, i);
+        if (!v.is_num() || !multipliers.is_array() || i >= multipliers.arr().size()) return v;
+        const Value m = eval_if_block(multipliers.arr()[i]);
+        return m.is_num() ? Value(v.num() * m.num()) : v;
+    };
     auto print_row = [&](int table) {
         std::string line;
         for (size_t k = 0; k < layout.columns.size(); ++k) {
@@ -230,14 +243,14 @@ bool generuj(const std::vector<Value>& args) {
             if (k) line += ' ';
             int own = i < static_cast<int>(levels.size()) ? levels[i] : 0;
             line += own == 0 || own == table
-                        ? format_cell(d[i], eval_element(blocks, i), layout.widths[k])
+                        ? format_cell(d[i], cell(static_cast<size_t>(i)), layout.widths[k])
                         : std::string(layout.widths[k], ' ');
         }
         dev_linia(Value(rtrim(line)));
     };
     auto passes = [&] {
         for (const Condition& c : settings.conditions)
-            if (!condition_holds(d[c.column - 1], eval_element(blocks, c.column - 1), c))
+            if (!condition_holds(d[c.column - 1], cell(static_cast<size_t>(c.column - 1)), c))
                 return false;
         return true;
     };
@@ -266,7 +279,7 @@ bool generuj(const std::vector<Value>& args) {
                     const Related& rel = related[n];
                     Value parent = eval_if_block(rel.main_key);
                     db::areas().select_area(rel.area->number());
-                    while (!rel.area->eof() && !stop_requested() &&
+                    while ((rel.past_end || !rel.area->eof()) && !stop_requested() &&
                            belongs(eval_if_block(rel.row_key), parent)) {
                         any_related = true;
                         Value cr = eval_if_block(arg(15));

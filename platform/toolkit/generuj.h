@@ -12,12 +12,15 @@ namespace platform::tk {
 // GENERUJ with its positional arguments (0-based here; up to 30):
 //   0 kind (7), 1 per catalogue column its table (" 0|" main, " n|" related table n; none:
 //   all of the main table), 2/3/4 catalogue: value blocks, definition strings, captions,
-//   6 title, 7 order blocks, 8 order names, 9/10 key fields and captions (accepted, not used),
-//   11 key prefix block, 12 while block, 13 column-order string (3 characters per catalogue
-//   column: its initial position, 0 not shown), 14 main-row callback (it positions the related
-//   tables), 15 related-row callback, 16 related alias or list of aliases, 17 per related table
-//   a block on its row, 18 per related table a block on the main row (a related row belongs
-//   to the main row while the two give equal values; without 18 while 17 gives true),
+//   5 per catalogue column none or a block giving the multiplier of its numbers (printed and
+//   tested by the conditions times it), 6 title, 7 order blocks, 8 order names, 9/10 key fields and
+//   captions (accepted, not used), 11 key prefix block, 12 while block, 13 column-order string (3
+//   characters per catalogue column: its initial position, 0 not shown), 14 main-row callback (it
+//   positions the related tables), 15 related-row callback, 16 related alias or list of aliases, 17
+//   per related table a block on its row, 18 per related table a block on the main row (a related
+//   row belongs to the main row while the two give equal values; without 18 while 17 gives true; a
+//   constant in 18 instead of a block: rows that do not read the table, made while 17 gives
+//   true, also at the table's end),
 //   21 row heading block, 22 before-run callback, 24 after-run callback, 27 extra-button
 //   captions, 28 their callbacks.
 // Each related row that belongs is printed (columns of other related tables blank); a main row

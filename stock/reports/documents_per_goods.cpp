@@ -262,9 +262,12 @@ std::string cdef(const char* vis, const char* alias, const char* name) {
 
 }  // namespace
 
-void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz) {
-    for (Value* a : {&pola, &typy, &naglowki, &mnoz})
+void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz, const std::string& co,
+               bool lprzychod, bool lObrMies) {
+    const bool monthly = co == "M";
+    for (Value* a : {&pola, &typy, &naglowki})
         if (!a->is_array()) *a = Value::array();
+    if (!monthly && !mnoz.is_array()) mnoz = Value::array();
     const Value sign = block([] { return Value(mem("jaki_znak")); });
     auto card = [](const char* f) { return [f] { return fld("stan_mag", f); }; };
     auto item = [](const char* f) { return [f] { return fld("pozycje", f); }; };
@@ -388,8 +391,40 @@ void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz) {
          {}},
         {knt("telex"), cdef("0", "kontrahe", "telex"), "Nr teleksu", {}},
     };
+    if (monthly) {
+        // One row per month: the goods columns, the month and its sums, then the goods
+        // columns that every mode has ("Uwagi", group, unit, PKWiU, GTU).
+        auto rounded = [](const char* f) { return [f] { return Value(e_round(mem(f), 2)); }; };
+        std::vector<Column> m(c.begin(), c.begin() + 3);
+        m.push_back(
+            {[] { return Value(val(memvar::text("cNrMies"))); }, "0n2  ;$", "Nr miesia`ca", {}});
+        m.push_back({[] {
+                         return Value(
+                             reports::month_label(static_cast<int>(val(memvar::text("cNrMies")))));
+                     },
+                     "0c11 ;G_wyb_okresu()",
+                     "Nazwa miesia`ca",
+                     {}});
+        m.push_back({var("nIlosc"), "0n135;", "Ilos`c` material`u", {}});
+        m.push_back({rounded("nWartosc_p"),
+                     "0n152;",
+                     lObrMies    ? "Wartos`c` netto (rozchody z bon.)"
+                     : lprzychod ? "Wartos`c` netto"
+                                 : "Wartos`c` netto z bon.",
+                     {}});
+        m.push_back({rounded("nKw_podatku"), "0n152", "Kwota podatku", {}});
+        m.push_back({[] { return Value(e_round(mem("nWartosc_p") + mem("nKw_podatku"), 2)); },
+                     "0n152",
+                     "Wartos`c` brutto",
+                     {}});
+        if (lObrMies || !lprzychod)
+            m.push_back({rounded("nWart_obl"), "0n152", "Wartos`c` netto bez bon. (rozchody)", {}});
+        m.push_back({var("nWart_zak"), "0n152", "Wartos`c` wg cen zakupu", {}});
+        for (int k : {33, 34, 35, 37, 54}) m.push_back(c[static_cast<size_t>(k - 1)]);
+        c = std::move(m);
+    }
     // The additional document data, one column per field, after "Data dostawy pozycji".
-    const int fx = static_cast<int>(mem("fx_ilosc"));
+    const int fx = monthly ? 0 : static_cast<int>(mem("fx_ilosc"));
     std::vector<Column> extra;
     for (int n = 1; n <= fx; ++n) {
         const std::string k = std::to_string(n);
@@ -412,31 +447,24 @@ void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz) {
                          alltrim(memvar::value("fx_n" + k).as_str()),
                          {}});
     }
-    c.insert(c.begin() + 50, extra.begin(), extra.end());
+    if (!monthly) c.insert(c.begin() + 50, extra.begin(), extra.end());
     for (Column& col : c) {
         pola.arr().push_back(block(col.value));
         typy.arr().push_back(Value(col.definition));
         naglowki.arr().push_back(Value(col.caption));
-        mnoz.arr().push_back(col.multiplier);
+        if (!monthly) mnoz.arr().push_back(col.multiplier);
     }
     const Value* md = memvar::find("md_ilosc");
     if (md && md->is_num() && md->num() > 0) {
         Value dod = memvar::value("aDodDane");
         goods::md_prz_kol(pola, typy, naglowki, dod);
         memvar::assign("aDodDane", dod);
-        while (mnoz.arr().size() < pola.arr().size()) mnoz.arr().push_back(Value());
+        if (!monthly)
+            while (mnoz.arr().size() < pola.arr().size()) mnoz.arr().push_back(Value());
     }
 }
 
 namespace {
-
-// The run's record of what it changes in the shared work areas.
-struct KeptArea {
-    db::WorkArea* w;
-    int order;
-    uint32_t recno;
-    bool eof;
-};
 
 StockAtDateState& run_cache() {
     static StockAtDateState cache;
@@ -567,7 +595,9 @@ std::vector<std::string> load_goods_definitions() {
     return r.restored;
 }
 
-void g_dokument(bool otwieraj) {
+namespace reports {
+
+GoodsReportTables::GoodsReportTables() {
     const char* const kTables[] = {"stan_mag", "naglowek", "pozycje", "dokument"};
     const int kOrders[] = {2, 3, 4, 1};
     for (const char* t : kTables)
@@ -577,35 +607,51 @@ void g_dokument(bool otwieraj) {
                      0, 0, 3);
             return;
         }
-    const int selected = db::areas().current_area();
-    std::vector<KeptArea> kept;
+    selected_ = db::areas().current_area();
     for (int i = 0; i < 4; ++i) {
         db::WorkArea* w = area(kTables[i]);
-        kept.push_back({w, w->order_number(), w->recno(), w->eof()});
+        kept_.push_back({w, w->order_number(), w->recno(), w->eof()});
         w->set_order(kOrders[i]);
     }
-    const bool soft = db::set_softseek(false);
+    soft_ = db::set_softseek(false);
+    ok_ = true;
+}
+
+void item_relations() {
+    db::WorkArea& pozycje = *area("pozycje");
+    db::WorkArea& naglowek = *area("naglowek");
+    pozycje.clear_relations();
+    naglowek.clear_relations();
+    pozycje.set_relation(naglowek.number(),
+                         "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
+    if (db::WorkArea* k = area("kontrahe"))
+        naglowek.set_relation(k->number(), "naglowek->przeds + naglowek->kontrahent");
+}
+
+GoodsReportTables::~GoodsReportTables() {
+    if (!ok_) return;
+    db::set_softseek(soft_);
+    for (const Kept& k : kept_) {
+        k.w->set_order(k.order);
+        k.w->go_to(k.eof ? 0 : k.recno);
+    }
+    db::areas().select_area(selected_);
+}
+
+}  // namespace reports
+
+void g_dokument(bool otwieraj) {
+    reports::GoodsReportTables tables;
+    if (!tables.ok()) return;
     bool opened = false;
     auto restore = [&] {
         if (db::WorkArea* p = area("pozycje")) p->clear_relations();
         if (db::WorkArea* h = area("naglowek")) h->clear_relations();
-        db::set_softseek(soft);
         if (opened) db::_close_set("KONTRAHE");
-        for (const KeptArea& k : kept) {
-            k.w->set_order(k.order);
-            if (k.eof)
-                k.w->go_to(0);
-            else
-                k.w->go_to(k.recno);
-        }
-        db::areas().select_area(selected);
     };
     // Everything comes back on every way out, an error raised inside the run included.
     std::vector<std::string> restored;
-    struct Finally {
-        std::function<void()> fn;
-        ~Finally() { fn(); }
-    } finally{[&] {
+    reports::Finally finally{[&] {
         close_snapshots();
         // Only what the run itself restored goes: definitions loaded before stay for their owner.
         for (const std::string& n : restored) memvar::release_publics(n);
@@ -642,14 +688,8 @@ void g_dokument(bool otwieraj) {
         if (!db::_open_set("KONTRAHE | GRUPY | MATGRUPY", "SSS")) return;
         opened = true;
     }
-    db::WorkArea& pozycje = *area("pozycje");
+    reports::item_relations();
     db::WorkArea& naglowek = *area("naglowek");
-    pozycje.clear_relations();
-    naglowek.clear_relations();
-    pozycje.set_relation(naglowek.number(),
-                         "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
-    if (db::WorkArea* k = area("kontrahe"))
-        naglowek.set_relation(k->number(), "naglowek->przeds + naglowek->kontrahent");
 
     if (!naglowek.seek(Value(suite::przeds() + suite::zaklad()))) {
         // An exact seek finds no shorter key: the branch's first header counts.

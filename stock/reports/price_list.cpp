@@ -326,36 +326,51 @@ Value daj_dan_c() {
     return Value();
 }
 
-bool getpardod_cen(Value& r_gr_towar) {
+namespace reports {
+
+bool group_parameters(Value& r_gr_towar, Value* nWspWart) {
+    const int width = nWspWart ? 45 : 41;
     const Value kept_colours = term::k_set_zestaw(Value(32));
     const std::string saved_screen = term::savescreen(0, 0, 24, 79);
     const Value kept = r_gr_towar;
+    const Value kept_factor = nWspWart ? *nWspWart : Value();
     {
         tk::WindowGuard win(
             tk::_rozwin(2, 0, 0, 22, 79, "Parametry dodatkowe wydruku cennika", Value(32)));
         tk::daj_wzorzec(Value(), Value(""));
-        const std::vector<std::string> lines = {
-            text::_p(" Wybo`r grup towarowych do wydruku        "), std::string(41, '\xC4'),
-            text::_p(" Wyjs`cie z zapamie`taniem parametro`w      ")};
+        std::vector<std::string> lines = {
+            padr(text::_p(" Wybo`r grup towarowych do wydruku"), width)};
+        if (nWspWart)
+            lines.push_back(
+                padr(text::_p(" Wspo`l`czynnik do wyliczenia wartos`ci kolumny"), width));
+        lines.push_back(std::string(static_cast<size_t>(width), '\xC4'));
+        lines.push_back(padr(text::_p(" Wyjs`cie z zapamie`taniem parametro`w"), width));
+        const int exit_line = static_cast<int>(lines.size());
+        std::vector<bool> selectable(lines.size(), true);
+        selectable[static_cast<size_t>(exit_line - 2)] = false;
         int current = 1;
         for (;;) {
             tk::MenuOptions o;
             o.top = 3;
             o.left = 5;
             o.current = current;
-            o.selectable = {true, false, true};
+            o.selectable = selectable;
             const int r = tk::menu(lines, o);
             if (r == 0) {
                 if (tk::decyzja(true, Value("Chcesz wyjs`c` bez zapamie`tania parametro`w ?"))) {
                     r_gr_towar = kept;
+                    if (nWspWart) *nWspWart = kept_factor;
                     break;
                 }
             } else if (r == 1) {
                 std::string g = r_gr_towar.as_str();
                 goods::viewgroups("wybor", false, nullptr, false, &g, false);
                 r_gr_towar = Value(g);
-                current = 3;
-            } else if (r == 3) {
+                current = nWspWart ? 2 : exit_line;
+            } else if (r == 2 && nWspWart) {
+                getwsp(*nWspWart);
+                current = exit_line;
+            } else if (r == exit_line) {
                 if (tk::decyzja(true, Value("Chcesz wyjs`c` i zapamie`tac` parametry ?"))) break;
                 current = 1;
             }
@@ -364,6 +379,12 @@ bool getpardod_cen(Value& r_gr_towar) {
     term::restscreen(0, 0, 24, 79, saved_screen);
     term::k_set_zestaw(kept_colours);
     return true;
+}
+
+}  // namespace reports
+
+bool getpardod_cen(Value& r_gr_towar) {
+    return reports::group_parameters(r_gr_towar, nullptr);
 }
 
 void new_cen() {

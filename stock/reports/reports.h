@@ -65,9 +65,12 @@ std::string symbptu();
 double daj_cene(double cena, const std::string& jaka);
 // DAJ_SKRDST: the short names (10) of the current goods card's three suppliers.
 bool daj_skrdst(std::string& s1, std::string& s2, std::string& s3);
-// PRZYG_DOK(..., "D"): the column dictionary of the documents of the goods.
+// PRZYG_DOK(pola, typy, naglowki, mnoz, co, lprzychod, lObrMies): the column dictionary of the
+// goods reports: "D" the documents of the goods (with a multiplier per column in mnoz), "M" the
+// monthly reports (one row per month; mnoz is left as it is).
 void przyg_dok(platform::Value& pola, platform::Value& typy, platform::Value& naglowki,
-               platform::Value& mnoz);
+               platform::Value& mnoz, const std::string& co = "D", bool lprzychod = true,
+               bool lObrMies = false);
 // GETPARDOD(@nWartPoz): which items print their values.
 bool getpardod(platform::Value& nWartPoz);
 
@@ -376,5 +379,191 @@ bool getpardod1(platform::Value& r_gr_towar, platform::Value& inw_roznice,
 void ust_wart_z();
 void gen_obroty();
 void zestaw_m();
+
+}  // namespace stock
+
+namespace stock {
+
+// The five sums of a month of a goods item (SUMUJ, SUMUJ_ALL): net after discount, quantity,
+// net before discount, value at purchase prices, VAT.
+struct MonthSums {
+    double wartosc_p = 0, ilosc = 0, wart_obl = 0, wart_zak = 0, kw_podatku = 0;
+    void add(double sign, double net, double net_before, double vat, double qty, double purchase);
+};
+// SUMUJ(cdata, @sums..., lprzychod): adds the month cdata ("YYYYMM") of receipts (or issues)
+// of the current goods card's code to s, within the report's r_* document filter. "N".
+// POZYCJE in its fourth order with the relation into NAGLOWEK, DOKUMENT in its first.
+std::string sumuj(const std::string& cdata, MonthSums& s, bool lprzychod);
+// SUMUJ_ALL: the month's net movement (receipts added, issues subtracted) of the items whose
+// customer is in KONTRAHE; with wydr_kp true also only those the selection accepts. "N".
+std::string sumuj_all(const std::string& cdata, MonthSums& s,
+                      const std::function<bool()>& selection = {});
+// PAR_ZEST: the customer, payer, kinds and secondary documents of the monthly reports, handed
+// back only through "Zapamie`tanie parametro`w". True.
+bool par_zest(platform::Value& r_dok_string, platform::Value& r_tekst_1,
+              platform::Value& r_kontrahent, platform::Value& r_skrot, platform::Value& r_tekst_2,
+              platform::Value& r_platnik, platform::Value& r_skrot_pl,
+              platform::Value& r_wtor_synt);
+// G_MIESIAC(lprzychod): the monthly receipts (true) or issues (false) per goods item.
+void g_miesiac(bool lprzychod);
+// G_OBR_MIES(): the monthly turnover per goods item (receipts less issues, SUMUJ_ALL).
+void g_obr_mies();
+
+// The stock of a goods code (STAN_SUM): cWyz is filt + goods code; the goods card's data
+// with it. STAN_MAG comes back to its order and record.
+struct StanSum {
+    double ilosc = 0, wartosc = 0;
+    int il_analit = 0;
+    std::string pkwiu, vat, kodpaskowy, nazwa_fis;
+    double cena[3] = {0, 0, 0};
+    double waga_net = 0, waga_brut = 0;
+};
+StanSum stan_sum(const std::string& cWyz, double nWspWart);
+// PRZYG_STAN: the column dictionary of the stock on all warehouses.
+void przyg_stan(platform::Value& pola, platform::Value& typy, platform::Value& naglowki);
+// DAJ_SYNT_M: the suppliers' short names and the goods name of the record's goods card.
+bool daj_synt_m(std::string& s1, std::string& s2, std::string& s3, std::string& nazwa);
+// GETWSP(@nWspWart): the value factor (0 to 99.99). GETPARDOD1(@r_gr_towar, @nWspWart): the
+// groups and, where the file "wspcen" exists, the factor. Both true.
+bool getwsp(platform::Value& nWspWart);
+bool getpardod1_stan(platform::Value& r_gr_towar, platform::Value& nWspWart);
+// G_STAN(): the stock on all warehouses; false when the VAT rates cannot be loaded.
+bool g_stan();
+
+}  // namespace stock
+
+namespace stock::reports {
+
+// The goods groups (and with nWspWart the value factor) behind "Par. dod.": kept only when the
+// operator leaves through the exit line; Esc and a yes give the values back. True.
+bool group_parameters(platform::Value& r_gr_towar, platform::Value* nWspWart);
+// The first and the last month of a report (each "YYYYMM"), each picked in the month list of
+// the working year; false when the operator gives up.
+bool month_range(platform::Value& od, platform::Value& do_);
+// The relations of the goods reports: each item (POZYCJE) to its header, the header to its
+// customer (when KONTRAHE is open); earlier relations of both tables are cleared.
+void item_relations();
+// The four tables of the goods reports (STAN_MAG, NAGLOWEK, POZYCJE, DOKUMENT) put in the
+// orders the reports walk (2, 3, 4, 1) with next-key seeking off; their orders and records,
+// the seeking and the selected work area come back when the object ends. ok() is false (the
+// message shown, nothing changed) when one of them is not open.
+class GoodsReportTables {
+  public:
+    GoodsReportTables();
+    ~GoodsReportTables();
+    GoodsReportTables(const GoodsReportTables&) = delete;
+    GoodsReportTables& operator=(const GoodsReportTables&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    struct Kept {
+        platform::db::WorkArea* w;
+        int order;
+        uint32_t recno;
+        bool eof;
+    };
+    std::vector<Kept> kept_;
+    int selected_ = 0;
+    bool soft_ = false, ok_ = false;
+};
+// The name of month n (1 to 12) from tab_mies in 11 characters; 11 blanks for another n.
+std::string month_label(int n);
+
+}  // namespace stock::reports
+
+namespace stock {
+
+// The customer goods turnover (OBR_KON_TOW) over the per-process work table KONTR_TOW (alias
+// kontr_tow): goods rows (RODZAJ_REK " ") per customer, goods code and warehouse, group rows
+// ("G") and total rows ("T").
+// The sign and type of the document of an item: znak the kind's sign (0 counts as 1),
+// internal document, purchase value correction, stocktaking, internal receipt.
+struct CustomerItemKind {
+    double znak = 1;
+    bool czy_to_wew = false, czy_kor_pz = false, czy_inw = false, czy_pw = false;
+};
+// One row's customer and amounts, as the summaries add them.
+struct CustomerRow {
+    std::string kontrahent, skrot, nazwa_kon;
+    double ilosc = 0, wartosc_n = 0, wartosc_b = 0;
+};
+// ZROB_BAZKE(@name): creates and opens KONTR_TOW with its five orders (the first current);
+// a name that is no text becomes the process's work-table name followed by "g".
+bool zrob_bazke(platform::Value& name);
+// PYTANIE_PRZED: empties the table (after a question when it holds rows) and asks the period
+// into data_pocz and data_konc; false when the run should not go on.
+bool pytanie_przed();
+// OBR2TYM: subtracts an item's signed amounts from its goods row (made when missing).
+bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto);
+// ZAPISZ_OBROTY: the current item into its goods row; false stops the run.
+bool zapisz_obroty(const CustomerItemKind& k);
+// ZAPIS_OBROTOW: the documents of the current customer (KONTRAHE) in the period, NAGLOWEK
+// positioned in its fifth order at the customer's first one; false stops the run.
+bool zapis_obrotow(const KindTable& kinds);
+// ZAP_TOTAL: adds the amounts to the customer's total row (of the unit jm when it is a text).
+bool zap_total(const platform::Value& jm, const CustomerRow& c);
+// SUMUJ_KONTR: the current goods row into its group and total rows (by r_grupy, r_podsumy,
+// r_jm); deleted afterwards when its group is not among r_gr_tow.
+bool sumuj_kontr();
+// PO_WYKONANIU: the summaries of every goods row, then the browse.
+bool po_wykonaniu();
+// POKAZ_BAZE: the browse of the table; TOW4KONTR its key callback (0 ends it).
+bool pokaz_baze();
+int tow4kontr(int tryb);
+// The path of the text file of that name in the folder r_bat_katalog.
+std::string bat_path(const std::string& name);
+// ZEST_BAT(plik): writes the table, tab-separated, CR LF ended, into the text file.
+bool zest_bat(const std::string& plik);
+// BAT2PLIK: the copy to the text file by r_bat2plik, with the file name asked.
+bool bat2plik();
+// PAR_BAT: the text file's settings (copying, folder, default name, Polish letters); written
+// back only when the window is left with a key other than Esc. True.
+bool par_bat(platform::Value& p_bat2plik, platform::Value& p_bat_katalog,
+             platform::Value& p_bat_plik, platform::Value& p_standard);
+// DAJ_PARAM: the report's parameter screen over the run's r_* variables. True.
+bool daj_param();
+// OBR_KON_TOW(): the menu entry; false when its tables cannot be opened.
+bool obr_kon_tow();
+
+}  // namespace stock
+
+namespace stock {
+
+// The demand simulation over the per-process work table SYMULACJA (alias symulacja): product
+// rows ("T") planned by the operator, demand rows ("P") computed from them.
+// OTWSYMULA: the table open with its three orders (made anew when not open in this run).
+bool otwsymula();
+// ZAL_SCOPY / ZDEJM_SCOPY: every order limited to the product rows, and freed again.
+bool zal_scopy();
+bool zdejm_scopy();
+// DOPISZTOW: the current goods card of STAN_MAG as a product row (a service is passed over);
+// outcome, when given, receives what happened instead of a message.
+bool dopisztow(std::string* outcome, bool quiet = false);
+// DAJ_REC: the recipe kind's text (14); SYM_KOLORY: the row's colour pair indexes.
+std::string daj_rec();
+platform::Value sym_kolory();
+// DOPISZZAP(nIlosc): the demand of the current goods card added to its demand row.
+bool dopiszzap(double nIlosc);
+// ZR_ZAPOTRZ: the demand rows computed anew from the product rows; false after the first
+// error (shown) or without product rows.
+bool zr_zapotrz();
+// DR_ZAPOTRZ: the products and the demand printed on the device the operator chooses.
+bool dr_zapotrz();
+// ZAPOTRZEB: the list's F6: the stored result printed, or computed anew and printed.
+bool zapotrzeb();
+// SYMZAPOTRZ(): the menu entry; false when the list cannot be opened.
+bool symzapotrz();
+
+}  // namespace stock
+
+namespace stock {
+
+// The recipe listing (DRUK_REC): PRZYG_REC its 19 columns; DAJ_DZ_REC the current recipe
+// line's component data (_jm, _nazwa, _min, _pkwiu_skl); GEN_RAP_REC the generator's run over
+// the cards with a recipe; DRUK_REC the menu entry.
+void przyg_rec(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+void daj_dz_rec();
+void gen_rap_rec();
+void druk_rec();
 
 }  // namespace stock

@@ -417,6 +417,57 @@ TEST_F(Generators, Toolkit2GenerujPrintsTheRowsOfEveryRelatedTable) {
     for (int n : areas) db::areas().close(n);
 }
 
+// A column's multiplier (argument 6) signs its numbers as printed; rows made per main row that
+// read no related record (a constant in place of the main-row block) go on at the table's end.
+TEST_F(Generators, GenerujMultipliersAndRowsPastTheRelatedTablesEnd) {
+    const std::vector<db::FieldDef> child = {{"KOD", 'C', 6, 0}};
+    std::string path = dir_.file("jeden.dbf");
+    db::Table::create(path, child);
+    const int n = db::areas().open(path, "jeden", {}, 0, true);
+    db::WorkArea& w = *db::areas().area(n);
+    ASSERT_TRUE(w.append_blank());
+    w.put(0, Value("A05"));
+    w.table().flush_record();
+    db::areas().select_area(area_);
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".RA3"));
+    scope.declare("nRow", Value(0));
+    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+    std::vector<Value> a(25);
+    a[0] = Value(7);
+    a[2] = Value::array({b("{|| towary->kod}"), b("{|| nRow}"), b("{|| towary->cena}")});
+    a[3] = Value::array({Value("1c6  ;"), Value("1n2  ;"), Value("1n102;")});
+    a[4] = Value::array({Value("Kod"), Value("Nr"), Value("Cena")});
+    a[5] = Value::array({Value(), Value(), b("{|| iif(towary->kod = 'A02', -1, 1)}")});
+    a[6] = Value("Znaki");
+    a[7] = Value::array({b("{|| 1}")});
+    a[8] = Value::array({Value("Kodu")});
+    a[11] = b("{|| '01'}");
+    a[12] = b("{|| towary->przeds == '01' .AND. towary->kod <= 'A02'}");
+    a[13] = Value("  1  2  3");
+    // Each goods row makes two rows; the one related record is passed at the first of them.
+    a[14] = b("{|| nRow := 0, jeden->(DBGOTOP()), 'N'}");
+    a[15] = b("{|| nRow := nRow + 1, iif(nRow > 2, 'T', 'N')}");
+    a[16] = Value("jeden");
+    a[17] = b("{|| nRow < 3}");
+    a[18] = Value(true);
+    vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
+    vb_->type("znaki.txt");
+    vb_->key(K_ENTER);
+    ASSERT_TRUE(generuj(a));
+    std::string got;
+    ASSERT_TRUE(fs::readfile(dir_.file("znaki.txt"), got));
+    size_t body = got.find("-- ----------\r\n");
+    ASSERT_NE(body, std::string::npos) << got;
+    EXPECT_EQ(got.substr(body + 15, got.find("\r\n\r\n") - body - 13),
+              "A01     1       5.00\r\n"
+              "A01     2       5.00\r\n"
+              "A02     1     -30.00\r\n"
+              "A02     2     -30.00\r\n")
+        << got;
+    db::areas().close(n);
+}
+
 TEST(GenSettingsFile, AnExtensionThatIsNoExtensionIsRefused) {
     EXPECT_EQ(settings_path("GEN", "../x"), "");
     EXPECT_EQ(settings_path("GEN", ".TOOLONG"), "");

@@ -171,8 +171,8 @@ TEST_F(Stockrep3DocumentsPerGoods, ListsThePeriodsItemsWithTheRunningStock) {
     ASSERT_EQ(alfa.size(), 3u) << all(lines);
     using Cells = std::vector<std::string>;
     // The opening 5 plus 10 received on the first day, 3 issued from the other warehouse, 2
-    // issued on the last day.
-    EXPECT_EQ(cells(alfa[0]), (Cells{"ALFA", "Pz", "01.03.2024", "1", "10.00000", "15.00000"}));
+    // issued on the last day; the quantities carry the item's direction (a receipt below zero).
+    EXPECT_EQ(cells(alfa[0]), (Cells{"ALFA", "Pz", "01.03.2024", "1", "-10.00000", "15.00000"}));
     EXPECT_EQ(cells(alfa[1]), (Cells{"ALFA", "Wz", "10.03.2024", "2", "3.00000", "12.00000"}));
     EXPECT_EQ(cells(alfa[2]), (Cells{"ALFA", "Wz", "31.03.2024", "1", "2.00000", "10.00000"}));
     const auto beta = rows_of(lines, "BETA");
@@ -211,7 +211,11 @@ TEST_F(Stockrep3DocumentsPerGoods, ItemsListedByTheirDocumentKindAndState) {
     std::vector<std::string> got, want;
     for (const auto& r : rows_of(lines_of("kinds.txt"), "GOOD")) got.push_back(cells(r).at(1));
     for (const Case& c : cases)
-        if (c.listed) want.push_back(platform::alltrim(platform::str(c.ilosc, 13, 5)));
+        if (c.listed) {
+            // A receipt (a purchase, a stocktaking surplus) is printed below zero.
+            const double sign = c.kind[0] == 'P' || c.kind[0] == 'I' ? -1 : 1;
+            want.push_back(platform::alltrim(platform::str(sign * c.ilosc, 13, 5)));
+        }
     EXPECT_EQ(got, want);
 }
 
@@ -223,20 +227,21 @@ TEST_F(Stockrep3DocumentsPerGoods, ValuesOfAnalyticItemsOnRequest) {
     run("main.txt");
     std::vector<std::string> values;
     for (const auto& r : rows_of(lines_of("main.txt"), "GOOD")) values.push_back(cells(r).back());
-    EXPECT_EQ(values, (std::vector<std::string>{"30.50", "0.00"}));
+    // The purchase's value carries its direction.
+    EXPECT_EQ(values, (std::vector<std::string>{"-30.50", "0.00"}));
 
     keys().key(term::K_F7).key(term::K_SPACE).key(term::K_SPACE).key(term::K_CTRL_W);
     run("all.txt");
     values.clear();
     for (const auto& r : rows_of(lines_of("all.txt"), "GOOD")) values.push_back(cells(r).back());
-    EXPECT_EQ(values, (std::vector<std::string>{"30.50", "30.50"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"-30.50", "-30.50"}));
 
     // A change left with Esc is not taken; the choice holds for the run only.
     keys().key(term::K_F7).key(term::K_SPACE).key(term::K_ESC);
     run("esc.txt");
     values.clear();
     for (const auto& r : rows_of(lines_of("esc.txt"), "GOOD")) values.push_back(cells(r).back());
-    EXPECT_EQ(values, (std::vector<std::string>{"30.50", "0.00"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"-30.50", "0.00"}));
 }
 
 // The period's end may not lie before its start; Esc in the period window prints nothing.

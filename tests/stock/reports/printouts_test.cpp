@@ -1,6 +1,7 @@
 // The stock printouts written to a file as the operator chooses it: the shortage list (cards
 // below their minimum stock) and the possible production of a recipe product with its
 // component report; their lines, figures and frames.
+#include <map>
 #include <sstream>
 
 #include "platform/core/numfmt.h"
@@ -235,6 +236,153 @@ TEST_F(Stockrep3Recipe, WindowShowsTheFigureAndTheReportListsTheComponents) {
     EXPECT_TRUE(has(lines, cell("1.000") + "|" + cell("0.000") + "|" + cell("3.333") + "|"));
     EXPECT_EQ(lines.back(), tk::txt_reklama());
     EXPECT_NE(lines[lines.size() - 2].find("3.333"), std::string::npos);
+}
+
+// The demand simulation: two recipe products planned, their components' demand summed per
+// goods code and warehouse, a service component left out, a product without recipe demanded
+// itself; the stock on hand and the shortfall are printed.
+TEST_F(Stockrep3Recipe, DemandOfPlannedProductsFromTheirRecipes) {
+    set("sp_ceny", Value(false));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}, {"S", 1, 1, 0, "u"}});
+    recipe("P2", 2, {{"A", 1, 0.5, 5, "m"}, {"B", 2, 3, 1, "t"}});
+    card("PLAIN", 1, 0, 4);
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& sm = area("stan_mag");
+    db::WorkArea& s = area("symulacja");
+    sm.set_order(4);
+    struct Plan {
+        const char* mat;
+        double ilosc;
+    };
+    for (const Plan& p : {Plan{"P1", 3}, Plan{"P2", 4}, Plan{"PLAIN", 2}}) {
+        ASSERT_TRUE(
+            sm.seek(Value(platform::text::_pl("00011"
+                                              "11" +
+                                              platform::padr(p.mat, 13) + "  1"))));
+        std::string outcome;
+        ASSERT_TRUE(stock::dopisztow(&outcome));
+        EXPECT_EQ(outcome, "Dodany");
+        db::AreaGuard g(s.number());
+        db::put_field(s, "ilosc", Value(p.ilosc));
+        s.table().flush_record();
+    }
+    // The same goods item again adds nothing.
+    std::string again;
+    ASSERT_TRUE(stock::dopisztow(&again));
+    EXPECT_EQ(again, "Istnieje w zestawieniu");
+    s.set_order(1);
+    ASSERT_TRUE(stock::zr_zapotrz());
+    struct Demand {
+        double ilosc, ilmag;
+    };
+    std::map<std::string, Demand> got;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (s.table().deleted() || db::field_text(s, "produkt") != "P") continue;
+        got[platform::alltrim(db::field_text(s, "material")) +
+            platform::str(db::field_num(s, "magazyn"), 1, 0)] = {db::field_num(s, "ilosc"),
+                                                                 db::field_num(s, "ilmag")};
+    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_DOUBLE_EQ(got["A1"].ilosc, 3 * 2 + 4 * 0.5);
+    EXPECT_DOUBLE_EQ(got["A1"].ilmag, 5);
+    EXPECT_DOUBLE_EQ(got["B2"].ilosc, 4 * 3);
+    EXPECT_DOUBLE_EQ(got["PLAIN1"].ilosc, 2);
+    // The printout: the products, then the demand with the shortfall (A: 8 needed, 5 on hand).
+    keys()
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .type("zap.txt")
+        .key(term::K_ENTER);
+    stock::dr_zapotrz();
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/zap.txt", text));
+    EXPECT_NE(text.find("Zapotrzebowanie na towary:"), std::string::npos) << text;
+    EXPECT_NE(text.find(cell("8.000") + "|" + cell("5.000") + "|" + cell("3.000")),
+              std::string::npos)
+        << text;
+    db::_close_only("symulacja");
+}
+
+// The recipe listing: each goods item with a recipe, then its lines with the component's name
+// from its own card; a goods item without recipe is not listed; the goods table is left without
+// scopes or filter, on its order.
+TEST_F(Stockrep3Recipe, RecipeListingPrintsProductsWithTheirLines) {
+    set("sp_ceny", Value(false));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}, {"B", 2, 0.5, 1, "t"}});
+    card("PLAIN", 1, 0, 4);
+    db::WorkArea& sm = area("stan_mag");
+    sm.set_order(2);
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("rec.txt").key(term::K_ENTER);
+    stock::druk_rec();
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/rec.txt", text));
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream cells(l);
+        std::vector<std::string> c;
+        for (std::string x; cells >> x;) c.push_back(x);
+        if (!c.empty() && (c[0] == "P1" || c[0] == "PLAIN")) rows.push_back(c);
+    }
+    ASSERT_EQ(rows.size(), 2u) << text;
+    EXPECT_EQ(rows[0][0], "P1");
+    EXPECT_NE(std::find(rows[0].begin(), rows[0].end(), "A"), rows[0].end()) << text;
+    EXPECT_NE(std::find(rows[1].begin(), rows[1].end(), "B"), rows[1].end()) << text;
+    EXPECT_EQ(sm.order_number(), 2);
+    EXPECT_EQ(sm.filter_text(), "");
+}
+
+// The simulation's list by keys: with a product listed, F6 computes the demand and prints it to
+// a file, Esc leaves; an empty list left at its adding question leaves at once.
+TEST_F(Stockrep3Recipe, SimulationListComputesAndPrintsOnF6) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}});
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& sm = area("stan_mag");
+    sm.set_order(4);
+    ASSERT_TRUE(
+        sm.seek(Value(platform::text::_pl("00011"
+                                          "11" +
+                                          platform::padr("P1", 13) + "  1"))));
+    ASSERT_TRUE(stock::dopisztow(nullptr));
+    db::WorkArea& s = area("symulacja");
+    {
+        db::AreaGuard g(s.number());
+        db::put_field(s, "ilosc", Value(3));
+        s.table().flush_record();
+    }
+    keys().key(term::K_ENTER);                  // keep the listed products
+    keys().key(term::K_F6).key(term::K_ENTER);  // compute: yes
+    keys()
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .type("sym.txt")
+        .key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/sym.txt", text));
+    EXPECT_NE(text.find(cell("6.000") + "|" + cell("5.000") + "|" + cell("1.000")),
+              std::string::npos)
+        << text;
+
+    // Emptied, the list asks how to add goods; left there, it ends.
+    {
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::_close_only("symulacja");
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ class FullTurnover : public PrintedReports {
 };
 
 // Every document of the month once, with the header's net sum, its value at the lot prices
-// of its records and, for a sale, the margin between them.
+// of its records and, for a sale, the margin between them; the sums carry the direction of the
+// document's kind (a receipt printed below zero, an issue above).
 TEST_F(FullTurnover, DocumentRowsAgreeWithTheTables) {
     month();
     // Data dok., Symbol dok., net sum, net value at purchase prices, margin.
@@ -129,10 +130,11 @@ TEST_F(FullTurnover, DocumentRowsAgreeWithTheTables) {
     for (const auto& [key, doc] : docs) {
         auto it = rows.find(key);
         ASSERT_NE(it, rows.end()) << key;
-        EXPECT_NEAR(it->second.netto, doc.wartosc, 0.005) << key;
+        const double sign = doc.oper == "z" || doc.oper == "i" ? -1 : 1;
+        EXPECT_NEAR(it->second.netto, sign * doc.wartosc, 0.005) << key;
         const bool internal = doc.magazyn == "1" || doc.magazyn == "2";
         if (internal) continue;
-        EXPECT_NEAR(it->second.zakup, doc.zakup, 0.005) << key;
+        EXPECT_NEAR(it->second.zakup, sign * doc.zakup, 0.005) << key;
         if (doc.oper == "s") {
             ++sales;
             EXPECT_NEAR(it->second.marza, platform::e_round(doc.wartosc - doc.zakup, 2), 0.005)
@@ -249,6 +251,26 @@ TEST_F(FullTurnover, FaultyItemsListHoldsAHundredAndGoes) {
     EXPECT_EQ(area("baz_bledy").table().record_count(), 1u);
     keys().key(term::K_ESC);
     stock::daj_konc_wydruk(plik);
+}
+
+// The extra parameters through their screens: the second line opens the four options, which
+// take the stocktaking differences, the secondary documents valued from their primaries and
+// the average price; the exit line keeps them; the synthetic-quantities option stays as it was.
+TEST_F(FullTurnover, ExtraParameterScreensByKeys) {
+    Value groups(""), roznice(false), wzak(false), synt(false), czak(1);
+    keys().key(term::K_DOWN).key(term::K_ENTER);    // " Parametry dodatkowe"
+    keys().key(term::K_SPACE).key(term::K_DOWN);    // the differences
+    keys().key(term::K_SPACE).key(term::K_DOWN);    // valued from the primaries
+    keys().key(term::K_DOWN);                       // synthetic quantities kept
+    keys().key(term::K_SPACE).key(term::K_CTRL_W);  // " S`rednia"
+    keys().key(term::K_ENTER).key(term::K_ENTER);   // the exit line, and yes
+    EXPECT_TRUE(stock::getpardod1(groups, roznice, wzak, synt, czak));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(roznice.as_log());
+    EXPECT_TRUE(wzak.as_log());
+    EXPECT_FALSE(synt.as_log());
+    EXPECT_EQ(czak.as_num(), 2);
+    EXPECT_EQ(groups.as_str(), "");
 }
 
 }  // namespace

@@ -1,0 +1,1032 @@
+// OBR_KON_TOW: the turnover of every goods item and warehouse with every customer chosen, over
+// a period, from the documents of the branch, gathered in the per-process work table KONTR_TOW
+// through the selection generator GEN over the customers (ZAPIS_OBROTOW per customer), summed
+// into group and total rows (PO_WYKONANIU), shown in a browse (POKAZ_BAZE) from which it is
+// copied to a tab-separated text file (BAT2PLIK, ZEST_BAT). DAJ_PARAM and PAR_BAT are the
+// report's parameter screens.
+//
+// Only the register kept with price history has the lots the goods rows are counted from.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "documents/dates_period.h"
+#include "documents/doc_kinds.h"
+#include "goods/goods.h"
+#include "goods/groups/groups.h"
+#include "goods/units/units_of_measure.h"
+#include "platform/core/dates.h"
+#include "platform/core/fitting.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/lowio.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/suite/dictionaries.h"
+#include "platform/suite/nip.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/codepage.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/dbedit.h"
+#include "platform/toolkit/gen_select.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/viewer.h"
+#include "platform/toolkit/windows.h"
+#include "stock/reports/reports.h"
+#include "stock/stock.h"
+
+using namespace platform;
+
+namespace stock {
+
+namespace {
+
+constexpr const char* kTable = "kontr_tow";
+constexpr int kGroupWidth = 20;  // NAZWA_GR, the width of GRUPY's nazwa
+
+using reports::area;
+std::string txt(const char* alias, const char* name) {
+    db::WorkArea* w = area(alias);
+    return w && !w->eof() ? db::field_text(*w, name) : std::string();
+}
+std::string txt(db::WorkArea& w, const char* name) {
+    return w.eof() ? std::string() : db::field_text(w, name);
+}
+double num(db::WorkArea& w, const char* name) {
+    return w.eof() ? 0 : db::field_num(w, name);
+}
+Value block(std::function<Value()> fn) {
+    return reports::column_block(std::move(fn));
+}
+void put(db::WorkArea& w, const char* name, const Value& v) {
+    db::put_field(w, name, v);
+}
+
+std::string month_file_name() {
+    int y = 0, m = 0, d = 0;
+    split_date(platform::today(), y, m, d);
+    return strzero(m, 2) + "_BAT.TXT";
+}
+
+std::string with_separator(const std::string& folder) {
+    const std::string f = alltrim(folder);
+    return !f.empty() && f.back() == '\\' ? f : f + "\\";
+}
+
+}  // namespace
+
+bool zrob_bazke(Value& name) {
+    const int selected = db::areas().current_area();
+    if (!name.is_char()) name = Value(fs::nazwa_procesu() + "g");
+    const std::string base = fs::map_path(fs::join(db::przeds_path(), name.str()));
+    auto row = [](const char* n, const char* type, double width, double dec) {
+        return Value::array({Value(n), Value(type), Value(width), Value(dec)});
+    };
+    Array fields = {row("RODZAJ_REK", "C", 1, 0), row("SKROT", "C", 10, 0),
+                    row("KONTRAHENT", "C", 6, 0), row("NAZWA_KON", "C", 70, 0),
+                    row("GRUPA", "C", 5, 0),      row("NAZWA_GR", "C", kGroupWidth, 0),
+                    row("MATERIAL", "C", 13, 0),  row("NAZWA_MAT", "C", 40, 0),
+                    row("MAGAZYN", "N", 3, 0),    row("ILOSC", "N", 13, 5),
+                    row("WARTOSC_N", "N", 13, 2), row("WARTOSC_B", "N", 13, 2)};
+    if (db::_test_open(kTable)) db::_close_only(kTable);
+    fs::ferase(base + ".cdx");
+    if (!db::create_dbf(base, kTable, Value::array(std::move(fields)))) {
+        fs::ferase(base + ".dbf");
+        tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej."),
+                               Value("Biex`a`ca operacja nie jest mox`liwa !")}),
+                 0, 0, 10);
+        db::areas().select_area(selected);
+        return false;
+    }
+    const std::vector<std::pair<const char*, const char*>> tags = {
+        {"jeden", "_pl( kontrahent + rodzaj_rek + nazwa_gr + material + str( magazyn, 3 ))"},
+        {"dwa", "_pl( skrot + rodzaj_rek + nazwa_gr + material + str( magazyn, 3 ))"},
+        {"trzy", "_pl( nazwa_kon + rodzaj_rek + nazwa_gr + nazwa_mat + str( magazyn, 3 ))"},
+        {"cztery", "_pl( skrot + rodzaj_rek + nazwa_gr + str( magazyn, 3 ) + material )"},
+        {"piec", "_pl( rodzaj_rek + kontrahent + nazwa_gr + material + str( magazyn, 3 ))"}};
+    try {
+        db::WorkArea& o = *area(kTable);
+        for (size_t i = 0; i < tags.size(); ++i) {
+            db::IndexOnSpec s;
+            s.tag = tags[i].first;
+            s.key_expr = tags[i].second;
+            s.for_expr = i < 2 ? "! DELETED()" : "! DELETED ()";
+            db::ord_create(o, base, s);
+        }
+        o.set_order(1);
+    } catch (const std::exception&) {
+        db::_close_only(kTable);
+        fs::ferase(base + ".cdx");
+        fs::ferase(base + ".dbf");
+        tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej."),
+                               Value("Biex`a`ca operacja nie jest mox`liwa !")}),
+                 0, 0, 10);
+        db::areas().select_area(selected);
+        return false;
+    }
+    db::areas().select_area(selected);
+    return true;
+}
+
+bool pytanie_przed() {
+    db::WorkArea* o = area(kTable);
+    if (!o) return false;
+    if (o->table().record_count() > 0 &&
+        !tk::decyzja(false, Value("Chcesz wygenerowac` nowe dane?"), 0, 0,
+                     Value("Baza tymczasowa zawiera jux` wygenerowane dane")))
+        return false;
+    {
+        db::AreaGuard g(o->number());
+        o->table().zap();
+        o->after_move();
+    }
+    Value d = memvar::value("r_data_dok"), ok = memvar::value("r_okres"),
+          od = memvar::value("r_data_od"), dd = memvar::value("r_data_do"),
+          rd = memvar::value("r_rodz_dat");
+    if (!documents::daj_okres(12, 40, d, ok, od, dd, rd)) return false;
+    memvar::assign("r_data_dok", d);
+    memvar::assign("r_okres", ok);
+    memvar::assign("r_data_od", od);
+    memvar::assign("r_data_do", dd);
+    memvar::assign("r_rodz_dat", rd);
+    const std::string kind = rd.as_str();
+    if (kind == "D") {
+        memvar::assign("data_pocz", d);
+        memvar::assign("data_konc", d);
+    } else if (kind == "M") {
+        const std::string m = ok.is_num() ? str(ok.num(), 6, 0) : ok.as_str();
+        const Date first = make_date(static_cast<int>(val(m.substr(0, 4))),
+                                     static_cast<int>(val(m.substr(4, 2))), 1);
+        memvar::assign("data_pocz", Value(first));
+        memvar::assign("data_konc", Value(eom(first)));
+    } else {
+        memvar::assign("data_pocz", od);
+        memvar::assign("data_konc", dd);
+    }
+    return true;
+}
+
+bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
+    db::WorkArea* o = area(kTable);
+    db::WorkArea* sm = area("stan_mag");
+    db::WorkArea* k = area("kontrahe");
+    if (!o || !sm || !k) return false;
+    const std::string mat = txt(*sm, "material");
+    const double mag = num(*sm, "magazyn");
+    const std::string customer = txt(*k, "kontrahent");
+    const std::string key = customer + " " + std::string(kGroupWidth, ' ') + mat + str(mag, 3, 0);
+    db::AreaGuard g(o->number());
+    if (!o->seek(Value(text::_pl(key)))) {
+        if (!db::_appe_blan()) return false;
+        put(*o, "SKROT", Value(txt(*k, "skrot")));
+        put(*o, "KONTRAHENT", Value(customer));
+        put(*o, "NAZWA_KON", Value(txt(*k, "nazwa")));
+        put(*o, "MATERIAL", Value(mat));
+        put(*o, "NAZWA_MAT", Value(txt(*sm, "nazwa_mat")));
+        put(*o, "MAGAZYN", Value(mag));
+    }
+    put(*o, "ILOSC", Value(db::field_num(*o, "ILOSC") - nIlosc));
+    put(*o, "WARTOSC_N", Value(db::field_num(*o, "WARTOSC_N") - nKwNetto));
+    put(*o, "WARTOSC_B", Value(db::field_num(*o, "WARTOSC_B") - nKwBrutto));
+    o->table().flush_record();
+    return true;
+}
+
+bool zapisz_obroty(const CustomerItemKind& k) {
+    db::WorkArea* p = area("pozycje");
+    db::WorkArea* h = area("naglowek");
+    db::WorkArea* sm = area("stan_mag");
+    if (!p || !h || !sm) return false;
+    const std::string nr_poz = txt(*p, "nr_poz");
+    if (nr_poz < "    0") return true;
+    const std::string mat = txt(*p, "material");
+    const double mag_no = num(*p, "magazyn");
+    if (!sm->seek(
+            Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + mat + str(mag_no, 3, 0)))))
+        return tk::decyzja(
+            false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
+            Value("Brak towaru: " + text::_p(mat) + " m mag. nr " + alltrim(str(mag_no, 3, 0))));
+    const double s = k.znak;
+    const bool analytic = nr_poz == "    0";
+    const bool service = txt(*p, "grupa") == "u";
+    const bool odl_vat = alltrim(txt(*h, "odl_vat")).empty();
+    const double ilosc = num(*p, "ilosc"), il_analit = num(*p, "il_analit");
+    double q = 0, net = 0, vat = 0;
+    if (nr_poz > "    0" && il_analit == 0) {
+        if (!service && num(*sm, "typ_rec") != 2) return true;
+        q = ilosc * s;
+        net = wart_obr_poz(odl_vat, s, true, false, &vat);
+    } else if (k.czy_inw) {
+        if (val(nr_poz) != 0) return true;
+        q = il_analit * s;
+        net = wart_obr_poz(false, s, false, false, &vat);
+    } else if (!k.czy_kor_pz) {
+        q = (service ? ilosc : il_analit) * ((k.czy_pw || k.czy_to_wew) && analytic ? -s : s);
+        const bool sale = odl_vat && !k.czy_to_wew;
+        net = wart_obr_poz(sale, k.czy_pw && analytic ? -s : s, false, sale && !analytic, &vat);
+    }
+    return obr2tym(q, net, net + vat);
+}
+
+bool zapis_obrotow(const KindTable& kinds) {
+    db::WorkArea* h = area("naglowek");
+    db::WorkArea* p = area("pozycje");
+    if (!h || !p) return false;
+    const std::string customer = txt("kontrahe", "kontrahent");
+    const Date od = memvar::value("data_pocz").date(), to = memvar::value("data_konc").date();
+    const std::string doki = memvar::text("r_doki");
+    const std::string groups = memvar::text("r_gr_tow");
+    for (; !h->eof(); h->skip(1)) {
+        const Date d = db::field_value(h, "data_dok").date();
+        if (db::field_text(*h, "przeds") != suite::przeds() ||
+            db::field_text(*h, "zaklad") != suite::zaklad() ||
+            db::field_text(*h, "kontrahent") != customer || db::field_num(*h, "status") != 0 ||
+            d < od || d > to)
+            break;
+        const std::string kind = db::field_text(*h, "dokument");
+        if (db::field_value(h, "czy_nic").as_log() || !db::field_value(h, "aktualny").as_log() ||
+            (!doki.empty() && !contains(kind, doki)))
+            continue;
+        const std::string ref = suite::przeds() + suite::zaklad() + db::field_text(*h, "odnosnik");
+        if (!p->seek(Value(ref), true) || db::field_text(*p, "przeds") +
+                                                  db::field_text(*p, "zaklad") +
+                                                  db::field_text(*p, "odnosnik") !=
+                                              ref)
+            continue;
+        const int at = kinds.find(kind);
+        CustomerItemKind k;
+        const double sign = at < 0 ? 0 : kinds.te_znaki[static_cast<size_t>(at)];
+        const int type = at < 0 ? 0 : kinds.typy_doki[static_cast<size_t>(at)];
+        k.znak = sign == 0 ? 1 : sign;
+        k.czy_to_wew = type == 1;
+        k.czy_kor_pz = type == 7;
+        k.czy_inw = type == 8;
+        k.czy_pw = k.czy_to_wew && sign > 0;
+        for (; !p->eof() && db::field_text(*p, "przeds") + db::field_text(*p, "zaklad") +
+                                    db::field_text(*p, "odnosnik") ==
+                                ref;
+             p->skip(1)) {
+            // No group chosen: no goods item is a member of none.
+            if (groups != "-1" && (alltrim(groups).empty() ||
+                                   !goods::czy_w_gr(db::field_text(*p, "material"), groups)))
+                continue;
+            if (!zapisz_obroty(k)) return false;
+        }
+    }
+    return true;
+}
+
+bool zap_total(const Value& jm, const CustomerRow& c) {
+    db::WorkArea* o = area(kTable);
+    if (!o) return false;
+    const std::string unit = jm.is_char() ? jm.str() : std::string();
+    Value saved;
+    db::zap_obszar(saved, "KONTR_TOW", 1);
+    reports::Finally back{[&] { db::odtw_obszar(saved); }};
+    db::AreaGuard g(o->number());
+    if (!o->seek(Value(text::_pl(c.kontrahent + "T" + std::string(kGroupWidth, ' ') + unit)))) {
+        if (!db::_appe_blan()) return false;
+        put(*o, "RODZAJ_REK", Value("T"));
+        put(*o, "KONTRAHENT", Value(c.kontrahent));
+        put(*o, "SKROT", Value(c.skrot));
+        put(*o, "NAZWA_KON", Value(c.nazwa_kon));
+        put(*o, "MATERIAL", Value(unit));
+        put(*o, "NAZWA_MAT", Value(unit.empty() ? std::string() : suite::jm_nazwa(Value(unit))));
+    }
+    put(*o, "ILOSC", Value(db::field_num(*o, "ILOSC") + c.ilosc));
+    put(*o, "WARTOSC_N", Value(db::field_num(*o, "WARTOSC_N") + c.wartosc_n));
+    put(*o, "WARTOSC_B", Value(db::field_num(*o, "WARTOSC_B") + c.wartosc_b));
+    o->table().flush_record();
+    return true;
+}
+
+bool sumuj_kontr() {
+    db::WorkArea* o = area(kTable);
+    if (!o) return false;
+    CustomerRow c;
+    c.kontrahent = db::field_text(*o, "KONTRAHENT");
+    c.skrot = db::field_text(*o, "SKROT");
+    c.nazwa_kon = db::field_text(*o, "NAZWA_KON");
+    c.ilosc = db::field_num(*o, "ILOSC");
+    c.wartosc_n = db::field_num(*o, "WARTOSC_N");
+    c.wartosc_b = db::field_num(*o, "WARTOSC_B");
+    const uint32_t row = o->recno();
+    const int row_order = o->order_number();
+    const std::string mat = db::field_text(*o, "MATERIAL");
+    const double mag = db::field_num(*o, "MAGAZYN");
+    bool ok = true;
+    std::string group_code;
+    db::WorkArea* sm = area("stan_mag");
+    if (!sm || !sm->seek(Value(
+                   text::_pl(suite::przeds() + suite::zaklad() + "11" + mat + str(mag, 3, 0))))) {
+        tk::kom3(Value("Nie znaleziono towaru: \"" + alltrim(text::_p(mat)) + "\" w mag. \"" +
+                       alltrim(str(mag, 3, 0)) + "\"!"),
+                 0, 0, 3);
+        ok = false;
+    } else {
+        std::string group_name(kGroupWidth, ' ');
+        db::WorkArea* mg = area("matgrupy");
+        db::WorkArea* gr = area("grupy");
+        if (mg && gr) {
+            db::KeepArea km(mg), kg(gr);
+            mg->set_order(2);
+            gr->set_order(2);
+            if (mg->seek(Value(suite::przeds() + suite::zaklad() +
+                               text::_pl(db::field_text(*sm, "material")))) &&
+                gr->seek(Value(suite::przeds() + suite::zaklad() + db::field_text(*mg, "grupa")))) {
+                group_code = db::field_text(*gr, "grupa");
+                group_name = padr(db::field_text(*gr, "nazwa"), kGroupWidth);
+            }
+        }
+        const std::string grupy = memvar::text("r_grupy");
+        const int podsumy = static_cast<int>(memvar::num("r_podsumy"));
+        const std::string card_unit = db::field_text(*sm, "jm");
+        if (grupy == "-1" || (!alltrim(group_code).empty() && contains(group_code, grupy))) {
+            db::AreaGuard g(o->number());
+            o->set_order(1);
+            const std::string unit = podsumy == 3 ? card_unit : std::string();
+            if (!o->seek(Value(text::_pl(c.kontrahent + "G" + group_name + unit)))) {
+                if (!db::_appe_blan()) {
+                    ok = false;
+                } else {
+                    put(*o, "RODZAJ_REK", Value("G"));
+                    put(*o, "KONTRAHENT", Value(c.kontrahent));
+                    put(*o, "SKROT", Value(c.skrot));
+                    put(*o, "NAZWA_KON", Value(c.nazwa_kon));
+                    put(*o, "GRUPA", Value(group_code));
+                    put(*o, "NAZWA_GR", Value(group_name));
+                    if (podsumy == 3) {
+                        put(*o, "MATERIAL", Value(card_unit));
+                        put(*o, "NAZWA_MAT", Value(suite::jm_nazwa(Value(card_unit))));
+                    }
+                }
+            }
+            if (ok) {
+                put(*o, "ILOSC", Value(db::field_num(*o, "ILOSC") + c.ilosc));
+                put(*o, "WARTOSC_N", Value(db::field_num(*o, "WARTOSC_N") + c.wartosc_n));
+                put(*o, "WARTOSC_B", Value(db::field_num(*o, "WARTOSC_B") + c.wartosc_b));
+                o->table().flush_record();
+            }
+        }
+        if (ok && podsumy == 2) ok = zap_total(Value(), c);
+        if (ok && podsumy == 3) {
+            db::WorkArea* jm = area("jm");
+            const std::string units = memvar::text("r_jm");
+            const int w = jm ? db::field_width(*jm, "jm") : static_cast<int>(card_unit.size());
+            for (size_t at = 0; jm && at + 1 + static_cast<size_t>(w) <= units.size();
+                 at += static_cast<size_t>(w) + 1) {
+                const std::string u = units.substr(at + 1, static_cast<size_t>(w));
+                db::KeepArea kj(jm);
+                jm->set_order(2);
+                CustomerRow t = c;
+                if (u == card_unit) {
+                } else if (jm->seek(Value("P" + u + card_unit))) {
+                    const double f = db::field_num(*jm, "mnoznik");
+                    t.ilosc = f != 0 ? c.ilosc / f : c.ilosc;
+                } else if (jm->seek(Value("P" + card_unit + u))) {
+                    t.ilosc = c.ilosc * db::field_num(*jm, "mnoznik");
+                } else {
+                    continue;
+                }
+                ok = zap_total(Value(u), t);
+                break;
+            }
+        }
+    }
+    o->set_order(row_order);
+    o->go_to(row);
+    const std::string chosen = memvar::text("r_gr_tow");
+    if (chosen != "-1" &&
+        (chosen.empty() || alltrim(group_code).empty() || !contains(group_code, chosen))) {
+        db::AreaGuard g(o->number());
+        o->delete_record();
+        o->table().flush_record();
+    }
+    return ok;
+}
+
+bool po_wykonaniu() {
+    db::WorkArea* o = area(kTable);
+    if (!o) return false;
+    const uint32_t total = o->table().record_count();
+    if (total == 0) {
+        tk::kom3(Value("Brak danych spel`niaja`cych kryteria!"), 0, 0, 3);
+        return true;
+    }
+    bool ok = true;
+    {
+        tk::WindowGuard note(tk::kom4(Value("wyliczanie podsumowan`...")));
+        tk::ProgressBar bar("", tk::Stop::no);
+        Value saved;
+        db::zap_obszar(saved, "KONTR_TOW", 5);
+        reports::Finally back{[&] { db::odtw_obszar(saved); }};
+        o->go_top();
+        long long done = 0;
+        while (ok && !o->eof() && db::field_text(*o, "RODZAJ_REK") == " ") {
+            bar.step(static_cast<double>(++done), static_cast<double>(total));
+            if (!sumuj_kontr()) ok = false;
+            o->skip(1);
+        }
+    }
+    pokaz_baze();
+    return ok;
+}
+
+bool pokaz_baze() {
+    db::WorkArea* o = area(kTable);
+    if (!o) return true;
+    if (o->table().record_count() == 0) {
+        tk::kom3(Value("Nie znaleziono danych spel`niaja`cych warunki!"), 0, 0, 3);
+        return true;
+    }
+    const int selected = db::areas().current_area();
+    Value saved;
+    db::zap_obszar(saved, "KONTR_TOW", 2);
+    reports::Finally back{[&] {
+        db::odtw_obszar(saved);
+        db::areas().select_area(selected);
+    }};
+    db::areas().select_area(o->number());
+    o->go_top();
+    tk::WindowGuard win(
+        tk::_rozwin(2, 0, 0, 22, 79, "Wykaz obroto`w towarami z kontrahentami", Value(32)));
+    tk::ColourSetGuard colours{Value(35)};
+    tk::WindowGuard frame(tk::_rozwin(1, 2, 1, 21, 78, "", Value(35)));
+    tk::StatlineGuard help("F2-Liczba rekordo`w,F6-Wydruk,Esc/Ctrl_W-Koniec przegla`dania");
+    const Value cols = Value::array(
+        {Value("kontr_tow->skrot"),
+         Value("iif( kontr_tow->rodzaj_rek == \" \", kontr_tow->material,left( "
+               "kontr_tow->nazwa_mat, 13 ))"),
+         Value("iif( kontr_tow->rodzaj_rek == \" \", kontr_tow->magazyn, space( 3 ))"),
+         Value("iif( kontr_tow->rodzaj_rek == \"T\", \"Total\",iif( kontr_tow->rodzaj_rek == "
+               "\"G\", \"Grupa\", \"Towar\" ))"),
+         Value("kontr_tow->nazwa_gr"), Value("kontr_tow->ilosc"), Value("kontr_tow->wartosc_n"),
+         Value("kontr_tow->wartosc_b")});
+    const Value heads =
+        Value::array({Value("Kontrahent"), Value(text::_p("Material`/Jm")), Value("Magazyn"),
+                      Value("Rodzaj rekordu"), Value("Grupa"), Value(text::_p("Ilos`c`")),
+                      Value(text::_p("Wart. NETTO")), Value(text::_p("Wart. BRUTTO"))});
+    tk::e_dbedit(3, 2, 20, 77, cols, "tow4kontr", Value(true), heads, "\xC4\xC2\xC4", " \xB3 ");
+    return true;
+}
+
+int tow4kontr(int tryb) {
+    memvar::PrivateScope scope;
+    for (const char* n : {"dev_ss", "dev_ll", "dev_lp", "dev_druk_lp"}) scope.declare(n, Value());
+    scope.declare("urzadzenie", Value(0));
+    scope.declare("rap_file", Value(""));
+    scope.declare("dev_tytul", Value::array(5));
+    scope.declare("dev_stopka", Value::array(7));
+    scope.declare("dev_left", Value(0));
+    scope.declare("dev_top", Value(0));
+    scope.declare("dac_stronke", Value(false));
+    int answer = 1;
+    const int key = term::lastkey();
+    if (tryb == tk::kDbeEmpty) {
+        answer = 0;
+    } else if (key == term::K_ESC || key == term::K_CTRL_W || tk::k_close(key)) {
+        answer =
+            memvar::num("p_query") > 1 && tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?"))
+                ? 1
+                : 0;
+    } else if (tryb == tk::kDbeKey && key == term::K_F6) {
+        bat2plik();
+    } else if (tryb == tk::kDbeKey && key == term::K_F2) {
+        tk::ColourSetGuard colours{Value(38)};
+        tk::WindowGuard win(tk::_rozwin(-2, 9, 11, 12, 69, "Liczba rekordo`w", Value(38)));
+        db::WorkArea* o = area(kTable);
+        term::put_text(11, 16,
+                       text::_p("Liczba rekordo`w w bazie KONTR_TOW.dbf wynosi: ") +
+                           std::to_string(o ? o->table().record_count() : 0),
+                       term::pair_attr(38, 1));
+        term::e_inkey(0.0);
+    }
+    return answer;
+}
+
+std::string bat_path(const std::string& name) {
+    return with_separator(memvar::text("r_bat_katalog")) + rtrim(name);
+}
+
+namespace {
+
+// The line of one row of the statement, or nothing when its goods card or customer is
+// missing (skip tells whether the operator chose to go on without it).
+struct BatLine {
+    bool written = false;
+    bool stop = false;
+    std::string text;
+};
+BatLine bat_line(const std::string& oddzial) {
+    BatLine out;
+    db::WorkArea& o = *area(kTable);
+    const std::string kind = db::field_text(o, "RODZAJ_REK");
+    const std::string mat = db::field_text(o, "MATERIAL");
+    const double mag = db::field_num(o, "MAGAZYN");
+    db::WorkArea* sm = area("stan_mag");
+    const bool goods = kind == " ";
+    auto ask = [&](const std::string& detail) {
+        out.stop =
+            tk::decyzja(true, Value("Przerwac` kopiowanie zestawienia ?"), 0, 0, Value(detail));
+        return out;
+    };
+    if (goods && (!sm || !sm->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + mat +
+                                                   str(mag, 3, 0))))))
+        return ask("Brak towaru: \"" + text::_p(mat) + "\" w mag.: \"" + alltrim(str(mag, 3, 0)) +
+                   "\"!");
+    db::WorkArea* k = area("kontrahe");
+    if (!k || !k->seek(Value(suite::przeds() + db::field_text(o, "KONTRAHENT"))))
+        return ask("Brak kontrahenta: \"" + text::_p(db::field_text(o, "SKROT")) + "\" nr \"" +
+                   alltrim(db::field_text(o, "KONTRAHENT")) + "\"!");
+    const std::string dom = alltrim(db::field_text(*k, "nr_d")),
+                      flat = alltrim(db::field_text(*k, "nr_m"));
+    const std::string number =
+        !dom.empty() && !flat.empty() ? dom + "/" + flat : alltrim(dom + flat);
+    const std::string kod = db::field_text(*k, "kod");
+    int decimals = static_cast<int>(memvar::num("sp_ilosc"));
+    std::string unit;
+    if (goods) {
+        unit = suite::jm_nazwa(db::field_value(sm, "jm"));
+    } else {
+        db::WorkArea* jm = area("jm");
+        unit = suite::jm_nazwa(Value(padr(mat, jm ? db::field_width(*jm, "jm") : 3)));
+    }
+    const std::vector<std::string> f = {
+        oddzial,
+        alltrim(db::field_text(o, "NAZWA_KON")),
+        alltrim(db::field_text(*k, "ulica")) + " " + number,
+        alltrim(db::field_text(*k, "miasto")),
+        alltrim(kod).empty() ? std::string() : transform(Value(kod), "@R 99-999"),
+        suite::daj_nip(db::field_text(*k, "nip")),
+        goods         ? alltrim(db::field_text(*sm, "material"))
+        : kind == "T" ? "TOTAL"
+                      : "",
+        goods         ? alltrim(db::field_text(*sm, "nazwa_mat"))
+        : kind == "T" ? "TOTAL"
+                      : alltrim(db::field_text(o, "NAZWA_GR")),
+        alltrim(str(db::field_num(o, "ILOSC"), 13, decimals)),
+        alltrim(unit)};
+    for (size_t i = 0; i < f.size(); ++i) out.text += (i ? "\t" : "") + f[i];
+    out.written = true;
+    return out;
+}
+
+}  // namespace
+
+bool zest_bat(const std::string& plik) {
+    const std::string path = fs::map_path(bat_path(plik));
+    const int h = fs::fcreate(path);
+    if (h < 0) {
+        tk::kom3(Value::array({Value("Wysta`pil` bl`a`d DOS-a nr: " + std::to_string(fs::ferror())),
+                               Value("Zapis pliku zestawienia zostal` anulowany.")}));
+        return false;
+    }
+    reports::Finally close_file{[h] { fs::fclose(h); }};
+    db::WorkArea* o = area(kTable);
+    const uint32_t total = o ? o->table().record_count() : 0;
+    if (total == 0) return true;
+    tk::WindowGuard note(
+        tk::kom4(Value("kopiowanie zestawienia do pliku: " + text::_upper(alltrim(plik)))));
+    Value saved_k, saved_o;
+    db::zap_obszar(saved_k, "KONTRAHE", 1);
+    db::zap_obszar(saved_o, "KONTR_TOW", 2);
+    reports::Finally back{[&] {
+        db::odtw_obszar(saved_o);
+        db::odtw_obszar(saved_k);
+    }};
+    std::string oddzial;
+    if (db::WorkArea* z = area("zaklad"); z && z->seek(Value(suite::przeds() + suite::zaklad())))
+        oddzial = alltrim(db::field_text(*z, "skrot"));
+    // The letters of the program's own texts to those of the standard chosen.
+    const int pol = static_cast<int>(memvar::num("p_pol"));
+    const int standard = static_cast<int>(memvar::num("r_standard"));
+    const std::string from = text::daj_pol(pol);
+    const std::string to = standard == 2   ? text::daj_pol(1)
+                           : standard == 3 ? std::string(
+                                                 "\xA1\xC6\xCA\xA3\xD1\xD3\xA6\xAC\xAF"
+                                                 "\xB1\xE6\xEA\xB3\xF1\xF3\xB6\xBC\xBF")
+                                           : text::daj_pol(2);
+    const bool translate =
+        !(pol == 1 && standard == 2) && !(pol == 2 && standard == 1) && pol != 4 && from != to;
+    auto write = [&](const std::string& line) {
+        const std::string l = line + "\r\n";
+        if (fs::fwrite(h, l) == static_cast<long>(l.size())) return true;
+        tk::kom3(Value("Wysta`pil`y problemy podczas zapisu pliku na dysk."));
+        return false;
+    };
+    tk::ProgressBar bar("", tk::Stop::on_esc);
+    bool ok = write("ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA");
+    long long done = 0;
+    for (o->go_top(); ok && !o->eof(); o->skip(1)) {
+        if (tk::przerwanie()) {
+            ok = false;
+            break;
+        }
+        const BatLine l = bat_line(oddzial);
+        if (l.stop) {
+            ok = false;
+            break;
+        }
+        if (l.written) ok = write(translate ? text::_rt(l.text, from, to) : l.text);
+        bar.step(static_cast<double>(++done), static_cast<double>(total));
+    }
+    return ok;
+}
+
+namespace {
+
+// DAJ_N_PLIK: the name of the text file, the default offered; empty after Esc.
+std::string file_name_prompt(const std::string& folder, const std::string& name) {
+    (void)folder;
+    tk::ColourSetGuard colours{Value(38)};
+    tk::WindowGuard win(tk::_rozwin(-2, 10, 20, 12, 60, "Podaj nazwe` pliku", Value(38)));
+    Value v(padr(alltrim(name), 12));
+    term::put_text(11, 22, "Nazwa pliku:", term::pair_attr(38, 1));
+    tk::GetList fields;
+    auto g = tk::Get::ref(11, 35, v, "cNazwa", "@!");
+    g->valid([](tk::Get& f) { return !alltrim(f.var_get().as_str()).empty(); });
+    fields.push_back(g);
+    tk::readmodal(fields);
+    if (term::lastkey() == term::K_ESC) return "";
+    return alltrim(v.as_str());
+}
+
+}  // namespace
+
+bool bat2plik() {
+    bool copy = false;
+    const int mode = static_cast<int>(memvar::num("r_bat2plik"));
+    if (mode == 2)
+        copy = tk::decyzja(true, Value("Kopiowac` zestawienie do pliku BAT?"));
+    else if (mode == 3)
+        copy = true;
+    db::WorkArea* o = area(kTable);
+    if (!o || o->table().record_count() == 0) {
+        tk::kom3(Value("Brak danych do wydrukowania!"), 0, 0, 3);
+        return false;
+    }
+    const std::string folder = alltrim(memvar::text("r_bat_katalog"));
+    if (!fs::jest_katalog(fs::map_path(folder))) return false;
+    const std::string name = file_name_prompt(folder, memvar::text("r_bat_plik"));
+    if (name.empty() || !copy) return false;
+    const bool ok = zest_bat(name);
+    if (tk::decyzja(true, Value("Chcesz obejrzec` zawartos`c` pliku?"), 0, 0,
+                    Value::array({Value("W katalogu: " + text::_upper(folder)),
+                                  Value("utworzono plik: " + text::_upper(name))})))
+        tk::mk_viewer(fs::map_path(bat_path(name)));
+    return ok;
+}
+
+bool par_bat(Value& p_bat2plik, Value& p_bat_katalog, Value& p_bat_plik, Value& p_standard) {
+    tk::ColourSetGuard colours{Value(38)};
+    Value mode = p_bat2plik.is_num() ? p_bat2plik : Value(1);
+    Value folder = alltrim(p_bat_katalog.as_str()).empty() ? Value(padr("PLIKIBAT", 77))
+                                                           : Value(padr(p_bat_katalog.str(), 77));
+    Value name = alltrim(p_bat_plik.as_str()).empty() ? Value(padr(month_file_name(), 12))
+                                                      : Value(padr(p_bat_plik.str(), 12));
+    Value standard = p_standard.is_num() ? p_standard : Value(1);
+    bool saved = false;
+    {
+        tk::WindowGuard win(
+            tk::_rozwin(-2, 5, 7, 11, 72, "Parametry tworzenia pliko`w BAT", Value(38)));
+        Value lens = Value::array(0);
+        const char* labels[] = {
+            "Kopiowanie zestawienia obroto`w do pliko`w:", "Katalog dla pliko`w zestawien`:",
+            "Domys`lna nazwa dla pliko`w zestawien`:",
+            "Standard polskich znako`w dla pliko`w zestawien`:"};
+        for (int i = 0; i < 4; ++i) {
+            term::devpos(7 + i, 10);
+            term::devout(tk::_len(labels[i], i + 1, lens));
+        }
+        auto col = [&](int n) { return 10 + static_cast<int>(lens.at(n).as_num()); };
+        const Value copies =
+            Value::array({Value(text::_p(" Nie kopiowac` ")), Value(" Po zapytaniu "),
+                          Value(text::_p(" Kopiowac`     "))});
+        const Value letters =
+            Value::array({Value(" Latin2     "), Value(" Mazovia    "), Value(" ISO-8859-2 ")});
+        int opcja = 1;
+        for (;;) {
+            if (opcja == 1) tk::wybor_op(7, col(1), mode, copies);
+            if (opcja == 2)
+                tk::read_par(8, col(2), folder, Value("@S20"), block([&folder] {
+                                 return Value(fs::sprawdz_kat(fs::map_path(alltrim(folder.str()))));
+                             }));
+            if (opcja == 3)
+                tk::read_par(9, col(3), name, Value("@S12"),
+                             block([&name] { return Value(!alltrim(name.str()).empty()); }));
+            if (opcja == 4) tk::wybor_op(10, col(4), standard, letters);
+            if (tk::inc_opcje(opcja, 4, 3)) break;
+        }
+        saved = term::lastkey() != term::K_ESC;
+    }
+    if (saved) {
+        p_bat2plik = mode;
+        p_bat_katalog = Value(with_separator(folder.str()));
+        p_bat_plik = Value(alltrim(name.str()));
+        p_standard = standard;
+    }
+    return true;
+}
+
+bool daj_param() {
+    const int selected = db::areas().current_area();
+    reports::Finally back{[&] {
+        db::areas().select_area(selected);
+        term::clear_keyboard();
+    }};
+    auto group_pos = [](const std::string& g) { return g.empty() ? 1 : g == "-1" ? 2 : 3; };
+    int kind_pos = memvar::text("r_doki").empty() ? 1 : 2;
+    Value grupy(memvar::text("r_grupy")), gr_tow(memvar::text("r_gr_tow")),
+        jm(memvar::text("r_jm"));
+    int podsumy = static_cast<int>(memvar::num("r_podsumy"));
+    if (podsumy < 1 || podsumy > 3) podsumy = 1;
+    Value bat2plik = memvar::value("r_bat2plik"), katalog = memvar::value("r_bat_katalog"),
+          plik = memvar::value("r_bat_plik"), standard = memvar::value("r_standard");
+    memvar::PrivateScope scope;
+    scope.declare("dok_string", Value(memvar::text("r_doki")));
+    const std::vector<std::string> kinds = {text::_p(" Ogo`l`em               "),
+                                            " Wg symbolu dokumentu "};
+    const std::vector<std::string> groups = {text::_p(" X`adne     "), " Wszystkie ",
+                                             " Wybrane   "};
+    const std::vector<std::string> sums = {text::_p(" Nie podsumowywac`   "),
+                                           " Wszystkie          ", " W ramach jednostek "};
+    auto group_text = [&](const Value& g) {
+        return groups[static_cast<size_t>(alltrim(g.as_str()).empty() ? 0
+                                                                      : group_pos(g.str()) - 1)];
+    };
+    if (alltrim(plik.as_str()).empty()) plik = Value(month_file_name());
+    {
+        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+        if (!documents::czy_sa_doki()) return true;
+    }
+    auto row = [](const char* label, const std::string& v) {
+        return padr(text::_p(label), 28) + padr(left(v, 20), 20) + "   ";
+    };
+    std::vector<std::string> rows(13, std::string(51, ' '));
+    rows[0] = row("             Rodzaj obrotu: ", kinds[static_cast<size_t>(kind_pos - 1)]);
+    rows[2] = row("  Grupy towarowe - podsumy: ", group_text(grupy));
+    rows[4] = row("              Podsumowanie: ", sums[static_cast<size_t>(podsumy - 1)]);
+    rows[6] = row("           Parametry pliku: ", alltrim(plik.as_str()));
+    rows[8] = row(" Towary kopiowane do pliku: ", group_text(gr_tow));
+    rows[10] = std::string(51, '\xC4');
+    rows[12] = centr(text::_p("Wyjs`cie z zapamie`taniem parametro`w"), 51);
+    std::vector<bool> sel(13, false);
+    for (int r : {1, 3, 5, 7, 9, 13}) sel[static_cast<size_t>(r - 1)] = true;
+    auto set = [&](int r, const std::string& v) {
+        std::string& s = rows[static_cast<size_t>(r - 1)];
+        s = s.substr(0, 28) + padr(left(v, 20), 20) + s.substr(48);
+    };
+    auto pick = [](const std::vector<std::string>& items, int top, const char* title, int cur) {
+        tk::MenuOptions m;
+        m.top = top;
+        m.left = 44;
+        m.current = cur;
+        m.title = title;
+        return tk::menu(items, m);
+    };
+    // The groups of lines 3 and 9: none, all or those marked in the group picker.
+    auto choose_groups = [&](Value& g, int line) {
+        const int r = pick(groups, 9, " Grupy ", group_pos(g.as_str()));
+        if (r == 1) g = Value("");
+        if (r == 2) g = Value("-1");
+        if (r == 3) {
+            std::string s = g.as_str() == "-1" ? std::string() : g.as_str();
+            goods::viewgroups("wybor", false, nullptr, false, &s, false);
+            g = Value(s);
+        }
+        if (db::WorkArea* gw = area("grupy")) db::areas().select_area(gw->number());
+        if (r != 0) set(line, group_text(g));
+        return r != 0;
+    };
+    int opcja = 1;
+    for (;;) {
+        tk::MenuOptions o;
+        o.top = 5;
+        o.left = 13;
+        o.current = opcja;
+        o.selectable = sel;
+        o.title = "Wprowadzanie parametro`w";
+        int choice = 0;
+        {
+            tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
+            choice = tk::menu(rows, o);
+        }
+        if (choice == 0) break;
+        opcja = choice;
+        if (choice == 1) {
+            if (db::WorkArea* b = area("baza_dok")) db::areas().select_area(b->number());
+            const int r = pick(kinds, 7, " Rodzaj obrotu : ", kind_pos);
+            if (r == 1) {
+                memvar::assign("dok_string", Value(""));
+                kind_pos = 1;
+                set(1, kinds[0]);
+                opcja = 3;
+            } else if (r == 2) {
+                const std::string s = suite::daj_dokum(2, 45, "", true);
+                memvar::assign("dok_string", Value(s));
+                kind_pos = s.empty() ? 1 : 2;
+                set(1, kinds[static_cast<size_t>(kind_pos - 1)]);
+                if (!s.empty()) opcja = 3;
+            }
+        } else if (choice == 3) {
+            if (choose_groups(grupy, 3)) opcja = 5;
+        } else if (choice == 5) {
+            const int r = pick(sums, 11, " Podsumowania ", podsumy);
+            if (r == 3) {
+                Value c, n, s(jm.as_str());
+                goods::jmbrowse(Value("wybor"), c, n, &s);
+                jm = s;
+                podsumy = 3;
+                set(5, sums[alltrim(s.as_str()).empty() ? 1 : 2]);
+            } else if (r != 0) {
+                podsumy = r;
+                jm = Value("");
+                set(5, sums[static_cast<size_t>(r - 1)]);
+            }
+            opcja = 7;
+        } else if (choice == 7) {
+            par_bat(bat2plik, katalog, plik, standard);
+            set(7, alltrim(plik.as_str()));
+            opcja = 9;
+        } else if (choice == 9) {
+            if (choose_groups(gr_tow, 9)) opcja = 13;
+        } else if (choice == 13) {
+            memvar::assign("r_doki", memvar::value("dok_string"));
+            memvar::assign("r_grupy", grupy);
+            memvar::assign("r_podsumy", Value(podsumy));
+            memvar::assign("r_jm", jm);
+            memvar::assign("r_bat_plik", plik);
+            memvar::assign("r_bat_katalog", katalog);
+            memvar::assign("r_bat2plik", bat2plik);
+            memvar::assign("r_standard", standard);
+            memvar::assign("r_gr_tow", gr_tow);
+            break;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The fourteen parameters the generator keeps with the report's settings.
+const char* const kParams[] = {"r_data_dok",    "r_data_od",  "r_data_do",  "r_okres", "r_rodz_dat",
+                               "r_doki",        "r_grupy",    "r_podsumy",  "r_jm",    "r_bat2plik",
+                               "r_bat_katalog", "r_bat_plik", "r_standard", "r_gr_tow"};
+
+}  // namespace
+
+bool obr_kon_tow() {
+    const int selected = db::areas().current_area();
+    memvar::PrivateScope scope;
+    const Date today = platform::today();
+    scope.declare("r_data_dok", Value(today));
+    scope.declare("r_data_od", Value(today));
+    scope.declare("r_data_do", Value(today));
+    scope.declare("r_okres", Value());
+    scope.declare("r_rodz_dat", Value("D"));
+    scope.declare("r_doki", Value(""));
+    scope.declare("r_grupy", Value(""));
+    scope.declare("r_podsumy", Value(1));
+    scope.declare("r_jm", Value(""));
+    scope.declare("r_bat2plik", Value(1));
+    scope.declare("r_bat_katalog", Value(""));
+    scope.declare("r_bat_plik", Value(""));
+    scope.declare("r_standard", Value(1));
+    scope.declare("r_gr_tow", Value("-1"));
+    scope.declare("data_pocz", Value());
+    scope.declare("data_konc", Value());
+    scope.declare("czy_druk", Value(false));
+    scope.declare("kod", Value(1));
+    scope.declare("T_glob", Value::array({suite::customers::kntstgen()}));
+    scope.declare("extension", Value(".KT1"));
+    if (memvar::log("sp_ceny")) {
+        tk::kom3(Value::array({Value("Funkcja przewidziana tylko dla rejestru"),
+                               Value("prowadzonego z \"historia` cen\" !")}),
+                 0, 0, 3);
+        return true;
+    }
+    KindTable kinds;
+    {
+        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+        if (!build_kind_table(kinds)) return true;
+        if (!db::_open_set("KONTRAHE | ZAKLAD | GRUPY | MATGRUPY", "SSSS")) return false;
+    }
+    Value s_h, s_p, s_s, s_g, s_m;
+    db::zap_obszar(s_h, "NAGLOWEK", 5);
+    db::zap_obszar(s_p, "POZYCJE", 1);
+    db::zap_obszar(s_s, "STAN_MAG", 4);
+    db::zap_obszar(s_g, "GRUPY", 2);
+    db::zap_obszar(s_m, "MATGRUPY", 2);
+    Value table_name;
+    bool table_made = false;
+    reports::Finally finally{[&] {
+        if (table_made) {
+            const std::string base = fs::map_path(fs::join(db::przeds_path(), table_name.str()));
+            db::_close_only(kTable);
+            fs::ferase(base + ".dbf");
+            fs::ferase(base + ".cdx");
+        }
+        for (Value* s : {&s_m, &s_g, &s_s, &s_p, &s_h}) db::odtw_obszar(*s);
+        db::_close_set("KONTRAHE");
+        db::areas().select_area(selected);
+    }};
+    db::WorkArea& k = *area("kontrahe");
+    db::areas().select_area(k.number());
+    k.set_order(1);
+    if (!k.seek(Value(suite::przeds()), true) || db::field_text(k, "przeds") != suite::przeds()) {
+        tk::kom3(Value("Dla aktualnego przedsie`biorstwa brak kontrahento`w !"), 0, 0, 3);
+        return true;
+    }
+    if (!zrob_bazke(table_name)) return true;
+    table_made = true;
+    db::areas().select_area(k.number());
+    k.go_top();
+    Value blocks, defs, caps;
+    suite::customers::przygkontr("", blocks, defs, caps);
+    bool stopped = false;
+    auto nip = [] { return Value(suite::daj_nip(txt("kontrahe", "nip"))); };
+    std::vector<Value> a(23);
+    a[0] = Value("Generowanie obroto`w towaro`w dla kontrahento`w");
+    a[2] = blocks;
+    a[3] = defs;
+    a[4] = caps;
+    Array orders;
+    for (int n : {2, 3, 4, 8, 10}) orders.push_back(block([n] { return Value(n); }));
+    a[5] = Value::array(std::move(orders));
+    a[6] = Value::array(
+        {Value("Skro`tu"), Value("Nazwy"), Value("Adresu"), Value("NIP-u"), Value("Numeru")});
+    a[7] = Value::array(
+        {block([] { return Value(txt("kontrahe", "skrot")); }),
+         block([] { return Value(left(txt("kontrahe", "nazwa"), 30) + ".."); }), block([] {
+             return Value(
+                 left(alltrim(txt("kontrahe", "miasto")) + ", " + txt("kontrahe", "ulica"), 24) +
+                 "..");
+         }),
+         block(nip), block([] {
+             db::WorkArea* w = area("kontrahe");
+             return w && db::has_field(*w, "numer") ? db::field_value(w, "numer") : Value();
+         })});
+    a[8] = Value::array(
+        {Value("Skro`t"), Value("Nazwa (nazwisko)"), Value("Adres"), Value("NIP"), Value("Numer")});
+    a[9] = block([] { return Value(suite::przeds()); });
+    a[10] = block([] { return Value(txt("kontrahe", "przeds") == suite::przeds()); });
+    a[11] = block([] {
+        if (db::WorkArea* h = area("naglowek")) {
+            const Value d = memvar::value("data_pocz");
+            h->seek(Value(suite::przeds() + suite::zaklad() + txt("kontrahe", "kontrahent") + "A" +
+                          (d.is_date() ? dtos(d.date()) : std::string())),
+                    true);
+        }
+        return Value(true);
+    });
+    a[12] = block([&kinds, &stopped] {
+        // A failure stops the rest of the walk: no further customer is written.
+        if (!stopped && !zapis_obrotow(kinds)) stopped = true;
+        return Value(!stopped);
+    });
+    a[14] = block([&stopped] {
+        stopped = false;
+        return Value(pytanie_przed());
+    });
+    a[15] = block([] { return Value(po_wykonaniu()); });
+    a[16] = block([] { return Value("Kontrahent: " + text::_p(txt("kontrahe", "skrot"))); });
+    a[20] = Value::array({Value("Param. zestaw.")});
+    a[21] = Value::array({block([] { return Value(daj_param()); })});
+    Array names;
+    for (const char* n : kParams) names.push_back(Value(n));
+    a[22] = Value::array(std::move(names));
+    tk::gen(a);
+    return true;
+}
+
+namespace {
+
+const expr::Registrar reg_obr_kon_tow("OBR_KON_TOW",
+                                      [](expr::Args&) { return Value(obr_kon_tow()); });
+const expr::Registrar reg_tow4kontr("TOW4KONTR", [](expr::Args& a) {
+    return Value(tow4kontr(a.size() > 0 ? static_cast<int>(a[0].as_num()) : 0));
+});
+
+}  // namespace
+
+}  // namespace stock

@@ -1,0 +1,677 @@
+// SYMZAPOTRZ: the demand simulation. The operator lists the products planned, each a goods item
+// of one warehouse with its planned quantity, in the per-process work table SYMULACJA (product
+// rows "T"); ZAPOTRZEB (F6) turns them into demand rows ("P"): a product whose recipe is
+// realised on an internal receipt or on sale stands for the goods of its recipe's lines times
+// its quantity, any other product for itself; DR_ZAPOTRZ prints both with the stock on hand,
+// the shortfall and its value.
+//
+// The work table is made at its first use in a program run and stays open with its rows.
+#include <string>
+#include <vector>
+
+#include "goods/goods.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "stock/reports/frame.h"
+#include "stock/reports/reports.h"
+#include "stock/stock.h"
+
+using namespace platform;
+
+namespace stock {
+
+namespace {
+
+constexpr const char* kTable = "symulacja";
+
+using reports::area;
+std::string txt(db::WorkArea& w, const char* name) {
+    return w.eof() ? std::string() : db::field_text(w, name);
+}
+double num(db::WorkArea& w, const char* name) {
+    return w.eof() ? 0 : db::field_num(w, name);
+}
+void put(db::WorkArea& w, const char* name, const Value& v) {
+    db::put_field(w, name, v);
+}
+std::string base_name() {
+    return fs::map_path(fs::join(db::przeds_path(), fs::nazwa_procesu() + "s"));
+}
+// The goods card of a code and warehouse in STAN_MAG's fourth order.
+bool seek_card(db::WorkArea& sm, const std::string& material, double magazyn) {
+    return sm.seek(
+        Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + material + str(magazyn, 3, 0))));
+}
+std::string quantity_picture() {
+    const int d = static_cast<int>(memvar::num("sp_ilosc"));
+    return "9 999 999" + (d > 0 ? "." + std::string(static_cast<size_t>(d), '9') : std::string());
+}
+std::string quantity(double q) {
+    return padl(transform(Value(q), quantity_picture()), 13);
+}
+// Seeks the work table (order 1) for the row kind and key.
+bool seek_row(db::WorkArea& s, const std::string& key) {
+    return s.seek(Value(text::_pl(key)), true) &&
+           text::_upper(txt(s, "produkt")) == text::_upper(key.substr(0, 1));
+}
+
+}  // namespace
+
+bool otwsymula() {
+    const std::string base = base_name();
+    if (fs::file(base + ".dbf") && area(kTable)) return true;
+    auto row = [](const char* n, const char* type, double width, double dec) {
+        return Value::array({Value(n), Value(type), Value(width), Value(dec)});
+    };
+    Array fields = {row("produkt", "C", 1, 0), row("material", "C", 13, 0),
+                    row("magazyn", "N", 3, 0), row("nazwa_mat", "C", 40, 0),
+                    row("typ_rec", "N", 1, 0), row("ilosc", "N", 13, 5),
+                    row("ilmag", "N", 13, 5),  row("cena", "N", 13, 2)};
+    const int selected = db::areas().current_area();
+    if (db::_test_open(kTable)) db::_close_only(kTable);
+    fs::ferase(base + ".cdx");
+    if (!db::create_dbf(base, kTable, Value::array(std::move(fields)))) {
+        db::areas().select_area(selected);
+        tk::kom3(Value("Bl`a`d tworzenia bazy SYMULACJA !"), 0, 0, 3);
+        return false;
+    }
+    tk::WindowGuard note(tk::kom4(Value("indeksowanie bazy \"symulacja\" ...")));
+    const std::vector<std::pair<const char*, const char*>> tags = {
+        {"sumula1",
+         "_pl( produkt + symulacja->material + str( symulacja->magazyn, 3 ) + "
+         "symulacja->nazwa_mat )"},
+        {"symula2",
+         "_pl( produkt + str( symulacja->magazyn, 3 ) + symulacja->material + "
+         "symulacja->nazwa_mat )"},
+        {"symula3",
+         "_pl( produkt + symulacja->nazwa_mat + symulacja->material + str( symulacja->magazyn, "
+         "3 ))"}};
+    try {
+        db::WorkArea& s = *area(kTable);
+        for (const auto& [tag, key] : tags) {
+            db::IndexOnSpec spec;
+            spec.tag = tag;
+            spec.key_expr = key;
+            db::ord_create(s, base, spec);
+        }
+        s.set_order(3);
+    } catch (const std::exception&) {
+        db::_close_only(kTable);
+        fs::ferase(base + ".dbf");
+        fs::ferase(base + ".cdx");
+        db::areas().select_area(selected);
+        tk::kom3(Value("Bl`a`d indeksowania bazy SYMULACJA !"), 0, 0, 3);
+        return false;
+    }
+    db::areas().select_area(selected);
+    return true;
+}
+
+namespace {
+
+// The table's order and record come back; the scopes set are kept (a saved work-area state
+// would put the old scopes back with it).
+void set_scopes(const Value& key) {
+    db::WorkArea* s = area(kTable);
+    if (!s) return;
+    db::AreaGuard g(s->number());
+    const int order = s->order_number();
+    const uint32_t rec = s->recno();
+    const bool at_end = s->eof();
+    for (int n = 1; n <= s->order_count(); ++n) {
+        s->set_order(n);
+        db::db_set_scope(*s, 255, key);
+    }
+    s->set_order(order);
+    s->go_to(at_end ? 0 : rec);
+}
+
+}  // namespace
+
+bool zal_scopy() {
+    set_scopes(Value(text::_pl("T")));
+    return true;
+}
+
+bool zdejm_scopy() {
+    set_scopes(Value());
+    return true;
+}
+
+bool dopisztow(std::string* outcome, bool quiet) {
+    db::WorkArea* sm = area("stan_mag");
+    db::WorkArea* s = area(kTable);
+    if (!sm || !s) return false;
+    if (txt(*sm, "grupa") == "u") return true;
+    const std::string mat = txt(*sm, "material");
+    const double mag = num(*sm, "magazyn");
+    const int order = s->order_number();
+    s->set_order(1);
+    const bool found = s->seek(Value(text::_pl("T" + mat + str(mag, 3, 0))), true) &&
+                       txt(*s, "produkt") == "T" && txt(*s, "material") == mat &&
+                       num(*s, "magazyn") == mag;
+    s->set_order(order);
+    if (found) {
+        if (outcome) *outcome = "Istnieje w zestawieniu";
+        return true;
+    }
+    db::AreaGuard g(s->number());
+    if (!db::_appe_blan()) {
+        if (outcome)
+            *outcome = "Nie dodany do listy";
+        else if (!quiet)
+            tk::kom3(Value("Towar: " + mat + " z mag.: " + str(mag, 3, 0) +
+                           " nie zostal` dopisany do listy!"),
+                     0, 0, 3);
+        return false;
+    }
+    put(*s, "produkt", Value("T"));
+    put(*s, "material", Value(mat));
+    put(*s, "magazyn", Value(mag));
+    put(*s, "typ_rec", Value(num(*sm, "typ_rec")));
+    put(*s, "nazwa_mat", Value(txt(*sm, "nazwa_mat")));
+    double cena = num(*sm, "cena1");
+    if (db::field_value(sm, "czy_brut").as_log(false))
+        cena -= e_round(
+            cena * suite::stbr(Value(txt(*sm, "vat_symbol")), memvar::log("sp_stawki")) / 100, 2);
+    put(*s, "cena", Value(cena));
+    s->table().flush_record();
+    if (outcome) *outcome = "Dodany";
+    return true;
+}
+
+std::string daj_rec() {
+    db::WorkArea* s = area(kTable);
+    const int t = s ? static_cast<int>(num(*s, "typ_rec")) : 0;
+    const char* texts[] = {"", "Przyje`cia wew.", "Sprzedax`y", "Wydania wew."};
+    return padr(text::_p(t >= 1 && t <= 3 ? texts[t] : ""), 14);
+}
+
+Value sym_kolory() {
+    db::WorkArea* s = area(kTable);
+    const int t = s ? static_cast<int>(num(*s, "typ_rec")) : 0;
+    int normal = 1;
+    if (memvar::num("sp_kolory") == 1) normal = t == 1 ? 6 : t == 2 ? 5 : t == 3 ? 4 : 1;
+    return Value::array({Value(normal), Value(2)});
+}
+
+bool dopiszzap(double nIlosc) {
+    db::WorkArea* sm = area("stan_mag");
+    db::WorkArea* s = area(kTable);
+    if (!sm || !s) return false;
+    Value saved;
+    db::zap_obszar(saved, "STAN_MAG", kOrderGoodsWhFifo);
+    reports::Finally back{[&] { db::odtw_obszar(saved); }};
+    if (txt(*sm, "grupa") == "u") return true;
+    const std::string mat = txt(*sm, "material");
+    const double mag = num(*sm, "magazyn");
+    db::AreaGuard g(s->number());
+    if (s->seek(Value(text::_pl("P" + mat + str(mag, 3, 0))))) {
+        put(*s, "ilosc", Value(num(*s, "ilosc") + nIlosc));
+        s->table().flush_record();
+        return true;
+    }
+    if (!db::_appe_blan()) {
+        tk::kom3(Value("Towar: " + mat + " z mag.: " + str(mag, 3, 0) +
+                       " nie zostal` dopisany do listy zapotrzebowania!"),
+                 0, 0, 3);
+        return false;
+    }
+    put(*s, "produkt", Value("P"));
+    put(*s, "material", Value(mat));
+    put(*s, "magazyn", Value(mag));
+    put(*s, "typ_rec", Value(num(*sm, "typ_rec")));
+    put(*s, "nazwa_mat", Value(txt(*sm, "nazwa_mat")));
+    put(*s, "ilosc", Value(nIlosc));
+    put(*s, "ilmag", Value(num(*sm, "ilosc")));
+    // The purchase price of the newest lot that still has stock, else of the newest lot.
+    double cena = 0;
+    const std::string lots = suite::przeds() + suite::zaklad() + "0 " + mat + str(mag, 3, 0);
+    if (sm->seek(Value(text::_pl(lots)), false, true)) {
+        cena = num(*sm, "cena");
+        for (; !sm->bof() && !sm->eof() &&
+               txt(*sm, "przeds") + txt(*sm, "zaklad") + txt(*sm, "filt") + txt(*sm, "material") +
+                       str(num(*sm, "magazyn"), 3, 0) ==
+                   lots;
+             sm->skip(-1))
+            if (num(*sm, "ilosc") > 0) {
+                cena = num(*sm, "cena");
+                break;
+            }
+    }
+    put(*s, "cena", Value(cena));
+    s->table().flush_record();
+    return true;
+}
+
+bool zr_zapotrz() {
+    db::WorkArea* s = area(kTable);
+    db::WorkArea* sm = area("stan_mag");
+    db::WorkArea* sk = area("skladnik");
+    if (!s || !sm || !sk) return false;
+    double total = 0;
+    {
+        tk::WindowGuard note(tk::kom4(Value("usuwanie starych wpiso`w zapotrzebowania...")));
+        zal_scopy();
+        total = static_cast<double>(db::cmx_key_count(*s));
+        zdejm_scopy();
+        db::AreaGuard g(s->number());
+        while (seek_row(*s, "P")) {
+            s->delete_record();
+            s->table().flush_record();
+        }
+    }
+    reports::Finally restore{[] { zal_scopy(); }};
+    if (!seek_row(*s, "T")) {
+        tk::kom3(Value::array({Value("Brak towaro`w, dla kto`rych ma byc` przeprowadzona"),
+                               Value("symulacja zapotrzebowania")}),
+                 0, 0, 3);
+        return false;
+    }
+    tk::WindowGuard note(tk::kom4(Value("tworzenie bazy zapotrzebowania na towary...")));
+    tk::ProgressBar bar("", tk::Stop::no);
+    Value saved_sm, saved_sk;
+    db::zap_obszar(saved_sm, "STAN_MAG", 4);
+    db::zap_obszar(saved_sk, "SKLADNIK", 1);
+    reports::Finally back{[&] {
+        db::odtw_obszar(saved_sk);
+        db::odtw_obszar(saved_sm);
+    }};
+    auto fail = [](const std::string& a, const std::string& b) {
+        tk::kom3(Value::array({Value(a), Value(b)}), 0, 0, 3);
+        return false;
+    };
+    bool ok = true;
+    double done = 0;
+    while (ok && !s->eof() && txt(*s, "produkt") == "T") {
+        bar.step(++done, std::max(1.0, total));
+        const uint32_t rek_t = s->recno();
+        const double q = num(*s, "ilosc");
+        const std::string mat = txt(*s, "material");
+        const double mag = num(*s, "magazyn");
+        const std::string where = alltrim(mat) + ", mag.: " + alltrim(str(mag, 3, 0));
+        const int row_kind = static_cast<int>(num(*s, "typ_rec"));
+        if (!seek_card(*sm, mat, mag)) {
+            ok = fail("Nie znaleziono w bazie towarowej towaru:", where);
+        } else {
+            const int kind = static_cast<int>(num(*sm, "typ_rec"));
+            const std::string recipe = txt(*sm, "skladniki");
+            if ((row_kind == 2 && kind != 2) || (row_kind == 1 && kind != 1)) {
+                ok = fail("Towar: " + where, "Bl`e`dnie okrs`lony typ receptury.");
+            } else if ((kind == 1 || kind == 2) && alltrim(recipe).empty()) {
+                ok =
+                    fail("Receptura: " + where, "Bl`e`dnie okrs`lone odniesienie do skl`adniko`w.");
+            } else if (kind == 1 || kind == 2) {
+                const std::string key = suite::przeds() + suite::zaklad() + recipe;
+                if (!sk->seek(Value(key))) {
+                    ok = fail("Receptura: " + where, "Bl`e`dnie zdefiniowane skl`adniki.");
+                } else {
+                    for (; ok && !sk->eof() &&
+                           txt(*sk, "przeds") + txt(*sk, "zaklad") + txt(*sk, "skladniki") == key;
+                         sk->skip(1)) {
+                        const std::string cm = txt(*sk, "material");
+                        const double cmag = num(*sk, "magazyn");
+                        if (seek_card(*sm, cm, cmag))
+                            dopiszzap(q * num(*sk, "ilosc"));
+                        else
+                            ok = fail(
+                                "Skl`adnik: " + alltrim(cm) + ", mag.: " + alltrim(str(cmag, 3, 0)),
+                                "Nie znaleziono towaru w magzynie!");
+                    }
+                }
+            } else {
+                dopiszzap(q);
+            }
+        }
+        s->go_to(rek_t);
+        s->skip(1);
+    }
+    return ok;
+}
+
+bool dr_zapotrz() {
+    db::WorkArea* s = area(kTable);
+    if (!s) return true;
+    constexpr int nSzer = 103;
+    tk::WindowGuard note(tk::kom4(Value("drukowanie zapotrzebowania...")));
+    memvar::PrivateScope scope;
+    for (const char* name : {"dev_ss", "dev_ll", "dev_lp", "dev_druk_lp"}) scope.declare(name);
+    scope.declare("urzadzenie", Value(0));
+    scope.declare("rap_file", Value(""));
+    scope.declare("dev_left", Value(memvar::num("sp_lmargin")));
+    scope.declare("dev_top", Value(0));
+    Value& tytul = scope.declare("dev_tytul", Value::array(12));
+    Value& stopka = scope.declare("dev_stopka", Value::array(2));
+    zdejm_scopy();
+    reports::Finally restore{[] { zal_scopy(); }};
+    try {
+        if (tk::wyb_urz() == tk::Device::None) return true;
+        tk::dev_open(13);
+        const reports::Frame f = reports::frame();
+        const std::string v(1, f.v);
+        auto page_line = [&] {
+            return "Str. " + str(memvar::num("dev_ss"), 4, 0) + std::string(nSzer - 25, ' ') +
+                   "Data: " + dtoc(today());
+        };
+        struct Section {
+            const char* kind;
+            const char* title;
+            std::vector<int> widths;
+            std::vector<std::string> captions;
+            std::string total_label;
+            int total_indent;
+        };
+        const std::vector<Section> sections = {
+            {"T",
+             "Produkty:",
+             {15, 5, 15, 15, 15},
+             {"Towar", " Mag.", "Cena", "Ilos`c`", "Wartos`c`"},
+             "Razem wartos`c` produkto`w: ",
+             31},
+            {"P",
+             "Zapotrzebowanie na towary:",
+             {15, 5, 15, 15, 15, 15, 15},
+             {"Towar", " Mag.", "Cena", "Ilos`c`", "Ilos`c` na mag.", "Zapotrzeb.", "Wartos`c`"},
+             "Razem wartos`c` towaro`w: ",
+             65}};
+        bool first = true;
+        for (const Section& sec : sections) {
+            const std::string bottom = reports::rule(f, sec.widths, f.bl, f.b, f.br);
+            stopka = Value::array({Value(bottom), Value(tk::txt_reklama())});
+            std::vector<std::string> caps;
+            for (size_t i = 0; i < sec.captions.size(); ++i)
+                caps.push_back(padc(text::_p(sec.captions[i]), sec.widths[i]));
+            if (!first) tk::dev_eject();
+            first = false;
+            Array& t = tytul.arr();
+            t[0] = Value(page_line());
+            t[1] = Value("");
+            t[2] = Value(padc("Zapotrzebowanie na towary potrzebne do wytworzenia", nSzer));
+            t[3] = Value(padc(text::_p("okres`lonej liczby produkto`w"), nSzer));
+            t[4] = Value("");
+            t[5] = Value("P: " + memvar::text("p_nazwa_p"));
+            t[6] = Value("Z: " + memvar::text("p_nazwa_z"));
+            t[7] = Value("");
+            t[8] = Value(sec.title);
+            t[9] = Value(reports::rule(f, sec.widths, f.tl, f.t, f.tr));
+            t[10] = Value(reports::row(f, caps, v));
+            t[11] = Value(reports::rule(f, sec.widths, f.l, f.x, f.r));
+            tk::dev_tytul();
+            uint32_t last = 0;
+            {
+                db::AreaGuard g(s->number());
+                if (s->seek(Value(text::_pl(sec.kind)), false, true)) last = s->recno();
+            }
+            double suma = 0;
+            if (last > 0 && seek_row(*s, sec.kind)) {
+                for (; !s->eof() && txt(*s, "produkt") == sec.kind; s->skip(1)) {
+                    const double cena = num(*s, "cena"), ilosc = num(*s, "ilosc"),
+                                 ilmag = num(*s, "ilmag");
+                    const bool demand = sec.kind[0] == 'P';
+                    const double brak = demand ? std::max(0.0, ilosc - ilmag) : ilosc;
+                    const double wart = e_round(cena * brak, 2);
+                    suma += wart;
+                    if (s->recno() == last)
+                        stopka = Value::array(
+                            {Value(bottom),
+                             Value(std::string(static_cast<size_t>(sec.total_indent), ' ') +
+                                   text::_p(sec.total_label) + str(suma, 13, 2)),
+                             Value(tk::txt_reklama())});
+                    std::vector<std::string> cells = {" " + padr(txt(*s, "material"), 14),
+                                                      " " + str(num(*s, "magazyn"), 3, 0) + " ",
+                                                      " " + str(cena, 13, 2) + " ",
+                                                      " " + quantity(ilosc) + " "};
+                    if (demand) {
+                        cells.push_back(" " + quantity(ilmag) + " ");
+                        cells.push_back(" " + quantity(brak) + " ");
+                    }
+                    cells.push_back(" " + str(wart, 13, 2) + " ");
+                    const double page = memvar::num("dev_ss");
+                    tk::dev_linia(Value(reports::row(f, cells, v)));
+                    if (memvar::num("dev_ss") != page) t[0] = Value(page_line());
+                }
+            }
+            if (tk::dev_is_open()) tk::dev_stopka(false);
+        }
+    } catch (const expr::BreakSignal&) {
+    }
+    tk::dev_close();
+    return true;
+}
+
+bool zapotrzeb() {
+    db::WorkArea* s = area(kTable);
+    if (!s) return false;
+    Value saved;
+    db::zap_obszar(saved, "SYMULACJA", 1);
+    reports::Finally back{[&] {
+        zal_scopy();
+        db::odtw_obszar(saved);
+    }};
+    zdejm_scopy();
+    int co_robic = 1;
+    db::AreaGuard g(s->number());
+    if (seek_row(*s, "P")) {
+        co_robic = tk::_alert(
+            Value("Sposo`b dzial`ania:"),
+            Value::array(
+                {Value(" Stara symulacja "), Value(" Nowa symulacja"), Value(" Rezygnacja ")}),
+            1, Value(),
+            Value::array({Value("Symulacja zapotrzebowania byl`a jux` przeprowadzona wczes`niej."),
+                          Value("W bazie sa` zapisane jej wyniki. Mox`na ja` wydrukowac`,"),
+                          Value("lub przeprowadzic` nowa`")}));
+    } else {
+        co_robic =
+            tk::decyzja(true, Value("Chcesz przeprowadzic` symulacje` zapotrzebowania na towary?"))
+                ? 2
+                : 0;
+    }
+    if (co_robic == 3 || co_robic == 0) return true;
+    if (!seek_row(*s, "T")) {
+        s->table().zap();
+        s->after_move();
+        tk::kom3(Value("Brak towaro`w w zestawieniu!"), 0, 0, 3);
+        return true;
+    }
+    if (co_robic == 2) co_robic = zr_zapotrz() ? 1 : 0;
+    if (co_robic == 1) {
+        s->set_order(1);
+        dr_zapotrz();
+    }
+    return true;
+}
+
+namespace {
+
+// The list's adding of goods through the goods picker: the marked goods, or the one chosen.
+void add_from_picker(bool ask) {
+    if (ask && memvar::num("p_query") >= 2 &&
+        !tk::decyzja(true, Value("Chcesz dodac` nowy towar do zestawienia?")))
+        return;
+    memvar::PrivateScope scope;
+    scope.declare("filt_o_st", Value(1));
+    scope.declare("filt_o_mag", Value("wszystkie"));
+    Value marked = Value::array();
+    goods::ViewMaterArgs args;
+    args.czy_oznacz = &marked;
+    args.czy_wszyst = true;
+    if (!goods::view_mater("wybor", args)) return;
+    term::clear_keyboard();
+    db::WorkArea* sm = area("stan_mag");
+    if (!sm) return;
+    const bool quiet = memvar::num("p_query") > 1;
+    if (marked.is_array() && !marked.arr().empty()) {
+        tk::WindowGuard note(tk::kom4(Value("zapis towaro`w do cennika.")));
+        tk::StatlineGuard help("Esc-Przerwanie");
+        tk::ProgressBar bar("", tk::Stop::on_esc);
+        const double total = static_cast<double>(marked.arr().size());
+        double done = 0;
+        for (const Value& rec : marked.arr()) {
+            sm->go_to(static_cast<uint32_t>(rec.as_num()));
+            if (!dopisztow(nullptr, quiet) &&
+                tk::decyzja(true, Value("Przerwac` dodawanie towaro`w?"), 0, 0,
+                            Value("Towar \"" + alltrim(txt(*sm, "material")) +
+                                  "\" nie zostal` dopisany do zestawienia.")))
+                break;
+            if (!bar.step(++done, total) || tk::przerwanie()) break;
+        }
+    } else if (!dopisztow(nullptr, quiet)) {
+        tk::kom3(Value("Towar nie zostal` dodany do zestawienia!"), 0, 0, 3);
+    }
+}
+
+}  // namespace
+
+bool symzapotrz() {
+    if (memvar::log("sp_ceny")) {
+        tk::kom3(Value::array({Value("Opcja doste`pna tylko dla rejestru"),
+                               Value("prowadzonego \"z historia` cen\"!")}),
+                 0, 0, 3);
+        return false;
+    }
+    const int selected = db::areas().current_area();
+    Value saved_sm;
+    db::zap_obszar(saved_sm, "STAN_MAG", 1);
+    if (!db::_open_set("SKLADNIK | GRUPY | MATGRUPY", "SSS")) {
+        db::odtw_obszar(saved_sm);
+        return false;
+    }
+    reports::Finally back{[&] {
+        db::_close_set("SKLADNIK");
+        db::odtw_obszar(saved_sm);
+        db::areas().select_area(selected);
+    }};
+    if (!otwsymula()) return false;
+    db::WorkArea& s = *area(kTable);
+    db::areas().select_area(s.number());
+    if (s.table().record_count() > 0 &&
+        tk::decyzja(false, Value("Chcesz je usuna`c` i rozpocza`c` symulacje` od nowa?"), 0, 0,
+                    Value("Wprowadzono jux` towary do symulacji zapotrzebowania na produkty"))) {
+        s.table().zap();
+        s.after_move();
+    }
+    const int rows = term::maxrow() + 1, cols = term::maxcol() + 1;
+    tk::ColourSetGuard colours{Value(35)};
+    tk::WindowGuard outer(tk::_rozwin(2, 0, 0, rows - 3, cols - 1,
+                                      "Symulacja zapotrzebowania na produkty", Value(32)));
+    tk::WindowGuard inner(tk::_rozwin(1, 2, 1, rows - 4, cols - 2, "", Value(35)));
+    tk::StatlineGuard help(
+        "Ins-Dodanie towaru,Ctrl+Ins-Dodanie towaru przy ux`yciu generatora,Enter/F4-Edycja "
+        "ilos`ci,F6-Wydruk zapotrzebowania,Del-Usunie`cie towaru z listy,Ctrl+K-Kolory,"
+        "Esc-Wyjs`cie");
+    zal_scopy();
+    reports::Finally scopes{[] { zdejm_scopy(); }};
+    tk::TBrowsePtr b = tk::tbrowsedb(3, 2, rows - 5, cols - 3);
+    tk::hold_to_prefix(*b, "T");
+    b->head_sep = "\xCD\xCD\xCD";
+    b->col_sep = " \xB3 ";
+    const Value colours_of = expr::make_block([](std::span<Value>) { return sym_kolory(); });
+    b->add_column(tk::tbcolumn(
+        "Towar", [] { return Value(txt(*area(kTable), "material")); }, colours_of));
+    b->add_column(tk::tbcolumn(
+        text::_p("Ilos`c`"),
+        [] { return Value(transform(Value(num(*area(kTable), "ilosc")), quantity_picture())); },
+        colours_of));
+    b->add_column(tk::tbcolumn(
+        "Mag", [] { return Value(num(*area(kTable), "magazyn")); }, colours_of));
+    b->add_column(tk::tbcolumn(
+        "Typ rec.", [] { return Value(daj_rec()); }, colours_of));
+    b->add_column(tk::tbcolumn(
+        "Nazwa towaru", [] { return Value(txt(*area(kTable), "nazwa_mat")); }, colours_of));
+    b->set_freeze(2);
+    int adding = 1;
+    uint32_t drawn = 0;
+    for (;;) {
+        const bool stable = tk::stabilize_redrawn(*b, s, drawn);
+        if (stable) {
+            tk::na_gore("T");
+            const bool empty = s.eof();
+            if (empty) {
+                const int r = tk::_alert(
+                    Value("Sposo`b dzial`ania:"),
+                    Value::array(
+                        {Value(" Indywidualny "), Value(" Zbiorczy "), Value(" Rezygnacja ")}),
+                    adding, Value(),
+                    Value::array({Value("Brak towaro`w w symulacji"),
+                                  Value("Wybierz odpowiedni sposo`b dodawania towaro`w")}));
+                if (r != 1) break;  // the generator's adding is not offered here
+                adding = r;
+                add_from_picker(false);
+                tk::after(*b);
+                continue;
+            }
+            tk::after(*b);
+        }
+        const int key = term::e_inkey(0.0);
+        if (tk::obs_obiekt(key, *b)) continue;
+        if (key == term::K_ESC) {
+            if (memvar::num("p_query") < 2 ||
+                tk::decyzja(true, Value("Chcesz wyjs`c` z zestawienia?")))
+                break;
+        } else if (key == term::K_DEL) {
+            if (memvar::num("p_query") < 2 ||
+                tk::decyzja(true, Value("Chcesz usuna`c` towar z zestawienia?"))) {
+                s.delete_record();
+                s.table().flush_record();
+                tk::do_rekordu(1, "T");
+                tk::after(*b);
+            }
+        } else if (key == term::K_ENTER || key == term::K_F4) {
+            Value q(num(s, "ilosc"));
+            tk::ColourSetGuard edit{Value(38)};
+            tk::GetList fields;
+            fields.push_back(
+                tk::Get::ref(term::row(), term::col(), q, "ilosc", quantity_picture()));
+            tk::readmodal(fields);
+            if (term::lastkey() != term::K_ESC) {
+                put(s, "ilosc", q);
+                s.table().flush_record();
+            }
+            tk::after(*b);
+        } else if (key == term::K_F6) {
+            zapotrzeb();
+            tk::after(*b);
+        } else if (key == term::K_INS) {
+            add_from_picker(true);
+            tk::after(*b);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+const expr::Registrar reg_symzapotrz("SYMZAPOTRZ", [](expr::Args&) { return Value(symzapotrz()); });
+const expr::Registrar reg_otwsymula("OTWSYMULA", [](expr::Args&) { return Value(otwsymula()); });
+const expr::Registrar reg_daj_rec("DAJ_REC", [](expr::Args&) { return Value(daj_rec()); });
+const expr::Registrar reg_sym_kolory("SYM_KOLORY", [](expr::Args&) { return sym_kolory(); });
+
+}  // namespace
+
+}  // namespace stock

@@ -1,0 +1,229 @@
+// The customer goods turnover (OBR_KON_TOW): the goods rows of a customer over a month of
+// documents made through the program's own saves, their group and total rows, and the
+// tab-separated text file written from them, against the documents and a written-out file.
+#include <cmath>
+
+#include "platform/core/strings.h"
+#include "platform/fs/files.h"
+#include "platform/suite/dictionaries.h"
+#include "platform/suite/nip.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "tests/stock/reports/report_fixture.h"
+
+namespace report_testing {
+namespace {
+
+namespace term = platform::term;
+
+class CustomerTurnover : public PrintedReports {
+  protected:
+    void SetUp() override {
+        PrintedReports::SetUp();
+        set("pik_data", Value(make_date(2024, 3, 31)));
+        set("sp_ceny", Value(false));
+        set("p_query", Value(1));
+        mark_kind("Pz ", {{"oper_kier", "z"}, {"magazyn", "3"}, {"vat", "0"}});
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"vat", "0"}});
+        mark_kind("Ww ", {{"oper_kier", "s"}, {"magazyn", "1"}, {"vat", "0"}});
+        mark_kind("Pw ", {{"oper_kier", "z"}, {"magazyn", "1"}, {"vat", "0"}});
+        march();
+        ASSERT_TRUE(db::_open_set("KONTRAHE | ZAKLAD | GRUPY | MATGRUPY", "SSSS"));
+        area("kontrahe").set_order(1);
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     1")},
+                         {"skrot", Value("KLIENT1")},
+                         {"nazwa", Value("Klient pierwszy")},
+                         {"ulica", Value("Polna")},
+                         {"nr_d", Value("5")},
+                         {"nr_m", Value("12")},
+                         {"miasto", Value("Radom")},
+                         {"kod", Value("00950")},
+                         {"nip", Value("5260250274")}});
+    }
+    void TearDown() override {
+        db::_close_set("KONTRAHE");
+        PrintedReports::TearDown();
+    }
+    // The run's parameters as OBR_KON_TOW declares them, for March 2024.
+    void parameters(mv::PrivateScope& scope, const char* grupy, int podsumy,
+                    const char* gr_tow = "-1") {
+        scope.declare("data_pocz", Value(make_date(2024, 3, 1)));
+        scope.declare("data_konc", Value(make_date(2024, 3, 31)));
+        scope.declare("r_doki", Value(""));
+        scope.declare("r_grupy", Value(grupy));
+        scope.declare("r_podsumy", Value(podsumy));
+        scope.declare("r_jm", Value(""));
+        scope.declare("r_gr_tow", Value(gr_tow));
+        scope.declare("r_bat2plik", Value(3));
+        scope.declare("r_bat_katalog", Value(dir));
+        scope.declare("r_bat_plik", Value("OBR.TXT"));
+        scope.declare("r_standard", Value(1));
+    }
+    // The walk of the generator over the one customer: the table made, its headers positioned
+    // in the fifth order of NAGLOWEK, the goods rows written.
+    void generate() {
+        Value name;
+        ASSERT_TRUE(stock::zrob_bazke(name));
+        table_ = name.str();
+        area("naglowek").set_order(5);
+        area("pozycje").set_order(1);
+        area("stan_mag").set_order(4);
+        area("grupy").set_order(2);
+        area("matgrupy").set_order(2);
+        db::WorkArea& k = area("kontrahe");
+        ASSERT_TRUE(k.seek(Value("0001     1")));
+        area("naglowek").seek(Value("00011     1A20240301"), true);
+        stock::KindTable kinds;
+        ASSERT_TRUE(stock::build_kind_table(kinds));
+        ASSERT_TRUE(stock::zapis_obrotow(kinds));
+    }
+    struct Row {
+        std::string kind, material, group;
+        int magazyn = 0;
+        double ilosc = 0, netto = 0, brutto = 0;
+    };
+    std::vector<Row> table_rows() {
+        std::vector<Row> out;
+        db::WorkArea& o = area("kontr_tow");
+        db::KeepArea keep(&o);
+        o.set_order(2);
+        for (o.go_top(); !o.eof(); o.skip(1))
+            out.push_back({db::field_text(o, "rodzaj_rek"),
+                           platform::alltrim(db::field_text(o, "material")),
+                           platform::alltrim(db::field_text(o, "nazwa_gr")),
+                           static_cast<int>(db::field_num(o, "magazyn")), db::field_num(o, "ilosc"),
+                           db::field_num(o, "wartosc_n"), db::field_num(o, "wartosc_b")});
+        return out;
+    }
+    // Straight from the tables: what the customer's documents of March moved of a goods item
+    // in a warehouse: issues to it counted up, receipts from it down, each lot share at the
+    // item's price after discount (at its sale price on internal documents).
+    Row sold(const char* mat, int mag) {
+        Row r;
+        db::WorkArea& h = area("naglowek");
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t i = 1; i <= h.table().record_count(); ++i) {
+            h.go_to(i);
+            if (db::field_text(h, "kontrahent") != "     1") continue;
+            const std::string kind = db::field_text(h, "dokument");
+            const double sign = kind == "Pz " || kind == "Pw " ? -1 : 1;
+            const bool internal = kind == "Ww " || kind == "Pw ";
+            for (uint32_t j = 1; j <= p.table().record_count(); ++j) {
+                p.go_to(j);
+                if (db::field_text(p, "odnosnik") != db::field_text(h, "odnosnik") ||
+                    platform::alltrim(db::field_text(p, "material")) != mat ||
+                    db::field_num(p, "magazyn") != mag)
+                    continue;
+                const double q = db::field_num(p, "il_analit");
+                r.ilosc += sign * q;
+                r.netto += sign * platform::e_round(
+                                      q * db::field_num(p, internal ? "cena_sp" : "cena_pobon"), 2);
+            }
+        }
+        return r;
+    }
+    std::string table_;
+};
+
+// The goods rows of the customer: the sales raise them, a purchase from the same customer
+// lowers them; with every group and totals the total row holds their sums.
+TEST_F(CustomerTurnover, GoodsRowsAndTotalAgreeWithTheDocuments) {
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);  // the browse shown after the summaries
+    EXPECT_TRUE(stock::po_wykonaniu());
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<Row> rows = table_rows();
+    Row total, sum;
+    int goods = 0;
+    for (const Row& r : rows) {
+        if (r.kind == "T") {
+            total = r;
+            continue;
+        }
+        ASSERT_EQ(r.kind, " ");
+        ++goods;
+        const Row want = sold(r.material.c_str(), r.magazyn);
+        EXPECT_DOUBLE_EQ(r.ilosc, want.ilosc) << r.material << r.magazyn;
+        EXPECT_NEAR(r.netto, want.netto, 0.005) << r.material << r.magazyn;
+        EXPECT_GE(std::abs(r.brutto), std::abs(r.netto));
+        sum.netto += r.netto;
+        sum.ilosc += r.ilosc;
+    }
+    // A in warehouse 1, B in warehouses 1 and 2 (moved between them).
+    EXPECT_EQ(goods, 3);
+    EXPECT_EQ(total.kind, "T");
+    EXPECT_NEAR(total.ilosc, sum.ilosc, 1e-9);
+    EXPECT_NEAR(total.netto, sum.netto, 0.005);
+}
+
+// The text file: a header line, then a line per row of the table, fields separated by tabs,
+// lines ended with CR LF, the address and postcode formed, the quantity with sp_ilosc places.
+TEST_F(CustomerTurnover, TextFileExportGolden) {
+    set("sp_ilosc", Value(3));
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);
+    stock::po_wykonaniu();
+    ASSERT_TRUE(stock::zest_bat("OBR.TXT"));
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/OBR.TXT", text));
+    const std::string who = "Z1\tKlient pierwszy\tPolna 5/12\tRadom\t00-950\t526-025-02-74\t";
+    EXPECT_EQ(text,
+              "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA\r\n" +
+                  who + "A\tTowar A\t0.000\t\r\n" + who + "B\tTowar B\t1.000\t\r\n" + who +
+                  "B\tTowar B\t-2.000\t\r\n" + who + "TOTAL\tTOTAL\t-1.000\t\r\n");
+}
+
+}  // namespace
+}  // namespace report_testing
+
+namespace report_testing {
+namespace {
+
+// The register without price history has no lots to count from: the entry only says so and
+// makes no work table.
+TEST_F(CustomerTurnover, RegisterWithoutPriceHistoryIsRefused) {
+    set("sp_ceny", Value(true));
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(stock::obr_kon_tow());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(db::_test_open("kontr_tow"));
+}
+
+// Group rows of every group: goods of no group make the blank group's row, summing them all;
+// with no goods group chosen for the table nothing is written and the summaries say so.
+TEST_F(CustomerTurnover, GroupRowsAndTheGoodsFilter) {
+    struct Case {
+        const char* gr_tow;
+        size_t groups;
+    };
+    for (const Case& c : {Case{"-1", 1}, Case{"", 0}}) {
+        SCOPED_TRACE(c.gr_tow);
+        mv::PrivateScope scope;
+        parameters(scope, "-1", 1, c.gr_tow);
+        generate();
+        if (c.groups) keys().key(term::K_ESC);  // the browse (an empty table only says so)
+        EXPECT_TRUE(stock::po_wykonaniu());
+        EXPECT_EQ(keys().pending(), 0u);
+        double goods = 0, group = 0;
+        size_t groups = 0;
+        for (const Row& r : table_rows()) {
+            if (r.kind == " ") goods += r.ilosc;
+            if (r.kind == "G") {
+                ++groups;
+                group += r.ilosc;
+                EXPECT_EQ(r.group, "");
+            }
+        }
+        EXPECT_EQ(groups, c.groups);
+        EXPECT_DOUBLE_EQ(group, goods);
+        db::_close_only("kontr_tow");
+    }
+}
+
+}  // namespace
+}  // namespace report_testing
