@@ -6,6 +6,7 @@
 #include "documents/currency.h"
 #include "documents/deletion/deletion.h"
 #include "documents/serial/cycle.h"
+#include "documents/serial/serial.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
