@@ -341,6 +341,18 @@ void after_effects(const Facts& f, bool lock) {
     if (lock && !locks.take({"naglowek", "rozrach", "platnosc", "zamow"})) return;
     unlink_neighbour(get("poprz"), "odn_nast", get("odnosnik"));
     unlink_neighbour(get("nast"), "odn_poprz", get("odnosnik"));
+    if (!get("powiazane").empty()) {
+        std::vector<std::string> refs;
+        const std::string all = get("powiazane");
+        for (size_t at = 0; at <= all.size();) {
+            const size_t bar = all.find('|', at);
+            refs.push_back(all.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        cut_from_linked(refs, get("wpis") + "\r\n");
+        point("linked documents");
+    }
     const std::string key = suite::branch_key() + get("odnosnik");
     if (db::WorkArea* r = find("rozrach")) {
         const bool remove = get("rozrach") == "1";
@@ -474,8 +486,8 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     bool deposit = kc.czy_kaucja;
     if (dok->seek(Value(suite::branch_key() + h.dokument)))
         deposit = deposit || db::field_text(*dok, "vat") == "2";
-    if ((deposit && !o.own_stock) || mnoznik == 0 || h.wtorny == 1 || h.wtorny == 3 || (kc.czy_inw && h.czy_nic) ||
-        h.status > 0)
+    if ((deposit && !o.own_stock) || mnoznik == 0 || h.wtorny == 1 || h.wtorny == 3 ||
+        (kc.czy_inw && h.czy_nic) || h.status > 0)
         czy_z_akt = false;
 
     // Every lock before anything is read for writing.
@@ -499,6 +511,21 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     if (czy_z_akt &&
         !ok_zwracac(items, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, o.czy_komy, opisbledu))
         return false;
+    // The secondary and primary documents linked with this one, cut loose once it is gone.
+    std::string powiazane;
+    if (!o.czy_rozn_inw) {
+        LinkedRecords linked;
+        nag->seek(Value(key));
+        blok_pow_doki(Value(), false, linked, false);
+        {
+            db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+            for (uint32_t r : linked.linked) {
+                nag->go_to(r);
+                powiazane += (powiazane.empty() ? "" : "|") + db::field_text(*nag, "odnosnik");
+            }
+        }
+        nag->seek(Value(key));
+    }
     bool packaging_items = false;
     for (const Item& it : items) packaging_items = packaging_items || it.grupa == "o";
     if (czy_z_akt && memvar::log("sp_kntopak") && packaging_items &&
@@ -582,7 +609,11 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                 {"miesiac", h.data_dok.is_date() ? dtos(h.data_dok.date()).substr(0, 6) : ""},
                 {"naglowek", o.czy_rozn_inw ? "0" : "1"},
                 {"poprz", h.odn_poprz},
-                {"nast", h.odn_nast}};
+                {"nast", h.odn_nast},
+                {"powiazane", powiazane},
+                {"wpis", powiazane.empty()
+                             ? std::string()
+                             : link_entry(h.dokument, h.nr_dowodu, h.data_dok).substr(0, 65)}};
     deletion_detail::LeftRecord record;
     if (!record.begin(odn_dok, facts)) {
         opisbledu = "niesk. - blad zapisu rekordu";
