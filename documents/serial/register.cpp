@@ -4,6 +4,7 @@
 // runs one task or all marked ones and clears the print marks. The marks of one opening live in
 // the per-process table TYM_SER, erased when the register closes. Every way out of the register
 // gives back the work areas, the screen, the key-help line and the colour set.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,8 +106,9 @@ namespace {
 std::string choose_sales_document() {
     const std::string chosen = sales::wyb_dok(Value(false), Value(1), Value(false), Value(false),
                                               Value(true), Value(true));
-    const size_t at = chosen.find('!');
-    return at == std::string::npos ? std::string() : chosen.substr(at + 1, 6);
+    // One document: its reference, bare or after a "!".
+    const std::string ref = !chosen.empty() && chosen[0] == '!' ? chosen.substr(1) : chosen;
+    return ref.substr(0, std::min<size_t>(ref.size(), 6));
 }
 }  // namespace
 Seam<std::string()> choose_base_document{&choose_sales_document};
@@ -596,6 +598,7 @@ bool ser_doki() {
             shown = f.recno();
             details(f);
         }
+        if (stable) tk::daj_wzorzec(Value(""), Value("Termin wykonania (RRRRMMDD)"));
         int key = 0;
         if (stable && !has_tasks(f))
             key = K_INS;
