@@ -5,13 +5,13 @@
 #include "documents/choose_returns.h"
 #include "documents/currency.h"
 #include "documents/deletion/deletion.h"
-#include "documents/serial/cycle.h"
-#include "documents/serial/serial.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
 #include "documents/prices_conversions.h"
 #include "documents/register/register.h"
+#include "documents/serial/cycle.h"
+#include "documents/serial/serial.h"
 #include "documents/vat_oss.h"
 #include "platform/core/value.h"
 
@@ -29,10 +29,13 @@ std::string obcylustsp(const std::string& co);
 std::string daj_platnik(double nCo);
 std::string texttoascii(const std::string& text);
 // Copying into the document under edit. SWITCH(cKontr, @cOdn, @cDok, @cNr, nStatus, s_doki):
-// the offers (1) or orders (2) of the customer to copy; WPISZ_OFERTE(cOdn, cDok, cNr, nStatus)
-// copies the chosen one; DOKI2DOST(cList) the chosen documents onto a delivery. SWITCH and
-// DOKI2DOST meanwhile tell the operator that copying is not built and answer false (nothing
-// chosen, nothing copied); WPISZ_OFERTE, reached only after SWITCH, raises.
+// one stored document chosen to copy from: 1 offers, 2 sales orders, 3 purchases, 4 purchase
+// orders, 5 internal receipts (s_doki: "?" + reference of each document already copied, refused
+// in modes 2 and 4); false, the three blank, when none was chosen. WPISZ_OFERTE(cOdn, cDok, cNr,
+// nStatus) copies the lines of the chosen offer (1) or order (2) into TYMCZAS, priced, checked
+// and valued for the edited document, or those of a purchase order (4) as they stand.
+// DOKI2DOST(cList) the chosen documents onto a delivery: meanwhile it tells the operator that
+// it is not built and answers false (nothing copied).
 // TOWWTYM(cMat, nMag, nCena): TYMCZAS holds a line of those goods and warehouse (and price, when
 // nCena is a number); found, the work table is left on it.
 // TOW2TYMCZ(cMat, nMag, nCenaSp, @cGtu): one unit of the goods on the current TYMCZAS line (a

@@ -10,14 +10,6 @@ using namespace platform;
 
 namespace documents {
 
-bool switch_(const Value&, Value&, Value&, Value&, int, const std::string&) {
-    tk::kom3(Value("Kopiowanie ofert i zamo`wien` do dokumentu nie jest jeszcze doste`pne."), 0, 0,
-             3);
-    return false;
-}
-void wpisz_oferte(const Value&, const Value&, const Value&, int) {
-    throw RuntimeError("WPISZ_OFERTE", "the copying between documents is not built yet");
-}
 bool doki2dost(const std::string&) {
     tk::kom3(Value("Kopiowanie dokumento`w na dostawe` nie jest jeszcze doste`pne."), 0, 0, 3);
     return false;

@@ -1,0 +1,168 @@
+// An offer chosen and copied into the invoice under edit: the chooser lists the offers of the
+// kind in the period for the invoice's customer, the lines come over priced, valued and with
+// their quantities taken off stock; an order already copied once is refused; an order's lines
+// carry the order they realise.
+#include <string>
+#include <vector>
+
+#include "documents/documents.h"
+#include "platform/core/dates.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/term/keys.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace term = platform::term;
+
+namespace {
+
+class CopyOffer : public driver_testing::DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        for (const auto& [kind, name, mag] :
+             std::vector<std::tuple<const char*, const char*, const char*>>{
+                 {"Of ", "Oferta", "6"}, {"Zm ", "Zamowienie odbiorcy", "7"}})
+            add("dokument", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"dokument", Value(kind)},
+                             {"nazwa_dok", Value(name)},
+                             {"oper_kier", Value("s")},
+                             {"magazyn", Value(mag)}});
+        ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+        // The goods cards at the standard rate.
+        db::WorkArea& c = area("stan_mag");
+        for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+            c.go_to(r);
+            db::AreaGuard g(c.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(c, "vat_symbol", Value("S"));
+            c.table().flush_record();
+            db::_db_unlock(0);
+        }
+        begin();
+        area("tymczas").table().zap();
+        mv::assign("_czy_vat", Value(true));
+        mv::assign("_czy_export", Value("N"));
+        mv::assign("no_stany", Value(false));
+        mv::assign("f_zalicz", Value(false));
+        mv::assign("p_query", Value(1));
+    }
+    // A stored document of the kind for the invoice's customer, dated today, with its lines
+    // {goods, quantity, net price}.
+    std::string source(const char* kind, double status,
+                       std::vector<std::tuple<const char*, double, double>> ls) {
+        const std::string odn = platform::str(++next_, 6);
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value(kind)},
+                         {"nr_dowodu", Value(std::string("OF ") + std::to_string(next_))},
+                         {"data_dok", Value(platform::today())},
+                         {"kontrahent", Value("     1")},
+                         {"status", Value(status)},
+                         {"od_brutta", Value(false)}});
+        int nr = 0;
+        for (const auto& [mat, q, price] : ls)
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value(odn)},
+                            {"nr_poz", Value(platform::str(++nr, 5))},
+                            {"material", Value(mat)},
+                            {"magazyn", Value(1)},
+                            {"ilosc", Value(q)},
+                            {"cena", Value(0)},
+                            {"cena_sp", Value(price)},
+                            {"cena_pobon", Value(price)},
+                            {"vat_symbol", Value("S")},
+                            {"grupa", Value("t")}});
+        return odn;
+    }
+    // The chooser with the keys: the kind menu's line, the period as proposed, the list's row.
+    bool choose(int mode, const std::string& s_doki, std::vector<int> ks, Value& odn) {
+        Value dok, nr;
+        for (int k : ks) keys().action([this] { shots.push_back(term::screen_text()); }).key(k);
+        return documents::switch_(Value("     1"), odn, dok, nr, mode, s_doki);
+    }
+    std::vector<std::vector<std::string>> lines_now() {
+        std::vector<std::vector<std::string>> out;
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (t.table().deleted()) continue;
+            out.push_back({platform::rtrim(db::field_text(t, "material")),
+                           platform::str(db::field_num(t, "ilosc"), 5, 1),
+                           platform::str(db::field_num(t, "cena_sp"), 7, 2),
+                           platform::str(db::field_num(t, "wartosc_p"), 7, 2),
+                           platform::str(db::field_num(t, "kw_podatku"), 7, 2),
+                           db::field_text(t, "zamodn"),
+                           platform::alltrim(db::field_text(t, "zampoz"))});
+        }
+        return out;
+    }
+    std::vector<std::string> shots;
+    int next_ = 8000;
+};
+
+TEST_F(CopyOffer, AnOfferOfTwoLinesComesIntoTheInvoicePricedAndTakenOffStock) {
+    const std::string odn = source("Of ", 0, {{"A", 2, 10}, {"B", 1, 20}});
+    auto taken = [&](const char* mat) {
+        db::WorkArea& c = area("stan_mag");
+        for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+            c.go_to(r);
+            if (db::field_text(c, "filt") == "11" &&
+                platform::rtrim(db::field_text(c, "material")) == mat)
+                return db::field_num(c, "zdjety");
+        }
+        return -1.0;
+    };
+    const double a = taken("A");
+    Value chosen;
+    // The kind (Enter), the period (Ctrl+W), the offer (Enter).
+    ASSERT_TRUE(choose(1, "", {term::K_ENTER, term::K_CTRL_W, term::K_ENTER}, chosen));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(chosen.as_str(), odn);
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_NE(shots[0].find("Wybierz dok. oferty"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[1].find("Wybierz okres"), std::string::npos) << shots[1];
+    EXPECT_NE(shots[2].find("OF 8001"), std::string::npos) << shots[2];
+    documents::wpisz_oferte(chosen, Value("Of "), Value("OF 8001"), 1);
+    EXPECT_EQ(lines_now(), (std::vector<std::vector<std::string>>{
+                               {"A", "  2.0", "  10.00", "  20.00", "   4.60", "      ", ""},
+                               {"B", "  1.0", "  20.00", "  20.00", "   4.60", "      ", ""}}));
+    // The copied quantity is taken off stock as the editor's lines are.
+    EXPECT_EQ(taken("A"), a + 2);
+}
+
+// Orders: the lines carry the order and its line; an order already copied shows so and is
+// refused; Esc in the kind menu chooses nothing and blanks the three.
+TEST_F(CopyOffer, AnOrderCopiedOnceIsRefusedAndItsLinesNameTheOrder) {
+    const std::string odn = source("Zm ", 2, {{"A", 1, 10}});
+    Value chosen("x");
+    ASSERT_TRUE(choose(2, "", {term::K_ENTER, term::K_CTRL_W, term::K_ENTER}, chosen));
+    documents::wpisz_oferte(chosen, Value("Zm "), Value("OF 8001"), 2);
+    ASSERT_EQ(lines_now().size(), 1u);
+    EXPECT_EQ(lines_now()[0][5], odn);
+    EXPECT_EQ(lines_now()[0][6], "1");
+    shots.clear();
+    Value again("x");
+    EXPECT_FALSE(choose(
+        2, "?" + odn,
+        {term::K_ENTER, term::K_CTRL_W, term::K_ENTER, term::K_ENTER, term::K_ESC, term::K_ESC},
+        again));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shots[2].find("Skopiowany"), std::string::npos) << shots[2];
+    EXPECT_NE(shots[3].find("już wybrany !"), std::string::npos) << shots[3];
+    EXPECT_EQ(platform::alltrim(again.as_str()), "");
+    // A sales document that is not an invoice takes no order, and nothing is shown.
+    mv::assign("_faktura", Value(3));
+    Value none("kept");
+    EXPECT_FALSE(choose(2, "", {}, none));
+    EXPECT_EQ(none.as_str(), "kept");
+}
+
+}  // namespace
