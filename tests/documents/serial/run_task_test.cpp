@@ -367,3 +367,39 @@ TEST_F(SerialRegister, TheEditedTermsFollowWhatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Enter runs every due task left marked: a task the operator took out with + is not run,
+// a task due tomorrow is not run; the run's report is shown and each task runs once.
+TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const std::string okres = "M  1" + platform::str(d, 2) + "WN";
+    task(odn, okres, platform::today());                         // record 1: runs
+    task("     1", okres, platform::today());                    // record 2: taken out with +
+    task(odn, okres, platform::Date{platform::today().jd + 1});  // record 3: not due yet
+    const size_t headers = live_headers();
+    // In order of term: record 1 first, then 2. Down to the second, +, Ctrl+Enter, yes, the
+    // report, the end.
+    script({platform::term::K_DOWN, '+', platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(live_headers(), headers + 1);
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    f.go_to(1);
+    EXPECT_NE(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(db::field_value(f, "d_term").date(), platform::add_months(platform::today(), 1));
+    f.go_to(2);
+    EXPECT_EQ(db::field_value(f, "d_term").date(), platform::today());
+    f.go_to(3);
+    EXPECT_EQ(db::field_text(f, "odn_biez"), odn);
+    bool report = false;
+    for (const std::string& s : *screens_)
+        report = report || s.find("Raport z wykonania zadań") != std::string::npos;
+    EXPECT_TRUE(report);
+}
+
+}  // namespace
