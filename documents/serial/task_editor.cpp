@@ -134,6 +134,21 @@ int co_robic(bool nowy, const std::string& zazn, const TaskDates& stored, const 
     return 0;
 }
 
+// The task's own fields written into the current FAKT_SER record (locked by the caller); the
+// last document is not among them.
+void write_task(db::WorkArea& f, const std::string& zadanie, const std::string& odn_baz,
+                const std::string& okres, const TaskDates& dates, const std::string& zazn) {
+    db::put_field(f, "zaklad", Value(suite::zaklad()));
+    db::put_field(f, "zadanie", Value(zadanie.substr(0, std::min(zadanie.size(), kTaskWidth))));
+    db::put_field(f, "odn_baz", Value(odn_baz));
+    db::put_field(f, "okres", Value(okres));
+    db::put_field(f, "d_pocz", Value(dates.pocz));
+    db::put_field(f, "d_konc", Value(dates.konc));
+    db::put_field(f, "d_plan", Value(dates.plan));
+    db::put_field(f, "d_term", Value(dates.term));
+    db::put_field(f, "zazn", Value(zazn));
+}
+
 }  // namespace
 
 std::string say_el_tab(const std::vector<std::string>& tab, int n) {
@@ -487,16 +502,8 @@ bool nowy_s_dok() {
     if (!ed_zad_ser(true, zadanie, okres, dates, zazn, odn)) return false;
     db::areas().select_area(f->number());
     if (!db::_appe_blan()) return false;
-    db::put_field(*f, "zaklad", Value(suite::zaklad()));
-    db::put_field(*f, "zadanie", Value(zadanie.substr(0, std::min(zadanie.size(), kTaskWidth))));
-    db::put_field(*f, "odn_baz", Value(odn));
+    write_task(*f, zadanie, odn, okres, dates, zazn);
     db::put_field(*f, "odn_biez", Value(odn));
-    db::put_field(*f, "okres", Value(okres));
-    db::put_field(*f, "d_pocz", Value(dates.pocz));
-    db::put_field(*f, "d_konc", Value(dates.konc));
-    db::put_field(*f, "d_plan", Value(dates.plan));
-    db::put_field(*f, "d_term", Value(dates.term));
-    db::put_field(*f, "zazn", Value(zazn));
     f->table().flush_record();
     db::_db_unlock(0);
     return true;
@@ -520,15 +527,7 @@ bool ed_s_dok() {
         db::areas().select_area(f->number());
         f->go_to(rec);
         if (db::_rec_lock()) {
-            db::put_field(*f, "zaklad", Value(suite::zaklad()));
-            db::put_field(*f, "zadanie", Value(zadanie));
-            db::put_field(*f, "odn_baz", Value(odn_baz));
-            db::put_field(*f, "okres", Value(okres));
-            db::put_field(*f, "d_pocz", Value(dates.pocz));
-            db::put_field(*f, "d_konc", Value(dates.konc));
-            db::put_field(*f, "d_plan", Value(dates.plan));
-            db::put_field(*f, "d_term", Value(dates.term));
-            db::put_field(*f, "zazn", Value(zazn));
+            write_task(*f, zadanie, odn_baz, okres, dates, zazn);
             f->table().flush_record();
             result = true;
         }
