@@ -34,8 +34,9 @@ std::string texttoascii(const std::string& text);
 // in modes 2 and 4); false, the three blank, when none was chosen. WPISZ_OFERTE(cOdn, cDok, cNr,
 // nStatus) copies the lines of the chosen offer (1) or order (2) into TYMCZAS, priced, checked
 // and valued for the edited document, or those of a purchase order (4) as they stand.
-// DOKI2DOST(cList) the chosen documents onto a delivery: meanwhile it tells the operator that
-// it is not built and answers false (nothing copied).
+// DOKI2DOST(cList) the lines of the chosen documents ("!" + reference each) one after the other
+// onto a delivery (DOK2DOST one document: priced and checked like an offer, without order links
+// or additional data); false, told, when nothing was copied.
 // TOWWTYM(cMat, nMag, nCena): TYMCZAS holds a line of those goods and warehouse (and price, when
 // nCena is a number); found, the work table is left on it.
 // TOW2TYMCZ(cMat, nMag, nCenaSp, @cGtu): one unit of the goods on the current TYMCZAS line (a
@@ -47,6 +48,8 @@ bool switch_(const platform::Value& kontrahent, platform::Value& odnosnik,
 void wpisz_oferte(const platform::Value& odnosnik, const platform::Value& dokument,
                   const platform::Value& nr_dowodu, int status);
 bool doki2dost(const std::string& list);
+bool dok2dost(const std::string& odnosnik, const std::string& dokument,
+              const std::string& nr_dowodu);
 bool towwtym(const platform::Value& mat, const platform::Value& mag,
              const platform::Value& cena = {});
 bool tow2tymcz(const platform::Value& mat, const platform::Value& mag, const platform::Value& cena,

@@ -43,16 +43,17 @@ bool foreign(const std::string& waluta) {
     return !w.empty() && w != "PLN" && w != "PLZ";
 }
 
-}  // namespace
-
-void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_dowodu,
-                  int status) {
+// The lines of one document copied; status 1 offer, 2 sales order, 4 purchase order, 0 a
+// document copied onto a delivery (DOK2DOST: no order link, no additional data, a missing card,
+// the receipt limit or a missing exchange rate stop the copy). False after such a stop.
+bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_dowodu, int status) {
+    const bool delivery = status == 0;
     db::WorkArea* n = db::areas().find("naglowek");
     db::WorkArea* p = db::areas().find("pozycje");
     db::WorkArea* s = db::areas().find("stan_mag");
     db::WorkArea* d = db::areas().find("dokument");
     db::WorkArea* tym = db::areas().find("tymczas");
-    if (!n || !p || !s || !d || !tym) return;
+    if (!n || !p || !s || !d || !tym) return false;
     const std::string m_odn = padl(alltrim(odnosnik.as_str()), 6);
     const std::string m_dok = dokument.as_str(), m_nr = nr_dowodu.as_str();
     const bool sp_ceny = mv::log("sp_ceny");
@@ -68,7 +69,7 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
     } restore{saved};
     bool opened_zamow = false;
     if (status == 2 && !db::_test_open("ZAMOW")) {
-        if (!db::_open_set("ZAMOW", "S")) return;
+        if (!db::_open_set("ZAMOW", "S")) return false;
         opened_zamow = true;
     }
     struct CloseZamow {
@@ -80,14 +81,16 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
 
     const std::string branch = suite::branch_key();
     if (!n->seek(Value(branch + m_odn))) {
-        tk::kom3(Value("Brak " + what(status) + m_dok + " " + m_nr + " !"), 0, 0, 3);
-        return;
+        tk::kom3(Value(delivery ? "Brak dokumentu " + alltrim(m_dok) + " " + alltrim(m_nr) + " !"
+                                : "Brak " + what(status) + m_dok + " " + m_nr + " !"),
+                 0, 0, 3);
+        return false;
     }
     if (!d->seek(Value(branch + db::field_text(*n, "dokument")))) {
         tk::kom3(Value("Brak dokumentu o symbolu: \"" + db::field_text(*n, "dokument") +
                        "\" w bazie dokumento`w!"),
                  0, 0, 3);
-        return;
+        return false;
     }
     const std::string rodz = db::field_text(*d, "rodz_ewid");
     const std::string klasa = rodz.substr(0, 2) == "EX"   ? "T"
@@ -101,13 +104,16 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
     };
     p->seek(Value(key));
     if (!in_document()) {
-        tk::kom3(Value("Brak pozycji dla " + what(status) + m_dok + " " + m_nr + " !"), 0, 0, 3);
-        return;
+        tk::kom3(Value(delivery ? "Brak pozycji dla dokumentu: " + alltrim(m_dok) + " " +
+                                      alltrim(m_nr) + " !"
+                                : "Brak pozycji dla " + what(status) + m_dok + " " + m_nr + " !"),
+                 0, 0, 3);
+        return false;
     }
     const double faktura = status == 4 ? 0 : mv::num("_faktura");
     tk::WindowGuard note(tk::kom4(Value("przetwarzanie danych ...")));
     std::optional<tk::ProgressBar> bar;
-    if (status == 4 || faktura == 1) bar.emplace("");
+    if ((status == 4 || faktura == 1)) bar.emplace("");
 
     // Currency.
     const bool czy_vat = mv::log("_czy_vat");
@@ -135,6 +141,7 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
                                     ", z dnia: " + dtoc(db::field_value(*n, "data_dok").date())),
                               Value("Ceny sprzedax`y nie zostana` przeliczone na PLN !")}),
                          0, 0, 3);
+                if (delivery) return false;
             }
         } else if (doc_foreign && !src_foreign) {
             to_currency = true;
@@ -146,6 +153,7 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
     const double count = static_cast<double>(p->table().record_count());
 
     db::AreaGuard on_items(p->number());
+    bool result = true;
     for (; in_document(); p->skip(1)) {
         const std::string mat = db::field_text(*p, "material");
         const double mag = db::field_num(*p, "magazyn");
@@ -154,7 +162,9 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
                       str(mag, 3));
         if (!s->seek(Value(card_key))) {
             tk::kom3(Value("Brak towaru: " + mat + " w magazynie: " + str(mag, 3) + " !"), 0, 0, 3);
-            continue;
+            if (!delivery) continue;
+            result = false;
+            break;
         }
         db::areas().select_area(tym->number());
         if (status == 4) {
@@ -181,10 +191,14 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
             tk::kom3(Value("Na paragonie nie mox`e byc` wie`cej pozycji niz" +
                            str(sales::max_na_parag(), 5)),
                      0, 0, 0);
+            result = false;
             break;
         }
-        if (!(!tym->eof() && alltrim(db::field_text(*tym, "material")).empty()) &&
-            !db::_appe_blan()) {
+        const bool reuse =
+            delivery
+                ? moj_eof() == 1 && !tym->eof() && alltrim(db::field_text(*tym, "material")).empty()
+                : !tym->eof() && alltrim(db::field_text(*tym, "material")).empty();
+        if (!reuse && !db::_appe_blan()) {
             db::areas().select_area(p->number());
             continue;
         }
@@ -193,7 +207,7 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
         db::put_field(*tym, "old_ilosc", Value(0.0, 13, 5));
         db::put_field(*tym, "cena", db::field_value(*p, "cena"));
         // The line price for this document.
-        double price = db::field_num(*p, src_foreign ? "wcena_sp" : "cena_sp");
+        double price = db::field_num(*p, src_foreign && !delivery ? "wcena_sp" : "cena_sp");
         {
             db::AreaGuard on_card(s->number());
             price = csp_obl(price, Value(czy_vat || exporting ? "n" : "b"), Value(true),
@@ -229,7 +243,7 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
                             db::field_num(*s, "typ_rec") == 2));
         tym->table().flush_record();
         // The quantity against stock.
-        const bool unchecked = mv::log("f_zalicz") && mv::log("no_stany");
+        const bool unchecked = !delivery && mv::log("f_zalicz") && mv::log("no_stany");
         const bool passed = unchecked || sales::s_ok_ilosc(0, status == 2 && !mv::log("no_stany"));
         if (passed) {
             const double q = db::field_num(*tym, "ilosc");
@@ -277,7 +291,8 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
                 db::put_field(*tym, "zampoz", db::field_value(*p, "nr_poz"));
             }
             tym->table().flush_record();
-            if (!goods::pdod12tmp(db::field_text(*n, "odnosnik"),
+            if (!delivery &&
+                !goods::pdod12tmp(db::field_text(*n, "odnosnik"),
                                   Value(val(db::field_text(*p, "nr_poz"))), Value(sales::l_p())) &&
                 tk::decyzja(
                     true, Value("Chcesz przerwac` kopiowanie dokumentu?"), 0, 0,
@@ -304,6 +319,56 @@ void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_
         sales::daj_wart_vat(sn ? "sp_sn" : "sp", Value(true));
     }
     if (status == 4) warehouse::wysw_sumy(true);
+    return result;
+}
+
+}  // namespace
+
+void wpisz_oferte(const Value& odnosnik, const Value& dokument, const Value& nr_dowodu,
+                  int status) {
+    copy_lines(odnosnik, dokument, nr_dowodu, status);
+}
+
+bool dok2dost(const std::string& odnosnik, const std::string& dokument,
+              const std::string& nr_dowodu) {
+    return copy_lines(Value(odnosnik), Value(dokument), Value(nr_dowodu), 0);
+}
+
+bool doki2dost(const std::string& list) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    db::WorkArea* tym = db::areas().find("tymczas");
+    if (!n || !tym) return false;
+    db::AreaGuard selected(db::areas().current_area());
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (list.empty()) return false;
+    if (moj_eof() == 1) {
+        db::AreaGuard g(tym->number());
+        tym->go_top();
+        if (!tym->eof()) {
+            tym->delete_record();
+            tym->table().flush_record();
+        }
+    }
+    {
+        tk::WindowGuard note(tk::kom4(Value("kopiowanie pozycji z dokumento`w ...")));
+        for (size_t i = 1; i <= list.size() / 7; ++i) {
+            const std::string ref = list.substr((i - 1) * 7 + 1, 6);
+            n->set_order(3);
+            if (!n->seek(Value(suite::branch_key() + ref))) {
+                tk::kom3(Value("Brak dokumentu o odnos`niku: \"" + ref + "\"."), 0, 0, 3);
+                break;
+            }
+            if (!dok2dost(db::field_text(*n, "odnosnik"), db::field_text(*n, "dokument"),
+                          db::field_text(*n, "nr_dowodu")))
+                break;
+        }
+    }
+    if (moj_eof() == 0) {
+        tk::kom3(Value("Nie skopiowano x`adnych pozycji!"), 0, 0, 4);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace documents

@@ -166,3 +166,29 @@ TEST_F(CopyOffer, AnOrderCopiedOnceIsRefusedAndItsLinesNameTheOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Documents chosen for a delivery are copied one after the other; a reference that names no
+// document stops the list there (the first document's lines stay, the third is not copied);
+// an empty list copies nothing and says nothing.
+TEST_F(CopyOffer, DeliveryDocumentsAreCopiedUntilOneIsMissing) {
+    const std::string first = source("Zm ", 2, {{"A", 1, 10}, {"B", 2, 20}});
+    const std::string third = source("Zm ", 2, {{"A", 3, 10}});
+    EXPECT_FALSE(documents::doki2dost(""));
+    EXPECT_EQ(keys().pending(), 0u);
+    keys().action([this] { shots.push_back(term::screen_text()); }).key(term::K_ENTER);
+    EXPECT_TRUE(documents::doki2dost("!" + first + "!999999!" + third));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Brak dokumentu o odnośniku: \"999999\"."), std::string::npos)
+        << shots[0];
+    const auto lines = lines_now();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0][0], "A");
+    EXPECT_EQ(lines[1][0], "B");
+    // No order link on a delivery copy.
+    EXPECT_EQ(lines[0][5], "      ");
+}
+
+}  // namespace
