@@ -50,6 +50,9 @@ void wpisz_oferte(const platform::Value& odnosnik, const platform::Value& dokume
 bool doki2dost(const std::string& list);
 bool dok2dost(const std::string& odnosnik, const std::string& dokument,
               const std::string& nr_dowodu);
+// POK_ZAM_D(cOdn): the window of the document's items taken from orders, each with its order
+// (F2 of the chooser); read only, true.
+bool pok_zam_d(const std::string& odnosnik);
 bool towwtym(const platform::Value& mat, const platform::Value& mag,
              const platform::Value& cena = {});
 bool tow2tymcz(const platform::Value& mat, const platform::Value& mag, const platform::Value& cena,

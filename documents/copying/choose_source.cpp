@@ -239,7 +239,8 @@ bool switch_(const Value& kontrahent, Value& odnosnik, Value& dokument, Value& n
                                    : std::string()) +
                             " \xB3 " + customer_columns(c.kontrahent));
         }
-        tk::StatlineGuard help(text::_p("F4/Enter-Wybo`r,Esc/Ctrl_W-Koniec"));
+        tk::StatlineGuard help(
+            text::_p("F4/Enter-Wybo`r,F2-Zamo`wienia dokumentu,Esc/Ctrl_W-Koniec"));
         int pick = 1;
         for (;;) {
             tk::MenuOptions lo;
@@ -247,8 +248,12 @@ bool switch_(const Value& kontrahent, Value& odnosnik, Value& dokument, Value& n
             lo.left = 1;
             lo.current = pick;
             lo.title = text::_p(std::string("Wybierz dokument ") + m.list_word + " - " + kind);
-            lo.extra_keys = {term::K_F4};
+            lo.extra_keys = {term::K_F4, term::K_F2};
             pick = tk::menu(lines, lo);
+            if (pick > 0 && term::lastkey() == term::K_F2) {
+                pok_zam_d(list[static_cast<size_t>(pick - 1)].odnosnik);
+                continue;
+            }
             if (pick == 0) {
                 if (memvar::num("p_query") > 1 &&
                     tk::decyzja(false, Value("Czy kontynuowac` wybo`r ?"))) {

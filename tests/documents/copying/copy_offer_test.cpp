@@ -192,3 +192,44 @@ TEST_F(CopyOffer, DeliveryDocumentsAreCopiedUntilOneIsMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// F2 in the chooser's list shows the items of the highlighted document that came from orders,
+// each with its order; a document without such items says so.
+TEST_F(CopyOffer, TheOrdersBehindADocumentsItemsAreShown) {
+    const std::string order = source("Zm ", 2, {{"A", 1, 10}});
+    const std::string offer = source("Of ", 0, {{"A", 2, 10}, {"B", 1, 20}});
+    {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != offer ||
+                db::field_text(p, "material") != "A            ")
+                continue;
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, "zamodn", Value(order));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     1")},
+                     {"skrot", Value("KLIENT")},
+                     {"nazwa", Value("Klient Testowy")}});
+    keys().action([this] { shots.push_back(term::screen_text()); }).key(term::K_ENTER);
+    EXPECT_TRUE(documents::pok_zam_d(offer));
+    keys().action([this] { shots.push_back(term::screen_text()); }).key(term::K_ENTER);
+    EXPECT_TRUE(documents::pok_zam_d(order));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[0].find("powstałe na podstawie zamówień"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("KLIENT, Klient Testowy"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("Zm  OF 8001"), std::string::npos) << shots[0];
+    EXPECT_EQ(shots[0].find("B            |"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[1].find("Brak zamówień dla dokumentu Zm OF 8001"), std::string::npos)
+        << shots[1];
+}
+
+}  // namespace
