@@ -53,6 +53,12 @@ bool dok2dost(const std::string& odnosnik, const std::string& dokument,
 // POK_ZAM_D(cOdn): the window of the document's items taken from orders, each with its order
 // (F2 of the chooser); read only, true.
 bool pok_zam_d(const std::string& odnosnik);
+// TOW_KONTR1(cKontr, nMinMax): a line in TYMCZAS for every goods card of the supplier cKontr
+// whose stock is below its minimum (1) or maximum (otherwise) level, ordered up to the maximum
+// at DAJ_CEN_ZAK() (the card's price without price history, else its last lot's); the totals
+// redrawn. True.
+bool tow_kontr1(const std::string& kontrahent, int min_max);
+double daj_cen_zak();
 bool towwtym(const platform::Value& mat, const platform::Value& mag,
              const platform::Value& cena = {});
 bool tow2tymcz(const platform::Value& mat, const platform::Value& mag, const platform::Value& cena,

@@ -233,3 +233,58 @@ TEST_F(CopyOffer, TheOrdersBehindADocumentsItemsAreShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// An order to a supplier from stock levels: the supplier's goods below the chosen level get a
+// line up to the maximum at their last lot's price; other suppliers' goods, and goods at or
+// above the level, none; an empty supplier code changes nothing.
+TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
+    auto levels = [&](const char* mat, const char* supplier_field, double minimum, double maximum) {
+        db::WorkArea& c = area("stan_mag");
+        for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+            c.go_to(r);
+            if (db::field_text(c, "filt") != "11" ||
+                platform::rtrim(db::field_text(c, "material")) != mat)
+                continue;
+            db::AreaGuard g(c.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(c, supplier_field, Value("SUP001"));
+            db::put_field(c, "minimum", Value(minimum));
+            db::put_field(c, "maximum", Value(maximum));
+            c.table().flush_record();
+            db::_db_unlock(0);
+        }
+    };
+    // A holds 10, B holds 5.
+    levels("A", "dostawca1", 15, 20);
+    levels("B", "dostawca3", 6, 0);
+    struct Case {
+        int min_max;
+        std::vector<std::vector<std::string>> lines;  // goods, quantity, price, net, VAT
+    };
+    for (const Case& c : {Case{1,
+                               {{"A", " 10.0", "   3.00", "  30.00", "   6.90"},
+                                {"B", " -5.0", "   5.00", " -25.00", "  -5.75"}}},
+                          Case{2, {{"A", " 10.0", "   3.00", "  30.00", "   6.90"}}}}) {
+        SCOPED_TRACE(c.min_max);
+        area("tymczas").table().zap();
+        EXPECT_TRUE(documents::tow_kontr1("SUP001", c.min_max));
+        std::vector<std::vector<std::string>> got;
+        for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[2], l[3], l[4]});
+        // lines_now() shows the sale price column; the order's price is its purchase price.
+        db::WorkArea& t = area("tymczas");
+        size_t i = 0;
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (t.table().deleted()) continue;
+            got[i++][2] = platform::str(db::field_num(t, "cena"), 7, 2);
+        }
+        EXPECT_EQ(got, c.lines);
+    }
+    area("tymczas").table().zap();
+    EXPECT_TRUE(documents::tow_kontr1("", 1));
+    EXPECT_TRUE(lines_now().empty());
+}
+
+}  // namespace
