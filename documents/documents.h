@@ -66,8 +66,9 @@ bool tow2tymcz(const platform::Value& mat, const platform::Value& mag, const pla
 
 // WPISZ_PZTKE(m_odn, m_dok, m_nr, @czy_jest_rec, _status): the items of the chosen purchase
 // document (or internal receipt, _status 5) copied into TYMCZAS with their stock checks;
-// czy_jest_rec set when a copied item is a recipe product. Not built yet (raises; reached only
-// after SWITCH, which chooses nothing meanwhile).
+// czy_jest_rec set when a copied item is a recipe product realised on internal issue. Each item
+// is checked against its purchase price's lot (cut to what is there under stock control) and
+// taken off stock; an item that cannot be had is left out. True when the document was read.
 bool wpisz_pztke(const platform::Value& odnosnik, const platform::Value& dokument,
                  const platform::Value& nr_dowodu, bool& czy_jest_rec,
                  const platform::Value& status = {});

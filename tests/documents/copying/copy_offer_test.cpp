@@ -288,3 +288,74 @@ TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A purchase document copied into an internal issue: each item on its purchase price's lot, cut
+// to what the lot holds under stock control, its value kept; an item whose price has no lot is
+// left out; what is copied is taken off stock.
+TEST_F(CopyOffer, AReceiptCopiedIntoAnInternalIssueTakesWhatItsLotsHold) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    const std::string odn = platform::str(++next_, 6);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(odn)},
+                     {"dokument", Value("Pz ")},
+                     {"nr_dowodu", Value("PZ 1")},
+                     {"data_dok", Value(platform::today())}});
+    int nr = 0;
+    for (const auto& [mat, q, cena] : std::vector<std::tuple<const char*, double, double>>{
+             {"A", 4, 2.0}, {"A", 10, 3.0}, {"B", 1, 9.0}})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value(platform::str(++nr, 5))},
+                        {"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(q)},
+                        {"cena", Value(cena)},
+                        {"wartosc_p", Value(q * cena)},
+                        {"grupa", Value("t")}});
+    bool rec = false;
+    EXPECT_TRUE(documents::wpisz_pztke(Value(odn), Value("Pz "), Value("PZ 1"), rec, Value(3)));
+    EXPECT_FALSE(rec);
+    std::vector<std::vector<std::string>> got;
+    db::WorkArea& t = area("tymczas");
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (t.table().deleted()) continue;
+        got.push_back({platform::rtrim(db::field_text(t, "material")),
+                       platform::str(db::field_num(t, "ilosc"), 5, 1),
+                       platform::str(db::field_num(t, "cena"), 5, 2),
+                       platform::str(db::field_num(t, "wartosc_p"), 6, 2)});
+    }
+    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"A", "  4.0", " 2.00", "  8.00"},
+                                                          {"A", "  6.0", " 3.00", " 30.00"}}));
+    // Taken off: the card by both lines, each lot by its own.
+    double card = 0, lot2 = 0, lot3 = 0;
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (platform::rtrim(db::field_text(s, "material")) != "A") continue;
+        const double z = db::field_num(s, "zdjety");
+        if (db::field_text(s, "filt") == "11")
+            card = z;
+        else if (db::field_num(s, "cena") == 2)
+            lot2 = z;
+        else
+            lot3 = z;
+    }
+    EXPECT_EQ(card, 10);
+    EXPECT_EQ(lot2, 4);
+    EXPECT_EQ(lot3, 6);
+    // A document without items says so and copies nothing.
+    keys().action([this] { shots.push_back(term::screen_text()); }).key(term::K_ENTER);
+    EXPECT_FALSE(
+        documents::wpisz_pztke(Value("777777"), Value("Pz "), Value("PZ 9"), rec, Value(5)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shots.back().find("Brak dokumentu"), std::string::npos) << shots.back();
+}
+
+}  // namespace
