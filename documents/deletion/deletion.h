@@ -50,6 +50,8 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
 bool makauc(const std::string& odnosnik);
 bool kaucmakor(const std::string& odnosnik);
 bool ok_del_ksef();
+// CZY_KAUC(): the current NAGLOWEK record's kind is a deposit kind (DOKUMENT->vat "2").
+bool czy_kauc();
 
 // A hook called at the deletion's own points outside the journal (the record written, the
 // journal replayed, the settlement done): tests arm it to stop the process there.
