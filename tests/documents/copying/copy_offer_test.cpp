@@ -100,7 +100,8 @@ class CopyOffer : public driver_testing::DriverSave {
                            platform::str(db::field_num(t, "wartosc_p"), 7, 2),
                            platform::str(db::field_num(t, "kw_podatku"), 7, 2),
                            db::field_text(t, "zamodn"),
-                           platform::alltrim(db::field_text(t, "zampoz"))});
+                           platform::alltrim(db::field_text(t, "zampoz")),
+                           platform::str(db::field_num(t, "cena"), 7, 2)});
         }
         return out;
     }
@@ -131,9 +132,10 @@ TEST_F(CopyOffer, AnOfferOfTwoLinesComesIntoTheInvoicePricedAndTakenOffStock) {
     EXPECT_NE(shots[1].find("Wybierz okres"), std::string::npos) << shots[1];
     EXPECT_NE(shots[2].find("OF 8001"), std::string::npos) << shots[2];
     documents::wpisz_oferte(chosen, Value("Of "), Value("OF 8001"), 1);
-    EXPECT_EQ(lines_now(), (std::vector<std::vector<std::string>>{
-                               {"A", "  2.0", "  10.00", "  20.00", "   4.60", "      ", ""},
-                               {"B", "  1.0", "  20.00", "  20.00", "   4.60", "      ", ""}}));
+    EXPECT_EQ(lines_now(),
+              (std::vector<std::vector<std::string>>{
+                  {"A", "  2.0", "  10.00", "  20.00", "   4.60", "      ", "", "   0.00"},
+                  {"B", "  1.0", "  20.00", "  20.00", "   4.60", "      ", "", "   0.00"}}));
     // The copied quantity is taken off stock as the editor's lines are.
     EXPECT_EQ(taken("A"), a + 2);
 }
@@ -271,15 +273,8 @@ TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
         area("tymczas").table().zap();
         EXPECT_TRUE(documents::tow_kontr1("SUP001", c.min_max));
         std::vector<std::vector<std::string>> got;
-        for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[2], l[3], l[4]});
-        // lines_now() shows the sale price column; the order's price is its purchase price.
-        db::WorkArea& t = area("tymczas");
-        size_t i = 0;
-        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
-            t.go_to(r);
-            if (t.table().deleted()) continue;
-            got[i++][2] = platform::str(db::field_num(t, "cena"), 7, 2);
-        }
+        // The order's price is the purchase price.
+        for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[7], l[3], l[4]});
         EXPECT_EQ(got, c.lines);
     }
     area("tymczas").table().zap();
@@ -322,17 +317,9 @@ TEST_F(CopyOffer, AReceiptCopiedIntoAnInternalIssueTakesWhatItsLotsHold) {
     EXPECT_TRUE(documents::wpisz_pztke(Value(odn), Value("Pz "), Value("PZ 1"), rec, Value(3)));
     EXPECT_FALSE(rec);
     std::vector<std::vector<std::string>> got;
-    db::WorkArea& t = area("tymczas");
-    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
-        t.go_to(r);
-        if (t.table().deleted()) continue;
-        got.push_back({platform::rtrim(db::field_text(t, "material")),
-                       platform::str(db::field_num(t, "ilosc"), 5, 1),
-                       platform::str(db::field_num(t, "cena"), 5, 2),
-                       platform::str(db::field_num(t, "wartosc_p"), 6, 2)});
-    }
-    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"A", "  4.0", " 2.00", "  8.00"},
-                                                          {"A", "  6.0", " 3.00", " 30.00"}}));
+    for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[7], l[3]});
+    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"A", "  4.0", "   2.00", "   8.00"},
+                                                          {"A", "  6.0", "   3.00", "  30.00"}}));
     // Taken off: the card by both lines, each lot by its own.
     double card = 0, lot2 = 0, lot3 = 0;
     db::WorkArea& s = area("stan_mag");
