@@ -444,6 +444,7 @@ std::string help_line() {
         "Ins-Nowe zadanie,Enter/F4-Edycja zadania,Del-Kasowanie zadania,+-Zaznaczanie/"
         "Odznaczanie,Ctrl+Ins-Wykonanie pojedynczego zadania,Ctrl+Enter-Wykonanie zaznaczonych "
         "zadan`,Ctrl+Del-Usuwanie znaczniko`w drukowania,Ctrl+F9-Naste`pny termin";
+    if (memvar::num("sp_kolory") == 1) h += ",Ctrl+K-Opis koloro`w";
     return h + ",Esc/Ctrl_W-Koniec";
 }
 
@@ -673,6 +674,18 @@ bool ser_doki() {
                 tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
                 continue;
             break;
+        } else if (key == K_CTRL_K && memvar::num("sp_kolory") == 1) {
+            auto row = [](int entry, const std::string& t) {
+                return Value::array({Value(k_set_kolor(0, Value(35), entry)), Value(text::_p(t))});
+            };
+            tk::legenda(
+                Value::array({row(17, star() + ": zadania zaznaczone do wykonania"),
+                              row(17, " : zadania nie zaznaczone do wykonania"),
+                              row(15, star() + ": zadania zaznaczone do wydrukowania"),
+                              row(15, " : zadania nie zaznaczone do wydrukowania"),
+                              row(13, " : zadania, kto`rym nie udal`o sie` wyznaczyc` terminu"),
+                              row(1, star() + ": zadania oznaczone do wyznaczenia terminu"),
+                              row(1, " : zadania z po`x`niejszym terminem wykonania")}));
         } else if (key == K_RIGHT) {
             b->right();
         } else if (key == K_LEFT) {

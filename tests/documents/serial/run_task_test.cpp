@@ -403,3 +403,25 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// With coloured rows Ctrl+K explains the colours and marks; without them it does nothing.
+TEST_F(SerialRegister, CtrlKExplainsTheColoursOnlyWhenRowsAreColoured) {
+    task(model(), "M  115WN", platform::today());
+    for (double kolory : {1.0, 0.0}) {
+        SCOPED_TRACE(kolory);
+        mv::assign("sp_kolory", Value(kolory));
+        if (kolory == 1)
+            script({platform::term::K_CTRL_K, K_ENTER, K_ESC});
+        else
+            script({platform::term::K_CTRL_K, K_ESC});
+        EXPECT_TRUE(documents::ser_doki());
+        EXPECT_EQ(keys().pending(), 0u);
+        const bool shown =
+            (*screens_)[1].find("zadania zaznaczone do wykonania") != std::string::npos;
+        EXPECT_EQ(shown, kolory == 1) << (*screens_)[1];
+    }
+}
+
+}  // namespace
