@@ -1,31 +1,5 @@
-// The bodies of the document services not built yet (declared in documents/documents.h).
-#include "platform/core/not_built.h"
+// The bodies of the document services not built yet (declared in documents/documents.h); none
+// at present.
 #include "documents/documents.h"
-#include "platform/db/fields.h"
-#include "platform/db/workarea.h"
-#include "platform/suite/current.h"
-#include "platform/toolkit/messages.h"
 
-using namespace platform;
-
-namespace documents {
-
-bool switch_(const Value&, Value&, Value&, Value&, int, const std::string&) {
-    tk::kom3(Value("Kopiowanie ofert i zamo`wien` do dokumentu nie jest jeszcze doste`pne."), 0, 0,
-             3);
-    return false;
-}
-void wpisz_oferte(const Value&, const Value&, const Value&, int) {
-    throw RuntimeError("WPISZ_OFERTE", "the copying between documents is not built yet");
-}
-bool doki2dost(const std::string&) {
-    tk::kom3(Value("Kopiowanie dokumento`w na dostawe` nie jest jeszcze doste`pne."), 0, 0, 3);
-    return false;
-}
-
-bool wpisz_pztke(const platform::Value&, const platform::Value&, const platform::Value&, bool&,
-                 const platform::Value&) {
-    platform::not_built("WPISZ_PZTKE");
-}
-
-}  // namespace documents
+namespace documents {}  // namespace documents

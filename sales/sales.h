@@ -48,8 +48,8 @@ bool zrob_akt_st();
 // says (1 ddok, 2 entered by the operator, else empty), into _data_dost and shown.
 platform::Date ddostzal(const platform::Date& ddok);
 // F_WART_ZWROTU(f_kw_zwrotu, cOdnosnik, @Wart_pierw, @rozr_kw_pod): what a correction of an
-// advance gives back: 0 nothing, 1 the gross (and VAT) of the document cOdnosnik, 2 what was
-// paid on its chain.
+// advance gives back: 0 nothing, 1 the gross of the document cOdnosnik (its VAT into rozr_kw_pod
+// for a home-currency document), 2 the gross of its chain without corrections, 3 Wart_pierw.
 double f_wart_zwrotu(double f_kw_zwrotu, const std::string& cOdnosnik, platform::Value& Wart_pierw,
                      platform::Value& rozr_kw_pod);
 // F_DAJ_ZAMOW(rek_num): "?" + the reference of the order named in the description of the first
@@ -113,11 +113,14 @@ platform::Value sumaptuzal(double rek_num, int extent);
 // used the line's rate or a line is missing, with a message). True.
 bool f_poprzpoz(const platform::Value& ptu_zal_pop, const std::string& nr_poz);
 // Advance-invoice chains: ILE_F_ZAL(cOdn) the documents of the chain before cOdn (0: none),
-// SA_PIERW(cOdn) a secondary document listing its primary ones (not built yet: false).
+// SA_PIERW(cOdn) a secondary document listing its primary ones in its description.
 int ile_f_zal(const std::string& odn);
 bool sa_pierw(const std::string& odn);
 // DR_F_ZAL / DR_F_ZAL_D / DR_D_PIERW(_rodzaj_fa, _odnosnik, tab_nagl, len_stopka, @nr_str):
-// the printed tables of an advance chain and of the primary documents; not built: an error.
+// at the print format's "#fz" / "#FZ" the framed table of the chain documents before _odnosnik
+// (value; net, VAT and gross), carried over pages with the running total; at "#fp" the primary
+// documents of a secondary document. False, with a message and a warning printed in the
+// document, when there is nothing to print or the form kind is missing.
 bool dr_f_zal(const std::string& rodzaj_fa, const std::string& odn,
               const std::vector<std::string>& tab_nagl, int len_stopka, int& nr_str);
 bool dr_f_zal_d(const std::string& rodzaj_fa, const std::string& odn,
@@ -139,8 +142,10 @@ bool fz_spr_str();
 // numbered from the kind's template; true when the number is accepted.
 bool nagl_seryjny();
 // Advance-invoice chains. UST_DOKAKT(cOdnZal, @cOdnList, @nKwZwrotu): which document updates
-// stock for a return correction of cOdnZal (outside a chain: DAJ_ODN_AKT; a chain's own window
-// is not built yet: refused with a message, false) and the advance to return. POK_CIAG_ZAL(cOdn,
+// stock for a return of cOdnZal (outside a chain: DAJ_ODN_AKT, without a window) and what the
+// returned amount concerns (1 the document, 2 the whole advance, 3 the return's own items),
+// chosen in the window "Zwrot zaliczki"; Esc keeps both as they came. False when nothing can be
+// returned. POK_CIAG_ZAL(cOdn,
 // aDok, nWart): the chain of advance invoices with the edited document.
 bool ust_dokakt(const platform::Value& f_odn_zal, platform::Value& odn_list,
                 platform::Value& f_kw_zwrotu);
@@ -154,8 +159,15 @@ std::string ost_odn_zal(double nr_rek, bool zm_ord);
 // (several joined with "|"); blank, after a message naming the documents seen, when none.
 std::string daj_odn_akt(const platform::Value& cOdn = {}, bool lTylkoBiez = false);
 
-// POZ_PAR_ZAL(cOdn, cNewOdn, nParZal): the lines of the secondary document cNewOdn of the
-// advance invoice cOdn, one per VAT rate; not built: raises.
+// POZ_PAR_ZAL(cOdn, cNewOdn, nParZal): the items of the receipt cNewOdn (its header written) of
+// the chain document cOdn: one advance item (nParZal 1) or settlement item (2) per VAT rate with
+// that rate's share of cOdn's gross. False, with a message, when a header is missing or an item
+// could not be written (the items written so far stay; the caller decides).
 bool poz_par_zal(const std::string& odnosnik, const std::string& new_odn, double npar_zal);
+// JEST_ST_ZAL(cStawka, nParZal): STAN_MAG (order 4) stands on a usable card of the advance item
+// of the rate (1 "Zaliczka ", 2 "Rozl. zal. "), made on request when there is none.
+// DANE_FISK(): the current STAN_MAG card gets a new PLU number and fiscal name (lock held).
+bool jest_st_zal(const std::string& cStawka, double nParZal);
+bool dane_fisk();
 
 }  // namespace sales

@@ -338,9 +338,35 @@ void after_effects(const Facts& f, bool lock) {
     };
     if (get("naglowek") == "0") return;  // difference lines only: the document stays
     Locks locks;
-    if (lock && !locks.take({"naglowek", "rozrach", "platnosc", "zamow"})) return;
+    if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return;
     unlink_neighbour(get("poprz"), "odn_nast", get("odnosnik"));
     unlink_neighbour(get("nast"), "odn_poprz", get("odnosnik"));
+    if (!get("powiazane").empty()) {
+        std::vector<std::string> refs;
+        const std::string all = get("powiazane");
+        for (size_t at = 0; at <= all.size();) {
+            const size_t bar = all.find('|', at);
+            refs.push_back(all.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        cut_from_linked(refs, get("wpis") + "\r\n");
+        point("linked documents");
+    }
+    // The items of collective delivery documents gathered from this one: their link cleared.
+    if (db::WorkArea* p = find("pozycje"); p && !get("dostawy").empty()) {
+        db::KeepArea keep(p, db::KeepArea::kOrderRecord);
+        p->set_order(1);
+        const std::string all = get("dostawy");
+        for (size_t at = 0; at + 11 <= all.size(); at += 12) {
+            if (!p->seek(Value(suite::branch_key() + all.substr(at, 11)))) continue;
+            db::put_field(*p, "odn_dost", Value(std::string(6, ' ')));
+            db::put_field(*p, "poz_dost", Value(std::string(5, ' ')));
+            db::put_field(*p, "data_dost", Value(Date()));
+            p->table().flush_record();
+        }
+        point("collective deliveries");
+    }
     const std::string key = suite::branch_key() + get("odnosnik");
     if (db::WorkArea* r = find("rozrach")) {
         const bool remove = get("rozrach") == "1";
@@ -426,6 +452,16 @@ bool kaucmakor(const std::string& odnosnik) {
     return n->seek(Value(suite::branch_key() + "   " + padl(odnosnik, 15)));
 }
 
+bool czy_kauc() {
+    db::WorkArea* n = find("naglowek");
+    db::WorkArea* d = find("dokument");
+    if (!n || !d || n->eof()) return false;
+    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+    d->set_order(1);
+    return d->seek(Value(suite::branch_key() + db::field_text(*n, "dokument"))) &&
+           db::field_text(*d, "vat") == "2";
+}
+
 bool ok_del_ksef() {
     db::WorkArea* n = find("naglowek");
     if (!n) return true;
@@ -471,9 +507,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     bool czy_korfo = kc.czy_kor_pz && h.wartosc != 0;
     if (czy_korfo) mnoznik = -1;
     const bool czy_pw = mnoznik < 0 && kc.czy_wew;
-    bool deposit = kc.czy_kaucja;
-    if (dok->seek(Value(suite::branch_key() + h.dokument)))
-        deposit = deposit || db::field_text(*dok, "vat") == "2";
+    const bool deposit = kc.czy_kaucja || czy_kauc();
     if ((deposit && !o.own_stock) || mnoznik == 0 || h.wtorny == 1 || h.wtorny == 3 ||
         (kc.czy_inw && h.czy_nic) || h.status > 0)
         czy_z_akt = false;
@@ -501,6 +535,50 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     if (czy_z_akt &&
         !ok_zwracac(items, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, o.czy_komy, opisbledu))
         return false;
+    // Items gathered into a collective delivery document: their items there lose the link once
+    // this document is gone; a collective document or item that is missing refuses the deletion.
+    std::string dostawy;
+    for (const Item& it : items) {
+        poz->go_to(it.recno);
+        const std::string odn_dost = db::field_text(*poz, "odn_dost");
+        const std::string poz_dost = db::field_text(*poz, "poz_dost");
+        if (db::field_value(*poz, "data_dost").date().empty() || alltrim(odn_dost).empty() ||
+            alltrim(poz_dost).empty())
+            continue;
+        {
+            db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+            nag->set_order(3);
+            if (!nag->seek(Value(suite::branch_key() + odn_dost))) {
+                opisbledu = "nieskas.-brak dokumentu zbiorczego dost.";
+                return false;
+            }
+        }
+        {
+            db::KeepArea keep(poz, db::KeepArea::kOrderRecord);
+            poz->set_order(1);
+            if (!poz->seek(Value(suite::branch_key() + odn_dost + poz_dost))) {
+                opisbledu = "nieskas.-brak pozycji dok. zbiorczego";
+                return false;
+            }
+        }
+        dostawy += (dostawy.empty() ? "" : "|") + odn_dost + poz_dost;
+    }
+    nag->seek(Value(key));
+    // The secondary and primary documents linked with this one, cut loose once it is gone.
+    std::string powiazane;
+    if (!o.czy_rozn_inw) {
+        LinkedRecords linked;
+        nag->seek(Value(key));
+        blok_pow_doki(Value(), false, linked, false);
+        {
+            db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+            for (uint32_t r : linked.linked) {
+                nag->go_to(r);
+                powiazane += (powiazane.empty() ? "" : "|") + db::field_text(*nag, "odnosnik");
+            }
+        }
+        nag->seek(Value(key));
+    }
     // The counterparty's packaging balances go back in the same journal as the stock.
     bool packaging_items = false;
     for (const Item& it : items) packaging_items = packaging_items || it.grupa == "o";
@@ -591,7 +669,12 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                 {"miesiac", h.data_dok.is_date() ? dtos(h.data_dok.date()).substr(0, 6) : ""},
                 {"naglowek", o.czy_rozn_inw ? "0" : "1"},
                 {"poprz", h.odn_poprz},
-                {"nast", h.odn_nast}};
+                {"nast", h.odn_nast},
+                {"powiazane", powiazane},
+                {"dostawy", dostawy},
+                {"wpis", powiazane.empty()
+                             ? std::string()
+                             : link_entry(h.dokument, h.nr_dowodu, h.data_dok).substr(0, 65)}};
     deletion_detail::LeftRecord record;
     if (!record.begin(odn_dok, facts)) {
         opisbledu = "niesk. - blad zapisu rekordu";

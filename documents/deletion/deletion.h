@@ -11,9 +11,13 @@
 // dead station is completed when its document is gone and dropped when it is still there.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
 
 namespace documents {
 
@@ -46,10 +50,34 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
 bool makauc(const std::string& odnosnik);
 bool kaucmakor(const std::string& odnosnik);
 bool ok_del_ksef();
+// CZY_KAUC(): the current NAGLOWEK record's kind is a deposit kind (DOKUMENT->vat "2").
+bool czy_kauc();
 
 // A hook called at the deletion's own points outside the journal (the record written, the
 // journal replayed, the settlement done): tests arm it to stop the process there.
 void set_deletion_point_hook(std::function<void(std::string_view)> hook);
+
+// The links of secondary and primary documents. BLOK_POW_DOKI(cOdn, czy_komy, @a, lBlokowac):
+// the headers named in the link list of the document cOdn (nil: the current NAGLOWEK record),
+// their semaphores taken when lBlokowac; false when cOdn is not found or a semaphore is
+// refused. DELPOWINFO(a): each side's entry cut out of the other's list; a header whose list is
+// left empty becomes an ordinary document (wtorny 0). LINK_ENTRY: the 67-character entry of a
+// document; CUT_LINK(list, @entry): the list without the entry (entry loses its line end when
+// only that form is found, as the next lists are cut with it).
+struct LinkedRecords {
+    uint32_t own = 0;
+    std::vector<uint32_t> linked;
+    bool complete = false;  // the second element was reached
+};
+bool blok_pow_doki(const platform::Value& cOdn, bool czy_komy, LinkedRecords& a,
+                   bool lBlokowac = true);
+bool delpowinfo(const LinkedRecords& a);
+std::string link_entry(const std::string& dokument, const std::string& nr_dowodu,
+                       const platform::Value& data_dok);
+std::string cut_link(const std::string& list, std::string& entry);
+// The deleted document's entry (as LINK_ENTRY gives it) cut out of the lists of the headers of
+// the references; repeatable.
+void cut_from_linked(const std::vector<std::string>& refs, const std::string& entry);
 
 // ZERUJ: the menu entry "Usuwanie dokumento`w".
 bool zeruj();

@@ -239,6 +239,8 @@ Date ddostzal(const Date& ddok) {
 
 double f_wart_zwrotu(double f_kw_zwrotu, const std::string& cOdnosnik, Value& Wart_pierw,
                      Value& rozr_kw_pod) {
+    rozr_kw_pod = Value(0.0, 15, 2);
+    if (f_kw_zwrotu == 0) return 0;
     if (f_kw_zwrotu == 1) {
         db::WorkArea* n = db::areas().find("naglowek");
         if (!n) return 0;
@@ -246,17 +248,19 @@ double f_wart_zwrotu(double f_kw_zwrotu, const std::string& cOdnosnik, Value& Wa
         db::zap_obszar(saved, "NAGLOWEK", 3);
         double gross = 0;
         if (n->seek(Value(suite::branch_key() + padl(alltrim(cOdnosnik), 6)))) {
-            const bool waluta = documents::jestwaluta();
-            const double vat = db::field_num(*n, waluta ? "wal_vat" : "kw_podatku");
-            gross = db::field_num(*n, waluta ? "wal_wart" : "wartosc") + vat;
-            Wart_pierw = Value(gross, 15, 2);
-            rozr_kw_pod = Value(vat, 15, 2);
+            if (documents::jestwaluta()) {
+                gross = db::field_num(*n, "wal_wart") + db::field_num(*n, "wal_vat");
+            } else {
+                const double vat = db::field_num(*n, "kw_podatku");
+                gross = db::field_num(*n, "wartosc") + vat;
+                rozr_kw_pod = Value(vat, 15, 2);
+            }
         }
         db::odtw_obszar(saved);
         return gross;
     }
-    if (f_kw_zwrotu == 2) return f_zal_zapl(Value(cOdnosnik));
-    return 0;
+    if (f_kw_zwrotu == 2) return f_zal_zapl(Value(cOdnosnik), Value(false));
+    return Wart_pierw.as_num();
 }
 
 std::string f_daj_zamow(double rek_num) {

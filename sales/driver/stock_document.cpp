@@ -1,8 +1,7 @@
 // The document whose save moved the stock of goods a return correction gives back: the
 // corrected document itself, or for a secondary document without stock effect its primary
 // documents (named in its description, one line each: kind, number, date), followed down
-// through secondary documents. A document of an advance-invoice chain is settled by the
-// chain's own window, which belongs to the chains.
+// through secondary documents.
 //
 // NAGLOWEK's order and record are put back on every path.
 #include <string>
@@ -10,7 +9,6 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
-#include "platform/core/not_built.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
@@ -128,31 +126,6 @@ std::string daj_odn_akt(const Value& cOdn, bool lTylkoBiez) {
     if (n.eof()) return "";
     std::vector<std::string> dok_wybr;
     return stock_reference(n, dok_wybr, false, lTylkoBiez);
-}
-
-bool ust_dokakt(const Value& f_odn_zal, Value& odn_list, Value& f_kw_zwrotu) {
-    (void)f_kw_zwrotu;
-    db::WorkArea* np = db::areas().find("naglowek");
-    if (!np) return false;
-    {
-        db::KeepArea keep(np, db::KeepArea::kOrderRecord);
-        np->set_order(kOrderReference);
-        const std::string odn = platform::padl(platform::alltrim(f_odn_zal.as_str()), 6);
-        if (np->seek(Value(platform::suite::branch_key() + odn)) &&
-            (!platform::alltrim(db::field_text(*np, "odn_poprz")).empty() ||
-             !platform::alltrim(db::field_text(*np, "odn_nast")).empty())) {
-            // The return of an advance linked into a chain is not built: refused before
-            // anything is set.
-            platform::tk::kom3(
-                Value::array({Value("Zwrot zaliczki z l`an`cucha faktur zaliczkowych"),
-                              Value("nie jest jeszcze doste`pny.")}),
-                0, 0, 3);
-            return false;
-        }
-    }
-    const std::string ref = daj_odn_akt(f_odn_zal, false);
-    odn_list = Value(ref);
-    return !platform::alltrim(ref).empty();
 }
 
 }  // namespace sales

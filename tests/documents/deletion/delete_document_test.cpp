@@ -288,6 +288,104 @@ TEST_F(Deletion, TheNeighboursOfAnAdvanceChainLoseTheirLinks) {
     EXPECT_EQ(live("naglowek").size(), 2u);
 }
 
+// A secondary document deleted: each primary document it was made of loses its entry, and a
+// primary whose list is left empty becomes an ordinary document; a primary that still names
+// another secondary document keeps that entry and its mark. Deleting a primary cuts it out of its
+// secondary document the same way.
+TEST_F(Deletion, LinkedSecondaryAndPrimaryDocumentsAreCutLoose) {
+    const std::string p1 = invoice();
+    area("tymczas").table().zap();
+    const std::string p2 = invoice();
+    area("tymczas").table().zap();
+    const std::string sec = invoice();
+    area("tymczas").table().zap();
+    const std::string other = invoice();
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    auto entry = [&](const std::string& odn) {
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return documents::link_entry(db::field_text(n, "dokument"), db::field_text(n, "nr_dowodu"),
+                                     db::field_value(n, "data_dok"));
+    };
+    auto field = [&](const std::string& odn, const char* f) {
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return db::field_value(n, f);
+    };
+    const std::string sec_entry = entry(sec);
+    set_header(sec, "wtorny", Value(1));
+    set_header(sec, "opis", Value(entry(p1) + entry(p2)));
+    set_header(p1, "wtorny", Value(2));
+    set_header(p1, "opis", Value(entry(sec)));
+    set_header(p2, "wtorny", Value(2));
+    set_header(p2, "opis", Value(entry(sec) + "/\r\n" + entry(other)));
+    std::string why;
+    ASSERT_TRUE(del(sec, why)) << why;
+    EXPECT_EQ(field(p1, "wtorny").as_num(), 0);
+    EXPECT_EQ(platform::alltrim(field(p1, "opis").as_str()), "");
+    EXPECT_EQ(field(p2, "wtorny").as_num(), 2);
+    const std::string left = field(p2, "opis").as_str();
+    EXPECT_NE(left.find(entry(other)), std::string::npos) << left;
+    EXPECT_EQ(left.find(sec_entry), std::string::npos) << left;
+    EXPECT_EQ(left.find('/'), std::string::npos) << left;
+
+    // The other way: the primary deleted, its secondary document's list shortened.
+    set_header(other, "wtorny", Value(1));
+    set_header(other, "opis", Value(entry(p2)));
+    ASSERT_TRUE(del(p2, why)) << why;
+    EXPECT_EQ(field(other, "wtorny").as_num(), 0);
+    EXPECT_EQ(platform::alltrim(field(other, "opis").as_str()), "");
+}
+
+// An invoice whose item was gathered into a collective delivery document: once the invoice is
+// gone, the collective document's item loses its delivery link; a link to a collective document
+// or item that does not exist refuses the deletion and changes nothing.
+TEST_F(Deletion, ACollectiveDeliveryItemLosesItsLinkToTheDeletedDocument) {
+    const std::string inv = invoice();
+    area("tymczas").table().zap();
+    const std::string coll = invoice();
+    const platform::Date day = platform::make_date(2024, 3, 20);
+    auto link = [&](const std::string& odn, const std::string& to, const char* poz) {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "nr_poz") != "    1")
+                continue;
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, "data_dost", Value(day));
+            db::put_field(p, "odn_dost", Value(to));
+            db::put_field(p, "poz_dost", Value(poz));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    };
+    auto link_of = [&](const std::string& odn) {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1")
+                return db::field_text(p, "odn_dost") + "/" + db::field_text(p, "poz_dost");
+        }
+        return std::string("none");
+    };
+    // A link to a collective document that is not there.
+    link(inv, "999999", "    1");
+    std::string why;
+    const size_t headers = live("naglowek").size();
+    EXPECT_FALSE(del(inv, why));
+    EXPECT_EQ(why, "nieskas.-brak dokumentu zbiorczego dost.");
+    EXPECT_EQ(live("naglowek").size(), headers);
+    link(inv, coll, "    9");
+    EXPECT_FALSE(del(inv, why));
+    EXPECT_EQ(why, "nieskas.-brak pozycji dok. zbiorczego");
+    // The real link both ways.
+    link(inv, coll, "    1");
+    link(coll, inv, "    1");
+    ASSERT_TRUE(del(inv, why)) << why;
+    EXPECT_EQ(live("naglowek").size(), headers - 1);
+    EXPECT_EQ(link_of(coll), "      /     ");
+}
+
 // Killed at each point of its journal and of its record file: after the next start's recovery
 // the tables are exactly as before the deletion (the invoice with its items, settlement and
 // payments, its stock taken) or exactly as after it, nothing in between.

@@ -202,3 +202,226 @@ TEST_F(SerialTaskRun, ATermIsRunOnceEvenWhenTheTaskIsTakenAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::term::K_CTRL_INS;
+using platform::term::K_CTRL_W;
+using platform::term::K_DOWN;
+using platform::term::K_ENTER;
+using platform::term::K_ESC;
+using platform::term::K_INS;
+using platform::term::K_SPACE;
+
+// The register opened on the branch's tasks, as the menu opens it; the fixture's own mark table
+// and run log make way for the register's.
+class SerialRegister : public SerialTaskRun {
+  protected:
+    void SetUp() override {
+        SerialTaskRun::SetUp();
+        for (const char* w : {"baz_bledy", "tym_ser"}) db::_close_only(w);
+        mv::assign("p_query", Value(1));
+    }
+    // The screens seen as each key of the script is read.
+    std::vector<std::string> script(std::initializer_list<int> ks) {
+        auto out = std::make_shared<std::vector<std::string>>();
+        for (int k : ks)
+            keys().action([out] { out->push_back(platform::term::screen_text()); }).key(k);
+        screens_ = out;
+        return {};
+    }
+    std::shared_ptr<std::vector<std::string>> screens_;
+};
+
+// Ctrl+Ins runs the current task automatically: one new invoice, the task on it and a month
+// later, the run's report shown; the register's mark table is gone when it closes.
+TEST_F(SerialRegister, TheCurrentTaskRunsFromTheRegisterAndMovesToItsNextTerm) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    task(odn, "M  1" + platform::str(d, 2) + "WN", platform::today());
+    const size_t headers = live_headers();
+    // Ctrl+Ins, automatic, the document's copies given up (not printed), the report, the end.
+    script({K_CTRL_INS, 'A', K_ESC, K_ESC, K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens_->size(), 5u);
+    EXPECT_NE((*screens_)[0].find("Seryjne wystawianie dokumentów"), std::string::npos)
+        << (*screens_)[0];
+    EXPECT_NE((*screens_)[0].find("Abonament miesieczny"), std::string::npos) << (*screens_)[0];
+    EXPECT_NE((*screens_)[3].find("Raport z wykonania zadań"), std::string::npos) << (*screens_)[3];
+    EXPECT_NE((*screens_)[3].find("Utworzony nowy dokument"), std::string::npos) << (*screens_)[3];
+    // Back in the register: the task's next term, no longer marked.
+    EXPECT_NE(
+        (*screens_)[4].find("│  │ " + platform::dtoc(platform::add_months(platform::today(), 1))),
+        std::string::npos)
+        << (*screens_)[4];
+    EXPECT_EQ(live_headers(), headers + 1);
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    f.go_to(1);
+    EXPECT_NE(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(db::field_value(f, "d_plan").date(), platform::add_months(platform::today(), 1));
+    EXPECT_EQ(db::areas().find("tym_ser"), nullptr);
+    EXPECT_EQ(db::areas().find("baz_bledy"), nullptr);
+}
+
+// An empty register asks at once whether to add a task; the document chosen becomes the task's
+// base and last document, the form's kind changed to monthly gives a monthly cycle from today.
+// The same document is refused for a second task.
+TEST_F(SerialRegister, AnEmptyRegisterAddsATaskOfTheChosenDocument) {
+    const std::string odn = model();
+    platform::Seam<std::string()>::StandIn chosen(documents::choose_base_document,
+                                                  [odn] { return odn; });
+    // Yes to adding; the form: Down to the kind, Space three times (monthly), down to the end
+    // date, 31.12.2030 typed, Ctrl+W; then Esc.
+    script({K_ENTER, K_DOWN, K_SPACE, K_SPACE, K_SPACE, K_DOWN, K_DOWN, '3', '1', '1', '2', '2',
+            '0', '3', '0', K_ENTER, K_CTRL_W, K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE((*screens_)[0].find("Rejestr dokumentów seryjnych jest pusty !"), std::string::npos)
+        << (*screens_)[0];
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    ASSERT_EQ(f.table().record_count(), 1u);
+    f.go_to(1);
+    EXPECT_EQ(db::field_text(f, "zaklad"), "1");
+    EXPECT_EQ(db::field_text(f, "odn_baz"), odn);
+    EXPECT_EQ(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(db::field_text(f, "okres").substr(0, 4), "M  1");
+    EXPECT_EQ(platform::alltrim(db::field_text(f, "zadanie")),
+              platform::alltrim(documents::daj_dok_ser(odn).substr(0, 40)));
+    EXPECT_EQ(db::field_value(f, "d_pocz").date(), platform::today());
+    EXPECT_EQ(db::field_value(f, "d_konc").date(), platform::make_date(2030, 12, 31));
+    // Day 1 of the month: the first such day from today.
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const platform::Date first =
+        d == 1 ? platform::today() : platform::add_months(platform::make_date(y, m, 1), 1);
+    EXPECT_EQ(db::field_value(f, "d_plan").date(), first);
+    EXPECT_EQ(db::field_text(f, "zazn"), " ");
+    db::_close_set("FAKT_SER");
+
+    script({K_INS, K_ENTER, K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE((*screens_)[1].find("jest już zdefiniowany jako seryjny"), std::string::npos)
+        << (*screens_)[1];
+}
+
+// The checks of the form's fields: the count, the day of the month, the day and month of a
+// yearly cycle; every refusal is told.
+TEST_F(SerialRegister, TheFormsFieldChecksRefuseWhatNoCalendarHas) {
+    struct Case {
+        const char* dz_rok;
+        bool ok;
+        const char* told;
+    };
+    for (const Case& c :
+         {Case{"29.02", true, ""}, Case{"30.02", false, "lutego"},
+          Case{"31.04", false, "większy niż 30!"}, Case{"00.05", false, "liczbą dodatnią"},
+          Case{"15.13", false, "miesiąca!"}, Case{"     ", false, "miesiąca!"},
+          Case{"31.12", true, ""}}) {
+        SCOPED_TRACE(c.dz_rok);
+        script(c.ok ? std::initializer_list<int>{} : std::initializer_list<int>{K_ENTER});
+        EXPECT_EQ(documents::ok_dzrok(c.dz_rok), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.ok) {
+            EXPECT_NE((*screens_)[0].find(c.told), std::string::npos) << (*screens_)[0];
+        }
+    }
+    for (double n : {0.0, 999.0}) EXPECT_TRUE(documents::ok_nileokr(n));
+    for (double n : {1.0, 31.0}) EXPECT_TRUE(documents::ok_dzmies(n));
+    script({K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    EXPECT_FALSE(documents::ok_nileokr(-1));
+    EXPECT_FALSE(documents::ok_nileokr(1000));
+    EXPECT_FALSE(documents::ok_dzmies(0));
+    EXPECT_FALSE(documents::ok_dzmies(32));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(documents::daj_il_opcji("B", "W"), 3);
+    EXPECT_EQ(documents::daj_il_opcji("D", "R"), 7);
+    EXPECT_EQ(documents::daj_il_opcji("T", "W"), 7);
+    EXPECT_EQ(documents::daj_il_opcji("R", "R"), 8);
+}
+
+// The terms of an edited task: a new task plans from its start; an unchanged one keeps its
+// dates; a start after the end is refused when blocking and passes silently otherwise.
+TEST_F(SerialRegister, TheEditedTermsFollowWhatChanged) {
+    using platform::make_date;
+    const documents::TaskDates stored{make_date(2024, 1, 1), make_date(2024, 12, 31),
+                                      make_date(2024, 3, 15), make_date(2024, 3, 15)};
+    documents::TaskDates e = stored;
+    EXPECT_TRUE(documents::ok_daty(true, false, " ", stored, e, "M  115WN", "M  115WN"));
+    EXPECT_EQ(e.plan, stored.plan);
+    e = stored;
+    EXPECT_TRUE(documents::ok_daty(true, true, " ", stored, e, "", "M  120WN"));
+    EXPECT_EQ(e.plan, make_date(2024, 1, 20));
+    EXPECT_EQ(e.term, make_date(2024, 1, 20));
+    e = stored;
+    e.pocz = make_date(2025, 1, 1);
+    script({K_ENTER});
+    EXPECT_FALSE(documents::ok_daty(true, false, " ", stored, e, "M  115WN", "M  115WN"));
+    EXPECT_NE((*screens_)[0].find("wcześniejsza niż data początkowa"), std::string::npos);
+    EXPECT_TRUE(documents::ok_daty(false, false, " ", stored, e, "M  115WN", "M  115WN"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Enter runs every due task left marked: a task the operator took out with + is not run,
+// a task due tomorrow is not run; the run's report is shown and each task runs once.
+TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const std::string okres = "M  1" + platform::str(d, 2) + "WN";
+    task(odn, okres, platform::today());                         // record 1: runs
+    task("     1", okres, platform::today());                    // record 2: taken out with +
+    task(odn, okres, platform::Date{platform::today().jd + 1});  // record 3: not due yet
+    const size_t headers = live_headers();
+    // In order of term: record 1 first, then 2. Down to the second, +, Ctrl+Enter, yes, the
+    // report, the end.
+    script({platform::term::K_DOWN, '+', platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(live_headers(), headers + 1);
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    f.go_to(1);
+    EXPECT_NE(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(db::field_value(f, "d_term").date(), platform::add_months(platform::today(), 1));
+    f.go_to(2);
+    EXPECT_EQ(db::field_value(f, "d_term").date(), platform::today());
+    f.go_to(3);
+    EXPECT_EQ(db::field_text(f, "odn_biez"), odn);
+    bool report = false;
+    for (const std::string& s : *screens_)
+        report = report || s.find("Raport z wykonania zadań") != std::string::npos;
+    EXPECT_TRUE(report);
+}
+
+}  // namespace
+
+namespace {
+
+// With coloured rows Ctrl+K explains the colours and marks; without them it does nothing.
+TEST_F(SerialRegister, CtrlKExplainsTheColoursOnlyWhenRowsAreColoured) {
+    task(model(), "M  115WN", platform::today());
+    for (double kolory : {1.0, 0.0}) {
+        SCOPED_TRACE(kolory);
+        mv::assign("sp_kolory", Value(kolory));
+        if (kolory == 1)
+            script({platform::term::K_CTRL_K, K_ENTER, K_ESC});
+        else
+            script({platform::term::K_CTRL_K, K_ESC});
+        EXPECT_TRUE(documents::ser_doki());
+        EXPECT_EQ(keys().pending(), 0u);
+        const bool shown =
+            (*screens_)[1].find("zadania zaznaczone do wykonania") != std::string::npos;
+        EXPECT_EQ(shown, kolory == 1) << (*screens_)[1];
+    }
+}
+
+}  // namespace

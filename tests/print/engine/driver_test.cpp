@@ -253,29 +253,25 @@ TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {
     for (size_t i = 6; i + 1 < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
 }
 
-// A closing-section table whose printer is not built yet (the advance chain of a chain's
-// document) prints nothing: one window names it, and the rest of the document prints.
-TEST_F(PrintengineDriver, TableNotBuiltYetIsSkippedAndToldOnce) {
+// The tables of an advance chain's document: at "#fz" the earlier documents of the chain with
+// their gross values and the total, at "#FZ" with net, VAT and gross; at "#fp" the primary
+// documents of a secondary document up to the "/" line. Every line of a chain table is as wide
+// as the others, and a table narrower than the format is closed at the format's width.
+TEST_F(PrintengineDriver, ChainDocumentsPrintTheTablesOfTheirEarlierAndPrimaryDocuments) {
     struct Case {
         const char* marker;
-        std::function<void(PrintengineDriver&)> setup;
-        const char* routine;
+        int dlugosc;
+        std::vector<std::string> rows;  // texts every row line holds, one entry per row
+        const char* total;              // the totals line's value ("" none)
     } cases[] = {
-        {"#fz",
-         [](PrintengineDriver& t) {
-             t.document("T");
-             t.change_header({{"odn_poprz", Value("000009")}});
-             t.add("naglowek", {{"przeds", Value("0001")},
-                                {"zaklad", Value("1")},
-                                {"odnosnik", Value("000009")},
-                                {"dokument", Value("Fa ")},
-                                {"nr_dowodu", Value("FZ 1/03/2024")},
-                                {"data_dok", Value(make_date(2024, 3, 1))},
-                                {"kontrahent", Value("000001")},
-                                {"odn_poprz", Value("    -1")},
-                                {"odn_nast", Value("000001")}});
-         },
-         "DR_F_ZAL"},
+        {"#fz", 100, {"FZ 1/03/2024", "FZ 2/03/2024"}, "369.00"},
+        {"#FZ", 140, {"100.00", "200.00"}, "369.00"},
+        {"#fp", 80, {"Fa  FV 7/03/2024", "Fa  FV 8/03/2024"}, ""},
+    };
+    auto width = [](const std::string& utf8) {
+        size_t n = 0;
+        for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+        return n;
     };
     bool first = true;
     for (const Case& c : cases) {
@@ -285,22 +281,91 @@ TEST_F(PrintengineDriver, TableNotBuiltYetIsSkippedAndToldOnce) {
             SetUp();
         }
         first = false;
-        form("T", "WZOR",
-             std::string("Nr #11\n~~Razem\n") + c.marker + "\n" + c.marker + "\nPodpis\n~@\n", 30);
-        c.setup(*this);
+        // The frame characters of the program (without graphics).
+        for (const auto& [name, ch] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"zn_lg", "-"},
+                                                                        {"zn_ld", "-"},
+                                                                        {"zn_l1", "+"},
+                                                                        {"zn_poz1", "-"},
+                                                                        {"zn_pion", " | "},
+                                                                        {"zn_rlg", "/"},
+                                                                        {"zn_rpg", "\\"},
+                                                                        {"zn_rld", "\\"},
+                                                                        {"zn_rpd", "/"},
+                                                                        {"zn_pocz0", "|"},
+                                                                        {"zn_pocz1", "|"},
+                                                                        {"zn_kon1", "|"}})
+            memvar::declare_public(name) = Value(ch);
+        form("T", "WZOR", std::string("Nr #11\n~~Razem\n  ") + c.marker + " dropped\nPodpis\n~@\n",
+             c.dlugosc);
+        {
+            db::WorkArea& f = area("poz_fakt");
+            db::AreaGuard g(f.number());
+            f.go_to(f.table().record_count());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(f, "czy_suma", Value(true));
+            f.table().flush_record();
+            db::_db_unlock(0);
+        }
+        document("T");
+        const std::string entry7 = padr("Fa  FV 7/03/2024", 54) + " 07.03.2024";
+        const std::string entry8 = padr("Fa  FV 8/03/2024", 54) + " 08.03.2024";
+        if (std::string(c.marker) == "#fp") {
+            change_header({{"wtorny", Value(1)},
+                           {"opis", Value(entry7 + "\r\n" + entry8 + "\r\n/\r\n" +
+                                          padr("Fa  FV 9/03/2024", 54) + " 09.03.2024\r\n")}});
+        } else {
+            change_header({{"odn_poprz", Value("000008")}});
+            auto advance = [&](const char* odn, const char* nr, const char* prev, const char* next,
+                               double net) {
+                add("naglowek", {{"przeds", Value("0001")},
+                                 {"zaklad", Value("1")},
+                                 {"odnosnik", Value(odn)},
+                                 {"dokument", Value("Fa ")},
+                                 {"nr_dowodu", Value(nr)},
+                                 {"data_dok", Value(make_date(2024, 3, 1))},
+                                 {"kontrahent", Value("000001")},
+                                 {"odn_poprz", Value(prev)},
+                                 {"odn_nast", Value(next)},
+                                 {"wartosc", Value(net)},
+                                 {"kw_podatku", Value(net * 0.23)}});
+            };
+            advance("000009", "FZ 1/03/2024", "    -1", "000008", 100);
+            advance("000008", "FZ 2/03/2024", "000009", "000001", 200);
+        }
         bool ok = false;
         std::vector<std::string> lines;
         std::vector<std::string> w = windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
         EXPECT_TRUE(ok);
-        ASSERT_EQ(w.size(), 1u);
-        EXPECT_NE(w[0].find(std::string("tabela \"") + c.marker + "\" (" + c.routine + ")"),
-                  std::string::npos)
-            << w[0];
-        ASSERT_GE(lines.size(), 4u);
-        EXPECT_EQ(lines[0], padr("Nr FV1/03/2024", 28));
-        EXPECT_EQ(lines[1], padr("Razem", 28));
-        EXPECT_NE(std::find(lines.begin(), lines.end(), padr("Podpis", 28)), lines.end())
-            << ::testing::PrintToString(lines);
+        EXPECT_TRUE(w.empty()) << ::testing::PrintToString(w);
+        const std::string all = ::testing::PrintToString(lines);
+        auto line_with = [&](const std::string& what) {
+            return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.find(what) != std::string::npos;
+            });
+        };
+        std::vector<size_t> at;
+        for (const std::string& r : c.rows) {
+            const auto it = line_with(r);
+            ASSERT_NE(it, lines.end()) << r << "\n" << all;
+            at.push_back(static_cast<size_t>(it - lines.begin()));
+            EXPECT_EQ(it->find("dropped"), std::string::npos) << *it;
+            EXPECT_EQ(it->rfind("  ", 0), 0u) << "indented like the marker: " << *it;
+        }
+        EXPECT_EQ(at[1], at[0] + 1) << all;
+        EXPECT_EQ(line_with("FV 9/03/2024"), lines.end()) << all;
+        if (*c.total) {
+            // From the top border to the bottom border every line is as wide as the top one,
+            // and a table narrower than the format ends where the format's frame would stand.
+            const size_t top = at[0] - 3, bottom = at[1] + 1;
+            EXPECT_EQ(width(lines[top]), static_cast<size_t>(c.dlugosc) - 1) << lines[top];
+            for (size_t i = top; i <= bottom; ++i)
+                EXPECT_EQ(width(lines[i]), width(lines[top])) << i << ": " << lines[i];
+            ASSERT_LT(bottom + 1, lines.size());
+            EXPECT_NE(lines[bottom + 1].find(c.total), std::string::npos) << all;
+            EXPECT_NE(lines[top + 1].find("Dokument"), std::string::npos) << all;
+        }
+        EXPECT_NE(line_with("Podpis"), lines.end()) << all;
         EXPECT_EQ(lines.back(), "Wydruk z programu ZELMORAN");
     }
 }

@@ -370,17 +370,218 @@ TEST_F(Driver3aAdvanceChain, TheHeaderStartsAChainOrFindsTheOneOfTheEditedDocume
     EXPECT_EQ(ptu2.at(1).at(1).as_str(), ref(1));
 }
 
-// The return correction of an advance linked into a chain is not built: it is refused with a
-// message before anything is set, on the driver's path and on the item editor's alike.
-TEST_F(Driver3aAdvanceChain, AReturnOfAChainedAdvanceIsRefusedBeforeAnythingIsSet) {
+// The return of an advance: outside a chain the stock-moving document is found without a window;
+// in a chain the window offers the chosen document, the whole advance (not for a chain of one)
+// and, with the stock update switched on, the return's own items. Esc keeps what came in.
+TEST_F(Driver3aAdvanceChain, TheReturnWindowChoosesTheAmountAndTheStockUpdate) {
+    using namespace platform::term;
+    struct Case {
+        const char* what;
+        int length;
+        std::vector<int> moving;
+        std::vector<int> keys;
+        bool result;
+        int code;
+        bool stock;         // the chain's stock-moving document comes back
+        const char* shown;  // a text the screen shows at key number at
+        size_t at = 0;
+    };
+    const Case cases[] = {
+        {"one document, nothing to choose",
+         1,
+         {},
+         {'x'},
+         true,
+         1,
+         false,
+         "Naciśnij dowolny klawisz"},
+        {"the whole advance", 2, {1}, {K_SPACE, K_CTRL_W}, true, 2, false, "Wybranego dokumentu"},
+        {"the items with the stock update",
+         2,
+         {1},
+         {K_DOWN, K_SPACE, K_UP, K_SPACE, K_SPACE, K_CTRL_W},
+         true,
+         3,
+         true,
+         "Zwrot zaliczki"},
+        {"items switched off again",
+         2,
+         {1},
+         {K_DOWN, K_SPACE, K_UP, K_SPACE, K_SPACE, K_DOWN, K_SPACE, K_ENTER, K_CTRL_W},
+         true,
+         1,
+         false,
+         "\"Kwota zwrotu dotyczy\",",
+         7},
+        {"Esc", 2, {1}, {K_SPACE, K_ESC}, false, 0, false, "Wybranego dokumentu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> recs = chain(c.length, c.moving);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(recs.back());
+        const std::string last = db::field_text(n, "odnosnik");
+        n.go_to(recs.front());
+        const std::string first = db::field_text(n, "odnosnik");
+        Value odn_list(""), kw(0);
+        std::vector<std::string> screens;
+        for (int k : c.keys) keys().action([&screens] { screens.push_back(screen_text()); }).key(k);
+        EXPECT_EQ(sales::ust_dokakt(Value(last), odn_list, kw), c.result);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(kw.as_num(), c.code);
+        EXPECT_EQ(odn_list.as_str(), c.stock ? first : std::string());
+        ASSERT_GT(screens.size(), c.at);
+        EXPECT_NE(screens[c.at].find(c.shown), std::string::npos) << screens[c.at];
+        EXPECT_EQ(n.recno(), recs.front()) << "the header stays where it was";
+    }
+    // Outside a chain: the document that moved stock itself, without a window.
+    const uint32_t single = add("naglowek", {{"przeds", Value("0001")},
+                                             {"zaklad", Value("1")},
+                                             {"odnosnik", Value(ref(9000))},
+                                             {"dokument", Value("Fa ")},
+                                             {"nr_dowodu", Value("9000")},
+                                             {"czy_nic", Value(false)}});
+    (void)single;
+    Value odn_list(""), kw(0);
+    EXPECT_TRUE(sales::ust_dokakt(Value(ref(9000)), odn_list, kw));
+    EXPECT_EQ(odn_list.as_str(), ref(9000));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// What the save of a return settles: nothing, the gross of the chosen document (its VAT only for a
+// home-currency one), the gross of the chain, or the value of the return's own items.
+TEST_F(Driver3aAdvanceChain, TheReturnsSettlementValueFollowsTheChoice) {
     chain(2);
-    Value odn_list("     9"), kw(7);
+    const std::string first = ref(next_ - 100 + 1);
+    struct Case {
+        double code, value, vat;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 123, 23}, Case{2, 246, 0}, Case{3, 55, 0}}) {
+        SCOPED_TRACE(c.code);
+        Value wart(55), vat(7);
+        EXPECT_DOUBLE_EQ(sales::f_wart_zwrotu(c.code, first, wart, vat), c.value);
+        EXPECT_DOUBLE_EQ(vat.as_num(), c.vat);
+    }
+}
+
+// The receipt of a chain document gets one advance item per VAT rate with that rate's share of
+// the document; the advance goods are made in the branch's first warehouse when the operator
+// agrees, and taken without a question once they exist. A card that has a fiscal name but no PLU
+// number is never completed.
+TEST_F(Driver3aAdvanceChain, TheReceiptOfAChainDocumentHasOneAdvanceItemPerRate) {
+    auto header = [&](const std::string& odn, double net, double vat) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value(odn)},
+                         {"data_dok", Value(platform::make_date(2024, 3, 5))},
+                         {"wartosc", Value(net)},
+                         {"kw_podatku", Value(vat)}});
+    };
+    auto item = [&](const std::string& odn, int nr, const char* vat, double net, double tax) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value(platform::str(nr, 5))},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(1)},
+                        {"cena_sp", Value(net)},
+                        {"cena_pobon", Value(net)},
+                        {"wart_obl", Value(net)},
+                        {"wartosc_p", Value(net)},
+                        {"kw_podatku", Value(tax)},
+                        {"vat_symbol", Value(vat)},
+                        {"grupa", Value("t")}});
+    };
+    header(ref(7001), 300, 39);
+    item(ref(7001), 1, "S", 100, 23);
+    item(ref(7001), 2, "T", 200, 16);
+    header(ref(7002), 0, 0);
+    header(ref(7003), 0, 0);
+    auto items_of = [&](const std::string& odn) {
+        std::vector<std::vector<std::string>> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn) continue;
+            out.push_back({platform::alltrim(db::field_text(p, "nr_poz")),
+                           platform::rtrim(db::field_text(p, "material")),
+                           platform::str(db::field_num(p, "cena_sp"), 7, 2),
+                           platform::str(db::field_num(p, "wart_obl"), 7, 2),
+                           platform::str(db::field_num(p, "kw_podatku"), 7, 2),
+                           db::field_text(p, "vat_symbol"), db::field_text(p, "grupa")});
+        }
+        return out;
+    };
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "Zaliczka S", " 123.00", " 100.00", "  23.00", "S", "u"},
+        {"2", "Zaliczka T", " 216.00", " 200.00", "  16.00", "T", "u"}};
+    // First receipt: two questions (yes), two confirmations.
+    std::vector<std::string> screens;
+    for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
+                  platform::term::K_ENTER})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    EXPECT_TRUE(sales::poz_par_zal(ref(7001), ref(7002), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[0].find("Utworzyć odpowiednią zaliczkę"), std::string::npos) << screens[0];
+    EXPECT_NE(screens[1].find("w magazynie nr: \"1\""), std::string::npos) << screens[1];
+    EXPECT_EQ(items_of(ref(7002)), expected);
+    // The cards made: services of the rate with their own PLU numbers and fiscal names.
+    std::vector<std::string> plus;
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (db::field_text(s, "material").rfind("Zaliczka ", 0) != 0) continue;
+        EXPECT_EQ(db::field_text(s, "grupa"), "u");
+        EXPECT_TRUE(db::field_value(s, "czy_brut").as_log());
+        EXPECT_FALSE(platform::alltrim(db::field_text(s, "nazwa_fis")).empty());
+        plus.push_back(platform::alltrim(db::field_text(s, "plu")));
+    }
+    ASSERT_EQ(plus.size(), 2u);
+    EXPECT_NE(plus[0], plus[1]);
+    EXPECT_GT(platform::val(plus[0]), 0);
+    // Second receipt: the cards are there, nothing is asked.
+    EXPECT_TRUE(sales::poz_par_zal(ref(7001), ref(7003), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(items_of(ref(7003)), expected);
+
+    // A settlement card with a fiscal name and no PLU number in every warehouse of the branch.
+    db::WorkArea& m = area("id_magaz");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (m.table().deleted() || db::field_text(m, "zaklad") != "1") continue;
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value("Rozl. zal. S")},
+                         {"magazyn", db::field_value(m, "magazyn")},
+                         {"grupa", Value("u")},
+                         {"vat_symbol", Value("S")},
+                         {"nazwa_fis", Value("ROZL S")}});
+    }
+    header(ref(7004), 0, 0);
+    screens.clear();
+    for (int k : {platform::term::K_ENTER, platform::term::K_ENTER})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    EXPECT_FALSE(sales::poz_par_zal(ref(7001), ref(7004), 2));
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[1].find("Zaliczka nie została utworzona!"), std::string::npos) << screens[1];
+    EXPECT_TRUE(items_of(ref(7004)).empty());
+
+    // Missing headers and a wrong kind are told and write nothing.
     ScreenShot shot;
     keys().action(shot.take()).key(platform::term::K_ENTER);
-    EXPECT_FALSE(sales::ust_dokakt(Value(ref(1)), odn_list, kw));
-    EXPECT_NE(shot.text.find("nie jest jeszcze dost"), std::string::npos) << shot.text;
-    EXPECT_EQ(odn_list.as_str(), "     9");
-    EXPECT_EQ(kw.as_num(), 7);
+    EXPECT_FALSE(sales::poz_par_zal(ref(7999), ref(7004), 1));
+    EXPECT_NE(shot.text.find("Brak dokumentu pierwotnego"), std::string::npos);
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(sales::poz_par_zal(ref(7001), ref(7998), 1));
+    EXPECT_NE(shot.text.find("Brak wpisanego nagłówka"), std::string::npos);
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(sales::jest_st_zal("S", 0));
+    EXPECT_NE(shot.text.find("typu zaliczki"), std::string::npos);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
