@@ -53,70 +53,7 @@ using save_bench::Run;
 // The editor state and the rows of a new 100-line purchase receipt, as the warehouse editor
 // leaves them: every goods item received at one price (a new lot the first time).
 std::unique_ptr<mv::PrivateScope> prepare_pz() {
-    auto scope = std::make_unique<mv::PrivateScope>();
-    const platform::Date day = platform::make_date(2024, 3, 15);
-    const platform::Date none{};
-    for (auto [n, v] : std::initializer_list<std::pair<const char*, Value>>{
-             {"operacja", Value("4")},
-             {"lZamow", Value(false)},
-             {"czy_edycja", Value(false)},
-             {"czy_opak", Value(false)},
-             {"bylo_f10", Value(true)},
-             {"_typ", Value("przychod")},
-             {"s_doki", Value("")},
-             {"_dokument", Value("Pz ")},
-             {"_odnosnik", Value(platform::str(0, 6))},
-             {"_data_dok", Value(day)},
-             {"_kontrahent", Value("     1")},
-             {"_skrot", Value("DOSTAWCA")},
-             {"_dok_obcy", Value("   ")},
-             {"_nr_obcy", Value("")},
-             {"_dok_2", Value("   ")},
-             {"_nr_d_2", Value(0)},
-             {"text_d_2", Value("")},
-             {"codndok2", Value("")},
-             {"_kontr_old", Value("")},
-             {"kol_", Value(0)},
-             {"_kw_podatku", Value(0)},
-             {"dodaj_p", Value(0)},
-             {"s_r_podat", Value(0)},
-             {"s_r_netto", Value(0)},
-             {"_rodzaj_fa", Value("")},
-             {"_bon_proc", Value(0)},
-             {"_waluta", Value("PLN")},
-             {"kurs_wal", Value(0)},
-             {"_id_kurs", Value("")},
-             {"_wart_kursu", Value(0)},
-             {"__uwagi", Value(std::string(25, ' '))},
-             {"_uwagi", Value("")},
-             {"_uwagi_fk", Value("")},
-             {"_nr_zamow", Value("")},
-             {"lNettoSp", Value(true)},
-             {"OldNettoSp", Value(true)},
-             {"cOdnLustrz", Value("")},
-             {"_czas", Value("")},
-             {"_operator", Value("")},
-             {"_stat_dok", Value("")},
-             {"_kzp_dokum", Value("")},
-             {"_kzp_numer", Value("")},
-             {"_kzp_data", Value(none)},
-             {"_oz_dow_dok", Value("")},
-             {"_oz_sw_mpp", Value("")},
-             {"jpk_samo", Value(false)},
-             {"_znacz_ksef", Value("")},
-             {"_data_wst", Value(day)},
-             {"_data_wpl", Value(day)},
-             {"_data_obow", Value(none)},
-             {"_data_sprz", Value(day)},
-             {"_data_zpl", Value(none)},
-             {"_data_potw", Value(none)},
-             {"_data_kont", Value(none)},
-             {"_data_zakl", Value(none)},
-             {"_data_dost", Value(none)}})
-        scope->declare(n, v);
-    const double n = documents::_numer_d("Pz ", Value(true));
-    mv::assign("_nr_dowodu", Value(n));
-    mv::assign("text_dowodu", Value(suite::szabl_zloz("", n, "", day)));
+    auto scope = save_bench::new_purchase_state(platform::make_date(2024, 3, 15));
     db::WorkArea& t = *db::areas().find("tymczas");
     db::AreaGuard sel(t.number());
     t.table().zap();

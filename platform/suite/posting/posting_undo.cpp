@@ -120,7 +120,9 @@ class UndoFile {
             ::unlink(path_.c_str());
             throw std::runtime_error("cannot lock the posting's undo file " + path_);
         }
-        write_all(kMagic);
+        // The mark goes out with the first note, in the same forced write: a file killed before
+        // it holds nothing and is replayed as nothing.
+        pending_ = kMagic;
         sync_folder(folder_);
     }
     ~UndoFile() {

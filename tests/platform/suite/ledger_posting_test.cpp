@@ -937,6 +937,21 @@ TEST_F(Ledgers, UndoAtTheNextStartLeavesLaterChangesOfOthers) {
     EXPECT_EQ(rtrim(get("ksiega", "uwagi").str()), "poprawione");
 }
 
+// A process killed after making its undo file and before the first note leaves an empty file:
+// the next start removes it and changes nothing.
+TEST_F(Ledgers, AnEmptyUndoFileIsRemovedAtTheNextStartAndChangesNothing) {
+    const std::string folder = db::przeds_path();
+    ASSERT_EQ(ksieguj(book(arr({10, 11}), arr({1, 2}))), 1);
+    db::areas().close_all();
+    const std::string left = folder + "/ZELUNDO-gone-1-1.und";
+    { std::ofstream(left, std::ios::binary); }
+    ASSERT_TRUE(std::filesystem::exists(left));
+    EXPECT_EQ(recover_postings(folder), 1);
+    EXPECT_FALSE(std::filesystem::exists(left));
+    open("KSIEGA");
+    EXPECT_EQ(live("ksiega"), 2);
+}
+
 TEST_F(Ledgers, PostingOfARunningProcessIsNotTouched) {
     PostingUndo undo;
     db::WorkArea& w = area("ksiega");
