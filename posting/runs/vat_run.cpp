@@ -606,42 +606,43 @@ std::string okres_uwag(Date dokdata) {
     return "( " + t + " )";
 }
 
-// The sums of a collective VAT unit: the per-rate sums of its sales and the deductions of its
-// purchases, each document's added as it comes.
-struct VatSums {
+// The sums of a collective unit: the per-rate sums and the amounts in the privates named, each
+// document's added as it comes.
+struct UnitSums {
+    std::vector<const char*> names;
     std::vector<std::pair<double, double>> stawki;  // net and VAT per rate position
-    double odl[11]{};
-    double netto_zak = 0, marza_fakt = 0;
+    std::vector<double> totals;
 
     void reset() {
         suite::getsetptu_set(Value("ALL"), 3, 0);
         stawki.assign(static_cast<size_t>(suite::lstawek()), {0.0, 0.0});
-        for (double& d : odl) d = 0;
-        netto_zak = marza_fakt = 0;
+        totals.assign(names.size(), 0.0);
     }
-    // Adds what document_amounts left for one document.
+    // Adds what the amounts of one document left in the rate table and the privates.
     void add_document() {
         for (size_t i = 0; i < stawki.size(); ++i) {
             const Value key(suite::getsymbptu(static_cast<int>(i) + 1));
             stawki[i].first += suite::getsetptu_get(key, 1).value_or(0);
             stawki[i].second += suite::getsetptu_get(key, 2).value_or(0);
         }
-        for (size_t i = 0; i < 11; ++i) odl[i] += memvar::num(kUnitAmounts[i]);
-        netto_zak += memvar::num("_netto_zak");
-        marza_fakt += memvar::num("_marza_fakt");
+        for (size_t i = 0; i < names.size(); ++i) totals[i] += memvar::num(names[i]);
     }
-    // The unit's totals into the rate table and the privates the VAT posting reads.
+    // The unit's totals into the rate table and the privates the target's posting reads.
     void finish(bool lStrStWszystkie, bool lNetFisk) {
         Value a = Value::array({});
         for (const auto& [net, vat] : stawki)
             a.arr().push_back(Value::array({Value(net), Value(vat)}));
         if (lStrStWszystkie) tax::vat::wyliczstrukture(a, lNetFisk, memvar::value("sp_stawki"));
         suite::allnettovat_set(a);
-        for (size_t i = 0; i < 11; ++i) memvar::assign(kUnitAmounts[i], Value(odl[i]));
-        memvar::assign("_netto_zak", Value(netto_zak));
-        memvar::assign("_marza_fakt", Value(marza_fakt));
+        for (size_t i = 0; i < names.size(); ++i) memvar::assign(names[i], Value(totals[i]));
     }
 };
+
+// The amounts of a finance-accounting unit, besides the rate table.
+const std::vector<const char*> kFkAmounts = {
+    "netto_uslugi", "vat_uslugi",      "netto_pozostale", "vat_pozostale", "netto_material",
+    "vat_material", "netto_tow_handl", "vat_tow_handl",   "netto_wyr_got", "vat_wyr_got",
+    "_global_wart", "_global_sp",      "F_BRUTTO",        "F_NETTO",       "F_VAT"};
 
 // The collective run to the VAT register (1) or the book and lump-sum register (4): the
 // statement's documents still to post, cut into units of one date each (przesyl 1) or one unit
@@ -661,7 +662,8 @@ struct CollectiveRun {
     bool vat() const { return nZnacz == 1; }
     Date date_of(uint32_t rec) {
         h.go_to(rec);
-        const Value d = db::field_value(h, ksdatasp && !vat() ? "data_wpl" : "data_dok");
+        const Value d =
+            db::field_value(h, ksdatasp && (nZnacz == 2 || nZnacz == 4) ? "data_wpl" : "data_dok");
         return d.is_date() ? d.date() : Date{};
     }
     // A header that may head a unit: current, of the kind, not posted, through the filter of
@@ -670,7 +672,11 @@ struct CollectiveRun {
         h.go_to(rec);
         if (h.eof() || !db::field_value(h, "aktualny").as_log()) return false;
         if (db::field_text(h, "dokument") != memvar::text("_dokument")) return false;
-        if (!juz_ksieg && !empty(db::field_value(h, vat() ? "do_vat" : "lp"))) return false;
+        const char* mark = nZnacz == 1   ? "do_vat"
+                           : nZnacz == 2 ? "do_fk"
+                           : nZnacz == 3 ? "do_kasy"
+                                         : "lp";
+        if (!juz_ksieg && !empty(db::field_value(h, mark))) return false;
         if (!vat()) return true;
         const bool dost = !db::field_value(h, "data_dost").date().empty();
         return !(dokivat == 1 && !dost) && !(dokivat == 2 && dost);
@@ -697,12 +703,16 @@ struct CollectiveRun {
         const int kol = vat() ? kol_ks : kier == "s" ? 20 : kier == "z" ? 9 : kol_ks;
         const std::string t_uwag = przesyl == 2 ? okres_uwag(dokdata) : "( " + dtoc(dokdata) + " )";
         std::string text_dowodu(static_cast<size_t>(db::field_width(h, "nr_dowodu")), ' ');
-        db::WorkArea* reg = db::areas().find(vat() ? "vat" : book_active() ? "ksiega" : "ryczalt");
+        db::WorkArea* reg = nZnacz == 1   ? db::areas().find("vat")
+                            : nZnacz != 4 ? nullptr
+                                          : db::areas().find(book_active() ? "ksiega" : "ryczalt");
         std::string uwagi(reg ? static_cast<size_t>(db::field_width(*reg, "uwagi")) : 0, ' ');
         const std::string tytul = przesyl == 2 ? "" : "Dokumenty z dnia : " + dtoc(dokdata);
         const std::string do_zest = (zn_fk == "sp_sn" ? "Sn: " : "") + dtoc(dokdata);
-        if (!daj_jeszcze(10, 15, text_dowodu, uwagi, tytul, do_zest) || tk::przerwanie())
+        if ((nZnacz == 1 || nZnacz == 4) &&
+            !daj_jeszcze(10, 15, text_dowodu, uwagi, tytul, do_zest))
             return false;
+        if (tk::przerwanie()) return false;
         std::string odn;
         if (vat()) {
             odn = zrob_odnosnik(text_dowodu, dokdata, t_uwag, memvar::text("_kontrahent"), kol);
@@ -714,8 +724,15 @@ struct CollectiveRun {
             }
             memvar::assign("_odnosnik", Value(odn));
         }
-        VatSums sums;
+        UnitSums sums;
+        if (vat())
+            sums.names.assign(std::begin(kUnitAmounts), std::end(kUnitAmounts));
+        else if (nZnacz == 2)
+            sums.names = kFkAmounts;
         sums.reset();
+        Value ackwoty = Value::array();
+        bool lczyFK = true;
+        CashUnit k;
         BookUnit b;
         std::string all_odnosnik;
         Date ostatnia = dokdata;
@@ -727,6 +744,11 @@ struct CollectiveRun {
             if (vat()) {
                 document_amounts(h, zn_fk);
                 sums.add_document();
+            } else if (nZnacz == 2) {
+                lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty) && lczyFK;
+                sums.add_document();
+            } else if (nZnacz == 3) {
+                k.wartosc += daj_wart_zapl(db::field_text(dk, "oper_kier"));
             } else if (!book_document(rec, b)) {
                 continue;
             }
@@ -755,6 +777,37 @@ struct CollectiveRun {
             u.zn_fk = zn_fk;
             u.dostdata = dokivat == 2 ? Date{} : ostatnia;
             ok = m_do_vatu(u, ile_ok, ile_bad);
+        } else if (nZnacz == 2) {
+            sums.finish(lStrStWszystkie(), lNetFisk);
+            if (all_odnosnik.empty()) return true;
+            FkUnit u;
+            const std::string magazyn = db::field_text(dk, "magazyn");
+            u.zn_f = (magazyn == "1" || magazyn == "2") ? "w" : zn_fk.substr(0, 1);
+            u.dokument = memvar::text("_dokument");
+            u.text_dowodu = text_dowodu;
+            u.dokdata = u.dokdata2 = ostatnia;
+            h.go_to(docs.front());
+            const Value wpl = db::field_value(h, "data_wpl");
+            u.cdata_wpl = wpl.is_date() ? wpl.date() : ostatnia;
+            u.uwagi_fk = db::field_text(h, "uwagi_fk");
+            u.all_odnosnik = all_odnosnik;
+            u.wszystkie = true;
+            u.ackwoty = ackwoty;
+            u.kwoty_dok = czyfkdok(2);
+            ok = lczyFK && m_do_efki(u, ile_ok, ile_bad);
+            if (!lczyFK) ++ile_bad;
+            if (czyfktowar(2)) suite::zamkzestkwot(ackwoty);
+        } else if (nZnacz == 3) {
+            if (all_odnosnik.empty()) return true;
+            k.zn = db::field_text(dk, "oper_kier");
+            k.dokument = memvar::text("_dokument");
+            k.text_dowodu = "";
+            k.waluta = "PLN";
+            k.uwagi = "zapl`ata za dokumenty \"" + k.dokument + "\" : " + t_uwag;
+            k.dokdata = ostatnia;
+            k.all_odnosnik = all_odnosnik;
+            k.wszystkie = true;
+            ok = m_do_kasy(k, ile_ok, ile_bad);
         } else {
             if (all_odnosnik.empty()) return true;
             b.jaki_opis = opis.jaki_opis;
@@ -811,7 +864,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     const std::string tekst_3 = memvar::text("tekst_3");
     const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
     const bool lWszystkie = tekst_3 == "Wszystkie";
-    if (nZnacz < 1 || nZnacz > 5 || (lWszystkie && nZnacz != 1 && nZnacz != 4)) {
+    if (nZnacz < 1 || nZnacz > 5 || (lWszystkie && nZnacz == 5)) {
         przesyl_niezbudowany(nZnacz);
         return;
     }
