@@ -864,10 +864,9 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     const std::string tekst_3 = memvar::text("tekst_3");
     const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
     const bool lWszystkie = tekst_3 == "Wszystkie";
-    if (nZnacz < 1 || nZnacz > 5 || (lWszystkie && nZnacz == 5)) {
-        przesyl_niezbudowany(nZnacz);
-        return;
-    }
+    // An unknown target takes nothing; settlements are never passed collectively (the
+    // statement says so before it offers the run).
+    if (nZnacz < 1 || nZnacz > 5 || (lWszystkie && nZnacz == 5)) return;
     const bool fk = nZnacz == 2, settle = nZnacz == 5, book = nZnacz == 4, cash = nZnacz == 3;
     const char* mark = fk       ? "do_fk"
                        : settle ? "rozrach"

@@ -378,6 +378,47 @@ TEST_F(FkRun, EachDocumentIsPostedOnceWithItsAmountsAndMarked) {
     for (auto [odn, n] : posted()) EXPECT_EQ(n.rows, 2) << odn;
 }
 
+// The collective run to finance-accounting: day by day one posting per date, whole-period one for
+// the month; each posting's rows hold the gross of its invoices, which are all marked.
+TEST_F(FkRun, ACollectiveRunPostsEachUnitOnce) {
+    const std::pair<std::vector<int>, size_t> cases[] = {
+        {{platform::term::K_ENTER}, 2}, {{platform::term::K_RIGHT, platform::term::K_ENTER}, 1}};
+    for (const auto& [keys, units] : cases) {
+        SCOPED_TRACE(units);
+        if (&keys != &cases[0].first) {
+            TearDown();
+            SetUp();
+        }
+        march();
+        const auto fa = invoices();
+        ASSERT_EQ(fa.size(), 2u);
+        set("sp_fktowar", Value(1));
+        double gross = 0;
+        db::WorkArea& h = area("naglowek");
+        for (auto [odn, rec] : fa) {
+            put(rec, "do_fk", Value(0));
+            h.go_to(rec);
+            gross += db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        }
+        db::WorkArea& f = area("fk_dok");
+        const uint32_t rows = f.table().record_count();
+        platform::term::clear_keyboard();
+        for (int k : keys) platform::term::push_key(k);
+        run("Wszystkie", "", 2, "", true);
+        double amount = 0;
+        int sale_rows = 0;
+        for (uint32_t r = rows + 1; r <= f.table().record_count(); ++r) {
+            f.go_to(r);
+            if (f.table().deleted() || db::field_text(f, "rodzaj") != "S") continue;
+            ++sale_rows;
+            amount += db::field_num(f, "kwota");
+        }
+        EXPECT_EQ(sale_rows, static_cast<int>(2 * units));  // the net and the VAT of each
+        EXPECT_NEAR(amount, gross, 0.005);
+        for (auto [odn, rec] : fa) EXPECT_EQ(fk_mark(rec), 1) << odn;
+    }
+}
+
 TEST_F(FkRun, AnAccountSplitThatRefusesPostsNothing) {
     march();
     const auto fa = invoices();
@@ -634,6 +675,43 @@ class CashRun : public VatRun {
         return out;
     }
 };
+
+// The collective run to cash and bank: one receipt per date holding the gross of its invoices,
+// which are all marked.
+TEST_F(CashRun, ACollectiveRunReceivesEachDateOnce) {
+    month();
+    mark_kind("Fa ", {{"rozrach", "0"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    double gross = 0;
+    std::set<int32_t> dates;
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        put(rec, "do_kasy", Value(0));
+        h.go_to(rec);
+        gross += db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        dates.insert(db::field_value(h, "data_dok").date().jd);
+    }
+    db::WorkArea& k = area("kasa_obr");
+    const uint32_t rows = k.table().record_count();
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_ENTER);  // day by day
+    run("Wszystkie", "", 3, "", true);
+    double amount = 0;
+    size_t receipts = 0;
+    for (uint32_t r = rows + 1; r <= k.table().record_count(); ++r) {
+        k.go_to(r);
+        if (k.table().deleted()) continue;
+        ++receipts;
+        amount += db::field_num(k, "kwota");
+    }
+    EXPECT_EQ(receipts, dates.size());
+    EXPECT_NEAR(amount, gross, 0.005);
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        EXPECT_EQ(db::field_num(h, "do_kasy"), 1) << odn;
+    }
+}
 
 TEST_F(CashRun, AnInvoiceWithoutSettlementsIsReceivedIntoCashOnce) {
     month();

@@ -29,10 +29,10 @@ def invoices(data):
             if h.przeds == '0001' and h.zaklad == '1' and h.dokument == 'Fa '}
 
 
-def write_invoice_fields(data, change):
-    """Rewrites fields of every live invoice header in place, byte for byte (for fields in no
-    index): change(record bytes, fields) gives {field name: new bytes}, fields mapping a name to
-    its (offset, width) in the record."""
+def write_invoice_fields(data, change, kind=b'Fa '):
+    """Rewrites fields of every live header of the kind (invoices by default) in place, byte for
+    byte (for fields in no index): change(record bytes, fields) gives {field name: new bytes},
+    fields mapping a name to its (offset, width) in the record."""
     with open(data + '/NAGLOWEK.dbf', 'r+b') as f:
         head = f.read(32)
         count = int.from_bytes(head[4:8], 'little')
@@ -50,7 +50,7 @@ def write_invoice_fields(data, change):
             f.seek(hlen + n * rlen)
             rec = f.read(rlen)
             o, w = fields['DOKUMENT']
-            if rec[0:1] == b'*' or rec[o:o + w] != b'Fa ':
+            if rec[0:1] == b'*' or rec[o:o + w] != kind:
                 continue
             for name, value in change(rec, fields).items():
                 f.seek(hlen + n * rlen + fields[name][0])
