@@ -14,6 +14,7 @@
 #include "documents/numbering.h"
 #include "documents/vat_register.h"
 #include "documents/vat_structure.h"
+#include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -405,6 +406,14 @@ void document_amounts(db::WorkArea& h, const std::string& zn_fk) {
     db::areas().select_area(h.number());
 }
 
+// The packaging value of the document NAGLOWEK stands on (its kind current in DOKUMENT).
+void packaging_amount(db::WorkArea& h) {
+    const uint32_t rec = h.recno();
+    memvar::assign("_wart_opak", Value(packaging::wart_opakow(db::field_text(h, "odnosnik"))));
+    db::areas().select_area(h.number());
+    h.go_to(rec);
+}
+
 // The kind and number a document is posted under to finance-accounting, cash and the book:
 // the foreign document's when it names one whose kind the branch has (not for an internal
 // issue), else its own.
@@ -725,9 +734,10 @@ struct CollectiveRun {
             memvar::assign("_odnosnik", Value(odn));
         }
         UnitSums sums;
-        if (vat())
+        if (vat()) {
             sums.names.assign(std::begin(kUnitAmounts), std::end(kUnitAmounts));
-        else if (nZnacz == 2)
+            sums.names.push_back("_wart_opak");
+        } else if (nZnacz == 2)
             sums.names = kFkAmounts;
         sums.reset();
         Value ackwoty = Value::array();
@@ -743,6 +753,7 @@ struct CollectiveRun {
             h.go_to(rec);
             if (vat()) {
                 document_amounts(h, zn_fk);
+                packaging_amount(h);
                 sums.add_document();
             } else if (nZnacz == 2) {
                 lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty) && lczyFK;
@@ -888,10 +899,10 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     fs::raport(do_rap, std::string("Rozpoczecie przesylu => ") + target);
     memvar::PrivateScope scope;
     for (const char* n : kUnitAmounts) scope.declare(n, Value(0));
-    for (const char* n :
-         {"netto_uslugi", "vat_uslugi", "netto_pozostale", "vat_pozostale", "netto_material",
-          "vat_material", "netto_tow_handl", "vat_tow_handl", "netto_wyr_got", "vat_wyr_got",
-          "_global_wart", "_global_sp", "F_BRUTTO", "F_NETTO", "F_VAT", "_wart_opak"})
+    for (const char* n : {"netto_uslugi", "vat_uslugi", "netto_pozostale", "vat_pozostale",
+                          "netto_material", "vat_material", "netto_tow_handl", "vat_tow_handl",
+                          "netto_wyr_got", "vat_wyr_got", "_global_wart", "_global_sp", "F_BRUTTO",
+                          "F_NETTO", "F_VAT", "_wart_opak", "OSS_NETTO", "OSS_VAT"})
         scope.declare(n, Value(0));
     const std::string kind = memvar::text("_dokument");
     const std::string nr_ew = db::field_text(*dk, "nr_ewid");
@@ -971,6 +982,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             continue;
         }
         document_amounts(*h, zn_fk);
+        packaging_amount(*h);
         h->go_to(rec);
         VatUnit u;
         u.nr_ew = nr_ew;
