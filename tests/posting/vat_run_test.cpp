@@ -241,6 +241,28 @@ TEST_F(VatRun, ACollectiveRunEntersEachUnitUnderItsOwnHeader) {
     }
 }
 
+// Esc on the number of the first collective entry ends the run before anything is made; giving
+// up the kind-of-run question ends it before the number is asked.
+TEST_F(VatRun, ACollectiveRunGivenUpMakesNothing) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    db::WorkArea& h = area("naglowek");
+    const uint32_t headers = h.table().record_count();
+    const auto before = register_entries();
+    const std::vector<int> cases[] = {{platform::term::K_ENTER, platform::term::K_ESC},
+                                      {platform::term::K_ESC}};
+    for (const auto& keys : cases) {
+        platform::term::clear_keyboard();
+        for (int k : keys) platform::term::push_key(k);
+        run("Wszystkie", "", 1, "", true);
+        EXPECT_EQ(h.table().record_count(), headers);
+        EXPECT_EQ(register_entries().size(), before.size());
+        for (auto [odn, rec] : fa) EXPECT_EQ(mark(rec), 0) << odn;
+    }
+}
+
 // A unit that gathers nothing takes only its own collective header away, and a blank reference
 // (a collective header that could not be made) withdraws and enters nothing: no other
 // document's header is removed or posted under it.
