@@ -11,13 +11,4 @@
 
 using namespace platform;
 
-namespace posting {
-
-void przesyl_niezbudowany(int) {
-    tk::kom3(Value::array({Value("Zbiorczy przesyl` dokumento`w z zestawienia (\"Wszystkie\")"),
-                           Value("nie jest jeszcze doste`pny w tej wersji programu."),
-                           Value("Dokumenty moz`na przesl`ac` pojedynczo.")}),
-             0, 0, 3);
-}
-
-}  // namespace posting
+namespace posting {}  // namespace posting

@@ -8,6 +8,7 @@
 #include "documents/book_posting.h"
 #include "documents/currency.h"
 #include "documents/vat_structure.h"
+#include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -20,6 +21,7 @@
 #include "platform/toolkit/messages.h"
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
+#include "tax/tax.h"
 #include "tax/vat/vat.h"
 
 using namespace platform;
@@ -114,6 +116,25 @@ bool fk_document_amounts(db::WorkArea& h, db::WorkArea& dk, const std::string& z
     memvar::assign("F_BRUTTO", Value(total("ALL", 3)));
     memvar::assign("F_NETTO", Value(total("ALL", 1) - total("A", 3)));
     memvar::assign("F_VAT", Value(total("ALL", 2)));
+    // A one-stop-shop sale goes with its OSS sums, services and other goods apart; a sale that
+    // takes stock back with the sign changed.
+    memvar::assign("OSS_NETTO", Value(0));
+    memvar::assign("OSS_VAT", Value(0));
+    if (zn_fk.rfind("sp", 0) == 0 && db::field_text(dk, "rodz_ewid") == "OS") {
+        Value oss[6];
+        tax::osskwdok(odn, oss[0], oss[1], oss[2], oss[3], oss[4], oss[5]);
+        const double sign = magazyn == "4" ? -1 : 1;
+        const char* names[6] = {"OSS_NETTO",  "OSS_VAT",         "netto_uslugi",
+                                "vat_uslugi", "netto_pozostale", "vat_pozostale"};
+        for (size_t i = 0; i < 6; ++i)
+            memvar::assign(names[i], Value(oss[i].as_num() * (i < 2 ? sign : 1)));
+        const double n = memvar::num("OSS_NETTO"), v = memvar::num("OSS_VAT");
+        memvar::assign("F_BRUTTO", Value(n + v));
+        memvar::assign("F_NETTO", Value(n));
+        memvar::assign("F_VAT", Value(v));
+        h.go_to(rec);
+    }
+    memvar::assign("_wart_opak", Value(packaging::wart_opakow(odn)));
     bool go_on = true;
     if (czyfktowar(2)) go_on = przygktow(symboper(zn_fk, magazyn), ackwoty);
     db::areas().select_area(h.number());

@@ -2,6 +2,7 @@
 // posting of a unit of documents to each of the suite's modules.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,6 +153,22 @@ void zmien_date(std::string_view odnosnik, platform::Date dokdata, bool zmiana_d
                 platform::Date dostdata);
 // WYKASUJ(_odnosnik): deletes the header of the reference.
 void wykasuj(std::string_view odnosnik);
+
+// ZROB_ODNOSNIK(text_dowodu, dokdata, cUwagi, ckontr, nkol): appends, under a lock of the
+// whole header table, the header that stands for a collective entry in the VAT register (all
+// four dates dokdata, both numbers text_dowodu, marked as passed to VAT, FK and cash, not
+// current) and returns its new reference; "" when the table cannot be locked or the record
+// cannot be added. NAGLOWEK stays on its record.
+std::string zrob_odnosnik(const std::string& text_dowodu, platform::Date dokdata,
+                          const std::string& uwagi, const std::string& kontr, int kol);
+// DAJ_JESZCZE(x, y, @nr, @uwagi, tekst, do_zest): the "Dodatkowe dane" window (tekst its title
+// when given): the statement number, which cannot be left empty, and the remarks; F2 puts the
+// suggestion do_zest into the field being edited. False when it was left with Esc.
+bool daj_jeszcze(int x, int y, std::string& nr, std::string& uwagi, const std::string& tekst,
+                 const std::string& do_zest);
+// SAVE_SUMY(cOdnosnik, _kol_ks): without a column, the collective purchase header's book
+// column 9 or 16 becomes 9 and 7 or 8 becomes 7; with one, nothing changes.
+void save_sumy(const std::string& odnosnik, std::optional<int> kol);
 
 // DOK_WTORNE(zn_z_bazy, @wyb_wtorne): whether the primary or secondary document (wtorny
 // zn_z_bazy) on which NAGLOWEK stands is posted under the run's standing choice wyb_wtorne

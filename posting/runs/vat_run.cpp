@@ -6,12 +6,15 @@
 // The entries go through the same register routines as the saves' postings (STAWKIDOVAT,
 // ODLICZDOVAT): an entry is found by its document's reference and replaced, so a document
 // posted again after a posting whose mark was lost stands in the register once.
+#include <map>
 #include <string>
 
 #include "documents/book_posting.h"
 #include "documents/currency.h"
+#include "documents/numbering.h"
 #include "documents/vat_register.h"
 #include "documents/vat_structure.h"
+#include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -20,15 +23,21 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/current.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "posting/event_description.h"
 #include "posting/posting.h"
@@ -124,7 +133,8 @@ void zmien_date(std::string_view odnosnik, Date dokdata, bool zmiana_dat, Date d
 
 void wykasuj(std::string_view odnosnik) {
     db::WorkArea* h = vr_header();
-    if (!h) return;
+    // A blank reference names no header: a seek on the branch alone would stop on another one.
+    if (!h || alltrim(std::string(odnosnik)).empty()) return;
     HeaderBack back(h);
     db::areas().select_area(h->number());
     h->set_order(3);
@@ -137,6 +147,10 @@ void wykasuj(std::string_view odnosnik) {
 bool m_do_vatu(VatUnit u, double& ile_ok, double& ile_bad) {
     db::WorkArea* h = vr_header();
     if (!h) return false;
+    if (alltrim(u.odnosnik).empty()) {
+        ++ile_bad;
+        return false;
+    }
     bool wynik = false;
     {
         HeaderBack back(h);
@@ -203,6 +217,115 @@ bool m_do_vatu(VatUnit u, double& ile_ok, double& ile_bad) {
     ++ile_bad;
     if (memvar::text("tekst_3") == "Wszystkie") wykasuj(u.odnosnik);
     return false;
+}
+
+std::string zrob_odnosnik(const std::string& text_dowodu, Date dokdata, const std::string& uwagi,
+                          const std::string& kontr, int kol) {
+    db::WorkArea* h = vr_header();
+    if (!h) return "";
+    const int selected = db::areas().current_area();
+    const uint32_t rec = h->recno();
+    std::string skrot;
+    if (db::WorkArea* k = db::areas().find("kontrahe")) {
+        db::KeepArea keep(k, db::KeepArea::kOrderRecord);
+        k->set_order(1);
+        if (k->seek(Value(suite::przeds() + kontr))) skrot = db::field_text(*k, "skrot");
+    }
+    db::areas().select_area(h->number());
+    std::string odn;
+    if (db::_file_lock()) {
+        const std::string nowy = documents::daj_new_odn();
+        db::areas().select_area(h->number());
+        if (db::_appe_blan()) {
+            odn = nowy;
+            db::put_field(*h, "odnosnik", Value(odn));
+            db::put_field(*h, "przeds", Value(suite::przeds()));
+            db::put_field(*h, "zaklad", Value(suite::zaklad()));
+            db::put_field(*h, "kontrahent", Value(kontr));
+            db::put_field(*h, "skrot", Value(skrot));
+            for (const char* f : {"data_dok", "data_wst", "data_wpl", "data_plat"})
+                db::put_field(*h, f, Value(dokdata));
+            db::put_field(*h, "dokument", Value(memvar::text("_dokument")));
+            db::put_field(*h, "nr_dowodu", Value(text_dowodu));
+            db::put_field(*h, "nr_obcego", Value(text_dowodu));
+            for (const char* f : {"do_vat", "do_fk", "do_kasy"}) db::put_field(*h, f, Value(1));
+            db::put_field(*h, "aktualny", Value(false));
+            db::put_field(*h, "uwagi", Value(uwagi));
+            db::put_field(*h, "kol_ks", Value(static_cast<double>(kol)));
+            h->table().flush();
+        }
+        db::areas().select_area(h->number());
+        db::_db_unlock(0);
+    }
+    h->go_to(rec);
+    db::areas().select_area(selected);
+    return odn;
+}
+
+namespace {
+
+// The suggestion F2 puts into the field of the "Dodatkowe dane" window being edited.
+std::string g_podpowiedz;
+
+const expr::Registrar reg_podpowiedz("PODPOW_ZEST", [](expr::Args&) {
+    if (tk::GetPtr g = tk::getactive()) {
+        const Value v = g->var_get();
+        const size_t len = v.is_char() ? v.str().size() : g_podpowiedz.size();
+        g->var_put(Value(padr(g_podpowiedz, static_cast<int>(len))));
+        g->update_buffer();
+    }
+    return Value();
+});
+
+}  // namespace
+
+bool daj_jeszcze(int x, int y, std::string& nr, std::string& uwagi, const std::string& tekst,
+                 const std::string& do_zest) {
+    const Value colours = term::k_set_zestaw(Value(38));
+    const std::string title = tekst.empty() ? "Dodatkowe dane" : tekst;
+    Value v_nr(nr), v_uwagi(uwagi);
+    {
+        tk::WindowGuard okno(tk::_rozwin(-2, x, y, x + 4, 79 - y, text::_p(title), Value(38)));
+        tk::GetList gets;
+        const std::string l1 = text::_p("Nr zestawienia:");
+        term::devpos(x + 2, y + 2);
+        term::devout(l1);
+        auto g1 = tk::Get::ref(x + 2, y + 2 + static_cast<int>(l1.size()) + 1, v_nr, "",
+                               std::string(15, 'X'));
+        g1->valid([](tk::Get& g) { return !alltrim(g.var_get().as_str()).empty(); });
+        gets.push_back(g1);
+        const std::string l2 = text::_p("Uwagi:");
+        term::devpos(x + 3, y + 2);
+        term::devout(l2);
+        gets.push_back(tk::Get::ref(x + 3, y + 2 + static_cast<int>(l2.size()) + 1, v_uwagi, "",
+                                    uwagi.size() > 25 ? "@S25" : std::string(25, 'X')));
+        g_podpowiedz = do_zest;
+        const Value f2 = term::setkey(-1, Value(expr::compile_block("{|| PODPOW_ZEST() }")));
+        tk::readmodal(gets);
+        term::setkey(-1, f2);
+        tk::statline(-1);
+    }
+    term::k_set_zestaw(colours);
+    if (term::lastkey() == 27) return false;
+    nr = v_nr.as_str(nr);
+    uwagi = v_uwagi.as_str(uwagi);
+    return true;
+}
+
+void save_sumy(const std::string& odnosnik, std::optional<int> kol) {
+    if (kol) return;
+    db::WorkArea* h = vr_header();
+    if (!h) return;
+    HeaderBack back(h);
+    db::areas().select_area(h->number());
+    h->set_order(3);
+    if (alltrim(odnosnik).empty() || !h->seek(Value(vr_branch() + odnosnik))) return;
+    if (!db::_rec_lock()) return;
+    const int k = static_cast<int>(db::field_num(*h, "kol_ks"));
+    if (k == 9 || k == 16) db::put_field(*h, "kol_ks", Value(9.0));
+    if (k == 7 || k == 8) db::put_field(*h, "kol_ks", Value(7.0));
+    h->table().flush();
+    db::_db_unlock(0);
 }
 
 bool dok_wtorne(int zn, int& wyb) {
@@ -281,6 +404,14 @@ void document_amounts(db::WorkArea& h, const std::string& zn_fk) {
     memvar::assign("_netto_zak", Value(s.netto_mar));
     memvar::assign("_marza_fakt", Value(s.marza));
     db::areas().select_area(h.number());
+}
+
+// The packaging value of the document NAGLOWEK stands on (its kind current in DOKUMENT).
+void packaging_amount(db::WorkArea& h) {
+    const uint32_t rec = h.recno();
+    memvar::assign("_wart_opak", Value(packaging::wart_opakow(db::field_text(h, "odnosnik"))));
+    db::areas().select_area(h.number());
+    h.go_to(rec);
 }
 
 // The kind and number a document is posted under to finance-accounting, cash and the book:
@@ -447,21 +578,306 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, BookDescri
     posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
 }
 
+// The kind of a collective run: 1 day by day, 2 the whole period in one entry (asked for a
+// period of one calendar month), 0 when the operator gives up.
+int rodzaj_przesylu() {
+    const std::string t1 = memvar::text("tekst_1");
+    bool miesiac = t1 == "M";
+    if (t1 == "O") {
+        const Value od = memvar::value("_data_od"), dd = memvar::value("_data_do");
+        miesiac = od.is_date() && dd.is_date() && !od.date().empty() &&
+                  bom(od.date()).jd == bom(dd.date()).jd;
+    }
+    if (!miesiac) return 1;
+    const int a =
+        tk::_alert(Value("Prosze` wybrac` rodzaj przesyl`u dla wybranego okresu."),
+                   Value::array({Value("Dzienny"), Value("Zbiorczy"), Value("Rezygnacja")}), 1);
+    return a == 1 || a == 2 ? a : 0;
+}
+
+// The period a whole-period entry stands for, in parentheses.
+std::string okres_uwag(Date dokdata) {
+    const std::string t1 = memvar::text("tekst_1");
+    std::string t = dtoc(dokdata);
+    if (t1 == "M") {
+        const std::string okres = memvar::text("okres");
+        const Value months = memvar::value("tab_mies");
+        const int m = static_cast<int>(val(okres.size() >= 6 ? okres.substr(4, 2) : ""));
+        std::string name;
+        if (months.is_array() && m >= 1 && static_cast<size_t>(m) <= months.arr().size())
+            name = months.at(static_cast<size_t>(m)).as_str();
+        t = name + " " + okres.substr(0, 4);
+    } else if (t1 == "O") {
+        const Value od = memvar::value("_data_od"), dd = memvar::value("_data_do");
+        t = "od " + dtoc(od.is_date() ? od.date() : Date{}) + " do " +
+            dtoc(dd.is_date() ? dd.date() : Date{});
+    }
+    return "( " + t + " )";
+}
+
+// The sums of a collective unit: the per-rate sums and the amounts in the privates named, each
+// document's added as it comes.
+struct UnitSums {
+    std::vector<const char*> names;
+    std::vector<std::pair<double, double>> stawki;  // net and VAT per rate position
+    std::vector<double> totals;
+
+    void reset() {
+        suite::getsetptu_set(Value("ALL"), 3, 0);
+        stawki.assign(static_cast<size_t>(suite::lstawek()), {0.0, 0.0});
+        totals.assign(names.size(), 0.0);
+    }
+    // Adds what the amounts of one document left in the rate table and the privates.
+    void add_document() {
+        for (size_t i = 0; i < stawki.size(); ++i) {
+            const Value key(suite::getsymbptu(static_cast<int>(i) + 1));
+            stawki[i].first += suite::getsetptu_get(key, 1).value_or(0);
+            stawki[i].second += suite::getsetptu_get(key, 2).value_or(0);
+        }
+        for (size_t i = 0; i < names.size(); ++i) totals[i] += memvar::num(names[i]);
+    }
+    // The unit's totals into the rate table and the privates the target's posting reads.
+    void finish(bool lStrStWszystkie, bool lNetFisk) {
+        Value a = Value::array({});
+        for (const auto& [net, vat] : stawki)
+            a.arr().push_back(Value::array({Value(net), Value(vat)}));
+        if (lStrStWszystkie) tax::vat::wyliczstrukture(a, lNetFisk, memvar::value("sp_stawki"));
+        suite::allnettovat_set(a);
+        for (size_t i = 0; i < names.size(); ++i) memvar::assign(names[i], Value(totals[i]));
+    }
+};
+
+// The amounts of a finance-accounting unit, besides the rate table.
+const std::vector<const char*> kFkAmounts = {
+    "netto_uslugi", "vat_uslugi",      "netto_pozostale", "vat_pozostale", "netto_material",
+    "vat_material", "netto_tow_handl", "vat_tow_handl",   "netto_wyr_got", "vat_wyr_got",
+    "_global_wart", "_global_sp",      "F_BRUTTO",        "F_NETTO",       "F_VAT"};
+
+// The collective run to the VAT register (1) or the book and lump-sum register (4): the
+// statement's documents still to post, cut into units of one date each (przesyl 1) or one unit
+// for the whole period (przesyl 2). Each unit is entered under the number and remarks the
+// operator gives; in the VAT register under a collective header made for the unit, which a unit
+// that gathers no document takes away again.
+struct CollectiveRun {
+    db::WorkArea& h;
+    db::WorkArea& dk;
+    int nZnacz = 1, przesyl = 1, dokivat = 0;
+    bool juz_ksieg = false, lNetFisk = true, ksdatasp = false;
+    std::string zn_fk;
+    BookDescription opis;
+    double &ile_ok, &ile_bad;
+    int do_rap = 0;
+
+    bool vat() const { return nZnacz == 1; }
+    Date date_of(uint32_t rec) {
+        h.go_to(rec);
+        const Value d =
+            db::field_value(h, ksdatasp && (nZnacz == 2 || nZnacz == 4) ? "data_wpl" : "data_dok");
+        return d.is_date() ? d.date() : Date{};
+    }
+    // A header that may head a unit: current, of the kind, not posted, through the filter of
+    // the delivery dates.
+    bool candidate(uint32_t rec) {
+        h.go_to(rec);
+        if (h.eof() || !db::field_value(h, "aktualny").as_log()) return false;
+        if (db::field_text(h, "dokument") != memvar::text("_dokument")) return false;
+        const char* mark = nZnacz == 1   ? "do_vat"
+                           : nZnacz == 2 ? "do_fk"
+                           : nZnacz == 3 ? "do_kasy"
+                                         : "lp";
+        if (!juz_ksieg && !empty(db::field_value(h, mark))) return false;
+        if (!vat()) return true;
+        const bool dost = !db::field_value(h, "data_dost").date().empty();
+        return !(dokivat == 1 && !dost) && !(dokivat == 2 && dost);
+    }
+
+    void run(const std::vector<uint32_t>& records) {
+        std::map<int32_t, std::vector<uint32_t>> units;
+        for (uint32_t rec : records)
+            if (candidate(rec)) units[przesyl == 2 ? 0 : date_of(rec).jd].push_back(rec);
+        int wyb_wtorne = 3;
+        for (auto& [key, docs] : units) {
+            (void)key;
+            if (!unit(docs, wyb_wtorne)) break;
+            if (przesyl == 2 || memvar::text("tekst_1") == "D" || tk::przerwanie()) break;
+        }
+    }
+
+    // One unit: its number and remarks asked, its documents gathered, the entry made. False
+    // when the run stops here.
+    bool unit(const std::vector<uint32_t>& docs, int& wyb_wtorne) {
+        const Date dokdata = date_of(docs.front());
+        const int kol_ks = static_cast<int>(db::field_num(h, "kol_ks"));
+        const std::string kier = db::field_text(dk, "oper_kier");
+        const int kol = vat() ? kol_ks : kier == "s" ? 20 : kier == "z" ? 9 : kol_ks;
+        const std::string t_uwag = przesyl == 2 ? okres_uwag(dokdata) : "( " + dtoc(dokdata) + " )";
+        std::string text_dowodu(static_cast<size_t>(db::field_width(h, "nr_dowodu")), ' ');
+        db::WorkArea* reg = nZnacz == 1   ? db::areas().find("vat")
+                            : nZnacz != 4 ? nullptr
+                                          : db::areas().find(book_active() ? "ksiega" : "ryczalt");
+        std::string uwagi(reg ? static_cast<size_t>(db::field_width(*reg, "uwagi")) : 0, ' ');
+        const std::string tytul = przesyl == 2 ? "" : "Dokumenty z dnia : " + dtoc(dokdata);
+        const std::string do_zest = (zn_fk == "sp_sn" ? "Sn: " : "") + dtoc(dokdata);
+        if ((nZnacz == 1 || nZnacz == 4) &&
+            !daj_jeszcze(10, 15, text_dowodu, uwagi, tytul, do_zest))
+            return false;
+        if (tk::przerwanie()) return false;
+        std::string odn;
+        if (vat()) {
+            odn = zrob_odnosnik(text_dowodu, dokdata, t_uwag, memvar::text("_kontrahent"), kol);
+            if (odn.empty()) {
+                tk::kom3(Value::array({Value("Ksie`gowanie zostanie przerwane."),
+                                       Value("Nieudane dodanie nowego rekordu !")}),
+                         0, 0, 3);
+                return false;
+            }
+            memvar::assign("_odnosnik", Value(odn));
+        }
+        UnitSums sums;
+        if (vat()) {
+            sums.names.assign(std::begin(kUnitAmounts), std::end(kUnitAmounts));
+            sums.names.push_back("_wart_opak");
+        } else if (nZnacz == 2)
+            sums.names = kFkAmounts;
+        sums.reset();
+        Value ackwoty = Value::array();
+        bool lczyFK = true;
+        CashUnit k;
+        BookUnit b;
+        std::string all_odnosnik;
+        Date ostatnia = dokdata;
+        for (uint32_t rec : docs) {
+            if (!candidate(rec)) continue;
+            const int wtorny = static_cast<int>(db::field_num(h, "wtorny"));
+            if (wtorny > 0 && !dok_wtorne(wtorny, wyb_wtorne)) continue;
+            h.go_to(rec);
+            if (vat()) {
+                document_amounts(h, zn_fk);
+                packaging_amount(h);
+                sums.add_document();
+            } else if (nZnacz == 2) {
+                lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty) && lczyFK;
+                sums.add_document();
+            } else if (nZnacz == 3) {
+                k.wartosc += daj_wart_zapl(db::field_text(dk, "oper_kier"));
+            } else if (!book_document(rec, b)) {
+                continue;
+            }
+            if (przesyl == 2) ostatnia = date_of(rec);
+            h.go_to(rec);
+            all_odnosnik += db::field_text(h, "odnosnik");
+        }
+        bool ok = false;
+        if (vat()) {
+            sums.finish(lStrStWszystkie(), lNetFisk);
+            if (all_odnosnik.empty()) {
+                wykasuj(odn);
+                return true;
+            }
+            if (zn_fk.rfind("zk", 0) == 0) save_sumy(odn, kol);
+            VatUnit u;
+            u.nr_ew = db::field_text(dk, "nr_ewid");
+            u.rodz_ew = db::field_text(dk, "rodz_ewid");
+            u.odnosnik = odn;
+            u.dokdata = ostatnia;
+            u.cdata_wpl = u.cdata_wst = u.data_obow = ostatnia;
+            u.text_dowodu = text_dowodu;
+            u.uwagi = uwagi;
+            u.all_odnosnik = all_odnosnik;
+            u.zmiana_dat = przesyl == 2;
+            u.zn_fk = zn_fk;
+            u.dostdata = dokivat == 2 ? Date{} : ostatnia;
+            ok = m_do_vatu(u, ile_ok, ile_bad);
+        } else if (nZnacz == 2) {
+            sums.finish(lStrStWszystkie(), lNetFisk);
+            if (all_odnosnik.empty()) return true;
+            FkUnit u;
+            const std::string magazyn = db::field_text(dk, "magazyn");
+            u.zn_f = (magazyn == "1" || magazyn == "2") ? "w" : zn_fk.substr(0, 1);
+            u.dokument = memvar::text("_dokument");
+            u.text_dowodu = text_dowodu;
+            u.dokdata = u.dokdata2 = ostatnia;
+            h.go_to(docs.front());
+            const Value wpl = db::field_value(h, "data_wpl");
+            u.cdata_wpl = wpl.is_date() ? wpl.date() : ostatnia;
+            u.uwagi_fk = db::field_text(h, "uwagi_fk");
+            u.all_odnosnik = all_odnosnik;
+            u.wszystkie = true;
+            u.ackwoty = ackwoty;
+            u.kwoty_dok = czyfkdok(2);
+            ok = lczyFK && m_do_efki(u, ile_ok, ile_bad);
+            if (!lczyFK) ++ile_bad;
+            if (czyfktowar(2)) suite::zamkzestkwot(ackwoty);
+        } else if (nZnacz == 3) {
+            if (all_odnosnik.empty()) return true;
+            k.zn = db::field_text(dk, "oper_kier");
+            k.dokument = memvar::text("_dokument");
+            k.text_dowodu = "";
+            k.waluta = "PLN";
+            k.uwagi = "zapl`ata za dokumenty \"" + k.dokument + "\" : " + t_uwag;
+            k.dokdata = ostatnia;
+            k.all_odnosnik = all_odnosnik;
+            k.wszystkie = true;
+            ok = m_do_kasy(k, ile_ok, ile_bad);
+        } else {
+            if (all_odnosnik.empty()) return true;
+            b.jaki_opis = opis.jaki_opis;
+            b.opis_szcz = opis.opis_szcz;
+            b.kol = kol;
+            b.dokdata = ostatnia;
+            b.dokument = memvar::text("_dokument");
+            b.text_dowodu = text_dowodu;
+            b.uwagi = uwagi;
+            b.all_odnosnik = all_odnosnik;
+            ok = m_ksieg_rycz(b, ile_ok, ile_bad);
+        }
+        fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
+                               memvar::text("_dokument") + "-" + alltrim(text_dowodu) + "\"");
+        return true;
+    }
+
+    // The book amounts of one document of a collective unit: its value (in the currency for a
+    // currency document) in the unit's column, or aside for the columns 8 and 16, and its
+    // lump-sum amounts. False for a document that is in the book already or counts as in it.
+    bool book_document(uint32_t rec, BookUnit& b) {
+        bool lOstZal = false;
+        if (mozna_do_ks(lOstZal) != 0) return false;
+        h.go_to(rec);
+        const int kol_ks = static_cast<int>(db::field_num(h, "kol_ks"));
+        const bool waluta = documents::jestwaluta();
+        const double value = waluta ? db::field_num(h, "wal_wart") : db::field_num(h, "wartosc");
+        if (kol_ks == 8 || kol_ks == 16)
+            b.wart_dod += value;
+        else
+            b.wartosc += value;
+        double kw[10]{};
+        suite::sumy_rycz(suite::zaklad(), db::field_text(h, "odnosnik"), waluta, kw);
+        kw[0] = 0;
+        for (size_t k = 0; k < 10; ++k) b.kw[k] += kw[k];
+        h.go_to(rec);
+        const Value wpl = db::field_value(h, "data_wpl");
+        b.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
+        return true;
+    }
+
+    bool lStrStWszystkie() const {
+        return db::field_text(dk, "fiskalny") == "1" &&
+               (przesyl != 1 || db::field_text(dk, "magazyn") != "4") && zn_fk.rfind("sp", 0) == 0;
+    }
+};
+
 }  // namespace
 
 // The run of the statement's documents to one of the suite's modules, one document per
 // posting. The collective run is refused before anything is written. The collective run and the
 // other modules are refused before anything is written.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat) {
-    (void)lNetFisk;
-    (void)dokivat;
-    (void)ksdatasp;
     const std::string tekst_3 = memvar::text("tekst_3");
     const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
-    if (nZnacz < 1 || nZnacz > 5 || tekst_3 == "Wszystkie") {
-        przesyl_niezbudowany(nZnacz);
-        return;
-    }
+    const bool lWszystkie = tekst_3 == "Wszystkie";
+    // An unknown target takes nothing; settlements are never passed collectively (the
+    // statement says so before it offers the run).
+    if (nZnacz < 1 || nZnacz > 5 || (lWszystkie && nZnacz == 5)) return;
     const bool fk = nZnacz == 2, settle = nZnacz == 5, book = nZnacz == 4, cash = nZnacz == 3;
     const char* mark = fk       ? "do_fk"
                        : settle ? "rozrach"
@@ -483,10 +899,10 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     fs::raport(do_rap, std::string("Rozpoczecie przesylu => ") + target);
     memvar::PrivateScope scope;
     for (const char* n : kUnitAmounts) scope.declare(n, Value(0));
-    for (const char* n :
-         {"netto_uslugi", "vat_uslugi", "netto_pozostale", "vat_pozostale", "netto_material",
-          "vat_material", "netto_tow_handl", "vat_tow_handl", "netto_wyr_got", "vat_wyr_got",
-          "_global_wart", "_global_sp", "F_BRUTTO", "F_NETTO", "F_VAT", "_wart_opak"})
+    for (const char* n : {"netto_uslugi", "vat_uslugi", "netto_pozostale", "vat_pozostale",
+                          "netto_material", "vat_material", "netto_tow_handl", "vat_tow_handl",
+                          "netto_wyr_got", "vat_wyr_got", "_global_wart", "_global_sp", "F_BRUTTO",
+                          "F_NETTO", "F_VAT", "_wart_opak", "OSS_NETTO", "OSS_VAT"})
         scope.declare(n, Value(0));
     const std::string kind = memvar::text("_dokument");
     const std::string nr_ew = db::field_text(*dk, "nr_ewid");
@@ -499,6 +915,11 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
                             contains("3467", db::field_text(*dk, "magazyn")) && kind != "Sn "));
     double ile_ok = 0, ile_bad = 0;
     int wyb_wtorne = 3;
+    const int przesyl = lWszystkie ? rodzaj_przesylu() : 1;
+    if (przesyl == 0) {
+        fs::raport(do_rap, "Przesyl przerwany");
+        return;
+    }
     tk::WindowGuard okno(
         tk::_rozwin(-2, 10, 18, 13, 62, text::_p("Trwa ksie`gowanie dokumento`w ..."), Value(38)));
     // The book's description of economic events: asked once here, unless it is asked for each
@@ -508,7 +929,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         daj_zd_gosp(opis.jaki_opis, opis.opis_szcz, Value(false));
     // The documents of the run: the chosen one, or the statement's selection.
     std::vector<uint32_t> records;
-    if (lAllOsobno) {
+    if (lAllOsobno || lWszystkie) {
         h->set_order(1);
         zrob_warunki(false);
         for (h->go_top(); !h->eof(); h->skip(1)) records.push_back(h->recno());
@@ -518,6 +939,16 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     } else {
         h->set_order(3);
         if (h->seek(Value(vr_branch() + memvar::text("_odnosnik")))) records.push_back(h->recno());
+    }
+    if (lWszystkie) {
+        db::areas().select_area(h->number());
+        h->set_order(1);
+        CollectiveRun c{
+            *h,        *dk,      nZnacz,   przesyl, (dokivat == 1 || dokivat == 2) ? dokivat : 0,
+            juz_ksieg, lNetFisk, ksdatasp, zn_fk,   opis,
+            ile_ok,    ile_bad,  do_rap};
+        c.run(records);
+        records.clear();
     }
     for (uint32_t rec : records) {
         if (tk::przerwanie()) break;
@@ -551,6 +982,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             continue;
         }
         document_amounts(*h, zn_fk);
+        packaging_amount(*h);
         h->go_to(rec);
         VatUnit u;
         u.nr_ew = nr_ew;

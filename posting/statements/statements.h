@@ -45,9 +45,8 @@ void pytania_przesylu(bool lNetto, bool ksdatasp, int dokivat);
 
 // PRZESYL_DO(nZnacz, juz_ksieg, lNetFisk, ksdatasp, dokivat): the posting run of the printed
 // documents to one module (1 VAT register, 2 finance-accounting, 3 cash and bank, 4 book or
-// lump-sum register, 5 settlements).
-// Built document by document (one chosen document, or all of them one by one); the collective
-// run is refused through przesyl_niezbudowany.
+// lump-sum register, 5 settlements): one chosen document, all of them one by one, or all of
+// them collectively (tekst_3 "Wszystkie"), a posting per date or for the whole period.
 void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int dokivat);
 
 // ZEST_PARAG(): the statement of receipts of a period, of all receipt kinds or of the chosen
@@ -77,9 +76,5 @@ void drukowanie_sn();
 // OK_DZIEN_SN(dzien_sn): the day has an "Sn " document (its reference into _odnosnik); says
 // why not.
 bool ok_dzien_sn(const platform::Value& dzien_sn);
-
-// Not built yet: the collective run ("Wszystkie", several documents in one posting) to any
-// module. Says so; nothing is posted or marked.
-void przesyl_niezbudowany(int nZnacz);
 
 }  // namespace posting

@@ -11,7 +11,9 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "posting/posting.h"
+#include "posting/runs/runs.h"
 #include "tests/stock/reports/report_fixture.h"
 
 namespace {
@@ -77,7 +79,7 @@ class VatRun : public StockReports {
     }
     // The run of March's invoices one by one, as the statement starts it.
     void run(const char* tekst_3 = "Wszystkie - pojedynczo", const std::string& odn = "",
-             int nZnacz = 1, const char* keys = "") {
+             int nZnacz = 1, const char* keys = "", bool typed_ahead = false) {
         mv::PrivateScope scope;
         for (auto [n, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
                             {"okres", Value("202403")},
@@ -96,7 +98,11 @@ class VatRun : public StockReports {
         d.set_order(1);
         ASSERT_TRUE(d.seek(Value("00011Fa ")));
         db::areas().select_area(area("naglowek").number());
-        platform::term::keyboard(std::string(keys) + "\r");  // the run's windows, the end one
+        // the run's windows, the end one; or after the keys the test has put already
+        if (typed_ahead)
+            platform::term::_keyboard("\r");
+        else
+            platform::term::keyboard(std::string(keys) + "\r");
         posting::przesyl_do(nZnacz, false, true, false, 0);
     }
 };
@@ -157,6 +163,152 @@ TEST_F(VatRun, MarksFollowTheReferenceList) {
     for (auto [odn, rec] : fa) EXPECT_EQ(mark(rec), 1);
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(h.order_number(), 1);
+}
+
+// The collective run: day by day each date's invoices enter the register under a collective
+// header of their own, whole-period all of them under one; the entry carries the number the
+// operator gave (F2 suggests the date) and the sums of its invoices; the invoices are marked,
+// the collective headers are marked and not current, and a second run offers nothing.
+TEST_F(VatRun, ACollectiveRunEntersEachUnitUnderItsOwnHeader) {
+    struct Case {
+        const char* name;
+        std::vector<int> przesyl_keys;  // the kind-of-run question
+        size_t units;
+    };
+    const Case cases[] = {{"day by day", {platform::term::K_ENTER}, 2},
+                          {"whole period", {platform::term::K_RIGHT, platform::term::K_ENTER}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {  // a fresh folder for each case
+            TearDown();
+            SetUp();
+        }
+        march();
+        const auto fa = invoices();
+        ASSERT_EQ(fa.size(), 2u);
+        double net = 0, vat = 0;
+        Date first, last;
+        db::WorkArea& h = area("naglowek");
+        for (auto [odn, rec] : fa) {
+            put(rec, "do_vat", Value(0));
+            h.go_to(rec);
+            net += db::field_num(h, "wartosc");
+            vat += db::field_num(h, "kw_podatku");
+            const Date d = db::field_value(h, "data_dok").date();
+            if (first.empty() || d.jd < first.jd) first = d;
+            if (d.jd > last.jd) last = d;
+        }
+        const auto before = register_entries();
+        const uint32_t headers = h.table().record_count();
+        platform::term::clear_keyboard();
+        for (int k : c.przesyl_keys) platform::term::push_key(k);
+        for (size_t u = 0; u < c.units; ++u)  // F2, then the number and the remarks taken
+            for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+                platform::term::push_key(k);
+        run("Wszystkie", "", 1, "", true);
+        EXPECT_EQ(h.table().record_count(), headers + c.units);
+        auto entries = register_entries();
+        double got_net = 0, got_vat = 0;
+        for (uint32_t r = headers + 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            const std::string odn = db::field_text(h, "odnosnik");
+            EXPECT_FALSE(db::field_value(h, "aktualny").as_log());
+            EXPECT_EQ(db::field_num(h, "do_vat"), 1);
+            // The number suggested is the unit's first date; a whole-period entry is dated by
+            // its last invoice.
+            const Date d = db::field_value(h, "data_dok").date();
+            EXPECT_EQ(platform::alltrim(db::field_text(h, "nr_dowodu")),
+                      platform::dtoc(c.units == 1 ? first : d));
+            if (c.units == 1) {
+                EXPECT_EQ(d.jd, last.jd);
+            }
+            ASSERT_EQ(entries[odn].count, 1) << odn;
+            EXPECT_EQ(before.count(odn), 0u);
+            got_net += entries[odn].net;
+            got_vat += entries[odn].vat;
+        }
+        EXPECT_NEAR(got_net, net, 0.005);
+        EXPECT_NEAR(got_vat, vat, 0.005);
+        for (auto [odn, rec] : fa) {
+            EXPECT_EQ(mark(rec), 1) << odn;
+            EXPECT_EQ(entries.count(odn), before.count(odn)) << odn;
+        }
+        // Nothing is left to post: no collective header is made.
+        platform::term::clear_keyboard();
+        for (int k : c.przesyl_keys) platform::term::push_key(k);
+        run("Wszystkie", "", 1, "", true);
+        EXPECT_EQ(h.table().record_count(), headers + c.units);
+    }
+}
+
+// Esc on the number of the first collective entry ends the run before anything is made; giving
+// up the kind-of-run question ends it before the number is asked.
+TEST_F(VatRun, ACollectiveRunGivenUpMakesNothing) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    db::WorkArea& h = area("naglowek");
+    const uint32_t headers = h.table().record_count();
+    const auto before = register_entries();
+    const std::vector<int> cases[] = {{platform::term::K_ENTER, platform::term::K_ESC},
+                                      {platform::term::K_ESC}};
+    for (const auto& keys : cases) {
+        platform::term::clear_keyboard();
+        for (int k : keys) platform::term::push_key(k);
+        run("Wszystkie", "", 1, "", true);
+        EXPECT_EQ(h.table().record_count(), headers);
+        EXPECT_EQ(register_entries().size(), before.size());
+        for (auto [odn, rec] : fa) EXPECT_EQ(mark(rec), 0) << odn;
+    }
+}
+
+// A unit that gathers nothing takes only its own collective header away, and a blank reference
+// (a collective header that could not be made) withdraws and enters nothing: no other
+// document's header is removed or posted under it.
+TEST_F(VatRun, CollectiveUnitsDoNotWithdrawEachOtherUnderABlankReference) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    db::WorkArea& h = area("naglowek");
+    // The first invoice is a secondary document the operator does not post.
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    put(fa.begin()->second, "wtorny", Value(1));
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_ENTER);  // day by day
+    for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    platform::term::push_key(platform::term::K_RIGHT);  // "Nie przesyl`ac`"
+    platform::term::push_key(platform::term::K_ENTER);
+    for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    auto live = [&] {
+        std::set<std::string> out;
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (!h.table().deleted()) out.insert(db::field_text(h, "odnosnik"));
+        }
+        return out;
+    };
+    const std::set<std::string> before = live();
+    run("Wszystkie", "", 1, "", true);
+    std::set<std::string> after = live();
+    for (auto [odn, rec] : fa) EXPECT_EQ(after.count(odn), 1u) << odn;
+    EXPECT_EQ(after.size(), before.size() + 1u) << "the empty unit's header is taken away";
+    EXPECT_EQ(mark(fa.begin()->second), 0);
+    EXPECT_EQ(mark(std::next(fa.begin())->second), 1);
+    // A blank reference names no header.
+    mv::PrivateScope scope;
+    scope.declare("tekst_3", Value("Wszystkie"));
+    db::areas().select_area(h.number());
+    posting::wykasuj("");
+    double ok = 0, bad = 0;
+    posting::VatUnit u;
+    u.all_odnosnik = fa.begin()->first;
+    EXPECT_FALSE(posting::m_do_vatu(u, ok, bad));
+    EXPECT_EQ(bad, 1);
+    EXPECT_EQ(live(), after);
+    EXPECT_EQ(mark(fa.begin()->second), 0);
 }
 
 }  // namespace
@@ -246,6 +398,47 @@ TEST_F(FkRun, EachDocumentIsPostedOnceWithItsAmountsAndMarked) {
     run("Wszystkie - pojedynczo", "", 2);
     EXPECT_EQ(posted().size(), p.size());
     for (auto [odn, n] : posted()) EXPECT_EQ(n.rows, 2) << odn;
+}
+
+// The collective run to finance-accounting: day by day one posting per date, whole-period one for
+// the month; each posting's rows hold the gross of its invoices, which are all marked.
+TEST_F(FkRun, ACollectiveRunPostsEachUnitOnce) {
+    const std::pair<std::vector<int>, size_t> cases[] = {
+        {{platform::term::K_ENTER}, 2}, {{platform::term::K_RIGHT, platform::term::K_ENTER}, 1}};
+    for (const auto& [keys, units] : cases) {
+        SCOPED_TRACE(units);
+        if (&keys != &cases[0].first) {
+            TearDown();
+            SetUp();
+        }
+        march();
+        const auto fa = invoices();
+        ASSERT_EQ(fa.size(), 2u);
+        set("sp_fktowar", Value(1));
+        double gross = 0;
+        db::WorkArea& h = area("naglowek");
+        for (auto [odn, rec] : fa) {
+            put(rec, "do_fk", Value(0));
+            h.go_to(rec);
+            gross += db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        }
+        db::WorkArea& f = area("fk_dok");
+        const uint32_t rows = f.table().record_count();
+        platform::term::clear_keyboard();
+        for (int k : keys) platform::term::push_key(k);
+        run("Wszystkie", "", 2, "", true);
+        double amount = 0;
+        int sale_rows = 0;
+        for (uint32_t r = rows + 1; r <= f.table().record_count(); ++r) {
+            f.go_to(r);
+            if (f.table().deleted() || db::field_text(f, "rodzaj") != "S") continue;
+            ++sale_rows;
+            amount += db::field_num(f, "kwota");
+        }
+        EXPECT_EQ(sale_rows, static_cast<int>(2 * units));  // the net and the VAT of each
+        EXPECT_NEAR(amount, gross, 0.005);
+        for (auto [odn, rec] : fa) EXPECT_EQ(fk_mark(rec), 1) << odn;
+    }
 }
 
 TEST_F(FkRun, AnAccountSplitThatRefusesPostsNothing) {
@@ -421,6 +614,65 @@ TEST_F(BookRun, EachInvoiceIsEnteredOnceAndTakesItsPosition) {
     EXPECT_EQ(book().size(), b.size());
 }
 
+// The collective run to the book: day by day one entry per date, whole-period one entry for the
+// month, each holding its invoices' value under the number given; every invoice takes the
+// position of its entry.
+TEST_F(BookRun, ACollectiveRunMakesOneEntryPerUnit) {
+    struct Case {
+        const char* name;
+        std::vector<int> przesyl_keys;
+        size_t units;
+    };
+    const Case cases[] = {{"day by day", {platform::term::K_ENTER}, 2},
+                          {"whole period", {platform::term::K_RIGHT, platform::term::K_ENTER}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        const auto fa = invoices();
+        ASSERT_EQ(fa.size(), 2u);
+        double total = 0;
+        db::WorkArea& h = area("naglowek");
+        for (auto [odn, rec] : fa) {
+            put(rec, "lp", Value(0));
+            h.go_to(rec);
+            total += db::field_num(h, "wartosc");
+        }
+        const auto before = book();
+        std::set<double> known;
+        for (const auto& [odn, e] : before) known.insert(e.positions.begin(), e.positions.end());
+        platform::term::clear_keyboard();
+        for (int k : c.przesyl_keys) platform::term::push_key(k);
+        platform::term::push_key(platform::term::K_ENTER);  // the description of economic events
+        for (size_t u = 0; u < c.units; ++u)
+            for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+                platform::term::push_key(k);
+        run("Wszystkie", "", 4, "", true);
+        // The new entries, by position, with their amounts.
+        std::map<double, double> entries;
+        db::WorkArea& k = area("ksiega");
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (k.table().deleted() || known.count(db::field_num(k, "lp"))) continue;
+            entries[db::field_num(k, "lp")] += db::field_num(k, "kwota");
+        }
+        ASSERT_EQ(entries.size(), c.units);
+        double got = 0;
+        for (auto [lp, amount] : entries) got += amount;
+        EXPECT_NEAR(got, total, 0.005);
+        std::set<double> taken;
+        for (auto [odn, rec] : fa) {
+            h.go_to(rec);
+            EXPECT_EQ(entries.count(db::field_num(h, "lp")), 1u) << odn;
+            taken.insert(db::field_num(h, "lp"));
+        }
+        EXPECT_EQ(taken.size(), c.units);
+    }
+}
+
 // The run to cash and bank, document by document: an invoice of a kind without settlements is
 // received straight into cash with its gross under its number, and marked; a second run offers
 // nothing.
@@ -445,6 +697,43 @@ class CashRun : public VatRun {
         return out;
     }
 };
+
+// The collective run to cash and bank: one receipt per date holding the gross of its invoices,
+// which are all marked.
+TEST_F(CashRun, ACollectiveRunReceivesEachDateOnce) {
+    month();
+    mark_kind("Fa ", {{"rozrach", "0"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    double gross = 0;
+    std::set<int32_t> dates;
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        put(rec, "do_kasy", Value(0));
+        h.go_to(rec);
+        gross += db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        dates.insert(db::field_value(h, "data_dok").date().jd);
+    }
+    db::WorkArea& k = area("kasa_obr");
+    const uint32_t rows = k.table().record_count();
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_ENTER);  // day by day
+    run("Wszystkie", "", 3, "", true);
+    double amount = 0;
+    size_t receipts = 0;
+    for (uint32_t r = rows + 1; r <= k.table().record_count(); ++r) {
+        k.go_to(r);
+        if (k.table().deleted()) continue;
+        ++receipts;
+        amount += db::field_num(k, "kwota");
+    }
+    EXPECT_EQ(receipts, dates.size());
+    EXPECT_NEAR(amount, gross, 0.005);
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        EXPECT_EQ(db::field_num(h, "do_kasy"), 1) << odn;
+    }
+}
 
 TEST_F(CashRun, AnInvoiceWithoutSettlementsIsReceivedIntoCashOnce) {
     month();

@@ -29,10 +29,10 @@ def invoices(data):
             if h.przeds == '0001' and h.zaklad == '1' and h.dokument == 'Fa '}
 
 
-def write_invoice_fields(data, change):
-    """Rewrites fields of every live invoice header in place, byte for byte (for fields in no
-    index): change(record bytes, fields) gives {field name: new bytes}, fields mapping a name to
-    its (offset, width) in the record."""
+def write_invoice_fields(data, change, kind=b'Fa '):
+    """Rewrites fields of every live header of the kind (invoices by default) in place, byte for
+    byte (for fields in no index): change(record bytes, fields) gives {field name: new bytes},
+    fields mapping a name to its (offset, width) in the record."""
     with open(data + '/NAGLOWEK.dbf', 'r+b') as f:
         head = f.read(32)
         count = int.from_bytes(head[4:8], 'little')
@@ -50,7 +50,7 @@ def write_invoice_fields(data, change):
             f.seek(hlen + n * rlen)
             rec = f.read(rlen)
             o, w = fields['DOKUMENT']
-            if rec[0:1] == b'*' or rec[o:o + w] != b'Fa ':
+            if rec[0:1] == b'*' or rec[o:o + w] != kind:
                 continue
             for name, value in change(rec, fields).items():
                 f.seek(hlen + n * rlen + fields[name][0])
@@ -71,3 +71,49 @@ def set_payment_dates():
         d = fields['DATA_DOK'][0]
         return {'DATA_PLAT': rec[d:d + 8]}
     write_invoice_fields(sys.argv[1], change)
+
+
+def set_delivery_dates(kind=b'Fa '):
+    """Every header of the kind gets its document date as its delivery date; the data folder is
+    the script's first argument."""
+    def change(rec, fields):
+        d = fields['DATA_DOK'][0]
+        return {'DATA_DOST': rec[d:d + 8]}
+    write_invoice_fields(sys.argv[1], change, kind)
+
+
+def vat_entries(data):
+    """The branch's VAT register entries by reference: [count, net, VAT] over the rates."""
+    entries = {}
+    for v in table(data, 'VAT'):
+        if v.przeds == '0001' and v.zaklad == '1':
+            e = entries.setdefault(v.odnosnik, [0, 0.0, 0.0])
+            e[0] += 1
+            e[1] += sum(getattr(v, 'netto%d' % n) for n in range(1, 11))
+            e[2] += sum(getattr(v, 'vat%d' % n) for n in range(1, 11))
+    return entries
+
+
+def check_collective(data, kind, posted, units):
+    """A collective VAT run day by day: the posted headers marked and not in the register under
+    their own references; per date one collective header of the kind (not current, marked,
+    numbered with its date) whose one entry holds the net and VAT of that date's documents."""
+    entries = vat_entries(data)
+    by_date = {}
+    for h in posted:
+        assert h.do_vat == 1, (h.nr_dowodu, h.do_vat)
+        assert h.odnosnik not in entries, ('posted under its own reference', h.nr_dowodu)
+        s = by_date.setdefault(h.data_dok, [0.0, 0.0])
+        s[0] += h.wartosc
+        s[1] += h.kw_podatku
+    collective = [h for h in table(data, 'NAGLOWEK') if h.przeds == '0001' and h.zaklad == '1'
+                  and h.dokument == kind and not h.aktualny]
+    assert len(collective) == units == len(by_date), (len(collective), units, sorted(by_date))
+    for c in collective:
+        assert c.do_vat == 1 and c.do_fk == 1 and c.do_kasy == 1, c.odnosnik
+        assert c.nr_dowodu.strip().endswith(c.data_dok.strftime('%d.%m.%Y')), c.nr_dowodu
+        e = entries.get(c.odnosnik)
+        assert e and e[0] == 1, (c.odnosnik, e)
+        want = by_date[c.data_dok]
+        assert abs(e[1] - want[0]) < 0.005 and abs(e[2] - want[1]) < 0.005, (c.data_dok, e, want)
+    return len(collective)

@@ -18,13 +18,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_PRINTER=device:$lpt" 
 open_statement_for_month
 # The kind stays "Fa ", all documents, all customers, each date on a new page: to "WYDRUKI".
 screen_line "Symbol dokumentu:" | grep -qF "Fa" || e2e_fail "the kind is not Fa: $(screen)"
-keys End
-keys Enter
-wait_for "Do ewidencji przesyłać:"
-keys Enter   # "Dostawy"
-settled
-if screen | grep -qF "Czy kontynuować?"; then keys T; settled; fi
-wait_for "Urządzenie wyjściowe"
+start_statement_of_deliveries
 keys Enter   # the printer
 # The posting questions, each answered no, until the parameter screen is back.
 decline_postings_until "Parametry zestawienia"

@@ -15,6 +15,18 @@ open_statement_for_month() {
   pick_working_month
 }
 
+# From the parameter screen (the documents as they stand) to the output device: the VAT
+# register to take deliveries ("Dostawy"), the question about settlements confirmed.
+start_statement_of_deliveries() {
+  keys End
+  keys Enter
+  wait_for "Do ewidencji przesyłać:"
+  keys Enter   # "Dostawy"
+  settled
+  if screen | grep -qF "Czy kontynuować?"; then keys T; settled; fi
+  wait_for "Urządzenie wyjściowe"
+}
+
 # The posting questions after a printed statement, each answered no (a message of a module
 # that takes nothing, or of a run not available, is confirmed), then the screen showing the
 # text given.
@@ -68,6 +80,12 @@ post_month_one_by_one() {
   done
   screen >"$work/after_questions.txt"
   [ "$answered" = 1 ] || e2e_fail "no question \"$2\": $(screen)"
+  leave_posted_statement
+}
+
+# From the statement's parameter screen out of the program; fails when there is no statement
+# file ($report) or the end window of the postings ($work/done.txt) counted nothing posted.
+leave_posted_statement() {
   wait_for "Parametry zestawienia"
   keys Escape
   wait_for "$MAIN_MENU"
@@ -77,4 +95,35 @@ post_month_one_by_one() {
   [ -s "$report" ] || e2e_fail "no statement file"
   [ -f "$work/done.txt" ] || e2e_fail "no end window; the screen was: $(cat "$work/after_questions.txt")"
   grep -q "[1-9]" "$work/done.txt" || e2e_fail "nothing posted: $(cat "$work/done.txt")"
+}
+
+# The posting questions after a printed statement: the VAT question answered yes, the kind of
+# the collective run "Dzienny" (an entry per date), each collective entry's number taken from
+# the F2 suggestion (the date), the other questions no; the end window's count is kept in
+# $work/done.txt and $units is set to the entries asked for. Fails when the VAT question or the
+# entries never came.
+post_collective_vat() {
+  local answered=0
+  units=0
+  for _ in $(seq 60); do
+    settled 10
+    if screen | grep -qF "Czy przesłać do modułu VAT dokumenty z zestawienia ?"; then
+      keys T; answered=1; continue
+    fi
+    if screen | grep -qF "rodzaj przesyłu dla wybranego okresu"; then keys Enter; continue; fi
+    if screen | grep -qF "Nr zestawienia:"; then
+      keys F2; settled; keys Enter; settled; keys Enter; units=$((units + 1))
+      wait_gone "Nr zestawienia:"
+      continue
+    fi
+    if screen | grep -qE "z zestawienia \?|\(Księga/Ryczałt\) \?"; then keys N; continue; fi
+    if screen | grep -qF "Przesyłanie dokumentów zakończone."; then
+      screen_line "Liczba pozycji zaksięgowanych :" >>"$work/done.txt"; keys Enter; continue
+    fi
+    if screen | grep -qE "nie ma znaczenia"; then keys Enter; continue; fi
+    break
+  done
+  screen >"$work/after_questions.txt"
+  [ "$answered" = 1 ] || e2e_fail "no VAT question: $(screen)"
+  [ "$units" -gt 0 ] || e2e_fail "no collective entry was asked for: $(screen)"
 }

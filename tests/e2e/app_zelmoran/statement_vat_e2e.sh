@@ -12,15 +12,9 @@ source "$(dirname "$0")/statement_e2e_lib.sh"
 post_month_one_by_one "ZESTVAT.TXT" "Czy przesłać do modułu VAT dokumenty z zestawienia ?"
 
 "$PY" - "$data" "$report" <<'PY' || e2e_fail "the register does not agree with the statement"
-from statement_checks import statement_run, table
+from statement_checks import statement_run, vat_entries
 data, printed, heads = statement_run()
-entries = {}
-for v in table(data, 'VAT'):
-    if v.przeds == '0001' and v.zaklad == '1':
-        e = entries.setdefault(v.odnosnik, [0, 0.0, 0.0])
-        e[0] += 1
-        e[1] += sum(getattr(v, 'netto%d' % n) for n in range(1, 11))
-        e[2] += sum(getattr(v, 'vat%d' % n) for n in range(1, 11))
+entries = vat_entries(data)
 for nr in printed:
     h = heads[nr]
     assert h.do_vat == 1, (nr, h.do_vat)
