@@ -5,12 +5,6 @@
 
 namespace orders {
 
-// The reservation editor is not built yet: the reservations stand as the order's save or the
-// goods item's records give them, as for an operator not entitled to change them.
-bool rezerwacja(int, const platform::Value&, const platform::Value&) {
-    return true;
-}
-
 bool tow_kontr0(const std::string&) {
     platform::not_built("TOW_KONTR0");
 }

@@ -28,6 +28,16 @@ bool byl_towar(bool spr_il_blok = false);
 // the goods item of the current STAN_MAG card (3); true: apply the new reservations.
 bool rezerwacja(int nPorzadek, const platform::Value& cnParam,
                 const platform::Value& lSprPozost = {});
+// SPR_POZOST(nPorzadek, @sa_pozost): the leftovers of an earlier edit among the records of the
+// order whose header is current in NAGLOWEK (1) or of the current STAN_MAG card (3); the
+// operator takes them into this edit (sa_pozost true) or they are reset to il_blok under
+// locks. False when a leftover could not be locked (nothing reset).
+bool spr_pozost(int nPorzadek, bool& sa_pozost);
+// DAJREALZAM(): "Zrealizowane    " when the order of the current ZAMOW record is realised
+// (status 3), "Nie zrealizowane" otherwise, blanks when its header is gone. DAJ_N_K(n): the
+// current customer's name, cut to n characters with "..." when longer.
+std::string dajrealzam();
+std::string daj_n_k(int dlugosc);
 
 // ZAP_REZ_TOW(wymag_rez, _blokada): the goods item's reservations edited and written, the
 // card's rezerwacja moved by the same amount and its blokada set. ZERUJ_REZERWACJE(): every
