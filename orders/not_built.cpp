@@ -2,6 +2,8 @@
 // orders/reservations/reservations.h).
 #include "platform/core/not_built.h"
 #include "orders/orders.h"
+#include "orders/register/register.h"
+#include "platform/toolkit/messages.h"
 
 namespace orders {
 
@@ -10,5 +12,15 @@ bool tow_kontr0(const std::string&) {
 }
 // The supplier platform's order file is not built yet: no file is offered.
 void zamow2plik(const std::string&) {}
+
+// The order statements are not built yet: the operator is told, nothing is printed.
+void wydruk_zam(int, const std::string&, const std::string&, const std::string&) {
+    platform::tk::kom3(platform::Value("Wydruk zestawienia zamo`wien` nie jest jeszcze doste`pny."),
+                       0, 0, 3);
+}
+void dr_tow_zam(const std::string&) {
+    platform::tk::kom3(
+        platform::Value("Zestawienie towaro`w zamo`wionych nie jest jeszcze doste`pne."), 0, 0, 3);
+}
 
 }  // namespace orders

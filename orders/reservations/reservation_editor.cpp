@@ -328,15 +328,18 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
         db::WorkArea& z;
         ~ClearScopes() { db::db_set_scope(z, 255, Value()); }
     } clear{z};
-    b->go_top_block = block([raw] {
+    b->go_top_block = block([&z, raw] {
+        db::AreaGuard g(z.number());
         tk::na_gore(raw);
         return Value();
     });
-    b->go_bottom_block = block([raw] {
+    b->go_bottom_block = block([&z, raw] {
+        db::AreaGuard g(z.number());
         tk::na_dol(raw);
         return Value();
     });
-    b->skip_block = make_block([raw](std::span<Value> a) {
+    b->skip_block = make_block([&z, raw](std::span<Value> a) {
+        db::AreaGuard g(z.number());
         return Value(static_cast<double>(
             tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), raw)));
     });
