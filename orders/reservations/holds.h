@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/db/record_file.h"
 
 namespace platform::db {
 class WorkArea;
@@ -108,5 +109,27 @@ class Progress {
     bool shown_ = false;
     platform::Value bar_, note_;
 };
+
+// A change of reservations in progress, recorded before its first write and removed after its
+// last (orders/reservations/interrupted.cpp): the order whose records change and the goods
+// cards (card_entry) whose reservation it moves. A change begun inside another of the same
+// station is recorded by the outer one.
+class ChangeRecord {
+  public:
+    ChangeRecord() = default;
+    ~ChangeRecord();
+    ChangeRecord(const ChangeRecord&) = delete;
+    ChangeRecord& operator=(const ChangeRecord&) = delete;
+    // False when the record file could not be written: nothing may change then.
+    bool begin(const std::string& odnosnik, const std::vector<std::string>& cards = {});
+    void end();
+
+  private:
+    platform::db::HeldRecordFile file_;
+    bool counted_ = false;
+};
+std::string card_entry(int magazyn, const std::string& material, double cena);
+// A point of a change of reservations written to disk (the hook of set_reservation_point_hook).
+void point();
 
 }  // namespace orders::rez

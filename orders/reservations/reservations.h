@@ -3,6 +3,7 @@
 // the check of an item's quantity against what orders hold.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/value.h"
@@ -57,5 +58,13 @@ bool wydr_rez();
 // DAJ_IL_REZ(@all_il_rez, czy_real_zam): the part of the card's reservation held for the lines
 // of the document under edit (TYMCZAS) of the current line's goods, warehouse and price.
 bool daj_il_rez(double& all_il_rez, bool czy_real_zam = false);
+
+// A change of reservations a station left part-way (it died): the half-built records of its
+// rebuild removed and every goods card concerned set to the sum of what its records hold. Run
+// at start-up; a change whose locks cannot be had now is left for a later start.
+void finish_interrupted_reservations();
+// A hook called at each point a change of reservations has written to disk (tests kill the
+// station there).
+void set_reservation_point_hook(std::function<void()> hook);
 
 }  // namespace orders
