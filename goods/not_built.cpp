@@ -24,15 +24,6 @@ bool odcz_kodow() {
     return false;
 }
 
-bool wpr_zamiennik(int mode, double, bool) {
-    if (mode == 0 || platform::memvar::num("sp_zamien") != 2) return false;
-    throw RuntimeError("WPR_ZAMIENNIK", "the goods substitutes are not built yet");
-}
-
-bool wpr_zam_1(int) {
-    throw RuntimeError("WPR_ZAM_1", "the goods substitutes are not built yet");
-}
-
 bool wpr_zam_zak() {
     platform::not_built("WPR_ZAM_ZAK");
 }
