@@ -43,17 +43,12 @@ using namespace platform::term;
 
 namespace orders {
 
+using rez::block;
+using rez::query_level;
+
 namespace {
 
 constexpr int kRows = 25, kCols = 80;
-
-Value block(std::function<Value()> fn) {
-    return make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
-
-int query_level() {
-    return static_cast<int>(memvar::num("p_query"));
-}
 
 bool setting_on(int n) {
     const Value v = daj_par_zam(n);
@@ -66,9 +61,7 @@ double num_setting(int n) {
 }
 
 db::WorkArea& table(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw RuntimeError(alias, std::string("the table ") + alias + " is not open");
-    return *w;
+    return rez::area(alias);
 }
 
 double gross(db::WorkArea& n) {
@@ -672,14 +665,7 @@ std::string Register::run() {
             if (query_level() <= 1 ||
                 tk::decyzja(true, Value("Chcesz wyjs`c` bez wyboru zamo`wienia ?")))
                 break;
-        } else if (k == K_RIGHT) {
-            tk::wprawo(*b_);
-        } else if (k == K_LEFT) {
-            tk::wlewo(*b_);
-        } else if (k == K_END) {
-            tk::dokonca(*b_);
-        } else if (k == K_HOME) {
-            tk::dopoczatku(*b_);
+        } else if (rez::pan_key(*b_, k)) {
         } else if (k == K_ESC || k == K_CTRL_W || tk::k_close(k)) {
             if (query_level() <= 1 || !tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
                 break;
@@ -693,15 +679,8 @@ std::string Register::run() {
                                             Value("Zamo`wienie zrealizowane")})}));
         } else if (k == K_CTRL_F3) {
             if (tk::szuk_lin(search_blocks, search_heads, scope_key())) b_->refresh_all();
-        } else if ((k >= 32 && k <= 255) || k == K_BS || k == K_F10) {
+        } else if (rez::pattern_key(wzorzec, k)) {
             b_->go_top();
-            if (k == K_BS) {
-                if (!wzorzec.empty()) wzorzec.pop_back();
-            } else if (k == K_F10) {
-                wzorzec.clear();
-            } else {
-                wzorzec += static_cast<char>(k);
-            }
             h.seek(Value(scope_key() + wzorzec), true);
             b_->refresh_all();
         }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 
 namespace platform::db {
 class WorkArea;
+}
+namespace platform::tk {
+class TBrowse;
 }
 
 namespace orders::rez {
@@ -109,6 +113,14 @@ class Progress {
     bool shown_ = false;
     platform::Value bar_, note_;
 };
+
+// What the order browses share: a code block of a C++ function, the question level p_query,
+// the panning keys (Right, Left, End, Home: true when the key was one) and the incremental
+// search pattern (Backspace, F10, characters 32 to 255: true when the key changed it).
+platform::Value block(std::function<platform::Value()> fn);
+int query_level();
+bool pan_key(platform::tk::TBrowse& b, int key);
+bool pattern_key(std::string& wzorzec, int key);
 
 // A change of reservations in progress, recorded before its first write and removed after its
 // last (orders/reservations/interrupted.cpp): the order whose records change and the goods

@@ -39,18 +39,12 @@ using namespace platform::term;
 namespace orders {
 
 using rez::area;
+using rez::block;
+using rez::query_level;
 
 namespace {
 
 constexpr int kRows = 25, kCols = 80;
-
-Value block(std::function<Value()> fn) {
-    return make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
-
-int query_level() {
-    return static_cast<int>(memvar::num("p_query"));
-}
 
 // The goods item of the current card: the unconverted prefix of its ZAMOW order-3 keys.
 std::string item_prefix(db::WorkArea& m) {
@@ -480,14 +474,7 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
         memvar::declare_public("klawisz") = Value(static_cast<double>(key_code));
         if (tk::ifdelfresh(*b)) continue;
         if (tk::obs_obiekt(key_code, *b)) continue;
-        if (key_code == K_RIGHT) {
-            tk::wprawo(*b);
-        } else if (key_code == K_LEFT) {
-            tk::wlewo(*b);
-        } else if (key_code == K_END) {
-            tk::dokonca(*b);
-        } else if (key_code == K_HOME) {
-            tk::dopoczatku(*b);
+        if (rez::pan_key(*b, key_code)) {
         } else if (key_code == K_ENTER || key_code == K_F4) {
             edit_line();
         } else if (key_code == K_ESC) {
@@ -501,15 +488,8 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
             break;
         } else if (key_code == K_CTRL_F3) {
             if (tk::szuk_lin(search_blocks, search_heads, raw)) b->refresh_all();
-        } else if ((key_code >= 32 && key_code <= 255) || key_code == K_BS || key_code == K_F10) {
+        } else if (rez::pattern_key(wzorzec, key_code)) {
             tk::na_gore(raw);
-            if (key_code == K_BS) {
-                if (!wzorzec.empty()) wzorzec.pop_back();
-            } else if (key_code == K_F10) {
-                wzorzec.clear();
-            } else {
-                wzorzec += static_cast<char>(key_code);
-            }
             z.seek(Value(by_order ? raw + wzorzec : text::_pl(raw + wzorzec)), true);
             b->refresh_all();
         }

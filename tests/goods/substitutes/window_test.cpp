@@ -219,7 +219,7 @@ TEST_F(Goods2Substitutes, DeletionWithMirrorsGivesBackItsLocks) {
     EXPECT_FALSE(deleted("zamien", ba));
     EXPECT_TRUE(other_station_takes(ac));
     // Ctrl+Del: every substitute of SER with its mirror
-    keys().key(K_CTRL_DEL).key(K_ESC);
+    keys().key(K_CTRL_DEL).pause().key(K_ESC);  // the run looks for Esc while it deletes
     EXPECT_NO_THROW(pick(key("SER", 1)));
     EXPECT_TRUE(deleted("zamien", ab));
     EXPECT_TRUE(deleted("zamien", ba));

@@ -20,12 +20,7 @@ class Orders3Register : public ReservationsTest {
   protected:
     void SetUp() override {
         ReservationsTest::SetUp();
-        add("kontrahe", {{"przeds", Value("0001")},
-                         {"kontrahent", Value("K1")},
-                         {"skrot", Value("Kowal")},
-                         {"nazwa", Value("Hurtownia Kowal")},
-                         {"limit_z", Value(1000.0)}});
-        area("kontrahe").set_order(1);
+        customer_k1(1000.0);
         set("p_query", Value(1.0));
         set("sp_kolory", Value(1.0));
         orders::ini_tab_par();

@@ -19,11 +19,7 @@ class Orders3ReservationEditor : public ReservationsTest {
   protected:
     void SetUp() override {
         ReservationsTest::SetUp();
-        add("kontrahe", {{"przeds", Value("0001")},
-                         {"kontrahent", Value("K1")},
-                         {"skrot", Value("Kowal")},
-                         {"nazwa", Value("Hurtownia Kowal")}});
-        area("kontrahe").set_order(1);
+        customer_k1();
         set("p_query", Value(1.0));
     }
     // Saves the order 000001 of lines A 4 and B 6 with an editor-free operator.
