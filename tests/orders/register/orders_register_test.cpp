@@ -151,3 +151,23 @@ TEST_F(Orders3Register, PickerChoosesAnOrderOfTheString) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings screen shows the defaults of a branch without a settings file, and leaving it
+// writes them.
+TEST_F(Orders3Register, SettingsScreenShowsAndWritesTheDefaults) {
+    std::filesystem::remove(orders::order_settings_file());
+    look();
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(orders::par_zam());
+    EXPECT_NE(screen.find("Kontrola należności kontrahenta:  Tak"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Ostrzegać"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Po zapytaniu"), std::string::npos) << screen;
+    EXPECT_TRUE(std::filesystem::exists(orders::order_settings_file()));
+    orders::ini_tab_par();
+    EXPECT_EQ(orders::daj_par_zam(4).num(), 3);
+    EXPECT_EQ(orders::daj_par_zam(8).str(), "ZAMOW\\");
+}
+
+}  // namespace
