@@ -1,5 +1,7 @@
 // The menu entries of the orders register (by customer, by order kind) and the
 // order-processing settings screen.
+#include <vector>
+
 #include "orders/order_settings.h"
 #include "orders/orders.h"
 #include "orders/register/register.h"
@@ -221,26 +223,25 @@ bool par_zam() {
     }
     for (int i = 0; i < shown; ++i) show(i);
     // the fields in order; settings 2 and 3 only while setting 1 is on
-    int field = 0;
+    int opcja = 1;
     for (;;) {
+        std::vector<int> order;
+        for (int i = 0; i < shown; ++i)
+            if (v[0].log() || (i != 1 && i != 2)) order.push_back(i);
+        if (opcja > static_cast<int>(order.size())) opcja = static_cast<int>(order.size());
+        const int field = order[static_cast<size_t>(opcja - 1)];
         const size_t i = static_cast<size_t>(field);
-        if (i == 7 || i == 8) {
+        if (i == 7 || i == 8)
             tk::read_par(fields[i].row, col_of(field), v[i], Value(i == 7 ? "@S20" : "@S12"));
-        } else {
+        else
             tk::wybor_op(fields[i].row, col_of(field), v[i], choices[i] ? *choices[i] : Value());
-        }
         if (i == 0 && !v[0].log()) {
             v[1] = Value(false);
             v[2] = Value(false);
             show(1);
             show(2);
         }
-        const int key = lastkey();
-        if (key == K_ESC || key == K_CTRL_W || tk::k_close(key)) break;
-        const bool back = key == K_UP || key == K_SH_TAB;
-        do {
-            field = back ? (field + shown - 1) % shown : (field + 1) % shown;
-        } while (!v[0].log() && (field == 1 || field == 2));
+        if (tk::inc_opcje(opcja, static_cast<int>(order.size()), 3)) break;
     }
     Array out = v;
     if (!fs::arywrite(order_settings_file(), Value::array(out))) return true;

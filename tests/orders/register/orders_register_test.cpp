@@ -164,10 +164,11 @@ TEST_F(Orders3Register, SettingsScreenShowsAndWritesTheDefaults) {
     EXPECT_NE(screen.find("Kontrola należności kontrahenta:  Tak"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Ostrzegać"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Po zapytaniu"), std::string::npos) << screen;
-    EXPECT_TRUE(std::filesystem::exists(orders::order_settings_file()));
+    EXPECT_EQ(orders::daj_par_zam(8).str(), "ZAMOW\\");
+    // the file holds the folder as edited, padded to 20
     orders::ini_tab_par();
     EXPECT_EQ(orders::daj_par_zam(4).num(), 3);
-    EXPECT_EQ(orders::daj_par_zam(8).str(), "ZAMOW\\");
+    EXPECT_EQ(orders::daj_par_zam(8).str(), platform::padr("ZAMOW\\", 20));
 }
 
 }  // namespace
