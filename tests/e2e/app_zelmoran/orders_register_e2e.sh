@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The orders entries of the entry menu ("Wprowadzanie", "Zamówienia"): the register of the
 # customer-order kind Zm picked from the kinds of orders, which a fresh demo folder leaves
-# empty. An outside reader (python3-dbf) then finds no order header and every goods card's
+# empty, and the order-processing settings screen with its defaults. An outside reader (python3-dbf) then finds no order header and every goods card's
 # reservation equal to what the reservation table holds; the program ends with exit code 0 and
 # nothing on its error output.
 # Usage: orders_register_e2e.sh <zelmoran> <brelstan> <app_memcheck>
@@ -32,6 +32,14 @@ keys Enter
 wait_gone "Brak dokumentów o symbolu"
 wait_for "Parametry zamówień"
 
+# The settings screen with the defaults of a new enterprise, left as it stands.
+keys End
+keys Enter
+wait_for "Parametry zamówienia"
+wait_for "Kontrola należności kontrahenta:"
+wait_for "Ostrzegać"
+keys Escape
+wait_gone "Parametry zamówienia"
 keys Escape
 keys Escape
 leave_program
