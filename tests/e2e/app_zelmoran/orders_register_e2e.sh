@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The orders entries of the entry menu ("Wprowadzanie", "Zamówienia"): the register of the
 # customer-order kind Zm picked from the kinds of orders, which a fresh demo folder leaves
-# empty, and the order-processing settings screen with its defaults. An outside reader (python3-dbf) then finds no order header and every goods card's
-# reservation equal to what the reservation table holds; the program ends with exit code 0 and
-# nothing on its error output.
+# empty, and the order-processing settings screen with its defaults. An outside reader
+# (python3-dbf) then finds no order header and every goods card's reservation equal to what the
+# reservation table holds; the program ends with exit code 0 and nothing on its error output.
 # Usage: orders_register_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
