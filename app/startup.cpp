@@ -158,6 +158,8 @@ void main(const Value& _pathini) {
     goods::finish_interrupted_goods_changes();
     // So is a document deletion.
     documents::complete_left_deletions();
+    // So is a change of order reservations.
+    orders::finish_interrupted_reservations();
     // The work tables of edited documents that processes killed meanwhile left behind.
     sales::usun_martwe_tymczas();
     // 14-18.

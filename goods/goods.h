@@ -86,8 +86,10 @@ bool shzam(const platform::Value& przeglad, const std::string& klucz, std::strin
 bool closeshzam(const platform::Value& przeglad);
 bool ustaw_zam(const std::string& cZamiennik);
 
-// Substitutes offered on a line. WPR_ZAMIENNIK(mode, old quantity, semaphore): false while
-// none is to be offered (mode 0 or sp_zamien not 2), else raises meanwhile. ZAM_OR_MAX(@action,
+// Substitutes offered on a line. WPR_ZAMIENNIK(mode, old quantity, semaphore): a substitute
+// chosen for the current TYMCZAS line that lacks stock (mode 1 after a question, 2 at once,
+// else nothing; sp_zamien 2 only) takes the line's goods over with the quantity just entered;
+// true when the line now holds it. ZAM_OR_MAX(@action,
 // substitutes allowed, required, available): with substitutes the choice of maximum (1),
 // substitute (2) or giving up (0), else the maximum question; whether action is not 0.
 bool wpr_zamiennik(int mode, double old_il, bool semafor);

@@ -7,6 +7,7 @@
 
 #include "orders/order_settings.h"
 #include "orders/orders.h"
+#include "orders/register/register.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -46,11 +47,16 @@ double akt_limit() {
     return g_akt_limit;
 }
 
+void set_akt_limit(double limit) {
+    g_akt_limit = limit;
+}
+
 bool spr_dopuszczenie(double& _dlug, double inc_dlug, bool lSet) {
     db::WorkArea* found = db::areas().find("naglowek");
     if (!found) return true;
     db::WorkArea& n = *found;
-    _dlug += inc_dlug;
+    // the increment counts only under debt control
+    if (debt_control()) _dlug += inc_dlug;
     auto write_status = [&](double status) {
         db::AreaGuard g(n.number());
         if (!lSet && !db::_rec_lock()) return false;

@@ -2,19 +2,25 @@
 // orders/reservations/reservations.h).
 #include "platform/core/not_built.h"
 #include "orders/orders.h"
+#include "orders/register/register.h"
+#include "platform/toolkit/messages.h"
 
 namespace orders {
-
-// The reservation editor is not built yet: the reservations stand as the order's save or the
-// goods item's records give them, as for an operator not entitled to change them.
-bool rezerwacja(int, const platform::Value&, const platform::Value&) {
-    return true;
-}
 
 bool tow_kontr0(const std::string&) {
     platform::not_built("TOW_KONTR0");
 }
 // The supplier platform's order file is not built yet: no file is offered.
 void zamow2plik(const std::string&) {}
+
+// The order statements are not built yet: the operator is told, nothing is printed.
+void wydruk_zam(int, const std::string&, const std::string&, const std::string&) {
+    platform::tk::kom3(platform::Value("Wydruk zestawienia zamo`wien` nie jest jeszcze doste`pny."),
+                       0, 0, 3);
+}
+void dr_tow_zam(const std::string&) {
+    platform::tk::kom3(
+        platform::Value("Zestawienie towaro`w zamo`wionych nie jest jeszcze doste`pne."), 0, 0, 3);
+}
 
 }  // namespace orders

@@ -51,6 +51,10 @@ const Value& tab_par_zam() {
     return table();
 }
 
+void set_tab_par_zam(Value settings) {
+    table() = std::move(settings);
+}
+
 Value daj_par_zam(int n) {
     const Value& t = table();
     if (t.is_array() && n >= 1 && static_cast<size_t>(n) <= t.arr().size()) return t.at(n);

@@ -13,6 +13,8 @@ namespace orders {
 bool ini_tab_par();
 // The settings as loaded (an array of ten values; empty before the first load).
 const platform::Value& tab_par_zam();
+// The settings replaced as a whole (the settings screen after a successful write).
+void set_tab_par_zam(platform::Value settings);
 // DAJ_PAR_ZAM(n): the value of setting n; setting 5 (the goods card's blokada) is a logical,
 // true unless the settings say otherwise. Nil for a setting outside 1..10.
 platform::Value daj_par_zam(int n);

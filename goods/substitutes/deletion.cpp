@@ -4,6 +4,7 @@
 // a one-sided record (mark 0), and the repair run rewrites every mark of the branch by that
 // rule. Both keep to the branch through scopes, see no deleted record, and give ZAMIEN its state
 // back.
+#include "goods/substitutes/in_branch.h"
 #include "goods/substitutes/substitutes.h"
 
 #include "platform/core/numfmt.h"
@@ -26,40 +27,10 @@ using namespace platform;
 namespace goods {
 namespace {
 
-// ZAMIEN's state saved (order 1), both scopes of the order on the branch; all back at the end.
-class InBranch {
-  public:
-    InBranch() : hide_(db::set_deleted(true)) {
-        db::zap_obszar(saved_, "ZAMIEN", 1);
-        w_ = db::areas().find("zamien");
-        const Value key(text::_pl(suite::zaklad()));
-        top_ = db::cmx_set_scope(*w_, 0, key);
-        bottom_ = db::cmx_set_scope(*w_, 1, key);
-    }
-    ~InBranch() {
-        db::cmx_set_scope(*w_, 0, top_);
-        db::cmx_set_scope(*w_, 1, bottom_);
-        db::odtw_obszar(saved_);
-        db::set_deleted(hide_);
-    }
-    InBranch(const InBranch&) = delete;
-    InBranch& operator=(const InBranch&) = delete;
-    db::WorkArea& w() { return *w_; }
+using zam::goods_side;
+using zam::InBranch;
+using zam::substitute_side;
 
-  private:
-    bool hide_;
-    Value saved_, top_, bottom_;
-    db::WorkArea* w_ = nullptr;
-};
-
-std::string goods_side(db::WorkArea& z) {
-    return db::field_text(z, "material") + str(db::field_num(z, "cena"), 13, 2) +
-           str(db::field_num(z, "magazyn"), 3, 0);
-}
-std::string substitute_side(db::WorkArea& z) {
-    return db::field_text(z, "zamiennik") + str(db::field_num(z, "cen_zam"), 13, 2) +
-           str(db::field_num(z, "mag_zam"), 3, 0);
-}
 bool seek_mirror(db::WorkArea& z, const std::string& g, const std::string& s) {
     return z.seek(Value(text::_pl(suite::zaklad() + s + g)));
 }

@@ -43,12 +43,30 @@ bool daj_zamiennik(const std::string& cKlucz, std::string& cKluczZam);
 bool del_zam(bool lock = true);
 bool napraw_zam();
 
-// Not built yet (goods/not_built.cpp): each tells the operator so and answers false, nothing
-// saved or removed. DODAJ_ZAM(cKey, lNew): adds (or edits the current) substitute; whether one
-// was saved. DEL_ZAM_LUSTRZ(cKey, cCode, nMag, nPrice[, lLock]):
-// removes the mirror of a pair. DEL_L_ALL(cKey, cCode, nMag, nPrice, lLock, lMirrors): undoes
-// what adding in ways 3 and 4 spread.
+// DODAJ_ZAM(cKey, lNew): adds a substitute to the goods key (or edits the remark of the current
+// record); true when a record was appended or the remark written.
+// OK_ZAMIEN0 / OK_ZAMIEN1: the check of the substitute field (may complete the substitute from
+// its goods card or the goods list) and of the pair just before it is written. SLOWZAMIEN: the
+// goods list as the substitute field's dictionary.
 bool dodaj_zam(const std::string& klucz, bool nowy);
+bool ok_zamien0(bool nowy, const std::string& klucz, std::string& code, double& cena, double& mag);
+bool ok_zamien1(bool nowy, const std::string& klucz, const std::string& code, double cena,
+                double mag);
+std::string slowzamien(std::string& code, double& cena, double& mag);
+
+// Mirrored substitutes. JEST_LUSTRZ(cKey, cCode, nMag, nPrice): the branch holds the record
+// substitute -> goods item. ZAP_LUSTRZ(lLock, nMark): the mirror of the current record gets
+// the mark (1 unless a number); true also when there is no mirror. ZAM_LUSTRZ(lLock): the
+// mirror of the current record created (or marked) and both marked 1. ZAM_LUS_ALL(lMirrored):
+// the current (new) record G -> Z carried over to the other substitutes of G.
+bool jest_lustrz(const std::string& klucz, const std::string& code, double mag, double cena);
+bool zap_lustrz(bool lock, const platform::Value& typ = {});
+bool zam_lustrz(const platform::Value& lBlokada = {});
+bool zam_lus_all(const platform::Value& lCzyLust = {});
+// DEL_ZAM_LUSTRZ(cKey, cCode, nMag, nPrice[, lLock]): removes the mirror of the current record
+// G -> Z (which then gets mark 0); false only when the mirror's removal was refused.
+// DEL_L_ALL(cKey, cCode, nMag, nPrice, lLock, lMirrors): undoes what adding in ways 3 and 4
+// spread between Z and the other substitutes of G (mirrored: deleting), before G -> Z goes.
 bool del_zam_lustrz(const std::string& klucz, const std::string& code, double mag, double cena,
                     bool lock = true);
 bool del_l_all(const std::string& klucz, const std::string& code, double mag, double cena,

@@ -407,6 +407,11 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
 
 void delete_all_substitutes(const std::string& klucz, int way) {
     db::WorkArea& z = zamien();
+    // each pass seeks the first substitute left: the deleted ones must stay hidden
+    struct HideDeleted {
+        bool was = db::set_deleted(true);
+        ~HideDeleted() { db::set_deleted(was); }
+    } hide;
     db::areas().select_area(z.number());
     const std::string prefix = zkld() + klucz;
     db::ScopeOn scope(z, Value(text::_pl(prefix)));

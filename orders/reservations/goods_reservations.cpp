@@ -70,6 +70,12 @@ class ZamowOpen {
 void write_card(db::WorkArea& m, const char* field, const Value& v) {
     db::put_field(m, field, v);
     m.table().flush_record();
+    rez::point();
+}
+
+std::string card_entry_of(db::WorkArea& m) {
+    return rez::card_entry(static_cast<int>(db::field_num(m, "magazyn")),
+                           db::field_text(m, "material"), db::field_num(m, "cena"));
 }
 
 }  // namespace
@@ -122,7 +128,8 @@ bool zap_rez_tow(const Value& wymag_rez, bool blokada) {
         if (z.recno() != at) z.go_to(at);
     }
     bool result = false;
-    if (all && z.seek(Value(key))) {
+    rez::ChangeRecord record;
+    if (all && record.begin("", {card_entry_of(m)}) && z.seek(Value(key))) {
         double difference = 0;
         for (; of_item(z, m); z.skip()) {
             bar.step(++counter, total);
@@ -132,6 +139,7 @@ bool zap_rez_tow(const Value& wymag_rez, bool blokada) {
             difference += new_blok - il_blok;
             db::put_field(z, "il_blok", Value(new_blok));
             z.table().flush_record();
+            rez::point();
         }
         write_card(m, "rezerwacja", Value(db::field_num(m, "rezerwacja") + difference));
         write_card(m, "blokada", Value(blokada));
@@ -168,12 +176,15 @@ bool zeruj_rezerwacje() {
                     break;
                 }
             }
+            rez::ChangeRecord record;
+            if (result && !record.begin("", {card_entry_of(m)})) result = false;
             if (result) {
                 for (z.seek(Value(key)); of_item(z, m); z.skip()) {
                     bar.step(++counter, total);
                     db::put_field(z, "il_blok", Value(0.0));
                     db::put_field(z, "new_blok", Value(0.0));
                     z.table().flush_record();
+                    rez::point();
                 }
             }
         }
@@ -241,7 +252,8 @@ bool ed_blok_zam(const Value& wymag_rez, const Value& lBlokSemaf) {
                 zap_rez_tow(wymag_rez, flag);
             } else if (k == 3 || flag != db::field_value(m, "blokada").as_log()) {
                 rez::Holds lock;
-                if (lock.take(m, false)) {
+                rez::ChangeRecord record;
+                if (lock.take(m, false) && record.begin("", {card_entry_of(m)})) {
                     if (k == 3 && zeruj_rezerwacje()) write_card(m, "rezerwacja", Value(0.0));
                     write_card(m, "blokada", Value(flag));
                 }

@@ -12,6 +12,8 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
@@ -62,6 +64,41 @@ uint64_t count_keys(db::WorkArea& w, const std::string& prefix) {
 std::string quantity_picture() {
     const int d = static_cast<int>(memvar::num("sp_ilosc"));
     return "9 999 999" + (d >= 1 ? "." + std::string(static_cast<size_t>(d), '9') : "");
+}
+
+Value block(std::function<Value()> fn) {
+    return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+}
+
+int query_level() {
+    return static_cast<int>(memvar::num("p_query"));
+}
+
+bool pan_key(tk::TBrowse& b, int key) {
+    if (key == term::K_RIGHT)
+        tk::wprawo(b);
+    else if (key == term::K_LEFT)
+        tk::wlewo(b);
+    else if (key == term::K_END)
+        tk::dokonca(b);
+    else if (key == term::K_HOME)
+        tk::dopoczatku(b);
+    else
+        return false;
+    return true;
+}
+
+bool pattern_key(std::string& wzorzec, int key) {
+    if (key == term::K_BS) {
+        if (!wzorzec.empty()) wzorzec.pop_back();
+    } else if (key == term::K_F10) {
+        wzorzec.clear();
+    } else if (key >= 32 && key <= 255) {
+        wzorzec += static_cast<char>(key);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool Holds::take(db::WorkArea& w, bool sem) {

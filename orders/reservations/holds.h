@@ -8,13 +8,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/db/record_file.h"
 
 namespace platform::db {
 class WorkArea;
+}
+namespace platform::tk {
+class TBrowse;
 }
 
 namespace orders::rez {
@@ -108,5 +113,35 @@ class Progress {
     bool shown_ = false;
     platform::Value bar_, note_;
 };
+
+// What the order browses share: a code block of a C++ function, the question level p_query,
+// the panning keys (Right, Left, End, Home: true when the key was one) and the incremental
+// search pattern (Backspace, F10, characters 32 to 255: true when the key changed it).
+platform::Value block(std::function<platform::Value()> fn);
+int query_level();
+bool pan_key(platform::tk::TBrowse& b, int key);
+bool pattern_key(std::string& wzorzec, int key);
+
+// A change of reservations in progress, recorded before its first write and removed after its
+// last (orders/reservations/interrupted.cpp): the order whose records change and the goods
+// cards (card_entry) whose reservation it moves. A change begun inside another of the same
+// station is recorded by the outer one.
+class ChangeRecord {
+  public:
+    ChangeRecord() = default;
+    ~ChangeRecord();
+    ChangeRecord(const ChangeRecord&) = delete;
+    ChangeRecord& operator=(const ChangeRecord&) = delete;
+    // False when the record file could not be written: nothing may change then.
+    bool begin(const std::string& odnosnik, const std::vector<std::string>& cards = {});
+    void end();
+
+  private:
+    platform::db::HeldRecordFile file_;
+    bool counted_ = false;
+};
+std::string card_entry(int magazyn, const std::string& material, double cena);
+// A point of a change of reservations written to disk (the hook of set_reservation_point_hook).
+void point();
 
 }  // namespace orders::rez

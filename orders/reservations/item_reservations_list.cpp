@@ -34,12 +34,9 @@ using namespace platform::term;
 namespace orders {
 
 using rez::area;
+using rez::block;
 
 namespace {
-
-Value block(std::function<Value()> fn) {
-    return make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
 
 // The goods item of the current card: the unconverted prefix of its ZAMOW order-3 keys.
 std::string raw_prefix(db::WorkArea& m) {
@@ -278,29 +275,15 @@ bool shrezerw() {
         const int k = wait_key();
         if (tk::ifdelfresh(*b)) continue;
         if (tk::obs_obiekt(k, *b)) continue;
-        if (k == K_RIGHT) {
-            tk::wprawo(*b);
-        } else if (k == K_LEFT) {
-            tk::wlewo(*b);
-        } else if (k == K_END) {
-            tk::dokonca(*b);
-        } else if (k == K_HOME) {
-            tk::dopoczatku(*b);
+        if (rez::pan_key(*b, k)) {
         } else if (k == K_F6) {
             wydr_rez();
         } else if (k == K_ESC || k == K_CTRL_W || tk::k_close(k)) {
             break;
         } else if (k == K_CTRL_F3) {
             if (tk::szuk_lin(search_blocks, search_heads, prefix)) b->refresh_all();
-        } else if ((k >= 32 && k <= 255) || k == K_BS || k == K_F10) {
+        } else if (rez::pattern_key(wzorzec, k)) {
             tk::na_gore(prefix);
-            if (k == K_BS) {
-                if (!wzorzec.empty()) wzorzec.pop_back();
-            } else if (k == K_F10) {
-                wzorzec.clear();
-            } else {
-                wzorzec += static_cast<char>(k);
-            }
             z.seek(Value(text::_pl(prefix + wzorzec)), true);
             b->refresh_all();
         }

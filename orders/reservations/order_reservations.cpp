@@ -63,6 +63,7 @@ bool of_order(db::WorkArea& z, const std::string& zk, const std::string& cOdn) {
 
 void flush(db::WorkArea& w) {
     w.table().flush_record();
+    rez::point();
 }
 
 }  // namespace
@@ -140,6 +141,11 @@ bool poz2zamow(const std::string& cOdn, Value* opisbledu) {
     double counter = 0;
     poz.seek(Value(order_key + str(1, 5, 0)), true);
 
+    rez::ChangeRecord record;
+    if (!record.begin(cOdn)) {
+        say.fail(Value("Rezerwacja nie zostanie zapisana !"), 3, "Blad zapisu pliku zmiany");
+        return false;
+    }
     rez::Progress bar;
     if (screen) bar.open("zapis rezerwacji dla zamo`wienia", "Usuwanie starych zapiso`w");
     if (!del_wrk(screen, total, &counter)) return false;
@@ -349,6 +355,11 @@ bool zamow2mag(const std::string& cOdn, Value* opisbledu) {
             break;
         }
     }
+    rez::ChangeRecord record;
+    if (result && !record.begin(cOdn)) {
+        say.fail(Value("Rezerwacja nie be`dzie zapisana !"), 0, "Blad zapisu pliku zmiany");
+        result = false;
+    }
     if (result) {
         if (!z.seek(Value(zk + cOdn))) {
             say.fail(Value("Nie znaleziono zapisu rezerwacji zamo`wienia !"), 3,
@@ -388,7 +399,8 @@ bool errorplik(const std::string& cOdn, bool czy_poz2zam, bool czy_spr_pozost) {
     // The set gives back only what it opened: tables open before stay open.
     bool result = false;
     if (db::_open_set("KONTRAHE | ZAMOW", "SS")) {
-        if (!czy_poz2zam || poz2zamow(cOdn)) {
+        rez::ChangeRecord record;
+        if (record.begin(cOdn) && (!czy_poz2zam || poz2zamow(cOdn))) {
             if (suite::pikuprawn() < 3 || rezerwacja(1, Value(cOdn), Value(czy_spr_pozost)))
                 result = zamow2mag(cOdn);
         }

@@ -3,6 +3,7 @@
 // the check of an item's quantity against what orders hold.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/value.h"
@@ -28,6 +29,16 @@ bool byl_towar(bool spr_il_blok = false);
 // the goods item of the current STAN_MAG card (3); true: apply the new reservations.
 bool rezerwacja(int nPorzadek, const platform::Value& cnParam,
                 const platform::Value& lSprPozost = {});
+// SPR_POZOST(nPorzadek, @sa_pozost): the leftovers of an earlier edit among the records of the
+// order whose header is current in NAGLOWEK (1) or of the current STAN_MAG card (3); the
+// operator takes them into this edit (sa_pozost true) or they are reset to il_blok under
+// locks. False when a leftover could not be locked (nothing reset).
+bool spr_pozost(int nPorzadek, bool& sa_pozost);
+// DAJREALZAM(): "Zrealizowane    " when the order of the current ZAMOW record is realised
+// (status 3), "Nie zrealizowane" otherwise, blanks when its header is gone. DAJ_N_K(n): the
+// current customer's name, cut to n characters with "..." when longer.
+std::string dajrealzam();
+std::string daj_n_k(int dlugosc);
 
 // ZAP_REZ_TOW(wymag_rez, _blokada): the goods item's reservations edited and written, the
 // card's rezerwacja moved by the same amount and its blokada set. ZERUJ_REZERWACJE(): every
@@ -47,5 +58,13 @@ bool wydr_rez();
 // DAJ_IL_REZ(@all_il_rez, czy_real_zam): the part of the card's reservation held for the lines
 // of the document under edit (TYMCZAS) of the current line's goods, warehouse and price.
 bool daj_il_rez(double& all_il_rez, bool czy_real_zam = false);
+
+// A change of reservations a station left part-way (it died): the half-built records of its
+// rebuild removed and every goods card concerned set to the sum of what its records hold. Run
+// at start-up; a change whose locks cannot be had now is left for a later start.
+void finish_interrupted_reservations();
+// A hook called at each point a change of reservations has written to disk (tests kill the
+// station there).
+void set_reservation_point_hook(std::function<void()> hook);
 
 }  // namespace orders

@@ -184,10 +184,9 @@ TEST_F(Goods2Substitutes, DelInTheWindowDeletesTheCurrentSubstitute) {
     EXPECT_FALSE(deleted("zamien", ab));
 }
 
-// Deleting with the mirrored substitutes, which are not built: the window says so, deletes
-// nothing, and gives back the row's semaphore and the table's lock it took (another station
-// takes both afterwards).
-TEST_F(Goods2Substitutes, DeletionWithMirrorsRefusedGivesBackItsLocks) {
+// Deleting with the mirrored substitutes: the record goes with its mirror, and the window gives
+// back the row's semaphore and the table's lock it took (another station takes both afterwards).
+TEST_F(Goods2Substitutes, DeletionWithMirrorsGivesBackItsLocks) {
     card("SER", 1);
     card("MLEKO", 1);
     const uint32_t ab = pair("SER", 1, "MLEKO", 1);
@@ -211,17 +210,21 @@ TEST_F(Goods2Substitutes, DeletionWithMirrorsRefusedGivesBackItsLocks) {
         waitpid(pid, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
-    for (int k : {K_DEL, K_CTRL_DEL}) {
-        SCOPED_TRACE(k);
-        std::string shown;
-        keys().key(k).action([&] { shown = screen_text(); }).key(K_ESC).key(K_ESC);
-        EXPECT_NO_THROW(pick(key("SER", 1)));
-        EXPECT_NE(shown.find("lustrzanych nie jest jeszcze dost"), std::string::npos) << shown;
-        EXPECT_FALSE(deleted("zamien", ac));
-        EXPECT_FALSE(deleted("zamien", ab));
-        EXPECT_TRUE(other_station_takes(ac));
-        EXPECT_EQ(keys().pending(), 0u);
-    }
+    const uint32_t ba = pair("MLEKO", 1, "SER", 1);
+    // Del on the first row (MASLO, one-sided): the record goes, the rest stays
+    keys().key(K_DEL).key(K_ESC);
+    EXPECT_NO_THROW(pick(key("SER", 1)));
+    EXPECT_TRUE(deleted("zamien", ac));
+    EXPECT_FALSE(deleted("zamien", ab));
+    EXPECT_FALSE(deleted("zamien", ba));
+    EXPECT_TRUE(other_station_takes(ac));
+    // Ctrl+Del: every substitute of SER with its mirror
+    keys().key(K_CTRL_DEL).pause().key(K_ESC);  // the run looks for Esc while it deletes
+    EXPECT_NO_THROW(pick(key("SER", 1)));
+    EXPECT_TRUE(deleted("zamien", ab));
+    EXPECT_TRUE(deleted("zamien", ba));
+    EXPECT_TRUE(other_station_takes(ab));
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace

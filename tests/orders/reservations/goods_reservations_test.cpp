@@ -139,13 +139,13 @@ TEST_F(Orders3GoodsReservations, OwnShareCountsLinesOfTheSameStockOnly) {
 }
 
 TEST_F(Orders3GoodsReservations, ZeroingClearsTheItemsRecordsAndCard) {
-    operator_level(5);
     card("A");
     card("A", 100, 0, true, 7);
     order("000001", {{"A", 2}, {"A", 3, 7}});
     ASSERT_TRUE(orders::errorplik("000001", true, false));
     order("000002", {{"A", 4}});
     ASSERT_TRUE(orders::errorplik("000002", true, false));
+    operator_level(5);
     ASSERT_EQ(on_card("A"), 6);
     db::WorkArea& m = area("stan_mag");
     m.set_order(stock::kOrderGoodsPriceWh);
@@ -243,6 +243,8 @@ TEST_F(Orders3GoodsReservations, EditedReservationsWrittenAllOrNothing) {
     char c = 'n';
     ASSERT_EQ(read(up[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
+    // the editor takes the lowered reservations over and is left with saving
+    keys().keys({term::K_ENTER, term::K_CTRL_W, term::K_ENTER});
     EXPECT_FALSE(orders::zap_rez_tow(Value(), true));
     EXPECT_EQ(on_card("A"), 10);
     EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 4, 3}}));
@@ -250,6 +252,7 @@ TEST_F(Orders3GoodsReservations, EditedReservationsWrittenAllOrNothing) {
     close(down[1]);
     waitpid(pid, nullptr, 0);
     ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    keys().keys({term::K_ENTER, term::K_CTRL_W, term::K_ENTER});
     EXPECT_TRUE(orders::zap_rez_tow(Value(), false));
     EXPECT_EQ(on_card("A"), 8);
     EXPECT_FALSE(flag("A"));

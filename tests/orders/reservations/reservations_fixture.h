@@ -176,6 +176,16 @@ class ReservationsTest : public ::testing::Test {
         ASSERT_TRUE(n.seek(Value("00011" + odnosnik)));
     }
 
+    // The customer K1 of the orders ("Kowal"), with its credit limit; KONTRAHE left on order 1.
+    void customer_k1(double limit = 0) {
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("K1")},
+                         {"skrot", Value("Kowal")},
+                         {"nazwa", Value("Hurtownia Kowal")},
+                         {"limit_z", Value(limit)}});
+        area("kontrahe").set_order(1);
+    }
+
     // The card's field.
     double on_card(const char* material, const char* field = "rezerwacja", double cena = 5) {
         platform::db::WorkArea& m = area("stan_mag");

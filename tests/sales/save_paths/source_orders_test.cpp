@@ -10,6 +10,7 @@
 #include "orders/orders.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
@@ -30,6 +31,13 @@ class Stest4SourceOrders : public DriverSave {
   protected:
     void SetUp() override {
         DriverSave::SetUp();
+        // an operator who may not change reservations: an order's save reserves without the
+        // reservation editor
+        platform::suite::Operator op;
+        op.numer = 7;
+        op.nazwisko = "Kowalski";
+        op.uprawn = 2;
+        platform::suite::set_operator(op, {});
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Zm ")},

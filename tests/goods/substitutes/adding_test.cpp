@@ -1,0 +1,151 @@
+// Adding substitutes in each of the four ways through the adding dialogue, and removing them
+// again through the substitutes window's Del: what each way leaves in the register, with the
+// type marks following the mirrors; the checks of the substitute field.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "goods/goods.h"
+#include "goods/substitutes/substitutes.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/stock/stock_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace {
+
+class Goods2SubstituteWays : public stock_testing::StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        db::set_deleted(true);  // as the program runs
+        ASSERT_TRUE(db::_open_set("ZAMIEN", ""));
+        area("zamien").set_order(1);
+        set("sp_kolory", Value(2));
+        set("p_query", Value(1));
+        for (const char* c : {"SER", "MLEKO", "MASLO"}) card(c, 1);
+    }
+    uint32_t pair(const char* mat, const char* zam, int typ = 0) {
+        return add("zamien", {{"zaklad", Value("1")},
+                              {"material", Value(mat)},
+                              {"magazyn", Value(1)},
+                              {"zamiennik", Value(zam)},
+                              {"mag_zam", Value(1)},
+                              {"typ_zam", Value(typ)}});
+    }
+    void clear_register() {
+        db::WorkArea& z = area("zamien");
+        db::AreaGuard g(z.number());
+        for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+            z.go_to(r);
+            if (z.table().deleted()) continue;
+            ASSERT_TRUE(db::_rec_lock());
+            z.delete_record();
+            z.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    static std::string key(const char* mat) {
+        return padr(mat, 13) + str(0.0, 13, 2) + str(1, 3, 0);
+    }
+    // The live records as "MAT>ZAM:mark".
+    std::set<std::string> records() {
+        std::set<std::string> out;
+        db::WorkArea& z = area("zamien");
+        for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+            z.go_to(r);
+            if (z.table().deleted()) continue;
+            out.insert(alltrim(db::field_text(z, "material")) + ">" +
+                       alltrim(db::field_text(z, "zamiennik")) + ":" +
+                       str(db::field_num(z, "typ_zam"), 1, 0));
+        }
+        return out;
+    }
+    void add_maslo_to_ser() {
+        keys().type("MASLO").key(K_ENTER).type("pilne").key(K_CTRL_W);
+        EXPECT_TRUE(goods::dodaj_zam(key("SER"), true));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    void open_window_and(int k) {
+        keys().key(k).key(K_ESC);
+        Value w = goods::inishzam(key("SER"), false);
+        std::string choice;
+        EXPECT_TRUE(goods::shzam(w, key("SER"), &choice));
+        goods::closeshzam(w);
+    }
+};
+
+using Set = std::set<std::string>;
+
+TEST_F(Goods2SubstituteWays, AddingInEachWay) {
+    struct Case {
+        int sp_zamlust;  // the way fixed by the parameter: way = sp_zamlust - 1
+        Set after;
+    } cases[] = {
+        {2, {"SER>MLEKO:0", "SER>MASLO:0"}},
+        {3, {"SER>MLEKO:0", "SER>MASLO:1", "MASLO>SER:1"}},
+        {4, {"SER>MLEKO:0", "SER>MASLO:0", "MLEKO>MASLO:0"}},
+        {5, {"SER>MLEKO:0", "SER>MASLO:1", "MASLO>SER:1", "MASLO>MLEKO:1", "MLEKO>MASLO:1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sp_zamlust);
+        clear_register();
+        pair("SER", "MLEKO");
+        set("sp_zamlust", Value(c.sp_zamlust));
+        add_maslo_to_ser();
+        EXPECT_EQ(records(), c.after);
+    }
+}
+
+// A one-sided substitute added while its mirror exists makes a mirrored pair.
+TEST_F(Goods2SubstituteWays, OneSidedAddedToAnExistingMirrorMarksBoth) {
+    pair("MASLO", "SER");
+    set("sp_zamlust", Value(2));
+    add_maslo_to_ser();
+    EXPECT_EQ(records(), (Set{"SER>MASLO:1", "MASLO>SER:1"}));
+}
+
+// The goods item itself, or a pair already there, is not written.
+TEST_F(Goods2SubstituteWays, SelfAndExistingPairsAreRefused) {
+    set("sp_zamlust", Value(2));
+    // SER for SER: the message, the field kept; Esc gives up
+    keys().type("SER").key(K_ENTER).key(K_ENTER).key(K_ESC);
+    EXPECT_FALSE(goods::dodaj_zam(key("SER"), true));
+    pair("SER", "MASLO");
+    // the pair: told in the field and again before the write, nothing written
+    keys().type("MASLO").key(K_ENTER).key(K_ENTER).key(K_CTRL_W).key(K_ENTER);
+    EXPECT_FALSE(goods::dodaj_zam(key("SER"), true));
+    EXPECT_EQ(records(), (Set{"SER>MASLO:0"}));
+}
+
+// Del in the window takes, with the way, what adding in that way spread.
+TEST_F(Goods2SubstituteWays, DeletingInEachWay) {
+    struct Case {
+        int sp_zamlust;
+        Set after;
+    } cases[] = {
+        {2, {"SER>MLEKO:1", "MLEKO>SER:1", "MASLO>SER:0", "MASLO>MLEKO:1", "MLEKO>MASLO:1"}},
+        {3, {"SER>MLEKO:1", "MLEKO>SER:1", "MASLO>MLEKO:1", "MLEKO>MASLO:1"}},
+        {4, {"SER>MLEKO:1", "MLEKO>SER:1", "MASLO>SER:0", "MASLO>MLEKO:0"}},
+        {5, {"SER>MLEKO:1", "MLEKO>SER:1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sp_zamlust);
+        clear_register();
+        pair("SER", "MLEKO", 1);
+        pair("MLEKO", "SER", 1);
+        set("sp_zamlust", Value(5));
+        EXPECT_NO_THROW(add_maslo_to_ser());
+        set("sp_zamlust", Value(c.sp_zamlust));
+        EXPECT_NO_THROW(open_window_and(K_DEL));  // the first row: MASLO
+        EXPECT_EQ(records(), c.after);
+    }
+}
+
+}  // namespace
