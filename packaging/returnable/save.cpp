@@ -294,14 +294,16 @@ class HistoryLine {
     }
 
     // Packaging the counterparty gives back settles first what they hold: each balance row of
-    // the packaging and warehouse with packaging out at them, in key order, at its own prices,
-    // the crates going back into the lot they left. So a balance that comes back to zero in
-    // quantity comes back to zero in value.
+    // the packaging, warehouse and sale price with packaging out at them, in key order, at its
+    // purchase price, the crates going back into the lot they left. So a balance that comes back to
+    // zero in quantity comes back to zero in value.
     bool take_back(double& q) const {
         const std::string kontr = platform::memvar::text("_kontrahent");
         for (const HeldBalance& b : knt_held(kontr, l_.code, l_.mag, w_.kntopak)) {
             if (q <= 0) break;
-            if (b.ilosc >= 0) continue;
+            // Only rows of the line's own sale price: an edit of the document later gives the
+            // quantity back through the stored item, at its lot price and this sale price.
+            if (b.ilosc >= 0 || platform::e_round(b.cena_sp - sale_, 2) != 0) continue;
             const double m = std::min(-b.ilosc, q);
             if (!w_.item(l_, m, b.cena, false) || !lot(b.cena, true)) return false;
             change_copy(m);
