@@ -63,6 +63,16 @@ bool t_delete();
 // the image has no such field.
 bool m_ascan(platform::Value& image, const std::string& name, const platform::Value& value);
 
+// A counterparty's balance row of one packaging and warehouse as this save sees it.
+struct HeldBalance {
+    double cena = 0, cena_sp = 0, ilosc = 0;
+};
+// The counterparty's committed balance rows of the packaging and warehouse, in the order of
+// their keys, with the quantities this save has already posted to them; none when balances are
+// not posted (lRozliczac as in OPAK2KONTR).
+std::vector<HeldBalance> knt_held(const std::string& cKontr, const std::string& cMat, int nMag,
+                                  const platform::Value& lRozliczac);
+
 // A hook called at named points of the commit (the committing mark set, a journal row
 // applied, the marker removed): tests arm it to stop the process there. None by default.
 using BalancePointHook = std::function<void(std::string_view point)>;

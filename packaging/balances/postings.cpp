@@ -63,6 +63,42 @@ bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, do
                       {"CENA_SP", Value(nCenaBr)}});
 }
 
+std::vector<HeldBalance> knt_held(const std::string& cKontr, const std::string& cMat, int nMag,
+                                  const Value& lRozliczac) {
+    DeletedRowsHidden hidden;
+    std::vector<HeldBalance> out;
+    if (!posting_on(lRozliczac)) return out;
+    db::SavedAreas saved;
+    saved.save("KNT_OPAK", kOrderCounterparty);
+    db::WorkArea& w = knt_opak("OPAK2KONTR");
+    const std::string blank = blank_name(w);
+    const std::string kontr = platform::padr(cKontr, 6);
+    const std::string code = platform::padr(cMat, 13);
+    if (!w.seek(Value(blank + platform::text::_pl(branch() + kontr + kBlankRef + code +
+                                                  platform::str(nMag, 3)))))
+        return out;
+    for (; !w.eof() && db::field_text(w, "transakcja") == blank &&
+           db::field_text(w, "zaklad") == branch() && db::field_text(w, "kontrahent") == kontr &&
+           db::field_text(w, "odnosnik") == kBlankRef && db::field_text(w, "opakowanie") == code &&
+           db::field_num(w, "magazyn") == nMag;
+         w.skip(1)) {
+        const uint32_t row = w.recno();
+        const Value image = t_read_rekord();
+        w.set_order(kOrderCounterparty);
+        w.go_to(row);
+        HeldBalance b;
+        for (const Value& item : image.arr()) {
+            if (!item.is_array() || item.arr().size() < 2 || !item.arr()[0].is_char()) continue;
+            const std::string name = platform::upper_ascii(item.arr()[0].str());
+            if (name == "CENA") b.cena = item.arr()[1].as_num();
+            if (name == "CENA_SP") b.cena_sp = item.arr()[1].as_num();
+            if (name == "ILOSC") b.ilosc = item.arr()[1].as_num();
+        }
+        if (!image.arr().empty()) out.push_back(b);
+    }
+    return out;
+}
+
 bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
                 double nIle, double nCenaBr, bool lKntOpak) {
     return opak2kontr(cKontr, cMat, nMag, nCena, nIle, nCenaBr, Value(lKntOpak));

@@ -281,13 +281,50 @@ class HistoryLine {
             }
             q -= m;
         }
+        if (q > 0 && !l_.kauc && !take_back(q)) return false;
         if (q > 0) {
-            // A new receipt goes into the lot of its sale price.
-            if (!w_.item(l_, q, l_.cena_sp, l_.kauc) || !lot(l_.cena_sp, true)) return false;
+            // A new receipt goes into the lot of its sale price (its purchase price, or the
+            // price of the packaging's first lot, when the line has none).
+            const double price = receipt_price();
+            if (!w_.item(l_, q, price, l_.kauc) || !lot(price, true)) return false;
             change_copy(q);
-            if (!w_.post(l_, l_.cena_sp, q, sale_, l_.kauc)) return false;
+            if (!w_.post(l_, price, q, sale_, l_.kauc)) return false;
         }
         return true;
+    }
+
+    // Packaging the counterparty gives back settles first what they hold: each balance row of
+    // the packaging, warehouse and sale price with packaging out at them, in key order, at its
+    // purchase price, the crates going back into the lot they left. So a balance that comes back to
+    // zero in quantity comes back to zero in value.
+    bool take_back(double& q) const {
+        const std::string kontr = platform::memvar::text("_kontrahent");
+        for (const HeldBalance& b : knt_held(kontr, l_.code, l_.mag, w_.kntopak)) {
+            if (q <= 0) break;
+            // Only rows of the line's own sale price: an edit of the document later gives the
+            // quantity back through the stored item, at its lot price and this sale price.
+            if (b.ilosc >= 0 || platform::e_round(b.cena_sp - sale_, 2) != 0) continue;
+            const double m = std::min(-b.ilosc, q);
+            if (!w_.item(l_, m, b.cena, false) || !lot(b.cena, true)) return false;
+            change_copy(m);
+            if (!opak2kontr(kontr, l_.code, l_.mag, b.cena, m, b.cena_sp, w_.kntopak)) return false;
+            q -= m;
+        }
+        return true;
+    }
+
+    double receipt_price() const {
+        if (l_.cena_sp != 0) return l_.cena_sp;
+        if (l_.cen_opak != 0) return l_.cen_opak;
+        db::WorkArea& s = stock::stan_mag();
+        s.set_order(stock::kOrderGoodsWh);
+        double price = 0;
+        const std::string key = stock::goods_wh_key(stock::kAnalyticFilt, l_.code, l_.mag);
+        if (s.seek(Value(key)) && db::field_text(s, "filt") == stock::kAnalyticFilt &&
+            db::field_text(s, "material") == l_.code && db::field_num(s, "magazyn") == l_.mag)
+            price = stock::stanmag_cena();
+        s.set_order(stock::kOrderGoodsPriceWh);
+        return price;
     }
 
     bool issue(double q, double s0) {

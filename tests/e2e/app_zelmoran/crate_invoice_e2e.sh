@@ -6,8 +6,9 @@
 # crates in the document's packaging window (Ctrl+F5); after the save an outside reader
 # (python3-dbf) finds the packaging item of the invoice in POZYCJE. A second invoice to the
 # customer takes the 2 crates back through the packaging window's own line (Ins, -2); after it
-# the crate's stock is as it was and the customer's balance rows of the crate add up to 0, and
-# the customer register opened for packaging balances shows them in its pane.
+# the crate's stock is as it was, the crates settled the customer's balance row at the price
+# they left at, so nothing is left of it in quantity or value, and the customer register opened
+# for packaging balances shows no row of the crate in its pane.
 # Usage: crate_invoice_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 # (ZEL_E2E_FIXTURE names the helper that sets the two parameters.)
 set -euo pipefail
@@ -204,9 +205,17 @@ held = [r for r in balances if r.kontrahent == kontr and r.opakowanie.strip() ==
 # kept in the stock's sign: the 2 crates that left the stock came back
 ret_packs = [r for r in items if r.odnosnik == ret.odnosnik and r.material.strip() == crate]
 assert ret_packs and sum(r.il_analit for r in ret_packs) == -2, [(r.material, r.il_analit) for r in ret_packs]
-# (the crates taken back go into the lot the save books them to, whose purchase price may
-# differ from the one they left at: the customer's rows of the crate then add up to 0)
-assert sum(r.ilosc for r in held) == 0, [(r.kontrahent, r.opakowanie, r.ilosc) for r in balances]
+# the crates taken back settle the row they left on, at the lot price they left at: nothing is
+# left of the customer's balance of the crate, in quantity or in value
+shown = [(r.kontrahent, r.opakowanie, r.cena, r.cena_sp, r.ilosc) for r in balances]
+assert sum(r.ilosc for r in held) == 0, shown
+assert abs(sum(r.ilosc * r.cena for r in held)) < 0.005, shown
+assert abs(sum(r.ilosc * r.cena_sp for r in held)) < 0.005, shown
+assert not [r for r in held if r.ilosc != 0], shown
+# the return's item carries the purchase price the crates left at
+issued = sorted(round(r.cena, 2) for r in packs)
+returned = sorted(round(r.cena, 2) for r in ret_packs)
+assert issued == returned, (issued, returned)
 print('ok')
 PY
 read -r _ crate_after < <(crate_of "$crate")
@@ -225,8 +234,9 @@ wait_for "Kontrahenci wszyscy"
 keys C-PgUp
 type_text "AGRO15"
 wait_for "Opakowanie    │ Mag │ Cena"
-wait_for "$crate"
-screen_line "$crate" | grep -qE -- "-2\.000" || e2e_fail "the pane does not show -2 crates: $(screen)"
+settled
+# the balance came back to 0, so the pane has no row of the crate left
+! screen | grep -qF "$crate" || e2e_fail "the pane still shows the crate: $(screen)"
 keys Escape
 if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Salda opakowan"

@@ -251,6 +251,78 @@ TEST_F(Pack3DocumentPackaging, StoredQuantitiesGoBackToTheLotsTheyCameFrom) {
     }
 }
 
+TEST_F(Pack3DocumentPackaging, PackagingGivenBackSettlesTheRowsTheCustomerHolds) {
+    struct Case {
+        const char* what;
+        const char* code;
+        WorkLine line;  // a new line of a sales document
+        std::vector<std::string> items;
+        std::vector<std::string> balances;
+        double held_lot;  // the 63.90 lot afterwards
+    };
+    // Each case: the customer holds 2 crates that left the 63.90 lot and 1 from the 70.00
+    // one; the last lot of the card is at 101.43.
+    const std::vector<Case> cases = {
+        {"two back settle the first row",
+         "P",
+         {" ", 0, 10.00, 2, 0},
+         {"P 0/0 63.90 -2"},
+         {"7 P 1 63.90 12.30 0", "7 P 1 70.00 12.30 -1"},
+         2},
+        {"more back than held: the rest at the line's sale price",
+         "Q",
+         {" ", 0, 10.00, 4, 0},
+         {"Q 0/0 63.90 -2", "Q 0/0 70.00 -1", "Q 0/0 10.00 -1"},
+         {"7 Q 1 63.90 12.30 0", "7 Q 1 70.00 12.30 0", "7 Q 1 10.00 12.30 1"},
+         2},
+        {"a row of another sale price is left alone",
+         "S",
+         {" ", 0, 20.00, 2, 0},
+         {"S 0/0 20.00 -2"},
+         {"7 S 1 63.90 12.30 -2", "7 S 1 70.00 12.30 -1", "7 S 1 20.00 24.60 2"},
+         0},
+        {"a deposit line leaves the balance alone",
+         "R",
+         {" ", 0, 10.00, 2, 0, false, true},
+         {"R 0/0 10.00 -2"},
+         {"7 R 1 63.90 12.30 -2", "7 R 1 70.00 12.30 -1"},
+         0},
+    };
+    int odn = 0;
+    for (const Case& c : cases) {
+        ++odn;
+        fresh_work_table();
+        packaging_card(c.code, 0, 10);
+        const uint32_t first = lot_of(c.code, 63.90, 0);
+        lot_of(c.code, 70.00, 0);
+        lot_of(c.code, 101.43, 10);
+        for (double cena : {63.90, 70.00})
+            add("knt_opak", {{"zaklad", Value("1")},
+                             {"kontrahent", Value(kKontr)},
+                             {"opakowanie", Value(c.code)},
+                             {"magazyn", Value(1)},
+                             {"cena", Value(cena)},
+                             {"cena_sp", Value(12.30)},
+                             {"ilosc", Value(cena < 65 ? -2 : -1)}});
+        line(c.code, c.line);
+        ASSERT_TRUE(save(odn, false)) << c.what;
+        EXPECT_EQ(items(odn), c.items) << c.what;
+        std::vector<std::string> mine;
+        for (const std::string& r : rows())
+            if (r.rfind(std::string("7 ") + c.code + " ", 0) == 0) mine.push_back(r);
+        EXPECT_EQ(mine, c.balances) << c.what;
+        EXPECT_EQ(num(first, "ilosc"), c.held_lot) << c.what;
+    }
+}
+
+TEST_F(Pack3DocumentPackaging, ReceiptWithoutASalePriceGoesToItsPurchasePrice) {
+    packaging_card("P", 0, 0);
+    line("P", {" ", 4.50, 0, 3, 0});
+    ASSERT_TRUE(save(1, true));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"P 0/0 4.50 3"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 P 1 4.50 0.00 3"}));
+}
+
 TEST_F(Pack3DocumentPackaging, MissingCardAbandonsTheSaveAndChangesNothing) {
     const uint32_t a = lot_of("P", 1.00, 4);
     line("P", {" ", 0, 10.00, -2, 0});
