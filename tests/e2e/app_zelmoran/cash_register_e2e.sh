@@ -5,7 +5,9 @@
 # of them a return; "Odbiór sprzedaży z kasy" reads it, finds the goods by their PLU and opens
 # the register's sales document on them; the station is killed while the document is open. An
 # outside reader (python3-dbf) then finds no new document and the stock as it was, the register
-# was not zeroed, and the read had left the fiscal folder, so it cannot be stored twice.
+# was not zeroed, and the read had left the fiscal folder, so it cannot be stored twice. A second
+# day's read is then saved: one document of the register's kind "Ok " whose line lowers the
+# stock, the register zeroed, and the next read offers nothing already stored.
 # Usage: cash_register_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -178,8 +180,8 @@ calls="$(cat "$work/cwd/FISK/calls.txt")"
 grep -qF "sys600.exe|Z|" <<<"$calls" || e2e_fail "the register was not zeroed: $calls"
 ls "$work/cwd/FISK" | grep -qi '\.odb$' && e2e_fail "the read file is still in the fiscal folder"
 
-# One new document of the register's kind, its lines the goods read (two sold, one returned),
-# the stock one lower... by the two units the day sold net.
+# One new document of the register's kind, its line the goods read (two sold for 400.00 gross),
+# the stock lower by the two units the day sold.
 "$PY" - "$data" "$docs_before" "$before5" <<'PY' || e2e_fail "the day's sales were not stored"
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
@@ -197,6 +199,9 @@ p.open()
 lines = [r for r in p if not dbf.is_deleted(r) and r.odnosnik == ref]
 assert lines and all(r.material.strip() == 'A000005' for r in lines), lines
 assert abs(sum(r.ilosc for r in lines) - 2) < 1e-9, [r.ilosc for r in lines]
+# The line carries the VAT the gross value holds at the goods' rate.
+assert all(abs(r.kw_podatku + r.wartosc_p - 400) < 0.005 and r.kw_podatku > 0 for r in lines), \
+    [(r.kw_podatku, r.wartosc_p) for r in lines]
 s = dbf.Table(data + '/STAN_MAG.dbf', codepage='cp852')
 s.open()
 after = [r.ilosc for r in s if not dbf.is_deleted(r) and r.filt.strip() == '11'
