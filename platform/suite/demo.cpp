@@ -307,11 +307,11 @@ Fill fill_warehouses(const std::string& code, const std::string& br) {
 }
 
 // The demo's document kinds: the standard kinds and the kind of a cash register's day of sales
-// ("Ok ", a sale of fiscal kind "2" that lowers stock), which the sales read from a register
-// is stored under.
+// ("Ok ", a sale of fiscal kind "2" in the VAT register that lowers stock), which the sales read
+// from a register is stored under.
 std::vector<DocKind> demo_document_kinds() {
     std::vector<DocKind> kinds = standard_document_kinds();
-    kinds.push_back({"Ok ", "Sprzedax` z kasy", "s", "3", "0", "RN", "2", "0", "1", "1",
+    kinds.push_back({"Ok ", "Sprzedax` z kasy", "s", "3", "0", "FV", "2", "0", "1", "1",
                      "OK ****/@@/!!!!", 3, 1, false, 0});
     return kinds;
 }

@@ -202,6 +202,9 @@ assert abs(sum(r.ilosc for r in lines) - 2) < 1e-9, [r.ilosc for r in lines]
 # The line carries the VAT the gross value holds at the goods' rate.
 assert all(abs(r.kw_podatku + r.wartosc_p - 400) < 0.005 and r.kw_podatku > 0 for r in lines), \
     [(r.kw_podatku, r.wartosc_p) for r in lines]
+# A register's sales go into the VAT register: the document's totals hold the lines' VAT.
+assert abs(doc[0].kw_podatku - sum(r.kw_podatku for r in lines)) < 0.005, doc[0].kw_podatku
+assert abs(doc[0].wartosc - sum(r.wartosc_p for r in lines)) < 0.005, doc[0].wartosc
 s = dbf.Table(data + '/STAN_MAG.dbf', codepage='cp852')
 s.open()
 after = [r.ilosc for r in s if not dbf.is_deleted(r) and r.filt.strip() == '11'
