@@ -306,13 +306,23 @@ Fill fill_warehouses(const std::string& code, const std::string& br) {
     };
 }
 
+// The demo's document kinds: the standard kinds and the kind of a cash register's day of sales
+// ("Ok ", a sale of fiscal kind "2" in the VAT register that lowers stock), which the sales read
+// from a register is stored under.
+std::vector<DocKind> demo_document_kinds() {
+    std::vector<DocKind> kinds = standard_document_kinds();
+    kinds.push_back({"Ok ", "Sprzedax` z kasy", "s", "3", "0", "FV", "2", "0", "1", "1",
+                     "OK ****/@@/!!!!", 3, 1, false, 0});
+    return kinds;
+}
+
 Fill fill_kinds(const std::string& code, const std::string& br) {
     return [=](db::WorkArea& w) {
         Writer k(w, {"przeds",  "zaklad",    "dokument",   "nazwa_dok", "oper_kier", "magazyn",
                      "vat",     "rodz_ewid", "nr_ewid",    "fiskalny",  "rozrach",   "ksiega",
                      "fk",      "waluta",    "kurs_walut", "dewizy",    "szablon",   "nr_dow_os",
                      "cena_sp", "bru_net",   "uwzg_jpkfa", "uwzg_ksef", "rodz_fa"});
-        for (const DocKind& d : standard_document_kinds())
+        for (const DocKind& d : demo_document_kinds())
             k.row({Value(code),
                    Value(br),
                    Value(padr(d.symbol, 3)),

@@ -279,6 +279,10 @@ bool run(platform::expr::Args& args) {
         set("czy_opak", Value(packaging::zrob_tymopak()));
     else if (!L("czy_kasa"))
         set("czy_opak", Value(false));
+    else if (L("czy_opak") && !platform::db::areas().find("tymopak"))
+        // A register's day of sales handles packaging only in a packaging table its caller
+        // made; without one the item editor would work on a table that is not there.
+        set("czy_opak", Value(false));
 
     set("_kol", Value(7));
     scope.declare("max_pol", Value(L("p_vat") ? 15 : 11));

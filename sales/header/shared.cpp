@@ -49,7 +49,9 @@ void restore_form(const Value& gets, const Value& a_statline) {
 bool anulowanko(const Value& gets, const Value& a_statline, const Value& lPytac) {
     const bool pytac = lPytac.is_log() ? lPytac.log() : true;
     if (pytac && !tk::decyzja(true, Value("Czy anulowac` dane ?"))) return false;
-    if (memvar::log("czy_oferta") || memvar::log("czy_zamowienie") || memvar::log("no_stany")) {
+    // A register's day of sales takes nothing off stock before its save: nothing to give back.
+    if (memvar::log("czy_oferta") || memvar::log("czy_zamowienie") || memvar::log("no_stany") ||
+        memvar::log("czy_kasa")) {
         release_header_semaphore();
         return true;
     }

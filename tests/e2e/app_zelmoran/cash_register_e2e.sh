@@ -5,7 +5,9 @@
 # of them a return; "Odbiór sprzedaży z kasy" reads it, finds the goods by their PLU and opens
 # the register's sales document on them; the station is killed while the document is open. An
 # outside reader (python3-dbf) then finds no new document and the stock as it was, the register
-# was not zeroed, and the read had left the fiscal folder, so it cannot be stored twice.
+# was not zeroed, and the read had left the fiscal folder, so it cannot be stored twice. A second
+# day's read is then saved: one document of the register's kind "Ok " whose line lowers the
+# stock, the register zeroed, and the next read offers nothing already stored.
 # Usage: cash_register_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -99,8 +101,8 @@ keys End
 keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
-# The sales document of the register opens on the read lines (the demo folder has no document
-# kind of a register's sale, so it stands at its kind). The station is killed there.
+# The sales document of the register opens on the read lines, on the demo's kind of a
+# register's sale. The station is killed there.
 wait_for "Ewidencja sprzedaży dla kasy fiskalnej" 30
 wait_for "Dokument Ok"
 screen | grep -qF "Nie znaleziono" && e2e_fail "the read failed"
@@ -133,4 +135,89 @@ after = [r.ilosc for r in s if not dbf.is_deleted(r) and r.filt.strip() == '11'
          and r.material.strip() == 'A000005' and r.magazyn == 1][0]
 assert abs(before - after) < 1e-9, (before, after)
 PY
+
+# The day read again, now through to the save: the header as proposed, the lines as read, the
+# document saved; the register is then zeroed.
+printf '#1\r\n#\r\n#\r\n$%s\t2\t40000;\r\n' "$plu5" >"$work/cwd/FISK/sys600.sales"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+fiscal_menu
+keys End
+keys Enter
+wait_for "Czy chcesz kontynuować operację ?"
+keys T
+wait_for "Dokument Ok" 30
+screen | grep -qF "Czy utworzyć dokument na podstawie ostatniego odbioru" &&
+  e2e_fail "the read kept aside was offered again"
+# Kind, date and number as proposed.
+for ((k = 0; k < 3; k++)); do
+  settled
+  keys Enter
+done
+settled
+to_save_choice
+keys Enter
+saved=""
+for ((n = 0; n < 300; n++)); do
+  shot="$(screen)"
+  grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot" && saved=1 && break
+  answered=""
+  for entry in "Czy chcesz zmienić zawartość dokumentu ?|N" "${SAVE_ANSWERS[@]}"; do
+    IFS='|' read -r text key gone <<<"$entry"
+    if grep -qF "$text" <<<"$shot"; then
+      keys $key
+      [ "$gone" = "!" ] && wait_gone "$text"
+      answered=1
+      break
+    fi
+  done
+  [ -n "$answered" ] && continue
+  [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
+  sleep 0.1
+done
+[ -n "$saved" ] || e2e_fail "the save did not end"
+
+calls="$(cat "$work/cwd/FISK/calls.txt")"
+grep -qF "sys600.exe|Z|" <<<"$calls" || e2e_fail "the register was not zeroed: $calls"
+ls "$work/cwd/FISK" | grep -qi '\.odb$' && e2e_fail "the read file is still in the fiscal folder"
+
+# One new document of the register's kind, its line the goods read (two sold for 400.00 gross),
+# the stock lower by the two units the day sold.
+"$PY" - "$data" "$docs_before" "$before5" <<'PY' || e2e_fail "the day's sales were not stored"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, docs_before, before = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+n = dbf.Table(data + '/NAGLOWEK.dbf', codepage='cp852')
+n.open()
+live = [r for r in n if not dbf.is_deleted(r)]
+assert len(live) == docs_before + 1, len(live)
+doc = [r for r in live if r.dokument == 'Ok ']
+assert len(doc) == 1, [r.dokument for r in live[-3:]]
+ref = doc[0].odnosnik
+p = dbf.Table(data + '/POZYCJE.dbf', codepage='cp852')
+p.open()
+lines = [r for r in p if not dbf.is_deleted(r) and r.odnosnik == ref]
+assert lines and all(r.material.strip() == 'A000005' for r in lines), lines
+assert abs(sum(r.ilosc for r in lines) - 2) < 1e-9, [r.ilosc for r in lines]
+# The line carries the VAT the gross value holds at the goods' rate.
+assert all(abs(r.kw_podatku + r.wartosc_p - 400) < 0.005 and r.kw_podatku > 0 for r in lines), \
+    [(r.kw_podatku, r.wartosc_p) for r in lines]
+# A register's sales go into the VAT register: the document's totals hold the lines' VAT.
+assert abs(doc[0].kw_podatku - sum(r.kw_podatku for r in lines)) < 0.005, doc[0].kw_podatku
+assert abs(doc[0].wartosc - sum(r.wartosc_p for r in lines)) < 0.005, doc[0].wartosc
+s = dbf.Table(data + '/STAN_MAG.dbf', codepage='cp852')
+s.open()
+after = [r.ilosc for r in s if not dbf.is_deleted(r) and r.filt.strip() == '11'
+         and r.material.strip() == 'A000005' and r.magazyn == 1][0]
+assert abs(before - 2 - after) < 1e-9, (before, after)
+PY
+
+# The next read does not offer the stored day again: the register is read afresh.
+keys End
+keys Enter
+wait_for "Czy chcesz kontynuować operację ?"
+keys T
+wait_for "Dokument Ok" 30
+screen | grep -qF "Czy utworzyć dokument na podstawie ostatniego odbioru" &&
+  e2e_fail "the stored read was offered again"
 echo "PASS"

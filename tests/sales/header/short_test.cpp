@@ -172,3 +172,60 @@ TEST_F(HeaderShort, SimpleModeOnlyShowsTheHints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cash register's day of sales: the session's kind "Ok " is one of the branch's kinds and the
+// header is accepted; on a branch without it the operator leaves the header with Esc and
+// nothing of the read lines is lost or stored.
+class HeaderRegisterSale : public HeaderShort {
+  protected:
+    void SetUp() override {
+        HeaderShort::SetUp();
+        set("czy_parag", Value(false));
+        set("czy_kasa", Value(true));
+        set("_dokument", Value("Ok "));
+        set("_data_dost", Value(Date()));
+        // A line read from the register, as the read leaves it in the work table.
+        add("tymczas", {{"plu_z_kas", Value("       5")},
+                        {"ilosc", Value(2.0)},
+                        {"wart_brut", Value(20.0)},
+                        {"material", Value("A000005")},
+                        {"magazyn", Value(1)}});
+    }
+};
+
+TEST_F(HeaderRegisterSale, TheRegistersKindIsOneOfTheBranchsKinds) {
+    stand_on_kind("Ok ");
+    std::string shown;
+    keys().keys({term::K_ENTER, term::K_ENTER}).action([&] { shown = screen(); });
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_EQ(get("_dokument").str(), "Ok ");
+    EXPECT_EQ(text("text_dowodu"), "OK 1/03/2024");
+    EXPECT_NE(shown.find("Sprzedaż z kasy"), std::string::npos) << shown;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(HeaderRegisterSale, AKindNotInTheBranchLetsTheOperatorOut) {
+    // The branch has no kind of a register's sale: "Ok " is no fiscal kind there.
+    set_kind("Ok ", {{"fiskalny", Value("0")}});
+    stand_on_kind("Ok ");
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+    } cases[] = {
+        {"Esc at the kind", {term::K_ESC, term::K_ENTER}},
+        {"Enter, the empty list's note, then Esc",
+         {term::K_ENTER, term::K_ENTER, term::K_ESC, term::K_ENTER}},
+    };
+    const uint32_t docs = area("naglowek").table().record_count();
+    for (const Case& c : cases) {
+        for (int k : c.keys) keys().key(k);
+        EXPECT_FALSE(sales::n_edit_nagl(true)) << c.what;
+        EXPECT_EQ(keys().pending(), 0u) << c.what;
+        EXPECT_EQ(area("naglowek").table().record_count(), docs) << c.what;
+    }
+}
+
+}  // namespace
