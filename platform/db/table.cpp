@@ -566,6 +566,20 @@ void Table::KeptRecords::clear() {
     }
 }
 
+void Table::stand_on_appended(const RecordImage& oldi, const RecordImage& newi) {
+    recno_ = newi.recno;
+    phantom_ = false;
+    loaded_ = true;
+    buf_.assign(newi.bytes);
+    orig_ = buf_;
+    if (!bags_.empty()) {
+        ShownImage show(*this, newi.bytes);
+        run_in_area([&] {
+            for (auto& b : bags_) b->after_write(oldi, newi);
+        });
+    }
+}
+
 const char* Table::kept_record(uint32_t recno) {
     if (kept_epoch_ != locks_->epoch()) {
         kept_.clear();
@@ -850,17 +864,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         note_stored(recno, image);
         count_ = recno;
         modified_ = true;
-        recno_ = recno;
-        phantom_ = false;
-        loaded_ = true;
-        buf_.assign(image);
-        orig_ = buf_;
-        if (!bags_.empty()) {
-            ShownImage show(*this, image);
-            run_in_area([&] {
-                for (auto& b : bags_) b->after_write(oldi, newi);
-            });
-        }
+        stand_on_appended(oldi, newi);
         return true;
     }
 
@@ -901,17 +905,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         }
         modified_ = true;
         locks_->unlock_header();
-        recno_ = recno;
-        phantom_ = false;
-        loaded_ = true;
-        buf_.assign(image);
-        orig_ = buf_;
-        if (!bags_.empty()) {
-            ShownImage show(*this, image);
-            run_in_area([&] {
-                for (auto& b : bags_) b->after_write(oldi, newi);
-            });
-        }
+        stand_on_appended(oldi, newi);
         return true;
     } catch (...) {
         locks_->unlock_header();

@@ -311,6 +311,8 @@ class Table {
         uint32_t gen_ = 1;
         size_t slot_of(uint32_t recno) const;
     };
+    // The current record becomes the one just appended, and the indexes take its keys.
+    void stand_on_appended(const RecordImage& oldi, const RecordImage& newi);
     const char* kept_record(uint32_t recno);
     void keep_record(uint32_t recno, std::string_view bytes);
     KeptRecords kept_;

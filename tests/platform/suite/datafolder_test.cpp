@@ -171,7 +171,8 @@ TEST_F(Demo, OpensThroughTheStartUpTableSet) {
     ASSERT_GT(pos, 0);
     EXPECT_EQ(kinds[static_cast<size_t>(pos - 1)].substr(1, 3), "Fk ");
     std::vector<std::string> all = daj_t_dokum(Value(), &pos, "Xx ");
-    EXPECT_EQ(all.size(), standard_document_kinds().size());
+    // The standard kinds and the kind a cash register's day of sales is stored under.
+    EXPECT_EQ(all.size(), standard_document_kinds().size() + 1);
     EXPECT_EQ(pos, 0);
     // The kind table is left where it stood.
     EXPECT_EQ(db::areas().find("DOKUMENT")->order_number(), 1);
