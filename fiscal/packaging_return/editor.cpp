@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
+#include "documents/documents.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
 #include "fiscal/fiscal.h"
 #include "fiscal/packaging_return/packaging_return.h"
+#include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -27,6 +30,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
 #include "platform/suite/numbering/numbering.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -37,6 +41,7 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
@@ -206,6 +211,10 @@ void declare_state(mv::PrivateScope& scope, bool czy_parag) {
         {"old_stawki", Value::array()},
         {"new_stawki", Value::array()},
         {"tab_fast", Value::array({Value(0.0), Value(0.0), Value(""), Value(0.0)})},
+        {"text_cz_kres", Value("")},
+        {"zn_Mat", Value()},
+        {"zn_Mag", Value()},
+        {"nCena", Value()},
     };
     for (const auto& [name, v] : state) scope.declare(name, v);
     if (db::WorkArea* n = db::areas().find("naglowek"); n && !n->eof())
@@ -239,6 +248,41 @@ bool anulowanko(bool pytac) {
 
 namespace {
 
+constexpr const char* kNarzut = "Czy podpowiedz` ceny z narzutem ?";
+constexpr const char* kBonifik = "Czy wpisac` podpowiedz` bonifikaty indywidualnej ?";
+
+// A yes/no flag of the header shown without being asked, with its question or alone.
+void show_hint(int row, int col, const char* var, bool with_prompt) {
+    Value v = mv::value(var);
+    const std::string_view prompt = !with_prompt                             ? ""
+                                    : std::string_view(var) == "_czy_narzut" ? kNarzut
+                                                                             : kBonifik;
+    tk::taknie(row, col, prompt, v, false);
+}
+
+enum class Answer { Accepted, Again, Abandoned };
+
+// One yes/no hint of the header edited into its variable; PgUp asks for the form again, Esc
+// offers the cancellation.
+Answer ask_hint(int row, int col, const char* prompt, const char* var) {
+    Value v = mv::value(var);
+    tk::taknie(row, col, prompt, v, true);
+    mv::assign(var, Value(v.is_log() && v.log()));
+    if (term::lastkey() == term::K_PGUP) return Answer::Again;
+    if (term::lastkey() == term::K_ESC) return pr::anulowanko() ? Answer::Abandoned : Answer::Again;
+    return Answer::Accepted;
+}
+
+// The markup and individual-discount hints, then the document discount window.
+Answer hint_questions() {
+    for (const auto& [row, col, prompt, var] :
+         {std::tuple{4, 40, kNarzut, "_czy_narzut"}, std::tuple{5, 2, kBonifik, "_czy_jest"}})
+        if (const Answer a = ask_hint(row, col, prompt, var); a != Answer::Accepted) return a;
+    if (!sales::show_bonifik(mv::log("_czy_jest"), 38))
+        return pr::anulowanko() ? Answer::Abandoned : Answer::Again;
+    return Answer::Accepted;
+}
+
 // O_EDIT_NAGL(czy_naglowek): the header form; false when the document is abandoned.
 bool o_edit_nagl(bool czy_naglowek) {
     (void)czy_naglowek;
@@ -254,6 +298,7 @@ bool o_edit_nagl(bool czy_naglowek) {
     bool old_czy_vat = mv::log("_czy_vat");
     tk::statline("Enter-Potwierdzenie,Esc-Rezygnacja");
     for (;;) {
+        if (!mv::value("_czy_narzut").is_log()) mv::assign("_czy_narzut", Value(false));
         pr_say(3, 2, "Dokument");
         pr_say(3, 36, "Data");
         tk::GetList form{tk::Get::memvar(3, 11, "_dokument", "XXX"),
@@ -356,6 +401,16 @@ bool o_edit_nagl(bool czy_naglowek) {
         for (const char* n : {"_data_wpl", "_data_plat", "_data_wst"})
             mv::assign(n, mv::value("_data_dok"));
         mv::assign("_rodzaj_fa", db::field_value(d, "rodz_fa"));
+        if (!mv::log("sp_prosto")) {
+            // The two hints, then the document discount; PgUp goes back to the kind and date.
+            const Answer a = hint_questions();
+            if (a == Answer::Again) continue;
+            if (a == Answer::Abandoned) return false;
+        } else {
+            const bool parag = mv::log("czy_parag");
+            show_hint(parag ? 4 : 3, parag ? 40 : 35, "_czy_narzut", true);
+            if (parag) show_hint(5, 2, "_czy_jest", true);
+        }
         term::clear_keyboard();
         break;
     }
@@ -365,6 +420,11 @@ bool o_edit_nagl(bool czy_naglowek) {
     term::devout(dtoc(mv::value("_data_dok").date()), term::k_bold(Value(-1), Value(38)));
     term::devpos(4, 6);
     term::devout(padr(mv::text("text_dowodu"), 30), term::k_bold(Value(-1), Value(38)));
+    const bool parag = mv::log("czy_parag");
+    show_hint(parag ? 4 : 3, parag ? 72 : 67, "_czy_narzut", false);
+    if ((!parag || (mv::num("_bon_proc") == 0 && mv::num("_bonifik_n") == 0)) ||
+        !mv::log("_czy_jest"))
+        show_hint(5, 50, "_czy_jest", false);
     return true;
 }
 
@@ -449,6 +509,119 @@ bool ed_poz(bool nowa) {
     return true;
 }
 
+bool scanner_mode() {
+    const double m = mv::num("sp_cz_kres");
+    return !mv::log("sp_ceny") && (m == 1 || m == 4);
+}
+
+void forget_scan() {
+    for (const char* n : {"zn_Mat", "zn_Mag", "nCena"}) mv::assign(n, Value());
+}
+
+// The current line's values before a change of its price or quantity, for the totals.
+void old_values() {
+    db::WorkArea& t = pr::open_area("tymczas");
+    mv::assign("tab_fast",
+               Value::array({db::field_value(t, "wartosc_p"), db::field_value(t, "kw_podatku"),
+                             db::field_value(t, "vat_symbol"), Value(0.0)}));
+}
+
+// A code read from the scanner: the goods go onto the line of the same goods (sp_cz_dop), the
+// only blank line or a new one. False when the key began no scan.
+bool scanned_code(tk::TBrowse& b) {
+    if (!scanner_mode() || !mv::text("text_cz_kres").empty()) return false;
+    std::string code;
+    if (!goods::kod_z_czyt(code)) return false;
+    mv::assign("text_cz_kres", Value(code));
+    Value mat, mag, cena;
+    const bool found = goods::ustaw_towar(code, mat, mag, cena, "s");
+    mv::assign("zn_Mat", mat);
+    mv::assign("zn_Mag", mag);
+    mv::assign("nCena", cena);
+    if (found) {
+        db::WorkArea& t = pr::open_area("tymczas");
+        db::areas().select_area(t.number());
+        const bool same = mv::log("sp_cz_dop") && documents::towwtym(mat, mag);
+        bool line = true;
+        if (!same && !(documents::moj_eof() == 1 && sales::pusty_tymr1())) line = db::_appe_blan();
+        if (line) {
+            Value gtu;
+            if (!documents::tow2tymcz(mat, mag, cena, gtu)) t.go_bottom();
+            pr::sum_lines();
+            tk::after(b);
+        } else {
+            tk::kom3(
+                Value::array({Value("Towar: \"" + text::_p(alltrim(mat.as_str())) +
+                                    "\" z magazynu: \"" + alltrim(str(mag.as_num(), 3)) + "\""),
+                              Value("Nie zostal` dodany do dokumentu !")}),
+                0, 0, 4);
+        }
+    }
+    mv::assign("text_cz_kres", Value(""));
+    forget_scan();
+    return true;
+}
+
+// The keys of the lines beyond entry and deletion: the scanner's warehouse, the line search,
+// the alphabetical order, the price windows and the VAT structure. True when the key was one
+// of them.
+bool line_keys(int key, tk::TBrowse& b, int price_col) {
+    db::WorkArea& t = pr::open_area("tymczas");
+    const bool any = documents::moj_eof() != 0;
+    if (key == term::K_CTRL_Z && scanner_mode()) {
+        goods::set_mag_szuk();
+    } else if (key == term::K_CTRL_F3) {
+        const Value blocks =
+            Value::array({pr_block([&t] {
+                              db::areas().select_area(t.number());
+                              return Value(str(sales::l_p(), 3));
+                          }),
+                          pr_block([&t] { return db::field_value(t, "material"); })});
+        db::areas().select_area(t.number());
+        if (tk::szuk_lin(blocks, Value::array({Value(" Lp "), Value(" Towar ")}), "")) {
+            forget_scan();
+            tk::after(b);
+        }
+    } else if (key == term::K_CTRL_P && any) {
+        if (tk::decyzja(false, Value("Czy przeprowadzic` porza`dkowanie ?"), 0, 0,
+                        Value::array({Value("Alfabetyczne porza`dkowanie pozycji na dokumencie."),
+                                      Value("Operacja mox`e byc` dl`ugotrwal`a !")}))) {
+            stock::alfa_inw("s");
+            db::areas().select_area(t.number());
+            forget_scan();
+            b.refresh_all();
+        }
+    } else if (key == term::K_F8 && any && b.col_pos() == price_col) {
+        if (sales::ceny_sp()) {
+            old_values();
+            sales::_oblicz(Value(6));
+            pr::sum_lines();
+            forget_scan();
+            b.refresh_all();
+        }
+    } else if (key == term::K_CTRL_F8 && mv::log("p_vat")) {
+        sales::daj_st_vat();
+        db::areas().select_area(t.number());
+        forget_scan();
+        b.refresh_all();
+    } else if (key == term::K_CTRL_N && any && !t.eof() &&
+               !alltrim(db::field_text(t, "material")).empty() && !mv::log("czy_parag") &&
+               suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y")) {
+        Value cena(0.0);
+        if (sales::daj_ost_cene(mv::text("_kontrahent"), db::field_text(t, "material"),
+                                db::field_num(t, "magazyn"), mv::log("_czy_vat"), cena)) {
+            old_values();
+            db::put_field(t, "cena_sp", cena);
+            sales::_oblicz(Value(6));
+            pr::sum_lines();
+            b.refresh_all();
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void totals_line() {
     const Value s = term::k_set_zestaw(Value(38));
     const int row = term::maxrow() - 5 + 1;
@@ -462,6 +635,8 @@ void totals_line() {
 }
 
 // ED_FAKT: the item browse; ends when the document was saved, cancelled or abandoned.
+constexpr int kPriceColumn = 5;
+
 void ed_fakt(int top, int left_col, int bottom, int right_col) {
     db::WorkArea& t = pr::open_area("tymczas");
     db::areas().select_area(t.number());
@@ -513,6 +688,7 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             if (tk::ifdelfresh(*b)) continue;
         }
         first = false;
+        if (scanned_code(*b)) continue;
         if (key == term::K_INS ||
             (key == term::K_DOWN && (lines.empty() || t.eof() || t.recno() == lines.back()))) {
             if (key == term::K_INS && !asked && mv::num("p_query") > 1 &&
@@ -528,6 +704,10 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             continue;
         }
         if (tk::obs_obiekt(key, *b)) continue;
+        if (line_keys(key, *b, kPriceColumn)) {
+            tk::statline(text::_p(help));
+            continue;
+        }
         if (key == term::K_ENTER && !t.eof()) {
             ed_poz(false);
             tk::statline(text::_p(help));
