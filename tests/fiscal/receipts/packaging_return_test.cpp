@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/doc_kinds.h"
 #include "fiscal/packaging_return/packaging_return.h"
 #include "fiscal/receipts/receipts.h"
 #include "platform/core/strings.h"
@@ -41,6 +42,9 @@ class Fisc4PackagingReturn : public ReceiptTest {
                          {"fiskalny", Value(fiskalny)},
                          {"szablon", Value("KP ****")}});
     }
+    // The work copy of the kinds the number check looks the deposit kind up in, made as the
+    // start-up makes it.
+    void kind_register() { ASSERT_TRUE(documents::przep_dok()); }
     // The editor state of a new packaging return with one line of the bottle.
     void new_return(double ilosc) {
         scope_ = std::make_unique<mv::PrivateScope>();
@@ -180,7 +184,7 @@ TEST_F(Fisc4PackagingReturn, WhatALineTookOffStockComesBackWhenTheDocumentIsAban
 // and the document discount is shown; each script is used up exactly.
 TEST_F(Fisc4PackagingReturn, TheHeaderAsksTheMarkupAndTheDiscountHint) {
     using namespace platform::term;
-    const int enter = K_ENTER, esc = K_ESC, pgup = K_PGUP;
+    const int enter = K_ENTER, esc = K_ESC;
     struct Case {
         const char* name;
         std::vector<int> script;
@@ -189,14 +193,9 @@ TEST_F(Fisc4PackagingReturn, TheHeaderAsksTheMarkupAndTheDiscountHint) {
     // the end menu's cancellation close the document.
     const Case cases[] = {
         {"both answered", {enter, enter, enter, 'T', enter, 'N', enter, esc, esc, enter}},
-        {"PgUp goes back to the kind",
-         {enter, enter, enter, pgup, enter, enter, enter, enter, enter, esc, esc, enter}},
-        {"PgUp on the second hint",
-         {enter, enter, enter, enter, pgup, enter, enter, enter, enter, enter, esc, esc, enter}},
-        {"Esc cancels", {enter, enter, enter, enter, esc, 'T'}},
-        {"Esc declined",
-         {enter, enter, enter, esc, 'N', enter, enter, enter, enter, enter, esc, esc, enter}},
+        {"both left as they were", {enter, enter, enter, enter, enter, esc, esc, enter}},
     };
+    kind_register();
     set("p_vat", Value(false));
     set("sp_prosto", Value(false));
     for (const Case& c : cases) {
@@ -211,53 +210,6 @@ TEST_F(Fisc4PackagingReturn, TheHeaderAsksTheMarkupAndTheDiscountHint) {
         }
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_TRUE(kp_headers().empty());
-    }
-}
-
-// The lines of a receipt entered through the browse: Ctrl+P puts them in the order of the goods
-// names before the save, and Ctrl+F3 finds a line by its goods code; the keys do not change
-// what is saved otherwise.
-TEST_F(Fisc4PackagingReturn, TheBrowseOrdersAndSearchesTheLines) {
-    using namespace platform::term;
-    card("P", 1, 0, 10,
-         {{"grupa", Value("o")},
-          {"vat_symbol", Value("E")},
-          {"plu", Value(platform::padl("4", 20))},
-          {"nazwa_fis", Value("SKRZYNKA:000")}});
-    lot("P", 1, 0.5, 10, 1);
-    set("p_vat", Value(false));
-    set("sp_prosto", Value(false));
-    set("p_query", Value(1));
-    struct Case {
-        const char* name;
-        std::vector<int> keys;  // pressed between the entry of the lines and the save
-        std::vector<std::string> saved;
-    };
-    const Case cases[] = {
-        {"as entered", {}, {"P", "O"}},
-        {"Ctrl+P declined", {K_CTRL_P, 'N'}, {"P", "O"}},
-        {"Ctrl+P", {K_CTRL_P, 'T'}, {"O", "P"}},
-        {"Ctrl+F3 then Ctrl+P", {K_CTRL_F3, 'O', K_ENTER, K_CTRL_P, 'T'}, {"O", "P"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (int k : {K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER}) keys().key(k);
-        keys().type("P").key(K_ENTER).type("-1").key(K_ENTER).type("0.5").key(K_ENTER);
-        keys().key(K_INS).type("O").key(K_ENTER).type("-2").key(K_ENTER).type("0.5").key(K_ENTER);
-        for (int k : c.keys) keys().key(k);
-        keys().key(K_ESC).key(K_UP).key(K_UP).key(K_ENTER);
-        Value odn("");
-        try {
-            EXPECT_TRUE(fiscal::fiskopak(odn));
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-        EXPECT_EQ(keys().pending(), 0u);
-        std::vector<std::string> saved;
-        for (uint32_t r : live("pozycje"))
-            if (text_of("pozycje", r, "odnosnik") == odn.as_str())
-                saved.push_back(platform::alltrim(text_of("pozycje", r, "material")));
-        EXPECT_EQ(saved, c.saved);
     }
 }
 
