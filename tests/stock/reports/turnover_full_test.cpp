@@ -334,20 +334,21 @@ class FullTurnoverSecondary : public FullTurnover {
         for (uint32_t r : live("pozycje")) {
             p.go_to(r);
             if (db::field_text(p, "odnosnik") == odn &&
-                (material.empty() || db::field_text(p, "material") == material))
+                (material.empty() || platform::rtrim(db::field_text(p, "material")) == material))
                 return;
         }
         FAIL() << "no item of " << odn << " " << material;
     }
-    // The primary's lot shares of material straight from the table: lot price -> quantity.
+    // The primary's lot shares of material straight from the table (a main line holds its
+    // first share, its sub-lines the rest): lot price -> quantity.
     std::map<double, double> lots_of(const std::string& material) {
         std::map<double, double> out;
         db::WorkArea& p = area("pozycje");
         for (uint32_t r : live("pozycje")) {
             p.go_to(r);
             if (db::field_text(p, "odnosnik") != primary ||
-                db::field_text(p, "nr_poz") != "    0" ||
-                db::field_text(p, "material") != material || db::field_num(p, "il_analit") == 0)
+                platform::rtrim(db::field_text(p, "material")) != material ||
+                db::field_num(p, "il_analit") == 0)
                 continue;
             out[platform::e_round(db::field_num(p, "cena"), 2)] += db::field_num(p, "il_analit");
         }
@@ -390,12 +391,14 @@ TEST_F(FullTurnoverSecondary, ReceiptIsValuedFromItsSale) {
 
 // A receipt item's purchase price from the sale's lot shares of the same goods, warehouse and
 // price: the mean of the distinct lot prices (2), the mean weighted by their quantities (3),
-// nothing when the option is off; the tables stand where they stood.
+// nothing when the option is off; another goods' lots never count; the tables stand where
+// they stood.
 TEST_F(FullTurnoverSecondary, ReceiptItemPriceFromTheSalesLots) {
-    const std::string receipt = sale_with_receipt({{"A", 9}, {"B", 1, 7.5}});
+    purchase(make_date(2024, 3, 26), {{"A", 5, 4}});
+    const std::string receipt = sale_with_receipt({{"A", 12}, {"B", 1, 7.5}});
     ASSERT_FALSE(receipt.empty());
     const std::map<double, double> lots = lots_of("A");
-    ASSERT_GE(lots.size(), 2u);  // the sale took more than one lot of A
+    ASSERT_EQ(lots.size(), 2u);  // the sale took both lots of A
     double mean = 0, q = 0, s = 0;
     for (const auto& [cena, il] : lots) {
         mean += cena;
@@ -405,19 +408,24 @@ TEST_F(FullTurnoverSecondary, ReceiptItemPriceFromTheSalesLots) {
     mean = platform::e_round(mean / static_cast<double>(lots.size()), 2);
     const double weighted = platform::e_round(s / q, 2);
     ASSERT_NE(mean, weighted);
+    const std::map<double, double> b_lots = lots_of("B");
+    ASSERT_EQ(b_lots.size(), 1u);
+    const double b_price = b_lots.begin()->first;
     const struct {
+        const char* material;
         int mode;
         double price;
-    } cases[] = {{1, 0}, {2, mean}, {3, weighted}, {4, 0}};
+    } cases[] = {{"A", 1, 0}, {"A", 2, mean},    {"A", 3, weighted},
+                 {"A", 4, 0}, {"B", 2, b_price}, {"B", 3, b_price}};
     for (const auto& c : cases) {
         platform::memvar::PrivateScope scope;
         scope.declare("r_czakpier", Value(c.mode));
-        stand_on(receipt, "A");
+        stand_on(receipt, c.material);
         db::WorkArea& n = area("naglowek");
         db::WorkArea& p = area("pozycje");
         n.set_order(1);
         const uint32_t h_rec = n.recno(), p_rec = p.recno();
-        EXPECT_NEAR(stock::czak_pierw(), c.price, 0.005) << c.mode;
+        EXPECT_NEAR(stock::czak_pierw(), c.price, 0.005) << c.material << " " << c.mode;
         EXPECT_EQ(n.recno(), h_rec);
         EXPECT_EQ(n.order_number(), 1);
         EXPECT_EQ(p.recno(), p_rec);
