@@ -358,10 +358,12 @@ class FullTurnoverSecondary : public FullTurnover {
     std::string primary;
 };
 
-// The receipt's purchase value is its sale's: every item record of the sale at its lot price,
-// the receipt's own zero lot values left aside; the tables stand where they stood.
+// The receipt's purchase value is its sale's: every item record of the sale (a main line over
+// two lots and its sub-line included) at its lot price, the receipt's own zero lot values left
+// aside; the tables stand where they stood.
 TEST_F(FullTurnoverSecondary, ReceiptIsValuedFromItsSale) {
-    const std::string receipt = sale_with_receipt({{"A", 6}, {"B", 1, 7.5}});
+    purchase(make_date(2024, 3, 26), {{"A", 5, 4}});
+    const std::string receipt = sale_with_receipt({{"A", 12}, {"B", 1, 7.5}});
     ASSERT_FALSE(receipt.empty());
     double expected = 0;
     db::WorkArea& p = area("pozycje");
