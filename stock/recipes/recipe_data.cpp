@@ -135,11 +135,7 @@ bool przep_rec() {
         for (const auto& [tag, key] :
              {std::pair{"first", "_pl ( baza->material ) + str ( baza->magazyn, 3 )"},
               std::pair{"second", "baza->skladniki"}}) {
-            db::IndexOnSpec spec;
-            spec.tag = tag;
-            spec.key_expr = key;
-            spec.for_expr = "! deleted ()";
-            db::ord_create(b, "", spec);
+            db::ord_create(b, "", {tag, key, "! deleted ()"});
         }
     } catch (const std::exception&) {
         drop_baza();

@@ -115,10 +115,7 @@ bool otwsymula() {
     try {
         db::WorkArea& s = *area(kTable);
         for (const auto& [tag, key] : tags) {
-            db::IndexOnSpec spec;
-            spec.tag = tag;
-            spec.key_expr = key;
-            db::ord_create(s, base, spec);
+            db::ord_create(s, base, {tag, key, ""});
         }
         s.set_order(3);
     } catch (const std::exception&) {

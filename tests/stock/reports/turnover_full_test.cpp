@@ -3,6 +3,8 @@
 // of its lot shares at their lot prices, a sale's margin is the difference, and the item rows
 // add up to the document's purchase value. The run gives back the header table's scope, filter
 // and order and its faulty-items table, a run broken off with Esc included.
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -271,6 +273,166 @@ TEST_F(FullTurnover, ExtraParameterScreensByKeys) {
     EXPECT_FALSE(synt.as_log());
     EXPECT_EQ(czak.as_num(), 2);
     EXPECT_EQ(groups.as_str(), "");
+}
+
+// A sale and its secondary receipt recorded by the sales save (the test marker in the working
+// folder stands for the fiscal printer): the receipt moves no stock, carries no lot values of
+// its own and lists the sale in its description.
+class FullTurnoverSecondary : public FullTurnover {
+  protected:
+    void SetUp() override {
+        FullTurnover::SetUp();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Par")},
+                         {"nazwa_dok", Value("Par")},
+                         {"fiskalny", Value("1")},
+                         {"vat", Value("1")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")}});
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        std::ofstream("DEBUG") << "";
+        month();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd);
+        FullTurnover::TearDown();
+    }
+    // The sale saved with its receipt: the receipt's reference (the sale's in primary).
+    std::string sale_with_receipt(const std::vector<driver_testing::Line>& ls) {
+        clear_work();
+        begin();
+        mv::assign("_data_dok", Value(make_date(2024, 3, 28)));
+        lines(ls);
+        mv::assign("wtorny_paragon", Value("Par"));
+        // The test-version note, then the receipt's number as proposed.
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        EXPECT_TRUE(save());
+        EXPECT_EQ(keys().pending(), 0u);
+        primary = mv::text("_odnosnik");
+        state_.reset();
+        std::string receipt;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
+        }
+        return receipt;
+    }
+    // NAGLOWEK on the header of reference odn, POZYCJE in order 1 on its first record (or on
+    // the record of material), as the statement's rows stand when they call the routines.
+    void stand_on(const std::string& odn, const std::string& material = "") {
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "odnosnik") == odn) break;
+        }
+        ASSERT_EQ(db::field_text(n, "odnosnik"), odn);
+        db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn &&
+                (material.empty() || platform::rtrim(db::field_text(p, "material")) == material))
+                return;
+        }
+        FAIL() << "no item of " << odn << " " << material;
+    }
+    // The primary's lot shares of material straight from the table (a main line holds its
+    // first share, its sub-lines the rest): lot price -> quantity.
+    std::map<double, double> lots_of(const std::string& material) {
+        std::map<double, double> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != primary ||
+                platform::rtrim(db::field_text(p, "material")) != material ||
+                db::field_num(p, "il_analit") == 0)
+                continue;
+            out[platform::e_round(db::field_num(p, "cena"), 2)] += db::field_num(p, "il_analit");
+        }
+        return out;
+    }
+    std::filesystem::path old_cwd;
+    std::string primary;
+};
+
+// The receipt's purchase value is its sale's: every item record of the sale (a main line over
+// two lots and its sub-line included) at its lot price, the receipt's own zero lot values left
+// aside; the tables stand where they stood.
+TEST_F(FullTurnoverSecondary, ReceiptIsValuedFromItsSale) {
+    purchase(make_date(2024, 3, 26), {{"A", 5, 4}});
+    const std::string receipt = sale_with_receipt({{"A", 12}, {"B", 1, 7.5}});
+    ASSERT_FALSE(receipt.empty());
+    double expected = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == receipt) {
+            EXPECT_EQ(db::field_num(p, "il_analit") * db::field_num(p, "cena"), 0);
+        }
+        if (db::field_text(p, "odnosnik") == primary)
+            expected +=
+                platform::e_round(db::field_num(p, "il_analit") * db::field_num(p, "cena"), 2);
+    }
+    ASSERT_GT(expected, 0);
+    stand_on(receipt);
+    db::WorkArea& n = area("naglowek");
+    n.set_order(1);
+    const uint32_t h_rec = n.recno(), p_rec = p.recno();
+    EXPECT_NEAR(stock::w_zak_wtor(), expected, 0.005);
+    EXPECT_EQ(n.recno(), h_rec);
+    EXPECT_EQ(n.order_number(), 1);
+    EXPECT_EQ(p.recno(), p_rec);
+    EXPECT_EQ(p.order_number(), 1);
+    // The sale itself lists nothing to be valued from.
+    stand_on(primary);
+    EXPECT_EQ(stock::w_zak_wtor(), 0);
+}
+
+// A receipt item's purchase price from the sale's lot shares of the same goods, warehouse and
+// price: the mean of the distinct lot prices (2), the mean weighted by their quantities (3),
+// nothing when the option is off; another goods' lots never count; the tables stand where
+// they stood.
+TEST_F(FullTurnoverSecondary, ReceiptItemPriceFromTheSalesLots) {
+    purchase(make_date(2024, 3, 26), {{"A", 5, 4}});
+    const std::string receipt = sale_with_receipt({{"A", 12}, {"B", 1, 7.5}});
+    ASSERT_FALSE(receipt.empty());
+    const std::map<double, double> lots = lots_of("A");
+    ASSERT_EQ(lots.size(), 2u);  // the sale took both lots of A
+    double mean = 0, q = 0, s = 0;
+    for (const auto& [cena, il] : lots) {
+        mean += cena;
+        q += il;
+        s += cena * il;
+    }
+    mean = platform::e_round(mean / static_cast<double>(lots.size()), 2);
+    const double weighted = platform::e_round(s / q, 2);
+    ASSERT_NE(mean, weighted);
+    const std::map<double, double> b_lots = lots_of("B");
+    ASSERT_EQ(b_lots.size(), 1u);
+    const double b_price = b_lots.begin()->first;
+    const struct {
+        const char* material;
+        int mode;
+        double price;
+    } cases[] = {{"A", 1, 0}, {"A", 2, mean},    {"A", 3, weighted},
+                 {"A", 4, 0}, {"B", 2, b_price}, {"B", 3, b_price}};
+    for (const auto& c : cases) {
+        platform::memvar::PrivateScope scope;
+        scope.declare("r_czakpier", Value(c.mode));
+        stand_on(receipt, c.material);
+        db::WorkArea& n = area("naglowek");
+        db::WorkArea& p = area("pozycje");
+        n.set_order(1);
+        const uint32_t h_rec = n.recno(), p_rec = p.recno();
+        EXPECT_NEAR(stock::czak_pierw(), c.price, 0.005) << c.material << " " << c.mode;
+        EXPECT_EQ(n.recno(), h_rec);
+        EXPECT_EQ(n.order_number(), 1);
+        EXPECT_EQ(p.recno(), p_rec);
+        EXPECT_EQ(p.order_number(), 1);
+    }
 }
 
 }  // namespace
