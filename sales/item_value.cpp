@@ -112,6 +112,7 @@ bool _oblicz(const Value& pole, const Value& czy_nowe_bon_arg, const Value& czy_
     if (!found) throw RuntimeError("_OBLICZ", "the work table TYMCZAS is not open");
     db::WorkArea& t = *found;
     const bool czy_nowe_bon = czy_nowe_bon_arg.as_log(false);
+    const bool shown = czy_wyswietlac.as_log(true);
     double stage = pole.as_num(0);
     const bool netto = memvar::log("_czy_vat"), oss = oss_document();
     const bool advance = memvar::log("p_vat") && memvar::log("f_zalicz");
@@ -158,7 +159,7 @@ bool _oblicz(const Value& pole, const Value& czy_nowe_bon_arg, const Value& czy_
     bool discounted = false;
     if (stage == 9) {
         // The discount values the line; the VAT stage follows unless a value overflowed.
-        bonifki(czy_nowe_bon, static_cast<int>(stage));
+        bonifki(czy_nowe_bon, static_cast<int>(stage), shown);
         if (!memvar::log("czy_przekroczony")) stage = 11;
         discounted = true;
     }
@@ -180,7 +181,7 @@ bool _oblicz(const Value& pole, const Value& czy_nowe_bon_arg, const Value& czy_
 
     if (stage == 11) {
         if (!discounted) {
-            bonifki(czy_nowe_bon, static_cast<int>(stage));
+            bonifki(czy_nowe_bon, static_cast<int>(stage), shown);
         }
         const std::string symbol = db::field_text(t, "vat_symbol");
         double v;
@@ -214,10 +215,8 @@ bool _oblicz(const Value& pole, const Value& czy_nowe_bon_arg, const Value& czy_
             if (!czy_nowe_bon) {
                 Value* new_stawki = memvar::find("new_stawki");
                 Value own;
-                tax::vat::daj_fast_vat(totals_kind(),
-                                       czy_wyswietlac.is_log() ? czy_wyswietlac : Value(true),
-                                       memvar::value("tab_fast"), memvar::value("old_stawki"),
-                                       new_stawki ? *new_stawki : own);
+                tax::vat::daj_fast_vat(totals_kind(), Value(shown), memvar::value("tab_fast"),
+                                       memvar::value("old_stawki"), new_stawki ? *new_stawki : own);
             }
         }
     }

@@ -245,7 +245,7 @@ bool f_czy_wpisany() {
             const double old_il = db::field_num(t, "ilosc");
             db::put_field(t, "ilosc", Value(old_il + il.as_num()));
             if (s_ok_ilosc(old_il, false))
-                sales::_oblicz(Value(5));
+                value_line(5);
             else
                 db::put_field(t, "ilosc", Value(old_il));
             sum_lines();
@@ -340,6 +340,10 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
     a.nilNowa = ilosc;
     a.lLock = true;
     return stock::zdj_zapisz(a);
+}
+
+void value_line(int pole) {
+    sales::_oblicz(Value(pole), Value(), Value(false));
 }
 
 void sum_lines() {

@@ -257,7 +257,7 @@ void show_hint(int row, int col, const char* var, bool with_prompt) {
     const std::string_view prompt = !with_prompt                             ? ""
                                     : std::string_view(var) == "_czy_narzut" ? kNarzut
                                                                              : kBonifik;
-    tk::taknie(row, col, prompt, v, false);
+    tk::taknie_pytanie(row, col, prompt, v, false);
 }
 
 enum class Answer { Accepted, Again, Abandoned };
@@ -266,7 +266,7 @@ enum class Answer { Accepted, Again, Abandoned };
 // offers the cancellation.
 Answer ask_hint(int row, int col, const char* prompt, const char* var) {
     Value v = mv::value(var);
-    tk::taknie(row, col, prompt, v, true);
+    tk::taknie_pytanie(row, col, prompt, v, true);
     mv::assign(var, Value(v.is_log() && v.log()));
     if (term::lastkey() == term::K_PGUP) return Answer::Again;
     if (term::lastkey() == term::K_ESC) return pr::anulowanko() ? Answer::Abandoned : Answer::Again;
@@ -456,7 +456,7 @@ bool ed_poz(bool nowa) {
             if (alltrim(kod.str()).empty()) return true;
             if (!pr::ok_opak(padr(kod.str(), 13))) return false;
             if (t.recno() == 0 || alltrim(db::field_text(t, "material")).empty()) return true;
-            sales::_oblicz(Value(2));
+            pr::value_line(2);
             kod = Value(db::field_text(t, "material"));
             cena = Value(db::field_num(t, "cena_sp"), 13, 2);
             term::devpos(11, 40);
@@ -472,13 +472,13 @@ bool ed_poz(bool nowa) {
         }
         il = Value(db::field_num(t, "ilosc"), 13, 3);
         old_il = il.as_num();
-        sales::_oblicz(Value(5));
+        pr::value_line(5);
         return true;
     });
     form[nowa ? 2 : 1]->valid([&](tk::Get&) {
         if (alltrim(db::field_text(t, "material")).empty()) return true;
         db::put_field(t, "cena_sp", cena);
-        sales::_oblicz(Value(6));
+        pr::value_line(6);
         return true;
     });
     tk::statline("Enter-Potwierdzenie,F2-Lista opakowan`,Esc-Rezygnacja");
@@ -594,7 +594,7 @@ bool line_keys(int key, tk::TBrowse& b, int price_col) {
     } else if (key == term::K_F8 && any && b.col_pos() == price_col) {
         if (sales::ceny_sp()) {
             old_values();
-            sales::_oblicz(Value(6));
+            pr::value_line(6);
             pr::sum_lines();
             forget_scan();
             b.refresh_all();
@@ -612,7 +612,7 @@ bool line_keys(int key, tk::TBrowse& b, int price_col) {
                                 db::field_num(t, "magazyn"), mv::log("_czy_vat"), cena)) {
             old_values();
             db::put_field(t, "cena_sp", cena);
-            sales::_oblicz(Value(6));
+            pr::value_line(6);
             pr::sum_lines();
             b.refresh_all();
         }
@@ -620,6 +620,28 @@ bool line_keys(int key, tk::TBrowse& b, int price_col) {
         return false;
     }
     return true;
+}
+
+// The column moves: Right and End while the cursor is before the last column, Left and Home
+// while it is after the first. True for the four keys.
+bool column_keys(int key, tk::TBrowse& b) {
+    const bool before_last = b.col_pos()<b.col_count(), after_first = b.col_pos()> 1;
+    switch (key) {
+        case term::K_RIGHT:
+            if (before_last) b.right();
+            return true;
+        case term::K_END:
+            if (before_last) b.pan_end();
+            return true;
+        case term::K_LEFT:
+            if (after_first) b.left();
+            return true;
+        case term::K_HOME:
+            if (after_first) b.pan_home();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void totals_line() {
@@ -672,6 +694,7 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
     const std::string help = "Enter-Edycja," + std::string(1, static_cast<char>(25)) +
                              "/Ins-Dodaj,Del-Usun`,Ctrl+W/Esc-Wyjs`cie,F6-Nagl`o`wek";
     tk::statline(text::_p(help));
+    b->set_col_pos(2);  // the goods
     b->refresh_all();
     bool first = true;
     for (;;) {
@@ -703,7 +726,7 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             b->refresh_all();
             continue;
         }
-        if (tk::obs_obiekt(key, *b)) continue;
+        if (tk::obs_obiekt(key, *b) || column_keys(key, *b)) continue;
         if (line_keys(key, *b, kPriceColumn)) {
             tk::statline(text::_p(help));
             continue;

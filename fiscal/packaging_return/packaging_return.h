@@ -50,6 +50,9 @@ bool write_all();
 bool anulowanko(bool pytac = true);
 // The document's totals (global_wart, global_podat) summed again from its lines.
 void sum_lines();
+// The current line valued again from the column that changed (as the sales editor values its
+// lines) without the sales editor's running totals on screen: the receipt draws its own.
+void value_line(int pole);
 
 // The editor state FISKOPAK declares for the header form, the item browse and the save, in a
 // scope of the caller (tests prepare a document the same way).

@@ -390,6 +390,15 @@ bool taknie(int row, int col, std::string_view prompt, Value& value, bool edit) 
     return wybor_op(row, vc, value);
 }
 
+bool taknie_pytanie(int row, int col, std::string_view prompt, Value& value, bool edit) {
+    const bool pass = pikedycja(false);
+    struct Back {
+        bool pass;
+        ~Back() { pikedycja(pass); }
+    } back{pass};
+    return taknie(row, col, prompt, value, edit);
+}
+
 std::string edyt_opis(const std::string& text, std::string_view title, int top, int left,
                       int bottom, int right) {
     std::vector<std::string> lines;

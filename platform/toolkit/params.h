@@ -44,6 +44,9 @@ bool get_secr1(int row, int col, Value& secret, int width);
 bool zazn_op(int row, int col, Value& marks, const Value& symbols, const Value& texts = {});
 // TAKNIE(row, col, prompt, @value, lEdit): a Tak/Nie field after its prompt, edited or shown.
 bool taknie(int row, int col, std::string_view prompt, Value& value, bool edit = true);
+// The same Tak/Nie field asked on its own, outside a parameter screen's display pass: an edit
+// always waits for the operator's key.
+bool taknie_pytanie(int row, int col, std::string_view prompt, Value& value, bool edit = true);
 
 // INC_OPCJE(@opcja, il_opcji, 3[, @new_opcja, ost_klawisz]): moves the current field by the
 // last key (Up/Shift+Tab back, Down/Enter/Tab forward, both wrapping; PgUp and Ctrl+Home the

@@ -115,10 +115,7 @@ HotKey::~HotKey() {
 }
 
 bool yes_no(int row, int col, std::string_view prompt, Value& value, bool edit) {
-    const bool pass = tk::pikedycja(false);
-    const bool r = tk::taknie(row, col, prompt, value, edit);
-    tk::pikedycja(pass);
-    return r;
+    return tk::taknie_pytanie(row, col, prompt, value, edit);
 }
 
 void bind_ctrl_w_inert() {

@@ -60,7 +60,8 @@ void set_item_columns(const platform::Value& tab_kol, const platform::Value& tab
 // the caller to drop the line being entered.
 bool f_czy_wpisany(const platform::Value& ostatni_rek = {});
 // BONIFKI(czy_nowe_bon, _pole): the line's value at its price after discount and its discount
-// amount, carried into the header discount and the totals. Always true.
-bool bonifki(bool czy_nowe_bon, int pole);
+// amount, carried into the header discount and the totals (shown unless czy_wyswietlac is false).
+// Always true.
+bool bonifki(bool czy_nowe_bon, int pole, bool czy_wyswietlac = true);
 
 }  // namespace sales

@@ -206,7 +206,7 @@ bool f_czy_wpisany(const Value& ostatni_rek) {
     return result;
 }
 
-bool bonifki(bool czy_nowe_bon, int pole) {
+bool bonifki(bool czy_nowe_bon, int pole, bool czy_wyswietlac) {
     db::WorkArea* tym = db::areas().find("tymczas");
     if (!tym) return true;
     auto num = [tym](const char* f) { return db::field_num(*tym, f); };
@@ -284,7 +284,7 @@ bool bonifki(bool czy_nowe_bon, int pole) {
             else if ((faktura == 2 || faktura == 4) && !memvar::log("czy_kasa") &&
                      !memvar::log("czy_parag"))
                 rodzaj = "sp_sn";
-            daj_wart_vat(rodzaj, true);
+            daj_wart_vat(rodzaj, Value(czy_wyswietlac));
         }
     }
     tym->table().flush_record();

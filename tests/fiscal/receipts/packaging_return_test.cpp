@@ -2,12 +2,14 @@
 // the journal back into its lot and printed as a packaging return, a return the printer refuses
 // deleted again, and the quantity a line takes off stock given back when the document is
 // abandoned.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "documents/doc_kinds.h"
 #include "fiscal/packaging_return/packaging_return.h"
 #include "fiscal/receipts/receipts.h"
+#include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -180,37 +182,131 @@ TEST_F(Fisc4PackagingReturn, WhatALineTookOffStockComesBackWhenTheDocumentIsAban
 }
 
 // The header of a receipt started from the receipt issue: after the number the markup hint and
-// the individual-discount hint are asked (PgUp back to the kind and date, Esc the cancellation)
-// and the document discount is shown; each script is used up exactly.
+// the individual-discount hint are asked on their own (a letter answers at once, PgUp goes back
+// to the kind and date, Esc offers the cancellation) and the document discount follows; each
+// script is used up exactly and the answers are what the line editor starts with.
 TEST_F(Fisc4PackagingReturn, TheHeaderAsksTheMarkupAndTheDiscountHint) {
     using namespace platform::term;
-    const int enter = K_ENTER, esc = K_ESC;
+    const int enter = K_ENTER, esc = K_ESC, pgup = K_PGUP;
+    constexpr int kLines = -1;  // the line editor opened: the hints are read here
     struct Case {
         const char* name;
         std::vector<int> script;
+        bool narzut = false, jest = false;
     };
-    // Kind, date and number accepted with Enter; then the two hints; an empty line editor and
-    // the end menu's cancellation close the document.
+    // Kind, date and number accepted with Enter (after PgUp or a kept document the three are
+    // read again); then the two hints; the empty line form, the browse and the end menu's
+    // default close the document.
     const Case cases[] = {
-        {"both answered", {enter, enter, enter, 'T', enter, 'N', enter, esc, esc, enter}},
-        {"both left as they were", {enter, enter, enter, enter, enter, esc, esc, enter}},
+        {"both answered, percent and amount accepted",
+         {enter, enter, enter, 'T', 'T', enter, enter, kLines, esc, esc, enter},
+         true,
+         true},
+        {"markup only", {enter, enter, enter, 'T', 'N', kLines, esc, esc, enter}, true, false},
+        {"both left as they were", {enter, enter, enter, enter, enter, kLines, esc, esc, enter}},
+        {"PgUp back to the kind",
+         {enter, enter, enter, pgup, enter, enter, enter, 'T', enter, kLines, esc, esc, enter},
+         true,
+         false},
+        {"Esc, the document kept",
+         {enter, enter, enter, 'T', esc, 'N', enter, enter, enter, enter, enter, kLines, esc, esc,
+          enter},
+         true,
+         false},
+        {"Esc abandons", {enter, enter, enter, esc, 'T'}},
     };
     kind_register();
     set("p_vat", Value(false));
     set("sp_prosto", Value(false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int k : c.script) keys().key(k);
+        bool seen = false, narzut = false, jest = false;
+        for (int k : c.script) {
+            if (k != kLines) {
+                keys().key(k);
+                continue;
+            }
+            keys().action([&] {
+                seen = true;
+                narzut = mv::log("_czy_narzut");
+                jest = mv::log("_czy_jest");
+            });
+        }
         Value odn("");
         try {
             EXPECT_FALSE(fiscal::fiskopak(odn));
         } catch (const std::exception& e) {
-            ADD_FAILURE() << c.name << ": " << e.what() << " with " << keys().pending()
+            ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending()
                           << " keys left";
         }
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_TRUE(kp_headers().empty());
+        const bool opened = std::find(c.script.begin(), c.script.end(), kLines) != c.script.end();
+        EXPECT_EQ(seen, opened);
+        if (opened) {
+            EXPECT_EQ(narzut, c.narzut);
+            EXPECT_EQ(jest, c.jest);
+        }
     }
+}
+
+// The keys of the line browse beyond entry and deletion, driven through the receipt: Ctrl+P
+// orders the lines by goods code, Ctrl+F3 finds a line by the chosen column's text, and F8 on
+// the price column takes one of the card's sale prices into the line.
+TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
+    using namespace platform::term;
+    card("K", 1, 0, 10,
+         {{"grupa", Value("o")},
+          {"vat_symbol", Value("E")},
+          {"plu", Value(platform::padl("4", 20))},
+          {"nazwa_fis", Value("SKRZYNKA:000")}});
+    lot("K", 1, 0.7, 10, 1);
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(0.8)}, {"cena2", Value(0.6)}});
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    // The receipt opens its own work table: looked up when each action runs.
+    auto codes = [this] {
+        db::WorkArea& t = area("tymczas");
+        std::vector<std::string> out;
+        db::KeepArea keep(&t, db::KeepArea::kRecord);
+        for (t.go_top(); !t.eof(); t.skip(1))
+            out.push_back(platform::alltrim(db::field_text(t, "material")));
+        return out;
+    };
+    std::vector<std::string> entered, ordered;
+    std::string found;
+    double price = -1;
+    // Header, then the bottle O and the crate K entered in that order.
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).key(K_ENTER);
+    keys().key(K_INS).type("K").key(K_ENTER).type("-2").key(K_ENTER).key(K_ENTER);
+    keys().action([&] { entered = codes(); });
+    keys().key(K_CTRL_P).key('T').action([&] { ordered = codes(); });
+    // Ctrl+F3: the goods column, the text, Enter.
+    keys().key(K_CTRL_F3).key(K_DOWN).key(K_ENTER).type("O").key(K_ENTER);
+    keys().action([&] { found = platform::alltrim(db::field_text(area("tymczas"), "material")); });
+    // F8 away from the price column does nothing; three columns right of the goods it offers
+    // the card's prices, of which Enter takes the first.
+    keys().keys({K_F8, K_RIGHT, K_RIGHT, K_RIGHT, K_F8, K_ENTER});
+    keys().action([&] { price = db::field_num(area("tymczas"), "cena_sp"); });
+    // Esc, the end menu's last choice: the document abandoned.
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(entered, (std::vector<std::string>{"O", "K"}));
+    EXPECT_EQ(ordered, (std::vector<std::string>{"K", "O"}));
+    EXPECT_EQ(found, "O");
+    EXPECT_NEAR(price, 0.8, 1e-9);
+    EXPECT_TRUE(kp_headers().empty());
 }
 
 }  // namespace
