@@ -299,6 +299,11 @@ for ((n = 0; n < 100; n++)); do
 done
 wait_for "F2-Nr paragonu wg drukarki"
 keys Enter
+# The markup and individual-discount hints, each left at "Nie".
+wait_for "Czy podpowiedź ceny z narzutem"
+keys Enter
+wait_for "Czy wpisać podpowiedź bonifikaty"
+keys Enter
 wait_for "Pozycja dokumentu"
 type_text "$pack"
 keys Enter
