@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "app/szukanko.h"
+#include "devices/devices.h"
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
@@ -434,8 +436,9 @@ std::string quantity_picture() {
 }
 
 // ED_POZ: the goods, quantity and price of the current line in a small form. A new line left
-// without goods is removed. True when the line stands.
-bool ed_poz(bool nowa) {
+// without goods is removed. True when the line stands. A key typed on the browse starts the
+// read of an existing line's quantity (field 1) or price (field 2) with that key.
+bool ed_poz(bool nowa, int first_key = 0, int start_field = 1) {
     db::WorkArea& t = pr::open_area("tymczas");
     db::areas().select_area(t.number());
     const Value old_set = term::k_set_zestaw(Value(38));
@@ -492,7 +495,8 @@ bool ed_poz(bool nowa) {
                                       }
                                       return Value();
                                   }));
-    tk::myread(form, Value(), {term::K_F2});
+    if (first_key != 0) term::push_key(first_key);
+    tk::myread(form, Value(), {term::K_F2}, nowa ? 1 : start_field);
     term::setkey(term::K_F2, f2);
     window.close();
     term::k_set_zestaw(old_set);
@@ -568,6 +572,7 @@ bool scanned_code(tk::TBrowse& b) {
 bool line_keys(int key, tk::TBrowse& b, int price_col) {
     db::WorkArea& t = pr::open_area("tymczas");
     const bool any = documents::moj_eof() != 0;
+    const bool has_goods = !t.eof() && !alltrim(db::field_text(t, "material")).empty();
     if (key == term::K_CTRL_Z && scanner_mode()) {
         goods::set_mag_szuk();
     } else if (key == term::K_CTRL_F3) {
@@ -604,8 +609,49 @@ bool line_keys(int key, tk::TBrowse& b, int price_col) {
         db::areas().select_area(t.number());
         forget_scan();
         b.refresh_all();
-    } else if (key == term::K_CTRL_N && any && !t.eof() &&
-               !alltrim(db::field_text(t, "material")).empty() && !mv::log("czy_parag") &&
+    } else if (key == term::K_ALT_W) {
+        app::szukanko();
+        db::areas().select_area(t.number());
+        tk::after(b);
+    } else if (key == term::K_F4 && any && has_goods) {
+        stock::pisz_okno(db::field_text(t, "material"), db::field_num(t, "cena"),
+                         static_cast<int>(db::field_num(t, "magazyn")), true, true);
+        db::areas().select_area(t.number());
+    } else if (key == term::K_F7 && any && mv::log("czy_parag")) {
+        if (pr::spr_pole()) {
+            if (mv::log("p_vat") || !sales::bon_nie_pr())
+                sales::przel_proc_bon();
+            else
+                sales::przel_kwot_bon();
+            pr::sum_lines();
+            term::devpos(5, 58);
+            term::devoutpict(mv::value("_bonifik_n"), mv::text("pt_wart_s"),
+                             term::k_bold(Value(0), Value(38)));
+            forget_scan();
+        }
+        db::areas().select_area(t.number());
+        b.refresh_all();
+    } else if (key == term::K_CTRL_Q && any && has_goods && mv::num("sp_axiscom") != 0) {
+        Value ciezar(0.0);
+        if (::devices::ciezarzwagi(ciezar, db::field_text(t, "material"),
+                                   static_cast<int>(db::field_num(t, "magazyn")),
+                                   db::field_num(t, "cena"))) {
+            const double old = db::field_num(t, "ilosc");
+            db::put_field(t, "ilosc", ciezar);
+            if (pr::s_ok_ilosc(old, false)) {
+                // The totals move from the line's values before the new quantity.
+                db::put_field(t, "ilosc", Value(old));
+                old_values();
+                db::put_field(t, "ilosc", ciezar);
+                pr::value_line(5);
+                pr::sum_lines();
+            } else {
+                db::put_field(t, "ilosc", Value(old));
+            }
+        }
+        db::areas().select_area(t.number());
+        b.refresh_all();
+    } else if (key == term::K_CTRL_N && any && has_goods && !mv::log("czy_parag") &&
                suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y")) {
         Value cena(0.0);
         if (sales::daj_ost_cene(mv::text("_kontrahent"), db::field_text(t, "material"),
@@ -656,8 +702,26 @@ void totals_line() {
     term::k_set_zestaw(s);
 }
 
+// Before a save: a header discount changed but not applied to the lines. Yes (the default)
+// goes back to the lines; no clears the discount amount and the save goes on.
+bool discount_settled() {
+    if (sales::przel_bon() ||
+        (mv::num("_bon_proc") == 0 && !(sales::bon_nie_pr() && mv::num("_bonifik_n") != 0)))
+        return true;
+    if (tk::decyzja(
+            true, Value("Czy wro`cic` do dokumentu celem dokonania obliczen` ?"), 0, 0,
+            Value::array({Value("W nagl`o`wku dokumentu zmieniono podpowiedz` bonifikaty."),
+                          Value("Przeliczenie bonifikaty mox`na przeprowadzic` po powrocie"),
+                          Value("do edycji dokumentu.")}))) {
+        forget_scan();
+        return false;
+    }
+    mv::assign("_bonifik_n", Value(0.0));
+    return true;
+}
+
 // ED_FAKT: the item browse; ends when the document was saved, cancelled or abandoned.
-constexpr int kPriceColumn = 5;
+constexpr int kQuantityColumn = 4, kPriceColumn = 5;
 
 void ed_fakt(int top, int left_col, int bottom, int right_col) {
     db::WorkArea& t = pr::open_area("tymczas");
@@ -731,6 +795,15 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             tk::statline(text::_p(help));
             continue;
         }
+        const int col = b->col_pos();
+        if (key >= '0' && key <= '9' && !t.eof() &&
+            (col == kQuantityColumn || col == kPriceColumn)) {
+            // A digit on the quantity or the price starts editing that field with it.
+            ed_poz(false, key, col == kPriceColumn ? 2 : 1);
+            tk::statline(text::_p(help));
+            b->refresh_all();
+            continue;
+        }
         if (key == term::K_ENTER && !t.eof()) {
             ed_poz(false);
             tk::statline(text::_p(help));
@@ -753,6 +826,10 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
                     continue;
                 }
                 if (documents::moj_eof() == 0) continue;
+                if (!discount_settled()) {
+                    b->refresh_all();
+                    continue;
+                }
                 if (pr::write_all()) return;
                 db::areas().select_area(t.number());
                 b->refresh_all();

@@ -496,7 +496,7 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
     return updated;
 }
 
-bool myread(GetList& list, const Value&, const std::vector<int>& keys) {
+bool myread(GetList& list, const Value&, const std::vector<int>& keys, int start) {
     std::vector<std::pair<int, Value>> kept;
     for (int k : keys) kept.emplace_back(k, setkey(k));
     struct GiveBack {
@@ -509,7 +509,7 @@ bool myread(GetList& list, const Value&, const std::vector<int>& keys) {
     o.routine = "MYREAD";
     for (int k : keys)
         if (!has_hot_key(k)) o.exit_keys.push_back(k);
-    bool updated = readmodal(list, 1, o);
+    bool updated = readmodal(list, start, o);
     list.clear();
     return updated;
 }

@@ -131,8 +131,9 @@ bool readmodal(GetList& list, int start = 1, const ReadOptions& options = {});
 // MYREAD(@getList, NIL, aKeys): READMODAL with the keys of the list kept as they were: each
 // listed key's hot-key block is in force during the read and given back on every exit; a
 // listed key without a block ends the read. The list is emptied afterwards (the fields were
-// read), as the READ command does.
-bool myread(GetList& list, const Value& unused = {}, const std::vector<int>& keys = {});
+// read), as the READ command does. The read starts on field `start`.
+bool myread(GetList& list, const Value& unused = {}, const std::vector<int>& keys = {},
+            int start = 1);
 // READKILL(.T.) ends the read in progress after the current key; READKILL() tells.
 void readkill(bool kill);
 bool readkill();

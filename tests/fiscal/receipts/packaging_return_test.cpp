@@ -251,8 +251,9 @@ TEST_F(Fisc4PackagingReturn, TheHeaderAsksTheMarkupAndTheDiscountHint) {
 }
 
 // The keys of the line browse beyond entry and deletion, driven through the receipt: Ctrl+P
-// orders the lines by goods code, Ctrl+F3 finds a line by the chosen column's text, and F8 on
-// the price column takes one of the card's sale prices into the line.
+// orders the lines by goods code, Ctrl+F3 finds a line by the chosen column's text, F8 on the
+// price column takes one of the card's sale prices into the line, and a digit typed there
+// starts the price's edit.
 TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
     using namespace platform::term;
     card("K", 1, 0, 10,
@@ -293,6 +294,10 @@ TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
     // the card's prices, of which Enter takes the first.
     keys().keys({K_F8, K_RIGHT, K_RIGHT, K_RIGHT, K_F8, K_ENTER});
     keys().action([&] { price = db::field_num(area("tymczas"), "cena_sp"); });
+    // A digit on the price column starts editing the price with it.
+    double typed = -1;
+    keys().type("1").key(K_ENTER);
+    keys().action([&] { typed = db::field_num(area("tymczas"), "cena_sp"); });
     // Esc, the end menu's last choice: the document abandoned.
     keys().keys({K_ESC, K_END, K_ENTER});
     Value odn("");
@@ -306,6 +311,7 @@ TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
     EXPECT_EQ(ordered, (std::vector<std::string>{"K", "O"}));
     EXPECT_EQ(found, "O");
     EXPECT_NEAR(price, 0.8, 1e-9);
+    EXPECT_NEAR(typed, 1.0, 1e-9);
     EXPECT_TRUE(kp_headers().empty());
 }
 
