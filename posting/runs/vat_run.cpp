@@ -759,7 +759,14 @@ struct CollectiveRun {
                 lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty) && lczyFK;
                 sums.add_document();
             } else if (nZnacz == 3) {
-                k.wartosc += daj_wart_zapl(db::field_text(dk, "oper_kier"));
+                const double still = daj_wart_zapl(db::field_text(dk, "oper_kier"));
+                k.wartosc += still;
+                h.go_to(rec);
+                if (!paid_or_let_through(dokdata, still, t_uwag)) {
+                    fs::raport(do_rap, "Nie przeslano \"" + memvar::text("_dokument") + "-" +
+                                           alltrim(text_dowodu) + "\"");
+                    return false;
+                }
             } else if (!book_document(rec, b)) {
                 continue;
             }
@@ -834,6 +841,35 @@ struct CollectiveRun {
         fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
                                memvar::text("_dokument") + "-" + alltrim(text_dowodu) + "\"");
         return true;
+    }
+
+    // A document of a collective cash run whose kind keeps settlements (and is not a fiscal
+    // kind) that the settlements do not show paid: the operator decides whether the run goes
+    // on. False when not: the unit is not posted and the run ends.
+    bool paid_or_let_through(Date dokdata, double still, const std::string& t_uwag) {
+        const std::string fisk = db::field_text(dk, "fiskalny");
+        if (fisk == "1" || fisk == "2" || db::field_text(dk, "rozrach") == "0") return true;
+        suite::Payment p;
+        p.sp_kasa = 1;
+        p.kontrahent = db::field_text(h, "kontrahent");
+        p.data_zapl = p.data_dok = dokdata;
+        p.kwota = still;
+        const std::string waluta = alltrim(memvar::text("_waluta"));
+        p.waluta = waluta.empty() || !documents::jestwaluta() ? "PLN" : waluta;
+        p.dokument = db::field_text(dk, "dokument");
+        p.oper_kier = db::field_text(dk, "oper_kier");
+        p.nr_dowodu = p.oper_kier == "z" && db::field_text(dk, "magazyn") == "5"
+                          ? db::field_text(h, "nr_obcego")
+                          : db::field_text(h, "nr_dowodu");
+        p.uwagi = text::_p(t_uwag);
+        if (suite::zaplacony(p)) return true;
+        const Value d = db::field_value(h, "data_dok");
+        return tk::decyzja(
+            false, Value("Czy mimo to chcesz kotynuowac` przesyl` do KASY/BANKU ?"), 0, 0,
+            Value::array({Value("Dokument: " + db::field_text(h, "dokument") + " " +
+                                alltrim(db::field_text(h, "nr_dowodu"))),
+                          Value("z dnia: " + (d.is_date() ? dtoc(d.date()) : std::string()) +
+                                " nie zostal` zapl`acony!")}));
     }
 
     // The book amounts of one document of a collective unit: its value (in the currency for a

@@ -735,6 +735,51 @@ TEST_F(CashRun, ACollectiveRunReceivesEachDateOnce) {
     }
 }
 
+// A collective cash run of a kind that keeps settlements, over invoices the settlements do not
+// show paid: each is asked about; No stops the run with nothing received and nothing marked,
+// Yes lets each through. Each answer runs on a month of its own.
+class CashRunUnpaid : public CashRun, public ::testing::WithParamInterface<std::pair<int, bool>> {};
+
+TEST_P(CashRunUnpaid, ACollectiveRunAsksAboutUnpaidDocuments) {
+    const auto [answer, received] = GetParam();
+    month();
+    if (!db::_test_open("ROZRACH")) {
+        ASSERT_TRUE(db::_open_set("ROZRACH", "S"));
+    }
+    {
+        db::WorkArea& r = area("rozrach");
+        db::AreaGuard g(r.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            r.delete_record();
+        }
+        r.table().flush();
+        db::_db_unlock(0);
+    }
+    mark_kind("Fa ", {{"rozrach", "1"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_kasy", Value(0));
+    const auto before = cash();
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_ENTER);  // day by day
+    for (size_t i = 0; i < fa.size(); ++i) platform::term::push_key(answer);
+    run("Wszystkie", "", 3, "", true);
+    db::WorkArea& h = area("naglowek");
+    size_t marked = 0;
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        marked += db::field_num(h, "do_kasy") == 1;
+    }
+    EXPECT_EQ(marked, received ? fa.size() : 0u);
+    EXPECT_EQ(cash() != before, received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CashRunUnpaid,
+                         ::testing::Values(std::pair<int, bool>{'N', false},
+                                           std::pair<int, bool>{'T', true}));
+
 TEST_F(CashRun, AnInvoiceWithoutSettlementsIsReceivedIntoCashOnce) {
     month();
     mark_kind("Fa ", {{"rozrach", "0"}});

@@ -119,6 +119,10 @@ struct Payment {
 // still to pay go down) and, under sp_kasa 1 with a cash form or none, in the cash module
 // (*kasa true). True when recorded.
 bool zaplac(const Payment& p, bool* kasa = nullptr);
+// ZAPLAC asked, without recording anything, whether a document is paid: true when the amount
+// p.kwota settles what its settlement still awaits, or when settlements are not open here;
+// false when the document has no settlement or more is still owed.
+bool zaplacony(const Payment& p);
 // INKASUJ(14 args): a receipt straight into the cash module; true when written.
 bool inkasuj(const Payment& p);
 // DAJ_PLAT(11 args): the one-payment window: amount, date, remarks, payment form and, when

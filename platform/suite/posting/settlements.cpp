@@ -169,6 +169,16 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
     return true;
 }
 
+bool zaplacony(const Payment& p) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r) return true;
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(1);
+    if (!r->seek(Value(settlement_key(p.oper_kier, p.dokument, p.nr_dowodu, p.kontrahent))))
+        return false;
+    return db::record_field(*r, "do_zaplaty").as_num() - p.kwota <= 0.005;
+}
+
 bool zaplac(const Payment& p, bool* kasa) {
     if (kasa) *kasa = false;
     if (p.kwota == 0) return false;
