@@ -8,6 +8,7 @@
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "platform/term/keyboard.h"
@@ -15,6 +16,7 @@
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
 #include "tests/stock/reports/report_fixture.h"
+#include "tests/support/kill_loop.h"
 
 namespace {
 
@@ -143,6 +145,65 @@ TEST_F(VatRun, EachDocumentStandsOnceWithItsSumsAndIsMarked) {
     entries = register_entries();
     EXPECT_EQ(entries[fa.begin()->first].count, 1);
     EXPECT_EQ(mark(fa.begin()->second), 1);
+}
+
+// The run killed at every point of its postings, then the next start's recovery and the run
+// once more: after the kill no document stands twice in the register and a mark always has its
+// entry; after the second run every document stands there once, marked.
+TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    {
+        db::WorkArea& v = area("vat");
+        db::AreaGuard g(v.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t r = 1; r <= v.table().record_count(); ++r) {
+            v.go_to(r);
+            v.delete_record();
+        }
+        v.table().flush();
+        db::_db_unlock(0);
+    }
+    // A station's tables as the run has them open.
+    auto reopen = [this] {
+        open_run_tables();
+        ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
+    };
+    int killed_with_entries = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 300;
+    loop.child = [&](int n) {
+        reopen();
+        const zel_test::KillAt kill_at(n);
+        platform::suite::set_posting_fault(kill_at);
+        run();
+        return true;
+    };
+    loop.check = [&](const zel_test::KillRun& r) {
+        db::areas().close_all();
+        platform::suite::recover_postings(db::przeds_path());
+        reopen();
+        auto entries = register_entries();
+        for (auto [odn, rec] : fa) {
+            EXPECT_LE(entries[odn].count, 1) << odn << " at point " << r.point;
+            if (mark(rec) == 1) {
+                EXPECT_EQ(entries[odn].count, 1) << odn << " at point " << r.point;
+            }
+            if (entries[odn].count == 1) ++killed_with_entries;
+        }
+        run();
+        entries = register_entries();
+        for (auto [odn, rec] : fa) {
+            EXPECT_EQ(entries[odn].count, 1) << odn << " at point " << r.point;
+            EXPECT_EQ(mark(rec), 1) << odn << " at point " << r.point;
+        }
+    };
+    const int killed = zel_test::kill_at_every_point(loop);
+    EXPECT_GT(killed, 4);
+    EXPECT_GT(killed_with_entries, 0);
 }
 
 // The marks routine: a list of 13 characters marks two documents (the 13th is ignored), a
