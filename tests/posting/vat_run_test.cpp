@@ -502,6 +502,66 @@ TEST_F(FkRun, ACollectiveRunPostsEachUnitOnce) {
     }
 }
 
+// The amounts of one invoice for finance-accounting: a one-stop-shop kind takes its OSS sums as
+// the gross, net and VAT (with the sign reversed for a kind that takes stock back), another kind
+// leaves them 0; a packaging item of the invoice gives the packaging value at its gross price,
+// negated too for a kind that takes stock back.
+TEST_F(FkRun, TheDocumentsAmountsCarryItsOssSumsAndItsPackaging) {
+    march();
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    // A packaging item of the invoice (goods type "o", item and main-item number 0): 4 crates
+    // at 2.50 net.
+    {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        ASSERT_FALSE(db::field_value(h, "od_brutta").as_log());
+    }
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(odn)},
+                    {"nr_poz", Value("    0")},
+                    {"nr_poz_gl", Value("    0")},
+                    {"material", Value("SKRZYNKA")},
+                    {"magazyn", Value(1)},
+                    {"grupa", Value("o")},
+                    {"cena_sp", Value(2.5)},
+                    {"il_analit", Value(4)},
+                    {"vat_symbol", Value("A")}});
+    const double packaging =
+        4 * (2.5 + platform::e_round(2.5 * platform::suite::getprocptu(Value("A")) / 100, 2));
+    ASSERT_NE(packaging, 0);
+    struct Case {
+        const char* rodz_ewid;
+        const char* magazyn;
+        double sign;  // of the OSS sums; 0: none
+    } cases[] = {{"FV", "3", 0}, {"OS", "3", 1}, {"OS", "4", -1}};
+    db::WorkArea& h = area("naglowek");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rodz_ewid) + "/" + c.magazyn);
+        mark_kind("Fa ", {{"rodz_ewid", c.rodz_ewid}, {"magazyn", c.magazyn}});
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Fa ")));
+        mv::PrivateScope scope;
+        h.go_to(rec);
+        Value ackwoty = Value::array();
+        set("sp_fktowar", Value(1));
+        ASSERT_TRUE(posting::fk_document_amounts(h, d, "sp", ackwoty));
+        h.go_to(rec);
+        const double net = db::field_num(h, "wartosc"), vat = db::field_num(h, "kw_podatku");
+        EXPECT_NEAR(mv::num("OSS_NETTO"), c.sign * net, 0.005);
+        EXPECT_NEAR(mv::num("OSS_VAT"), c.sign * vat, 0.005);
+        if (c.sign != 0) {
+            EXPECT_NEAR(mv::num("F_NETTO"), c.sign * net, 0.005);
+            EXPECT_NEAR(mv::num("F_BRUTTO"), c.sign * (net + vat), 0.005);
+        }
+        EXPECT_NEAR(mv::num("_wart_opak"), std::string(c.magazyn) == "4" ? -packaging : packaging,
+                    0.005);
+    }
+}
+
 TEST_F(FkRun, AnAccountSplitThatRefusesPostsNothing) {
     march();
     const auto fa = invoices();
