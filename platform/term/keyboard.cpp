@@ -1,6 +1,8 @@
 #include "platform/term/keyboard.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
@@ -12,6 +14,8 @@
 namespace platform::term {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct Keyboard {
     std::deque<int> buffer;
@@ -25,6 +29,41 @@ Keyboard& kb() {
     return k;
 }
 
+// Under ZEL_BUSY_LOG (a file name) every wait for a key notes in that file how long the
+// program worked since it last had a key ("busy ms") and every wait that ran out without a key
+// ("pause ms"): what an operator waits for, apart from the operator's own time.
+class BusyLog {
+  public:
+    BusyLog() {
+        if (const char* path = std::getenv("ZEL_BUSY_LOG"); path && *path)
+            file_ = std::fopen(path, "a");
+        since_ = Clock::now();
+    }
+    ~BusyLog() {
+        if (file_) std::fclose(file_);
+    }
+    bool on() const { return file_ != nullptr; }
+    void waiting() { note("busy", since_); }
+    void waited(const Clock::time_point& from, bool key) {
+        if (!key) note("pause", from);
+        since_ = Clock::now();
+    }
+
+  private:
+    void note(const char* what, const Clock::time_point& from) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+        std::fprintf(file_, "%s %.3f\n", what, ms);
+        std::fflush(file_);
+    }
+    std::FILE* file_ = nullptr;
+    Clock::time_point since_;
+};
+
+BusyLog& busy_log() {
+    static BusyLog b;
+    return b;
+}
+
 // The next key from the buffer, else from the device (the screen is shown first).
 std::optional<int> next_raw(int timeout_ms) {
     Keyboard& k = kb();
@@ -34,7 +73,13 @@ std::optional<int> next_raw(int timeout_ms) {
         return c;
     }
     refresh();
-    return backend().read_key(timeout_ms);
+    BusyLog& log = busy_log();
+    if (!log.on() || timeout_ms == 0) return backend().read_key(timeout_ms);
+    log.waiting();
+    const Clock::time_point from = Clock::now();
+    std::optional<int> key = backend().read_key(timeout_ms);
+    log.waited(from, key.has_value());
+    return key;
 }
 
 int to_ms(double seconds) {

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# A 5-line sales invoice saved in the program as a user does it, on a fresh demo folder (with
+# the demo's postings to the book, the VAT register and settlements), every question of the
+# save answered as soon as it shows. The program notes in a log how long it worked between the
+# keys and how long it paused on its own; the figures are what the user waits for from the save
+# key to the register showing the new invoice, the script's own reaction time left out.
+# Usage: save_as_user.sh <zelmoran> <brelstan> <app_memcheck> [runs]
+set -euo pipefail
+source "$(dirname "$0")/../../tests/e2e/app_zelmoran/e2e_lib.sh"
+runs="${4:-3}"
+e2e_setup "$1" "$2" "$3"
+
+busy="$work/busy.log"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_BUSY_LOG="$busy"
+wait_for "$MAIN_MENU"
+keys Home Down Down
+keys Enter
+wait_for "Przegląd i edycja dokumentów"
+keys Enter
+wait_for "Ins-Dodanie dokumentu" 30
+
+# Sums the log's figures from the line numbered $1 on: "busy pause" in milliseconds.
+sum_from() {
+  awk -v from="$1" 'NR >= from { s[$1] += $2 } END { printf "%.1f %.1f\n", s["busy"], s["pause"] }' "$busy"
+}
+
+number=3
+for ((run = 1; run <= runs; run++)); do
+  keys IC
+  wait_for "Czy dodać nowy dokument ?"
+  keys T
+  wait_for "Sprzedaż niedokumentowana"
+  keys Enter
+  wait_for "F2-Kontr/dok,F3/F4-Kontr"
+  keys F4
+  wait_for "AGRO15"
+  keys Enter
+  wait_for "Kontrahent: AGRO15"
+  for want in "Dokument Fa" "Data dostawy" "/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+    "Podpowiedź ceny z narzutem ?" "Struktura stawkowa"; do
+    keys Enter
+    wait_for "$want"
+  done
+  first=1
+  for code in A000005 T000001 A000010 M000013 A000007; do
+    [ "$first" = 1 ] || keys Down
+    first=0
+    settled
+    type_text "$code"
+    keys Enter
+    wait_for "Naz."
+    type_text "1"
+    sleep 0.4 # a digit typed in the item list waits for a scanner burst
+    keys Enter # the quantity
+    settled
+    keys Enter # the price as proposed
+    settled
+    keys Enter # no discount of the line's own
+    settled
+  done
+  wait_for "BRUTTO:"
+  keys Home
+  settled
+  to_save_choice
+  from=$(($(wc -l <"$busy") + 1))
+  start=$(date +%s.%N)
+  keys Enter
+  finish_save
+  wait_for "FV $number/12/2026"
+  settled
+  end=$(date +%s.%N)
+  read -r b p < <(sum_from "$from")
+  printf 'save %d: program busy %s ms, own pauses %s ms (script wall %.0f ms)\n' \
+    "$run" "$b" "$p" "$(echo "($end - $start) * 1000" | bc -l)"
+  number=$((number + 1))
+done
+keys Escape
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
