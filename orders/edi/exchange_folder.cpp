@@ -69,7 +69,7 @@ bool build_tags(const std::string& katalog, const char* alias, const char* bag,
             db::WorkArea* w = db::areas().find(alias);
             if (!w) throw RuntimeError(alias, "the table is not open");
             db::areas().select_area(w->number());
-            const std::string path = fs::map_path(katalog + "\\" + bag + ".cdx");
+            const std::string path = fs::map_path(katalog + "\\" + bag);
             for (const TagDef& t : tags) db::ord_create(*w, path, {t.tag, t.key, "!deleted()"});
         } catch (const RuntimeError&) {
             ok = false;
@@ -207,7 +207,7 @@ bool dlr_par(Value& d_nrzlec, Value& d_prz_na, Value& d_prz_im, Value& d_prz_id)
 }
 
 bool dlr_ind_nagl(const std::string& katalog) {
-    return build_tags(katalog, "delnagl", "delnagl",
+    return build_tags(katalog, "delnagl", "DELNAGL.cdx",
                       {{"delnagl1", "dtos( hdo_odate ) + hdo_onbr"},
                        {"delnagl2", "hdo_onbr + dtos( hdo_odate )"},
                        {"delnagl3", "dtos( hdo_dldate ) + hdo_dltime + hdo_onbr"},
@@ -216,7 +216,7 @@ bool dlr_ind_nagl(const std::string& katalog) {
 }
 
 bool dlr_ind_poz(const std::string& katalog) {
-    return build_tags(katalog, "delpoz", "delpoz", {{"delpoz1", "onbr + str( nbr, 5, 0 )"}},
+    return build_tags(katalog, "delpoz", "DELPOZ.cdx", {{"delpoz1", "onbr + str( nbr, 5, 0 )"}},
                       "Bl`a`d przy tworzeniu indekso`w bazy DELPOZ.dbf!");
 }
 

@@ -48,7 +48,7 @@ bool open_exclusive(const std::string& folder, const char* file, const char* ali
     try {
         std::string stem = file;
         stem = stem.substr(0, stem.find('.'));
-        db::ord_list_add(*w, fs::map_path(folder + "\\" + text::_lower(stem) + ".cdx"));
+        db::ord_list_add(*w, fs::map_path(folder + "\\" + stem + ".cdx"));
         w->set_order(1);
         w->go_top();
     } catch (const RuntimeError& e) {
