@@ -110,6 +110,19 @@ bool dlr_freshshpoz(const Value& przeglad, const std::string& cOdn) {
     return true;
 }
 
+bool typed_pattern(std::string& pattern, int key) {
+    if (key == K_BS) {
+        if (!pattern.empty()) pattern.pop_back();
+    } else if (key == K_F10) {
+        pattern.clear();
+    } else if (key >= 32 && key <= 255) {
+        pattern += static_cast<char>(key);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool dlr_closeshpoz(const Value& przeglad) {
     tk::zwin(tk::browse_of(przeglad, "DLR_CLOSESHPOZ", "items window").cargo);
     return true;
@@ -169,15 +182,9 @@ bool dlr_shpoz(const Value& przeglad, const std::string& cOdn) {
             tk::dokonca(b);
         } else if (k == K_HOME) {
             tk::dopoczatku(b);
-        } else if ((k >= 32 && k <= 255) || k == K_BS || k == K_F10) {
+        } else if (std::string typed = pattern; typed_pattern(typed, k)) {
             b.go_top();
-            if (k == K_BS) {
-                if (!pattern.empty()) pattern.pop_back();
-            } else if (k == K_F10) {
-                pattern.clear();
-            } else {
-                pattern += static_cast<char>(k);
-            }
+            pattern = typed;
             db::areas().select_area(p.number());
             p.seek(Value(cOdn + pattern), true);
             dispbegin();

@@ -317,15 +317,9 @@ bool dlr_doki() {
             if (p_query() <= 1 || !tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?"))) break;
         } else if (k == K_CTRL_F3) {
             if (tk::szuk_lin(search_columns(true), search_columns(false), "")) b->refresh_all();
-        } else if ((k >= 32 && k <= 255) || k == K_BS || k == K_F10) {
+        } else if (std::string typed = pattern; typed_pattern(typed, k)) {
             b->go_top();
-            if (k == K_BS) {
-                if (!pattern.empty()) pattern.pop_back();
-            } else if (k == K_F10) {
-                pattern.clear();
-            } else {
-                pattern += static_cast<char>(k);
-            }
+            pattern = typed;
             db::areas().select_area(n.number());
             n.seek(Value(pattern), true);
             if (n.eof()) n.go_bottom();

@@ -146,12 +146,8 @@ bool zam_epacta(const std::string& codnosnik, const std::string& plik) {
     bool ok = true;
     tk::WindowGuard note(
         tk::kom4(Value("kopiowanie zamo`wienia do pliku: " + text::_upper(alltrim(plik)))));
-    Value saved;
-    db::zap_obszar(saved, "STAN_MAG", 2);
-    struct Restore {
-        Value& s;
-        ~Restore() { db::odtw_obszar(s); }
-    } restore{saved};
+    db::SavedAreas saved;
+    saved.save("STAN_MAG", 2);
     db::WorkArea& m = area("stan_mag");
     const auto [from, to] = letter_sets();
     const bool price_part = memvar::log("sp_ceny");
@@ -197,17 +193,13 @@ bool zamow2plik(const std::string& codnosnik) {
     if (mode == 2) copy = tk::decyzja(true, Value("Kopiowac` zamo`wienie do pliku EPACTA?"));
     if (!copy) return false;
     const int selected = db::areas().current_area();
-    Value saved;
-    db::zap_obszar(saved, "NAGLOWEK", 3);
-    db::zap_obszar(saved, "POZYCJE", 1);
-    struct Restore {
-        Value& s;
-        int selected;
-        ~Restore() {
-            db::odtw_obszar(s);
-            db::areas().select_area(selected);
-        }
-    } restore{saved, selected};
+    struct Reselect {
+        int area;
+        ~Reselect() { db::areas().select_area(area); }
+    } reselect{selected};
+    db::SavedAreas saved;
+    saved.save("NAGLOWEK", 3);
+    saved.save("POZYCJE", 1);
     db::WorkArea& n = area("naglowek");
     db::WorkArea& p = area("pozycje");
     const std::string key = suite::przeds() + suite::zaklad() + codnosnik;
