@@ -183,7 +183,8 @@ bool dlr_shpoz(const Value& przeglad, const std::string& cOdn) {
         } else if (k == K_HOME) {
             tk::dopoczatku(b);
         } else if (std::string typed = pattern; typed_pattern(typed, k)) {
-            b.go_top();
+            // The browse to its top row: the item found is shown first.
+            b.set_row_pos(1);
             pattern = typed;
             db::areas().select_area(p.number());
             p.seek(Value(cOdn + pattern), true);

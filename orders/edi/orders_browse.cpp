@@ -318,7 +318,8 @@ bool dlr_doki() {
         } else if (k == K_CTRL_F3) {
             if (tk::szuk_lin(search_columns(true), search_columns(false), "")) b->refresh_all();
         } else if (std::string typed = pattern; typed_pattern(typed, k)) {
-            b->go_top();
+            // The browse to its top row: the order found is shown first.
+            b->set_row_pos(1);
             pattern = typed;
             db::areas().select_area(n.number());
             n.seek(Value(pattern), true);

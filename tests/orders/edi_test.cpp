@@ -343,4 +343,59 @@ TEST_F(DeliveryOrders, ColumnsAndFittedTexts) {
         EXPECT_EQ(edi::address(a.pcode, a.city, a.street, a.no), a.expected) << a.expected;
 }
 
+// The items window of the order: Tab makes it active; the search by item number is typed as the
+// key holds it (right-aligned in 5), so "1" runs past the last item and stands on item 12, four
+// blanks and "1" stand on item 1; the next order's items never show.
+TEST_F(DeliveryOrders, TheItemsWindowSearchesByItemNumber) {
+    lay_tables();
+    order("ZL/1");
+    order("ZL/2");
+    for (double n = 1; n <= 12; ++n) item("ZL/1", n);
+    item("ZL/2", 1);
+    std::vector<std::string> stood;
+    auto note = [&] {
+        keys().action([&] {
+            db::WorkArea& p = *db::areas().find("delpoz");
+            stood.push_back(alltrim(db::field_text(p, "onbr")) + "#" +
+                            std::to_string(static_cast<int>(db::field_num(p, "nbr"))));
+        });
+    };
+    keys().key(term::K_TAB).type("1");
+    note();
+    keys().key(term::K_F10).type("    1");
+    note();
+    keys().key(term::K_ESC);
+    note();
+    keys().key(term::K_ESC);
+    edi::dlr_przeglad();
+    EXPECT_EQ(stood, (std::vector<std::string>{"ZL/1#12", "ZL/1#1", "ZL/1#1"}));
+    EXPECT_FALSE(lock_file());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// In the orders browse the cursor moved to the number column switches to the order by number,
+// where the typed number finds the order; Left back to the date column switches back.
+TEST_F(DeliveryOrders, TheOrdersBrowseSearchesInTheOrderOfTheColumn) {
+    lay_tables();
+    order("ZL/1");
+    order("AB/7");
+    order("ZL/2");
+    std::vector<std::string> stood;
+    auto note = [&] {
+        keys().action([&] {
+            db::WorkArea& n = *db::areas().find("delnagl");
+            stood.push_back(alltrim(db::field_text(n, "hdo_onbr")) + "@" +
+                            std::to_string(n.order_number()));
+        });
+    };
+    keys().key(term::K_RIGHT).type("ZL/2");
+    note();
+    keys().key(term::K_LEFT);
+    note();
+    keys().key(term::K_ESC);
+    edi::dlr_przeglad();
+    EXPECT_EQ(stood, (std::vector<std::string>{"ZL/2@2", "ZL/2@1"}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
