@@ -398,4 +398,38 @@ TEST_F(DeliveryOrders, TheOrdersBrowseSearchesInTheOrderOfTheColumn) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Realised orders in their own colour only with sp_kolory 1, and the colour legend offered then.
+TEST_F(DeliveryOrders, RealisedOrdersShowInTheirColourWhenColoursAreOn) {
+    lay_tables();
+    order("ZL/1", "000123");
+    order("ZL/2");
+    ASSERT_TRUE(db::_open_local(folder, "DELNAGL.dbf", "DELNAGL", "E"));
+    db::WorkArea& w = *db::areas().find("delnagl");
+    struct Case {
+        double kolory;
+        uint32_t rec;
+        int colour;
+    } cases[] = {{1, 1, 7}, {1, 2, 1}, {2, 1, 1}, {0, 2, 1}};
+    for (const Case& c : cases) {
+        set("sp_kolory", Value(c.kolory));
+        w.go_to(c.rec);
+        const Value pair = edi::row_color();
+        EXPECT_EQ(pair.at(1).num(), c.colour) << c.kolory << " " << c.rec;
+        EXPECT_EQ(pair.at(2).num(), 2);
+        EXPECT_EQ(edi::orders_key_help().find("Ctrl+K") != std::string::npos, c.kolory == 1);
+    }
+    db::_close_local("DELNAGL");
+}
+
+// Esc asks whether to go on only at a question level above 1; Yes keeps the browse.
+TEST_F(DeliveryOrders, EscAsksWhetherToGoOnAboveTheFirstQuestionLevel) {
+    lay_tables();
+    order("ZL/1");
+    set("p_query", Value(2.0));
+    keys().key(term::K_ESC).type("T").key(term::K_ESC).type("N");
+    edi::dlr_przeglad();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(lock_file());
+}
+
 }  // namespace
