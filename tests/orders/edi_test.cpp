@@ -141,6 +141,17 @@ TEST_F(DeliveryOrders, TheModuleNeedsTheRegisterWithPriceHistory) {
     keys().key(term::K_ESC).type("T");
     EXPECT_TRUE(edi::delord());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+    // After the settings screen the browse row is preselected: Enter enters the browse, which
+    // finds no tables; Esc then No keeps the menu, Esc then Yes leaves it.
+    screen.clear();
+    keys().key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ENTER);
+    look();
+    keys().key(term::K_ESC).key(term::K_ESC).type("N").key(term::K_ESC).type("T");
+    EXPECT_TRUE(edi::delord());
+    EXPECT_NE(screen.find("Brak bazy ze zleceniami z ECOD Platformy."), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(memvar::find("dlr_nrzlec"));
 }
 
 // The index files are built on entry: items in number order (1 before 10), an order marked
