@@ -17,6 +17,7 @@
 #include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -127,6 +128,43 @@ TEST_F(DeliveryOrders, TheEntryJudgesTheTablesAndTheLockFile) {
         EXPECT_FALSE(db::areas().find("delnagl"));
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// A damaged header table is a message: nothing opens, and the lock this entry wrote stays with
+// this program's line for the next entry to take over.
+TEST_F(DeliveryOrders, ADamagedTableIsAMessage) {
+    lay_tables();
+    {
+        std::ofstream bad(folder + "/DELNAGL.dbf", std::ios::binary | std::ios::trunc);
+        bad << "not a table at all";
+    }
+    look();
+    keys().key(term::K_ESC);
+    edi::dlr_przeglad();
+    EXPECT_NE(screen.find("DELNAGL.dbf"), std::string::npos) << screen;
+    EXPECT_FALSE(db::areas().find("delnagl"));
+    EXPECT_FALSE(db::areas().find("delpoz"));
+    std::ifstream in(folder + "/DELORD.blk", std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "Program=VORNA\r");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Another station holding the items table: the exclusive opening fails with a message and the
+// header table opened before it is closed again.
+TEST_F(DeliveryOrders, ATableHeldByAnotherStationIsAMessage) {
+    lay_tables();
+    order("ZL/1");
+    zel_test::StationHoldingTable other(folder + "/DELPOZ.dbf");
+    ASSERT_TRUE(other.locked());
+    look();
+    keys().key(term::K_ESC);
+    edi::dlr_przeglad();
+    EXPECT_NE(screen.find("DELPOZ.dbf"), std::string::npos) << screen;
+    EXPECT_FALSE(db::areas().find("delnagl"));
+    EXPECT_FALSE(db::areas().find("delpoz"));
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // With the register without price history the module does not open and makes no folder.
