@@ -17,6 +17,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
@@ -39,9 +40,10 @@ std::string bold() {
     return term::k_bold(Value(0), Value(38));
 }
 
+// A caption (its Polish letters in their screen form).
 void say(int row, int col, const std::string& text) {
     term::devpos(row, col);
-    term::devout(text);
+    term::devout(text::_p(text));
 }
 
 void value_at(int row, int col, const std::string& text) {
@@ -67,7 +69,7 @@ void preview_form(db::WorkArea& n) {
     value_at(4, 69, t.substr(0, 2) + ":" + t.substr(2, 2));
     say(5, 6, "Sposo`b pl`at:");
     const std::string ipmt = f("hdo_ipmt");
-    value_at(5, 19, ipmt == "C" ? "goto`wka" : ipmt == "T" ? "przelew" : padr("brak", 7));
+    value_at(5, 19, ipmt == "C" ? text::_p("goto`wka") : ipmt == "T" ? "przelew" : padr("brak", 7));
     say(5, 28, "Rodzaj dokumentu sprzedax`y:");
     value_at(5, 56, f("hdo_ibil") == "I" ? "faktura" : "paragon");
     say(6, 6, "Przedst. handlowy:");

@@ -481,4 +481,40 @@ TEST_F(DeliveryOrders, EscAsksWhetherToGoOnAboveTheFirstQuestionLevel) {
     EXPECT_FALSE(lock_file());
 }
 
+// F6 shows the order's preview (payment, document kind, representative, payer's address) and
+// F4 in the items window the item's remarks in pieces of 51 characters on five rows.
+TEST_F(DeliveryOrders, ThePreviewAndTheItemsRemarks) {
+    lay_tables();
+    lay("DELNAGL", {{"hdo_onbr", Value("ZL/77")},
+                    {"hdo_ipmt", Value("T")},
+                    {"hdo_ibil", Value("I")},
+                    {"hdo_san", Value("Nowak")},
+                    {"pay_sname", Value("Hurt")},
+                    {"pay_city", Value("Opole")},
+                    {"pay_str", Value("Long")},
+                    {"pay_no", Value("7")},
+                    {"del_pcode", Value("45-001")},
+                    {"del_no", Value("9")}});
+    std::string remarks;
+    for (int i = 0; i < 6; ++i) remarks += std::string(50, static_cast<char>('a' + i));
+    lay("DELPOZ", {{"onbr", Value("ZL/77")},
+                   {"nbr", Value(1.0, 5, 0)},
+                   {"psuid", Value("P-1")},
+                   {"txt", Value(remarks.substr(0, 254))}});
+    std::string preview, item;
+    keys().key(term::K_F6).action([&] { preview = term::screen_text(); }).key(term::K_ESC);
+    keys().key(term::K_TAB).key(term::K_F4).action([&] { item = term::screen_text(); });
+    keys().key(term::K_ESC).key(term::K_ESC).key(term::K_ESC);
+    edi::dlr_przeglad();
+    for (const char* want :
+         {"Zlecenie: ZL/77", "przelew", "faktura", "Nowak", "Opole ul. Long 7", "45-001 "})
+        EXPECT_NE(preview.find(want), std::string::npos) << want << "\n" << preview;
+    EXPECT_EQ(preview.find("45-001 9"), std::string::npos);  // no number without a street
+    EXPECT_NE(item.find("Uwagi do pozycji: P-1"), std::string::npos) << item;
+    EXPECT_NE(item.find(std::string(50, 'a') + "b"), std::string::npos) << item;
+    // The fifth row holds characters 205 to 255 of the remarks (the field's last ones here).
+    EXPECT_NE(item.find("  " + std::string(46, 'e') + "ffff   "), std::string::npos) << item;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
