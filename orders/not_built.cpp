@@ -10,8 +10,6 @@ namespace orders {
 bool tow_kontr0(const std::string&) {
     platform::not_built("TOW_KONTR0");
 }
-// The supplier platform's order file is not built yet: no file is offered.
-void zamow2plik(const std::string&) {}
 
 // The order statements are not built yet: the operator is told, nothing is printed.
 void wydruk_zam(int, const std::string&, const std::string&, const std::string&) {

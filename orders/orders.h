@@ -97,8 +97,19 @@ bool spr_cen_all();
 // TOW_KONTR0(cKontr): the supplier's goods below their stock limit added to the order under
 // edit. Not built yet (raises before anything changes).
 bool tow_kontr0(const std::string& kontrahent);
-// ZAMOW2PLIK(cOdnosnik): offers the saved order to a supplier as the supplier platform's order
-// file. Not built yet (orders/not_built.cpp): no file is written.
-void zamow2plik(const std::string& odnosnik);
+// ZAMOW2PLIK(cOdnosnik): the saved own order copied into the EPACTA order file (order settings 7
+// to 10: whether, the folder, the default name, the letters' standard). True only when the file
+// was written whole; false when copying is off or declined, the order or its items are missing,
+// its header's semaphore is held elsewhere, the folder is missing, no name is given, or the
+// writing failed.
+bool zamow2plik(const std::string& codnosnik);
+// ZAM_EPACTA(cOdnosnik, cPlik): writes the file (POZYCJE, NAGLOWEK and STAN_MAG open). True when
+// every line was written and the operator did not stop it.
+bool zam_epacta(const std::string& codnosnik, const std::string& plik);
+// DAJ_N_PLIK(@plik, cKatalog, cDefPlik): the file name asked for in a small window, 12
+// characters padded; "" after Esc. SPRAWDZ_PLIK(cNazwa, cKatalog): the name is a plain file name
+// of that folder (not empty, no folder separators or drive).
+std::string daj_n_plik(const std::string& cKatalog, const std::string& cDefPlik);
+bool sprawdz_plik(const std::string& name, const std::string& folder);
 
 }  // namespace orders

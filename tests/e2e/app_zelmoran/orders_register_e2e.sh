@@ -32,8 +32,9 @@ keys Enter
 wait_gone "Brak dokumentów o symbolu"
 wait_for "Parametry zamówień"
 
-# The settings screen with the defaults of a new enterprise, left as it stands.
-keys End
+# The settings screen with the defaults of a new enterprise, left as it stands (the fifth
+# entry of the submenu).
+keys Home Down Down Down Down
 keys Enter
 wait_for "Parametry zamówienia"
 wait_for "Kontrola należności kontrahenta:"

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <string>
 
+#include "orders/orders.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
+#include "platform/term/console.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace {
@@ -91,6 +94,80 @@ TEST_F(DeliveryOrderSave, TheOrdersDataGoIntoTheAdditionalDataFieldsTheSettingsN
     EXPECT_EQ(platform::alltrim(db::field_text(n, "F2")), "");
     EXPECT_EQ(platform::alltrim(db::field_text(n, "F3")), "Nowak");
     EXPECT_EQ(order_reference(), db::field_text(n, "odnosnik"));
+}
+
+// The order's items copied into the work table before the item editor opens: the goods found by
+// its code or, with the code empty, by its barcode; the sale price of the customer's price group
+// and the item's discount, rounded as sp_bonifki says (the discount amount before it is taken
+// off, or the discounted price); the ordered quantity and the line's net value.
+class DeliveryOrderLines : public DeliveryOrderSave {
+  protected:
+    void SetUp() override {
+        DeliveryOrderSave::SetUp();
+        const platform::suite::TableSchema* items = platform::suite::find_schema("DELPOZ");
+        ASSERT_NE(items, nullptr);
+        platform::suite::create_table(dir, *items);
+        db::areas().open(platform::suite::table_file(dir, "DELPOZ"), "delpoz", {.exclusive = true},
+                         0, false);
+        area("delpoz").set_order(1);
+        ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+        card("P", 1, 0, 50,
+             {{"cena1", Value(10.10)},
+              {"cena2", Value(20.0)},
+              {"cena3", Value(30.0)},
+              {"kodpaskowy", Value("5900000000017")}});
+        add("delpoz", {{"onbr", Value("ZL/2024/17")},
+                       {"nbr", Value(1.0)},
+                       {"ean", Value("5900000000017")},
+                       {"qty", Value(2.0)},
+                       {"dsct", Value(15.0)}});
+    }
+};
+
+TEST_F(DeliveryOrderLines, PriceOfTheCustomersGroupAndTheDiscountRounding) {
+    struct Case {
+        const char* grupa;
+        bool bonifki;
+        double price, after;
+    } cases[] = {
+        {"1", true, 10.10, 8.58},   // 10.10 - R2(1.515)
+        {"1", false, 10.10, 8.59},  // R2(10.10 - 1.515)
+        {"2", true, 20.0, 17.0},
+        {"3", false, 30.0, 25.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.grupa) + (c.bonifki ? " rounded discount" : " rounded price"));
+        db::WorkArea& k = area("kontrahe");
+        while (k.table().record_count() > 0) {
+            db::AreaGuard g(k.number());
+            k.go_top();
+            if (k.eof()) break;
+            ASSERT_TRUE(db::_rec_lock());
+            k.delete_record();
+            k.table().flush_record();
+            db::_db_unlock(0);
+        }
+        add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
+                         {"kontrahent", Value("     1")},
+                         {"skrot", Value("KLIENT")},
+                         {"grupa", Value(c.grupa)}});
+        area("kontrahe").set_order(1);
+        set("sp_bonifki", Value(c.bonifki));
+        area("tymczas").table().zap();
+        area("tymczas").go_top();
+        begin();
+        area("delnagl").go_top();
+        ASSERT_TRUE(orders::wpisz_zlecenie());
+        db::WorkArea& t = area("tymczas");
+        ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
+        t.go_top();
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "material")), "P");
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), c.price);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena_pobon"), c.after);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 2);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "bon_proc"), 15);
+        EXPECT_NEAR(db::field_num(t, "wartosc_p"), c.after * 2, 1e-9);
+    }
 }
 
 }  // namespace
