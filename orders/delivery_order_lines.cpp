@@ -160,9 +160,7 @@ bool wpisz_zlecenie() {
             if (p.recno() != item) p.go_to(item);
             if (!card) continue;
             if (parag && documents::moj_eof() >= sales::max_na_parag()) {
-                tk::kom3(Value("Na paragonie nie mox`e byc` wie`cej pozycji niz" +
-                               str(sales::max_na_parag(), 5, 0)),
-                         0, 0, 0);
+                tk::kom3(Value(sales::parag_limit_text()), 0, 0, 0);
                 break;
             }
             {

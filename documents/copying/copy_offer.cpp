@@ -188,9 +188,7 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
             continue;
         }
         if (mv::log("czy_parag") && moj_eof() >= sales::max_na_parag()) {
-            tk::kom3(Value("Na paragonie nie mox`e byc` wie`cej pozycji niz`" +
-                           str(sales::max_na_parag(), 5)),
-                     0, 0, 0);
+            tk::kom3(Value(sales::parag_limit_text()), 0, 0, 0);
             result = false;
             break;
         }

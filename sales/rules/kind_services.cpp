@@ -44,6 +44,10 @@ int max_na_parag() {
     return 100;
 }
 
+std::string parag_limit_text() {
+    return "Na paragonie nie mox`e byc` wie`cej pozycji nix` " + str(max_na_parag(), 5);
+}
+
 void rap_anul() {
     const std::string dokument = memvar::text("_dokument");
     if (dokument.empty() || alltrim(dokument).empty()) return;

@@ -37,6 +37,8 @@ double wyl_vatpoz(const platform::Value& n = {});
 std::string podp_dok_zam(std::string_view cznaczenie);
 // MAX_NA_PARAG(): the most lines a receipt may hold on the configured fiscal printer.
 int max_na_parag();
+// The message of a copy stopped at that limit: the text and the limit as five characters.
+std::string parag_limit_text();
 // RAP_ANUL(): the event-log line (6008) of an abandoned document.
 void rap_anul();
 
