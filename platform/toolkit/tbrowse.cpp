@@ -201,18 +201,35 @@ void TBrowse::page_down() {
     stable_ = false;
 }
 
+// The source moves at once, as the toolkit's browse moves it: a seek made after go_top or
+// go_bottom stands, and the next stabilisation shows the rows from the record it found.
 void TBrowse::go_top() {
     movement_reset();
     pending_ = 0;
-    jump_ = Jump::Top;
     stable_ = false;
+    if (!go_top_block.is_block()) {
+        jump_ = Jump::Top;
+        return;
+    }
+    call_block(go_top_block);
+    ++rows_read_;
+    row_pos_ = 1;
+    refresh_all_ = true;
+    jump_ = Jump::None;
 }
 
 void TBrowse::go_bottom() {
     movement_reset();
     pending_ = 0;
-    jump_ = Jump::Bottom;
     stable_ = false;
+    if (!go_bottom_block.is_block()) {
+        jump_ = Jump::Bottom;
+        return;
+    }
+    call_block(go_bottom_block);
+    ++rows_read_;
+    refresh_all_ = true;
+    jump_ = Jump::LastRow;
 }
 
 void TBrowse::left() {
@@ -474,6 +491,9 @@ bool TBrowse::force_stable() {
     } else if (jump_ == Jump::Bottom) {
         call_block(go_bottom_block);
         ++rows_read_;
+        row_pos_ = rows;
+        refresh_all_ = true;
+    } else if (jump_ == Jump::LastRow) {
         row_pos_ = rows;
         refresh_all_ = true;
     }

@@ -161,7 +161,9 @@ class TBrowse : public expr::Sendable {
     int row_mark_ = 0;    // colour painting the current row, 0 none
     long pending_ = 0;    // rows to move before the next stabilisation
     bool page_ = false;   // the pending move is a page: the cursor row stays
-    enum class Jump { None, Top, Bottom } jump_ = Jump::None;
+    // Top / Bottom: the source moves at the next stabilisation (no block yet); LastRow: it
+    // moved already and the cursor goes to the last row then.
+    enum class Jump { None, Top, Bottom, LastRow } jump_ = Jump::None;
     long long rows_read_ = 0;
     std::vector<bool> row_filled_;
 };
