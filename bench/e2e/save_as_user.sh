@@ -12,12 +12,7 @@ e2e_setup "$1" "$2" "$3"
 
 busy="$work/busy.log"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_BUSY_LOG="$busy"
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Przegląd i edycja dokumentów"
-keys Enter
-wait_for "Ins-Dodanie dokumentu" 30
+open_document_register
 
 # Sums the log's figures from the line numbered $1 on: "busy pause" in milliseconds.
 sum_from() {
@@ -26,18 +21,8 @@ sum_from() {
 
 number=3
 for ((run = 1; run <= runs; run++)); do
-  keys IC
-  wait_for "Czy dodać nowy dokument ?"
-  keys T
-  wait_for "Sprzedaż niedokumentowana"
-  keys Enter
-  wait_for "F2-Kontr/dok,F3/F4-Kontr"
-  keys F4
-  wait_for "AGRO15"
-  keys Enter
-  wait_for "Kontrahent: AGRO15"
-  for want in "Dokument Fa" "Data dostawy" "/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
-    "Podpowiedź ceny z narzutem ?" "Struktura stawkowa"; do
+  new_invoice_from_register "/12/2026"
+  for want in "Podpowiedź ceny z narzutem ?" "Struktura stawkowa"; do
     keys Enter
     wait_for "$want"
   done

@@ -46,6 +46,18 @@ class VatRun : public StockReports {
         }
         return out;
     }
+    // Every record of a table deleted under its file lock, as another station would see it.
+    void delete_all(const char* alias) {
+        db::WorkArea& t = area(alias);
+        db::AreaGuard g(t.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            t.delete_record();
+        }
+        t.table().flush();
+        db::_db_unlock(0);
+    }
     void put(uint32_t rec, const char* field, Value v) {
         db::WorkArea& h = area("naglowek");
         h.go_to(rec);
@@ -115,17 +127,7 @@ TEST_F(VatRun, EachDocumentStandsOnceWithItsSumsAndIsMarked) {
     ASSERT_EQ(fa.size(), 2u);
     // Whatever the saves posted is taken away: the run starts from unposted documents.
     for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
-    {
-        db::WorkArea& v = area("vat");
-        db::AreaGuard g(v.number());
-        ASSERT_TRUE(db::_file_lock());
-        for (uint32_t r = 1; r <= v.table().record_count(); ++r) {
-            v.go_to(r);
-            v.delete_record();
-        }
-        v.table().flush();
-        db::_db_unlock(0);
-    }
+    delete_all("vat");
     run();
     auto entries = register_entries();
     db::WorkArea& h = area("naglowek");
@@ -155,17 +157,7 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
     const auto fa = invoices();
     ASSERT_EQ(fa.size(), 2u);
     for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
-    {
-        db::WorkArea& v = area("vat");
-        db::AreaGuard g(v.number());
-        ASSERT_TRUE(db::_file_lock());
-        for (uint32_t r = 1; r <= v.table().record_count(); ++r) {
-            v.go_to(r);
-            v.delete_record();
-        }
-        v.table().flush();
-        db::_db_unlock(0);
-    }
+    delete_all("vat");
     // A station's tables as the run has them open.
     auto reopen = [this] {
         open_run_tables();
@@ -607,17 +599,7 @@ class SettleRun : public VatRun {
         }
         return out;
     }
-    void clear_settlements() {
-        db::WorkArea& r = area("rozrach");
-        db::AreaGuard g(r.number());
-        ASSERT_TRUE(db::_file_lock());
-        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-            r.go_to(i);
-            r.delete_record();
-        }
-        r.table().flush();
-        db::_db_unlock(0);
-    }
+    void clear_settlements() { delete_all("rozrach"); }
     bool settled(uint32_t rec) {
         db::WorkArea& h = area("naglowek");
         h.go_to(rec);
@@ -710,17 +692,7 @@ TEST_F(BookRun, EachInvoiceIsEnteredOnceAndTakesItsPosition) {
     const auto fa = invoices();
     ASSERT_EQ(fa.size(), 2u);
     for (auto [odn, rec] : fa) put(rec, "lp", Value(0));
-    {
-        db::WorkArea& k = area("ksiega");
-        db::AreaGuard g(k.number());
-        ASSERT_TRUE(db::_file_lock());
-        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
-            k.go_to(i);
-            k.delete_record();
-        }
-        k.table().flush();
-        db::_db_unlock(0);
-    }
+    delete_all("ksiega");
     run("Wszystkie - pojedynczo", "", 4, "\r");  // the description of economic events
     const auto b = book();
     db::WorkArea& h = area("naglowek");
@@ -867,17 +839,7 @@ TEST_P(CashRunUnpaid, ACollectiveRunAsksAboutUnpaidDocuments) {
     if (!db::_test_open("ROZRACH")) {
         ASSERT_TRUE(db::_open_set("ROZRACH", "S"));
     }
-    {
-        db::WorkArea& r = area("rozrach");
-        db::AreaGuard g(r.number());
-        ASSERT_TRUE(db::_file_lock());
-        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-            r.go_to(i);
-            r.delete_record();
-        }
-        r.table().flush();
-        db::_db_unlock(0);
-    }
+    delete_all("rozrach");
     mark_kind("Fa ", {{"rozrach", "1"}});
     const auto fa = invoices();
     ASSERT_EQ(fa.size(), 2u);

@@ -47,20 +47,7 @@ read -r crate crate_before < <(crate_of) || e2e_fail "no packaging card in wareh
 # A new invoice to AGRO15 from the register (its number $1), its header as proposed without a
 # header discount; ends in the item list.
 new_invoice_to_agro15() {
-  keys IC
-  wait_for "Czy dodać nowy dokument ?"
-  keys T
-  wait_for "Sprzedaż niedokumentowana"
-  keys Enter
-  wait_for "F2-Kontr/dok,F3/F4-Kontr"
-  keys F4
-  wait_for "AGRO15"
-  keys Enter
-  wait_for "Kontrahent: AGRO15"
-  for want in "Dokument Fa" "Data dostawy" "$1" "Wpisać podp. bonif. indywidualnej ?"; do
-    keys Enter
-    wait_for "$want"
-  done
+  new_invoice_from_register "$1"
   keys N
   wait_for "Podpowiedź ceny z narzutem ?"
   keys Enter

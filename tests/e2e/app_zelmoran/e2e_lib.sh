@@ -218,29 +218,46 @@ open_document_register() {
   wait_for "Ins-Dodanie dokumentu" 30
 }
 
-# From the main menu: the document register, Ins, up to its menu of new documents.
-open_new_document_menu() {
-  open_document_register
+# In the document register: Ins, up to its menu of new documents.
+new_document_menu() {
   keys IC
   wait_for "Czy dodać nowy dokument ?"
   keys T
   wait_for "Sprzedaż niedokumentowana"
 }
 
-# From the main menu: the document register, Ins, a sales invoice for the customer AGRO15 with
-# the header's fields as proposed, up to the question whether to propose discounts.
-new_invoice_to_discount_question() {
-  open_new_document_menu
+# From the main menu: the document register, Ins, up to its menu of new documents.
+open_new_document_menu() {
+  open_document_register
+  new_document_menu
+}
+
+# In the document register: Ins, a sales invoice, the customer AGRO15 taken from the register.
+new_invoice_for_agro15() {
+  new_document_menu
   keys Enter
   wait_for "F2-Kontr/dok,F3/F4-Kontr"
   keys F4
   wait_for "AGRO15"
   keys Enter
   wait_for "Kontrahent: AGRO15"
-  for want in "Dokument Fa" "Data dostawy" "Nr FV" "Wpisać podp. bonif. indywidualnej ?"; do
+}
+
+# In the document register: Ins, a sales invoice for the customer AGRO15 with the header's
+# fields as proposed, up to the question whether to propose discounts; $1 is a text of the
+# number field to wait for (by default "Nr FV").
+new_invoice_from_register() {
+  new_invoice_for_agro15
+  for want in "Dokument Fa" "Data dostawy" "${1:-Nr FV}" "Wpisać podp. bonif. indywidualnej ?"; do
     keys Enter
     wait_for "$want"
   done
+}
+
+# From the main menu: the document register and a new invoice as above.
+new_invoice_to_discount_question() {
+  open_document_register
+  new_invoice_from_register
 }
 
 # Leaves the main menu (the "Parametry" submenu closed first when it is open).

@@ -68,16 +68,7 @@ save_invoice
 wait_for "OF 1/12/2026"
 
 # The invoice for the same customer, its lines taken from the offer.
-keys IC
-wait_for "Czy dodać nowy dokument ?"
-keys T
-wait_for "Sprzedaż niedokumentowana"
-keys Enter
-wait_for "F2-Kontr/dok,F3/F4-Kontr"
-keys F4
-wait_for "AGRO15"
-keys Enter
-wait_for "Kontrahent: AGRO15"
+new_invoice_for_agro15
 to_items
 # The empty first line is left for the list (F9 there copies nothing onto a new line, Esc
 # closes the line), then Alt+F9.
