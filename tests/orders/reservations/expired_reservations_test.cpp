@@ -16,6 +16,7 @@
 #include "platform/text/polish.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/kill_loop.h"
 
 namespace {
 
@@ -225,6 +226,43 @@ TEST_F(Orders3ExpiredReservations, DeclinedOrAbandonedRunChangesNothing) {
     while (keys().pending()) term::inkey(0);
     EXPECT_EQ(on_card("A"), 5);
     EXPECT_EQ(held("A"), 5);
+}
+
+// The run killed at each of its writes: after the next start's recovery every card equals what
+// its records hold, and a run after it releases what is left.
+TEST_F(Orders3ExpiredReservations, KilledRunLeavesCardsEqualToRecords) {
+    card("A");
+    card("B");
+    held_order("000001", "A", 5, 0, 0);
+    held_order("000002", "B", 2, 0, 0);
+    held_order("000003", "A", 3, 0, 4);  // not due: stays
+    db::areas().close_all();
+    auto again = [&] {
+        std::filesystem::current_path(dir);  // the folder is put back before each run
+        open_tables(false);
+        ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    };
+    auto check_cards = [&] {
+        for (const char* m : {"A", "B"}) EXPECT_DOUBLE_EQ(on_card(m), held(m)) << m;
+    };
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        again();
+        orders::set_reservation_point_hook(zel_test::KillAt(n));
+        return run(false);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        again();
+        orders::finish_interrupted_reservations();
+        check_cards();
+        EXPECT_TRUE(run(false));
+        EXPECT_EQ(on_card("A"), 3);
+        EXPECT_EQ(on_card("B"), 0);
+        check_cards();
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 4);
 }
 
 }  // namespace
