@@ -106,9 +106,22 @@ bool ustaw_towar(const std::string& kod, platform::Value& mat, platform::Value& 
                  platform::Value& cena, const std::string& tryb);
 bool wpr_zam_1(int nZamieniac);
 
-// WPR_ZAM_ZAK(): a substitute put into the current TYMCZAS item of a purchase. Not built yet
-// (raises before anything changes).
+// WPR_ZAM_ZAK(): the form "Wybo`r zamiennika towaru" over the current TYMCZAS line of a new
+// purchase document (substitutes on, the line's first goods in tzam_mat): the line takes a
+// registered substitute of its first goods with a purchase price and quantity, the substitute's
+// lot at that price created when missing. True when the line took it or the first goods was
+// kept. SLOW_ZAM(cKlucz, @zamiennik, @zam_mag): F3, the picker of the first goods' substitutes.
+// OK_ZAM_ZAK(cKlucz, @zamiennik, @zam_mag, lValid, nRow, nCol): the entry is the first goods in
+// its own warehouse or a registered substitute (in the field, lValid: the picker is offered).
+// OK_CEN_ZAM / OK_IL_ZAM: a price / quantity above zero. CENY_ZAK(cMat, nMag): F2, the purchase
+// prices of the substitute's priced lots in the warehouse, one chosen (0 when none).
 bool wpr_zam_zak();
+bool slow_zam(const std::string& klucz, std::string& zamiennik, double& zam_mag);
+bool ok_zam_zak(const std::string& klucz, std::string& zamiennik, double& zam_mag,
+                const platform::Value& lValid, int wiersz_mag = 0, int kol_mag = 0);
+bool ok_cen_zam(double cena);
+bool ok_il_zam(double ilosc);
+double ceny_zak(const std::string& mat, double mag);
 // ETI_DR_DOK(cOdnosnik, lFlag): labels for the goods of the saved document. Label printing is
 // not built yet (goods/not_built.cpp): no label is printed.
 void eti_dr_dok(const std::string& odnosnik, bool lFlag);

@@ -14,9 +14,6 @@ using platform::RuntimeError;
 
 namespace goods {
 
-bool wpr_zam_zak() {
-    platform::not_built("WPR_ZAM_ZAK");
-}
 // Label printing is not built yet: no label is printed.
 void eti_dr_dok(const std::string&, bool) {}
 

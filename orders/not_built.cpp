@@ -7,15 +7,7 @@
 
 namespace orders {
 
-bool tow_kontr0(const std::string&) {
-    platform::not_built("TOW_KONTR0");
-}
-
-// The order statements are not built yet: the operator is told, nothing is printed.
-void wydruk_zam(int, const std::string&, const std::string&, const std::string&) {
-    platform::tk::kom3(platform::Value("Wydruk zestawienia zamo`wien` nie jest jeszcze doste`pny."),
-                       0, 0, 3);
-}
+// The ordered-goods statement is not built yet: the operator is told, nothing is printed.
 void dr_tow_zam(const std::string&) {
     platform::tk::kom3(
         platform::Value("Zestawienie towaro`w zamo`wionych nie jest jeszcze doste`pne."), 0, 0, 3);

@@ -71,6 +71,20 @@ bool errorplik(const std::string& cOdn, bool l1, bool l2);
 bool zap_dop_zam(const std::string& cOdn, bool lSet = false);
 bool spr_dopuszczenie(double& _dlug, double inc_dlug, bool lSet = false);
 double akt_limit();
+// GG_DOP_ZAM(): the approval verification report of the customers chosen in the selection
+// generator; false when its tables cannot be opened or the parameters were left with Esc.
+// PAR_DOP_ZAM(@cTypKontr, @dOd, @dDo): its parameter form (customer kind "" all, "1" regular,
+// "2" one-time; the period); false after Esc, the values unchanged. F_PRZED(@nDlug): the
+// current customer's settlement debt (0 unless the settings count it). WERYF_ZAM(dOd, dDo,
+// @lp, nDlug): the current customer's orders of the period printed with their verdicts (each
+// order's value added to the debt before it is weighed), statuses brought up to date under
+// debt control. NAGL_STOPKA(cRodzKontr, dOd, dDo): {header lines, footer line}.
+bool gg_dop_zam();
+bool par_dop_zam(platform::Value& typ_kontr, platform::Value& d_od, platform::Value& d_do);
+bool f_przed(double& dlug);
+bool weryf_zam(const platform::Value& d_od, const platform::Value& d_do, double& lp, double dlug);
+platform::Value nagl_stopka(const std::string& rodz, const platform::Value& d_od,
+                            const platform::Value& d_do);
 // ZROBZAMWTORNE(sOdn,
 // lCzyZal): TYMCZAS (the saved invoice's lines) turned into the lines of a follow-up order of
 // what the orders of sOdn ("?" + reference each) left unrealised; true when one line is left.
@@ -94,8 +108,9 @@ bool dlr_dane_dod();
 // that item. True with the work area as it was.
 bool spr_cen_all();
 
-// TOW_KONTR0(cKontr): the supplier's goods below their stock limit added to the order under
-// edit. Not built yet (raises before anything changes).
+// TOW_KONTR0(cKontr): the supplier's goods below their minimum or maximum stock added to the
+// own order under edit (TYMCZAS), in the mode of order setting 6 (1: the operator picks
+// minimum, maximum or nothing); a question first when the order holds lines already. True.
 bool tow_kontr0(const std::string& kontrahent);
 // ZAMOW2PLIK(cOdnosnik): the saved own order copied into the EPACTA order file (order settings 7
 // to 10: whether, the folder, the default name, the letters' standard). True only when the file

@@ -30,10 +30,16 @@ bool par_zam();
 // The limit of the customer whose orders are approved (limit_dlugu).
 void set_akt_limit(double limit);
 
-// Not built yet (orders/not_built.cpp): each tells the operator so and prints nothing.
-// WYDRUK_ZAM(_zest, co, skrot_k, cOperKier): the order statement of a kind or a customer.
-// DR_TOW_ZAM(symbol): the ordered-goods statement of an order kind.
+// WYDRUK_ZAM(_zest, co, skrot_k, cOperKier): the order statement of a kind (1) or a customer
+// (5) through the report generator. PRZYG_TAB(@wartosci, @typy, @naglowki, cOperKier): its 43
+// columns appended. DAJ_DZIECI(cOperKier): the current item row's goods card and its prices
+// before discount (cena_n_przed, cena_b_przed) and values (_wartosc_p, _kw_pod).
 void wydruk_zam(int zest, const std::string& co, const std::string& skrot, const std::string& kier);
+void przyg_tab(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+               const std::string& kier);
+void daj_dzieci(const std::string& kier);
+// Not built yet (orders/not_built.cpp): tells the operator so and prints nothing.
+// DR_TOW_ZAM(symbol): the ordered-goods statement of an order kind.
 void dr_tow_zam(const std::string& symbol);
 
 }  // namespace orders

@@ -59,6 +59,13 @@ bool wydr_rez();
 // of the document under edit (TYMCZAS) of the current line's goods, warehouse and price.
 bool daj_il_rez(double& all_il_rez, bool czy_real_zam = false);
 
+// REZPOTERM(): the reservations of the customer orders of a period asked for, whose realisation
+// date has come (or is empty), released record by record with a run report offered at the end;
+// false when the report could not be written. ZAP_RAP(nHandle, cLine): the line and CR LF
+// written to the open file; false (with a message) when not all of it was written.
+bool rezpoterm();
+bool zap_rap(int handle, const std::string& line);
+
 // A change of reservations a station left part-way (it died): the half-built records of its
 // rebuild removed and every goods card concerned set to the sum of what its records hold. Run
 // at start-up; a change whose locks cannot be had now is left for a later start.

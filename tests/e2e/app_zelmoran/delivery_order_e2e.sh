@@ -68,7 +68,7 @@ wait_for "Usuwanie dokumentów"
 keys End
 keys Enter
 wait_for "Zamówienia odbiorców wg dokumentów"
-keys End
+keys Home Down Down Down Down Down
 keys Enter
 wait_for "Generowanie zleceń DELORD z ECOD Distribution"
 wait_for "Przegląd zleceń DELORD"
