@@ -175,6 +175,45 @@ void BM_Sqlite_BuildThreeIndexes(benchmark::State& state) {
 }
 BENCHMARK(BM_Sqlite_BuildThreeIndexes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One tag at a time (argument: 0 the 40-byte text, 1 the number, 2 the date), on the table the
+// three-tag build made, so each kind of key is compared with the same index in SQLite.
+const char* const kTagFields[] = {"NAME", "NUM", "DT"};
+const char* const kSqliteColumns[] = {"name", "num", "dt"};
+
+void BM_Area_BuildOneTag(benchmark::State& state) {
+    const char* field = kTagFields[state.range(0)];
+    std::string path = folder() + "/one.dbf";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill_table(path, row_count(), 7);
+        int n = areas().open(path, "B", {.exclusive = true});
+        state.ResumeTiming();
+        ord_create(*areas().area(n), "", {field, field, "", false, false});
+        areas().close(n);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(row_count() * state.iterations()));
+    state.SetLabel(field);
+}
+BENCHMARK(BM_Area_BuildOneTag)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Sqlite_BuildOneIndex(benchmark::State& state) {
+    const std::string column = kSqliteColumns[state.range(0)];
+    std::string path = folder() + "/one.sqlite";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        sqlite3* d = open_sqlite(path);
+        fill_sqlite(d, row_count(), 7);
+        state.ResumeTiming();
+        exec(d, ("CREATE INDEX t_one ON t(" + column + ")").c_str());
+        sqlite3_close(d);
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(static_cast<int64_t>(row_count() * state.iterations()));
+    state.SetLabel(column);
+}
+BENCHMARK(BM_Sqlite_BuildOneIndex)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Walking in key order ---------------------------------------------------------------------------
 
 // Argument: 1 exclusive, 0 shared; second argument 1: one field read per record.
@@ -422,11 +461,78 @@ void BM_Sqlite_Append(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(kAppends * state.iterations()));
 }
 
+// Shared use as a station appends: each record appended under the header lock with a lock of
+// its own, its three fields put, and the lock given back (the record and its keys written
+// through), into a table of range(0) rows with its three tags.
+void BM_Area_AppendShared(benchmark::State& state) {
+    const size_t base = static_cast<size_t>(state.range(0));
+    std::string path = folder() + "/shared.dbf";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill_table(path, base, 9);
+        {
+            int n = areas().open(path, "A", {.exclusive = true});
+            index_three(*areas().area(n));
+            areas().close(n);
+        }
+        int n = areas().open(path, "A", {.exclusive = false});
+        WorkArea& w = *areas().area(n);
+        std::mt19937 rng(3);
+        state.ResumeTiming();
+        for (size_t i = 0; i < kAppends; ++i) {
+            if (!w.append_blank()) {
+                state.SkipWithError("the append was refused");
+                break;
+            }
+            w.put(0, Value(random_name(rng)));
+            w.put(1, Value(random_num(rng), 12, 2));
+            w.put(2, Value(Date{random_day(rng)}));
+            w.table().unlock_all();
+        }
+        areas().close(n);
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(static_cast<int64_t>(kAppends * state.iterations()));
+}
+
+// The peer: each row its own transaction (the file lock taken and given back per row), with
+// the forced writes off, as the shared append forces nothing to disk either.
+void BM_Sqlite_AppendCommitEach(benchmark::State& state) {
+    const size_t base = static_cast<size_t>(state.range(0));
+    std::string path = folder() + "/shared.sqlite";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        sqlite3* d = open_sqlite(path);
+        fill_sqlite(d, base, 9);
+        index_sqlite(d);
+        exec(d, "PRAGMA synchronous=OFF");
+        sqlite3_stmt* st;
+        sqlite3_prepare_v2(d, "INSERT INTO t(name, num, dt) VALUES(?,?,?)", -1, &st, nullptr);
+        std::mt19937 rng(3);
+        state.ResumeTiming();
+        for (size_t i = 0; i < kAppends; ++i) {
+            std::string k = random_name(rng);
+            sqlite3_bind_text(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 2, random_num(rng));
+            sqlite3_bind_int(st, 3, random_day(rng));
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(d);
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(static_cast<int64_t>(kAppends * state.iterations()));
+}
+
 void append_sizes(benchmark::internal::Benchmark* b) {
     for (size_t n : {size_t{10000}, size_t{100000}, row_count()}) b->Arg(static_cast<int64_t>(n));
     b->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_Area_Append)->Apply(append_sizes);
 BENCHMARK(BM_Sqlite_Append)->Apply(append_sizes);
+BENCHMARK(BM_Area_AppendShared)->Apply(append_sizes);
+BENCHMARK(BM_Sqlite_AppendCommitEach)->Apply(append_sizes);
 
 }  // namespace

@@ -359,12 +359,22 @@ int main(int argc, char** argv) {
         {"BM_Area_Seek/1", "BM_Sqlite_Seek", "seek, exclusive"},
         {"BM_Area_Seek/0", "BM_Sqlite_Seek", "seek, shared"},
     };
-    for (const char* n : {"10000", "100000"})
-        peers.push_back({std::string("BM_Area_Append/") + n, std::string("BM_Sqlite_Append/") + n,
-                         std::string("append, exclusive, to ") + n + " rows"});
+    const char* kinds[] = {"text", "number", "date"};
+    for (int i = 0; i < 3; ++i)
+        peers.push_back({"BM_Area_BuildOneTag/" + std::to_string(i),
+                         "BM_Sqlite_BuildOneIndex/" + std::to_string(i),
+                         std::string("one tag build, per row: ") + kinds[i]});
     const char* env = getenv("ZEL_BENCH_ROWS");
     const std::string big = std::to_string(env ? std::stoul(env) : 1000000);
-    peers.push_back({"BM_Area_Append/" + big, "BM_Sqlite_Append/" + big,
-                     "append, exclusive, to " + big + " rows"});
+    std::vector<std::string> sizes = {"10000", "100000"};
+    if (big != sizes[0] && big != sizes[1]) sizes.push_back(big);
+    for (const std::string& n : sizes) {
+        peers.push_back({"BM_Area_Append/" + n, "BM_Sqlite_Append/" + n,
+                         "append, exclusive, to " + n + " rows"});
+        peers.push_back({"BM_Area_AppendShared/" + n, "BM_Sqlite_AppendCommitEach/" + n,
+                         "append, shared, a record lock each, to " + n + " rows"});
+        peers.push_back({"BM_Area_AppendShared/" + n, "BM_Area_Append/" + n,
+                         "append to " + n + " rows: shared over exclusive"});
+    }
     return zel_bench::run_with_peers(argc, argv, std::move(peers));
 }

@@ -3,7 +3,8 @@
 # the demo's postings to the book, the VAT register and settlements), every question of the
 # save answered as soon as it shows. The program notes in a log how long it worked between the
 # keys and how long it paused on its own; the figures are what the user waits for from the save
-# key to the register showing the new invoice, the script's own reaction time left out.
+# key to the register showing the new invoice, the script's own reaction time left out, and the
+# processor time the program used meanwhile.
 # Usage: save_as_user.sh <zelmoran> <brelstan> <app_memcheck> [runs]
 set -euo pipefail
 source "$(dirname "$0")/../../tests/e2e/app_zelmoran/e2e_lib.sh"
@@ -17,6 +18,14 @@ open_document_register
 # Sums the log's figures from the line numbered $1 on: "busy pause" in milliseconds.
 sum_from() {
   awk -v from="$1" 'NR >= from { s[$1] += $2 } END { printf "%.1f %.1f\n", s["busy"], s["pause"] }' "$busy"
+}
+
+# The program's own processor time so far, in milliseconds (user and system): on a loaded
+# machine its busy time stretches with the wait for a processor, its processor time does not.
+program_pid=$(pgrep -P "$(tmux -S "$sock" list-panes -t "$S" -F '#{pane_pid}')" | head -n 1)
+cpu_ms() {
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.0f\n", ($12 + $13) * 1000 / hz }' \
+    "/proc/$program_pid/stat"
 }
 
 number=3
@@ -48,15 +57,17 @@ for ((run = 1; run <= runs; run++)); do
   settled
   to_save_choice
   from=$(($(wc -l <"$busy") + 1))
+  cpu_from=$(cpu_ms)
   start=$(date +%s.%N)
   keys Enter
   finish_save
   wait_for "FV $number/12/2026"
   settled
   end=$(date +%s.%N)
+  cpu=$(($(cpu_ms) - cpu_from))
   read -r b p < <(sum_from "$from")
-  printf 'save %d: program busy %s ms, own pauses %s ms (script wall %.0f ms)\n' \
-    "$run" "$b" "$p" "$(echo "($end - $start) * 1000" | bc -l)"
+  printf 'save %d: program busy %s ms, own pauses %s ms, processor %d ms (script wall %.0f ms)\n' \
+    "$run" "$b" "$p" "$cpu" "$(echo "($end - $start) * 1000" | bc -l)"
   number=$((number + 1))
 done
 keys Escape

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace platform::fileio {
 
@@ -101,7 +102,28 @@ bool file_key(int fd, std::pair<dev_t, ino_t>* key) {
     return true;
 }
 
+// The identities kept by keep_identity, by descriptor number (under g_unsynced_mutex). Never
+// destroyed: tables still open when the process ends are closed by other static objects' ends.
+struct KeptIdentity {
+    bool kept = false;
+    bool regular = false;
+    std::pair<dev_t, ino_t> key;
+};
+std::vector<KeptIdentity>& identities() {
+    static auto* ids = new std::vector<KeptIdentity>();
+    return *ids;
+}
+
 void mark_unsynced(int fd) {
+    {
+        std::lock_guard<std::mutex> g(g_unsynced_mutex);
+        std::vector<KeptIdentity>& ids = identities();
+        if (fd >= 0 && static_cast<size_t>(fd) < ids.size() && ids[static_cast<size_t>(fd)].kept) {
+            const KeptIdentity& id = ids[static_cast<size_t>(fd)];
+            if (id.regular) g_unsynced.insert(id.key);
+            return;
+        }
+    }
     std::pair<dev_t, ino_t> key;
     if (!file_key(fd, &key)) return;
     std::lock_guard<std::mutex> g(g_unsynced_mutex);
@@ -139,6 +161,27 @@ int write_at(int fd, const void* buf, size_t n, uint64_t off) {
 
 int write_all(int fd, const void* buf, size_t n) {
     return write_checked(fd, buf, n, nullptr);
+}
+
+void keep_identity(int fd) {
+    if (fd < 0) return;
+    KeptIdentity id;
+    id.kept = true;
+    id.regular = file_key(fd, &id.key);
+    std::lock_guard<std::mutex> g(g_unsynced_mutex);
+    std::vector<KeptIdentity>& ids = identities();
+    if (static_cast<size_t>(fd) >= ids.size()) ids.resize(static_cast<size_t>(fd) + 1);
+    ids[static_cast<size_t>(fd)] = id;
+}
+
+void close_file(int fd) {
+    if (fd < 0) return;
+    {
+        std::lock_guard<std::mutex> g(g_unsynced_mutex);
+        std::vector<KeptIdentity>& ids = identities();
+        if (static_cast<size_t>(fd) < ids.size()) ids[static_cast<size_t>(fd)] = KeptIdentity{};
+    }
+    ::close(fd);
 }
 
 int sync(int fd) {

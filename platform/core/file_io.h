@@ -20,6 +20,12 @@ int read_at(int fd, void* buf, size_t n, uint64_t off, size_t* done);
 int write_at(int fd, const void* buf, size_t n, uint64_t off);
 // Writes all n bytes at the file position.
 int write_all(int fd, const void* buf, size_t n);
+// A descriptor kept open for many writes (a table, an index): its file's identity is taken once
+// now, so that each write notes the file for sync without asking the system which file it is.
+// Such a descriptor is closed through close_file, which forgets it before the number can be
+// given to another file.
+void keep_identity(int fd);
+void close_file(int fd);
 // Forces the file to disk; a regular file this process has not written (nor cut) since it last
 // forced it is left as it is, having nothing of ours to force.
 int sync(int fd);

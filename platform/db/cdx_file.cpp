@@ -37,6 +37,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only) 
     if (f->fd_ < 0)
         throw CdxError(path, std::string("cannot open the index: ") + std::strerror(errno),
                        kErrOpen);
+    fileio::keep_identity(f->fd_);
     f->local_ = fileio::local_file_system(f->fd_);
     ReadLock lk(*f);  // loads and checks the directory
     return f;
@@ -49,6 +50,7 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     if (f->fd_ < 0)
         throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
                        kErrCreate);
+    fileio::keep_identity(f->fd_);
     f->local_ = fileio::local_file_system(f->fd_);
     f->lock_os(F_WRLCK);
     struct Unlock {
@@ -89,7 +91,7 @@ CdxFile::~CdxFile() {
         }
     }
     if (head_map_) ::munmap(const_cast<void*>(head_map_), kPage);
-    if (fd_ >= 0) ::close(fd_);
+    fileio::close_file(fd_);
 }
 
 void CdxFile::map_head() {

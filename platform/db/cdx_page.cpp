@@ -94,6 +94,14 @@ void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
     max_rec_ = std::max(max_rec_, r);
 }
 
+void CdxNode::append_sized(std::string_view k, uint32_t r, size_t stored) {
+    if (!sized_) bytes();  // sizes what the leaf held before (nothing on a new page)
+    keys.append(k.data(), klen);
+    recs.push_back(r);
+    stored_ += stored;
+    max_rec_ = std::max(max_rec_, r);
+}
+
 void CdxNode::erase(size_t i) {
     keys.erase(i * klen, klen);
     recs.erase(recs.begin() + static_cast<long>(i));

@@ -55,6 +55,9 @@ struct CdxNode {
     uint32_t last_rec() const { return recs.back(); }
 
     void insert(size_t i, std::string_view k, uint32_t r, uint32_t child);
+    // A bulk build's entry at the end of a leaf, with the key bytes it takes after compression
+    // (worked out by the caller), so that the leaf's size stays known without a pass over it.
+    void append_sized(std::string_view k, uint32_t r, size_t stored);
     void erase(size_t i);
     void set(size_t i, std::string_view k, uint32_t r);
     // Moves entries [from, size) to the end of other.

@@ -641,7 +641,7 @@ void CdxTag::build(CdxKeyBatch batch) {
             }
             size_t need = (cur->size() + 1) * layout_bytes + stored + add;
             if (need <= kBuildLeafFill) {
-                cur->insert(cur->size(), k, r, 0);
+                cur->append_sized(k, r, add);
                 max_rec = mr;
                 stored += add;
                 continue;
@@ -653,12 +653,15 @@ void CdxTag::build(CdxKeyBatch batch) {
         if (prev_leaf) {
             prev_leaf->right = cur->off;
             cur->left = prev_leaf->off;
+            // The next leaf takes about as many entries as this one.
+            cur->keys.reserve((prev_leaf->size() + 8) * key_len_);
+            cur->recs.reserve(prev_leaf->size() + 8);
             // A finished leaf is written out at once: a build keeps only the page it fills.
             file_->stream_page(prev_leaf);
         }
-        cur->insert(0, k, r, 0);
-        max_rec = r;
         stored = key_len_ - cdx_trailing(k, pad);
+        cur->append_sized(k, r, stored);
+        max_rec = r;
     }
     file_->stream_flush();
     if (cur) {

@@ -111,6 +111,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     struct stat st {};
     if (fstat(t->fd_, &st) != 0 || !S_ISREG(st.st_mode))
         throw FileError(path, "not a regular file", expr::EG_OPEN);
+    fileio::keep_identity(t->fd_);
     // The header is read before the file's size: another station writes a record before the
     // count that names it, so a size taken after the count covers every record counted. A
     // record being written meanwhile may show part of its bytes: a disagreement is looked at
@@ -265,7 +266,7 @@ void Table::close() {
         if (locks_.use_count() == 1) locks_->unlock_all();
         locks_.reset();
     }
-    ::close(fd_);
+    fileio::close_file(fd_);
     fd_ = -1;
     if (failure) std::rethrow_exception(failure);
 }

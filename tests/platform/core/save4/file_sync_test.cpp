@@ -54,4 +54,39 @@ TEST(Save4FileSync, AFileIsForcedOnceForEachRunOfWritesWhicheverDescriptorWroteI
     ::close(d);
 }
 
+// A table or index keeps its descriptor's file identity for its many writes; once it is closed
+// the number may go to another file, whose writes must be forced as that file's own.
+TEST(Save4FileSync, AKeptDescriptorIsForcedAndItsNumberIsForgottenAtItsClose) {
+    zel_test::TempDir dir("zel-file-sync");
+    const std::string first = dir.path() + "/a.dat", second = dir.path() + "/b.dat";
+    int a = ::open(first.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(a, 0);
+    fileio::keep_identity(a);
+    ASSERT_EQ(fileio::write_at(a, "abc", 3, 0), 0);
+    EXPECT_EQ(flushes(a), 1);
+    EXPECT_EQ(flushes(a), 0);
+    ASSERT_EQ(fileio::write_at(a, "d", 1, 3), 0);  // left unforced at the close
+    fileio::close_file(a);
+    // Another file under the same number, not kept: its writes are its own.
+    int b = ::open(second.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(b, 0);
+    if (b != a) {
+        ASSERT_EQ(::dup2(b, a), a);
+        ::close(b);
+        b = a;
+    }
+    ASSERT_EQ(fileio::write_at(b, "x", 1, 0), 0);
+    EXPECT_EQ(flushes(b), 1);
+    // The first file's last write is still owed to it.
+    int c = ::open(first.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(flushes(c), 1);
+    ::close(c);
+    // Kept again for the new file: the writes are noted under the new file.
+    fileio::keep_identity(b);
+    ASSERT_EQ(fileio::write_at(b, "y", 1, 1), 0);
+    EXPECT_EQ(flushes(b), 1);
+    fileio::close_file(b);
+}
+
 }  // namespace
