@@ -12,6 +12,7 @@
 
 #include "platform/core/value.h"
 #include "stock/journal/engine.h"
+#include "stock/stocktaking/stocktaking.h"
 #include "stock/records/records.h"
 
 namespace stock {

@@ -38,8 +38,13 @@ bool sprpozwew(uint32_t rek1, uint32_t rek2);
 // USTAWWW(rek2): leaves NAGLOWEK on the issue side of a move pair (the current header or rek2);
 // false with a message when neither is an issue.
 bool ustawww(uint32_t rek2);
-// INWENTAR(nCzyWorek): the stocktaking editor (1 a new document, 2 the current one). Not built:
-// raise.
+// OK_NR(text_dowodu, _nr_dowodu, _dok_, cOdndrugi, lEdycja): the number check of a header.
+bool ok_nr(const std::string& text_dowodu, const platform::Value& nr_dowodu,
+           const platform::Value& dok = {}, const platform::Value& odn_drugi = {},
+           const platform::Value& edycja = {});
+// DAJ_FORMAT(op): the default print-form letter of an operation code ("" for none).
+std::string daj_format(const std::string& op);
+// INWENTAR(nCzyWorek): the stocktaking editor (1 a new document, 2 the current one).
 extern platform::Seam<void(int nCzyWorek)> inwentar;
 // DST_SZUK_DOST(cOdn): the delivery documents of the saved sales document cOdn, one per delivery
 // date of its waiting items, offered and made. Not built: raise.
@@ -178,10 +183,6 @@ std::string dane_dok(const std::string& cOdn);
 // never earlier (OK_DATA_WPISU, which puts old_data back into a date below it).
 platform::Date data_wp_rycz(platform::Date data_pocz);
 bool ok_data_wpisu(platform::Value& nowa_data, const platform::Value& old_data);
-// ZAP_D_INW(czy_kontynu, czy_pomijac_z): the stocktaking sheet written under the save's locks.
-// Stocktaking is not built yet (warehouse/not_built.cpp): refused with a message, nothing
-// written.
-bool zap_d_inw(const platform::Value& czy_kontynu, const platform::Value& czy_pomijac_z);
 // Z_OK_ILOSC(old_il, spr_cenka, tym_czyrec, __uw, czy_new, _rec_rzecz, @cTextError, czyfiski,
 // kodNewTow, lValid): the check of the quantity _ilosc of the item TYMCZAS stands on (STAN_MAG
 // on its goods card) against free stock, offering the largest or smallest allowed quantity; the

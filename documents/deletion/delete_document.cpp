@@ -61,6 +61,7 @@ struct Item {
     int magazyn = 0;
     double ilosc = 0, il_analit = 0, cena = 0, old_cw = 0;
     bool akt = true;
+    bool outside_stock = false;  // a stocktaking difference of goods without a card there
 };
 
 struct Header {
@@ -156,6 +157,9 @@ std::vector<Item> read_items(db::WorkArea& p, const std::string& key, bool rozn_
         // Counted lines of a stocktaking move no stock; with price history the lines without
         // a lot share leave it to the lines that carry one.
         if (inw && num_of(it.nr_poz) > 0) it.akt = false;
+        // A difference of goods without a card in the warehouse never reached stock.
+        if ((inw || rozn_inw) && it.nr_poz == kLine0 && db::field_num(p, "podat_obr") == 1)
+            it.akt = false, it.outside_stock = true;
         if (stock::price_history() && it.ilosc != 0 && it.il_analit == 0) it.akt = false;
         items.push_back(it);
     }
@@ -190,6 +194,7 @@ bool ok_zwracac(std::vector<Item>& items, const Header& h, int zn, bool pw, bool
     };
     const std::string doc = h.dokument + " " + alltrim(h.nr_dowodu);
     for (Item& it : items) {
+        if (it.outside_stock) continue;
         int z = zn;
         if (pw)
             z = num_of(it.nr_poz) > 0 ? -1 : 1;
@@ -626,6 +631,20 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             if (ok)
                 for (const char* f : {"przeds", "zaklad", "odnosnik", "dokument"})
                     db::put_field(*j, f, db::field_value(*nag, f));
+        }
+    }
+    if (ok && o.czy_rozn_inw && o.inw_nie_emitowany) {
+        db::AreaGuard g(nag->number());
+        const Value header = db::read_rekord();
+        bool was = false;
+        ok = stock::nagl2tran(stock::kOpChange, odn_dok, was);
+        db::WorkArea* j = ok ? find("TRANNAGL") : nullptr;
+        ok = j != nullptr;
+        if (ok) {
+            db::areas().select_area(j->number());
+            db::write_rekord(header);
+            db::put_field(*j, "czy_nic", Value(true));
+            db::put_field(*j, "opis", Value::memo(""));
         }
     }
     if (ok && kntopak) ok = packaging::delkntopd(o.czy_komy);

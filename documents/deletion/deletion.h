@@ -26,6 +26,9 @@ struct DelDokOptions {
     bool belka = true;          // show the progress bar
     bool czy_komy = true;       // show messages and questions
     bool czy_rozn_inw = false;  // only the difference lines (line number 0) of a stocktaking
+    // With czy_rozn_inw: the stocktaking's header marked not emitted (czy_nic true, opis
+    // empty) in the same journal as the lines and their stock.
+    bool inw_nie_emitowany = false;
     // A document of a deposit kind normally keeps its stock (it stands beside the document whose
     // packaging lines moved it). A receipt deleted because it was never printed undoes its own
     // save, so whatever its kind, the stock its items moved comes back.

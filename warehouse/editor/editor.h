@@ -40,12 +40,7 @@ bool daj_d_zak();
 // counterparty's documents into _kzp_numer and _kzp_data.
 bool daj_z_koryg();
 
-// OK_NR(text_dowodu, _nr_dowodu, _dok_, cOdndrugi, lEdycja): the number check of a header.
-bool ok_nr(const std::string& text_dowodu, const platform::Value& nr_dowodu,
-           const platform::Value& dok = {}, const platform::Value& odn_drugi = {},
-           const platform::Value& edycja = {});
-// DAJ_FORMAT(op): the default print-form letter of an operation code ("" for none).
-std::string daj_format(const std::string& op);
+// OK_NR and DAJ_FORMAT: warehouse/warehouse.h.
 // DAJ_ODN(cDokument, cTextDowodu): the reference of the stored header of that kind and number
 // text, its saved values read into the editor state; "" (with a message) when there is none.
 std::string daj_odn(const std::string& dokument, const std::string& text_dowodu);

@@ -1,0 +1,49 @@
+// Helpers shared by the stocktaking routines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/workarea.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+
+namespace stock::stocktaking_detail {
+
+// The item number of a difference record.
+inline constexpr const char* kDiffLine = "    0";
+// The filter of the stocktaking kinds on baza_dok.
+inline constexpr const char* kKindFilter =
+    "baza_dok->oper_kier == 'i' .AND.  baza_dok->magazyn == '1'";
+
+inline platform::db::WorkArea& table(std::string_view alias) {
+    platform::db::WorkArea* w = platform::db::areas().find(alias);
+    if (!w) throw platform::RuntimeError(std::string(alias), "the table is not open");
+    return *w;
+}
+
+// The keys of the controlling order that begin with key.
+inline double key_count(platform::db::WorkArea& a, const std::string& key) {
+    platform::db::ScopeOn scope(a, platform::Value(key));
+    return static_cast<double>(platform::db::cmx_key_count(a));
+}
+
+// A note shown while work goes on, closed when the scope ends.
+class Note {
+  public:
+    explicit Note(const char* text) : saved_(platform::tk::kom4(platform::Value(text))) {}
+    ~Note() { close(); }
+    Note(const Note&) = delete;
+    Note& operator=(const Note&) = delete;
+    void close() {
+        if (!saved_.is_nil()) platform::tk::zwin(saved_);
+        saved_ = platform::Value();
+    }
+
+  private:
+    platform::Value saved_;
+};
+
+}  // namespace stock::stocktaking_detail

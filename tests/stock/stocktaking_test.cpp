@@ -1,0 +1,331 @@
+// Stocktaking on a throw-away data folder (goods A with lots 2.00 x 4 and 3.00 x 6, goods B
+// with a lot 5.00 x 5, both in warehouse 1, with price history): the save of a count through
+// the warehouse save, the differences table, the emission with its difference records and
+// zeroings, its cancellation through the menu routine, and the emission and its cancellation
+// killed at every point of their work (the stocktaking wholly emitted or wholly as it was).
+#include <map>
+
+#include "documents/doc_kinds.h"
+#include "documents/documents.h"
+#include "platform/term/keys.h"
+#include "tests/support/kill_loop.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+using namespace warehouse_save_testing;
+
+namespace {
+
+struct Count {
+    const char* material;
+    double ilosc;
+    double cena;
+    int magazyn = 1;
+};
+
+class Stocktaking : public WarehouseSave {
+  protected:
+    void SetUp() override {
+        WarehouseSave::SetUp();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("In ")},
+                         {"nazwa_dok", Value("Inwentaryzacja")},
+                         {"oper_kier", Value("i")},
+                         {"magazyn", Value("1")}});
+    }
+
+    // The editor's state of a new stocktaking and its counted rows, saved as the editor saves.
+    bool save_count(const std::vector<Count>& counts, bool skip_zero = true) {
+        begin_wh("1");
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"operacja", Value("9")},
+                 {"_typ", Value("nic")},
+                 {"_dokument", Value("In ")},
+                 {"_kontrahent", Value(platform::str(0, 6))},
+                 {"_czy_bilans", Value(false)},
+                 {"czy_inw", Value(true)},
+                 {"suma_wart", Value(0)}})
+            mv::assign(name, v);
+        propose("In ", "_nr_dowodu", "text_dowodu");
+        for (const Count& c : counts)
+            add("tymczas", {{"material", Value(c.material)},
+                            {"magazyn", Value(c.magazyn)},
+                            {"ilosc", Value(c.ilosc)},
+                            {"cena", Value(c.cena)},
+                            {"wartosc_p", Value(platform::e_round(c.ilosc * c.cena, 2))},
+                            {"vat_symbol", Value("A")},
+                            {"grupa", Value("t")}});
+        const bool ok = warehouse::zapis_dan(false, skip_zero, "");
+        wh_state_.reset();
+        return ok;
+    }
+    std::string stocktaking_ref() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        return db::field_text(n, "odnosnik");
+    }
+    // The emission as the driver runs it: the locks, the differences table, the update.
+    bool emit(bool zero_uncounted_prices, bool zero_not_included, const std::string& magi = "") {
+        const std::string odn = stocktaking_ref();
+        area("naglowek").go_to(header_of("In "));
+        stock::StocktakingLocks locks;
+        if (!stock::blokuj_inwent(locks)) return false;
+        if (!stock::baza_roznic(odn)) return false;
+        area("naglowek").go_to(header_of("In "));
+        keys().key(platform::term::K_ENTER);  // the closing report
+        const bool ok = stock::akt_stany(magi, zero_not_included, zero_uncounted_prices);
+        sales::zamknij_tymczas();
+        return ok;
+    }
+    // The difference records of the stocktaking as "material warehouse price change kind".
+    std::multiset<std::string> differences() {
+        std::multiset<std::string> out;
+        const std::string odn = stocktaking_ref();
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "nr_poz") != "    0")
+                continue;
+            out.insert(platform::alltrim(db::field_text(p, "material")) + " " +
+                       platform::alltrim(platform::str(db::field_num(p, "magazyn"), 3)) + " " +
+                       platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
+                       qty(db::field_num(p, "il_analit")) + " k" +
+                       qty(db::field_num(p, "podat_obr")));
+        }
+        return out;
+    }
+    bool emitted() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        return !db::field_value(n, "czy_nic").as_log();
+    }
+    std::string opis() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        return db::field_value(n, "opis").as_str();
+    }
+};
+
+TEST_F(Stocktaking, TheSaveWritesTheCountAndMovesNoStock) {
+    ASSERT_TRUE(save_count({{"A", 3, 2.0}, {"", 4, 1.0}, {"A", 0, 3.0}, {"B", 7, 5.0}}));
+    ASSERT_NE(header_of("In "), 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("In "));
+    EXPECT_TRUE(db::field_value(n, "czy_nic").as_log());
+    EXPECT_TRUE(db::field_value(n, "aktualny").as_log());
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kol_ks"), 19);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 41);
+    // The row without goods and the zero row are left out; the others numbered without a gap.
+    EXPECT_EQ(doc_items(stocktaking_ref()),
+              (std::vector<std::string>{"A 1 2.00 3 1/1", "B 1 5.00 7 2/2"}));
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(card_quantity("B"), 5);
+    EXPECT_EQ(kind_counter("In "), 1);
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
+TEST_F(Stocktaking, TheDifferencesTableMergesRepeatsAndTakesTheBookQuantities) {
+    ASSERT_TRUE(save_count({{"A", 2, 2.0}, {"A", 3, 2.0}, {"A", 5, 3.0}, {"B", 1, 9.0},
+                            {"C", 4, 1.0}}));
+    area("naglowek").go_to(header_of("In "));
+    ASSERT_TRUE(stock::baza_roznic(stocktaking_ref()));
+    std::map<std::string, std::string> rows;
+    db::WorkArea& t = area("tymczas");
+    for (t.go_top(); !t.eof(); t.skip(1))
+        rows[platform::alltrim(db::field_text(t, "material")) + " " +
+             platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2))] =
+            qty(db::field_num(t, "ilosc")) + "/" + qty(db::field_num(t, "old_ilosc")) + " k" +
+            qty(db::field_num(t, "podat_obr"));
+    sales::zamknij_tymczas();
+    EXPECT_EQ(rows, (std::map<std::string, std::string>{{"A 2.00", "5/4 k0"},
+                                                        {"A 3.00", "5/6 k0"},
+                                                        {"B 9.00", "1/0 k0"},
+                                                        {"C 1.00", "4/0 k1"}}));
+}
+
+// One emission per case, on the folder as SetUp leaves it.
+TEST_F(Stocktaking, TheEmissionSetsStockToTheCountAndRecordsEveryChange) {
+    struct Case {
+        const char* name;
+        std::vector<Count> counts;
+        bool zero_uncounted, zero_not_included;
+        double card_a;
+        std::vector<double> lots_a;
+        double card_b;
+        std::multiset<std::string> diffs;
+        const char* opis;
+    };
+    const Case cases[] = {
+        {"both lots counted, B left alone",
+         {{"A", 3, 2.0}, {"A", 9, 3.0}},
+         false, false, 12, {3, 9}, 5,
+         {"A 1 2.00 -1 k0", "A 1 3.00 3 k0"}, "  "},
+        {"the uncounted price of A zeroed",
+         {{"A", 5, 2.0}},
+         true, false, 5, {5, 0}, 5,
+         {"A 1 2.00 1 k0", "A 1 3.00 -6 k2"}, "1 "},
+        {"a new price of A makes its lot, the card sums the lots",
+         {{"A", 2, 7.0}},
+         false, false, 12, {4, 6, 2}, 5,
+         {"A 1 7.00 2 k0"}, "  "},
+        {"B not counted is zeroed in every warehouse",
+         {{"A", 4, 2.0}},
+         false, true, 10, {4, 6}, 0,
+         {"B 1 5.00 -5 k3"}, " 1"},
+        {"goods without a card in the warehouse: recorded, stock untouched",
+         {{"A", 1, 2.0, 3}},
+         false, false, 10, {4, 6}, 5,
+         {"A 3 2.00 1 k1"}, "  "},
+    };
+    db::areas().close_all();
+    const std::string base = dir + "-cases";
+    std::filesystem::remove_all(base);
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zel_test::restore_folder(base, dir);
+        restart();
+        ASSERT_TRUE(save_count(c.counts));
+        ASSERT_TRUE(emit(c.zero_uncounted, c.zero_not_included));
+        EXPECT_TRUE(emitted());
+        EXPECT_EQ(opis(), c.opis);
+        EXPECT_EQ(card_quantity("A"), c.card_a);
+        EXPECT_EQ(lot_quantities("A"), c.lots_a);
+        EXPECT_EQ(card_quantity("B"), c.card_b);
+        EXPECT_EQ(differences(), c.diffs);
+        EXPECT_FALSE(journal_left());
+        expect_consistent();
+    }
+    std::filesystem::remove_all(base);
+}
+
+// The cancellation as the operator runs it from the menu: the kind, the document, the way.
+class StocktakingCancel : public Stocktaking {
+  protected:
+    void SetUp() override {
+        Stocktaking::SetUp();
+        ASSERT_TRUE(documents::przep_dok());
+    }
+    bool cancel(char way) {
+        keys().key(platform::term::K_ENTER);  // the kind
+        keys().key(platform::term::K_ENTER);  // the document
+        keys().type(std::string(1, way));     // "B" without, "Z" with the stock update
+        const bool ok = stock::del_emisja();
+        EXPECT_EQ(keys().pending(), 0u);
+        return ok;
+    }
+};
+
+TEST_F(StocktakingCancel, WithTheUpdateStockComesBackByTheDifferences) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"C", 2, 1.0}}));
+    ASSERT_TRUE(emit(true, true));
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{5, 0}));
+    ASSERT_EQ(card_quantity("B"), 0);
+    ASSERT_TRUE(cancel('Z'));
+    EXPECT_FALSE(emitted());
+    EXPECT_EQ(opis(), "");
+    EXPECT_TRUE(differences().empty());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(card_quantity("B"), 5);
+    // The counted items stay.
+    EXPECT_EQ(doc_items(stocktaking_ref()),
+              (std::vector<std::string>{"A 1 2.00 5 1/1", "C 1 1.00 2 2/2"}));
+    expect_consistent();
+    // Not emitted any more: refused with its message, nothing changes.
+    keys().key(platform::term::K_ENTER);
+    keys().key(platform::term::K_ENTER);
+    keys().key(platform::term::K_ENTER);  // the message
+    EXPECT_FALSE(stock::del_emisja());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(StocktakingCancel, WithoutTheUpdateStockStaysAtTheCount) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(false, false));
+    ASSERT_TRUE(cancel('B'));
+    EXPECT_FALSE(emitted());
+    EXPECT_TRUE(differences().empty());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 6}));
+    expect_consistent();
+}
+
+// The emission killed at each point of its journal's work: after the next start's recovery the
+// stocktaking is wholly emitted (stock at the count, every difference recorded, the header
+// marked) or wholly as before.
+TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 1, 7.0}}));
+    db::areas().close_all();
+    restart();
+    const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    int whole = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 150;
+    loop.child = [&](int n) {
+        restart();
+        stock::set_journal_point_hook(zel_test::KillAt(n));
+        return emit(true, true);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        if (!emitted()) {
+            EXPECT_EQ(zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}), before);
+            return;
+        }
+        ++whole;
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 0, 1}));
+        EXPECT_EQ(card_quantity("A"), 6);
+        EXPECT_EQ(card_quantity("B"), 0);
+        EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 1 k0", "A 1 7.00 1 k0",
+                                                             "A 1 3.00 -6 k2",
+                                                             "B 1 5.00 -5 k3"}));
+        expect_consistent();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
+    EXPECT_GT(whole, 1);
+}
+
+TEST_F(StocktakingCancel, KilledAtEveryPointTheCancellationIsWholeOrAbsent) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(true, true));
+    db::areas().close_all();
+    restart();
+    const zel_test::TablesState emitted_state =
+        zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    int cancelled = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 150;
+    loop.child = [&](int n) {
+        restart();
+        EXPECT_TRUE(documents::przep_dok());
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+        return cancel('Z');
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        documents::complete_left_deletions();
+        EXPECT_FALSE(journal_left());
+        if (emitted()) {
+            EXPECT_EQ(zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}), emitted_state);
+            return;
+        }
+        ++cancelled;
+        EXPECT_TRUE(differences().empty());
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+        EXPECT_EQ(card_quantity("B"), 5);
+        expect_consistent();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GT(cancelled, 1);
+}
+
+}  // namespace
