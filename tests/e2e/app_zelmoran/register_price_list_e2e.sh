@@ -2,7 +2,7 @@
 # The price list of a cash register generated and sent on a fresh demo folder: a Novitus
 # register for the resident link is added in the device register ("Konfiguracja urządzeń
 # fiskalnych"); "Cennik urządzenia fiskalnego" opens its empty list, the
-# automatic copying's generator takes the goods A000001 to A000003 (a range of the goods-code
+# automatic copying's generator takes the goods A000001 to A000009 (a range of the goods-code
 # order) into it, and Ctrl+Enter sends it through the register's link program (the stand-in of
 # the test tree, which checks the parameter file it is given and keeps the goods file it was
 # sent). The verification that follows records what the register received. An outside reader
@@ -36,6 +36,19 @@ with open(sys.argv[1], 'r+b') as f:
     f.seek(header_len + (count - 1) * record_len + 1)
     f.write(b'  2  8')
 PY
+
+# The goods of the range A000001 to A000009 (codes of the merchandise kind): the generator's run.
+expected="$("$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+s = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+s.open()
+print(sum(1 for r in s if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1'
+          and r.filt.strip() == '11' and 'A000001' <= r.material[:7] <= 'A000009'))
+PY
+)"
+[ "${expected:-0}" -gt 0 ] || e2e_fail "the demo has no goods A000001 to A000009"
 
 mkdir -p "$work/cwd/FISK"
 cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/novitus.exe"
@@ -71,6 +84,24 @@ keys Escape
 wait_gone "Zdefiniowane urządzenia"
 keys Escape
 
+# The fiscal rates of the register's kind: 23 % A, 8 % B, 5 % C, 0 % D, exempt G.
+fiscal_menu
+keys Home
+for ((k = 1; k < 9; k++)); do keys Down; done
+keys Enter
+wait_for "Czy kontynuować ?"
+keys T
+wait_for "NOVITUS"
+keys Enter
+wait_for "Stawki VAT"
+for lefts in 7 6 5 4 1; do
+  for ((k = 0; k < lefts; k++)); do keys Left; done
+  keys Enter
+done
+keys C-w
+wait_gone "Stawki VAT"
+keys Escape
+
 # The register's price list: empty, so the way of filling it is asked; the automatic copying.
 fiscal_menu
 keys End Up Up
@@ -93,7 +124,7 @@ screen | grep -qF "Nieprzesłane i zmienione" || e2e_fail "the copying menu lack
 keys Enter
 
 # The generator: the goods-code order, the range A000001 to A000003, the report on the screen.
-wait_for "F10-Wykonanie"
+wait_for "F6-Lista i zaznaczanie"
 keys F5
 wait_for "Materialu i magazynu"
 keys Home Down Down Down
@@ -103,7 +134,7 @@ keys F4
 wait_for "Zakres działania generatora"
 type_text "A000001"
 keys Enter
-type_text "A000003"
+type_text "A000009"
 keys Enter
 wait_gone "Zakres działania generatora"
 keys F10
@@ -111,7 +142,7 @@ wait_for "Urządzenie wyjściowe"
 keys Down
 keys Enter
 wait_for "Kopiowanie towarów do cennika fiskalnego." 60
-wait_for "Liczba towarów dodanych do cennika:          3"
+wait_for "Liczba towarów dodanych do cennika:     $(printf '%6d' "$expected")"
 keys Escape
 # Back in the list, which asks for more goods after a successful copying: no more.
 wait_for "Czy dodać nowy towar do cennika ?" 30
@@ -142,13 +173,13 @@ e2e_expect_end 0
 calls="$(cat "$work/cwd/FISK/calls.txt")"
 grep -qF "novitus.exe|" <<<"$calls" || e2e_fail "the link was not run: $calls"
 grep -q "REFUSED" <<<"$calls" && e2e_fail "the link refused its command line: $calls"
-[ -s "$work/cwd/FISK/novitus.sent" ] || e2e_fail "the link was given no goods file"
+[ -s "$work/cwd/FISK/novitus.sent" ] || e2e_fail "the link was given no goods file: $calls $(ls "$work/cwd/FISK") $(cat "$work"/cwd/FISK/*n.par 2>/dev/null)"
 
-"$PY" - "$data" "$work/cwd/FISK/novitus.sent" <<'PY' || e2e_fail "the price list did not reach the register"
+"$PY" - "$data" "$work/cwd/FISK/novitus.sent" "$expected" <<'PY' || e2e_fail "the price list did not reach the register"
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
-data, sent = sys.argv[1], sys.argv[2]
+data, sent, expected = sys.argv[1], sys.argv[2], int(sys.argv[3])
 u = dbf.Table(data + '/FISK_URZ.dbf', codepage='cp852')
 u.open()
 regs = [r for r in u if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1'
@@ -158,11 +189,12 @@ kodurz = regs[0].kodurz
 s = dbf.Table(data + '/STAN_MAG.dbf', codepage='cp852')
 s.open()
 cards = {r.material.strip(): r for r in s if not dbf.is_deleted(r) and r.przeds == '0001'
-         and r.zaklad == '1' and r.filt.strip() == '11' and r.magazyn == 1
-         and r.material.strip() in ('A000001', 'A000002', 'A000003')}
-assert len(cards) == 3, sorted(cards)
+         and r.zaklad == '1' and r.filt.strip() == '11'
+         and 'A000001' <= r.material[:7] <= 'A000009'}
+assert len(cards) == expected, sorted(cards)
 lines = [l for l in open(sent, 'rb').read().decode('cp1250').split('\r\n') if l]
-assert len(lines) == 3, lines
+# Packaging goods travel in a file of their own.
+assert len(lines) == sum(1 for c in cards.values() if c.grupa != 'o'), lines
 for l in lines:
     fields = l.split('","')
     plu = int(fields[0].strip('"'))
