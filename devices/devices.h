@@ -124,10 +124,16 @@ bool zmien_zapis(double& n_jest, double& n_zmieniono, std::string& linia_rap);
 // FC_POZ2CENNIK(): every goods item of the document NAGLOWEK stands on (with a PLU and a fiscal
 // name) into FISKAL; the entries appended are taken back when an item cannot be copied.
 bool fc_poz2cennik();
-// _UFTOWAR(cOdnosnik): the price list of a cash register the operator chooses: with a purchase
-// receipt's reference, its goods copied in first (Novitus and SYSTEM 600/ALFA registers); then
-// offered for sending.
-bool _uftowar(const std::string& odnosnik);
+// _UFTOWAR(cOdnosnik): the price list of a fiscal device: the list kept from the last run
+// offered again (or emptied), the device chosen (a cash register from the list, else the first
+// fiscal printer), with a purchase receipt's reference its goods copied in first (Novitus and
+// SYSTEM 600/ALFA registers), the list's browse, and the list sent when the operator releases
+// it; a sending that fails brings the device choice back.
+void _uftowar(const platform::Value& odnosnik = {});
+// SendCSF(): the price list into the PLU table of the fiscal printer FISK_URZ stands on.
+bool sendcsf();
+// _KFZEROW(): the sales of a chosen cash register zeroed from the menu.
+void _kfzerow();
 // FC_DOK2CENNIK(cOdnosnik, lSemafor): after a purchase receipt is saved, its goods offered to the
 // price list of a cash register (the header's semaphore held meanwhile when lSemafor, the
 // default); true when the price-list run was opened.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devices/devices.h"
+#include "devices/register_codes.h"
 #include "devices/registers/exchange.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -125,6 +126,39 @@ bool d_kodyzkasy(const std::string&, std::string& filename) {
                           "Kody kreskowe odczytane z kasy DELTA, plik: " + filename);
         else
             ran = run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, "11"));
+    }
+    const bool ok = after_run(ran, kEvent);
+    if (!ok) {
+        remove_work_files();
+        fs::e_filedelete("fisk\\" + filename);
+    }
+    return ok;
+}
+
+bool p_kodyzkasy(std::string& filename) {
+    constexpr int kEvent = 8527;
+    const bool debug = fs::file("DEBUG");
+    filename = debug ? std::string("kodyzkasy.odk") : substr(fs::nazwa_procesu(), 3) + "f.odk";
+    db::WorkArea *urz = nullptr, *slo = nullptr;
+    if (!device_ready(kEvent, "Bl`e`dne dane w bazie fiskalnej (slownikowej) !", urz, slo))
+        return false;
+    const std::string program = "posnnew.exe";
+    if (!debug && !fs::file("fisk\\" + program)) {
+        tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+        fs::raport(kEvent, "Nie znaleziono link'a");
+        return false;
+    }
+    if (debug) return true;
+    const int h = fs::fcreate("fisk\\" + filename);
+    if (h < 0 || !fs::fclose(h)) {
+        fs::raport(kEvent, "Blad przy tworzeniu zbioru pomocniczego");
+        tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego !"), 0, 0, 3);
+        return false;
+    }
+    bool ran = true;
+    {
+        tk::WindowGuard note(tk::kom4(Value("czytanie kodo`w kreskowych z kasy fiskalnej ...")));
+        ran = run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, "11"));
     }
     const bool ok = after_run(ran, kEvent);
     if (!ok) {

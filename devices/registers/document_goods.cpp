@@ -1,10 +1,12 @@
 // Goods cards into the device price list: an entry made from a goods card or brought in line
 // with it, and the goods of a saved purchase receipt copied into the list of a cash register
 // (all or nothing for the entries the copy appends), which is then offered for sending.
+#include <algorithm>
 #include <string>
 
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
+#include "devices/registers/price_list.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -17,6 +19,9 @@
 #include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
+#include "platform/suite/operators.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
@@ -204,33 +209,98 @@ bool fc_poz2cennik() {
     return ok;
 }
 
-bool _uftowar(const std::string& odnosnik) {
+void _uftowar(const Value& odnosnik_v) {
+    const bool document = odnosnik_v.is_char();
+    const std::string odnosnik = document ? odnosnik_v.str() : std::string();
     db::AreaGuard selected(db::areas().current_area());
-    const bool opened = !db::_test_open("FISK_URZ");
-    if (opened && !db::_open_set("FISK_URZ|FISK_SLO", "SS")) return false;
+    if (!fiscal::ok_fiskal(Value(0.0), Value(""))) return;
+    std::string set = document ? "CENNIK | CEN_TOW | FISK_URZ | FISK_SLO | FISK_CEN"
+                               : "GRUPY | MATGRUPY | CENNIK | CEN_TOW | FISK_URZ | FISK_SLO | "
+                                 "FISK_CEN";
+    if (db::_test_open("CEN_TOW"))
+        set = "FISK_URZ | FISK_SLO | FISK_CEN";
+    else if (db::_test_open("MATGRUPY"))
+        set = "CENNIK | CEN_TOW | FISK_URZ | FISK_SLO | FISK_CEN";
+    const std::string first = set.substr(0, set.find(' '));
+    if (!db::_open_set(set, std::string(static_cast<size_t>(std::count(set.begin(), set.end(),
+                                                                      '|') + 1),
+                                        'S')))
+        return;
+    // The table set and the price list are closed on every way out.
     struct Close {
-        bool opened;
+        std::string first;
         ~Close() {
-            if (opened) db::_close_set("FISK_URZ");
+            db::_close_only("fiskal");
+            db::_close_set(first);
         }
-    } close{opened};
-    const std::string kodurz = fiscal::prac_fisk(Value(), Value(), Value(), Value("  2"));
-    if (alltrim(kodurz).empty()) return false;
-    db::WorkArea& urz = *area("fisk_urz");
-    urz.set_order(1);
-    if (!urz.seek(Value(branch() + kodurz))) return false;
-    if (!otworzcenn(Value(false))) {
-        tk::kom3(Value("Bl`a`d przy tworzeniu bazy tymczasowej !"), 0, 0, 3);
-        return false;
+    } close{first};
+    bool opened = false;
+    {
+        tk::WindowGuard note(tk::kom4(Value("szukanie poprzednio wprowadzonego cennika.")));
+        opened = otworzcenn(Value(false));
     }
-    struct CloseList {
-        ~CloseList() { db::_close_only("fiskal"); }
-    } close_list;
-    const Family f = family_of(db::field_text(urz, "kodslo"));
-    if (!odnosnik.empty() && (f == Family::novitus || f == Family::sys600) && !fc_poz2cennik())
-        return false;
-    if (!tk::decyzja(true, Value("Czy wysl`ac` cennik do kasy ?"))) return true;
-    return sendps2();
+    if (!opened) {
+        tk::kom3(Value("Bl`a`d przy tworzeniu bazy tymczasowej !"), 0, 0, 3);
+        return;
+    }
+    db::WorkArea& f = *area("fiskal");
+    if (f.table().record_count() > 0) {
+        const bool keep =
+            tk::decyzja(true, Value("Czy edytowac` ostatnio wprowadzony cennik towarowy ?"));
+        if (term::lastkey() == term::K_ESC) return;
+        if (!keep) {
+            tk::WindowGuard note(tk::kom4(Value("kasowanie poprzedniego cennika towarowego ...")));
+            db::AreaGuard g(f.number());
+            f.table().zap();
+            f.go_top();
+        }
+    }
+    db::WorkArea& urz = *area("fisk_urz");
+    bool kasowac = false;
+    for (;;) {
+        std::string kodurz;
+        if (fiscal::ile_fiskal(Value("  2")) > 0) {
+            kodurz = fiscal::prac_fisk(Value(), Value(), Value(), Value());
+        } else {
+            db::KeepArea keep(&urz, db::KeepArea::kOrder);
+            urz.set_order(1);
+            if (urz.seek(Value(branch()), true) && !urz.eof() &&
+                db::field_text(urz, "przeds") + db::field_text(urz, "zaklad") == branch())
+                kodurz = db::field_text(urz, "kodurz");
+        }
+        if (alltrim(kodurz).empty()) break;
+        urz.set_order(1);
+        urz.seek(Value(branch() + kodurz));
+        const Family fam = family_of(db::field_text(urz, "kodslo"));
+        if (document && (fam == Family::novitus || fam == Family::sys600)) {
+            db::AreaGuard g(f.number());
+            if (!fc_poz2cennik()) break;
+        }
+        {
+            db::AreaGuard g(f.number());
+            if (!cennikfisk(kodurz, true, kasowac)) break;
+        }
+        urz.set_order(1);
+        if (!urz.seek(Value(branch() + kodurz))) {
+            tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
+            break;
+        }
+        const std::string kodslo = db::field_text(urz, "kodslo");
+        if (suite::blokada(1)) break;
+        bool sent = false;
+        {
+            db::AreaGuard g(f.number());
+            sent = kodslo == "  1  1" ? sendcsf() : sendps2(Value(kasowac));
+        }
+        if (!sent) continue;
+        if (kodslo != "  1  1" && family_of(kodslo) == Family::novitus &&
+            f.table().record_count() > 0 &&
+            tk::decyzja(true, Value("Zweryfikowac` informacje o zapisie towaro`w w kasie ?"))) {
+            db::AreaGuard g(f.number());
+            fc_wercen(kodurz, Value(false));
+        }
+        break;
+    }
 }
 
 bool fc_dok2cennik(const std::string& odnosnik, const Value& sem_v) {
@@ -260,8 +330,29 @@ bool fc_dok2cennik(const std::string& odnosnik, const Value& sem_v) {
             db::semaf_f();
         }
     } release{sem, nag->number()};
-    _uftowar(odnosnik);
+    _uftowar(Value(odnosnik));
     return true;
 }
 
+}  // namespace devices
+
+namespace devices {
+
+bool sendcsf() {
+    // The fiscal printer's PLU table is not loaded by this program yet: refused before the
+    // printer is spoken to, the list kept as it is.
+    tk::kom3(Value::array({Value("Przesl`anie cennika do drukarki fiskalnej"),
+                           Value("nie jest jeszcze doste`pne.")}),
+             0, 0, 3);
+    return false;
+}
+
+namespace {
+
+const expr::Registrar reg_uftowar("_UFTOWAR", [](expr::Args& a) {
+    _uftowar(a.size() > 0 ? a[0] : Value());
+    return Value();
+});
+
+}  // namespace
 }  // namespace devices

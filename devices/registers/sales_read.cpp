@@ -490,8 +490,49 @@ void _kfsprzed() {
     fs::e_filedelete(read_path);
 }
 
+void _kfzerow() {
+    if (!fiscal::ok_fiskal(Value(2.0), Value("  2"))) return;
+    if (!tk::decyzja(false, Value("Czy kontynuowac` ?"), 0, 0,
+                     Value::array({Value("Zerowanie mox`na wykonac` tylko po odpowiednim "
+                                         "komunikacie,"),
+                                   Value("poniewax` powoduje ona utrate` danych w kasie.")})))
+        return;
+    fs::makedir("FISK");
+    if (!db::_open_set("FISK_URZ|FISK_SLO", "SS")) return;
+    struct Close {
+        ~Close() { db::_close_set("FISK_URZ"); }
+    } close;
+    db::WorkArea* slo = area("fisk_slo");
+    bool kind = false;
+    {
+        db::KeepArea keep(slo, db::KeepArea::kRecord);
+        for (slo->go_top(); !slo->eof() && !kind; slo->skip(1))
+            kind = left(db::field_text(*slo, "kodslo"), 3) == "  2";
+    }
+    if (!kind) {
+        tk::kom3(Value::array(
+                     {Value("Bl`a`d w bazie fisklanej"), Value("Trzeba wykonac` indeksowanie !")}),
+                 0, 0, 3);
+        return;
+    }
+    const std::string kodurz = fiscal::prac_fisk(Value(), Value(), Value(), Value("  2"));
+    if (alltrim(kodurz).empty()) return;
+    db::WorkArea* urz = area("fisk_urz");
+    urz->set_order(1);
+    if (!urz->seek(Value(suite::przeds() + suite::zaklad() + kodurz))) return;
+    // The kind record of the register, for its link program.
+    const std::string kodslo = db::field_text(*urz, "kodslo");
+    for (slo->go_top(); !slo->eof(); slo->skip(1))
+        if (db::field_text(*slo, "kodslo") == kodslo) break;
+    zerops2(true, kodurz);
+}
+
 namespace {
 
+const expr::Registrar reg_kfzerow("_KFZEROW", [](expr::Args&) {
+    _kfzerow();
+    return Value();
+});
 const expr::Registrar reg_kfsprzed("_KFSPRZED", [](expr::Args&) {
     _kfsprzed();
     return Value();

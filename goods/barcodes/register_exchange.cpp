@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devices/devices.h"
+#include "devices/register_codes.h"
 #include "fiscal/fiscal.h"
 #include "goods/barcodes/codes.h"
 #include "goods/barcodes/extra_barcodes.h"
@@ -26,6 +27,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
@@ -782,18 +784,214 @@ bool kody2baza(const std::string& filename) {
     return ok;
 }
 
-bool odcz_kodow() {
-    if (!jest_delta()) {
-        if (posn_kodyd()) {
-            say(Value::array({Value("Odczyt dodatkowych kodo`w z kas Posnet"),
-                              Value("nie jest jeszcze doste`pny.")}));
+// POS_PLU_KOD(lin_dan, @cplu, @cbarkodes, @cblad): a line of a Posnet register's codes reply
+// ("PLU","code;code;..."); false with the reason in cblad for a line of another form.
+bool pos_plu_kod(const std::string& lin, std::string& cplu, std::string& cbarkodes,
+                 std::string& cblad) {
+    cblad.clear();
+    if (lin.empty() || lin[0] != '"') {
+        cblad = text::_p("Brak pocza`tkowego znaku w lini: \"");
+        return false;
+    }
+    const std::string rest = lin.substr(1);
+    const size_t sep = rest.find("\",\"");
+    if (sep == std::string::npos) {
+        cblad = text::_p("Brak separatora po`l: \",\"");
+        return false;
+    }
+    cplu = rest.substr(0, sep);
+    const std::string codes = rest.substr(sep + 3);
+    if (codes.empty() || codes.back() != '"') {
+        cblad = text::_p("Brak kon`cowego znaku w lini: \"");
+        return false;
+    }
+    cbarkodes = codes.substr(0, codes.size() - 1);
+    return true;
+}
+
+// ZAP_POS_KODY(cplu, cbarkodes, lBlokowac, KasKodyTow): the codes of one PLU stored: the first
+// the goods' main barcode, the others its additional codes (moved from any goods that held
+// them); with KasKodyTow the goods' other additional codes deleted first.
+bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lock,
+                  bool kas_kody_tow) {
+    std::vector<std::string> tokens;
+    {
+        size_t start = 0;
+        for (;;) {
+            const size_t p = cbarkodes.find(';', start);
+            const std::string t = cbarkodes.substr(start, p == std::string::npos ? p : p - start);
+            if (!t.empty()) tokens.push_back(t);
+            if (p == std::string::npos) break;
+            start = p + 1;
+        }
+    }
+    if (tokens.empty()) return true;
+    db::WorkArea* s = area("stan_mag");
+    db::WorkArea* k = area("kodykres");
+    if (!s || !k) return false;
+    db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_k(k, db::KeepArea::kOrderRecord);
+    db::AreaGuard selected(db::areas().current_area());
+    s->set_order(7);
+    const int plu_width = db::field_width(*s, "plu");
+    const std::string plu = padl(alltrim(cplu), plu_width);
+    bool found = false;
+    if (memvar::log("p_unik_plu")) {
+        db::WorkArea* m = area("id_magaz");
+        if (m) {
+            db::KeepArea keep_m(m, db::KeepArea::kOrderRecord);
+            m->set_order(1);
+            for (m->seek(Value(branch()), true);
+                 !found && !m->eof() &&
+                 db::field_text(*m, "przeds") + db::field_text(*m, "zaklad") == branch();
+                 m->skip(1))
+                found = s->seek(Value(
+                    text::_pl(branch() + "11" + str(db::field_num(*m, "magazyn"), 3, 0) + plu)));
+        }
+    } else {
+        found = s->seek(Value(text::_pl(branch() + "11" + std::string(3, ' ') + plu)));
+    }
+    if (!found)
+        return !tk::decyzja(false, Value("Przerwac` kopiowanie kodo`w kreskowych do baz?"), 0, 0,
+                            Value::array({Value("Brak w nagazynie towaru o numerze PLU: \"" +
+                                                cplu + "\"!")}));
+    const std::string mat = db::field_text(*s, "material");
+    const double mag = db::field_num(*s, "magazyn");
+    const int code_width = db::field_width(*k, "kodpaskowy");
+    // A change of a record under the table's semaphore and the record's lock, both given back.
+    auto locked = [&](db::WorkArea& w, auto change) {
+        db::AreaGuard g(w.number());
+        if (lock && !db::semaf_t(true)) return false;
+        if (lock && !db::_rec_lock()) {
+            db::semaf_f();
             return false;
         }
+        change();
+        w.table().flush_record();
+        if (lock) {
+            db::_db_unlock(1);
+            db::semaf_f();
+        }
+        return true;
+    };
+    const std::string main_code = padr(tokens[0], db::field_width(*s, "kodpaskowy"));
+    if (db::field_text(*s, "kodpaskowy") != main_code &&
+        !locked(*s, [&] { db::put_field(*s, "kodpaskowy", Value(main_code)); }))
+        return false;
+    auto delete_where = [&](int order, const std::string& prefix) {
+        k->set_order(order);
+        std::vector<uint32_t> doomed;
+        {
+            db::AreaGuard g(k->number());
+            for (k->seek(Value(text::_pl(prefix)), true);
+                 !k->eof() && tk::key_has_prefix(tk::order_prefix(prefix)); k->skip(1))
+                if (!k->table().deleted()) doomed.push_back(k->recno());
+        }
+        for (uint32_t r : doomed) {
+            k->go_to(r);
+            if (!locked(*k, [&] { k->table().set_deleted(true); })) return false;
+        }
+        return true;
+    };
+    if (kas_kody_tow && !delete_where(2, branch() + mat + str(mag, 3, 0))) return false;
+    bool ok = true;
+    for (size_t i = 1; i < tokens.size() && ok; ++i) {
+        const std::string code = padr(tokens[i], code_width);
+        if (!delete_where(1, branch() + code)) return false;
+        bool appended = false;
+        ok = locked(*s, [&] {
+            db::AreaGuard g(k->number());
+            if (!db::_appe_blan(false)) return;
+            appended = true;
+            db::put_field(*k, "przeds", Value(suite::przeds()));
+            db::put_field(*k, "zaklad", Value(suite::zaklad()));
+            db::put_field(*k, "kodpaskowy", Value(code));
+            db::put_field(*k, "material", Value(mat));
+            db::put_field(*k, "magazyn", Value(mag));
+            db::put_field(*k, "przeslany", Value(true));
+            k->table().flush_record();
+            db::_db_unlock(1);
+            db::put_field(*s, "stat_kwar", Value(" "));
+        }) && appended;
+    }
+    return ok;
+}
+
+// KODPO2BAZA(filename): a Posnet register's codes reply read into KODYKRES under its file lock.
+bool kodpo2baza(const std::string& filename) {
+    constexpr int kEvent = 8527;
+    const std::string path = "fisk\\" + filename;
+    if (!fs::file(path)) {
+        fs::raport(kEvent, "Brak pliku z danymi z kasy");
+        say(Value("Brak pliku pomocniczego z kasy!"));
+        return false;
+    }
+    db::WorkArea* k = area("kodykres");
+    if (!k) return false;
+    db::AreaGuard g(k->number());
+    if (!db::_file_lock()) return false;
+    struct Unlock {
+        int n;
+        ~Unlock() {
+            db::AreaGuard g(n);
+            db::_db_unlock(0);
+        }
+    } unlock{k->number()};
+    std::vector<std::string> records;
+    if (!devices::each_record_of(path, "  2  7", 60, records)) {
+        fs::raport(kEvent, "Blad otwarcia zbioru z danymi z kasy");
+        say(Value("Bl`a`d otwarcia zbioru pomocniczego !"));
+        return false;
+    }
+    zeruj_znaczniki(false);
+    tk::WindowGuard note(tk::kom4(Value("konwersja danych odebranych z kasy fiskalnej ...")));
+    tk::StatlineGuard help("Esc-Przerwanie");
+    tk::WindowGuard bar(tk::initprogres());
+    const double total = static_cast<double>(records.size()) + 1;
+    double done = 1;
+    tk::goprogres(done, total);
+    if (records.empty()) {
+        say(Value::array({Value("Kasa nie ma zdefiniowanych x`adnych"),
+                          Value("dodatkowych koddo`w kreskowych !")}));
+        fs::raport(kEvent, "Brak dodatkowych kodow w kasie");
+        return false;
+    }
+    const bool kas = tk::decyzja(
+        false, Value("Zerowac` kody dla towaro`w?"), 0, 0,
+        Value::array({Value("Funkcja ma mox`liwos`c` wyzerowania dodatkowych kodo`w"),
+                      Value("towaro`w, przed zapisaniem kodo`w odczytanych z kasy.")}));
+    bool ok = true;
+    size_t n = 0;
+    for (const std::string& r : records) {
+        ++n;
+        std::string cplu, codes, why;
+        if (pos_plu_kod(r, cplu, codes, why)) {
+            ok = zap_pos_kody(cplu, codes, true, kas);
+        } else {
+            const std::string line = why + " linia " + std::to_string(n);
+            tk::kom3(Value(line));
+            fs::raport(kEvent, line);
+            ok = false;
+        }
+        tk::goprogres(++done, total);
+        if (!ok) break;
+        if (tk::przerwanie()) {
+            fs::raport(kEvent, "Przerwanie uzytkownika zapisu do baz");
+            ok = false;
+            break;
+        }
+    }
+    tk::goprogres(1, 1);
+    return ok;
+}
+
+bool odcz_kodow() {
+    if (!jest_delta() && !posn_kodyd()) {
         say(Value::array({Value("Operacja niemox`liwa do wykonania."),
                           Value("Brak w systemie zdefionowanych kas Delta!"),
                           Value("lub kas Posnet z obsl`uga` dodatkowych"),
                           Value("kodo`w paskowych")}));
-        return false;
+        return true;
     }
     if (!tk::decyzja(true, Value("Czy odczytac` kody z kasy ?"), 0, 0,
                      Value::array({Value("Operacja powoduje odczytanie wszystkich dodatkowych"),
@@ -801,17 +999,24 @@ bool odcz_kodow() {
         return false;
     DeviceTables t;
     if (!choose_register(t)) return false;
-    if (db::field_text(*area("fisk_urz"), "kodslo") != kDelta) {
-        say(Value::array({Value("Odczyt dodatkowych kodo`w z kas Posnet"),
-                          Value("nie jest jeszcze doste`pny.")}));
-        return false;
-    }
+    const std::string kind = db::field_text(*area("fisk_urz"), "kodslo");
     fs::raport(8527, "Start");
     std::string filename;
-    bool ok = devices::d_kodyzkasy(db::field_text(*area("fisk_urz"), "kodurz"), filename) &&
-              kody2baza(filename);
+    bool ok = false;
+    if (kind == kDelta) {
+        ok = devices::d_kodyzkasy(db::field_text(*area("fisk_urz"), "kodurz"), filename) &&
+             kody2baza(filename);
+    } else if (kind == "  2  7") {
+        ok = devices::p_kodyzkasy(filename) && kodpo2baza(filename);
+    } else {
+        say(Value::array({Value("Wybrano urza`dzenie, dla kto`rego"),
+                          Value("brak obsl`ugi kodo`w paskowych")}));
+        devices::remove_link_work_files();
+        return false;
+    }
     if (ok) fs::raport(8527, "Koniec - OK");
-    fs::e_filedelete("fisk\\" + filename);
+    if (!filename.empty()) fs::e_filedelete("fisk\\" + filename);
+    devices::remove_link_work_files();
     return ok;
 }
 

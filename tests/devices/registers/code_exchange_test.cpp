@@ -148,6 +148,40 @@ TEST_F(Dev4CodeExchange, PosnetRegisterCodes) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A Posnet register's codes read back: the first code of a PLU the goods' main barcode, the
+// others its additional codes, one moved from the goods that held it; a line of another form
+// stops the storing with a message naming it.
+TEST_F(Dev4CodeExchange, PosnetRegisterCodesReadBack) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    write_all(dir + "/FISK/posnet.codes",
+              "\"41\",\"5900000000099;5900000000017;5900000000031\"\r\n");
+    keys().key('T').key('N');  // read; the goods' other codes kept
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000017", "SER/sent"},
+                                                           {"5900000000024", "SER/-"},
+                                                           {"5900000000031", "SER/sent"},
+                                                           {"5900000000048", "KEFIR/-"}}));
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(ser);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000099");
+    EXPECT_NE(calls().find("posnnew.exe|"), std::string::npos) << calls();
+    EXPECT_EQ(calls().find("REFUSED"), std::string::npos) << calls();
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + proc() + "f.odk"));
+
+    // With the goods' codes cleared first; the second line lacks its opening quote.
+    write_all(dir + "/FISK/posnet.codes",
+              "\"41\",\"5900000000099;5900000000017\"\r\n41\",\"5900000000031\"\r\n");
+    stock_testing::ScreenShot shot;
+    keys().key('T').key('T').action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(goods::odcz_kodow());
+    EXPECT_NE(shot.text.find("Brak początkowego znaku w lini: \" linia 2"), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000017", "SER/sent"},
+                                                           {"5900000000048", "KEFIR/-"}}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev4CodeExchange, RecordsOfTheCodesFile) {
     std::string plu, code;
     goods::daj_plu_kod("$00041\t5900000000017", plu, code);

@@ -1,0 +1,389 @@
+// The device price list worked on: an entry made from a goods card (its refusals, its gross
+// price and department), the price check before sending and one kind set for the whole list,
+// the generator's row for each goods card and its counts, the selections of what was never sent,
+// what changed and what is to be deleted, the record of what was sent with its comparison and
+// verification, and the browse's keys (a price out of range stops the sending, Del, Esc).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "devices/devices.h"
+#include "devices/registers/price_list.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/suite/rate_services.h"
+#include "platform/text/polish.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/keys.h"
+#include "tests/devices/registers/registers_fixture.h"
+
+using namespace registers_testing;
+using platform::alltrim;
+using platform::padl;
+
+namespace {
+
+class Dev5PriceList : public RegisterTest {
+  protected:
+    void SetUp() override {
+        RegisterTest::SetUp();
+        ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
+        set("p_unik_plu", Value(false));
+        set("p_graf", Value(false));
+    }
+    uint32_t goods(const char* mat, const char* plu, const char* nazwa, double cena,
+                   std::initializer_list<std::pair<const char*, Value>> more = {}) {
+        const uint32_t r = card(mat, 1, 0, 0,
+                                {{"plu", Value(padl(plu, db::field_width(area("stan_mag"), "plu")))},
+                                 {"nazwa_fis", Value(nazwa)},
+                                 {"cena1", Value(cena)},
+                                 {"czy_brut", Value(true)},
+                                 {"vat_symbol", Value("A")}});
+        if (more.size()) change(r, more);
+        return r;
+    }
+    uint32_t entry(const char* plu, const char* nazwa, double cena, const char* dopis = "D",
+                   const char* przeds = "0001") {
+        return add("fiskal", {{"przeds", Value(przeds)},
+                              {"zaklad", Value("1")},
+                              {"plu", Value(padl(plu, 20))},
+                              {"nazwa", Value(nazwa)},
+                              {"vat_symbol", Value("A")},
+                              {"cena", Value(cena)},
+                              {"dzial", Value(" 1")},
+                              {"dopis", Value(dopis)},
+                              {"grupa", Value("t")},
+                              {"rodz_ceny", Value("O")}});
+    }
+    std::string text(const char* alias, const char* field) {
+        return db::field_text(area(alias), field);
+    }
+    // The live entries of enterprise 0001, by PLU: "plu:dopis".
+    std::string entries() {
+        db::WorkArea& f = area("fiskal");
+        db::KeepArea keep(&f, db::KeepArea::kAll);
+        f.set_order(2);
+        std::string out;
+        for (f.go_top(); !f.eof(); f.skip(1))
+            if (!f.table().deleted() && db::field_text(f, "przeds") == "0001")
+                out += alltrim(db::field_text(f, "plu")) + ":" + db::field_text(f, "dopis") + " ";
+        return out;
+    }
+    size_t sent_count() {
+        db::WorkArea& c = area("fisk_cen");
+        size_t n = 0;
+        for (c.go_top(); !c.eof(); c.skip(1))
+            if (!c.table().deleted()) ++n;
+        return n;
+    }
+};
+
+TEST_F(Dev5PriceList, AnEntryFromAGoodsCard) {
+    entry("7", "MLEKO", 3);
+    entry("8", "SER", 4, "D", "0002");  // another enterprise does not count
+    struct Case {
+        const char* plu;
+        const char* nazwa;
+        bool added;
+    };
+    const Case cases[] = {
+        {"", "CHLEB", false},      // no PLU
+        {"9", "", false},          // no fiscal name
+        {"7", "INNE", false},      // the PLU is in the list
+        {"10", "MLEKO", false},    // the fiscal name is in the list
+        {"8", "SER", true},        // only another enterprise has them
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string mat = "T" + std::to_string(++n);
+        area("stan_mag").go_to(goods(mat.c_str(), c.plu, c.nazwa, 5));
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_EQ(devices::dopisz(false), c.added) << c.plu << " " << c.nazwa;
+    }
+    // A net price grossed up at the goods' rate, an empty department given " 1".
+    std::string rate23;
+    for (int i = 1; i <= platform::suite::lstawek(); ++i)
+        if (platform::suite::getprocptu(Value(platform::suite::getsymbptu(i))) == 23)
+            rate23 = platform::suite::getsymbptu(i);
+    ASSERT_FALSE(rate23.empty());
+    const uint32_t r =
+        goods("N1", "11", "WODA", 10, {{"czy_brut", Value(false)}, {"vat_symbol", Value(rate23)}});
+    area("stan_mag").go_to(r);
+    {
+        db::AreaGuard g(area("fiskal").number());
+        ASSERT_TRUE(devices::dopisz(false));
+    }
+    EXPECT_EQ(alltrim(text("fiskal", "plu")), "11");
+    EXPECT_NEAR(db::field_num(area("fiskal"), "cena"), 12.30, 1e-9);
+    EXPECT_EQ(text("fiskal", "dzial"), " 1");
+    EXPECT_EQ(text("fiskal", "dopis"), "D");
+    EXPECT_EQ(text("fiskal", "rodz_ceny"), "O");
+    EXPECT_EQ(entries(), "7:D 8:D 11:D ");
+}
+
+TEST_F(Dev5PriceList, ThePriceCheckAndOneKindForTheWholeList) {
+    entry("1", "A", 0.01);
+    entry("2", "B", 999999.99);
+    const uint32_t third = entry("3", "C", 0);
+    entry("4", "D", 1000000);
+    db::WorkArea& f = area("fiskal");
+    db::AreaGuard g(f.number());
+    f.set_order(2);
+    EXPECT_EQ(devices::spr_ceny(), third);
+    EXPECT_EQ(f.recno(), third);
+    db::put_field(f, "cena", Value(5.0));
+    f.table().flush_record();
+    f.go_top();
+    EXPECT_EQ(devices::spr_ceny(), 4u);  // 1 000 000.00 is out of range
+    f.go_to(4);
+    db::put_field(f, "cena", Value(-1.0));  // below zero is not checked
+    f.table().flush_record();
+    f.go_to(2);
+    EXPECT_EQ(devices::spr_ceny(), 0);
+    EXPECT_EQ(f.recno(), 2u);
+
+    // A Novitus list: the closed price kind for its packaging only.
+    device("  2  8");
+    f.go_to(1);
+    db::put_field(f, "grupa", Value("o"));
+    f.table().flush_record();
+    f.go_to(3);
+    EXPECT_TRUE(devices::save_rodz("Z", Value(2.0), Value(3.0)));
+    EXPECT_EQ(f.recno(), 3u);
+    EXPECT_EQ(f.order_number(), 2);
+    std::string kinds;
+    for (uint32_t r = 1; r <= 4; ++r) {
+        f.go_to(r);
+        kinds += db::field_text(f, "rodz_ceny");
+    }
+    EXPECT_EQ(kinds, "ZOOO");
+    EXPECT_TRUE(devices::save_rodz("K"));
+    EXPECT_TRUE(devices::save_rodz("C", Value(3.0)));
+    f.go_to(4);
+    EXPECT_EQ(db::field_text(f, "dopis"), "K");
+    EXPECT_EQ(db::field_text(f, "dzial"), "1 ");
+    EXPECT_FALSE(devices::save_rodz(""));
+}
+
+TEST_F(Dev5PriceList, TheGeneratorsRowOfEachCardAndItsCounts) {
+    goods("G1", "1", "JEDEN", 2);
+    goods("G2", "", "BEZ PLU", 2);
+    goods("G3", "3", "", 2);
+    goods("G4", "4", "CZTERY", 6);
+    entry("4", "CZTERY", 6);  // already there, unchanged
+    goods("G5", "5", "PIEC", 7);
+    entry("5", "STARE", 1);  // there under another name and price
+    db::WorkArea& s = area("stan_mag");
+    db::WorkArea& f = area("fiskal");
+    f.set_order(2);
+    double all = 0, jest = 0, nie = 0, zm = 0;
+    std::vector<std::string> outcomes;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") != "11" || db::field_text(s, "material")[0] != 'G') continue;
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(devices::fc_dop_towar(all, jest, nie, zm));
+    }
+    EXPECT_EQ(all, 5);
+    EXPECT_EQ(nie, 2);
+    EXPECT_EQ(jest, 2);
+    EXPECT_EQ(zm, 1);
+    EXPECT_EQ(entries(), "1:D 4:D 5:D ");
+    db::AreaGuard g(f.number());
+    ASSERT_TRUE(f.seek(Value(platform::text::_pl("00011" + padl("5", 20)))));
+    EXPECT_EQ(alltrim(text("fiskal", "nazwa")), "PIEC");
+    EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 7);
+    // Copied 3, added 1, changed 1.
+    const Value foot = devices::fc_nag_stop(all, jest, nie, zm).arr()[1];
+    EXPECT_NE(foot.arr()[2].str().find("skopiowanych do cennika:      3"), std::string::npos)
+        << foot.arr()[2].str();
+    EXPECT_NE(foot.arr()[3].str().find("dodanych do cennika:          1"), std::string::npos)
+        << foot.arr()[3].str();
+    EXPECT_NE(foot.arr()[4].str().find("zmieniono dane:       1"), std::string::npos)
+        << foot.arr()[4].str();
+}
+
+TEST_F(Dev5PriceList, WhatWasSentRecordedComparedAndVerified) {
+    entry("1", "JEDEN", 2);
+    entry("2", "DWA", 3);
+    entry("3", "TRZY", 4, "K");  // a deletion never recorded
+    // A record of another device and one the register no longer holds.
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  6")}, {"plu", Value(padl("9", 20))}});
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("8", 20))}});
+    db::WorkArea& f = area("fiskal");
+    {
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(devices::fc_zap_cen("  5"));
+    }
+    EXPECT_EQ(sent_count(), 4u);
+    db::WorkArea& c = area("fisk_cen");
+    c.set_order(1);
+    f.go_to(1);
+    // Unchanged after recording; a price beyond the second decimal is no change; each of the
+    // fields compared is.
+    struct Case {
+        const char* field;
+        Value value;
+        bool changed;
+    };
+    const Case cases[] = {{"cena", Value(2.001), false}, {"cena", Value(2.5), true},
+                          {"nazwa", Value("INNA"), true}, {"dzial", Value(" 2"), true},
+                          {"grupa", Value("o"), true},   {"rodz_ceny", Value("Z"), true}};
+    EXPECT_FALSE(devices::fc_tow_zm("  5"));
+    for (const Case& k : cases) {
+        const Value was = db::field_value(f, k.field);
+        db::put_field(f, k.field, k.value);
+        EXPECT_EQ(devices::fc_tow_zm("  5"), k.changed) << k.field;
+        db::put_field(f, k.field, was);
+    }
+    f.table().flush_record();
+    // A Novitus register: the department is not compared.
+    device("  2  8");
+    db::put_field(f, "dzial", Value(" 2"));
+    EXPECT_FALSE(devices::fc_tow_zm("  5"));
+    db::put_field(f, "dzial", Value(" 1"));
+    f.table().flush_record();
+
+    // Verified with the surplus removed: PLU 8 goes, the other device's record stays, the
+    // deletion entry makes no record; the file lock is given back.
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    {
+        db::AreaGuard g(f.number());
+        EXPECT_TRUE(devices::fc_wercen("  5", Value(true)));
+    }
+    EXPECT_NE(shot.text.find("przebiegła poprawnie"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Ilość wpisów nadmiarowych: 1"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Ilość towarów do usunięcia: 1"), std::string::npos) << shot.text;
+    EXPECT_EQ(sent_count(), 3u);
+    std::string plus;
+    for (c.go_top(); !c.eof(); c.skip(1))
+        if (!c.table().deleted())
+            plus += db::field_text(c, "kodurz") + alltrim(db::field_text(c, "plu")) + " ";
+    EXPECT_EQ(plus, "  51   52   69 ");
+    db::AreaGuard g(c.number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev5PriceList, SelectionsOfUnsentChangedAndToDelete) {
+    goods("S1", "1", "JEDEN", 2);
+    goods("S2", "2", "DWA", 3);
+    goods("S3", "", "BEZ PLU", 3);
+    // Sent: PLU 2 at an old price, PLU 7 whose card is gone.
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("2", 20))},
+                     {"nazwa_fis", Value("DWA")}, {"vat_symbol", Value("A")}, {"cena", Value(2.5)}});
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("7", 20))},
+                     {"nazwa_fis", Value("SIODEMKA")}, {"vat_symbol", Value("A")},
+                     {"cena", Value(9.0)}, {"dzial", Value("")}});
+    auto run = [&](auto fn, devices::Selection& c) {
+        keys().key('N');  // the report not shown
+        db::AreaGuard g(area("fiskal").number());
+        return fn("  5", false, c);
+    };
+    devices::Selection c;
+    EXPECT_TRUE(run(devices::fc_nieprzeslane, c));
+    EXPECT_EQ(entries(), "1:D ");
+    EXPECT_EQ(c.skopiowane, 1);
+    EXPECT_TRUE(run(devices::fc_zmienione, c));
+    EXPECT_EQ(entries(), "1:D 2:D ");
+    EXPECT_TRUE(run(devices::fc_dousuniecia, c));
+    EXPECT_EQ(entries(), "1:D 2:D 7:K ");
+    db::WorkArea& f = area("fiskal");
+    db::AreaGuard g(f.number());
+    f.set_order(2);
+    ASSERT_TRUE(f.seek(Value(platform::text::_pl("00011" + padl("7", 20)))));
+    EXPECT_EQ(alltrim(db::field_text(f, "nazwa")), "SIODEMKA");
+    EXPECT_EQ(db::field_text(f, "dzial"), " 1");
+    // The to-delete entry already there: no new entry, counted as present.
+    EXPECT_TRUE(run(devices::fc_dousuniecia, c));
+    EXPECT_EQ(c.jest, 1);
+    EXPECT_EQ(entries(), "1:D 2:D 7:K ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Dev5PriceList, TheBrowseStopsASendingAtAPriceOutOfRange) {
+    device("  2  4");
+    entry("1", "JEDEN", 2);
+    entry("2", "ZERO", 0);
+    entry("3", "TRZY", 4);
+    db::WorkArea& f = area("fiskal");
+    f.set_order(2);
+    stock_testing::ScreenShot shot;
+    // Send; the price check stops on PLU 2: not skipped, the browse goes on. Del on it, then
+    // the sending again passes the check.
+    keys()
+        .key(platform::term::K_CTRL_ENTER)
+        .key('T')
+        .action(shot.take())
+        .key('N')
+        .key(platform::term::K_DEL)
+        .key('T')
+        .key(platform::term::K_CTRL_ENTER)
+        .key('T');
+    bool kasowac = true;
+    {
+        db::AreaGuard g(f.number());
+        EXPECT_TRUE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_NE(shot.text.find("Czy pominać kontrolę cen ?"), std::string::npos) << shot.text;
+    EXPECT_FALSE(kasowac);
+    EXPECT_EQ(entries(), "1:D 3:D ");
+    EXPECT_EQ(keys().pending(), 0u);
+    // Esc: not sent.
+    keys().key(platform::term::K_ESC);
+    db::AreaGuard g(f.number());
+    EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+}
+
+TEST_F(Dev5PriceList, ARegistersPriceListReadBack) {
+    // A Novitus register whose rate "A" is the first VAT symbol of the program.
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    // Two goods, one with a rate the register's table lacks (skipped with its message), a closed
+    // price kind on the second.
+    write_all(dir + "/FISK/novitus.prices",
+              "\"00000000000012\",\"SER\",\"5900000000012\",\"1234\",\"0\",\"0\",\"0\","
+              "\"0\",\"0\",\"A\"\r\n"
+              "\"00000000000013\",\"ZLE\",\"\",\"100\",\"0\",\"0\",\"0\",\"0\",\"0\",\"Q\"\r\n"
+              "\"00000000000014\",\"MLEKO\",\"\",\"5\",\"0\",\"0\",\"1\",\"0\",\"0\",\"A\"\r\n");
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(true)));
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    {
+        db::AreaGuard g(area("fiskal").number());
+        ASSERT_TRUE(devices::cennps2("  5"));
+    }
+    EXPECT_NE(shot.text.find("Towar o numerze PLU \"13\" został pominięty !"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(read_all(dir + "/FISK/calls.txt").find("novitus.exe|"), std::string::npos);
+    EXPECT_EQ(entries(), "12:D 14:D ");
+    db::WorkArea& f = area("fiskal");
+    f.set_order(2);
+    f.go_top();
+    EXPECT_EQ(alltrim(db::field_text(f, "nazwa")), "SER");
+    EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 12.34);
+    EXPECT_EQ(db::field_text(f, "vat_symbol"), symbol.substr(0, 1));
+    EXPECT_EQ(db::field_text(f, "grupa"), "m");
+    EXPECT_EQ(db::field_text(f, "rodz_ceny"), " ");
+    EXPECT_EQ(db::field_text(f, "barcode"), "5900000000012");
+    f.skip(1);
+    EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 0.05);
+    EXPECT_EQ(db::field_text(f, "rodz_ceny"), "Z");
+    EXPECT_EQ(keys().pending(), 0u);
+
+    // An empty file: the register holds no goods.
+    write_all(dir + "/FISK/novitus.prices", "");
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(true)));
+    keys().key(platform::term::K_ENTER);
+    db::AreaGuard g(area("fiskal").number());
+    EXPECT_FALSE(devices::cennps2("  5"));
+    EXPECT_EQ(entries(), "");
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The price list of a cash register generated and sent on a fresh demo folder: a Novitus
+# register for the resident link is added in the device register ("Konfiguracja urządzeń
+# fiskalnych"); "Cennik urządzenia fiskalnego" opens its empty list, the
+# automatic copying's generator takes the goods A000001 to A000009 (a range of the goods-code
+# order) into it, and Ctrl+Enter sends it through the register's link program (the stand-in of
+# the test tree, which checks the parameter file it is given and keeps the goods file it was
+# sent). The verification that follows records what the register received. An outside reader
+# (python3-dbf) then finds the register in FISK_URZ, the three goods in the
+# goods file the link received with their PLUs, fiscal names and prices, and one FISK_CEN record
+# per goods item for the register.
+# Usage: register_price_list_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+here="$(cd "$(dirname "$0")" && pwd)"
+
+# The suite's dictionary of device kinds gets the Novitus kind, its resident link "novitus.exe".
+slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
+[ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
+"$PY" - "$slo" <<'PY'
+import sys, struct
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_WRITE)
+t.append({'kodslo': '2  8', 'komunik': 'novitus.exe'})
+t.close()
+# The kind code is right-aligned ("  2  8"): its bytes are written in place.
+with open(sys.argv[1], 'r+b') as f:
+    head = f.read(32)
+    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
+    f.seek(header_len + (count - 1) * record_len + 1)
+    f.write(b'  2  8')
+PY
+
+# The goods of the range A000001 to A000009 (codes of the merchandise kind): the generator's run.
+expected="$("$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+s = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+s.open()
+print(sum(1 for r in s if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1'
+          and r.filt.strip() == '11' and 'A000001' <= r.material[:7] <= 'A000009'))
+PY
+)"
+[ "${expected:-0}" -gt 0 ] || e2e_fail "the demo has no goods A000001 to A000009"
+
+mkdir -p "$work/cwd/FISK"
+cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/novitus.exe"
+chmod +x "$work/cwd/FISK/novitus.exe"
+
+fiscal_menu() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Down
+  keys Enter
+  wait_for "Konfiguracja urządzeń fiskalnych"
+}
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+
+# The register, for the resident link.
+fiscal_menu
+keys Home
+for ((k = 1; k < 8; k++)); do keys Down; done
+keys Enter
+wait_for "Czy dopisać nowe urządzenie ?"
+keys T
+wait_for "NOVITUS"
+keys Enter
+wait_for "Chcesz wybrać komunikację przez program rezydentny ?"
+keys T
+wait_for "Parametry"
+type_text "Kasa N"
+keys C-w
+wait_for "Zdefiniowane urządzenia"
+wait_for "Kasa N"
+keys Escape
+wait_gone "Zdefiniowane urządzenia"
+keys Escape
+
+# The fiscal rates of the register's kind: 23 % A, 8 % B, 5 % C, 0 % D, exempt G.
+fiscal_menu
+keys Home
+for ((k = 1; k < 9; k++)); do keys Down; done
+keys Enter
+wait_for "Czy kontynuować ?"
+keys T
+wait_for "NOVITUS"
+keys Enter
+wait_for "Stawki VAT"
+for lefts in 7 6 5 4 1; do
+  for ((k = 0; k < lefts; k++)); do keys Left; done
+  keys Enter
+done
+keys C-w
+wait_gone "Stawki VAT"
+keys Escape
+
+# The register's price list: empty, so the way of filling it is asked; the automatic copying.
+fiscal_menu
+keys End Up Up
+keys Enter
+for ((n = 0; n < 100; n++)); do
+  shot="$(screen)"
+  if grep -qF "Pracujące urządzenia" <<<"$shot"; then
+    # The register is the last device added.
+    keys End Enter
+    break
+  fi
+  grep -qF "Sposób działania:" <<<"$shot" && break
+  sleep 0.1
+done
+wait_for "Sposób działania:"
+wait_for "Brak towarów w cenniku"
+keys A
+wait_for "Automatyczne kopiowania towarów"
+screen | grep -qF "Nieprzesłane i zmienione" || e2e_fail "the copying menu lacks its ways"
+keys Enter
+
+# The generator: the goods-code order, the range A000001 to A000003, the report on the screen.
+wait_for "F6-Lista i zaznaczanie"
+keys F5
+wait_for "Materialu i magazynu"
+keys Home Down Down Down
+keys Enter
+wait_for "Porządek: Materialu i magazynu"
+keys F4
+wait_for "Zakres działania generatora"
+type_text "A000001"
+keys Enter
+type_text "A000009"
+keys Enter
+wait_gone "Zakres działania generatora"
+keys F10
+wait_for "Urządzenie wyjściowe"
+keys Down
+keys Enter
+wait_for "Kopiowanie towarów do cennika fiskalnego." 60
+wait_for "Liczba towarów dodanych do cennika:     $(printf '%6d' "$expected")"
+keys Escape
+# Back in the list, which asks for more goods after a successful copying: no more.
+wait_for "Czy dodać nowy towar do cennika ?" 30
+keys N
+wait_for "Ctrl+Enter-Wyślij"
+screen | grep -qF "Cennik towarowy" || e2e_fail "the list is not shown"
+
+# Sent: the reminder question, the link run, then the verification of what the register holds.
+# Ctrl+Enter reaches the program as a line feed.
+keys C-j
+wait_for "Czy na pewno chcesz przesłać cennik ?"
+keys T
+for ((n = 0; n < 200; n++)); do
+  shot="$(screen)"
+  if grep -qF "Zweryfikować informacje o zapisie towarów w kasie ?" <<<"$shot"; then keys T; fi
+  if grep -qF "Weryfikacja zapisu o towarach w kasie" <<<"$shot"; then keys Enter; break; fi
+  if grep -qF "przebiegło poprawnie" <<<"$shot" && grep -qF "Uruchomienie" <<<"$shot"; then
+    keys Enter
+  fi
+  grep -qF "Nie znaleziono programu" <<<"$shot" && e2e_fail "the link was not found"
+  sleep 0.1
+done
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+calls="$(cat "$work/cwd/FISK/calls.txt")"
+grep -qF "novitus.exe|" <<<"$calls" || e2e_fail "the link was not run: $calls"
+grep -q "REFUSED" <<<"$calls" && e2e_fail "the link refused its command line: $calls"
+[ -s "$work/cwd/FISK/novitus.sent" ] || e2e_fail "the link was given no goods file: $calls $(ls "$work/cwd/FISK") $(cat "$work"/cwd/FISK/*n.par 2>/dev/null)"
+
+"$PY" - "$data" "$work/cwd/FISK/novitus.sent" "$expected" <<'PY' || e2e_fail "the price list did not reach the register"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, sent, expected = sys.argv[1], sys.argv[2], int(sys.argv[3])
+u = dbf.Table(data + '/FISK_URZ.dbf', codepage='cp852')
+u.open()
+regs = [r for r in u if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1'
+        and r.kodslo == '  2  8']
+assert len(regs) == 1, [(r.kodslo, r.opis) for r in regs]
+kodurz = regs[0].kodurz
+s = dbf.Table(data + '/STAN_MAG.dbf', codepage='cp852')
+s.open()
+cards = {r.material.strip(): r for r in s if not dbf.is_deleted(r) and r.przeds == '0001'
+         and r.zaklad == '1' and r.filt.strip() == '11'
+         and 'A000001' <= r.material[:7] <= 'A000009'}
+assert len(cards) == expected, sorted(cards)
+lines = [l for l in open(sent, 'rb').read().decode('cp1250').split('\r\n') if l]
+# Packaging goods travel in a file of their own.
+assert len(lines) == sum(1 for c in cards.values() if c.grupa != 'o'), lines
+for l in lines:
+    fields = l.split('","')
+    plu = int(fields[0].strip('"'))
+    card = [c for c in cards.values() if int(c.plu.strip()) == plu]
+    assert card, (plu, l)
+    c = card[0]
+    assert fields[1] == c.nazwa_fis.strip()[:len(fields[1])], (fields[1], c.nazwa_fis)
+c = dbf.Table(data + '/FISK_CEN.dbf', codepage='cp852')
+c.open()
+recs = [r for r in c if not dbf.is_deleted(r) and r.kodurz == kodurz and r.zaklad == '1']
+assert sorted(int(r.plu.strip()) for r in recs) == \
+    sorted(int(x.plu.strip()) for x in cards.values()), [r.plu for r in recs]
+for r in recs:
+    card = [x for x in cards.values() if int(x.plu.strip()) == int(r.plu.strip())][0]
+    assert r.nazwa_fis.strip() == card.nazwa_fis.strip(), (r.nazwa_fis, card.nazwa_fis)
+    assert r.dopis == 'D' and r.cena > 0, (r.dopis, r.cena)
+PY
+echo "PASS"
