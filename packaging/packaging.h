@@ -301,6 +301,17 @@ bool ok_top(std::string& opak, int& mag, double& cen, double& cena_sp, bool zak,
 double daj_cene(const std::string& mat, int mag, bool zak, double cena);
 double cen_zak_op(double& cena_zak);
 bool view_opak(const std::string& code);
+// VIEW_OPAK(wybr_m, fiskal, dodgrupy, lWybor): the list of the branch's packaging cards
+// (packaging/returnable/packaging_list.cpp), opened on the first code at or after wybr_m; true
+// when left with a choosing key (Enter in picker mode, Ctrl+Enter, Ctrl+W), STAN_MAG then on
+// the chosen card (on the card under the cursor in any case, its order as the caller had it).
+// Review mode (lWybor false): Enter edits. SLOW_OPAK(@code, @mag, @cena): the list as the F2
+// picker, the chosen card's code, warehouse and (with a card per purchase price) price.
+// PRZEGL_OPAK() (registered): the packaging register from a menu.
+bool view_opak_list(const std::string& wybr_m, bool fiskal = false, bool dodgrupy = true,
+                    bool lWybor = true);
+bool slow_opak(std::string& opak, int& mag, double& cena);
+void przegl_opak();
 // The packaging field of a correction's line form (packaging/returnable/correction.cpp).
 // OKOPZKOR(cOdn, @opak, @mag, @cena, @cena_sp, czy_nowe): the packaging found on the corrected
 // document cOdn (typed, or chosen from SLOWOPZKOR's list), its sale price taken over and turned

@@ -65,7 +65,7 @@ std::string quantity_picture() {
 }  // namespace
 
 bool view_opak(const std::string& code) {
-    return pick_packaging_card(code);
+    return view_opak_list(code);
 }
 
 double cen_zak_op(double& cena_zak) {
