@@ -34,25 +34,37 @@ bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, dou
 // INISHKOPAK(cCustomer), FRESHSHKOPAK(oBrowse, cCustomer), SHKOPAK(oBrowse, cCustomer),
 // CLSHKOPAK(oBrowse): the pane of a customer's packaging balances in the lower half of the
 // customer register: opened (its browse returned), pointed at a customer and redrawn, given the
-// focus (rows added, corrected, deleted, searched), closed (packaging/balances/pane.cpp).
+// focus (rows added, corrected, deleted, searched; with uwagi the notes of a row edited with
+// Alt+F4), closed (packaging/balances/pane.cpp).
 // ED_OPAK: the form of one balance row (new: packaging, prices, quantity; otherwise the
 // quantity); OK_KNT_OPAK the check of the whole row, OK_KNT_CENA / OK_KNT_ILOSC of a price and
-// a quantity. DR_SAL_OPA(cCustomer): the customer's packaging balance printed; not built yet
-// (raises).
+// a quantity. DR_SAL_OPA(cCustomer): the customer's packaging balance printed on the device the
+// operator chooses (packaging/balances/balance_print.cpp); L_OP_SALDA(cCustomer) the number of
+// its table lines (0: nothing to print, or a packaging with more sale prices than can be held).
 platform::Value inishkopak(const std::string& kontrahent);
 void freshshkopak(const platform::Value& przeglad, const std::string& kontrahent);
-void shkopak(const platform::Value& przeglad, const std::string& kontrahent);
+void shkopak(const platform::Value& przeglad, const std::string& kontrahent, bool uwagi = false);
 void clshkopak(const platform::Value& przeglad);
 bool ed_opak(bool nowy, const std::string& kontr, std::string& opak, int& mag, double& cena,
              double& cena_sp, double& ilosc);
+// ED_OPAK with the row's notes: lNowy true a new row, false a correction (the notes after the
+// other fields when uwagi is given), any other value with uwagi the notes alone (the row's
+// quantity still checked); uwagi gets the notes typed when the form is confirmed.
+bool ed_opak(const platform::Value& lNowy, const std::string& kontr, std::string& opak, int& mag,
+             double& cena, double& cena_sp, double& ilosc, std::string* uwagi);
 bool ok_knt_opak(bool nowy, const std::string& kontr, const std::string& opak, int mag, double cena,
                  double cena_sp, double ilosc);
 bool ok_knt_cena(double cena);
 bool ok_knt_ilosc(double ilosc);
 void dr_sal_opa(const std::string& kontrahent);
-// GG_WER_KOP(): the check of the customers' packaging balances against the documents; not
-// built (raises).
+int l_op_salda(const std::string& kontrahent);
+// GG_WER_KOP(): the check of the customers' packaging balances against the documents: a report
+// of every balance row of the branch with the items of the chosen period that moved it, the
+// balance each document carried, the balance computed from the items and their marks
+// (packaging/balances/verification.cpp). SKROT_KNT(cCustomer): the customer's short name
+// (blanks when the customer is missing).
 void gg_wer_kop();
+std::string skrot_knt(const std::string& kontrahent);
 // OPAKUKONTR(): the report of the packaging held by the branch's counterparties, per packaging
 // and warehouse beside the card's stock, written to the file <process name less 2>s.ooo and
 // shown in the viewer, after the operator's yes (packaging/balances/holdings_report.cpp).
@@ -130,8 +142,11 @@ double opak_saldo(const std::string& odn);
 std::string t_rodzaj_fa(const std::string& dok, int ktory_rodz);
 void t_waga_opak(const std::string& odn, double& waga_kart, double& waga_folii);
 // The printed packaging tables DR_OPAK / DR_R_OPAK(_rodzaj_fa, _odnosnik, glob_w_op, tab_nagl,
-// len_stopka, @byl_kom, linia, @nr_str) and DR_OP_PELU(_rodzaj_fa, _odnosnik, tab_nagl,
-// len_stopka, @nr_str); not built: an error.
+// len_stopka, @byl_kom, linia, @nr_str) at the format lines "#op" and "#ro"
+// (packaging/balances/document_tables.cpp): false when the line's control codes are wrong, the
+// format is missing or (DR_OPAK) the document has no packaging; byl_kom: the missing-card
+// message was shown during this print; nr_str: the next page's number. DR_OP_PELU(_rodzaj_fa,
+// _odnosnik, tab_nagl, len_stopka, @nr_str) at "#to" (packaging/links/receipt_table.cpp).
 bool dr_opak(const std::string& rodzaj_fa, const std::string& odn, double glob_w_op,
              const std::vector<std::string>& tab_nagl, int len_stopka, platform::Value& byl_kom,
              const std::string& linia, int& nr_str);
@@ -286,6 +301,37 @@ bool ok_top(std::string& opak, int& mag, double& cen, double& cena_sp, bool zak,
 double daj_cene(const std::string& mat, int mag, bool zak, double cena);
 double cen_zak_op(double& cena_zak);
 bool view_opak(const std::string& code);
+// VIEW_OPAK(wybr_m, fiskal, dodgrupy, lWybor): the list of the branch's packaging cards
+// (packaging/returnable/packaging_list.cpp), opened on the first code at or after wybr_m; true
+// when left with a choosing key (Enter in picker mode, Ctrl+Enter, Ctrl+W), STAN_MAG then on
+// the chosen card (on the card under the cursor in any case, its order as the caller had it).
+// Review mode (lWybor false): Enter edits. SLOW_OPAK(@code, @mag, @cena): the list as the F2
+// picker, the chosen card's code, warehouse and (with a card per purchase price) price.
+// PRZEGL_OPAK() (registered): the packaging register from a menu.
+bool view_opak_list(const std::string& wybr_m, bool fiskal = false, bool dodgrupy = true,
+                    bool lWybor = true);
+bool slow_opak(std::string& opak, int& mag, double& cena);
+void przegl_opak();
+// The packaging field of a correction's line form (packaging/returnable/correction.cpp).
+// OKOPZKOR(cOdn, @opak, @mag, @cena, @cena_sp, czy_nowe): the packaging found on the corrected
+// document cOdn (typed, or chosen from SLOWOPZKOR's list), its sale price taken over and turned
+// between net and gross when the documents differ; false when not chosen, already on the
+// correction or the document is missing. SHOPDOK(cOdn, nWiersz, ...): the list of the
+// document's packaging lines (code, warehouse, purchase price with price-per-card stock, sale
+// price, quantity of the one chosen; false after Esc or when it has none). OPWDOK: the sale
+// price of the document's line of that packaging and warehouse.
+bool okopzkor(const std::string& cOdn, std::string& opak, int& mag, double& cen_o, double& cen_sp,
+              bool czy_nowe);
+bool shopdok(const std::string& cOdn, int nWiersz, std::string& cOpak, int& nMag, double& nCena,
+             double& nCenaSp, double& nIlosc);
+bool slowopzkor(const std::string& cOdn, std::string& cOpak, int& nMag, double& nCena,
+                double& nCenaSp);
+bool opwdok(const std::string& cOdn, const std::string& cOpak, int nMag, double& nCenaSp);
+// DAJ_OPAK(cMat, nMag, @cOpak, @nMagOpak, @nCenOpak): the packaging linked to the goods item
+// (the current STAN_MAG card's purchase price completing the key); false with "", 0 and 0 when
+// it has none (packaging/links/register_packaging.cpp).
+bool daj_opak(const std::string& cmat, int nmag, std::string& copak, int& nmagopak,
+              double* ncenopak = nullptr);
 bool kopa_stan();
 
 // KONTROPAKOW(lOpen) (registered): the menu entry of the packaging turnover with customers, the

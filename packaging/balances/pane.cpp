@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "customers/customers.h"
 #include "packaging/balances/knt_journal.h"
@@ -16,6 +17,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/holds.h"
 #include "platform/db/table.h"
@@ -176,12 +178,22 @@ bool ok_knt_opak(bool nowy, const std::string& kontr, const std::string& opak, i
 
 bool ed_opak(bool nowy, const std::string& kontr, std::string& opak, int& mag, double& cena,
              double& cena_sp, double& ilosc) {
+    return ed_opak(Value(nowy), kontr, opak, mag, cena, cena_sp, ilosc, nullptr);
+}
+
+bool ed_opak(const Value& lNowy, const std::string& kontr, std::string& opak, int& mag,
+             double& cena, double& cena_sp, double& ilosc, std::string* uwagi) {
+    const bool nowy = lNowy.is_log() && lNowy.log();
+    const bool notes = uwagi != nullptr;
+    const bool notes_only = notes && !lNowy.is_log();
     std::string c = padr(opak, 13);
     int m = mag;
     double p = cena, s = cena_sp, q = ilosc;
+    const int notes_width = db::field_width(knt(), "uwagi");
+    std::string u = notes ? padr(*uwagi, notes_width) : std::string();
     tk::ColourSetGuard colours{Value(38)};
-    tk::WindowGuard win(
-        tk::_rozwin(-2, 10, 5, 14, 74, nowy ? "Nowe opakowanie" : "Edycja opakowania", Value(38)));
+    tk::WindowGuard win(tk::_rozwin(-2, 10, 5, 10 + (notes ? 5 : 4), 74,
+                                    nowy ? "Nowe opakowanie" : "Edycja opakowania", Value(38)));
     const std::string bold = k_bold(Value(0), Value(38));
     const int dec = static_cast<int>(memvar::num("sp_ilosc", 0));
     auto label = [&](int row, int col, const std::string& l, const std::string& v) {
@@ -197,14 +209,29 @@ bool ed_opak(bool nowy, const std::string& kontr, std::string& opak, int& mag, d
     const int price_col = label(12, 51, "Cena: ", str(p, 13, 2));
     const int sale_col = label(13, 8, "Cena sprzedax`y: ", str(s, 13, 2));
     const int qty_col = label(13, 40, "Ilos`c`: ", str(q, 13, dec));
+    const int notes_col = notes ? label(14, 8, "Uwagi: ", u) : 0;
     tk::StatlineGuard help(
         "F2-Lista,\x18\x19-Wybo`r pozycji,\x1B\x1ASPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
-    const int count = nowy ? 4 : 1;
+    // The fields of the mode: packaging, prices and quantity of a new row, the quantity of a
+    // correction, then the notes when they are on the form; the notes alone in notes-only mode.
+    std::vector<int> fields;
+    if (notes_only)
+        fields = {5};
+    else if (nowy)
+        fields = {1, 2, 3, 4};
+    else
+        fields = {4};
+    if (notes && !notes_only) fields.push_back(5);
+    const int count = static_cast<int>(fields.size());
     int at = 1;
     bool ok = false;
     for (;;) {
-        const int field = nowy ? at : 4;
-        if (field == 1) {
+        const int field = fields[static_cast<size_t>(std::clamp(at, 1, count) - 1)];
+        if (field == 5) {
+            Value x(u);
+            tk::read_par(14, notes_col, x, Value(std::string(40, 'X')));
+            u = padr(x.as_str(), notes_width);
+        } else if (field == 1) {
             Value code(c);
             const Value old =
                 setkey(K_F2, make_block([&](std::span<Value>) {
@@ -257,6 +284,7 @@ bool ed_opak(bool nowy, const std::string& kontr, std::string& opak, int& mag, d
         cena = p;
         cena_sp = s;
         ilosc = q;
+        if (notes) *uwagi = u;
     }
     return ok;
 }
@@ -315,7 +343,7 @@ void clshkopak(const Value& przeglad) {
     tk::zwin(tk::browse_of(przeglad, "SHKOPAK", "packaging balances").cargo);
 }
 
-void shkopak(const Value& przeglad, const std::string& kontrahent) {
+void shkopak(const Value& przeglad, const std::string& kontrahent, bool uwagi) {
     tk::TBrowse& b = tk::browse_of(przeglad, "SHKOPAK", "packaging balances");
     db::WorkArea& w = knt();
     DeletedRowsHidden hidden;
@@ -328,9 +356,9 @@ void shkopak(const Value& przeglad, const std::string& kontrahent) {
     const std::string prefix = prefix_of(kontrahent);
     const std::string kontr = padl(alltrim(kontrahent), 6);
     tk::hold_to_prefix(b, prefix);
-    tk::statline(
-        "Tab/Ctrl+W/Esc-Go`rne okno,Ins-Nowe opakowanie,Enter/F4-Edycja,Del-Usuwanie,F6-Wydruk "
-        "salda opakowan` kontrahenta");
+    tk::statline(std::string("Tab/Ctrl+W/Esc-Go`rne okno,Ins-Nowe opakowanie,Enter/F4-Edycja,"
+                             "Del-Usuwanie") +
+                 (uwagi ? ",Alt+F4-Uwagi" : "") + ",F6-Wydruk salda opakowan` kontrahenta");
     {
         db::ScopeOn scope(w, Value(prefix));
         if (!belongs(w, kontrahent)) w.go_top();
@@ -388,6 +416,25 @@ void shkopak(const Value& przeglad, const std::string& kontrahent) {
                     w.table().flush_record();
                     b.refresh_current();
                 }
+            } else if (key == K_ALT_F4 && uwagi) {
+                if (w.eof() ||
+                    !suite::spr_upraw("07", "f", "Edycja uwag opakowania dla kontrahenta"))
+                    continue;
+                RowSemaphore sem;
+                if (!sem) continue;
+                std::string code = db::field_text(w, "opakowanie");
+                int mag = static_cast<int>(db::field_num(w, "magazyn"));
+                double cena = db::field_num(w, "cena"), sp = db::field_num(w, "cena_sp");
+                double q = db::field_num(w, "ilosc");
+                std::string notes = db::field_text(w, "uwagi");
+                const uint32_t row = w.recno();
+                if (!ed_opak(Value(), kontr, code, mag, cena, sp, q, &notes)) continue;
+                w.go_to(row);
+                if (!db::_rec_lock()) continue;
+                db::put_field(w, "uwagi", Value(notes));
+                w.table().flush_record();
+                db::_db_unlock(0);
+                b.refresh_current();
             } else if (key == K_DEL) {
                 if (w.eof() || !suite::spr_upraw("07", "f", "Usuwanie opakowania dla kontrahenta"))
                     continue;

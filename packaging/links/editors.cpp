@@ -71,6 +71,13 @@ std::vector<uint32_t> cards_of(const std::string& code, bool packaging_only) {
 // The goods picker from a code, F2 off while it runs; true with STAN_MAG on the chosen card (a
 // packaging card when asked).
 bool pick_card(const std::string& code, bool packaging_only) {
+    // Packaging is chosen in the packaging list, other goods in the goods list.
+    if (packaging_only) {
+        const Value f2 = term::setkey(term::K_F2, Value());
+        const bool chosen = view_opak_list(rtrim(code));
+        term::setkey(term::K_F2, f2);
+        return chosen;
+    }
     const Value f2 = term::setkey(term::K_F2, Value());
     db::WorkArea& m = stan();
     m.set_order(1);
@@ -267,10 +274,6 @@ bool run_form(const Layout& l, LinkValues& v,
 }
 
 }  // namespace
-
-bool pick_packaging_card(const std::string& code) {
-    return pick_card(code, true);
-}
 
 bool ok_opak(const std::string& klucz, LinkValues& v, bool czy_nowe) {
     LinkValues cand = v;

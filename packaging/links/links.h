@@ -89,8 +89,4 @@ bool ok_powiaz(const std::string& klucz, const LinkValues& v, int typ_position, 
 bool ok_poz_pow(bool lOpak);
 bool op_il_pow(bool lOpak);
 
-// The goods list as the picker of a packaging card, starting from a code (F2 off meanwhile);
-// true with STAN_MAG on the chosen packaging card.
-bool pick_packaging_card(const std::string& code);
-
 }  // namespace packaging

@@ -65,7 +65,7 @@ std::string quantity_picture() {
 }  // namespace
 
 bool view_opak(const std::string& code) {
-    return pick_packaging_card(code);
+    return view_opak_list(code);
 }
 
 double cen_zak_op(double& cena_zak) {
@@ -273,10 +273,27 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
         const int field = czy_nowe ? at : at + 1;  // 1 code, 2 quantity, 3 price
         if (field == 1) {
             Value code(platform::padr(a.opakowanie, 13));
+            // On a correction only the corrected document's packaging is offered and accepted.
+            const bool zwrot = !platform::alltrim(odn_zwr).empty();
             const Value old_f2 = term::setkey(term::K_F2, term::make_block([&](std::span<Value>) {
-                                                  if (view_opak(code.as_str())) {
+                                                  bool picked = false;
+                                                  if (zwrot) {
+                                                      std::string c;
+                                                      int m = 0;
+                                                      double cz = 0, cs = 0;
+                                                      picked = slowopzkor(odn_zwr, c, m, cz, cs);
+                                                      if (picked) {
+                                                          code = Value(c);
+                                                          a.mag_opak = m;
+                                                          a.cen_opak = cz;
+                                                          a.cen_sp = cs;
+                                                      }
+                                                  } else if (view_opak(code.as_str())) {
                                                       db::WorkArea& s = stock::stan_mag();
                                                       code = Value(db::field_text(s, "material"));
+                                                      picked = true;
+                                                  }
+                                                  if (picked) {
                                                       if (tk::GetPtr g = tk::getactive()) {
                                                           g->var_put(code);
                                                           g->update_buffer();
@@ -287,7 +304,8 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
                                               }));
             const Value check = term::make_block([&](std::span<Value>) {
                 std::string c = code.as_str();
-                if (!ok_top(c, a.mag_opak, a.cen_opak, a.cen_sp, oper_zak, czy_nowe))
+                if (zwrot ? !okopzkor(odn_zwr, c, a.mag_opak, a.cen_opak, a.cen_sp, czy_nowe)
+                          : !ok_top(c, a.mag_opak, a.cen_opak, a.cen_sp, oper_zak, czy_nowe))
                     return Value(false);
                 a.opakowanie = c;
                 code = Value(platform::padr(c, 13));

@@ -264,3 +264,31 @@ TEST_F(Link3LinksInGoodsList, CtrlTShowsTheLinkedGoodsOfTheCurrentCard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The packaging a register's price list stores with a goods item: its returnable packaging
+// link, not its linked goods; none for goods without one.
+TEST_F(Link3Links, PackagingOfAGoodsItemForARegister) {
+    packaging_card("SKRZ", 2);
+    card("PIWO", 1);
+    card("SOK", 1);
+    link("SOK", 1, "P", "PIWO", 1, 1, 1);  // linked goods only
+    link("PIWO", 1, " ", "SKRZ", 2, 24, 1);
+    db::WorkArea& s = area("stan_mag");
+    std::string opak = "x";
+    int mag = 9;
+    double cena = 9;
+    s.go_to(2);
+    EXPECT_TRUE(packaging::daj_opak("PIWO", 1, opak, mag, &cena));
+    EXPECT_EQ(rtrim(opak), "SKRZ");
+    EXPECT_EQ(mag, 2);
+    EXPECT_EQ(cena, 0);
+    s.go_to(3);
+    EXPECT_FALSE(packaging::daj_opak("SOK", 1, opak, mag, &cena));
+    EXPECT_EQ(opak, "");
+    EXPECT_EQ(mag, 0);
+    EXPECT_EQ(cena, 0);
+}
+
+}  // namespace

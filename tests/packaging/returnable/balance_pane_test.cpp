@@ -87,4 +87,37 @@ TEST_F(Pack42BalancePane, PaneCorrectsAQuantityAndDeletesARow) {
     db::_db_unlock(0);
 }
 
+// With the notes key on, Alt+F4 edits the notes of the row alone and writes them; the notes of a
+// row whose quantity is 0 cannot be confirmed.
+TEST_F(Pack42BalancePane, NotesOfARowEditedAlone) {
+    const uint32_t held = balance(kKontr, "OP", 1.5, 3, -4);
+    const Value pane = packaging::inishkopak(kKontr);
+    packaging::freshshkopak(pane, kKontr);
+    stock_testing::ScreenShot form;
+    keys().key(K_ALT_F4).action(form.take()).type("do zwrotu").key(K_CTRL_W).key(K_TAB);
+    packaging::shkopak(pane, kKontr, true);
+    packaging::clshkopak(pane);
+    EXPECT_NE(form.text.find("Uwagi:"), std::string::npos) << form.text;
+    db::WorkArea& w = area("knt_opak");
+    w.go_to(held);
+    EXPECT_EQ(platform::alltrim(db::field_text(w, "uwagi")), "do zwrotu");
+    EXPECT_EQ(db::field_num(w, "ilosc"), -4);
+    EXPECT_EQ(keys().pending(), 0u);
+    db::AreaGuard g(area("knt_opak").number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
+
+    // A row of quantity 0: the notes form refuses, Esc leaves the notes as they were.
+    stock_testing::ScreenShot refused;
+    keys().type("nowe").key(K_CTRL_W).action(refused.take()).key(K_ENTER).key(K_ESC);
+    std::string code = "OP", notes = "stare";
+    int mag = 1;
+    double cena = 1.5, sp = 2, q = 0;
+    EXPECT_FALSE(packaging::ed_opak(Value(), kKontr, code, mag, cena, sp, q, &notes));
+    EXPECT_NE(refused.text.find("Ilość musi być różna od ZERA !"), std::string::npos)
+        << refused.text;
+    EXPECT_EQ(notes, "stare");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

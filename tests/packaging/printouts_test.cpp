@@ -1,0 +1,401 @@
+// The packaging tables of a printed document ("#op" its packaging, "#ro" the packaging it
+// settled with the customer, "#to" the goods receipt table beside them) and the printout of a
+// customer's packaging balance, each printed to a report file through the program's own print
+// paths.
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "packaging/packaging.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/fs/files.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/text/codepage.h"
+#include "tests/print/engine/print_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+using print_testing::PrintTest;
+
+class Pack5Printouts : public PrintTest {
+  public:
+    void SetUp() override {
+        PrintTest::SetUp();
+        ASSERT_TRUE(db::_open_set("KNT_OPAK", "S"));
+        set("sp_ceny", Value(false));
+        set("sp_op_pust", Value(0));
+        set("sp_szer_op", Value(packaging_default(1)));
+        set("sp_nazw_op", Value(packaging_default(2)));
+        set("sp_szer_ok", Value(packaging_default(3)));
+        set("sp_nazw_ko", Value(packaging_default(4)));
+        customer("000001", "Odbiorca Testowy", "5260001246");
+    }
+    static std::string packaging_default(int n) {
+        switch (n) {
+            case 1:
+                return " 5_ 0_40_ 3_ 8_ 8_ 0_10_ 0_";
+            case 2:
+                return "L.p.||Opakowanie|Mag|Cena|Ilos`c`||Wartos`c`|";
+            case 3:
+                return " 3_13_40_ 0_ 0_10_10_10_18_";
+            default:
+                return "L.p.|Skro`t|Opakowanie|||Saldo il.|J.m.|Saldo wart.|Uwagi";
+        }
+    }
+    term::VirtualBackend& vb() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    // The document 000001 of the form "T", priced gross or net.
+    void document(const std::string& tpl, bool gross = true, bool suma = true) {
+        form("T", "WZOR", tpl, 100);
+        db::WorkArea& f = area("poz_fakt");
+        {
+            db::AreaGuard g(f.number());
+            f.go_bottom();
+            ASSERT_TRUE(db::_rec_lock());
+            f.put(f.field_index("czy_suma"), Value(suma));
+            f.table().flush_record();
+            db::_db_unlock(0);
+        }
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("000001")},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("FV 1/03/2024")},
+                         {"data_dok", Value(make_date(2024, 3, 14))},
+                         {"kontrahent", Value("000001")},
+                         {"rodzaj_fa", Value("T")},
+                         {"od_brutta", Value(gross)},
+                         {"forma_plat", Value("")}});
+    }
+    void card(const char* mat, const char* nazwa, const char* jm = "szt") {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"grupa", Value("o")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1)},
+                         {"nazwa_mat", Value(nazwa)},
+                         {"jm", Value(jm)},
+                         {"vat_symbol", Value("S")}});
+    }
+    // A packaging item of the document (nr_poz "    0").
+    void item(const char* mat, double il, double cena_sp, const char* nr_poz_gl = "    0",
+              bool kauc = false, const char* grupa = "o") {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000001")},
+                        {"nr_poz", Value("    0")},
+                        {"nr_poz_gl", Value(nr_poz_gl)},
+                        {"grupa", Value(grupa)},
+                        {"dok_kauc", Value(kauc)},
+                        {"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"cena_sp", Value(cena_sp)},
+                        {"ilosc", Value(il)},
+                        {"il_analit", Value(il)}});
+    }
+    void knt(const char* odn, const char* opak, double cena, double cena_sp, double ilosc) {
+        add("knt_opak", {{"zaklad", Value("1")},
+                         {"kontrahent", Value("000001")},
+                         {"odnosnik", Value(odn)},
+                         {"opakowanie", Value(opak)},
+                         {"magazyn", Value(1)},
+                         {"cena", Value(cena)},
+                         {"cena_sp", Value(cena_sp)},
+                         {"ilosc", Value(ilosc)}});
+    }
+    static std::vector<std::string> with(const std::vector<std::string>& lines,
+                                         const std::string& what) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.find(what) != std::string::npos) out.push_back(l);
+        return out;
+    }
+    // The screens of the windows shown while fn runs (each closed with Enter).
+    std::vector<std::string> windows(const std::function<void()>& fn) {
+        std::vector<std::string> seen;
+        for (int i = 0; i < 4; ++i)
+            vb().action([&seen] { seen.push_back(term::screen_text()); }).key(13);
+        fn();
+        const size_t shown = std::min(seen.size(), 4 - vb().pending() / 2);
+        const std::vector<std::string> out(seen.begin(), seen.begin() + static_cast<long>(shown));
+        while (vb().pending() > 0) term::inkey(0);  // the windows not shown
+        return out;
+    }
+};
+
+// The document's packaging table: consecutive lines of one packaging make one row, lines
+// bound to a goods line, of another goods type or of the deposit document open none (the rows
+// after them are still printed), a net-priced document shows gross prices, the empty rows
+// asked for follow, and the totals line sums the rows.
+TEST_F(Pack5Printouts, DocumentPackagingTableRowsPricesAndTotal) {
+    struct Case {
+        const char* name;
+        bool gross;
+        int pust;
+        std::function<void(Pack5Printouts&)> items;
+        std::vector<std::vector<std::string>> rows;  // per row the texts it holds, in order
+        const char* total;
+    } cases[] = {
+        {"gross, two lines of one crate summed",
+         true,
+         0,
+         [](Pack5Printouts& t) {
+             t.item("SKRZ", 2, 10);
+             t.item("SKRZ", 3, 10);
+             t.item("PALETA", 1, 50);
+         },
+         {{"1", "Skrzynka", "10.00", "5", "50.00"}, {"2", "Paleta", "50.00", "1", "50.00"}},
+         "100.00"},
+        {"net at 23%: the price grossed up before the multiplication",
+         false,
+         0,
+         [](Pack5Printouts& t) { t.item("SKRZ", 10, 1); },
+         {{"1", "Skrzynka", "1.23", "10", "12.30"}},
+         "12.30"},
+        {"a bound line, a goods line and a deposit line before a free line",
+         true,
+         0,
+         [](Pack5Printouts& t) {
+             t.item("PALETA", 4, 50, "    1");
+             t.item("PIWO", 24, 2, "    0", false, "t");
+             t.item("PALETA", 1, 50, "    0", true);
+             t.item("SKRZ", 2, 10);
+         },
+         {{"1", "Skrzynka", "10.00", "2", "20.00"}},
+         "20.00"},
+        {"two empty rows after the packaging",
+         true,
+         2,
+         [](Pack5Printouts& t) { t.item("SKRZ", 2, 10); },
+         {{"1", "Skrzynka", "10.00", "2", "20.00"}},
+         "20.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        card("SKRZ", "Skrzynka");
+        card("PALETA", "Paleta");
+        set("sp_op_pust", Value(c.pust));
+        document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n", c.gross);
+        c.items(*this);
+        bool ok = false;
+        std::vector<std::string> lines;
+        const std::vector<std::string> w =
+            windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(w.empty()) << ::testing::PrintToString(w);
+        const std::string all = ::testing::PrintToString(lines);
+        const auto head = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("Opakowanie") != std::string::npos && l.find("Cena") != std::string::npos;
+        });
+        ASSERT_NE(head, lines.end()) << all;
+        // The rows follow the caption row and its separator.
+        auto row = head + 2;
+        for (const auto& texts : c.rows) {
+            ASSERT_LT(row, lines.end()) << all;
+            size_t at = 0;
+            for (const std::string& t : texts) {
+                const size_t found = row->find(t, at);
+                EXPECT_NE(found, std::string::npos) << t << " in " << *row;
+                if (found != std::string::npos) at = found + t.size();
+            }
+            ++row;
+        }
+        for (int e = 0; e < c.pust; ++e, ++row) {
+            ASSERT_LT(row, lines.end()) << all;
+            EXPECT_TRUE(std::none_of(row->begin(), row->end(),
+                                     [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); }))
+                << "empty row " << *row;
+        }
+        // The bottom edge, then the totals line with the total under the value column.
+        ASSERT_LT(row + 1, lines.end()) << all;
+        const std::string& totals = *(row + 1);
+        EXPECT_NE(totals.find(c.total), std::string::npos) << all;
+        EXPECT_EQ(with(lines, "Skrzynka").size(), 1u) << all;
+        EXPECT_NE(with(lines, "Podpis").size(), 0u) << all;
+    }
+}
+
+// A document without packaging items is told and its print abandoned; all widths 0 print
+// nothing for the line and the print goes on.
+TEST_F(Pack5Printouts, DocumentTableRefusalsAndAnEmptyLayout) {
+    card("SKRZ", "Skrzynka");
+    document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n");
+    Value kom(false);
+    int nr_str = 2;
+    tk::choose_device(tk::Device::File, "x.txt");
+    ASSERT_TRUE(tk::dev_open());
+    std::vector<std::string> w = windows([&] {
+        EXPECT_FALSE(packaging::dr_opak("T", "000001", 0, {}, 0, kom, "#op", nr_str));
+    });
+    const std::string out = tk::dev_output();
+    tk::dev_close();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_NE(w[0].find("Niepoprawny indeks lub brak opakowań na dokumencie !"),
+              std::string::npos);
+    EXPECT_NE(out.find("* UWAGA ! Niepoprawny indeks lub brak opakowa"), std::string::npos) << out;
+
+    item("SKRZ", 2, 10);
+    set("sp_szer_op", Value(" 0_ 0_ 0_ 0_ 0_ 0_ 0_ 0_ 0_"));
+    bool ok = false;
+    std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(with(lines, "Skrzynka").empty());
+    EXPECT_FALSE(with(lines, "Podpis").empty());
+}
+
+// The packaging the document settled: its balance rows gathered per packaging, warehouse and
+// deposit price (two purchase prices of one crate make one row), the balance with its sign
+// reversed at the stored price; nothing at all without price history.
+TEST_F(Pack5Printouts, SettledPackagingGroupsTheDocumentsBalanceRows) {
+    card("SKRZ", "Skrzynka");
+    card("PALETA", "Paleta");
+    document("Nr #11\n~~Razem\nSaldo: #ro\nPodpis\n~@\n");
+    knt("000001", "SKRZ", 0.30, 0.50, -10);
+    knt("000001", "SKRZ", 0.40, 0.50, 4);
+    knt("000001", "PALETA", 20, 50, -1);
+    knt("      ", "SKRZ", 0.30, 0.50, -99);  // the customer's balance row: not the document's
+    EXPECT_EQ(packaging::ile_opak_r("000001"), 2);
+    bool ok = false;
+    std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    const std::string all = ::testing::PrintToString(lines);
+    const auto crate = with(lines, "Skrzynka");
+    ASSERT_EQ(crate.size(), 1u) << all;
+    EXPECT_NE(crate[0].find("         6"), std::string::npos) << crate[0];
+    EXPECT_NE(crate[0].find("      3.00"), std::string::npos) << crate[0];
+    const auto pallet = with(lines, "Paleta");
+    ASSERT_EQ(pallet.size(), 1u) << all;
+    EXPECT_NE(pallet[0].find("     50.00"), std::string::npos) << pallet[0];
+    EXPECT_NE(with(lines, "53.00").size(), 0u) << all;
+    // The text in front of the marker stands before the table's top edge.
+    EXPECT_EQ(with(lines, "Saldo: ").size(), 1u) << all;
+
+    set("sp_ceny", Value(true));
+    lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(with(lines, "Skrzynka").empty());
+    EXPECT_TRUE(with(lines, "Saldo: ").empty());
+    EXPECT_FALSE(with(lines, "Podpis").empty());
+}
+
+// A document with both packaging tables and the goods receipt table prints all three.
+TEST_F(Pack5Printouts, ADocumentWithEveryPackagingTable) {
+    card("SKRZ", "Skrzynka");
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("PIWO")},
+                     {"magazyn", Value(1)},
+                     {"nazwa_mat", Value("Piwo jasne")},
+                     {"waga_net", Value(0.5)}});
+    document("Nr #11\n~~Razem\n#op\n#ro\n#to\nPodpis\n~@\n");
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    1")},
+                    {"material", Value("PIWO")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(48)}});
+    item("SKRZ", 2, 10);
+    knt("000001", "SKRZ", 0, 10, -3);
+    bool ok = false;
+    std::vector<std::string> lines;
+    const std::vector<std::string> w = windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(w.empty()) << ::testing::PrintToString(w);
+    const std::string all = ::testing::PrintToString(lines);
+    EXPECT_EQ(with(lines, "Skrzynka").size(), 2u) << all;  // issued, and settled
+    EXPECT_EQ(with(lines, "Piwo jasne").size(), 1u) << all;
+    EXPECT_EQ(with(lines, "Razem:").size(), 1u) << all;
+    EXPECT_FALSE(with(lines, "Podpis").empty()) << all;
+}
+
+// A table that runs over a page end: the page closes with the bottom edge and the total so
+// far, the next begins with the document's header, the page it came from and the captions.
+TEST_F(Pack5Printouts, ALongTableCarriesItsTotalOverThePageEnd) {
+    set("p_licz_wie", Value(30));
+    document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n");
+    const char* codes[] = {"A01", "A02", "A03", "A04", "A05", "A06", "A07", "A08", "A09", "A10",
+                           "A11", "A12", "A13", "A14", "A15", "A16", "A17", "A18", "A19", "A20",
+                           "A21", "A22", "A23", "A24", "A25", "A26", "A27", "A28", "A29", "A30"};
+    for (const char* c : codes) {
+        card(c, (std::string("Opak ") + c).c_str());
+        item(c, 1, 1);
+    }
+    bool ok = false;
+    std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    const std::string all = ::testing::PrintToString(lines);
+    const auto carried = with(lines, "Przeniesione ze str. 1");
+    ASSERT_FALSE(carried.empty()) << all;
+    EXPECT_EQ(with(lines, "Opak A").size(), 30u) << all;
+    EXPECT_GE(with(lines, "Opakowanie").size(), 2u) << all;  // the captions repeated
+    EXPECT_FALSE(with(lines, "30.00").empty()) << all;
+}
+
+// The customer's balance printout to a file: one line per packaging, warehouse and sale price
+// (rows of one price summed, the balance with its sign reversed), the total and the closing
+// lines; a customer without balance rows is told and nothing is opened.
+TEST_F(Pack5Printouts, CustomerBalancePrintout) {
+    set("p_nazwa_p", Value("Hurtownia Testowa"));
+    set("p_nazwa_z", Value("Centrala"));
+    card("SKRZ", "Skrzynka");
+    card("PALETA", "Paleta");
+    knt("      ", "SKRZ", 0.30, 0.50, 5);
+    knt("      ", "SKRZ", 0.40, 0.50, -2);
+    knt("      ", "SKRZ", 0.30, 0.70, -10);
+    knt("      ", "PALETA", 20, 50, -1);
+    knt("000009", "SKRZ", 0.30, 0.50, -7);  // a document's balance row: not printed
+    EXPECT_EQ(packaging::l_op_salda("000001"), 3);
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value(std::string("0001000001"))));
+    vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER}).type("saldo.txt").key(term::K_ENTER);
+    packaging::dr_sal_opa("000001");
+    std::string raw;
+    ASSERT_TRUE(fs::readfile(dir + "/saldo.txt", raw));
+    const std::string out = text::to_utf8(raw, 852);
+    std::vector<std::string> lines;
+    for (size_t a = 0, b; a < out.size(); a = b + 1) {
+        b = out.find('\n', a);
+        if (b == std::string::npos) b = out.size();
+        std::string l = out.substr(a, b - a);
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    const std::string all = ::testing::PrintToString(lines);
+    const auto crates = with(lines, "Skrzynka");
+    ASSERT_EQ(crates.size(), 2u) << all;
+    // 5 - 2 at 0.50 held by the warehouse: -3 and -1.50; then 10 held at 0.70.
+    EXPECT_NE(crates[0].find("-3"), std::string::npos) << crates[0];
+    EXPECT_NE(crates[0].find("-1.50"), std::string::npos) << crates[0];
+    EXPECT_NE(crates[1].find("10"), std::string::npos) << crates[1];
+    EXPECT_NE(crates[1].find("7.00"), std::string::npos) << crates[1];
+    EXPECT_EQ(with(lines, "Paleta").size(), 1u) << all;
+    EXPECT_FALSE(with(lines, "Kontrahent: K000001, Odbiorca Testowy").empty()) << all;
+    EXPECT_FALSE(with(lines, "ul. Polna 7").empty()) << all;
+    const auto town = with(lines, "Kraków");
+    ASSERT_EQ(town.size(), 1u) << all;
+    EXPECT_NE(town[0].find("31-000"), std::string::npos) << town[0];
+    EXPECT_FALSE(with(lines, "Saldo rozliczenia opakowań: 55.50").empty()) << all;
+    EXPECT_FALSE(with(lines, "Podpis wystawcy").empty()) << all;
+    EXPECT_EQ(with(lines, "Przeniesione").size(), 0u) << all;
+
+    std::vector<std::string> w = windows([&] { packaging::dr_sal_opa("000002"); });
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_NE(w[0].find("Brak opakowań w rozliczeniu z kontrahentem !"), std::string::npos);
+    EXPECT_FALSE(tk::dev_is_open());
+}
+
+}  // namespace

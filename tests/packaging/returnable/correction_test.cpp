@@ -1,0 +1,130 @@
+// The packaging field of a correction's line form: only packaging the corrected document
+// carried is taken back, at its sale price turned between net and gross when the documents
+// are priced differently; a packaging already on the correction is refused, and a packaging
+// typed in another warehouse, or none, opens the document's list.
+#include "platform/core/memvar.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/packaging/returnable/packaging_fixture.h"
+
+using namespace packaging_testing;
+using namespace platform::term;
+
+namespace {
+
+class Pack5CorrectionPackaging : public PackagingTest {
+  protected:
+    void SetUp() override {
+        PackagingTest::SetUp();
+        Value name;
+        ASSERT_TRUE(packaging::zrob_tymopak(name));
+        header("     5", true);
+        item("     5", "OP", 1, 2, 1.23);
+        item("     5", "OP", 2, 3, 1.23);
+        item("     6", "SK", 1, 1, 9.99);  // the next document's packaging
+    }
+    void header(const char* odn, bool gross) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("FV 5")},
+                         {"od_brutta", Value(gross)}});
+    }
+    void item(const char* odn, const char* mat, int mag, double il, double cena_sp) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value("    0")},
+                        {"nr_poz_gl", Value("    0")},
+                        {"material", Value(mat)},
+                        {"magazyn", Value(mag)},
+                        {"grupa", Value("o")},
+                        {"cena", Value(1.0)},
+                        {"cena_sp", Value(cena_sp)},
+                        {"vat_symbol", Value("S")},
+                        {"ilosc", Value(il)},
+                        {"il_analit", Value(il)}});
+    }
+};
+
+TEST_F(Pack5CorrectionPackaging, OnlyTheCorrectedDocumentsPackagingAtItsPrice) {
+    struct Case {
+        const char* name;
+        const char* code;
+        int mag;
+        bool net_correction;  // _czy_vat of the correction
+        std::vector<int> keys;  // what the operator does in the list and the messages
+        bool ok;
+        const char* want_code;
+        int want_mag;
+        double want_price;
+        const char* message;
+    } cases[] = {
+        {"typed, on the document in that warehouse", "OP", 1, false, {}, true, "OP", 1, 1.23,
+         nullptr},
+        {"net correction of a gross document", "OP", 1, true, {}, true, "OP", 1, 1.00, nullptr},
+        {"typed in another warehouse: the list, the second line chosen", "OP", 3, false,
+         {K_DOWN, K_ENTER}, true, "OP", 2, 1.23, nullptr},
+        {"the next document's packaging is not this one's: the list left", "SK", 1, false,
+         {K_ESC, K_ENTER}, false, "", 0, 0, "Nie wybrano żadnego opakowania !"},
+        {"nothing typed: the list", " ", 0, false, {K_ENTER}, true, "OP", 1, 1.23, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("_czy_vat", Value(c.net_correction));
+        stock_testing::ScreenShot shot;
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            if (i + 1 == c.keys.size() && c.message) keys().action(shot.take());
+            keys().key(c.keys[i]);
+        }
+        std::string code = c.code;
+        int mag = c.mag;
+        double cena = 1, cena_sp = 0;
+        EXPECT_EQ(packaging::okopzkor("     5", code, mag, cena, cena_sp, true), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.message) {
+            EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        }
+        if (!c.ok) continue;
+        EXPECT_EQ(platform::alltrim(code), c.want_code);
+        EXPECT_EQ(mag, c.want_mag);
+        EXPECT_DOUBLE_EQ(cena_sp, c.want_price);
+    }
+}
+
+// A packaging already on the correction is refused when added again, accepted when its own
+// line is edited; a net document's price is grossed up on a gross correction.
+TEST_F(Pack5CorrectionPackaging, APackagingOnceOnTheCorrection) {
+    add("tymopak", {{"stary", Value(" ")},
+                    {"opakowanie", Value("OP")},
+                    {"mag_opak", Value(1)},
+                    {"cen_opak", Value(0.0)},
+                    {"cena_sp", Value(1.23)},
+                    {"ilosc", Value(1)}});
+    db::WorkArea& t = area("tymopak");
+    t.go_to(1);
+    set("_czy_vat", Value(false));
+    std::string code = "OP";
+    int mag = 1;
+    double cena = 0, cena_sp = 0;
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(packaging::okopzkor("     5", code, mag, cena, cena_sp, true));
+    EXPECT_NE(shot.text.find("Wprowadzono już takie opakowanie !"), std::string::npos)
+        << shot.text;
+    t.go_to(1);
+    EXPECT_TRUE(packaging::okopzkor("     5", code, mag, cena, cena_sp, false));
+    EXPECT_EQ(keys().pending(), 0u);
+
+    header("     8", false);
+    item("     8", "OP", 1, 1, 1.00);
+    code = "OP";
+    mag = 1;
+    cena = 0.5;
+    EXPECT_TRUE(packaging::okopzkor("     8", code, mag, cena, cena_sp, true));
+    EXPECT_DOUBLE_EQ(cena_sp, 1.23);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
