@@ -13,12 +13,8 @@ namespace {
 void inwentar_not_built(int) {
     not_built("INWENTAR");
 }
-void dst_szuk_dost_not_built(const std::string&) {
-    not_built("DST_SZUK_DOST");
-}
 }  // namespace
 Seam<void(int)> inwentar{&inwentar_not_built};
-Seam<void(const std::string&)> dst_szuk_dost{&dst_szuk_dost_not_built};
 
 // Stocktaking sheets are written by the stocktaking editor, not built yet.
 bool zap_d_inw(const Value&, const Value&) {
