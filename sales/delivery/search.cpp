@@ -78,6 +78,8 @@ bool zrob_dok_impl(const std::string& odnp, const Date& data, const Value& tworz
     const Value cena_sprzedazy = mv::value("cena_sprzedazy");
     scope.declare("_faktura", Value(1));
     declare_state(scope, 1);
+    // The editor state starts with an empty delivery date: the delivery document has its own.
+    scope.declare("_data_dost", Value(data));
     scope.declare("_dostawa", dostawa);
     scope.declare("cena_sprzedazy", cena_sprzedazy.is_num() ? cena_sprzedazy : Value(2));
     scope.declare("_faktura", Value(1));
