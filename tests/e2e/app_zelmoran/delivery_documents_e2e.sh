@@ -79,12 +79,17 @@ date_line() {
   settled
 }
 # A delivery document: its header as proposed, then saved from its item browse.
-# A document's browse is saved once: while its save runs its number stays on the screen.
+# A document's browse is saved once: while its save runs its number stays on the screen. The
+# deliveries come in the order of their days, each with its one line: until the next one's
+# browse shows that line, what is on the screen is left from the one before.
 last_nr=""
+made=0
+expected=(A000005 T000001)
 delivery() {
   local n shot nr
   nr="$(screen_line "│Nr " || true)"
-  if [ "$nr" = "$last_nr" ]; then
+  if [ -z "$nr" ] || [ "$nr" = "$last_nr" ] || [ "$made" -ge 2 ] ||
+    ! screen | grep -qF "│  1│ ${expected[$made]}"; then
     sleep 0.2
     return 0
   fi
@@ -93,9 +98,10 @@ delivery() {
     if grep -qF "Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2" <<<"$shot"; then
       # The browse's frame was drawn empty before its key line: its first row is drawn once
       # it has emptied the keyboard and reads keys.
-      wait_for "│  1│"
+      wait_for "│  1│ ${expected[$made]}"
       settled
       last_nr="$(screen_line "│Nr " || true)"
+      made=$((made + 1))
       keys Escape
       wait_for "ZAPISANIE DANYCH"
       keys Up
