@@ -22,6 +22,12 @@ namespace sales {
 // S_OK_ZWROT(ile_dod): on a correction document (_faktura 11) the quantity of the goods of the
 // current TYMCZAS line (plus *ile_dod) does not exceed that of the corrected document; else
 // the operator lowers it to the maximum or the check fails. True on any other document.
+// DST_SZUK_DOST(cOdn): after the save of the sales document cOdn whose items carry their own
+// delivery dates, one delivery document offered and made per date of its waiting items. False
+// when the base document or its items are not found (after a message), when the base header
+// has a delivery date of its own, or when the last delivery document was not made.
+bool dst_szuk_dost(const std::string& cOdn);
+
 bool s_ok_zwrot(double* ile_dod = nullptr);
 
 // ZAMK_C_ZAL(cOdn, wart_dod, wart_poz, cWykluczenia, lKorekty, lKom, @cOdnNast) (registered):

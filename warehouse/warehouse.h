@@ -46,9 +46,6 @@ bool ok_nr(const std::string& text_dowodu, const platform::Value& nr_dowodu,
 std::string daj_format(const std::string& op);
 // INWENTAR(nCzyWorek): the stocktaking editor (1 a new document, 2 the current one).
 extern platform::Seam<void(int nCzyWorek)> inwentar;
-// DST_SZUK_DOST(cOdn): the delivery documents of the saved sales document cOdn, one per delivery
-// date of its waiting items, offered and made. Not built: raise.
-extern platform::Seam<void(const std::string& odnosnik)> dst_szuk_dost;
 // _OK_DOK(cKind, cOperation, lOutside, lOrder, cCurrency, lEdit): the document-kind check of a
 // header field: a typed kind admitted for the operation (and currency) stays, else the kind
 // picker opens over the admitted kinds ("???" when nothing is chosen). The symbol is written

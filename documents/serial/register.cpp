@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/register/register.h"
 #include "documents/serial/cycle.h"
 #include "documents/serial/run_task.h"
 #include "documents/serial/serial.h"
@@ -310,9 +311,9 @@ bool del_ser_dr(bool ask, bool& list_changed) {
         }
     }
     tk::kom3(Value::array({Value("Zaznaczonych do wydruku byl`o: " + str(marks.size(), 7)),
-                           Value("                   Usunie`to: " + str(removed, 7))}),
-             0, 0, 3);
-    return marks.size() != removed;
+                           Value("                    Usunie`to: " + str(removed, 7))}),
+             0, 0, 0);
+    return marks.size() == removed;
 }
 
 bool zrob_zadanie(bool& koniec) {
@@ -384,9 +385,13 @@ bool all_tasks(bool& koniec) {
                  0, 0, 5);
         return false;
     }
+    int l1 = 0, l2 = 0;
+    copies_window(l1, l2);
+    const int device = choose_print_device(l1, l2);
     Value saved;
     db::zap_obszar(saved, "NAGLOWEK", 3);
     db::zap_obszar(saved, "FAKT_SER", 1);
+    double ile = 0;
     if (!zrob_baze(name)) {
         db::odtw_obszar(saved);
         return false;
@@ -400,7 +405,6 @@ bool all_tasks(bool& koniec) {
         f->set_order(1);
         f->seek(Value(branch + "00010101"), true);
         int count = 1;
-        double ile = 0;
         while (!f->eof() && db::field_text(*f, "zaklad") == branch) {
             const Date term = db::field_value(*f, "d_term").date();
             if (term > today()) break;
@@ -430,6 +434,8 @@ bool all_tasks(bool& koniec) {
         }
         log_end();
     }
+    // The documents the run issued, printed on the device chosen before it.
+    if (device > 0 && ile > 0) dr_ser_dok(device, l1, l2, ile, true);
     daj_konc_wydruk(name);
     db::odtw_obszar(saved);
     f->go_top();
@@ -439,13 +445,16 @@ bool all_tasks(bool& koniec) {
 namespace {
 
 // The register's key-help line.
-std::string help_line() {
+std::string help_line(bool items) {
     std::string h =
         "Ins-Nowe zadanie,Enter/F4-Edycja zadania,Del-Kasowanie zadania,+-Zaznaczanie/"
         "Odznaczanie,Ctrl+Ins-Wykonanie pojedynczego zadania,Ctrl+Enter-Wykonanie zaznaczonych "
-        "zadan`,Ctrl+Del-Usuwanie znaczniko`w drukowania,Ctrl+F9-Naste`pny termin";
+        "zadan`,F7-Dolne okno zadanie/pozycje,F6-Wydruk niewydrukowanych dokumento`w,Ctrl+Del-"
+        "Usuwanie znaczniko`w drukowania,Alt+F3-Kalendarz";
+    if (items) h += ",Tab-Pozycje dokumentu";
+    h += ",F3-Selekcja dokumento`w,Ctrl+F9-Naste`pny termin";
     if (memvar::num("sp_kolory") == 1) h += ",Ctrl+K-Opis koloro`w";
-    return h + ",Esc/Ctrl_W-Koniec";
+    return h + ",Esc/Enter/Ctrl_W-Koniec";
 }
 
 // The details of the current task in the lower window.
@@ -589,17 +598,58 @@ bool ser_doki() {
     b->set_freeze(2);
     tk::hold_to_prefix(*b, suite::zaklad());
     tk::na_gore(suite::zaklad());
-    tk::StatlineGuard help(help_line());
+    tk::StatlineGuard help(help_line(false));
     uint32_t shown = 0, drawn = 0;
     bool koniec = false;
+    // The lower window: the task's details, or (F7) the items of its last document.
+    bool items = false, switched = false;
+    Value przeglad;
+    struct ItemsWindow {
+        Value& p;
+        ~ItemsWindow() {
+            if (!p.is_nil()) closeshpoz(p);
+        }
+    } items_window{przeglad};
+    std::string wzorzec, selekcja;
+    db::WorkArea* nag = find("naglowek");
+    const std::string pz = suite::branch_key();
+    auto last_document = [&]() -> std::string {
+        if (!nag || f.eof()) return "";
+        nag->set_order(3);
+        nag->seek(Value(pz + db::field_text(f, "odn_biez")));
+        return nag->eof() ? std::string() : db::field_text(*nag, "odnosnik");
+    };
+    auto draw_lower = [&] {
+        if (!items) {
+            details(f);
+            return;
+        }
+        dispbegin();
+        const std::string odn = last_document();
+        if (przeglad.is_nil()) przeglad = inishpoz(odn, Value(), Value(), Value(13));
+        freshshpoz(przeglad, odn);
+        dispend();
+    };
     while (!koniec) {
         db::areas().select_area(f.number());
         const bool stable = tk::stabilize_redrawn(*b, f, drawn);
-        if (stable && f.recno() != shown) {
+        if (stable && switched) {
+            switched = false;
+            if (!items && !przeglad.is_nil()) {
+                closeshpoz(przeglad);
+                przeglad = Value();
+            }
             shown = f.recno();
-            details(f);
+            draw_lower();
+        } else if (stable && f.recno() != shown) {
+            shown = f.recno();
+            last_document();
+            draw_lower();
         }
-        if (stable) tk::daj_wzorzec(Value(""), Value("Termin wykonania (RRRRMMDD)"));
+        if (stable)
+            tk::daj_wzorzec(Value(wzorzec), Value(f.order_number() == 2
+                                                     ? "Symbol, nr i data dok."
+                                                     : "Termin wykonania (RRRRMMDD)"));
         int key = 0;
         if (stable && !has_tasks(f))
             key = K_INS;
@@ -635,6 +685,9 @@ bool ser_doki() {
             refresh();
         } else if (key == K_CTRL_ENTER) {
             all_tasks(koniec);
+            refresh();
+        } else if (key == K_F6) {
+            ser_dr_all(koniec);
             refresh();
         } else if (key == K_CTRL_DEL) {
             bool changed = false;
@@ -686,14 +739,80 @@ bool ser_doki() {
                               row(13, " : zadania, kto`rym nie udal`o sie` wyznaczyc` terminu"),
                               row(1, star() + ": zadania oznaczone do wyznaczenia terminu"),
                               row(1, " : zadania z po`x`niejszym terminem wykonania")}));
-        } else if (key == K_RIGHT) {
-            b->right();
-        } else if (key == K_LEFT) {
-            b->left();
-        } else if (key == K_HOME) {
-            b->pan_home();
-        } else if (key == K_END) {
-            b->pan_end();
+        } else if (key == K_RIGHT || key == K_LEFT || key == K_HOME || key == K_END) {
+            const bool was_front = b->col_pos() <= 2;
+            if (key == K_RIGHT) tk::wprawo(*b);
+            if (key == K_LEFT) tk::wlewo(*b);
+            if (key == K_HOME) tk::dopoczatku(*b);
+            if (key == K_END) tk::dokonca(*b);
+            const bool front = b->col_pos() <= 2;
+            if (front != was_front) wzorzec.clear();
+            const uint32_t rec = f.recno();
+            f.set_order(front ? 1 : 2);
+            f.go_to(rec);
+            refresh();
+        } else if (key == K_F7) {
+            items = !items;
+            switched = true;
+            tk::statline(help_line(items));
+        } else if (key == K_TAB) {
+            if (!items || przeglad.is_nil()) continue;
+            tk::hilite(*b, 1, false);
+            tk::hilite(*b, 3, true);
+            shpoz(przeglad, last_document());
+            tk::hilite(*b, 1, true);
+            tk::clphilite(*b, 2, false);
+        } else if (key == K_F3) {
+            std::string input;
+            {
+                const int width = 50 + (C - 80);
+                tk::ColourSetGuard c38{Value(38)};
+                tk::WindowGuard win(tk::_rozwin(-2, 8, 7, 11, C - 7,
+                                                "Selekcja", Value(38)));
+                tk::StatlineGuard h("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
+                memvar::PrivateScope sc;
+                sc.declare("cSelekcja", Value(padr(selekcja, width)));
+                devpos(10, 9);
+                devout("Selekcja:");
+                tk::GetList list{tk::Get::memvar(10, 19, "cSelekcja", std::string(width, 'X'))};
+                tk::readmodal(list);
+                if (lastkey() == K_ESC) continue;
+                input = alltrim(memvar::text("cSelekcja"));
+            }
+            const uint32_t rec = f.recno();
+            if (f.seek(Value(suite::zaklad() + input))) {
+                selekcja = input;
+                wzorzec = input;
+                tk::na_gore(suite::zaklad());
+                refresh();
+            } else {
+                tk::kom3(Value("Brak danych spel`niaja`cych podany warunek selekcji !"), 0, 0, 3);
+                f.go_to(rec);
+                refresh();
+            }
+        } else if (key == K_CTRL_F3) {
+            const Value blocks = Value::array(
+                {Value(expr::make_block([&f](std::span<Value>) {
+                     return Value(db::field_text(f, "zadanie"));
+                 })),
+                 Value(expr::make_block([&f](std::span<Value>) {
+                     return Value(dtos(db::field_value(f, "d_plan").date()));
+                 }))});
+            if (tk::szuk_lin(blocks,
+                             Value::array({Value(" Symbol, nr i data dokumentu "),
+                                           Value(" Termin wykonania ")}),
+                             suite::zaklad() + selekcja))
+                refresh();
+        } else if ((key >= 32 && key <= 255 && key != '+') || key == K_BS || key == K_F10) {
+            tk::na_gore(suite::zaklad());
+            if (key == K_F10)
+                wzorzec = selekcja;
+            else if (key == K_BS) {
+                if (wzorzec.size() > selekcja.size()) wzorzec.pop_back();
+            } else
+                wzorzec += static_cast<char>(key);
+            f.seek(Value(suite::zaklad() + wzorzec), true);
+            tk::ustaw_eof(*b);
         }
     }
     return true;

@@ -78,4 +78,17 @@ bool zrob_zadanie(bool& koniec);
 bool all_tasks(bool& koniec);
 bool del_ser_dr(bool ask, bool& list_changed);
 
+// The batch print of the documents the runs issued (mark "3" in TYM_SER). COPIES_WINDOW: the
+// copies of the first and second print format ("Ilos`c` egzemplarzy", both from sp_kopii; Esc
+// keeps them). The device (0 none) chosen for them: none when both are 0. SER_DR_ALL(@koniec):
+// F6 of the register, the questions and the print (false when not confirmed or nothing is
+// queued). DR_SER_DOK(nDevice, l1, l2, nCount, lLog): the queue printed on the device, errors
+// to the run log (lLog) or in windows; false when its tables cannot be opened.
+// DR_SER_WNETRZE(l1, l2, lLog): the loop over the queue on the open device; false when empty.
+bool copies_window(int& l1_kopii, int& l2_kopii);
+int choose_print_device(int l1_kopii, int l2_kopii);
+bool ser_dr_all(bool& koniec);
+bool dr_ser_dok(int n_urzadzenie, int l1_kopii, int l2_kopii, double ile_druk, bool blad2baza);
+bool dr_ser_wnetrze(int l1_kopii, int l2_kopii, const platform::Value& blad2baza = {});
+
 }  // namespace documents

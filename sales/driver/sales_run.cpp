@@ -546,7 +546,7 @@ bool run(platform::expr::Args& args) {
         if (n_seryjny == 0 && (m == 1 || m == 3) && N("_dostawa") > 0 &&
             (!mv::value("_data_dost").is_date() || mv::value("_data_dost").date().empty()) &&
             L("byl_zapis"))
-            warehouse::dst_szuk_dost(T("_odnosnik"));
+            dst_szuk_dost(T("_odnosnik"));
         if (n_seryjny == 0 && !L("czy_edycja") && m < 11 && !L("czy_zamowienie") &&
             !lustro.is_array() &&
             platform::tk::decyzja(

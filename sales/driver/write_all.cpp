@@ -173,6 +173,83 @@ void put(db::WorkArea& w, std::string_view name, const Value& v) {
     db::put_field(w, name, v);
 }
 
+// The reference of the base document when the document saved is a delivery document made from
+// it (empty otherwise).
+std::string delivery_base_ref() {
+    if (!mv::find("_dst_odnp")) return "";
+    const Value v = mv::value("_dst_odnp");
+    return v.is_char() && !platform::alltrim(v.as_str()).empty() ? v.as_str() : "";
+}
+
+// A delivery document's base header in the journal: a primary document (wtorny 2) whose
+// description gains the line of the delivery document; doki_mem receives the base document's
+// line for the delivery header. A base header that is not found is left alone. False: form D.
+bool delivery_base_header(std::string& doki_mem, uint32_t rek_trnag1) {
+    const std::string base = delivery_base_ref();
+    if (base.empty()) return true;
+    db::WorkArea& nag = area("naglowek");
+    db::WorkArea& jn = area("TRANNAGL");
+    {
+        db::KeepArea keep(&nag, db::KeepArea::kOrderRecord);
+        nag.set_order(3);
+        if (nag.seek(Value(T("p_przds") + T("p_zkld") + base))) {
+            doki_mem = db::field_text(nag, "dokument") + " " + db::field_text(nag, "nr_dowodu") +
+                       " " + platform::dtoc(db::field_value(nag, "data_dok").date()) + "\r\n";
+            bool stary = false;
+            {
+                db::AreaGuard g(nag.number());
+                if (!stock::nagl2tran(stock::kOpChange, base, stary)) return false;
+            }
+            if (!stary) {
+                const Value rec = [&] {
+                    db::AreaGuard g(nag.number());
+                    return db::read_rekord();
+                }();
+                db::AreaGuard g(jn.number());
+                db::write_rekord(rec);
+            }
+            put(jn, "wtorny", Value(2));
+            const std::string line = T("_dokument") + " " + T("text_dowodu") + " " +
+                                     platform::dtoc(V("_data_dok").date()) + "\r\n";
+            const std::string opis = db::field_text(jn, "opis");
+            put(jn, "opis", Value::memo(platform::alltrim(opis).empty()
+                                            ? opis + line
+                                            : platform::alltrim(opis) + "/\r\n" + line));
+        }
+    }
+    jn.go_to(rek_trnag1);
+    return true;
+}
+
+// The base item of the delivery line just written into TRANPOZ gets, in its journal copy, the
+// link to that line (the new reference and the line's number). A line whose base item is not
+// found is written as it is. False: form D.
+bool delivery_base_item() {
+    db::WorkArea& jp = area("TRANPOZ");
+    const std::string odn = db::field_text(jp, "odn_dost");
+    const std::string nr = db::field_text(jp, "poz_dost");
+    if (platform::alltrim(odn).empty() || platform::alltrim(nr).empty()) return true;
+    const uint32_t line_rec = jp.recno();
+    const std::string nr_poz = db::field_text(jp, "nr_poz");
+    db::WorkArea& poz = area("pozycje");
+    {
+        db::KeepArea keep(&poz, db::KeepArea::kOrderRecord);
+        poz.set_order(1);
+        if (poz.seek(Value(T("p_przds") + T("p_zkld") + odn + nr))) {
+            db::AreaGuard g(poz.number());
+            if (!stock::rek2tran("POZYCJE", stock::kOpChange, db::field_text(poz, "odnosnik"),
+                                 db::field_text(poz, "nr_poz_gl"), db::field_text(poz, "nr_poz"),
+                                 db::field_text(poz, "material"), db::field_num(poz, "magazyn"),
+                                 db::field_num(poz, "cena")))
+                return false;
+            put(jp, "odn_dost", V("_odnosnik"));
+            put(jp, "poz_dost", Value(nr_poz));
+        }
+    }
+    jp.go_to(line_rec);
+    return true;
+}
+
 // Step 22: the target header and the journal record; false: form D.
 bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
     db::WorkArea& nag = area("naglowek");
@@ -590,6 +667,17 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
         N("_zam_fakt") == 1)
         put(jn, "zam_fakt", Value(1));
     put(jn, "data_dost", V("_data_dost"));
+    if (!delivery_base_ref().empty()) {
+        // A delivery document is a secondary document of its base, named in its description.
+        put(jn, "wtorny", Value(1));
+        put(jn, "status", Value(0));
+        const std::string opis = db::field_text(jn, "opis");
+        put(jn, "opis", Value::memo(platform::alltrim(opis).empty()
+                                        ? doki_mem + "\r\n"
+                                        : opis + "\r\n/" + doki_mem + "\r\n"));
+        const Value ob = V("_data_obow");
+        if (!ob.is_date() || ob.date().empty()) put(jn, "data_obow", V("_data_dost"));
+    }
     if (parag) {
         put(jn, "nip_parag", Value(clean_nip(T("_nip_parag"))));
         put(jn, "kodurzfisk", Value(fiscal::st_kodurz()));
@@ -777,6 +865,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     set("_nr_p", Value(N("numer_ost")));
     const int mode = static_cast<int>(N("_faktura"));
     const bool waluta = documents::jestwaluta();
+    const bool delivery = !delivery_base_ref().empty();
     bool czy_papierosy = false;
     for (; !tym.eof(); tym.skip()) {
         set("bez_zapisu", Value(false));
@@ -789,6 +878,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         const bool written = db::field_num(tym, "ilosc") != 0 || mode == 15;
         if (written) {
             if (!write_line(tym, mode, waluta)) return false;
+            if (delivery && !delivery_base_item()) return false;
         } else {
             set("bez_zapisu", Value(true));
             if (lkntopak && db::field_text(tym, "grupa") == "o" &&
@@ -1098,6 +1188,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             return exit.d();
         // Step 27.
         if (!advance_link(rek_trnag1)) return exit.d();
+        // A delivery document: its base header in the journal.
+        if (!delivery_base_header(doki_mem, rek_trnag1)) return exit.d();
         // Step 28.
         if (!save_point("header fields")) return exit.d();
         header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow);

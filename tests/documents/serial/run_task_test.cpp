@@ -3,6 +3,7 @@
 // document and moves to the term a month later, all in the run's log; a task without a term
 // is logged as not run and nothing is issued.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/toolkit/print_dev.h"
 #include "sales/driver.h"
 #include "sales/sales.h"
 #include "tests/sales/header/header_fixture.h"
@@ -201,6 +203,83 @@ TEST_F(SerialTaskRun, ATermIsRunOnceEvenWhenTheTaskIsTakenAgain) {
     EXPECT_GT(db::field_value(area("fakt_ser"), "d_term").date(), platform::today());
 }
 
+db::WorkArea& area_of(const char* alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w) throw std::runtime_error(std::string("not open: ") + alias);
+    return *w;
+}
+
+// The queue of the issued documents in the mark table: entry per task record with its mark.
+void queue(std::initializer_list<std::pair<double, const char*>> entries) {
+    db::WorkArea& t = area_of("tym_ser");
+    db::AreaGuard g(t.number());
+    for (const auto& [rec, zazn] : entries) {
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(t, "nr_rek", Value(rec, 7, 0));
+        db::put_field(t, "zazn", Value(zazn));
+        t.table().flush_record();
+    }
+}
+
+std::vector<std::string> marks() {
+    std::vector<std::string> out;
+    db::WorkArea& t = area_of("tym_ser");
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted())
+            out.push_back(platform::str(db::field_num(t, "nr_rek"), 1) + ":" +
+                          db::field_text(t, "zazn"));
+    }
+    return out;
+}
+
+// The batch print takes the selected entries: a task's last document printed to the file and
+// its entry removed; a deselected entry stays; a task whose document is gone is logged and
+// keeps its entry.
+TEST_F(SerialTaskRun, TheBatchPrintPrintsTheSelectedDocumentsAndKeepsTheRest) {
+    const std::string odn = model();
+    task(odn, "M  115WN", platform::today());       // 1: printed
+    task(odn, "M  115WN", platform::today());       // 2: deselected
+    task("ZZZZZZ", "M  115WN", platform::today());  // 3: its document is gone
+    queue({{1, "3"}, {2, "4"}, {3, "3"}});
+    platform::tk::set_report_folder(dir);
+    mv::assign("rap_file", Value("seryjne.txt"));
+    const bool ok = documents::dr_ser_dok(3, 1, 0, 2, true);
+    platform::tk::set_report_folder("");
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/seryjne.txt")) << ::testing::PrintToString(run_log());
+    EXPECT_EQ(marks(), (std::vector<std::string>{"2:4", "3:3"}));
+    const std::vector<std::string> log = run_log();
+    bool gone = false;
+    for (const std::string& l : log) gone = gone || l.find("Brak dokumentu w bazie NAGLOWEK") !=
+                                                         std::string::npos;
+    EXPECT_TRUE(gone) << ::testing::PrintToString(log);
+    std::ifstream in(dir + "/seryjne.txt", std::ios::binary);
+    const std::string printed((std::istreambuf_iterator<char>(in)), {});
+    // One copy of the one document found: a single invoice on the file.
+    size_t copies = 0;
+    for (size_t at = printed.find("FAKTURA VAT nr"); at != std::string::npos;
+         at = printed.find("FAKTURA VAT nr", at + 1))
+        ++copies;
+    EXPECT_EQ(copies, 1u) << printed.substr(0, 2000);
+}
+
+// Removing the print marks: every "3" and "4" entry goes, the blank one of a task left out of
+// the run stays, and the removal of a due task's entry reports that the list changed.
+TEST_F(SerialTaskRun, RemovingThePrintMarksReportsADueTaskFreed) {
+    const std::string odn = model();
+    task(odn, "M  115WN", platform::today());
+    task(odn, "M  115WN", platform::Date{platform::today().jd + 5});
+    task(odn, "M  115WN", platform::today());
+    queue({{1, "3"}, {2, "4"}, {3, " "}});
+    keys().type("T").key(platform::term::K_ENTER);
+    bool changed = false;
+    EXPECT_TRUE(documents::del_ser_dr(false, changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"3: "}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
 
 namespace {
@@ -383,7 +462,10 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
     const size_t headers = live_headers();
     // In order of term: record 1 first, then 2. Down to the second, +, Ctrl+Enter, yes, the
     // report, the end.
-    script({platform::term::K_DOWN, '+', platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC});
+    // No copies asked for: the copies window is left as it is and no device is chosen.
+    mv::assign("sp_kopii", Value(0));
+    script({platform::term::K_DOWN, '+', platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC,
+            K_ESC});
     EXPECT_TRUE(documents::ser_doki());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(live_headers(), headers + 1);
