@@ -1,5 +1,4 @@
-// The order services other areas use. Services not built yet are declared at the end, with
-// their bodies in orders/not_built.cpp.
+// The order services other areas use.
 #pragma once
 
 #include <string>

@@ -38,8 +38,20 @@ void wydruk_zam(int zest, const std::string& co, const std::string& skrot, const
 void przyg_tab(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
                const std::string& kier);
 void daj_dzieci(const std::string& kier);
-// Not built yet (orders/not_built.cpp): tells the operator so and prints nothing.
-// DR_TOW_ZAM(symbol): the ordered-goods statement of an order kind.
+// DR_TOW_ZAM(symbol): the ordered-goods statement of an order kind: the operator chooses its
+// orders in the selection generator, their item quantities are summed per goods code, price
+// and warehouse into the process's work table `zam_tow` (ZROB_BAZKE makes it, its base name
+// back; PRZED_WYK empties it before every run; DOD_IL_TOW adds the current order's items,
+// false to stop the run; DEL_BAZKA closes and deletes it) and DR_TOW_DR prints it through the
+// report generator, DAJ_DAN_C positioning each row's goods card and its twelve sale prices.
+// PRZYG_TAB1: the 25 condition columns of the order run.
 void dr_tow_zam(const std::string& symbol);
+void przyg_tab1(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+bool zrob_bazke(std::string& naz_bazka);
+bool del_bazka(const std::string& naz_bazka);
+bool przed_wyk_zam();
+bool dod_il_tow();
+void daj_dan_c_zam();
+bool dr_tow_dr();
 
 }  // namespace orders

@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# A customer order entered and invoiced on a fresh demo folder: the order register of the
+# customer AGRO15 ("Wprowadzanie", "Zamówienia", "Zamówienia odbiorców"), a new order of 3 of
+# A000005 saved from its editor; an outside reader (python3-dbf) then finds the order with its
+# reservation record and the goods card's reservation raised by 3. The order, over the
+# customer's credit limit, is approved with F2; a new invoice for AGRO15 takes the order's
+# lines with Alt+F7 (the order kind, the period as proposed, the order picked) and is saved;
+# the reader then finds the invoice's item, the reservation record gone, the goods card's
+# reservation back where it was and the order realised.
+# Usage: order_invoiced_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+[ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
+
+# The header's fields as proposed, up to the item editor; no individual discount.
+to_items() {
+  local n shot
+  for ((n = 0; n < 40; n++)); do
+    shot="$(screen)"
+    if grep -qF "Struktura stawkowa" <<<"$shot"; then
+      settled
+      return 0
+    elif grep -qF "Wpisać podp. bonif. indywidualnej ?" <<<"$shot"; then
+      keys N
+    elif grep -qF "Podpowiedź ceny z narzutem ?" <<<"$shot"; then
+      keys N
+    else
+      keys Enter
+    fi
+    settled
+  done
+  e2e_fail "the item editor did not open"
+}
+
+# One line: the goods code, the quantity, the price and discount as proposed.
+add_line() {
+  type_text "$1"
+  keys Enter
+  wait_for "Naz. "
+  type_text "$2"
+  sleep 0.4 # a digit typed in the item list waits for a scanner burst
+  keys Enter
+  settled
+  keys Enter
+  wait_for "% bon."
+  keys Enter
+  settled
+}
+
+# What a save asks answered as for any document until the text given is on the screen.
+answer_until() {
+  local shot entry text key gone answered n
+  for ((n = 0; n < 600; n++)); do
+    shot="$(screen)"
+    grep -qF "$1" <<<"$shot" && return 0
+    answered=""
+    for entry in "${SAVE_ANSWERS[@]}"; do
+      IFS='|' read -r text key gone <<<"$entry"
+      if grep -qF "$text" <<<"$shot"; then
+        keys $key
+        [ "$gone" = "!" ] && wait_gone "$text"
+        answered=1
+        break
+      fi
+    done
+    [ -n "$answered" ] && continue
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
+    sleep 0.1
+  done
+  e2e_fail "the save did not end with: $1"
+}
+
+# The reservation of A000005 on its goods cards (warehouse 1), the reservation records of the
+# goods and the statuses of AGRO15's orders, as one line.
+state() {
+  "$PY" - "$data" <<'PY'
+import os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data = sys.argv[1]
+def rows(name):
+    for f in os.listdir(data):
+        if f.upper() == name + '.DBF':
+            t = dbf.Table(os.path.join(data, f), codepage='cp852')
+            t.open()
+            return [r for r in t if not dbf.is_deleted(r)]
+    return []
+card = sum((r.rezerwacja or 0) for r in rows('STAN_MAG')
+           if r.filt.strip() == '11' and r.material.strip() == 'A000005' and r.magazyn == 1)
+held = sum((r.il_blok or 0) for r in rows('ZAMOW') if r.material.strip() == 'A000005')
+k = [r.kontrahent for r in rows('KONTRAHE') if r.skrot.strip() == 'AGRO15'][0]
+orders = [r for r in rows('NAGLOWEK') if r.dokument.strip() == 'Zm' and r.kontrahent == k]
+print(round(card, 5), round(held, 5), len(orders),
+      ','.join(str(int(r.status or 0)) for r in orders))
+PY
+}
+read -r card0 held0 orders0 statuses0 <<<"$(state)" || e2e_fail "the tables could not be read"
+[ "$orders0" = 0 ] || e2e_fail "the demo folder has orders of AGRO15 already: $orders0"
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys Home Down Down
+keys Enter
+wait_for "Usuwanie dokumentów"
+keys End
+keys Enter
+wait_for "Zamówienia odbiorców wg dokumentów"
+keys Home
+keys Enter
+wait_for "Kontrahenci wszyscy"
+wait_for "AGRO15"
+keys Enter
+# The register of AGRO15 is empty: a new order is offered at once.
+wait_for "Czy dodać nowe zamówienie ?"
+keys T
+wait_for "Kontrahent: AGRO15"
+to_items
+add_line A000005 3
+to_save_choice
+keys Enter
+SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
+answer_until "Rezerwacja towarów"
+keys Enter
+wait_for "Czy dokonać edycji rezerwacji ?"
+keys T
+wait_for "Nowa ilość zarezerwowana:         3.000"
+keys Enter
+settled
+keys C-w
+wait_for "Czy zapisać rezerwację ?"
+keys T
+answer_until "ZM 1/12/2026"
+if screen | grep -qF "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
+wait_gone "Przekroczony limit należności."
+read -r card1 held1 orders1 statuses1 <<<"$(state)" || e2e_fail "the tables could not be read"
+[ "$orders1" = 1 ] || e2e_fail "no order of AGRO15 saved: $orders1"
+"$PY" -c "import sys; a,b,c,d=map(float,sys.argv[1:]); sys.exit(0 if round(b-a,5)==3 and round(d-c,5)==3 else 1)" \
+  "$card0" "$card1" "$held0" "$held1" || e2e_fail "the order reserves no 3 of A000005: card $card0 -> $card1, records $held0 -> $held1"
+# Approved for realisation over the customer's credit limit (F2).
+keys F2
+wait_for "Chcesz zmienić status dokumentu ?"
+keys T
+wait_gone "Chcesz zmienić status dokumentu ?"
+settled
+keys Escape
+settled
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "Zamówienia odbiorców wg dokumentów"
+keys Escape
+settled
+for ((try = 0; try < 5; try++)); do
+  keys Escape
+  sleep 1
+  [ -s "$work/rc.$S" ] && break
+done
+e2e_expect_end 0
+
+# Alt with a function key reaches the program as xterm writes it.
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
+open_document_register
+new_invoice_for_agro15
+to_items
+keys F9
+settled
+keys Escape
+settled
+for ((try = 0; try < 3; try++)); do
+  keys M-F7
+  settled
+  screen | grep -qF "Wybierz dok. zamówienia" && break
+done
+wait_for "Wybierz dok. zamówienia"
+keys Enter
+wait_for "Wybierz okres"
+keys C-w
+wait_for "ZM 1/12/2026"
+keys Enter
+for ((n = 0; n < 100; n++)); do
+  shot="$(screen)"
+  grep -qF "BRUTTO:          712.91" <<<"$shot" && break
+  if grep -qF "Czy dokonać wyboru ?" <<<"$shot"; then keys T; fi
+  if grep -qF "Ustawić status zamówienia na \"zrealizowane\"?" <<<"$shot"; then keys T; fi
+  sleep 0.2
+done
+wait_for "BRUTTO:          712.91" 30
+save_invoice
+wait_for "FV 3/12/2026"
+read -r card2 held2 orders2 statuses2 <<<"$(state)" || e2e_fail "the tables could not be read"
+"$PY" -c "import sys; a,b,c,d=map(float,sys.argv[1:]); sys.exit(0 if round(b-a,5)==0 and round(d-c,5)==0 else 1)" \
+  "$card0" "$card2" "$held0" "$held2" || e2e_fail "the invoice did not give the reservation back: card $card0 -> $card2, records $held0 -> $held2"
+[ "$statuses2" = 3 ] || e2e_fail "the order is not realised: status $statuses2"
+"$PY" - "$data" <<'PY' || e2e_fail "the invoice does not hold the order's line"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+n = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
+n.open()
+inv = [r for r in n if not dbf.is_deleted(r) and r.dokument == 'Fa ' and r.nr_dowodu.strip() == 'FV 3/12/2026']
+assert len(inv) == 1, len(inv)
+p = dbf.Table(sys.argv[1] + '/POZYCJE.dbf', codepage='cp852')
+p.open()
+items = [(r.material.strip(), round(r.ilosc, 3)) for r in p
+         if not dbf.is_deleted(r) and r.odnosnik == inv[0].odnosnik and r.nr_poz.strip() != '0']
+assert items == [('A000005', 3.0)], items
+PY
+keys Escape
+settled
+if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+echo "order invoiced: OK"
