@@ -115,6 +115,33 @@ TEST_F(StockCard, RunningBalanceEndsAtTheLotsStock) {
     EXPECT_DOUBLE_EQ(b2[1].stan, 2);
 }
 
+// After a stocktaking of A in warehouse 1 below its stock, emitted on the period's last day,
+// every lot's card still runs from its opening balance to the lot's stock: the emission's
+// difference records are on the cards, and the lots' closing balances add up to the count.
+TEST_F(StockCard, AfterAStocktakingEmissionEachLotsCardEndsAtItsStock) {
+    opening_snapshot();
+    march();
+    const Date od = make_date(2024, 3, 6), do_ = make_date(2024, 3, 31);
+    stocktaking(do_, {{"A", 8, 2.5}});
+    ASSERT_DOUBLE_EQ(now("A", 1), 8);
+    double closing = 0;
+    bool emission_listed = false;
+    for (double cena : {2.0, 2.5, 3.0}) {
+        const auto rows = card_rows("A", 1, cena, od, do_, true);
+        ASSERT_FALSE(rows.empty());
+        double stan = rows.front().stan;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            stan += rows[i].przychod - rows[i].rozchod;
+            EXPECT_DOUBLE_EQ(rows[i].stan, stan) << cena << " " << rows[i].kind;
+            if (rows[i].kind == "In ") emission_listed = true;
+        }
+        EXPECT_DOUBLE_EQ(rows.back().stan, now("A", 1, "0 ", cena)) << cena;
+        closing += rows.back().stan;
+    }
+    EXPECT_TRUE(emission_listed);
+    EXPECT_DOUBLE_EQ(closing, 8);
+}
+
 class TurnoverStatement : public PrintedReports {
   protected:
     void SetUp() override {
