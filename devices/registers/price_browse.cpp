@@ -80,11 +80,6 @@ bool run_copy_way(int way, const std::string& kodurz) {
     }
 }
 
-// A part of the list's work this program does not carry out yet: said before anything changes.
-void not_ready(const std::string& what) {
-    tk::kom3(Value::array({Value(what), Value("nie jest jeszcze doste`pne.")}), 0, 0, 3);
-}
-
 struct Browse {
     std::string kodurz;
     bool sending = false;
@@ -625,11 +620,14 @@ bool cennikfisk(const std::string& kodurz, bool czy_przesyl, bool& kasowac) {
             } else if (key == term::K_CTRL_MINUS && !w.sending) {
                 w.marks.clear();
                 tk::after(*w.b);
-            } else if ((key == term::K_F7 && !w.sending && !w.marks.empty() &&
-                        tk::decyzja(true, Value("Utworzyc` towary wedl`ug zaznaczonych towaro`w ?"))) ||
-                       (key == term::K_ALT_F7 && !w.sending &&
-                        tk::decyzja(true, Value("Utworzyc` towary wedl`ug cennika ?")))) {
-                not_ready("Tworzenie towaro`w z cennika");
+            } else if (key == term::K_F7 && !w.sending && !w.marks.empty() &&
+                       tk::decyzja(true, Value("Utworzyc` towary wedl`ug zaznaczonych towaro`w ?"))) {
+                cen2mag(&w.marks, w.kodurz);
+                w.b->refresh_all();
+            } else if (key == term::K_ALT_F7 && !w.sending &&
+                       tk::decyzja(true, Value("Utworzyc` towary wedl`ug cennika ?"))) {
+                cen2mag(nullptr, w.kodurz);
+                w.b->refresh_all();
             } else if ((key >= 32 && key <= 255) || key == term::K_BS || key == term::K_F10) {
                 if (key >= 32 && key <= 255)
                     w.search += static_cast<char>(key);

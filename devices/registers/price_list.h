@@ -56,6 +56,14 @@ bool ustawporzadek();
 // true when the operator asked for it to be sent (sending mode), false after Esc. lKasowac is
 // set when the entry under the cursor at the sending is a deletion ("K").
 bool cennikfisk(const std::string& kodurz, bool czy_przesyl, bool& kasowac);
+// cen2mag(aPozycje, cKodurz): goods cards made from the entries of the device list FISKAL (the
+// marked record numbers, or every entry when none are given) whose fiscal name no goods card
+// holds, after the options screen (warehouse, sale price, goods type), under the goods
+// register's table lock. FISK_URZ stands on the device; the areas come back as they were.
+bool cen2mag(const std::vector<double>* pozycje, const std::string& kodurz);
+// zrob_towar(@tekst, _mag, _cena, _gr): one goods card from the current FISKAL entry; false with
+// the refusal lines in tekst (then "" when written).
+bool zrob_towar(platform::Value& tekst, double mag, int cena, const std::string& gr);
 
 // ---- Copying goods into the list -------------------------------------------------------------
 

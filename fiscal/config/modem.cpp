@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/devices.h"
 #include "fiscal/config/config.h"
 #include "fiscal/devices.h"
 #include "platform/core/memvar.h"
@@ -85,41 +86,18 @@ void walk_modem_line(db::WorkArea& urz, const std::string& tel, Fn fn) {
     }
 }
 
-// The link program's error report, shown on request and removed; true when there was one.
-bool link_error_report() {
-    const std::string report = "FISK\\ERROR.WRK";
-    if (!fs::file(report)) return false;
-    if (tk::decyzja(true, Value("Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !"),
-                    0, 0, Value("Czy obejrzec` raport ?")))
-        tk::mk_viewer(fs::map_path(report));
-    fs::e_filedelete(report);
-    return true;
-}
-
-// Runs the kind's link program (FISK_SLO komunik) with an operation and a file name; false when
-// it could not be started.
+// Runs the kind's link program (FISK_SLO komunik) for an operation on the register FISK_URZ
+// stands on, with the command line of the register's family (file: a name in the fiscal
+// folder); false when it could not be started or ended with an error code (the runner has told
+// the operator and noted it in the fiscal folder's error collection).
 bool run_link_operation(db::WorkArea& slo, const std::string& operacja, const std::string& file) {
-    if (fs::file("DEBUGNVS")) {
-        tk::kom3(Value("Wersja testowa NOVITUS - bez uruchamiania linka!"), 0, 0, 3);
-        return true;
+    const std::string kodslo = fld(slo, "kodslo");
+    const std::string line = ::devices::getprogline(kodslo, file, operacja);
+    if (line.empty()) {
+        tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."), 0, 0, 3);
+        return false;
     }
-    tk::StatlineGuard help("Uruchamianie programu komunikacyjnego ...");
-    std::vector<std::string> argv = fs::split_command_line(alltrim(fld(slo, "komunik")));
-    if (argv.empty()) return false;
-    argv[0] = "FISK\\" + argv[0];
-    argv.push_back(operacja);
-    if (!file.empty()) argv.push_back(fs::map_path(file));
-    std::string message;
-    if (fs::run_program(argv, {}, &message) >= 0) return true;
-    tk::kom3(
-        Value::array({Value("Bl`a`d przy l`adowaniu programu komunikacyjnego !"), Value(message)}),
-        0, 0, 3);
-    const std::string entry = "Blad uruchomienia: " + alltrim(fld(slo, "komunik")) + " " +
-                              operacja + (message.empty() ? "" : " (" + message + ")") + "\r\n";
-    std::string old;
-    fs::readfile("FISK\\ERROR.WRK", old);
-    fs::writefile("FISK\\ERROR.WRK", old + entry);
-    return false;
+    return ::devices::run_link(alltrim(fld(slo, "komunik")) + line);
 }
 
 bool position_kind(db::WorkArea& slo, const std::string& kodslo) {
@@ -225,7 +203,7 @@ bool modem_uruchom(bool start) {
     bool ok = ran;
     if (ran) {
         fs::raport(kModemLog, start ? "Uruchomienie modemu - OK." : "Rozlaczenie modemu - OK");
-        if (link_error_report()) {
+        if (::devices::err_link()) {
             fs::raport(kModemLog, start ? "Blad podczas uruchamiania modemu."
                                         : "Blad podczas rozlaczania modemu");
             ok = false;
@@ -272,12 +250,12 @@ bool sendhasmod(const std::string& haslo) {
         tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego z hasl`em."), 0, 0, 3);
         return false;
     }
-    if (!run_link_operation(*slo, "8", name)) {
+    if (!run_link_operation(*slo, "8", name.substr(5))) {
         fs::raport(kPasswordLog, "Zmiana hasla autoryzacji - FAIL.");
         return false;
     }
     fs::raport(kPasswordLog, "Zmiana hasla autoryzacji - OK.");
-    if (link_error_report()) {
+    if (::devices::err_link()) {
         fs::raport(kPasswordLog, "Blad zmiany hasla");
         return false;
     }

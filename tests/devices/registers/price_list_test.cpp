@@ -5,11 +5,13 @@
 // verification, and the browse's keys (a price out of range stops the sending, Del, Esc).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "devices/devices.h"
 #include "devices/registers/price_list.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/suite/rate_services.h"
@@ -384,6 +386,91 @@ TEST_F(Dev5PriceList, ARegistersPriceListReadBack) {
     db::AreaGuard g(area("fiskal").number());
     EXPECT_FALSE(devices::cennps2("  5"));
     EXPECT_EQ(entries(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Goods cards made from the whole list of a register (not a list being prepared for sending):
+// a fiscal name already on a card makes nothing, a code taken in the warehouse gets the next
+// number of its stem, the price goes to the sale price chosen, a PLU on a card is a refusal
+// the operator goes on past.
+TEST_F(Dev5PriceList, GoodsCardsMadeFromTheList) {
+    device("  2  4");
+    goods("CZEKOLADA MLE", "1", "STARA CZEKOLADA", 1);
+    goods("KAWA", "2", "KAWA STARA", 1);
+    goods("MLEKO", "3", "MLEKO", 1);
+    entry("0012", "CZEKOLADA MLECZNA 100G", 5);
+    entry("13", "CZEKOLADA MLECZNA 200G", 6);
+    entry("14", "KAWA", 7);
+    entry("15", "MLEKO", 8);
+    entry("3", "SER", 9);
+    db::WorkArea& f = area("fiskal");
+    f.set_order(1);
+    stock_testing::ScreenShot options, refusal;
+    keys()
+        .key(platform::term::K_ALT_F7)
+        .key('T')
+        .action(options.take())
+        .type("1")
+        .key(platform::term::K_ENTER)
+        .key(' ')
+        .key(platform::term::K_CTRL_W)
+        .action(refusal.take())
+        .key(platform::term::K_ENTER)
+        .key(platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(f.number());
+        devices::cennikfisk("  5", false, kasowac);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(options.text.find("Nr ceny fiskalnej:"), std::string::npos) << options.text;
+    EXPECT_NE(refusal.text.find("Istnieje w magazynie towar o numerze PLU: 3"), std::string::npos)
+        << refusal.text;
+    // material -> plu | cena1 cena2 | cenaspfisk | grupa | nazwa_fis
+    std::map<std::string, std::string> made;
+    db::WorkArea& s = area("stan_mag");
+    for (s.go_top(); !s.eof(); s.skip(1)) {
+        if (db::field_text(s, "filt") != "11") continue;
+        made[platform::rtrim(db::field_text(s, "material"))] =
+            alltrim(db::field_text(s, "plu")) + "|" +
+            platform::str(db::field_num(s, "cena1"), 4, 2) + " " +
+            platform::str(db::field_num(s, "cena2"), 4, 2) + "|" + db::field_text(s, "cenaspfisk") +
+            "|" + db::field_text(s, "grupa") + "|" + (db::field_value(s, "czy_brut").as_log(false) ? "B" : "N") +
+            "|" + platform::rtrim(db::field_text(s, "nazwa_fis"));
+    }
+    EXPECT_EQ(made.size(), 6u);
+    EXPECT_EQ(made["CZEKOLADA:000"], "12|0.00 5.00|2|t|B|CZEKOLADA MLECZNA 100G");
+    EXPECT_EQ(made["CZEKOLADA:001"], "13|0.00 6.00|2|t|B|CZEKOLADA MLECZNA 200G");
+    EXPECT_EQ(made["KAWA:000"], "14|0.00 7.00|2|t|B|KAWA");
+    EXPECT_EQ(made.count("SER"), 0u);
+    // The goods register is given back to the other stations.
+    db::AreaGuard g(s.number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
+}
+
+// Esc on the options screen: nothing made, the goods register not left locked.
+TEST_F(Dev5PriceList, GoodsCardsFromTheListLeftAtTheOptions) {
+    device("  2  4");
+    entry("14", "KAWA", 7);
+    db::WorkArea& f = area("fiskal");
+    db::WorkArea& s = area("stan_mag");
+    const uint32_t before = s.table().record_count();
+    keys().key(platform::term::K_ALT_F7).key('T').key(platform::term::K_ESC).key(
+        platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(f.number());
+        devices::cennikfisk("  5", false, kasowac);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(s.table().record_count(), before);
+    db::AreaGuard g(s.number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
 }
 
 }  // namespace

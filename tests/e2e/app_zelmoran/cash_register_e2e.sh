@@ -6,8 +6,10 @@
 # the register's sales document on them; the station is killed while the document is open. An
 # outside reader (python3-dbf) then finds no new document and the stock as it was, the register
 # was not zeroed, and the read had left the fiscal folder, so it cannot be stored twice. A second
-# day's read is then saved: one document of the register's kind "Ok " whose line lowers the
-# stock, the register zeroed, and the next read offers nothing already stored.
+# day's read, with a return line, is then saved: the return line loses its quantity (said on
+# the screen) and is deleted by the operator, the document of the register's kind "Ok " is
+# saved with the line that lowers the stock and the values of that line alone, the register
+# zeroed, and the next read offers nothing already stored.
 # Usage: cash_register_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -136,9 +138,9 @@ after = [r.ilosc for r in s if not dbf.is_deleted(r) and r.filt.strip() == '11'
 assert abs(before - after) < 1e-9, (before, after)
 PY
 
-# The day read again, now through to the save: the header as proposed, the lines as read, the
-# document saved; the register is then zeroed.
-printf '#1\r\n#\r\n#\r\n$%s\t2\t40000;\r\n' "$plu5" >"$work/cwd/FISK/sys600.sales"
+# The day read again, now through to the save, a return among its lines: the header as
+# proposed, the lines as read, the document saved; the register is then zeroed.
+printf '#1\r\n#\r\n#\r\n$%s\t2\t40000;\r\n$%s\t-1\t-20000;\r\n' "$plu5" "$plu5" >"$work/cwd/FISK/sys600.sales"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 fiscal_menu
 keys End
@@ -153,7 +155,20 @@ for ((k = 0; k < 3; k++)); do
   settled
   keys Enter
 done
+# The return line cannot lower the sold quantity: it is said and the line loses its quantity;
+# a register's line without a quantity is the one the operator may delete, and does.
+wait_for "nie może być ujemne"
+keys Enter
+wait_gone "nie może być ujemne"
 settled
+keys Down
+settled
+keys DC
+wait_for "Czy skasować pozycję ?"
+keys T
+wait_gone "Czy skasować pozycję ?"
+settled
+screen | grep -qF "0.000" && e2e_fail "the return line was not deleted"
 to_save_choice
 keys Enter
 saved=""
@@ -197,7 +212,7 @@ ref = doc[0].odnosnik
 p = dbf.Table(data + '/POZYCJE.dbf', codepage='cp852')
 p.open()
 lines = [r for r in p if not dbf.is_deleted(r) and r.odnosnik == ref]
-assert lines and all(r.material.strip() == 'A000005' for r in lines), lines
+assert len(lines) == 1 and lines[0].material.strip() == "A000005", lines
 assert abs(sum(r.ilosc for r in lines) - 2) < 1e-9, [r.ilosc for r in lines]
 # The line carries the VAT the gross value holds at the goods' rate.
 assert all(abs(r.kw_podatku + r.wartosc_p - 400) < 0.005 and r.kw_podatku > 0 for r in lines), \

@@ -40,14 +40,13 @@ class Fisc3Modem : public ReceiptTest {
         reg("  5", "15", "203", "P", "555 100 ", "LINEPASS");
         reg("  6", "16", "204", " ", "555 100", "OWN");
         reg("  4", "14", "201", "T", "555 100", "OTHERBR", "2");
-        device_record("FISK_SLO", {{"kodslo", Value("  2  4")}, {"komunik", Value("link.sh")}});
+        device_record("FISK_SLO",
+                      {{"kodslo", Value("  2  4")}, {"komunik", Value("sys600.exe")}});
+        // The stand-in link program of the register families, under the family's program name.
         std::filesystem::create_directories(dir + "/FISK");
-        const std::string link = dir + "/FISK/link.sh";
-        std::ofstream(link) << "#!/bin/sh\n"
-                               "echo \"$@\" >> calls.txt\n"
-                               "if [ -n \"$2\" ]; then cat \"$2\" >> calls.txt; "
-                               "stat -c %a \"$2\" >> calls.txt; fi\n"
-                               "if [ -f fail$1 ]; then echo refused > FISK/ERROR.WRK; fi\n";
+        const std::string link = dir + "/FISK/sys600.exe";
+        std::filesystem::copy_file(ZEL_SOURCE_DIR "/tests/devices/registers/links/register_link.py",
+                                   link, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(link, std::filesystem::perms::owner_all);
         set("p_query", Value(1));
     }
@@ -83,7 +82,8 @@ class Fisc3Modem : public ReceiptTest {
         db::_close_set("FISK_URZ");
         return out;
     }
-    std::string calls() { return read_all(dir + "/calls.txt"); }
+    std::string calls() { return read_all(dir + "/FISK/calls.txt"); }
+    std::string stem() const { return platform::fs::nazwa_procesu().substr(2); }
     std::string shot;
     std::function<void()> take() {
         return [this] { shot += platform::term::screen_text(); };
@@ -167,29 +167,56 @@ TEST_F(Fisc3Modem, ThePasswordChangeReachesEveryRegisterOfTheLine) {
     EXPECT_EQ(m.at("1  6"), " |555 100|OWN");
     EXPECT_EQ(m.at("1  2"), " |555 100|");
     EXPECT_EQ(m.at("2  4"), "T|555 100|OTHERBR");
-    const std::string file = platform::fs::nazwa_procesu().substr(2) + "f.has";
-    const std::string log = calls();
-    EXPECT_EQ(log.substr(0, 2), "6\n");
-    EXPECT_NE(log.find("8 FISK/" + file + "\nNEWPASS1\r\n13\r\n600\n7\n"), std::string::npos)
-        << log;
-    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + file));
+    // Connected, the password file given, disconnected: the family's command lines in turn.
+    EXPECT_EQ(calls(), "sys600.exe|MS|" + stem() + "f.tmp\nsys600.exe|MH|" + stem() +
+                           "f.has\nsys600.exe|MK|" + stem() + "f.tmp\n");
+    // What the link read: the password and the register number, readable by this user alone.
+    EXPECT_EQ(read_all(dir + "/FISK/sys600.sent"), "NEWPASS1\r\n13\r\n600\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + stem() + "f.has"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + stem() + "f.tmp"));
     EXPECT_EQ(log_texts(8524), std::vector<std::string>{"Zmiana hasla autoryzacji - OK."});
     EXPECT_NE(read_all(dir + "/FISK/KONFIG.TXT").find(":NEWPASS1:"), std::string::npos);
 }
 
-// The connection not opened: no password is sent or stored, the connection is still closed.
+// The connection not opened (the link's error file, or the link ending with an error code): no
+// password is sent or stored, the connection is still closed, and the failure is said.
 TEST_F(Fisc3Modem, APasswordChangeFailingAtTheConnectionChangesNothing) {
-    { std::ofstream(dir + "/fail6"); }
-    const auto before = modems();
-    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ALT_F4).key(term::K_CTRL_Y);
-    keys().type("NEWPASS1").key(term::K_CTRL_W).key('N').key(term::K_ESC);
-    fiscal::_ufkonfig();
-    EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(modems(), before);
-    EXPECT_EQ(calls(), "6\n7\n");
-    EXPECT_EQ(log_texts(8523), (std::vector<std::string>{"Uruchomienie modemu - OK.",
-                                                         "Blad podczas uruchamiania modemu.",
-                                                         "Rozlaczenie modemu - OK"}));
+    const struct {
+        const char* file;  // in FISK, for the connecting run only
+        const char* text;
+        int answer;  // to the question or message the failure brings
+        const char* logged;
+    } cases[] = {{"sys600.fail.6", "", 'N', "Blad podczas uruchamiania modemu."},
+                 {"exit.code.6", "2", term::K_ENTER, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(dir + "/FISK/calls.txt");
+        std::filesystem::remove(dir + "/" + std::string("FISK/ERROR.WRK"));
+        { std::ofstream(dir + "/FISK/" + c.file) << c.text; }
+        const auto before = modems();
+        const size_t logged_before = log_texts(8523).size();
+        keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ALT_F4).key(term::K_CTRL_Y);
+        keys().type("NEWPASS1").key(term::K_CTRL_W).key(c.answer).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(modems(), before);
+        EXPECT_EQ(calls(), "sys600.exe|MS|" + stem() + "f.tmp\nsys600.exe|MK|" + stem() +
+                               "f.tmp\n");
+        EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/sys600.sent"));
+        EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/SYS600.ERR"));
+        std::vector<std::string> log = log_texts(8523);
+        log.erase(log.begin(), log.begin() + static_cast<long>(logged_before));
+        const std::vector<std::string> expected =
+            c.logged ? std::vector<std::string>{"Uruchomienie modemu - OK.", c.logged,
+                                                "Rozlaczenie modemu - OK"}
+                     : std::vector<std::string>{"Uruchomienie modemu - FAIL.",
+                                                "Rozlaczenie modemu - OK"};
+        EXPECT_EQ(log, expected);
+        if (!c.logged) {
+            EXPECT_NE(read_all(dir + "/FISK/ERROR.WRK").find("Kod bledu 2"), std::string::npos);
+        }
+        std::filesystem::remove(dir + "/FISK/" + std::string(c.file));
+    }
 }
 
 // A multiplexer other than 2 or a channel outside 1-5: the modem is not reached; the data given

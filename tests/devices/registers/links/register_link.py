@@ -4,8 +4,10 @@
 # given, notes it in "calls.txt" (arguments separated by "|"), and works on the exchange files
 # as a link would: a read of sales (or of the price list) copies "<family>.sales" (or
 # "<family>.prices", of barcodes "<family>.codes") into the file it was asked to fill; a sending
-# copies the file it was given to "<family>.sent". "<family>.fail" makes it leave the family's error file "<FAMILY>.ERR";
-# "exit.code" makes it end with that code.
+# copies the file it was given to "<family>.sent" (for a modem password, "sys600.sent" also
+# gets the file's permission bits after its contents). "<family>.fail" makes it leave the
+# family's error file "<FAMILY>.ERR", "<family>.fail.<operation>" only for that operation;
+# "exit.code" makes it end with that code, "exit.code.<operation>" only for that operation.
 import os
 import re
 import shutil
@@ -114,7 +116,7 @@ def main():
     with open("calls.txt", "a") as f:
         f.write(program + "|" + "|".join(args) + "\n")
     op, name = parse(family, args)
-    if os.path.exists(family + ".fail"):
+    if os.path.exists(family + ".fail") or os.path.exists(family + ".fail." + str(op)):
         with open(family.upper() + ".ERR", "w") as f:
             f.write("Brak pol`a`czenia z kasa`\r\n")
     elif op in ("2", "3", "11"):
@@ -126,11 +128,16 @@ def main():
     elif family == "posnet" and op == "14":
         if not (name or "").isdigit():
             refuse("posnet 14 without a PLU")
+    elif family == "sys600" and op == "8":
+        shutil.copyfile(name, family + ".sent")
+        with open(family + ".sent", "a") as f:
+            f.write(oct(os.stat(name).st_mode & 0o777)[2:] + "\n")
     elif op in ("1", "5", "10", "12", "13", "14"):
         shutil.copyfile(name, family + ".sent")
-    if os.path.exists("exit.code"):
-        with open("exit.code") as f:
-            sys.exit(int(f.read().strip() or "0"))
+    for code_file in ("exit.code." + str(op), "exit.code"):
+        if os.path.exists(code_file):
+            with open(code_file) as f:
+                sys.exit(int(f.read().strip() or "0"))
 
 
 main()
