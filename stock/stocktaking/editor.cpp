@@ -574,6 +574,13 @@ int ed_inw() {
                 return 2;
             case term::K_F6:
                 if (!editable || !has_items) return 1;
+                if (L("czy_dalej") && !db::field_value(inw::table("naglowek"), "czy_nic").as_log()) {
+                    // The save of an emitted stocktaking pairs each row with its stored item
+                    // by the row's place in the work table, which the ordering would change.
+                    tk::kom3(Value("Po emisji ro`x`nic porza`dkowanie pozycji jest niedoste`pne."),
+                             0, 0, 3);
+                    return 1;
+                }
                 if (!tk::decyzja(false, Value("Czy przeprowadzic` porza`dkowanie ?"), 0, 0,
                                  Value::array({Value("Alfabetyczne porza`dkowanie pozycji na "
                                                      "dokumencie."),

@@ -95,12 +95,56 @@ double card_sale_price(const std::string& material, double cena, int magazyn, bo
 
 }  // namespace
 
+namespace stocktaking_detail {
+
+bool append_item(int nr, double& global_wart, double& global_sp) {
+    db::WorkArea& t = inw::table("tymczas");
+    const std::string odn = T("_odnosnik");
+    const bool vat = memvar::log("p_vat");
+    const int sp_cfk = static_cast<int>(N("sp_cfk"));
+    const bool od_brutta = !memvar::log("lNettoSp");
+    const std::string material = db::field_text(t, "material");
+    const double ilosc = db::field_num(t, "ilosc");
+    if (!rek2tran("POZYCJE", kOpAppend)) return false;
+    db::WorkArea& j = inw::table("TRANPOZ");
+    const double cena = db::field_num(t, "cena");
+    const int magazyn = static_cast<int>(db::field_num(t, "magazyn"));
+    put(j, "data_dok", V("_data_dok"));
+    put(j, "przeds", Value(suite::przeds()));
+    put(j, "zaklad", Value(suite::zaklad()));
+    put(j, "odnosnik", Value(odn));
+    put(j, "magazyn", Value(magazyn));
+    put(j, "material", Value(material));
+    put(j, "ilosc", Value(ilosc));
+    put(j, "il_analit", Value(ilosc));
+    put(j, "cena", Value(cena));
+    put(j, "bonifik_p", db::field_value(t, "bonifik_p"));
+    put(j, "nr_poz", Value(str(nr, 5)));
+    put(j, "nr_poz_gl", Value(str(nr, 5)));
+    global_wart += e_round(cena * ilosc, 2);
+    // The valuation price of the item as stored so far: its purchase price, or with the
+    // valuation by sale value the value not yet written (0).
+    if (sp_cfk != 2) global_sp += e_round(cena * ilosc, 2);
+    put(j, "cena_sp", Value(card_sale_price(material, cena, magazyn, od_brutta)));
+    if (vat) put(j, "kw_podatku", db::field_value(t, "kw_podatku"));
+    put(j, "old_cw", Value(0.0));
+    put(j, "vat_symbol", db::field_value(t, "vat_symbol"));
+    put(j, "old_vat", db::field_value(t, "vat_symbol"));
+    put(j, "odl_vat", db::field_value(t, "odl_vat"));
+    put(j, "grupa", db::field_value(t, "grupa"));
+    put(j, "wartosc_p", db::field_value(t, "wartosc_p"));
+    return true;
+}
+
+}  // namespace stocktaking_detail
+
 bool zap_d_inw(bool czy_kontynu, bool czy_pomijac_z) {
     db::WorkArea& n = inw::table("naglowek");
     db::WorkArea& p = inw::table("pozycje");
     db::WorkArea& t = inw::table("tymczas");
     detail::DeletedHidden hidden;
     const std::string branch = suite::branch_key();
+    bool emitted = false;
     if (czy_kontynu) {
         db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
         n.set_order(3);
@@ -108,14 +152,7 @@ bool zap_d_inw(bool czy_kontynu, bool czy_pomijac_z) {
             tk::kom3(Value("Brak zapisu dokumentu inwentaryzacji w bazie!"), 0, 0, 3);
             return false;
         }
-        if (!db::field_value(n, "czy_nic").as_log()) {
-            // The items of an emitted stocktaking are reconciled with stock one by one; that
-            // reconciliation is not part of the program yet.
-            tk::kom3(Value::array({Value("Zmiana pozycji inwentaryzacji po emisji ro`x`nic nie"),
-                                   Value("jest jeszcze doste`pna: najpierw usun` emisje`.")}),
-                     0, 0, 3);
-            return false;
-        }
+        emitted = !db::field_value(n, "czy_nic").as_log();
     }
     // Step 1: the progress total.
     db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
@@ -134,7 +171,6 @@ bool zap_d_inw(bool czy_kontynu, bool czy_pomijac_z) {
     sales::spr_n(memvar::log("czy_edycja") || !czy_new);
     if (N("kol_") == 0) memvar::assign("kol_", Value(19));
     const std::string odn = T("_odnosnik");
-    const bool od_brutta = !memvar::log("lNettoSp");
     if (!zaloz_trans()) return false;
     struct Drop {
         bool armed = true;
@@ -161,7 +197,7 @@ bool zap_d_inw(bool czy_kontynu, bool czy_pomijac_z) {
         header_fields(j, czy_new);
     }
     // Step 9: the stored items of a document saved before go.
-    if (!czy_new) {
+    if (!czy_new && !emitted) {
         for (bool f = p.seek(Value(branch + odn)); f && !p.eof(); p.skip(1)) {
             if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
                     db::field_text(p, "odnosnik") !=
@@ -173,46 +209,21 @@ bool zap_d_inw(bool czy_kontynu, bool czy_pomijac_z) {
         }
     }
     // Step 10: the items in the editor's order.
-    const bool vat = memvar::log("p_vat");
-    const int sp_cfk = static_cast<int>(N("sp_cfk"));
     double global_wart = N("_global_wart"), global_sp = N("_global_sp");
     int written = 0;
-    {
+    if (emitted) {
+        // The items of an emitted stocktaking are reconciled with stock and with its
+        // difference records one by one, in the same journal.
+        if (zap_dan_inw(czy_pomijac_z, global_wart, global_sp) < 0) return false;
+    } else {
         db::KeepArea keep_t(&t, db::KeepArea::kRecord);
         for (t.go_top(); !t.eof() && written < kItemLimit; t.skip(1)) {
             bar.step(++done, total);
             const std::string material = db::field_text(t, "material");
             const double ilosc = db::field_num(t, "ilosc");
             if (alltrim(material).empty() || (czy_pomijac_z && ilosc == 0)) continue;
-            if (!rek2tran("POZYCJE", kOpAppend)) return false;
-            db::WorkArea& j = inw::table("TRANPOZ");
             ++written;
-            const double cena = db::field_num(t, "cena");
-            const int magazyn = static_cast<int>(db::field_num(t, "magazyn"));
-            put(j, "data_dok", V("_data_dok"));
-            put(j, "przeds", Value(suite::przeds()));
-            put(j, "zaklad", Value(suite::zaklad()));
-            put(j, "odnosnik", Value(odn));
-            put(j, "magazyn", Value(magazyn));
-            put(j, "material", Value(material));
-            put(j, "ilosc", Value(ilosc));
-            put(j, "il_analit", Value(ilosc));
-            put(j, "cena", Value(cena));
-            put(j, "bonifik_p", db::field_value(t, "bonifik_p"));
-            put(j, "nr_poz", Value(str(written, 5)));
-            put(j, "nr_poz_gl", Value(str(written, 5)));
-            global_wart += e_round(cena * ilosc, 2);
-            // The valuation price of the item as stored so far: its purchase price, or with
-            // the valuation by sale value the value not yet written (0).
-            if (sp_cfk != 2) global_sp += e_round(cena * ilosc, 2);
-            put(j, "cena_sp", Value(card_sale_price(material, cena, magazyn, od_brutta)));
-            if (vat) put(j, "kw_podatku", db::field_value(t, "kw_podatku"));
-            put(j, "old_cw", Value(0.0));
-            put(j, "vat_symbol", db::field_value(t, "vat_symbol"));
-            put(j, "old_vat", db::field_value(t, "vat_symbol"));
-            put(j, "odl_vat", db::field_value(t, "odl_vat"));
-            put(j, "grupa", db::field_value(t, "grupa"));
-            put(j, "wartosc_p", db::field_value(t, "wartosc_p"));
+            if (!inw::append_item(written, global_wart, global_sp)) return false;
         }
     }
     // Step 11.

@@ -87,6 +87,18 @@ bool mozna_zerowac(const std::string& ktore_mag);
 // private variables) written as its header, items and kind counter, under the save's locks.
 bool zap_d_inw(bool czy_kontynu, bool czy_pomijac_z);
 
+// ZAP_DAN_INW(czy_zer_zer): the save of an emitted stocktaking (_odnosnik) into the open
+// journal: every row of TYMCZAS paired by its record number with the stored item of that
+// number; an unchanged row only renumbered, a changed, deleted (or, with czy_zer_zer, zeroed)
+// or added row corrects its item, the difference record of its goods, price and warehouse
+// (POPRAW_ROZNICE) and, where the difference is in stock, stock by the change; the kept items
+// numbered 1, 2, 3 ...; the difference records reviewed at the end (POPRAW_ANALIT: empty ones
+// of kinds 0, 2, 3 deleted, the kinds of the others derived from the items, their values
+// added to _rozn_nadw and _rozn_nied). The items' values are added to global_wart and
+// global_sp. 1 written, 0 an empty work table (with its message, nothing written), -1 the
+// journal refused a record.
+int zap_dan_inw(bool czy_zer_zer, double& global_wart, double& global_sp);
+
 // JAKA_INW(_dok, czy_lp, jaki_stat): the stocktaking documents of a kind to choose from: -1
 // none, 0 Esc, 1 chosen (NAGLOWEK on it).
 int jaka_inw(const std::string& dok, bool czy_lp, int jaki_stat);

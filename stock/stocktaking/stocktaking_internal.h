@@ -46,4 +46,8 @@ class Note {
     platform::Value saved_;
 };
 
+// The current row of TYMCZAS appended to the open journal as the item numbered nr of the
+// stocktaking _odnosnik, its value added to the totals; false when the journal refused it.
+bool append_item(int nr, double& global_wart, double& global_sp);
+
 }  // namespace stock::stocktaking_detail

@@ -4,6 +4,7 @@
 // zeroings, its cancellation through the menu routine, and the emission and its cancellation
 // killed at every point of their work (the stocktaking wholly emitted or wholly as it was).
 #include <map>
+#include <set>
 
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
@@ -103,6 +104,79 @@ class Stocktaking : public WarehouseSave {
         db::WorkArea& n = area("naglowek");
         n.go_to(header_of("In "));
         return db::field_value(n, "opis").as_str();
+    }
+    // A saved stocktaking opened again in the editor (its items loaded into the work table in
+    // item order, row k being item k), edited and saved: rows set to a new quantity, rows
+    // deleted (by item number), rows typed in after them.
+    struct Edit {
+        std::map<int, double> quantities;
+        std::vector<int> deleted;
+        std::vector<Count> added;
+        bool skip_zero = true;
+    };
+    bool resave(const Edit& e) {
+        const std::string odn = stocktaking_ref();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        const double numer = platform::val(db::field_text(n, "numer"));
+        const std::string text = db::field_text(n, "nr_dowodu");
+        begin_wh("1");
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"operacja", Value("9")},
+                 {"_typ", Value("nic")},
+                 {"_dokument", Value("In ")},
+                 {"_kontrahent", Value(platform::str(0, 6))},
+                 {"_czy_bilans", Value(false)},
+                 {"czy_inw", Value(true)},
+                 {"czy_edycja", Value(true)},
+                 {"suma_wart", Value(0)},
+                 {"_odnosnik", Value(odn)},
+                 {"_nr_dowodu", Value(numer)},
+                 {"text_dowodu", Value(text)}})
+            mv::assign(name, v);
+        if (db::areas().find("tymczas")) sales::zamknij_tymczas();
+        if (!sales::przep_tymczas(Value(true), Value(), Value(), Value(true))) return false;
+        db::WorkArea& p = area("pozycje");
+        std::map<int, uint32_t> items;
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            const int nr = static_cast<int>(platform::val(db::field_text(p, "nr_poz")));
+            if (db::field_text(p, "odnosnik") == odn && nr > 0) items[nr] = r;
+        }
+        Value counter(0);
+        for (const auto& [nr, r] : items) {
+            p.go_to(r);
+            stock::add_rek_tymczas("pozycje", true, Value(), &counter);
+        }
+        db::WorkArea& t = area("tymczas");
+        for (const auto& [row, q] : e.quantities) {
+            t.go_to(static_cast<uint32_t>(row));
+            put(t, "ilosc", Value(q));
+            put(t, "wartosc_p", Value(platform::e_round(q * db::field_num(t, "cena"), 2)));
+            t.table().flush_record();
+        }
+        for (int row : e.deleted) {
+            t.go_to(static_cast<uint32_t>(row));
+            t.delete_record();
+            t.table().flush_record();
+        }
+        for (const Count& c : e.added)
+            add("tymczas", {{"material", Value(c.material)},
+                            {"magazyn", Value(c.magazyn)},
+                            {"ilosc", Value(c.ilosc)},
+                            {"cena", Value(c.cena)},
+                            {"wartosc_p", Value(platform::e_round(c.ilosc * c.cena, 2))},
+                            {"vat_symbol", Value("A")},
+                            {"grupa", Value("t")}});
+        const bool ok = warehouse::zapis_dan(true, e.skip_zero, "");
+        wh_state_.reset();
+        sales::zamknij_tymczas();
+        return ok;
+    }
+    double header_value() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        return db::field_num(n, "wartosc");
     }
 };
 
@@ -326,6 +400,132 @@ TEST_F(StocktakingCancel, KilledAtEveryPointTheCancellationIsWholeOrAbsent) {
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
     EXPECT_GT(cancelled, 1);
+}
+
+// An emitted stocktaking (A counted 5 at 2.00 against 4 and 6 at 3.00 as booked, B 2 against
+// 5, and A 1 in warehouse 3 where A has no card) opened again, edited and saved: only what
+// changed reaches the items, the difference records and stock; the items are numbered again.
+TEST_F(Stocktaking, ASaveAfterTheEmissionAppliesOnlyTheChanges) {
+    struct Case {
+        const char* name;
+        Edit edit;
+        std::vector<std::string> items;
+        std::multiset<std::string> diffs;
+        std::vector<double> lots_a;
+        double card_a, card_b, value;
+    };
+    const std::multiset<std::string> emitted_diffs{"A 1 2.00 1 k0", "B 1 5.00 -3 k0",
+                                                   "A 3 2.00 1 k1"};
+    const Case cases[] = {
+        {"nothing changed",
+         {},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 1 4/4"},
+         emitted_diffs, {5, 6}, 11, 2, 40},
+        {"a count raised moves its difference and stock by the change",
+         {{{1, 8}}, {}, {}},
+         {"A 1 2.00 8 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 1 4/4"},
+         {"A 1 2.00 4 k0", "B 1 5.00 -3 k0", "A 3 2.00 1 k1"}, {8, 6}, 14, 2, 46},
+        {"a count brought back to the book empties its difference record",
+         {{{1, 4}}, {}, {}},
+         {"A 1 2.00 4 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 1 4/4"},
+         {"B 1 5.00 -3 k0", "A 3 2.00 1 k1"}, {4, 6}, 10, 2, 38},
+        {"a deleted row takes its quantity out; the rest numbered without a gap",
+         {{}, {2}, {}},
+         {"A 1 2.00 5 1/1", "B 1 5.00 2 2/2", "A 3 2.00 1 3/3"},
+         {"A 1 2.00 1 k0", "A 1 3.00 -6 k2", "B 1 5.00 -3 k0", "A 3 2.00 1 k1"}, {5, 0}, 5, 2,
+         22},
+        {"a row set to 0 with zero rows skipped goes as if deleted",
+         {{{3, 0}}, {}, {}},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "A 3 2.00 1 3/3"},
+         {"A 1 2.00 1 k0", "B 1 5.00 -5 k3", "A 3 2.00 1 k1"}, {5, 6}, 11, 0, 30},
+        {"a row set to 0 with zero rows kept stays with its change",
+         {{{3, 0}}, {}, {}, false},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "B 1 5.00 0 3/3", "A 3 2.00 1 4/4"},
+         {"A 1 2.00 1 k0", "B 1 5.00 -5 k0", "A 3 2.00 1 k1"}, {5, 6}, 11, 0, 30},
+        {"goods without a card: item and difference change, stock does not",
+         {{{4, 3}}, {}, {}},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 3 4/4"},
+         {"A 1 2.00 1 k0", "B 1 5.00 -3 k0", "A 3 2.00 3 k1"}, {5, 6}, 11, 2, 44},
+        {"a typed-in row at a new price makes its lot; the last rows deleted",
+         {{}, {3, 4}, {{"A", 2, 7.0}}},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "A 1 7.00 2 3/3"},
+         {"A 1 2.00 1 k0", "B 1 5.00 -5 k3", "A 1 7.00 2 k0", "A 3 2.00 0 k1"}, {5, 6, 2},
+         13, 0, 42},
+        {"every row deleted",
+         {{}, {1, 2, 3, 4}, {}},
+         {},
+         {"A 1 2.00 -4 k3", "A 1 3.00 -6 k3", "B 1 5.00 -5 k3", "A 3 2.00 0 k1"}, {0, 0}, 0, 0,
+         0},
+    };
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 2, 5.0}, {"A", 1, 2.0, 3}}));
+    ASSERT_TRUE(emit(false, false));
+    ASSERT_EQ(differences(), emitted_diffs);
+    db::areas().close_all();
+    const std::string base = dir + "-resave";
+    std::filesystem::remove_all(base);
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zel_test::restore_folder(base, dir);
+        restart();
+        ASSERT_TRUE(resave(c.edit));
+        EXPECT_TRUE(emitted());
+        std::vector<std::string> items = doc_items(stocktaking_ref());
+        std::erase_if(items, [](const std::string& s) { return s.ends_with(" 0/"); });
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(differences(), c.diffs);
+        EXPECT_EQ(lot_quantities("A"), c.lots_a);
+        EXPECT_EQ(card_quantity("A"), c.card_a);
+        EXPECT_EQ(card_quantity("B"), c.card_b);
+        EXPECT_DOUBLE_EQ(header_value(), c.value);
+        EXPECT_FALSE(journal_left());
+        expect_consistent();
+    }
+    std::filesystem::remove_all(base);
+}
+
+// The save of an emitted stocktaking killed at each point of its journal's work: after the
+// next start's recovery the items, the difference records and stock are all as before or all
+// as the edit leaves them.
+TEST_F(Stocktaking, KilledAtEveryPointTheSaveAfterTheEmissionIsWholeOrAbsent) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 2, 5.0}}));
+    ASSERT_TRUE(emit(false, false));
+    db::areas().close_all();
+    restart();
+    const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    const Edit edit{{{1, 8}}, {2}, {{"A", 2, 7.0}}};
+    int whole = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 150;
+    loop.child = [&](int n) {
+        restart();
+        stock::set_journal_point_hook(zel_test::KillAt(n));
+        return resave(edit);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        if (lot_quantities("A") == std::vector<double>{5, 6}) {
+            EXPECT_EQ(zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}), before);
+            return;
+        }
+        ++whole;
+        EXPECT_TRUE(emitted());
+        std::vector<std::string> items = doc_items(stocktaking_ref());
+        std::erase_if(items, [](const std::string& s) { return s.ends_with(" 0/"); });
+        EXPECT_EQ(items, (std::vector<std::string>{"A 1 2.00 8 1/1", "B 1 5.00 2 2/2",
+                                                   "A 1 7.00 2 3/3"}));
+        EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 4 k0", "A 1 3.00 -6 k2",
+                                                             "B 1 5.00 -3 k0",
+                                                             "A 1 7.00 2 k0"}));
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{8, 0, 2}));
+        EXPECT_EQ(card_quantity("A"), 10);
+        expect_consistent();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
+    EXPECT_GT(whole, 1);
 }
 
 }  // namespace
