@@ -673,8 +673,8 @@ bool dr_raport(bool lProbny) {
         tk::dev_linia(Value(""));
         tk::dev_linia(Value(""));
         const double all = num_var("n_all"), nies = num_var("n_nieskas");
-        tk::dev_linia(Value("Liczba towaro`w, kto`rym zmieniono cene`: " + str(all - nies, 6, 0)));
-        tk::dev_linia(Value("Liczba towaro`w, kto`rym nie zmieniono ceny: " + str(nies, 6, 0)));
+        tk::dev_linia(Value(text::_p("Liczba towaro`w, kto`rym zmieniono cene`: ") + str(all - nies, 6, 0)));
+        tk::dev_linia(Value(text::_p("Liczba towaro`w, kto`rym nie zmieniono ceny: ") + str(nies, 6, 0)));
         tk::dev_linia(Value(""));
         tk::dev_linia(Value(std::string(10, ' ') + "Operator: " + memvar::text("pikoperator")));
         tk::dev_linia(Value(""));

@@ -446,7 +446,7 @@ bool dr_rapzmst(bool lProbny) {
         head.push_back(padr("Nowa stawka VAT: " +
                                 suite::getopsptu(Value(memvar::text("NewVatSymb"))),
                             100));
-        head.push_back(padr("Przeliczanie cen sprzedax`y: " + kind, 100));
+        head.push_back(padr(text::_p("Przeliczanie cen sprzedax`y: ") + kind, 100));
         head.push_back("");
         head.insert(head.end(), {top, h1, h2});
         for (const std::string& l : head) tk::dev_linia(Value(l));
@@ -482,10 +482,10 @@ bool dr_rapzmst(bool lProbny) {
         tk::dev_linia(Value(""));
         const double all = memvar::num("n_all"), nies = memvar::num("n_nieskas");
         tk::dev_linia(
-            Value("Liczba towaro`w, kto`rym zmieniono stawke` VAT: " + str(all - nies, 6, 0)));
+            Value(text::_p("Liczba towaro`w, kto`rym zmieniono stawke` VAT: ") + str(all - nies, 6, 0)));
         tk::dev_linia(
-            Value("Liczba towaro`w, kto`rym nie zmieniono stawki VAT: " + str(nies, 6, 0)));
-        tk::dev_linia(Value("Liczba towaro`w z za niska` cena`, kto`rym nie zmieniono stawki: " +
+            Value(text::_p("Liczba towaro`w, kto`rym nie zmieniono stawki VAT: ") + str(nies, 6, 0)));
+        tk::dev_linia(Value(text::_p("Liczba towaro`w z za niska` cena`, kto`rym nie zmieniono stawki: ") +
                             str(memvar::num("n_niskie"), 6, 0)));
         tk::dev_linia(Value(""));
         tk::dev_linia(Value(std::string(35, ' ') + "Operator: " + memvar::text("pikoperator")));

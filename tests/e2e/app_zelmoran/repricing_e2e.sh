@@ -41,7 +41,7 @@ keys Enter
 wait_for "Przecena towarów na magazynie"
 for _ in 1 2 3 4 5 6 7; do keys Down; done
 keys Enter
-wait_for "F10-Wykonanie" 30
+wait_for "Enter-Warunek,Del-Usuń warunek" 30
 settled
 
 # The rounding table: its one default range edited in place to the step 0.10, then saved.
@@ -60,10 +60,10 @@ wait_for "Chcesz zapamiętać parametry zaokrągleń ?"
 keys T
 for ((i = 0; i < 40; i++)); do
   if screen | grep -qF "zapamiętane !"; then keys Enter; break; fi
-  if screen | grep -qF "F10-Wykonanie"; then break; fi
+  if screen | grep -qF "Enter-Warunek,Del-Usuń warunek"; then break; fi
   sleep 0.05
 done
-wait_for "F10-Wykonanie"
+wait_for "Enter-Warunek,Del-Usuń warunek"
 settled
 
 # The condition: the type (row 7 of the columns) is "Materiał".
@@ -94,7 +94,7 @@ keys T
 
 # The review: written into the warehouses, then the report printed to a file.
 wait_for "Wykaz przecenionych towarów" 60
-wait_for "towar przeceniony"
+wait_for "│ c.1  │"
 settled
 keys F2
 wait_for "Uruchomienie tej opcji spowoduje nieodwracalną"
@@ -118,7 +118,7 @@ for ((i = 0; i < 40; i++)); do
   sleep 0.05
 done
 wait_gone "Wykaz przecenionych towarów"
-wait_gone "F10-Wykonanie"
+wait_gone "Enter-Warunek,Del-Usuń warunek"
 wait_for "Zerowanie ilości zdjętych" # back in the submenu
 keys Escape
 wait_gone "Zerowanie ilości zdjętych"
