@@ -817,7 +817,10 @@ bool gen_przec() {
         tables += "|FK_KONTA";
         modes += "SS";
     }
-    const std::string naz_b = fs::nazwa_procesu() + "x";
+    // A per-process work table of the enterprise folder.
+    const std::string naz_b =
+        (db::przeds_path().empty() ? std::string() : db::przeds_path() + "/") +
+        fs::nazwa_procesu() + "x";
 
     memvar::PrivateScope scope;
     groups_detail::declare_goods_privates(scope);

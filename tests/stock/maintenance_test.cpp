@@ -24,8 +24,9 @@ class Maintenance : public StockTest {
     }
 };
 
-// Analytic mode: a lot without a card is listed and deleted from the review with Del; a lot
-// priced 0 is deleted on the way and not listed; lots with their card stay.
+// Analytic mode: lots without a card are listed and deleted from the review with Del, unless a
+// card was made for them meanwhile; a lot priced 0 is deleted on the way and not listed; lots
+// with their card stay.
 TEST_F(Maintenance, TheCheckListsLotsWithoutACardAndDelDeletesThem) {
     card("K", 1);
     const uint32_t kept = analytic("K", 1, 4, 2);
@@ -35,8 +36,9 @@ TEST_F(Maintenance, TheCheckListsLotsWithoutACardAndDelDeletesThem) {
     ScreenShot closing, review;
     keys().key(term::K_ENTER);  // "Analitycznych"
     keys().action(closing.take()).key(term::K_ENTER);
-    // Once every listed row is gone the review closes by itself.
-    keys().action(review.take()).key(term::K_DEL).key('T');
+    // Before Del another station makes a card for O: its lot is no longer without one.
+    keys().action(review.take()).action([&] { card("O", 1); }).key(term::K_DEL).key('T');
+    keys().key(term::K_ESC);
     stock::stan_check();
     EXPECT_NE(closing.text.find("Kontrola analitycznych stanów została zakończona."),
               std::string::npos)
@@ -48,7 +50,7 @@ TEST_F(Maintenance, TheCheckListsLotsWithoutACardAndDelDeletesThem) {
     EXPECT_NE(review.text.find("Del-Kasowanie"), std::string::npos);
     EXPECT_TRUE(live(kept));
     EXPECT_FALSE(live(zero_price));
-    EXPECT_FALSE(live(orphan));
+    EXPECT_TRUE(live(orphan));
     EXPECT_FALSE(live(orphan2));
     EXPECT_EQ(keys().pending(), 0u);
     // Every lock was given back.

@@ -147,7 +147,8 @@ TEST_F(Repricing, AWholeRunWritesTheRoundedPricesIntoTheBranchsCardsOnly) {
     EXPECT_DOUBLE_EQ(num(lot, "cena1"), 10.0);
     // The report table is gone, and so is every lock.
     EXPECT_FALSE(db::_test_open("baz_raport"));
-    EXPECT_FALSE(std::filesystem::exists(fs::nazwa_procesu() + "x.dbf"));
+    EXPECT_FALSE(
+        std::filesystem::exists(db::przeds_path() + "/" + fs::nazwa_procesu() + "x.dbf"));
     EXPECT_TRUE(area("stan_mag").table().lock_file());
     area("stan_mag").table().unlock_all();
 }
@@ -209,7 +210,7 @@ TEST_F(Repricing, OneCardsNewPricesAndItsReportRows) {
         goods::keep_rounding_ranges(c.rounding);
         const uint32_t rec = card({"X1", 1, "S", false, c.c[0], c.c[1], c.c[2]});
         set_quantity(rec, c.qty);
-        ASSERT_TRUE(goods::repricing_zrob_baze("rprtest"));
+        ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprtest"));
         reprice(rec);
         const std::vector<std::string> rows = report_rows();
         ASSERT_FALSE(rows.empty());
@@ -243,7 +244,7 @@ TEST_F(Repricing, ThePriceRowHoldsOldAndNewPricesAndValues) {
     goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 1)});
     const uint32_t rec = card({"A1", 1, "S", false, 10, 0, 0});
     set_quantity(rec, 3);
-    ASSERT_TRUE(goods::repricing_zrob_baze("rprtest"));
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprtest"));
     reprice(rec);
     const std::vector<std::string> rows = report_rows();
     ASSERT_EQ(rows.size(), 2u);
@@ -394,7 +395,7 @@ TEST_F(Repricing, VatChangeLeavesTheLowPricedCardWhenAsked) {
         s.declare("lBlokada", Value(false));
         for (const char* n : {"n_all", "n_jest", "n_nieskas", "n_niskie", "nSumPrzec"})
             s.declare(n, Value(0.0));
-        ASSERT_TRUE(goods::zrob_b_st("vattest"));
+        ASSERT_TRUE(goods::zrob_b_st(dir + "/vattest"));
         double all = 0, jest = 0, niskie = 0;
         for (uint32_t r : {a, b, same}) {
             area("stan_mag").go_to(r);
