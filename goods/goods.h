@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,5 +144,87 @@ int szuk_przedz(double cena, const std::vector<std::string>& zakresy, double& od
 std::vector<std::string> rounding_ranges();
 void keep_rounding_ranges(const std::vector<std::string>& ranges);
 double prz_zaokr(double cena);
+
+// The rounding table changed one range at a time. OK_ZAKR_OD / OK_ZAKR_DO: a bound from 0.00 to
+// 9 999 999 999.99 (else a message and false); OK_OD_DO: the lower bound not above the upper.
+// SPR_ZAKRESY(od, do, lines[, akt]): true when the new range meets no other range (leaving out
+// line akt), or the operator agrees to store it anyway. DOD_PRZEDZ(lines, od, do, step, @nr):
+// the list with the range put in its place (line nr, when above 0, replaced), the ranges it
+// meets cut, split or dropped; more than thirty: a message, the old list and nr unchanged;
+// otherwise nr is the new range's position. CIAGLOSCI(@lines, n[, lOkKomun]): true when range n
+// joins both neighbours (0.00 before the first, 9 999 999 999.99 after the last); otherwise the
+// gaps and overlaps are shown and, on yes, the neighbours (or the range's own outer bounds)
+// mended. INS_PRZEDZ / ED_PRZEDZ(@lines, @wybor): the forms of a new range and of range wybor
+// edited on its row; true when a range was stored, wybor then its position. ZAOKRAGLENIA(): the
+// table's editor over r_zaokr_01 .. r_zaokr_30.
+bool ok_zakr_od(double od);
+bool ok_zakr_do(double do_);
+bool ok_od_do(double od, double do_);
+bool spr_zakresy(double od, double do_, const std::vector<std::string>& zakresy, int akt = 0);
+std::vector<std::string> dod_przedz(const std::vector<std::string>& zakresy, double od, double do_,
+                                    double zaokr, int& nr_nowy);
+bool ciaglosci(std::vector<std::string>& zakresy, int ktory, bool ok_komun = false);
+bool ins_przedz(std::vector<std::string>& zakresy, int& wybor);
+bool ed_przedz(std::vector<std::string>& zakresy, int& wybor);
+bool zaokraglenia();
+
+// The repricing of goods cards (menu entry GEN_PRZEC, "Przecena towaro`w na magazynie"). The run's
+// private variables (r_rodzprzec, r_podstproc, r_podstkw, r_proc1..3, r_prtak1..3, r_kw1..3,
+// r_kwtak1..3, aTab, aPodst, nSumPrzec, n_all, n_nieskas, data_przec, lBlokada) are read by name.
+// JAKI_SPOSOB(): the method chosen and its form confirmed. SPOSOB(n): the form of method n (1
+// percentage, 2 amount); true when confirmed (and the asked-for file lock of STAN_MAG taken).
+// DAJ_PODST(@p1, @p2, @p3): the price bases of the card STAN_MAG stands on. DR_RODZ_PRZEC(): the
+// method lines of the report heading. PRZECTOWAR(@n_all, @n_nieskas): the card's goods row and
+// price rows in the report table baz_raport; nothing of STAN_MAG is written; false when the row
+// cannot be appended. The report table: repricing_zrob_baze(name) makes it, PRZECWMAG(@lBlokada)
+// writes its prices into the goods cards (the lock released at the end), DR_RAPORT(lProbny)
+// prints it, ACH_RAPORT(mode) is its review's key callback and repricing_daj_konc_wydruk(name)
+// the review, after which the table is deleted. finish_interrupted_repricing(): completes the
+// writing a station left part-way (run at start-up and before a repricing).
+bool gen_przec();
+bool jaki_sposob();
+bool sposob(int nSposob);
+bool daj_podst(double& p1, double& p2, double& p3);
+std::vector<std::string> dr_rodz_przec();
+bool przectowar(double& n_all, double& n_nieskas);
+bool repricing_zrob_baze(const std::string& naz_baza);
+bool przecwmag(bool& lBlokada);
+bool dr_raport(bool lProbny);
+int ach_raport(int tryb);
+bool repricing_daj_konc_wydruk(const std::string& plik);
+bool finish_interrupted_repricing();
+// The VAT-rate change of goods cards (menu entry GEN_ZM_VAT, "Zmiana stawek VAT towaro`w w
+// magazynach"); the run's private variables (NewVatSymb, lPrzeliczac, lBlokada, n_all, n_jest,
+// n_nieskas, n_niskie) are read by name. vat_recompute(g, old, new, gross_prices,
+// recompute_gross): a stored sale price g for the new rate: recomputing gross prices keeps the
+// net, recomputing net prices keeps the gross; a card whose stored kind is not the recomputed
+// one keeps g and only the shown prices change. MAX_C_ZAK(): the highest purchase price of the
+// goods code and warehouse of the card STAN_MAG stands on (its own price without price
+// history, of the lots with a quantity with it). ZROB_B_ST(name): the report table.
+// JAKA_STAW(): the form of the new rate. ZMSTAWKE(@n_all, @n_jest, @n_niskie): the card's report
+// group. ZMSTWMAG(@lBlokada, co_robic): writes the rate and prices into the cards (co_robic 2:
+// only the cards whose compared prices are all above the purchase price). DR_RAPZMST(lProbny)
+// prints the report, ACH_RAP(mode) is the review's key routine, DAJ_WYDR1(name) the review.
+struct VatRecomputed {
+    double stored = 0;     // the stored price afterwards
+    double old_shown = 0;  // the old and new price of the recomputed kind
+    double new_shown = 0;
+    double compared = 0;  // the net price compared with the purchase price
+    bool compares = false;
+};
+VatRecomputed vat_recompute(double g, const std::string& old_vat, const std::string& new_vat,
+                            bool gross_prices, bool recompute_gross);
+bool gen_zm_vat();
+double max_c_zak();
+bool zrob_b_st(const std::string& naz_baza);
+bool jaka_staw();
+bool zmstawke(double& n_all, double& n_jest, double& n_niskie);
+bool zmstwmag(bool& lBlokada, int co_robic);
+bool dr_rapzmst(bool lProbny);
+int ach_rap(int tryb);
+bool daj_wydr1(const std::string& plik);
+// A hook called at each point of the writing of the prices (before its record file is made,
+// before each card, before the record file is removed); for the tests that kill it there.
+void set_repricing_point_hook(std::function<void(std::string_view)> hook);
 
 }  // namespace goods

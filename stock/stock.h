@@ -77,6 +77,32 @@ bool zdj_zeruj(const ZdjZerujArgs& a);
 // SUM_STAN(_material, _magazyn): sums the analytic quantities into the goods card of the goods
 // code and warehouse (3 characters), or into every card of the branch when the code is empty.
 void sum_stan(const std::string& material, const std::string& magazyn);
+// Maintenance of the register kept with price history. STAN_CHECK(): the check that every
+// lot record has its goods card (analytic mode: the lots without one are listed, lots priced 0
+// deleted) or every card at least one lot (synthetic mode: listed, a card's price set to 0), with
+// the review of the findings (ACH_STAN its key routine: F6 prints, Del in the analytic mode
+// deletes the listed lots still without a card). DEL_ZEROWE(): deletes the lots of the branch
+// with quantity 0 whose price no document line of their goods item and warehouse carries
+// (DEL_TOW_0(@l_usuniete) for the card STAN_MAG stands on); false when refused or declined.
+// ZER_ZDJ(): sets zdjety to 0 in every stock record of the branch under the table's lock, with
+// an optional report; false always.
+void stan_check();
+int ach_stan(int tryb);
+bool del_tow_0(double& l_usuniete);
+bool del_zerowe();
+bool zer_zdj();
+// The lot split of the POZYCJE line under the cursor rebuilt. ANALIZA_WZ(str_doki, czy_bylo_sum,
+// tab_tym_1): from the goods-issue documents it was copied from (7-character entries, the
+// reference in characters 2-7): WZ_AN_1(s_doki, sale price, purchase price) sums the lot shares
+// of the line's goods item (of its components, for a product realised during sale) over the
+// documents by price, the first price onto the line, the others appended; WZ_AN_2(reference,
+// line number) copies the split of one source line. AN_WZ_ED(): from the lot-share rows of the
+// work table TYMCZAS. The records written stay written whatever the result.
+bool analiza_wz(const std::string& str_doki, bool czy_bylo_sum, const platform::Value& tab_tym_1);
+bool wz_an_1(const std::string& s_doki, const platform::Value& old_c_sp,
+             const platform::Value& old_c_pb);
+bool wz_an_2(const std::string& odn_bazowy, const std::string& poz_bazowa);
+bool an_wz_ed();
 // DR_NIEDOB(): the shortage printout (cards below their minimum stock) on the device the
 // operator chooses. True.
 bool dr_niedob();

@@ -4,6 +4,7 @@
 #include "goods/card/card.h"
 #include "goods/card/card_internal.h"
 #include "goods/card/pending_change.h"
+#include "goods/goods.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 
@@ -14,9 +15,11 @@ namespace goods {
 bool finish_interrupted_goods_changes() {
     using namespace card_detail;
     if (db::przeds_path().empty()) return true;
+    // A repricing whose writing of the goods cards a station left part-way.
+    const bool repricing = finish_interrupted_repricing();
     std::vector<LeftChange> left = left_changes();
-    if (left.empty()) return true;
-    bool all = true;
+    if (left.empty()) return repricing;
+    bool all = repricing;
     const int selected = db::areas().current_area();
     const bool stan_mag_open = db::_test_open("STAN_MAG");
     if (!stan_mag_open && !db::_open_set("STAN_MAG", "S")) {

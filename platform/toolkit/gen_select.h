@@ -16,7 +16,9 @@ namespace platform::tk {
 //   11 row-data callback, 12 row action, 13 -, 14 before-run callback, 15 after-run callback,
 //   16 row label block, 17 header and footer callback (gives two lists of lines: the run
 //   report's header, printed before the first row, and its footer, taken after the last row),
-//   18 -, 19 message for an empty scope, 20 extra-button captions, 21 their callbacks.
+//   18 -, 19 message for an empty scope, 20 extra-button captions, 21 their callbacks,
+//   22 names of the caller's variables kept with the settings (they come back at the next
+//   start before the screen is shown, and are kept again as the screen leaves them).
 // The operator may narrow the run by a range of the chosen order's key (F4), by marking records
 // in the list (F6) and by conditions. The before-run callback sees the choices in the privates
 // `r_zakr_od`, `r_zakr_do` (the range), `g_tab_ozn` (not empty when records are marked) and

@@ -13,11 +13,11 @@ code="2912345678906"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-# "Kartoteki" (the third entry from the end), its last entry.
+# "Kartoteki" (the third entry from the end), its seventh entry.
 keys End Up Up
 keys Enter
 wait_for "Przedmioty obrotu"
-keys End
+keys Home Down Down Down Down Down Down # "Dodatkowe kody kreskowe"
 keys Enter
 wait_for "Czy dodać nowy kod kreskowy ?"
 keys Enter
@@ -54,7 +54,7 @@ PY
 keys End Up Up
 keys Enter
 wait_for "Przedmioty obrotu"
-keys End
+keys Home Down Down Down Down Down Down # "Dodatkowe kody kreskowe"
 keys Enter
 wait_for "Ins-Dodanie kodu"
 screen_line "$code" | grep -qF "A000005" || e2e_fail "the window does not list the code for A000005"

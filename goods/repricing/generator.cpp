@@ -1,0 +1,939 @@
+// The repricing of goods cards ("Przecena towaro`w na magazynie"): the selection generator walks
+// the goods cards of the branch; its start block asks for the method and its parameters and
+// makes the per-process report table; each chosen card gets its three new sale prices in the
+// report (nothing of STAN_MAG changes meanwhile); the end block shows the report, prints it and,
+// on F2, writes the new prices into the goods cards under the file lock of STAN_MAG.
+//
+// Invariants: the prices are written from the report, each card in one record write (its three
+// prices together). Before the first card is written, the list of cards and their new prices
+// is kept in a record file of the enterprise folder, forced to disk; a station that dies while
+// writing leaves it behind, and the next start completes it (writing a price that is already
+// there changes nothing), so every card ends with its new prices exactly once.
+#include <cmath>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "goods/goods.h"
+#include "goods/groups/groups.h"
+#include "goods/groups/groups_internal.h"
+#include "goods/repricing/repricing_internal.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/record_file.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/suite/current.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/dbedit.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/gen_select.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace goods {
+
+using repricing_detail::CardWrite;
+
+namespace {
+
+constexpr const char* kReport = "baz_raport";
+constexpr const char* kRecordPrefix = "PRZEC";
+
+Value block(std::function<Value()> fn) {
+    return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
+}
+
+db::WorkArea& stan_mag() {
+    db::WorkArea* w = db::areas().find("stan_mag");
+    if (!w) throw RuntimeError("PRZECTOWAR", "table not open: STAN_MAG");
+    return *w;
+}
+
+db::WorkArea* report() {
+    return db::areas().find(kReport);
+}
+
+int query() {
+    return static_cast<int>(memvar::num("p_query"));
+}
+
+bool price_history() {
+    return !memvar::log("sp_ceny");
+}
+
+double num_var(const std::string& name) {
+    return memvar::num(name);
+}
+bool log_var(const std::string& name) {
+    return memvar::log(name);
+}
+
+std::string menu_text(const char* name, size_t n) {
+    const Value* v = memvar::find(name);
+    if (!v || !v->is_array() || n < 1 || n > v->arr().size()) return {};
+    return v->arr()[n - 1].as_str();
+}
+
+std::string n13(double x, int dec) {
+    return str(x, 13, dec);
+}
+
+
+}  // namespace
+
+
+// ---------------------------------------------------------------------------------------------
+// The method and the price base.
+
+bool sposob(int nSposob) {
+    const bool pct = nSposob == 1;
+    const Value previous = term::k_set_zestaw(Value(38));
+    const std::string title = pct ? " Procentowe przeliczenie cen - parametry "
+                                  : " Kwotowe przeliczenie cen - parametry ";
+    const char* amount_var[] = {pct ? "r_proc1" : "r_kw1", pct ? "r_proc2" : "r_kw2",
+                                pct ? "r_proc3" : "r_kw3"};
+    const char* flag_var[] = {pct ? "r_prtak1" : "r_kwtak1", pct ? "r_prtak2" : "r_kwtak2",
+                              pct ? "r_prtak3" : "r_kwtak3"};
+    const char* base_var = pct ? "r_podstproc" : "r_podstkw";
+    Value podst(num_var(base_var) >= 1 ? num_var(base_var) : 1.0);
+    Value flag[3], kwota[3];
+    for (int i = 0; i < 3; ++i) {
+        flag[i] = Value(log_var(flag_var[i]));
+        kwota[i] = Value(num_var(amount_var[i]), 13, 2);
+    }
+    Value data(today());
+    const Value* podstawy = memvar::find("aPodst");
+    const Value base_texts = podstawy && podstawy->is_array() ? *podstawy : Value::array();
+    bool result = false;
+    {
+        tk::WindowGuard win(tk::_rozwin(-2, 2, 3, 9, 77, title, Value(38)));
+        Value lens = Value::array();
+        const std::string l_base = tk::_len("Podstawa wyliczenia ceny:", 1, lens);
+        term::devpos(4, 5);
+        term::devout(l_base);
+        const int c_base = 5 + static_cast<int>(lens.arr()[0].as_num());
+        int c_flag = 0, c_amount = 0;
+        for (int i = 0; i < 3; ++i) {
+            const std::string l = tk::_len(
+                "Zmiana ceny sprzedax`y " + std::to_string(i + 1) + ":", 2 + i, lens);
+            term::devpos(5 + i, 5);
+            term::devout(l);
+            c_flag = 5 + static_cast<int>(lens.arr()[static_cast<size_t>(1 + i)].as_num());
+            const std::string l2 = pct ? ", procent zmiany:" : ", kwota zmiany:";
+            term::devpos(5 + i, c_flag + 4);
+            term::devout(l2);
+            c_amount = c_flag + 4 + static_cast<int>(l2.size()) + 1;
+            if (pct) {
+                term::devpos(5 + i, c_amount + 7);
+                term::devout("%");
+            }
+        }
+        const std::string l_date = tk::_len("Data przeceny:", 5, lens);
+        term::devpos(8, 5);
+        term::devout(l_date);
+        const int c_date = 5 + static_cast<int>(lens.arr()[4].as_num());
+        tk::StatlineGuard help("F2-Lista," + tk::unichr(24) + tk::unichr(25) + "-Wybo`r pozycji," +
+                               tk::unichr(27) + tk::unichr(26) +
+                               "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
+        const Value picture(pct ? "999.99" : "9 999 999 999.99");
+        int opcja = 1;
+        tk::pikedycja(true);
+        for (;;) {
+            if (opcja == 1) {
+                tk::wybor_op(4, c_base, podst, base_texts);
+            } else if (opcja <= 7) {
+                const int i = (opcja - 2) / 2;
+                if (opcja % 2 == 0)
+                    tk::wybor_op(5 + i, c_flag, flag[i]);
+                else
+                    tk::read_par(5 + i, c_amount, kwota[i], picture);
+            } else {
+                tk::read_par(8, c_date, data);
+            }
+            if (tk::inc_opcje(opcja, 8, 3)) break;
+        }
+        if (term::lastkey() != term::K_ESC &&
+            tk::decyzja(true, Value("Chcesz dokonac` przeceny towaro`w ?"))) {
+            result = true;
+            if (tk::decyzja(true, Value("Blokowac` baze` towarowa` ?"), 0, 0,
+                            Value::array({Value("Blokada bazy towarowej zapobiega zmianie cen"),
+                                          Value("przez innego ux`ytkownika w trakcie wykonywania"),
+                                          Value("przeceny przez generator")}))) {
+                db::AreaGuard sel(stan_mag().number());
+                result = db::_file_lock();
+                memvar::assign("lBlokada", Value(result));
+            }
+        }
+        if (result) {
+            for (int i = 0; i < 3; ++i) {
+                memvar::assign(amount_var[i], Value(kwota[i].as_num()));
+                memvar::assign(flag_var[i], Value(flag[i].as_log(false)));
+            }
+            memvar::assign(base_var, Value(podst.as_num(1)));
+            memvar::assign("data_przec", data);
+        }
+    }
+    term::k_set_zestaw(previous);
+    return result;
+}
+
+bool jaki_sposob() {
+    memvar::assign("nSumPrzec", Value(0.0));
+    int choice = 1;
+    const Value* methods = memvar::find("aTab");
+    std::vector<std::string> rows;
+    if (methods && methods->is_array())
+        for (const Value& m : methods->arr()) rows.push_back(m.as_str());
+    for (;;) {
+        Value kept;
+        tk::MenuOptions o;
+        o.current = choice;
+        o.keep = &kept;
+        o.title = "Wybierz sposo`b przeceny";
+        choice = tk::menu(rows, o);
+        if (choice > 0) {
+            if (!sposob(choice)) choice = 0;
+            tk::zwin(kept);
+            break;
+        }
+        if (query() < 2 || tk::decyzja(true, Value("Chcesz zaniechac` przeceny ?"))) {
+            tk::zwin(kept);
+            choice = 0;
+            break;
+        }
+        tk::zwin(kept);
+        choice = 1;
+    }
+    memvar::assign("r_rodzprzec", Value(static_cast<double>(choice)));
+    return choice != 0;
+}
+
+bool daj_podst(double& p1, double& p2, double& p3) {
+    db::WorkArea& s = stan_mag();
+    const std::string material = db::field_text(s, "material");
+    const int mag = static_cast<int>(db::field_num(s, "magazyn"));
+    const int pos = static_cast<int>(num_var(num_var("r_rodzprzec") == 1 ? "r_podstproc"
+                                                                          : "r_podstkw"));
+    double last = 0, sum = 0, value = 0, high = 0, low = 99999999999.99, qty = 0, mean = 0,
+           weighted = 0;
+    int count = 0;
+    const bool history = price_history();
+    if (history && pos >= 2 && pos <= 6) {
+        db::KeepArea keep(&s, db::KeepArea::kAll);
+        s.set_order(4);
+        const std::string key =
+            text::_pl(suite::przeds() + suite::zaklad() + "0 " + material + str(mag, 3, 0));
+        if (s.seek(Value(key))) {
+            for (; !s.eof() && db::field_text(s, "przeds") == suite::przeds() &&
+                   db::field_text(s, "zaklad") == suite::zaklad() &&
+                   db::field_text(s, "filt") == "0 " && db::field_text(s, "material") == material &&
+                   static_cast<int>(db::field_num(s, "magazyn")) == mag;
+                 s.skip(1)) {
+                const double il = db::field_num(s, "ilosc"), c = db::field_num(s, "cena");
+                if (il > 0 && c > 0) {
+                    ++count;
+                    last = c;
+                    sum += c;
+                    qty += il;
+                    value += il * c;
+                    high = std::max(high, c);
+                    low = std::min(low, c);
+                }
+            }
+        }
+        if (count == 0) low = 0;
+        last = e_round(last, 2);
+        sum = e_round(sum, 2);
+        value = e_round(value, 2);
+        high = e_round(high, 2);
+        low = e_round(low, 2);
+        qty = e_round(qty, 5);
+        mean = count ? e_round(sum / count, 2) : 0;
+        weighted = qty != 0 ? e_round(value / qty, 2) : 0;
+    }
+    if (pos == 1) {
+        p1 = db::field_num(s, "cena1");
+        p2 = db::field_num(s, "cena2");
+        p3 = db::field_num(s, "cena3");
+        return true;
+    }
+    double base = 0;
+    bool purchase = false;
+    if (!history) {
+        if (pos == 2) {
+            base = e_round(db::field_num(s, "cena"), 2);
+            purchase = true;
+        } else if (pos != 3) {
+            return true;
+        }
+    } else {
+        switch (pos) {
+            case 2: base = last; break;
+            case 3: base = mean; break;
+            case 4: base = weighted; break;
+            case 5: base = high; break;
+            case 6: base = low; break;
+            case 7: base = 0; break;
+            default: return true;
+        }
+        purchase = pos >= 2 && pos <= 6;
+    }
+    if (purchase && db::field_value(s, "czy_brut").as_log(false))
+        base = base + e_round(base * suite::getprocptu(db::field_value(s, "vat_symbol")) / 100, 2);
+    p1 = p2 = p3 = base;
+    return true;
+}
+
+std::vector<std::string> dr_rodz_przec() {
+    std::vector<std::string> out;
+    const int rodz = static_cast<int>(num_var("r_rodzprzec"));
+    out.push_back(rodz == 1 || rodz == 2
+                      ? "Rodzaj przeceny: " + menu_text("aTab", static_cast<size_t>(rodz))
+                      : std::string("Rodzaj przeceny: Brak"));
+    out.push_back("");
+    if (rodz == 1) {
+        out.push_back("Podstawa przeceny: " +
+                      alltrim(menu_text("aPodst", static_cast<size_t>(num_var("r_podstproc")))));
+        auto p = [](const char* n) { return alltrim(str(num_var(n), 6, 2)); };
+        out.push_back("Procent 1: " + p("r_proc1") + "%, procent 2: " + p("r_proc2") +
+                      "%, procent 3: " + p("r_proc3") + "%");
+    } else if (rodz == 2) {
+        out.push_back("Podstawa przeceny: " +
+                      alltrim(menu_text("aPodst", static_cast<size_t>(num_var("r_podstkw")))));
+        auto k = [](const char* n) { return alltrim(str(num_var(n), 13, 2)); };
+        out.push_back("Kwota 1: " + k("r_kw1") + ", kwota 2: " + k("r_kw2") + ", kwota 3: " +
+                      k("r_kw3"));
+    }
+    if (rodz == 1 || rodz == 2) out.push_back("");
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The repricing of one card into the report.
+
+bool przectowar(double& n_all, double& n_nieskas) {
+    db::WorkArea* r = report();
+    if (!r) return false;
+    db::WorkArea& s = stan_mag();
+    {
+        db::AreaGuard sel(r->number());
+        if (!db::_appe_blan()) return false;
+    }
+    const uint32_t goods_row = r->recno();
+    n_all += 1;
+    db::put_field(*r, "lp", Value(str(n_all, 7, 0)));
+    db::put_field(*r, "magcena", Value(str(db::field_num(s, "magazyn"), 3, 0)));
+    db::put_field(*r, "skrotcena", Value(db::field_text(s, "material")));
+    if (!price_history()) db::put_field(*r, "cena_zak", Value(n13(db::field_num(s, "cena"), 2)));
+    const double ilosc = db::field_num(s, "ilosc");
+    db::put_field(*r, "ilosckwota", Value(n13(ilosc, 5)));
+    const double old_p[3] = {db::field_num(s, "cena1"), db::field_num(s, "cena2"),
+                             db::field_num(s, "cena3")};
+    double nowa[3] = {0, 0, 0};
+    bool computed = false;
+    const int rodz = static_cast<int>(num_var("r_rodzprzec"));
+    const std::string sfx[3] = {"1", "2", "3"};
+    if (rodz == 1 || rodz == 2) {
+        double base[3] = {0, 0, 0};
+        daj_podst(base[0], base[1], base[2]);
+        for (int i = 0; i < 3; ++i) {
+            if (rodz == 1)
+                nowa[i] = log_var("r_prtak" + sfx[i])
+                              ? base[i] + e_round(base[i] * num_var("r_proc" + sfx[i]) / 100, 2)
+                              : old_p[i];
+            else
+                nowa[i] = log_var("r_kwtak" + sfx[i]) ? base[i] + num_var("r_kw" + sfx[i])
+                                                      : old_p[i];
+        }
+        computed = true;
+    }
+    bool sem = false;
+    {
+        db::AreaGuard sel(s.number());
+        sem = db::semaf_t(false);
+    }
+    std::string status;
+    bool changed[3] = {false, false, false};
+    double v_old[3] = {0, 0, 0}, v_new[3] = {0, 0, 0};
+    if (computed && sem) {
+        for (int i = 0; i < 3; ++i) {
+            if (log_var("r_prtak" + sfx[i]) || log_var("r_kwtak" + sfx[i])) {
+                if (nowa[i] < 0) nowa[i] = 0;
+                nowa[i] = prz_zaokr(nowa[i]);
+            }
+        }
+        double sum = num_var("nSumPrzec");
+        bool any = false;
+        for (int i = 0; i < 3; ++i) {
+            v_old[i] = e_round(old_p[i] * ilosc, 2);
+            v_new[i] = e_round(nowa[i] * ilosc, 2);
+            sum += v_new[i] - v_old[i];
+            changed[i] = e_round(nowa[i], 2) != e_round(old_p[i], 2);
+            any = any || changed[i];
+        }
+        memvar::assign("nSumPrzec", Value(sum));
+        status = any ? "towar przeceniony" : "towar nieprzeceniony";
+        if (!any) n_nieskas += 1;
+    } else {
+        status = sem ? "towar nieprzeceniony" : "towar nieprzeceniony - blokada semaforowa";
+        n_nieskas += 1;
+    }
+    r->go_to(goods_row);
+    db::put_field(*r, "opisikwoty", Value(padr(status, 41)));
+    r->table().flush_record();
+    if (computed && sem) {
+        db::AreaGuard sel(r->number());
+        for (int i = 0; i < 3; ++i) {
+            if (!changed[i] || !db::_appe_blan()) continue;
+            db::put_field(*r, "magcena", Value("c." + sfx[i]));
+            db::put_field(*r, "skrotcena", Value(n13(old_p[i], 2)));
+            db::put_field(*r, "ilosckwota", Value(n13(v_old[i], 2)));
+            db::put_field(*r, "opisikwoty", Value(n13(nowa[i], 2) + "   " + n13(v_new[i], 2) +
+                                                  "   " + n13(v_new[i] - v_old[i], 2)));
+            r->table().flush_record();
+        }
+    }
+    if (sem) {
+        db::AreaGuard sel(s.number());
+        db::semaf_f();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The report table, its review and the writing of the prices.
+
+bool repricing_zrob_baze(const std::string& naz_baza) {
+    const int selected = db::areas().current_area();
+    auto row = [](const char* name, double width) {
+        return Value::array({Value(name), Value("C"), Value(width), Value(0.0)});
+    };
+    const Value structure =
+        Value::array({row("LP", 7), row("MAGCENA", 3), row("SKROTCENA", 13), row("CENA_ZAK", 13),
+                      row("ILOSCKWOTA", 13), row("OPISIKWOTY", 45)});
+    if (db::_test_open(kReport)) db::_close_only(kReport);
+    const std::string dbf = naz_baza + ".dbf";
+    if (!db::create_dbf(naz_baza, kReport, structure)) {
+        if (fs::file(dbf)) {
+            tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej BAZ_RAPORT."),
+                                   Value("Biex`a`ca operacja nie jest mox`liwa !")}),
+                     0, 0, 10);
+            fs::ferase(dbf);
+        }
+        db::areas().select_area(selected);
+        return false;
+    }
+    db::areas().select_area(selected);
+    return true;
+}
+
+bool przecwmag(bool& lBlokada) {
+    db::WorkArea* r = report();
+    if (!r) return false;
+    db::WorkArea& s = stan_mag();
+    db::KeepArea keep_s(&s, db::KeepArea::kAll);
+    const int selected = db::areas().current_area();
+    bool ok = true;
+    if (!lBlokada) {
+        db::AreaGuard sel(s.number());
+        lBlokada = db::_file_lock();
+        ok = lBlokada;
+    }
+    if (!ok) {
+        tk::kom3(Value::array({Value("Niezablokowana baza STAN_MAG.dbf."),
+                               Value("Przecena nie zostal`a wykonana!")}),
+                 0, 0, 5);
+        db::areas().select_area(selected);
+        return false;
+    }
+    // The groups of the report, read whole before anything is written.
+    struct Group {
+        uint32_t goods_row;
+        std::vector<uint32_t> price_rows;
+        CardWrite write;
+        bool found = false;
+        bool priced = false;
+    };
+    std::vector<Group> groups;
+    bool bad = false;
+    r->go_top();
+    const bool history = price_history();
+    for (; !r->eof(); r->skip(1)) {
+        const double lp = val(db::field_text(*r, "lp"));
+        if (lp > 0) {
+            Group g;
+            g.goods_row = r->recno();
+            const std::string material = db::field_text(*r, "skrotcena");
+            const std::string mag = db::field_text(*r, "magcena");
+            // The card of the goods code and warehouse (with price history there is one), or
+            // of the code, purchase price and warehouse (without it).
+            const std::string key =
+                history ? suite::przeds() + suite::zaklad() + "11" + material +
+                              padl(alltrim(mag), 3)
+                        : suite::przeds() + suite::zaklad() + "11" + material +
+                              n13(val(db::field_text(*r, "cena_zak")), 2) + padl(alltrim(mag), 3);
+            s.set_order(history ? 4 : 2);
+            if (s.seek(Value(text::_pl(key)))) {
+                g.found = true;
+                g.write.recno = s.recno();
+                g.write.material = db::field_text(s, "material");
+                g.write.magazyn = static_cast<int>(db::field_num(s, "magazyn"));
+            }
+            groups.push_back(std::move(g));
+        } else if (groups.empty()) {
+            bad = true;
+            break;
+        } else {
+            Group& g = groups.back();
+            g.price_rows.push_back(r->recno());
+            const std::string which = alltrim(db::field_text(*r, "magcena"));
+            double nowa = val(left(db::field_text(*r, "opisikwoty"), 13));
+            if (nowa < 0) nowa = 0;
+            for (int i = 0; i < 3; ++i)
+                if (which == "c." + std::to_string(i + 1)) {
+                    g.write.cena[i] = alltrim(str(nowa, 13, 2));
+                    g.priced = true;
+                }
+        }
+    }
+    // The sums at the quantities on hand now, and the not-found marks in the report.
+    std::vector<CardWrite> writes;
+    double sum = 0, all = 0, nieskas = 0;
+    for (Group& g : groups) {
+        all += 1;
+        if (!g.found) {
+            nieskas += 1;
+            std::vector<uint32_t> rows = g.price_rows;
+            rows.insert(rows.begin(), g.goods_row);
+            for (uint32_t row : rows) {
+                r->go_to(row);
+                db::put_field(*r, "opisikwoty", Value("Nie znaleziono towaru w magazynie"));
+                r->table().flush_record();
+            }
+            continue;
+        }
+        if (!g.priced) {
+            nieskas += 1;
+            continue;
+        }
+        s.go_to(g.write.recno);
+        const double il = db::field_num(s, "ilosc");
+        for (uint32_t pr : g.price_rows) {
+            r->go_to(pr);
+            const double old_p = val(db::field_text(*r, "skrotcena"));
+            double nowa = val(left(db::field_text(*r, "opisikwoty"), 13));
+            if (nowa < 0) nowa = 0;
+            sum += e_round(nowa * il, 2) - e_round(old_p * il, 2);
+        }
+        writes.push_back(g.write);
+    }
+    {
+        tk::WindowGuard note(tk::kom4(Value("przecena towaro`w w magazynach...")));
+        if (!repricing_detail::write_cards(s, writes)) {
+            tk::kom3(Value::array({Value("Nie moz`na zapisac` pliku przebiegu przeceny."),
+                                   Value("Przecena nie zostal`a wykonana!")}),
+                     0, 0, 5);
+            ok = false;
+        }
+    }
+    if (ok) {
+        memvar::assign("nSumPrzec", Value(sum));
+        memvar::assign("n_all", Value(all));
+        memvar::assign("n_nieskas", Value(nieskas));
+    }
+    if (bad) {
+        tk::kom3(Value("Bl`e`dny zapis w bazie raportuja`cej przecene` !"), 0, 0, 3);
+        ok = false;
+    }
+    if (lBlokada) {
+        lBlokada = false;
+        db::_db_unlock(2);
+    }
+    r->go_top();
+    keep_s.restore();
+    db::areas().select_area(selected);
+    return ok;
+}
+
+bool dr_raport(bool lProbny) {
+    db::WorkArea* r = report();
+    if (!r) return true;
+    const bool graf = memvar::log("p_graf");
+    auto ch = [graf](int c, char plain) {
+        return graf ? std::string(1, static_cast<char>(c)) : std::string(1, plain);
+    };
+    const std::string h = ch(196, '-'), v = ch(179, '|');
+    const bool zak = !price_history();
+    std::vector<int> widths = {8, 5, 15};
+    if (zak) widths.push_back(15);
+    widths.push_back(15);
+    widths.push_back(47);
+    const int width = zak ? 112 : 96;
+    auto rule = [&](const std::string& l, const std::string& m, const std::string& rr) {
+        std::string out = l;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            if (i) out += m;
+            for (int k = 0; k < widths[i]; ++k) out += h;
+        }
+        return out + rr;
+    };
+    const std::string top = rule(ch(218, '/'), ch(194, '-'), ch(191, '\\'));
+    const std::string sep = rule(ch(195, '|'), ch(197, '+'), ch(180, '|'));
+    const std::string bottom = rule(ch(192, '\\'), ch(193, '-'), ch(217, '/'));
+    auto centre = [](const std::string& t, int w) { return padc(text::_p(t), w); };
+    std::string h1 = v + "  L.p.  " + v + " Mag." + v + centre("Towar", 15) + v;
+    std::string h2 = v + std::string(8, ' ') + v + " Cena" + v +
+                     (zak ? std::string(15, ' ') : centre("Stara cena", 15)) + v;
+    if (zak) {
+        h1 += centre("Cena zakupu", 15) + v;
+        h2 += centre("Stara cena", 15) + v;
+    }
+    h1 += centre("Ilos`c`", 15) + v + centre("Przebieg przeceny", 47) + v;
+    h2 += centre("Stara wartos`c`", 15) + v +
+          padc(" " + padc("Nowa cena", 13) + "   " + padc(text::_p("Nowa wartos`c`"), 13) +
+                   "  Wart. przeceny",
+               47) +
+          v;
+    const std::string date = dtoc(memvar::value("data_przec").is_date()
+                                      ? memvar::value("data_przec").date()
+                                      : today());
+    const std::string title = centre("Przecena towaro`w w magazynach z dnia: " + date, width);
+    const std::string title2 =
+        centre("         Przecena towaro`w w magazynach z dnia: " + date, width);
+    const std::string trial = centre("(Wydruk pro`bny)", width);
+    const uint32_t rec_no = r->recno();
+    memvar::PrivateScope scope;
+    scope.declare("dev_tytul", Value::array());
+    scope.declare("dev_stopka", Value::array());
+    if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
+        std::vector<std::string> head = {"Str. " + str(1, 4, 0), "", title};
+        if (lProbny) head.push_back(trial);
+        head.push_back("");
+        for (const std::string& l : dr_rodz_przec()) head.push_back(l);
+        head.insert(head.end(), {top, h1, h2});
+        for (const std::string& l : head) tk::dev_linia(Value(l));
+        double page = -1;
+        bool first = true;
+        for (r->go_top(); !r->eof(); r->skip(1)) {
+            const bool goods = val(db::field_text(*r, "lp")) > 0;
+            const double now = memvar::num("dev_ss");
+            if (goods || now != page) {
+                tk::dev_linia(Value(sep));
+                page = memvar::num("dev_ss");
+            }
+            if (first)
+                memvar::assign("dev_stopka",
+                               Value::array({Value(bottom), Value(tk::txt_reklama())}));
+            std::string line = v + padr(db::field_text(*r, "lp"), 8);
+            line += v + " " + db::field_text(*r, "magcena") + " ";
+            if (goods || !zak)
+                line += v + " " + db::field_text(*r, "skrotcena") + " ";
+            else
+                line += v + " " + std::string(13, ' ') + " ";
+            if (zak)
+                line += v + " " +
+                        (goods ? db::field_text(*r, "cena_zak") : db::field_text(*r, "skrotcena")) +
+                        " ";
+            line += v + " " + db::field_text(*r, "ilosckwota") + " ";
+            line += v + " " + db::field_text(*r, "opisikwoty") + " " + v;
+            tk::dev_linia(Value(line));
+            if (first) {
+                Array t = {Value("Str. "), Value(""), Value(title2)};
+                if (lProbny) t.push_back(Value(trial));
+                t.insert(t.end(), {Value(""), Value(top), Value(h1), Value(h2)});
+                memvar::assign("dev_tytul", Value::array(t));
+                first = false;
+            }
+        }
+        memvar::assign("dev_tytul", Value::array());
+        memvar::assign("dev_stopka", Value::array());
+        tk::dev_linia(Value(bottom));
+        tk::dev_linia(Value(padl("Suma przeceny: " + n13(num_var("nSumPrzec"), 2), zak ? 110 : 94)));
+        tk::dev_linia(Value(""));
+        tk::dev_linia(Value(""));
+        const double all = num_var("n_all"), nies = num_var("n_nieskas");
+        tk::dev_linia(Value(text::_p("Liczba towaro`w, kto`rym zmieniono cene`: ") + str(all - nies, 6, 0)));
+        tk::dev_linia(Value(text::_p("Liczba towaro`w, kto`rym nie zmieniono ceny: ") + str(nies, 6, 0)));
+        tk::dev_linia(Value(""));
+        tk::dev_linia(Value(std::string(10, ' ') + "Operator: " + memvar::text("pikoperator")));
+        tk::dev_linia(Value(""));
+        tk::dev_linia(Value(std::string(10, ' ') + "  Podpis:  . . . . . . . . . . . . . . . ."));
+        tk::dev_linia(Value(""));
+        tk::dev_linia(Value(tk::txt_reklama()));
+    }
+    if (tk::dev_is_open()) tk::dev_close();
+    r->go_to(rec_no);
+    tk::statline(std::string_view("F6-Wydruk,F2-Przecena w magazynie,Esc/Ctrl+W-Koniec przegla`dania"));
+    return true;
+}
+
+int ach_raport(int tryb) {
+    auto give = [](int r) {
+        term::keyboard("");
+        return r;
+    };
+    if (tryb == tk::kDbeEmpty) return give(0);
+    const int k = term::lastkey();
+    const bool written = memvar::log("przecwmag"), printed = memvar::log("druk_ok");
+    if (k == term::K_ESC || k == term::K_CTRL_W || tk::k_close(k)) {
+        if (!written)
+            return give(tk::decyzja(false, Value("Czy mimo to chcesz opus`cic` przegla`d ?"), 0, 0,
+                                    Value::array({Value("Przecena nie zostal`a zapisana w "
+                                                        "magazynach")}))
+                            ? 0
+                            : 1);
+        if (!printed)
+            return give(
+                tk::decyzja(false, Value("Czy mimo to chcesz opus`cic` przegla`d ?"), 0, 0,
+                            Value::array({Value("Raport z przebiegu przeceny nie zostal` jeszcze "
+                                                "wydrukowany")}))
+                    ? 0
+                    : 1);
+        if (query() > 1) return give(tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")) ? 1 : 0);
+        return give(0);
+    }
+    if (tryb == tk::kDbeKey && k == term::K_F6) {
+        if (query() == 1 ||
+            tk::decyzja(true, Value("Chcesz wydrukowac` raport z przebiegu przeceny ?")))
+            memvar::assign("druk_ok", Value(dr_raport(!written)));
+        return give(2);
+    }
+    if (tryb == tk::kDbeKey && k == term::K_F2) {
+        if (written) {
+            tk::kom3(Value("Przecena w magazynie byl`a jux` wykonana !"), 0, 0, 3);
+            return give(2);
+        }
+        if (tk::decyzja(true, Value("Chcesz dokonac` przeceny towaro`w ?"), 0, 0,
+                        Value::array({Value("Uruchomienie tej opcji spowoduje nieodwracalna`"),
+                                      Value("zmiane` cen sprzedax`y dla towaro`w w magazynach")}))) {
+            bool lock = memvar::log("lBlokada");
+            const bool done = przecwmag(lock);
+            memvar::assign("lBlokada", Value(lock));
+            memvar::assign("przecwmag", Value(done));
+            if (done &&
+                tk::decyzja(true, Value("Wydrukowac` raport z przebiegu przeceny?"), 0, 0,
+                            Value::array({Value("Przecena zostal`a zapisana w magazynie")})))
+                memvar::assign("druk_ok", Value(dr_raport(false)));
+        }
+        return give(2);
+    }
+    return give(1);
+}
+
+bool repricing_daj_konc_wydruk(const std::string& plik) {
+    const int remembered = db::areas().current_area();
+    memvar::PrivateScope scope;
+    scope.declare("druk_ok", Value(false));
+    scope.declare("przecwmag", Value(false));
+    db::WorkArea* r = report();
+    if (r && r->table().record_count() > 0) {
+        db::areas().select_area(r->number());
+        r->go_top();
+        tk::WindowGuard outer(
+            tk::_rozwin(2, 0, 0, 22, 79, "Wykaz przecenionych towaro`w", Value(32)));
+        const Value kolor = term::k_set_zestaw(Value(35));
+        {
+            tk::WindowGuard inner(tk::_rozwin(1, 1, 2, 21, 78, "", Value(35)));
+            tk::StatlineGuard help(
+                "F6-Wydruk,F2-Przecena w magazynie,Esc/Ctrl_W-Koniec przegla`dania");
+            const bool zak = !price_history();
+            Array columns = {Value("baz_raport->lp"), Value("baz_raport->magcena"),
+                             Value("baz_raport->skrotcena")};
+            Array headings = {Value(zak ? "L.p.;" : "L.p."), Value("Mag.;Cena"),
+                              Value(text::_p("Material`") + ";Stara cena")};
+            if (zak) {
+                columns.push_back(Value("baz_raport->cena_zak"));
+                headings.push_back(Value("Cena zakupu;"));
+            }
+            columns.push_back(Value("baz_raport->ilosckwota"));
+            headings.push_back(Value(text::_p("Ilos`c`") + ";" + text::_p("Stara wartos`c`")));
+            columns.push_back(Value("baz_raport->opisikwoty"));
+            headings.push_back(
+                Value("Opis;" + text::_p("  Nowa cena      Nowa wartos`c`  Wartos`c` przec.")));
+            tk::e_dbedit(3, 2, 20, 77, Value::array(columns), "ach_raport", Value(true),
+                         Value::array(headings), std::string("\xC4\xC2\xC4"),
+                         std::string(" \xB3 "));
+        }
+        term::k_set_zestaw(kolor);
+    } else {
+        tk::kom3(Value("Nie przeceniono x`adnych towaro`w !"), 0, 0, 3);
+    }
+    db::areas().select_area(remembered);
+    if (db::_test_open(kReport)) db::_close_only(kReport);
+    fs::ferase(plik + ".dbf");
+    memvar::assign("nSumPrzec", Value(0.0));
+    if (memvar::log("lBlokada")) {
+        db::_db_unlock(2);
+        memvar::assign("lBlokada", Value(false));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The menu entry.
+
+bool gen_przec() {
+    finish_interrupted_repricing();
+    const int selected = db::areas().current_area();
+    const bool stan_opened = !db::_test_open("STAN_MAG") && db::_open_set("STAN_MAG", "S");
+    const bool jm_opened = !db::_test_open("JM") && db::_open_set("JM", "S");
+    struct CloseOwn {
+        bool s, j;
+        ~CloseOwn() {
+            if (j) db::_close_set("JM");
+            if (s) db::_close_set("STAN_MAG");
+        }
+    } close_own{stan_opened, jm_opened};
+    if (!db::_test_open("STAN_MAG")) return true;
+    db::WorkArea& s = stan_mag();
+    db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
+    const bool fk = memvar::log("p_fk") && memvar::log("_wrk_fk");
+    std::string tables = "WALUTY|GRUPY|MATGRUPY";
+    std::string modes = "SSSS";
+    if (fk) tables += "|MATKONTA";
+    tables += "|RYCZ_STA";
+    if (fk) {
+        tables += "|FK_KONTA";
+        modes += "SS";
+    }
+    // A per-process work table of the enterprise folder.
+    const std::string naz_b =
+        (db::przeds_path().empty() ? std::string() : db::przeds_path() + "/") +
+        fs::nazwa_procesu() + "x";
+
+    memvar::PrivateScope scope;
+    groups_detail::declare_goods_privates(scope);
+    scope.declare("md_ilosc", Value(0.0));
+    scope.declare("zn", Value(0.0));
+    scope.declare("aDoddane", Value::array());
+    scope.declare("r_rodzprzec", Value(1.0));
+    scope.declare("r_podstproc", Value(1.0));
+    scope.declare("r_podstkw", Value(1.0));
+    for (const char* n : {"r_proc1", "r_proc2", "r_proc3", "r_kw1", "r_kw2", "r_kw3"})
+        scope.declare(n, Value(0.0));
+    for (const char* n : {"r_prtak1", "r_prtak2", "r_prtak3", "r_kwtak1", "r_kwtak2", "r_kwtak3"})
+        scope.declare(n, Value(false));
+    scope.declare("aTab", Value::array({Value(text::_p(" Procentowa zmiana ceny         ")),
+                                        Value(text::_p(" Kwotowa zmiana ceny            "))}));
+    Array podst;
+    if (!price_history()) {
+        podst = {Value(text::_p(" Ceny sprzedax`y                   ")),
+                 Value(text::_p(" Cena zakupu                      ")),
+                 Value(" Zero                             ")};
+    } else {
+        podst = {Value(text::_p(" Ceny sprzedax`y                   ")),
+                 Value(text::_p(" Ostatnia cena zakupu             ")),
+                 Value(text::_p(" S`rednia arytmetyczna cena zakupu ")),
+                 Value(text::_p(" S`rednia wax`ona cena zakupu      ")),
+                 Value(text::_p(" Najwyx`sza cena zakupu            ")),
+                 Value(text::_p(" Najnix`sza cena zakupu            ")),
+                 Value(" Zero                             ")};
+    }
+    scope.declare("aPodst", Value::array(podst));
+    Array names;
+    for (int n = 1; n <= 30; ++n) {
+        const std::string name = "r_zaokr_" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+        scope.declare(name, Value(""));
+        names.push_back(Value(name));
+    }
+    scope.declare("nSumPrzec", Value(0.0));
+    scope.declare("n_all", Value(0.0));
+    scope.declare("n_nieskas", Value(0.0));
+    scope.declare("data_przec", Value(today()));
+    scope.declare("lBlokada", Value(false));
+    scope.declare("extension", Value(""));
+
+    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
+    int old_stawki = 0;
+    if (!suite::ini_stawki(3, {}, &old_stawki)) return false;
+    struct Rates {
+        int old;
+        ~Rates() { suite::ini_stawki(old > 0 ? old : 1); }
+    } rates{old_stawki};
+    if (suite::liczbaaktptu() == 0) {
+        note.close();
+        tk::kom3(Value("Nie zdefiniowano stawek aktywnych dla magazynu !"), 0, 0, 3);
+        return false;
+    }
+    const bool tables_opened = db::_open_set(tables, modes);
+    if (!tables_opened) return true;
+    memvar::assign("extension", Value(".PRC"));
+    Array wartosci, typy, naglowki;
+    kol_tow_gen(wartosci, typy, naglowki);
+    note.close();
+    const std::string title = "Przecena towaro`w na magazynie";
+    {
+        tk::WindowGuard frame(tk::_rozwin(2, 0, 0, 22, 79, title, Value(32)));
+        s.set_order(price_history() ? 3 : 2);
+        if (db::WorkArea* m = db::areas().find("matgrupy")) m->set_order(2);
+        double n_all = 0, n_nieskas = 0;
+        std::vector<Value> a = groups_detail::goods_gen_args();
+        a.resize(23);
+        a[0] = Value(title);
+        a[2] = Value::array(wartosci);
+        a[3] = Value::array(typy);
+        a[4] = Value::array(naglowki);
+        a[12] = block([&] {
+            const bool ok = przectowar(n_all, n_nieskas);
+            memvar::assign("n_all", Value(n_all));
+            memvar::assign("n_nieskas", Value(n_nieskas));
+            return Value(ok);
+        });
+        a[13] = Value(true);
+        a[14] = block([&] {
+            n_all = n_nieskas = 0;
+            memvar::assign("n_all", Value(0.0));
+            memvar::assign("n_nieskas", Value(0.0));
+            if (!spr_selekcji(4) || !jaki_sposob()) return Value(false);
+            if (!repricing_zrob_baze(naz_b)) {
+                // The lock the method form took does not outlive a run that cannot start.
+                if (memvar::log("lBlokada")) {
+                    db::_db_unlock(2);
+                    memvar::assign("lBlokada", Value(false));
+                }
+                return Value(false);
+            }
+            return Value(true);
+        });
+        a[15] = block([&] { return Value(repricing_daj_konc_wydruk(naz_b)); });
+        a[20] = Value::array({Value(text::_p("Zaokra`gl."))});
+        a[21] = Value::array({block([] { return Value(zaokraglenia()); })});
+        a[22] = Value::array(names);
+        db::AreaGuard sel(s.number());
+        tk::gen(a);
+    }
+    keep_s.restore();
+    db::_close_set("WALUTY");
+    db::areas().select_area(selected);
+    return true;
+}
+
+namespace {
+const expr::Registrar reg_gen_przec("GEN_PRZEC", [](expr::Args&) { return Value(gen_przec()); });
+const expr::Registrar reg_ach_raport("ACH_RAPORT", [](expr::Args& a) {
+    return Value(static_cast<double>(ach_raport(static_cast<int>(a[0].as_num()))));
+});
+}  // namespace
+
+}  // namespace goods

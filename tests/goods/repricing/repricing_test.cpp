@@ -1,0 +1,422 @@
+// The repricing of goods cards: a whole run through the menu entry's generator (method form,
+// report, writing the prices from the review), the new prices of one card by method, base and
+// rounding, the price bases of a card with purchase lots, and the writing killed at each of its
+// points (the next start completes it: every card wholly old or wholly new, never twice).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "goods/goods.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/record_file.h"
+#include "platform/db/toolkit.h"
+#include "platform/fs/identity.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "tests/goods/bulk/bulk_fixture.h"
+#include "tests/support/kill_loop.h"
+
+using namespace platform;
+using namespace bulk_testing;
+using term::K_CTRL_W;
+using term::K_ENTER;
+using term::K_ESC;
+
+namespace {
+
+constexpr int kF10 = -9;
+constexpr double kTop = 9999999999.99;
+
+class Repricing : public BulkTest {
+  protected:
+    // The rounding table as the generator keeps it with its settings.
+    void keep_rounding(const std::vector<std::string>& lines) {
+        const std::string path = tk::settings_path("GEN", ".PRC");
+        ASSERT_FALSE(path.empty());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string name = std::string("R_ZAOKR_") + (i < 9 ? "0" : "") +
+                                     std::to_string(i + 1);
+            memvar::declare_public(name) = Value(lines[i]);
+        }
+        ASSERT_TRUE(save_memvars(path, "R_ZAOKR_*"));
+        memvar::release_publics("R_ZAOKR_*");
+    }
+    // The run's variables, as the menu entry declares them, with one method chosen.
+    void run_variables(memvar::PrivateScope& s, int method, bool flags[3], double amounts[3],
+                       int base = 1) {
+        s.declare("r_rodzprzec", Value(static_cast<double>(method)));
+        s.declare("r_podstproc", Value(static_cast<double>(base)));
+        s.declare("r_podstkw", Value(static_cast<double>(base)));
+        const char* sfx[] = {"1", "2", "3"};
+        for (int i = 0; i < 3; ++i) {
+            s.declare(std::string("r_proc") + sfx[i], Value(method == 1 ? amounts[i] : 0.0));
+            s.declare(std::string("r_prtak") + sfx[i], Value(method == 1 && flags[i]));
+            s.declare(std::string("r_kw") + sfx[i], Value(method == 2 ? amounts[i] : 0.0));
+            s.declare(std::string("r_kwtak") + sfx[i], Value(method == 2 && flags[i]));
+        }
+        for (int n = 1; n <= 30; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "r_zaokr_%02d", n);
+            s.declare(name, Value(""));
+        }
+        s.declare("nSumPrzec", Value(0.0));
+        s.declare("n_all", Value(0.0));
+        s.declare("n_nieskas", Value(0.0));
+        s.declare("lBlokada", Value(false));
+        s.declare("data_przec", Value(make_date(2024, 3, 15)));
+    }
+    void set_quantity(uint32_t rec, double q) { set_field(rec, "ilosc", Value(q, 13, 5)); }
+    void set_field(uint32_t rec, const char* f, Value v) {
+        db::WorkArea& w = area("stan_mag");
+        db::KeepArea keep(&w, db::KeepArea::kRecord);
+        db::AreaGuard sel(w.number());
+        w.go_to(rec);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, f, v);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // Once `text` shows (blanks are typed meanwhile, which a running walk ignores), `rest`
+    // scripts the keys that follow. It goes last in the script.
+    void when_shown(const std::string& text, std::function<void()> rest) {
+        auto await = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> self = await;
+        *await = [this, text, rest, self] {
+            if (term::screen_text().find(text) != std::string::npos) {
+                rest();
+                return;
+            }
+            if (auto again = self.lock()) vb().key(' ').action(*again);
+        };
+        awaiters_.push_back(await);
+        vb().action(*await);
+    }
+    // The report's rows, each as its fields joined by "|".
+    std::vector<std::string> report_rows() {
+        std::vector<std::string> out;
+        db::WorkArea* r = db::areas().find("baz_raport");
+        if (!r) return out;
+        for (r->go_top(); !r->eof(); r->skip(1))
+            out.push_back(db::field_text(*r, "lp") + "|" + db::field_text(*r, "magcena") + "|" +
+                          db::field_text(*r, "skrotcena") + "|" + db::field_text(*r, "ilosckwota") +
+                          "|" + db::field_text(*r, "opisikwoty"));
+        return out;
+    }
+    void reprice(uint32_t rec) {
+        db::WorkArea& w = area("stan_mag");
+        w.go_to(rec);
+        double all = memvar::num("n_all"), nies = memvar::num("n_nieskas");
+        ASSERT_TRUE(goods::przectowar(all, nies));
+        memvar::assign("n_all", Value(all));
+        memvar::assign("n_nieskas", Value(nies));
+    }
+};
+
+// The operator's way: all cards, +10 % on sale price 1 from the sale prices, the table rounding
+// to 0.10; the report written into the cards from the review with F2.
+TEST_F(Repricing, AWholeRunWritesTheRoundedPricesIntoTheBranchsCardsOnly) {
+    keep_rounding({goods::zrob_przedzial(0, kTop, 0.10)});
+    const uint32_t a = card({"A1", 1, "S", false, 10.04, 7, 8});
+    const uint32_t b = card({"B1", 2, "S", false, 19.99, 0, 0});
+    const uint32_t other = card({"C1", 1, "S", false, 10, 0, 0, "2"});
+    const uint32_t lot = card({"A1", 1, "S", false, 10, 0, 0, "1", "0 "});
+    set_quantity(a, 3);
+    std::string review;
+    vb().key(kF10).key('T');                                     // run, for all goods
+    vb().key(K_ENTER);                                           // the percentage method
+    vb().keys({K_ENTER, ' ', K_ENTER}).type("10").key(K_ENTER);  // base; price 1 on, 10 %
+    vb().keys({K_CTRL_W, 'T', 'N'});                             // confirmed, no table lock
+    when_shown("Wykaz przecenionych", [&] {
+        vb().action([&] { review = term::screen_text(); });
+        vb().keys({term::K_F2, 'T', 'N', K_ESC, 'T'});  // written, not printed, left
+    });
+    ASSERT_TRUE(goods::gen_przec());
+    EXPECT_NE(review.find("Wykaz przecenionych towarów"), std::string::npos) << review;
+    EXPECT_NE(review.find("│ c.1  │         10.04 │"), std::string::npos) << review;
+    EXPECT_DOUBLE_EQ(num(a, "cena1"), 11.0);  // 10.04 + 1.00 = 11.04, to 0.10
+    EXPECT_DOUBLE_EQ(num(a, "cena2"), 7.0);   // its switch off
+    EXPECT_DOUBLE_EQ(num(a, "cena3"), 8.0);
+    EXPECT_DOUBLE_EQ(num(b, "cena1"), 22.0);  // 19.99 + 2.00 = 21.99, to 0.10
+    EXPECT_DOUBLE_EQ(num(other, "cena1"), 10.0);
+    EXPECT_DOUBLE_EQ(num(lot, "cena1"), 10.0);
+    // The report table is gone, and so is every lock.
+    EXPECT_FALSE(db::_test_open("baz_raport"));
+    EXPECT_FALSE(
+        std::filesystem::exists(db::przeds_path() + "/" + fs::nazwa_procesu() + "x.dbf"));
+    EXPECT_TRUE(area("stan_mag").table().lock_file());
+    area("stan_mag").table().unlock_all();
+}
+
+// Leaving the review before F2 asks with No preselected and writes nothing.
+TEST_F(Repricing, LeavingTheReviewBeforeWritingChangesNoCard) {
+    const uint32_t a = card({"A1", 1, "S", false, 10, 0, 0});
+    std::string question;
+    vb().key(kF10).key('T').key(K_ENTER);
+    vb().keys({K_ENTER, ' ', K_ENTER}).type("50").key(K_ENTER);
+    vb().keys({K_CTRL_W, 'T', 'N'});
+    when_shown("Wykaz przecenionych", [&] {
+        vb().key(K_ESC).action([&] { question = term::screen_text(); }).key(K_ENTER);  // stays
+        vb().keys({K_ESC, 'T'});
+    });
+    ASSERT_TRUE(goods::gen_przec());
+    EXPECT_NE(question.find("Przecena nie została zapisana w magazynach"), std::string::npos)
+        << question;
+    EXPECT_DOUBLE_EQ(num(a, "cena1"), 10.0);
+}
+
+// The new prices of one card: a table of methods, bases, switches and rounding.
+TEST_F(Repricing, OneCardsNewPricesAndItsReportRows) {
+    struct Case {
+        const char* what;
+        int method;
+        bool flags[3];
+        double amounts[3];
+        double c[3];
+        double qty;
+        std::vector<std::string> rounding;
+        double want[3];
+        bool repriced;
+    };
+    const std::string to1 = goods::zrob_przedzial(0, kTop, 1);
+    const std::string to99 = goods::zrob_przedzial(0, 9.99, 0.01);
+    const std::vector<Case> cases = {
+        {"10 % to whole zlotys", 1, {true, false, false}, {10, 0, 0}, {10, 5, 5}, 3, {to1},
+         {11, 5, 5}, true},
+        {"-100 % gives 0", 1, {true, true, true}, {-100, -100, -100}, {5, 5, 5}, 1, {},
+         {0, 0, 0}, true},
+        {"an amount below 0 becomes 0", 2, {true, false, true}, {-7, 0, 1}, {5, 5, 5}, 1, {},
+         {0, 5, 6}, true},
+        {"no switch on", 1, {false, false, false}, {10, 10, 10}, {5, 6, 7}, 1, {}, {5, 6, 7},
+         false},
+        {"rounded back to the old price", 1, {true, false, false}, {1, 0, 0}, {10, 0, 0}, 2,
+         {to1}, {10, 0, 0}, false},
+        {"a price in the first of two ranges", 2, {true, false, false}, {0.004, 0, 0},
+         {9.99, 0, 0}, 1, {to99, goods::zrob_przedzial(10, kTop, 10)}, {9.99, 0, 0}, false},
+        {"quantity 0 still reprices", 1, {false, true, false}, {0, 20, 0}, {0, 10, 0}, 0, {},
+         {0, 12, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memvar::PrivateScope s;
+        bool flags[3] = {c.flags[0], c.flags[1], c.flags[2]};
+        double amounts[3] = {c.amounts[0], c.amounts[1], c.amounts[2]};
+        run_variables(s, c.method, flags, amounts);
+        goods::keep_rounding_ranges(c.rounding);
+        const uint32_t rec = card({"X1", 1, "S", false, c.c[0], c.c[1], c.c[2]});
+        set_quantity(rec, c.qty);
+        ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprtest"));
+        reprice(rec);
+        const std::vector<std::string> rows = report_rows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].find(c.repriced ? "towar przeceniony" : "towar nieprzeceniony") !=
+                      std::string::npos,
+                  true)
+            << rows[0];
+        size_t priced = 0;
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(c.want[i] - c.c[i]) > 0.001) ++priced;
+        EXPECT_EQ(rows.size(), 1 + priced);
+        EXPECT_EQ(memvar::num("n_nieskas"), c.repriced ? 0 : 1);
+        // Written into the card from the report.
+        bool lock = false;
+        ASSERT_TRUE(goods::przecwmag(lock));
+        EXPECT_FALSE(lock);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(num(rec, ("cena" + std::to_string(i + 1)).c_str()), c.want[i], 0.001)
+                << "price " << i + 1;
+        db::_close_only("baz_raport");
+        set_field(rec, "filt", Value("XX"));  // out of the way of the next case
+    }
+}
+
+// The worked example's rows: old price and value, new price, new value and repricing value.
+TEST_F(Repricing, ThePriceRowHoldsOldAndNewPricesAndValues) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, false, false};
+    double amounts[3] = {10, 0, 0};
+    run_variables(s, 1, flags, amounts);
+    goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 1)});
+    const uint32_t rec = card({"A1", 1, "S", false, 10, 0, 0});
+    set_quantity(rec, 3);
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprtest"));
+    reprice(rec);
+    const std::vector<std::string> rows = report_rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], std::string(7, ' ') + "|c.1|" + str(10, 13, 2) + "|" + str(30, 13, 2) +
+                           "|" + str(11, 13, 2) + "   " + str(33, 13, 2) + "   " +
+                           str(3, 13, 2));
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 3);
+    db::_close_only("baz_raport");
+}
+
+// The price bases of a card from its purchase lots (register with price history).
+TEST_F(Repricing, LotBasesOfACardWithPriceHistory) {
+    set("sp_ceny", Value(false));
+    const uint32_t rec = card({"A1", 1, "S", false, 50, 0, 0});
+    const uint32_t l1 = card({"A1", 1, "S", false, 0, 0, 0, "1", "0 "});
+    const uint32_t l2 = card({"A1", 1, "S", false, 0, 0, 0, "1", "0 "});
+    const uint32_t l0 = card({"A1", 1, "S", false, 0, 0, 0, "1", "0 "});
+    set_quantity(l1, 2);
+    set_field(l1, "cena", Value(10.0, 13, 2));
+    set_quantity(l2, 1);
+    set_field(l2, "cena", Value(13.0, 13, 2));
+    set_field(l0, "cena", Value(99.0, 13, 2));  // quantity 0: not counted
+    struct Case {
+        int base;
+        double want;
+    };
+    for (const Case& c : {Case{1, 50}, Case{2, 13}, Case{3, 11.5}, Case{4, 11}, Case{5, 13},
+                          Case{6, 10}, Case{7, 0}}) {
+        SCOPED_TRACE(c.base);
+        memvar::PrivateScope s;
+        bool flags[3] = {true, true, true};
+        double amounts[3] = {0, 0, 0};
+        run_variables(s, 1, flags, amounts, c.base);
+        area("stan_mag").go_to(rec);
+        double p1 = -1, p2 = -1, p3 = -1;
+        goods::daj_podst(p1, p2, p3);
+        EXPECT_DOUBLE_EQ(p1, c.want);
+        EXPECT_EQ(area("stan_mag").recno(), rec);
+    }
+    // A card with gross prices takes the purchase price with its VAT.
+    set_field(rec, "czy_brut", Value(true));
+    set_field(l2, "cena", Value(10.0, 13, 2));
+    memvar::PrivateScope s;
+    bool flags[3] = {true, true, true};
+    double amounts[3] = {0, 0, 0};
+    run_variables(s, 1, flags, amounts, 2);
+    area("stan_mag").go_to(rec);
+    double p1 = 0, p2 = 0, p3 = 0;
+    goods::daj_podst(p1, p2, p3);
+    EXPECT_DOUBLE_EQ(p1, 12.30);
+}
+
+// The writing of the prices killed at each of its points: after the next start every card
+// holds its old prices or its new ones, all cards alike, and a second completion changes
+// nothing.
+TEST_F(Repricing, WritingKilledAtEachPointIsCompletedAtTheNextStart) {
+    std::vector<uint32_t> cards;
+    for (int i = 0; i < 4; ++i)
+        cards.push_back(card({("K" + std::to_string(i)).c_str(), 1, "S", false, 10.0 + i, 20, 30}));
+    platform::db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        open();
+        memvar::PrivateScope s;
+        bool flags[3] = {true, false, true};
+        double amounts[3] = {10, 0, -50};
+        run_variables(s, 1, flags, amounts);
+        goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.10)});
+        if (!goods::repricing_zrob_baze(dir + "/rprkill")) return false;
+        for (uint32_t r : cards) reprice(r);
+        goods::set_repricing_point_hook(zel_test::KillAt(n));
+        bool lock = false;
+        return goods::przecwmag(lock);
+    };
+    int whole_new = 0;
+    loop.check = [&](const zel_test::KillRun&) {
+        open();
+        EXPECT_TRUE(goods::finish_interrupted_repricing());
+        int fresh = 0;
+        for (size_t i = 0; i < cards.size(); ++i) {
+            const double c1 = num(cards[i], "cena1"), c2 = num(cards[i], "cena2"),
+                         c3 = num(cards[i], "cena3");
+            const double old1 = 10.0 + static_cast<double>(i);
+            const bool is_old = c1 == old1 && c3 == 30;
+            const bool is_new = std::fabs(c1 - e_round(old1 * 1.1, 1)) < 0.001 && c3 == 15;
+            EXPECT_TRUE(is_old || is_new) << "card " << i << ": " << c1 << " " << c3;
+            EXPECT_EQ(c2, 20);
+            if (is_new) ++fresh;
+        }
+        EXPECT_TRUE(fresh == 0 || fresh == static_cast<int>(cards.size())) << fresh;
+        if (fresh) ++whole_new;
+        // Nothing left to complete.
+        EXPECT_TRUE(goods::finish_interrupted_repricing());
+        EXPECT_TRUE(db::left_record_files(db::przeds_path(), "PRZEC").empty());
+        db::areas().close_all();
+    };
+    const int killed = zel_test::kill_at_every_point(loop);
+    EXPECT_GE(killed, 4);  // before the record, before each card, before its end
+    EXPECT_GE(whole_new, killed - 1);
+    open();
+}
+
+
+// The VAT-rate change keeps the net price when it recomputes gross prices, the gross when it
+// recomputes net prices, and only shows the other kind's change (23 % to 8 %).
+TEST_F(Repricing, VatChangeRecomputesThePricesOfTheChosenKind) {
+    struct Case {
+        const char* what;
+        bool gross_prices, recompute_gross;
+        double g, stored, old_shown, new_shown;
+        bool compares;
+        double compared;
+    };
+    for (const Case& c : {Case{"gross kept net", true, true, 123, 108, 123, 108, true, 100},
+                          Case{"net kept gross", false, false, 100, 113.89, 100, 113.89, true,
+                               113.89},
+                          Case{"net prices, gross shown", false, true, 100, 100, 123, 108, false, 0},
+                          Case{"gross prices, net shown", true, false, 123, 123, 100, 113.89, false,
+                               0}}) {
+        SCOPED_TRACE(c.what);
+        const goods::VatRecomputed v =
+            goods::vat_recompute(c.g, "S", "T", c.gross_prices, c.recompute_gross);
+        EXPECT_NEAR(v.stored, c.stored, 0.001);
+        EXPECT_NEAR(v.old_shown, c.old_shown, 0.001);
+        EXPECT_NEAR(v.new_shown, c.new_shown, 0.001);
+        EXPECT_EQ(v.compares, c.compares);
+        if (c.compares) {
+            EXPECT_NEAR(v.compared, c.compared, 0.001);
+        }
+    }
+}
+
+// The report of a VAT-rate change flags a card whose price would not stay above its purchase
+// price; written "only above the purchase price", that card keeps its rate and prices.
+TEST_F(Repricing, VatChangeLeavesTheLowPricedCardWhenAsked) {
+    // Compared "above the purchase price", a zero price is too low as well: A's are all set.
+    const uint32_t a = card({"A1", 1, "S", false, 100, 100, 100});
+    const uint32_t b = card({"B1", 1, "S", false, 10, 0, 0});
+    const uint32_t same = card({"C1", 1, "T", false, 50, 0, 0});
+    set_field(a, "cena", Value(50.0, 13, 2));
+    set_field(b, "cena", Value(20.0, 13, 2));
+    for (int co_robic : {2, 1}) {
+        SCOPED_TRACE(co_robic);
+        memvar::PrivateScope s;
+        s.declare("NewVatSymb", Value("T"));
+        s.declare("lPrzeliczac", Value(false));
+        s.declare("lBlokada", Value(false));
+        for (const char* n : {"n_all", "n_jest", "n_nieskas", "n_niskie", "nSumPrzec"})
+            s.declare(n, Value(0.0));
+        ASSERT_TRUE(goods::zrob_b_st(dir + "/vattest"));
+        double all = 0, jest = 0, niskie = 0;
+        for (uint32_t r : {a, b, same}) {
+            area("stan_mag").go_to(r);
+            ASSERT_TRUE(goods::zmstawke(all, jest, niskie));
+        }
+        EXPECT_EQ(all, 3);
+        EXPECT_EQ(jest, co_robic == 2 ? 2 : 1);  // the second pass: A has its new rate already
+        EXPECT_EQ(niskie, 1);
+        memvar::assign("n_niskie", Value(niskie));
+        bool lock = false;
+        ASSERT_TRUE(goods::zmstwmag(lock, co_robic));
+        EXPECT_FALSE(lock);
+        EXPECT_EQ(text(a, "vat_symbol"), "T");
+        EXPECT_DOUBLE_EQ(num(a, "cena1"), 113.89);
+        EXPECT_DOUBLE_EQ(num(a, "cena3"), 113.89);
+        EXPECT_EQ(text(b, "vat_symbol"), co_robic == 2 ? "S" : "T");
+        EXPECT_DOUBLE_EQ(num(b, "cena1"), co_robic == 2 ? 10 : 11.39);
+        EXPECT_EQ(text(same, "vat_symbol"), "T");
+        EXPECT_DOUBLE_EQ(num(same, "cena1"), 50);  // recomputed at the same rate: the same
+        db::_close_only("baz_raport");
+    }
+}
+
+}  // namespace

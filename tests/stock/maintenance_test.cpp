@@ -1,0 +1,221 @@
+// Maintenance of the register kept with price history: the check of lot records against goods
+// cards (both modes, the review's deletion, a table held by another station), the removal of
+// unused lot records and the zeroing of taken-off quantities.
+#include "stock_fixture.h"
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace term = platform::term;
+
+namespace {
+
+class Maintenance : public StockTest {
+  protected:
+    bool live(uint32_t rec) { return !deleted("stan_mag", rec); }
+    uint32_t line(const char* mat, int mag, double cena) {
+        return add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value("000001")},
+                               {"material", Value(mat)},
+                               {"magazyn", Value(mag)},
+                               {"cena", Value(cena)},
+                               {"data_dok", Value(platform::make_date(2024, 3, 1))}});
+    }
+};
+
+// Analytic mode: lots without a card are listed and deleted from the review with Del, unless a
+// card was made for them meanwhile; a lot priced 0 is deleted on the way and not listed; lots
+// with their card stay.
+TEST_F(Maintenance, TheCheckListsLotsWithoutACardAndDelDeletesThem) {
+    card("K", 1);
+    const uint32_t kept = analytic("K", 1, 4, 2);
+    const uint32_t zero_price = analytic("K", 1, 0, 1);
+    const uint32_t orphan = analytic("O", 1, 5, 3);
+    const uint32_t orphan2 = analytic("K", 2, 6, 0);  // the card is in warehouse 1 only
+    ScreenShot closing, review;
+    keys().key(term::K_ENTER);  // "Analitycznych"
+    keys().action(closing.take()).key(term::K_ENTER);
+    // Before Del another station makes a card for O: its lot is no longer without one.
+    keys().action(review.take()).action([&] { card("O", 1); }).key(term::K_DEL).key('T');
+    keys().key(term::K_ESC);
+    stock::stan_check();
+    EXPECT_NE(closing.text.find("Kontrola analitycznych stanów została zakończona."),
+              std::string::npos)
+        << closing.text;
+    EXPECT_NE(closing.text.find("Ilość rekordów analitycznych nie posiadających syntetyki 2 !"),
+              std::string::npos);
+    EXPECT_NE(review.text.find("Dla poniższych towarów brak syntetyki"), std::string::npos)
+        << review.text;
+    EXPECT_NE(review.text.find("Del-Kasowanie"), std::string::npos);
+    EXPECT_TRUE(live(kept));
+    EXPECT_FALSE(live(zero_price));
+    EXPECT_TRUE(live(orphan));
+    EXPECT_FALSE(live(orphan2));
+    EXPECT_EQ(keys().pending(), 0u);
+    // Every lock was given back.
+    ForeignLock::table(table_path("stan_mag"));
+}
+
+// Synthetic mode: a card without lots is listed with the price it had, which is then reset.
+TEST_F(Maintenance, TheSyntheticCheckListsCardsWithoutLotsAndResetsTheirPrice) {
+    const uint32_t service = card("S", 1, 3.5);
+    const uint32_t k = card("K", 1);
+    analytic("K", 1, 4, 2);
+    ScreenShot closing, review;
+    keys().key(term::K_RIGHT).key(term::K_ENTER);  // "Syntetycznych"
+    keys().action(closing.take()).key(term::K_ENTER);
+    keys().action(review.take()).key(term::K_DEL).key(term::K_ESC);  // Del does nothing here
+    stock::stan_check();
+    EXPECT_NE(closing.text.find("Ilość rekordów syntetycznych nie posiadających analityki 1 !"),
+              std::string::npos)
+        << closing.text;
+    EXPECT_NE(closing.text.find("Dla usług jest to sytuacja całkowicie normalna."),
+              std::string::npos);
+    EXPECT_NE(review.text.find("Towar S"), std::string::npos) << review.text;
+    EXPECT_EQ(review.text.find("Towar K"), std::string::npos);
+    EXPECT_EQ(num(service, "cena"), 0);
+    EXPECT_TRUE(live(service));
+    EXPECT_TRUE(live(k));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A stock table another station holds, or a register without price history: nothing changes.
+TEST_F(Maintenance, RefusedRunsChangeNothing) {
+    card("K", 1, 2);
+    const uint32_t orphan = analytic("O", 1, 5, 0);
+    {
+        ForeignLock held = ForeignLock::table(table_path("stan_mag"));
+        keys().key(term::K_ENTER);  // "Analitycznych"; the lock is then refused
+        stock::stan_check();
+        EXPECT_FALSE(stock::zer_zdj());
+    }
+    EXPECT_TRUE(live(orphan));
+    card_mode(true);
+    ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    stock::stan_check();
+    EXPECT_NE(said.text.find("Opcja \"Kontroli stanów\" dotyczy tylko użytkowników"),
+              std::string::npos)
+        << said.text;
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(stock::del_zerowe());
+    EXPECT_TRUE(live(orphan));
+}
+
+// Unused lots: quantity 0 and no document line of the goods item and warehouse at its price.
+TEST_F(Maintenance, UnusedLotsAreRemovedAndCounted) {
+    card("A", 1);
+    card("B", 1);
+    const uint32_t unused = analytic("A", 1, 1, 0);
+    const uint32_t on_a_line = analytic("A", 1, 2, 0);
+    const uint32_t negative = analytic("A", 1, 3, -1);
+    const uint32_t with_stock = analytic("A", 1, 4, 5);
+    const uint32_t no_lines = analytic("B", 1, 2, 0);  // the line of price 2 is A's
+    const uint32_t no_card = analytic("C", 1, 1, 0);
+    line("A", 1, 2);
+    line("A", 2, 1);  // another warehouse: does not keep A's lot of price 1
+    ScreenShot report;
+    keys().key('T').action(report.take()).key(term::K_ENTER);
+    EXPECT_TRUE(stock::del_zerowe());
+    EXPECT_FALSE(live(unused));
+    EXPECT_TRUE(live(on_a_line));
+    EXPECT_TRUE(live(negative));
+    EXPECT_TRUE(live(with_stock));
+    EXPECT_FALSE(live(no_lines));
+    EXPECT_TRUE(live(no_card));
+    EXPECT_NE(report.text.find("Raport z przebiegu kasowania"), std::string::npos)
+        << report.text;
+    EXPECT_NE(report.text.find("  Liczba usuniętych analityk:  2"), std::string::npos)
+        << report.text;
+    EXPECT_NE(report.text.find("Liczba pozostałych analityk:  4"), std::string::npos);
+    EXPECT_NE(report.text.find("Liczba towarów:  2"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Taken-off quantities of the branch zeroed, negative ones too; another branch's stay.
+TEST_F(Maintenance, TakenOffQuantitiesOfTheBranchAreZeroed) {
+    const uint32_t a = card("A", 1, 0, 0, {{"zdjety", Value(2.0)}});
+    const uint32_t l = analytic("A", 1, 3, 1, {{"zdjety", Value(-1.0)}});
+    const uint32_t none = card("B", 1);
+    const uint32_t other = card("C", 1, 0, 0, {{"zdjety", Value(5.0)}, {"zaklad", Value("2")}});
+    ScreenShot closing;
+    keys().key('N').action(closing.take()).key(term::K_ENTER);  // no report
+    EXPECT_FALSE(stock::zer_zdj());
+    EXPECT_EQ(num(a, "zdjety"), 0);
+    EXPECT_EQ(num(l, "zdjety"), 0);
+    EXPECT_EQ(num(none, "zdjety"), 0);
+    EXPECT_EQ(num(other, "zdjety"), 5);
+    EXPECT_NE(closing.text.find("Liczba sprawdzonych pozycji: 3"), std::string::npos)
+        << closing.text;
+    EXPECT_NE(closing.text.find("Liczba pozycji wyzerowanych: 2"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+    ForeignLock::table(table_path("stan_mag"));
+}
+
+
+// The lot split of a line rebuilt from the edited document's lot rows, and copied from the one
+// source line it was made of.
+TEST_F(Maintenance, TheLotSplitOfALineIsRebuilt) {
+    work_table("TYMCZAS", "tymczas");
+    set("_data_dok", Value(platform::make_date(2024, 3, 15)));
+    const uint32_t main = add("pozycje", {{"przeds", Value("0001")},
+                                          {"zaklad", Value("1")},
+                                          {"odnosnik", Value("000009")},
+                                          {"nr_poz", Value("    1")},
+                                          {"nr_poz_gl", Value("    1")},
+                                          {"material", Value("A")},
+                                          {"magazyn", Value(1)},
+                                          {"cena_sp", Value(20.0)}});
+    auto row = [&](const char* mat, double cena, double il, double mag_new) {
+        add("tymczas", {{"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"mag_new", Value(mag_new)},
+                        {"nr_poz_gl", Value("    1")},
+                        {"cena", Value(cena)},
+                        {"ilosc", Value(il)}});
+    };
+    row("A", 10, 0, 1);  // no quantity: skipped
+    row("A", 11, 2, 1);  // onto the main line
+    row("A", 12, 3, 1);  // appended
+    row("A", 13, 4, 0);  // not a lot row
+    db::WorkArea& p = area("pozycje");
+    db::areas().select_area(p.number());
+    p.go_to(main);
+    ASSERT_TRUE(db::_rec_lock());  // the caller holds the line it rebuilds
+    ASSERT_TRUE(stock::an_wz_ed());
+    EXPECT_EQ(p.recno(), main);
+    EXPECT_EQ(field("pozycje", main, "cena").as_num(), 11);
+    EXPECT_EQ(field("pozycje", main, "il_analit").as_num(), 2);
+    const uint32_t share = p.table().record_count();
+    ASSERT_EQ(share, main + 1);
+    EXPECT_EQ(field("pozycje", share, "nr_poz").as_str(), "    0");
+    EXPECT_EQ(field("pozycje", share, "nr_poz_gl").as_str(), "    1");
+    EXPECT_EQ(field("pozycje", share, "cena").as_num(), 12);
+    EXPECT_EQ(field("pozycje", share, "il_analit").as_num(), 3);
+    EXPECT_EQ(field("pozycje", share, "cena_sp").as_num(), 20);
+    // The invoice line copied from that line: its quantity and its lot share come over.
+    const uint32_t copy = add("pozycje", {{"przeds", Value("0001")},
+                                          {"zaklad", Value("1")},
+                                          {"odnosnik", Value("000010")},
+                                          {"nr_poz", Value("    3")},
+                                          {"nr_poz_gl", Value("    3")},
+                                          {"material", Value("A")},
+                                          {"magazyn", Value(1)},
+                                          {"cena_sp", Value(25.0)}});
+    p.go_to(copy);
+    ASSERT_TRUE(db::_rec_lock());
+    ASSERT_TRUE(stock::analiza_wz(" 000009", false,
+                                  Value::array({Value("000009"), Value("    1")})));
+    EXPECT_EQ(field("pozycje", copy, "il_analit").as_num(), 2);
+    const uint32_t copied = p.table().record_count();
+    ASSERT_EQ(copied, copy + 1);
+    EXPECT_EQ(field("pozycje", copied, "odnosnik").as_str(), "000010");
+    EXPECT_EQ(field("pozycje", copied, "nr_poz_gl").as_str(), "    3");
+    EXPECT_EQ(field("pozycje", copied, "cena").as_num(), 12);
+    EXPECT_EQ(field("pozycje", copied, "cena_sp").as_num(), 25);
+    EXPECT_FALSE(stock::analiza_wz("", false, Value::array()));
+    db::_db_unlock(0);
+}
+
+}  // namespace
