@@ -74,7 +74,7 @@ wait_for "Sposób działania:"
 keys Enter # " Indywidualny "
 pick 3 A000010
 wait_for "Symulacja zapotrzebowania na produkty"
-wait_for "A000010"
+wait_for "Przyjęcia wew."
 settled
 keys Enter # the quantity of the product
 settled

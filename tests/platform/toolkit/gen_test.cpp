@@ -67,12 +67,13 @@ TEST(ColumnDef, QuotedPictureAndShownExpression) {
     ColumnDef k = parse_column_def("1c6  \"99-999\";DajKontr( 7 )");
     EXPECT_EQ(k.picture, "99-999");
     EXPECT_EQ(k.picker, "DajKontr( 7 )");
-    EXPECT_EQ(format_cell(k, Value("00950"), 6), "00-950");
+    ColumnDef u = parse_column_def("1c4  \"@!\";");
+    EXPECT_EQ(format_cell(u, Value("ab"), 4), "AB  ");
     ColumnDef n = parse_column_def("1c13 upper( \"abc\" );DajKontr(9)");
     EXPECT_TRUE(n.picture.empty());
     EXPECT_EQ(n.shown, "upper( \"abc\" )");
     EXPECT_EQ(n.picker, "DajKontr(9)");
-    EXPECT_EQ(format_cell(n, Value("x"), 13), platform::padr("ABC", 13));
+    EXPECT_EQ(format_cell(n, Value("x"), 13), "ABC" + std::string(10, ' '));
 }
 
 TEST(ColumnDef, ConditionsCompareByTheColumnType) {
