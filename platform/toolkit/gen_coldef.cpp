@@ -165,9 +165,16 @@ std::vector<std::string> glob_list(int n) {
 std::string format_cell(const ColumnDef& def, const Value& v, int width) {
     std::string s;
     bool right = false;
-    if (!def.shown.empty()) {
-        const Value shown = expr::eval_text(def.shown);
+    // The expression in the picture's place gives either a picture for the value (a text of
+    // picture characters only) or the text shown in place of the value.
+    const Value shown = def.shown.empty() ? Value() : expr::eval_text(def.shown);
+    const bool shown_picture =
+        shown.is_char() && !shown.str().empty() &&
+        shown.str().find_first_not_of("9#ANXLY!$*.,-/ ()@R") == std::string::npos;
+    if (!def.shown.empty() && !shown_picture) {
         s = shown.is_char() ? shown.str() : to_display(shown);
+    } else if (shown_picture && !v.is_nil()) {
+        s = transform(v, shown.str());
     } else if (!def.picture.empty() && !v.is_nil()) {
         s = transform(v, def.picture);
     } else {

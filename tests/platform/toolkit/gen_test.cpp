@@ -74,6 +74,9 @@ TEST(ColumnDef, QuotedPictureAndShownExpression) {
     EXPECT_EQ(n.shown, "upper( \"abc\" )");
     EXPECT_EQ(n.picker, "DajKontr(9)");
     EXPECT_EQ(format_cell(n, Value("x"), 13), "ABC" + std::string(10, ' '));
+    // A call giving a text of picture characters is the value's picture.
+    ColumnDef p = parse_column_def("1c6  replicate( \"!\", 3 );");
+    EXPECT_EQ(format_cell(p, Value("abcd"), 6), "ABC   ");
 }
 
 TEST(ColumnDef, ConditionsCompareByTheColumnType) {
