@@ -615,3 +615,36 @@ void wyb_mat();
 bool zest_sta();
 
 }  // namespace stock
+
+namespace stock::recipe_turnover {
+
+// The turnover statement with recipes resolved (ZEST_REC). Its per-process work tables:
+// MATERY (goods and warehouse) and OBRMAT (goods, warehouse and document), made and opened
+// exclusively by ZROB_BAZY under the two base names (paths without extension); false after a
+// failure, shown, with nothing left on disk.
+bool zrob_bazy(const std::string& naz_baza1, const std::string& naz_baza2);
+// The callbacks of the document walk (privates of GEN_OBROTY: jaki_znak, znak_dok, czy_wew,
+// czy_pw, _poz_il). DAJ_MAMKE: the signs of the current document. DAJ_DZIECI: the current item
+// as a signed quantity added to the work tables, its recipe resolved when LRECNIEUWZGL says so.
+// WPISZ_REC: the recipe components of the item's goods for a product quantity. WPISZ_TOWAR: one
+// signed movement of the current document added.
+bool daj_mamke();
+void daj_dzieci();
+bool lrecnieuwzgl();
+bool wpisz_rec(double nilosc);
+bool wpisz_towar(const std::string& cmater, double nmag, double nilosc);
+// PRZYG_TAB: the thirty selection columns of the document walk (values, definitions,
+// captions, multipliers). GEN_OBROTY: the walk through the report generator, the result shown
+// and the work tables deleted. ZEST_REC: the menu entry.
+void przyg_tab(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+               platform::Value& mnozniki);
+void gen_obroty();
+void zest_rec();
+// WYSW_OBROTY: the statement's screen (goods rows above, the current row's movements below).
+// WYDR_OBROTOW: its printout through the generator (PRZYG_KOLUMNY its seven columns); both
+// tables' records and orders put back.
+bool wysw_obroty();
+void przyg_kolumny(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+bool wydr_obrotow();
+
+}  // namespace stock::recipe_turnover
