@@ -96,6 +96,13 @@ ColumnDef parse_column_def(std::string_view s) {
         d.width = leading_int(head.substr(0, 3));
         if (head.size() > 3) d.picture = alltrim(head.substr(3));
     }
+    // A quoted picture loses its quotes; a call is the expression of the value shown.
+    if (d.picture.size() >= 2 && d.picture.front() == '"' && d.picture.back() == '"') {
+        d.picture = d.picture.substr(1, d.picture.size() - 2);
+    } else if (d.picture.find('(') != std::string::npos) {
+        d.shown = d.picture;
+        d.picture.clear();
+    }
     if (d.type == 'd' && d.width == 0) d.width = 10;
     if (d.type == 'l' && d.width == 0) d.width = 1;
     if (d.width <= 0) d.width = 10;
@@ -158,7 +165,17 @@ std::vector<std::string> glob_list(int n) {
 std::string format_cell(const ColumnDef& def, const Value& v, int width) {
     std::string s;
     bool right = false;
-    if (!def.picture.empty() && !v.is_nil()) {
+    // The expression in the picture's place gives either a picture for the value (a text of
+    // picture characters only) or the text shown in place of the value.
+    const Value shown = def.shown.empty() ? Value() : expr::eval_text(def.shown);
+    const bool shown_picture =
+        shown.is_char() && !shown.str().empty() &&
+        shown.str().find_first_not_of("9#ANXLY!$*.,-/ ()@R") == std::string::npos;
+    if (!def.shown.empty() && !shown_picture) {
+        s = shown.is_char() ? shown.str() : to_display(shown);
+    } else if (shown_picture && !v.is_nil()) {
+        s = transform(v, shown.str());
+    } else if (!def.picture.empty() && !v.is_nil()) {
         s = transform(v, def.picture);
     } else {
         switch (def.type) {

@@ -6,7 +6,9 @@
 // a type letter (c character, n numeric, d date, l logical, s a one-letter code explained by
 // list N of the private `T_Glob`), the width (for n two characters of width and one of
 // decimals, a blank for none; for s the list number; otherwise the width in up to three
-// characters), an optional picture, ";", the picker call the operator may open on the column
+// characters), an optional picture (bare or in double quotes) or a call (told by its
+// parenthesis, evaluated at each row) that gives the picture (a text of picture characters) or
+// else the text shown in place of the value, ";", the picker call the operator may open on the column
 // (evaluated by name), and an optional closing flag "$" or "@". Examples: "1c13 ;daj_view_mat(
 // "", 1 )", "1n132;$", "1n3  ;wyb_mag ("wybor")$", "1s1", "1l1".
 #pragma once
@@ -27,7 +29,8 @@ struct ColumnDef {
     int width = 0;
     int decimals = 0;
     int list = 0;         // type s: the T_Glob list
-    std::string picture;  // may be empty
+    std::string picture;  // may be empty; written in double quotes or bare
+    std::string shown;    // a call giving the picture, or the text shown in place of the value
     std::string picker;   // expression run for F2 on a condition value; empty: none
     char flag = 0;        // '$', '@' or 0
 };

@@ -15,6 +15,7 @@
 #include "goods/goods.h"
 #include "goods/groups/groups.h"
 #include "goods/units/units_of_measure.h"
+#include "orders/orders.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
@@ -45,6 +46,7 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/dbedit.h"
 #include "platform/toolkit/gen_select.h"
+#include "platform/toolkit/generuj.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -472,7 +474,8 @@ bool pokaz_baze() {
         tk::_rozwin(2, 0, 0, 22, 79, "Wykaz obroto`w towarami z kontrahentami", Value(32)));
     tk::ColourSetGuard colours{Value(35)};
     tk::WindowGuard frame(tk::_rozwin(1, 2, 1, 21, 78, "", Value(35)));
-    tk::StatlineGuard help("F2-Liczba rekordo`w,F6-Wydruk,Esc/Ctrl_W-Koniec przegla`dania");
+    tk::StatlineGuard help(
+        "F2-Liczba rekordo`w,F6-Wydruk,F7-Raport,Esc/Ctrl_W-Koniec przegla`dania");
     const Value cols = Value::array(
         {Value("kontr_tow->skrot"),
          Value("iif( kontr_tow->rodzaj_rek == \" \", kontr_tow->material,left( "
@@ -511,6 +514,9 @@ int tow4kontr(int tryb) {
                 : 0;
     } else if (tryb == tk::kDbeKey && key == term::K_F6) {
         bat2plik();
+    } else if (tryb == tk::kDbeKey && key == term::K_F7) {
+        wydrgen2();
+        answer = 2;
     } else if (tryb == tk::kDbeKey && key == term::K_F2) {
         tk::ColourSetGuard colours{Value(38)};
         tk::WindowGuard win(tk::_rozwin(-2, 9, 11, 12, 69, "Liczba rekordo`w", Value(38)));
@@ -653,26 +659,6 @@ bool zest_bat(const std::string& plik) {
     return ok;
 }
 
-namespace {
-
-// DAJ_N_PLIK: the name of the text file, the default offered; empty after Esc.
-std::string file_name_prompt(const std::string& folder, const std::string& name) {
-    (void)folder;
-    tk::ColourSetGuard colours{Value(38)};
-    tk::WindowGuard win(tk::_rozwin(-2, 10, 20, 12, 60, "Podaj nazwe` pliku", Value(38)));
-    Value v(padr(alltrim(name), 12));
-    term::put_text(11, 22, "Nazwa pliku:", term::pair_attr(38, 1));
-    tk::GetList fields;
-    auto g = tk::Get::ref(11, 35, v, "cNazwa", "@!");
-    g->valid([](tk::Get& f) { return !alltrim(f.var_get().as_str()).empty(); });
-    fields.push_back(g);
-    tk::readmodal(fields);
-    if (term::lastkey() == term::K_ESC) return "";
-    return alltrim(v.as_str());
-}
-
-}  // namespace
-
 bool bat2plik() {
     bool copy = false;
     const int mode = static_cast<int>(memvar::num("r_bat2plik"));
@@ -687,7 +673,7 @@ bool bat2plik() {
     }
     const std::string folder = alltrim(memvar::text("r_bat_katalog"));
     if (!fs::jest_katalog(fs::map_path(folder))) return false;
-    const std::string name = file_name_prompt(folder, memvar::text("r_bat_plik"));
+    const std::string name = alltrim(orders::daj_n_plik(folder, memvar::text("r_bat_plik")));
     if (name.empty() || !copy) return false;
     const bool ok = zest_bat(name);
     if (tk::decyzja(true, Value("Chcesz obejrzec` zawartos`c` pliku?"), 0, 0,
@@ -888,6 +874,191 @@ bool daj_param() {
 
 namespace {
 
+// The customer's and the goods card's data of a printed row (FUN1), read by the columns.
+const char* const kRowData[] = {"k_miasto", "k_ulica", "k_nr_d",   "k_nr_m",  "k_kod",
+                                "k_poczta", "k_nip",   "k_nip_ue", "k_regon", "jm_nazwa"};
+
+// The width of a field of an open table as the column definitions write it: right-aligned
+// in two characters (left-aligned in three with left3).
+std::string width_of(const char* alias, const char* field, bool left3 = false) {
+    db::WorkArea* w = area(alias);
+    const int n = w && db::has_field(*w, field) ? db::field_width(*w, field) : 0;
+    return left3 ? padr(std::to_string(n), 3) : padl(std::to_string(n), 2);
+}
+
+}  // namespace
+
+bool przyg_kolumny(Value& wartosci, Value& typy, Value& naglowki) {
+    Array v, t, n;
+    auto col = [&](Value block_, std::string def, const char* caption) {
+        v.push_back(std::move(block_));
+        t.push_back(Value(std::move(def)));
+        n.push_back(Value(caption));
+    };
+    auto row_field = [](const char* name) {
+        return block([name] { return Value(txt(kTable, name)); });
+    };
+    auto row_num = [](const char* name) {
+        return block([name] {
+            db::WorkArea* o = area(kTable);
+            return Value(o ? num(*o, name) : 0.0);
+        });
+    };
+    auto var = [](const char* name) { return reports::private_block(name); };
+    col(row_field("skrot"), "1c" + width_of(kTable, "skrot") + " ;DajKontr(1)",
+        "Skro`t kontrahenta");
+    col(row_field("nazwa_kon"), "1c" + width_of(kTable, "nazwa_kon") + " ;DajKontr(2)",
+        "Nazwa kontrahenta");
+    col(var("k_miasto"), "1c" + width_of("kontrahe", "miasto") + " ;DajKontr( 3 )",
+        "Miasto kontrahenta");
+    col(var("k_ulica"), "1c" + width_of("kontrahe", "ulica") + " ;DajKontr( 4 )",
+        "Ulica kontrahenta");
+    col(var("k_nr_d"), "1c" + width_of("kontrahe", "nr_d") + " ;DajKontr( 5 )",
+        "Nr domu kontrahenta");
+    col(var("k_nr_m"), "1c" + width_of("kontrahe", "nr_m") + " ;DajKontr( 6 )",
+        "Nr mieszkania kontrahenta");
+    col(var("k_kod"), "1c" + width_of("kontrahe", "kod", true) + "\"99-999\";DajKontr( 7 )",
+        "Kod pocztowy kontrahenta");
+    col(var("k_poczta"), "1c" + width_of("kontrahe", "poczta") + " ;DajKontr( 8 )",
+        "Poczta kontrahenta");
+    col(var("k_nip"), "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr(9)", "NIP kontrahenta");
+    col(var("k_regon"), "1c15 ;DajKontr(10)", "REGON kontrahenta");
+    col(row_field("nazwa_gr"),
+        "1c" + width_of(kTable, "nazwa_gr") + " ;ViewGroups(\"wybor\",.f.,NIL,.f.)",
+        "Grupa towarowa");
+    col(row_field("material"), "1c13 ;daj_view_mat( \"\", 1 )", "Skro`t towaru");
+    col(row_field("nazwa_mat"), "1c40 ;daj_view_mat( \"\", 2 )", "Nazwa towaru");
+    col(row_num("magazyn"), "1n3  ;wyb_mag (\"wybor\")$", "Numer magazynu");
+    col(row_num("ilosc"), "1n135;", "Ilos`c`");
+    col(row_num("wartosc_n"), "1n132;", "Wartos`c` NETTO");
+    col(row_num("wartosc_b"), "1n132;", "Wartos`c` BRUTTO");
+    col(var("jm_nazwa"), "1c10;", "Jednostka miary");
+    col(var("k_nip_ue"), "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)",
+        "NIP UE kontrahenta");
+    wartosci = Value::array(std::move(v));
+    typy = Value::array(std::move(t));
+    naglowki = Value::array(std::move(n));
+    return true;
+}
+
+bool fun1() {
+    db::WorkArea* o = area(kTable);
+    if (!o) return true;
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const std::string material = txt(*o, "material");
+    auto seek = [](const char* alias, const std::string& key) -> db::WorkArea* {
+        db::WorkArea* w = area(alias);
+        if (w) w->seek(Value(key));
+        return w;
+    };
+    db::WorkArea* k = seek("kontrahe", przeds + txt(*o, "kontrahent"));
+    db::WorkArea* sm =
+        seek("stan_mag", text::_pl(przeds + zaklad + "11" + material + str(num(*o, "magazyn"), 3, 0)));
+    db::WorkArea* mg = seek("matgrupy", przeds + zaklad + text::_pl(material));
+    if (mg) seek("grupy", przeds + zaklad + txt(*mg, "grupa"));
+    db::WorkArea* jm = seek("jm", " " + (sm ? txt(*sm, "jm") : std::string()));
+    auto from = [&](const char* name, const char* field) {
+        memvar::assign(name, Value(k ? txt(*k, field) : std::string()));
+    };
+    from("k_miasto", "miasto");
+    from("k_ulica", "ulica");
+    from("k_nr_d", "nr_d");
+    from("k_nr_m", "nr_m");
+    from("k_kod", "kod");
+    from("k_poczta", "poczta");
+    from("k_regon", "regon");
+    const std::string nip = k ? txt(*k, "nip") : std::string();
+    memvar::assign("k_nip", Value(suite::daj_nip(nip)));
+    memvar::assign("k_nip_ue", Value(suite::daj_nip(nip, true)));
+    memvar::assign("jm_nazwa", Value(jm ? txt(*jm, "nazwa") : std::string()));
+    return true;
+}
+
+bool wydrgen2() {
+    memvar::PrivateScope scope;
+    scope.declare("kod", Value(1));
+    scope.declare("extension", Value(".KT2"));
+    for (const char* n : kRowData) scope.declare(n, Value(""));
+    scope.declare("r_bat2plik", Value(1));
+    scope.declare("r_bat_katalog", Value("BATFILES\\"));
+    scope.declare("r_bat_plik", Value("BAT1.TXT"));
+    scope.declare("r_bat_standard", Value(1));
+    db::WorkArea* o = area(kTable);
+    if (!o) return true;
+    const int selected = db::areas().current_area();
+    Value s_k, s_j, s_o;
+    db::zap_obszar(s_k, "KONTRAHE", 1);
+    db::zap_obszar(s_j, "JM", 2);
+    db::zap_obszar(s_o, "KONTR_TOW", 1);
+    reports::Finally back{[&] {
+        for (Value* s : {&s_o, &s_j, &s_k}) db::odtw_obszar(*s);
+        db::areas().select_area(selected);
+    }};
+    db::areas().select_area(o->number());
+    Value wartosci, typy, naglowki;
+    przyg_kolumny(wartosci, typy, naglowki);
+    std::vector<Value> a(28);
+    a[0] = Value(7);
+    a[2] = wartosci;
+    a[3] = typy;
+    a[4] = naglowki;
+    a[6] = Value("Obroty z kontrahentami");
+    Array orders;
+    for (int n : {2, 3, 4}) orders.push_back(block([n] { return Value(n); }));
+    a[7] = Value::array(std::move(orders));
+    a[8] = Value::array({Value("Kontrahenta, grupy i towaru"),
+                         Value("Nazwy kontrahenta, grupy i nazwy towaru"),
+                         Value("Nazwy kontrahenta, grupy i magazynu")});
+    auto row = [](const char* name) { return block([name] { return Value(txt(kTable, name)); }); };
+    auto goods_row = [] { return txt(kTable, "rodzaj_rek") == " "; };
+    a[9] = Value::array(
+        {row("skrot"), block([goods_row] {
+             return Value(goods_row() ? txt(kTable, "material") : left(txt(kTable, "nazwa_mat"), 13));
+         }),
+         block([goods_row] {
+             db::WorkArea* w = area(kTable);
+             return goods_row() && w ? Value(num(*w, "magazyn")) : Value(std::string(3, ' '));
+         }),
+         block([] {
+             const std::string r = txt(kTable, "rodzaj_rek");
+             return Value(r == "T" ? "Total" : r == "G" ? "Grupa" : "Towar");
+         }),
+         row("nazwa_gr"), block([] {
+             db::WorkArea* w = area(kTable);
+             return Value(w ? num(*w, "ilosc") : 0.0);
+         }),
+         block([] {
+             db::WorkArea* w = area(kTable);
+             return Value(w ? num(*w, "wartosc_n") : 0.0);
+         }),
+         block([] {
+             db::WorkArea* w = area(kTable);
+             return Value(w ? num(*w, "wartosc_b") : 0.0);
+         })});
+    a[10] = Value::array({Value("Kontrahent"), Value(text::_p("Material`/Jm")), Value("Magazyn"),
+                          Value("Rodzaj rekordu"), Value("Grupa"), Value(text::_p("Ilos`c`")),
+                          Value(text::_p("Wart. NETTO")), Value(text::_p("Wart. BRUTTO"))});
+    a[11] = block([] { return Value(""); });
+    a[12] = block([] { return Value(true); });
+    a[13] = Value("  1  2  0  4  5  6  3  7  8  0  0  9 10  0 11  0  0 12");
+    a[14] = block([] { return Value(fun1()); });
+    a[15] = block([] { return Value(""); });
+    a[20] = block([] {
+        return Value("Kontrahent: " + txt(kTable, "skrot") + ", towar: " + txt(kTable, "material"));
+    });
+    if (fs::file("BAT.TXT")) {
+        a[26] = Value::array({Value("Param. BAT")});
+        a[27] = Value::array({block([] {
+            Value b(1), k(""), p(""), st(1);
+            return Value(par_bat(b, k, p, st));
+        })});
+    }
+    tk::generuj(a);
+    return true;
+}
+
+namespace {
+
 // The fourteen parameters the generator keeps with the report's settings.
 const char* const kParams[] = {"r_data_dok",    "r_data_od",  "r_data_do",  "r_okres", "r_rodz_dat",
                                "r_doki",        "r_grupy",    "r_podsumy",  "r_jm",    "r_bat2plik",
@@ -1021,6 +1192,7 @@ bool obr_kon_tow() {
 
 namespace {
 
+const expr::Registrar reg_wydrgen2("WYDRGEN2", [](expr::Args&) { return Value(wydrgen2()); });
 const expr::Registrar reg_obr_kon_tow("OBR_KON_TOW",
                                       [](expr::Args&) { return Value(obr_kon_tow()); });
 const expr::Registrar reg_tow4kontr("TOW4KONTR", [](expr::Args& a) {

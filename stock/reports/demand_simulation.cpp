@@ -602,11 +602,40 @@ bool symzapotrz() {
     b->add_column(tk::tbcolumn(
         "Nazwa towaru", [] { return Value(txt(*area(kTable), "nazwa_mat")); }, colours_of));
     b->set_freeze(2);
+    // The current column follows the order: the warehouse for order 2, the name for order 3.
+    auto column_of_order = [&] {
+        const int o = s.order_number();
+        return o == 2 ? 3 : o == 3 ? 5 : 1;
+    };
+    b->set_col_pos(column_of_order());
+    std::string search;
+    // A column move: the order of the column now current, the browse kept on the same row.
+    auto change_order = [&] {
+        search.clear();
+        Value noted;
+        const std::string key = db::index_key(s, 0);
+        if (!key.empty() && !s.eof()) {
+            db::AreaGuard g(s.number());
+            noted = expr::eval_text(key);
+        }
+        const int c = b->col_pos();
+        s.set_order(c == 3 ? 2 : c == 5 ? 3 : 1);
+        tk::after(*b, noted);
+    };
     int adding = 1;
     uint32_t drawn = 0;
     for (;;) {
         const bool stable = tk::stabilize_redrawn(*b, s, drawn);
         if (stable) {
+            static const char* const kOrderNames[] = {"Wg skro`tu, magazynu i nazwy",
+                                                      "Wg magazynu, skro`tu i nazwy",
+                                                      "Wg nazwy, skro`tu i magazynu"};
+            const int o = s.order_number();
+            tk::daj_wzorzec(Value(search), Value(o >= 1 && o <= 3 ? text::_p(kOrderNames[o - 1])
+                                                                  : std::string()));
+            // Whether any product row is left, the cursor kept on its row.
+            const uint32_t at = s.recno();
+            const bool off_rows = s.eof() || db::field_text(s, "produkt") != "T";
             tk::na_gore("T");
             const bool empty = s.eof();
             if (empty) {
@@ -617,17 +646,56 @@ bool symzapotrz() {
                     adding, Value(),
                     Value::array({Value("Brak towaro`w w symulacji"),
                                   Value("Wybierz odpowiedni sposo`b dodawania towaro`w")}));
-                if (r != 1) break;  // the generator's adding is not offered here
+                if (r != 1 && r != 2) break;
                 adding = r;
-                add_from_picker(false);
+                if (r == 1)
+                    add_from_picker(false);
+                else
+                    sym_gener();
                 tk::after(*b);
                 continue;
             }
-            tk::after(*b);
+            if (off_rows) {
+                tk::after(*b);
+            } else {
+                s.go_to(at);
+            }
         }
         const int key = term::e_inkey(0.0);
         if (tk::obs_obiekt(key, *b)) continue;
-        if (key == term::K_ESC) {
+        if (key == term::K_RIGHT && b->col_pos() < b->col_count()) {
+            tk::wprawo(*b);
+            change_order();
+        } else if (key == term::K_LEFT && b->col_pos() > 1) {
+            tk::wlewo(*b);
+            change_order();
+        } else if (key == term::K_HOME && b->col_pos() > 1) {
+            tk::dopoczatku(*b);
+            change_order();
+        } else if (key == term::K_END && b->col_pos() < b->col_count()) {
+            tk::dokonca(*b);
+            change_order();
+        } else if (key == term::K_CTRL_K) {
+            if (memvar::num("sp_kolory") == 1)
+                tk::legenda(Value::array(
+                    {Value::array({Value(19), Value(text::_p("Receptura real. w trakcie Pw"))}),
+                     Value::array(
+                         {Value(17), Value(text::_p("Receptura real. w trakcie Sprzedax`y"))}),
+                     Value::array(
+                         {Value(13), Value(text::_p("Receptura realizowana w trakcie Ww"))}),
+                     Value::array({Value(1), Value(text::_p("Zwykl`y towar"))})}));
+        } else if ((key >= 32 && key <= 255) || key == term::K_BS || key == term::K_F10) {
+            // The typed search within the current order.
+            if (key == term::K_F10)
+                search.clear();
+            else if (key == term::K_BS) {
+                if (!search.empty()) search.pop_back();
+            } else {
+                search += static_cast<char>(key);
+            }
+            s.seek(Value(text::_pl("T" + search)), true);
+            tk::ustaw_eof(*b);
+        } else if (key == term::K_ESC) {
             if (memvar::num("p_query") < 2 ||
                 tk::decyzja(true, Value("Chcesz wyjs`c` z zestawienia?")))
                 break;
@@ -640,6 +708,10 @@ bool symzapotrz() {
                 tk::after(*b);
             }
         } else if (key == term::K_ENTER || key == term::K_F4) {
+            // The quantity is edited over its own cell.
+            b->set_col_pos(2);
+            b->refresh_current();
+            b->force_stable();
             Value q(num(s, "ilosc"));
             tk::ColourSetGuard edit{Value(38)};
             tk::GetList fields;
@@ -657,6 +729,8 @@ bool symzapotrz() {
         } else if (key == term::K_INS) {
             add_from_picker(true);
             tk::after(*b);
+        } else if (key == term::K_CTRL_INS) {
+            if (sym_gener()) tk::after(*b);
         }
     }
     return true;

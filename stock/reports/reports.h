@@ -522,6 +522,12 @@ bool par_bat(platform::Value& p_bat2plik, platform::Value& p_bat_katalog,
              platform::Value& p_bat_plik, platform::Value& p_standard);
 // DAJ_PARAM: the report's parameter screen over the run's r_* variables. True.
 bool daj_param();
+// The printout of the table through the report generator (WYDRGEN2, F7 of the browse):
+// PRZYG_KOLUMNY its nineteen columns; FUN1 the row's customer data (k_miasto, k_ulica, k_nr_d,
+// k_nr_m, k_kod, k_poczta, k_nip, k_nip_ue, k_regon) and its goods card's unit name (jm_nazwa).
+bool przyg_kolumny(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+bool fun1();
+bool wydrgen2();
 // OBR_KON_TOW(): the menu entry; false when its tables cannot be opened.
 bool obr_kon_tow();
 
@@ -554,6 +560,19 @@ bool zapotrzeb();
 // SYMZAPOTRZ(): the menu entry; false when the list cannot be opened.
 bool symzapotrz();
 
+// The counters of a copying run of SYM_GENER: goods cards processed, already listed, not
+// appended, changed (never: a listed row stays as it is).
+struct SimulationCounts {
+    double n_all = 0, n_jest = 0, n_niedopis = 0, n_zmieniono = 0;
+};
+// SYM_SPR_SEL: the start check (a question before a run over every goods item); the counters
+// set to 0. SYM_DOP_TOW: the current goods card added, its report line printed. SYM_NAG_ST: the
+// report's header and closing lines. SYM_GENER(): the run; true when a goods card was processed.
+bool sym_spr_sel(SimulationCounts& c);
+bool sym_dop_tow(SimulationCounts& c);
+platform::Value sym_nag_st(const SimulationCounts& c);
+bool sym_gener();
+
 }  // namespace stock
 
 namespace stock {
@@ -567,3 +586,65 @@ void gen_rap_rec();
 void druk_rec();
 
 }  // namespace stock
+
+namespace stock {
+
+// The stock statement (ZEST_STA) over the privates of its parameter screen (rodz_rek,
+// rodz_uporz, rodz_wyb, rodz_mat, rodz_stan, filt_o_mag, tx41, stany, rekordy, nMinim,
+// linia_pocz, zn_pp, dev_tytul, dev_stopka). DAJ_MINIM(nMinim): the minimum term of the filter.
+// _ROZPISZ(cyfry): the chosen warehouses ("wszystkie" as it is) as a readable list.
+// DAJ_JM_SYNT(): the unit code of the goods card of the current lot record.
+std::string daj_minim(int nMinim);
+std::string rozpisz(const std::string& cyfry);
+std::string daj_jm_synt();
+// The per-unit work table ILEJM (alias ilejm): ZROB_ILEJM made and opened (n_b_jm its path
+// without extension), DODAJ_ILEJM the current stock record's quantity added under its unit's
+// name, POKAZ_ILEJM its browse, ACH_ILEJM the browse's key handler (F6 prints the list).
+bool zrob_ilejm(std::string& n_b_jm);
+bool dodaj_ilejm(const std::string& miara);
+bool pokaz_ilejm();
+int ach_ilejm(int tryb);
+// DRUK_WNETRZE: the statement's body on the open device, STAN_MAG selected, ordered, scoped
+// and filtered by the run; kol the eight column widths (0: the minimum column left out).
+void druk_wnetrze(bool czy_ilejm, const std::vector<int>& kol,
+                  const std::vector<std::string>& tab_minim);
+// WYB_MAT(): the goods restriction into rodz_mat and rodz_wyb (cena_mat, ktory_mag).
+void wyb_mat();
+// ZEST_STA(): the menu entry; false when the operator is barred or the group tables cannot be
+// opened.
+bool zest_sta();
+
+}  // namespace stock
+
+namespace stock::recipe_turnover {
+
+// The turnover statement with recipes resolved (ZEST_REC). Its per-process work tables:
+// MATERY (goods and warehouse) and OBRMAT (goods, warehouse and document), made and opened
+// exclusively by ZROB_BAZY under the two base names (paths without extension); false after a
+// failure, shown, with nothing left on disk.
+bool zrob_bazy(const std::string& naz_baza1, const std::string& naz_baza2);
+// The callbacks of the document walk (privates of GEN_OBROTY: jaki_znak, znak_dok, czy_wew,
+// czy_pw, _poz_il). DAJ_MAMKE: the signs of the current document. DAJ_DZIECI: the current item
+// as a signed quantity added to the work tables, its recipe resolved when LRECNIEUWZGL says so.
+// WPISZ_REC: the recipe components of the item's goods for a product quantity. WPISZ_TOWAR: one
+// signed movement of the current document added.
+bool daj_mamke();
+void daj_dzieci();
+bool lrecnieuwzgl();
+bool wpisz_rec(double nilosc);
+bool wpisz_towar(const std::string& cmater, double nmag, double nilosc);
+// PRZYG_TAB: the thirty selection columns of the document walk (values, definitions,
+// captions, multipliers). GEN_OBROTY: the walk through the report generator, the result shown
+// and the work tables deleted. ZEST_REC: the menu entry.
+void przyg_tab(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+               platform::Value& mnozniki);
+void gen_obroty();
+void zest_rec();
+// WYSW_OBROTY: the statement's screen (goods rows above, the current row's movements below).
+// WYDR_OBROTOW: its printout through the generator (PRZYG_KOLUMNY its seven columns); both
+// tables' records and orders put back.
+bool wysw_obroty();
+void przyg_kolumny(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki);
+bool wydr_obrotow();
+
+}  // namespace stock::recipe_turnover

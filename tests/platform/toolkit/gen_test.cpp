@@ -62,6 +62,23 @@ TEST(ColumnDef, DefinitionStringsAsTheCallersWriteThem) {
     }
 }
 
+// A picture may come in double quotes; a call in its place gives the value shown at each row.
+TEST(ColumnDef, QuotedPictureAndShownExpression) {
+    ColumnDef k = parse_column_def("1c6  \"99-999\";DajKontr( 7 )");
+    EXPECT_EQ(k.picture, "99-999");
+    EXPECT_EQ(k.picker, "DajKontr( 7 )");
+    ColumnDef u = parse_column_def("1c4  \"@!\";");
+    EXPECT_EQ(format_cell(u, Value("ab"), 4), "AB  ");
+    ColumnDef n = parse_column_def("1c13 upper( \"abc\" );DajKontr(9)");
+    EXPECT_TRUE(n.picture.empty());
+    EXPECT_EQ(n.shown, "upper( \"abc\" )");
+    EXPECT_EQ(n.picker, "DajKontr(9)");
+    EXPECT_EQ(format_cell(n, Value("x"), 13), "ABC" + std::string(10, ' '));
+    // A call giving a text of picture characters is the value's picture.
+    ColumnDef p = parse_column_def("1c6  replicate( \"!\", 3 );");
+    EXPECT_EQ(format_cell(p, Value("abcd"), 6), "ABC   ");
+}
+
 TEST(ColumnDef, ConditionsCompareByTheColumnType) {
     ColumnDef n = parse_column_def("1n102");
     ColumnDef c = parse_column_def("1c10 ;");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/strings.h"
+#include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/nip.h"
@@ -176,6 +177,41 @@ TEST_F(CustomerTurnover, TextFileExportGolden) {
               "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA\r\n" +
                   who + "A\tTowar A\t0.000\t\r\n" + who + "B\tTowar B\t1.000\t\r\n" + who +
                   "B\tTowar B\t-2.000\t\r\n" + who + "TOTAL\tTOTAL\t-1.000\t\r\n");
+}
+
+// The printout through the report generator in its default layout: every row of the table,
+// goods rows and the total row alike, carries the customer's address and tax number (the
+// column's shown expression) that the row callback looks up; the goods rows their goods code.
+TEST_F(CustomerTurnover, PrintoutCarriesTheCustomerOnEveryRow) {
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);
+    stock::po_wykonaniu();
+    const size_t table_rows_count = table_rows().size();
+    ASSERT_GT(table_rows_count, 1u);
+    keys().key(term::K_F10);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("kt2.txt").key(term::K_ENTER);
+    EXPECT_TRUE(platform::expr::call("WYDRGEN2").as_log());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/kt2.txt", lines));
+    std::vector<std::string> rows;
+    for (const auto& l : lines)
+        if (l.find("KLIENT1") != std::string::npos) rows.push_back(l);
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    ASSERT_EQ(rows.size(), table_rows_count) << all;
+    int goods = 0;
+    for (const auto& r : rows) {
+        EXPECT_NE(r.find("Klient pierwszy"), std::string::npos) << r;
+        EXPECT_NE(r.find("Polna"), std::string::npos) << r;
+        EXPECT_NE(r.find(platform::suite::daj_nip("5260250274")), std::string::npos) << r;
+        goods += r.find("Towar A") != std::string::npos || r.find("Towar B") != std::string::npos;
+    }
+    EXPECT_EQ(goods, 3);
+    EXPECT_TRUE(db::_test_open("kontr_tow"));
+    EXPECT_EQ(area("kontrahe").order_number(), 1);
 }
 
 }  // namespace

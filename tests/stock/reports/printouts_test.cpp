@@ -1,6 +1,7 @@
 // The stock printouts written to a file as the operator chooses it: the shortage list (cards
 // below their minimum stock) and the possible production of a recipe product with its
 // component report; their lines, figures and frames.
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -382,6 +383,129 @@ TEST_F(Stockrep3Recipe, SimulationListComputesAndPrintsOnF6) {
     keys().key(term::K_ESC);
     EXPECT_TRUE(stock::symzapotrz());
     EXPECT_EQ(keys().pending(), 0u);
+    db::_close_only("symulacja");
+}
+
+// The list's order follows its column: the warehouse column orders by warehouse, the name
+// column by name, the others by goods code; the typed text is sought in the order in force,
+// and a column move empties it. Ctrl+K shows the colour legend when rows are coloured.
+TEST_F(Stockrep3Recipe, SimulationListOrderFollowsTheColumnAndTypedTextIsSought) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    set("sp_kolory", Value(1));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}});
+    recipe("P2", 2, {{"A", 1, 1, 5, "m"}});
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& sm = area("stan_mag");
+    db::WorkArea& s = area("symulacja");
+    sm.set_order(4);
+    for (const char* p : {"P1", "P2"}) {
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011" "11" + platform::padr(p, 13) + "  1"))));
+        ASSERT_TRUE(stock::dopisztow(nullptr));
+        db::AreaGuard g(s.number());
+        db::put_field(s, "nazwa_mat", Value(std::string(p) == "P1" ? "Zeta" : "Alfa"));
+        s.table().flush_record();
+    }
+    auto current = [&] { return platform::alltrim(db::field_text(s, "material")); };
+    s.set_order(1);
+    // Typed "P2" in the order by code.
+    keys().key(term::K_ENTER).type("P2").key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(s.order_number(), 1);
+    EXPECT_EQ(current(), "P2");
+    // The last column orders by name; "Z" finds Zeta, the first product.
+    keys().key(term::K_ENTER).key(term::K_END).type("Z").key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(s.order_number(), 3);
+    EXPECT_EQ(current(), "P1");
+    // Opened in order 3 the list stands on the name column: one to the left is the kind
+    // column, ordered by code again; Home keeps that order.
+    ScreenShot shot;
+    keys().key(term::K_ENTER).key(term::K_LEFT).key(term::K_CTRL_K).action(shot.take())
+        .key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(s.order_number(), 1);
+    EXPECT_NE(shot.text.find("Zwykły towar"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Receptura real. w trakcie Pw"), std::string::npos);
+    // The cursor stays where the arrows put it: the second product's quantity is edited.
+    keys().key(term::K_ENTER).key(term::K_HOME).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("7").key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(current(), "P2");
+    EXPECT_EQ(db::field_num(s, "ilosc"), 7);
+    db::_close_only("symulacja");
+}
+
+// " Zbiorczy " on the empty list (as Ctrl+Ins) copies goods cards through the selection generator:
+// the run over every card asks first; each card gets its report line and one product row
+// (a service none); a card already listed is counted as such and adds nothing.
+TEST_F(Stockrep3Recipe, GeneratorCopiesTheChosenGoodsIntoTheSimulation) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    card("G1", 1, 0, 1);
+    card("G2", 2, 0, 1);
+    card("SRV", 1, 0, 0, {{"grupa", Value("u")}});
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& s = area("symulacja");
+    {
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    auto products = [&] {
+        std::vector<std::string> out;
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (!s.table().deleted() && db::field_text(s, "produkt") == "T")
+                out.push_back(platform::alltrim(db::field_text(s, "material")) + "/" +
+                              platform::str(db::field_num(s, "magazyn"), 1, 0));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // F10 runs: the report's device first, then the consent to a run over every card.
+    auto sm_seek = [&](const char* mat, int mag) {
+        db::WorkArea& sm = area("stan_mag");
+        sm.set_order(4);
+        return sm.seek(Value(platform::text::_pl("00011" "11" + platform::padr(mat, 13) +
+                                                 platform::str(mag, 3, 0))));
+    };
+    auto gen_to_file = [&](const char* name) {
+        keys().key(term::K_F10);
+        to_file(name);
+        keys().key('T');
+    };
+    keys().key(term::K_DOWN).key(term::K_ENTER);  // " Zbiorczy "
+    gen_to_file("gen1.txt");
+    // Held back until the list asks for it (the run's progress bar would take it as a stop).
+    keys().action([] {}).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(products(), (std::vector<std::string>{"G1/1", "G2/2"}));
+    const auto first = lines_of("gen1.txt");
+    auto count = [](const std::vector<std::string>& ls, const std::string& part) {
+        int n = 0;
+        for (const auto& l : ls) n += l.find(part) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(count(first, "Dodany"), 2);
+    EXPECT_TRUE(has(first, "Kopiowanie towar"));
+    // Three cards processed; the service counts as copied and added.
+    EXPECT_TRUE(has(first, "skopiowanych do cennika:      3"));
+    EXPECT_TRUE(has(first, "dodanych do cennika:          3"));
+    EXPECT_TRUE(has(first, "zmieniono dane:       0"));
+    // A card already listed is counted so and its row left as it is.
+    stock::SimulationCounts c;
+    ASSERT_TRUE(sm_seek("G1", 1));
+    EXPECT_TRUE(stock::sym_dop_tow(c));
+    EXPECT_EQ(c.n_all, 1);
+    EXPECT_EQ(c.n_jest, 1);
+    EXPECT_EQ(products(), (std::vector<std::string>{"G1/1", "G2/2"}));
+    const auto closing = stock::sym_nag_st(c).arr()[1].arr();
+    EXPECT_NE(closing[3].str().find("     0"), std::string::npos) << closing[3].str();
     db::_close_only("symulacja");
 }
 
