@@ -28,6 +28,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
 #include "platform/suite/operators.h"
@@ -223,7 +224,20 @@ void stan_check() {
         {row("MATERIAL", "C", 13, 0), row("NAZWA_MAT", "C", 40, 0), row("MAGAZYN", "N", 3, 0),
          row("GRUPA", "C", 1, 0), row("NR_REK", "N", 7, 0), row("CENA_Z", "N", 13, 2)});
     if (db::_test_open(kError)) db::_close_only(kError);
-    if (!db::create_dbf(fs::nazwa_procesu() + "e", kError, structure)) {
+    // A per-process table of the enterprise folder, removed when the check ends: in the current
+    // folder stations (and processes of one machine) of other data folders would share it.
+    const std::string error_base =
+        (db::przeds_path().empty() ? std::string() : db::przeds_path() + "/") +
+        fs::nazwa_procesu() + "e";
+    struct ErrorTableRemoval {
+        std::string base;
+        ~ErrorTableRemoval() {
+            if (db::_test_open(kError)) db::_close_only(kError);
+            fs::ferase(base + ".dbf");
+        }
+    } removal{error_base};
+    fs::ferase(error_base + ".dbf");
+    if (!db::create_dbf(error_base, kError, structure)) {
         db::AreaGuard sel(s.number());
         db::_db_unlock(0);
         db::areas().select_area(selected);
