@@ -780,13 +780,7 @@ bool repricing_daj_konc_wydruk(const std::string& plik) {
         tk::kom3(Value("Nie przeceniono x`adnych towaro`w !"), 0, 0, 3);
     }
     db::areas().select_area(remembered);
-    if (db::_test_open(kReport)) db::_close_only(kReport);
-    fs::ferase(plik + ".dbf");
-    memvar::assign("nSumPrzec", Value(0.0));
-    if (memvar::log("lBlokada")) {
-        db::_db_unlock(2);
-        memvar::assign("lBlokada", Value(false));
-    }
+    repricing_detail::end_report(plik);
     return true;
 }
 
@@ -796,31 +790,11 @@ bool repricing_daj_konc_wydruk(const std::string& plik) {
 bool gen_przec() {
     finish_interrupted_repricing();
     const int selected = db::areas().current_area();
-    const bool stan_opened = !db::_test_open("STAN_MAG") && db::_open_set("STAN_MAG", "S");
-    const bool jm_opened = !db::_test_open("JM") && db::_open_set("JM", "S");
-    struct CloseOwn {
-        bool s, j;
-        ~CloseOwn() {
-            if (j) db::_close_set("JM");
-            if (s) db::_close_set("STAN_MAG");
-        }
-    } close_own{stan_opened, jm_opened};
-    if (!db::_test_open("STAN_MAG")) return true;
+    const repricing_detail::RunTables run;
+    if (!run.stock_open()) return true;
     db::WorkArea& s = stan_mag();
     db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
-    const bool fk = memvar::log("p_fk") && memvar::log("_wrk_fk");
-    std::string tables = "WALUTY|GRUPY|MATGRUPY";
-    std::string modes = "SSSS";
-    if (fk) tables += "|MATKONTA";
-    tables += "|RYCZ_STA";
-    if (fk) {
-        tables += "|FK_KONTA";
-        modes += "SS";
-    }
-    // A per-process work table of the enterprise folder.
-    const std::string naz_b =
-        (db::przeds_path().empty() ? std::string() : db::przeds_path() + "/") +
-        fs::nazwa_procesu() + "x";
+    const std::string& naz_b = run.report_base();
 
     memvar::PrivateScope scope;
     groups_detail::declare_goods_privates(scope);
@@ -865,18 +839,9 @@ bool gen_przec() {
     scope.declare("extension", Value(""));
 
     tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
-    int old_stawki = 0;
-    if (!suite::ini_stawki(3, {}, &old_stawki)) return false;
-    struct Rates {
-        int old;
-        ~Rates() { suite::ini_stawki(old > 0 ? old : 1); }
-    } rates{old_stawki};
-    if (suite::liczbaaktptu() == 0) {
-        note.close();
-        tk::kom3(Value("Nie zdefiniowano stawek aktywnych dla magazynu !"), 0, 0, 3);
-        return false;
-    }
-    const bool tables_opened = db::_open_set(tables, modes);
+    repricing_detail::ActiveRates rates;
+    if (!rates.take(note)) return false;
+    const bool tables_opened = db::_open_set(run.tables(), run.modes());
     if (!tables_opened) return true;
     memvar::assign("extension", Value(".PRC"));
     Array wartosci, typy, naglowki;
@@ -908,10 +873,7 @@ bool gen_przec() {
             if (!spr_selekcji(4) || !jaki_sposob()) return Value(false);
             if (!repricing_zrob_baze(naz_b)) {
                 // The lock the method form took does not outlive a run that cannot start.
-                if (memvar::log("lBlokada")) {
-                    db::_db_unlock(2);
-                    memvar::assign("lBlokada", Value(false));
-                }
+                repricing_detail::give_back_form_lock();
                 return Value(false);
             }
             return Value(true);

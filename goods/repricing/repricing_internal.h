@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/windows.h"
+
 namespace platform::db {
 class WorkArea;
 }
@@ -27,5 +29,52 @@ struct CardWrite {
 // when the last card is on disk; finish_interrupted_repricing() completes a list left by a
 // station that died. False (nothing written) when the record file cannot be made.
 bool write_cards(platform::db::WorkArea& stan_mag, const std::vector<CardWrite>& cards);
+
+}  // namespace goods::repricing_detail
+
+namespace goods::repricing_detail {
+
+// What the repricing and the VAT-rate change open before their generator and give back after
+// it: STAN_MAG and JM when the caller had them closed, the names of the goods generator's table
+// set (with the finance-accounting tables when the program posts to it) and the per-process
+// report table of the enterprise folder.
+class RunTables {
+  public:
+    RunTables();
+    ~RunTables();
+    RunTables(const RunTables&) = delete;
+    RunTables& operator=(const RunTables&) = delete;
+    bool stock_open() const;
+    const std::string& tables() const { return tables_; }
+    const std::string& modes() const { return modes_; }
+    const std::string& report_base() const { return report_base_; }
+
+  private:
+    bool stan_opened_ = false, jm_opened_ = false;
+    std::string tables_ = "WALUTY|GRUPY|MATGRUPY", modes_ = "SSSS", report_base_;
+};
+
+// The warehouse's active VAT rates taken for the run, the earlier set given back at its end.
+class ActiveRates {
+  public:
+    ActiveRates() = default;
+    ActiveRates(const ActiveRates&) = delete;
+    ActiveRates& operator=(const ActiveRates&) = delete;
+    // False when the rates cannot be read, or none is active: that is said in a message once
+    // the caller's note of the run's start is closed.
+    bool take(platform::tk::WindowGuard& note);
+    ~ActiveRates();
+
+  private:
+    int old_ = 0;
+    bool taken_ = false;
+};
+
+// The form's table lock, when it took one, given back.
+void give_back_form_lock();
+
+// The end of a run's review: the report table closed and its file removed, the run's sum
+// cleared, the form's lock given back.
+void end_report(const std::string& report_file);
 
 }  // namespace goods::repricing_detail

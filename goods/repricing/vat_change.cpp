@@ -610,44 +610,18 @@ bool daj_wydr1(const std::string& plik) {
         tk::kom3(Value("Brak towaro`w do zmiany stawki VAT!"), 0, 0, 3);
     }
     db::areas().select_area(remembered);
-    if (db::_test_open(kReport)) db::_close_only(kReport);
-    fs::ferase(plik + ".dbf");
-    memvar::assign("nSumPrzec", Value(0.0));
-    if (memvar::log("lBlokada")) {
-        db::_db_unlock(2);
-        memvar::assign("lBlokada", Value(false));
-    }
+    repricing_detail::end_report(plik);
     return true;
 }
 
 bool gen_zm_vat() {
     finish_interrupted_repricing();
     const int selected = db::areas().current_area();
-    const bool stan_opened = !db::_test_open("STAN_MAG") && db::_open_set("STAN_MAG", "S");
-    const bool jm_opened = !db::_test_open("JM") && db::_open_set("JM", "S");
-    struct CloseOwn {
-        bool s, j;
-        ~CloseOwn() {
-            if (j) db::_close_set("JM");
-            if (s) db::_close_set("STAN_MAG");
-        }
-    } close_own{stan_opened, jm_opened};
-    if (!db::_test_open("STAN_MAG")) return true;
+    const repricing_detail::RunTables run;
+    if (!run.stock_open()) return true;
     db::WorkArea& s = stan_mag();
     db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
-    const bool fk = memvar::log("p_fk") && memvar::log("_wrk_fk");
-    std::string tables = "WALUTY|GRUPY|MATGRUPY";
-    std::string modes = "SSSS";
-    if (fk) tables += "|MATKONTA";
-    tables += "|RYCZ_STA";
-    if (fk) {
-        tables += "|FK_KONTA";
-        modes += "SS";
-    }
-    // A per-process work table of the enterprise folder.
-    const std::string naz_b =
-        (db::przeds_path().empty() ? std::string() : db::przeds_path() + "/") +
-        fs::nazwa_procesu() + "x";
+    const std::string& naz_b = run.report_base();
     memvar::PrivateScope scope;
     groups_detail::declare_goods_privates(scope);
     scope.declare("md_ilosc", Value(0.0));
@@ -661,18 +635,9 @@ bool gen_zm_vat() {
     scope.declare("extension", Value(""));
 
     tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
-    int old_stawki = 0;
-    if (!suite::ini_stawki(3, {}, &old_stawki)) return false;
-    struct Rates {
-        int old;
-        ~Rates() { suite::ini_stawki(old > 0 ? old : 1); }
-    } rates{old_stawki};
-    if (suite::liczbaaktptu() == 0) {
-        note.close();
-        tk::kom3(Value("Nie zdefiniowano stawek aktywnych dla magazynu !"), 0, 0, 3);
-        return false;
-    }
-    if (!db::_open_set(tables, modes)) return true;
+    repricing_detail::ActiveRates rates;
+    if (!rates.take(note)) return false;
+    if (!db::_open_set(run.tables(), run.modes())) return true;
     const std::string title = "Zmiana stawek VAT towaro`w w magazynach";
     memvar::assign("extension", Value(".ZMV"));
     Array wartosci, typy, naglowki;
@@ -702,10 +667,7 @@ bool gen_zm_vat() {
             if (!jaka_staw()) return Value(false);
             if (!spr_selekcji(5) || !zrob_b_st(naz_b)) {
                 // The lock the form took does not outlive a run that does not start.
-                if (memvar::log("lBlokada")) {
-                    db::_db_unlock(2);
-                    memvar::assign("lBlokada", Value(false));
-                }
+                repricing_detail::give_back_form_lock();
                 return Value(false);
             }
             return Value(true);
