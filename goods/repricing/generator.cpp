@@ -425,27 +425,9 @@ bool przectowar(double& n_all, double& n_nieskas) {
 // The report table, its review and the writing of the prices.
 
 bool repricing_zrob_baze(const std::string& naz_baza) {
-    const int selected = db::areas().current_area();
-    auto row = [](const char* name, double width) {
-        return Value::array({Value(name), Value("C"), Value(width), Value(0.0)});
-    };
-    const Value structure =
-        Value::array({row("LP", 7), row("MAGCENA", 3), row("SKROTCENA", 13), row("CENA_ZAK", 13),
-                      row("ILOSCKWOTA", 13), row("OPISIKWOTY", 45)});
-    if (db::_test_open(kReport)) db::_close_only(kReport);
-    const std::string dbf = naz_baza + ".dbf";
-    if (!db::create_dbf(naz_baza, kReport, structure)) {
-        if (fs::file(dbf)) {
-            tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej BAZ_RAPORT."),
-                                   Value("Biex`a`ca operacja nie jest mox`liwa !")}),
-                     0, 0, 10);
-            fs::ferase(dbf);
-        }
-        db::areas().select_area(selected);
-        return false;
-    }
-    db::areas().select_area(selected);
-    return true;
+    return repricing_detail::make_report_table(
+        naz_baza, {{"LP", 7}, {"MAGCENA", 3}, {"SKROTCENA", 13}, {"CENA_ZAK", 13},
+         {"ILOSCKWOTA", 13}, {"OPISIKWOTY", 45}});
 }
 
 bool przecwmag(bool& lBlokada) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/toolkit/windows.h"
@@ -69,6 +70,11 @@ class ActiveRates {
     int old_ = 0;
     bool taken_ = false;
 };
+
+// The run's report table (alias BAZ_RAPORT) made afresh with character columns of these names
+// and widths; false, with a message when a file was left that could not be opened, otherwise.
+bool make_report_table(const std::string& base,
+                       const std::vector<std::pair<const char*, double>>& columns);
 
 // The form's table lock, when it took one, given back.
 void give_back_form_lock();

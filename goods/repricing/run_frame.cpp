@@ -55,6 +55,25 @@ ActiveRates::~ActiveRates() {
     if (taken_) suite::ini_stawki(old_ > 0 ? old_ : 1);
 }
 
+bool make_report_table(const std::string& base,
+                       const std::vector<std::pair<const char*, double>>& columns) {
+    const int selected = db::areas().current_area();
+    platform::Array structure;
+    for (const auto& [name, width] : columns)
+        structure.push_back(Value::array({Value(name), Value("C"), Value(width), Value(0.0)}));
+    if (db::_test_open("baz_raport")) db::_close_only("baz_raport");
+    const std::string dbf = base + ".dbf";
+    const bool made = db::create_dbf(base, "baz_raport", Value::array(structure));
+    if (!made && fs::file(dbf)) {
+        tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej BAZ_RAPORT."),
+                               Value("Biex`a`ca operacja nie jest mox`liwa !")}),
+                 0, 0, 10);
+        fs::ferase(dbf);
+    }
+    db::areas().select_area(selected);
+    return made;
+}
+
 void give_back_form_lock() {
     if (memvar::log("lBlokada")) {
         db::_db_unlock(2);

@@ -141,27 +141,9 @@ double max_c_zak() {
 }
 
 bool zrob_b_st(const std::string& naz_baza) {
-    const int selected = db::areas().current_area();
-    auto row = [](const char* name, double width) {
-        return Value::array({Value(name), Value("C"), Value(width), Value(0.0)});
-    };
-    const Value structure =
-        Value::array({row("LP", 7), row("MAGCENA", 3), row("SKROTCENA", 13), row("STARACENA", 13),
-                      row("NOWACENA", 13), row("OPIS", 35)});
-    if (db::_test_open(kReport)) db::_close_only(kReport);
-    const std::string dbf = naz_baza + ".dbf";
-    if (!db::create_dbf(naz_baza, kReport, structure)) {
-        if (fs::file(dbf)) {
-            tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej BAZ_RAPORT."),
-                                   Value("Biex`a`ca operacja nie jest mox`liwa !")}),
-                     0, 0, 10);
-            fs::ferase(dbf);
-        }
-        db::areas().select_area(selected);
-        return false;
-    }
-    db::areas().select_area(selected);
-    return true;
+    return repricing_detail::make_report_table(
+        naz_baza, {{"LP", 7}, {"MAGCENA", 3}, {"SKROTCENA", 13}, {"STARACENA", 13},
+         {"NOWACENA", 13}, {"OPIS", 35}});
 }
 
 bool jaka_staw() {
