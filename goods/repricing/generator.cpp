@@ -57,25 +57,12 @@ using repricing_detail::CardWrite;
 
 namespace {
 
-constexpr const char* kReport = "baz_raport";
-constexpr const char* kRecordPrefix = "PRZEC";
-
-Value block(std::function<Value()> fn) {
-    return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
-}
+using repricing_detail::block;
+using repricing_detail::query;
+using repricing_detail::report;
 
 db::WorkArea& stan_mag() {
-    db::WorkArea* w = db::areas().find("stan_mag");
-    if (!w) throw RuntimeError("PRZECTOWAR", "table not open: STAN_MAG");
-    return *w;
-}
-
-db::WorkArea* report() {
-    return db::areas().find(kReport);
-}
-
-int query() {
-    return static_cast<int>(memvar::num("p_query"));
+    return repricing_detail::stan_mag("PRZECTOWAR");
 }
 
 bool price_history() {
@@ -724,46 +711,25 @@ int ach_raport(int tryb) {
 }
 
 bool repricing_daj_konc_wydruk(const std::string& plik) {
-    const int remembered = db::areas().current_area();
-    memvar::PrivateScope scope;
-    scope.declare("druk_ok", Value(false));
-    scope.declare("przecwmag", Value(false));
-    db::WorkArea* r = report();
-    if (r && r->table().record_count() > 0) {
-        db::areas().select_area(r->number());
-        r->go_top();
-        tk::WindowGuard outer(
-            tk::_rozwin(2, 0, 0, 22, 79, "Wykaz przecenionych towaro`w", Value(32)));
-        const Value kolor = term::k_set_zestaw(Value(35));
-        {
-            tk::WindowGuard inner(tk::_rozwin(1, 1, 2, 21, 78, "", Value(35)));
-            tk::StatlineGuard help(
-                "F6-Wydruk,F2-Przecena w magazynie,Esc/Ctrl_W-Koniec przegla`dania");
-            const bool zak = !price_history();
-            Array columns = {Value("baz_raport->lp"), Value("baz_raport->magcena"),
-                             Value("baz_raport->skrotcena")};
-            Array headings = {Value(zak ? "L.p.;" : "L.p."), Value("Mag.;Cena"),
-                              Value(text::_p("Material`") + ";Stara cena")};
-            if (zak) {
-                columns.push_back(Value("baz_raport->cena_zak"));
-                headings.push_back(Value("Cena zakupu;"));
-            }
-            columns.push_back(Value("baz_raport->ilosckwota"));
-            headings.push_back(Value(text::_p("Ilos`c`") + ";" + text::_p("Stara wartos`c`")));
-            columns.push_back(Value("baz_raport->opisikwoty"));
-            headings.push_back(
-                Value("Opis;" + text::_p("  Nowa cena      Nowa wartos`c`  Wartos`c` przec.")));
-            tk::e_dbedit(3, 2, 20, 77, Value::array(columns), "ach_raport", Value(true),
-                         Value::array(headings), std::string("\xC4\xC2\xC4"),
-                         std::string(" \xB3 "));
-        }
-        term::k_set_zestaw(kolor);
-    } else {
-        tk::kom3(Value("Nie przeceniono x`adnych towaro`w !"), 0, 0, 3);
+    const bool zak = !price_history();
+    Array columns = {Value("baz_raport->lp"), Value("baz_raport->magcena"),
+                     Value("baz_raport->skrotcena")};
+    Array headings = {Value(zak ? "L.p.;" : "L.p."), Value("Mag.;Cena"),
+                      Value(text::_p("Material`") + ";Stara cena")};
+    if (zak) {
+        columns.push_back(Value("baz_raport->cena_zak"));
+        headings.push_back(Value("Cena zakupu;"));
     }
-    db::areas().select_area(remembered);
-    repricing_detail::end_report(plik);
-    return true;
+    columns.push_back(Value("baz_raport->ilosckwota"));
+    headings.push_back(Value(text::_p("Ilos`c`") + ";" + text::_p("Stara wartos`c`")));
+    columns.push_back(Value("baz_raport->opisikwoty"));
+    headings.push_back(
+        Value("Opis;" + text::_p("  Nowa cena      Nowa wartos`c`  Wartos`c` przec.")));
+    return repricing_detail::review_report(
+        plik, {"Wykaz przecenionych towaro`w",
+               "F6-Wydruk,F2-Przecena w magazynie,Esc/Ctrl_W-Koniec przegla`dania",
+               Value::array(columns), Value::array(headings), "ach_raport",
+               "Nie przeceniono x`adnych towaro`w !", {}, {}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -771,84 +737,52 @@ bool repricing_daj_konc_wydruk(const std::string& plik) {
 
 bool gen_przec() {
     finish_interrupted_repricing();
-    const int selected = db::areas().current_area();
-    const repricing_detail::RunTables run;
-    if (!run.stock_open()) return true;
-    db::WorkArea& s = stan_mag();
-    db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
-    const std::string& naz_b = run.report_base();
-
-    memvar::PrivateScope scope;
-    groups_detail::declare_goods_privates(scope);
-    scope.declare("md_ilosc", Value(0.0));
-    scope.declare("zn", Value(0.0));
-    scope.declare("aDoddane", Value::array());
-    scope.declare("r_rodzprzec", Value(1.0));
-    scope.declare("r_podstproc", Value(1.0));
-    scope.declare("r_podstkw", Value(1.0));
-    for (const char* n : {"r_proc1", "r_proc2", "r_proc3", "r_kw1", "r_kw2", "r_kw3"})
-        scope.declare(n, Value(0.0));
-    for (const char* n : {"r_prtak1", "r_prtak2", "r_prtak3", "r_kwtak1", "r_kwtak2", "r_kwtak3"})
-        scope.declare(n, Value(false));
-    scope.declare("aTab", Value::array({Value(text::_p(" Procentowa zmiana ceny         ")),
-                                        Value(text::_p(" Kwotowa zmiana ceny            "))}));
-    Array podst;
-    if (!price_history()) {
-        podst = {Value(text::_p(" Ceny sprzedax`y                   ")),
-                 Value(text::_p(" Cena zakupu                      ")),
-                 Value(" Zero                             ")};
-    } else {
-        podst = {Value(text::_p(" Ceny sprzedax`y                   ")),
-                 Value(text::_p(" Ostatnia cena zakupu             ")),
-                 Value(text::_p(" S`rednia arytmetyczna cena zakupu ")),
-                 Value(text::_p(" S`rednia wax`ona cena zakupu      ")),
-                 Value(text::_p(" Najwyx`sza cena zakupu            ")),
-                 Value(text::_p(" Najnix`sza cena zakupu            ")),
-                 Value(" Zero                             ")};
-    }
-    scope.declare("aPodst", Value::array(podst));
-    Array names;
-    for (int n = 1; n <= 30; ++n) {
-        const std::string name = "r_zaokr_" + std::string(n < 10 ? "0" : "") + std::to_string(n);
-        scope.declare(name, Value(""));
-        names.push_back(Value(name));
-    }
-    scope.declare("nSumPrzec", Value(0.0));
-    scope.declare("n_all", Value(0.0));
-    scope.declare("n_nieskas", Value(0.0));
-    scope.declare("data_przec", Value(today()));
-    scope.declare("lBlokada", Value(false));
-    scope.declare("extension", Value(""));
-
-    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
-    repricing_detail::ActiveRates rates;
-    if (!rates.take(note)) return false;
-    const bool tables_opened = db::_open_set(run.tables(), run.modes());
-    if (!tables_opened) return true;
-    memvar::assign("extension", Value(".PRC"));
-    Array wartosci, typy, naglowki;
-    kol_tow_gen(wartosci, typy, naglowki);
-    note.close();
-    const std::string title = "Przecena towaro`w na magazynie";
-    {
-        tk::WindowGuard frame(tk::_rozwin(2, 0, 0, 22, 79, title, Value(32)));
-        s.set_order(price_history() ? 3 : 2);
-        if (db::WorkArea* m = db::areas().find("matgrupy")) m->set_order(2);
-        double n_all = 0, n_nieskas = 0;
-        std::vector<Value> a = groups_detail::goods_gen_args();
+    double n_all = 0, n_nieskas = 0;
+    repricing_detail::GeneratorRun run;
+    run.title = "Przecena towaro`w na magazynie";
+    run.extension = ".PRC";
+    run.declare = [](memvar::PrivateScope& scope) {
+        scope.declare("r_rodzprzec", Value(1.0));
+        scope.declare("r_podstproc", Value(1.0));
+        scope.declare("r_podstkw", Value(1.0));
+        for (const char* n : {"r_proc1", "r_proc2", "r_proc3", "r_kw1", "r_kw2", "r_kw3"})
+            scope.declare(n, Value(0.0));
+        for (const char* n :
+             {"r_prtak1", "r_prtak2", "r_prtak3", "r_kwtak1", "r_kwtak2", "r_kwtak3"})
+            scope.declare(n, Value(false));
+        scope.declare("aTab", Value::array({Value(text::_p(" Procentowa zmiana ceny         ")),
+                                            Value(text::_p(" Kwotowa zmiana ceny            "))}));
+        Array podst;
+        if (!price_history()) {
+            podst = {Value(text::_p(" Ceny sprzedax`y                   ")),
+                     Value(text::_p(" Cena zakupu                      ")),
+                     Value(" Zero                             ")};
+        } else {
+            podst = {Value(text::_p(" Ceny sprzedax`y                   ")),
+                     Value(text::_p(" Ostatnia cena zakupu             ")),
+                     Value(text::_p(" S`rednia arytmetyczna cena zakupu ")),
+                     Value(text::_p(" S`rednia wax`ona cena zakupu      ")),
+                     Value(text::_p(" Najwyx`sza cena zakupu            ")),
+                     Value(text::_p(" Najnix`sza cena zakupu            ")),
+                     Value(" Zero                             ")};
+        }
+        scope.declare("aPodst", Value::array(podst));
+        for (int n = 1; n <= 30; ++n)
+            scope.declare("r_zaokr_" + std::string(n < 10 ? "0" : "") + std::to_string(n),
+                          Value(""));
+        scope.declare("n_all", Value(0.0));
+        scope.declare("n_nieskas", Value(0.0));
+        scope.declare("data_przec", Value(today()));
+    };
+    run.arguments = [&](std::vector<Value>& a, const std::string& naz_b) {
         a.resize(23);
-        a[0] = Value(title);
-        a[2] = Value::array(wartosci);
-        a[3] = Value::array(typy);
-        a[4] = Value::array(naglowki);
         a[12] = block([&] {
             const bool ok = przectowar(n_all, n_nieskas);
             memvar::assign("n_all", Value(n_all));
             memvar::assign("n_nieskas", Value(n_nieskas));
             return Value(ok);
         });
-        a[13] = Value(true);
-        a[14] = block([&] {
+        a[14] = block([&, naz_b] {
             n_all = n_nieskas = 0;
             memvar::assign("n_all", Value(0.0));
             memvar::assign("n_nieskas", Value(0.0));
@@ -860,17 +794,15 @@ bool gen_przec() {
             }
             return Value(true);
         });
-        a[15] = block([&] { return Value(repricing_daj_konc_wydruk(naz_b)); });
+        a[15] = block([naz_b] { return Value(repricing_daj_konc_wydruk(naz_b)); });
+        Array names;
+        for (int n = 1; n <= 30; ++n)
+            names.push_back(Value("r_zaokr_" + std::string(n < 10 ? "0" : "") + std::to_string(n)));
         a[20] = Value::array({Value(text::_p("Zaokra`gl."))});
         a[21] = Value::array({block([] { return Value(zaokraglenia()); })});
         a[22] = Value::array(names);
-        db::AreaGuard sel(s.number());
-        tk::gen(a);
-    }
-    keep_s.restore();
-    db::_close_set("WALUTY");
-    db::areas().select_area(selected);
-    return true;
+    };
+    return repricing_detail::run_generator(run);
 }
 
 namespace {

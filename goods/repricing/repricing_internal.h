@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/value.h"
 #include "platform/toolkit/windows.h"
 
 namespace platform::db {
 class WorkArea;
+}
+namespace platform::memvar {
+class PrivateScope;
 }
 
 namespace goods::repricing_detail {
@@ -82,5 +87,42 @@ void give_back_form_lock();
 // The end of a run's review: the report table closed and its file removed, the run's sum
 // cleared, the form's lock given back.
 void end_report(const std::string& report_file);
+
+// A block of the generator's arguments that runs fn.
+platform::Value block(std::function<platform::Value()> fn);
+
+// STAN_MAG's work area; a RuntimeError naming the routine when the table is not open.
+platform::db::WorkArea& stan_mag(const char* routine);
+
+// The run's report table (alias BAZ_RAPORT), or null when it is not open.
+platform::db::WorkArea* report();
+
+// The operator's setting of how many questions the reviews ask (p_query).
+int query();
+
+// The review of a run's report table: the browse of the given columns with the run's key routine
+// in its frame, or the message of an empty report; then the review's end (end_report).
+struct ReportReview {
+    const char* title;
+    const char* help;
+    platform::Value columns, headings;
+    const char* key_routine;
+    const char* empty;
+    std::function<void()> before, after;  // around the browse, inside its window
+};
+bool review_report(const std::string& report_file, const ReportReview& review);
+
+// A run of the goods selection generator over the branch's cards: the run's tables opened, its
+// privates declared (the goods generator's and those both runs use, then the run's own), the
+// active rates taken, the generator shown with the arguments the run fills in, and everything
+// given back as found. False when the active rates cannot be taken.
+struct GeneratorRun {
+    std::string title;
+    const char* extension;
+    std::function<void(platform::memvar::PrivateScope&)> declare;
+    // Fills in the run's generator arguments; the report table's base name is given.
+    std::function<void(std::vector<platform::Value>&, const std::string&)> arguments;
+};
+bool run_generator(const GeneratorRun& run);
 
 }  // namespace goods::repricing_detail

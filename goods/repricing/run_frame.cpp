@@ -1,12 +1,24 @@
 // The frame both goods runs of the repricing share: the tables opened before the generator, the
-// active VAT rates of the run and the end of the review.
+// active VAT rates of the run, the generator itself, the review of the report and its end.
+#include <span>
+
+#include "goods/goods.h"
+#include "goods/groups/groups.h"
+#include "goods/groups/groups_internal.h"
 #include "goods/repricing/repricing_internal.h"
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/toolkit/dbedit.h"
+#include "platform/toolkit/gen_select.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
 
 namespace goods::repricing_detail {
 
@@ -15,7 +27,28 @@ namespace fs = platform::fs;
 namespace memvar = platform::memvar;
 namespace suite = platform::suite;
 namespace tk = platform::tk;
+namespace term = platform::term;
+using platform::Array;
+using platform::RuntimeError;
 using platform::Value;
+
+Value block(std::function<Value()> fn) {
+    return Value(platform::expr::make_block([fn](std::span<Value>) { return fn(); }));
+}
+
+db::WorkArea& stan_mag(const char* routine) {
+    db::WorkArea* w = db::areas().find("stan_mag");
+    if (!w) throw RuntimeError(routine, "table not open: STAN_MAG");
+    return *w;
+}
+
+db::WorkArea* report() {
+    return db::areas().find("baz_raport");
+}
+
+int query() {
+    return static_cast<int>(memvar::num("p_query"));
+}
 
 RunTables::RunTables()
     : stan_opened_(!db::_test_open("STAN_MAG") && db::_open_set("STAN_MAG", "S")),
@@ -86,6 +119,78 @@ void end_report(const std::string& report_file) {
     fs::ferase(report_file + ".dbf");
     memvar::assign("nSumPrzec", Value(0.0));
     give_back_form_lock();
+}
+
+bool review_report(const std::string& report_file, const ReportReview& review) {
+    const int remembered = db::areas().current_area();
+    memvar::PrivateScope scope;
+    scope.declare("druk_ok", Value(false));
+    scope.declare("przecwmag", Value(false));
+    db::WorkArea* r = report();
+    if (r && r->table().record_count() > 0) {
+        db::areas().select_area(r->number());
+        r->go_top();
+        tk::WindowGuard outer(tk::_rozwin(2, 0, 0, 22, 79, review.title, Value(32)));
+        const Value kolor = term::k_set_zestaw(Value(35));
+        {
+            tk::WindowGuard inner(tk::_rozwin(1, 1, 2, 21, 78, "", Value(35)));
+            tk::StatlineGuard help(review.help);
+            if (review.before) review.before();
+            tk::e_dbedit(3, 2, 20, 77, review.columns, review.key_routine, Value(true),
+                         review.headings, std::string("\xC4\xC2\xC4"), std::string(" \xB3 "));
+            if (review.after) review.after();
+        }
+        term::k_set_zestaw(kolor);
+    } else {
+        tk::kom3(Value(review.empty), 0, 0, 3);
+    }
+    db::areas().select_area(remembered);
+    end_report(report_file);
+    return true;
+}
+
+bool run_generator(const GeneratorRun& run) {
+    const int selected = db::areas().current_area();
+    const RunTables tables;
+    if (!tables.stock_open()) return true;
+    db::WorkArea& s = stan_mag("GEN");
+    db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
+    memvar::PrivateScope scope;
+    goods::groups_detail::declare_goods_privates(scope);
+    scope.declare("md_ilosc", Value(0.0));
+    scope.declare("zn", Value(0.0));
+    scope.declare("aDoddane", Value::array());
+    scope.declare("lBlokada", Value(false));
+    scope.declare("nSumPrzec", Value(0.0));
+    scope.declare("extension", Value(""));
+    run.declare(scope);
+
+    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
+    ActiveRates rates;
+    if (!rates.take(note)) return false;
+    if (!db::_open_set(tables.tables(), tables.modes())) return true;
+    memvar::assign("extension", Value(run.extension));
+    Array wartosci, typy, naglowki;
+    goods::kol_tow_gen(wartosci, typy, naglowki);
+    note.close();
+    {
+        tk::WindowGuard frame(tk::_rozwin(2, 0, 0, 22, 79, run.title, Value(32)));
+        s.set_order(memvar::log("sp_ceny") ? 2 : 3);
+        if (db::WorkArea* m = db::areas().find("matgrupy")) m->set_order(2);
+        std::vector<Value> a = goods::groups_detail::goods_gen_args();
+        a[0] = Value(run.title);
+        a[2] = Value::array(wartosci);
+        a[3] = Value::array(typy);
+        a[4] = Value::array(naglowki);
+        a[13] = Value(true);
+        run.arguments(a, tables.report_base());
+        db::AreaGuard sel(s.number());
+        tk::gen(a);
+    }
+    keep_s.restore();
+    db::_close_set("WALUTY");
+    db::areas().select_area(selected);
+    return true;
 }
 
 }  // namespace goods::repricing_detail

@@ -50,24 +50,12 @@ using repricing_detail::CardWrite;
 
 namespace {
 
-constexpr const char* kReport = "baz_raport";
-
-Value block(std::function<Value()> fn) {
-    return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
-}
+using repricing_detail::block;
+using repricing_detail::query;
+using repricing_detail::report;
 
 db::WorkArea& stan_mag() {
-    db::WorkArea* w = db::areas().find("stan_mag");
-    if (!w) throw RuntimeError("ZMSTAWKE", "table not open: STAN_MAG");
-    return *w;
-}
-
-db::WorkArea* report() {
-    return db::areas().find(kReport);
-}
-
-int query() {
-    return static_cast<int>(memvar::num("p_query"));
+    return repricing_detail::stan_mag("ZMSTAWKE");
 }
 
 std::string n13(double x) {
@@ -556,85 +544,39 @@ int ach_rap(int tryb) {
 }
 
 bool daj_wydr1(const std::string& plik) {
-    const int remembered = db::areas().current_area();
-    memvar::PrivateScope scope;
-    scope.declare("druk_ok", Value(false));
-    scope.declare("przecwmag", Value(false));
-    db::WorkArea* r = report();
-    if (r && r->table().record_count() > 0) {
-        db::areas().select_area(r->number());
-        r->go_top();
-        tk::WindowGuard outer(
-            tk::_rozwin(2, 0, 0, 22, 79, "Wykaz towaro`w do zmiany stawki VAT", Value(32)));
-        const Value kolor = term::k_set_zestaw(Value(35));
-        {
-            tk::WindowGuard inner(tk::_rozwin(1, 1, 2, 21, 78, "", Value(35)));
-            tk::StatlineGuard help(
-                "F6-Wydruk,F2-Zmiana stawki VAT w magazynie,Esc/Ctrl_W-Koniec przegla`dania");
-            tk::daj_wzorzec(Value(""),
-                            Value("Liczba towaro`w z cena` sprzedax`y < ceny zakupu: " +
-                                  alltrim(str(memvar::num("n_niskie"), 12, 0))));
-            const std::string w = memvar::log("lPrzeliczac") ? "BRUTTO" : "NETTO";
-            const Value columns = Value::array(
-                {Value("baz_raport->lp"), Value("baz_raport->magcena"),
-                 Value("baz_raport->skrotcena"), Value("baz_raport->staracena"),
-                 Value("baz_raport->nowacena"), Value("baz_raport->opis")});
-            const Value headings = Value::array(
-                {Value("L.p.;"), Value("Mag.;C.sp"), Value(text::_p("Material`") + ";Cena zakupu"),
-                 Value("Stara: stawka;cena " + w), Value("Nowa: stawka;cena " + w),
-                 Value("Opis zmiany")});
-            tk::e_dbedit(3, 2, 20, 77, columns, "ach_rap", Value(true), headings,
-                         std::string("\xC4\xC2\xC4"), std::string(" \xB3 "));
-            tk::daj_wzorzec(Value(""), Value(""));
-        }
-        term::k_set_zestaw(kolor);
-    } else {
-        tk::kom3(Value("Brak towaro`w do zmiany stawki VAT!"), 0, 0, 3);
-    }
-    db::areas().select_area(remembered);
-    repricing_detail::end_report(plik);
-    return true;
+    const std::string w = memvar::log("lPrzeliczac") ? "BRUTTO" : "NETTO";
+    const Value columns =
+        Value::array({Value("baz_raport->lp"), Value("baz_raport->magcena"),
+                      Value("baz_raport->skrotcena"), Value("baz_raport->staracena"),
+                      Value("baz_raport->nowacena"), Value("baz_raport->opis")});
+    const Value headings = Value::array(
+        {Value("L.p.;"), Value("Mag.;C.sp"), Value(text::_p("Material`") + ";Cena zakupu"),
+         Value("Stara: stawka;cena " + w), Value("Nowa: stawka;cena " + w), Value("Opis zmiany")});
+    return repricing_detail::review_report(
+        plik, {"Wykaz towaro`w do zmiany stawki VAT",
+               "F6-Wydruk,F2-Zmiana stawki VAT w magazynie,Esc/Ctrl_W-Koniec przegla`dania",
+               columns, headings, "ach_rap", "Brak towaro`w do zmiany stawki VAT!",
+               [] {
+                   tk::daj_wzorzec(Value(""),
+                                   Value("Liczba towaro`w z cena` sprzedax`y < ceny zakupu: " +
+                                         alltrim(str(memvar::num("n_niskie"), 12, 0))));
+               },
+               [] { tk::daj_wzorzec(Value(""), Value("")); }});
 }
 
 bool gen_zm_vat() {
     finish_interrupted_repricing();
-    const int selected = db::areas().current_area();
-    const repricing_detail::RunTables run;
-    if (!run.stock_open()) return true;
-    db::WorkArea& s = stan_mag();
-    db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
-    const std::string& naz_b = run.report_base();
-    memvar::PrivateScope scope;
-    groups_detail::declare_goods_privates(scope);
-    scope.declare("md_ilosc", Value(0.0));
-    scope.declare("zn", Value(0.0));
-    scope.declare("aDoddane", Value::array());
-    scope.declare("lBlokada", Value(false));
-    scope.declare("nSumPrzec", Value(0.0));
-    for (const char* n : {"n_all", "n_jest", "n_nieskas", "n_niskie"}) scope.declare(n, Value(0.0));
-    scope.declare("NewVatSymb", Value(""));
-    scope.declare("lPrzeliczac", Value(true));
-    scope.declare("extension", Value(""));
-
-    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
-    repricing_detail::ActiveRates rates;
-    if (!rates.take(note)) return false;
-    if (!db::_open_set(run.tables(), run.modes())) return true;
-    const std::string title = "Zmiana stawek VAT towaro`w w magazynach";
-    memvar::assign("extension", Value(".ZMV"));
-    Array wartosci, typy, naglowki;
-    kol_tow_gen(wartosci, typy, naglowki);
-    note.close();
-    {
-        tk::WindowGuard frame(tk::_rozwin(2, 0, 0, 22, 79, title, Value(32)));
-        s.set_order(memvar::log("sp_ceny") ? 2 : 3);
-        if (db::WorkArea* m = db::areas().find("matgrupy")) m->set_order(2);
-        double n_all = 0, n_jest = 0, n_niskie = 0;
-        std::vector<Value> a = groups_detail::goods_gen_args();
-        a[0] = Value(title);
-        a[2] = Value::array(wartosci);
-        a[3] = Value::array(typy);
-        a[4] = Value::array(naglowki);
+    double n_all = 0, n_jest = 0, n_niskie = 0;
+    repricing_detail::GeneratorRun run;
+    run.title = "Zmiana stawek VAT towaro`w w magazynach";
+    run.extension = ".ZMV";
+    run.declare = [](memvar::PrivateScope& scope) {
+        for (const char* n : {"n_all", "n_jest", "n_nieskas", "n_niskie"})
+            scope.declare(n, Value(0.0));
+        scope.declare("NewVatSymb", Value(""));
+        scope.declare("lPrzeliczac", Value(true));
+    };
+    run.arguments = [&](std::vector<Value>& a, const std::string& naz_b) {
         a[12] = block([&] {
             const bool ok = zmstawke(n_all, n_jest, n_niskie);
             memvar::assign("n_all", Value(n_all));
@@ -642,8 +584,7 @@ bool gen_zm_vat() {
             memvar::assign("n_niskie", Value(n_niskie));
             return Value(ok);
         });
-        a[13] = Value(true);
-        a[14] = block([&] {
+        a[14] = block([&, naz_b] {
             n_all = n_jest = n_niskie = 0;
             for (const char* n : {"n_all", "n_jest", "n_niskie"}) memvar::assign(n, Value(0.0));
             if (!jaka_staw()) return Value(false);
@@ -654,14 +595,9 @@ bool gen_zm_vat() {
             }
             return Value(true);
         });
-        a[15] = block([&] { return Value(daj_wydr1(naz_b)); });
-        db::AreaGuard sel(s.number());
-        tk::gen(a);
-    }
-    keep_s.restore();
-    db::_close_set("WALUTY");
-    db::areas().select_area(selected);
-    return true;
+        a[15] = block([naz_b] { return Value(daj_wydr1(naz_b)); });
+    };
+    return repricing_detail::run_generator(run);
 }
 
 namespace {
