@@ -423,12 +423,7 @@ bool przecwmag(bool& lBlokada) {
     db::WorkArea& s = stan_mag();
     db::KeepArea keep_s(&s, db::KeepArea::kAll);
     const int selected = db::areas().current_area();
-    bool ok = true;
-    if (!lBlokada) {
-        db::AreaGuard sel(s.number());
-        lBlokada = db::_file_lock();
-        ok = lBlokada;
-    }
+    bool ok = repricing_detail::lock_stock(s, lBlokada);
     if (!ok) {
         tk::kom3(Value::array({Value("Niezablokowana baza STAN_MAG.dbf."),
                                Value("Przecena nie zostal`a wykonana!")}),
@@ -455,15 +450,8 @@ bool przecwmag(bool& lBlokada) {
             g.goods_row = r->recno();
             const std::string material = db::field_text(*r, "skrotcena");
             const std::string mag = db::field_text(*r, "magcena");
-            // The card of the goods code and warehouse (with price history there is one), or
-            // of the code, purchase price and warehouse (without it).
-            const std::string key =
-                history ? suite::przeds() + suite::zaklad() + "11" + material +
-                              padl(alltrim(mag), 3)
-                        : suite::przeds() + suite::zaklad() + "11" + material +
-                              n13(val(db::field_text(*r, "cena_zak")), 2) + padl(alltrim(mag), 3);
-            s.set_order(history ? 4 : 2);
-            if (s.seek(Value(text::_pl(key)))) {
+            if (repricing_detail::seek_card(s, material, static_cast<int>(val(mag)),
+                                            val(db::field_text(*r, "cena_zak")), history)) {
                 g.found = true;
                 g.write.recno = s.recno();
                 g.write.material = db::field_text(s, "material");
@@ -535,10 +523,7 @@ bool przecwmag(bool& lBlokada) {
         tk::kom3(Value("Bl`e`dny zapis w bazie raportuja`cej przecene` !"), 0, 0, 3);
         ok = false;
     }
-    if (lBlokada) {
-        lBlokada = false;
-        db::_db_unlock(2);
-    }
+    repricing_detail::unlock_stock(lBlokada);
     r->go_top();
     keep_s.restore();
     db::areas().select_area(selected);

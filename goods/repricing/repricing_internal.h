@@ -88,6 +88,16 @@ void give_back_form_lock();
 // cleared, the form's lock given back.
 void end_report(const std::string& report_file);
 
+// Seeks the goods card of a report row: by code and warehouse with price history (one card
+// each), by code, purchase price and warehouse without it.
+bool seek_card(platform::db::WorkArea& stan_mag, const std::string& material, int magazyn,
+               double cena_zak, bool history);
+
+// The file lock of STAN_MAG for the write, unless the run holds it already (lBlokada), and its
+// giving back.
+bool lock_stock(platform::db::WorkArea& stan_mag, bool& lBlokada);
+void unlock_stock(bool& lBlokada);
+
 // A block of the generator's arguments that runs fn.
 platform::Value block(std::function<platform::Value()> fn);
 

@@ -8,6 +8,9 @@
 #include "goods/repricing/repricing_internal.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -40,6 +43,30 @@ db::WorkArea& stan_mag(const char* routine) {
     db::WorkArea* w = db::areas().find("stan_mag");
     if (!w) throw RuntimeError(routine, "table not open: STAN_MAG");
     return *w;
+}
+
+bool seek_card(db::WorkArea& s, const std::string& material, int magazyn, double cena_zak,
+               bool history) {
+    std::string key = suite::przeds() + suite::zaklad() + "11" + material;
+    if (!history) key += platform::str(cena_zak, 13, 2);
+    key += platform::str(magazyn, 3, 0);
+    s.set_order(history ? 4 : 2);
+    return s.seek(Value(platform::text::_pl(key)));
+}
+
+bool lock_stock(db::WorkArea& s, bool& lBlokada) {
+    if (!lBlokada) {
+        db::AreaGuard sel(s.number());
+        lBlokada = db::_file_lock();
+    }
+    return lBlokada;
+}
+
+void unlock_stock(bool& lBlokada) {
+    if (lBlokada) {
+        lBlokada = false;
+        db::_db_unlock(2);
+    }
 }
 
 db::WorkArea* report() {

@@ -267,12 +267,7 @@ bool zmstwmag(bool& lBlokada, int co_robic) {
     db::WorkArea& s = stan_mag();
     db::KeepArea keep_s(&s, db::KeepArea::kAll);
     const int selected = db::areas().current_area();
-    bool ok = true;
-    if (!lBlokada) {
-        db::AreaGuard sel(s.number());
-        lBlokada = db::_file_lock();
-        ok = lBlokada;
-    }
+    bool ok = repricing_detail::lock_stock(s, lBlokada);
     if (!ok) {
         db::areas().select_area(selected);
         return false;
@@ -299,14 +294,7 @@ bool zmstwmag(bool& lBlokada, int co_robic) {
             const double cena = history || r->eof() ? 0 : val(db::field_text(*r, "skrotcena"));
             std::string outcome = "Stawka zmieniona";
             double old_p[3] = {0, 0, 0}, new_p[3] = {0, 0, 0};
-            // The card of the goods code and warehouse (with price history), or of the code,
-            // purchase price and warehouse (without it).
-            s.set_order(history ? 4 : 2);
-            const std::string key =
-                history ? suite::przeds() + suite::zaklad() + "11" + material + str(mag, 3, 0)
-                        : suite::przeds() + suite::zaklad() + "11" + material + n13(cena) +
-                              str(mag, 3, 0);
-            if (s.seek(Value(text::_pl(key)))) {
+            if (repricing_detail::seek_card(s, material, mag, cena, history)) {
                 const double max_zak = max_c_zak();
                 const bool gross = db::field_value(s, "czy_brut").as_log(false);
                 const std::string old_vat = db::field_text(s, "vat_symbol");
@@ -357,10 +345,7 @@ bool zmstwmag(bool& lBlokada, int co_robic) {
     memvar::assign("n_all", Value(all));
     memvar::assign("n_nieskas", Value(nieskas));
     memvar::assign("n_niskie", Value(niskie));
-    if (lBlokada) {
-        lBlokada = false;
-        db::_db_unlock(2);
-    }
+    repricing_detail::unlock_stock(lBlokada);
     r->go_top();
     keep_s.restore();
     db::areas().select_area(selected);
