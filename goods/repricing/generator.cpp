@@ -533,28 +533,14 @@ bool przecwmag(bool& lBlokada) {
 bool dr_raport(bool lProbny) {
     db::WorkArea* r = report();
     if (!r) return true;
-    const bool graf = memvar::log("p_graf");
-    auto ch = [graf](int c, char plain) {
-        return graf ? std::string(1, static_cast<char>(c)) : std::string(1, plain);
-    };
-    const std::string h = ch(196, '-'), v = ch(179, '|');
     const bool zak = !price_history();
     std::vector<int> widths = {8, 5, 15};
     if (zak) widths.push_back(15);
     widths.push_back(15);
     widths.push_back(47);
     const int width = zak ? 112 : 96;
-    auto rule = [&](const std::string& l, const std::string& m, const std::string& rr) {
-        std::string out = l;
-        for (size_t i = 0; i < widths.size(); ++i) {
-            if (i) out += m;
-            for (int k = 0; k < widths[i]; ++k) out += h;
-        }
-        return out + rr;
-    };
-    const std::string top = rule(ch(218, '/'), ch(194, '-'), ch(191, '\\'));
-    const std::string sep = rule(ch(195, '|'), ch(197, '+'), ch(180, '|'));
-    const std::string bottom = rule(ch(192, '\\'), ch(193, '-'), ch(217, '/'));
+    const repricing_detail::RuledTable t = repricing_detail::ruled_table(widths);
+    const std::string& v = t.v;
     auto centre = [](const std::string& t, int w) { return padc(text::_p(t), w); };
     std::string h1 = v + "  L.p.  " + v + " Mag." + v + centre("Towar", 15) + v;
     std::string h2 = v + std::string(8, ' ') + v + " Cena" + v +
@@ -585,20 +571,11 @@ bool dr_raport(bool lProbny) {
         if (lProbny) head.push_back(trial);
         head.push_back("");
         for (const std::string& l : dr_rodz_przec()) head.push_back(l);
-        head.insert(head.end(), {top, h1, h2});
-        for (const std::string& l : head) tk::dev_linia(Value(l));
-        double page = -1;
-        bool first = true;
-        for (r->go_top(); !r->eof(); r->skip(1)) {
-            const bool goods = val(db::field_text(*r, "lp")) > 0;
-            const double now = memvar::num("dev_ss");
-            if (goods || now != page) {
-                tk::dev_linia(Value(sep));
-                page = memvar::num("dev_ss");
-            }
-            if (first)
-                memvar::assign("dev_stopka",
-                               Value::array({Value(bottom), Value(tk::txt_reklama())}));
+        head.insert(head.end(), {t.top, h1, h2});
+        std::vector<std::string> cont = {"Str. ", "", title2};
+        if (lProbny) cont.push_back(trial);
+        cont.insert(cont.end(), {"", t.top, h1, h2});
+        repricing_detail::print_report_rows(*r, head, cont, t, [&](bool goods) {
             std::string line = v + padr(db::field_text(*r, "lp"), 8);
             line += v + " " + db::field_text(*r, "magcena") + " ";
             if (goods || !zak)
@@ -611,18 +588,8 @@ bool dr_raport(bool lProbny) {
                         " ";
             line += v + " " + db::field_text(*r, "ilosckwota") + " ";
             line += v + " " + db::field_text(*r, "opisikwoty") + " " + v;
-            tk::dev_linia(Value(line));
-            if (first) {
-                Array t = {Value("Str. "), Value(""), Value(title2)};
-                if (lProbny) t.push_back(Value(trial));
-                t.insert(t.end(), {Value(""), Value(top), Value(h1), Value(h2)});
-                memvar::assign("dev_tytul", Value::array(t));
-                first = false;
-            }
-        }
-        memvar::assign("dev_tytul", Value::array());
-        memvar::assign("dev_stopka", Value::array());
-        tk::dev_linia(Value(bottom));
+            return line;
+        });
         tk::dev_linia(Value(padl("Suma przeceny: " + n13(num_var("nSumPrzec"), 2), zak ? 110 : 94)));
         tk::dev_linia(Value(""));
         tk::dev_linia(Value(""));

@@ -98,6 +98,20 @@ bool seek_card(platform::db::WorkArea& stan_mag, const std::string& material, in
 bool lock_stock(platform::db::WorkArea& stan_mag, bool& lBlokada);
 void unlock_stock(bool& lBlokada);
 
+// The rules of a printed report's table of columns of these widths, in frame characters or, when
+// the printer takes no graphics (p_graf), in plain ones.
+struct RuledTable {
+    std::string v, top, sep, bottom;
+};
+RuledTable ruled_table(const std::vector<int>& widths);
+
+// Prints the report table's rows on the open device: the head lines, then each row's line after
+// a rule (before each goods row and at the top of each page), with the continuation header and
+// the bottom rule as the page's title and footer from the first row on; then the closing rule.
+void print_report_rows(platform::db::WorkArea& report, const std::vector<std::string>& head,
+                       const std::vector<std::string>& continuation, const RuledTable& table,
+                       const std::function<std::string(bool goods)>& line);
+
 // A block of the generator's arguments that runs fn.
 platform::Value block(std::function<platform::Value()> fn);
 

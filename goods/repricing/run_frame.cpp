@@ -11,6 +11,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -21,6 +22,7 @@
 #include "platform/toolkit/dbedit.h"
 #include "platform/toolkit/gen_select.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 
 namespace goods::repricing_detail {
@@ -67,6 +69,52 @@ void unlock_stock(bool& lBlokada) {
         lBlokada = false;
         db::_db_unlock(2);
     }
+}
+
+RuledTable ruled_table(const std::vector<int>& widths) {
+    const bool graf = memvar::log("p_graf");
+    auto ch = [graf](int c, char plain) {
+        return graf ? std::string(1, static_cast<char>(c)) : std::string(1, plain);
+    };
+    const std::string h = ch(196, '-');
+    auto rule = [&](const std::string& l, const std::string& m, const std::string& rr) {
+        std::string out = l;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            if (i) out += m;
+            for (int k = 0; k < widths[i]; ++k) out += h;
+        }
+        return out + rr;
+    };
+    return {ch(179, '|'), rule(ch(218, '/'), ch(194, '-'), ch(191, '\\')),
+            rule(ch(195, '|'), ch(197, '+'), ch(180, '|')),
+            rule(ch(192, '\\'), ch(193, '-'), ch(217, '/'))};
+}
+
+void print_report_rows(db::WorkArea& r, const std::vector<std::string>& head,
+                       const std::vector<std::string>& continuation, const RuledTable& t,
+                       const std::function<std::string(bool goods)>& line) {
+    for (const std::string& l : head) tk::dev_linia(Value(l));
+    double page = -1;
+    bool first = true;
+    for (r.go_top(); !r.eof(); r.skip(1)) {
+        const bool goods = platform::val(db::field_text(r, "lp")) > 0;
+        if (goods || memvar::num("dev_ss") != page) {
+            tk::dev_linia(Value(t.sep));
+            page = memvar::num("dev_ss");
+        }
+        if (first)
+            memvar::assign("dev_stopka", Value::array({Value(t.bottom), Value(tk::txt_reklama())}));
+        tk::dev_linia(Value(line(goods)));
+        if (first) {
+            Array title;
+            for (const std::string& l : continuation) title.push_back(Value(l));
+            memvar::assign("dev_tytul", Value::array(title));
+            first = false;
+        }
+    }
+    memvar::assign("dev_tytul", Value::array());
+    memvar::assign("dev_stopka", Value::array());
+    tk::dev_linia(Value(t.bottom));
 }
 
 db::WorkArea* report() {

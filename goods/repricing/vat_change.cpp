@@ -355,23 +355,8 @@ bool zmstwmag(bool& lBlokada, int co_robic) {
 bool dr_rapzmst(bool lProbny) {
     db::WorkArea* r = report();
     if (!r) return true;
-    const bool graf = memvar::log("p_graf");
-    auto ch = [graf](int c, char plain) {
-        return graf ? std::string(1, static_cast<char>(c)) : std::string(1, plain);
-    };
-    const std::string h = ch(196, '-'), v = ch(179, '|');
-    const int widths[] = {8, 5, 15, 15, 15, 37};
-    auto rule = [&](const std::string& l, const std::string& m, const std::string& rr) {
-        std::string out = l;
-        for (size_t i = 0; i < 6; ++i) {
-            if (i) out += m;
-            for (int k = 0; k < widths[i]; ++k) out += h;
-        }
-        return out + rr;
-    };
-    const std::string top = rule(ch(218, '/'), ch(194, '-'), ch(191, '\\'));
-    const std::string sep = rule(ch(195, '|'), ch(197, '+'), ch(180, '|'));
-    const std::string bottom = rule(ch(192, '\\'), ch(193, '-'), ch(217, '/'));
+    const repricing_detail::RuledTable t = repricing_detail::ruled_table({8, 5, 15, 15, 15, 37});
+    const std::string& v = t.v;
     auto centre = [](const std::string& t, int w) { return padc(text::_p(t), w); };
     const std::string kind = memvar::log("lPrzeliczac") ? "BRUTTO" : "NETTO";
     const std::string h1 = v + "  L.p.  " + v + " Mag." + v + centre("Towar", 15) + v +
@@ -403,36 +388,18 @@ bool dr_rapzmst(bool lProbny) {
                             100));
         head.push_back(padr(text::_p("Przeliczanie cen sprzedax`y: ") + kind, 100));
         head.push_back("");
-        head.insert(head.end(), {top, h1, h2});
-        for (const std::string& l : head) tk::dev_linia(Value(l));
-        double page = -1;
-        bool first = true;
-        for (r->go_top(); !r->eof(); r->skip(1)) {
-            const bool goods = val(db::field_text(*r, "lp")) > 0;
-            if (goods || memvar::num("dev_ss") != page) {
-                tk::dev_linia(Value(sep));
-                page = memvar::num("dev_ss");
-            }
-            if (first)
-                memvar::assign("dev_stopka",
-                               Value::array({Value(bottom), Value(tk::txt_reklama())}));
-            tk::dev_linia(Value(v + padr(db::field_text(*r, "lp"), 8) + v + " " +
-                                db::field_text(*r, "magcena") + " " + v + " " +
-                                db::field_text(*r, "skrotcena") + " " + v + " " +
-                                db::field_text(*r, "staracena") + " " + v + " " +
-                                db::field_text(*r, "nowacena") + " " + v + " " +
-                                db::field_text(*r, "opis") + " " + v));
-            if (first) {
-                Array t = {Value("Str. "), Value(""), Value(title2)};
-                if (lProbny) t.push_back(Value(trial));
-                t.insert(t.end(), {Value(""), Value(top), Value(h1n), Value(h2n)});
-                memvar::assign("dev_tytul", Value::array(t));
-                first = false;
-            }
-        }
-        memvar::assign("dev_tytul", Value::array());
-        memvar::assign("dev_stopka", Value::array());
-        tk::dev_linia(Value(bottom));
+        head.insert(head.end(), {t.top, h1, h2});
+        std::vector<std::string> cont = {"Str. ", "", title2};
+        if (lProbny) cont.push_back(trial);
+        cont.insert(cont.end(), {"", t.top, h1n, h2n});
+        repricing_detail::print_report_rows(*r, head, cont, t, [&](bool) {
+            return v + padr(db::field_text(*r, "lp"), 8) + v + " " +
+                   db::field_text(*r, "magcena") + " " + v + " " +
+                   db::field_text(*r, "skrotcena") + " " + v + " " +
+                   db::field_text(*r, "staracena") + " " + v + " " +
+                   db::field_text(*r, "nowacena") + " " + v + " " + db::field_text(*r, "opis") +
+                   " " + v;
+        });
         tk::dev_linia(Value(""));
         tk::dev_linia(Value(""));
         const double all = memvar::num("n_all"), nies = memvar::num("n_nieskas");
