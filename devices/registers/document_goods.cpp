@@ -31,22 +31,11 @@ using namespace platform;
 namespace devices {
 namespace {
 
-db::WorkArea* area(const char* alias) {
-    return db::areas().find(alias);
-}
-
-std::string branch() {
-    return suite::przeds() + suite::zaklad();
-}
-
 std::string dzial_of(db::WorkArea& s) {
     const std::string d = db::field_text(s, "dzial");
     return alltrim(d).empty() ? " 1" : d;
 }
 
-bool novitus(db::WorkArea* urz) {
-    return urz && family_of(db::field_text(*urz, "kodslo")) == Family::novitus;
-}
 
 }  // namespace
 
@@ -59,8 +48,8 @@ double fiscal_gross_price(db::WorkArea& s) {
 }
 
 bool tow2fiskal() {
-    db::WorkArea* s = area("stan_mag");
-    db::WorkArea* f = area("fiskal");
+    db::WorkArea* s = reg_area("stan_mag");
+    db::WorkArea* f = reg_area("fiskal");
     if (!s || !f) return false;
     const double price = fiscal_gross_price(*s);
     auto put = [&](const char* name, const Value& v) { db::put_field(*f, name, v); };
@@ -83,8 +72,8 @@ bool tow2fiskal() {
 }
 
 bool zmien_zapis(double& n_jest, double& n_zmieniono, std::string& linia_rap) {
-    db::WorkArea* s = area("stan_mag");
-    db::WorkArea* f = area("fiskal");
+    db::WorkArea* s = reg_area("stan_mag");
+    db::WorkArea* f = reg_area("fiskal");
     if (!s || !f) return false;
     ++n_jest;
     int changes = 0;
@@ -107,7 +96,7 @@ bool zmien_zapis(double& n_jest, double& n_zmieniono, std::string& linia_rap) {
           "Jest w cenniku - zmiana stawki VAT");
     check("cena", Value(price), e_round(db::field_num(*f, "cena"), 2) != price,
           "Jest w cenniku - zmiana ceny");
-    if (!novitus(area("fisk_urz"))) {
+    if (!novitus_device()) {
         const std::string d = dzial_of(*s);
         check("dzial", Value(d), text_of("dzial") != d, "Jest w cenniku - zmiana dzial`u");
     }
@@ -130,11 +119,11 @@ bool zmien_zapis(double& n_jest, double& n_zmieniono, std::string& linia_rap) {
 }
 
 bool fc_poz2cennik() {
-    db::WorkArea* nag = area("naglowek");
-    db::WorkArea* poz = area("pozycje");
-    db::WorkArea* s = area("stan_mag");
-    db::WorkArea* f = area("fiskal");
-    db::WorkArea* urz = area("fisk_urz");
+    db::WorkArea* nag = reg_area("naglowek");
+    db::WorkArea* poz = reg_area("pozycje");
+    db::WorkArea* s = reg_area("stan_mag");
+    db::WorkArea* f = reg_area("fiskal");
+    db::WorkArea* urz = reg_area("fisk_urz");
     if (!nag || !poz || !s || !f || !urz) return false;
     const uint32_t before = f->table().record_count();
     bool ok = true;
@@ -146,7 +135,7 @@ bool fc_poz2cennik() {
         s->set_order(4);
         f->set_order(2);
         const std::string odn = db::field_text(*nag, "odnosnik");
-        const std::string key = branch() + odn;
+        const std::string key = suite::branch_key() + odn;
         auto in_document = [&] {
             return !poz->eof() && db::field_text(*poz, "przeds") == suite::przeds() &&
                    db::field_text(*poz, "zaklad") == suite::zaklad() &&
@@ -169,7 +158,7 @@ bool fc_poz2cennik() {
             const double mag = db::field_num(*poz, "magazyn");
             if (unik && mag != dev_mag) continue;
             const std::string mat = db::field_text(*poz, "material");
-            if (!s->seek(Value(text::_pl(branch() + "11" + mat + str(mag, 3, 0))))) {
+            if (!s->seek(Value(text::_pl(suite::branch_key() + "11" + mat + str(mag, 3, 0))))) {
                 tk::kom3(Value::array({Value("Brak w magazynie: " + alltrim(str(mag, 3, 0)) +
                                              " towaru: " + text::_p(alltrim(mat)) + "."),
                                        Value("Towary nie zostana` skopiowane !")}),
@@ -181,7 +170,7 @@ bool fc_poz2cennik() {
                 alltrim(db::field_text(*s, "nazwa_fis")).empty())
                 continue;
             db::AreaGuard g(f->number());
-            if (f->seek(Value(text::_pl(branch() + db::field_text(*s, "plu"))))) {
+            if (f->seek(Value(text::_pl(suite::branch_key() + db::field_text(*s, "plu"))))) {
                 double jest = 0, zmien = 0;
                 std::string rap;
                 zmien_zapis(jest, zmien, rap);
@@ -243,7 +232,7 @@ void _uftowar(const Value& odnosnik_v) {
         tk::kom3(Value("Bl`a`d przy tworzeniu bazy tymczasowej !"), 0, 0, 3);
         return;
     }
-    db::WorkArea& f = *area("fiskal");
+    db::WorkArea& f = *reg_area("fiskal");
     if (f.table().record_count() > 0) {
         const bool keep =
             tk::decyzja(true, Value("Czy edytowac` ostatnio wprowadzony cennik towarowy ?"));
@@ -255,7 +244,7 @@ void _uftowar(const Value& odnosnik_v) {
             f.go_top();
         }
     }
-    db::WorkArea& urz = *area("fisk_urz");
+    db::WorkArea& urz = *reg_area("fisk_urz");
     bool kasowac = false;
     for (;;) {
         std::string kodurz;
@@ -264,13 +253,13 @@ void _uftowar(const Value& odnosnik_v) {
         } else {
             db::KeepArea keep(&urz, db::KeepArea::kOrder);
             urz.set_order(1);
-            if (urz.seek(Value(branch()), true) && !urz.eof() &&
-                db::field_text(urz, "przeds") + db::field_text(urz, "zaklad") == branch())
+            if (urz.seek(Value(suite::branch_key()), true) && !urz.eof() &&
+                db::field_text(urz, "przeds") + db::field_text(urz, "zaklad") == suite::branch_key())
                 kodurz = db::field_text(urz, "kodurz");
         }
         if (alltrim(kodurz).empty()) break;
         urz.set_order(1);
-        urz.seek(Value(branch() + kodurz));
+        urz.seek(Value(suite::branch_key() + kodurz));
         const Family fam = family_of(db::field_text(urz, "kodslo"));
         if (document && (fam == Family::novitus || fam == Family::sys600)) {
             db::AreaGuard g(f.number());
@@ -281,7 +270,7 @@ void _uftowar(const Value& odnosnik_v) {
             if (!cennikfisk(kodurz, true, kasowac)) break;
         }
         urz.set_order(1);
-        if (!urz.seek(Value(branch() + kodurz))) {
+        if (!urz.seek(Value(suite::branch_key() + kodurz))) {
             tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
             break;
         }
@@ -304,12 +293,12 @@ void _uftowar(const Value& odnosnik_v) {
 }
 
 bool fc_dok2cennik(const std::string& odnosnik, const Value& sem_v) {
-    db::WorkArea* nag = area("naglowek");
+    db::WorkArea* nag = reg_area("naglowek");
     if (!nag) return false;
     const bool sem = !sem_v.is_log() || sem_v.log();
     db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
     nag->set_order(3);
-    if (!nag->seek(Value(branch() + odnosnik))) {
+    if (!nag->seek(Value(suite::branch_key() + odnosnik))) {
         tk::kom3(Value("Brak dokumentu o odnos`niku: \"" + odnosnik + "\"!"), 0, 0, 3);
         return false;
     }
@@ -337,15 +326,6 @@ bool fc_dok2cennik(const std::string& odnosnik, const Value& sem_v) {
 }  // namespace devices
 
 namespace devices {
-
-bool sendcsf() {
-    // The fiscal printer's PLU table is not loaded by this program yet: refused before the
-    // printer is spoken to, the list kept as it is.
-    tk::kom3(Value::array({Value("Przesl`anie cennika do drukarki fiskalnej"),
-                           Value("nie jest jeszcze doste`pne.")}),
-             0, 0, 3);
-    return false;
-}
 
 namespace {
 

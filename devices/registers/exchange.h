@@ -81,6 +81,17 @@ bool sysinput_into(int handle, const std::string& nr_kasy);
 // only: it may carry the register's operator password); " " + its name appended to the line.
 bool fileparnov(const std::string& operacja, const std::string& filename,
                 const platform::Value& filename2, const std::string& haslo, std::string& line);
+// ---- Manager passwords ------------------------------------------------------------------------
+
+// haslo_kier(@cHaslo): the manager's password of a Posnet register of model "ecr_1" asked with
+// the masked input and given in double quotes for its link's command line; true at once, the
+// password empty, for any other register. False, after its message, when none was given.
+bool haslo_kier(std::string& haslo);
+// nvs_haslo(@cHaslo): the manager's name and password of a Novitus register whose link needs
+// them (autoryz "TAK"), joined by " " CHR(179) " " for the link's parameter file; true at once,
+// empty, for any other register. False on Esc at the name or when no password was given.
+bool nvs_haslo(std::string& haslo);
+
 // ---- Price-list records ----------------------------------------------------------------------
 
 // GetLine(kod, @linia_danych, mNazwa, ostatnia, nMaxPLU, lNewPosnet): the price-list record of

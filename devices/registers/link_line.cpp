@@ -104,19 +104,22 @@ bool fileparnov(const std::string& operacja, const std::string& filename, const 
                                   "Operacja=" + operacja,
                                   "PrzesylEAN=" + num_text(memvar::num("sp_novi2c"))};
     if (upper_ascii(d.trimmed("autoryz")) == "TAK") {
-        std::vector<std::string> tokens;
-        std::string t;
-        for (char c : haslo + " ") {
-            if (c == ' ' || static_cast<unsigned char>(c) == 179) {
-                if (!t.empty()) tokens.push_back(t);
-                t.clear();
-            } else {
-                t += c;
-            }
+        // The manager and the password are joined by " " CHR(179) " ": split at that mark, so
+        // that an empty manager's name or one of two words keeps the password in its place.
+        std::string oper, pass;
+        const size_t mark = haslo.find(static_cast<char>(179));
+        if (mark != std::string::npos) {
+            oper = alltrim(haslo.substr(0, mark));
+            pass = alltrim(haslo.substr(mark + 1));
+        } else {
+            const std::string t = alltrim(haslo);
+            const size_t blank = t.find(' ');
+            oper = t.substr(0, blank);
+            pass = blank == std::string::npos ? std::string() : alltrim(t.substr(blank + 1));
         }
         l.push_back("[Autoryzacja]");
-        l.push_back("Operator=" + (tokens.size() > 0 ? tokens[0] : std::string()));
-        l.push_back("Haslo=" + (tokens.size() > 1 ? tokens[1] : std::string()));
+        l.push_back("Operator=" + oper);
+        l.push_back("Haslo=" + pass);
     }
     l.push_back("[Pliki]");
     l.push_back("Plik1=" + filename);

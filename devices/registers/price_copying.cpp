@@ -39,24 +39,22 @@
 using namespace platform;
 
 namespace devices {
-namespace {
 
-db::WorkArea* area(const char* alias) {
+db::WorkArea* reg_area(const char* alias) {
     return db::areas().find(alias);
 }
 
-std::string branch() {
-    return suite::przeds() + suite::zaklad();
+bool novitus_device() {
+    db::WorkArea* urz = reg_area("fisk_urz");
+    return urz && family_of(db::field_text(*urz, "kodslo")) == Family::novitus;
 }
+
+namespace {
 
 Value block(std::function<Value()> fn) {
     return Value(expr::make_block([fn](std::span<Value>) { return fn(); }));
 }
 
-bool novitus_device() {
-    db::WorkArea* urz = area("fisk_urz");
-    return urz && family_of(db::field_text(*urz, "kodslo")) == Family::novitus;
-}
 
 // The frame characters of the run reports: code page 852 box lines, or plain ones.
 struct Frame {
@@ -95,7 +93,7 @@ std::string name_titles(const Frame& f) {
 }
 
 std::string device_line() {
-    db::WorkArea* urz = area("fisk_urz");
+    db::WorkArea* urz = reg_area("fisk_urz");
     return "Urza`dzenie: " + (urz ? alltrim(db::field_text(*urz, "opis")) : std::string());
 }
 
@@ -148,10 +146,10 @@ Report& report() {
 // The goods card STAN_MAG stands on copied into the list: its entry brought in line, or a new
 // one; false when no entry could be appended.
 bool copy_card(std::string& line, Selection& c) {
-    db::WorkArea& s = *area("stan_mag");
-    db::WorkArea& f = *area("fiskal");
+    db::WorkArea& s = *reg_area("stan_mag");
+    db::WorkArea& f = *reg_area("fiskal");
     db::AreaGuard sel(f.number());
-    if (f.seek(Value(text::_pl(branch() + db::field_text(s, "plu"))))) {
+    if (f.seek(Value(text::_pl(suite::branch_key() + db::field_text(s, "plu"))))) {
         zmien_zapis(c.jest, c.zmieniono, line);
         c.skopiowane += 1;
         return true;
@@ -171,10 +169,10 @@ bool copy_card(std::string& line, Selection& c) {
 enum class Kind { unsent, changed, to_delete };
 
 bool selection(Kind kind, const std::string& kodurz, bool kombinacja, Selection& c) {
-    db::WorkArea* s = area("stan_mag");
-    db::WorkArea* f = area("fiskal");
-    db::WorkArea* cen = area("fisk_cen");
-    db::WorkArea* urz = area("fisk_urz");
+    db::WorkArea* s = reg_area("stan_mag");
+    db::WorkArea* f = reg_area("fiskal");
+    db::WorkArea* cen = reg_area("fisk_cen");
+    db::WorkArea* urz = reg_area("fisk_urz");
     if (!s || !f || !cen || !urz) return false;
     db::KeepArea keep_s(s, db::KeepArea::kAll);
     db::KeepArea keep_f(f, db::KeepArea::kAll);
@@ -197,13 +195,13 @@ bool selection(Kind kind, const std::string& kodurz, bool kombinacja, Selection&
         if (kind == Kind::unsent)
             return db::field_text(*s, "przeds") + db::field_text(*s, "zaklad") +
                        db::field_text(*s, "filt") ==
-                   branch() + "11";
+                   suite::branch_key() + "11";
         return db::field_text(*cen, "zaklad") + " " + db::field_text(*cen, "kodurz") == device;
     };
     auto to_start = [&] {
         db::AreaGuard g(walked.number());
         if (kind == Kind::unsent)
-            s->seek(Value(text::_pl(branch() + "11")), true);
+            s->seek(Value(text::_pl(suite::branch_key() + "11")), true);
         else
             cen->seek(Value(device), true);
     };
@@ -246,7 +244,7 @@ bool selection(Kind kind, const std::string& kodurz, bool kombinacja, Selection&
         };
         auto card_of_sent = [&] {
             db::AreaGuard g(s->number());
-            return s->seek(Value(text::_pl(branch() + "11" + wh + db::field_text(*cen, "plu"))));
+            return s->seek(Value(text::_pl(suite::branch_key() + "11" + wh + db::field_text(*cen, "plu"))));
         };
         bool zwrot = true;
         for (to_start(); in_scope() && zwrot; walked.skip(1)) {
@@ -285,7 +283,7 @@ bool selection(Kind kind, const std::string& kodurz, bool kombinacja, Selection&
                 if (card_of_sent()) continue;
                 line = name_row(++l_all);
                 db::AreaGuard g(f->number());
-                if (f->seek(Value(text::_pl(branch() + db::field_text(*cen, "plu"))))) {
+                if (f->seek(Value(text::_pl(suite::branch_key() + db::field_text(*cen, "plu"))))) {
                     zmien_z1(c.jest, c.zmieniono, line);
                     c.skopiowane += 1;
                 } else if (!db::_appe_blan()) {
@@ -349,8 +347,8 @@ bool fc_spr_selekcji(double& n_all, double& n_jest, double& n_niedopis, double& 
 }
 
 bool fc_dop_towar(double& n_all, double& n_jest, double& n_niedopis, double& n_zmieniono) {
-    db::WorkArea* s = area("stan_mag");
-    db::WorkArea* f = area("fiskal");
+    db::WorkArea* s = reg_area("stan_mag");
+    db::WorkArea* f = reg_area("fiskal");
     if (!s || !f) return false;
     const Frame fr = frame();
     n_all += 1;
@@ -369,7 +367,7 @@ bool fc_dop_towar(double& n_all, double& n_jest, double& n_niedopis, double& n_z
         n_niedopis += 1;
     } else {
         db::AreaGuard sel(f->number());
-        if (f->seek(Value(text::_pl(branch() + db::field_text(*s, "plu"))))) {
+        if (f->seek(Value(text::_pl(suite::branch_key() + db::field_text(*s, "plu"))))) {
             zmien_zapis(n_jest, n_zmieniono, line);
         } else if (db::_appe_blan()) {
             tow2fiskal();
@@ -399,8 +397,8 @@ Value fc_nag_stop(double n_all, double n_jest, double n_niedopis, double n_zmien
 }
 
 bool fc_generator(const std::string&) {
-    db::WorkArea* s = area("stan_mag");
-    db::WorkArea* f = area("fiskal");
+    db::WorkArea* s = reg_area("stan_mag");
+    db::WorkArea* f = reg_area("fiskal");
     if (!s || !f) return false;
     memvar::PrivateScope scope;
     scope.declare("kod", Value(1.0));
@@ -421,8 +419,8 @@ bool fc_generator(const std::string&) {
         Array wartosci, typy, naglowki;
         db::KeepArea keep_s(s, db::KeepArea::kAll);
         db::KeepArea keep_f(f, db::KeepArea::kAll);
-        db::WorkArea* m = area("matgrupy");
-        db::WorkArea* ct = area("cen_tow");
+        db::WorkArea* m = reg_area("matgrupy");
+        db::WorkArea* ct = reg_area("cen_tow");
         std::unique_ptr<db::KeepArea> keep_m, keep_ct;
         {
             tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
@@ -462,7 +460,7 @@ bool fc_generator(const std::string&) {
              card_field("plu"), card_field("nazwa_fis")});
         a[8] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
                              Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna")});
-        const std::string prefix = branch() + "11";
+        const std::string prefix = suite::branch_key() + "11";
         a[9] = block([prefix] { return Value(prefix); });
         const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
         a[10] = block([&card, przeds, zaklad] {
@@ -502,8 +500,8 @@ bool fc_dousuniecia(const std::string& kodurz, bool kombinacja, Selection& c) {
 }
 
 bool zmien_z1(double& n_jest, double& n_zmieniono, std::string& linia_rap) {
-    db::WorkArea& f = *area("fiskal");
-    db::WorkArea& cen = *area("fisk_cen");
+    db::WorkArea& f = *reg_area("fiskal");
+    db::WorkArea& cen = *reg_area("fisk_cen");
     n_jest += 1;
     int changes = 0;
     auto check = [&](const char* name, const Value& want, bool differs, const char* txt) {
@@ -545,18 +543,18 @@ bool zmien_z1(double& n_jest, double& n_zmieniono, std::string& linia_rap) {
 }
 
 bool fc_kombinacja(const std::string& kodurz, int jak) {
-    db::WorkArea* s = area("stan_mag");
-    db::WorkArea* cen = area("fisk_cen");
+    db::WorkArea* s = reg_area("stan_mag");
+    db::WorkArea* cen = reg_area("fisk_cen");
     if (!s || !cen) return false;
     bool unsent = false, changed = false, to_delete = false;
     if (jak >= 5 && jak <= 7) {
         db::KeepArea k(s, db::KeepArea::kOrderRecord);
         db::AreaGuard g(s->number());
         s->set_order(4);
-        unsent = s->seek(Value(text::_pl(branch() + "11")), true) && !s->eof() &&
+        unsent = s->seek(Value(text::_pl(suite::branch_key() + "11")), true) && !s->eof() &&
                  db::field_text(*s, "przeds") + db::field_text(*s, "zaklad") +
                          db::field_text(*s, "filt") ==
-                     branch() + "11";
+                     suite::branch_key() + "11";
     }
     if (jak >= 5 && jak <= 8) {
         db::KeepArea k(cen, db::KeepArea::kOrderRecord);
@@ -609,9 +607,9 @@ bool fc_kombinacja(const std::string& kodurz, int jak) {
 // ---- The printout --------------------------------------------------------------------------
 
 void druk_cenn(bool czy_przesyl) {
-    db::WorkArea* f = area("fiskal");
-    db::WorkArea* s = area("stan_mag");
-    db::WorkArea* urz = area("fisk_urz");
+    db::WorkArea* f = reg_area("fiskal");
+    db::WorkArea* s = reg_area("stan_mag");
+    db::WorkArea* urz = reg_area("fisk_urz");
     if (!f || !s || !urz) return;
     db::KeepArea keep_f(f, db::KeepArea::kRecord);
     db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
@@ -655,11 +653,11 @@ void druk_cenn(bool czy_przesyl) {
     const std::string wh = memvar::log("p_unik_plu") ? str(db::field_num(*urz, "magazyn"), 3, 0)
                                                      : std::string(3, ' ');
     const int plu_width = db::field_width(*s, "plu");
-    for (tk::na_gore(branch()); !f->eof() && tk::key_has_prefix(tk::order_prefix(branch()));
+    for (tk::na_gore(suite::branch_key()); !f->eof() && tk::key_has_prefix(tk::order_prefix(suite::branch_key()));
          f->skip(1)) {
         const std::string plu = alltrim(db::field_text(*f, "plu"));
         const bool card = s->seek(Value(text::_pl(
-            branch() + "11" + wh + padl(alltrim(str(val(plu), 20, 0)), plu_width))));
+            suite::branch_key() + "11" + wh + padl(alltrim(str(val(plu), 20, 0)), plu_width))));
         std::string line = fr.v + padl(plu, 20) + fr.v +
                            (card ? padr(text::_p(db::field_text(*s, "material")), 13)
                                  : std::string(13, ' ')) +
@@ -693,8 +691,8 @@ void write_sent(db::WorkArea& cen, db::WorkArea& f) {
 
 // The entry recorded for the device (FISK_CEN on its first order, its file lock held).
 bool record_entry(const std::string& kodurz, bool& added) {
-    db::WorkArea& f = *area("fiskal");
-    db::WorkArea& cen = *area("fisk_cen");
+    db::WorkArea& f = *reg_area("fiskal");
+    db::WorkArea& cen = *reg_area("fisk_cen");
     db::AreaGuard sel(cen.number());
     added = false;
     const bool found = cen.seek(Value(suite::zaklad() + " " + kodurz + db::field_text(f, "plu")));
@@ -744,8 +742,8 @@ bool fc_zap_tow(const std::string& kodurz) {
 }
 
 bool fc_zap_cen(const std::string& kodurz) {
-    db::WorkArea* f = area("fiskal");
-    db::WorkArea* cen = area("fisk_cen");
+    db::WorkArea* f = reg_area("fiskal");
+    db::WorkArea* cen = reg_area("fisk_cen");
     if (!f || !cen) return false;
     const double total = f->table().record_count();
     if (total == 0) return true;
@@ -771,14 +769,14 @@ bool fc_zap_cen(const std::string& kodurz) {
 }
 
 bool por_grupy() {
-    db::WorkArea& f = *area("fiskal");
-    db::WorkArea& cen = *area("fisk_cen");
+    db::WorkArea& f = *reg_area("fiskal");
+    db::WorkArea& cen = *reg_area("fisk_cen");
     return (db::field_text(f, "grupa") == "o") == (db::field_text(cen, "grupa") == "o");
 }
 
 bool fc_tow_zm(const std::string& kodurz, const Value& zm_v) {
-    db::WorkArea* f = area("fiskal");
-    db::WorkArea* cen = area("fisk_cen");
+    db::WorkArea* f = reg_area("fiskal");
+    db::WorkArea* cen = reg_area("fisk_cen");
     if (!f || !cen) return true;
     const bool zm = !zm_v.is_log() || zm_v.log();
     std::unique_ptr<db::KeepArea> keep;
@@ -797,8 +795,8 @@ bool fc_tow_zm(const std::string& kodurz, const Value& zm_v) {
 }
 
 bool fc_wercen(const std::string& kodurz, const Value& del_v) {
-    db::WorkArea* f = area("fiskal");
-    db::WorkArea* cen = area("fisk_cen");
+    db::WorkArea* f = reg_area("fiskal");
+    db::WorkArea* cen = reg_area("fisk_cen");
     if (!f || !cen) return false;
     const bool del_nadmiar = del_v.is_log() && del_v.log();
     const double ile_fisk = f->table().record_count();
@@ -852,9 +850,9 @@ bool fc_wercen(const std::string& kodurz, const Value& del_v) {
                 }
                 tk::goprogres(++done, ile_rek);
                 db::AreaGuard g(f->number());
-                if (!f->seek(Value(text::_pl(branch() + db::field_text(*cen, "plu"))), true) ||
+                if (!f->seek(Value(text::_pl(suite::branch_key() + db::field_text(*cen, "plu"))), true) ||
                     f->eof() || db::field_text(*f, "plu") != db::field_text(*cen, "plu") ||
-                    db::field_text(*f, "przeds") + db::field_text(*f, "zaklad") != branch())
+                    db::field_text(*f, "przeds") + db::field_text(*f, "zaklad") != suite::branch_key())
                     surplus.push_back(cen->recno());
             }
             for (uint32_t r : surplus) {

@@ -15,7 +15,18 @@
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace devices {
+
+// ---- Shared by the list's files ----------------------------------------------------------------
+
+// The open table of an alias (nullptr when it is closed).
+platform::db::WorkArea* reg_area(const char* alias);
+// The device FISK_URZ stands on is a Novitus register.
+bool novitus_device();
 
 // ---- Entries ---------------------------------------------------------------------------------
 

@@ -406,11 +406,18 @@ bool cennps2(const std::string&) {
         }
     }
     bool ok = true;
-    {
+    if (!test_mode) {
+        // The manager's password some registers want, for this run only; without it nothing
+        // is read.
+        std::string haslo;
+        if (!haslo_kier(haslo) ||
+            (family_of(kod) == Family::novitus && ret == 0 && !nvs_haslo(haslo))) {
+            fs::e_filedelete("fisk\\" + goods_file);
+            return false;
+        }
         tk::WindowGuard note(tk::kom4(Value("czytanie cennika z kasy fiskalnej ...")));
-        if (!test_mode)
-            ok = run_link(program + getprogline(kod, goods_file, "3", 0, Value(""),
-                                                Value(pack_file), ret));
+        ok = run_link(program + getprogline(kod, goods_file, "3", 0, Value(haslo),
+                                            Value(pack_file), ret));
     }
     if (ok) {
         ok = !err_link();

@@ -232,6 +232,8 @@ bool sendps2(const Value& kasowac_v) {
     if (ok) {
         tk::WindowGuard note(tk::kom4(Value("przesyl` danych do kasy fiskalnej ...")));
         const bool pack_there = packaging && fs::file("FISK\\" + pack_file);
+        std::string haslo;  // the manager's password, for this run only
+        bool no_password = false;
         if (test_run) {
             tk::mk_viewer(fs::map_path("FISK\\" + goods_file));
             if (fam == Family::novitus && pack_there)
@@ -240,10 +242,17 @@ bool sendps2(const Value& kasowac_v) {
             const bool full =
                 tk::decyzja(true, Value("Czy wysl`ac` pel`na` informacje` o towarach"));
             ok = run_link(program + getprogline(kod, goods_file, full ? "1" : "5"));
+        } else if (!haslo_kier(haslo)) {
+            ok = false;
+            no_password = true;
         } else if (fam == Family::novitus && ret == 0) {
-            if (goods_written || packaging)
-                ok = run_link(program + getprogline(kod, goods_file, "1", count, Value(""),
+            if (!nvs_haslo(haslo)) {
+                no_password = true;
+                ok = false;
+            } else if (goods_written || packaging) {
+                ok = run_link(program + getprogline(kod, goods_file, "1", count, Value(haslo),
                                                     pack_there ? Value(pack_file) : Value(), ret));
+            }
         } else {
             if (posnet_dll && pack_there) {
                 ok = !err_link() && run_link(program + getprogline(kod, pack_file, "16", count,
@@ -252,7 +261,7 @@ bool sendps2(const Value& kasowac_v) {
             }
             if (goods_written)
                 ok = run_link(program + getprogline(kod, goods_file, kasowac ? "10" : "1", count,
-                                                    Value(""), Value(), ret));
+                                                    Value(haslo), Value(), ret));
             if (fam == Family::novitus && pack_there && ok) {
                 ok = !err_link() && run_link(program + getprogline(kod, pack_file, "16", count,
                                                                    Value(), Value(), ret));
@@ -271,7 +280,7 @@ bool sendps2(const Value& kasowac_v) {
             }
             fs::raport(kPriceLog, "Uruchomienie link'a - OK.");
             if (!ok) fs::raport(kPriceLog, "Blad podczas dzialania link'a.");
-        } else {
+        } else if (!no_password) {
             fs::raport(kPriceLog, "Uruchomienie link'a - FAIL.");
         }
     }

@@ -13,6 +13,7 @@
 
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
+#include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -41,6 +42,7 @@ namespace devices {
 namespace {
 
 constexpr int kSalesLog = 8520;
+constexpr int kZeroMenuLog = 8521;
 
 db::WorkArea* area(const char* alias) {
     return db::areas().find(alias);
@@ -285,8 +287,16 @@ bool readps2() {
             return false;
         }
         if (!debug || fs::file("DEBUGNVS")) {
+            // The manager's password some registers want, for this run only; without it
+            // nothing is read.
+            std::string haslo;
+            if (!haslo_kier(haslo) ||
+                (f == Family::novitus && db::field_num(*urz, "ret") == 0 && !nvs_haslo(haslo))) {
+                fs::e_filedelete("fisk\\" + read_file);
+                return false;
+            }
             tk::WindowGuard note(tk::kom4(Value("odbio`r danych z kasy fiskalnej ...")));
-            ok = run_link(link + getprogline(kod, read_file, "2", 0, Value(""), Value(),
+            ok = run_link(link + getprogline(kod, read_file, "2", 0, Value(haslo), Value(),
                                              db::field_num(*urz, "ret")));
         }
         if (!debug) {
@@ -315,27 +325,89 @@ bool readps2() {
 }
 
 bool zerops2(bool z_menu, const std::string& kodurz) {
+    const int log = z_menu ? kZeroMenuLog : kSalesLog;
+    const Value see_zeroing = Value(std::string("Zerowanie nie powiodl`o sie` wykonaj ") +
+                                    "\"Zerowanie sprzedax`y\"" + " !");
+    if (!db::_test_open("FISK_URZ") || !db::_test_open("FISK_SLO")) {
+        tk::kom3(Value("Zamknie`te bazy fiskalne !"), 0, 0, 3);
+        return false;
+    }
     db::WorkArea* urz = area("fisk_urz");
     db::WorkArea* slo = area("fisk_slo");
-    if (!urz || !slo) return false;
+    const std::string name = substr(fs::nazwa_procesu(), 3) + "f.zer";
+    // FISK_URZ keeps the order it was in; the link programs' own work files go on every way out
+    // once the zeroing was attempted.
+    db::KeepArea keep(urz, db::KeepArea::kOrder);
+    urz->set_order(1);
+    if (!urz->seek(Value(suite::przeds() + suite::zaklad() + kodurz))) {
+        tk::kom3(z_menu ? Value("Trzeba wykonac` indeksowanie !") : see_zeroing, 0, 0, 3);
+        return false;
+    }
     const std::string kod = db::field_text(*urz, "kodslo");
     const Family f = family_of(kod);
-    (void)kodurz;
-    if (f == Family::posnet || f == Family::novitus) {
-        // These registers zero their day's totals with their own daily report.
-        tk::kom3(Value::array({Value("Nalez`y wykonac` raport dobowy na kasie,"),
-                               Value("aby wyzerowac` jej sprzedaz`.")}),
-                 0, 0, 3);
+    const char* on_device = nullptr;
+    if (f == Family::datecs && db::field_num(*urz, "sysop") < 2)
+        on_device = "DATECS";
+    else if (f == Family::posnet)
+        on_device = "POSNET";
+    else if (f == Family::novitus)
+        on_device = "NOVITUS";
+    if (on_device) {
+        tk::kom3(Value::array({Value(std::string("Dla kas ") + on_device +
+                                     " zerowanie sprzedax`y nalex`y"),
+                               Value("przeprowadzic` na urza`dzeniu fiskalnym!")}),
+                 0, 0, 4);
         return true;
     }
-    if (!z_menu && f == Family::datecs) return true;
-    tk::WindowGuard note(tk::kom4(Value("zerowanie sprzedax`y w kasie ...")));
-    const std::string name = substr(fs::nazwa_procesu(), 3) + "f.zer";
-    bool ok = run_link(sales_link(*urz, *slo) + getprogline(kod, name, "4", 0, Value(""), Value(),
-                                                            db::field_num(*urz, "ret")));
-    if (ok) ok = !err_link();
-    fs::raport(kSalesLog, ok ? "Zerowanie kasy - OK." : "Zerowanie kasy - FAIL.");
-    fs::e_filedelete("fisk\\" + name);
+    for (slo->go_top(); !slo->eof(); slo->skip(1))
+        if (db::field_text(*slo, "kodslo") == kod) break;
+    {
+        const int h = fs::fcreate("fisk\\" + name);
+        if (h < 0) {
+            tk::kom3(Value("Bl`a`d tworzenia zbioru pomocniczego !"), 0, 0, 3);
+            return false;
+        }
+        if (!fs::fclose(h)) {
+            tk::kom3(Value("Bl`a`d zamknie`cia zbioru pomocniczego !"), 0, 0, 3);
+            return false;
+        }
+    }
+    const std::string link = sales_link(*urz, *slo);
+    const std::string program = link.substr(0, link.find(' '));
+    if (program.empty() || !fs::file("fisk\\" + program)) {
+        tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+        fs::raport(log, "Nie znaleziono link'a kasy fiskalnej.");
+        return false;
+    }
+    struct WorkFiles {
+        ~WorkFiles() { remove_link_work_files(); }
+    } work_files;
+    bool ok = true, by_modem = false;
+    {
+        tk::WindowGuard note(tk::kom4(Value("zerowanie sprzedax`y w kasie fiskalnej ...")));
+        if (f == Family::sys600 &&
+            fiscal::modem_przypisany(kodurz, Value(false), Value(true))) {
+            by_modem = true;
+            ok = fiscal::modem_uruchom(true);
+        }
+        if (ok) {
+            ok = run_link(link + getprogline(kod, name, "4", 0, Value(), Value(),
+                                             db::field_num(*urz, "ret")));
+            note.close();
+            if (ok && err_link()) {
+                ok = false;
+                if (!z_menu) tk::kom3(see_zeroing, 0, 0, 3);
+                fs::raport(log, "Zerowanie sprzedazy - FAIL.");
+            } else if (ok) {
+                fs::raport(log, "Sprzedaz wyzerowana - OK.");
+                tk::kom3(Value("Sprzedax` zarejestrowana w kasie zostal`a wyzerowana !"), 0, 0, 3);
+            } else {
+                if (!z_menu) tk::kom3(see_zeroing, 0, 0, 3);
+                fs::raport(log, "Uruchomienie link'a - FAIL.");
+            }
+        }
+    }
+    if (by_modem) fiscal::modem_uruchom(false);
     return ok;
 }
 

@@ -157,6 +157,10 @@ std::string initial_modem_password();
 // (FISK_SLO on the kind). SENDHASMOD(cHaslo): the new password handed to it (operation 8).
 bool modem_uruchom(bool start);
 bool sendhasmod(const std::string& haslo);
+// PLIK_HASLO(cHaslo): the password file of operation 8 ("FISK\" + process name from its third
+// character + "f.has", this user's alone): "#" and the register's number as stored, "#", "#",
+// "$" and the trimmed password, each line CR LF closed; false when it was not written in full.
+bool plik_haslo(const std::string& haslo);
 // SAVE_KONFIG(): the link configuration file "FISK\KONFIG.TXT" of the SYSTEM 600/ALFA
 // registers of the branch written again from FISK_URZ.
 void save_konfig();

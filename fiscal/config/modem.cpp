@@ -219,6 +219,13 @@ bool modem_uruchom(bool start) {
     return ok;
 }
 
+bool plik_haslo(const std::string& haslo) {
+    const std::string numer = urz_area() ? fld(*urz_area(), "numer") : std::string();
+    // The password reaches the link program in this file only: readable by this user alone.
+    return fs::write_private_file("FISK\\" + fs::nazwa_procesu().substr(2) + "f.has",
+                                  "#" + numer + "\r\n#\r\n#\r\n$" + alltrim(haslo) + "\r\n");
+}
+
 bool sendhasmod(const std::string& haslo) {
     db::WorkArea* urz = urz_area();
     db::WorkArea* slo = db::areas().find("fisk_slo");
@@ -230,8 +237,8 @@ bool sendhasmod(const std::string& haslo) {
         tk::kom3(Value("Trzeba wykonac` indeksowanie !"), 0, 0, 3);
         return false;
     }
-    const std::string command = alltrim(fld(*slo, "komunik"));
-    const std::string program = command.substr(0, command.find(' '));
+    // The kind's link is the whole komunik text: one with arguments is no program file.
+    const std::string program = alltrim(fld(*slo, "komunik"));
     if (program.empty() || !fs::file("fisk\\" + program)) {
         tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
         fs::raport(kPasswordLog, "Nie znaleziono link'a kasy fiskalnej.");
@@ -239,14 +246,12 @@ bool sendhasmod(const std::string& haslo) {
     }
     tk::WindowGuard note(tk::kom4(Value("przesyl` hasl`a autoryzacyjnego do modemu ...")));
     const std::string name = "FISK\\" + fs::nazwa_procesu().substr(2) + "f.has";
-    // The password reaches the link program in this file only for the run: readable by this
-    // user alone and removed afterwards, whatever happens.
+    // Removed after the run, and when it could not be written in full, whatever happens.
     struct Remove {
         std::string path;
         ~Remove() { fs::e_filedelete(path); }
     } remove{name};
-    if (!fs::write_private_file(name,
-                                alltrim(haslo) + "\r\n" + alltrim(fld(*urz, "numer")) + "\r\n")) {
+    if (!plik_haslo(haslo)) {
         tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego z hasl`em."), 0, 0, 3);
         return false;
     }
@@ -254,14 +259,12 @@ bool sendhasmod(const std::string& haslo) {
         fs::raport(kPasswordLog, "Zmiana hasla autoryzacji - FAIL.");
         return false;
     }
-    fs::raport(kPasswordLog, "Zmiana hasla autoryzacji - OK.");
-    if (::devices::err_link()) {
-        fs::raport(kPasswordLog, "Blad zmiany hasla");
-        return false;
-    }
-    if (memvar::num("p_query") > 2)
+    const bool ok = !::devices::err_link();
+    if (ok && memvar::num("p_query") > 2)
         tk::kom3(Value("Zmiana hasl`a autoryzuja`cego przebiegl`a poprawnie !"), 0, 0, 3);
-    return true;
+    fs::raport(kPasswordLog, "Zmiana hasla autoryzacji - OK.");
+    if (!ok) fs::raport(kPasswordLog, "Blad zmiany hasla");
+    return ok;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // read back into KODYKRES, with the sent-to-register marks kept in step. The files go through the
 // register's link program in the fiscal folder (devices/devices.h).
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -728,8 +729,15 @@ bool zap_plu_kod(const std::string& cplu, const std::string& cbarkod, bool lock)
     return true;
 }
 
-// KODY2BAZA(filename): the register's codes read into KODYKRES under its file lock.
-bool kody2baza(const std::string& filename) {
+namespace {
+
+// The frame of both readers of a register's codes: the file checked, KODYKRES under its file
+// lock (given back on every exit), the file's records read, the marks cleared, the note and the
+// progress bar; before() runs once the file is known to hold codes, then each record goes to
+// fn with its 1-based number until fn answers false or the operator stops the run.
+bool read_register_codes(const std::string& filename, const char* kind,
+                         const std::function<void()>& before,
+                         const std::function<bool(const std::string&, size_t)>& fn) {
     constexpr int kEvent = 8527;
     const std::string path = "fisk\\" + filename;
     if (!fs::file(path)) {
@@ -749,7 +757,7 @@ bool kody2baza(const std::string& filename) {
         }
     } unlock{k->number()};
     std::vector<std::string> records;
-    if (!devices::each_record_of(path, kDelta, 60, records)) {
+    if (!devices::each_record_of(path, kind, 60, records)) {
         fs::raport(kEvent, "Blad otwarcia zbioru z danymi z kasy");
         say(Value("Bl`a`d otwarcia zbioru pomocniczego !"));
         return false;
@@ -767,11 +775,11 @@ bool kody2baza(const std::string& filename) {
         fs::raport(kEvent, "Brak dodatkowych kodow w kasie");
         return false;
     }
+    if (before) before();
     bool ok = true;
+    size_t n = 0;
     for (const std::string& r : records) {
-        std::string cplu, cbarkod;
-        daj_plu_kod(r, cplu, cbarkod);
-        ok = zap_plu_kod(cplu, cbarkod, false);
+        ok = fn(r, ++n);
         tk::goprogres(++done, total);
         if (!ok) break;
         if (tk::przerwanie()) {
@@ -782,6 +790,17 @@ bool kody2baza(const std::string& filename) {
     }
     tk::goprogres(1, 1);
     return ok;
+}
+
+}  // namespace
+
+// KODY2BAZA(filename): the register's codes read into KODYKRES under its file lock.
+bool kody2baza(const std::string& filename) {
+    return read_register_codes(filename, kDelta, {}, [](const std::string& r, size_t) {
+        std::string cplu, cbarkod;
+        daj_plu_kod(r, cplu, cbarkod);
+        return zap_plu_kod(cplu, cbarkod, false);
+    });
 }
 
 // POS_PLU_KOD(lin_dan, @cplu, @cbarkodes, @cblad): a line of a Posnet register's codes reply
@@ -919,70 +938,23 @@ bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lo
 
 // KODPO2BAZA(filename): a Posnet register's codes reply read into KODYKRES under its file lock.
 bool kodpo2baza(const std::string& filename) {
-    constexpr int kEvent = 8527;
-    const std::string path = "fisk\\" + filename;
-    if (!fs::file(path)) {
-        fs::raport(kEvent, "Brak pliku z danymi z kasy");
-        say(Value("Brak pliku pomocniczego z kasy!"));
-        return false;
-    }
-    db::WorkArea* k = area("kodykres");
-    if (!k) return false;
-    db::AreaGuard g(k->number());
-    if (!db::_file_lock()) return false;
-    struct Unlock {
-        int n;
-        ~Unlock() {
-            db::AreaGuard g(n);
-            db::_db_unlock(0);
-        }
-    } unlock{k->number()};
-    std::vector<std::string> records;
-    if (!devices::each_record_of(path, "  2  7", 60, records)) {
-        fs::raport(kEvent, "Blad otwarcia zbioru z danymi z kasy");
-        say(Value("Bl`a`d otwarcia zbioru pomocniczego !"));
-        return false;
-    }
-    zeruj_znaczniki(false);
-    tk::WindowGuard note(tk::kom4(Value("konwersja danych odebranych z kasy fiskalnej ...")));
-    tk::StatlineGuard help("Esc-Przerwanie");
-    tk::WindowGuard bar(tk::initprogres());
-    const double total = static_cast<double>(records.size()) + 1;
-    double done = 1;
-    tk::goprogres(done, total);
-    if (records.empty()) {
-        say(Value::array({Value("Kasa nie ma zdefiniowanych x`adnych"),
-                          Value("dodatkowych koddo`w kreskowych !")}));
-        fs::raport(kEvent, "Brak dodatkowych kodow w kasie");
-        return false;
-    }
-    const bool kas = tk::decyzja(
-        false, Value("Zerowac` kody dla towaro`w?"), 0, 0,
-        Value::array({Value("Funkcja ma mox`liwos`c` wyzerowania dodatkowych kodo`w"),
-                      Value("towaro`w, przed zapisaniem kodo`w odczytanych z kasy.")}));
-    bool ok = true;
-    size_t n = 0;
-    for (const std::string& r : records) {
-        ++n;
-        std::string cplu, codes, why;
-        if (pos_plu_kod(r, cplu, codes, why)) {
-            ok = zap_pos_kody(cplu, codes, true, kas);
-        } else {
+    bool kas = false;
+    return read_register_codes(
+        filename, "  2  7",
+        [&kas] {
+            kas = tk::decyzja(
+                false, Value("Zerowac` kody dla towaro`w?"), 0, 0,
+                Value::array({Value("Funkcja ma mox`liwos`c` wyzerowania dodatkowych kodo`w"),
+                              Value("towaro`w, przed zapisaniem kodo`w odczytanych z kasy.")}));
+        },
+        [&kas](const std::string& r, size_t n) {
+            std::string cplu, codes, why;
+            if (pos_plu_kod(r, cplu, codes, why)) return zap_pos_kody(cplu, codes, true, kas);
             const std::string line = why + " linia " + std::to_string(n);
             tk::kom3(Value(line));
-            fs::raport(kEvent, line);
-            ok = false;
-        }
-        tk::goprogres(++done, total);
-        if (!ok) break;
-        if (tk::przerwanie()) {
-            fs::raport(kEvent, "Przerwanie uzytkownika zapisu do baz");
-            ok = false;
-            break;
-        }
-    }
-    tk::goprogres(1, 1);
-    return ok;
+            fs::raport(8527, line);
+            return false;
+        });
 }
 
 bool odcz_kodow() {

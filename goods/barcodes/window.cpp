@@ -188,9 +188,14 @@ Value inishkody(const std::string& klucz, bool lMaleOk) {
                [](db::WorkArea& r) { return Value(text::_p(db::field_text(r, "material"))); });
         column("Mag", [](db::WorkArea& r) { return db::field_value(r, "magazyn"); });
     }
-    const size_t width = memvar::log("sp_kod128") ? 30 : 13;
+    // The code at the field's full width when code-128 codes are taken, else at 13 characters.
+    const int field = k.field_index("kodpaskowy");
+    const size_t width =
+        memvar::log("sp_kod128") && field >= 0
+            ? static_cast<size_t>(k.table().fields()[static_cast<size_t>(field)].length)
+            : 13;
     column("Kod kreskowy", [width](db::WorkArea& r) {
-        return Value(db::field_text(r, "kodpaskowy").substr(0, width));
+        return Value(padr(db::field_text(r, "kodpaskowy"), width));
     });
     column(text::_p("Przesl`any"), [](db::WorkArea& r) {
         return Value(db::field_value(r, "przeslany").as_log() ? "Tak" : "Nie");

@@ -29,6 +29,7 @@ std::unique_ptr<FiscalDriver>& slot() {
 constexpr int kLineRefused = 41;
 constexpr int kPaperOut = 109;
 constexpr int kNoConnection = 200;
+constexpr int kPluRefused = 60;
 constexpr const char* kSeparator = " | ";
 
 // A value as the journal keeps it: no line ends and no field separator inside.
@@ -197,6 +198,8 @@ void VirtualFiscalPrinter::replay() {
         } else if (r.name == "RAPORT-DOBOWY") {
             shift_ = {};
             day_ = {};
+        } else if (r.name == "PLU") {
+            plu_table_[std::atoll(field("nr").c_str())] = {field("nazwa"), field("stawka")};
         }
     }
 }
@@ -281,6 +284,47 @@ int VirtualFiscalPrinter::plu_params(int& plu, int& name, std::string& allowed) 
         allowed = chars;
     }
     return r;
+}
+
+int VirtualFiscalPrinter::plu_definition_params() {
+    return answer("FDPARDEFPL", "");
+}
+
+int VirtualFiscalPrinter::begin_plu_definition() {
+    const int r = answer("FDBEDEFPLU", "");
+    if (r != 0) return r;
+    if (open_) return fail(kPluRefused, "Definicja PLU", "Paragon jest otwarty.");
+    defining_ = true;
+    defined_ = 0;
+    record("PLU-POCZATEK");
+    return 0;
+}
+
+int VirtualFiscalPrinter::define_plu(long long plu, const std::string& name,
+                                     const std::string& rate) {
+    const int r = answer("FDDEFPLU", std::to_string(plu) + " " + rate + " " + name);
+    if (r != 0) return r;
+    if (!defining_) return -1;
+    if (plu < 1 || plu > max_plu)
+        return fail(kPluRefused, "Definicja PLU", "Niepoprawny numer PLU.");
+    if (name.empty() || static_cast<int>(name.size()) > max_name)
+        return fail(kPluRefused, "Definicja PLU", "Niepoprawna nazwa towaru.");
+    const bool letter = rate.size() == 1 && rate[0] >= 'A' && rate[0] <= 'G';
+    if (!letter || rates[static_cast<size_t>(rate[0] - 'A')] < 0)
+        return fail(kPluRefused, "Definicja PLU", "Niepoprawna stawka PTU.");
+    plu_table_[plu] = {name, rate};
+    ++defined_;
+    record("PLU nr=" + std::to_string(plu) + kSeparator + "nazwa=" + clean(name) + kSeparator +
+           "stawka=" + rate);
+    return 0;
+}
+
+int VirtualFiscalPrinter::end_plu_definition() {
+    const int r = answer("FDENDDEFPL", "");
+    if (r != 0) return r;
+    if (defining_) record("PLU-KONIEC liczba=" + std::to_string(defined_));
+    defining_ = false;
+    return 0;
 }
 
 int VirtualFiscalPrinter::define_drawer(int type, int port) {

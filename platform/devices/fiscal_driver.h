@@ -80,6 +80,13 @@ class FiscalDriver {
     virtual int define_footer(const std::string& text) = 0;
     // The printer's PLU parameters.
     virtual int plu_params(int& max_plu, int& max_name, std::string& chars) = 0;
+    // Loading the printer's PLU table: the parameters of the definition read, the definition
+    // begun, one PLU defined from its number, name (in the printer's code page) and fiscal rate
+    // letter, the definition ended.
+    virtual int plu_definition_params() = 0;
+    virtual int begin_plu_definition() = 0;
+    virtual int define_plu(long long plu, const std::string& name, const std::string& rate) = 0;
+    virtual int end_plu_definition() = 0;
     virtual int define_drawer(int type, int port) = 0;
     virtual int open_drawer(int drawer, const std::string& eprom) = 0;
     // The cash box: an amount in grosze paid in (positive), paid out (negative) or 0 for its
@@ -162,6 +169,10 @@ class VirtualFiscalPrinter : public FiscalDriver {
     int footer_size(int& lines, int& length) override;
     int define_footer(const std::string& text) override;
     int plu_params(int& max_plu, int& max_name, std::string& chars) override;
+    int plu_definition_params() override;
+    int begin_plu_definition() override;
+    int define_plu(long long plu, const std::string& name, const std::string& rate) override;
+    int end_plu_definition() override;
     int define_drawer(int type, int port) override;
     int open_drawer(int drawer, const std::string& eprom) override;
     int cash_box(long long amount) override;
@@ -198,6 +209,12 @@ class VirtualFiscalPrinter : public FiscalDriver {
     // The totals of the current shift and of the fiscal day.
     const RateTotals& shift_totals() const { return shift_; }
     const RateTotals& day_totals() const { return day_; }
+    // The PLU table as loaded: per PLU number its name and rate letter.
+    struct Plu {
+        std::string name, rate;
+    };
+    const std::map<long long, Plu>& plu_table() const { return plu_table_; }
+    bool plu_definition_open() const { return defining_; }
     bool receipt_open() const { return open_; }
     const std::string& journal_path() const { return journal_; }
     // Called before each operation is carried out (tests stop the process there).
@@ -238,6 +255,9 @@ class VirtualFiscalPrinter : public FiscalDriver {
     std::vector<ReceiptLine> pending_;
     RateTotals shift_, day_;
     int shift_number_ = 0;
+    std::map<long long, Plu> plu_table_;
+    bool defining_ = false;
+    int defined_ = 0;  // PLUs defined since the definition began
 };
 
 // The records of a printer journal, one a line, split into the record name and its fields

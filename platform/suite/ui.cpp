@@ -64,9 +64,13 @@ int pick(const std::vector<std::string>& items, const std::string& title) {
 }
 
 bool read_secret(std::string& out) {
+    return read_secret(12, 20, out);
+}
+
+bool read_secret(int row, int col, std::string& out) {
     if (!services().read_secret) return false;
     std::string text;
-    if (!services().read_secret(12, 20, text)) return false;
+    if (!services().read_secret(row, col, text)) return false;
     out = std::move(text);
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return true;

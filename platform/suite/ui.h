@@ -18,6 +18,8 @@ bool ask(bool default_answer, const std::string& question);
 int pick(const std::vector<std::string>& items, const std::string& title);
 // GET_SECRET(row, col, @text): false when the operator gave up or nobody can be asked.
 bool read_secret(std::string& out);
+// The same with the input at the row and column given.
+bool read_secret(int row, int col, std::string& out);
 // Whether a console is there to ask (a pick list is installed).
 bool can_ask();
 

@@ -176,7 +176,8 @@ for ((n = 0; n < 300; n++)); do
   shot="$(screen)"
   grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot" && saved=1 && break
   answered=""
-  for entry in "Czy chcesz zmienić zawartość dokumentu ?|N" "${SAVE_ANSWERS[@]}"; do
+  for entry in "Czy chcesz zmienić zawartość dokumentu ?|N" \
+    "Sprzedaż zarejestrowana w kasie została wyzerowana !|Enter|!" "${SAVE_ANSWERS[@]}"; do
     IFS='|' read -r text key gone <<<"$entry"
     if grep -qF "$text" <<<"$shot"; then
       keys $key
@@ -190,6 +191,15 @@ for ((n = 0; n < 300; n++)); do
   sleep 0.1
 done
 [ -n "$saved" ] || e2e_fail "the save did not end"
+# The zeroing after the save says it is done (unless the loop above already answered it).
+for ((n = 0; n < 50; n++)); do
+  if screen | grep -qF "została wyzerowana"; then
+    keys Enter
+    wait_gone "została wyzerowana"
+    break
+  fi
+  sleep 0.1
+done
 
 calls="$(cat "$work/cwd/FISK/calls.txt")"
 grep -qF "sys600.exe|Z|" <<<"$calls" || e2e_fail "the register was not zeroed: $calls"

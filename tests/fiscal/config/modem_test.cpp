@@ -170,8 +170,9 @@ TEST_F(Fisc3Modem, ThePasswordChangeReachesEveryRegisterOfTheLine) {
     // Connected, the password file given, disconnected: the family's command lines in turn.
     EXPECT_EQ(calls(), "sys600.exe|MS|" + stem() + "f.tmp\nsys600.exe|MH|" + stem() +
                            "f.has\nsys600.exe|MK|" + stem() + "f.tmp\n");
-    // What the link read: the password and the register number, readable by this user alone.
-    EXPECT_EQ(read_all(dir + "/FISK/sys600.sent"), "NEWPASS1\r\n13\r\n600\n");
+    // What the link read: the register number as stored, two empty lines and the password,
+    // readable by this user alone.
+    EXPECT_EQ(read_all(dir + "/FISK/sys600.sent"), "#13 \r\n#\r\n#\r\n$NEWPASS1\r\n600\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + stem() + "f.has"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + stem() + "f.tmp"));
     EXPECT_EQ(log_texts(8524), std::vector<std::string>{"Zmiana hasla autoryzacji - OK."});

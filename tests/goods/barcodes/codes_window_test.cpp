@@ -238,6 +238,39 @@ TEST_F(Link3Barcodes, WindowKeysMarkDeleteAndRefuseCopying) {
     EXPECT_TRUE(goods::tab_oznacz().empty());
 }
 
+// The code column: 13 characters without code-128 codes (a 13-digit code exactly, a longer one
+// cut), the field's whole width with them; codes of a goods item marked between the marks
+// already there keep the marks ascending, and a marked code shows its mark.
+TEST_F(Link3Barcodes, TheCodeColumnAndTheMarksOfAGoodsItem) {
+    card("SER", 1);
+    const uint32_t a = extra("MLEKO", 1, "1111111");
+    const uint32_t b = extra("SER", 1, "5900000000012");
+    const uint32_t c = extra("MLEKO", 1, "3333333");
+    const uint32_t d = extra("SER", 1, "59000000000129876543");
+    goods::CodeMarks marks{a, c};
+    goods::zaz_p_tow(marks, "SER");
+    EXPECT_EQ(marks, (goods::CodeMarks{a, b, c, d}));
+
+    struct Case {
+        bool kod128;
+        const char* shown;
+        const char* not_shown;
+    } cases[] = {{false, "│ 5900000000012 │ Nie", "59000000000129"},
+                 {true, "│ 59000000000129876543           │ Nie", nullptr}};
+    for (const Case& k : cases) {
+        set("sp_kod128", Value(k.kod128));
+        goods::tab_oznacz() = {b};
+        stock_testing::ScreenShot s;
+        keys().action(s.take()).key(K_ESC);
+        work(key("SER", 1));
+        EXPECT_NE(s.text.find(k.shown), std::string::npos) << s.text;
+        if (k.not_shown) {
+            EXPECT_EQ(s.text.find(k.not_shown), std::string::npos) << s.text;
+        }
+        EXPECT_NE(s.text.find("■ │ 5900000000012 "), std::string::npos) << s.text;
+    }
+}
+
 TEST_F(Link3Barcodes, CopyingMarkedCodesToAnotherWarehouse) {
     card("SER", 1);
     card("SER", 2);

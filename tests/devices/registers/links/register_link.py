@@ -88,7 +88,12 @@ def parse(family, args):
         m = re.match(r'^\S+ \d \d+ (\d+) ([^" ]+)("\S*")?$', line)
         if not m:
             refuse("posnet " + line)
-        return m.group(1), m.group(2)
+        name = m.group(2)
+        # The manager's password follows the file name (its quotes gone with the grouping).
+        p = re.match(r"^(\S+?\.[A-Za-z0-9]{3})(\S+)$", name)
+        if p and not os.path.exists(name) and os.path.exists(p.group(1)):
+            name = p.group(1)
+        return m.group(1), name
     if family == "novitus":
         if len(args) == 1 and args[0].endswith("n.par"):
             keys = {}
