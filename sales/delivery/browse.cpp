@@ -1,14 +1,18 @@
 // DST_ED_FAKT: the browse of a delivery document's items (no line is added, edited or
 // deleted; only the sale price may be chosen anew) and its end menu; DST_WRITE_ALL: the save.
+#include <span>
 #include <string>
 
+#include "app/szukanko.h"
 #include "documents/adddata_window.h"
+#include "documents/kinds_choice.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/archive_dates.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
@@ -23,6 +27,7 @@
 #include "sales/driver/driver.h"
 #include "sales/header/form_common.h"
 #include "sales/header/header.h"
+#include "sales/item_services.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
@@ -38,6 +43,21 @@ namespace mv = platform::memvar;
 
 void forget_goods() {
     for (const char* n : {"zn_Mat", "zn_Mag", "nCena"}) mv::assign(n, Value());
+}
+
+// Ctrl+F3: the search along the rows by the ordinal number and the goods code.
+bool line_search(db::WorkArea& t) {
+    const int area = t.number();
+    const Value blocks =
+        Value::array({Value(term::make_block([area](std::span<Value>) {
+                          db::areas().select_area(area);
+                          return Value(str(l_p(), 3));
+                      })),
+                      Value(term::make_block([&t](std::span<Value>) {
+                          return db::field_value(t, "material");
+                      }))});
+    db::areas().select_area(area);
+    return tk::szuk_lin(blocks, Value::array({Value(" Lp "), Value(" Towar ")}), "");
 }
 
 }  // namespace
@@ -74,7 +94,7 @@ bool dst_ed_fakt(int x1, int y1, int x2, int y2) {
         b->add_column(tk::tbcolumn(text::_p(heading), std::move(fn)));
     };
     auto f = [&t](const char* name) { return [&t, name] { return db::field_value(t, name); }; };
-    column("Lp.", [&t] { return Value(static_cast<double>(t.recno()), 3, 0); });
+    column("Lp.", [] { return Value(l_p(), 3, 0); });
     column("Towar", f("material"));
     column("M", f("magazyn"));
     column("Jm", [&t] { return Value(suite::jm_nazwa(db::field_value(t, "jm"))); });
@@ -103,6 +123,8 @@ bool dst_ed_fakt(int x1, int y1, int x2, int y2) {
                                             : std::string(16, ' ');
             tk::daj_wzorzec(Value(), Value(info));
         }
+        mv::assign("_odn", Value(""));
+        for (const char* n : {"wroc_2", "czy_przekroczony", "odswiezyc"}) mv::assign(n, Value(false));
         mv::assign("tab_fast", Value::array({Value(0), Value(0), Value(""), Value(0)}));
         const int key = first ? 0 : term::e_inkey(0);
         first = false;
@@ -113,12 +135,39 @@ bool dst_ed_fakt(int x1, int y1, int x2, int y2) {
             forget_goods();
             tk::after(*b);
         };
+        // The header editor: F6, or any key once the document check asked for a new kind.
+        auto header_again = [&] {
+            header_form::bind_ctrl_w_inert();
+            const bool ok = edit_nagl(false);
+            term::setkey(term::K_CTRL_W, Value());
+            db::areas().select_area(t.number());
+            tk::statline(mv::text("tekst_st"));
+            forget_goods();
+            if (ok && mv::log("wroc_2")) tk::after(*b);
+            return ok;
+        };
+        if (mv::log("nie_pytaj") && !(!mv::log("czy_fakt") && mv::log("czy_edycja"))) {
+            // An abandoned header gave the stock back itself: the document is done with.
+            if (!header_again()) return true;
+            continue;
+        }
         if (key == term::K_RIGHT || key == term::K_END) {
             if (key == term::K_RIGHT) tk::wprawo(*b); else tk::dokonca(*b);
         } else if (key == term::K_LEFT || key == term::K_HOME) {
             if (key == term::K_LEFT) tk::wlewo(*b); else tk::dopoczatku(*b);
+        } else if (key == term::K_ALT_W) {
+            app::szukanko();
+            db::areas().select_area(t.number());
+            refresh();
         } else if (key == term::K_CTRL_F2) {
-            inputosoba(false);
+            inputosoba(mv::log("czy_parag"));
+        } else if (key == term::K_F4) {
+            if (t.eof() || documents::moj_eof() == 0 ||
+                alltrim(db::field_text(t, "material")).empty())
+                continue;
+            stock::pisz_okno(db::field_text(t, "material"), db::field_num(t, "cena"),
+                             static_cast<int>(db::field_num(t, "magazyn")), true, true);
+            db::areas().select_area(t.number());
         } else if (key == term::K_F8) {
             if (b->col_pos() != 6 || t.eof()) continue;
             if (ceny_sp()) {
@@ -138,15 +187,7 @@ bool dst_ed_fakt(int x1, int y1, int x2, int y2) {
             if (c == 1) mv::assign("_kol", Value(7));
             if (c == 2) mv::assign("_kol", Value(8));
         } else if (key == term::K_F6) {
-            header_form::bind_ctrl_w_inert();
-            const bool ok = edit_nagl(false);
-            term::setkey(term::K_CTRL_W, Value());
-            db::areas().select_area(t.number());
-            tk::statline(mv::text("tekst_st"));
-            forget_goods();
-            // An abandoned header gave the stock back itself: the document is done with.
-            if (!ok) return true;
-            tk::after(*b);
+            if (!header_again()) return true;
         } else if (key == term::K_F10) {
             documents::add_info(Value(""), Value("1"), Value(0), Value(""));
             mv::assign("bylo_f10", Value(true));
@@ -155,6 +196,20 @@ bool dst_ed_fakt(int x1, int y1, int x2, int y2) {
             if (!p_vat) continue;
             daj_st_vat();
             tk::after(*b);
+        } else if (key == term::K_CTRL_F3) {
+            if (line_search(t)) refresh();
+        } else if (key == term::K_CTRL_H) {
+            Value data = mv::value("_data_kont");
+            const Value zm = suite::arch_dat_k(mv::value("_kontrahent"), mv::value("_data_dok"),
+                                               data, mv::value("zm_d_arc_k"));
+            mv::assign("_data_kont", data);
+            mv::assign("zm_d_arc_k", zm);
+        } else if (key == term::K_ALT_H) {
+            Value data = mv::value("_data_zakl");
+            const Value zm =
+                suite::arch_dat_z(mv::value("_data_dok"), data, mv::value("zm_d_arc_z"));
+            mv::assign("_data_zakl", data);
+            mv::assign("zm_d_arc_z", zm);
         } else if (key == term::K_ESC || key == term::K_CTRL_W || tk::k_close(key)) {
             const int co = _rzuc_menu(key == term::K_ESC ? 4 : 1, true);
             mv::assign("_co_zrobic", Value(co));

@@ -11,6 +11,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/currency/currency.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -50,6 +51,8 @@ class DeliveryHeader {
   private:
     Step pass();
     Step number();
+    void exchange_rate();
+    void final_display();
 
     bool czy_naglowek_;
     FormFrame frame_;
@@ -75,7 +78,8 @@ bool DeliveryHeader::run() {
         if (s == Step::restart) continue;
         break;
     }
-    if (documents::jestwaluta()) header_form::exchange_rate(false);
+    exchange_rate();
+    final_display();
     frame_.restore_all();
     return spr_koncesja(mv::text("_kontrahent"), mv::value("_data_dok"));
 }
@@ -170,9 +174,17 @@ Step DeliveryHeader::pass() {
     const Step s = number();
     if (s != Step::next) return s;
     if (mv::log("p_vat")) sh_ewid();
-    // The discount taken over from the base document stands; no margin prices.
+    // The discount taken over from the base document stands and is applied without being
+    // edited; no margin prices. Both questions are shown with their answers only.
+    const char* pytanie = mv::log("p_vat") ? "Wpisac` podp. bonif. indywidualnej ?"
+                                           : "Wpisac` podpow. / wart. bonifikaty ?";
+    say(6, 2, std::string(76, ' '));
     mv::assign("_czy_jest", Value(false));
+    header_form::yes_no(6, 2, pytanie, header_form::var("_czy_jest"), false);
+    show_bonifik(false, 38);
     mv::assign("_czy_narzut", Value(false));
+    header_form::yes_no(6, 44, "Podpowiedz` ceny z narzutem ?", header_form::var("_czy_narzut"),
+                        false);
     if (mv::log("p_vat"))
         header_form::export_status(true, header_form::totals_kind());
     else
@@ -189,6 +201,49 @@ Step DeliveryHeader::number() {
     header_form::NumberStep step;
     step.start = mv::value("_nr_dowodu");
     return header_form::number_step(frame_, step, {});
+}
+
+// The rate of a foreign-currency document: its kind from the document kind (1 to 3) or the
+// operator's choice, the rate valid at the document's date (or the day before, by the setting).
+// A rate not found blanks its identifier and keeps the value the base document gave.
+void DeliveryHeader::exchange_rate() {
+    const std::string waluta = mv::text("_waluta");
+    if (suite::currency::home_currency(waluta)) return;
+    db::WorkArea* d = db::areas().find("dokument");
+    const double kind = d && !d->eof() ? db::field_num(*d, "kurs_walut") : 0;
+    if (kind > 0 && kind < 4) {
+        mv::assign("cena_sprzedazy", Value(kind, 1, 0));
+    } else {
+        const int b = tk::_alert(Value("Wybierz rodzaj kursu waluty \"" + waluta + "\""),
+                                 Value::array({Value(" Zakupu "), Value(" Sprzedax`y "), Value("S`redni")}),
+                                 2, Value(), Value(), true);
+        mv::assign("cena_sprzedazy", Value(b, 1, 0));
+    }
+    const Date dzien = header_form::date_var("_data_dok");
+    const Value day = mv::log("sp_datawal") && !dzien.empty() ? Value(Date{dzien.jd - 1})
+                                                               : mv::value("_data_dok");
+    db::WorkArea* w = nullptr;
+    if (suite::currency::dobra_wal(day, false, waluta) && (w = db::areas().find("waluty"))) {
+        mv::assign("_id_kurs", db::field_value(*w, "id_kurs"));
+        mv::assign("_wart_kursu",
+                   Value(suite::currency::wart_kursu(static_cast<int>(mv::num("cena_sprzedazy"))),
+                         12, 4));
+    } else {
+        mv::assign("_id_kurs", Value(std::string(6, ' ')));
+    }
+    mv::assign("jeden_kurs", Value(true));
+}
+
+// The accepted header shown once more in the highlight colour.
+void DeliveryHeader::final_display() {
+    const std::string b = term::k_bold(Value(-1), Value(38));
+    put(3, 14, padr(mv::text("_skrot"), 10), b);
+    put(4, 11, padr(mv::text("_dokument"), 3), b);
+    term::devpos(4, 41);
+    term::devout_value(mv::value("_data_dok"), b);
+    put(5, 5, header_form::number_shown(rtrim(mv::text("text_dowodu"))), b);
+    header_form::yes_no(6, 37, "", header_form::var("_czy_jest"), false);
+    header_form::yes_no(6, 72, "", header_form::var("_czy_narzut"), false);
 }
 
 }  // namespace

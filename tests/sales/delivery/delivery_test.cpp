@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/dates.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/delivery/delivery.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -36,15 +37,14 @@ class Delivery : public InteractiveSave {
     }
     // A sale of A (2, on day 1), B (1, on day 2) and A (1, on day 3) saved with its items dated
     // and no header date: its reference.
-    std::string base_sale() {
+    std::string base_sale(std::vector<Date> days = {kDay1, kDay2, kDay3}) {
         begin();
         mv::assign("_dostawa", Value(1));
         mv::assign("_data_dost", Value(Date()));
         mv::assign("no_stany", Value(true));
         lines({{"A", 2, 10}, {"B", 1, 20}, {"A", 1, 10}});
         db::WorkArea& t = area("tymczas");
-        const Date days[] = {kDay1, kDay2, kDay3};
-        int i = 0;
+        size_t i = 0;
         for (t.go_top(); !t.eof(); t.skip()) db::put_field(t, "data_dost", Value(days[i++]));
         EXPECT_TRUE(save());
         db::WorkArea& n = area("naglowek");
@@ -81,6 +81,19 @@ class Delivery : public InteractiveSave {
                           platform::alltrim(db::field_text(p, "poz_dost")));
         }
         return out;
+    }
+    // What the card of the goods in warehouse 1 holds taken off for documents being edited.
+    double held(const char* mat) {
+        db::WorkArea& m = area("stan_mag");
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            if (!m.table().deleted() && db::field_text(m, "filt") == "11" &&
+                platform::alltrim(db::field_text(m, "material")) == mat &&
+                db::field_num(m, "magazyn") == 1)
+                return db::field_num(m, "zdjety");
+        }
+        ADD_FAILURE() << "no card " << mat;
+        return -1;
     }
     db::WorkArea& header_of(const std::string& odn) {
         db::WorkArea& n = area("naglowek");
@@ -237,6 +250,104 @@ TEST_F(Delivery, KilledAtEveryPointTheDeliveryAndItsLinksAreWhollyThereOrAbsent)
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
     EXPECT_GT(saved_runs, 1);
+}
+
+// The keys of the delivery browse that look things up or move: each row is a key script run
+// in the browse over the three items of one date (A, B, A) and what it left, looked at before
+// the browse is left by its end menu's cancel, which gives the held stock back.
+TEST_F(Delivery, TheBrowseKeysFindItemsShowGoodsAndSetTheArchivedDataDays) {
+    using namespace platform::term;
+    const std::string base = base_sale({kDay1, kDay1, kDay1});
+    // Two archived versions of the customer and one of the branch.
+    ASSERT_TRUE(db::_open_set("ARCHDANE", ""));
+    for (auto [key, day] : {std::pair{"0001     1", make_date(2024, 1, 10)},
+                            std::pair{"0001     1", make_date(2024, 2, 10)},
+                            std::pair{"00011", make_date(2024, 3, 1)}})
+        add("ARCHDANE", {{"tabela", Value(std::string(key).size() > 5 ? "KONTRAHE" : "ZAKLAD")},
+                         {"klucz", Value(key)},
+                         {"data_do", Value(day)},
+                         {"czas", Value("10:00:00")}});
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // after the browse's first display, on item 1
+        const char* typed;      // typed after the keys, then Enter
+        std::vector<int> closing;
+        std::function<void()> check;
+    } cases[] = {
+        {"Alt+W goes to the first item of the goods code typed", {K_ALT_W}, "B", {},
+         [this] {
+             EXPECT_EQ(platform::alltrim(db::field_text(area("tymczas"), "material")), "B");
+         }},
+        {"Alt+W given up stays", {K_DOWN, K_DOWN, K_ALT_W, K_ESC}, nullptr, {},
+         [this] { EXPECT_EQ(area("tymczas").recno(), 3u); }},
+        {"Ctrl+F3 by the ordinal number", {K_CTRL_F3, K_ENTER}, "3", {},
+         [this] { EXPECT_EQ(area("tymczas").recno(), 3u); }},
+        {"Ctrl+F3 by the goods code searches after the current item",
+         {K_DOWN, K_CTRL_F3, K_DOWN, K_ENTER}, "A", {},
+         [this] { EXPECT_EQ(area("tymczas").recno(), 3u); }},
+        {"Ctrl+F3 not found stays on the item", {K_DOWN, K_DOWN, K_CTRL_F3, K_DOWN, K_ENTER},
+         "B", {K_ESC},
+         [this] {
+             EXPECT_NE(screen_text().find("Nie znaleziono szukanego tekstu !"), std::string::npos)
+                 << screen_text();
+             EXPECT_EQ(area("tymczas").recno(), 3u);
+         }},
+        {"F4 shows the goods information of the item", {K_DOWN, K_F4}, nullptr, {K_ESC},
+         [] {
+             const std::string s = screen_text();
+             EXPECT_NE(s.find("Informacje o przedmiocie sprzedaży"), std::string::npos) << s;
+         }},
+        {"Ctrl+H ties the document to the newest archived customer data",
+         {K_CTRL_H, K_DOWN, K_ENTER}, nullptr, {},
+         [] {
+             EXPECT_EQ(mv::value("_data_kont").date().jd, make_date(2024, 2, 9).jd);
+             EXPECT_FALSE(mv::log("zm_d_arc_k"));
+         }},
+        {"Ctrl+H back to the document's date", {K_CTRL_H, K_END, K_ENTER, K_CTRL_H, K_HOME,
+                                                 K_ENTER},
+         nullptr, {},
+         [] {
+             EXPECT_EQ(mv::value("_data_kont").date().jd, mv::value("_data_dok").date().jd);
+             EXPECT_TRUE(mv::log("zm_d_arc_k"));
+         }},
+        {"Alt+H ties it to the archived branch data", {K_ALT_H, K_DOWN, K_ENTER}, nullptr, {},
+         [] {
+             EXPECT_EQ(mv::value("_data_zakl").date().jd, make_date(2024, 2, 29).jd);
+             EXPECT_FALSE(mv::log("zm_d_arc_z"));
+         }},
+    };
+    const double a0 = held("A"), b0 = held("B");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delivery_state(base, kDay1);
+        mv::assign("_kontrahent", Value("     1"));
+        mv::assign("_data_kont", mv::value("_data_dok"));
+        mv::assign("zm_d_arc_k", Value(true));
+        mv::assign("_data_zakl", mv::value("_data_dok"));
+        mv::assign("zm_d_arc_z", Value(true));
+        ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+        EXPECT_EQ(held("A"), a0 + 3);
+        db::areas().select_area(area("tymczas").number());
+        area("tymczas").go_top();
+        for (int k : c.keys) keys().key(k);
+        if (c.typed) keys().type(c.typed).key(K_ENTER);
+        keys().action([&] { c.check(); });
+        for (int k : c.closing) keys().key(k);
+        // The end menu's cancel (preselected after Esc) gives the held stock back.
+        keys().key(K_ESC).key(K_ENTER);
+        bool saved = true;
+        try {
+            saved = sales::dst_ed_fakt(9, 2, 16, 77);
+        } catch (const ScriptEnded&) {
+            ADD_FAILURE() << "the script ended on this screen:\n" << screen_text();
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(held("A"), a0);
+        EXPECT_EQ(held("B"), b0);
+        state_.reset();
+    }
 }
 
 }  // namespace
