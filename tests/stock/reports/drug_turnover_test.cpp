@@ -1,0 +1,504 @@
+// The drug-turnover report (RAPMARKU) over a month of documents made through the program's own
+// saves: the per-period issues per customer number against a sum taken straight from the
+// tables, the XML message checked element by element, the drug description kept on the goods
+// card, and the refusals that write nothing.
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "platform/core/memfile.h"
+#include "platform/core/strings.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "platform/xml/xml.h"
+#include "stock/reports/drug_turnover.h"
+#include "tests/stock/reports/report_fixture.h"
+
+namespace report_testing {
+namespace {
+
+namespace term = platform::term;
+namespace drug = stock::drug;
+using platform::alltrim;
+
+constexpr int F10 = -9, F7 = -6;
+
+class DrugTurnover : public PrintedReports {
+  protected:
+    void SetUp() override {
+        PrintedReports::SetUp();
+        set("pik_data", Value(make_date(2024, 3, 31)));
+        set("sp_ceny", Value(false));
+        set("p_query", Value(1));
+        mark_kind("Pz ", {{"oper_kier", "z"}, {"magazyn", "3"}, {"vat", "0"}});
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"vat", "0"}});
+        march();
+        sale_to("     2", make_date(2024, 3, 28), {{"A", 2}});
+        ASSERT_TRUE(db::_open_set("KONTRAHE | ZAKLAD", "SS"));
+        customer("     1", "HURT");
+        customer("     2", "APTEKA");
+        customer("     3", "HURT");
+        db::WorkArea& z = area("zaklad");
+        for (z.go_top(); !z.eof(); z.skip(1)) {
+            db::AreaGuard g(z.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(z, "regon", Value("123456785"));
+            z.table().flush_record();
+            db::_db_unlock(0);
+        }
+        out_ = dir + "/XML";
+        std::filesystem::create_directories(out_);
+    }
+    void TearDown() override {
+        db::_close_set("KONTRAHE");
+        PrintedReports::TearDown();
+    }
+    void customer(const char* code, const char* numer) {
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value(code)},
+                         {"skrot", Value(std::string("K") + alltrim(code))},
+                         {"numer", Value(numer)}});
+    }
+    void sale_to(const char* who, Date d, const std::vector<driver_testing::Line>& ls) {
+        clear_work();
+        begin();
+        mv::assign("_data_dok", Value(d));
+        mv::assign("_kontrahent", Value(who));
+        lines(ls);
+        ASSERT_TRUE(save());
+        state_.reset();
+    }
+    // The parameters a previous session left with the generator's settings of the report.
+    void kept_parameters(const std::string& numbers = "HURT|APTEKA|",
+                         const std::string& kinds = "Fa |Pz |") {
+        const std::string path = platform::tk::settings_path("GEN", ".MAR");
+        ASSERT_FALSE(path.empty());
+        std::map<std::string, Value> v = {{"R_NR_KONTR", Value(platform::padr("HURT", 25) + "|" +
+                                                               platform::padr("APTEKA", 25) + "|")},
+                                          {"R_DOKI", Value(kinds)},
+                                          {"R_MIES1_OD", Value(make_date(2024, 3, 1))},
+                                          {"R_MIES1_DO", Value(make_date(2024, 3, 10))},
+                                          {"R_MIES2_OD", Value(make_date(2024, 3, 10))},
+                                          {"R_MIES2_DO", Value(make_date(2024, 3, 20))},
+                                          {"R_MIES3_OD", Value(make_date(2024, 3, 21))},
+                                          {"R_MIES3_DO", Value(make_date(2024, 3, 31))},
+                                          {"R_ODBIORCA", Value("MZ       ")},
+                                          {"R_SPR_SYMB", Value("MZ-LKH    ")},
+                                          {"R_SPR_DATA", Value(make_date(2024, 4, 5))},
+                                          {"R_OKRES_NR", Value("1 ")},
+                                          {"R_NR_K_ORG", Value("007")},
+                                          {"R_KATALOG", Value(out_ + "/")},
+                                          {"R_OPIS_ZAP", Value(3)},
+                                          {"R_OPIS_ODT", Value(2)}};
+        if (numbers != "HURT|APTEKA|") v["R_NR_KONTR"] = Value(numbers);
+        ASSERT_TRUE(platform::update_memfile(path, [&](platform::MemVars& vars) {
+            vars.clear();
+            for (auto& [n, val] : v) vars.emplace_back(n, val);
+        }));
+    }
+    // A field of the goods card of mat in warehouse mag (every card for a null mat).
+    void card_put(const char* mat, int mag, const char* field, const Value& v) {
+        db::WorkArea& sm = area("stan_mag");
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (db::field_text(sm, "filt") != "11" ||
+                (mat && (alltrim(db::field_text(sm, "material")) != mat ||
+                         db::field_num(sm, "magazyn") != mag)))
+                continue;
+            db::AreaGuard g(sm.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(sm, field, v);
+            sm.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    size_t cards() {
+        db::WorkArea& sm = area("stan_mag");
+        size_t n = 0;
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            n += db::field_text(sm, "filt") == "11" && !sm.table().deleted();
+        }
+        return n;
+    }
+    std::string card_text(const char* mat, int mag, const char* field) {
+        db::WorkArea& sm = area("stan_mag");
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (alltrim(db::field_text(sm, "material")) == mat &&
+                db::field_num(sm, "magazyn") == mag && db::field_text(sm, "filt") == "11")
+                return db::field_text(sm, field);
+        }
+        return "";
+    }
+    static drug::Description description(const char* common) {
+        return {"Produkt", common, "tabletki", "", "30 szt.", "Wytwornia Lekow S.A.", "Polska"};
+    }
+    // Straight from the tables: per goods item, warehouse, period and customer number, the
+    // signed quantity and value of the items of Fa (issues, counted up, at their sale price
+    // after discount) and Pz (receipts, counted down, at their purchase price), each lot share
+    // once.
+    struct Sum {
+        double ilosc = 0, wartosc = 0;
+    };
+    using Key = std::tuple<std::string, int, int, std::string>;
+    std::map<Key, Sum> expected() {
+        std::map<Key, Sum> out;
+        const Date from[3] = {make_date(2024, 3, 1), make_date(2024, 3, 10),
+                              make_date(2024, 3, 21)};
+        const Date to[3] = {make_date(2024, 3, 10), make_date(2024, 3, 20), make_date(2024, 3, 31)};
+        db::WorkArea& h = area("naglowek");
+        db::WorkArea& p = area("pozycje");
+        db::WorkArea& k = area("kontrahe");
+        std::map<std::string, std::pair<std::string, std::string>> docs;  // odnosnik: kind, numer
+        for (uint32_t i = 1; i <= h.table().record_count(); ++i) {
+            h.go_to(i);
+            if (h.table().deleted() || !db::field_value(&h, "aktualny").as_log()) continue;
+            std::string numer;
+            for (uint32_t j = 1; j <= k.table().record_count(); ++j) {
+                k.go_to(j);
+                if (db::field_text(k, "kontrahent") == db::field_text(h, "kontrahent"))
+                    numer = alltrim(db::field_text(k, "numer"));
+            }
+            docs[db::field_text(h, "odnosnik")] = {db::field_text(h, "dokument"), numer};
+        }
+        for (uint32_t j = 1; j <= p.table().record_count(); ++j) {
+            p.go_to(j);
+            if (p.table().deleted()) continue;
+            auto it = docs.find(db::field_text(p, "odnosnik"));
+            if (it == docs.end()) continue;
+            const auto& [kind, numer] = it->second;
+            if (kind != "Fa " && kind != "Pz ") continue;
+            const bool main = db::field_text(p, "nr_poz") != "    0";
+            const double il_analit = db::field_num(p, "il_analit");
+            // A main item holds its first lot share, a sub-item each further one; a main item
+            // without a share counts its own quantity.
+            const double q = main && il_analit == 0 ? db::field_num(p, "ilosc") : il_analit;
+            const bool issue = kind == "Fa ";
+            const double v =
+                issue
+                    ? platform::e_round(q * platform::e_round(db::field_num(p, "cena_pobon"), 2), 2)
+                    : q * db::field_num(p, "cena");
+            const Date d = db::field_value(&p, "data_dok").date();
+            for (int m = 0; m < 3; ++m) {
+                if (d < from[m] || d > to[m]) continue;
+                Sum& s = out[{alltrim(db::field_text(p, "material")),
+                              static_cast<int>(db::field_num(p, "magazyn")), m + 1, numer}];
+                s.ilosc += issue ? q : -q;
+                s.wartosc += issue ? v : -v;
+            }
+        }
+        return out;
+    }
+    // The turnover work table as the run left it.
+    std::map<Key, Sum> turnover() {
+        std::map<Key, Sum> out;
+        db::WorkArea& o = area("obroty");
+        for (o.go_top(); !o.eof(); o.skip(1)) {
+            Sum& s = out[{alltrim(db::field_text(o, "material")),
+                          static_cast<int>(db::field_num(o, "magazyn")),
+                          static_cast<int>(db::field_num(o, "miesiac")),
+                          alltrim(db::field_text(o, "numer_knt"))}];
+            s.ilosc += db::field_num(o, "ilosc");
+            s.wartosc += db::field_num(o, "wartosc");
+        }
+        return out;
+    }
+    std::string out_;
+};
+
+// The periods' issues per customer number agree with the documents: a sale counts up, a
+// purchase down, an item on the boundary day of two periods in both, a document of a kind not
+// chosen (the internal issue, the move) not at all; the XML message carries the figures.
+TEST_F(DrugTurnover, PeriodQuantitiesAgreeWithTheDocumentsAndReachTheMessage) {
+    card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
+    kept_parameters();
+    std::map<Key, Sum> got;
+    // The run, then the file name proposed, the success message.
+    keys().key(F10);
+    keys().key(term::K_ENTER);
+    keys().action([&] { got = turnover(); });
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::map<Key, Sum> want = expected();
+    ASSERT_FALSE(want.empty());
+    for (const auto& [key, s] : want) {
+        auto it = got.find(key);
+        ASSERT_NE(it, got.end()) << std::get<0>(key) << std::get<1>(key) << " " << std::get<2>(key)
+                                 << std::get<3>(key);
+        EXPECT_NEAR(it->second.ilosc, s.ilosc, 1e-9) << std::get<0>(key) << std::get<2>(key);
+        EXPECT_NEAR(it->second.wartosc, s.wartosc, 0.005) << std::get<0>(key) << std::get<2>(key);
+    }
+    // Nothing else: the internal issue and the move are of kinds not chosen.
+    for (const auto& [key, s] : got)
+        if (!want.count(key)) {
+            EXPECT_EQ(s.ilosc, 0) << std::get<0>(key) << std::get<2>(key);
+        }
+    // The sale of 10 March (two lot shares, 4 and 3) lies in periods I and II; the purchase of
+    // 5 March in period I.
+    auto q = [&](int period, const char* numer) { return got[Key{"A", 1, period, numer}].ilosc; };
+    EXPECT_DOUBLE_EQ(q(2, "HURT"), 7);
+    EXPECT_DOUBLE_EQ(q(1, "HURT"), 7 - 10);
+    EXPECT_DOUBLE_EQ(q(3, "APTEKA"), 2);
+    // The work tables are gone with the run.
+    EXPECT_FALSE(db::_test_open("towary"));
+    EXPECT_FALSE(db::_test_open("obroty"));
+    ASSERT_TRUE(platform::fs::file(out_ + "/m2024_1.xml"));
+}
+
+// The message tree element by element: the header nodes with the parameters and the branch,
+// one Towary per goods card, a card with a barcode as LekKatalog, one without as LekNazwa with
+// its description, three Miesiac each, and a Wydanie per customer number with turnover, in
+// the order of the numbers.
+TEST_F(DrugTurnover, MessageTreeElementByElement) {
+    // Every card but A's in warehouse 1 has a barcode.
+    card_put(nullptr, 0, "kodpaskowy", Value("5909990000001"));
+    card_put("A", 1, "kodpaskowy", Value(""));
+    card_put("A", 1, "opis", Value(drug::stored_description(description("Paracetamol"))));
+    sale_to("     1", make_date(2024, 3, 27), {{"A", 1}});
+    kept_parameters();
+    keys().key(F10).key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string error;
+    auto doc = platform::xml::Document::load_file(out_ + "/m2024_1.xml", &error);
+    ASSERT_TRUE(doc) << error;
+    const platform::xml::Node root = doc->root();
+    ASSERT_EQ(root.name(), "Komunikat");
+    std::vector<std::string> top;
+    for (const auto& n : root.children()) top.push_back(n.name());
+    EXPECT_EQ(top, (std::vector<std::string>{"KomunikatTyp", "KomunikatWersja", "Producent",
+                                             "Nadawca", "Odbiorca", "Sprawozdanie"}));
+    EXPECT_EQ(root.child_text("KomunikatTyp"), "LKH");
+    EXPECT_EQ(root.child_text("KomunikatWersja"), "1.00");
+    EXPECT_EQ(root.child_text("Producent/ProducentNazwa"), drug::producer_name());
+    EXPECT_FALSE(root.child_text("Producent/ProducentWersja").value_or("").empty());
+    EXPECT_TRUE(root.child("Producent/ProducentEadres"));
+    EXPECT_EQ(root.child_text("Nadawca/NadawcaTyp"), "0");
+    // The branch's statistical number as stored (its field is wider than the number).
+    EXPECT_EQ(platform::rtrim(root.child_text("Nadawca/NadawcaSymbol").value_or("")), "123456785");
+    EXPECT_EQ(root.child_text("Odbiorca/OdbiorcaTyp"), "0");
+    EXPECT_EQ(root.child_text("Odbiorca/OdbiorcaSymbol"), "MZ       ");
+    const platform::xml::Node s = root.child("Sprawozdanie");
+    EXPECT_EQ(s.child_text("SprawSymbol"), "MZ-LKH");
+    EXPECT_EQ(s.child_text("SprawData"), "2024-04-05");
+    EXPECT_EQ(s.child_text("Okres/OkresTyp"), "K");
+    EXPECT_EQ(s.child_text("Okres/OkresRok"), "2024");
+    EXPECT_EQ(s.child_text("Okres/OkresNr"), "1");
+    EXPECT_EQ(s.child_text("Okres/OkresDataOd"), "2024-03-01");
+    EXPECT_EQ(s.child_text("Okres/OkresDataDo"), "2024-03-31");
+    EXPECT_EQ(s.child_text("KomorkaOrg/OrgRegon"), "123456785");
+    EXPECT_EQ(s.child_text("KomorkaOrg/OrgNr"), "007");
+    const auto goods = s.children("Towary");
+    ASSERT_EQ(goods.size(), cards());
+    int with_code = 0;
+    for (const auto& t : goods) {
+        const auto inner = t.children();
+        ASSERT_EQ(inner.size(), 1u);
+        const platform::xml::Node lek = inner[0];
+        std::vector<std::string> names;
+        for (const auto& n : lek.children()) names.push_back(n.name());
+        if (lek.name() == "LekKatalog") {
+            ++with_code;
+            EXPECT_EQ(names, (std::vector<std::string>{"LekKatalog", "LekKod", "Miesiac", "Miesiac",
+                                                       "Miesiac"}));
+            EXPECT_EQ(lek.child_text("LekKatalog"), "0");
+            EXPECT_EQ(lek.child_text("LekKod"), "5909990000001");
+            continue;
+        }
+        ASSERT_EQ(lek.name(), "LekNazwa");
+        EXPECT_EQ(names, (std::vector<std::string>{"NazwaPowszechna", "NazwaProduktu", "Postac",
+                                                   "Dawka", "Opakowanie", "Podmiot", "Kraj",
+                                                   "Miesiac", "Miesiac", "Miesiac"}));
+        EXPECT_EQ(lek.child_text("NazwaPowszechna"), "Paracetamol");
+        EXPECT_EQ(lek.child_text("NazwaProduktu"), "Produkt");
+        EXPECT_EQ(lek.child_text("Postac"), "tabletki");
+        EXPECT_EQ(lek.child_text("Dawka"), "");
+        EXPECT_EQ(lek.child_text("Opakowanie"), "30 szt.");
+        EXPECT_EQ(lek.child_text("Podmiot"), "Wytwornia Lekow S.A.");
+        EXPECT_EQ(lek.child_text("Kraj"), "Polska");
+        const auto months = lek.children("Miesiac");
+        const std::map<Key, Sum> want = expected();
+        for (int m = 1; m <= 3; ++m) {
+            const auto& month = months[static_cast<size_t>(m - 1)];
+            EXPECT_EQ(month.children()[0].name(), "LekMiesiac");
+            EXPECT_EQ(month.child_text("LekMiesiac"), std::to_string(m));
+            std::vector<std::string> numbers;
+            for (const auto& w : month.children("Wydanie")) {
+                std::vector<std::string> wn;
+                for (const auto& n : w.children()) wn.push_back(n.name());
+                EXPECT_EQ(wn, (std::vector<std::string>{"TypOdbiorcy", "Ilosc", "Wartosc"}));
+                const std::string numer = w.child_text("TypOdbiorcy").value_or("");
+                numbers.push_back(numer);
+                auto it = want.find({"A", 1, m, numer});
+                ASSERT_NE(it, want.end()) << m << numer;
+                EXPECT_NEAR(std::stod(w.child_text("Ilosc").value_or("0")), it->second.ilosc, 1e-9);
+                EXPECT_NEAR(std::stod(w.child_text("Wartosc").value_or("0")), it->second.wartosc,
+                            0.005);
+            }
+            // Period III: both numbers in collation order (the wholesaler's sale came first);
+            // period I: the wholesaler alone.
+            if (m == 3) {
+                EXPECT_EQ(numbers, (std::vector<std::string>{"APTEKA", "HURT"}));
+            } else if (m == 1) {
+                EXPECT_EQ(numbers, (std::vector<std::string>{"HURT"}));
+            }
+        }
+    }
+    EXPECT_EQ(with_code, static_cast<int>(cards()) - 1);
+}
+
+// A goods item without a barcode whose card holds no description opens the window even when
+// descriptions are taken without editing; confirmed, it is stored on the card (storing set to
+// automatic) as the 282-character text, and the next run takes it without the window.
+TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
+    card_put(nullptr, 0, "kodpaskowy", Value("5909990000001"));
+    card_put("A", 1, "kodpaskowy", Value(""));
+    card_put("A", 1, "opis", Value("notatki o towarze"));
+    kept_parameters();
+    bool window = false;
+    keys().key(F10);
+    keys().action([&] {
+        window = platform::term::screen_text().find("Dodatkowe dane towaru dla potrzeb raportu") !=
+                 std::string::npos;
+    });
+    // Common name, product name (over the notes cut from its place), form, dose, package,
+    // entity, country; Ctrl+W.
+    keys().type("Ibuprofen").key(term::K_ENTER).key(term::K_CTRL_Y).type("Ibum").key(term::K_ENTER);
+    keys().type("kapsulki").key(term::K_ENTER).type("200 mg").key(term::K_ENTER);
+    keys().type("10 szt.").key(term::K_ENTER).type("Hasco").key(term::K_ENTER);
+    keys().type("Polska").key(term::K_CTRL_W);
+    keys().key(term::K_ENTER);                     // "zostal` zapamie`tany"
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(window);
+    const std::string opis = card_text("A", 1, "opis");
+    ASSERT_EQ(opis.size(), 282u);
+    const drug::Description d = drug::restore_description(opis);
+    EXPECT_EQ(alltrim(d[1]), "Ibuprofen");
+    EXPECT_EQ(alltrim(d[0]), "Ibum");
+    EXPECT_EQ(alltrim(d[3]), "200 mg");
+    EXPECT_EQ(alltrim(d[6]), "Polska");
+    EXPECT_EQ(opis.substr(40, 2), "\r\n");
+    // Again: no window, the stored description in the message.
+    std::filesystem::remove(out_ + "/m2024_1.xml");
+    keys().key(F10).key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    auto doc = platform::xml::Document::load_file(out_ + "/m2024_1.xml");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root().child_text("Sprawozdanie/Towary/LekNazwa/NazwaPowszechna"), "Ibuprofen");
+    EXPECT_EQ(doc->root().child_text("Sprawozdanie/Towary/LekNazwa/Dawka"), "200 mg");
+}
+
+// The completeness check names the first missing required piece; the dose and the product
+// name may stay empty. The restored pieces come from their fixed places.
+TEST(DrugDescription, CheckAndStoredForm) {
+    drug::Description d = {"", "Nazwa", "forma", "", "opak", "podmiot", "PL"};
+    EXPECT_TRUE(drug::description_complete(d));
+    const std::string s = drug::stored_description(d);
+    EXPECT_EQ(s.size(), 282u);
+    EXPECT_EQ(s.substr(42, 5), "Nazwa");
+    EXPECT_EQ(s.substr(242, 2), "PL");
+    EXPECT_EQ(drug::restore_description(s),
+              (drug::Description{platform::padr("", 40), platform::padr("Nazwa", 40),
+                                 platform::padr("forma", 30), platform::padr("", 20),
+                                 platform::padr("opak", 30), platform::padr("podmiot", 70),
+                                 platform::padr("PL", 40)}));
+    const drug::Description empty = drug::restore_description("");
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(alltrim(empty[i]), "");
+    d[6] = "";
+    EXPECT_FALSE(drug::description_complete(d));
+}
+
+// Refusals: with no customer number chosen the run does not start, and nothing is written.
+TEST_F(DrugTurnover, MissingParametersRefuseTheRunAndWriteNothing) {
+    kept_parameters("");
+    bool said = false;
+    keys().key(F10);
+    keys().action(
+        [&] { said = platform::term::screen_text().find("Nie wybrano") != std::string::npos; });
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(std::filesystem::is_empty(out_));
+}
+
+// The parameter checks in their order, each with its own message.
+TEST_F(DrugTurnover, ParameterChecksInOrder) {
+    mv::PrivateScope scope;
+    drug::Params p;
+    p[0] = Value("HURT|");
+    p[1] = Value("Fa |");
+    const Date d1 = make_date(2024, 3, 1), d31 = make_date(2024, 3, 31),
+               a30 = make_date(2024, 4, 30);
+    struct Case {
+        Date dates[6];
+        const char* message;
+    };
+    const Case cases[] = {
+        {{d1, d31, d31, a30, a30, a30}, nullptr},  // shared boundary days pass
+        {{d31, d1, d31, a30, a30, a30}, "Okres (miesi"},
+        {{d1, d31, make_date(2024, 3, 30), a30, a30, a30}, "pierwszego okresu"},
+        {{d1, d31, d31, a30, make_date(2024, 4, 29), a30}, "drugiego okresu"},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 6; ++i) p[static_cast<size_t>(2 + i)] = Value(c.dates[i]);
+        p[8] = Value("MZ");
+        p[9] = Value("S");
+        p[10] = Value(d31);
+        p[11] = Value("1");
+        p[12] = Value("001");
+        bool said = c.message == nullptr;
+        if (c.message) {
+            keys().action(
+                [&] { said = platform::term::screen_text().find(c.message) != std::string::npos; });
+            keys().key(term::K_ENTER);
+        }
+        EXPECT_EQ(drug::ok_dane(p), c.message == nullptr) << (c.message ? c.message : "");
+        EXPECT_TRUE(said) << c.message;
+    }
+    p[12] = Value("   ");
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(drug::ok_dane(p));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The proposed file name: the year of the first period and the period number.
+TEST_F(DrugTurnover, ProposedFileName) {
+    mv::PrivateScope scope;
+    scope.declare("r_mies1_od", Value(make_date(2024, 1, 1)));
+    scope.declare("r_okres_nr", Value("12"));
+    EXPECT_EQ(drug::proposed_file_name(), "m2024_12.xml");
+    mv::assign("r_okres_nr", Value("3 "));
+    EXPECT_EQ(drug::proposed_file_name(), "m2024_3.xml ");
+}
+
+// The customer numbers of the enterprise, each once, in the order of KONTRAHE; the kinds
+// offered are the sale and purchase kinds with a stock effect.
+TEST_F(DrugTurnover, OptionLists) {
+    area("kontrahe").set_order(1);
+    std::vector<std::string> numbers;
+    ASSERT_TRUE(drug::daj_nr_knt(numbers));
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(alltrim(numbers[0]), "HURT");
+    EXPECT_EQ(alltrim(numbers[1]), "APTEKA");
+    std::vector<std::string> symbols, texts;
+    ASSERT_TRUE(drug::daj_tab_dok(symbols, texts));
+    auto has = [&](const char* s) {
+        return std::find(symbols.begin(), symbols.end(), s) != symbols.end();
+    };
+    EXPECT_TRUE(has("Fa "));
+    EXPECT_TRUE(has("Pz "));
+    EXPECT_FALSE(has("Ww "));
+    ASSERT_EQ(symbols.size(), texts.size());
+}
+
+}  // namespace
+}  // namespace report_testing
