@@ -130,6 +130,7 @@ keys Escape
 settled
 if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
+keys Escape
 leave_program
 e2e_expect_end 0
 echo "substitute sale: OK"
