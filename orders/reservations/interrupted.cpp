@@ -92,6 +92,8 @@ ReservationRelease::~ReservationRelease() = default;
 bool ReservationRelease::record(const std::string& document, const std::string& order,
                                 const std::vector<Line>& lines,
                                 const std::vector<std::string>& cards) {
+    for (const std::string& o : orders_)
+        if (o == order) return true;
     std::string joined_lines, joined_cards;
     for (const Line& l : lines)
         joined_lines += std::to_string(l.recno) + ":" + str(l.il_blok, 13, 5) + ":" +
@@ -108,6 +110,7 @@ bool ReservationRelease::record(const std::string& document, const std::string& 
                    {"rekordy", joined_lines}}))
         return false;
     files_.push_back(std::move(f));
+    orders_.push_back(order);
     rez::point();
     return true;
 }
@@ -115,6 +118,7 @@ bool ReservationRelease::record(const std::string& document, const std::string& 
 void ReservationRelease::end() {
     for (auto& f : files_) f->end();
     files_.clear();
+    orders_.clear();
 }
 
 void set_reservation_point_hook(std::function<void()> hook) {

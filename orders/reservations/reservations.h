@@ -93,13 +93,15 @@ class ReservationRelease {
     ReservationRelease& operator=(const ReservationRelease&) = delete;
     // Before the records of the order change for the document (its reference); false when the
     // record could not be written: nothing may change then. Each line: a record of the order,
-    // its goods card in cards (warehouse, goods, price).
+    // its goods card in cards (warehouse, goods, price). An order recorded already keeps what
+    // its first record holds.
     bool record(const std::string& document, const std::string& order,
                 const std::vector<Line>& lines, const std::vector<std::string>& cards);
     void end();
 
   private:
     std::vector<std::unique_ptr<platform::db::HeldRecordFile>> files_;
+    std::vector<std::string> orders_;
 };
 // The entry of a goods card in a change record: warehouse, goods code, price.
 std::string reservation_card(int magazyn, const std::string& material, double cena);

@@ -218,10 +218,9 @@ bool delivery_base_header(std::string& doki_mem, uint32_t rek_trnag1) {
             const std::string line = T("_dokument") + " " + T("text_dowodu") + " " +
                                      platform::dtoc(V("_data_dok").date()) + "\r\n";
             const std::string opis = db::field_text(jn, "opis");
-            put(jn, "opis",
-                Value::memo(platform::alltrim(opis).empty()
-                                ? opis + line
-                                : platform::alltrim(opis) + "/\r\n" + line));
+            put(jn, "opis", Value::memo(platform::alltrim(opis).empty()
+                                            ? opis + line
+                                            : platform::alltrim(opis) + "/\r\n" + line));
         }
     }
     jn.go_to(rek_trnag1);
@@ -692,9 +691,9 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
         put(jn, "wtorny", Value(1));
         put(jn, "status", Value(0));
         const std::string opis = db::field_text(jn, "opis");
-        put(jn, "opis",
-            Value::memo(platform::alltrim(opis).empty() ? doki_mem + "\r\n"
-                                                        : opis + "\r\n/" + doki_mem + "\r\n"));
+        put(jn, "opis", Value::memo(platform::alltrim(opis).empty()
+                                        ? doki_mem + "\r\n"
+                                        : opis + "\r\n/" + doki_mem + "\r\n"));
         const Value ob = V("_data_obow");
         if (!ob.is_date() || ob.date().empty()) put(jn, "data_obow", V("_data_dost"));
     }

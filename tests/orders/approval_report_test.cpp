@@ -9,8 +9,8 @@
 #include "platform/fs/aryfile.h"
 #include "platform/fs/files.h"
 #include "platform/term/keyboard.h"
-#include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/stock/stock_fixture.h"
@@ -29,11 +29,11 @@ class Orders3ApprovalReport : public ReservationsTest {
     }
     // Settings 1 to 3: debt control, settlement debt counted, unrealised orders counted.
     void settings(bool control, bool settlements, bool orders_counted) {
-        ASSERT_TRUE(
-            fs::arywrite(orders::order_settings_file(),
-                         Value::array({Value(control), Value(settlements), Value(orders_counted),
-                                       Value(3), Value(true), Value(1), Value(1), Value("ZAMOW\\"),
-                                       Value("ZAMOW.EPA"), Value(1)})));
+        ASSERT_TRUE(fs::arywrite(
+            orders::order_settings_file(),
+            Value::array({Value(control), Value(settlements), Value(orders_counted), Value(3),
+                          Value(true), Value(1), Value(1), Value("ZAMOW\\"), Value("ZAMOW.EPA"),
+                          Value(1)})));
         orders::ini_tab_par();
     }
     // An order of K1 of the gross value given (net 80 %), dated days from today.
