@@ -7,6 +7,7 @@
 
 #include "documents/userfields.h"
 #include "orders/orders.h"
+#include "orders/register/register.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -25,39 +26,13 @@ namespace {
 
 constexpr size_t kEntry = 7;  // "?" and a 6-character reference
 
-// The orders register in its choosing mode, for the orders of a string of references: the
-// customer's orders named in the string; the reference of the one chosen with Enter, nothing
-// on Esc (each after a question when the question level asks for it).
+// The orders register in its choosing mode: the customer orders of the edited document's
+// customer named in the string, the one picked with Enter, nothing on Esc.
 std::optional<std::string> choose_order(const std::string& s_doki) {
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) return std::nullopt;
-    std::vector<std::string> refs, rows;
-    {
-        db::KeepArea keep(n);
-        n->set_order(3);
-        for (size_t i = 0; i + kEntry <= s_doki.size(); i += kEntry) {
-            const std::string odn = s_doki.substr(i + 1, 6);
-            if (!n->seek(Value(suite::branch_key() + odn))) continue;
-            refs.push_back(odn);
-            rows.push_back(
-                " " + db::field_text(*n, "dokument") + " " +
-                padr(alltrim(db::field_text(*n, "nr_dowodu")), 25) + " " +
-                str(db::field_num(*n, "wartosc") + db::field_num(*n, "kw_podatku"), 15, 2) + " ");
-        }
-    }
-    if (refs.empty()) return std::nullopt;
-    const bool ask = memvar::num("p_query", 1) > 1;
-    for (;;) {
-        tk::MenuOptions o;
-        o.title = "Wybo`r zamo`wienia, z kto`rego sa` kopiowane dodatkowe dane";
-        const int chosen = tk::menu(rows, o);
-        if (chosen > 0) {
-            if (!ask || tk::decyzja(true, Value("Chcesz wybrac` zamo`wienie ?")))
-                return refs[static_cast<size_t>(chosen - 1)];
-        } else if (!ask || tk::decyzja(true, Value("Chcesz wyjs`c` bez wyboru zamo`wienia ?"))) {
-            return std::nullopt;
-        }
-    }
+    const std::string odn = zamowienia(5, memvar::value("_kontrahent"), memvar::value("_skrot"),
+                                       Value(0.0), Value("s"), Value(), Value(s_doki));
+    if (alltrim(odn).empty()) return std::nullopt;
+    return odn;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "stock/journal/journal.h"
 #include "stock/stock.h"
 
 using namespace platform;
@@ -79,6 +80,46 @@ void ChangeRecord::end() {
 }
 
 }  // namespace rez
+
+std::string reservation_card(int magazyn, const std::string& material, double cena) {
+    return rez::card_entry(magazyn, material, cena);
+}
+
+// Dropped without end (the save left by an exception it did not recover from): the files are
+// closed and stay for the next start.
+ReservationRelease::~ReservationRelease() = default;
+
+bool ReservationRelease::record(const std::string& document, const std::string& order,
+                                const std::vector<Line>& lines,
+                                const std::vector<std::string>& cards) {
+    for (const std::string& o : orders_)
+        if (o == order) return true;
+    std::string joined_lines, joined_cards;
+    for (const Line& l : lines)
+        joined_lines += std::to_string(l.recno) + ":" + str(l.il_blok, 13, 5) + ":" +
+                        str(l.new_blok, 13, 5) + ";";
+    for (const std::string& c : cards) joined_cards += c;
+    const std::string station = strtran(alltrim(rez::temporary_reference()), " ", "_");
+    auto f = std::make_unique<db::HeldRecordFile>();
+    if (!f->begin(db::przeds_path() + "/" + rez::prefix() + station + "_" +
+                      std::to_string(static_cast<long>(getpid())) + "_Z" + order + ".INF",
+                  {{"odnosnik", order},
+                   {"tmp", ""},
+                   {"karty", joined_cards},
+                   {"dokument", document},
+                   {"rekordy", joined_lines}}))
+        return false;
+    files_.push_back(std::move(f));
+    orders_.push_back(order);
+    rez::point();
+    return true;
+}
+
+void ReservationRelease::end() {
+    for (auto& f : files_) f->end();
+    files_.clear();
+    orders_.clear();
+}
 
 void set_reservation_point_hook(std::function<void()> hook) {
     rez::point_hook() = std::move(hook);
@@ -164,6 +205,65 @@ bool finish_one(const db::RecordLines& lines) {
     return true;
 }
 
+// A release of an order's reservations by a document's save that died: the save's journal is
+// completed or discarded first; when the document is not there after it, the order's records
+// get back what they held. False when the journal or a record could not be had now.
+bool finish_release(const db::RecordLines& lines) {
+    auto get = [&](const char* name) {
+        const auto it = lines.find(name);
+        return it == lines.end() ? std::string() : it->second;
+    };
+    const std::string document = get("dokument");
+    const std::string order = get("odnosnik");
+    if (!db::_open_set("NAGLOWEK | POZYCJE", "SS")) return false;
+    struct Close {
+        ~Close() { db::_close_set("NAGLOWEK"); }
+    } close;
+    if (!stock::old_trans(Value(suite::przeds()), Value(true))) return false;
+    db::WorkArea& n = rez::area("naglowek");
+    {
+        db::KeepArea keep(&n);
+        n.set_order(3);
+        if (n.seek(Value(suite::branch_key() + document))) return true;  // the release stands
+    }
+    struct Back {
+        uint32_t recno;
+        double il_blok, new_blok;
+    };
+    std::vector<Back> back;
+    const std::string listed = get("rekordy");
+    for (size_t at = 0; at < listed.size();) {
+        const size_t end = listed.find(';', at);
+        if (end == std::string::npos) break;
+        const std::string e = listed.substr(at, end - at);
+        at = end + 1;
+        const size_t a = e.find(':'), b = e.find(':', a + 1);
+        if (a == std::string::npos || b == std::string::npos) continue;
+        back.push_back({static_cast<uint32_t>(val(e.substr(0, a))), val(e.substr(a + 1, b - a - 1)),
+                        val(e.substr(b + 1))});
+    }
+    db::WorkArea& z = rez::area("zamow");
+    db::KeepArea keep_z(&z);
+    rez::Holds holds;
+    std::vector<Back> mine;
+    for (const Back& r : back) {
+        if (r.recno == 0 || r.recno > z.table().record_count()) continue;
+        z.go_to(r.recno);
+        if (z.eof() || z.table().deleted() || db::field_text(z, "odnosnik") != order ||
+            db::field_text(z, "zaklad") != suite::zaklad())
+            continue;
+        if (!holds.take(z, false)) return false;
+        mine.push_back(r);
+    }
+    for (const Back& r : mine) {
+        z.go_to(r.recno);
+        db::put_field(z, "il_blok", Value(r.il_blok, 13, 5));
+        db::put_field(z, "new_blok", Value(r.new_blok, 13, 5));
+        z.table().flush_record();
+    }
+    return true;
+}
+
 }  // namespace
 
 void finish_interrupted_reservations() {
@@ -176,7 +276,8 @@ void finish_interrupted_reservations() {
             db::release_record_file(f, true);
             continue;
         }
-        const bool done = opened && finish_one(f.lines);
+        const bool done = opened && (!f.lines.count("dokument") || finish_release(f.lines)) &&
+                          finish_one(f.lines);
         db::release_record_file(f, done);
     }
     if (opened) db::_close_set("STAN_MAG");

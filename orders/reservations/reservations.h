@@ -3,10 +3,14 @@
 // the check of an item's quantity against what orders hold.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/value.h"
+#include "platform/db/record_file.h"
 
 namespace orders {
 
@@ -70,6 +74,38 @@ bool zap_rap(int handle, const std::string& line);
 // rebuild removed and every goods card concerned set to the sum of what its records hold. Run
 // at start-up; a change whose locks cannot be had now is left for a later start.
 void finish_interrupted_reservations();
+// The reservations of the orders a document's save gives up in place (ZAMOW is not kept in the
+// save's journal): before the records of an order change, their numbers and quantities are
+// recorded in a record file of the station, and the record stays until the save's commit point
+// (end) or until the save has put them back itself (end as well). A station that dies with the
+// record left is judged at the next start: the save's journal completed or discarded first,
+// then, when the document did not come to be, the records get their quantities back; every
+// goods card concerned is set to the sum of what its records hold.
+class ReservationRelease {
+  public:
+    struct Line {
+        uint32_t recno;
+        double il_blok, new_blok;
+    };
+    ReservationRelease() = default;
+    ~ReservationRelease();
+    ReservationRelease(const ReservationRelease&) = delete;
+    ReservationRelease& operator=(const ReservationRelease&) = delete;
+    // Before the records of the order change for the document (its reference); false when the
+    // record could not be written: nothing may change then. Each line: a record of the order,
+    // its goods card in cards (warehouse, goods, price). An order recorded already keeps what
+    // its first record holds.
+    bool record(const std::string& document, const std::string& order,
+                const std::vector<Line>& lines, const std::vector<std::string>& cards);
+    void end();
+
+  private:
+    std::vector<std::unique_ptr<platform::db::HeldRecordFile>> files_;
+    std::vector<std::string> orders_;
+};
+// The entry of a goods card in a change record: warehouse, goods code, price.
+std::string reservation_card(int magazyn, const std::string& material, double cena);
+
 // A hook called at each point a change of reservations has written to disk (tests kill the
 // station there).
 void set_reservation_point_hook(std::function<void()> hook);

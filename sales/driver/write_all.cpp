@@ -117,10 +117,15 @@ struct Exit {
     bool sa_zamow = false;
     bool lkntopak = false;
     std::vector<ReservationChange> reservations;
+    // What they held, recorded for the next start until the commit point.
+    orders::ReservationRelease release;
     // The order reservations given up in place by this save come back (ZAMOW still locked).
     void restore_reservations() {
         db::WorkArea* z = reservations.empty() ? nullptr : db::areas().find("zamow");
-        if (!z) return;
+        if (!z) {
+            release.end();
+            return;
+        }
         db::KeepArea keep(z, db::KeepArea::kRecord);
         for (auto it = reservations.rbegin(); it != reservations.rend(); ++it) {
             z->go_to(it->recno);
@@ -129,6 +134,7 @@ struct Exit {
         }
         z->table().flush_record();
         reservations.clear();
+        release.end();
     }
     // A: nothing locked nor journalled yet.
     bool a() const {
@@ -405,6 +411,19 @@ bool release_reservations(Exit& exit, const std::string& dok) {
     z.set_order(1);
     stan.set_order(2);
     const std::string zaklad = T("p_zkld");
+    // What the order's records hold is recorded before the first of them changes.
+    std::vector<orders::ReservationRelease::Line> held;
+    std::vector<std::string> cards;
+    for (z.seek(Value(zaklad + dok));
+         !z.eof() && db::field_text(z, "odnosnik") == dok && db::field_text(z, "zaklad") == zaklad;
+         z.skip()) {
+        held.push_back({z.recno(), db::field_num(z, "il_blok"), db::field_num(z, "new_blok")});
+        cards.push_back(orders::reservation_card(static_cast<int>(db::field_num(z, "magazyn")),
+                                                 db::field_text(z, "material"),
+                                                 db::field_num(z, "cena")));
+    }
+    if (held.empty()) return true;
+    if (!exit.release.record(T("_odnosnik"), dok, held, cards)) return false;
     for (z.seek(Value(zaklad + dok));
          !z.eof() && db::field_text(z, "odnosnik") == dok && db::field_text(z, "zaklad") == zaklad;
          z.skip()) {
@@ -1223,6 +1242,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     }
     // The reservations given up stay so; the orders table is closed.
     exit.reservations.clear();
+    exit.release.end();
     if (exit.sa_zamow) db::_close_set("ZAMOW");
     dok.go_to(rek_dok);
     bool replayed = false;

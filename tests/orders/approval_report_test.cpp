@@ -13,6 +13,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/stock/stock_fixture.h"
 
 namespace {
 
@@ -136,6 +137,25 @@ TEST_F(Orders3ApprovalReport, EscInTheParametersRunsNothing) {
     keys().key(term::K_ESC);
     EXPECT_FALSE(expr::eval_text("GG_DOP_ZAM()").as_log());
     EXPECT_EQ(status_of(o1), 2);
+}
+
+// An order whose header another station holds: its row says "Brak blokady" and it keeps its
+// status; the report goes on and brings the next order up to date.
+TEST_F(Orders3ApprovalReport, AHeaderHeldElsewhereKeepsItsStatus) {
+    settings(true, false, true);
+    customer_k1(500);
+    card("A");
+    const uint32_t o1 = valued("000001", 400, -2, 1);
+    const uint32_t o2 = valued("000002", 400, -1, 2);
+    std::string report;
+    {
+        auto held = stock_testing::ForeignLock::record(area("naglowek").table().path(), o1);
+        report = run();
+    }
+    EXPECT_EQ(status_of(o1), 1);  // would be approved: 400 within 500
+    EXPECT_EQ(status_of(o2), 1);  // 800 over 500: the approval withdrawn
+    EXPECT_NE(report.find("Brak blokady"), std::string::npos) << report;
+    EXPECT_NE(report.find("Nie dopuszczone"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -12,7 +12,11 @@
 //     adds the header of a receipt made at the shop's till to NAGLOWEK;
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> param <memory file> <name>
 //       <value>
-//     sets one parameter in a parameter memory file (.T., .F. or a number).
+//     sets one parameter in a parameter memory file (.T., .F. or a number);
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> substitute <goods>
+//       <warehouse> <substitute> <warehouse> <type mark>
+//     adds a substitute of a goods item to ZAMIEN (purchase prices 0: the register with price
+//     history).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,13 +120,30 @@ int param(char** a) {
                : 1;
 }
 
+int substitute(char** a) {
+    if (!db::_open_set("ZAMIEN", "S")) return 1;
+    db::WorkArea& w = *db::areas().find("zamien");
+    db::areas().select_area(w.number());
+    if (!db::_appe_blan()) return 1;
+    db::put_field(w, "zaklad", Value(suite::zaklad()));
+    db::put_field(w, "material", Value(std::string(a[0])));
+    db::put_field(w, "cena", Value(0.0, 13, 2));
+    db::put_field(w, "magazyn", Value(std::atof(a[1])));
+    db::put_field(w, "zamiennik", Value(std::string(a[2])));
+    db::put_field(w, "cen_zam", Value(0.0, 13, 2));
+    db::put_field(w, "mag_zam", Value(std::atof(a[3])));
+    db::put_field(w, "typ_zam", Value(std::atof(a[4])));
+    db::_db_unlock(0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc > 4 ? argv[4] : "";
     if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7) ||
           (what == "unit" && argc == 6) || (what == "receipt" && argc == 11) ||
-          (what == "param" && argc == 8))) {
+          (what == "param" && argc == 8) || (what == "substitute" && argc == 10))) {
         std::fprintf(stderr,
                      "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
                      "<code> <warehouse> <quantity> <price> <sale price>\n"
@@ -132,7 +153,9 @@ int main(int argc, char** argv) {
                      "       e2e_fixture_rows <folder> <enterprise> <branch> receipt <kind> "
                      "<number> <yyyymmdd> <payment form> <net> <vat>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> param <file> <name> "
-                     "<value>\n");
+                     "<value>\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> substitute <goods> "
+                     "<warehouse> <substitute> <warehouse> <type>\n");
         return 2;
     }
     try {
@@ -143,6 +166,7 @@ int main(int argc, char** argv) {
                        : what == "definition" ? definition(argv + 5)
                        : what == "receipt"    ? receipt(argv + 5)
                        : what == "param"      ? param(argv + 5)
+                       : what == "substitute" ? substitute(argv + 5)
                                               : unit_definition(argv + 5);
         db::areas().close_all();
         return rc;

@@ -150,6 +150,85 @@ TEST_F(Orders3Register, PickerChoosesAnOrderOfTheString) {
               "");
 }
 
+// The additional data of a document made from two orders: the order is picked in the
+// register's choosing mode over the customer's orders of the string; Esc there copies nothing.
+TEST_F(Orders3Register, ExtraDataOfTheOrderPickedInTheRegister) {
+    order_of("000001", 2);
+    order_of("000002", 2);
+    order_of("000003", 2);
+    set("_kontrahent", Value("K1"));
+    set("_skrot", Value("Kowal"));
+    set("fx_ilosc", Value(1.0));
+    set("fx_hash1", Value(4.0));
+    set("w_fx1", Value("stare"));
+    const int order_before = area("naglowek").order_number();
+    look();
+    keys().key(term::K_DOWN).key(term::K_ENTER);
+    EXPECT_TRUE(orders::dodat2dok(Value("?000001?000003")));
+    EXPECT_NE(screen.find("Wybór zamówienia"), std::string::npos) << screen;
+    EXPECT_EQ(memvar::text("w_fx1"), "stare");  // the header table has no field F4
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(orders::dodat2dok(Value("?000001?000003")));
+    EXPECT_EQ(keys().pending(), 0U);
+    // The headers are left in the order the document's editor had them.
+    EXPECT_EQ(area("naglowek").order_number(), order_before);
+}
+
+// The row colours: {1, 2} unless colours are on; then a customer order not yet approved
+// (status 0 or 1) is {4, 2} and a realised one (3) {7, 2}; an own order is {7, 2} only when
+// realised (6) and never coloured as not approved.
+TEST_F(Orders3Register, RowColourByDirectionAndStatus) {
+    struct Case {
+        double kolory;
+        const char* kier;
+        double status, first;
+    } cases[] = {{1, "s", 0, 4}, {1, "s", 1, 4}, {1, "s", 2, 1}, {1, "s", 3, 7},
+                 {1, "z", 1, 1}, {1, "z", 5, 1}, {1, "z", 6, 7}, {1, "z", 3, 1},
+                 {2, "s", 1, 1}, {2, "s", 3, 1}, {2, "z", 6, 1}};
+    order_of("000001", 0);
+    db::WorkArea& n = area("naglowek");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kier) + " " + std::to_string(c.status));
+        set("sp_kolory", Value(c.kolory));
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "status", Value(c.status));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        const Value pair = orders::kolor_zam(c.kier);
+        ASSERT_EQ(pair.arr().size(), 2u);
+        EXPECT_EQ(pair.arr()[0].num(), c.first);
+        EXPECT_EQ(pair.arr()[1].num(), 2);
+    }
+}
+
+// The columns of each register, panned through: one customer's has the kind and no customer,
+// one kind's the customer and no kind; both have the approval column of customer orders.
+TEST_F(Orders3Register, ColumnsOfEachRegister) {
+    order_of("000001", 2);
+    struct Case {
+        int zest;
+        bool kind, customer;
+    } cases[] = {{5, true, false}, {1, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zest);
+        std::string all;
+        auto grab = [&all] { all += term::screen_text(); };
+        keys().action(grab);
+        for (int i = 0; i < 9; ++i) keys().key(term::K_RIGHT).action(grab);
+        keys().key(term::K_ESC);
+        orders::zamowienia(c.zest, Value("K1"), Value("Kowal"), Value(0.0), Value("s"),
+                           Value("ZO "));
+        EXPECT_EQ(all.find("Symbol") != std::string::npos, c.kind) << all;
+        EXPECT_EQ(all.find("Skrót") != std::string::npos, c.customer) << all;
+        for (const char* heading : {"Termin", "Dopuszcz.", "Zrealizowane", "Wartość", "Uwagi"})
+            EXPECT_NE(all.find(heading), std::string::npos) << heading;
+        EXPECT_EQ(keys().pending(), 0U);
+    }
+}
+
 }  // namespace
 
 namespace {
