@@ -143,6 +143,48 @@ bool fc_dok2cennik(const std::string& odnosnik, const platform::Value& lSemafor 
 // register zeroed once the document is saved.
 void _kfsprzed();
 
+// ---- Packaging returns of a cash register (devices/registers/packaging_returns.cpp) ----------
+
+// The layout of the packaging-return file of the register FISK_URZ and FISK_SLO stand on: none
+// for a register of a family that keeps no packaging returns (or without the device tables).
+enum class ReturnsLayout { none, sys600, posnet_dll, posnet_link, novitus };
+ReturnsLayout returns_layout();
+// The packaging-return file's name in "fisk\" for that register ("" for none); with test_names,
+// the family's sample "opak.psn", "opak.nvs" or "opak.s60" when "DEBUG" is in the current folder.
+std::string returns_file_name(bool test_names = true);
+// One record of a packaging-return file: the PLU text (the fiscal name for a Posnet register on
+// its own link), the quantity and the value, as the family's record parser gives them.
+struct ReturnRecord {
+    std::string plu;
+    double ilosc = 0;
+    double wartosc = 0;
+};
+// A packaging-return file of the register read record by record in its family's layout. It is
+// open when the file exists and could be opened; total() counts its records for a progress bar.
+// next() is false at the end of the records; damaged() then tells whether what stopped the
+// reading was a record of another form or a remainder that is no record (a file cut short).
+class ReturnsFile {
+  public:
+    explicit ReturnsFile(const std::string& path);
+    ~ReturnsFile();
+    ReturnsFile(const ReturnsFile&) = delete;
+    ReturnsFile& operator=(const ReturnsFile&) = delete;
+    bool is_open() const { return handle_ >= 0; }
+    long size() const { return size_; }
+    int total() const;
+    bool next(ReturnRecord& r);
+    bool damaged() const { return damaged_; }
+
+  private:
+    int handle_ = -1;
+    long size_ = 0;
+    std::string kod_;
+    ReturnsLayout layout_ = ReturnsLayout::none;
+    bool read_one_ = false;
+    bool ended_ = false;
+    bool damaged_ = false;
+};
+
 // KL_DAJ_TOW(nCo, operacja): the collected data of collector nCo copied into the item work table
 // TYMCZAS of the warehouse document under edit; not built yet (raises, before anything changes).
 bool kl_daj_tow(int nCo, const std::string& operacja);

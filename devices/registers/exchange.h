@@ -117,14 +117,29 @@ int f_l_linii(int handle, const std::string& kod);
 // usable was read. An earlier read left in FISK is offered for the SYSTEM 600/ALFA, Datecs and
 // Novitus families.
 bool readps2();
-// fresh_stany(kodurz, nMagFisk, read file): the read lines given their goods cards by the PLU
-// and saved as one sales document through the sales document driver; the read file is set aside
-// before the document opens. True when the document was saved and the register found again
-// (and zeroed, unless a Datecs).
-bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& read_path);
+// fresh_stany(kodurz, nMagFisk, read file, returns file): the read lines given their goods cards
+// by the PLU and saved as one sales document through the sales document driver; the read file
+// and the packaging-return file are set aside (".bak") before the document opens, the return
+// file put back when no document was saved. True when the document was saved and the register
+// found again (and zeroed, unless a Datecs).
+bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& read_path,
+                 const std::string& returns_path = {});
 // zeroPS2(lZMenu, kodurz): the sales of the register FISK_URZ stands on zeroed through its link
 // (Posnet and Novitus registers are zeroed by their own daily report: the operator is told).
 bool zerops2(bool z_menu, const std::string& kodurz);
+
+// odb_opakow(cHaslo): the packaging returns of the register FISK_URZ and FISK_SLO stand on
+// fetched by the family's link program (operation "9") into "fisk\" + fileOK(kodslo, true);
+// false after its message or event when nothing usable was fetched (a file a failed run left is
+// removed). "DEBUG" in the current folder: no link is run, true.
+bool odb_opakow(const platform::Value& haslo = {});
+// POS_PLUOPAK(copak, nMagOpak): the number under which a Posnet register on the driver library
+// knows the packaging (its card's PLU less sp_pluopak), "0" when the packaging has no card.
+// POS_OPAKPLU(copak, @nazopak, @magopak): the packaging card of such a number read back from the
+// register (its PLU the number plus sp_pluopak, in the warehouse of FISK_URZ under p_unik_plu);
+// false, the two left as they were, for "", "0" or no card. Both leave STAN_MAG as it was.
+std::string pos_pluopak(const std::string& opakowanie, double mag);
+bool pos_opakplu(const std::string& copak, std::string& nazopak, double& magopak);
 
 template <class Fn>
 bool each_record(const std::string& path, std::string_view kod, long ile, Fn fn) {

@@ -340,6 +340,13 @@ bool read_file(int h, const std::string& kod, bool packaging, DeptRates& rates, 
                 put("grupa", Value(dll ? std::string("m") : line.grupa));
             }
             put("jm", Value(padr(line.jm, 6)));
+            // The packaging a Posnet register on the driver library names by its own number.
+            std::string opak;
+            double mag_opak = 0;
+            if (pos_opakplu(line.opak, opak, mag_opak)) {
+                put("opakowanie", Value(opak));
+                put("mag_opak", Value(mag_opak));
+            }
             f.table().flush_record();
             db::_db_unlock(0);
         }

@@ -86,21 +86,6 @@ std::string quoted_line(const std::vector<std::string>& v) {
     return r + kCrLf;
 }
 
-// POS_PLUOPAK(packaging, warehouse): the PLU of the packaging's goods card, "0" when the goods
-// has none or its card is not found. STAN_MAG is left as it was.
-std::string pos_pluopak(const std::string& opakowanie, double mag) {
-    if (alltrim(opakowanie).empty()) return "0";
-    db::WorkArea* stan = db::areas().find("stan_mag");
-    if (!stan) return "0";
-    db::KeepArea keep(stan, db::KeepArea::kOrderRecord);
-    stan->set_order(4);
-    const std::string key =
-        text::_pl(suite::przeds() + suite::zaklad() + "11" + padr(opakowanie, 13) + str(mag, 3, 0));
-    if (!stan->seek(Value(key))) return "0";
-    const std::string plu = alltrim(db::field_text(*stan, "plu"));
-    return plu.empty() ? "0" : plu;
-}
-
 std::string kf_ps2(int mnazwa) {
     const Entry e;
     db::WorkArea* slo = db::areas().find("fisk_slo");

@@ -15,6 +15,7 @@
 #include "devices/registers/exchange.h"
 #include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
+#include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -148,6 +149,14 @@ bool well_formed(Family f, const std::string& r) {
     return true;
 }
 
+// Whether the packaging returns are taken from the register in this read (sp_odb_op 3 always,
+// 2 when the operator agrees).
+bool take_packaging() {
+    const double mode = memvar::num("sp_odb_op");
+    return mode == 3 ||
+           (mode == 2 && tk::decyzja(true, Value("Odebrac` opakowania z kasy ?"), 0, 0));
+}
+
 // The read file converted into lines of TYMCZAS; false (after its message) when it holds no
 // sale, cannot be opened, a line cannot be added or the operator stopped it.
 bool convert(const std::string& path, const std::string& kod, const std::string& eprom) {
@@ -166,6 +175,8 @@ bool convert(const std::string& path, const std::string& kod, const std::string&
     tk::WindowGuard bar(tk::initprogres());
     bool ok = true;
     if (spfis_zero(h, kod)) {
+        if (f == Family::sys600 || f == Family::novitus || f == Family::posnet)
+            packaging::del_opaki();
         tk::kom3(Value("Kasa nie zarejestrowal`a x`adnej sprzedax`y !"), 0, 0, 3);
         ok = false;
     }
@@ -296,7 +307,12 @@ bool readps2() {
                 return false;
             }
             tk::WindowGuard note(tk::kom4(Value("odbio`r danych z kasy fiskalnej ...")));
-            ok = run_link(link + getprogline(kod, read_file, "2", 0, Value(haslo), Value(),
+            // A Novitus register on its resident link hands its packaging returns over in the
+            // same run.
+            Value returns_file;
+            if (f == Family::novitus && db::field_num(*urz, "ret") == 0 && take_packaging())
+                returns_file = Value(file_ok(kod, true));
+            ok = run_link(link + getprogline(kod, read_file, "2", 0, Value(haslo), returns_file,
                                              db::field_num(*urz, "ret")));
         }
         if (!debug) {
@@ -311,10 +327,26 @@ bool readps2() {
                 fs::raport(kSalesLog, "Uruchomienie link'a - FAIL.");
             }
         }
+        // The other families hand their packaging returns over in a run of their own; sales
+        // whose returns could not be fetched are not kept for a document.
+        if (ok &&
+            (f == Family::sys600 || f == Family::posnet ||
+             (f == Family::novitus && db::field_num(*urz, "ret") == 1)) &&
+            take_packaging()) {
+            ok = odb_opakow(Value(""));
+            if (!ok) fs::e_filedelete("fisk\\" + read_file);
+        }
     }
     if (debug) {
         read_file = test_file(f);
         ok = true;
+    }
+    // The packaging returns go into the packaging work table before the sales are converted.
+    // When they cannot be taken the read file goes too: an earlier read offered again would
+    // otherwise become a document without its returns.
+    if (ok && !packaging::opak2tym()) {
+        ok = false;
+        if (!debug) fs::e_filedelete("fisk\\" + read_file);
     }
     if (ok) ok = convert("fisk\\" + read_file, kod, db::field_text(*urz, "eprom"));
     if (ok) {
@@ -411,7 +443,8 @@ bool zerops2(bool z_menu, const std::string& kodurz) {
     return ok;
 }
 
-bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& read_path) {
+bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& read_path,
+                 const std::string& returns_path) {
     db::WorkArea* t = area("tymczas");
     db::WorkArea* stan = area("stan_mag");
     if (!t || !stan) return false;
@@ -472,6 +505,13 @@ bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& 
     // opened, so that it can never make a second document.
     fs::e_filedelete(read_path + ".bak");
     fs::frename(read_path, read_path + ".bak");
+    // So do the packaging returns, already in the packaging work table; they come back only
+    // when no document was saved.
+    const bool returns_aside = !returns_path.empty() && fs::file(returns_path);
+    if (returns_aside) {
+        fs::e_filedelete(returns_path + ".bak");
+        fs::frename(returns_path, returns_path + ".bak");
+    }
     expr::Args a;
     a.push(Value(2.0));
     a.push(Value());
@@ -480,6 +520,8 @@ bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& 
     a.push(Value(""));
     const bool saved = sales::faktura(a);
     if (!saved) {
+        if (returns_aside && !fs::file(returns_path))
+            fs::frename(returns_path + ".bak", returns_path);
         fs::raport(kSalesLog, "Raport nie zostal zapisany.");
         return false;
     }
@@ -548,16 +590,22 @@ void _kfsprzed() {
     fs::makedir("FISK");
     if (!sales::przep_tymczas(Value(), Value(), Value(true))) return;
     struct Tymczas {
-        ~Tymczas() { sales::zamknij_tymczas(); }
+        ~Tymczas() {
+            packaging::cltymopak(Value(fs::nazwa_procesu() + "d"));
+            sales::zamknij_tymczas();
+        }
     } tymczas;
     if (!readps2()) return;
     const double mag = db::field_num(*urz, "magazyn");
     const std::string read_path = "fisk\\" + file_ok(kind);
+    // Only the families with packaging returns have a return file of their own.
+    const std::string returns_path =
+        file_ok(kind, true) != file_ok(kind) ? "fisk\\" + file_ok(kind, true) : std::string();
     close.now();
-    if (fresh_stany(kodurz, mag, read_path)) {
+    if (fresh_stany(kodurz, mag, read_path, returns_path)) {
         if (fs::file("kasa_spr.tst"))
             fs::copyfile(read_path + ".bak", "fisk\\k_" + substr(dtos(today()), 3, 6) + ".tst");
-        fs::e_filedelete("fisk\\" + file_ok(kind, true));
+        if (!returns_path.empty()) fs::e_filedelete(returns_path + ".bak");
     }
     fs::e_filedelete(read_path);
 }

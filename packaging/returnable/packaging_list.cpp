@@ -4,7 +4,9 @@
 // chooses (STAN_MAG is left on the chosen card); in review mode (the packaging register,
 // PRZEGL_OPAK) Enter edits. Cards are added, edited and deleted through the goods card
 // services; the full name is edited with F3, the cards are searched by code as typed and by
-// any column with Ctrl+F3. An empty list offers a new packaging at once.
+// any column with Ctrl+F3. F7 and Alt+F7 show the card's stock by warehouse and its value,
+// Ctrl+F7 its goods groups, Ctrl+F8 its PKWiU/SWW, Ctrl+F4 its additional data (not in fiscal
+// mode). An empty list offers a new packaging at once.
 #include <algorithm>
 #include <functional>
 #include <span>
@@ -14,6 +16,8 @@
 #include "goods/card/card.h"
 #include "goods/goods.h"
 #include "goods/groups/groups.h"
+#include "goods/list/list.h"
+#include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "packaging/shared.h"
 #include "platform/core/memvar.h"
@@ -38,6 +42,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
+#include "stock/records/records.h"
 
 namespace packaging {
 
@@ -93,7 +98,10 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
     std::string help =
         "Ins-Dodanie opakowania,F4-Edycja opakowania,Del-Usunie`cie opakowania,"
         "Enter/Ctrl+W/Ctrl+Enter-Wybo`r (wyjs`cie z zatwierdzeniem),Esc-Wyjs`cie bez "
-        "zatwierdzenia,F3/Ctrl+F5-Pel`na nazwa,Ctrl+F3-Szukanie liniowe";
+        "zatwierdzenia,F3/Ctrl+F5-Pel`na nazwa,F7-Stany analityczne,Alt+F7-Stan mag. wart.,"
+        "Ctrl+F3-Szukanie liniowe,Ctrl+F7-Grupa towarowa towaru,"
+        "Ctrl+F8-Wys`wietlanie informacji o PKWiU/SWW";
+    if (!fiskal) help += ",Ctrl+F4-Dodatkowe dane";
     tk::StatlineGuard statline(help);
     const int rows = term::maxrow() + 1, cols = term::maxcol() + 1;
     tk::WindowGuard back(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1, "", Value(32)));
@@ -207,6 +215,31 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
         } else if (key == term::K_ESC) {
             term::clear_keyboard();
             break;
+        } else if (key == term::K_CTRL_F4 && !fiskal) {
+            if (mv::log("czy_pelu"))
+                orders::ed_d_tow_pelu(Value(true));
+            else
+                orders::ed_k_d_tow();
+        } else if (key == term::K_ALT_F7) {
+            without_scope(s, [] {
+                stock::mag_wart();
+                return true;
+            });
+            b->refresh_current();
+        } else if (key == term::K_F7) {
+            const std::string code = db::field_text(s, "material");
+            {
+                tk::StatlineGuard stock_help("F4-Pokax` uwagi,Esc/Enter-Koniec");
+                without_scope(s, [&] {
+                    stock::pisz_magaz(code, "wybor");
+                    return true;
+                });
+            }
+            b->refresh_current();
+        } else if (key == term::K_CTRL_F7) {
+            goods::pokazgrtow(db::field_text(s, "material"));
+        } else if (key == term::K_CTRL_F8) {
+            goods::pokazsww();
         } else if (key == term::K_CTRL_F3) {
             auto field = [](const char* f) {
                 return platform::expr::make_block([f](std::span<Value>) {

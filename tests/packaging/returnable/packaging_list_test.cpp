@@ -1,9 +1,15 @@
 // The packaging list: only the branch's packaging cards, opened on the first code at or after
 // the one given; Enter chooses and leaves STAN_MAG on the card, Esc does not choose, typed
-// letters search by code; an empty list offers a new packaging and a no closes it.
+// letters search by code; an empty list offers a new packaging and a no closes it; the keys of
+// the card's stock, its value, its groups, its PKWiU/SWW and its additional data each open their
+// window over the list and give the list back, Ctrl+F4 not in fiscal mode.
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/text/codepage.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/statline.h"
 #include "tests/packaging/returnable/packaging_fixture.h"
 
 using namespace packaging_testing;
@@ -68,6 +74,94 @@ TEST_F(Pack5PackagingList, AnEmptyListOffersANewPackaging) {
     EXPECT_NE(shot.text.find("Nie wprowadzono jeszcze żadnego opakowania !"), std::string::npos)
         << shot.text;
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Each key's window over the list, closed with Esc, the list then left with Esc on the card it
+// stood on; the key-help line names the keys (Ctrl+F4 only outside fiscal mode).
+TEST_F(Pack5PackagingList, TheCardsWindowsOpenedFromTheList) {
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", "SS"));
+    card("SKRZ_A", 1, 0, 5, {{"grupa", Value("o")}, {"nazwa_mat", Value("Skrzynka A")}});
+    card("SKRZ_A", 2, 0, 3, {{"grupa", Value("o")}, {"nazwa_mat", Value("Skrzynka A")}});
+    auto utf8 = [](const char* backtick) {
+        return platform::text::to_utf8(platform::text::_p(backtick),
+                                       platform::text::data_codepage());
+    };
+    db::WorkArea& s = area("stan_mag");
+    const struct {
+        const char* name;
+        int key;
+        bool fiskal;
+        std::vector<int> closing;  // the keys that close the window
+        const char* shown;         // on the screen while the window is up
+        const char* help;          // the key-help line meanwhile ("" not checked)
+    } cases[] = {
+        {"F7: the stock in every warehouse",
+         K_F7,
+         false,
+         {K_ESC},
+         "Stan analityczny towaru",
+         "F4-Pokax` uwagi,Esc/Enter-Koniec"},
+        {"Alt+F7: the stock's value",
+         K_ALT_F7,
+         false,
+         {K_ESC},
+         "Wartos`ciowy stan towaru na magazynie wg",
+         ""},
+        {"Ctrl+F7: the card's goods groups",
+         K_CTRL_F7,
+         false,
+         {K_ESC},
+         "Przedmiot obrotu nie przypisany do x`adnej grupy towarowej.",
+         ""},
+        {"Ctrl+F8: the PKWiU/SWW window", K_CTRL_F8, false, {K_ESC}, "PKWiU", ""},
+        {"Ctrl+F4: the additional data", K_CTRL_F4, false, {K_ESC}, "Dane dodatkowe", ""},
+        {"Ctrl+F4 in fiscal mode: nothing", K_CTRL_F4, true, {}, "Lista opakowan`", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.set_order(4);
+        stock_testing::ScreenShot list, window;
+        std::string list_help, window_help;
+        keys()
+            .action([&] {
+                list.text = platform::term::screen_text();
+                list_help = platform::tk::current_statline();
+            })
+            .key(c.key)
+            .action([&] {
+                window.text = platform::term::screen_text();
+                window_help = platform::tk::current_statline();
+            });
+        for (int k : c.closing) keys().key(k);
+        keys().key(K_ESC);
+        bool got = true;
+        try {
+            got = packaging::view_opak_list("SKRZ_A", c.fiskal);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+        }
+        EXPECT_FALSE(got);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(window.text.find(utf8(c.shown)), std::string::npos) << window.text;
+        if (*c.help) {
+            EXPECT_EQ(window_help, c.help);
+        }
+        EXPECT_NE(list_help.find(",F7-Stany analityczne,Alt+F7-Stan mag. wart.,"),
+                  std::string::npos)
+            << list_help;
+        EXPECT_NE(list_help.find(",Ctrl+F7-Grupa towarowa towaru,Ctrl+F8-Wys`wietlanie "
+                                 "informacji o PKWiU/SWW"),
+                  std::string::npos)
+            << list_help;
+        EXPECT_EQ(list_help.find(",Ctrl+F4-Dodatkowe dane") != std::string::npos, !c.fiskal)
+            << list_help;
+        if (c.fiskal) {
+            EXPECT_EQ(window.text.find(utf8("Dane dodatkowe")), std::string::npos) << window.text;
+        }
+        EXPECT_EQ(platform::alltrim(db::field_text(s, "material")), "SKRZ_A");
+        EXPECT_EQ(db::field_num(s, "magazyn"), 1);
+        EXPECT_EQ(s.order_number(), 4);
+    }
 }
 
 }  // namespace

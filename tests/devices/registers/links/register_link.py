@@ -8,10 +8,14 @@
 # gets the file's permission bits after its contents). "<family>.fail" makes it leave the
 # family's error file "<FAMILY>.ERR", "<family>.fail.<operation>" only for that operation;
 # "exit.code" makes it end with that code, "exit.code.<operation>" only for that operation.
+# The packaging returns (operation "9", or a Novitus read's second file) get "<family>.packaging"
+# when it exists; without it the link writes no return file.
 import os
 import re
 import shutil
 import sys
+
+SECOND = []
 
 FAMILIES = {
     "ps2000.exe": "ps2000",
@@ -104,10 +108,14 @@ def parse(family, args):
                         keys[k] = v
             if keys.get("Link") != "novitus":
                 refuse("novitus parameters")
+            if keys.get("Plik2"):
+                SECOND.append(keys["Plik2"])
             return keys.get("Operacja"), keys.get("Plik1")
         m = re.match(r"^\S+ \d \d+ (\d+) (brak|falwi|elzab) \d+ (\S+)( \S+)?$", line)
         if not m:
             refuse("novitus " + line)
+        if m.group(4):
+            SECOND.append(m.group(4).strip())
         return m.group(1), m.group(3)
     refuse("family")
 
@@ -124,12 +132,19 @@ def main():
     if os.path.exists(family + ".fail") or os.path.exists(family + ".fail." + str(op)):
         with open(family.upper() + ".ERR", "w") as f:
             f.write("Brak pol`a`czenia z kasa`\r\n")
+    elif op == "9":
+        if not name:
+            refuse("no packaging-return file")
+        if os.path.exists(family + ".packaging"):
+            shutil.copyfile(family + ".packaging", name)
     elif op in ("2", "3", "11"):
         source = family + {"2": ".sales", "3": ".prices", "11": ".codes"}[op]
         if not name or not os.path.exists(name):
             refuse("no file to fill " + str(name))
         if os.path.exists(source):
             shutil.copyfile(source, name)
+        if op == "2" and SECOND and os.path.exists(family + ".packaging"):
+            shutil.copyfile(family + ".packaging", SECOND[0])
     elif family == "posnet" and op == "14":
         if not (name or "").isdigit():
             refuse("posnet 14 without a PLU")

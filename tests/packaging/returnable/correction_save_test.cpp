@@ -1,0 +1,178 @@
+// A correction of a sale that carried returnable packaging, saved through the sales save with
+// its packaging window's lines: the crates given back come into stock (into the lot they left),
+// the customer's balance goes down by them, the correction keeps the balance it found as its
+// document balance rows, and the packaging item is the correction's; killed at every point of
+// that save, the correction, the stock and the balance are all there or all absent.
+#include <string>
+#include <vector>
+
+#include "packaging/balances/knt_journal.h"
+#include "packaging/packaging.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/fs/identity.h"
+#include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/kill_loop.h"
+
+using namespace driver_testing;
+
+namespace {
+
+class Pack6CorrectionSave : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        balances_on();
+        card("OP", 1, 0, 10, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+        lot("OP", 1, 1.0, 10, 1);
+    }
+    void TearDown() override {
+        packaging::set_balance_point_hook({});
+        packaging::cltymopak(Value(platform::fs::nazwa_procesu() + "d"));
+        DriverSave::TearDown();
+    }
+    void balances_on() {
+        if (!db::areas().find("knt_opak")) {
+            ASSERT_TRUE(db::_open_set("KNT_OPAK", "S"));
+        }
+        set("sp_kntopak", Value(true));
+    }
+    // The document's packaging window: a fresh work table, the packaging lines entered as the
+    // entry form books them (a shown quantity: sold positive, given back negative).
+    void packaging_window(double shown) {
+        mv::assign("czy_opak", Value(true));
+        Value name;
+        ASSERT_TRUE(packaging::zrob_tymopak(name));
+        packaging::OpAktEd a;
+        a.czy_nowe = true;
+        a.opakowanie = "OP";
+        a.mag_opak = 1;
+        a.cen_sp = 1.0;
+        a.ilosc = shown;
+        a.netto = true;
+        uint32_t nr = 0;
+        ASSERT_TRUE(packaging::op_akt_ed(a, nullptr, nr));
+    }
+    // An invoice of 2 of A and 3 crates to customer 1.
+    std::string invoice() {
+        begin();
+        lines({{"A", 2}});
+        packaging_window(3);
+        EXPECT_TRUE(save());
+        const std::string odn = mv::text("_odnosnik");
+        state_.reset();
+        area("tymczas").table().zap();
+        return odn;
+    }
+    // Its correction: 1 of A and 2 crates given back.
+    void correction(const std::string& corrected) {
+        begin(11, "Fa ");
+        mv::assign("_typ", Value("ujemny_rozchod"));
+        mv::assign("ujemna_sprz", Value(-1));
+        // A correction is invoiced, as the driver's run sets it for the mode.
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("_odnosnik", Value(corrected));
+        mv::assign("odn_list", Value(corrected + "|"));
+        lines({{"A", 1}});
+        packaging_window(-2);
+    }
+    // The customer's own balance of the crates (its committed rows), and the document balance
+    // rows kept with a document.
+    double balance(const std::string& odn = {}) {
+        double q = 0;
+        db::WorkArea& w = area("knt_opak");
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted() || platform::alltrim(db::field_text(w, "kontrahent")) != "1" ||
+                !platform::alltrim(db::field_text(w, "transakcja")).empty())
+                continue;
+            if (platform::alltrim(db::field_text(w, "odnosnik")) == platform::alltrim(odn))
+                q += db::field_num(w, "ilosc");
+        }
+        return q;
+    }
+    // The packaging items of a document: "quantity at purchase price" (the item's quantity of
+    // that lot).
+    std::vector<std::string> crate_items(const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() ||
+                platform::alltrim(db::field_text(p, "odnosnik")) != platform::alltrim(odn) ||
+                platform::alltrim(db::field_text(p, "material")) != "OP")
+                continue;
+            out.push_back(qty(db::field_num(p, "il_analit")) + " at " +
+                          platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)));
+        }
+        return out;
+    }
+    double lots(const char* mat) {
+        double q = 0;
+        for (double x : lot_quantities(mat)) q += x;
+        return q;
+    }
+};
+
+TEST_F(Pack6CorrectionSave, CratesGivenBackComeIntoStockAndOffTheBalance) {
+    const std::string odn = invoice();
+    ASSERT_EQ(on_hand("OP"), 7);
+    ASSERT_EQ(balance(), -3);
+    EXPECT_EQ(crate_items(odn), (std::vector<std::string>{"3 at 1.00"}));
+
+    correction(odn);
+    ASSERT_TRUE(save());
+    const std::string kor = mv::text("_odnosnik");
+    ASSERT_NE(kor, odn);
+    EXPECT_EQ(on_hand("OP"), 9);
+    EXPECT_EQ(lots("OP"), 9);
+    EXPECT_EQ(on_hand("A"), 9);
+    // The customer now holds 1; the correction keeps the 3 it found.
+    EXPECT_EQ(balance(), -1);
+    EXPECT_EQ(balance(kor), -3);
+    EXPECT_EQ(crate_items(kor), (std::vector<std::string>{"-2 at 1.00"}));
+    EXPECT_EQ(crate_items(odn), (std::vector<std::string>{"3 at 1.00"}));
+    Value nr;
+    EXPECT_FALSE(packaging::t_niezreal(nr));
+    EXPECT_FALSE(journal_left());
+}
+
+TEST_F(Pack6CorrectionSave, KilledAtEveryPointTheCorrectionItsStockAndBalanceFollowEachOther) {
+    const std::string odn = invoice();
+    db::areas().close_all();
+    int saved_runs = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 200;
+    loop.prepare = [&] { start_of_run(); };
+    loop.child = [&](int n) {
+        open_run_tables();
+        balances_on();
+        correction(odn);
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        packaging::set_balance_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        return save();
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        balances_on();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        const size_t headers = live("naglowek").size();
+        ASSERT_GE(headers, 1u);
+        ASSERT_LE(headers, 2u);
+        const bool saved = headers == 2;
+        saved_runs += saved;
+        EXPECT_EQ(on_hand("OP"), saved ? 9 : 7);
+        EXPECT_EQ(lots("OP"), saved ? 9 : 7);
+        EXPECT_EQ(balance(), saved ? -1 : -3);
+        Value nr;
+        EXPECT_FALSE(packaging::t_niezreal(nr));
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 15);
+    EXPECT_GT(saved_runs, 1);
+}
+
+}  // namespace
