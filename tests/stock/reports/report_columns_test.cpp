@@ -1,7 +1,8 @@
 // The column catalogues the general goods reports hand the report generator: the monthly kinds
 // of the three monthly reports (their columns and the net value's caption), the cells that stand
 // blank outside their data (a month number outside the year, the warehouse past the last item),
-// the GTU mark with commas, and the stock report's catalogue.
+// the GTU mark with commas, the postcode's picture as the generator reads it, and the stock
+// report's catalogue.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
+#include "platform/toolkit/gen_coldef.h"
 #include "tests/stock/reports/report_fixture.h"
 
 namespace report_testing {
@@ -124,6 +126,20 @@ TEST_F(ReportColumns, DocumentsKindWarehouseGtuAndSigns) {
         db::_db_unlock(0);
     }
     EXPECT_EQ(cat.value_of("Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru").str(), "6,");
+
+    // The postcode's width in its three places, then its picture in double quotes.
+    const std::string kod =
+        platform::padr(std::to_string(db::field_width(area("kontrahe"), "kod")), 3);
+    const auto caps = cat.captions();
+    const size_t at = static_cast<size_t>(
+        std::find(caps.begin(), caps.end(), "Kod pocztowy kontrahenta") - caps.begin());
+    ASSERT_LT(at, caps.size());
+    EXPECT_EQ(cat.typy.arr()[at].str(), "0c" + kod + "\"99-999\";DajKontr ( 7 )");
+    // As the generator reads it: the field's width and the whole picture.
+    const platform::tk::ColumnDef def = platform::tk::parse_column_def(cat.typy.arr()[at].str());
+    EXPECT_EQ(def.width, db::field_width(area("kontrahe"), "kod"));
+    EXPECT_EQ(def.picture, "99-999");
+    EXPECT_EQ(def.picker, "DajKontr ( 7 )");
 
     // The quantity and the four values enter the totals by the item's sign; nothing else does.
     const std::vector<std::string> signed_columns = {
