@@ -334,7 +334,7 @@ void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz, const std
          "Nr mieszkania kontrahenta",
          {}},
         {knt("kod"),
-         "0c" + len1("kontrahe", "kod") + "\"99-999\";DajKontr ( 7 )",
+         cdef("0", "kontrahe", "kod") + "\"99-999\";DajKontr ( 7 )",
          "Kod pocztowy kontrahenta",
          {}},
         {knt("poczta"),

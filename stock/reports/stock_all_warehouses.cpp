@@ -95,12 +95,10 @@ void przyg_stan(Value& pola, Value& typy, Value& naglowki) {
         typy.arr().push_back(Value(col.definition));
         naglowki.arr().push_back(Value(col.caption));
     }
-    const Value* md = memvar::find("md_ilosc");
-    if (md && md->is_num() && md->num() > 0) {
-        Value dod = memvar::value("aDoddane");
-        goods::md_prz_kol(pola, typy, naglowki, dod);
-        memvar::assign("aDoddane", dod);
-    }
+    // The goods additional data follow, as many as are defined.
+    Value dod = memvar::value("aDoddane");
+    goods::md_prz_kol(pola, typy, naglowki, dod);
+    memvar::assign("aDoddane", dod);
 }
 
 bool daj_synt_m(std::string& s1, std::string& s2, std::string& s3, std::string& nazwa) {
@@ -305,9 +303,10 @@ bool g_stan() {
     a[14] = block([] { return Value(stock_row()); });
     a[16] = Value("");
     a[21] = block([] { return Value("Skro`t: " + txt("stan_mag", "material")); });
+    // The start block empties the last code seen; its value is that empty text.
     a[22] = block([] {
         memvar::assign("cMaterial", Value(""));
-        return Value(true);
+        return Value("");
     });
     a[27] = Value::array({Value("Par. dod.")});
     a[28] = Value::array({block([] {

@@ -509,4 +509,30 @@ TEST_F(Stockrep3Recipe, GeneratorCopiesTheChosenGoodsIntoTheSimulation) {
     db::_close_only("symulacja");
 }
 
+// Goods added to a list that started empty show their whole code and name: the columns are
+// as wide as the work table's fields, not as the empty row the list was first drawn on.
+TEST_F(Stockrep3Recipe, SimulationListStartedEmptyShowsWholeCodesAndNames) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    card("ABCDEFGHIJKLM", 1, 0, 1, {{"nazwa_mat", Value("Nazwa pierwsza dluga towaru")}});
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& s = area("symulacja");
+    {
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    ScreenShot shot;
+    keys().key(term::K_DOWN).key(term::K_ENTER);  // " Zbiorczy "
+    keys().key(term::K_F10);
+    to_file("gen.txt");
+    keys().key('T');
+    keys().action(shot.take()).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("ABCDEFGHIJKLM"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Nazwa pierwsza dluga towaru"), std::string::npos) << shot.text;
+    db::_close_only("symulacja");
+}
+
 }  // namespace

@@ -173,6 +173,70 @@ class TurnoverStatement : public PrintedReports {
         EXPECT_TRUE(printed_lines(dir + "/obroty.txt", out));
         return out;
     }
+    // From the headers of the branch: per kind and day the net and VAT sums, signed by the
+    // direction of the kind in DOKUMENT (a receipt or a stocktaking adds, an issue takes away),
+    // and the sums of all of them.
+    struct Sums {
+        std::map<std::string, std::pair<double, double>> days;  // "kind date" -> net, VAT
+        double net = 0, vat = 0;
+    };
+    Sums documents() {
+        std::map<std::string, double> sign_of;
+        db::WorkArea& d = area("dokument");
+        for (uint32_t k = 1; k <= d.table().record_count(); ++k) {
+            d.go_to(k);
+            const std::string dir = db::field_text(d, "oper_kier");
+            sign_of[db::field_text(d, "dokument")] = dir == "z" || dir == "i" ? 1 : -1;
+        }
+        Sums s;
+        db::WorkArea& h = area("naglowek");
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (h.table().deleted()) continue;
+            const std::string kind = db::field_text(h, "dokument");
+            EXPECT_TRUE(sign_of.count(kind)) << kind;
+            const double sign = sign_of[kind];
+            const std::string key = platform::alltrim(kind) + " " +
+                                    platform::dtoc(db::field_value(&h, "data_dok").date());
+            s.days[key].first += sign * db::field_num(h, "wartosc");
+            s.days[key].second += sign * db::field_num(h, "kw_podatku");
+            s.net += sign * db::field_num(h, "wartosc");
+            s.vat += sign * db::field_num(h, "kw_podatku");
+        }
+        return s;
+    }
+    // Every day-sum box of the printout is one of the wanted days with its sums, each day has
+    // its box, and the final box holds the sums of everything.
+    void check(const std::vector<std::string>& lines, const Sums& want) {
+        size_t boxes = 0;
+        for (const std::string& l : lines) {
+            const size_t at = l.find("RAZEM DOKUMENTY ");
+            if (at == std::string::npos) continue;
+            const std::string rest = l.substr(at + 16);
+            const std::string key = platform::alltrim(rest.substr(0, 3)) + " " +
+                                    rest.substr(rest.find(" W DNIU ") + 8, 10);
+            ASSERT_TRUE(want.days.count(key)) << l;
+            const auto& [net, vat] = want.days.at(key);
+            const auto a = amounts(l);
+            ASSERT_EQ(a.size(), 3u) << l;
+            EXPECT_NEAR(a[0], net, 0.005) << l;
+            EXPECT_NEAR(a[1], net + vat, 0.005) << l;
+            EXPECT_NEAR(a[2], vat, 0.005) << l;
+            ++boxes;
+        }
+        EXPECT_EQ(boxes, want.days.size());
+        bool final_box = false;
+        for (const std::string& l : lines)
+            if (l.find("RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) {
+                const auto a = amounts(l);
+                ASSERT_EQ(a.size(), 3u) << l;
+                EXPECT_NEAR(a[0], want.net, 0.005);
+                EXPECT_NEAR(a[1], want.net + want.vat, 0.005);
+                EXPECT_NEAR(a[2], want.vat, 0.005);
+                final_box = true;
+            }
+        EXPECT_TRUE(final_box);
+    }
     // The amounts of a line (its numbers with a decimal point).
     static std::vector<double> amounts(const std::string& line) {
         std::vector<double> v;
@@ -192,51 +256,32 @@ class TurnoverStatement : public PrintedReports {
 // holds the sums of all of them.
 TEST_F(TurnoverStatement, DaySumsEqualTheDocuments) {
     march();
+    const auto want = documents();
+    ASSERT_EQ(want.days.size(), 6u);  // Pz, Fa, Ww and Pw of the move, Ww, Fa
+    check(print(3), want);
+}
+
+// A stocktaking emitted on the month's last day is one more document of the month: its kind's
+// table and day sum stand among the others, counted as a receipt as its kind's direction says,
+// and the final box holds it too.
+TEST_F(TurnoverStatement, AStocktakingsDocumentIsSummedWithTheOthers) {
+    opening_snapshot();
+    march();
+    const Date last = make_date(2024, 3, 31);
+    stocktaking(last, {{"A", 8, 2.5}});
+    const auto want = documents();
+    ASSERT_EQ(want.days.size(), 7u);
+    const std::string key = "In " + platform::dtoc(last);
+    ASSERT_TRUE(want.days.count(key));
+    // The stocktaking's header carries the value of its count.
+    EXPECT_NEAR(want.days.at(key).first, 20.0, 0.005);
     const auto lines = print(3);
-    // From the headers: per kind and day, the signed net and VAT sums.
-    std::map<std::string, std::pair<double, double>> want;
-    double total_net = 0, total_vat = 0;
-    db::WorkArea& h = area("naglowek");
-    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
-        h.go_to(r);
-        if (h.table().deleted()) continue;
-        const std::string kind = db::field_text(h, "dokument");
-        const double sign = kind == "Pz " || kind == "Pw " ? 1 : -1;
-        const std::string key =
-            platform::alltrim(kind) + " " + platform::dtoc(db::field_value(&h, "data_dok").date());
-        want[key].first += sign * db::field_num(h, "wartosc");
-        want[key].second += sign * db::field_num(h, "kw_podatku");
-        total_net += sign * db::field_num(h, "wartosc");
-        total_vat += sign * db::field_num(h, "kw_podatku");
-    }
-    ASSERT_EQ(want.size(), 6u);  // Pz, Fa, Ww and Pw of the move, Ww, Fa
-    size_t boxes = 0;
-    for (const std::string& l : lines) {
-        const size_t at = l.find("RAZEM DOKUMENTY ");
-        if (at == std::string::npos) continue;
-        const std::string rest = l.substr(at + 16);
-        const std::string key =
-            platform::alltrim(rest.substr(0, 3)) + " " + rest.substr(rest.find(" W DNIU ") + 8, 10);
-        ASSERT_TRUE(want.count(key)) << l;
-        const auto a = amounts(l);
-        ASSERT_EQ(a.size(), 3u) << l;
-        EXPECT_NEAR(a[0], want[key].first, 0.005) << l;
-        EXPECT_NEAR(a[1], want[key].first + want[key].second, 0.005) << l;
-        EXPECT_NEAR(a[2], want[key].second, 0.005) << l;
-        ++boxes;
-    }
-    EXPECT_EQ(boxes, want.size());
-    bool final_box = false;
+    check(lines, want);
+    bool listed = false;
     for (const std::string& l : lines)
-        if (l.find("RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) {
-            const auto a = amounts(l);
-            ASSERT_EQ(a.size(), 3u) << l;
-            EXPECT_NEAR(a[0], total_net, 0.005);
-            EXPECT_NEAR(a[1], total_net + total_vat, 0.005);
-            EXPECT_NEAR(a[2], total_vat, 0.005);
-            final_box = true;
-        }
-    EXPECT_TRUE(final_box);
+        listed = listed || l.find("RAZEM DOKUMENTY In  W DNIU " + platform::dtoc(last)) !=
+                               std::string::npos;
+    EXPECT_TRUE(listed);
 }
 
 // Only the secondary documents: none in this folder, so no table and zero final sums.

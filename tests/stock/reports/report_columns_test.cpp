@@ -1,0 +1,183 @@
+// The column catalogues the general goods reports hand the report generator: the monthly kinds
+// of the three monthly reports (their columns and the net value's caption), the cells that stand
+// blank outside their data (a month number outside the year, the warehouse past the last item),
+// the GTU mark with commas, the postcode's picture as the generator reads it, and the stock
+// report's catalogue.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/expr/expr.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "tests/stock/reports/report_fixture.h"
+
+namespace report_testing {
+namespace {
+
+class ReportColumns : public StockReports {
+  protected:
+    void SetUp() override {
+        StockReports::SetUp();
+        ASSERT_TRUE(db::_open_set("KONTRAHE | GRUPY | MATGRUPY", "SSS"));
+    }
+    void TearDown() override {
+        db::_close_set("KONTRAHE");
+        StockReports::TearDown();
+    }
+    struct Catalogue {
+        Value pola, typy, naglowki, mnoz;
+        std::vector<std::string> captions() const {
+            std::vector<std::string> out;
+            for (const Value& v : naglowki.arr()) out.push_back(v.str());
+            return out;
+        }
+        // The value of the column captioned so (the first one), evaluated now.
+        Value value_of(const std::string& caption) const {
+            const auto& n = naglowki.arr();
+            for (size_t i = 0; i < n.size(); ++i)
+                if (n[i].str() == caption) return platform::expr::eval_block(pola.arr()[i]);
+            ADD_FAILURE() << "no column " << caption;
+            return Value();
+        }
+    };
+    Catalogue documents_kind(const std::string& co, bool lprzychod = true, bool lObrMies = false) {
+        Catalogue c;
+        stock::przyg_dok(c.pola, c.typy, c.naglowki, c.mnoz, co, lprzychod, lObrMies);
+        return c;
+    }
+};
+
+// The monthly kind: the goods columns, the month and its sums, then the goods columns every
+// kind has; the receipts report has no net value without discounts and its own caption.
+TEST_F(ReportColumns, MonthlyKindOfEachMonthlyReport) {
+    struct Case {
+        const char* report;
+        bool lprzychod, lObrMies;
+        std::string net_caption;
+        bool without_discounts;
+    };
+    for (const Case& c : {Case{"turnover", true, true, "Wartos`c` netto (rozchody z bon.)", true},
+                          Case{"receipts", true, false, "Wartos`c` netto", false},
+                          Case{"issues", false, false, "Wartos`c` netto z bon.", true}}) {
+        mv::PrivateScope scope;
+        scope.declare("cNrMies", Value("03"));
+        const Catalogue cat = documents_kind("M", c.lprzychod, c.lObrMies);
+        std::vector<std::string> want = {"Skro`t material`u", "Nazwa material`u", "Grupa",
+                                         "Nr miesia`ca",      "Nazwa miesia`ca",  "Ilos`c` material`u",
+                                         c.net_caption,       "Kwota podatku",    "Wartos`c` brutto"};
+        if (c.without_discounts) want.push_back("Wartos`c` netto bez bon. (rozchody)");
+        for (const char* s : {"Wartos`c` wg cen zakupu", "Uwagi dla przedmiotu obrotu",
+                              "Grupa towarowa", "J.m.", "PKWiU",
+                              "Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru"})
+            want.push_back(s);
+        EXPECT_EQ(cat.captions(), want) << c.report;
+        EXPECT_EQ(cat.typy.arr().size(), want.size()) << c.report;
+        EXPECT_EQ(cat.pola.arr().size(), want.size()) << c.report;
+    }
+}
+
+// The month name of a row: the month's name within the year, eleven blanks outside it.
+TEST_F(ReportColumns, MonthNameOutsideTheYearIsBlank) {
+    mv::PrivateScope scope;
+    scope.declare("cNrMies", Value("01"));
+    const Catalogue cat = documents_kind("M", false);
+    struct Case {
+        const char* month;
+        bool blank;
+    };
+    for (const Case& c : {Case{"01", false}, Case{"12", false}, Case{"00", true}, Case{"13", true}}) {
+        mv::assign("cNrMies", Value(c.month));
+        const std::string name = cat.value_of("Nazwa miesia`ca").str();
+        EXPECT_EQ(name.size(), 11u) << c.month;
+        EXPECT_EQ(platform::alltrim(name).empty(), c.blank) << c.month << " '" << name << "'";
+        EXPECT_EQ(cat.value_of("Nr miesia`ca").as_num(), platform::val(c.month)) << c.month;
+    }
+}
+
+// The documents kind: the warehouse of the current item, three blanks past the last item; the
+// GTU mark of the card with commas in place of its bars; the signs only on the summed columns.
+TEST_F(ReportColumns, DocumentsKindWarehouseGtuAndSigns) {
+    march();
+    mv::PrivateScope scope;
+    scope.declare("jaki_znak", Value(-1.0));
+    for (const char* n : {"nIlosc", "nNetzBon", "nNetbezBon", "nKwPodatku", "nWartBrut", "nStanMag"})
+        scope.declare(n, Value(0.0));
+    for (const char* n : {"_skr_dost1", "_skr_dost2", "_skr_dost3"}) scope.declare(n, Value(""));
+    const Catalogue cat = documents_kind("D");
+    ASSERT_EQ(cat.mnoz.arr().size(), cat.pola.arr().size());
+    db::WorkArea& p = area("pozycje");
+    p.go_top();
+    ASSERT_FALSE(p.eof());
+    EXPECT_EQ(cat.value_of("Numer magazynu").str(),
+              platform::str(db::field_num(p, "magazyn"), 3, 0));
+    p.go_bottom();
+    p.skip(1);
+    ASSERT_TRUE(p.eof());
+    EXPECT_EQ(cat.value_of("Numer magazynu").str(), "   ");
+
+    db::WorkArea& sm = area("stan_mag");
+    sm.go_top();
+    {
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "oz_tow_gtu", Value("6|"));
+        db::_db_unlock(0);
+    }
+    EXPECT_EQ(cat.value_of("Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru").str(), "6,");
+
+    // The postcode's width in its three places, then its picture in double quotes.
+    const std::string kod =
+        platform::padr(std::to_string(db::field_width(area("kontrahe"), "kod")), 3);
+    const auto caps = cat.captions();
+    const size_t at = static_cast<size_t>(
+        std::find(caps.begin(), caps.end(), "Kod pocztowy kontrahenta") - caps.begin());
+    ASSERT_LT(at, caps.size());
+    EXPECT_EQ(cat.typy.arr()[at].str(), "0c" + kod + "\"99-999\";DajKontr ( 7 )");
+    // As the generator reads it: the field's width and the whole picture.
+    const platform::tk::ColumnDef def = platform::tk::parse_column_def(cat.typy.arr()[at].str());
+    EXPECT_EQ(def.width, db::field_width(area("kontrahe"), "kod"));
+    EXPECT_EQ(def.picture, "99-999");
+    EXPECT_EQ(def.picker, "DajKontr ( 7 )");
+
+    // The quantity and the four values enter the totals by the item's sign; nothing else does.
+    const std::vector<std::string> signed_columns = {
+        "Ilos`c` material`u", "Wartos`c` netto z bon.", "Wartos`c` netto bez bon.",
+        "Kwota podatku", "Wartos`c` brutto pozycji"};
+    const auto captions = cat.captions();
+    for (size_t i = 0; i < captions.size(); ++i) {
+        const bool summed = std::find(signed_columns.begin(), signed_columns.end(), captions[i]) !=
+                            signed_columns.end();
+        const Value& m = cat.mnoz.arr()[i];
+        EXPECT_EQ(!m.is_nil(), summed) << captions[i];
+        if (summed) {
+            EXPECT_EQ(platform::expr::eval_block(m).as_num(), -1) << captions[i];
+        }
+    }
+}
+
+// The stock report's catalogue: its nineteen columns in their order, every one of the first
+// level, before the goods additional data.
+TEST_F(ReportColumns, StockReportCatalogue) {
+    mv::PrivateScope scope;
+    scope.declare("aDoddane", Value::array());
+    Value pola, typy, naglowki;
+    stock::przyg_stan(pola, typy, naglowki);
+    std::vector<std::string> got;
+    for (const Value& v : naglowki.arr()) got.push_back(v.str());
+    const std::vector<std::string> want = {
+        "Skro`t material`u",       "Nazwa material`u",        "Grupa",
+        "Ilos`c` material`u",      "Wartos`c` wg cen zakupu", "Grupa towarowa",
+        "PKWiU",                   "Stawka VAT material`u",   "Skro`t nazwy dostawcy 1",
+        "Skro`t nazwy dostawcy 2", "Skro`t nazwy dostawcy 3", "Kod paskowy",
+        "Cena Sprzedax`y 1",       "Cena Sprzedax`y 2",       "Cena Sprzedax`y 3",
+        "Waga netto",              "Waga brutto",             "Nazwa fiskalna",
+        "Ilos`c` analityk dla towaru"};
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(typy.arr().size(), want.size());
+    for (const Value& t : typy.arr()) EXPECT_EQ(t.str().substr(0, 1), "1") << t.str();
+}
+
+}  // namespace
+}  // namespace report_testing
