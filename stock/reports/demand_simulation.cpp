@@ -589,8 +589,8 @@ bool symzapotrz() {
     b->head_sep = "\xCD\xCD\xCD";
     b->col_sep = " \xB3 ";
     const Value colours_of = expr::make_block([](std::span<Value>) { return sym_kolory(); });
-    // A field's full width, blank past the last row as well: the columns take their widths
-    // from the row they are first drawn on, and the list may start empty.
+    // The goods code at its field's full width, blank past the last row as well: the columns
+    // take their widths from the row they are first drawn on, and the list may start empty.
     auto field = [](const char* name) {
         db::WorkArea& t = *area(kTable);
         return Value(padr(txt(t, name), db::field_width(t, name)));
@@ -606,7 +606,7 @@ bool symzapotrz() {
     b->add_column(tk::tbcolumn(
         "Typ rec.", [] { return Value(daj_rec()); }, colours_of));
     b->add_column(tk::tbcolumn(
-        "Nazwa towaru", [field] { return field("nazwa_mat"); }, colours_of));
+        "Nazwa towaru", [] { return Value(txt(*area(kTable), "nazwa_mat")); }, colours_of));
     b->set_freeze(2);
     // The current column follows the order: the warehouse for order 2, the name for order 3.
     auto column_of_order = [&] {
