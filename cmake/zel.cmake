@@ -11,6 +11,18 @@ if(ZEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The linker: lld when it is installed (scripts/setup.sh installs it). It links the program's
+# shared library and the binaries with the sanitizers in less than half the processor time of
+# the default linker; -DZEL_LLD=OFF keeps the default one.
+option(ZEL_LLD "Link with lld when it is installed" ON)
+if(ZEL_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld ZEL_HAVE_LLD)
+  if(ZEL_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Unity build: a library's or a test binary's sources are compiled in batches, each batch one
 # translation unit that includes its sources in turn, so the standard and platform headers are
 # read, and the inline code they hold compiled, once per batch instead of once per source (most
@@ -177,13 +189,20 @@ function(zel_test_options target)
   endif()
 endfunction()
 
-# zel_test(<name> [ALONE file...])
-# One GoogleTest binary of every .cpp in the calling folder; each test case is its own CTest
-# entry, so cases run in parallel. ALONE files (relative to the folder) are compiled on their
-# own instead of in a unity batch.
-include(GoogleTest)
+# Test cases per CTest entry: each entry runs a test suite, or ZEL_TEST_GROUP cases of a bigger
+# one, in one process (cmake/zel_test_groups.cmake says why); 1 gives each case its own entry.
+set(ZEL_TEST_GROUP 8 CACHE STRING "Test cases run by one CTest entry at most")
+set(ZEL_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/zel_test_groups.cmake)
+
+# zel_test(<name> [ALONE file...] [SINGLE suite...])
+# One GoogleTest binary of every .cpp in the calling folder. Its cases are listed when CTest
+# starts (after the binary changed) and become CTest entries named <name>.<suite> (a suite of
+# more than ZEL_TEST_GROUP cases: <name>.<suite>/1, /2...), so suites run in parallel; the
+# cases of a SINGLE suite are entries of their own, <name>.<suite>.<case>, each its own process
+# (a case that leans on a fresh process). ALONE files (relative to the folder) are compiled on
+# their own instead of in a unity batch.
 function(zel_test name)
-  cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ALONE;SINGLE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -195,10 +214,29 @@ function(zel_test name)
   endforeach()
   zel_unity(test_${name} SAME_DIRECTIVES ALONE ${alone})
   zel_test_options(test_${name})
-  gtest_discover_tests(test_${name}
-    TEST_PREFIX "${name}."
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600)
+  # As gtest_discover_tests(... DISCOVERY_MODE PRE_TEST) does, with groups of cases.
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/test_${name}")
+  set(exe "$<TARGET_FILE:test_${name}>")
+  string(CONCAT content
+    "if(EXISTS \"${exe}\")\n"
+    "  if(NOT EXISTS \"${base}_groups.cmake\" OR\n"
+    "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN \"${exe}\" OR\n"
+    "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR\n"
+    "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN \"${ZEL_TEST_GROUPS_SCRIPT}\")\n"
+    "    include(\"${ZEL_TEST_GROUPS_SCRIPT}\")\n"
+    "    set(TEST_EXECUTABLE [==[${exe}]==])\n"
+    "    set(TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "    set(TEST_PREFIX [==[${name}.]==])\n"
+    "    set(TEST_GROUP ${ZEL_TEST_GROUP})\n"
+    "    set(TEST_SINGLE [==[${ARG_SINGLE}]==])\n"
+    "    set(TEST_TIMEOUT 600)\n"
+    "    set(CTEST_FILE [==[${base}_groups.cmake]==])\n"
+    "    zel_test_groups_write()\n"
+    "  endif()\n"
+    "  include(\"${base}_groups.cmake\")\n"
+    "else()\n"
+    "  add_test(test_${name}_NOT_BUILT test_${name}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
