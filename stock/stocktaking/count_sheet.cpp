@@ -137,6 +137,9 @@ void dr_spis(const std::string& odn) {
     if (!titles.is_array() || titles.arr().empty()) titles = Value::array(4);
     titles.arr()[0] = Value(text::_p("ARKUSZ SPISU Z NATURY NA DZIEN` - ") + dtoc(day) + " str.  ");
     memvar::assign("dev_tytul", titles);
+    // The device repeats the title on every further page; the first page gets it here, under
+    // the header text.
+    tk::dev_tytul();
     table_head(l);
     // The counted lines in their order; the difference records an emission added (numbered 0)
     // are no counted lines.

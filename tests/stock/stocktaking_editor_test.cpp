@@ -95,4 +95,47 @@ TEST_F(StocktakingEditor, F9CopiesTheItemsOfTheChosenDocumentsSummedWhenAsked) {
     }
 }
 
+// The reader per FIFO: A's code read in the item browse; the quantity typed in its window
+// spreads over A's lots (2.00 x 4, then 3.00 x 6) from the newest back, what no lot takes going
+// to the newest lot's price.
+TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewest) {
+    set("sp_cz_kres", Value(4));
+    set("sp_inkrefi", Value(true));
+    set("sp_mag_szu", Value(1));  // codes are sought in warehouse 1
+    set("sp_ilosc", Value(3));
+    change(card_of("A"), {{"kodpaskowy", Value("5901234123457")}});
+    struct Case {
+        const char* name;
+        std::vector<int> quantity;  // the keys in the quantity window
+        bool added;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"within the lots", {'8', k::K_ENTER}, true,
+         {"B 1 5.00 1 0", "A 1 3.00 6 1", "A 1 2.00 2 2"}},
+        {"beyond the lots", {'1', '2', k::K_ENTER}, true,
+         {"B 1 5.00 1 0", "A 1 3.00 8 1", "A 1 2.00 4 2"}},
+        {"given up", {k::K_ESC}, false, {"B 1 5.00 1 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        ScreenShot window;
+        open_new();
+        // In the browse: the reader's burst, then nothing for a moment.
+        keys().action([this] { keys().typed_ahead(); });
+        keys().type("5901234123457").pause();
+        keys().action(window.take());
+        for (int key : c.quantity) keys().key(key);
+        if (c.added) keys().key(k::K_ENTER);  // "Towar został dodany!"
+        keys().action([&] { seen = rows(); });
+        give_up();
+        stock::inwentar(1);
+        keys().typed_ahead(false);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(window.text.find("Wprowadż ilość towaru"), std::string::npos) << window.text;
+        EXPECT_EQ(seen, c.rows);
+    }
+}
+
 }  // namespace

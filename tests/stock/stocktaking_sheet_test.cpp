@@ -119,7 +119,9 @@ TEST_F(StocktakingSheet, EachLayoutListsTheCountedLinesWithTheirTotalsUnderTheir
         ASSERT_FALSE(lines.empty());
         const size_t top = find_line(lines, "/---");
         ASSERT_NE(top, std::string::npos);
-        EXPECT_LT(find_line(lines, "NAGLOWEK A"), top);
+        EXPECT_LT(find_line(lines, "NAGLOWEK A"), find_line(lines, "ARKUSZ SPISU Z NATURY NA DZIE"));
+        EXPECT_LT(find_line(lines, "ARKUSZ SPISU Z NATURY NA DZIE"), top);
+        EXPECT_NE(find_line(lines, "15.03.2024"), std::string::npos);
         EXPECT_NE(lines[top + 1].find("Lp."), std::string::npos);
         EXPECT_NE(lines[top + 1].find(c.kind == std::string("0") ? "Cena zakupu" : "Cena sp.1"),
                   std::string::npos);
