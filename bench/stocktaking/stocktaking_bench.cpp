@@ -4,7 +4,8 @@
 // timed), then times the emission as its driver runs it: the stocktaking's locks, the
 // differences table and the stock update with its difference records in one journal replay.
 // The first iteration makes a lot per goods item, the later ones change the lots it made.
-// Goal: under 10 s.
+// Then SUM_STAN over the same register: every card's quantity summed again from its lots,
+// under the table's lock. Goal: each under 10 s.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
 #include "sales/sales.h"
+#include "stock/stock.h"
 #include "stock/stocktaking/stocktaking.h"
 #include "tests/support/temp_dir.h"
 #include "warehouse/warehouse.h"
@@ -135,6 +137,22 @@ void BM_StocktakingEmission20000Goods(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StocktakingEmission20000Goods)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// SUM_STAN over every card of the branch, as the menu runs it (the zero lots kept).
+void BM_SumStan(benchmark::State& state) {
+    if (!g_reg) g_reg = new Register;
+    mv::declare_public("p_query") = Value(1);
+    for (auto _ : state) {
+        keys().type("T");  // "Dokonać sumowania stanów magazynowych ?"
+        keys().type("N");  // "Czy kasować rekordy analityczne z zerową ilością ?"
+        stock::sum_stan("", "");
+        if (keys().pending() != 0) {
+            state.SkipWithError("the summing asked something else");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SumStan)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -524,7 +524,7 @@ int ed_inw() {
             Value mat, mag, cena;
             if (goods::ustaw_towar(kod, mat, mag, cena, "z")) {
                 if (L("sp_inkrefi"))
-                    not_available("Dodawanie pozycji wg FIFO");
+                    ins_fifo(mat.as_str(), static_cast<int>(mag.as_num()));
                 else
                     warehouse::ins_poz(mat.as_str(), mag.as_num());
             }
@@ -595,7 +595,7 @@ int ed_inw() {
                 return 1;
             case term::K_F9:
                 if (!editable) return 1;
-                not_available("Kopiowanie dokumento`w inwentaryzacji");
+                kopiuj_inw(wyb_dok_inw());
                 return 2;
             case term::K_CTRL_K:
                 if (collector_condition()) not_available("Raport kopiowania z kolektora");

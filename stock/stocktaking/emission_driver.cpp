@@ -29,10 +29,6 @@ namespace stock {
 
 namespace inw = stocktaking_detail;
 
-namespace stocktaking_detail {
-std::string choose_kind(int row, int col);
-}
-
 namespace {
 
 // The zeroing question's answer: 1 yes, 2 no, 0 give up.
@@ -72,19 +68,7 @@ void finance_transfer(db::WorkArea& n) {
     }
     db::areas().select_area(n.number());
     if (lEfkowac && db::_rec_lock()) {
-        suite::FkPosting p;
-        p.rodzaj = "S";
-        p.kier = "w";
-        p.kontrahent = db::field_text(n, "kontrahent");
-        p.data = db::field_value(n, "data_dok").date();
-        p.dokument = db::field_text(n, "dokument");
-        p.nr_dowodu = db::field_text(n, "nr_dowodu");
-        p.data_dok = db::field_value(n, "data_dok").date();
-        p.ackwoty = acKwoty;
-        p.kwoty_dok = sp_fktowar < 3;
-        suite::do_efki(p);
-        db::put_field(n, "do_fk", Value(1.0));
-        n.table().flush_record();
+        inw::send_to_fk(n, acKwoty);
         db::_db_unlock(0);
     }
     if ((sp_fktowar == 3 || sp_fktowar == 2) && (sp_fk == 1 || sp_fk == 2))

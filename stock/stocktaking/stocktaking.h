@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 
 namespace stock {
@@ -120,6 +121,33 @@ bool dr_podsum(const std::vector<int>& kol, const std::string& linia_pocz,
                const std::array<double, 6>& sums);
 // DRUK_INW([cRodzWydr]): the statement of a stocktaking's differences and its emission.
 void druk_inw(const platform::Value& rodz_wydr = {});
+// SPIS_N(): the count sheet of a chosen stocktaking printed with the chosen price kind;
+// DRUK_S() prints it for the stocktaking NAGLOWEK stands on between the header and footer texts
+// of "spis.txt" (current folder); DR_SPIS(_odn) the sheet of the stocktaking _odn alone, on the
+// open device.
+void spis_n();
+void druk_s();
+void dr_spis(const std::string& odn);
+// INW_KSIEG(): a chosen stocktaking's value at purchase prices posted once to the book of
+// revenue and expenses or the lump-sum register (the header's lp), and the stocktaking passed to
+// finance-accounting; false (the menu ignores it).
+bool inw_ksieg();
+// DAJ_LP_DOD(): the highest additional item number of the work table (its order 4 current).
+double daj_lp_dod();
+// KOPIUJ_INW(s_odn): the items numbered from 1 of the documents of s_odn ("!" + reference per
+// document, as WYB_DOK gives them) copied into the stocktaking's work table, summed into equal
+// rows when the operator asks; false only for an empty choice. REK_Z_POZ(czy_sum, @nLpDod): the
+// current POZYCJE item so copied.
+bool kopiuj_inw(const std::string& s_odn);
+// The documents to copy from, chosen as WYB_DOK(.F., 2) chooses them (the stocktaking kinds).
+extern platform::Seam<std::string()> wyb_dok_inw;
+bool rek_z_poz(bool czy_sum, platform::Value& nLpDod);
+// INS_FIFO(zn_Mat, zn_Mag): the counted quantity of the goods in the warehouse asked and added
+// as rows at the prices of its lots (KL_FIFO_IN); true when added. KL_FIFO_IN(_ilosc, @cLine):
+// the quantity of the goods of the current STAN_MAG card spread over its lots from the last
+// one back; cLine the report.
+bool ins_fifo(const std::string& zn_mat, int zn_mag);
+bool kl_fifo_in(double ilosc, std::string& cLine);
 // INWENTAR(nCzyWorek, nKol): the stocktaking editor.
 void inwentar(int nCzyWorek, int nKol = 0);
 

@@ -46,6 +46,12 @@ class Note {
     platform::Value saved_;
 };
 
+// The stocktaking kind chosen from baza_dok filtered to the stocktaking kinds ("???" none).
+std::string choose_kind(int row, int col);
+// The stocktaking NAGLOWEK stands on (its record locked by the caller) passed to
+// finance-accounting with the account rows acKwoty; do_fk set when it was posted.
+bool send_to_fk(platform::db::WorkArea& n, const platform::Value& acKwoty);
+
 // The current row of TYMCZAS appended to the open journal as the item numbered nr of the
 // stocktaking _odnosnik, its value added to the totals; false when the journal refused it.
 bool append_item(int nr, double& global_wart, double& global_sp);

@@ -6,6 +6,7 @@
 # the lot hold 130, the document has its counted item and one difference record of -2 and its
 # header is marked emitted; after the cancellation that stock is 132 again, the difference
 # record is gone, the counted item stays and the header is not emitted; the journal is empty.
+# The count sheet printed to a file lists the counted item with its value and its title.
 # Usage: stocktaking_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -14,7 +15,8 @@ source "$(dirname "$0")/warehouse_e2e_lib.sh"
 
 before="$(stock_of A000005)"
 
-# From the main menu to the entry $1 (1 the count sheet, 2 the emission, 3 its cancellation).
+# From the main menu to the entry $1 (1 the count sheet, 2 the emission, 3 its cancellation,
+# 4 the printed count sheet).
 # The submenu stays open after an entry returns.
 stocktaking_entry() {
   wait_for "$MAIN_MENU"
@@ -85,6 +87,29 @@ answer_until "$MAIN_MENU" \
   "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter"
 [ "$(stock_of A000005)" = "$before" ] || e2e_fail "the save of the count moved stock"
 
+# The printed count sheet: the kind, the document, the purchase price, a file.
+stocktaking_entry 4
+wait_for "Inwentaryzacja" # the kind
+keys Enter
+wait_for "Wybierz numer dokumentu"
+keys Enter
+wait_for "Rodzaj ceny"
+keys Home Enter # the purchase price
+answer_until "Urządzenie wyjściowe" "Rodzaj ceny|Enter"
+choose_file_device SPIS.TXT
+sheet=""
+for _ in $(seq 100); do
+  sheet="$(find "$work/cwd" "$cfg" -iname SPIS.TXT 2>/dev/null | head -n 1)"
+  [ -n "$sheet" ] && break
+  sleep 0.1
+done
+[ -n "$sheet" ] || e2e_fail "the count sheet was not written"
+sleep 0.5
+iconv -f cp852 -t utf-8 "$sheet" | grep -F "A000005" | grep -F "112.06" | grep -E "14 ?567\.80" | grep -qE "130\.0* *[|│]" ||
+  e2e_fail "the count sheet does not list A000005 at 112.06 counted 130: $(iconv -f cp852 -t utf-8 "$sheet")"
+iconv -f cp852 -t utf-8 "$sheet" | grep -qF "ARKUSZ SPISU Z NATURY NA DZIEŃ" ||
+  e2e_fail "the count sheet has no title"
+
 # The emission: the statement by document to a file, then the update without zeroing.
 stocktaking_entry 2
 wait_for "Inwentaryzacja" # the kind
@@ -133,6 +158,7 @@ wait_for "Sposób kasowania:"
 keys Z
 wait_for "$MAIN_MENU" 30
 after="$(stock_of A000005)"
+
 for _ in 1 2 3; do # the submenus closed
   settled
   screen | grep -qF "═Wprowadzanie═" || break
