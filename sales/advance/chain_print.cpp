@@ -301,12 +301,15 @@ bool chain_table(bool detailed, const std::string& rodzaj_fa, const std::string&
         const double nPodat = detailed ? row.at(5).as_num() : 0;
         std::vector<std::string> cells = {rownaj(std::to_string(ktora_to), cols[0].width),
                                           rownaj_l(cDok, cols[1].width)};
+        // The picture with thousands blanks is 16 characters wide: the value is aligned without
+        // its leading blanks, or its last digit would be cut off in the 15 of the column.
+        auto amount = [&](double v) { return rownaj(alltrim(transform(Value(v), picture)), 15); };
         if (detailed) {
-            cells.push_back(rownaj(transform(Value(nWart), picture), 15));
-            cells.push_back(rownaj(transform(Value(nPodat), picture), 15));
-            cells.push_back(rownaj(transform(Value(nWart + nPodat), picture), 15));
+            cells.push_back(amount(nWart));
+            cells.push_back(amount(nPodat));
+            cells.push_back(amount(nWart + nPodat));
         } else {
-            cells.push_back(rownaj(transform(Value(nWart), picture), 15));
+            cells.push_back(amount(nWart));
         }
         std::string line = W > 0 ? lin_p0 + pocz0 : (kind3 ? p0 : pocz0);
         for (size_t c = 0; c < cells.size(); ++c) {

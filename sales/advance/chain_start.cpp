@@ -63,9 +63,9 @@ const char* export_mark(const std::string& rodz_ewid) {
 bool wyb_ciag_zal(Value& rek_num, Value& codnosnik, Value& lEksport) {
     rek_num = Value(0);
     bool result = true;
+    // The picker's single choice gives the reference alone; a marked list gives "!" + reference.
     const std::string chosen = wyb_dok(Value(true), Value(1), Value(true));
-    const size_t bang = chosen.find('!');
-    const std::string ref = bang == std::string::npos ? std::string() : chosen.substr(bang + 1, 6);
+    const std::string ref = chosen.starts_with("!") ? chosen.substr(1, 6) : chosen.substr(0, 6);
     if (no_reference(ref)) return result;
     db::WorkArea* n = db::areas().find("naglowek");
     db::WorkArea* d = db::areas().find("dokument");
