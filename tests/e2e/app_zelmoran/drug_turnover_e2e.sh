@@ -24,24 +24,28 @@ wait_for "Dokumenty dla towarów"
 for _ in $(seq 10); do keys Down; done
 wait_for "Raport obrotu lekami"
 keys Enter
-wait_for "Par. wykon."
+wait_for "Porządek:"
 settled
 keys F7
 wait_for "Parametry generowania raportu"
 settled
-# Every line of a multiple-choice list marked (Space and Down to the end), accepted with Enter.
+# Every line of a multiple-choice list marked (Space on each line, Down until the cursor stays
+# on the last), the list accepted with Enter and the field left with Enter.
 mark_all() {
   keys Space
   settled
   local before after
-  for _ in $(seq 60); do
-    before="$(screen)"
+  for _ in $(seq 80); do
     keys Space
+    settled 2
+    before="$(screen)"
     keys Down
     settled 2
     after="$(screen)"
     [ "$before" = "$after" ] && break
   done
+  keys Enter
+  settled
   keys Enter
   settled
 }
@@ -129,12 +133,17 @@ by_code = {r.kodpaskowy.strip(): (r.material, r.magazyn) for r in cards if r.kod
 kinds = {r.dokument: (r.oper_kier.strip(), r.magazyn.strip(), r.rodz_ewid.strip(), r.vat.strip())
          for r in table(data, 'DOKUMENT') if r.przeds == '0001' and r.zaklad == '1'}
 heads = {r.odnosnik: r for r in table(data, 'NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1'}
+customers = {r.kontrahent for r in table(data, 'KONTRAHE') if r.przeds == '0001'}
 want, other = {}, set()
 for p in table(data, 'POZYCJE'):
     h = heads.get(p.odnosnik)
     if p.przeds != '0001' or p.zaklad != '1' or h is None or not h.aktualny:
         continue
     key = (p.material, p.magazyn)
+    # An item whose document's customer is not in the register stops the card's computation.
+    if h.kontrahent not in customers:
+        other.add(key)
+        continue
     k = kinds.get(h.dokument)
     if k is None or k[0] not in ('s', 'z') or k[1] not in ('3', '4', '5'):
         continue
@@ -160,7 +169,7 @@ for t in goods:
     if key in other:
         continue
     got = sum(float(w.findtext('Ilosc')) for w in months[0].findall('Wydanie'))
-    assert abs(got - want.get(key, 0)) < 0.0005, (key, got, want.get(key, 0))
+    assert abs(got - want.get(key, 0)) < 0.0005, (key, got, want.get(key, 0), ET.tostring(lek))
     assert not months[1].findall('Wydanie') and not months[2].findall('Wydanie')
     checked += 1
 assert checked, 'no goods item compared'
