@@ -480,6 +480,17 @@ TEST_F(DrugTurnover, ProposedFileName) {
     EXPECT_EQ(drug::proposed_file_name(), "m2024_3.xml ");
 }
 
+// The file name entered stays a name inside the target folder: no folder part, no wildcard; a
+// blank name is refused with its message.
+TEST_F(DrugTurnover, FileNameCheck) {
+    EXPECT_TRUE(drug::ok_plik("m2024_1.xml "));
+    for (const char* bad : {"..\\x.xml", "../x.xml", "a/b.xml", "c:x.xml", "*.xml", "..", "a\tb"})
+        EXPECT_FALSE(drug::ok_plik(bad)) << bad;
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(drug::ok_plik("            "));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The customer numbers of the enterprise, each once, in the order of KONTRAHE; the kinds
 // offered are the sale and purchase kinds with a stock effect.
 TEST_F(DrugTurnover, OptionLists) {
