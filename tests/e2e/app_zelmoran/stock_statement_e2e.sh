@@ -17,8 +17,10 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 # "Zestawienia towarowe", the last entry of "Zestawienia", holds the goods reports.
 open_reports_entry "Wykazy obrotów" 11
 wait_for "Dokumenty dla towarów"
-# The stock statement stands above the last entry (the turnover with recipes resolved).
+# The stock statement stands two above the last entry (the turnover with recipes resolved,
+# then the drug-turnover report).
 keys End
+keys Up
 keys Up
 keys Enter
 wait_for "Parametry zestawienia"

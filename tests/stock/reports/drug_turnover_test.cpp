@@ -480,6 +480,17 @@ TEST_F(DrugTurnover, ProposedFileName) {
     EXPECT_EQ(drug::proposed_file_name(), "m2024_3.xml ");
 }
 
+// The file name entered stays a name inside the target folder: no folder part, no wildcard; a
+// blank name is refused with its message.
+TEST_F(DrugTurnover, FileNameCheck) {
+    EXPECT_TRUE(drug::ok_plik("m2024_1.xml "));
+    for (const char* bad : {"..\\x.xml", "../x.xml", "a/b.xml", "c:x.xml", "*.xml", "..", "a\tb"})
+        EXPECT_FALSE(drug::ok_plik(bad)) << bad;
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(drug::ok_plik("            "));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The customer numbers of the enterprise, each once, in the order of KONTRAHE; the kinds
 // offered are the sale and purchase kinds with a stock effect.
 TEST_F(DrugTurnover, OptionLists) {
@@ -498,6 +509,57 @@ TEST_F(DrugTurnover, OptionLists) {
     EXPECT_TRUE(has("Pz "));
     EXPECT_FALSE(has("Ww "));
     ASSERT_EQ(symbols.size(), texts.size());
+}
+
+// The parameter screen: Esc leaves every parameter as it was; Ctrl+W with the checks passed
+// stores the folder trimmed and ended with a backslash.
+TEST_F(DrugTurnover, ParameterScreenEscKeepsAndCtrlWStores) {
+    area("kontrahe").set_order(1);
+    drug::Params p;
+    p[0] = Value(platform::padr("HURT", 25) + "|");
+    p[1] = Value("Fa |");
+    const Date d1 = make_date(2024, 3, 1), d31 = make_date(2024, 3, 31);
+    for (size_t i = 2; i < 8; ++i) p[i] = Value(i % 2 == 0 ? d1 : d31);
+    for (size_t i = 4; i < 8; ++i) p[i] = Value(d31);
+    p[8] = Value("MZ");
+    p[9] = Value("LKH");
+    p[10] = Value(d31);
+    p[11] = Value("1");
+    p[12] = Value("007");
+    p[13] = Value("  " + out_ + "  ");
+    p[14] = Value(2);
+    p[15] = Value(1);
+    const drug::Params before = p;
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(drug::par_dod(p));
+    for (size_t i = 0; i < p.size(); ++i)
+        EXPECT_TRUE(p[i].exact_equal(before[i])) << drug::kParamNames[i];
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(drug::par_dod(p));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(p[13].as_str(), out_ + "\\");
+    EXPECT_EQ(p[12].as_str(), "007");
+    EXPECT_EQ(p[14].as_num(), 2);
+}
+
+// A branch without goods cards: the generator says so and nothing is written; the work tables
+// are gone.
+TEST_F(DrugTurnover, NoGoodsWritesNothing) {
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        sm.delete_record();
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    kept_parameters();
+    keys().key(term::K_ENTER);  // "Brak danych !"
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(out_));
+    EXPECT_FALSE(db::_test_open("towary"));
 }
 
 }  // namespace
