@@ -44,6 +44,7 @@
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "stock/reports/goods_types.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -665,8 +666,7 @@ void g_dokument(bool otwieraj) {
     scope.declare("kod", Value(1));
     scope.declare(
         "T_Glob",
-        Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
-                                    Value("wWyro`b g."), Value("oOpakow. ")})}));
+        Value::array({::stock::reports::goods_types()}));
     scope.declare("cMaterial", Value(""));
     scope.declare("jaki_znak", Value(1));
     scope.declare("_data_od", Value(bom(today)));

@@ -7,6 +7,7 @@
 // Both work tables live only while the menu entry runs: created empty in the enterprise folder
 // under the process name, opened exclusively, emptied before every run of the generator and
 // erased with their index files at the end, on every path out.
+#include "stock/reports/goods_types.h"
 #include "stock/reports/drug_turnover.h"
 
 #include <string>
@@ -450,8 +451,7 @@ bool rapmarku() {
     scope.declare("kod", Value(1));
     scope.declare(
         "T_Glob",
-        Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
-                                    Value("wWyro`b g."), Value("oOpakow. ")})}));
+        Value::array({::stock::reports::goods_types()}));
     scope.declare("extension", Value(""));
     if (suite::blokada(1)) return false;
     tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));

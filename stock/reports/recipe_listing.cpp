@@ -25,6 +25,7 @@
 #include "platform/toolkit/generuj.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
+#include "stock/reports/goods_types.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -150,8 +151,7 @@ void gen_rap_rec() {
     scope.declare("kod", Value(1));
     scope.declare(
         "T_Glob",
-        Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
-                                    Value("wWyro`b g."), Value("oOpakow. ")}),
+        Value::array({::stock::reports::goods_types(),
                       Value::array({Value("0Brak       "), Value("1Przyj. wew."),
                                     Value("2Sprzedax`   ")})}));
     db::areas().select_area(sm.number());

@@ -45,6 +45,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "stock/reports/goods_types.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -893,8 +894,7 @@ bool stagnacyjne() {
     scope.declare("akt_w", Value(""));
     scope.declare(
         "T_Glob",
-        Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
-                                    Value("wWyro`b g."), Value("oOpakow. ")})}));
+        Value::array({::stock::reports::goods_types()}));
     scope.declare("extension", Value(".TS1"));
     if (suite::blokada(1)) return false;
     tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));

@@ -38,6 +38,7 @@
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "stock/reports/goods_types.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -473,8 +474,7 @@ bool gen_karta() {
     scope.declare("kod", Value(1));
     scope.declare(
         "T_Glob",
-        Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
-                                    Value("wWyro`b g."), Value("oOpakow. ")}),
+        Value::array({::stock::reports::goods_types(),
                       Value::array({Value("0Analityczna"), Value("1Gl`o`wna    ")})}));
     scope.declare("_filt", Value(filt));
     scope.declare("znak", Value(1));

@@ -47,6 +47,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "stock/reports/goods_types.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -348,8 +349,7 @@ bool gen_stdz(Date dDataZest, bool lAnalityki) {
     scope.declare("kod", Value(1));
     scope.declare(
         "T_Glob",
-        Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
-                                    Value("wWyro`b g."), Value("oOpakow. ")})}));
+        Value::array({::stock::reports::goods_types()}));
     scope.declare("extension", Value(".SD1"));
 
     const int sm_order = sm->order_number(), p_order = p->order_number(),

@@ -43,6 +43,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "stock/reports/goods_types.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -764,8 +765,7 @@ bool reports::run_turnover_report(const TurnoverReport& rep) {
     scope.declare("kod", Value(1));
     scope.declare(
         "T_Glob",
-        Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
-                                    Value("wWyro`b g."), Value("oOpakow. ")})}));
+        Value::array({::stock::reports::goods_types()}));
     for (const char* n : kTurnover) scope.declare(n, Value(0.0));
     for (const char* n : kStock) scope.declare(n, Value(0.0));
     scope.declare("czy_il_obr", Value(false));
