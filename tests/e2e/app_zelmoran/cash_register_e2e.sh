@@ -69,33 +69,11 @@ print(sum(1 for r in t if not dbf.is_deleted(r)))
 PY
 )"
 
-fiscal_menu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Down
-  keys Enter
-  wait_for "Konfiguracja urządzeń fiskalnych"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 
 # The register, for warehouse 1.
-fiscal_menu
-keys Home
-for ((k = 1; k < 8; k++)); do keys Down; done
-keys Enter
-wait_for "Czy dopisać nowe urządzenie ?"
-keys T
-wait_for "SYSTEM 600/ALFA"
-keys Enter
-wait_for "Parametry SYSTEM 600/ALFA"
-type_text "Kasa 1"
-keys C-w
-wait_for "Zdefiniowane urządzenia"
-wait_for "Kasa 1"
-keys Escape
-wait_gone "Zdefiniowane urządzenia"
-keys Escape
+add_sys600_register "Kasa 1"
 
 # The day's sales read into a document.
 fiscal_menu

@@ -447,3 +447,152 @@ find_schemas() {
   [ -f "$schemas/catalog.xml" ] || e2e_fail "no schemas at $schemas"
   command -v xmllint >/dev/null || { echo "xmllint missing"; exit 77; }
 }
+
+# The suite's dictionary of device kinds of the data folder $1 gets the Novitus kind, its resident
+# link "novitus.exe".
+novitus_kind() {
+  local slo
+  slo="$(find "$1" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
+  [ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
+  /usr/bin/python3 - "$slo" <<'PY'
+import sys, struct
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_WRITE)
+t.append({'kodslo': '2  8', 'komunik': 'novitus.exe'})
+t.close()
+# The kind code is right-aligned ("  2  8"): its bytes are written in place.
+with open(sys.argv[1], 'r+b') as f:
+    head = f.read(32)
+    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
+    f.seek(header_len + (count - 1) * record_len + 1)
+    f.write(b'  2  8')
+PY
+}
+
+# From the main menu: "Konfiguracja urządzeń fiskalnych".
+fiscal_menu() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Down
+  keys Enter
+  wait_for "Konfiguracja urządzeń fiskalnych"
+}
+
+# A Novitus register named $1 for the resident link added in the device register, then the
+# fiscal rates of its kind: 23 % A, 8 % B, 5 % C, 0 % D, exempt G. Starts and ends at the main
+# menu.
+add_novitus_register() {
+  local k lefts
+  fiscal_menu
+  keys Home
+  for ((k = 1; k < 8; k++)); do keys Down; done
+  keys Enter
+  wait_for "Czy dopisać nowe urządzenie ?"
+  keys T
+  wait_for "NOVITUS"
+  keys Enter
+  wait_for "Chcesz wybrać komunikację przez program rezydentny ?"
+  keys T
+  wait_for "Parametry"
+  type_text "$1"
+  keys C-w
+  wait_for "Zdefiniowane urządzenia"
+  wait_for "$1"
+  keys Escape
+  wait_gone "Zdefiniowane urządzenia"
+  keys Escape
+
+  fiscal_menu
+  keys Home
+  for ((k = 1; k < 9; k++)); do keys Down; done
+  keys Enter
+  wait_for "Czy kontynuować ?"
+  keys T
+  wait_for "NOVITUS"
+  keys Enter
+  wait_for "Stawki VAT"
+  for lefts in 7 6 5 4 1; do
+    for ((k = 0; k < lefts; k++)); do keys Left; done
+    keys Enter
+  done
+  keys C-w
+  wait_gone "Stawki VAT"
+  keys Escape
+}
+
+# A SYSTEM 600/ALFA register named $1 added in the device register. Starts and ends at the main
+# menu.
+add_sys600_register() {
+  local k
+  fiscal_menu
+  keys Home
+  for ((k = 1; k < 8; k++)); do keys Down; done
+  keys Enter
+  wait_for "Czy dopisać nowe urządzenie ?"
+  keys T
+  wait_for "SYSTEM 600/ALFA"
+  keys Enter
+  wait_for "Parametry SYSTEM 600/ALFA"
+  type_text "$1"
+  keys C-w
+  wait_for "Zdefiniowane urządzenia"
+  wait_for "$1"
+  keys Escape
+  wait_gone "Zdefiniowane urządzenia"
+  keys Escape
+}
+
+# Picks the goods of the row $1 rows below the first one of the goods list (the demo's goods
+# in code order: A000004, A000005, A000007, A000010, ...) and waits for the code $2 to be
+# current on the card below the list.
+pick() {
+  local i
+  wait_for "Lista przedmiotów obrotu"
+  for ((i = 0; i < $1; i++)); do keys Down; done
+  wait_for "Skrót: $2 "
+  keys Enter
+  wait_gone "Lista przedmiotów obrotu"
+}
+
+# One component of the recipe: code $1, quantity $2, row $3 of the goods list.
+component() {
+  pick "$3" "$1"
+  wait_for "Nowy składnik"
+  keys BSpace BSpace BSpace BSpace BSpace # "1.000" cleared
+  type_text "$2"
+  keys Enter
+  sleep 0.3
+  keys Enter # the remark
+  wait_for "$1      │   1│"
+}
+
+# From the main menu, through "Kartoteki" / "Definicja receptur" on a folder without recipes:
+# A000010 realised during an internal receipt, of 2 A000005 and 1 A000007 a unit. Ends with the
+# recipes closed, the submenu "Kartoteki" gone.
+define_recipe_a000010() {
+  keys Home
+  for _ in 1 2 3 4 5 6 7 8; do keys Down; done # Kartoteki
+  keys Enter
+  wait_for "Definicja receptur"
+  keys Down Down Down Down Enter
+  wait_for "Nie stworzono jeszcze żadnej receptury !"
+  keys T
+  pick 3 A000010
+  wait_for "Sposób realizacji receptury"
+  keys Enter # during an internal receipt
+  wait_for "Receptura nie posiada żadnej pozycji !"
+  keys T
+  component A000005 2 1
+  keys IC
+  wait_for "Czy dodać nowy składnik ?"
+  keys T
+  component A000007 1 2
+  keys Escape
+  wait_for "Alt+Q-Wyliczenie"
+  keys Escape
+  wait_for "Czy kontynuować edycję receptur ?"
+  keys N
+  wait_gone "Alt+Q-Wyliczenie"
+  keys Escape
+}

@@ -29,29 +29,6 @@ for r in t:
     print(r.odnosnik)
 PY
 
-# Picks the goods of the row $1 rows below the first one of the goods list (the demo's goods
-# in code order: A000004, A000005, A000007, A000010, ...) and waits for the code $2 to be
-# current on the card below the list.
-pick() {
-  wait_for "Lista przedmiotów obrotu"
-  for ((i = 0; i < $1; i++)); do keys Down; done
-  wait_for "Skrót: $2 "
-  keys Enter
-  wait_gone "Lista przedmiotów obrotu"
-}
-
-# One component of the recipe: code $1, quantity $2, row $3 of the goods list.
-component() {
-  pick "$3" "$1"
-  wait_for "Nowy składnik"
-  keys BSpace BSpace BSpace BSpace BSpace # "1.000" cleared
-  type_text "$2"
-  keys Enter
-  sleep 0.3
-  keys Enter # the remark
-  wait_for "$1      │   1│"
-}
-
 # Leaves the document register and its submenu for the main menu.
 leave_register() {
   keys Escape
@@ -69,30 +46,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 
 # The recipe: A000010 realised during an internal receipt, 2 A000005 and 1 A000007 a unit.
-keys Home
-for _ in 1 2 3 4 5 6 7 8; do keys Down; done # Kartoteki
-keys Enter
-wait_for "Definicja receptur"
-keys Down Down Down Down Enter
-wait_for "Nie stworzono jeszcze żadnej receptury !"
-keys T
-pick 3 A000010
-wait_for "Sposób realizacji receptury"
-keys Enter # during an internal receipt
-wait_for "Receptura nie posiada żadnej pozycji !"
-keys T
-component A000005 2 1
-keys IC
-wait_for "Czy dodać nowy składnik ?"
-keys T
-component A000007 1 2
-keys Escape
-wait_for "Alt+Q-Wyliczenie"
-keys Escape
-wait_for "Czy kontynuować edycję receptur ?"
-keys N
-wait_gone "Alt+Q-Wyliczenie"
-keys Escape
+define_recipe_a000010
 wait_gone "Definicja receptur"
 
 # The purchase: 4 A000005 at 10.00 from the first supplier.

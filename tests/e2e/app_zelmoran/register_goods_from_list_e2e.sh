@@ -17,24 +17,7 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 here="$(cd "$(dirname "$0")" && pwd)"
 
-# The suite's dictionary of device kinds gets the Novitus kind, its resident link "novitus.exe".
-slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
-[ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
-"$PY" - "$slo" <<'PY'
-import sys, struct
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_WRITE)
-t.append({'kodslo': '2  8', 'komunik': 'novitus.exe'})
-t.close()
-# The kind code is right-aligned ("  2  8"): its bytes are written in place.
-with open(sys.argv[1], 'r+b') as f:
-    head = f.read(32)
-    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
-    f.seek(header_len + (count - 1) * record_len + 1)
-    f.write(b'  2  8')
-PY
+novitus_kind "$data"
 
 # Two PLUs no demo card has, and the demo's cards as they are before the run.
 cards_digest='
@@ -70,53 +53,9 @@ chmod +x "$work/cwd/FISK/novitus.exe"
 printf '"%014d","HERBATA E2E","5901234123457","1234","0","0","0","0","0","A"\r\n"%014d","T000001","","250","0","0","0","0","0","A"\r\n' \
   "$plu1" "$plu2" >"$work/cwd/FISK/novitus.prices"
 
-fiscal_menu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Down
-  keys Enter
-  wait_for "Konfiguracja urządzeń fiskalnych"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-
-# The register, for the resident link.
-fiscal_menu
-keys Home
-for ((k = 1; k < 8; k++)); do keys Down; done
-keys Enter
-wait_for "Czy dopisać nowe urządzenie ?"
-keys T
-wait_for "NOVITUS"
-keys Enter
-wait_for "Chcesz wybrać komunikację przez program rezydentny ?"
-keys T
-wait_for "Parametry"
-type_text "Kasa N"
-keys C-w
-wait_for "Zdefiniowane urządzenia"
-wait_for "Kasa N"
-keys Escape
-wait_gone "Zdefiniowane urządzenia"
-keys Escape
-
-# The fiscal rates of the register's kind: 23 % A, 8 % B, 5 % C, 0 % D, exempt G.
-fiscal_menu
-keys Home
-for ((k = 1; k < 9; k++)); do keys Down; done
-keys Enter
-wait_for "Czy kontynuować ?"
-keys T
-wait_for "NOVITUS"
-keys Enter
-wait_for "Stawki VAT"
-for lefts in 7 6 5 4 1; do
-  for ((k = 0; k < lefts; k++)); do keys Left; done
-  keys Enter
-done
-keys C-w
-wait_gone "Stawki VAT"
-keys Escape
+add_novitus_register "Kasa N"
 
 # The register's price list read: "Operacje kasowe", its first entry.
 fiscal_menu

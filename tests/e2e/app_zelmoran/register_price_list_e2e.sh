@@ -18,24 +18,7 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 here="$(cd "$(dirname "$0")" && pwd)"
 
-# The suite's dictionary of device kinds gets the Novitus kind, its resident link "novitus.exe".
-slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
-[ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
-"$PY" - "$slo" <<'PY'
-import sys, struct
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_WRITE)
-t.append({'kodslo': '2  8', 'komunik': 'novitus.exe'})
-t.close()
-# The kind code is right-aligned ("  2  8"): its bytes are written in place.
-with open(sys.argv[1], 'r+b') as f:
-    head = f.read(32)
-    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
-    f.seek(header_len + (count - 1) * record_len + 1)
-    f.write(b'  2  8')
-PY
+novitus_kind "$data"
 
 # The goods of the range A000001 to A000009 (codes of the merchandise kind): the generator's run.
 expected="$("$PY" - "$data" <<'PY'
@@ -54,53 +37,9 @@ mkdir -p "$work/cwd/FISK"
 cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/novitus.exe"
 chmod +x "$work/cwd/FISK/novitus.exe"
 
-fiscal_menu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Down
-  keys Enter
-  wait_for "Konfiguracja urządzeń fiskalnych"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-
-# The register, for the resident link.
-fiscal_menu
-keys Home
-for ((k = 1; k < 8; k++)); do keys Down; done
-keys Enter
-wait_for "Czy dopisać nowe urządzenie ?"
-keys T
-wait_for "NOVITUS"
-keys Enter
-wait_for "Chcesz wybrać komunikację przez program rezydentny ?"
-keys T
-wait_for "Parametry"
-type_text "Kasa N"
-keys C-w
-wait_for "Zdefiniowane urządzenia"
-wait_for "Kasa N"
-keys Escape
-wait_gone "Zdefiniowane urządzenia"
-keys Escape
-
-# The fiscal rates of the register's kind: 23 % A, 8 % B, 5 % C, 0 % D, exempt G.
-fiscal_menu
-keys Home
-for ((k = 1; k < 9; k++)); do keys Down; done
-keys Enter
-wait_for "Czy kontynuować ?"
-keys T
-wait_for "NOVITUS"
-keys Enter
-wait_for "Stawki VAT"
-for lefts in 7 6 5 4 1; do
-  for ((k = 0; k < lefts; k++)); do keys Left; done
-  keys Enter
-done
-keys C-w
-wait_gone "Stawki VAT"
-keys Escape
+add_novitus_register "Kasa N"
 
 # The register's price list: empty, so the way of filling it is asked; the automatic copying.
 fiscal_menu
