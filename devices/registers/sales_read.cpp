@@ -297,10 +297,10 @@ bool readps2() {
             tk::kom3(Value("bl`a`d zamknie`cia zbioru pomocniczego !"), 0, 0, 3);
             return false;
         }
+        // The manager's password some registers want, for this run and the returns' run only;
+        // without it nothing is read.
+        std::string haslo;
         if (!debug || fs::file("DEBUGNVS")) {
-            // The manager's password some registers want, for this run only; without it
-            // nothing is read.
-            std::string haslo;
             if (!haslo_kier(haslo) ||
                 (f == Family::novitus && db::field_num(*urz, "ret") == 0 && !nvs_haslo(haslo))) {
                 fs::e_filedelete("fisk\\" + read_file);
@@ -333,7 +333,7 @@ bool readps2() {
             (f == Family::sys600 || f == Family::posnet ||
              (f == Family::novitus && db::field_num(*urz, "ret") == 1)) &&
             take_packaging()) {
-            ok = odb_opakow(Value(""));
+            ok = odb_opakow(Value(haslo));
             if (!ok) fs::e_filedelete("fisk\\" + read_file);
         }
     }
