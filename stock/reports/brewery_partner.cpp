@@ -29,14 +29,11 @@ using platform::Value;
 
 // The enterprise set: name and value without file, in the order of its declaration.
 std::vector<std::pair<const char*, Value>> enterprise_set() {
-    return {{"kp_init", Value(false)},     {"kp_oddzial", Value("")},
-            {"kp_viewer", Value(1)},       {"kp_vpliki", Value("")},
-            {"kp_NrZTyp", Value(false)},   {"kp_wstecz", Value(0)},
-            {"kp_ftp_adr", Value("")},     {"kp_ftp_log", Value("")},
-            {"kp_ftp_pas", Value("")},     {"kp_ftp_port", Value(21)},
-            {"kp_ftp_tim", Value(10000)},  {"kp_ftp_ssl", Value(false)},
-            {"kp_ft_pass", Value(true)},   {"kp_fcat", Value(".\\")},
-            {"kp_na_ftp", Value(false)}};
+    return {{"kp_init", Value(false)},   {"kp_oddzial", Value("")},    {"kp_viewer", Value(1)},
+            {"kp_vpliki", Value("")},    {"kp_NrZTyp", Value(false)},  {"kp_wstecz", Value(0)},
+            {"kp_ftp_adr", Value("")},   {"kp_ftp_log", Value("")},    {"kp_ftp_pas", Value("")},
+            {"kp_ftp_port", Value(21)},  {"kp_ftp_tim", Value(10000)}, {"kp_ftp_ssl", Value(false)},
+            {"kp_ft_pass", Value(true)}, {"kp_fcat", Value(".\\")},    {"kp_na_ftp", Value(false)}};
 }
 
 // The branch set: all texts, empty without file.
@@ -69,8 +66,7 @@ bool settings_folder(int* error, std::string* detail) {
     if (!fs::isdir(folder)) fs::makedir(folder);
     if (fs::isdir(folder)) return true;
     if (error) *error = 1004;
-    if (detail)
-        *detail = "Brak katalogu roboczego \"" + platform::suite::przeds_path() + "KP\\\"";
+    if (detail) *detail = "Brak katalogu roboczego \"" + platform::suite::przeds_path() + "KP\\\"";
     memvar::assign("kp_init", Value(false));
     return false;
 }
@@ -110,12 +106,11 @@ bool kp_ini_z(int* error, std::string* detail) {
     return true;
 }
 
-const char* const kState[] = {"tryb_3",  "czy_polskie", "g_tab_ozn", "g_T_Glob",   "g_t_sel",
-                              "r_ktora_ko", "r_selekcji", "r_zakr_od", "r_zakr_do", "r_sensetiv",
-                              "r_trail", "r_graf",      "r_pom1",    "r_pom6",     "r_pom2",
-                              "r_pom3",  "r_pom4",      "r_pom41",   "r_pom42",    "r_pom43",
-                              "r_pom44", "r_pom45",     "r_pom46",   "r_pom47",    "r_pom48",
-                              "r_pom5",  "r_opis"};
+const char* const kState[] = {
+    "tryb_3",    "czy_polskie", "g_tab_ozn",  "g_T_Glob", "g_t_sel", "r_ktora_ko", "r_selekcji",
+    "r_zakr_od", "r_zakr_do",   "r_sensetiv", "r_trail",  "r_graf",  "r_pom1",     "r_pom6",
+    "r_pom2",    "r_pom3",      "r_pom4",     "r_pom41",  "r_pom42", "r_pom43",    "r_pom44",
+    "r_pom45",   "r_pom46",     "r_pom47",    "r_pom48",  "r_pom5",  "r_opis"};
 
 // The initial value of a state variable.
 Value state_initial(const std::string& n) {
@@ -174,7 +169,7 @@ bool prepare_partner_run(memvar::PrivateScope& scope, Value& br_selekcji) {
         for (const std::string& n : selection_state()) memvar::assign(n, Value());
     };
     if (sel && text.size() > 254) {
-        tk::kom3(Value::array({Value("Kontrahenci - ilosc znakow w selekcji przekroczyl`a 254."),
+        tk::kom3(Value::array({Value("Kontrahenci - ilos`c` znako`w w selekcji przekroczyl`a 254."),
                                Value("Raportowanie sprzedax`y zostanie przerwane!")}),
                  0, 0, 4);
         return false;
@@ -253,8 +248,8 @@ const platform::expr::Registrar reg_sel_kontr("SEL_KONTR", [](platform::expr::Ar
 });
 const platform::expr::Registrar reg_wyk_sel_knt("WYK_SEL_KNT",
                                                 [](platform::expr::Args& a) -> Value {
-                                                    return Value(wyk_sel_knt(
-                                                        a.size() > 0 ? a[0] : Value()));
+                                                    return Value(
+                                                        wyk_sel_knt(a.size() > 0 ? a[0] : Value()));
                                                 });
 
 }  // namespace

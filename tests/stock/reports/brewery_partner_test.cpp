@@ -34,9 +34,8 @@ class BreweryPartner : public PrintedReports {
         add("kontrahe", {{"przeds", Value("0001")},
                          {"kontrahent", Value("     1")},
                          {"skrot", Value("KLIENT")}});
-        add("kontrahe", {{"przeds", Value("0001")},
-                         {"kontrahent", Value("     2")},
-                         {"skrot", Value("HURT")}});
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("HURT")}});
         db::_close_set("KONTRAHE");
         march();
         // A second sale of B, to the other customer.
@@ -64,8 +63,8 @@ class BreweryPartner : public PrintedReports {
         const std::string folder = stock::brewery::kp_folder();
         ASSERT_TRUE(platform::fs::makedir(folder.substr(0, folder.size() - 1)));
         mv::declare_public("r_selekcji") = Value(tk::stored_brackets(text));
-        ASSERT_TRUE(platform::save_memvars(platform::fs::map_path(folder + "SEL_KNTR.XKP"),
-                                           "r_selekcji"));
+        ASSERT_TRUE(
+            platform::save_memvars(platform::fs::map_path(folder + "SEL_KNTR.XKP"), "r_selekcji"));
         mv::release_publics("r_selekcji");
     }
     static std::string short_name_is(const std::string& name) {
@@ -78,8 +77,12 @@ class BreweryPartner : public PrintedReports {
         keys().key(term::K_ENTER);
         if (printed) {
             keys().key(term::K_F10);
-            keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("kp.txt").key(
-                term::K_ENTER);
+            keys()
+                .key(term::K_DOWN)
+                .key(term::K_DOWN)
+                .key(term::K_ENTER)
+                .type("kp.txt")
+                .key(term::K_ENTER);
         } else {
             keys().key(term::K_ESC);  // the message
         }
@@ -144,8 +147,8 @@ TEST_F(BreweryPartner, OnlyTheSelectedCustomersDocumentsAreSummed) {
     EXPECT_DOUBLE_EQ(ordinary.at("B"), net_of("B", ""));
     EXPECT_NE(ordinary.at("B"), partner.at("B"));
     // Nothing of the exchange's settings or of the selection is left behind.
-    for (const char* n : {"kz_grkomp", "kz_grkon", "kp_init", "kp_fcat", "_r_selekcji",
-                          "r_selekcji", "wydr_kp"})
+    for (const char* n :
+         {"kz_grkomp", "kz_grkon", "kp_init", "kp_fcat", "_r_selekcji", "r_selekcji", "wydr_kp"})
         EXPECT_EQ(mv::find(n), nullptr) << n;
 }
 
@@ -166,9 +169,9 @@ TEST_F(BreweryPartner, ASelectionLongerThan254CharactersStopsTheRun) {
         SCOPED_TRACE(length);
         // Short name = HURT .OR. a name padded to reach the length.
         const std::string head = short_name_is("HURT") + " .OR. " + short_name_is("");
-        std::string text = short_name_is("HURT") + " .OR. " +
-                           tk::selection_text({tk::Condition{
-                               1, "=", std::string(length - head.size(), 'Z')}});
+        std::string text =
+            short_name_is("HURT") + " .OR. " +
+            tk::selection_text({tk::Condition{1, "=", std::string(length - head.size(), 'Z')}});
         ASSERT_EQ(text.size(), length);
         store_selection(text);
         const auto partner = march_report(2, length == 254);
@@ -197,8 +200,8 @@ TEST_F(BreweryPartner, SettingsAreReadFromTheEnterpriseAndBranchFiles) {
         platform::fs::map_path(folder + "KP_1" + platform::memorxpf()), "kz_*"));
     mv::declare_public("kp_fcat") = Value("C:\\WYMIANA");
     mv::declare_public("kp_viewer") = Value("x");
-    ASSERT_TRUE(platform::save_memvars(
-        platform::fs::map_path(folder + "KP" + platform::memorxpf()), "kp_*"));
+    ASSERT_TRUE(platform::save_memvars(platform::fs::map_path(folder + "KP" + platform::memorxpf()),
+                                       "kp_*"));
     mv::release_publics("kz_*");
     mv::release_publics("kp_*");
     ASSERT_TRUE(stock::brewery::kp_ini());
