@@ -32,6 +32,7 @@
 #include "platform/toolkit/generuj.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
+#include "stock/reports/brewery_partner.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -456,14 +457,17 @@ std::string month_card() {
 enum class Monthly { receipts, issues, turnover };
 
 // One month row: the next month's sums.
-std::string month_row(Monthly kind) {
+std::string month_row(Monthly kind, const Value& br_selekcji) {
     put_month_sums(MonthSums{});
     const int m = static_cast<int>(val(memvar::text("cNrMies"))) + 1;
     memvar::assign("cNrMies", Value(two_digits(m)));
     if (m > memvar::num("_mies_do")) return "T";
     MonthSums s = month_sums_of_run();
     const std::string month = memvar::text("cRok") + two_digits(m);
-    const std::string r = kind == Monthly::turnover ? sumuj_all(month, s)
+    std::function<bool()> selection;
+    if (br_selekcji.is_block())
+        selection = [&br_selekcji] { return brewery::wyk_sel_knt(br_selekcji); };
+    const std::string r = kind == Monthly::turnover ? sumuj_all(month, s, selection)
                                                     : sumuj(month, s, kind == Monthly::receipts);
     put_month_sums(s);
     return r;
@@ -478,8 +482,10 @@ void monthly_report(Monthly kind) {
     reports::GoodsReportTables tables;
     if (!tables.ok()) return;
     bool opened = false;
+    bool kp_loaded = false;
     std::vector<std::string> restored;
     reports::Finally finally{[&] {
+        if (kp_loaded) brewery::kp_release();
         if (opened) {
             if (db::WorkArea* p = area("pozycje")) p->clear_relations();
             if (db::WorkArea* h = area("naglowek")) h->clear_relations();
@@ -531,20 +537,20 @@ void monthly_report(Monthly kind) {
                           Value("eksportu-importu do KP, selekcja kontrahento`w oraz zaznaczone"),
                           Value("grupy KP i konkurencji")}));
         if (r == 0 || r == 3) return;
-        if (r == 2) {
-            // The brewery exchange's settings (its customer selection and goods groups) are
-            // not kept by this program yet: the partner report is refused before it starts.
-            tk::kom3(Value::array({Value("Raport KP nie jest doste`pny:"),
-                                   Value("brak parametro`w eksportu-importu do KP.")}),
-                     0, 0, 4);
-            return;
-        }
+        if (r == 2) memvar::assign("wydr_kp", Value(true));
     }
     memvar::assign("_mies_od", Value(miesiac_of(od)));
     memvar::assign("_mies_do", Value(miesiac_of(do_)));
 
     if (!db::_open_set("KONTRAHE | GRUPY | MATGRUPY", "SSS")) return;
     opened = true;
+    // The partner variant: the exchange's settings and its stored customer selection (a block,
+    // or "" when none is stored).
+    Value br_selekcji = block([] { return Value(true); });
+    if (memvar::log("wydr_kp")) {
+        kp_loaded = true;
+        if (!brewery::prepare_partner_run(scope, br_selekcji)) return;
+    }
     reports::item_relations();
     restored = load_goods_definitions();
 
@@ -575,7 +581,7 @@ void monthly_report(Monthly kind) {
     });
     a[13] = Value("  1  0  2  0  3  4  5  0  0");
     a[14] = block([] { return Value(month_card()); });
-    a[15] = block([kind] { return Value(month_row(kind)); });
+    a[15] = block([kind, br_selekcji] { return Value(month_row(kind, br_selekcji)); });
     a[16] = Value("pozycje");
     a[17] = block([] { return Value(val(memvar::text("cNrMies")) <= memvar::num("_mies_do")); });
     // A constant: the month rows do not read POZYCJE and go on at its end.
