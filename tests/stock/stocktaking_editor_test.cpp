@@ -138,4 +138,66 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
     }
 }
 
+
+// F7 copies goods from stock: with price history every lot of the branch whose card exists
+// becomes a row carrying its card's VAT symbol (services and a lot without its card are left
+// out), either only the goods, warehouse and price not on the document yet or all of them, with
+// the stock quantities numbered after the highest number on the document, or with none.
+TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
+    change(card_of("A"), {{"vat_symbol", Value("B")}});
+    card("S", 1, 0, 3, {{"grupa", Value("u")}});
+    analytic("S", 1, 7.0, 3, {{"grupa", Value("u")}});
+    analytic("C", 1, 4.0, 2);  // its card is gone
+    struct Case {
+        const char* name;
+        std::vector<int> answers;  // copy?, quantities?, then the run's keys
+        std::vector<std::string> rows;
+        double suma_wart;
+        const char* message;  // the closing message's count, "" when none
+    };
+    const Case cases[] = {
+        {"only new, with quantities", {'T', 'T', k::K_F10, 'T'},
+         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B"}, 31,
+         "Liczba towarów na dokumencie: 3"},
+        {"all, without quantities", {'T', 'N', k::K_F10, 'W'},
+         {"B 1 5.00 1 0", "A 1 2.00 0 0 B", "A 1 3.00 0 0 B", "B 1 5.00 0 0 A"}, 5,
+         "Liczba towarów na dokumencie: 4"},
+        {"given up at the treatment", {'T', 'T', k::K_F10, 'R'}, {"B 1 5.00 1 0"}, 5, ""},
+        {"the copy declined", {'N'}, {"B 1 5.00 1 0"}, 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        double suma = -1;
+        ScreenShot closing;
+        open_new();
+        keys().key(k::K_F7);
+        for (int key : c.answers) keys().key(key);
+        if (*c.message) {
+            keys().action(closing.take());
+            keys().key(k::K_ENTER);
+        }
+        keys().action([&] {
+            seen = rows();
+            db::WorkArea& t = area("tymczas");
+            db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+            t.set_order(0);
+            size_t i = 0;
+            for (t.go_top(); !t.eof(); t.skip(1)) {
+                if (t.table().deleted()) continue;
+                if (i > 0 && i < seen.size())
+                    seen[i] += " " + platform::alltrim(db::field_text(t, "vat_symbol"));
+                ++i;
+            }
+            suma = mv::num("suma_wart");
+        });
+        give_up();
+        stock::inwentar(1);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, c.rows);
+        EXPECT_DOUBLE_EQ(suma, c.suma_wart);
+        if (*c.message) EXPECT_NE(closing.text.find(c.message), std::string::npos) << closing.text;
+    }
+}
+
 }  // namespace
