@@ -35,8 +35,9 @@ class StocktakingEditor : public Stocktaking {
     }
     // A new stocktaking: its header as proposed, its first item typed in the form that opens
     // at once: B at 5.00 counted 1.
-    void open_new() {
-        for (int i = 0; i < 4; ++i) keys().key(k::K_ENTER);  // kind, date, number, balance
+    void open_new(bool balance = false) {
+        for (int i = 0; i < 3; ++i) keys().key(k::K_ENTER);  // kind, date, number
+        keys().key(balance ? ' ' : k::K_ENTER);               // the opening balance
         keys().type("B").key(k::K_ENTER);
         keys().key(k::K_ENTER);  // B in warehouse 1 from the goods list
         keys().type("5").key(k::K_ENTER);
@@ -142,35 +143,46 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
 // F7 copies goods from stock: with price history every lot of the branch whose card exists
 // becomes a row carrying its card's VAT symbol (services and a lot without its card are left
 // out), either only the goods, warehouse and price not on the document yet or all of them, with
-// the stock quantities numbered after the highest number on the document, or with none.
+// the stock quantities numbered after the highest number on the document, or with none. An
+// opening balance walks the cards instead and leaves out the goods sold by their components.
 TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
     change(card_of("A"), {{"vat_symbol", Value("B")}});
     card("S", 1, 0, 3, {{"grupa", Value("u")}});
     analytic("S", 1, 7.0, 3, {{"grupa", Value("u")}});
     analytic("C", 1, 4.0, 2);  // its card is gone
+    card("D", 1, 6.0, 0);                                                 // a card without lots
+    card("R", 1, 0, 0, {{"typ_rec", Value(2)}, {"skladniki", Value("X")}});  // sold by parts
+    analytic("R", 1, 8.0, 1);
     struct Case {
         const char* name;
+        bool balance;
         std::vector<int> answers;  // copy?, quantities?, then the run's keys
         std::vector<std::string> rows;
         double suma_wart;
         const char* message;  // the closing message's count, "" when none
     };
     const Case cases[] = {
-        {"only new, with quantities", {'T', 'T', k::K_F10, 'T'},
-         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B"}, 31,
-         "Liczba towarów na dokumencie: 3"},
-        {"all, without quantities", {'T', 'N', k::K_F10, 'W'},
-         {"B 1 5.00 1 0", "A 1 2.00 0 0 B", "A 1 3.00 0 0 B", "B 1 5.00 0 0 A"}, 5,
+        {"only new, with quantities", false, {'T', 'T', k::K_F10, 'T'},
+         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B", "R 1 8.00 1 3 "}, 39,
          "Liczba towarów na dokumencie: 4"},
-        {"given up at the treatment", {'T', 'T', k::K_F10, 'R'}, {"B 1 5.00 1 0"}, 5, ""},
-        {"the copy declined", {'N'}, {"B 1 5.00 1 0"}, 5, ""},
+        {"all, without quantities", false, {'T', 'N', k::K_F10, 'W'},
+         {"B 1 5.00 1 0", "A 1 2.00 0 0 B", "A 1 3.00 0 0 B", "B 1 5.00 0 0 ", "R 1 8.00 0 0 "},
+         5, "Liczba towarów na dokumencie: 5"},
+        {"given up at the treatment", false, {'T', 'T', k::K_F10, 'R'}, {"B 1 5.00 1 0"}, 5, ""},
+        {"the copy declined", false, {'N'}, {"B 1 5.00 1 0"}, 5, ""},
+        // An opening balance walks the cards: the lots of each, or a card without lots itself
+        // (A and B in warehouse 2 have none).
+        {"opening balance, only new", true, {'T', 'T', k::K_F10, 'T'},
+         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B", "D 1 6.00 0 0 ", "A 2 0.00 0 0 ",
+          "B 2 0.00 0 0 "},
+         31, "Liczba towarów na dokumencie: 6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> seen;
         double suma = -1;
         ScreenShot closing;
-        open_new();
+        open_new(c.balance);
         keys().key(k::K_F7);
         for (int key : c.answers) keys().key(key);
         if (*c.message) {
@@ -196,7 +208,9 @@ TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(seen, c.rows);
         EXPECT_DOUBLE_EQ(suma, c.suma_wart);
-        if (*c.message) EXPECT_NE(closing.text.find(c.message), std::string::npos) << closing.text;
+        if (*c.message) {
+            EXPECT_NE(closing.text.find(c.message), std::string::npos) << closing.text;
+        }
     }
 }
 
