@@ -214,4 +214,31 @@ TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
     }
 }
 
+
+// The generator's "Par.dod." (F7 there) sets how goods already on the document are treated:
+// leaving it by Esc keeps "Po zapytaniu", so the choice box is still asked.
+TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
+    struct Case {
+        const char* name;
+        std::vector<int> run;  // in the generator
+    };
+    const Case cases[] = {
+        {"Esc keeps the question", {k::K_F7, ' ', ' ', k::K_ESC, k::K_F10, 'W'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        open_new();
+        keys().key(k::K_F7).key('T').key('N');
+        for (int key : c.run) keys().key(key);
+        keys().key(k::K_ENTER);  // the closing message
+        keys().action([&] { seen = rows(); });
+        give_up();
+        stock::inwentar(1);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 0", "A 1 2.00 0 0", "A 1 3.00 0 0",
+                                                   "B 1 5.00 0 0"}));
+    }
+}
+
 }  // namespace
