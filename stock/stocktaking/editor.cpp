@@ -591,8 +591,14 @@ int ed_inw() {
                 return 2;
             case term::K_F7:
                 if (!editable) return 1;
-                not_available("Kopiowanie towaro`w z listy");
-                return 1;
+                if (!tk::decyzja(false,
+                                 Value("Czy kopiowac` towary z aktualnej listy towarowej ?"), 0, 0,
+                                 Value::array({Value("Kopiowanie towaro`w z listy przedmioto`w "
+                                                     "obrotu."),
+                                               Value("Operacja mox`e byc` dl`ugotrwal`a !")})))
+                    return 1;
+                kopia_gen(L("_czy_bilans"));
+                return 2;
             case term::K_F9:
                 if (!editable) return 1;
                 kopiuj_inw(wyb_dok_inw());

@@ -139,6 +139,23 @@ double daj_lp_dod();
 // rows when the operator asks; false only for an empty choice. REK_Z_POZ(czy_sum, @nLpDod): the
 // current POZYCJE item so copied.
 bool kopiuj_inw(const std::string& s_odn);
+// KOPIA_GEN(lBilans): goods of the stock register chosen through the selection generator and
+// appended to the stocktaking's work table (lBilans: the opening-balance mark); true. Its
+// callbacks over the current STAN_MAG record and the run's privates: the condition columns
+// (PRZYGOTUJ) and their row data (ZROB_DANE), the row writer WPISZ_TOWAR and its append
+// ZAPISZ_TOWAR (nJakAkt 1 only new goods, warehouse and price, 2 all), the card's goods name
+// (1), fiscal name (2) or PLU (3) (DAJ_SYNT), the "Par.dod." screen (r_jakakt), the before-run
+// question and the closing message.
+bool kopia_gen(bool lBilans);
+bool przygotuj_inw(platform::Value& wartosci, platform::Value& typy, platform::Value& naglowki,
+                   bool lBilans);
+bool zrob_dane_inw(bool lBilans);
+bool wpisz_towar_inw(bool lBilans, bool czy_il);
+bool zapisz_towar_inw(bool czy_il, platform::Value& nIleDod, const platform::Value& vat);
+platform::Value daj_synt_inw(int nCo);
+bool par_gen_inw();
+bool przed_wyk_inw();
+bool po_wyk_inw();
 // The documents to copy from, chosen as WYB_DOK(.F., 2) chooses them (the stocktaking kinds).
 extern platform::Seam<std::string()> wyb_dok_inw;
 bool rek_z_poz(bool czy_sum, platform::Value& nLpDod);

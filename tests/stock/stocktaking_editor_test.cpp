@@ -35,8 +35,9 @@ class StocktakingEditor : public Stocktaking {
     }
     // A new stocktaking: its header as proposed, its first item typed in the form that opens
     // at once: B at 5.00 counted 1.
-    void open_new() {
-        for (int i = 0; i < 4; ++i) keys().key(k::K_ENTER);  // kind, date, number, balance
+    void open_new(bool balance = false) {
+        for (int i = 0; i < 3; ++i) keys().key(k::K_ENTER);  // kind, date, number
+        keys().key(balance ? ' ' : k::K_ENTER);               // the opening balance
         keys().type("B").key(k::K_ENTER);
         keys().key(k::K_ENTER);  // B in warehouse 1 from the goods list
         keys().type("5").key(k::K_ENTER);
@@ -135,6 +136,108 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(window.text.find("Wprowadż ilość towaru"), std::string::npos) << window.text;
         EXPECT_EQ(seen, c.rows);
+    }
+}
+
+
+// F7 copies goods from stock: with price history every lot of the branch whose card exists
+// becomes a row carrying its card's VAT symbol (services and a lot without its card are left
+// out), either only the goods, warehouse and price not on the document yet or all of them, with
+// the stock quantities numbered after the highest number on the document, or with none. An
+// opening balance walks the cards instead and leaves out the goods sold by their components.
+TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
+    change(card_of("A"), {{"vat_symbol", Value("B")}});
+    card("S", 1, 0, 3, {{"grupa", Value("u")}});
+    analytic("S", 1, 7.0, 3, {{"grupa", Value("u")}});
+    analytic("C", 1, 4.0, 2);  // its card is gone
+    card("D", 1, 6.0, 0);                                                 // a card without lots
+    card("R", 1, 0, 0, {{"typ_rec", Value(2)}, {"skladniki", Value("X")}});  // sold by parts
+    analytic("R", 1, 8.0, 1);
+    struct Case {
+        const char* name;
+        bool balance;
+        std::vector<int> answers;  // copy?, quantities?, then the run's keys
+        std::vector<std::string> rows;
+        double suma_wart;
+        const char* message;  // the closing message's count, "" when none
+    };
+    const Case cases[] = {
+        {"only new, with quantities", false, {'T', 'T', k::K_F10, 'T'},
+         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B", "R 1 8.00 1 3 "}, 39,
+         "Liczba towarów na dokumencie: 4"},
+        {"all, without quantities", false, {'T', 'N', k::K_F10, 'W'},
+         {"B 1 5.00 1 0", "A 1 2.00 0 0 B", "A 1 3.00 0 0 B", "B 1 5.00 0 0 ", "R 1 8.00 0 0 "},
+         5, "Liczba towarów na dokumencie: 5"},
+        {"given up at the treatment", false, {'T', 'T', k::K_F10, 'R'}, {"B 1 5.00 1 0"}, 5, ""},
+        {"the copy declined", false, {'N'}, {"B 1 5.00 1 0"}, 5, ""},
+        // An opening balance walks the cards: the lots of each, or a card without lots itself
+        // (A and B in warehouse 2 have none).
+        {"opening balance, only new", true, {'T', 'T', k::K_F10, 'T'},
+         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B", "D 1 6.00 0 0 ", "A 2 0.00 0 0 ",
+          "B 2 0.00 0 0 "},
+         31, "Liczba towarów na dokumencie: 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        double suma = -1;
+        ScreenShot closing;
+        open_new(c.balance);
+        keys().key(k::K_F7);
+        for (int key : c.answers) keys().key(key);
+        if (*c.message) {
+            keys().action(closing.take());
+            keys().key(k::K_ENTER);
+        }
+        keys().action([&] {
+            seen = rows();
+            db::WorkArea& t = area("tymczas");
+            db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+            t.set_order(0);
+            size_t i = 0;
+            for (t.go_top(); !t.eof(); t.skip(1)) {
+                if (t.table().deleted()) continue;
+                if (i > 0 && i < seen.size())
+                    seen[i] += " " + platform::alltrim(db::field_text(t, "vat_symbol"));
+                ++i;
+            }
+            suma = mv::num("suma_wart");
+        });
+        give_up();
+        stock::inwentar(1);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, c.rows);
+        EXPECT_DOUBLE_EQ(suma, c.suma_wart);
+        if (*c.message) {
+            EXPECT_NE(closing.text.find(c.message), std::string::npos) << closing.text;
+        }
+    }
+}
+
+
+// The generator's "Par.dod." (F7 there) sets how goods already on the document are treated:
+// leaving it by Esc keeps "Po zapytaniu", so the choice box is still asked.
+TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
+    struct Case {
+        const char* name;
+        std::vector<int> run;  // in the generator
+    };
+    const Case cases[] = {
+        {"Esc keeps the question", {k::K_F7, ' ', ' ', k::K_ESC, k::K_F10, 'W'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        open_new();
+        keys().key(k::K_F7).key('T').key('N');
+        for (int key : c.run) keys().key(key);
+        keys().key(k::K_ENTER);  // the closing message
+        keys().action([&] { seen = rows(); });
+        give_up();
+        stock::inwentar(1);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 0", "A 1 2.00 0 0", "A 1 3.00 0 0",
+                                                   "B 1 5.00 0 0"}));
     }
 }
 
