@@ -162,4 +162,8 @@ bool each_record(const std::string& path, std::string_view kod, long ile, Fn fn)
     return true;
 }
 
+// The texts of a record enclosed in double quotes, in order; an unclosed last one runs to the
+// end of the record (and sets unclosed when given).
+std::vector<std::string> quoted(const std::string& record, bool* unclosed = nullptr);
+
 }  // namespace devices

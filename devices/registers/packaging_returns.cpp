@@ -38,25 +38,6 @@ std::string kind_code() {
     return slo ? db::field_text(*slo, "kodslo") : "";
 }
 
-// The texts enclosed in double quotes and the number of quotes of a record.
-std::vector<std::string> quoted_fields(const std::string& r) {
-    std::vector<std::string> f;
-    size_t p = 0;
-    for (;;) {
-        const size_t open = r.find('"', p);
-        if (open == std::string::npos) break;
-        const size_t close = r.find('"', open + 1);
-        if (close == std::string::npos) {
-            f.push_back(r.substr(open + 1));
-            f.push_back("\x01");  // an unclosed field: no record of the layout
-            break;
-        }
-        f.push_back(r.substr(open + 1, close - open - 1));
-        p = close + 1;
-    }
-    return f;
-}
-
 // A number as the registers write it: blanks around, an optional minus, digits with at most
 // one point.
 bool numeric(const std::string& t) {
@@ -90,9 +71,9 @@ bool well_formed(ReturnsLayout layout, const std::string& r) {
                numeric(rest.substr(t2 + 1));
     }
     if (r.empty() || r[0] != '"') return false;
-    const std::vector<std::string> f = quoted_fields(r);
-    for (const std::string& x : f)
-        if (x == "\x01") return false;
+    bool unclosed = false;
+    const std::vector<std::string> f = quoted(r, &unclosed);
+    if (unclosed) return false;  // no record of the layout
     auto num = [&](size_t n) { return n <= f.size() && numeric(f[n - 1]); };
     switch (layout) {
         case ReturnsLayout::novitus:

@@ -91,7 +91,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 // The fields of a line in double quotes: the first character dropped, each field up to the
 // next quote, the separators between a closing and the next opening quote passed over.
-std::vector<std::string> quoted(const std::string& s) {
+std::vector<std::string> quoted_line(const std::string& s) {
     std::vector<std::string> out;
     std::string rest = s.empty() ? s : s.substr(1);
     for (;;) {
@@ -231,7 +231,7 @@ bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, De
         case Family::posnet: {
             db::WorkArea* urz = area("fisk_urz");
             const bool dll = urz && czy_posdll(db::field_text(*urz, "eprom"));
-            const std::vector<std::string> f = quoted(lin);
+            const std::vector<std::string> f = quoted_line(lin);
             out.plu = alltrim(str(number_of(field(f, 1)), 20, 0));
             out.nazwa = field(f, 2);
             out.barcode = field(f, 3);
@@ -246,7 +246,7 @@ bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, De
             return true;
         }
         case Family::novitus: {
-            const std::vector<std::string> f = quoted(lin);
+            const std::vector<std::string> f = quoted_line(lin);
             out.plu = alltrim(str(number_of(field(f, 1)), 20, 0));
             out.nazwa = field(f, 2);
             out.barcode = field(f, 3);

@@ -49,21 +49,6 @@ std::string tagged(const std::string& r, char tag, size_t& from) {
     return r.substr(t + 1, end - t - 1);
 }
 
-// The texts enclosed in double quotes, in order (an unclosed last one runs to the end).
-std::vector<std::string> quoted(const std::string& r) {
-    std::vector<std::string> f;
-    size_t p = 0;
-    for (;;) {
-        const size_t open = r.find('"', p);
-        if (open == std::string::npos) break;
-        const size_t close = r.find('"', open + 1);
-        f.push_back(
-            r.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
-        if (close == std::string::npos) break;
-        p = close + 1;
-    }
-    return f;
-}
 std::string field(const std::vector<std::string>& f, size_t n) {
     return n >= 1 && n <= f.size() ? f[n - 1] : "";
 }
@@ -115,6 +100,25 @@ bool plu_of_fiscal_name(const std::string& name, std::string& plu) {
 }
 
 }  // namespace
+
+std::vector<std::string> quoted(const std::string& r, bool* unclosed) {
+    std::vector<std::string> f;
+    if (unclosed) *unclosed = false;
+    size_t p = 0;
+    for (;;) {
+        const size_t open = r.find('"', p);
+        if (open == std::string::npos) break;
+        const size_t close = r.find('"', open + 1);
+        f.push_back(
+            r.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+        if (close == std::string::npos) {
+            if (unclosed) *unclosed = true;
+            break;
+        }
+        p = close + 1;
+    }
+    return f;
+}
 
 void dajwar_odb(const std::string& r, std::string_view kod, int i_ilosc, double& wartosc,
                 double& ilosc, std::string& plu, const Value& opak_psnet) {

@@ -196,11 +196,8 @@ void dr_sal_opa(const std::string& kontrahent) {
     tables::Table t;
     t.standalone = true;
     t.form.suma = true;
-    tables::layout(t, "sp_szer_ok", daj_dom_3(), "sp_nazw_ko", daj_dom_4(),
-                   "Tabelka salda opakowan` be`dzie wydrukowana");
-    bool any = false;
-    for (int w : t.widths) any = any || w > 0;
-    if (!any) {
+    if (!tables::layout(t, "sp_szer_ok", daj_dom_3(), "sp_nazw_ko", daj_dom_4(),
+                        "Tabelka salda opakowan` be`dzie wydrukowana")) {
         tk::kom3(Value("Nie zdefiniowano x`adnych kolumn do wydruku !"), 0, 0, 3);
         return;
     }

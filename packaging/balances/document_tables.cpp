@@ -157,11 +157,9 @@ bool dr_opak(const std::string& rodzaj_fa, const std::string& odn, double glob_w
         return tables::failure(
             "Niepoprawny indeks lub brak opakowan` na dokumencie !",
             "* UWAGA ! Niepoprawny indeks lub brak opakowan` na dokumencie ! *", 64);
-    tables::layout(t, "sp_szer_op", daj_dom_1(), "sp_nazw_op", daj_dom_2(),
-                   "Tabelka opakowan` be`dzie wydrukowana");
-    bool any = false;
-    for (int w : t.widths) any = any || w > 0;
-    if (!any) return true;
+    if (!tables::layout(t, "sp_szer_op", daj_dom_1(), "sp_nazw_op", daj_dom_2(),
+                        "Tabelka opakowan` be`dzie wydrukowana"))
+        return true;
     std::vector<tables::Row> rows;
     {
         Value saved;
@@ -192,11 +190,9 @@ bool dr_r_opak(const std::string& rodzaj_fa, const std::string& odn, double glob
         return tables::failure("Brak rodzaju formularza dokumentu !",
                                "* UWAGA ! Brak rodzaju formularza dokumentu !!! *", 49);
     if (mv::log("sp_ceny") || !db::areas().find("knt_opak") || ile_opak_r(odn) == 0) return true;
-    tables::layout(t, "sp_szer_ok", daj_dom_3(), "sp_nazw_ko", daj_dom_4(),
-                   "Tabelka opakowan` be`dzie wydrukowana");
-    bool any = false;
-    for (int w : t.widths) any = any || w > 0;
-    if (!any) return true;
+    if (!tables::layout(t, "sp_szer_ok", daj_dom_3(), "sp_nazw_ko", daj_dom_4(),
+                        "Tabelka opakowan` be`dzie wydrukowana"))
+        return true;
     std::vector<tables::Row> rows;
     {
         Value saved;

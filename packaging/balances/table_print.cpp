@@ -151,7 +151,7 @@ bool text_before(const std::string& linia, const char* marker, std::string& lin_
     return true;
 }
 
-void layout(Table& t, const char* szer_param, const std::string& szer_default,
+bool layout(Table& t, const char* szer_param, const std::string& szer_default,
             const char* nazw_param, const std::string& nazw_default,
             const std::string& first_line) {
     bool changed = false;
@@ -171,6 +171,9 @@ void layout(Table& t, const char* szer_param, const std::string& szer_default,
             at < szer.size() ? static_cast<int>(platform::val(szer.substr(at, 2))) : 0;
         t.captions[static_cast<size_t>(k - 1)] = platform::alltrim(platform::token(nazw, "|", k, true));
     }
+    for (int w : t.widths)
+        if (w > 0) return true;
+    return false;
 }
 
 std::string spr_p_o(const std::string& tekst, int szer) {

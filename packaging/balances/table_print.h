@@ -50,8 +50,9 @@ bool failure(const std::string& window, const std::string& line, int stars);
 // codes, and its visible width; false when its codes are wrong (already told).
 bool text_before(const std::string& linia, const char* marker, std::string& lin_przed, int& width);
 // The nine widths and captions from the two layout parameters, an empty one first given its
-// default, saved with the other parameters and told with the table's two-line message.
-void layout(Table& t, const char* szer_param, const std::string& szer_default,
+// default, saved with the other parameters and told with the table's two-line message. True
+// when at least one column has a width.
+bool layout(Table& t, const char* szer_param, const std::string& szer_default,
             const char* nazw_param, const std::string& nazw_default, const std::string& first_line);
 
 // SPR_P_O(tekst, szer): right-aligned in szer characters, or szer asterisks when too long.

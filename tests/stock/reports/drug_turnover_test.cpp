@@ -71,7 +71,7 @@ class DrugTurnover : public PrintedReports {
         ASSERT_TRUE(save());
         state_.reset();
     }
-    // The parameters a previous session left with the generator's settings of the report.
+    // The parameters an earlier run of the report left with the generator's settings.
     void kept_parameters(const std::string& numbers = "HURT|APTEKA|",
                          const std::string& kinds = "Fa |Pz |") {
         const std::string path = platform::tk::settings_path("GEN", ".MAR");
