@@ -103,9 +103,9 @@ leave_posted_statement() {
 # $work/done.txt and $units is set to the entries asked for. Fails when the VAT question or the
 # entries never came.
 post_collective_vat() {
-  local answered=0
+  local answered=0 idle=0
   units=0
-  for _ in $(seq 60); do
+  for _ in $(seq 200); do
     settled 10
     if screen | grep -qF "Czy przesłać do modułu VAT dokumenty z zestawienia ?"; then
       keys T; answered=1; continue
@@ -121,7 +121,13 @@ post_collective_vat() {
       screen_line "Liczba pozycji zaksięgowanych :" >>"$work/done.txt"; keys Enter; continue
     fi
     if screen | grep -qE "nie ma znaczenia"; then keys Enter; continue; fi
-    break
+    # Once the end window was answered the questions are over; before it, a screen that shows
+    # none of them is the program still working (a loaded machine draws the statement's frame
+    # well before its question), so it is waited for a while.
+    [ -f "$work/done.txt" ] && break
+    idle=$((idle + 1))
+    [ "$idle" -ge 60 ] && break
+    sleep 0.5
   done
   screen >"$work/after_questions.txt"
   [ "$answered" = 1 ] || e2e_fail "no VAT question: $(screen)"
