@@ -135,7 +135,9 @@ void alfa_inw(const std::string& rodz_dok);
 // The quantities left taken off stock (zdjety) by editing runs that never gave them back (a
 // station killed while editing) given back: every zdjety of STAN_MAG in the folder set to 0,
 // only when the table can be opened exclusively (no station works on the register, so none is
-// editing). The number of records changed; -1 when another station has the table open.
+// editing); a register with nothing taken off is only read, in shared use. The number of
+// records changed; -1 when another station has the table open (or, with nothing taken off,
+// holds it exclusively).
 int zeruj_zdjete(const std::string& folder);
 
 // ZNAK_ILOSC: the sign (1, -1 or 0) with which the items of document kind dok count in stock

@@ -26,6 +26,11 @@ LockPolicy& policy_ref() {
     return p;
 }
 
+OpenWait& open_wait_ref() {
+    static OpenWait w;
+    return w;
+}
+
 // Never destroyed: tables still open when the process ends (a work area closed by a static
 // destructor) give their locks back after the other statics are gone.
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableLocks>>& registry() {
@@ -89,6 +94,13 @@ void set_lock_policy(LockPolicy policy) {
 }
 const LockPolicy& lock_policy() {
     return policy_ref();
+}
+
+void set_open_wait(OpenWait wait) {
+    open_wait_ref() = wait;
+}
+const OpenWait& open_wait() {
+    return open_wait_ref();
 }
 
 std::string BusyLock::text() const {
@@ -215,7 +227,7 @@ void TableLocks::unlock_all() {
 bool TableLocks::lock_open_mode(bool exclusive) {
     before_change();
     // Inside one process an exclusive use excludes every other use, as between stations.
-    if (exclusive_users_ > 0 || (exclusive && shared_users_ > 0)) return false;
+    if (open_mode_excluded_here(exclusive)) return false;
     // The first use also takes flock() on the file (exclusive or shared), so that programs
     // that mark exclusive use that way see ours and we see theirs.
     const bool first = exclusive_users_ + shared_users_ == 0;

@@ -62,6 +62,17 @@ const LockPolicy& lock_policy();
 // Calls `attempt` until it succeeds, retrying for the policy's time; false when given up.
 bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt);
 
+// How long a shared open waits out another station's exclusive use of the table (a start-up
+// takes a table alone for a moment to put it right) before it is refused, and how often it
+// looks again meanwhile. An exclusive open never waits: it asks whether nobody else has the
+// table open now.
+struct OpenWait {
+    std::chrono::milliseconds wait{5000};
+    std::chrono::milliseconds step{25};
+};
+void set_open_wait(OpenWait wait);
+const OpenWait& open_wait();
+
 // The record and file locks a process holds on one table file: one per file (by device and
 // inode) shared by every work area that has the file open, because locks of two descriptions
 // would exclude each other inside one process.
@@ -100,6 +111,10 @@ class TableLocks {
     // The open-mode lock: shared (read) or exclusive (write); false when another station's
     // use excludes it.
     bool lock_open_mode(bool exclusive);
+    // A use of the file by this process excludes the open mode asked: waiting cannot help.
+    bool open_mode_excluded_here(bool exclusive) const {
+        return exclusive_users_ > 0 || (exclusive && shared_users_ > 0);
+    }
 
   private:
     bool lock_open_mode_bytes(bool exclusive);

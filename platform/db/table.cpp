@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
@@ -96,6 +98,20 @@ std::string find_file_nocase(const std::string& folder, const std::string& name)
 // Opening, creating, closing
 
 std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& options) {
+    // Another station's exclusive use is mostly a moment's (a start-up putting the table
+    // right): a shared open looks again for a while before it gives up. Each look opens the
+    // file anew, since the holder may have rewritten its header or replaced the file.
+    const OpenWait wait = open_wait();
+    const auto deadline = std::chrono::steady_clock::now() + wait.wait;
+    while (true) {
+        const bool last = std::chrono::steady_clock::now() >= deadline;
+        if (std::unique_ptr<Table> t = open_attempt(path, options, last)) return t;
+        std::this_thread::sleep_for(wait.step);
+    }
+}
+
+std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOptions& options,
+                                           bool last) {
     std::unique_ptr<Table> t(new Table());
     t->path_ = path;
     t->exclusive_ = options.exclusive;
@@ -151,12 +167,16 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     t->count_ = t->h_.record_count;
 
     t->locks_ = TableLocks::of(path, t->fd_, !options.read_only);
-    if (!t->locks_->lock_open_mode(options.exclusive))
+    if (!t->locks_->lock_open_mode(options.exclusive)) {
+        // Given up with nothing taken: the table closes as it was.
+        if (!last && !options.exclusive && !t->locks_->open_mode_excluded_here(false))
+            return nullptr;
         throw FileError(path,
                         options.exclusive
                             ? "table in use by another station (exclusive use refused)"
                             : "table held exclusively by another station",
                         expr::EG_OPEN);
+    }
     t->open_mode_taken_ = true;
 
     MemoKind mk = t->h_.memo_kind();

@@ -54,7 +54,8 @@ class Table {
   public:
     // Opens path (the exact file name; see find_table_file for names in any letter case).
     // Throws FileError naming the file when it is missing, damaged, not a table, or held
-    // exclusively by another station (or held by others when exclusive use is asked).
+    // exclusively by another station beyond open_wait() (or held by others when exclusive use
+    // is asked: that is never waited for).
     static std::unique_ptr<Table> open(const std::string& path, const OpenOptions& options = {});
     // Creates the table file (and its memo file when there are memo fields), replacing an
     // old one unless another station has that one open.
@@ -195,6 +196,10 @@ class Table {
 
   private:
     Table() = default;
+    // One look at the file; nullptr when another station holds it exclusively and `last` is
+    // false (a shared open that will look again), else as open().
+    static std::unique_ptr<Table> open_attempt(const std::string& path, const OpenOptions& options,
+                                               bool last);
     void load(uint32_t recno);
     bool read_stored(uint32_t recno, char* out);
     void refresh_after_lock();

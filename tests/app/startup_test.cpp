@@ -1,11 +1,22 @@
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "app/params/get_params.h"
 #include "app_fixture.h"
 #include "fiscal/devices.h"
 #include "platform/fs/files.h"
+#include "platform/db/locks.h"
+#include "platform/db/table.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
@@ -34,6 +45,74 @@ class RoutineOverride {
 };
 
 class Startup : public AppTest {};
+
+// Another station holding a table alone: it opens the table exclusively, and gives it back
+// `hold` after this process first opens the file (or after a minute without that).
+class StationAloneOnTable {
+  public:
+    StationAloneOnTable(const std::string& path, std::chrono::milliseconds hold) {
+        int up[2];
+        if (pipe(up) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(up[0]);
+            char c = 'n';
+            std::unique_ptr<db::Table> t;
+            int watch = -1;
+            try {
+                t = db::Table::open(path, {.exclusive = true});
+                watch = inotify_init1(IN_CLOEXEC);
+                if (watch >= 0 && inotify_add_watch(watch, path.c_str(), IN_OPEN) >= 0) c = 'y';
+            } catch (...) {
+            }
+            if (write(up[1], &c, 1) != 1) _exit(1);
+            pollfd p{watch, POLLIN, 0};
+            if (c == 'y' && poll(&p, 1, 60000) > 0) std::this_thread::sleep_for(hold);
+            t.reset();
+            _exit(0);
+        }
+        close(up[1]);
+        char c = 'n';
+        alone_ = read(up[0], &c, 1) == 1 && c == 'y';
+        close(up[0]);
+    }
+    ~StationAloneOnTable() {
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    StationAloneOnTable(const StationAloneOnTable&) = delete;
+    StationAloneOnTable& operator=(const StationAloneOnTable&) = delete;
+    bool alone() const { return alone_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool alone_ = false;
+};
+
+// Every file of a folder with its bytes.
+using FolderContents = std::map<std::string, std::string>;
+FolderContents folder_contents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : stdfs::directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        out[e.path().filename().string()] = bytes.str();
+    }
+    return out;
+}
+
+// The names of the files that are not as they were (added, removed or changed).
+std::vector<std::string> changed_files(const FolderContents& before, const FolderContents& after) {
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : before) {
+        auto it = after.find(name);
+        if (it == after.end() || it->second != bytes) out.push_back(name);
+    }
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name)) out.push_back(name);
+    return out;
+}
 
 TEST_F(Startup, StartsShowsTheMenuAndEndsNormally) {
     ScreenShot menu;
@@ -390,4 +469,47 @@ TEST_F(Startup, NoOperatorOrNoEnterpriseEndsBeforeTheMenu) {
     EXPECT_NE(first.text.find("0009"), std::string::npos) << first.text;
     EXPECT_EQ(second.text.find("zbioru danych"), std::string::npos) << second.text;
     EXPECT_FALSE(menu_shown);
+}
+
+// Another station's start-up takes the stock register alone for a moment to give back what a
+// dead editor left taken off: a station starting at that moment waits it out and reaches the
+// menu. A hold that outlasts the wait ends the start with the message, nothing changed.
+TEST_F(Startup, AnotherStationsMomentAloneOnTheStockRegisterIsWaitedOut) {
+    struct WaitBack {
+        ~WaitBack() { db::set_open_wait({}); }
+    } wait_back;
+    struct Case {
+        std::chrono::milliseconds hold;
+        db::OpenWait wait;
+        bool starts;
+    } cases[] = {
+        {std::chrono::milliseconds(300), db::OpenWait{}, true},
+        {std::chrono::milliseconds(3000),
+         db::OpenWait{std::chrono::milliseconds(500), std::chrono::milliseconds(25)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.starts ? "a moment's hold" : "a hold beyond the wait");
+        TearDown();
+        SetUp();
+        const std::string folder = dir + "/" + suite::enterprise_folder_name("0001");
+        const std::string stock = suite::table_file(folder, "STAN_MAG");
+        db::set_open_wait(c.wait);
+        const auto before = folder_contents(folder);
+        ScreenShot shot;
+        bool menu_shown = false;
+        keys().action(shot.take()).action([&] {
+            menu_shown = term::screen_text().find("Parametry") != std::string::npos;
+        });
+        keys().key(c.starts ? term::K_ESC : term::K_ENTER);
+        StationAloneOnTable other(stock, c.hold);
+        ASSERT_TRUE(other.alone());
+        EXPECT_EQ(app::run_program(Value(dir)), c.starts ? 0 : 1);
+        EXPECT_EQ(menu_shown, c.starts) << shot.text;
+        if (c.starts) continue;
+        EXPECT_NE(shot.text.find("Plik STAN_MAG.DBF jest u"), std::string::npos) << shot.text;
+        EXPECT_NE(shot.text.find("ywany przez inną stację"), std::string::npos) << shot.text;
+        // Only the event log has a new line (the refusal).
+        EXPECT_EQ(changed_files(before, folder_contents(folder)),
+                  std::vector<std::string>{"ZELMORAN.LOG"});
+    }
 }

@@ -230,12 +230,12 @@ one_line_invoice() {
   wait_for "BRUTTO:          148.39"
   to_save_choice
 }
-# The second station starts once the first is at its main menu: a station's start-up holds the
-# stock register alone for a moment while it gives back what a dead editor left taken off.
+# Both stations start at the same moment: neither start-up shuts the other out of the tables
+# (a station's start-up may take the stock register alone for a moment).
 for S in a b; do
   e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_STATION=$([ $S = a ] && echo 8 || echo 9)
-  wait_for "$MAIN_MENU"
 done
+for S in a b; do wait_for "$MAIN_MENU"; done
 for S in a b; do one_line_invoice; done
 S=a keys Enter
 S=b keys Enter

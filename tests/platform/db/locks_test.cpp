@@ -39,6 +39,7 @@ class TwoStations : public ::testing::Test {
         p.wait = std::chrono::milliseconds(40);
         p.step = std::chrono::milliseconds(5);
         set_lock_policy(p);
+        set_open_wait({std::chrono::milliseconds(40), std::chrono::milliseconds(5)});
         path = dir.file("shared.dbf");
         Table::create(path, {{"N", 'N', 6, 0}, {"WHO", 'C', 8, 0}});
         auto t = Table::open(path);
@@ -47,7 +48,10 @@ class TwoStations : public ::testing::Test {
             t->put(0, Value(i));
         }
     }
-    void TearDown() override { areas().close_all(); }
+    void TearDown() override {
+        areas().close_all();
+        set_open_wait({});
+    }
     TempFolder dir;
     std::string path;
 };
@@ -369,6 +373,51 @@ TEST_F(TwoStations, ExclusiveUseExcludesEveryOtherUse) {
     });
     EXPECT_EQ(third.receive(), "refused");
     EXPECT_EQ(third.wait(), 0);
+}
+
+// Another station's exclusive use for a moment is waited out by a shared open, which then
+// reads the table as the holder left it, also when the holder put a new file in its place.
+TEST_F(TwoStations, ASharedOpenWaitsOutAMomentsExclusiveUse) {
+    set_open_wait({std::chrono::milliseconds(5000), std::chrono::milliseconds(10)});
+    Station other([&](Station& s) {
+        auto t = Table::open(path, {.exclusive = true});
+        s.send("open");
+        s.receive();
+        usleep(300 * 1000);
+        Table::create(path + ".new", {{"N", 'N', 6, 0}, {"NEW", 'C', 4, 0}});
+        auto fresh = Table::open(path + ".new", {.exclusive = true});
+        for (int i = 1; i <= 5; ++i) ASSERT_TRUE(fresh->append_blank());
+        fresh.reset();
+        ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+    });
+    ASSERT_EQ(other.receive(), "open");
+    other.send("go");
+    auto t = Table::open(path);
+    EXPECT_EQ(t->record_count(), 5u);
+    EXPECT_EQ(t->field_index("NEW"), 1);
+    EXPECT_EQ(other.wait(), 0);
+}
+
+// An exclusive open asks whether nobody else has the table now, and a use of this process that
+// excludes the open cannot end while it waits: neither is waited for.
+TEST_F(TwoStations, AnExclusiveOpenAndAUseOfThisProcessAreNeverWaitedFor) {
+    set_open_wait({std::chrono::milliseconds(60000), std::chrono::milliseconds(10)});
+    const auto refused_at_once = [](const std::function<void()>& open) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(open(), FileError);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    };
+    Station other([&](Station& s) {
+        auto t = Table::open(path);
+        s.send("open");
+        s.receive();
+    });
+    ASSERT_EQ(other.receive(), "open");
+    refused_at_once([&] { Table::open(path, {.exclusive = true}); });
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
+    auto mine = Table::open(path, {.exclusive = true});
+    refused_at_once([&] { Table::open(path); });
 }
 
 // A change of a shared record needs this process's lock of the record or of the file: without

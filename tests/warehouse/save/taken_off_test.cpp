@@ -48,4 +48,15 @@ TEST_F(WarehouseSave, QuantitiesTakenOffByAKilledEditorComeBackAtTheNextLoneStar
     journal_testing::expect_tags_agree(area("STAN_MAG"), "STAN_MAG");
 }
 
+// With nothing taken off the register is only read, never taken alone: another station working
+// on it meanwhile does not stop the look (stations starting together do not shut each other out).
+TEST_F(WarehouseSave, NothingTakenOffIsFoundWithoutTakingTheRegisterAlone) {
+    db::areas().close_all();
+    const std::string path = db::find_file_nocase(db::przeds_path(), "STAN_MAG.dbf");
+    ASSERT_FALSE(path.empty());
+    zel_test::StationHoldingTable other(path);
+    ASSERT_TRUE(other.locked());
+    EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 0);
+}
+
 }  // namespace
