@@ -5,12 +5,13 @@
 // stock can take back what the document gave (the stock-return check); nothing is written
 // before all of it passed. The header, the items and the stock they moved then go into the
 // journal together and are replayed at once, so the document is never found half-deleted. The
-// links of the neighbours in an advance chain, the settlement entry with its payments, the
-// reservations of an order and the e-invoice file follow after the
-// replay, named beforehand in the deletion's record file so that the next start finishes them
-// when this station dies in between.
+// advance chain closed over the document by its neighbours' links, the settlement entry with its
+// payments, the reservations of an order and the e-invoice file follow after the replay, named
+// beforehand in the deletion's record file so that the next start finishes them when this
+// station dies in between.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -324,14 +325,20 @@ void settle_records(db::WorkArea& w, int n, const std::string& key, bool remove)
     }
 }
 
-// The neighbour odn of an advance chain: its link (field) to the deleted document cleared.
-void unlink_neighbour(const std::string& odn, const char* field, const std::string& deleted) {
+// The neighbour odn of an advance chain closes the chain over the deleted document: its link
+// (field) to the deleted document takes the deleted document's own link on that side (over), so
+// the previous document points at the next one or carries the chain's closing mark, and the
+// next one points at the previous one or becomes the chain's first (-1). A neighbour that no
+// longer points at the deleted document is left alone, so the step can be repeated.
+void close_chain(const std::string& odn, const char* field, const std::string& deleted,
+                 const std::string& over) {
     db::WorkArea* n = find("naglowek");
     if (!n || alltrim(odn).empty() || alltrim(odn) == "ZAMK") return;
     db::KeepArea keep(n, db::KeepArea::kOrderRecord);
     n->set_order(3);
     if (!n->seek(Value(suite::branch_key() + odn)) || db::field_text(*n, field) != deleted) return;
-    db::put_field(*n, field, Value(std::string(6, ' ')));
+    const std::string link = over.substr(0, std::min<size_t>(6, over.size()));
+    db::put_field(*n, field, Value(link + std::string(6 - link.size(), ' ')));
     n->table().flush_record();
 }
 
@@ -344,8 +351,8 @@ void after_effects(const Facts& f, bool lock) {
     if (get("naglowek") == "0") return;  // difference lines only: the document stays
     Locks locks;
     if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return;
-    unlink_neighbour(get("poprz"), "odn_nast", get("odnosnik"));
-    unlink_neighbour(get("nast"), "odn_poprz", get("odnosnik"));
+    close_chain(get("poprz"), "odn_nast", get("odnosnik"), get("nast"));
+    close_chain(get("nast"), "odn_poprz", get("odnosnik"), get("poprz"));
     if (!get("powiazane").empty()) {
         std::vector<std::string> refs;
         const std::string all = get("powiazane");
