@@ -42,10 +42,9 @@ std::string last_char(const std::string& s) {
 }  // namespace
 
 PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string>& tab_nagl,
-                              size_t rows, int fit_rows,
-                              const std::function<PagedRow(size_t)>& row,
-                              const std::function<std::string(int, double)>& totals,
-                              int& nr_str, double& total) {
+                              size_t rows, int fit_rows, const std::function<PagedRow(size_t)>& row,
+                              const std::function<std::string(int, double)>& totals, int& nr_str,
+                              double& total) {
     PagedResult out;
     // The fit test and the table's head.
     const int page = static_cast<int>(mv::num("p_licz_wie", 60));

@@ -18,18 +18,18 @@ namespace print {
 
 // The lines of one table, built by the caller from its columns and the format's frame.
 struct PagedTable {
-    std::string head_top;       // the first line of the head (with the text before the table)
-    std::string captions;       // the captions row
-    std::string separator;      // under the captions, and between rows with `between`
-    std::string top;            // the top edge as the continuation header repeats it
-    std::string bottom;         // the bottom edge that closes the table
-    std::string footer_bottom;  // the bottom edge as the first line of the carry-over footer
-    std::string page_bottom;    // the footer's closing line (the page frame's bottom, or "")
-    std::string no_title_line;  // stands for the document's last header line when it has none
-    std::string total_edge;     // when not empty: the footer's totals line ends with it
-    bool between = false;       // a separator line between rows
+    std::string head_top;        // the first line of the head (with the text before the table)
+    std::string captions;        // the captions row
+    std::string separator;       // under the captions, and between rows with `between`
+    std::string top;             // the top edge as the continuation header repeats it
+    std::string bottom;          // the bottom edge that closes the table
+    std::string footer_bottom;   // the bottom edge as the first line of the carry-over footer
+    std::string page_bottom;     // the footer's closing line (the page frame's bottom, or "")
+    std::string no_title_line;   // stands for the document's last header line when it has none
+    std::string total_edge;      // when not empty: the footer's totals line ends with it
+    bool between = false;        // a separator line between rows
     bool totals_at_end = false;  // the totals line after the bottom edge
-    bool close = true;  // the bottom edge (and totals) printed here; else left to the caller
+    bool close = true;    // the bottom edge (and totals) printed here; else left to the caller
     int page_prefix = 5;  // characters of the first header line kept before the page number
 };
 
@@ -49,9 +49,8 @@ struct PagedResult {
 // `fit_rows` the rows the fit test counts. `totals(value_at, total)` is the totals line the
 // footer, the continuation header and the table's end show. `total` is the rows' sum on return.
 PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string>& tab_nagl,
-                              size_t rows, int fit_rows,
-                              const std::function<PagedRow(size_t)>& row,
-                              const std::function<std::string(int, double)>& totals,
-                              int& nr_str, double& total);
+                              size_t rows, int fit_rows, const std::function<PagedRow(size_t)>& row,
+                              const std::function<std::string(int, double)>& totals, int& nr_str,
+                              double& total);
 
 }  // namespace print

@@ -5,10 +5,10 @@
 // stock can take back what the document gave (the stock-return check); nothing is written
 // before all of it passed. The header, the items and the stock they moved then go into the
 // journal together and are replayed at once, so the document is never found half-deleted. The
-// advance chain closed over the document by its neighbours' links, the settlement entry with its
-// payments, the reservations of an order and the e-invoice file follow after the replay, named
-// beforehand in the deletion's record file so that the next start finishes them when this
-// station dies in between.
+// advance chain closed over the document by its neighbours' links, the deposit document's link
+// back to it, the settlement entry with its payments, the reservations of an order and the
+// e-invoice file follow after the replay, named beforehand in the deletion's record file so that
+// the next start finishes them when this station dies in between.
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,7 +67,7 @@ struct Item {
 
 struct Header {
     uint32_t recno = 0;
-    std::string odnosnik, dokument, numer, nr_dowodu, plik_ksef, odn_poprz, odn_nast;
+    std::string odnosnik, dokument, numer, nr_dowodu, plik_ksef, odn_poprz, odn_nast, odn_kauc;
     Value data_dok;
     double wartosc = 0;
     int wtorny = 0, status = 0;
@@ -125,6 +125,7 @@ Header read_header(db::WorkArea& n) {
     h.plik_ksef = alltrim(db::field_text(n, "plik_ksef"));
     h.odn_poprz = db::field_text(n, "odn_poprz");
     h.odn_nast = db::field_text(n, "odn_nast");
+    h.odn_kauc = db::field_text(n, "odn_kauc");
     h.data_dok = db::field_value(n, "data_dok");
     h.wartosc = db::field_num(n, "wartosc");
     h.wtorny = static_cast<int>(db::field_num(n, "wtorny"));
@@ -342,6 +343,19 @@ void close_chain(const std::string& odn, const char* field, const std::string& d
     n->table().flush_record();
 }
 
+// The deposit document bound to the deleted one: its link back to it cleared (repeatable: a
+// deposit document that names another document is left alone).
+void unlink_deposit(const std::string& odn, const std::string& deleted) {
+    db::WorkArea* n = find("naglowek");
+    if (!n || alltrim(odn).empty()) return;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(suite::branch_key() + odn)) || db::field_text(*n, "odn_kauc") != deleted)
+        return;
+    db::put_field(*n, "odn_kauc", Value(std::string(6, ' ')));
+    n->table().flush_record();
+}
+
 // What the deletion does outside the journal once the document is gone; each step repeatable.
 void after_effects(const Facts& f, bool lock) {
     auto get = [&](const char* k) {
@@ -353,6 +367,7 @@ void after_effects(const Facts& f, bool lock) {
     if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return;
     close_chain(get("poprz"), "odn_nast", get("odnosnik"), get("nast"));
     close_chain(get("nast"), "odn_poprz", get("odnosnik"), get("poprz"));
+    unlink_deposit(get("kauc"), get("odnosnik"));
     if (!get("powiazane").empty()) {
         std::vector<std::string> refs;
         const std::string all = get("powiazane");
@@ -696,6 +711,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                 {"naglowek", o.czy_rozn_inw ? "0" : "1"},
                 {"poprz", h.odn_poprz},
                 {"nast", h.odn_nast},
+                {"kauc", h.odn_kauc},
                 {"powiazane", powiazane},
                 {"dostawy", dostawy},
                 {"wpis", powiazane.empty()

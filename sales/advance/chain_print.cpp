@@ -248,8 +248,7 @@ bool chain_table(bool detailed, const std::string& rodzaj_fa, const std::string&
         return op_razem(value_at, total, last_width, f);
     };
     double glob_w_op = 0;
-    print::print_paged_table(pt, tab_nagl, N, static_cast<int>(N), row, totals, nr_str,
-                             glob_w_op);
+    print::print_paged_table(pt, tab_nagl, N, static_cast<int>(N), row, totals, nr_str, glob_w_op);
     return true;
 }
 

@@ -309,6 +309,28 @@ TEST_F(Deletion, AnAdvanceChainClosesOverTheDeletedDocument) {
     }
 }
 
+// A document bound to its deposit document deleted: the deposit document no longer names it; a
+// deposit document bound to another document keeps its link.
+TEST_F(Deletion, TheDepositDocumentLosesItsLinkToTheDeletedDocument) {
+    std::vector<std::string> doc;
+    for (int i = 0; i < 3; ++i) {
+        area("tymczas").table().zap();
+        doc.push_back(invoice());
+    }
+    // doc[0] and doc[1] bound to each other; doc[2] names doc[1] as well.
+    set_header(doc[0], "odn_kauc", Value(doc[1]));
+    set_header(doc[1], "odn_kauc", Value(doc[0]));
+    set_header(doc[2], "odn_kauc", Value(doc[1]));
+    std::string why;
+    ASSERT_TRUE(del(doc[0], why)) << why;
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + doc[1])));
+    EXPECT_EQ(db::field_text(n, "odn_kauc"), "      ");
+    ASSERT_TRUE(n.seek(Value("00011" + doc[2])));
+    EXPECT_EQ(db::field_text(n, "odn_kauc"), doc[1]);
+}
+
 // A secondary document deleted: each primary document it was made of loses its entry, and a
 // primary whose list is left empty becomes an ordinary document; a primary that still names
 // another secondary document keeps that entry and its mark. Deleting a primary cuts it out of its
