@@ -23,7 +23,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "print/engine/engine.h"
-#include "print/paged_table.h"
+#include "print/print.h"
 
 namespace packaging::tables {
 

@@ -24,7 +24,6 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
-#include "print/paged_table.h"
 #include "print/print.h"
 #include "sales/sales.h"
 
