@@ -5,12 +5,13 @@
 // stock can take back what the document gave (the stock-return check); nothing is written
 // before all of it passed. The header, the items and the stock they moved then go into the
 // journal together and are replayed at once, so the document is never found half-deleted. The
-// links of the neighbours in an advance chain, the settlement entry with its payments, the
-// reservations of an order and the e-invoice file follow after the
-// replay, named beforehand in the deletion's record file so that the next start finishes them
-// when this station dies in between.
+// advance chain closed over the document by its neighbours' links, the deposit document's link
+// back to it, the settlement entry with its payments, the reservations of an order and the
+// e-invoice file follow after the replay, named beforehand in the deletion's record file so that
+// the next start finishes them when this station dies in between.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -66,7 +67,7 @@ struct Item {
 
 struct Header {
     uint32_t recno = 0;
-    std::string odnosnik, dokument, numer, nr_dowodu, plik_ksef, odn_poprz, odn_nast;
+    std::string odnosnik, dokument, numer, nr_dowodu, plik_ksef, odn_poprz, odn_nast, odn_kauc;
     Value data_dok;
     double wartosc = 0;
     int wtorny = 0, status = 0;
@@ -124,6 +125,7 @@ Header read_header(db::WorkArea& n) {
     h.plik_ksef = alltrim(db::field_text(n, "plik_ksef"));
     h.odn_poprz = db::field_text(n, "odn_poprz");
     h.odn_nast = db::field_text(n, "odn_nast");
+    h.odn_kauc = db::field_text(n, "odn_kauc");
     h.data_dok = db::field_value(n, "data_dok");
     h.wartosc = db::field_num(n, "wartosc");
     h.wtorny = static_cast<int>(db::field_num(n, "wtorny"));
@@ -324,14 +326,33 @@ void settle_records(db::WorkArea& w, int n, const std::string& key, bool remove)
     }
 }
 
-// The neighbour odn of an advance chain: its link (field) to the deleted document cleared.
-void unlink_neighbour(const std::string& odn, const char* field, const std::string& deleted) {
+// The neighbour odn of an advance chain closes the chain over the deleted document: its link
+// (field) to the deleted document takes the deleted document's own link on that side (over), so
+// the previous document points at the next one or carries the chain's closing mark, and the
+// next one points at the previous one or becomes the chain's first (-1). A neighbour that no
+// longer points at the deleted document is left alone, so the step can be repeated.
+void close_chain(const std::string& odn, const char* field, const std::string& deleted,
+                 const std::string& over) {
     db::WorkArea* n = find("naglowek");
     if (!n || alltrim(odn).empty() || alltrim(odn) == "ZAMK") return;
     db::KeepArea keep(n, db::KeepArea::kOrderRecord);
     n->set_order(3);
     if (!n->seek(Value(suite::branch_key() + odn)) || db::field_text(*n, field) != deleted) return;
-    db::put_field(*n, field, Value(std::string(6, ' ')));
+    const std::string link = over.substr(0, std::min<size_t>(6, over.size()));
+    db::put_field(*n, field, Value(link + std::string(6 - link.size(), ' ')));
+    n->table().flush_record();
+}
+
+// The deposit document bound to the deleted one: its link back to it cleared (repeatable: a
+// deposit document that names another document is left alone).
+void unlink_deposit(const std::string& odn, const std::string& deleted) {
+    db::WorkArea* n = find("naglowek");
+    if (!n || alltrim(odn).empty()) return;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(suite::branch_key() + odn)) || db::field_text(*n, "odn_kauc") != deleted)
+        return;
+    db::put_field(*n, "odn_kauc", Value(std::string(6, ' ')));
     n->table().flush_record();
 }
 
@@ -344,8 +365,9 @@ void after_effects(const Facts& f, bool lock) {
     if (get("naglowek") == "0") return;  // difference lines only: the document stays
     Locks locks;
     if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return;
-    unlink_neighbour(get("poprz"), "odn_nast", get("odnosnik"));
-    unlink_neighbour(get("nast"), "odn_poprz", get("odnosnik"));
+    close_chain(get("poprz"), "odn_nast", get("odnosnik"), get("nast"));
+    close_chain(get("nast"), "odn_poprz", get("odnosnik"), get("poprz"));
+    unlink_deposit(get("kauc"), get("odnosnik"));
     if (!get("powiazane").empty()) {
         std::vector<std::string> refs;
         const std::string all = get("powiazane");
@@ -689,6 +711,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                 {"naglowek", o.czy_rozn_inw ? "0" : "1"},
                 {"poprz", h.odn_poprz},
                 {"nast", h.odn_nast},
+                {"kauc", h.odn_kauc},
                 {"powiazane", powiazane},
                 {"dostawy", dostawy},
                 {"wpis", powiazane.empty()

@@ -23,6 +23,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "print/engine/engine.h"
+#include "print/print.h"
 
 namespace packaging::tables {
 
@@ -45,25 +46,6 @@ std::string repeat(const std::string& s, int n) {
 
 std::string blanks(int n) {
     return std::string(static_cast<size_t>(std::max(0, n)), ' ');
-}
-
-int count(const char* list) {
-    const Value v = mv::value(list);
-    return v.is_array() ? static_cast<int>(v.arr().size()) : 0;
-}
-
-Value as_value(const std::vector<std::string>& v) {
-    Value a = Value::array();
-    for (const std::string& s : v) a.arr().push_back(Value(s));
-    return a;
-}
-
-std::string first_char(const std::string& s) {
-    return s.empty() ? std::string(" ") : s.substr(0, 1);
-}
-
-std::string last_char(const std::string& s) {
-    return s.empty() ? std::string(" ") : s.substr(s.size() - 1);
 }
 
 // The text of column k (1-based) of a row.
@@ -279,7 +261,6 @@ Printed print(const Table& t, const std::vector<std::string>& tab_nagl,
         rozdz += framed ? edge1 : kon1;
         ostat += framed ? (kind3 ? p0 : kon1) : rpd;
     }
-    const std::string rozdz2 = rozdz;
     if (t.standalone) {
         out.ile_znakow = std::max(static_cast<int>(pocz.size()), 92);
         mv::assign("ile_znakow", Value(out.ile_znakow));
@@ -287,146 +268,51 @@ Printed print(const Table& t, const std::vector<std::string>& tab_nagl,
     const int ile_znakow = t.standalone ? out.ile_znakow : static_cast<int>(mv::num("ile_znakow", 80));
     const int value_width = t.widths[7];
 
-    // The fit test and the table's head.
+    // The page logic: the fit test, the carry-over footer and the continuation header.
     int n = 0;
     for (const Row& r : rows)
         if (!r.empty) ++n;
-    const int page = static_cast<int>(mv::num("p_licz_wie", 60));
-    const int need = 3 + n * (f.rozdz ? 2 : 1) + (f.rozdz ? 0 : 1);
-    const bool fits = mv::num("dev_ll") + need <= page - count("dev_stopka") - 2;
-    if (!fits && mv::num("dev_ll") + 3 + 2 > page - 6 - 2) {
-        tk::dev_stopka();
-        tk::dev_eject();
-        tk::dev_tytul();
-    }
-    for (const std::string& l : {poc1, nagl, rozdz}) tk::dev_linia(Value(l));
-
-    // The continuation header and, when the table runs over, the carry-over footer.
-    mv::PrivateScope scope;
-    std::string cNr_str = std::to_string(nr_str - 1);
-    std::vector<std::string> title = tab_nagl;
-    const size_t H = tab_nagl.size();
-    const bool sp_str = mv::log("sp_str");
-    auto page_number = [&] {
-        if (sp_str && H > 0) {
-            const size_t keep = static_cast<size_t>(t.page_prefix);
-            title[0] = title[0].substr(0, std::min(keep, title[0].size())) + std::to_string(nr_str);
-        }
-    };
-    page_number();
-    const std::string last = H > 0 ? tab_nagl.back() : std::string();
-    const bool open = !last.empty() && last.compare(0, pocz0.size(), pocz0) == 0;
-    const bool close = last.size() >= pocz0.size() && !pocz0.empty() &&
-                       last.compare(last.size() - pocz0.size(), pocz0.size(), pocz0) == 0;
-    const std::string L = open ? pocz0 : " ", R = close ? pocz0 : " ";
-    const int hw = std::max(2, static_cast<int>(last.size()));
-    title.push_back(L + blanks(hw - 2) + R);
-    title.push_back(L + "Przeniesione ze str. " + cNr_str +
-                    blanks(static_cast<int>(title.back().size()) - 2 - 21 -
-                           static_cast<int>(cNr_str.size())) +
-                    R);
-    const int pw = static_cast<int>(title.back().size());
-    title.push_back(L + blanks(pw - 2) + R);
-    title.push_back(title.back());
-    title.push_back(pocz);
-    title.push_back(nagl);
-    title.push_back(rozdz);
-    std::vector<std::string> footer;
-    if (!fits) {
-        std::string first = ostat;
-        if (framed && first.size() >= 2)
-            first = (kind3 ? p0 : pocz1) + first.substr(1, first.size() - 2) + (kind3 ? p0 : kon1);
-        footer.push_back(first);
-        const std::string& h1 = title[H];
-        footer.push_back(first_char(h1) + "Do przeniesienia :" +
-                         blanks(static_cast<int>(h1.size()) - 2 - 18) + last_char(h1));
-        const std::string& e2 = footer[1];
-        footer.push_back(first_char(e2) + blanks(static_cast<int>(e2.size()) - 2) + last_char(e2));
-        footer.push_back(footer[2]);
-        footer.push_back(framed ? (kind3 ? p0 : rld) + repeat(poz1, ile_znakow - 2) +
-                                      (kind3 ? p0 : rpd)
-                                : std::string());
-        footer.push_back(tk::txt_reklama());
-    }
-    scope.declare("dev_tytul", as_value(title));
-    scope.declare("dev_stopka", fits ? mv::value("dev_stopka") : as_value(footer));
-    double old_d_ss = mv::num("dev_ss");
-
-    int dl_ = 0;
-    auto totals = [&] {
-        return t.standalone ? op_raz_ro(dl_, glob_w_op, value_width, ile_znakow)
-                            : op_razem(dl_, glob_w_op, value_width, f);
-    };
-    auto blok = [&] {
-        const std::string pod_sumy = totals();
-        title[H + 2] = pod_sumy;
-        if (!fits) footer[1] = pod_sumy;
-        std::string& h2 = title[H + 1];
-        if (h2.size() >= 22) {
-            const size_t tail =
-                h2.size() > 22 + cNr_str.size() ? h2.size() - 22 - cNr_str.size() : 0;
-            h2 = h2.substr(0, 22) + cNr_str + h2.substr(h2.size() - tail);
-        }
-        if (mv::num("dev_ss") != old_d_ss) {
-            ++nr_str;
-            cNr_str = std::to_string(nr_str - 1);
-            old_d_ss = mv::num("dev_ss");
-        }
-        page_number();
-        mv::assign("dev_tytul", as_value(title));
-        if (!fits) mv::assign("dev_stopka", as_value(footer));
-        return Value();
-    };
-    const Value blok_s = fits ? Value()
-                              : Value(platform::expr::make_block(
-                                    [&](std::span<Value>) { return blok(); }));
-    glob_w_op = 0;
-    if (!fits) blok();
-
-    int ktora_to = 0;
-    bool byl_eject = false;
-    for (size_t ri = 0; ri < rows.size(); ++ri) {
+    print::PagedTable pt;
+    pt.head_top = poc1;
+    pt.captions = nagl;
+    pt.separator = rozdz;
+    pt.top = pocz;
+    pt.bottom = ostat;
+    pt.footer_bottom = ostat;
+    if (framed && ostat.size() >= 2)
+        pt.footer_bottom =
+            (kind3 ? p0 : pocz1) + ostat.substr(1, ostat.size() - 2) + (kind3 ? p0 : kon1);
+    pt.page_bottom = framed ? (kind3 ? p0 : rld) + repeat(poz1, ile_znakow - 2) +
+                                  (kind3 ? p0 : rpd)
+                            : std::string();
+    pt.between = f.rozdz;
+    pt.totals_at_end = f.suma;
+    pt.close = !t.standalone;
+    pt.page_prefix = t.page_prefix;
+    auto row = [&](size_t ri) {
         const Row& r = rows[ri];
-        ++ktora_to;
-        std::string line = W > 0 ? lin_p0 + pocz0 : edge0;
+        print::PagedRow out;
+        out.line = W > 0 ? lin_p0 + pocz0 : edge0;
         for (size_t i = 0; i < printed.size(); ++i) {
-            line += i == 0 ? " " : pion;
-            if (printed[i] == 8) dl_ = static_cast<int>(line.size());
-            line += cell(printed[i], t.widths[static_cast<size_t>(printed[i] - 1)], r,
-                         ktora_to, f, byl_kom);
+            out.line += i == 0 ? " " : pion;
+            if (printed[i] == 8) out.value_at = static_cast<int>(out.line.size());
+            out.line += cell(printed[i], t.widths[static_cast<size_t>(printed[i] - 1)], r,
+                             static_cast<int>(ri) + 1, f, byl_kom);
         }
-        line += lin_konc.empty() ? " " + edge0 : " " + pocz0 + lin_konc;
-        byl_eject = false;
-        tk::dev_linia(Value(line), blok_s);
-        if (!r.empty) glob_w_op += r.wart;
-        if (!fits) blok();
-        const int room = page - count("dev_stopka");
-        const bool last_row = ri + 1 == rows.size();
-        if (last_row && mv::num("dev_ll") > room - 3) {
-            tk::dev_stopka(false);
-            tk::dev_eject();
-            byl_eject = true;
-        } else if (!last_row && f.rozdz) {
-            if (mv::num("dev_ll") <= room - 4) {
-                tk::dev_linia(Value(rozdz2));
-            } else {
-                tk::dev_stopka(false);
-                tk::dev_eject();
-                byl_eject = true;
-            }
-        }
-    }
-    out.byl_eject = byl_eject;
-    out.dl_ = dl_;
+        out.line += lin_konc.empty() ? " " + edge0 : " " + pocz0 + lin_konc;
+        out.value = r.empty ? 0 : r.wart;
+        return out;
+    };
+    auto totals = [&](int dl_, double total) {
+        return t.standalone ? op_raz_ro(dl_, total, value_width, ile_znakow)
+                            : op_razem(dl_, total, value_width, f);
+    };
+    const print::PagedResult done =
+        print::print_paged_table(pt, tab_nagl, rows.size(), n, row, totals, nr_str, glob_w_op);
+    out.byl_eject = done.byl_eject;
+    out.dl_ = done.value_at;
     out.ostat = ostat;
     out.value_width = value_width;
-    if (t.standalone) return out;
-    mv::assign("dev_stopka", Value::array());
-    mv::assign("dev_tytul", Value::array());
-    if (!byl_eject) {
-        tk::dev_linia(Value(ostat));
-        if (f.suma) tk::dev_linia(Value(totals()));
-    }
     return out;
 }
 

@@ -49,11 +49,6 @@ std::string blanks(int n) {
     return std::string(static_cast<size_t>(std::max(0, n)), ' ');
 }
 
-int count(const char* list) {
-    const Value v = mv::value(list);
-    return v.is_array() ? static_cast<int>(v.arr().size()) : 0;
-}
-
 // A failure printed into the document at the table's place, after its window.
 bool failure(const std::string& window, const std::string& line, int stars) {
     tk::kom3(Value(window), 0, 0, 3);
@@ -131,8 +126,6 @@ struct Column {
 bool chain_table(bool detailed, const std::string& rodzaj_fa, const std::string& odn,
                  const std::vector<std::string>& tab_nagl, int& nr_str) {
     db::AreaGuard area(db::areas().current_area());
-    const int H = static_cast<int>(tab_nagl.size());
-    std::string cNr_str = std::to_string(nr_str - 1);
 
     const Value rows = zal_doki(Value(odn), Value(2), nullptr, detailed, true);
     if (rows.arr().empty())
@@ -202,104 +195,32 @@ bool chain_table(bool detailed, const std::string& rodzaj_fa, const std::string&
         rozdz += kind3 ? p0 : kon1;
         ostat += framed ? (kind3 ? p0 : kon1) : rpd;
     }
-    const std::string rozdz2 = rozdz;
+    // The page logic: the fit test, the carry-over footer and the continuation header.
+    print::PagedTable pt;
+    pt.head_top = poc1;
+    pt.captions = nagl;
+    pt.separator = rozdz;
+    pt.top = pocz;
+    pt.bottom = ostat;
+    pt.footer_bottom =
+        framed && ostat.size() >= 2 ? p0 + ostat.substr(1, ostat.size() - 2) + p0 : ostat;
+    const int ile = static_cast<int>(mv::num("ile_znakow", 80));
+    pt.page_bottom =
+        framed ? (kind3 ? p0 : rld) + repeat(poz1, ile - 2) + (kind3 ? p0 : rpd) : std::string();
+    pt.no_title_line = std::string(pocz.size(), ' ');
+    pt.total_edge = framed ? (kind3 ? p0 : pocz0) : std::string();
+    pt.between = f.rozdz;
+    pt.totals_at_end = f.suma;
 
-    // Fitting, and the table's head.
-    const int N = static_cast<int>(rows.arr().size());
-    const int page = static_cast<int>(mv::num("p_licz_wie", 60));
-    const int need = 3 + N * (f.rozdz ? 2 : 1) + (f.rozdz ? 0 : 1);
-    const bool fits = mv::num("dev_ll") + need <= page - count("dev_stopka") - 2;
-    if (!fits && mv::num("dev_ll") + 3 + 2 > page - 6 - 2) {
-        tk::dev_stopka();
-        tk::dev_eject();
-        tk::dev_tytul();
-    }
-    for (const std::string& l : {poc1, nagl, rozdz}) tk::dev_linia(Value(l));
-
-    // The continuation header and, when the table spills over, the carry-over footer.
-    mv::PrivateScope scope;
-    std::vector<std::string> title = tab_nagl;
-    const bool sp_str = mv::log("sp_str");
-    if (sp_str && H > 0) title[0] = title[0].substr(0, 5) + std::to_string(nr_str);
-    const std::string last = H > 0 ? tab_nagl.back() : std::string(pocz.size(), ' ');
-    auto frame_of = [&](const std::string& s, bool first) {
-        if (s.empty()) return std::string(" ");
-        const std::string c = first ? s.substr(0, pocz0.size())
-                                    : s.substr(s.size() - std::min(s.size(), pocz0.size()));
-        return c == pocz0 ? pocz0 : std::string(" ");
-    };
-    const std::string l = frame_of(last, true), r = frame_of(last, false);
-    const int width = std::max(2, static_cast<int>(last.size()));
-    title.push_back(l + blanks(width - 2) + r);
-    title.push_back(l + "Przeniesione ze str. " + cNr_str +
-                    blanks(width - 2 - 21 - static_cast<int>(cNr_str.size())) + r);
-    title.push_back(l + blanks(width - 2) + r);
-    title.push_back(title.back());
-    title.push_back(pocz);
-    title.push_back(nagl);
-    title.push_back(rozdz);
-    std::vector<std::string> footer;
-    if (!fits) {
-        footer.push_back(framed && ostat.size() >= 2 ? p0 + ostat.substr(1, ostat.size() - 2) + p0
-                                                     : ostat);
-        const std::string& h1 = title[static_cast<size_t>(H)];
-        footer.push_back(h1.substr(0, 1) + "Do przeniesienia :" +
-                         blanks(static_cast<int>(h1.size()) - 2 - 18) + h1.substr(h1.size() - 1));
-        const std::string& e2 = footer[1];
-        footer.push_back(e2.substr(0, 1) + blanks(static_cast<int>(e2.size()) - 2) +
-                         e2.substr(e2.size() - 1));
-        footer.push_back(footer[2]);
-        const int ile = static_cast<int>(mv::num("ile_znakow", 80));
-        footer.push_back(framed ? (kind3 ? p0 : rld) + repeat(poz1, ile - 2) + (kind3 ? p0 : rpd)
-                                : std::string());
-        footer.push_back(tk::txt_reklama());
-    }
-    auto as_value = [](const std::vector<std::string>& v) {
-        Value a = Value::array();
-        for (const std::string& s : v) a.arr().push_back(Value(s));
-        return a;
-    };
-    scope.declare("dev_tytul", as_value(title));
-    scope.declare("dev_stopka", fits ? mv::value("dev_stopka") : as_value(footer));
-    double old_d_ss = mv::num("dev_ss");
-
-    int ktora_to = 0, dl_ = 0;
-    double glob_w_op = 0;
+    const size_t N = rows.arr().size();
     const int last_width = cols.back().width;
     const char* picture = f.spacja ? "9 999 999 999.99" : "9999999999.99";
-    auto blok = [&] {
-        const std::string pod_sumy = op_razem(dl_, glob_w_op, last_width, f);
-        title[static_cast<size_t>(H) + 2] = pod_sumy;
-        if (!fits) footer[1] = pod_sumy;
-        std::string& h2 = title[static_cast<size_t>(H) + 1];
-        if (h2.size() >= 22 + cNr_str.size()) {
-            const std::string rest = h2.substr(h2.size() - (h2.size() - 22 - cNr_str.size()));
-            h2 = h2.substr(0, 22) + cNr_str + rest;
-        }
-        if (framed && !fits && !footer[1].empty())
-            footer[1] = footer[1].substr(0, footer[1].size() - 1) + (kind3 ? p0 : pocz0);
-        if (mv::num("dev_ss") != old_d_ss) {
-            ++nr_str;
-            cNr_str = std::to_string(nr_str - 1);
-            old_d_ss = mv::num("dev_ss");
-        }
-        if (sp_str && H > 0) title[0] = title[0].substr(0, 5) + std::to_string(nr_str);
-        mv::assign("dev_tytul", as_value(title));
-        if (!fits) mv::assign("dev_stopka", as_value(footer));
-        return Value();
-    };
-    const Value blok_s =
-        fits ? Value() : Value(expr::make_block([&](std::span<Value>) { return blok(); }));
-    if (!fits) blok();
-
-    bool byl_eject = false;
-    for (const Value& row : rows.arr()) {
-        ++ktora_to;
-        byl_eject = false;
-        const std::string cDok = row.at(2).as_str();
-        const double nWart = row.at(4).as_num();
-        const double nPodat = detailed ? row.at(5).as_num() : 0;
-        std::vector<std::string> cells = {rownaj(std::to_string(ktora_to), cols[0].width),
+    auto row = [&](size_t k) {
+        const Value& r = rows.arr()[k];
+        const std::string cDok = r.at(2).as_str();
+        const double nWart = r.at(4).as_num();
+        const double nPodat = detailed ? r.at(5).as_num() : 0;
+        std::vector<std::string> cells = {rownaj(std::to_string(k + 1), cols[0].width),
                                           rownaj_l(cDok, cols[1].width)};
         // The picture with thousands blanks is 16 characters wide: the value is aligned without
         // its leading blanks, or its last digit would be cut off in the 15 of the column.
@@ -311,35 +232,22 @@ bool chain_table(bool detailed, const std::string& rodzaj_fa, const std::string&
         } else {
             cells.push_back(amount(nWart));
         }
-        std::string line = W > 0 ? lin_p0 + pocz0 : (kind3 ? p0 : pocz0);
+        print::PagedRow out;
+        out.line = W > 0 ? lin_p0 + pocz0 : (kind3 ? p0 : pocz0);
         for (size_t c = 0; c < cells.size(); ++c) {
-            line += c == 0 ? " " : pion;
-            if (c + 1 == cells.size()) dl_ = static_cast<int>(line.size());
-            line += cells[c];
+            out.line += c == 0 ? " " : pion;
+            if (c + 1 == cells.size()) out.value_at = static_cast<int>(out.line.size());
+            out.line += cells[c];
         }
-        line += lin_konc.empty() ? " " + (kind3 ? p0 : pocz0) : " " + pocz0 + lin_konc;
-        tk::dev_linia(Value(line), blok_s);
-        glob_w_op += detailed ? nWart + nPodat : nWart;
-        if (!fits) blok();
-        const int room = page - count("dev_stopka");
-        if (ktora_to == N && mv::num("dev_ll") > room - 3) {
-            tk::dev_stopka(false);
-            tk::dev_eject();
-            byl_eject = true;
-        } else if (ktora_to < N && f.rozdz) {
-            if (mv::num("dev_ll") <= room - 4) {
-                tk::dev_linia(Value(rozdz2));
-            } else {
-                tk::dev_stopka(false);
-                tk::dev_eject();
-            }
-        }
-    }
-    mv::assign("dev_stopka", Value::array());
-    if (!byl_eject) {
-        tk::dev_linia(Value(ostat));
-        if (f.suma) tk::dev_linia(Value(op_razem(dl_, glob_w_op, last_width, f)));
-    }
+        out.line += lin_konc.empty() ? " " + (kind3 ? p0 : pocz0) : " " + pocz0 + lin_konc;
+        out.value = detailed ? nWart + nPodat : nWart;
+        return out;
+    };
+    auto totals = [&](int value_at, double total) {
+        return op_razem(value_at, total, last_width, f);
+    };
+    double glob_w_op = 0;
+    print::print_paged_table(pt, tab_nagl, N, static_cast<int>(N), row, totals, nr_str, glob_w_op);
     return true;
 }
 

@@ -267,25 +267,68 @@ TEST_F(Deletion, ADepositDocumentIsToldAndAnEmptyEInvoiceNameIsNoFile) {
     EXPECT_TRUE(documents::ok_del_ksef());
 }
 
-TEST_F(Deletion, TheNeighboursOfAnAdvanceChainLoseTheirLinks) {
-    const std::string first = invoice();
-    area("tymczas").table().zap();
-    const std::string second = invoice();
-    area("tymczas").table().zap();
-    const std::string third = invoice();
-    set_header(first, "odn_nast", Value(second));
-    set_header(second, "odn_poprz", Value(first));
-    set_header(second, "odn_nast", Value(third));
-    set_header(third, "odn_poprz", Value(second));
+// A document of an advance chain deleted: the chain closes over it. The previous document takes
+// its next link (the next document, or the chain's closing mark), the next one its previous link
+// (the previous document, or -1 when it was the chain's first); no document of the rest of the
+// chain is left looking like one outside any chain.
+TEST_F(Deletion, AnAdvanceChainClosesOverTheDeletedDocument) {
+    const std::string first_mark = platform::str(-1, 6);
+    struct Case {
+        const char* name;
+        int deleted;          // 0, 1 or 2 of a chain of three
+        const char* closing;  // the last document's next link
+    };
+    for (const Case& c : {Case{"the middle one", 1, ""}, Case{"the first one", 0, ""},
+                          Case{"the last one of a closed chain", 2, "ZAMK"}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> doc;
+        for (int i = 0; i < 3; ++i) {
+            area("tymczas").table().zap();
+            doc.push_back(invoice());
+        }
+        std::string closing = c.closing;
+        closing.resize(6, ' ');
+        for (int i = 0; i < 3; ++i) {
+            set_header(doc[i], "odn_poprz", Value(i == 0 ? first_mark : doc[i - 1]));
+            set_header(doc[i], "odn_nast", Value(i == 2 ? closing : doc[i + 1]));
+        }
+        std::string why;
+        ASSERT_TRUE(del(doc[c.deleted], why)) << why;
+        std::vector<std::string> rest;
+        for (int i = 0; i < 3; ++i)
+            if (i != c.deleted) rest.push_back(doc[i]);
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011" + rest[0])));
+        EXPECT_EQ(db::field_text(n, "odn_poprz"), first_mark);
+        EXPECT_EQ(db::field_text(n, "odn_nast"), rest[1]);
+        ASSERT_TRUE(n.seek(Value("00011" + rest[1])));
+        EXPECT_EQ(db::field_text(n, "odn_poprz"), rest[0]);
+        EXPECT_EQ(db::field_text(n, "odn_nast"), closing);
+        EXPECT_FALSE(n.seek(Value("00011" + doc[c.deleted])));
+    }
+}
+
+// A document bound to its deposit document deleted: the deposit document no longer names it; a
+// deposit document bound to another document keeps its link.
+TEST_F(Deletion, TheDepositDocumentLosesItsLinkToTheDeletedDocument) {
+    std::vector<std::string> doc;
+    for (int i = 0; i < 3; ++i) {
+        area("tymczas").table().zap();
+        doc.push_back(invoice());
+    }
+    // doc[0] and doc[1] bound to each other; doc[2] names doc[1] as well.
+    set_header(doc[0], "odn_kauc", Value(doc[1]));
+    set_header(doc[1], "odn_kauc", Value(doc[0]));
+    set_header(doc[2], "odn_kauc", Value(doc[1]));
     std::string why;
-    ASSERT_TRUE(del(second, why)) << why;
+    ASSERT_TRUE(del(doc[0], why)) << why;
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
-    ASSERT_TRUE(n.seek(Value("00011" + first)));
-    EXPECT_EQ(db::field_text(n, "odn_nast"), "      ");
-    ASSERT_TRUE(n.seek(Value("00011" + third)));
-    EXPECT_EQ(db::field_text(n, "odn_poprz"), "      ");
-    EXPECT_EQ(live("naglowek").size(), 2u);
+    ASSERT_TRUE(n.seek(Value("00011" + doc[1])));
+    EXPECT_EQ(db::field_text(n, "odn_kauc"), "      ");
+    ASSERT_TRUE(n.seek(Value("00011" + doc[2])));
+    EXPECT_EQ(db::field_text(n, "odn_kauc"), doc[1]);
 }
 
 // A secondary document deleted: each primary document it was made of loses its entry, and a

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "documents/doc_kinds.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -368,6 +370,95 @@ TEST_F(Driver3aAdvanceChain, TheHeaderStartsAChainOrFindsTheOneOfTheEditedDocume
     EXPECT_TRUE(no_stany2.as_log());
     ASSERT_EQ(ptu2.arr().size(), 1u);
     EXPECT_EQ(ptu2.at(1).at(1).as_str(), ref(1));
+}
+
+// Choosing the chain to continue through the document picker, as the header of a new advance
+// invoice does (N to the new-chain question): the kind, the document's day and the chain's
+// first document chosen continue the chain (its record, its last document's reference, the VAT
+// of its documents); Yes to the question, or Esc in the picker, starts a new chain.
+TEST_F(Driver3aAdvanceChain, TheChainToContinueIsChosenInThePicker) {
+    using platform::term::K_ENTER;
+    using platform::term::K_ESC;
+    using platform::term::K_HOME;
+    begin();
+    // The branch's kinds as the program's start copies them, "Fa " a sales invoice that moves
+    // stock, and an open chain of two documents of the customer on the document's day (the
+    // first took the goods off stock).
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea& b = area("baza_dok");
+    b.go_top();
+    ASSERT_EQ(db::field_text(b, "dokument"), "Fa ");
+    for (const auto& [name, v] : {std::pair{"oper_kier", "s"}, {"magazyn", "3"}, {"vat", "0"}})
+        db::put_field(b, name, Value(v));
+    b.table().flush_record();
+    const std::string kind = "Fa ";
+    const Value day = mv::value("_data_dok");
+    std::vector<uint32_t> recs;
+    for (int i = 1; i <= 2; ++i)
+        recs.push_back(add("naglowek", {{"przeds", Value("0001")},
+                                        {"zaklad", Value("1")},
+                                        {"odnosnik", Value(ref(900 + i))},
+                                        {"dokument", Value(kind)},
+                                        {"nr_dowodu", Value("ZAL/" + std::to_string(i))},
+                                        {"data_dok", day},
+                                        {"kontrahent", Value("     1")},
+                                        {"aktualny", Value(true)},
+                                        {"odn_poprz", Value(i == 1 ? ref(-1) : ref(901))},
+                                        {"odn_nast", Value(i == 1 ? ref(902) : std::string())},
+                                        {"czy_nic", Value(i != 1)},
+                                        {"wartosc", Value(100)},
+                                        {"kw_podatku", Value(23)}}));
+    area("naglowek").set_order(3);
+
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        bool continued;
+    };
+    // The picker's way: N, the kind, the document's day, its date, then the document.
+    const std::vector<int> to_picker = {'N', K_ENTER, K_HOME, K_ENTER, K_ENTER};
+    auto with = [&](std::initializer_list<int> tail) {
+        std::vector<int> k = to_picker;
+        k.insert(k.end(), tail);
+        return k;
+    };
+    const std::vector<Case> cases = {
+        {"the chain's first document chosen", with({K_ENTER}), true},
+        // A new chain is announced and the stock question answered no.
+        {"Esc in the picker", with({K_ESC, K_ENTER, 'N'}), false},
+        {"a new chain asked for", {'T', K_ENTER, 'N'}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        mv::assign("f_zalicz", Value(true));
+        mv::assign("_czy_vat", Value(false));
+        std::vector<std::string> screens;
+        for (int k : c.keys)
+            keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+        Value rek(0), no_stany(true), exp("N"), ptu = Value::array(), odn(ref(0)), mozna(true);
+        EXPECT_TRUE(sales::spr_f_zalicz(true, rek, no_stany, false, exp, ptu, odn, mozna));
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_EQ(screens.size(), c.keys.size());
+        if (c.continued) {
+            EXPECT_NE(screens.back().find("ZAL/1"), std::string::npos) << screens.back();
+            EXPECT_EQ(rek.as_num(), recs[0]);
+            EXPECT_EQ(odn.as_str(), ref(902));
+            EXPECT_EQ(exp.as_str(), "N");
+            // The earlier documents' VAT, one entry per document of the chain.
+            EXPECT_EQ(ptu.arr().size(), 2u);
+            // The chain's stock went with its first document: not asked, not moved again.
+            EXPECT_TRUE(no_stany.as_log());
+        } else {
+            EXPECT_NE(screens[screens.size() - 2].find("Zostanie założony nowy ciąg"),
+                      std::string::npos)
+                << screens[screens.size() - 2];
+            EXPECT_EQ(rek.as_num(), 0);
+            EXPECT_EQ(odn.as_str(), ref(0));
+            EXPECT_TRUE(ptu.arr().empty());
+        }
+        EXPECT_EQ(db::areas().find("naglowek")->order_number(), 3);
+    }
 }
 
 // The return of an advance: outside a chain the stock-moving document is found without a window;

@@ -1,0 +1,105 @@
+// The table of an advance chain printed at a document format's "#fz" marker through the
+// program's print path: every earlier document of the chain one numbered row, and a table
+// longer than the page carried over the page end with the running total.
+#include <string>
+#include <vector>
+
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "tests/print/engine/print_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+using print_testing::PrintTest;
+
+class AdvanceChainPrint : public PrintTest {
+  public:
+    // A chain of n advances of gross 123 (net 100, VAT 23) and its final invoice, the document
+    // of the form "Z" whose reference is returned.
+    std::string chain(int n) {
+        form("Z", "WZORZ", "Nr #11\n#fz\nPodpis\n~@\n", 110);
+        db::WorkArea& f = area("poz_fakt");
+        {
+            db::AreaGuard g(f.number());
+            f.go_bottom();
+            EXPECT_TRUE(db::_rec_lock());
+            f.put(f.field_index("czy_suma"), Value(true));
+            f.table().flush_record();
+            db::_db_unlock(0);
+        }
+        for (int i = 1; i <= n + 1; ++i)
+            add("naglowek", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"odnosnik", Value(str(i, 6))},
+                             {"dokument", Value("Fa ")},
+                             {"nr_dowodu", Value("ZAL/" + std::to_string(i))},
+                             {"data_dok", Value(make_date(2024, 3, 14))},
+                             {"kontrahent", Value("000001")},
+                             {"rodzaj_fa", Value("Z")},
+                             {"odn_poprz", Value(i == 1 ? str(-1, 6) : str(i - 1, 6))},
+                             {"odn_nast", Value(i == n + 1 ? std::string("ZAMK") : str(i + 1, 6))},
+                             {"wartosc", Value(100.0)},
+                             {"kw_podatku", Value(23.0)},
+                             {"forma_plat", Value("")}});
+        return str(n + 1, 6);
+    }
+    static size_t count(const std::vector<std::string>& lines, const std::string& what,
+                        size_t from = 0, size_t to = std::string::npos) {
+        size_t n = 0;
+        for (size_t i = from; i < lines.size() && i < to; ++i)
+            if (lines[i].find(what) != std::string::npos) ++n;
+        return n;
+    }
+};
+
+TEST_F(AdvanceChainPrint, TheChainTableListsTheEarlierDocuments) {
+    customer("000001", "Odbiorca Testowy", "5260001246");
+    const std::string odn = chain(3);
+    bool ok = false;
+    const std::vector<std::string> lines = print(odn, 1, "sprzedaz", &ok);
+    const std::string all = ::testing::PrintToString(lines);
+    EXPECT_TRUE(ok) << all;
+    EXPECT_EQ(count(lines, "Fa  ZAL/"), 3u) << all;  // the final invoice itself is not listed
+    EXPECT_EQ(count(lines, "Przeniesione ze str."), 0u) << all;
+    EXPECT_EQ(count(lines, "369.00"), 1u) << all;  // the totals line
+}
+
+// Thirty advances on pages of 30 lines: the rows run on over the page end; the continuation
+// page opens with "Przeniesione ze str. 1" and the total of the rows printed before it, the
+// captions come again, and the table ends with the total of all rows.
+TEST_F(AdvanceChainPrint, ALongChainTableCarriesItsTotalOverThePageEnd) {
+    customer("000001", "Odbiorca Testowy", "5260001246");
+    set("p_licz_wie", Value(30));
+    const std::string odn = chain(30);
+    bool ok = false;
+    const std::vector<std::string> lines = print(odn, 1, "sprzedaz", &ok);
+    const std::string all = ::testing::PrintToString(lines);
+    EXPECT_TRUE(ok) << all;
+    EXPECT_EQ(count(lines, "Fa  ZAL/"), 30u) << all;
+    size_t carried = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("Przeniesione ze str. 1") != std::string::npos) {
+            carried = i;
+            break;
+        }
+    ASSERT_LT(carried, lines.size()) << all;
+    // The number of the page before, and nothing glued to it (an unframed format has no edge).
+    EXPECT_EQ(alltrim(lines[carried]), "Przeniesione ze str. 1") << all;
+    const size_t before = count(lines, "Fa  ZAL/", 0, carried);
+    ASSERT_GT(before, 0u) << all;
+    ASSERT_LT(before, 30u) << all;
+    const std::string running = alltrim(transform(Value(123.0 * before), "999999999999.99"));
+    // The page before ends with the running total, and the continuation header repeats it.
+    EXPECT_EQ(count(lines, running, 0, carried), 1u) << all;
+    EXPECT_EQ(count(lines, running, carried, carried + 4), 1u) << all;
+    EXPECT_EQ(count(lines, "Dokument"), 2u) << all;  // the captions on both pages
+    EXPECT_EQ(count(lines, "3690.00", carried), 1u) << all;
+}
+
+}  // namespace
