@@ -41,16 +41,7 @@ keys Enter
 keys Enter
 settled
 save_invoice
-# The register and its submenu "Wprowadzanie" closed.
-keys Escape
-for ((i = 0; i < 40; i++)); do
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; break; fi
-  if screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Ins-Dodanie dokumentu"; then break; fi
-  sleep 0.05
-done
-wait_for "$MAIN_MENU"
-keys Escape
-wait_gone "Przegląd i edycja dokumentów"
+leave_register
 
 # The settings and the selection, written as the exchange's parameter screens keep them.
 "$PY" - "$data" "$REPORTS_PY_DIR" >"$chosen" <<'PY' || e2e_fail "the settings could not be written"
@@ -103,18 +94,8 @@ memfile(os.path.join(folder, 'SEL_KNTR.XKP'),
 print(name)
 PY
 
-# "Zestawienia towarowe", the last entry of "Zestawienia", holds the goods reports; the monthly
-# turnover is its sixth entry.
-open_reports_entry "Wykazy obrotów" 11
-wait_for "Dokumenty dla towarów"
-for _ in $(seq 5); do keys Down; done
-keys Enter
-# The first and the last month: the working month, as the month list offers it, twice.
-for _ in 1 2; do
-  wait_for "Wybierz miesiąc"
-  keys Enter
-  settled
-done
+# The monthly turnover, the sixth entry of the goods reports, over the working month.
+open_goods_monthly_report 5
 # The kind of printout: the partner's report, the second choice.
 wait_for "Wybierz rodzaj wydruku"
 keys Right
@@ -125,10 +106,7 @@ print_to_file "KPE2E.TXT"
 report="$work/cwd/KPE2E.TXT"
 wait_report "$report"
 settled
-wait_for "Dokumenty dla towarów"
-keys Escape
-wait_gone "Dokumenty dla towarów"
-wait_for "$MAIN_MENU"
+close_goods_reports
 keys Escape
 leave_program
 e2e_expect_end 0
