@@ -276,6 +276,15 @@ bool sprawdz_kat(std::string_view folder) {
     return ::access(p.c_str(), W_OK | X_OK) == 0;
 }
 
+bool sprawdz_naz(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 32 ||
+            std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    return true;
+}
+
 int copyfile(std::string_view from, std::string_view to) {
     if (from.empty() || to.empty()) {
         set_ferror(2);

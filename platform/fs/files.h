@@ -40,6 +40,10 @@ bool jest_katalog(std::string_view path);
 bool makedir(std::string_view path);
 // SPRAWDZ_KAT(folder): the folder exists and files can be created in it.
 bool sprawdz_kat(std::string_view folder);
+// SPRAWDZ_NAZ(name): the name can be a file's name in a chosen folder: not empty, not "." or
+// "..", and without a folder part, a drive colon, a wildcard, a quote, a redirection sign or a
+// control character, so it cannot name a file outside that folder.
+bool sprawdz_naz(std::string_view name);
 
 // COPYFILE(from, to): 0 on success, else an error code (that of ferror()). The copy is
 // written beside the target and renamed over it, so a reader never sees half a file.

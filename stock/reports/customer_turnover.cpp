@@ -718,8 +718,9 @@ bool par_bat(Value& p_bat2plik, Value& p_bat_katalog, Value& p_bat_plik, Value& 
                                  return Value(fs::sprawdz_kat(fs::map_path(alltrim(folder.str()))));
                              }));
             if (opcja == 3)
-                tk::read_par(9, col(3), name, Value("@S12"),
-                             block([&name] { return Value(!alltrim(name.str()).empty()); }));
+                tk::read_par(9, col(3), name, Value("@S12"), block([&name] {
+                                 return Value(fs::sprawdz_naz(alltrim(name.str())));
+                             }));
             if (opcja == 4) tk::wybor_op(10, col(4), standard, letters);
             if (tk::inc_opcje(opcja, 4, 3)) break;
         }

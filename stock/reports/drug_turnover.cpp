@@ -7,7 +7,6 @@
 // Both work tables live only while the menu entry runs: created empty in the enterprise folder
 // under the process name, opened exclusively, emptied before every run of the generator and
 // erased with their index files at the end, on every path out.
-#include "stock/reports/goods_types.h"
 #include "stock/reports/drug_turnover.h"
 
 #include <string>
@@ -424,12 +423,6 @@ void store_params(const Params& p) {
 
 bool rapmarku() {
     const std::string goods = fs::nazwa_procesu() + "p", turnover = fs::nazwa_procesu() + "q";
-    db::WorkArea* sm = area("stan_mag");
-    db::WorkArea* h = area("naglowek");
-    db::WorkArea* p = area("pozycje");
-    if (!sm || !h || !p) return false;
-    const int sm_order = sm->order_number();
-    const int selected = db::areas().current_area();
     memvar::PrivateScope scope;
     scope.declare("r_nr_kontr", Value(""));
     scope.declare("r_doki", Value(""));
@@ -448,58 +441,30 @@ bool rapmarku() {
     for (const char* n :
          {"_cena_zak", "_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b", "_cena_3b"})
         scope.declare(n, Value(0.0));
-    scope.declare("kod", Value(1));
-    scope.declare(
-        "T_Glob",
-        Value::array({::stock::reports::goods_types()}));
-    scope.declare("extension", Value(""));
-    if (suite::blokada(1)) return false;
-    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-    if (!documents::czy_sa_doki()) {
-        db::areas().select_area(selected);
+    reports::GoodsWorkRun run(scope, "");
+    if (!run.open("WALUTY | KONTRAHE | ZAKLAD | GRUPY | MATGRUPY | RYCZ_STA", "SSSSSS") ||
+        !zrob_b_obr(goods, turnover))
         return false;
-    }
-    const int h_order = h->order_number(), p_order = p->order_number();
-    if (!db::_open_set("WALUTY | KONTRAHE | ZAKLAD | GRUPY | MATGRUPY | RYCZ_STA", "SSSSSS")) {
-        note.close();
-        db::areas().select_area(selected);
-        return false;
-    }
-    if (!zrob_b_obr(goods, turnover)) {
-        db::_close_set("WALUTY");
-        note.close();
-        db::areas().select_area(selected);
-        return false;
-    }
-    KindArrays kinds;
-    KindArrays* outer = g_kinds;
-    g_kinds = &kinds;
-    reports::Finally finally{[&] {
-        reports::erase_temporary_orders(*sm);
-        sm->set_order(sm_order);
+    run.started([&] {
         db::_close_only(kGoods);
         db::_close_only(kTurnover);
         erase_table(base_path(goods));
         erase_table(base_path(turnover));
-        sm->clear_relations();
-        p->clear_relations();
-        p->set_order(p_order);
-        db::_close_set("WALUTY");
-        h->set_order(h_order);
-        g_kinds = outer;
-        db::areas().select_area(selected);
-    }};
-    if (db::WorkArea* g = area("grupy")) g->set_order(2);
-    if (db::WorkArea* m = area("matgrupy")) m->set_order(2);
+    });
+    db::WorkArea& sm = run.cards();
+    KindArrays kinds;
+    KindArrays* outer = g_kinds;
+    g_kinds = &kinds;
+    reports::Finally finally{[&] { g_kinds = outer; }};
     if (db::WorkArea* k = area("kontrahe")) k->set_order(1);
-    h->set_order(3);
-    p->set_order(3);
-    sm->set_order(1);
+    run.headers().set_order(3);
+    run.items().set_order(3);
+    sm.set_order(1);
     memvar::assign("extension", Value(".MAR"));
     Value wartosci, typy, naglowki;
     przygotuj(wartosci, typy, naglowki);
-    note.close();
-    const int ile = db::index_count(*sm);
+    run.close_note();
+    const int ile = db::index_count(sm);
     std::vector<Value> a(23);
     a[0] = Value("Generowanie szczego`lowego raportu obrotu lekami dla ministra zdrowia");
     a[2] = wartosci;
@@ -527,7 +492,7 @@ bool rapmarku() {
     Array names;
     for (const char* n : kParamNames) names.push_back(Value(n));
     a[22] = Value::array(std::move(names));
-    db::areas().select_area(sm->number());
+    db::areas().select_area(sm.number());
     tk::gen(a);
     return true;
 }

@@ -271,14 +271,6 @@ bool build_tree() {
     return ok;
 }
 
-bool valid_file_name(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (unsigned char c : name)
-        if (c < 32 || std::string("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string::npos)
-            return false;
-    return true;
-}
-
 std::string ask_name(const std::string& proposed) {
     Value name(proposed);
     tk::ColourSetGuard colours{Value(38)};
@@ -325,7 +317,7 @@ bool ok_plik(const std::string& name) {
         tk::kom3(Value("Nazwa pliku nie mox`e byc` pusta !"), 0, 0, 3);
         return false;
     }
-    return valid_file_name(n);
+    return fs::sprawdz_naz(n);
 }
 
 bool f_po_wyk() {

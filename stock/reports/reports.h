@@ -331,6 +331,42 @@ int ask_kind(int row);
 // orders before it). erase_temporary_orders: closes and removes the temporary orders' files.
 void goods_report_orders(std::vector<platform::Value>& a, int ile, const std::string& filt);
 void erase_temporary_orders(platform::db::WorkArea& sm);
+// The frame of the goods reports that gather their rows into work tables over the documents
+// (the drug-turnover and the stagnant-goods report). Made with the report's private scope, it
+// declares there the generator's kod, the goods-type options T_Glob and the extension, and notes
+// the orders of the goods cards, headers and items and the current area. open() then takes the
+// run's first steps; started() says the work tables are made. Whatever was taken is given back
+// when the frame ends, an exception included: the set closed; after started() also the work
+// tables closed (through the routine given), the temporary orders erased and the three tables'
+// orders and relations put back; at last the area selected on entry.
+class GoodsWorkRun {
+  public:
+    GoodsWorkRun(platform::memvar::PrivateScope& scope, const char* extension);
+    ~GoodsWorkRun();
+    GoodsWorkRun(const GoodsWorkRun&) = delete;
+    GoodsWorkRun& operator=(const GoodsWorkRun&) = delete;
+    // The goods cards, headers and items open, the operator not barred, the note "przygotowanie
+    // danych ..." shown, the branch's document kinds there and the tables of `set` opened with
+    // `modes` (closed with the first of them); false when the run cannot go on.
+    bool open(const std::string& set, const std::string& modes);
+    // The work tables made (closed at the end by close_work_tables); the goods groups and the
+    // goods' group links set to their second order.
+    void started(std::function<void()> close_work_tables);
+    void close_note();
+    platform::db::WorkArea& cards() { return *sm_; }
+    platform::db::WorkArea& headers() { return *h_; }
+    platform::db::WorkArea& items() { return *p_; }
+
+  private:
+    platform::db::WorkArea* sm_;
+    platform::db::WorkArea* h_;
+    platform::db::WorkArea* p_;
+    int selected_;
+    int sm_order_ = 0, h_order_ = 0, p_order_ = 0;
+    platform::Value note_;
+    std::string set_;
+    std::function<void()> close_work_;
+};
 // The sale price variables of a goods row: sale prices 1 to 3 net, then gross.
 inline constexpr const char* kSalePrices[] = {"_cena_1",  "_cena_2",  "_cena_3",
                                               "_cena_1b", "_cena_2b", "_cena_3b"};

@@ -45,7 +45,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "stock/reports/goods_types.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -872,12 +871,6 @@ bool f_po_wyk() {
 }
 
 bool stagnacyjne() {
-    const int selected = db::areas().current_area();
-    db::WorkArea* sm = area("stan_mag");
-    db::WorkArea* h = area("naglowek");
-    db::WorkArea* p = area("pozycje");
-    if (!sm || !h || !p) return false;
-    const int sm_order = sm->order_number();
     memvar::PrivateScope scope;
     scope.declare("r_tyt_zest", Value(text::_p("Zestawienie towaro`w wedl`ug obrotu")));
     scope.declare("r_dok_string", Value(""));
@@ -890,19 +883,8 @@ bool stagnacyjne() {
     scope.declare("r_okres", Value(""));
     scope.declare("r_rodz_dat", Value("D"));
     declare_stagnant_rows(scope);
-    scope.declare("kod", Value(1));
     scope.declare("akt_w", Value(""));
-    scope.declare(
-        "T_Glob",
-        Value::array({::stock::reports::goods_types()}));
-    scope.declare("extension", Value(".TS1"));
-    if (suite::blokada(1)) return false;
-    tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-    if (!documents::czy_sa_doki()) {
-        db::areas().select_area(selected);
-        return false;
-    }
-    const int h_order = h->order_number(), p_order = p->order_number();
+    reports::GoodsWorkRun run(scope, ".TS1");
     const bool fk = memvar::log("p_fk") && memvar::log("_wrk_fk");
     const bool hist = !memvar::log("sp_ceny");
     const std::string set = std::string("ZAMIEN | WALUTY | KONTRAHE") +
@@ -910,35 +892,20 @@ bool stagnacyjne() {
                             (fk ? " | GRUPY | GRKONTA | MATGRUPY | MATKONTA | CENNIK | CEN_TOW"
                                 : " | GRUPY | MATGRUPY");
     const std::string modes = std::string("SSS") + (hist ? "S" : "") + (fk ? "SSSSSS" : "SS");
-    if (!db::_open_set(set, modes)) {
-        db::areas().select_area(selected);
-        return false;
-    }
-    if (!zrob_b_obr()) {
-        db::_close_set("ZAMIEN");
-        db::areas().select_area(selected);
-        return false;
-    }
-    KindTable kinds;
-    KindTable* outer = g_kinds;
-    g_kinds = &kinds;
-    reports::Finally finally{[&] {
-        reports::erase_temporary_orders(*sm);
-        sm->set_order(sm_order);
+    if (!run.open(set, modes) || !zrob_b_obr()) return false;
+    run.started([] {
         db::_close_only(kTable);
         const std::string base = base_name();
         fs::ferase(base + ".dbf");
         fs::ferase(base + ".cdx");
-        sm->clear_relations();
-        p->clear_relations();
-        p->set_order(p_order);
-        db::_close_set("ZAMIEN");
-        h->set_order(h_order);
-        g_kinds = outer;
-        db::areas().select_area(selected);
-    }};
-    if (db::WorkArea* g = area("grupy")) g->set_order(2);
-    if (db::WorkArea* m = area("matgrupy")) m->set_order(2);
+    });
+    db::WorkArea* sm = &run.cards();
+    db::WorkArea* h = &run.headers();
+    db::WorkArea* p = &run.items();
+    KindTable kinds;
+    KindTable* outer = g_kinds;
+    g_kinds = &kinds;
+    reports::Finally finally{[&] { g_kinds = outer; }};
     db::areas().select_area(h->number());
     documents::dziendata(block([] { return Value(false); }));
     const Value d = memvar::value("_data_dok");
@@ -951,7 +918,7 @@ bool stagnacyjne() {
     sm->set_order(1);
     Value wartosci, typy, naglowki;
     przyg_stagn(wartosci, typy, naglowki, false, true);
-    note.close();
+    run.close_note();
     const int ile = db::index_count(*sm);
     std::vector<Value> a(22);
     a[0] = Value("Generowanie zestawienia towaro`w wg obrotu");
@@ -960,12 +927,7 @@ bool stagnacyjne() {
     a[4] = naglowki;
     std::vector<Value> orders(13);
     reports::goods_report_orders(orders, ile, "11");
-    a[5] = orders[7];
-    a[6] = orders[8];
-    a[7] = orders[9];
-    a[8] = orders[10];
-    a[9] = orders[11];
-    a[10] = orders[12];
+    for (int i = 0; i < 6; ++i) a[static_cast<size_t>(5 + i)] = orders[static_cast<size_t>(7 + i)];
     a[11] = block([] {
         daj_dane_0(*g_kinds);
         return Value();

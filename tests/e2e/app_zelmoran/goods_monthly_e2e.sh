@@ -14,27 +14,14 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-# "Zestawienia towarowe", the last entry of "Zestawienia", holds the goods reports.
-open_reports_entry "Wykazy obrotów" 11
-wait_for "Dokumenty dla towarów"
-for _ in $(seq 2); do keys Down; done
-keys Enter
-# The first and the last month: the working month, as the month list offers it, twice.
-for _ in 1 2; do
-  wait_for "Wybierz miesiąc"
-  keys Enter
-  settled
-done
+# The monthly issues, the third entry of the goods reports, over the working month.
+open_goods_monthly_report 2
 wait_for "Porządek:"
 print_to_file "MIESE2E.TXT"
 report="$work/cwd/MIESE2E.TXT"
 wait_report "$report"
 settled
-# Back in "Zestawienia towarowe": it and "Zestawienia" are closed.
-wait_for "Dokumenty dla towarów"
-keys Escape
-wait_gone "Dokumenty dla towarów"
-wait_for "$MAIN_MENU"
+close_goods_reports
 keys Escape
 leave_program
 e2e_expect_end 0

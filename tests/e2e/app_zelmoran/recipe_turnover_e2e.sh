@@ -29,18 +29,6 @@ for r in t:
     print(r.odnosnik)
 PY
 
-# Leaves the document register and its submenu for the main menu.
-leave_register() {
-  keys Escape
-  for ((i = 0; i < 40; i++)); do
-    if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; break; fi
-    if screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Ins-Dodanie dokumentu"; then break; fi
-    sleep 0.05
-  done
-  wait_for "$MAIN_MENU"
-  keys Escape # the submenu "Wprowadzanie" closed
-  wait_gone "Przegląd i edycja dokumentów"
-}
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"

@@ -18,3 +18,41 @@ wait_report() {
 }
 
 REPORTS_PY_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# From the main menu: entry $1 (counted from 0) of "Zestawienia towarowe", the last entry of
+# "Zestawienia", opened; for the monthly reports the working month, as the month list offers it,
+# taken as the first and the last month.
+open_goods_monthly_report() {
+  open_reports_entry "Wykazy obrotów" 11
+  wait_for "Dokumenty dla towarów"
+  local i
+  for ((i = 0; i < $1; i++)); do keys Down; done
+  keys Enter
+  for _ in 1 2; do
+    wait_for "Wybierz miesiąc"
+    keys Enter
+    settled
+  done
+}
+
+# Back in "Zestawienia towarowe" after a report: it and "Zestawienia" closed, the main menu
+# left to the caller.
+close_goods_reports() {
+  wait_for "Dokumenty dla towarów"
+  keys Escape
+  wait_gone "Dokumenty dla towarów"
+  wait_for "$MAIN_MENU"
+}
+
+# Leaves the document register and its submenu for the main menu.
+leave_register() {
+  keys Escape
+  for ((i = 0; i < 40; i++)); do
+    if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; break; fi
+    if screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Ins-Dodanie dokumentu"; then break; fi
+    sleep 0.05
+  done
+  wait_for "$MAIN_MENU"
+  keys Escape # the submenu "Wprowadzanie" closed
+  wait_gone "Przegląd i edycja dokumentów"
+}

@@ -13,10 +13,11 @@ def table(data, name):
     return [r for r in t if not dbf.is_deleted(r)]
 
 
-def month_moves(data):
+def month_moves(data, customers=None):
     """(month, moved, received, other): the month of the branch's last document; per goods code
     the signed quantity and the receipts of the plain sales and purchases of warehouse 1 in it;
-    the codes touched by any other kind of document there (left out of the comparisons)."""
+    the codes touched by any other kind of document there (left out of the comparisons). With
+    `customers` (a set of customer codes) only the documents of those customers count."""
     kinds = {r.dokument: (r.oper_kier.strip(), r.magazyn.strip()) for r in table(data, 'DOKUMENT')
              if r.przeds == '0001' and r.zaklad == '1'}
     heads = {r.odnosnik: r for r in table(data, 'NAGLOWEK')
@@ -26,6 +27,8 @@ def month_moves(data):
     for p in table(data, 'POZYCJE'):
         h = heads.get(p.odnosnik)
         if p.przeds != '0001' or p.zaklad != '1' or h is None or not h.aktualny:
+            continue
+        if customers is not None and h.kontrahent not in customers:
             continue
         if p.magazyn != 1 or p.data_dok is None or p.data_dok.strftime('%Y%m') != month:
             continue

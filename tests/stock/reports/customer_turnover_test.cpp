@@ -261,5 +261,25 @@ TEST_F(CustomerTurnover, GroupRowsAndTheGoodsFilter) {
     }
 }
 
+// The default file name of the text files is a plain name of the chosen folder: one with a
+// folder part, a drive or a wildcard is refused in its field, so Enter cannot leave the window
+// and the parameters stay as they were.
+TEST_F(CustomerTurnover, TheFileParametersTakeOnlyAPlainFileName) {
+    for (const char* name :
+         {"OBR_03.TXT", "..\\OBR.TXT", "../OBR.TXT", "a/OBR.TXT", "c:OBR.TXT", "*.TXT", ".."}) {
+        SCOPED_TRACE(name);
+        Value mode(3), folder(dir), plik(name), standard(1);
+        // Through the copy choice and the folder, Ctrl+W in the name; Esc leaves a window still
+        // open.
+        keys().key(term::K_ENTER).key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ESC);
+        EXPECT_TRUE(stock::par_bat(mode, folder, plik, standard));
+        const bool plain = std::string(name) == "OBR_03.TXT";
+        EXPECT_EQ(keys().pending(), plain ? 1u : 0u);
+        while (keys().pending() > 0) keys().read_key(0);
+        EXPECT_EQ(plik.as_str(), name);
+        EXPECT_EQ(folder.as_str().size() > dir.size(), plain);  // the separator added on saving
+    }
+}
+
 }  // namespace
 }  // namespace report_testing
