@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A stocktaking posted to the ledger ("Wprowadzanie", "Inwentaryzacja", "Księgowanie
-# inwentaryzacji"): a new count sheet where A000005 counts 130 at 112.06 saved without posting,
-# its differences emitted, then the posting run choosing the stocktaking and answering yes to
-# the book. An outside reader (python3-dbf) checks that the book holds one entry of the
-# stocktaking (its reference, kind and number, column 19, the counted value 14 567.80) whose
-# number the header keeps in lp, and that a second posting run adds no second entry.
+# A stocktaking posted to the book ("Wprowadzanie", "Inwentaryzacja", "Księgowanie
+# inwentaryzacji"), its kind made one that is entered in the book: a new count sheet where
+# A000005 counts 130 at 112.06, saved without posting, its differences emitted, then the
+# posting run choosing the stocktaking and answering yes to the book. An outside reader
+# (python3-dbf) checks that the book holds one entry of the stocktaking (its reference, kind
+# and number, column 19, the counted value 14 567.80) whose number the header keeps in lp, and
+# that a second posting run adds no second entry.
 # Usage: stocktaking_posting_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -52,6 +53,19 @@ answer_until() {
   done
   e2e_fail "not on the screen: $until"
 }
+
+# The demo's stocktaking kind is not entered in the book: it is, for this run.
+"$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+d = dbf.Table(sys.argv[1] + '/DOKUMENT.dbf', codepage='cp852')
+d.open(dbf.READ_WRITE)
+for r in d:
+    if r.dokument == 'In ':
+        with r:
+            r.ksiega = '1'
+PY
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 
