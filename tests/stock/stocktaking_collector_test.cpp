@@ -10,6 +10,7 @@
 #include "devices/devices.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "tests/stock/stocktaking_fixture.h"
 
@@ -280,6 +281,42 @@ TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen)
         const std::vector<std::string> r = report();
         ASSERT_EQ(r.size(), 4u);
         EXPECT_NE(r[1].find(c.first_outcome), std::string::npos) << r[1];
+    }
+}
+
+// The same data file into a warehouse receipt under edit: a purchase gets "P" as its VAT origin
+// and, for a VAT payer, the item's VAT from the card's rate; an internal receipt gets neither.
+TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
+    change(card_of("A"), {{"vat_symbol", Value("A")}});
+    const double rate = platform::suite::getprocptu(Value("A"));
+    ASSERT_GT(rate, 0);
+    struct Case {
+        const char* name;
+        const char* operacja;
+        bool p_vat;
+        double kw_podatku;
+        const char* odl_vat;
+    };
+    const Case cases[] = {
+        {"a purchase of a VAT payer", "4", true, 4.0 * rate / 100, "P"},
+        {"a purchase of a non-payer", "4", false, 0, "P"},
+        {"an internal receipt", "3", true, 0, ""},
+    };
+    write("TOWAR:,A,2.00,2\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin_wh(c.operacja);
+        set("p_vat", Value(c.p_vat));
+        keys().key(k::K_ENTER);  // warehouse 1
+        ASSERT_TRUE(devices::kl_daj_tow(2, c.operacja));
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& t = area("tymczas");
+        t.go_bottom();
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "material")), "A");
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 4.0);
+        EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.kw_podatku, 1e-9);
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "odl_vat")), c.odl_vat);
+        EXPECT_FALSE(work_tables_left());
     }
 }
 
