@@ -287,8 +287,8 @@ TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen)
 // The same data file into a warehouse receipt under edit: a purchase gets "P" as its VAT origin
 // and, for a VAT payer, the item's VAT from the card's rate; an internal receipt gets neither.
 TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
-    change(card_of("A"), {{"vat_symbol", Value("A")}});
-    const double rate = platform::suite::getprocptu(Value("A"));
+    change(card_of("A"), {{"vat_symbol", Value("S")}});
+    const double rate = platform::suite::getprocptu(Value("S"));
     ASSERT_GT(rate, 0);
     struct Case {
         const char* name;
