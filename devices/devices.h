@@ -185,12 +185,22 @@ class ReturnsFile {
     bool damaged_ = false;
 };
 
-// KL_DAJ_TOW(nCo, operacja): the collected data of collector nCo copied into the item work table
-// TYMCZAS of the warehouse document under edit; not built yet (raises, before anything changes).
-bool kl_daj_tow(int nCo, const std::string& operacja);
+// KL_DAJ_TOW(nCo, operacja, @sum_netto, lDodAnalit): the data file of the current KOLE_URZ
+// collector (below "KOLEKTOR") copied into the item work table TYMCZAS of the document under
+// edit, into a warehouse the operator picks: "9" a stocktaking (sum_netto, its running net
+// total, kept current; lDodAnalit, true when not logical, lets missing goods cards and lots be
+// added), "3"/"4" a receipt or purchase. nCo is the receive choice (1 with the lookup lists, 2
+// the data file alone). The copy writes its report (KL_RAP_KOP). True when the copy went
+// through (also when no conversion applies to the operation); false after a message, the
+// document unchanged when nothing was copied.
+bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto = nullptr,
+                const platform::Value& lDodAnalit = {});
 
-// KL_RAP_KOP(): the report of the last copying of goods from the data collector. Not built yet
-// (raises).
-void kl_rap_kop();
+// KL_RAP_KOP(): the report of the last copying of goods from the current KOLE_URZ collector in
+// the text viewer, or a message that there is none; true.
+bool kl_rap_kop();
+// KL_RAP_PLIK(): that report's path: "KOLEKTOR/KOLRAP" + branch + collector code (blanks as
+// "_") + ".TXT".
+std::string kl_rap_plik();
 
 }  // namespace devices

@@ -10,6 +10,7 @@
 #include "platform/suite/ui.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"

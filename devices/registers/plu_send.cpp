@@ -5,6 +5,7 @@
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
 #include "fiscal/fiscal.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"

@@ -277,7 +277,12 @@ bool nagl_inw(int nCzyWorek) {
     const int pocz_x = 2;
     const Value box = tk::_rozwin(1, pocz_x, 1, pocz_x + 4, def_cols() - 2, "", 38);
     (void)box;
+    // Ctrl+W cannot end the header's input; it is unbound again whenever the form ends, so the
+    // screens opened from the items (the stock copy's parameter among them) are left by it.
     sales::bind_ctrl_w_inert();
+    struct UnbindCtrlW {
+        ~UnbindCtrlW() { term::setkey(term::K_CTRL_W, Value()); }
+    } unbind_ctrl_w;
     for (;;) {
         // Step 2: the kind.
         say(pocz_x + 1, 12, "Dokument:");
@@ -505,11 +510,6 @@ int save_sequence() {
     return 0;
 }
 
-// A routine of the editor that is not part of the program yet: said, nothing changed.
-void not_available(const char* what) {
-    tk::kom3(Value(std::string(what) + " nie jest jeszcze doste`pne."), 0, 0, 3);
-}
-
 }  // namespace
 
 // ED_INW(mode, num_pol): the browse's key handler.
@@ -604,7 +604,7 @@ int ed_inw() {
                 kopiuj_inw(wyb_dok_inw());
                 return 2;
             case term::K_CTRL_K:
-                if (collector_condition()) not_available("Raport kopiowania z kolektora");
+                if (collector_condition()) devices::kl_rap_kop();
                 return 1;
             case term::K_ENTER:
                 if (!editable || !has_items) return 1;
@@ -733,7 +733,15 @@ void inwentar(int nCzyWorek, int nKol) {
     fs::raport(L("czy_dalej") ? 6007 : 6006,
                T("_dokument") + " Nr " + alltrim(T("text_dowodu")) + " | Data dok.:" +
                    dtoc(mv::value("_data_dok").date()));
-    if (N("nKolektor") > 0 && !devices::kl_daj_tow(static_cast<int>(N("nKolektor")), "9")) return;
+    if (N("nKolektor") > 0) {
+        double suma = N("suma_wart");
+        const bool taken = devices::kl_daj_tow(static_cast<int>(N("nKolektor")), "9", &suma,
+                                               mv::value("_czy_bilans"));
+        set("suma_wart", Value(e_round(suma, 2)));
+        db::areas().select_area(t.number());
+        if (!taken) return;
+        t.go_top();
+    }
     term::clear_keyboard();
     if (documents::moj_eof() == 0) term::push_key(term::K_INS);
     tk::_rozwin(1, def_rows() - 6, 1, def_rows() - 4, def_cols() - 2, "", 38);

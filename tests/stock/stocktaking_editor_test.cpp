@@ -216,14 +216,23 @@ TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
 
 
 // The generator's "Par.dod." (F7 there) sets how goods already on the document are treated:
-// leaving it by Esc keeps "Po zapytaniu", so the choice box is still asked.
+// leaving it by Esc keeps "Po zapytaniu", so the choice box is still asked; leaving it by
+// Ctrl+W keeps the choice made on it ("Wszystkie" or "Tylko nowe"), asked no more. (Ctrl+W is
+// inert only while the stocktaking's header is read.)
 TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
     struct Case {
         const char* name;
         std::vector<int> run;  // in the generator
+        std::vector<std::string> rows;
     };
+    const std::vector<std::string> all = {"B 1 5.00 1 0", "A 1 2.00 0 0", "A 1 3.00 0 0",
+                                          "B 1 5.00 0 0"};
     const Case cases[] = {
-        {"Esc keeps the question", {k::K_F7, ' ', ' ', k::K_ESC, k::K_F10, 'W'}},
+        {"Esc keeps the question", {k::K_F7, ' ', ' ', k::K_ESC, k::K_F10, 'W'}, all},
+        // The kept choice asks whether to add the goods before the run.
+        {"Ctrl+W keeps all", {k::K_F7, ' ', ' ', k::K_CTRL_W, k::K_F10, 'T'}, all},
+        {"Ctrl+W keeps only new", {k::K_F7, ' ', k::K_CTRL_W, k::K_F10, 'T'},
+         {"B 1 5.00 1 0", "A 1 2.00 0 0", "A 1 3.00 0 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,8 +245,7 @@ TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
         give_up();
         stock::inwentar(1);
         EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 0", "A 1 2.00 0 0", "A 1 3.00 0 0",
-                                                   "B 1 5.00 0 0"}));
+        EXPECT_EQ(seen, c.rows);
     }
 }
 

@@ -1,0 +1,50 @@
+// The collected-data intake's own routines: the collector work table TYM_KOL read from the
+// collector's data file, the copy report's file, the price choice for collected items without
+// a price, and the converters that turn the work table into lines of the document under edit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace devices::collectors {
+
+// The folder below the current one into which a collector's loader leaves its files.
+inline constexpr const char* kFolder = "KOLEKTOR";
+
+// KL_TYM0(@_nazwa_bazy): the work table created (named after the process + "h", in the current
+// folder), opened exclusively as "tym_kol", empty, its three orders made, order 1 controlling
+// and selected. False after a message, with nothing left open or on disk and the caller's work
+// area selected again.
+bool kl_tym0(std::string& nazwa_bazy);
+// KL_PL2TYM0(@_nazwa_bazy): the data file of the current collector (below "KOLEKTOR") read into
+// a new work table; true when it holds at least one collected record ("KOD:"/"TOWAR:"). False
+// after a message, with no work table left.
+bool kl_pl2tym0(std::string& nazwa_bazy);
+// FIREADLINE(handle, @line, @ok, plik): the next line (without CR LF) of a collector text file;
+// true when it was the last one (or a read failed: ok false, with a message naming plik when it
+// is a text).
+bool fireadline(int handle, std::string& line, bool& ok, const platform::Value& plik);
+// The work table's two files removed (name without extension).
+void erase_work_table(const std::string& nazwa_bazy);
+
+// KL_RAP_PLIK(): the copy report's path for the current KOLE_URZ collector.
+std::string kl_rap_plik();
+
+// DAJ_TAB_CEN(goods, warehouse, individual, @values, gross, fifo): the pick-list lines of the
+// price kinds (9, or 10 with the FIFO kind) and their values.
+std::vector<std::string> daj_tab_cen(const std::string& material, double mag, bool indywidualna,
+                                     std::vector<double>& wartosci, const platform::Value& brutto,
+                                     bool fifo);
+// KL_WYB_CENE(goods, warehouse, name, barcode, @nKtoraCena, lFIFO): the purchase price of a
+// collected item without one; 0 when the FIFO kind is in force (nKtoraCena 10 or 11).
+double kl_wyb_cene(const std::string& material, double mag, const std::string& nazwa,
+                   const std::string& kod, int& nKtoraCena, bool lFIFO = false);
+
+// KL_TYM2TYM(nMag, nCo): the collected records as items of the receipt or purchase under edit.
+bool kl_tym2tym(int nMag, int nCo);
+// KL_TYM2INW(nMag, nCo, @sum_netto, lDodAnalit): the collected records as stocktaking items.
+bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const platform::Value& lDodAnalit);
+
+}  // namespace devices::collectors

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# A stocktaking posted to the book ("Wprowadzanie", "Inwentaryzacja", "Księgowanie
+# inwentaryzacji"), its kind made one that is entered in the book: a new count sheet where
+# A000005 counts 130 at 112.06, saved without posting, its differences emitted, then the
+# posting run choosing the stocktaking and answering yes to the book. An outside reader
+# (python3-dbf) checks that the book holds one entry of the stocktaking (its reference, kind
+# and number, column 19, the counted value 14 567.80) whose number the header keeps in lp, and
+# that a second posting run adds no second entry.
+# Usage: stocktaking_posting_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+source "$(dirname "$0")/warehouse_e2e_lib.sh"
+
+before="$(stock_of A000005)"
+
+# From the main menu to the entry $1 (1 the count sheet, 2 the emission, 3 its cancellation,
+# 4 the printed count sheet, 5 the posting).
+# The submenu stays open after an entry returns.
+stocktaking_entry() {
+  wait_for "$MAIN_MENU"
+  settled
+  if ! screen | grep -qF "Arkusz spisu z natury"; then
+    keys Home Down Down
+    keys Enter
+    wait_for "Usuwanie dokumentów"
+    keys Home Down Down Down Down Down Down # the submenu after "Seryjne wystawianie"
+    keys Enter
+    wait_for "Arkusz spisu z natury"
+  fi
+  keys Home
+  for ((i = 1; i < $1; i++)); do keys Down; done
+  keys Enter
+}
+
+# Answers what comes on the screen, "text|keys" in the order looked for, until $1 is shown.
+answer_until() {
+  local until="$1" shot entry text key n
+  shift
+  for ((n = 0; n < 400; n++)); do
+    shot="$(screen)"
+    grep -qF -- "$until" <<<"$shot" && return 0
+    for entry in "$@"; do
+      IFS='|' read -r text key <<<"$entry"
+      if grep -qF -- "$text" <<<"$shot"; then
+        keys $key # several keys word split on purpose
+        wait_gone "$text"
+        break
+      fi
+    done
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended"
+    sleep 0.1
+  done
+  e2e_fail "not on the screen: $until"
+}
+
+# The demo's stocktaking kind is not entered in the book: it is, for this run.
+"$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+d = dbf.Table(sys.argv[1] + '/DOKUMENT.dbf', codepage='cp852')
+d.open(dbf.READ_WRITE)
+for r in d:
+    if r.dokument == 'In ':
+        with r:
+            r.ksiega = '1'
+PY
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+
+# The count sheet: kind, date, number and the opening-balance flag as proposed.
+stocktaking_entry 1
+wait_for "Dokument: In"
+for _ in 1 2 3 4; do keys Enter; sleep 0.3; done # kind, date, number, opening balance
+# A new sheet starts with the item form.
+wait_for "Czy dodać nową pozycję ?"
+keys T
+wait_for "Towar:"
+type_text A000005
+keys Enter
+wait_for "Cena zakupu:"
+type_text 112.06
+keys Enter
+type_text 130
+sleep 0.4 # a digit typed waits for a scanner burst
+keys Enter
+wait_for "RAZEM WARTOŚĆ:          14 567.80"
+keys C-w
+answer_until "$MAIN_MENU" \
+  "Czy zapisać dane ?|T" \
+  "Czy dokonać sumowania powtarzających się pozycji ?|N" \
+  "Czy pomijać przy zapisie zerowe pozycje ?|T" \
+  "Pierwszy format dokumentu|Enter" \
+  "Informacje dodatkowe|C-w" \
+  "Liczba egzemplarzy|Escape" \
+  "Urządzenie wyjściowe|Escape" \
+  "Czy zaksięgować|N" \
+  "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter"
+[ "$(stock_of A000005)" = "$before" ] || e2e_fail "the save of the count moved stock"
+
+# The emission: the statement by document to a file, then the update without zeroing.
+stocktaking_entry 2
+wait_for "Inwentaryzacja" # the kind
+keys Enter
+wait_for "Wybierz numer dokumentu"
+keys Enter
+wait_for "Zestawienie różnic drukować według:"
+keys Enter # "Dokumentu"
+wait_for "Rodzaj ceny"
+keys Enter # the purchase price
+answer_until "Urządzenie wyjściowe" "Rodzaj ceny|Enter"
+choose_file_device ROZNICE.TXT
+answer_until "Czy aktualizować stany magazynowe na podstawie spisu z natury ?"
+keys T
+wait_for "dla towarów nie ujętych w dokumencie inwentaryzacji !"
+keys N
+wait_for "dla towarów ujętych w dokumencie inwentaryzacji !"
+keys N
+wait_for "Aktualizacja stanów magazynowych zakończona."
+wait_for "Liczba pozycji zaktualizowanych: 1"
+keys Enter
+answer_until "$MAIN_MENU" "Czy przesłać dane do FK ?|N"
+
+# The posting: the kind, the stocktaking, the book.
+post_stocktaking() {
+  stocktaking_entry 5
+  wait_for "Inwentaryzacja" # the kind
+  keys Enter
+  wait_for "Wybierz numer dokumentu"
+  keys Enter
+}
+post_stocktaking
+answer_until "$MAIN_MENU" \
+  "inwentaryzację ?|T" \
+  "Czy przesłać dane do FK ?|N"
+"$PY" - "$data" <<'PY' || e2e_fail "the posting did not leave its book entry"
+import sys
+import warehouse_checks as checks
+data = sys.argv[1]
+heads = [r for r in checks.table(data, 'NAGLOWEK') if r.dokument.strip() == 'In']
+assert len(heads) == 1, len(heads)
+h = heads[0]
+entries = [k for k in checks.table(data, 'KSIEGA') if k.odnosnik == h.odnosnik]
+assert len(entries) == 1, [(k.lp, k.kolumna, k.kwota) for k in entries]
+k = entries[0]
+assert k.kolumna == 19, k.kolumna
+assert abs(float(k.kwota) - 14567.80) < 0.005, k.kwota
+assert k.dokument.strip() == 'In' and k.nr_dowodu.strip() == h.nr_dowodu.strip(), \
+    (k.dokument, k.nr_dowodu, h.nr_dowodu)
+assert k.lp > 0 and h.lp == k.lp, (h.lp, k.lp)
+PY
+
+# A second run: the stocktaking is posted already, the book is not asked again.
+post_stocktaking
+answer_until "$MAIN_MENU" \
+  "inwentaryzację ?|T" \
+  "Czy przesłać dane do FK ?|N"
+
+for _ in 1 2 3; do # the submenus closed
+  settled
+  screen | grep -qF "═Wprowadzanie═" || break
+  keys Escape
+done
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$data" <<'PY' || e2e_fail "the second posting run changed the book"
+import sys
+import warehouse_checks as checks
+from warehouse_checks import assert_journal_empty
+data = sys.argv[1]
+heads = [r for r in checks.table(data, 'NAGLOWEK') if r.dokument.strip() == 'In']
+entries = [k for k in checks.table(data, 'KSIEGA') if k.odnosnik == heads[0].odnosnik]
+assert len(entries) == 1 and entries[0].lp == heads[0].lp, \
+    [(k.lp, k.kolumna, k.kwota) for k in entries]
+assert_journal_empty(data)
+PY
+echo "ok"
