@@ -241,4 +241,24 @@ TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
     }
 }
 
+// The copy in the order by goods type (the fifth of the generator's orders): M, of another type,
+// comes first, and every lot of both types is copied although the cards lie between them.
+TEST_F(StocktakingEditor, F7InTheOrderByTypeCopiesTheLotsOfEveryType) {
+    card("M", 1, 0, 2, {{"grupa", Value("m")}});
+    analytic("M", 1, 9.0, 2, {{"grupa", Value("m")}});
+    std::vector<std::string> seen;
+    open_new();
+    keys().key(k::K_F7).key('T').key('N');
+    keys().key(k::K_F5);  // the order
+    for (int i = 0; i < 4; ++i) keys().key(k::K_DOWN);
+    keys().key(k::K_ENTER).key(k::K_F10).key('W');
+    keys().key(k::K_ENTER);  // the closing message
+    keys().action([&] { seen = rows(); });
+    give_up();
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 0", "M 1 9.00 0 0", "A 1 2.00 0 0",
+                                               "A 1 3.00 0 0", "B 1 5.00 0 0"}));
+}
+
 }  // namespace
