@@ -3,6 +3,7 @@
 // the barcode reader per FIFO spreads a counted quantity over the goods' lots. The work table
 // is read at the moment the keys reach it.
 #include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
 #include "tests/stock/stocktaking_fixture.h"
 
 using namespace stocktaking_testing;
@@ -244,6 +245,11 @@ TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
 // The copy in the order by goods type (the fifth of the generator's orders): M, of another type,
 // comes first, and every lot of both types is copied although the cards lie between them.
 TEST_F(StocktakingEditor, F7InTheOrderByTypeCopiesTheLotsOfEveryType) {
+    // The generator keeps the order chosen in the report folder: this test's own.
+    struct OwnReportFolder {
+        explicit OwnReportFolder(const std::string& d) { platform::tk::set_report_folder(d); }
+        ~OwnReportFolder() { platform::tk::set_report_folder(""); }
+    } own(dir);
     card("M", 1, 0, 2, {{"grupa", Value("m")}});
     analytic("M", 1, 9.0, 2, {{"grupa", Value("m")}});
     std::vector<std::string> seen;
