@@ -196,7 +196,7 @@ bool kodypos2kasa(const std::string& co, const std::string& filename, const std:
     const int event = event_of(co);
     db::WorkArea *urz = nullptr, *slo = nullptr;
     if (!device_ready(event, "Trzeba wykonac` indeksowanie !", urz, slo)) return false;
-    if (!czy_posdll(db::field_text(*urz, "eprom"))) return false;
+    if (!czy_posdll(db::field_text(*urz, "eprom")) || !spr_posnew_prog()) return false;
     const std::string program = "posnnew.exe";
     bool ok = true;
     if (fs::file("DEBUG")) {

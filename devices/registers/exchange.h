@@ -81,6 +81,13 @@ bool sysinput_into(int handle, const std::string& nr_kasy);
 // only: it may carry the register's operator password); " " + its name appended to the line.
 bool fileparnov(const std::string& operacja, const std::string& filename,
                 const platform::Value& filename2, const std::string& haslo, std::string& line);
+// spr_posnew_prog(): the newer Posnet link's files in the fiscal folder: true at once when its
+// control file "FISK\POSNEW.OK" is there; otherwise the language file and the two libraries an
+// installation left under short names are given their long names (a library by its size; one of
+// an unexpected size stops the setup, false without a message), the three long names checked (the
+// first missing one is named in a message, false) and the control file written, so the checks
+// are skipped from then on, on every station.
+bool spr_posnew_prog();
 // ---- Manager passwords ------------------------------------------------------------------------
 
 // haslo_kier(@cHaslo): the manager's password of a Posnet register of model "ecr_1" asked with

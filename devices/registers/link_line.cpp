@@ -89,6 +89,39 @@ bool sysinput_into(int handle, const std::string& nr_kasy) {
     return fs::fwrite(handle, header) >= static_cast<long>(9 + nr_kasy.size());
 }
 
+bool spr_posnew_prog() {
+    if (fs::file("fisk\\POSNEW.OK")) return true;
+    bool ok = true;
+    if (fs::longfile("fisk\\POSNET~1.LNG") && !fs::longfile("fisk\\POSNET_PL.LNG"))
+        ok = fs::long_rename("fisk\\POSNET~1.LNG", "fisk\\POSNET_PL.LNG");
+    for (const char* short_name : {"fisk\\LIBPOS~1.DLL", "fisk\\LIBPOS~2.DLL"}) {
+        if (!ok || !fs::longfile(short_name)) continue;
+        const Value rows = fs::directory(short_name);
+        const double size = rows.is_array() && !rows.arr().empty() && rows.arr()[0].is_array() &&
+                                    rows.arr()[0].arr().size() > 1
+                                ? rows.arr()[0].arr()[1].as_num()
+                                : 0;
+        const char* long_name = nullptr;
+        if (size > 52000 && size < 62000)
+            long_name = "fisk\\LIBPOS_SERIAL.DLL";
+        else if (size > 355000 && size < 365000)
+            long_name = "fisk\\LIBPOSNET.DLL";
+        else
+            ok = false;
+        if (long_name && !fs::longfile(long_name)) ok = fs::long_rename(short_name, long_name);
+    }
+    for (const char* name : {"POSNET_PL.LNG", "LIBPOS_SERIAL.DLL", "LIBPOSNET.DLL"}) {
+        if (!ok) break;
+        if (fs::longfile(std::string("fisk\\") + name)) continue;
+        tk::kom3(Value(std::string("Brak pliku FISK\\") + name + "!"), 0, 0, 3);
+        ok = false;
+    }
+    if (ok)
+        fs::writefile("fisk\\POSNEW.OK",
+                      "Plik kontrolny komunikacji z kasa POSNET.\r\nNie usuwac!");
+    return ok;
+}
+
 int plik2kasa(std::string_view kod, const std::string& name) {
     const Family f = family_of(kod);
     if (f == Family::none) return -1;

@@ -194,8 +194,10 @@ bool odb_opakow(const Value& haslo_v) {
         tk::kom3(Value("Brak pliku pomocniczego dla odbioru zwroto`w opakowan`."), 0, 0, 3);
         return false;
     }
-    if (family_of(kod) == Family::posnet && czy_posdll(db::field_text(*urz, "eprom")))
+    if (family_of(kod) == Family::posnet && czy_posdll(db::field_text(*urz, "eprom"))) {
+        if (!spr_posnew_prog()) return false;
         program = "posnnew.exe";
+    }
     if (program.empty() || !fs::file("fisk\\" + program)) {
         note.close();
         tk::kom3(Value::array({Value("Nie znaleziono programu komunikacyjnego"),

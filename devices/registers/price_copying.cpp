@@ -331,8 +331,9 @@ bool fc_spr_selekcji(double& n_all, double& n_jest, double& n_niedopis, double& 
     n_all = n_jest = n_niedopis = n_zmieniono = 0;
     const bool no_range = memvar::value("r_zakr_od").as_str().empty() ||
                           memvar::value("r_zakr_do").as_str().empty();
+    // The generator says "1" when records are marked.
     const Value marks = memvar::value("g_tab_ozn");
-    const bool no_marks = !marks.is_array() || marks.arr().empty();
+    const bool no_marks = marks.is_array() ? marks.arr().empty() : alltrim(marks.as_str()).empty();
     if (!no_range || !no_marks) return true;
     const bool no_cond = alltrim(memvar::value("r_selekcji").as_str()).empty();
     return tk::decyzja(
@@ -460,8 +461,7 @@ bool fc_generator(const std::string&) {
              card_field("plu"), card_field("nazwa_fis")});
         a[8] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
                              Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna")});
-        const std::string prefix = suite::branch_key() + "11";
-        a[9] = block([prefix] { return Value(prefix); });
+        a[9] = block([&card] { return Value(suite::stock_scope_key(card, "11")); });
         const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
         a[10] = block([&card, przeds, zaklad] {
             return Value(db::field_text(card, "przeds") == przeds &&

@@ -132,6 +132,10 @@ struct PriceLine {
 };
 // The departments given a VAT symbol during one read.
 using DeptRates = std::vector<std::pair<std::string, std::string>>;
+// dajStDzial(cdzial, @cvat, @aDzStawki): the VAT rate of a register department asked among the
+// active rates; on acceptance cvat takes its symbol and the pair joins the table (true); Esc
+// leaves cvat " " and the table as it was (false).
+bool daj_st_dzial(const std::string& dzial, std::string& vat, DeptRates& rates);
 // DAJWAR_CEN(lin_dan, kod, ...): one record of the family's price-list file cut into an entry;
 // false, after its message, for a record to be skipped.
 bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, DeptRates& rates);

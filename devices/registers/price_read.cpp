@@ -2,6 +2,7 @@
 // in a file of the fiscal folder, each of its records becomes an entry of the device price list
 // (PLU, fiscal name, price, VAT symbol and the family's kinds), and the menu entry shows the list
 // read, with the verification of what the register holds offered for Novitus registers.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,12 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
@@ -140,6 +145,43 @@ bool card_by_plu(const std::string& plu, std::string& vat) {
 
 }  // namespace
 
+bool daj_st_dzial(const std::string& dzial, std::string& vat, DeptRates& rates) {
+    std::vector<std::string> symbols;
+    Array texts;
+    for (int n = 1; n <= suite::liczbaaktptu(); ++n) {
+        symbols.push_back(suite::getsymbptu(n));
+        texts.push_back(Value(suite::getopsptu(Value(symbols.back()))));
+    }
+    vat = " ";
+    if (symbols.empty()) return false;
+    struct Colours {
+        Value saved = term::k_set_zestaw(Value(38));
+        ~Colours() { term::k_set_zestaw(saved); }
+    } colours;
+    tk::StatlineGuard help(std::string("F2-Lista,") + char(27) + char(26) +
+                           "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
+    tk::WindowGuard window(
+        tk::_rozwin(-2, 6, 20, 9, 60, "Wprowadz` stawke` dla dzial`u", Value(38)));
+    const std::string label = text::_p("Dzial`: ");
+    term::devpos(8, 24);
+    term::devout(label);
+    term::devout(dzial, term::k_bold(Value(0), Value(38)));
+    term::devpos(8, 24 + static_cast<int>(label.size() + dzial.size()) + 4);
+    term::devout("Stawka:");
+    Value choice(1.0);
+    const Value options = Value::array(texts);
+    int field = 1;
+    do {
+        tk::wybor_op(8, 45, choice, options);
+    } while (!tk::inc_opcje(field, 1, 3));
+    if (term::lastkey() == 27) return false;
+    const size_t at = static_cast<size_t>(std::clamp(static_cast<int>(choice.as_num()), 1,
+                                                     static_cast<int>(symbols.size())));
+    vat = symbols[at - 1];
+    rates.emplace_back(dzial, vat);
+    return true;
+}
+
 bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, DeptRates& rates) {
     out.plu = out.nazwa = out.vat = out.dzial = out.blokada = out.barcode = out.grupa = "";
     out.cena = 0;
@@ -212,6 +254,8 @@ bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, De
                     out.vat = v;
                     return true;
                 }
+            // A department met for the first time in this read: its rate asked once.
+            if (daj_st_dzial(out.dzial, out.vat, rates)) return true;
             tk::kom3(Value::array({Value("Nie przypisano stawki do dzial`u."),
                                    Value("Towar zostal` pominie`ty !")}),
                      0, 0, 3);
@@ -392,6 +436,7 @@ bool cennps2(const std::string&) {
         program = "posnnew.exe";
     else
         program = alltrim(db::field_text(slo, "komunik"));
+    if (dll && !spr_posnew_prog()) return false;
     const bool test_mode = fs::file("DEBUG");
     const std::string exe = program.substr(0, program.find(' '));
     if (!test_mode && (exe.empty() || !fs::file("fisk\\" + exe))) {

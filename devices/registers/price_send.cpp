@@ -149,6 +149,7 @@ bool sendps2(const Value& kasowac_v) {
         program = "posnnew.exe";
     else
         program = alltrim(db::field_text(*slo, "komunik"));
+    if (posnet_dll && !spr_posnew_prog()) return false;
     const std::string exe = program.substr(0, program.find(' '));
     const bool debug = fs::file("DEBUG"), test_run = debug || fs::file("DEBUGNVS");
     if (!debug && (exe.empty() || !fs::file("fisk\\" + exe))) {

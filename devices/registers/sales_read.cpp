@@ -277,6 +277,7 @@ bool readps2() {
     const Family f = family_of(kod);
     std::string read_file = file_ok(kod);
     const std::string link = sales_link(*urz, *slo);
+    if (link == "posnnew.exe" && !spr_posnew_prog()) return false;
     const std::string program = link.substr(0, link.find(' '));
     const bool debug = fs::file("DEBUG");
     if (!debug && (program.empty() || !fs::file("fisk\\" + program))) {

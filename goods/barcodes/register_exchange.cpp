@@ -629,6 +629,27 @@ void daj_plu_kod(const std::string& lin_dan, std::string& cplu, std::string& cba
     cbarkod = padr(tab == std::string::npos ? lin_dan : lin_dan.substr(tab + 1), 13);
 }
 
+namespace {
+
+// A code the register holds for the goods item and warehouse appended to KODYKRES, marked as
+// known to the register; the new record stays locked (the caller gives the lock back). False
+// when the append was refused.
+bool append_sent_code(db::WorkArea& k, const std::string& code, const std::string& mat,
+                      double mag) {
+    db::AreaGuard g(k.number());
+    if (!db::_appe_blan(false)) return false;
+    db::put_field(k, "przeds", Value(suite::przeds()));
+    db::put_field(k, "zaklad", Value(suite::zaklad()));
+    db::put_field(k, "kodpaskowy", Value(code));
+    db::put_field(k, "material", Value(mat));
+    db::put_field(k, "magazyn", Value(mag));
+    db::put_field(k, "przeslany", Value(true));
+    k.table().flush_record();
+    return true;
+}
+
+}  // namespace
+
 // ZAP_PLU_KOD(cplu, cbarkod, lBlokowac): one code of the register taken into KODYKRES; false
 // when the operator chose to stop.
 bool zap_plu_kod(const std::string& cplu, const std::string& cbarkod, bool lock) {
@@ -703,20 +724,7 @@ bool zap_plu_kod(const std::string& cplu, const std::string& cbarkod, bool lock)
                                           Value("Blokada na rekord w bazie STAN_MAG.dbf"),
                                           Value("nie zostal`a zal`ox`ona !")}));
     }
-    bool added = false;
-    {
-        db::AreaGuard gk2(k->number());
-        if (db::_appe_blan(false)) {
-            db::put_field(*k, "przeds", Value(suite::przeds()));
-            db::put_field(*k, "zaklad", Value(suite::zaklad()));
-            db::put_field(*k, "kodpaskowy", Value(code));
-            db::put_field(*k, "material", Value(mat));
-            db::put_field(*k, "magazyn", Value(mag));
-            db::put_field(*k, "przeslany", Value(true));
-            k->table().flush_record();
-            added = true;
-        }
-    }
+    const bool added = append_sent_code(*k, code, mat, mag);
     if (added) {
         db::put_field(*s, "stat_kwar", Value(" "));
         s->table().flush_record();
@@ -918,20 +926,16 @@ bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lo
         const std::string code = padr(tokens[i], code_width);
         if (!delete_where(1, branch() + code)) return false;
         bool appended = false;
-        ok = locked(*s, [&] {
-            db::AreaGuard g(k->number());
-            if (!db::_appe_blan(false)) return;
-            appended = true;
-            db::put_field(*k, "przeds", Value(suite::przeds()));
-            db::put_field(*k, "zaklad", Value(suite::zaklad()));
-            db::put_field(*k, "kodpaskowy", Value(code));
-            db::put_field(*k, "material", Value(mat));
-            db::put_field(*k, "magazyn", Value(mag));
-            db::put_field(*k, "przeslany", Value(true));
-            k->table().flush_record();
-            db::_db_unlock(1);
+        auto append = [&] {
+            appended = append_sent_code(*k, code, mat, mag);
+            if (!appended) return;
+            {
+                db::AreaGuard g(k->number());
+                db::_db_unlock(1);
+            }
             db::put_field(*s, "stat_kwar", Value(" "));
-        }) && appended;
+        };
+        ok = locked(*s, append) && appended;
     }
     return ok;
 }

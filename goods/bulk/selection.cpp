@@ -256,7 +256,6 @@ bool run_selection(const Run& run) {
     open_area("matgrupy").set_order(2);
     tk::zwin(note);
 
-    const std::string key = suite::przeds() + suite::zaklad() + "11";
     const int f_p = db::field_at(s, "przeds"), f_z = db::field_at(s, "zaklad"),
               f_f = db::field_at(s, "filt"), f_m = db::field_at(s, "material"),
               f_mag = db::field_at(s, "magazyn");
@@ -269,7 +268,7 @@ bool run_selection(const Run& run) {
     args[6] = porz;
     args[7] = pola;
     args[8] = nazwy;
-    args[9] = block([key] { return Value(text::_pl(key)); });
+    args[9] = block([&s] { return Value(text::_pl(suite::stock_scope_key(s, "11"))); });
     args[10] = block([sp, f_p, f_z, f_f] {
         return Value(sp->get(f_p).as_str() == suite::przeds() &&
                      sp->get(f_z).as_str() == suite::zaklad() && sp->get(f_f).as_str() == "11");

@@ -126,8 +126,7 @@ std::vector<Value> goods_gen_args() {
                          card_field("plu"), card_field("nazwa_fis")});
     a[8] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
                          Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna")});
-    const std::string prefix = branch_prefix() + "11";
-    a[9] = block([prefix] { return Value(prefix); });
+    a[9] = block([] { return Value(suite::stock_scope_key(card(), "11")); });
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     a[10] = block([przeds, zaklad] {
         db::WorkArea& c = card();

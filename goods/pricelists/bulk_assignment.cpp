@@ -124,7 +124,7 @@ bool gr_gen_tow() {
              order_names,
              columns,
              captions,
-             block([przeds, zaklad] { return Value(przeds + zaklad + "11"); }),
+             block([&sm] { return Value(suite::stock_scope_key(sm, "11")); }),
              block([&sm, przeds, zaklad] {
                  return Value(db::field_text(sm, "przeds") == przeds &&
                               db::field_text(sm, "zaklad") == zaklad &&

@@ -17,6 +17,7 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/gen_coldef.h"
 #include "platform/toolkit/gen_input.h"
+#include "platform/toolkit/gen_scope.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/progress.h"
@@ -50,24 +51,24 @@ void apply_order(db::WorkArea& w, const Value& order_blocks, int n) {
 
 // The list of the scope's records, where the operator marks the records to take.
 void mark_list(const std::string& title, const Value& blocks, const Value& captions,
-               const std::string& key, std::set<uint32_t>& marks) {
+               GenScope& scope, std::set<uint32_t>& marks) {
     db::WorkArea* w = db::areas().current();
     if (!w) return;
     uint32_t start = w->recno();
     StatlineGuard line("+/Spacja-Oznacz/Odznacz,Alt+minus-Usun` oznaczenia,Enter/Esc-Powro`t");
     WindowGuard win(_rozwin(-2, 2, 1, maxrow() - 3, maxcol() - 1, title, Value(35)));
     auto b = tbrowsedb(3, 2, maxrow() - 4, maxcol() - 2);
-    b->go_top_block = Value(expr::make_block([key](std::span<Value>) {
-        na_gore(key);
+    b->go_top_block = Value(expr::make_block([&scope](std::span<Value>) {
+        scope.first();
         return Value();
     }));
-    b->go_bottom_block = Value(expr::make_block([key](std::span<Value>) {
-        na_dol(key);
+    b->go_bottom_block = Value(expr::make_block([&scope](std::span<Value>) {
+        scope.last();
         return Value();
     }));
-    b->skip_block = Value(expr::make_block([key](std::span<Value> a) {
+    b->skip_block = Value(expr::make_block([&scope](std::span<Value> a) {
         long n = !a.empty() && a[0].is_num() ? static_cast<long>(a[0].num()) : 1;
-        return Value(static_cast<double>(do_rekordu(n, key)));
+        return Value(static_cast<double>(scope.skip(n)));
     }));
     b->add_column(tbcolumn(" ", [&marks]() -> Value {
         db::WorkArea* a = db::areas().current();
@@ -78,7 +79,7 @@ void mark_list(const std::string& title, const Value& blocks, const Value& capti
     if (blocks.is_array())
         for (size_t i = 0; i < blocks.arr().size(); ++i)
             b->add_column(tbcolumnnew(i < caps.size() ? caps[i] : std::string(), blocks.arr()[i]));
-    na_gore(key);
+    scope.first();
     for (;;) {
         dbstabilize(*b);
         int k = wait_key();
@@ -188,17 +189,12 @@ bool gen(const std::vector<Value>& args) {
     if (settings.order < 1 || settings.order > static_cast<int>(g.order_names.size()))
         settings.order = 1;
 
-    auto key = [&] { return eval_if_block(arg(9)).as_str(); };
-    auto in_scope = [&] {
-        if (w->eof()) return false;
-        Value v = eval_if_block(arg(10));
-        return v.is_log() ? v.log() : true;
-    };
+    // The scope in the order set: its prefix may follow the order.
+    auto scope = [&] { return GenScope(eval_if_block(arg(9)).as_str(), arg(10)); };
     std::string empty_msg = arg(19).is_char() ? arg(19).str() : "Brak danych !";
 
     apply_order(*w, order_blocks, settings.order);
-    na_gore(key());
-    if (!in_scope()) {
+    if (!scope().first()) {
         kom3(Value(empty_msg), 0, 0, 3);
         return false;
     }
@@ -207,7 +203,8 @@ bool gen(const std::vector<Value>& args) {
     g.range_key = [&] { ask_range(range); };
     g.list_key = [&] {
         apply_order(*w, order_blocks, settings.order);
-        mark_list(g.title, arg(7), arg(8), key(), marks);
+        GenScope listed = scope();
+        mark_list(g.title, arg(7), arg(8), listed, marks);
     };
     // The caller's variables kept with the settings come back before the screen, and what the
     // screen's extra buttons left in them is kept again after it.
@@ -259,16 +256,15 @@ bool gen(const std::vector<Value>& args) {
     if (report && dev_open()) print_lines(eval_if_block(arg(17)), 0);
 
     apply_order(*w, order_blocks, settings.order);
-    std::string k = key();
-    RangeCheck in_range(*w, range, k.size());
+    GenScope walked = scope();
+    RangeCheck in_range(*w, range, walked.prefix().size());
     clear_interruption();
     std::vector<uint32_t> chosen;
     {
         ProgressBar bar("Wybieranie...", Stop::on_esc);
         long long seen = 0;
         double total = static_cast<double>(std::max<uint32_t>(1, w->table().record_count()));
-        na_gore(k);
-        while (in_scope()) {
+        for (bool at = walked.first(); at; at = walked.skip(1) == 1) {
             if ((marks.empty() || marks.count(w->recno())) && in_range.holds()) {
                 eval_if_block(arg(11));
                 bool ok = true;
@@ -282,7 +278,6 @@ bool gen(const std::vector<Value>& args) {
                 if (ok) chosen.push_back(w->recno());
             }
             if (!bar.step(static_cast<double>(++seen), total)) break;
-            if (do_rekordu(1, k) == 0) break;
         }
     }
     if (!interrupted()) {

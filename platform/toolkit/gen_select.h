@@ -12,7 +12,9 @@ namespace platform::tk {
 // GEN with its 22 positional arguments (0-based here):
 //   0 run title, 1 -, 2 value blocks, 3 definition strings, 4 captions (the condition columns),
 //   5 order blocks (each gives an index order of the current table), 6 order names,
-//   7 list value blocks, 8 list captions, 9 scope key block, 10 scope while block,
+//   7 list value blocks, 8 list captions, 9 scope key block (evaluated with the chosen order
+//   set, so the prefix may follow the order), 10 scope test block (a record of the prefix it
+//   refuses is passed over: see GenScope),
 //   11 row-data callback, 12 row action, 13 -, 14 before-run callback, 15 after-run callback,
 //   16 row label block, 17 header and footer callback (gives two lists of lines: the run
 //   report's header, printed before the first row, and its footer, taken after the last row),

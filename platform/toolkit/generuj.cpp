@@ -13,6 +13,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/gen_coldef.h"
+#include "platform/toolkit/gen_scope.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/progress.h"
@@ -266,10 +267,8 @@ bool generuj(const std::vector<Value>& args) {
         double total = static_cast<double>(std::max<uint32_t>(1, main->table().record_count()));
         long long seen = 0;
         db::areas().select_area(main->number());
-        na_gore(key);
-        while (!main->eof() && !stop_requested()) {
-            Value in = eval_if_block(arg(12));
-            if (in.is_log() && !in.log()) break;
+        GenScope scope(key, arg(12));
+        for (bool at = scope.first(); at && !stop_requested(); at = scope.skip(1) == 1) {
             Value heading = eval_if_block(arg(21));
             if (heading.is_char()) daj_wzorzec(Value(), heading);
             Value r = eval_if_block(arg(14));
@@ -294,7 +293,7 @@ bool generuj(const std::vector<Value>& args) {
                 if ((related.empty() || (!any_related && marked)) && passes()) print_row(0);
             }
             if (!bar.step(static_cast<double>(++seen), total)) break;
-            if (do_rekordu(1, key) == 0) break;
+            db::areas().select_area(main->number());
         }
         daj_wzorzec(Value(), Value(""));
     }

@@ -14,7 +14,9 @@ namespace platform::tk {
 //   all of the main table), 2/3/4 catalogue: value blocks, definition strings, captions,
 //   5 per catalogue column none or a block giving the multiplier of its numbers (printed and
 //   tested by the conditions times it), 6 title, 7 order blocks, 8 order names, 9/10 key fields and
-//   captions (accepted, not used), 11 key prefix block, 12 while block, 13 column-order string (3
+//   captions (accepted, not used), 11 key prefix block (evaluated with the chosen order set),
+//   12 scope test block (a main row of the prefix it refuses is passed over: see GenScope),
+//   13 column-order string (3
 //   characters per catalogue column: its initial position, 0 not shown), 14 main-row callback (it
 //   positions the related tables), 15 related-row callback, 16 related alias or list of aliases, 17
 //   per related table a block on its row, 18 per related table a block on the main row (a related

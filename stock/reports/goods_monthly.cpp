@@ -573,7 +573,7 @@ void monthly_report(Monthly kind) {
     a[9] = Value::array({block([] { return Value(txt("stan_mag", "material")); }),
                          block([] { return Value(str(num("stan_mag", "magazyn"), 3, 0)); })});
     a[10] = Value::array({Value("Skro`t"), Value("Magazyn")});
-    a[11] = block([] { return Value(suite::przeds() + suite::zaklad() + "11"); });
+    a[11] = block([] { return Value(suite::stock_scope_key(*area("stan_mag"), "11")); });
     a[12] = block([] {
         return Value(txt("stan_mag", "przeds") == suite::przeds() &&
                      txt("stan_mag", "zaklad") == suite::zaklad() &&

@@ -469,7 +469,7 @@ void new_cen() {
     a[10] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Towar"), Value("Nazwa towaru"),
                           Value("PLU"), Value("Nazwa fiskalna"), Value("Kod kreskowy"),
                           Value(pkwiu ? "PKWiU" : "SWW"), Value("Uwagi")});
-    a[11] = block([] { return Value(suite::przeds() + suite::zaklad() + "11"); });
+    a[11] = block([] { return Value(suite::stock_scope_key(card(), "11")); });
     a[12] = block([] {
         db::WorkArea& c = card();
         return Value(db::field_text(c, "przeds") == suite::przeds() &&
@@ -536,7 +536,7 @@ void reports::goods_report_orders(std::vector<Value>& a, int ile, const std::str
     a[10] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
                           Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna"),
                           Value("Kod kreskowy"), Value(pkwiu ? "PKWiU" : "SWW")});
-    a[11] = block([filt] { return Value(suite::przeds() + suite::zaklad() + filt); });
+    a[11] = block([filt] { return Value(suite::stock_scope_key(card(), filt)); });
     a[12] = block([filt] {
         db::WorkArea& c = card();
         return Value(db::field_text(c, "przeds") == suite::przeds() &&

@@ -196,7 +196,7 @@ void gen_rap_rec() {
     a[9] = Value::array(std::move(keys));
     a[10] = Value::array({Value("Magazyn"), Value("Material`"), Value("Nazwa material`u"),
                           Value("PLU"), Value("Nazwa fiskalna"), Value("Kod kreskowy")});
-    a[11] = block([] { return Value(suite::przeds() + suite::zaklad() + "11"); });
+    a[11] = block([] { return Value(suite::stock_scope_key(*area("stan_mag"), "11")); });
     a[12] = block([] {
         return Value(txt("stan_mag", "przeds") == suite::przeds() &&
                      txt("stan_mag", "zaklad") == suite::zaklad() &&

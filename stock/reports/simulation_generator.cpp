@@ -150,7 +150,7 @@ bool sym_gener() {
     a[8] = Value::array({Value("Grupa"), Value("Magazyn"), Value("Material`"),
                          Value("Nazwa material`u"), Value("PLU"), Value("Nazwa fiskalna")});
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
-    a[9] = reports::column_block([przeds, zaklad] { return Value(przeds + zaklad + "11"); });
+    a[9] = reports::column_block([] { return Value(suite::stock_scope_key(goods_card(), "11")); });
     a[10] = reports::column_block([przeds, zaklad] {
         db::WorkArea& w = goods_card();
         return Value(db::field_text(w, "przeds") == przeds &&

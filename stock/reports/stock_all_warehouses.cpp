@@ -293,7 +293,8 @@ bool g_stan() {
                          }),
                          block([] { return expr::eval_text("STANMAG_CENA()"); })});
     a[10] = Value::array({Value("Skro`t"), Value("Magazyn"), Value("Cena zakupu")});
-    a[11] = block([] { return Value(suite::przeds() + suite::zaklad() + memvar::text("cFilt")); });
+    a[11] = block(
+        [] { return Value(suite::stock_scope_key(*area("stan_mag"), memvar::text("cFilt"))); });
     a[12] = block([] {
         return Value(txt("stan_mag", "przeds") == suite::przeds() &&
                      txt("stan_mag", "zaklad") == suite::zaklad() &&

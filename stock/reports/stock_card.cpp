@@ -563,7 +563,7 @@ bool gen_karta() {
                          })});
     a[10] = Value::array({Value("Magazyn"), Value("Skro`t"), Value("Cena zak."),
                           Value("Nazwa przedmiotu obrotu"), Value("Grupa")});
-    a[11] = block([filt] { return Value(suite::przeds() + suite::zaklad() + filt); });
+    a[11] = block([filt] { return Value(suite::stock_scope_key(rec(), filt)); });
     a[12] = block([filt] {
         return Value(db::field_text(rec(), "przeds") == suite::przeds() &&
                      db::field_text(rec(), "zaklad") == suite::zaklad() &&

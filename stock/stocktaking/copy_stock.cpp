@@ -412,7 +412,6 @@ bool kopia_gen(bool lBilans) {
             if (db::WorkArea* w = db::areas().find(alias)) w->set_order(2);
         note.close();
 
-        const std::string prefix = suite::przeds() + suite::zaklad() + filt;
         std::vector<Value> args(23);
         args[0] = Value("Kopiowanie towaro`w na dokument inwentaryzacji");
         args[2] = wartosci;
@@ -422,7 +421,8 @@ bool kopia_gen(bool lBilans) {
         args[6] = porz;
         args[7] = pola;
         args[8] = nazwy;
-        args[9] = cs_block([prefix] { return Value(text::_pl(prefix)); });
+        args[9] = cs_block(
+            [filt] { return Value(text::_pl(suite::stock_scope_key(cs_stan_mag(), filt))); });
         args[10] = cs_block([filt] {
             db::WorkArea& r = cs_stan_mag();
             return Value(db::field_text(r, "przeds") == suite::przeds() &&

@@ -3,6 +3,7 @@
 // the barcode reader per FIFO spreads a counted quantity over the goods' lots. The work table
 // is read at the moment the keys reach it.
 #include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
 #include "tests/stock/stocktaking_fixture.h"
 
 using namespace stocktaking_testing;
@@ -247,6 +248,31 @@ TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(seen, c.rows);
     }
+}
+
+// The copy in the order by goods type (the fifth of the generator's orders): M, of another type,
+// comes first, and every lot of both types is copied although the cards lie between them.
+TEST_F(StocktakingEditor, F7InTheOrderByTypeCopiesTheLotsOfEveryType) {
+    // The generator keeps the order chosen in the report folder: this test's own.
+    struct OwnReportFolder {
+        explicit OwnReportFolder(const std::string& d) { platform::tk::set_report_folder(d); }
+        ~OwnReportFolder() { platform::tk::set_report_folder(""); }
+    } own(dir);
+    card("M", 1, 0, 2, {{"grupa", Value("m")}});
+    analytic("M", 1, 9.0, 2, {{"grupa", Value("m")}});
+    std::vector<std::string> seen;
+    open_new();
+    keys().key(k::K_F7).key('T').key('N');
+    keys().key(k::K_F5);  // the order
+    for (int i = 0; i < 4; ++i) keys().key(k::K_DOWN);
+    keys().key(k::K_ENTER).key(k::K_F10).key('W');
+    keys().key(k::K_ENTER);  // the closing message
+    keys().action([&] { seen = rows(); });
+    give_up();
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 0", "M 1 9.00 0 0", "A 1 2.00 0 0",
+                                               "A 1 3.00 0 0", "B 1 5.00 0 0"}));
 }
 
 }  // namespace

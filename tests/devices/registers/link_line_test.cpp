@@ -5,11 +5,14 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "devices/registers/exchange.h"
 #include "platform/core/strings.h"
 #include "platform/fs/identity.h"
+#include "platform/term/keyboard.h"
 #include "tests/devices/registers/registers_fixture.h"
 
 using namespace registers_testing;
@@ -280,6 +283,67 @@ TEST_F(Dev4LinkLine, NovitusParameterFile) {
     struct stat st {};
     ASSERT_EQ(::stat((dir + "/FISK/" + par).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The newer Posnet link's files: names an installation left short are given their long names (a
+// library by its size), the first long name missing is named in a message, and once all are
+// there the control file is written; with the control file nothing is checked again.
+TEST_F(Dev4LinkLine, TheNewerPosnetLinksFilesAreSetUpOnce) {
+    namespace stdfs = std::filesystem;
+    const std::string fisk = dir + "/FISK/";
+    auto sized = [&](const char* name, size_t size) {
+        write_all(fisk + name, std::string(size, 'x'));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> files;
+        bool result;
+        const char* message;  // "" for none
+        std::vector<const char*> present;
+    };
+    const Case cases[] = {
+        {"short names renamed by size",
+         [&] {
+             write_all(fisk + "POSNET~1.LNG", "");
+             sized("LIBPOS~1.DLL", 360000);
+             sized("LIBPOS~2.DLL", 60000);
+         },
+         true, "", {"POSNET_PL.LNG", "LIBPOSNET.DLL", "LIBPOS_SERIAL.DLL", "POSNEW.OK"}},
+        {"a library of an unexpected size",
+         [&] {
+             write_all(fisk + "POSNET_PL.LNG", "");
+             sized("LIBPOS~1.DLL", 100000);
+         },
+         false, "", {"LIBPOS~1.DLL"}},
+        {"a long name missing",
+         [&] {
+             write_all(fisk + "POSNET_PL.LNG", "");
+             write_all(fisk + "LIBPOSNET.DLL", "");
+         },
+         false, "Brak pliku FISK\\LIBPOS_SERIAL.DLL!", {}},
+        {"the control file there: nothing checked",
+         [&] { write_all(fisk + "POSNEW.OK", "x"); }, true, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"POSNET~1.LNG", "LIBPOS~1.DLL", "LIBPOS~2.DLL", "POSNET_PL.LNG",
+                              "LIBPOS_SERIAL.DLL", "LIBPOSNET.DLL", "POSNEW.OK"})
+            stdfs::remove(fisk + f);
+        c.files();
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take());
+        EXPECT_EQ(devices::spr_posnew_prog(), c.result);
+        // A message waits for a key and so reaches the look at the screen; without one the
+        // look is still ahead, taken here.
+        EXPECT_EQ(keys().pending(), *c.message ? 0u : 1u);
+        if (*c.message)
+            EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        else
+            (void)platform::term::inkey(0.01);
+        for (const char* f : c.present) EXPECT_TRUE(stdfs::exists(fisk + f)) << f;
+        EXPECT_EQ(stdfs::exists(fisk + "POSNEW.OK"), c.result);
+    }
+    EXPECT_EQ(read_all(fisk + "POSNEW.OK"), "x");
 }
 
 }  // namespace

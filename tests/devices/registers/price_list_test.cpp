@@ -473,4 +473,26 @@ TEST_F(Dev5PriceList, GoodsCardsFromTheListLeftAtTheOptions) {
     db::_db_unlock(0);
 }
 
+// A SHARP register binds the rates to departments: a goods item no card knows by its PLU takes
+// the rate asked for its department, once per department in one read (Space moves to the second
+// active rate, Ctrl+W accepts); Esc at the question skips the record with its message.
+TEST_F(Dev5PriceList, ASharpDepartmentsRateIsAskedOnce) {
+    const std::string second = platform::suite::getsymbptu(2);
+    devices::DeptRates rates;
+    devices::PriceLine line;
+    keys().key(' ').key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(devices::dajwar_cen("XXX77,3,0,0,0,0,0,0,0,0,2.50,HERBATA", "  2  5", line, rates));
+    EXPECT_EQ(line.vat, second);
+    EXPECT_EQ(rates, (devices::DeptRates{{"3", second}}));
+    ASSERT_TRUE(devices::dajwar_cen("XXX78,3,0,0,0,0,0,0,0,0,1.50,KAWA", "  2  5", line, rates));
+    EXPECT_EQ(line.vat, second);
+    EXPECT_EQ(keys().pending(), 0u);
+    stock_testing::ScreenShot shot;
+    keys().key(platform::term::K_ESC).action(shot.take());
+    EXPECT_FALSE(devices::dajwar_cen("XXX79,4,0,0,0,0,0,0,0,0,1.00,SOK", "  2  5", line, rates));
+    EXPECT_EQ(rates.size(), 1u);
+    EXPECT_NE(shot.text.find("Nie przypisano stawki do działu."), std::string::npos) << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

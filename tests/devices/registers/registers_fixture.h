@@ -80,6 +80,10 @@ class RegisterTest : public stock_testing::StockTest {
                                    to, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(to, std::filesystem::perms::owner_all);
         std::filesystem::remove(dir + "/FISK/calls.txt");
+        // The newer Posnet link comes with its language file and libraries.
+        if (std::string(program) == "posnnew.exe")
+            for (const char* f : {"POSNET_PL.LNG", "LIBPOS_SERIAL.DLL", "LIBPOSNET.DLL"})
+                write_all(dir + "/FISK/" + f, "");
     }
     uint32_t urz = 0, slo = 0;
 };

@@ -67,13 +67,16 @@ class GoodsMonthly : public PrintedReports {
         return s;
     }
     // The report's columns kept for the generator: per dictionary column its position.
-    void columns(const char* ext, int count, std::initializer_list<std::pair<int, int>> chosen) {
+    // The generator's order the given one of its list.
+    void columns(const char* ext, int count, std::initializer_list<std::pair<int, int>> chosen,
+                 int order = 1) {
         std::string s;
         for (int i = 0; i < count; ++i) s += "  0";
         for (auto [column, position] : chosen)
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(position), 3));
         tk::GenSettings g;
         g.columns = s;
+        g.order = order;
         ASSERT_TRUE(tk::save_settings("GENERUJ", ext, g));
     }
     void to_file(const char* name) {
@@ -265,36 +268,50 @@ TEST_F(GoodsMonthly, NetMovementCountsKnownCustomersOnly) {
 
 // The stock on all warehouses: one row per goods code with its quantity and value at purchase
 // prices summed over its records of every warehouse, equal to the cards after the saves.
+// In the order by goods type too (the third), with A and B of two types, so that the records of
+// the other kind lie between those the report walks.
 TEST_F(GoodsMonthly, StockOnAllWarehousesSumsEveryRecordOfTheCode) {
     standard_kinds();
     march();
-    columns(".sal", 19, {{1, 1}, {4, 2}, {5, 3}, {19, 4}});
-    keys().key(term::K_ESC);  // no warehouse marked: all of them
-    to_file("stan.txt");
-    platform::expr::call("G_STAN");
-    EXPECT_EQ(keys().pending(), 0u);
-    auto printed = rows("stan.txt");
-    const std::string filt = mv::log("sp_ceny") ? "11" : "0 ";
-    for (const char* mat : {"A", "B"}) {
-        SCOPED_TRACE(mat);
-        double q = 0, v = 0;
-        int lots = 0;
-        db::WorkArea& sm = area("stan_mag");
-        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
-            sm.go_to(r);
-            if (platform::alltrim(db::field_text(sm, "material")) != mat ||
-                db::field_text(sm, "filt") != filt)
-                continue;
-            q += db::field_num(sm, "ilosc");
-            v += platform::e_round(db::field_num(sm, "ilosc") * db::field_num(sm, "cena"), 2);
-            lots += filt == "0 ";
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (platform::alltrim(db::field_text(sm, "material")) != "B") continue;
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "grupa", Value("m"));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (int order : {1, 3}) {
+        SCOPED_TRACE(order);
+        columns(".sal", 19, {{1, 1}, {4, 2}, {5, 3}, {19, 4}}, order);
+        keys().key(term::K_ESC);  // no warehouse marked: all of them
+        to_file("stan.txt");
+        platform::expr::call("G_STAN");
+        EXPECT_EQ(keys().pending(), 0u);
+        auto printed = rows("stan.txt");
+        const std::string filt = mv::log("sp_ceny") ? "11" : "0 ";
+        for (const char* mat : {"A", "B"}) {
+            SCOPED_TRACE(mat);
+            double q = 0, v = 0;
+            int lots = 0;
+            for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+                sm.go_to(r);
+                if (platform::alltrim(db::field_text(sm, "material")) != mat ||
+                    db::field_text(sm, "filt") != filt)
+                    continue;
+                q += db::field_num(sm, "ilosc");
+                v += platform::e_round(db::field_num(sm, "ilosc") * db::field_num(sm, "cena"), 2);
+                lots += filt == "0 ";
+            }
+            ASSERT_EQ(printed[mat].size(), 1u);
+            const auto& c = printed[mat][0];
+            ASSERT_EQ(c.size(), 4u);
+            EXPECT_DOUBLE_EQ(n(c[1]), q);
+            EXPECT_DOUBLE_EQ(n(c[2]), v);
+            EXPECT_EQ(n(c[3]), lots);
         }
-        ASSERT_EQ(printed[mat].size(), 1u);
-        const auto& c = printed[mat][0];
-        ASSERT_EQ(c.size(), 4u);
-        EXPECT_DOUBLE_EQ(n(c[1]), q);
-        EXPECT_DOUBLE_EQ(n(c[2]), v);
-        EXPECT_EQ(n(c[3]), lots);
     }
 }
 

@@ -1,0 +1,154 @@
+// The goods generators in every order they offer find the branch's goods cards: the device price
+// list's copy from the goods register and the assignment of goods to a goods group, over a
+// register with price history whose goods are of two types (so in the order by type the lots lie
+// between the cards) and a card of another branch. Marking in the generator's list walks the cards
+// alone, in the order by type too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devices/registers/price_list.h"
+#include "goods/groups/groups.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/gen_coldef.h"
+#include "platform/toolkit/print_dev.h"
+#include "tests/devices/registers/registers_fixture.h"
+
+using namespace registers_testing;
+using platform::alltrim;
+using platform::padl;
+namespace term = platform::term;
+namespace tk = platform::tk;
+
+namespace {
+
+class Dev6GoodsGenerators : public RegisterTest {
+  protected:
+    void SetUp() override {
+        RegisterTest::SetUp();
+        ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
+        tk::set_report_folder(dir);
+        set("p_unik_plu", Value(false));
+        set("p_graf", Value(false));
+        set("sp_gr_unik", Value(3.0));
+        goods("A", "m", "1", "ALFA");
+        goods("B", "t", "2", "BETA");
+        goods("C", "t", "3", "GAMMA");
+        // Another branch's card: of no run of this branch.
+        change(goods("D", "m", "4", "DELTA"), {{"zaklad", Value("2")}});
+    }
+    void TearDown() override {
+        tk::set_report_folder("");
+        RegisterTest::TearDown();
+    }
+    // A card of warehouse 1 with its PLU, fiscal name and price, and a lot of it.
+    uint32_t goods(const char* mat, const char* grupa, const char* plu, const char* nazwa) {
+        const uint32_t r =
+            card(mat, 1, 0, 5,
+                 {{"grupa", Value(grupa)},
+                  {"plu", Value(padl(plu, db::field_width(area("stan_mag"), "plu")))},
+                  {"nazwa_fis", Value(nazwa)},
+                  {"cena1", Value(2.5)},
+                  {"czy_brut", Value(true)},
+                  {"vat_symbol", Value("A")}});
+        analytic(mat, 1, 1.5, 5, {{"grupa", Value(grupa)}});
+        return r;
+    }
+    // The generator of the extension kept with its order the given one of its list.
+    static void order(const char* extension, int n) {
+        tk::GenSettings g;
+        g.order = n;
+        ASSERT_TRUE(tk::save_settings("GEN", extension, g));
+    }
+    // The device list's entries by PLU, emptied for the next case.
+    std::string taken_into_list() {
+        db::WorkArea& f = area("fiskal");
+        db::AreaGuard g(f.number());
+        f.set_order(2);
+        std::string out;
+        for (f.go_top(); !f.eof(); f.skip(1))
+            if (!f.table().deleted()) out += alltrim(db::field_text(f, "plu")) + " ";
+        f.table().zap();
+        return out;
+    }
+    // The goods codes of goods group n.
+    std::string members_of(double n) {
+        db::WorkArea& m = area("matgrupy");
+        std::string out;
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            if (!m.table().deleted() && db::field_text(m, "grupa") == platform::str(n, 5, 0))
+                out += alltrim(db::field_text(m, "material")) + " ";
+        }
+        return out;
+    }
+    // A new goods group of the branch, GRUPY standing on it.
+    void group(double n) {
+        add("grupy", {{"przeds", Value("0001")},
+                      {"zaklad", Value("1")},
+                      {"grupa", Value(platform::str(n, 5, 0))},
+                      {"nazwa", Value("Grupa " + std::to_string(static_cast<int>(n)))}});
+        db::WorkArea& g = area("grupy");
+        g.set_order(2);
+        ASSERT_TRUE(g.seek(Value("00011" + platform::str(n, 5, 0))));
+    }
+};
+
+// Every order of the device price list's generator; the order by type is the sixth.
+TEST_F(Dev6GoodsGenerators, TheDeviceListTakesEveryCardInEachOrder) {
+    const std::vector<const char*> names = {"PLU",
+                                            "Magazynu i materialu",
+                                            "Magazynu i nazwy materialu",
+                                            "Materialu i magazynu",
+                                            "Nazwy materialu i magazynu",
+                                            "Grupy (m/t/u/w/o) i materialu",
+                                            "Nazwy fiskalnej"};
+    for (int n = 1; n <= static_cast<int>(names.size()); ++n) {
+        SCOPED_TRACE(names[n - 1]);
+        order(".CF1", n);
+        // F10; the run report to a file; every goods item asked for.
+        keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+        keys().type("lista.txt").key(term::K_ENTER).key('T');
+        EXPECT_TRUE(devices::fc_generator("  5"));
+        EXPECT_EQ(taken_into_list(), "1 2 3 ");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// The assignment to a goods group in the order by type (the fifth) and by warehouse (the
+// first): the branch's three cards each once.
+TEST_F(Dev6GoodsGenerators, TheGroupTakesEveryCardInTheOrderByType) {
+    struct Case {
+        int order;
+        double group;
+    };
+    for (const Case& c : {Case{5, 1}, Case{1, 2}}) {
+        SCOPED_TRACE(c.order);
+        group(c.group);
+        order(".KT4", c.order);
+        // F10, the consent, no run report.
+        keys().key(term::K_F10).key('T').key(term::K_ESC);
+        EXPECT_TRUE(goods::gr_gen_tow());
+        EXPECT_EQ(members_of(c.group), "A B C ");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// F6 in the order by type lists the cards alone (ALFA, BETA, GAMMA: no lot between them): the
+// first and the third marked are what the run takes, without the question meant for a run with
+// nothing marked.
+TEST_F(Dev6GoodsGenerators, MarkedCardsInTheOrderByType) {
+    order(".CF1", 6);
+    keys().key(-5).key(' ').key(term::K_DOWN).key(' ').key(term::K_ENTER);
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER);
+    EXPECT_TRUE(devices::fc_generator("  5"));
+    EXPECT_EQ(taken_into_list(), "1 3 ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Goods cards made from the marked entries of a cash register's price list on a fresh demo
+# folder: a Novitus register for the resident link is added in the device register
+# ("Konfiguracja urządzeń fiskalnych") with its fiscal rates; "Operacje kasowe" / "Odczyt cennika
+# z kasy" reads its price list through the link program (the stand-in of the test tree, which
+# leaves three goods the demo does not have); in the list's browse "+" marks the first and the
+# third entry and F7 makes goods cards of the marked entries alone in warehouse 1 at sale price
+# 1. An outside reader (python3-dbf) then finds one new card for each marked entry with the
+# register's PLU, fiscal name, price and barcode, none for the entry left unmarked, and every
+# other card as it was.
+# Usage: register_marked_goods_from_list_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+here="$(cd "$(dirname "$0")" && pwd)"
+
+novitus_kind "$data"
+
+# Three PLUs no demo card has, and the demo's cards as they are before the run.
+cards_digest='
+import sys, hashlib
+sys.path.insert(0, "/usr/lib/python3/dist-packages")
+import dbf
+def digest(path, skip=()):
+    s = dbf.Table(path, codepage="cp852")
+    s.open()
+    rows = sorted(repr(tuple(r)) for r in s if not dbf.is_deleted(r)
+                  and not (r.plu.strip().isdigit() and int(r.plu.strip()) in skip))
+    return hashlib.sha1("\n".join(rows).encode()).hexdigest()
+'
+read -r plu1 plu2 plu3 cards_before digest_before <<<"$("$PY" - "$data" "$cards_digest" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+exec(sys.argv[2])
+s = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+s.open()
+plus = {int(r.plu.strip()) for r in s if not dbf.is_deleted(r) and r.plu.strip().isdigit()}
+free = [p for p in range(90001, 99999) if p not in plus][:3]
+print(free[0], free[1], free[2], sum(1 for r in s if not dbf.is_deleted(r)),
+      digest(sys.argv[1] + '/STAN_MAG.dbf'))
+PY
+)"
+[ -n "${plu3:-}" ] || e2e_fail "no free PLU in the demo"
+
+# What the register holds: its price list as the Novitus link leaves it (rate A is 23 %); the
+# names follow the PLUs, so the list shows them in this order by name and by PLU alike.
+mkdir -p "$work/cwd/FISK"
+cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/novitus.exe"
+chmod +x "$work/cwd/FISK/novitus.exe"
+printf '"%014d","HERBATA E2E","5901234123457","1234","0","0","0","0","0","A"\r\n"%014d","KAWA E2E","","990","0","0","0","0","0","A"\r\n"%014d","ZIOLA E2E","5901234123464","450","0","0","0","0","0","A"\r\n' \
+  "$plu1" "$plu2" "$plu3" >"$work/cwd/FISK/novitus.prices"
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+add_novitus_register "Kasa N"
+
+# The register's price list read: "Operacje kasowe", its first entry.
+fiscal_menu
+keys End Up
+keys Enter
+wait_for "Odczyt cennika z kasy"
+keys Home Enter
+wait_for "Czy odczytać cennik z kasy ?"
+keys T
+shown=""
+for ((n = 0; n < 200; n++)); do
+  shot="$(screen)"
+  if grep -qF "Pracujące urządzenia" <<<"$shot"; then keys End Enter; sleep 0.3; continue; fi
+  if grep -qF "Zweryfikować informacje o zapisie towarów w kasie?" <<<"$shot"; then
+    keys N
+    sleep 0.3
+    continue
+  fi
+  if grep -qF "przebiegło poprawnie" <<<"$shot"; then keys Enter; sleep 0.3; continue; fi
+  grep -qF "Nie znaleziono programu" <<<"$shot" && e2e_fail "the link was not found"
+  if grep -qF "HERBATA E2E" <<<"$shot"; then shown=1; break; fi
+  sleep 0.1
+done
+[ -n "$shown" ] || e2e_fail "the register's price list was not shown: $(screen)"
+settled
+
+# The first and the third entry marked, then F7: goods cards of the marked entries, warehouse 1,
+# sale price 1, the group proposed.
+keys +
+settled
+keys Down Down
+settled
+keys +
+settled
+keys F7
+wait_for "Utworzyć towary według zaznaczonych towarów ?"
+keys T
+wait_for "Nr ceny fiskalnej:"
+if screen | grep -qF "Magazyn:"; then
+  type_text "1"
+  keys Enter
+fi
+keys C-w
+wait_gone "Nr ceny fiskalnej:"
+for ((n = 0; n < 100; n++)); do
+  shot="$(screen)"
+  grep -qF "Czy kontynuować ?" <<<"$shot" && e2e_fail "a goods card was refused: $shot"
+  grep -qF "tworzenie towarów" <<<"$shot" || break
+  sleep 0.1
+done
+settled
+keys Escape
+# Out of the list and the fiscal submenus, back to the main menu.
+for ((n = 0; n < 100; n++)); do
+  shot="$(screen)"
+  grep -qF "Odczyt cennika z kasy" <<<"$shot" && { keys Escape; sleep 0.3; continue; }
+  grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot" && { keys Escape; sleep 0.3; continue; }
+  grep -qF "$MAIN_MENU" <<<"$shot" && break
+  sleep 0.1
+done
+leave_program
+e2e_expect_end 0
+
+calls="$(cat "$work/cwd/FISK/calls.txt")"
+grep -qF "novitus.exe|" <<<"$calls" || e2e_fail "the link was not run: $calls"
+grep -q "REFUSED" <<<"$calls" && e2e_fail "the link refused its command line: $calls"
+
+"$PY" - "$data" "$plu1" "$plu2" "$plu3" "$cards_before" "$digest_before" "$cards_digest" <<'PY' || e2e_fail "the goods cards were not made from the marked entries"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, plu1, plu2, plu3 = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+before = int(sys.argv[5])
+exec(sys.argv[7])
+assert digest(data + '/STAN_MAG.dbf', (plu1, plu3)) == sys.argv[6], "another card changed"
+s = dbf.Table(data + '/STAN_MAG.dbf', codepage='cp852')
+s.open()
+live = [r for r in s if not dbf.is_deleted(r)]
+assert len(live) == before + 2, (len(live), before)
+made = {int(r.plu.strip()): r for r in live if r.plu.strip().isdigit()
+        and int(r.plu.strip()) in (plu1, plu2, plu3)}
+assert sorted(made) == [plu1, plu3], sorted(made)
+assert not any(r.material.strip() == 'KAWA E2E' for r in live), "the unmarked entry was made"
+for plu, name, price, code in ((plu1, 'HERBATA E2E', 12.34, '5901234123457'),
+                               (plu3, 'ZIOLA E2E', 4.50, '5901234123464')):
+    r = made[plu]
+    assert r.material.strip() == name, r.material
+    assert r.przeds == '0001' and r.zaklad == '1' and r.filt.strip() == '11', (r.przeds, r.filt)
+    assert r.magazyn == 1, r.magazyn
+    assert r.nazwa_fis.strip() == name, r.nazwa_fis
+    assert abs(r.cena1 - price) < 0.005 and r.cenaspfisk.strip() == '1', (r.cena1, r.cenaspfisk)
+    assert r.czy_brut is True, r.czy_brut
+    assert r.vat_symbol.strip() != '', r.vat_symbol
+    assert r.kodpaskowy.strip() == code, r.kodpaskowy
+PY
+echo "PASS"
