@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An advance-invoice chain made in the program and its final invoice printed to a report file.
-# The demo folder's invoice form gets a "#FZ" line before its signature; a menu of the test
-# holds the advance invoice of the sales driver. An advance invoice for AGRO15 starts a new
+# The demo folder's invoice form gets a "#FZ" line before its signature. An advance invoice
+# ("Wprowadzanie", "Faktury zaliczkowe", "Wystawienie") for AGRO15 starts a new
 # chain (2 x A000005, left open when the save offers to close it); the final invoice continues
 # that chain, chosen in the document picker, takes over the chain's stock, adds 1 x T000001,
 # closes the chain and is saved with its printout to a file. An outside reader (python3-dbf)
@@ -26,10 +26,6 @@ mark = b'Wystawil`(a)'
 assert mark in text
 open(path, 'wb').write(text.replace(mark, b'#FZ\r\n' + mark, 1))
 PY
-mkdir -p "$work/menu"
-cat >"$work/menu/tk_rw.menu" <<'MENU'
-"Faktura zaliczkowa"  FAKTURA(301)
-MENU
 
 # The card quantity of a goods item in warehouse 1.
 stock_of() {
@@ -49,8 +45,17 @@ before_t="$(stock_of T000001)"
 
 # From the menu: the advance invoice's header for AGRO15 up to the chain question.
 advance_header() {
-  wait_for "Faktura zaliczkowa"
-  keys Home
+  if ! screen | grep -qF "═Faktury zaliczkowe═"; then
+    wait_for "$MAIN_MENU"
+    keys Home Down Down
+    keys Enter
+    wait_for "Faktury zaliczkowe"
+    keys Home Down Down Down
+    keys Enter
+    wait_for "═Faktury zaliczkowe═"
+  fi
+  wait_for "Wystawienie"
+  keys Home Down Down
   keys Enter
   wait_for "F2-Kontr/dok,F3/F4-Kontr"
   keys F4
@@ -121,7 +126,7 @@ answer_save() {
       file=""
       continue
     fi
-    if grep -qF "Faktura zaliczkowa" <<<"$shot" && grep -qF "Enter-Wybór,Esc-Powrót" <<<"$shot"; then
+    if grep -qF "═Faktury zaliczkowe═" <<<"$shot" && grep -qF "Enter-Wybór,Esc-Powrót" <<<"$shot"; then
       return 0
     fi
     answered=""
@@ -141,7 +146,7 @@ answer_save() {
   e2e_fail "the save did not end"
 }
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_MENU_DIR="$work/menu"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 
 # ---- The advance invoice: a new chain, 2 x A000005 ------------------------------------------
 advance_header
@@ -216,6 +221,9 @@ settled
 end_menu 0
 answer_save T koncowa.txt
 keys Escape
+wait_gone "═Faktury zaliczkowe═"
+keys Escape
+leave_program
 e2e_expect_end 0
 
 out="$work/cwd/koncowa.txt"
