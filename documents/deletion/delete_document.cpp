@@ -547,7 +547,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     if (o.czy_lock && !locks.take(locked)) {
         if (o.czy_komy)
             tk::kom3(Value::array({Value("Dokument lub baza zwia`zana z nim jest w tej chwili"),
-                                   Value("uz`ywana na innym stanowisku.")}),
+                                   Value("ux`ywana na innym stanowisku.")}),
                      0, 0, 3);
         opisbledu = "niesk.- nie udana blok. semafor.";
         return false;

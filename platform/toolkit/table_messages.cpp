@@ -34,7 +34,7 @@ std::string table_failure_text(std::string_view error) {
         upper_ascii(slash == std::string::npos ? path : path.substr(slash + 1));
 
     if (has(what, "another station"))
-        return "Plik " + file + " jest uz`ywany przez inna` stacje`, spro`buj po`z`niej.";
+        return "Plik " + file + " jest ux`ywany przez inna` stacje`, spro`buj po`z`niej.";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return "Brak pliku " + file + " w katalogu danych.";

@@ -109,7 +109,7 @@ bool del_emisja() {
     StocktakingLocks locks;
     if (!blokuj_inwent(locks)) {
         tk::kom3(Value::array({Value("Dokument lub baza zwia`zana z nim jest w tej chwili"),
-                               Value("uz`ywana na innym stanowisku.")}),
+                               Value("ux`ywana na innym stanowisku.")}),
                  0, 0, 3);
         return false;
     }

@@ -263,9 +263,9 @@ TEST(TableMessages, PolishTextNamingTheFile) {
         std::string error, want;
     } cases[] = {
         {present + ": table held exclusively by another station",
-         "Plik STAN_MAG.DBF jest uz`ywany przez inna` stacje`, spro`buj po`z`niej."},
+         "Plik STAN_MAG.DBF jest ux`ywany przez inna` stacje`, spro`buj po`z`niej."},
         {present + ": table in use by another station (exclusive use refused)",
-         "Plik STAN_MAG.DBF jest uz`ywany przez inna` stacje`, spro`buj po`z`niej."},
+         "Plik STAN_MAG.DBF jest ux`ywany przez inna` stacje`, spro`buj po`z`niej."},
         {dir + "/JM.dbf: table not found", "Brak pliku JM.DBF w katalogu danych."},
         {present + ": not a table (version byte 0x78)",
          "Plik STAN_MAG.DBF jest uszkodzony lub niedoste`pny."},
