@@ -7,9 +7,18 @@ root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh"
 # Areas reach each other through their headers: no routine of another area is called by name.
 (cd "$root" && python3 ../shared/tools/crossarea_calls.py)
+# The sanitizer build is compiled with clang: its instrumented code costs about half the processor
+# time GCC's does, with the same checks. ZEL_COMPILER=gcc builds it with GCC (the folder is then
+# configured afresh; both compilers build without warnings).
+case "${ZEL_COMPILER:-clang}" in
+  clang) cc=clang cxx=clang++ ;;
+  gcc) cc=gcc cxx=g++ ;;
+  *) echo "ZEL_COMPILER is clang or gcc, not ${ZEL_COMPILER}" >&2; exit 2 ;;
+esac
+compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(command -v "$cxx")")
 # Line tables only (-g1): sanitizer reports keep their file and line, and the build is lighter.
-"$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_WERROR=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1
+"$root/scripts/build.sh" "$root/build-test" "${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON \
+  -DZEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cd "$root/build-test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

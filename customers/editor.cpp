@@ -323,8 +323,8 @@ bool name_given(const Value& nazwa) {
 HotKeys::HotKeys(std::vector<std::pair<int, std::function<void()>>> keys) {
     for (auto& [code, fn] : keys) {
         codes_.push_back(code);
-        term::setkey(code, expr::make_block([fn](std::span<Value>) {
-                         fn();
+        term::setkey(code, expr::make_block([f = fn](std::span<Value>) {
+                         f();
                          return Value();
                      }));
     }

@@ -10,7 +10,17 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 fi
-cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+# CMake keeps the compiler a folder was first configured with, and when told another one it drops
+# the folder's settings, those given here included: a folder configured with another compiler than
+# the -DCMAKE_CXX_COMPILER=... given here is configured afresh instead.
+fresh=()
+for arg in "$@"; do
+  if [[ "$arg" == -DCMAKE_CXX_COMPILER=* ]] && [ -f "$dir/CMakeCache.txt" ] &&
+     [ "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")" != "${arg#*=}" ]; then
+    fresh=(--fresh)
+  fi
+done
+cmake "${fresh[@]}" -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 targets=()
 for t in ${ZEL_TARGETS:-}; do targets+=(--target "$t"); done
 jobs=()

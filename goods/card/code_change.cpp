@@ -237,8 +237,8 @@ void rewrite(const Change& c) {
     for (const auto& [order, field] : {std::pair{1, "material"}, std::pair{2, "zamiennik"}})
         rewrite_range(
             area("zamien"), order, text::_pl(zaklad + c.old_code),
-            [&](db::WorkArea& a) {
-                return ftext(a, "zaklad") == zaklad && ftext(a, field) == c.old_code;
+            [&, f = field](db::WorkArea& a) {
+                return ftext(a, "zaklad") == zaklad && ftext(a, f) == c.old_code;
             },
             [](db::WorkArea&) { return true; },
             [&, f = field](db::WorkArea& a) { set_code(a, f, c); });

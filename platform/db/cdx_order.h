@@ -129,6 +129,9 @@ class CdxBag : public OrderBag {
     static std::unique_ptr<CdxBag> open(Table& table, const std::string& path, bool structural);
     // Creates an empty index file for the table (replacing an old one).
     static std::unique_ptr<CdxBag> create(Table& table, const std::string& path, bool structural);
+    // Destroyed between writes, or while an exception unwinds: the held lock is then released
+    // without throwing.
+    ~CdxBag() noexcept override = default;
 
     std::string path() const override { return file_->path(); }
     bool structural() const override { return structural_; }

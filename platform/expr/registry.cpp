@@ -14,15 +14,15 @@ namespace platform::expr {
 
 Args::Args(std::vector<Value> values) {
     slots_.reserve(values.size());
-    for (auto& v : values) slots_.emplace_back(std::move(v), nullptr);
+    for (auto& v : values) slots_.push_back(Slot{std::move(v), nullptr});
 }
 
 void Args::push(Value v) {
-    slots_.emplace_back(std::move(v), nullptr);
+    slots_.push_back(Slot{std::move(v), nullptr});
 }
 
 void Args::push_ref(Value& var) {
-    slots_.emplace_back(Value(), &var);
+    slots_.push_back(Slot{Value(), &var});
 }
 
 Value& Args::operator[](size_t i) {

@@ -45,8 +45,8 @@ namespace {
 const char* const kStatutory[] = {
     "Ze wzgle`du na zakres wykonywanych czynnos`ci (art. 43 ust. 1)",
     "Ze wzgle`du na szczego`l`owe przepisy (art. 82 ust. 3)",
-    "Ze wzgle`du na nieprzekroczenie limitu wartos`ci sprzedaz`y w ubiegl`ym roku podatkowym "
-    "(art. 113 ust. 1 i 9)",
+    ("Ze wzgle`du na nieprzekroczenie limitu wartos`ci sprzedaz`y w ubiegl`ym roku podatkowym "
+     "(art. 113 ust. 1 i 9)"),
 };
 
 // The texts of the margin procedures by marza 1 to 4.

@@ -956,8 +956,8 @@ bool exemption(Run& r) {
                 static const char* const kBasis[] = {
                     "", "Ze wzgle`du na zakres wykonywanych czynnos`ci (art. 43 ust. 1)",
                     "Ze wzgle`du na szczego`l`owe przepisy (art. 82 ust. 3)",
-                    "Ze wzgle`du na nieprzekroczenie limitu wartos`ci sprzedaz`y w ubiegl`ym roku "
-                    "podatkowym (art. 113 ust. 1 i 9)"};
+                    ("Ze wzgle`du na nieprzekroczenie limitu wartos`ci sprzedaz`y w ubiegl`ym roku "
+                     "podatkowym (art. 113 ust. 1 i 9)")};
                 const int przepis = static_cast<int>(N(z, "przepis"));
                 r.p19a = konwstd2utf(
                     alltrim(text::_p(przepis >= 0 && przepis <= 3 ? kBasis[przepis] : "")));
