@@ -196,6 +196,10 @@ class ReturnsFile {
 bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto = nullptr,
                 const platform::Value& lDodAnalit = {});
 
+// The kinds of price a collector's goods are given, in the order of the price choice (as
+// texts with backtick letters, each with its leading blank).
+const std::array<const char*, 9>& kl_rodzaje_cen();
+
 // KL_RAP_KOP(): the report of the last copying of goods from the current KOLE_URZ collector in
 // the text viewer, or a message that there is none; true.
 bool kl_rap_kop();

@@ -20,16 +20,6 @@ using namespace platform;
 namespace devices::collectors {
 namespace {
 
-const char* const kKinds[] = {" Cena zerowa",
-                              " Ostatnia cena zakupu",
-                              " S`r. arytm. cen zakupu",
-                              " S`r. wax`ona cen zakupu",
-                              " Maksymalna cena zakupu",
-                              " Minimalna cena zakupu",
-                              " Cena sprzedax`y 1",
-                              " Cena sprzedax`y 2",
-                              " Cena sprzedax`y 3"};
-
 std::string price_column(double v) {
     return " " + transform(Value(v), "99 999 999 999.99") + " ";
 }
@@ -82,6 +72,27 @@ bool ok_cena(tk::Get& g, const std::vector<std::string>& linie, int& nKtoraCena)
 
 }  // namespace
 
+}  // namespace devices::collectors
+
+namespace devices {
+
+const std::array<const char*, 9>& kl_rodzaje_cen() {
+    static const std::array<const char*, 9> kinds = {" Cena zerowa",
+                                                     " Ostatnia cena zakupu",
+                                                     " S`r. arytm. cen zakupu",
+                                                     " S`r. wax`ona cen zakupu",
+                                                     " Maksymalna cena zakupu",
+                                                     " Minimalna cena zakupu",
+                                                     " Cena sprzedax`y 1",
+                                                     " Cena sprzedax`y 2",
+                                                     " Cena sprzedax`y 3"};
+    return kinds;
+}
+
+}  // namespace devices
+
+namespace devices::collectors {
+
 std::vector<std::string> daj_tab_cen(const std::string& material, double mag, bool indywidualna,
                                      std::vector<double>& wartosci, const Value& brutto,
                                      bool fifo) {
@@ -89,7 +100,7 @@ std::vector<std::string> daj_tab_cen(const std::string& material, double mag, bo
     wartosci.assign(ceny.begin(), ceny.end());
     std::vector<std::string> linie;
     for (size_t i = 0; i < 9; ++i) {
-        const std::string text = i == 0 && indywidualna ? " Cena indywidualna" : kKinds[i];
+        const std::string text = i == 0 && indywidualna ? " Cena indywidualna" : kl_rodzaje_cen()[i];
         linie.push_back(padr(text::_p(text), 23) + " " + char(179) + " " +
                         (i == 0 && indywidualna ? std::string(19, ' ') : price_column(ceny[i])));
     }

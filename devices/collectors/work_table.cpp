@@ -20,6 +20,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/lowio.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/work_table.h"
 #include "platform/term/console.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
@@ -66,47 +67,20 @@ bool kl_tym0(std::string& nazwa_bazy) {
     memvar::PrivateScope scope;
     Value& file_error = scope.declare("_file_error", Value(0));
     nazwa_bazy = fs::nazwa_procesu() + "h";
-    const suite::TableSchema* schema = suite::find_schema("TYM_KOL");
-    std::vector<db::FieldDef> defs;
-    for (const suite::FieldDef& f : schema->fields) defs.push_back({f.name, f.type, f.len, f.dec});
     if (db::WorkArea* old = db::areas().find("tym_kol")) db::areas().close(old->number());
-    try {
-        db::CreateOptions options;
-        options.structural_index = true;
-        fs::ferase(nazwa_bazy + std::string(db::kIndexExtension));
-        db::Table::create(nazwa_bazy + ".dbf", defs, options);
-    } catch (const std::exception&) {
-        file_error = Value(1);
-    }
-    int area = 0;
-    if (file_error.as_num() == 0) {
-        try {
-            area = db::areas().open(nazwa_bazy + ".dbf", "tym_kol", {.exclusive = true}, 0, true);
-        } catch (const std::exception&) {
-            area = 0;
-        }
-    }
-    if (area != 0) {
-        db::WorkArea& w = *db::areas().area(area);
-        try {
-            w.table().zap();
-            for (const suite::TagDef& t : schema->tags) {
-                db::IndexOnSpec tag;
-                tag.tag = t.name;
-                tag.key_expr = t.key;
-                tag.for_expr = t.for_cond;
-                db::ord_create(w, "", tag);
-            }
-            w.set_order(1);
-            w.go_top();
-            db::areas().select_area(area);
+    const suite::WorkTable made =
+        suite::make_work_table(*suite::find_schema("TYM_KOL"), nazwa_bazy, "tym_kol");
+    switch (made.step) {
+        case suite::WorkTableStep::made:
+            db::areas().select_area(made.area);
             return true;
-        } catch (const std::exception&) {
+        case suite::WorkTableStep::no_orders:
             refuse("Bl`a`d tworzenia indekso`w bazy tymczasowej dla kolektora.");
-            db::areas().close(area);
-        }
-    } else {
-        refuse("Bl`a`d otwarcia bazy tymczasowej dla kolektora.");
+            break;
+        default:
+            file_error = Value(1);
+            refuse("Bl`a`d otwarcia bazy tymczasowej dla kolektora.");
+            break;
     }
     erase_work_table(nazwa_bazy);
     db::areas().select_area(selected);

@@ -299,17 +299,8 @@ bool spr_selekcji(double nGrupCen) {
     if (result && mode == 3) {
         const double app = db::field_num(need("SPR_SELEKCJI", "kole_urz"), "aplikacja");
         if (app >= 6 && app <= 8) {
-            const char* kinds[] = {" Cena zerowa",
-                                   " Ostatnia cena zakupu",
-                                   " S`r. arytm. cen zakupu",
-                                   " S`r. wax`ona cen zakupu",
-                                   " Maksymalna cena zakupu",
-                                   " Minimalna cena zakupu",
-                                   " Cena sprzedax`y 1",
-                                   " Cena sprzedax`y 2",
-                                   " Cena sprzedax`y 3"};
             std::vector<std::string> rows;
-            for (const char* k : kinds) rows.push_back(padr(text::_p(k), 24));
+            for (const char* k : devices::kl_rodzaje_cen()) rows.push_back(padr(text::_p(k), 24));
             tk::MenuOptions o;
             o.top = 4;
             o.left = 0;

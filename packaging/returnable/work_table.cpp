@@ -21,6 +21,7 @@
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/work_table.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -98,49 +99,20 @@ bool zrob_tymopak(Value& nazwa_bazy) {
     // The table of this process's previous document is replaced.
     if (db::WorkArea* old = db::areas().find("tymopak")) db::areas().close(old->number());
 
-    const platform::suite::TableSchema* schema = platform::suite::find_schema("TYMOPAK");
-    std::vector<db::FieldDef> defs;
-    for (const platform::suite::FieldDef& f : schema->fields)
-        defs.push_back({f.name, f.type, f.len, f.dec});
-    // A stale index of an earlier run goes first: the table is made with a fresh one.
-    fs::ferase(base + std::string(db::kIndexExtension));
-    try {
-        db::CreateOptions options;
-        options.structural_index = true;
-        db::Table::create(base + ".dbf", defs, options);
-    } catch (const std::exception&) {
+    const platform::suite::WorkTable made =
+        platform::suite::make_work_table(*platform::suite::find_schema("TYMOPAK"), base, "tymopak");
+    using Step = platform::suite::WorkTableStep;
+    if (made.step == Step::not_created) {
         file_error = Value(1);
         db::areas().select_area(selected);
         return false;
     }
-    int area = 0;
-    try {
-        area = db::areas().open(base + ".dbf", "tymopak", {.exclusive = true}, 0, true);
-    } catch (const std::exception&) {
-        area = 0;
-    }
-    bool ok = false;
-    if (area == 0) {
+    const bool ok = made.step == Step::made;
+    if (made.step == Step::not_opened) {
         refuse("Bl`a`d otwarcia bazy tymczasowej TYMOPAK.");
-    } else {
-        db::WorkArea& w = *db::areas().area(area);
-        try {
-            w.table().zap();
-            for (const platform::suite::TagDef& t : schema->tags) {
-                db::IndexOnSpec tag;
-                tag.tag = t.name;
-                tag.key_expr = t.key;
-                tag.for_expr = t.for_cond;
-                db::ord_create(w, "", tag);
-            }
-            w.set_order(1);
-            w.go_top();
-            ok = true;
-        } catch (const std::exception&) {
-            file_error = Value(1);
-            refuse("Bl`a`d tworzenia indeksu bazy tymczasowej TYMOPAK");
-            db::areas().close(area);
-        }
+    } else if (made.step == Step::no_orders) {
+        file_error = Value(1);
+        refuse("Bl`a`d tworzenia indeksu bazy tymczasowej TYMOPAK");
     }
     if (!ok) erase_files(base);
     db::areas().select_area(selected);
