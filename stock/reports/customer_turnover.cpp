@@ -8,6 +8,7 @@
 // Only the register kept with price history has the lots the goods rows are counted from.
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "documents/dates_period.h"
@@ -188,6 +189,63 @@ bool pytanie_przed() {
     return true;
 }
 
+namespace {
+
+// The goods rows of one customer's run, summed in memory and written once each when the
+// customer's documents are done: a row written per document item reworked its five orders
+// every time. Rows keep the order in which their first item came.
+struct GoodsRowSum {
+    std::string material, nazwa_mat;
+    double magazyn = 0, ilosc = 0, netto = 0, brutto = 0;
+};
+struct GoodsRowSums {
+    std::vector<GoodsRowSum> rows;
+    std::unordered_map<std::string, size_t> at;
+};
+GoodsRowSums* g_sums = nullptr;
+
+// The goods row of the current customer, material and warehouse: found, or appended with its
+// names; false when it cannot be appended.
+bool goods_row(db::WorkArea& o, db::WorkArea& k, const std::string& mat, double mag,
+               const std::string& nazwa_mat) {
+    const std::string customer = txt(k, "kontrahent");
+    const std::string key = customer + " " + std::string(kGroupWidth, ' ') + mat + str(mag, 3, 0);
+    if (o.seek(Value(text::_pl(key)))) return true;
+    if (!db::_appe_blan()) return false;
+    put(o, "SKROT", Value(txt(k, "skrot")));
+    put(o, "KONTRAHENT", Value(customer));
+    put(o, "NAZWA_KON", Value(txt(k, "nazwa")));
+    put(o, "MATERIAL", Value(mat));
+    put(o, "NAZWA_MAT", Value(nazwa_mat));
+    put(o, "MAGAZYN", Value(mag));
+    return true;
+}
+
+void subtract(db::WorkArea& o, double nIlosc, double nKwNetto, double nKwBrutto) {
+    put(o, "ILOSC", Value(db::field_num(o, "ILOSC") - nIlosc));
+    put(o, "WARTOSC_N", Value(db::field_num(o, "WARTOSC_N") - nKwNetto));
+    put(o, "WARTOSC_B", Value(db::field_num(o, "WARTOSC_B") - nKwBrutto));
+    o.table().flush_record();
+}
+
+// Writes the summed rows into KONTR_TOW; false when a row cannot be appended.
+bool write_sums(GoodsRowSums& sums) {
+    db::WorkArea* o = area(kTable);
+    db::WorkArea* k = area("kontrahe");
+    if (sums.rows.empty()) return true;
+    if (!o || !k) return false;
+    db::AreaGuard g(o->number());
+    for (const GoodsRowSum& r : sums.rows) {
+        if (!goods_row(*o, *k, r.material, r.magazyn, r.nazwa_mat)) return false;
+        subtract(*o, r.ilosc, r.netto, r.brutto);
+    }
+    sums.rows.clear();
+    sums.at.clear();
+    return true;
+}
+
+}  // namespace
+
 bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
     db::WorkArea* o = area(kTable);
     db::WorkArea* sm = area("stan_mag");
@@ -195,22 +253,18 @@ bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
     if (!o || !sm || !k) return false;
     const std::string mat = txt(*sm, "material");
     const double mag = num(*sm, "magazyn");
-    const std::string customer = txt(*k, "kontrahent");
-    const std::string key = customer + " " + std::string(kGroupWidth, ' ') + mat + str(mag, 3, 0);
-    db::AreaGuard g(o->number());
-    if (!o->seek(Value(text::_pl(key)))) {
-        if (!db::_appe_blan()) return false;
-        put(*o, "SKROT", Value(txt(*k, "skrot")));
-        put(*o, "KONTRAHENT", Value(customer));
-        put(*o, "NAZWA_KON", Value(txt(*k, "nazwa")));
-        put(*o, "MATERIAL", Value(mat));
-        put(*o, "NAZWA_MAT", Value(txt(*sm, "nazwa_mat")));
-        put(*o, "MAGAZYN", Value(mag));
+    if (g_sums) {
+        auto [it, added] = g_sums->at.try_emplace(mat + str(mag, 3, 0), g_sums->rows.size());
+        if (added) g_sums->rows.push_back({mat, txt(*sm, "nazwa_mat"), mag, 0, 0, 0});
+        GoodsRowSum& r = g_sums->rows[it->second];
+        r.ilosc += nIlosc;
+        r.netto += nKwNetto;
+        r.brutto += nKwBrutto;
+        return true;
     }
-    put(*o, "ILOSC", Value(db::field_num(*o, "ILOSC") - nIlosc));
-    put(*o, "WARTOSC_N", Value(db::field_num(*o, "WARTOSC_N") - nKwNetto));
-    put(*o, "WARTOSC_B", Value(db::field_num(*o, "WARTOSC_B") - nKwBrutto));
-    o->table().flush_record();
+    db::AreaGuard g(o->number());
+    if (!goods_row(*o, *k, mat, mag, txt(*sm, "nazwa_mat"))) return false;
+    subtract(*o, nIlosc, nKwNetto, nKwBrutto);
     return true;
 }
 
@@ -250,10 +304,10 @@ bool zapisz_obroty(const CustomerItemKind& k) {
     return obr2tym(q, net, net + vat);
 }
 
-bool zapis_obrotow(const KindTable& kinds) {
-    db::WorkArea* h = area("naglowek");
-    db::WorkArea* p = area("pozycje");
-    if (!h || !p) return false;
+namespace {
+
+// The documents of the current customer in the period into the sums of its goods rows.
+bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea* p) {
     const std::string customer = txt("kontrahe", "kontrahent");
     const Date od = memvar::value("data_pocz").date(), to = memvar::value("data_konc").date();
     const std::string doki = memvar::text("r_doki");
@@ -296,6 +350,20 @@ bool zapis_obrotow(const KindTable& kinds) {
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool zapis_obrotow(const KindTable& kinds) {
+    db::WorkArea* h = area("naglowek");
+    db::WorkArea* p = area("pozycje");
+    if (!h || !p) return false;
+    GoodsRowSums sums;
+    g_sums = &sums;
+    reports::Finally off{[] { g_sums = nullptr; }};
+    const bool ok = documents_of_customer(kinds, h, p);
+    g_sums = nullptr;
+    return write_sums(sums) && ok;
 }
 
 bool zap_total(const Value& jm, const CustomerRow& c) {
