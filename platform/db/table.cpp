@@ -110,6 +110,54 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     }
 }
 
+namespace {
+
+[[noreturn]] void throw_in_use(const std::string& path, bool exclusive) {
+    throw FileError(path,
+                    exclusive ? "table in use by another station (exclusive use refused)"
+                              : "table held exclusively by another station",
+                    expr::EG_OPEN);
+}
+
+}  // namespace
+
+// The header as the file holds it now (see open_attempt), and the first record's mark checked.
+void Table::read_header() {
+    const std::string& path = path_;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) throw FileError(path, "not a regular file", expr::EG_OPEN);
+    for (int attempt = 0;; ++attempt) {
+        uint64_t size = static_cast<uint64_t>(st.st_size);
+        char prefix[kHeaderPrefix];
+        if (size < kHeaderPrefix) throw FileError(path, "file too short for a table header");
+        pread_all(prefix, kHeaderPrefix, 0);
+        size_t hl = static_cast<uint8_t>(prefix[8]) | (static_cast<uint8_t>(prefix[9]) << 8);
+        std::string head(std::max(hl, kHeaderPrefix), '\0');
+        if (hl > size)
+            throw FileError(path,
+                            "file shorter than its header (" + std::to_string(hl) + " bytes)");
+        pread_all(head.data(), head.size(), 0);
+        if (fstat(fd_, &st) != 0) throw FileError(path, "not a regular file", expr::EG_OPEN);
+        try {
+            h_ = parse_header(head, static_cast<uint64_t>(st.st_size), path);
+            break;
+        } catch (const FileError&) {
+            if (attempt >= 3) throw;
+            ::usleep(2000);
+        }
+    }
+    if (h_.record_count > 0) {
+        // The first record starts with its deletion mark: anything else there means the
+        // header's length is wrong and every field would be read from shifted bytes.
+        char mark = 0;
+        pread_all(&mark, 1, h_.header_length);
+        if (mark != ' ' && mark != kDeletedMark)
+            throw FileError(path, "table damaged: header length " +
+                                      std::to_string(h_.header_length) +
+                                      " does not end where the first record starts");
+    }
+}
+
 std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOptions& options,
                                            bool last) {
     std::unique_ptr<Table> t(new Table());
@@ -131,36 +179,19 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
     // The header is read before the file's size: another station writes a record before the
     // count that names it, so a size taken after the count covers every record counted. A
     // record being written meanwhile may show part of its bytes: a disagreement is looked at
-    // again a few times before it is taken for damage.
-    for (int attempt = 0;; ++attempt) {
-        uint64_t size = static_cast<uint64_t>(st.st_size);
-        char prefix[kHeaderPrefix];
-        if (size < kHeaderPrefix) throw FileError(path, "file too short for a table header");
-        t->pread_all(prefix, kHeaderPrefix, 0);
-        size_t hl = static_cast<uint8_t>(prefix[8]) | (static_cast<uint8_t>(prefix[9]) << 8);
-        std::string head(std::max(hl, kHeaderPrefix), '\0');
-        if (hl > size)
-            throw FileError(path,
-                            "file shorter than its header (" + std::to_string(hl) + " bytes)");
-        t->pread_all(head.data(), head.size(), 0);
-        if (fstat(t->fd_, &st) != 0) throw FileError(path, "not a regular file", expr::EG_OPEN);
-        try {
-            t->h_ = parse_header(head, static_cast<uint64_t>(st.st_size), path);
-            break;
-        } catch (const FileError&) {
-            if (attempt >= 3) throw;
-            ::usleep(2000);
+    // again a few times before it is taken for damage. A station that has the table alone may
+    // be rewriting it (a pack): what looks damaged then is its work in progress, waited for as
+    // its exclusive use is; only a table that nobody holds alone is said to be damaged.
+    try {
+        t->read_header();
+    } catch (const FileError&) {
+        auto probe = TableLocks::of(path, t->fd_, !options.read_only);
+        if (probe->lock_open_mode(false)) {
+            probe->release_open_mode(false);
+            throw;
         }
-    }
-    if (t->h_.record_count > 0) {
-        // The first record starts with its deletion mark: anything else there means the
-        // header's length is wrong and every field would be read from shifted bytes.
-        char mark = 0;
-        t->pread_all(&mark, 1, t->h_.header_length);
-        if (mark != ' ' && mark != kDeletedMark)
-            throw FileError(path, "table damaged: header length " +
-                                      std::to_string(t->h_.header_length) +
-                                      " does not end where the first record starts");
+        if (!last && !options.exclusive && !probe->open_mode_excluded_here(false)) return nullptr;
+        throw_in_use(path, options.exclusive);
     }
     for (size_t i = 0; i < t->h_.fields.size(); ++i)
         t->names_.emplace(t->h_.fields[i].name, static_cast<int>(i));
@@ -171,11 +202,7 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
         // Given up with nothing taken: the table closes as it was.
         if (!last && !options.exclusive && !t->locks_->open_mode_excluded_here(false))
             return nullptr;
-        throw FileError(path,
-                        options.exclusive
-                            ? "table in use by another station (exclusive use refused)"
-                            : "table held exclusively by another station",
-                        expr::EG_OPEN);
+        throw_in_use(path, options.exclusive);
     }
     t->open_mode_taken_ = true;
 

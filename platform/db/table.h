@@ -198,6 +198,8 @@ class Table {
     Table() = default;
     // One look at the file; nullptr when another station holds it exclusively and `last` is
     // false (a shared open that will look again), else as open().
+    // Reads and checks the header and the first record's mark (FileError when damaged).
+    void read_header();
     static std::unique_ptr<Table> open_attempt(const std::string& path, const OpenOptions& options,
                                                bool last);
     void load(uint32_t recno);

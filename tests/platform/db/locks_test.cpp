@@ -398,6 +398,76 @@ TEST_F(TwoStations, ASharedOpenWaitsOutAMomentsExclusiveUse) {
     EXPECT_EQ(other.wait(), 0);
 }
 
+// A station that has the table alone may leave it looking damaged while it rewrites it (a pack
+// has cut the file short and not yet written the header's new count): a shared open waits for
+// it and reads the table as the holder left it. A table that looks damaged while nobody holds
+// it alone is said to be damaged at once, and one that stays so under another station's
+// exclusive use past the wait is said to be held by that station.
+TEST_F(TwoStations, ATableRewrittenByItsSoleHolderIsWaitedForNotTakenForDamage) {
+    {
+        auto t = Table::open(path);
+        for (int i = 4; i <= 300; ++i) ASSERT_TRUE(t->append_blank());
+    }
+    const auto cut_short = [&](uint32_t keep) {
+        int fd = ::open(path.c_str(), O_RDWR);
+        unsigned char h[12];
+        ASSERT_EQ(::pread(fd, h, sizeof h, 0), 12);
+        const uint64_t header = h[8] | (h[9] << 8), record = h[10] | (h[11] << 8);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(header + keep * record + 1)), 0);
+        ::close(fd);
+    };
+    const auto write_count = [&](uint32_t n) {
+        int fd = ::open(path.c_str(), O_RDWR);
+        unsigned char c[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8), 0,
+                              0};
+        ASSERT_EQ(::pwrite(fd, c, 4, 4), 4);
+        ::close(fd);
+    };
+    for (const bool finishes : {true, false}) {
+        SCOPED_TRACE(finishes ? "the holder finishes within the wait" : "the holder stays");
+        set_open_wait({std::chrono::milliseconds(finishes ? 5000 : 400),
+                       std::chrono::milliseconds(10)});
+        Station other([&](Station& s) {
+            auto t = Table::open(path, {.exclusive = true});
+            cut_short(finishes ? 100 : 60);
+            s.send("cut");
+            s.receive();
+            usleep(300 * 1000);
+            if (finishes) {
+                write_count(100);
+                t.reset();
+            }
+            s.receive();
+        });
+        ASSERT_EQ(other.receive(), "cut");
+        other.send("go");
+        if (finishes) {
+            auto t = Table::open(path);
+            EXPECT_EQ(t->record_count(), 100u);
+        } else {
+            try {
+                Table::open(path);
+                ADD_FAILURE() << "opened a table another station holds alone";
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find("held exclusively"), std::string::npos)
+                    << e.what();
+            }
+        }
+        other.send("end");
+        EXPECT_EQ(other.wait(), 0);
+    }
+    // Left cut short (the count says 100, the file holds 60): damaged with nobody holding it.
+    set_open_wait({std::chrono::milliseconds(60000), std::chrono::milliseconds(10)});
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        Table::open(path);
+        ADD_FAILURE() << "opened a damaged table";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
 // An exclusive open asks whether nobody else has the table now, and a use of this process that
 // excludes the open cannot end while it waits: neither is waited for.
 TEST_F(TwoStations, AnExclusiveOpenAndAUseOfThisProcessAreNeverWaitedFor) {
