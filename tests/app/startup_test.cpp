@@ -369,8 +369,10 @@ TEST_F(Startup, DrawerKeyIsOffWhileItsDialogueRuns) {
         suite::put(w, "zaklad", Value("1"));
         suite::put(w, "kodslo", Value("  1  1"));
     });
-    // A printer is configured, but the operator of the fixture may not use it: the key's routine
-    // says so in its window, and the key stays off while the window is open.
+    // A printer is configured, but the operator may not use it (nobody is logged in: an earlier
+    // run of the program in this process may have left its operator): the key's routine says so
+    // in its window, and the key stays off while the window is open.
+    suite::clear_operator();
     app::install_drawer_key();
     bool off_during = false;
     ScreenShot message;
