@@ -163,10 +163,9 @@ void group_prices_unsaved(GroupTables& t, const std::string& cennik,
     for (const std::string& grupa : groups) {
         const std::string key = text::_pl(zaklad + "G" + grupa + cennik);
         PrefixScope scope(ct, key);
-        for (ct.seek(Value(key)); !ct.eof() && ct.get(t.i_czy_grupa).str() == "G" &&
-                                  ct.get(t.i_grupa).str() == grupa &&
-                                  ct.get(t.i_cennik).str() == cennik &&
-                                  ct.get(t.i_zaklad).str() == zaklad;
+        for (ct.seek(Value(key));
+             !ct.eof() && ct.get(t.i_czy_grupa).str() == "G" && ct.get(t.i_grupa).str() == grupa &&
+             ct.get(t.i_cennik).str() == cennik && ct.get(t.i_zaklad).str() == zaklad;
              ct.skip(1)) {
             if (list_state == 0) {
                 use_order(cn, 1);
@@ -303,7 +302,8 @@ double c_sp_z_cen(const std::string& kontr, double magazyn, const std::string& m
                 lines.push_back(" " + p.nazwa + " " + p.grupa + " " + str(p.cena_sp, 13, 2) + " " +
                                 (p.czy_brut ? "BRUTTO" : "NETTO ") + " ");
             choice = static_cast<size_t>(choose(
-                lines, " Nazwa cennika                  Grupa                Cena    NETTO/BRUTTO "));
+                lines,
+                " Nazwa cennika                  Grupa                Cena    NETTO/BRUTTO "));
             if (choice == 0) no_price_message();
         }
         if (choice > 0 && choice <= prices.size()) {
