@@ -92,14 +92,26 @@ CdxPos CdxTag::lower_bound(std::string_view key, uint32_t recno) {
         [&](std::string_view e, uint32_t r) { return cdx_compare_entry(e, r, k, recno) >= 0; });
 }
 
+namespace {
+
+// A stored key over the prefix's length against the prefix. Stored keys are key_len_ bytes
+// long and the prefix is cut to that length, so this is one comparison of bytes.
+int compare_prefix(std::string_view e, std::string_view p) {
+    if (p.empty()) return 0;
+    if (e.size() < p.size()) return e.compare(p);
+    return std::memcmp(e.data(), p.data(), p.size());
+}
+
+}  // namespace
+
 CdxPos CdxTag::lower_bound_prefix(std::string_view prefix) {
     std::string_view p = prefix.substr(0, std::min(prefix.size(), key_len_));
-    return find([&](std::string_view e, uint32_t) { return e.substr(0, p.size()) >= p; });
+    return find([&](std::string_view e, uint32_t) { return compare_prefix(e, p) >= 0; });
 }
 
 CdxPos CdxTag::upper_bound_prefix(std::string_view prefix) {
     std::string_view p = prefix.substr(0, std::min(prefix.size(), key_len_));
-    return find([&](std::string_view e, uint32_t) { return e.substr(0, p.size()) > p; });
+    return find([&](std::string_view e, uint32_t) { return compare_prefix(e, p) > 0; });
 }
 
 CdxPos CdxTag::first() {

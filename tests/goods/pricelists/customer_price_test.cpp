@@ -162,6 +162,61 @@ TEST_F(CustomerPrice, TablesAndWorkAreasComeBackAsTheyWere) {
     EXPECT_FALSE(db::_test_open("CEN_TOW"));
 }
 
+// The walks over a customer's lists, a goods item's groups and a group's entries end where
+// their key prefix ends; deleted records among them are passed over, a scope the caller set
+// stays in force, and every order is left with the scope it had.
+TEST_F(CustomerPrice, DeletedEntriesArePassedOverAndTheOrdersKeepTheirScopes) {
+    auto remove = [&](const char* alias, uint32_t recno) {
+        db::WorkArea& w = area(alias);
+        w.go_to(recno);
+        db::AreaGuard sel(w.number());
+        ASSERT_TRUE(db::_rec_lock());
+        w.delete_record();
+        db::_db_unlock(0);
+    };
+    // C in group Alfa (list 2 prices it at 20) by a membership that is deleted, then the
+    // customer's deleted assignment to list 7 (which prices D) and a deleted assignment of the
+    // next customer, right after K1's lists, to list 2.
+    member("C", "1");
+    remove("matgrupy", area("matgrupy").table().record_count());
+    remove("cenkontr", assign("K1", 7));
+    remove("cenkontr", assign("K2", 2));
+    assign("K2", 7);
+    struct Case {
+        double sp_csp_cen;
+        const char* material;
+        double cena;
+        double price;
+    } cases[] = {
+        {3, "C", 0, 30},  // the group price through the deleted membership is not there
+        {3, "D", 0, 0},   // nor the list of the deleted assignment, nor K2's lists
+        {3, "B", 0, 19},  // the live memberships and assignments still count
+        {3, "A", 10, 12},
+    };
+    auto check = [&](const char* when) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(when) + ": " + c.material);
+            set("sp_csp_cen", Value(c.sp_csp_cen));
+            EXPECT_DOUBLE_EQ(price(c.material, c.cena).price, c.price);
+        }
+    };
+    check("no scopes");
+    const std::pair<const char*, int> orders[] = {{"cenkontr", 1}, {"matgrupy", 2}, {"cen_tow", 3}};
+    for (const auto& [alias, order] : orders) {
+        db::Order* o = area(alias).table().order_at(static_cast<size_t>(order));
+        ASSERT_NE(o, nullptr) << alias;
+        EXPECT_TRUE(o->scope(0).is_nil()) << alias;
+        EXPECT_TRUE(o->scope(1).is_nil()) << alias;
+    }
+    // A scope of the caller on the customers' order: from K1 on, so K1's lists are all in it.
+    db::Order* ck = area("cenkontr").table().order_at(1);
+    ck->set_scope(0, Value(suite::zaklad() + "K1"));
+    check("the caller's scope");
+    EXPECT_EQ(ck->scope(0).str(), suite::zaklad() + "K1");
+    EXPECT_TRUE(ck->scope(1).is_nil());
+    ck->set_scope(0, Value());
+}
+
 TEST_F(CustomerPrice, TablesOpenOutOfSequenceGiveNoPrice) {
     db::_close_only("CENNIK");
     set("sp_csp_cen", Value(3));
