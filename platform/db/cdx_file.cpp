@@ -458,13 +458,16 @@ void CdxFile::mark_busy() {
     busy_marked_ = true;
 }
 
-void CdxFile::stream_page(const CdxNodePtr& n) {
-    if (!stream_.empty() && stream_start_ + stream_.size() != n->off) stream_flush();
-    if (stream_.empty()) stream_start_ = n->off;
-    if (!n->fits()) fail("internal error: page overflow");
+unsigned char* CdxFile::stream_slot(const CdxNode& n) {
+    if (!stream_.empty() && stream_start_ + stream_.size() != n.off) stream_flush();
+    if (stream_.empty()) stream_start_ = n.off;
+    if (!n.fits()) fail("internal error: page overflow");
     stream_.resize(stream_.size() + kPage);
-    cdx_encode_page(*n, stream_.data() + stream_.size() - kPage);
-    mark_clean(*n);  // stays cached, clean, while the cache has room
+    return stream_.data() + stream_.size() - kPage;
+}
+
+void CdxFile::stream_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trails) {
+    cdx_encode_leaf(n, dups, trails, stream_slot(n));
     if (stream_.size() >= 256 * kPage) stream_flush();
 }
 

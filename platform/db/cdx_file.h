@@ -283,9 +283,11 @@ class CdxFile {
     uint32_t alloc_page();
     void flush();
     void discard();
-    // A finished page of a bulk build goes to the file now (in runs of neighbouring pages)
-    // instead of waiting among the changed pages; stream_flush writes what is gathered.
-    void stream_page(const CdxNodePtr& n);
+    // A finished leaf of a bulk build, with its entries' duplicate and trailing counts
+    // (cdx_encode_leaf), goes to the file now (in runs of neighbouring pages) instead of
+    // waiting among the changed pages; stream_flush writes what is gathered.
+    void stream_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trails);
+    unsigned char* stream_slot(const CdxNode& n);  // the room of the next streamed page
     void mark_busy();
     void stream_flush();
     void drop_cache();

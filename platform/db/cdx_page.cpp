@@ -102,6 +102,15 @@ void CdxNode::append_sized(std::string_view k, uint32_t r, size_t stored) {
     max_rec_ = std::max(max_rec_, r);
 }
 
+void CdxNode::clear_entries() {
+    keys.clear();
+    recs.clear();
+    childs.clear();
+    stored_ = 0;
+    max_rec_ = 0;
+    sized_ = true;
+}
+
 void CdxNode::erase(size_t i) {
     keys.erase(i * klen, klen);
     recs.erase(recs.begin() + static_cast<long>(i));
@@ -190,6 +199,41 @@ size_t CdxNode::leaf_split_point() const {
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
+namespace {
+
+// The entries and keys of a leaf whose header fields are written; dup_trail(i, dup, tr) tells
+// each entry's duplicate and trailing counts.
+template <class DupTrail>
+void encode_leaf(const CdxNode& n, unsigned char* buf, DupTrail dup_trail) {
+    uint32_t max_rec = 0;
+    for (auto r : n.recs) max_rec = std::max(max_rec, r);
+    CdxLeafLayout lay = cdx_leaf_layout(n.klen, max_rec);
+    size_t kp = kPage;
+    unsigned char* ep = buf + kPgLeafEntries;
+    const int shift_trail = lay.rec_bits + lay.count_bits;
+    for (size_t i = 0; i < n.size(); ++i) {
+        size_t dup, tr;
+        dup_trail(i, dup, tr);
+        size_t len = n.klen - dup - tr;
+        kp -= len;
+        std::memcpy(buf + kp, n.keys.data() + i * n.klen + dup, len);
+        uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << lay.rec_bits) |
+                     (uint64_t{tr} << shift_trail);
+        for (int b = 0; b < lay.bytes; ++b) ep[b] = static_cast<unsigned char>(v >> (8 * b));
+        ep += lay.bytes;
+    }
+    put16(buf + kPgFreeSpace, static_cast<uint32_t>(kp - static_cast<size_t>(ep - buf)));
+    put32(buf + kPgRecMask, lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1);
+    buf[kPgDupMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
+    buf[kPgTrailMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
+    buf[kPgRecBits] = static_cast<unsigned char>(lay.rec_bits);
+    buf[kPgDupBits] = static_cast<unsigned char>(lay.count_bits);
+    buf[kPgTrailBits] = static_cast<unsigned char>(lay.count_bits);
+    buf[kPgEntryBytes] = static_cast<unsigned char>(lay.bytes);
+}
+
+}  // namespace
+
 void cdx_encode_page(const CdxNode& n, unsigned char* buf) {
     std::memset(buf, 0, kPage);
     put16(buf + kPgAttr, n.attr);
@@ -206,31 +250,24 @@ void cdx_encode_page(const CdxNode& n, unsigned char* buf) {
         }
         return;
     }
-    uint32_t max_rec = 0;
-    for (auto r : n.recs) max_rec = std::max(max_rec, r);
-    CdxLeafLayout lay = cdx_leaf_layout(n.klen, max_rec);
-    size_t kp = kPage;
-    unsigned char* ep = buf + kPgLeafEntries;
-    for (size_t i = 0; i < n.size(); ++i) {
+    encode_leaf(n, buf, [&](size_t i, size_t& dup, size_t& tr) {
         std::string_view k = n.key(i);
-        size_t tr = cdx_trailing(k, n.pad);
-        size_t dup = i > 0 ? std::min(cdx_common_prefix(n.key(i - 1), k), n.klen - tr) : 0;
-        size_t len = n.klen - dup - tr;
-        kp -= len;
-        std::memcpy(buf + kp, k.data() + dup, len);
-        uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << lay.rec_bits) |
-                     (uint64_t{tr} << (lay.rec_bits + lay.count_bits));
-        for (int b = 0; b < lay.bytes; ++b) ep[b] = static_cast<unsigned char>(v >> (8 * b));
-        ep += lay.bytes;
-    }
-    put16(buf + kPgFreeSpace, static_cast<uint32_t>(kp - static_cast<size_t>(ep - buf)));
-    put32(buf + kPgRecMask, lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1);
-    buf[kPgDupMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
-    buf[kPgTrailMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
-    buf[kPgRecBits] = static_cast<unsigned char>(lay.rec_bits);
-    buf[kPgDupBits] = static_cast<unsigned char>(lay.count_bits);
-    buf[kPgTrailBits] = static_cast<unsigned char>(lay.count_bits);
-    buf[kPgEntryBytes] = static_cast<unsigned char>(lay.bytes);
+        tr = cdx_trailing(k, n.pad);
+        dup = i > 0 ? std::min(cdx_common_prefix(n.key(i - 1), k), n.klen - tr) : 0;
+    });
+}
+
+void cdx_encode_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trails,
+                     unsigned char* buf) {
+    std::memset(buf, 0, kPage);
+    put16(buf + kPgAttr, n.attr);
+    put16(buf + kPgCount, static_cast<uint32_t>(n.size()));
+    put32(buf + kPgLeft, n.left);
+    put32(buf + kPgRight, n.right);
+    encode_leaf(n, buf, [&](size_t i, size_t& dup, size_t& tr) {
+        dup = dups[i];
+        tr = trails[i];
+    });
 }
 
 bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {

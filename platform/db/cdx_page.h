@@ -58,6 +58,8 @@ struct CdxNode {
     // A bulk build's entry at the end of a leaf, with the key bytes it takes after compression
     // (worked out by the caller), so that the leaf's size stays known without a pass over it.
     void append_sized(std::string_view k, uint32_t r, size_t stored);
+    // Empties a leaf for a bulk build to fill again (its buffers keep their room).
+    void clear_entries();
     void erase(size_t i);
     void set(size_t i, std::string_view k, uint32_t r);
     // Moves entries [from, size) to the end of other.
@@ -127,6 +129,10 @@ class CdxPageMap {
 
 // Encodes a page into kPage bytes.
 void cdx_encode_page(const CdxNode& n, unsigned char* buf);
+// Encodes a leaf whose entries' duplicate and trailing counts are known (a bulk build works them
+// out as it fills the leaf); the bytes are those cdx_encode_page writes.
+void cdx_encode_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trails,
+                     unsigned char* buf);
 // Decodes kPage bytes into n (klen and pad already set); false with *error saying what is
 // wrong with the page.
 bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);

@@ -3,7 +3,9 @@
 // reindex and a full check. Pages come from and go back to the file through CdxFile, which
 // caches them, writes them when the outermost write lock ends and keeps the free list.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 #include <unordered_set>
 
 #include "platform/db/cdx_file.h"
@@ -484,6 +486,13 @@ namespace {
 // A build fills its leaves to about four fifths: the keys of the records added afterwards go
 // into the room left, instead of splitting nearly every page they land on.
 constexpr size_t kBuildLeafFill = kLeafArea * 4 / 5;
+
+// A build sorts small structs: the first eight bytes of each key as a number (which decides
+// most comparisons without touching the keys), the key's place in the batch and its record.
+struct BuildEntry {
+    uint64_t head;
+    uint32_t idx, rec;
+};
 }  // namespace
 
 // Gives every page of the tree under off back to the file. Only page kinds and child pointers
@@ -551,72 +560,58 @@ void CdxTag::build(CdxKeyBatch batch) {
     if (dropped_) fail("the tag was deleted");
     if (batch.key_len() != key_len_) fail("internal error: keys of a wrong length for the build");
     const char pad = cdx_pad_char(type_);
-    // Sorted as offsets into the one key buffer: the first eight bytes of each key as a number
-    // decide most comparisons without touching the keys.
-    struct Sort {
-        uint64_t head;
-        uint32_t idx;
-    };
     const size_t total = batch.size();
-    std::vector<Sort> order(total);
+    std::vector<BuildEntry> order(total);
     const size_t head_len = std::min<size_t>(8, key_len_);
+    bool recs_rising = true;  // the batch holds the records in the order of their numbers
     for (size_t i = 0; i < total; ++i) {
         const unsigned char* k = reinterpret_cast<const unsigned char*>(batch.key(i).data());
         uint64_t h = 0;
         for (size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? k[b] : 0);
-        order[i] = {h, static_cast<uint32_t>(i)};
+        const uint32_t r = batch.recno(i);
+        if (i > 0 && r <= order[i - 1].rec) recs_rising = false;
+        order[i] = {h, static_cast<uint32_t>(i), r};
     }
-    auto less = [&](const Sort& x, const Sort& y) {
+    auto less = [&](const BuildEntry& x, const BuildEntry& y) {
         if (x.head != y.head) return x.head < y.head;
         if (key_len_ > 8) {
             int c =
                 std::memcmp(batch.key(x.idx).data() + 8, batch.key(y.idx).data() + 8, key_len_ - 8);
             if (c != 0) return c < 0;
         }
-        return batch.recno(x.idx) < batch.recno(y.idx);
+        return x.rec < y.rec;
     };
-    // By the heads first, with a radix sort that passes over the bytes every head shares (the
-    // high bytes of numbers and dates, common leading letters); then each run of equal heads by
-    // the rest of the key and the record number.
+    // By the heads first, with a radix sort that passes over the bytes the heads differ in (not
+    // the high bytes of numbers and dates, nor common leading letters), the counts of all eight
+    // bytes taken in one pass; then each run of equal heads by the rest of the key and the
+    // record number.
     {
-        uint64_t all_and = ~uint64_t{0}, all_or = 0;
-        for (const Sort& e : order) {
-            all_and &= e.head;
-            all_or |= e.head;
-        }
-        const uint64_t differ = all_and ^ all_or;
-        std::vector<Sort> tmp(order.size());
-        for (int shift = 0; shift < 64; shift += 8) {
-            if (((differ >> shift) & 0xFF) == 0) continue;
-            size_t at[257] = {};
-            for (const Sort& e : order) ++at[((e.head >> shift) & 0xFF) + 1];
-            for (size_t i = 0; i < 256; ++i) at[i + 1] += at[i];
-            for (const Sort& e : order) tmp[at[(e.head >> shift) & 0xFF]++] = e;
+        std::vector<std::array<size_t, 256>> at(8);
+        for (auto& c : at) c.fill(0);
+        for (const BuildEntry& e : order)
+            for (size_t b = 0; b < 8; ++b) ++at[b][(e.head >> (8 * b)) & 0xFF];
+        std::vector<BuildEntry> tmp(order.size());
+        for (size_t b = 0; b < 8; ++b) {
+            std::array<size_t, 256>& c = at[b];
+            if (std::find(c.begin(), c.end(), total) != c.end()) continue;  // one byte for all
+            size_t sum = 0;
+            for (size_t& n : c) sum += std::exchange(n, sum);
+            const size_t shift = 8 * b;
+            for (const BuildEntry& e : order) tmp[c[(e.head >> shift) & 0xFF]++] = e;
             order.swap(tmp);
         }
     }
-    for (size_t b = 0; b < order.size();) {
-        size_t e = b + 1;
-        while (e < order.size() && order[e].head == order[b].head) ++e;
-        if (e - b > 1)
-            std::sort(order.begin() + static_cast<std::ptrdiff_t>(b),
-                      order.begin() + static_cast<std::ptrdiff_t>(e), less);
-        b = e;
-    }
-    // A unique tag keeps the first record of a key; a plain one drops repeated entries.
-    {
-        size_t out = 0;
-        for (size_t i = 0; i < total; ++i) {
-            if (out > 0) {
-                const Sort& prev = order[out - 1];
-                bool same_key =
-                    prev.head == order[i].head && batch.key(prev.idx) == batch.key(order[i].idx);
-                if (same_key && (unique_ || batch.recno(prev.idx) == batch.recno(order[i].idx)))
-                    continue;
-            }
-            order[out++] = order[i];
+    // The radix sort keeps the batch's order among equal heads: when the heads are whole keys
+    // and the records came in the order of their numbers, every run is in order already.
+    if (key_len_ > 8 || !recs_rising) {
+        for (size_t b = 0; b < order.size();) {
+            size_t e = b + 1;
+            while (e < order.size() && order[e].head == order[b].head) ++e;
+            if (e - b > 1)
+                std::sort(order.begin() + static_cast<std::ptrdiff_t>(b),
+                          order.begin() + static_cast<std::ptrdiff_t>(e), less);
+            b = e;
         }
-        order.resize(out);
     }
     try {
         free_tree(root_, 0);
@@ -629,55 +624,91 @@ void CdxTag::build(CdxKeyBatch batch) {
         uint32_t rec, off;
     };
     std::vector<Item> level;
-    CdxNodePtr cur;
+    // One node is every leaf in turn: a finished leaf goes to the file at once and is not kept
+    // (a build's leaves would fill the memory and the page cache); the last one stays in the
+    // cache as a changed page.
+    CdxNode leaf;
+    leaf.tag = this;
+    leaf.attr = kAttrLeaf;
+    leaf.klen = key_len_;
+    leaf.pad = pad;
+    leaf.clear_entries();
+    bool have_leaf = false;
     uint32_t max_rec = 0;
     size_t stored = 0;
     uint32_t layout_rec = 0;  // the entry width for this highest record number
     size_t layout_bytes = static_cast<size_t>(cdx_leaf_layout(key_len_, 0).bytes);
-    auto close = [&]() {
-        if (!cur) return;
-        level.push_back({std::string(cur->last_key()), cur->last_rec(), cur->off});
-        cur.reset();
-    };
-    for (const Sort& e : order) {
-        std::string_view k = batch.key(e.idx);
-        uint32_t r = batch.recno(e.idx);
-        if (cur) {
+    // Each entry of the leaf being filled: its duplicate and trailing counts, kept for its
+    // encoding. A build's leaf holds at most its fill over the narrowest entry.
+    constexpr size_t kMaxLeafEntries = kBuildLeafFill / 3 + 1;
+    std::array<uint8_t, kMaxLeafEntries> dups{}, trails{};
+    // The keys are gathered in sorted order a block at a time, fetched from memory some entries
+    // ahead, so that the leaves are filled from one small buffer read in order.
+    constexpr size_t kBlock = 512, kAhead = 16;
+    std::string block(kBlock * key_len_, '\0');
+    for (size_t from = 0; from < total; from += kBlock) {
+        const size_t n_block = std::min(kBlock, total - from);
+        for (size_t j = 0; j < n_block; ++j) {
+            if (from + j + kAhead < total) {
+                const char* ahead = batch.key(order[from + j + kAhead].idx).data();
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + key_len_ - 1);
+            }
+            std::memcpy(block.data() + j * key_len_, batch.key(order[from + j].idx).data(),
+                        key_len_);
+        }
+        for (size_t j = 0; j < n_block; ++j) {
+            std::string_view k(block.data() + j * key_len_, key_len_);
+            const uint32_t r = order[from + j].rec;
             size_t tr = cdx_trailing(k, pad);
-            size_t dup = std::min(cdx_common_prefix(cur->last_key(), k), key_len_ - tr);
-            size_t add = key_len_ - dup - tr;
-            uint32_t mr = std::max(max_rec, r);
-            if (mr != layout_rec) {
-                layout_rec = mr;
-                layout_bytes = static_cast<size_t>(cdx_leaf_layout(key_len_, mr).bytes);
+            if (have_leaf) {
+                size_t common = cdx_common_prefix(leaf.last_key(), k);
+                // A unique tag keeps the first record of a key; a plain one drops repeated
+                // entries. The entry before is the leaf's last one.
+                if (common == key_len_ && (unique_ || leaf.last_rec() == r)) continue;
+                size_t dup = std::min(common, key_len_ - tr);
+                size_t add = key_len_ - dup - tr;
+                uint32_t mr = std::max(max_rec, r);
+                if (mr != layout_rec) {
+                    layout_rec = mr;
+                    layout_bytes = static_cast<size_t>(cdx_leaf_layout(key_len_, mr).bytes);
+                }
+                size_t need = (leaf.size() + 1) * layout_bytes + stored + add;
+                if (need <= kBuildLeafFill) {
+                    dups[leaf.size()] = static_cast<uint8_t>(dup);
+                    trails[leaf.size()] = static_cast<uint8_t>(tr);
+                    leaf.append_sized(k, r, add);
+                    max_rec = mr;
+                    stored += add;
+                    continue;
+                }
+                // The leaf is full: it is written with its link to the next one.
+                const uint32_t next = file_->alloc_page();
+                leaf.right = next;
+                file_->stream_leaf(leaf, dups.data(), trails.data());
+                level.push_back({std::string(leaf.last_key()), leaf.last_rec(), leaf.off});
+                leaf.left = leaf.off;
+                leaf.off = next;
+                leaf.clear_entries();
+            } else {
+                leaf.off = file_->alloc_page();
+                leaf.left = leaf.right = kNone;
+                have_leaf = true;
             }
-            size_t need = (cur->size() + 1) * layout_bytes + stored + add;
-            if (need <= kBuildLeafFill) {
-                cur->append_sized(k, r, add);
-                max_rec = mr;
-                stored += add;
-                continue;
-            }
+            leaf.right = kNone;
+            stored = key_len_ - tr;
+            dups[0] = 0;
+            trails[0] = static_cast<uint8_t>(tr);
+            leaf.append_sized(k, r, stored);
+            max_rec = r;
         }
-        CdxNodePtr prev_leaf = cur;
-        close();
-        cur = file_->new_node(*this, true);
-        if (prev_leaf) {
-            prev_leaf->right = cur->off;
-            cur->left = prev_leaf->off;
-            // The next leaf takes about as many entries as this one.
-            cur->keys.reserve((prev_leaf->size() + 8) * key_len_);
-            cur->recs.reserve(prev_leaf->size() + 8);
-            // A finished leaf is written out at once: a build keeps only the page it fills.
-            file_->stream_page(prev_leaf);
-        }
-        stored = key_len_ - cdx_trailing(k, pad);
-        cur->append_sized(k, r, stored);
-        max_rec = r;
     }
     file_->stream_flush();
-    if (cur) {
-        close();
+    if (have_leaf) {
+        level.push_back({std::string(leaf.last_key()), leaf.last_rec(), leaf.off});
+        auto last = std::make_shared<CdxNode>(std::move(leaf));
+        file_->cache_.put(last->off, last);
+        file_->mark_dirty(last);
     } else {
         auto root = file_->new_node(*this, true);
         root->attr = kAttrRoot | kAttrLeaf;

@@ -268,6 +268,79 @@ TEST(CdxTagBuild, RecordNumbersPastTwentyBitsWidenTheLeafEntries) {
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].second, entries[i].second);
 }
 
+// A build works out each entry's compression as it fills a leaf and encodes the leaf from those
+// counts: every leaf it writes must be the page the general encoder makes of the same entries,
+// and the tag must hold the entries in key and record order, repeats dropped (a unique tag
+// keeps a key's first record). Cases: texts with shared prefixes and trailing blanks, short
+// texts whose keys sort on their heads alone, numbers with many equal keys given in rising and
+// in falling record order, record numbers wide enough to change the entry width inside a leaf,
+// entries given twice.
+TEST(CdxTagBuild, BuiltLeavesAreTheBytesTheirEntriesEncodeTo) {
+    struct Case {
+        const char* what;
+        CdxKeyType type;
+        size_t len;
+        bool unique, falling;
+        uint32_t rec_spread;  // record numbers up to this
+        bool repeats = true;  // some entries given twice
+    };
+    const Case cases[] = {
+        {"text 40", CdxKeyType::Character, 40, false, false, 30000},
+        {"text 40 unique", CdxKeyType::Character, 40, true, false, 30000},
+        {"text 6", CdxKeyType::Character, 6, false, false, 30000, false},
+        {"text 6 unique, falling", CdxKeyType::Character, 6, true, true, 30000},
+        {"numbers, rising", CdxKeyType::Numeric, 8, false, false, 30000, false},
+        {"numbers, falling", CdxKeyType::Numeric, 8, false, true, 30000},
+        {"numbers, wide records", CdxKeyType::Numeric, 8, false, false, 0x3FFFFFFu},
+        {"text 120, wide records", CdxKeyType::Character, 120, false, true, 0xFFFFFFF0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir / "e.cdx";
+        std::mt19937 rng(11);
+        std::vector<Entry> entries;
+        for (uint32_t i = 1; i <= 6000; ++i) {
+            std::string k = c.type == CdxKeyType::Character
+                                ? random_key(rng, c.len)
+                                : cdx_encode_number(static_cast<double>(rng() % 300) / 4);
+            uint32_t r = c.rec_spread == 30000 ? i : 1 + static_cast<uint32_t>(rng() % c.rec_spread);
+            entries.emplace_back(k, r);
+            if (c.repeats && i % 50 == 0) entries.emplace_back(k, r);
+        }
+        if (c.falling) std::reverse(entries.begin(), entries.end());
+        std::vector<Entry> want;
+        {
+            auto f = CdxFile::create(path);
+            CdxTag& t = f->add_tag({"E", "X", "", c.type, c.len, c.unique, false});
+            std::set<Entry> all;
+            for (auto& [k, r] : entries) all.emplace(t.full_key(k), r);
+            for (const Entry& e : all)
+                if (!c.unique || want.empty() || want.back().first != e.first) want.push_back(e);
+            t.build(entries);
+            t.check();
+            EXPECT_EQ(walk(t), want);
+        }
+        auto f = CdxFile::open(path);
+        CdxTag& t = *f->find_tag("E");
+        t.set_key_type(c.type);
+        EXPECT_EQ(walk(t), want);
+        std::ifstream raw(path, std::ios::binary);
+        size_t leaves = 0;
+        for (CdxPos p = t.first(); p.valid(); ++leaves) {
+            std::string on_disk(cdx::kPage, '\0');
+            raw.seekg(p.leaf->off);
+            raw.read(on_disk.data(), cdx::kPage);
+            std::string encoded(cdx::kPage, '\0');
+            cdx_encode_page(*p.leaf, reinterpret_cast<unsigned char*>(encoded.data()));
+            ASSERT_EQ(on_disk, encoded) << "leaf at " << p.leaf->off;
+            p.idx = static_cast<int>(p.leaf->size()) - 1;
+            t.next(p);
+        }
+        EXPECT_GT(leaves, 20u);
+    }
+}
+
 TEST(CdxFileTags, AddDropAndReopenKeepTheDirectory) {
     TempDir dir;
     {
