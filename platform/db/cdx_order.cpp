@@ -704,20 +704,32 @@ void CdxBag::in_area(const std::function<void()>& work) {
 
 void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_image) {
     // A change of fields no key or condition reads leaves the index as it is: no lock, and no
-    // new version of the file for the other stations.
-    untouched_ = !old_image.bytes.empty() && !new_image.bytes.empty() && !orders_.empty();
-    for (size_t i = 0; untouched_ && i < orders_.size(); ++i)
-        untouched_ = orders_[i]->same_keys(old_image.bytes, new_image.bytes);
+    // new version of the file for the other stations. An order whose fields the write leaves
+    // as they were keeps its key without working it out, before or after.
+    const bool both = !old_image.bytes.empty() && !new_image.bytes.empty();
+    same_.assign(orders_.size(), false);
+    untouched_ = both && !orders_.empty();
+    for (size_t i = 0; both && i < orders_.size(); ++i) {
+        same_[i] = orders_[i]->same_keys(old_image.bytes, new_image.bytes);
+        untouched_ = untouched_ && same_[i];
+    }
     if (untouched_) return;
     auto known = old_image.bytes.empty() ? written_.end() : written_.find(old_image.recno);
     if (known != written_.end() && known->second.keys.size() == orders_.size() &&
         known->second.image == old_image.bytes) {
         old_keys_ = std::move(known->second.keys);
+        old_keys_whole_ = true;
     } else {
         old_keys_.assign(orders_.size(), std::nullopt);
+        old_keys_whole_ = true;
         if (!old_image.bytes.empty())
-            for (size_t i = 0; i < orders_.size(); ++i)
+            for (size_t i = 0; i < orders_.size(); ++i) {
+                if (same_[i]) {
+                    old_keys_whole_ = false;
+                    continue;
+                }
                 if (orders_[i]->record_for()) old_keys_[i] = orders_[i]->record_key();
+            }
     }
     if (known != written_.end()) {
         written_bytes_ -= known->second.image.size();
@@ -745,6 +757,7 @@ void CdxBag::forget_written() {
 void CdxBag::write_failed() {
     untouched_ = false;
     old_keys_.clear();
+    same_.clear();
     forget_written();
     held_.reset();
 }
@@ -771,29 +784,51 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
         }
         return;
     }
-    // Keys are worked out before the tree is changed.
-    std::vector<std::optional<std::string>> new_keys(orders_.size());
-    if (!new_image.bytes.empty())
-        for (size_t i = 0; i < orders_.size(); ++i)
-            if (orders_[i]->record_for()) new_keys[i] = orders_[i]->record_key();
-    if (old_keys_.size() != orders_.size() || old_image.bytes.empty())
+    // Keys are worked out before the tree is changed; an order the write left alone keeps
+    // the key it had (known only when the old keys are).
+    if (old_keys_.size() != orders_.size() || old_image.bytes.empty()) {
         old_keys_.assign(orders_.size(), std::nullopt);
+        old_keys_whole_ = true;
+    }
+    if (same_.size() != orders_.size() || old_image.bytes.empty() || new_image.bytes.empty())
+        same_.assign(orders_.size(), false);
+    std::vector<std::optional<std::string>> new_keys(orders_.size());
+    bool new_keys_whole = true;
+    if (!new_image.bytes.empty())
+        for (size_t i = 0; i < orders_.size(); ++i) {
+            if (same_[i]) {
+                if (old_keys_whole_)
+                    new_keys[i] = old_keys_[i];
+                else
+                    new_keys_whole = false;
+                continue;
+            }
+            if (orders_[i]->record_for()) new_keys[i] = orders_[i]->record_key();
+        }
     uint32_t recno = new_image.recno ? new_image.recno : old_image.recno;
     CdxFile::WriteLock lk(*file_);
     for (size_t i = 0; i < orders_.size(); ++i) {
-        if (old_keys_[i] == new_keys[i]) continue;
+        if (same_[i] || old_keys_[i] == new_keys[i]) continue;
         CdxTag& t = orders_[i]->tag();
         if (old_keys_[i]) t.remove(*old_keys_[i], recno);
         if (new_keys[i]) t.insert(*new_keys[i], recno);
     }
     old_keys_.clear();
-    if (!new_image.bytes.empty()) {
+    same_.clear();
+    if (!new_image.bytes.empty() && new_keys_whole) {
         constexpr size_t kWrittenBudget = 256 * 1024;
         if (written_bytes_ + new_image.bytes.size() > kWrittenBudget) forget_written();
         Written& w = written_[recno];
         written_bytes_ += new_image.bytes.size() - w.image.size();
         w.image.assign(new_image.bytes);
         w.keys = std::move(new_keys);
+    } else {
+        // Some keys are not known: the record's keys are worked out when it is written again.
+        auto known = written_.find(recno);
+        if (known != written_.end()) {
+            written_bytes_ -= known->second.image.size();
+            written_.erase(known);
+        }
     }
     held_.reset();
 }

@@ -181,8 +181,12 @@ class CdxBag : public OrderBag {
     int batch_depth_ = 0;
     std::vector<std::unique_ptr<CdxOrder>> orders_;
     std::vector<std::unique_ptr<CdxOrder>> retired_;
-    // Keys of the old image between before_write and after_write, per order.
+    // Keys of the old image between before_write and after_write, per order; whether the
+    // write leaves the fields each order reads as they were; whether every old key is known
+    // (an order the write leaves alone is not worked out unless a recent write gave it).
     std::vector<std::optional<std::string>> old_keys_;
+    std::vector<bool> same_;
+    bool old_keys_whole_ = true;
     // The keys recent writes gave their records (nullopt: outside the FOR condition): a record
     // written again from the image it was given then has them as its old keys, as they stand
     // in the index, without working them out again. Kept up to a memory budget.

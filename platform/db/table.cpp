@@ -899,20 +899,21 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
     if (holding() && !(lock_new && release_locks)) {
         const uint32_t recno = held_count_ + 1;
         if (recno >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
-        RecordImage oldi{recno, {}};
-        RecordImage newi{recno, image};
-        if (!bags_.empty()) {
-            ShownImage show(*this, image);
-            run_in_area([&] {
-                for (auto& b : bags_) b->before_write(oldi, newi);
-            });
-        }
         held_[recno].assign(image);
         held_count_ = recno;
         note_stored(recno, image);
         count_ = recno;
         modified_ = true;
-        stand_on_appended(oldi, newi);
+        // As an exclusive append: neither the record nor the run's index changes reach the
+        // files before the run ends, so the indexes get the record's keys once, when it is
+        // written (flush_record), instead of blank keys now and the real ones then. Whatever
+        // looks at an index writes the pending record first.
+        recno_ = recno;
+        phantom_ = false;
+        loaded_ = true;
+        buf_.assign(image);
+        orig_ = buf_;
+        append_unindexed_ = !bags_.empty();
         return true;
     }
 

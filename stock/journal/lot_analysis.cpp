@@ -298,7 +298,9 @@ bool analiza_stanow(LotContext& c) {
         }
         bool stopped = false;
         const bool copies = journal_has_lots(c._mater, c._mag);
-        while (!s.eof() && detail::is_record_of(detail::Rec(s), kAnalyticFilt, c._mater, c._mag)) {
+        const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
+        while (!s.eof() && detail::is_record_of(detail::Rec(s), kAnalyticFilt, c._mater, c._mag,
+                                                przeds, zaklad)) {
             const double on_hand = copies ? ilosc_mat("STAN_MAG") : db::field_num(s, "ilosc");
             if (on_hand != 0 && stanmag_cena() != 0) {
                 stopped = true;

@@ -36,6 +36,10 @@ void mark_changed(Rec& r);
 
 // Whether the current record is of the branch, of a kind, goods item and warehouse (exact).
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn);
+// The same with the branch's enterprise and branch codes given (a walk over many records asks
+// them once).
+bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn,
+                  std::string_view przeds, std::string_view zaklad);
 
 // Keeps records marked deleted out of seeks and skips for the time of a scope: a deleted card
 // or analytic record must never be found, counted or changed again.

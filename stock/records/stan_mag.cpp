@@ -32,6 +32,11 @@ void mark_changed(Rec& r) {
 }
 
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn) {
+    return is_record_of(r, filt, material, magazyn, suite::przeds(), suite::zaklad());
+}
+
+bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn,
+                  std::string_view przeds, std::string_view zaklad) {
     db::WorkArea& w = r.area();
     if (w.eof()) return false;
     // The text fields are compared as stored (a walk over a goods item's lots asks this of
@@ -43,8 +48,7 @@ bool is_record_of(const Rec& r, std::string_view filt, std::string_view material
     const size_t given = std::min(material.size(), code.size());
     return code.substr(0, given) == material.substr(0, given) &&
            code.find_first_not_of(' ', given) == std::string_view::npos && stored("filt") == filt &&
-           stored("przeds") == suite::przeds() && stored("zaklad") == suite::zaklad() &&
-           r.num("magazyn") == magazyn;
+           stored("przeds") == przeds && stored("zaklad") == zaklad && r.num("magazyn") == magazyn;
 }
 
 }  // namespace detail

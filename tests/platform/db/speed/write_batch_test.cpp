@@ -1,6 +1,7 @@
 // Runs of record writes whose index changes go to the file once, at the run's end, and the
 // keys a record's last write gave it, taken as its old keys when it is written again.
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -296,65 +297,102 @@ TEST_F(SpeedWriteBatch, HeldRecordsAreWrittenBeforeAnotherUseOfTheFileOpens) {
     EXPECT_EQ(q.get(0).str(), "H2  ");
 }
 
-// Records written again and again, by key fields, other fields, deletion and recall, keep both
-// tags equal to a model of the table, in exclusive and in shared use.
+// Records written again and again, by key fields, other fields, deletion and recall, and new
+// records appended, keep both tags equal to a model of the table, in exclusive and in shared
+// use, and in shared use inside a run that holds its records (there a new record's keys reach
+// the index once, when it is written).
 TEST(SpeedLastWriteKeys, RepeatedWritesKeepEveryTagEqualToTheModel) {
-    for (bool exclusive : {true, false}) {
-        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    enum class Use { exclusive, shared, held };
+    for (Use use : {Use::exclusive, Use::shared, Use::held}) {
+        SCOPED_TRACE(use == Use::exclusive ? "exclusive" : use == Use::shared ? "shared" : "held");
         TempFolder dir;
         const std::string path = make_table(dir);
-        int n = areas().open(path, "g", {.exclusive = exclusive});
+        int n = areas().open(path, "g", {.exclusive = use == Use::exclusive});
         WorkArea& w = *areas().area(n);
         ASSERT_TRUE(w.table().lock_file());
+        std::optional<Table::WriteBatch> run;
+        if (use == Use::held) run.emplace(w.table(), true);
         struct Rec {
             std::string kod;
             int n;
             bool deleted;
         };
         std::vector<Rec> model = {{"A1", 10, false}, {"A2", 20, false}, {"A3", 30, false}};
-        std::mt19937 rng(5);
-        for (int step = 0; step < 300; ++step) {
-            // Mostly the same record again, sometimes another one.
-            uint32_t r = rng() % 4 == 0 ? 1 + rng() % 3 : 1 + static_cast<uint32_t>(step / 7 % 3);
-            w.go_to(r);
-            Rec& m = model[r - 1];
-            switch (rng() % 4) {
-                case 0:
-                    m.kod = std::string(1, static_cast<char>('A' + rng() % 3)) +
-                            std::to_string(rng() % 3);
-                    w.put(0, Value(m.kod));
-                    break;
-                case 1:
-                    m.n = static_cast<int>(rng() % 50);
-                    w.put(1, Value(m.n, 6, 0));
-                    break;
-                case 2:
-                    m.deleted = !m.deleted;
-                    if (m.deleted)
-                        w.delete_record();
-                    else
-                        w.recall();
-                    break;
-                default:
-                    w.put(0, Value(m.kod));  // the same value: nothing to write
-            }
-            if (step % 25 != 24) continue;
+        auto want = [&](std::string& want_kod, std::string& want_n) {
             std::vector<std::tuple<std::string, uint32_t>> by_kod;
             std::vector<std::tuple<int, uint32_t, std::string>> by_n;
-            for (uint32_t i = 1; i <= 3; ++i) {
+            for (uint32_t i = 1; i <= model.size(); ++i) {
                 by_kod.emplace_back(model[i - 1].kod, i);
                 if (!model[i - 1].deleted) by_n.emplace_back(model[i - 1].n, i, model[i - 1].kod);
             }
             std::sort(by_kod.begin(), by_kod.end());
             std::sort(by_n.begin(), by_n.end());
-            std::string want_kod, want_n;
             for (auto& [k, i] : by_kod) want_kod += k + "/" + std::to_string(i) + " ";
             for (auto& [v, i, k] : by_n) want_n += k + "/" + std::to_string(i) + " ";
+        };
+        std::mt19937 rng(5);
+        for (int step = 0; step < 300; ++step) {
+            const uint32_t count = static_cast<uint32_t>(model.size());
+            // Mostly the same record again, sometimes another one.
+            uint32_t r = rng() % 4 == 0 ? 1 + rng() % count
+                                        : 1 + static_cast<uint32_t>(step / 7 % count);
+            w.go_to(r);
+            Rec* m = &model[r - 1];
+            switch (rng() % 5) {
+                case 0:
+                    m->kod = std::string(1, static_cast<char>('A' + rng() % 3)) +
+                             std::to_string(rng() % 3);
+                    w.put(0, Value(m->kod));
+                    break;
+                case 1:
+                    m->n = static_cast<int>(rng() % 50);
+                    w.put(1, Value(m->n, 6, 0));
+                    break;
+                case 2:
+                    m->deleted = !m->deleted;
+                    if (m->deleted)
+                        w.delete_record();
+                    else
+                        w.recall();
+                    break;
+                case 3:
+                    if (count >= 12) break;
+                    // A new record, given a code and sometimes a number before it is written.
+                    ASSERT_TRUE(w.append_blank(false));
+                    model.push_back({std::string(1, static_cast<char>('A' + rng() % 3)) +
+                                         std::to_string(rng() % 3),
+                                     0, false});
+                    m = &model.back();
+                    w.put(0, Value(m->kod));
+                    if (rng() % 2) {
+                        m->n = static_cast<int>(rng() % 50);
+                        w.put(1, Value(m->n, 6, 0));
+                    }
+                    break;
+                default:
+                    w.put(0, Value(m->kod));  // the same value: nothing to write
+            }
+            if (step % 25 != 24) continue;
+            std::string want_kod, want_n;
+            want(want_kod, want_n);
             ASSERT_EQ(walk(w, "KOD"), want_kod) << "step " << step;
             ASSERT_EQ(walk(w, "N"), want_n) << "step " << step;
         }
+        run.reset();
         check_tags(w);
+        w.table().unlock_all();
         areas().close_all();
+        if (use == Use::exclusive) continue;
+        // Another station reads the same from the files.
+        std::string want_kod, want_n;
+        want(want_kod, want_n);
+        Station other([&](Station& s) {
+            int m = areas().open(path, "g");
+            WorkArea& o = *areas().area(m);
+            s.send(walk(o, "KOD") + "| " + walk(o, "N"));
+        });
+        EXPECT_EQ(other.receive(), want_kod + "| " + want_n);
+        EXPECT_EQ(other.wait(), 0);
     }
 }
 
