@@ -20,6 +20,17 @@ compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(comma
 "$root/scripts/build.sh" "$root/build-test" "${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON \
   -DZEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cd "$root/build-test"
+# The tests' temporary folders go to a memory file system when there is one with room (at least
+# 1 GB free; a whole run holds some tens of megabytes there at once): the tests make, force to
+# disk and remove their data folders thousands of times, which on a disk costs the system's time
+# and the wait for every forced write. What the tests check stays the same (a killed process's
+# writes are in the page cache either way).
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+  [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((1024 * 1024)) ]; then
+  TMPDIR="$(mktemp -d /dev/shm/zel-tests.XXXXXX)"
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Two cases more than processors: the end-to-end scripts spend most of their time waiting for

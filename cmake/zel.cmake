@@ -60,28 +60,44 @@ function(zel_unity target)
   if(NOT srcs)
     return()
   endif()
-  set(same)
+  set(same 0)
   if(ARG_SAME_DIRECTIVES)
-    set(same --same-directives)
+    set(same 1)
   endif()
+  # The batches of every target are found by one run of the scanner at the end of the
+  # configure (zel_unity_run): a run per target paid the interpreter's start each time.
+  string(JOIN "\t" job ${target} ${same} ${CMAKE_CURRENT_BINARY_DIR}/${target}.unity.json
+         ${ZEL_UNITY_BATCH} "${srcs}")
+  set_property(GLOBAL APPEND_STRING PROPERTY ZEL_UNITY_JOBS "${job}\n")
+  get_property(deferred GLOBAL PROPERTY ZEL_UNITY_DEFERRED)
+  if(NOT deferred)
+    set_property(GLOBAL PROPERTY ZEL_UNITY_DEFERRED ON)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zel_unity_run)
+  endif()
+  # Sources without a group are compiled on their own.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# Runs the scanner once for the targets zel_unity() noted and puts each source in its batch.
+function(zel_unity_run)
+  get_property(jobs GLOBAL PROPERTY ZEL_UNITY_JOBS)
+  set(jobs_file ${CMAKE_BINARY_DIR}/zel_unity_jobs.txt)
+  file(WRITE ${jobs_file} "${jobs}")
   execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/unity_groups.py ${same}
-            --cache ${CMAKE_CURRENT_BINARY_DIR}/${target}.unity.json ${ZEL_UNITY_BATCH} ${srcs}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/unity_groups.py --jobs ${jobs_file}
     OUTPUT_VARIABLE lines RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "scripts/unity_groups.py failed for ${target}")
+    message(FATAL_ERROR "scripts/unity_groups.py failed for the targets of ${jobs_file}")
   endif()
   string(REPLACE "\n" ";" lines "${lines}")
   foreach(line ${lines})
-    string(REGEX MATCH "^([^ ]+) (.*)$" _ "${line}")
-    if(CMAKE_MATCH_1 STREQUAL "alone")
+    string(REGEX MATCH "^([^ ]+) ([^ ]+) (.*)$" _ "${line}")
+    if(CMAKE_MATCH_2 STREQUAL "alone")
       continue()
     endif()
-    set_property(SOURCE ${CMAKE_MATCH_2} TARGET_DIRECTORY ${target}
-                 PROPERTY UNITY_GROUP "${target}_${CMAKE_MATCH_1}")
+    set_property(SOURCE ${CMAKE_MATCH_3} TARGET_DIRECTORY ${CMAKE_MATCH_1}
+                 PROPERTY UNITY_GROUP "${CMAKE_MATCH_1}_${CMAKE_MATCH_2}")
   endforeach()
-  # Sources without a group are compiled on their own.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # zel_library(<name> [DEPS lib...] [EXCLUDE file...] [ALONE file...])
@@ -189,15 +205,17 @@ function(zel_test_options target)
   endif()
 endfunction()
 
-# Test cases per CTest entry: each entry runs a test suite, or ZEL_TEST_GROUP cases of a bigger
-# one, in one process (cmake/zel_test_groups.cmake says why); 1 gives each case its own entry.
-set(ZEL_TEST_GROUP 8 CACHE STRING "Test cases run by one CTest entry at most")
+# Test cases per CTest entry: each entry runs, in one process, suites next to each other whose
+# cases add up to ZEL_TEST_GROUP at most, or ZEL_TEST_GROUP cases of a bigger suite
+# (cmake/zel_test_groups.cmake says why); 1 gives each case its own entry.
+set(ZEL_TEST_GROUP 16 CACHE STRING "Test cases run by one CTest entry at most")
 set(ZEL_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/zel_test_groups.cmake)
 
 # zel_test(<name> [ALONE file...] [SINGLE suite...])
 # One GoogleTest binary of every .cpp in the calling folder. Its cases are listed when CTest
-# starts (after the binary changed) and become CTest entries named <name>.<suite> (a suite of
-# more than ZEL_TEST_GROUP cases: <name>.<suite>/1, /2...), so suites run in parallel; the
+# starts (after the binary changed) and become CTest entries named <name>.<suite> (small suites
+# run together: <name>.<suite>+<suite>...; a suite of more than ZEL_TEST_GROUP cases:
+# <name>.<suite>/1, /2...), so the entries run in parallel; the
 # cases of a SINGLE suite are entries of their own, <name>.<suite>.<case>, each its own process
 # (a case that leans on a fresh process). ALONE files (relative to the folder) are compiled on
 # their own instead of in a unity batch.

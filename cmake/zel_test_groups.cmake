@@ -1,7 +1,8 @@
 # Run by CTest before the tests (from a test binary's include file, see zel_test()): lists the
-# binary's test cases and writes the CTest entries of their groups to CTEST_FILE. A group is a
-# test suite, or a part of ZEL_TEST_GROUP cases of a bigger suite, run as one process with a
-# --gtest_filter that names its cases. One process per case would start the binary, load the
+# binary's test cases and writes the CTest entries of their groups to CTEST_FILE. A group is run
+# as one process with a --gtest_filter that names its cases: suites next to each other in the
+# listing whose cases add up to ZEL_TEST_GROUP at most (the entry is named by its suites joined
+# with "+"), or a part of ZEL_TEST_GROUP cases of a bigger suite. One process per case would start the binary, load the
 # program's library (its sanitizer data is hundreds of megabytes) and scan it for leaks at the
 # exit once per case, which took more processor time than most of the cases themselves.
 #
@@ -41,12 +42,34 @@ function(zel_test_groups_write)
   endforeach()
 
   set(script "")
+  # Small suites gathered for one entry: their names, filters and number of cases.
+  set(pending_names "")
+  set(pending_filter "")
+  set(pending 0)
   foreach(suite IN LISTS suites)
     list(LENGTH cases_${suite} count)
     if(count EQUAL 0)
       continue()
     endif()
     list(FIND TEST_SINGLE "${suite}" single)
+    if(TEST_GROUP GREATER 1 AND single EQUAL -1 AND count LESS_EQUAL TEST_GROUP)
+      math(EXPR together "${pending} + ${count}")
+      if(together GREATER TEST_GROUP)
+        zel_test_groups_add("${pending_names}" "${pending_filter}" ${pending})
+        set(pending_names "")
+        set(pending_filter "")
+        set(pending 0)
+      endif()
+      if(pending EQUAL 0)
+        set(pending_names "${suite}")
+        set(pending_filter "${suite}.*")
+      else()
+        string(APPEND pending_names "+${suite}")
+        string(APPEND pending_filter ":${suite}.*")
+      endif()
+      math(EXPR pending "${pending} + ${count}")
+      continue()
+    endif()
     if(TEST_GROUP LESS_EQUAL 1 OR NOT single EQUAL -1)
       foreach(case IN LISTS cases_${suite})
         string(APPEND script
@@ -70,22 +93,26 @@ function(zel_test_groups_write)
       math(EXPR in_part "${in_part} + 1")
       math(EXPR index "${index} + 1")
       if(in_part EQUAL TEST_GROUP OR index EQUAL count)
-        if(count LESS_EQUAL TEST_GROUP)
-          set(name "${TEST_PREFIX}${suite}")
-          set(filter "${suite}.*")
-        else()
-          math(EXPR part "${part} + 1")
-          set(name "${TEST_PREFIX}${suite}/${part}")
-        endif()
-        math(EXPR timeout "${TEST_TIMEOUT} * ${in_part}")
-        string(APPEND script
-          "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-          "set_tests_properties([==[${name}]==] PROPERTIES "
-          "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] TIMEOUT ${timeout})\n")
+        math(EXPR part "${part} + 1")
+        zel_test_groups_add("${suite}/${part}" "${filter}" ${in_part})
         set(filter "")
         set(in_part 0)
       endif()
     endforeach()
   endforeach()
+  if(pending GREATER 0)
+    zel_test_groups_add("${pending_names}" "${pending_filter}" ${pending})
+  endif()
   file(WRITE "${CTEST_FILE}" "${script}")
 endfunction()
+
+# The entry <prefix><name> running the cases the filter names (how many: cases), with its time
+# limit; appended to the caller's script.
+macro(zel_test_groups_add name filter cases)
+  math(EXPR timeout "${TEST_TIMEOUT} * ${cases}")
+  string(APPEND script
+    "add_test([==[${TEST_PREFIX}${name}]==] [==[${TEST_EXECUTABLE}]==] "
+    "[==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${TEST_PREFIX}${name}]==] PROPERTIES "
+    "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] TIMEOUT ${timeout})\n")
+endmacro()

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """unity_groups.py [--same-directives] [--cache <file>] <batch-size> <source.cpp>...
+unity_groups.py --jobs <file>
 
 Puts the sources of one library or test binary into unity batches (translation units that
 include several sources in turn) so that no two sources of a batch define the same file-local
@@ -17,6 +18,12 @@ compiler rejects).
 
 With --cache, what was read of each source is kept in the file and read again only when the
 source's size or time changes (each configure runs this for every target).
+
+With --jobs, the file holds one target a line, its fields separated by tabs: the target's name,
+"1" for --same-directives (else "0"), the cache file, the batch size and the sources separated
+by ";". The lines printed are then "<target> <batch number> <path>" or "<target> alone <path>":
+one run for every target of a configure, where a run per target paid the interpreter's start
+each time.
 
 The names are read with a light scanner (comments, strings and preprocessor lines aside), not
 a compiler: a clash it misses still fails the build with a redefinition or ambiguity error
@@ -317,21 +324,12 @@ def read_sources(paths, cache_path):
     return sources
 
 
-def main():
-    global SAME_DIRECTIVES
-    args = sys.argv[1:]
-    if args and args[0] == '--same-directives':
-        SAME_DIRECTIVES = True
-        args = args[1:]
-    cache_path = None
-    if args and args[0] == '--cache':
-        cache_path = args[1]
-        args = args[2:]
-    size = int(args[0])
+def group(paths, cache_path, size, prefix=''):
+    """Prints the batch of each source (see the module's description)."""
     batches = []  # [what the batch's sources define and call, number of sources]
-    for path, source in read_sources(sorted(args[1:]), cache_path):
+    for path, source in read_sources(sorted(paths), cache_path):
         if source.fixtures & source.names or source.confined:
-            print('alone', path)
+            print(prefix + 'alone', path)
             continue
         # A file-local name of one source must be neither defined nor called unqualified by
         # another source of its batch (a using-directive of the other may bring it in).
@@ -343,7 +341,31 @@ def main():
         else:
             batches.append([source, 1])
             number = len(batches) - 1
-        print(number, path)
+        print(prefix + str(number), path)
+
+
+def main():
+    global SAME_DIRECTIVES
+    args = sys.argv[1:]
+    if args and args[0] == '--jobs':
+        with open(args[1], encoding='utf-8') as f:
+            for line in f:
+                line = line.rstrip('\n')
+                if not line:
+                    continue
+                target, same, cache_path, size, paths = line.split('\t')
+                SAME_DIRECTIVES = same == '1'
+                group([p for p in paths.split(';') if p], cache_path or None, int(size),
+                      target + ' ')
+        return
+    if args and args[0] == '--same-directives':
+        SAME_DIRECTIVES = True
+        args = args[1:]
+    cache_path = None
+    if args and args[0] == '--cache':
+        cache_path = args[1]
+        args = args[2:]
+    group(args[1:], cache_path, int(args[0]))
 
 if __name__ == '__main__':
     main()

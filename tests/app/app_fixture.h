@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "data_fixture.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/operators.h"
 #include "platform/toolkit/mainmenu.h"
 
 namespace app_testing {
@@ -13,6 +14,9 @@ namespace app_testing {
 class AppTest : public DataFolderTest {
   protected:
     void SetUp() override {
+        // Nobody logged in, as in a fresh process: a start in the test before this one in the
+        // same process left its operator and rights behind.
+        platform::suite::clear_operator();
         DataFolderTest::SetUp();
         app::svc::install_standin_services();
         platform::tk::set_exit_handler([](int code) { throw app::ProgramEnd{code}; });

@@ -49,7 +49,7 @@ wait_for "DATECS"
 keys Enter
 wait_for "Parametry DATECS"
 wait_for "Typ kasy:"
-screen | grep -qF "MP54 MP5XX" || e2e_fail "the DATECS type is not proposed"
+on_screen "MP54 MP5XX" || e2e_fail "the DATECS type is not proposed"
 type_text "Kasa D"
 keys C-w
 wait_for "Kasa D"

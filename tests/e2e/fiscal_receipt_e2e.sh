@@ -130,10 +130,10 @@ save_receipt() {
   keys Up Up Enter
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    if grep -qF "Wprowadż formę płatności" <<<"$shot"; then
+    if [[ $shot == *"Wprowadż formę płatności"* ]]; then
       keys Enter
       wait_gone "Wprowadż formę płatności"
-    elif grep -qF "Wydawanie reszty" <<<"$shot"; then
+    elif [[ $shot == *"Wydawanie reszty"* ]]; then
       if [ -n "$cash" ]; then
         settled
         type_text "$cash"
@@ -142,16 +142,16 @@ save_receipt() {
       fi
       keys C-w
       wait_gone "Wydawanie reszty"
-    elif grep -qF "Zaksięgowano dokument" <<<"$shot"; then
+    elif [[ $shot == *"Zaksięgowano dokument"* ]]; then
       keys Enter
       wait_gone "Zaksięgowano dokument"
-    elif grep -qF "Pozycja została włączona do modułu VAT !" <<<"$shot"; then
+    elif [[ $shot == *"Pozycja została włączona do modułu VAT !"* ]]; then
       keys Enter
       wait_gone "Pozycja została włączona do modułu VAT !"
-    elif grep -qF "Informacja z drukarki fiskalnej" <<<"$shot"; then
+    elif [[ $shot == *"Informacja z drukarki fiskalnej"* ]]; then
       keys Enter
       sleep 0.5
-    elif grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot"; then
+    elif [[ $shot == *"Konfiguracja urządzeń fiskalnych"* ]]; then
       return 0
     else
       [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving the receipt"
@@ -188,7 +188,7 @@ keys C-w
 wait_for "Kasa 2"
 keys Down C-F4
 wait_for "Konfiguracja modemu"
-screen | grep -qF "QUIRTVAN" && e2e_fail "the modem password is on the screen"
+on_screen "QUIRTVAN" && e2e_fail "the modem password is on the screen"
 keys Down
 type_text "555100"
 keys C-w
@@ -288,10 +288,10 @@ wait_for "Dokument kaucyjny"
 keys Enter
 for ((n = 0; n < 100; n++)); do
   shot="$(screen)"
-  if grep -qF "Chcesz zmienić sposób obliczania cen na dokumencie ?" <<<"$shot"; then
+  if [[ $shot == *"Chcesz zmienić sposób obliczania cen na dokumencie ?"* ]]; then
     keys T
     sleep 0.3
-  elif grep -qF "F2-Nr paragonu wg drukarki" <<<"$shot"; then
+  elif [[ $shot == *"F2-Nr paragonu wg drukarki"* ]]; then
     break
   else
     sleep 0.1

@@ -34,6 +34,9 @@ class RegisterTest : public stock_testing::StockTest {
   protected:
     void SetUp() override {
         StockTest::SetUp();
+        // The working folder is the test's data folder until the test ends (then the one the
+        // process started in again, for the tests after it in the same process).
+        start_cwd_ = std::filesystem::current_path();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         std::filesystem::create_directories(dir + "/FISK");
         ASSERT_TRUE(db::_open_set("FISK_URZ|FISK_SLO", "S"));
@@ -51,6 +54,10 @@ class RegisterTest : public stock_testing::StockTest {
         set("sp_ilosc", Value(3));
         set("sp_pluopak", Value(0));
         set("sp_novi2c", Value(1));
+    }
+    void TearDown() override {
+        StockTest::TearDown();
+        if (!start_cwd_.empty()) std::filesystem::current_path(start_cwd_);
     }
     // The register: its kind and the fields of its FISK_URZ record given.
     void device(const char* kodslo,
@@ -86,6 +93,7 @@ class RegisterTest : public stock_testing::StockTest {
                 write_all(dir + "/FISK/" + f, "");
     }
     uint32_t urz = 0, slo = 0;
+    std::filesystem::path start_cwd_;
 };
 
 }  // namespace registers_testing

@@ -45,7 +45,7 @@ before_t="$(stock_of T000001)"
 
 # From the menu: the advance invoice's header for AGRO15 up to the chain question.
 advance_header() {
-  if ! screen | grep -qF "═Faktury zaliczkowe═"; then
+  if ! on_screen "═Faktury zaliczkowe═"; then
     wait_for "$MAIN_MENU"
     keys Home Down Down
     keys Enter
@@ -87,7 +87,7 @@ end_menu() {
   for ((i = 0; i < 3; i++)); do
     keys Escape
     sleep 0.5
-    screen | grep -qF "ZAPISANIE I EMISJA" && break
+    on_screen "ZAPISANIE I EMISJA" && break
   done
   wait_for "ZAPISANIE I EMISJA"
   keys Home
@@ -116,7 +116,7 @@ answer_save() {
   )
   for ((n = 0; n < 400; n++)); do
     shot="$(screen)"
-    if grep -qF "Urządzenie wyjściowe" <<<"$shot"; then
+    if [[ $shot == *"Urządzenie wyjściowe"* ]]; then
       [ -n "$file" ] || e2e_fail "a printout was asked for: $shot"
       keys Down Down Enter
       wait_for "Nazwa pliku:"
@@ -126,13 +126,13 @@ answer_save() {
       file=""
       continue
     fi
-    if grep -qF "═Faktury zaliczkowe═" <<<"$shot" && grep -qF "Enter-Wybór,Esc-Powrót" <<<"$shot"; then
+    if [[ $shot == *"═Faktury zaliczkowe═"* ]] && [[ $shot == *"Enter-Wybór,Esc-Powrót"* ]]; then
       return 0
     fi
     answered=""
     for entry in "${answers[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
-      if grep -qF "$text" <<<"$shot"; then
+      if [[ $shot == *"$text"* ]]; then
         keys $key # an answer may be several keys (word split on purpose)
         if [ "$gone" = "!" ]; then wait_gone "$text"; else sleep 0.3; fi
         answered=1
@@ -156,12 +156,12 @@ keys T
 wait_for "Zostanie założony nowy ciąg"
 for ((i = 0; i < 100; i++)); do
   shot="$(screen)"
-  if grep -qF "Chcesz teraz przeprowadzić aktualizację?" <<<"$shot"; then
+  if [[ $shot == *"Chcesz teraz przeprowadzić aktualizację?"* ]]; then
     settled
     keys N
     break
   fi
-  grep -qF "Zostanie założony nowy ciąg" <<<"$shot" && keys Enter
+  [[ $shot == *"Zostanie założony nowy ciąg"* ]] && keys Enter
   sleep 0.2
 done
 header_rest

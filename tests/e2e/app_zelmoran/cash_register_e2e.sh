@@ -85,19 +85,19 @@ keys T
 # register's sale. The station is killed there.
 wait_for "Ewidencja sprzedaży dla kasy fiskalnej" 30
 wait_for "Dokument Ok"
-screen | grep -qF "Nie znaleziono" && e2e_fail "the read failed"
+on_screen "Nie znaleziono" && e2e_fail "the read failed"
 for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}'); do
   kill -KILL -- "-$pid" 2>/dev/null || true
 done
 sleep 0.5
 
 calls="$(cat "$work/cwd/FISK/calls.txt")"
-grep -qF "sys600.exe|S|" <<<"$calls" || e2e_fail "the link was not asked for the sales: $calls"
+[[ $calls == *"sys600.exe|S|"* ]] || e2e_fail "the link was not asked for the sales: $calls"
 grep -q "REFUSED" <<<"$calls" && e2e_fail "the link refused its command line: $calls"
 # Nothing saved: the register is not zeroed, no document, the stock as it was; the read left the
 # fiscal folder (kept aside) before the document opened, so the next read cannot offer it again
 # as an earlier read and store the same sales twice.
-grep -qF "sys600.exe|Z|" <<<"$calls" && e2e_fail "the register was zeroed without a document"
+[[ $calls == *"sys600.exe|Z|"* ]] && e2e_fail "the register was zeroed without a document"
 ls "$work/cwd/FISK" | grep -qi '\.odb$' && e2e_fail "the read file is still in the fiscal folder"
 ls "$work/cwd/FISK" | grep -qi '\.odb\.bak$' || e2e_fail "the read was not kept aside"
 
@@ -126,7 +126,7 @@ keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
 wait_for "Dokument Ok" 30
-screen | grep -qF "Czy utworzyć dokument na podstawie ostatniego odbioru" &&
+on_screen "Czy utworzyć dokument na podstawie ostatniego odbioru" &&
   e2e_fail "the read kept aside was offered again"
 # Kind, date and number as proposed.
 for ((k = 0; k < 3; k++)); do
@@ -146,18 +146,18 @@ wait_for "Czy skasować pozycję ?"
 keys T
 wait_gone "Czy skasować pozycję ?"
 settled
-screen | grep -qF "0.000" && e2e_fail "the return line was not deleted"
+on_screen "0.000" && e2e_fail "the return line was not deleted"
 to_save_choice
 keys Enter
 saved=""
 for ((n = 0; n < 300; n++)); do
   shot="$(screen)"
-  grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot" && saved=1 && break
+  [[ $shot == *"Konfiguracja urządzeń fiskalnych"* ]] && saved=1 && break
   answered=""
   for entry in "Czy chcesz zmienić zawartość dokumentu ?|N" \
     "Sprzedaż zarejestrowana w kasie została wyzerowana !|Enter|!" "${SAVE_ANSWERS[@]}"; do
     IFS='|' read -r text key gone <<<"$entry"
-    if grep -qF "$text" <<<"$shot"; then
+    if [[ $shot == *"$text"* ]]; then
       keys $key
       [ "$gone" = "!" ] && wait_gone "$text"
       answered=1
@@ -171,7 +171,7 @@ done
 [ -n "$saved" ] || e2e_fail "the save did not end"
 # The zeroing after the save says it is done (unless the loop above already answered it).
 for ((n = 0; n < 50; n++)); do
-  if screen | grep -qF "została wyzerowana"; then
+  if on_screen "została wyzerowana"; then
     keys Enter
     wait_gone "została wyzerowana"
     break
@@ -180,7 +180,7 @@ for ((n = 0; n < 50; n++)); do
 done
 
 calls="$(cat "$work/cwd/FISK/calls.txt")"
-grep -qF "sys600.exe|Z|" <<<"$calls" || e2e_fail "the register was not zeroed: $calls"
+[[ $calls == *"sys600.exe|Z|"* ]] || e2e_fail "the register was not zeroed: $calls"
 ls "$work/cwd/FISK" | grep -qi '\.odb$' && e2e_fail "the read file is still in the fiscal folder"
 
 # One new document of the register's kind, its line the goods read (two sold for 400.00 gross),
@@ -221,6 +221,6 @@ keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
 wait_for "Dokument Ok" 30
-screen | grep -qF "Czy utworzyć dokument na podstawie ostatniego odbioru" &&
+on_screen "Czy utworzyć dokument na podstawie ostatniego odbioru" &&
   e2e_fail "the stored read was offered again"
 echo "PASS"

@@ -156,7 +156,7 @@ wait_gone "Opakowania zwrotne"
 save_invoice
 wait_for "FV 4/12/2026"
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
@@ -223,9 +223,9 @@ type_text "AGRO15"
 wait_for "Opakowanie    │ Mag │ Cena"
 settled
 # the balance came back to 0, so the pane has no row of the crate left
-! screen | grep -qF "$crate" || e2e_fail "the pane still shows the crate: $(screen)"
+! on_screen "$crate" || e2e_fail "the pane still shows the crate: $(screen)"
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Salda opakowan"
 keys Escape
 e2e_expect_end 0

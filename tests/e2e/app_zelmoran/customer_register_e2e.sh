@@ -168,7 +168,7 @@ type_text "suma.txt"
 keys Enter
 wait_for "Podsumowanie salda opakowań dla kontrahentów"
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys Enter; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys Enter; fi
 wait_gone "Podsumowanie salda opakowań dla kontrahentów"
 wait_for "Kontrahenci wszyscy"
 keys Escape

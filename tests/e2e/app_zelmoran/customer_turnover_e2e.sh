@@ -52,8 +52,8 @@ keys n
 settled
 keys Escape
 for _ in $(seq 50); do
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys n; break; fi
-  screen | grep -qF "Dokumenty dla towarów" && break
+  if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
+  on_screen "Dokumenty dla towarów" && break
   sleep 0.2
 done
 # Back in "Zestawienia towarowe": it and "Zestawienia" are closed.

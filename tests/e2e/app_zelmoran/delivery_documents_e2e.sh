@@ -38,10 +38,10 @@ to_items() {
   local n shot
   for ((n = 0; n < 40; n++)); do
     shot="$(screen)"
-    if grep -qF "Struktura stawkowa" <<<"$shot"; then
+    if [[ $shot == *"Struktura stawkowa"* ]]; then
       settled
       return 0
-    elif grep -qF "Wpisać podp. bonif. indywidualnej ?" <<<"$shot"; then
+    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
       keys N
     else
       keys Enter
@@ -69,7 +69,7 @@ date_line() {
   local n
   for ((n = 0; n < 16; n++)); do keys Right; done
   settled
-  screen | grep -qF "Data dostawy" || e2e_fail "no delivery-date column"
+  on_screen "Data dostawy" || e2e_fail "no delivery-date column"
   keys Enter
   settled
   type_text "$1"
@@ -89,13 +89,13 @@ delivery() {
   local n shot nr
   nr="$(screen_line "│Nr " || true)"
   if [ -z "$nr" ] || [ "$nr" = "$last_nr" ] || [ "$made" -ge 2 ] ||
-    ! screen | grep -qF "│  1│ ${expected[$made]}"; then
+    ! on_screen "│  1│ ${expected[$made]}"; then
     sleep 0.2
     return 0
   fi
   for ((n = 0; n < 40; n++)); do
     shot="$(screen)"
-    if grep -qF "Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2" <<<"$shot"; then
+    if [[ $shot == *"Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2"* ]]; then
       # The browse's frame was drawn empty before its key line: its first row is drawn once
       # it has emptied the keyboard and reads keys.
       wait_for "│  1│ ${expected[$made]}"
@@ -174,7 +174,7 @@ PY
 
 keys Escape
 settled
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program

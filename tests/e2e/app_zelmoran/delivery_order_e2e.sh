@@ -80,10 +80,10 @@ wait_for "Zeszyt A5"
 keys Enter
 for ((n = 0; n < 100; n++)); do
   shot="$(screen)"
-  if grep -qF "Czy wystawić dokument dla tego zlecenia ?" <<<"$shot"; then
+  if [[ $shot == *"Czy wystawić dokument dla tego zlecenia ?"* ]]; then
     keys T
     sleep 0.3
-  elif grep -qF "Kontrahent: AGRO15" <<<"$shot"; then
+  elif [[ $shot == *"Kontrahent: AGRO15"* ]]; then
     break
   fi
   sleep 0.1
@@ -92,11 +92,11 @@ wait_for "Kontrahent: AGRO15"
 # The header as proposed, up to the item editor filled from the order.
 for ((n = 0; n < 200; n++)); do
   shot="$(screen)"
-  if grep -qF "Struktura stawkowa" <<<"$shot"; then
+  if [[ $shot == *"Struktura stawkowa"* ]]; then
     break
-  elif grep -qF "Wpisać podp. bonif. indywidualnej ?" <<<"$shot"; then
+  elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
     keys N
-  elif grep -qF "Podpowiedź ceny z narzutem ?" <<<"$shot"; then
+  elif [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
     keys N
   else
     keys Enter
@@ -113,12 +113,12 @@ to_save_choice
 keys Enter
 for ((n = 0; n < 600; n++)); do
   shot="$(screen)"
-  grep -qF "Przegląd i edycja zleceń dostawy" <<<"$shot" && grep -qF "ZL/2026/12/7" <<<"$shot" &&
-    ! grep -qF "Struktura stawkowa" <<<"$shot" && break
+  [[ $shot == *"Przegląd i edycja zleceń dostawy"* ]] && [[ $shot == *"ZL/2026/12/7"* ]] &&
+    ! [[ $shot == *"Struktura stawkowa"* ]] && break
   answered=""
   for entry in "${SAVE_ANSWERS[@]}"; do
     IFS='|' read -r text key gone <<<"$entry"
-    if grep -qF "$text" <<<"$shot"; then
+    if [[ $shot == *"$text"* ]]; then
       keys $key
       [ "$gone" = "!" ] && wait_gone "$text"
       answered=1
@@ -126,7 +126,7 @@ for ((n = 0; n < 600; n++)); do
     fi
   done
   [ -n "$answered" ] && continue
-  if grep -qF "Wydawanie reszty" <<<"$shot"; then
+  if [[ $shot == *"Wydawanie reszty"* ]]; then
     keys C-w
     sleep 0.5
   fi
@@ -137,15 +137,15 @@ wait_for "Przegląd i edycja zleceń dostawy"
 keys Escape
 for ((n = 0; n < 100; n++)); do
   shot="$(screen)"
-  if grep -qF "Czy kontynuować przegląd ?" <<<"$shot"; then
+  if [[ $shot == *"Czy kontynuować przegląd ?"* ]]; then
     keys N
-  elif grep -qF "Chcesz wyjść z opcji?" <<<"$shot"; then
+  elif [[ $shot == *"Chcesz wyjść z opcji?"* ]]; then
     keys T
-  elif grep -qF "Generowanie zleceń DELORD" <<<"$shot"; then
+  elif [[ $shot == *"Generowanie zleceń DELORD"* ]]; then
     keys Escape
-  elif grep -qF "Usuwanie dokumentów" <<<"$shot"; then
+  elif [[ $shot == *"Usuwanie dokumentów"* ]]; then
     keys Escape # the submenus of "Wprowadzanie"
-  elif grep -qF "$MAIN_MENU" <<<"$shot"; then
+  elif [[ $shot == *"$MAIN_MENU"* ]]; then
     break
   fi
   sleep 0.3

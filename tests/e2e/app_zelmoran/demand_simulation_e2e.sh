@@ -46,8 +46,8 @@ wait_for "Symulacja zapotrzebowania na produkty"
 settled
 keys Escape
 for _ in $(seq 50); do
-  if screen | grep -qF "Chcesz wyjść z zestawienia?"; then keys Enter; break; fi
-  screen | grep -qF "Dokumenty dla towarów" && break
+  if on_screen "Chcesz wyjść z zestawienia?"; then keys Enter; break; fi
+  on_screen "Dokumenty dla towarów" && break
   sleep 0.2
 done
 wait_for "Dokumenty dla towarów"

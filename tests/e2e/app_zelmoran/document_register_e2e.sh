@@ -32,7 +32,7 @@ wait_gone "Tab/Esc/Crl+W-Przełącz"
 # Enter opens the invoice in the sales editor at its header; Esc and "Tak" give the editing up
 # and the register is back on the invoice.
 keys Enter
-if screen | grep -qF "Czy dokonać edycji dokumentu ?"; then keys T; fi
+if on_screen "Czy dokonać edycji dokumentu ?"; then keys T; fi
 wait_for "Kontrahent: HURT1"
 wait_for "F2-Kontr/dok,F3/F4-Kontr,Enter-Potwierdzenie"
 keys Escape
@@ -61,8 +61,8 @@ wait_for "T000001"
 for _ in 1 2 3 4 5; do
   keys Escape
   sleep 1
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
-  screen | grep -qF "FV 1/11/2026" || break
+  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+  on_screen "FV 1/11/2026" || break
 done
 wait_gone "FV 1/11/2026"
 wait_for "$MAIN_MENU"

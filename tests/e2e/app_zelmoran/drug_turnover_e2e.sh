@@ -82,8 +82,8 @@ keys F10
 # Each description window left with Esc, until the file name is asked for.
 for _ in $(seq 600); do
   s="$(screen)"
-  if grep -qF "Wprowadź nazwę pliku" <<<"$s"; then break; fi
-  if grep -qF "Dodatkowe dane towaru dla potrzeb raportu" <<<"$s"; then keys Escape; fi
+  if [[ $s == *"Wprowadź nazwę pliku"* ]]; then break; fi
+  if [[ $s == *"Dodatkowe dane towaru dla potrzeb raportu"* ]]; then keys Escape; fi
   sleep 0.2
 done
 wait_for "Plik raportu:"

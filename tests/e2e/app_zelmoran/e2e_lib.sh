@@ -69,6 +69,9 @@ e2e_setup() {
   trap 'exit 1' INT TERM HUP PIPE
   e2e_watchdog
   mkdir -p "$work/cwd"
+  # The pauses of the script wait on this pipe (see sleep below).
+  mkfifo "$work/pause"
+  exec {pause_fd}<>"$work/pause"
   if [ -n "${ZEL_E2E_DEMO:-}" ]; then
     # A copy of the demo folder made once for the run (demo_template.sh).
     [ -d "$ZEL_E2E_DEMO/c/LUMA_WRK" ] || e2e_fail "no demo folder in $ZEL_E2E_DEMO"
@@ -110,22 +113,57 @@ e2e_start() {
 
 screen() { tmux -S "$sock" capture-pane -p -t "$S"; }
 
+# The scripts poll the screen many times a second: a pause is a timed read of the script's own
+# pipe, which nothing writes, rather than a sleep program started for each pause (the scripts'
+# own pauses are this one too). Before e2e_setup, and in a shell that lacks the pipe, it is the
+# sleep program.
+sleep() {
+  if [ -n "${pause_fd:-}" ] && [ $# -eq 1 ] && [[ "$1" =~ ^[0-9]*\.?[0-9]+$ ]]; then
+    read -r -t "$1" -u "$pause_fd" _ || true
+  else
+    command sleep "$@"
+  fi
+}
+
+# on_screen TEXT: the text is on the screen now (the screen read once, no other program run).
+on_screen() {
+  local shot
+  shot="$(screen)"
+  [[ "$shot" == *"$1"* ]]
+}
+
+# The pause before the next look at the screen, after WAITED ms of waiting: a look costs a
+# tmux client's start, so the looks come every 50 ms for the first second (most answers come
+# by then), every 100 ms up to 3 s and every 200 ms after that (a save, a report's run).
+# Sets pause (seconds) and pause_ms.
+next_pause() {
+  if (($1 < 1000)); then pause=0.05 pause_ms=50
+  elif (($1 < 3000)); then pause=0.1 pause_ms=100
+  else pause=0.2 pause_ms=200
+  fi
+}
+
 # wait_for TEXT [SECONDS]: until the text is on the screen (20 s at most by default).
 wait_for() {
-  local limit=$((${2:-20} * 20))
-  for ((i = 0; i < limit; i++)); do
-    if screen | grep -qF -- "$1"; then return 0; fi
+  local limit=$((${2:-20} * 1000)) waited=0 pause pause_ms
+  while ((waited < limit)); do
+    if on_screen "$1"; then return 0; fi
     [ -s "$work/rc.$S" ] && e2e_fail "the program ended (code $(cat "$work/rc.$S")) before showing: $1"
-    sleep 0.05
+    next_pause "$waited"
+    sleep "$pause"
+    ((waited += pause_ms))
   done
   e2e_fail "not on the screen: $1"
 }
 
-# wait_gone TEXT: until the text is no longer on the screen.
+# wait_gone TEXT: until the text is no longer on the screen (10 s at most).
 wait_gone() {
-  for ((i = 0; i < 200; i++)); do
-    if ! screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
+  local waited=0 pause pause_ms
+  while ((waited < 10000)); do
+    if ! on_screen "$1"; then return 0; fi
+    next_pause "$waited"
+    sleep "$pause"
+    ((waited += pause_ms))
   done
   e2e_fail "still on the screen: $1"
 }
@@ -182,7 +220,7 @@ MENU_HELP="Enter-Wybór,Esc-Powrót"
 
 # Opens the "Parametry" submenu from the main menu, unless it is open already.
 open_params_menu() {
-  if screen | grep -qF "═Parametry═"; then return 0; fi
+  if on_screen "═Parametry═"; then return 0; fi
   wait_for "$MAIN_MENU"
   keys Home
   keys Enter
@@ -262,7 +300,7 @@ new_invoice_to_discount_question() {
 
 # Leaves the main menu (the "Parametry" submenu closed first when it is open).
 leave_program() {
-  if screen | grep -qF "═Parametry═"; then
+  if on_screen "═Parametry═"; then
     keys Escape
     wait_gone "═Parametry═"
   fi
@@ -312,7 +350,7 @@ finish_save() {
     answered=""
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
-      if grep -qF "$text" <<<"$shot"; then
+      if [[ $shot == *"$text"* ]]; then
         if [[ "$key" == @* ]]; then
           "${key#@}" # an answer of several steps: a function of the script
         else
@@ -324,10 +362,10 @@ finish_save() {
       fi
     done
     [ -n "$answered" ] && continue
-    if grep -qF "Ins-Dodanie dokumentu" <<<"$shot"; then
+    if [[ $shot == *"Ins-Dodanie dokumentu"* ]]; then
       return 0
-    elif grep -qF "Wydawanie reszty" <<<"$shot" &&
-      grep -qF "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja" <<<"$shot"; then
+    elif [[ $shot == *"Wydawanie reszty"* ]] &&
+      [[ $shot == *"Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"* ]]; then
       # nothing handed over, confirmed: the window stays until the save has ended
       keys C-w
       sleep 0.5

@@ -44,7 +44,7 @@ change_to_line() {
 }
 
 leave_to_main_menu() {
-  if screen | grep -qF "═Parametry═"; then
+  if on_screen "═Parametry═"; then
     keys Escape
     wait_gone "═Parametry═"
   fi

@@ -35,7 +35,7 @@ choose_operator() {
 
 # The main menu never came: no key help of the menu, no menu entry.
 never_menu() {
-  if screen | grep -qF "$MAIN_MENU"; then e2e_fail "the main menu was shown"; fi
+  if on_screen "$MAIN_MENU"; then e2e_fail "the main menu was shown"; fi
 }
 
 # 1. Esc at the enterprise choice: the program says so and ends.
@@ -67,7 +67,7 @@ wait_for "Operator Sprzedawca nie został zalogowany."
 keys Enter
 for ((i = 0; i < 200; i++)); do
   [ -s "$work/rc.$S" ] && break
-  if screen | grep -qF "$CHOICE"; then
+  if on_screen "$CHOICE"; then
     keys Enter
     break
   fi
@@ -83,7 +83,7 @@ choose_operator 2
 wait_for "$PASSWORD"
 type_text "demo"
 wait_for "****"
-if screen | grep -qF "demo"; then e2e_fail "the password is shown"; fi
+if on_screen "demo"; then e2e_fail "the password is shown"; fi
 keys Enter
 wait_for "$CHOICE"
 keys Home Down
@@ -97,7 +97,7 @@ e2e_expect_end 0
 e2e_start
 choose_operator 1
 wait_for "$MAIN_MENU"
-if screen | grep -qF "$CHOICE"; then e2e_fail "the enterprise was asked again"; fi
+if on_screen "$CHOICE"; then e2e_fail "the enterprise was asked again"; fi
 see_on_screen 1 "Format skrótu przedmiotu obrotu: ZZ0002 "
 leave_program
 e2e_expect_end 0

@@ -58,8 +58,8 @@ wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
 # Leaving the register (and the question whether to stay, when the station asks it).
 keys Escape
 for ((i = 0; i < 40; i++)); do
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys n; break; fi
-  if screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Grupy towarowe - "; then break; fi
+  if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
+  if on_screen "$MAIN_MENU" && ! on_screen "Grupy towarowe - "; then break; fi
   sleep 0.05
 done
 wait_gone "Grupy towarowe - "
@@ -102,7 +102,7 @@ keys Enter
 for ((i = 0; i < 5; i++)); do
   keys Escape
   sleep 0.5
-  screen | grep -qF "ANULOWANIE DANYCH" && break
+  on_screen "ANULOWANIE DANYCH" && break
 done
 wait_for "ANULOWANIE DANYCH"
 keys Down Down Down Enter
@@ -111,8 +111,8 @@ keys N
 wait_for "Ins-Dodanie dokumentu"
 keys Escape
 for ((i = 0; i < 40; i++)); do
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys n; break; fi
-  if screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Ins-Dodanie dokumentu"; then break; fi
+  if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
+  if on_screen "$MAIN_MENU" && ! on_screen "Ins-Dodanie dokumentu"; then break; fi
   sleep 0.05
 done
 wait_for "$MAIN_MENU"

@@ -61,7 +61,7 @@ keys Right Right Right Right Right Right Right Right
 type_text "1"
 wait_for "Wprowadzono już bonifikatę procentową."
 sleep 4
-screen | grep -qF "Wprowadzono już bonifikatę procentową." ||
+on_screen "Wprowadzono już bonifikatę procentową." ||
   e2e_fail "the refusal vanished before it could be read"
 keys Enter
 wait_gone "Wprowadzono już bonifikatę procentową."
@@ -84,7 +84,7 @@ for i in "${!SAVE_ANSWERS[@]}"; do
 done
 save_invoice
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program

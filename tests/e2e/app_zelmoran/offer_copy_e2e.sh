@@ -17,10 +17,10 @@ to_items() {
   local n shot
   for ((n = 0; n < 40; n++)); do
     shot="$(screen)"
-    if grep -qF "Struktura stawkowa" <<<"$shot"; then
+    if [[ $shot == *"Struktura stawkowa"* ]]; then
       settled
       return 0
-    elif grep -qF "Wpisać podp. bonif. indywidualnej ?" <<<"$shot"; then
+    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
       keys N
     else
       keys Enter
@@ -79,7 +79,7 @@ settled
 for ((try = 0; try < 3; try++)); do
   keys M-F9
   settled
-  screen | grep -qF "Wybierz dok. oferty" && break
+  on_screen "Wybierz dok. oferty" && break
 done
 wait_for "Wybierz dok. oferty"
 keys Enter
@@ -116,7 +116,7 @@ PY
 
 keys Escape
 settled
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program

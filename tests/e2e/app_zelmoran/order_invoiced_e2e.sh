@@ -21,12 +21,12 @@ to_items() {
   local n shot
   for ((n = 0; n < 40; n++)); do
     shot="$(screen)"
-    if grep -qF "Struktura stawkowa" <<<"$shot"; then
+    if [[ $shot == *"Struktura stawkowa"* ]]; then
       settled
       return 0
-    elif grep -qF "Wpisać podp. bonif. indywidualnej ?" <<<"$shot"; then
+    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
       keys N
-    elif grep -qF "Podpowiedź ceny z narzutem ?" <<<"$shot"; then
+    elif [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
       keys N
     else
       keys Enter
@@ -56,11 +56,11 @@ answer_until() {
   local shot entry text key gone answered n
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    grep -qF "$1" <<<"$shot" && return 0
+    [[ $shot == *"$1"* ]] && return 0
     answered=""
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
-      if grep -qF "$text" <<<"$shot"; then
+      if [[ $shot == *"$text"* ]]; then
         keys $key
         [ "$gone" = "!" ] && wait_gone "$text"
         answered=1
@@ -134,7 +134,7 @@ keys C-w
 wait_for "Czy zapisać rezerwację ?"
 keys T
 answer_until "ZM 1/12/2026"
-if screen | grep -qF "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
+if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
 wait_gone "Przekroczony limit należności."
 read -r card1 held1 orders1 statuses1 <<<"$(state)" || e2e_fail "the tables could not be read"
 [ "$orders1" = 1 ] || e2e_fail "no order of AGRO15 saved: $orders1"
@@ -148,7 +148,7 @@ wait_gone "Chcesz zmienić status dokumentu ?"
 settled
 keys Escape
 settled
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Zamówienia odbiorców wg dokumentów"
 keys Escape
 settled
@@ -171,7 +171,7 @@ settled
 for ((try = 0; try < 3; try++)); do
   keys M-F7
   settled
-  screen | grep -qF "Wybierz dok. zamówienia" && break
+  on_screen "Wybierz dok. zamówienia" && break
 done
 wait_for "Wybierz dok. zamówienia"
 keys Enter
@@ -181,9 +181,9 @@ wait_for "ZM 1/12/2026"
 keys Enter
 for ((n = 0; n < 100; n++)); do
   shot="$(screen)"
-  grep -qF "BRUTTO:          712.91" <<<"$shot" && break
-  if grep -qF "Czy dokonać wyboru ?" <<<"$shot"; then keys T; fi
-  if grep -qF "Ustawić status zamówienia na \"zrealizowane\"?" <<<"$shot"; then keys T; fi
+  [[ $shot == *"BRUTTO:          712.91"* ]] && break
+  if [[ $shot == *"Czy dokonać wyboru ?"* ]]; then keys T; fi
+  if [[ $shot == *"Ustawić status zamówienia na \"zrealizowane\"?"* ]]; then keys T; fi
   sleep 0.2
 done
 wait_for "BRUTTO:          712.91" 30
@@ -209,7 +209,7 @@ assert items == [('A000005', 3.0)], items
 PY
 keys Escape
 settled
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program

@@ -56,7 +56,7 @@ keys Tab
 wait_for "Tab/Ctrl+W/Esc-Górne okno,Ins-Nowe opakowanie"
 keys F6
 settled
-if screen | grep -qF "Czy chcesz wydrukować saldo opakowań kontrahenta ?"; then keys Enter; fi
+if on_screen "Czy chcesz wydrukować saldo opakowań kontrahenta ?"; then keys Enter; fi
 wait_for "Plik"
 choose_file_device "saldo.txt"
 wait_for "Tab/Ctrl+W/Esc-Górne okno,Ins-Nowe opakowanie"
@@ -77,7 +77,7 @@ keys Enter
 wait_for "Kontrahenci wszyscy"
 settled
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Salda opakowan"
 keys Escape
 e2e_expect_end 0

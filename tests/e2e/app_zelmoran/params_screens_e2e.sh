@@ -65,7 +65,7 @@ run_params_entry 11
 wait_for "Wejść do parametrów z obsługą opakowań kaucyjnych?"
 keys Enter
 wait_for "Sposób ściągania dok. pierwotnych na fakturę:"
-if screen | grep -qF "opakowań kaucyjnych:"; then e2e_fail "No opened the deposit rows"; fi
+if on_screen "opakowań kaucyjnych:"; then e2e_fail "No opened the deposit rows"; fi
 change_current_row "screen 11"
 escape_to_submenu "Sposób ściągania dok. pierwotnych na fakturę:"
 

@@ -39,7 +39,7 @@ if [ "$gross" = ".T." ]; then flag=True kind=B; else flag=False kind=N; fi
 # Answers a question of the program when it comes (the questions depend on p_query).
 answer_if() {
   for ((i = 0; i < 20; i++)); do
-    if screen | grep -qF -- "$1"; then keys "$2"; return 0; fi
+    if on_screen "$1"; then keys "$2"; return 0; fi
     sleep 0.05
   done
 }

@@ -25,7 +25,7 @@ wait_for "System VORNA - program ZELMORAN"
 open_emission
 emit_last_30_days_to_file "odbior.txt"
 wait_for "Wprowadzanie parametrów emisji"
-screen | grep -qF "nie jest jeszcze dostępna" && e2e_fail "a window tells of a missing table"
+on_screen "nie jest jeszcze dostępna" && e2e_fail "a window tells of a missing table"
 keys Escape
 wait_gone "Wprowadzanie parametrów emisji"
 keys Escape

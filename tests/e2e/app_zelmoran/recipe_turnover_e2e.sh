@@ -89,8 +89,8 @@ settled
 wait_for "Zestawienie Obrotów (z uwzględnienie receptur)"
 keys Escape
 for _ in $(seq 50); do
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
-  screen | grep -qF "Dokumenty dla towarów" && break
+  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+  on_screen "Dokumenty dla towarów" && break
   sleep 0.2
 done
 wait_for "Dokumenty dla towarów"

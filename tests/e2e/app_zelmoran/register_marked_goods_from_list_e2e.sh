@@ -69,15 +69,15 @@ keys T
 shown=""
 for ((n = 0; n < 200; n++)); do
   shot="$(screen)"
-  if grep -qF "Pracujące urządzenia" <<<"$shot"; then keys End Enter; sleep 0.3; continue; fi
-  if grep -qF "Zweryfikować informacje o zapisie towarów w kasie?" <<<"$shot"; then
+  if [[ $shot == *"Pracujące urządzenia"* ]]; then keys End Enter; sleep 0.3; continue; fi
+  if [[ $shot == *"Zweryfikować informacje o zapisie towarów w kasie?"* ]]; then
     keys N
     sleep 0.3
     continue
   fi
-  if grep -qF "przebiegło poprawnie" <<<"$shot"; then keys Enter; sleep 0.3; continue; fi
-  grep -qF "Nie znaleziono programu" <<<"$shot" && e2e_fail "the link was not found"
-  if grep -qF "HERBATA E2E" <<<"$shot"; then shown=1; break; fi
+  if [[ $shot == *"przebiegło poprawnie"* ]]; then keys Enter; sleep 0.3; continue; fi
+  [[ $shot == *"Nie znaleziono programu"* ]] && e2e_fail "the link was not found"
+  if [[ $shot == *"HERBATA E2E"* ]]; then shown=1; break; fi
   sleep 0.1
 done
 [ -n "$shown" ] || e2e_fail "the register's price list was not shown: $(screen)"
@@ -95,7 +95,7 @@ keys F7
 wait_for "Utworzyć towary według zaznaczonych towarów ?"
 keys T
 wait_for "Nr ceny fiskalnej:"
-if screen | grep -qF "Magazyn:"; then
+if on_screen "Magazyn:"; then
   type_text "1"
   keys Enter
 fi
@@ -103,8 +103,8 @@ keys C-w
 wait_gone "Nr ceny fiskalnej:"
 for ((n = 0; n < 100; n++)); do
   shot="$(screen)"
-  grep -qF "Czy kontynuować ?" <<<"$shot" && e2e_fail "a goods card was refused: $shot"
-  grep -qF "tworzenie towarów" <<<"$shot" || break
+  [[ $shot == *"Czy kontynuować ?"* ]] && e2e_fail "a goods card was refused: $shot"
+  [[ $shot == *"tworzenie towarów"* ]] || break
   sleep 0.1
 done
 settled
@@ -112,16 +112,16 @@ keys Escape
 # Out of the list and the fiscal submenus, back to the main menu.
 for ((n = 0; n < 100; n++)); do
   shot="$(screen)"
-  grep -qF "Odczyt cennika z kasy" <<<"$shot" && { keys Escape; sleep 0.3; continue; }
-  grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot" && { keys Escape; sleep 0.3; continue; }
-  grep -qF "$MAIN_MENU" <<<"$shot" && break
+  [[ $shot == *"Odczyt cennika z kasy"* ]] && { keys Escape; sleep 0.3; continue; }
+  [[ $shot == *"Konfiguracja urządzeń fiskalnych"* ]] && { keys Escape; sleep 0.3; continue; }
+  [[ $shot == *"$MAIN_MENU"* ]] && break
   sleep 0.1
 done
 leave_program
 e2e_expect_end 0
 
 calls="$(cat "$work/cwd/FISK/calls.txt")"
-grep -qF "novitus.exe|" <<<"$calls" || e2e_fail "the link was not run: $calls"
+[[ $calls == *"novitus.exe|"* ]] || e2e_fail "the link was not run: $calls"
 grep -q "REFUSED" <<<"$calls" && e2e_fail "the link refused its command line: $calls"
 
 "$PY" - "$data" "$plu1" "$plu2" "$plu3" "$cards_before" "$digest_before" "$cards_digest" <<'PY' || e2e_fail "the goods cards were not made from the marked entries"

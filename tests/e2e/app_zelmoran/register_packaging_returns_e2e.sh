@@ -89,14 +89,14 @@ keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
 wait_for "Dokument Ok" 30
-screen | grep -qF "Nie znaleziono" && e2e_fail "the read failed"
+on_screen "Nie znaleziono" && e2e_fail "the read failed"
 for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}'); do
   kill -KILL -- "-$pid" 2>/dev/null || true
 done
 sleep 0.5
 
 calls="$(cat "$work/cwd/FISK/calls.txt")"
-grep -qF "sys600.exe|O|" <<<"$calls" || e2e_fail "the link was not asked for the returns: $calls"
+[[ $calls == *"sys600.exe|O|"* ]] || e2e_fail "the link was not asked for the returns: $calls"
 grep -q "REFUSED" <<<"$calls" && e2e_fail "the link refused its command line: $calls"
 ls "$work/cwd/FISK" | grep -qi '\.opa$' && e2e_fail "the return file is still in the fiscal folder"
 [ "$(docs)" = "$docs_before" ] || e2e_fail "a document was stored"
@@ -123,11 +123,11 @@ keys Enter
 saved=""
 for ((n = 0; n < 300; n++)); do
   shot="$(screen)"
-  grep -qF "Konfiguracja urządzeń fiskalnych" <<<"$shot" && saved=1 && break
+  [[ $shot == *"Konfiguracja urządzeń fiskalnych"* ]] && saved=1 && break
   answered=""
   for entry in "Czy chcesz zmienić zawartość dokumentu ?|N" "${SAVE_ANSWERS[@]}"; do
     IFS='|' read -r text key gone <<<"$entry"
-    if grep -qF "$text" <<<"$shot"; then
+    if [[ $shot == *"$text"* ]]; then
       keys $key
       [ "$gone" = "!" ] && wait_gone "$text"
       answered=1

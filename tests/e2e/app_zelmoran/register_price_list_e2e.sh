@@ -47,19 +47,19 @@ keys End Up Up
 keys Enter
 for ((n = 0; n < 100; n++)); do
   shot="$(screen)"
-  if grep -qF "Pracujące urządzenia" <<<"$shot"; then
+  if [[ $shot == *"Pracujące urządzenia"* ]]; then
     # The register is the last device added.
     keys End Enter
     break
   fi
-  grep -qF "Sposób działania:" <<<"$shot" && break
+  [[ $shot == *"Sposób działania:"* ]] && break
   sleep 0.1
 done
 wait_for "Sposób działania:"
 wait_for "Brak towarów w cenniku"
 keys A
 wait_for "Automatyczne kopiowania towarów"
-screen | grep -qF "Nieprzesłane i zmienione" || e2e_fail "the copying menu lacks its ways"
+on_screen "Nieprzesłane i zmienione" || e2e_fail "the copying menu lacks its ways"
 keys Enter
 
 # The generator: the goods-code order, the range A000001 to A000003, the report on the screen.
@@ -87,7 +87,7 @@ keys Escape
 wait_for "Czy dodać nowy towar do cennika ?" 30
 keys N
 wait_for "Ctrl+Enter-Wyślij"
-screen | grep -qF "Cennik towarowy" || e2e_fail "the list is not shown"
+on_screen "Cennik towarowy" || e2e_fail "the list is not shown"
 
 # Sent: the reminder question, the link run, then the verification of what the register holds.
 # Ctrl+Enter reaches the program as a line feed.
@@ -96,12 +96,12 @@ wait_for "Czy na pewno chcesz przesłać cennik ?"
 keys T
 for ((n = 0; n < 200; n++)); do
   shot="$(screen)"
-  if grep -qF "Zweryfikować informacje o zapisie towarów w kasie ?" <<<"$shot"; then keys T; fi
-  if grep -qF "Weryfikacja zapisu o towarach w kasie" <<<"$shot"; then keys Enter; break; fi
-  if grep -qF "przebiegło poprawnie" <<<"$shot" && grep -qF "Uruchomienie" <<<"$shot"; then
+  if [[ $shot == *"Zweryfikować informacje o zapisie towarów w kasie ?"* ]]; then keys T; fi
+  if [[ $shot == *"Weryfikacja zapisu o towarach w kasie"* ]]; then keys Enter; break; fi
+  if [[ $shot == *"przebiegło poprawnie"* ]] && [[ $shot == *"Uruchomienie"* ]]; then
     keys Enter
   fi
-  grep -qF "Nie znaleziono programu" <<<"$shot" && e2e_fail "the link was not found"
+  [[ $shot == *"Nie znaleziono programu"* ]] && e2e_fail "the link was not found"
   sleep 0.1
 done
 wait_for "$MAIN_MENU"
@@ -110,7 +110,7 @@ leave_program
 e2e_expect_end 0
 
 calls="$(cat "$work/cwd/FISK/calls.txt")"
-grep -qF "novitus.exe|" <<<"$calls" || e2e_fail "the link was not run: $calls"
+[[ $calls == *"novitus.exe|"* ]] || e2e_fail "the link was not run: $calls"
 grep -q "REFUSED" <<<"$calls" && e2e_fail "the link refused its command line: $calls"
 [ -s "$work/cwd/FISK/novitus.sent" ] || e2e_fail "the link was given no goods file: $calls $(ls "$work/cwd/FISK") $(cat "$work"/cwd/FISK/*n.par 2>/dev/null)"
 

@@ -48,8 +48,8 @@ close_goods_reports() {
 leave_register() {
   keys Escape
   for ((i = 0; i < 40; i++)); do
-    if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; break; fi
-    if screen | grep -qF "$MAIN_MENU" && ! screen | grep -qF "Ins-Dodanie dokumentu"; then break; fi
+    if on_screen "Czy kontynuować przegląd ?"; then keys N; break; fi
+    if on_screen "$MAIN_MENU" && ! on_screen "Ins-Dodanie dokumentu"; then break; fi
     sleep 0.05
   done
   wait_for "$MAIN_MENU"

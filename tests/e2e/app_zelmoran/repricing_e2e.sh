@@ -59,8 +59,8 @@ keys C-w
 wait_for "Chcesz zapamiętać parametry zaokrągleń ?"
 keys T
 for ((i = 0; i < 40; i++)); do
-  if screen | grep -qF "zapamiętane !"; then keys Enter; break; fi
-  if screen | grep -qF "Enter-Warunek,Del-Usuń warunek"; then break; fi
+  if on_screen "zapamiętane !"; then keys Enter; break; fi
+  if on_screen "Enter-Warunek,Del-Usuń warunek"; then break; fi
   sleep 0.05
 done
 wait_for "Enter-Warunek,Del-Usuń warunek"
@@ -113,8 +113,8 @@ wait_for "Wykaz przecenionych towarów"
 settled
 keys Escape
 for ((i = 0; i < 40; i++)); do
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys n; break; fi
-  if ! screen | grep -qF "Wykaz przecenionych towarów"; then break; fi
+  if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
+  if ! on_screen "Wykaz przecenionych towarów"; then break; fi
   sleep 0.05
 done
 wait_gone "Wykaz przecenionych towarów"

@@ -180,8 +180,8 @@ done
 # the empty correction, or with Enter), then its quantity typed.
 keys Enter
 for ((n = 0; n < 100; n++)); do
-  screen | grep -qF "Enter/Ctrl+W-Wybór towaru" && break
-  if screen | grep -qF "Struktura stawkowa"; then
+  on_screen "Enter/Ctrl+W-Wybór towaru" && break
+  if on_screen "Struktura stawkowa"; then
     keys Enter
     sleep 0.5
   fi
@@ -201,7 +201,7 @@ keys Enter
 save_invoice
 wait_for "FK 2/12/2026"
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
@@ -242,7 +242,7 @@ S=b keys Enter
 for S in a b; do
   finish_save
   keys Escape
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
   wait_for "$MAIN_MENU"
   keys Escape
   leave_program

@@ -28,7 +28,7 @@ expect_refused() {
   wait_for "$detail"
   for ((n = 0; n < 5; n++)); do
     [ -s "$work/rc.$S" ] && break
-    if screen | grep -qF "$MAIN_MENU"; then e2e_fail "the main menu was shown ($message)"; fi
+    if on_screen "$MAIN_MENU"; then e2e_fail "the main menu was shown ($message)"; fi
     keys Enter
     sleep 0.3
   done

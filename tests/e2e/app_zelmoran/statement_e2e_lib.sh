@@ -23,7 +23,7 @@ start_statement_of_deliveries() {
   wait_for "Do ewidencji przesyłać:"
   keys Enter   # "Dostawy"
   settled
-  if screen | grep -qF "Czy kontynuować?"; then keys T; settled; fi
+  if on_screen "Czy kontynuować?"; then keys T; settled; fi
   wait_for "Urządzenie wyjściowe"
 }
 
@@ -68,14 +68,14 @@ post_month_one_by_one() {
   local answered=0
   for _ in $(seq 20); do
     settled 10
-    if screen | grep -qF "$2"; then keys T; answered=1; continue; fi
-    if [ -n "${5:-}" ] && screen | grep -qF "$5"; then keys T; continue; fi
-    if screen | grep -qF "dokumenty z zestawienia ?"; then keys N; continue; fi
-    if [ -n "${3:-}" ] && screen | grep -qF "$3"; then keys "$4"; continue; fi
-    if screen | grep -qF "Przesyłanie dokumentów zakończone."; then
+    if on_screen "$2"; then keys T; answered=1; continue; fi
+    if [ -n "${5:-}" ] && on_screen "$5"; then keys T; continue; fi
+    if on_screen "dokumenty z zestawienia ?"; then keys N; continue; fi
+    if [ -n "${3:-}" ] && on_screen "$3"; then keys "$4"; continue; fi
+    if on_screen "Przesyłanie dokumentów zakończone."; then
       screen_line "Liczba pozycji zaksięgowanych :" >>"$work/done.txt"; keys Enter; continue
     fi
-    if screen | grep -qF "nie ma znaczenia"; then keys Enter; continue; fi
+    if on_screen "nie ma znaczenia"; then keys Enter; continue; fi
     break
   done
   screen >"$work/after_questions.txt"
@@ -107,17 +107,17 @@ post_collective_vat() {
   units=0
   for _ in $(seq 200); do
     settled 10
-    if screen | grep -qF "Czy przesłać do modułu VAT dokumenty z zestawienia ?"; then
+    if on_screen "Czy przesłać do modułu VAT dokumenty z zestawienia ?"; then
       keys T; answered=1; continue
     fi
-    if screen | grep -qF "rodzaj przesyłu dla wybranego okresu"; then keys Enter; continue; fi
-    if screen | grep -qF "Nr zestawienia:"; then
+    if on_screen "rodzaj przesyłu dla wybranego okresu"; then keys Enter; continue; fi
+    if on_screen "Nr zestawienia:"; then
       keys F2; settled; keys Enter; settled; keys Enter; units=$((units + 1))
       wait_gone "Nr zestawienia:"
       continue
     fi
     if screen | grep -qE "z zestawienia \?|\(Księga/Ryczałt\) \?"; then keys N; continue; fi
-    if screen | grep -qF "Przesyłanie dokumentów zakończone."; then
+    if on_screen "Przesyłanie dokumentów zakończone."; then
       screen_line "Liczba pozycji zaksięgowanych :" >>"$work/done.txt"; keys Enter; continue
     fi
     if screen | grep -qE "nie ma znaczenia"; then keys Enter; continue; fi

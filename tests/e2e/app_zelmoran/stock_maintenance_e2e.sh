@@ -85,8 +85,8 @@ wait_for "$first_bare"
 settled
 keys Escape
 for ((i = 0; i < 60; i++)); do
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys n; break; fi
-  if ! screen | grep -qF "Dla poniższych towarów brak analityki"; then break; fi
+  if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
+  if ! on_screen "Dla poniższych towarów brak analityki"; then break; fi
   sleep 0.05
 done
 wait_gone "Dla poniższych towarów brak analityki"

@@ -32,9 +32,9 @@ choose_file_device "STANE2E.TXT"
 report="$work/cwd/STANE2E.TXT"
 # After the print the quantities per unit may be offered: not wanted.
 for _ in $(seq 100); do
-  if screen | grep -qF "Czy pokazać ilości"; then keys n; fi
-  if screen | grep -qF "Ilości w poszczególnych"; then keys Escape; fi
-  screen | grep -qF "WYDRUKI" && [ -s "$report" ] && break
+  if on_screen "Czy pokazać ilości"; then keys n; fi
+  if on_screen "Ilości w poszczególnych"; then keys Escape; fi
+  on_screen "WYDRUKI" && [ -s "$report" ] && break
   sleep 0.2
 done
 wait_for "Parametry zestawienia"

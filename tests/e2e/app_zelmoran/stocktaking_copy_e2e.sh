@@ -19,7 +19,7 @@ before="$(stock_of A000005)"
 stocktaking_entry() {
   wait_for "$MAIN_MENU"
   settled
-  if ! screen | grep -qF "Arkusz spisu z natury"; then
+  if ! on_screen "Arkusz spisu z natury"; then
     keys Home Down Down
     keys Enter
     wait_for "Usuwanie dokumentów"
@@ -38,10 +38,10 @@ answer_until() {
   shift
   for ((n = 0; n < 400; n++)); do
     shot="$(screen)"
-    grep -qF -- "$until" <<<"$shot" && return 0
+    [[ $shot == *"$until"* ]] && return 0
     for entry in "$@"; do
       IFS='|' read -r text key <<<"$entry"
-      if grep -qF -- "$text" <<<"$shot"; then
+      if [[ $shot == *"$text"* ]]; then
         keys $key # several keys word split on purpose
         wait_gone "$text"
         break
@@ -89,7 +89,7 @@ answer_until "$MAIN_MENU" \
 
 for _ in 1 2 3; do # the submenus closed
   settled
-  screen | grep -qF "═Wprowadzanie═" || break
+  on_screen "═Wprowadzanie═" || break
   keys Escape
 done
 leave_program

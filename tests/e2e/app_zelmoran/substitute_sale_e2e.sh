@@ -60,12 +60,12 @@ to_items() {
   local n shot
   for ((n = 0; n < 40; n++)); do
     shot="$(screen)"
-    if grep -qF "Struktura stawkowa" <<<"$shot"; then
+    if [[ $shot == *"Struktura stawkowa"* ]]; then
       settled
       return 0
-    elif grep -qF "Wpisać podp. bonif. indywidualnej ?" <<<"$shot"; then
+    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
       keys N
-    elif grep -qF "Podpowiedź ceny z narzutem ?" <<<"$shot"; then
+    elif [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
       keys N
     else
       keys Enter
@@ -128,7 +128,7 @@ read -r c2 s2 <<<"$(stocks "$second")"
   e2e_fail "stock: $first $first_stock -> $s1, $second $second_stock -> $s2 (sold $want)"
 keys Escape
 settled
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program

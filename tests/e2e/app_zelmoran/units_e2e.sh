@@ -22,7 +22,7 @@ wait_for "Jednostki miary - przegląd"
 
 # A new unit: the question (when the station asks), the form, the save question.
 keys Insert
-if screen | grep -qF "Czy dodać nową jednostkę ?"; then keys Enter; fi
+if on_screen "Czy dodać nową jednostkę ?"; then keys Enter; fi
 wait_for "Wprowadź jednostkę"
 type_text "g"
 keys Enter
@@ -48,7 +48,7 @@ wait_gone "Wprowadź dane przelicznika"
 wait_for "1000.00000"
 keys Escape
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys Enter; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys Enter; fi
 wait_gone "Jednostki miary - przegląd"
 wait_for "$MAIN_MENU"
 keys Escape

@@ -78,8 +78,8 @@ wait_for "Wykaz towarów do zmiany stawki VAT" 60
 settled
 keys F2
 for ((i = 0; i < 100; i++)); do
-  if screen | grep -qF "Chcesz dokonać zmiany stawki VAT towarów ?"; then keys T; break; fi
-  if screen | grep -qF "Sposób działania"; then keys Home Enter; break; fi
+  if on_screen "Chcesz dokonać zmiany stawki VAT towarów ?"; then keys T; break; fi
+  if on_screen "Sposób działania"; then keys Home Enter; break; fi
   sleep 0.05
 done
 wait_for "Wydrukować raport zmiany stawki VAT?" 60
@@ -88,9 +88,9 @@ wait_for "Wykaz towarów do zmiany stawki VAT"
 settled
 keys Escape
 for ((i = 0; i < 60; i++)); do
-  if screen | grep -qF "Czy mimo to chcesz opuścić przegląd ?"; then keys T; break; fi
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys n; break; fi
-  if ! screen | grep -qF "Wykaz towarów do zmiany stawki VAT"; then break; fi
+  if on_screen "Czy mimo to chcesz opuścić przegląd ?"; then keys T; break; fi
+  if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
+  if ! on_screen "Wykaz towarów do zmiany stawki VAT"; then break; fi
   sleep 0.05
 done
 wait_gone "Wykaz towarów do zmiany stawki VAT"

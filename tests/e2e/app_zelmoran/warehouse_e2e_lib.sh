@@ -48,7 +48,7 @@ price() {
   for ((i = 0; i < 400; i++)); do
     for text in "Ilość towaru       Cena zakupu" "Brak analityki dla wybranego towaru !" \
       "Brak towaru w magazynie !"; do
-      if screen | grep -qF -- "$text"; then shown=$text; break 2; fi
+      if on_screen "$text"; then shown=$text; break 2; fi
     done
     sleep 0.05
   done
@@ -75,7 +75,7 @@ item() {
   fi
   keys Enter
   sleep 0.5
-  if screen | grep -qF "Odliczenie VAT"; then
+  if on_screen "Odliczenie VAT"; then
     keys Enter
     wait_gone "Odliczenie VAT"
   fi
@@ -116,7 +116,7 @@ new_purchase() {
 # From the item browse of a document just saved: the register closed, the program left.
 close_and_leave() {
   keys Escape
-  if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
   wait_for "$MAIN_MENU"
   keys Escape
   leave_program

@@ -24,7 +24,7 @@ out="$work/cwd/PZ1.TXT"
 [ -s "$out" ] || e2e_fail "no device file $out"
 text="$(iconv -f cp852 -t utf-8 "$out")"
 for want in "1/12/" "Zeszyt A5 5" "40.00"; do
-  grep -qF "$want" <<<"$text" || e2e_fail "the printout lacks \"$want\""
+  [[ $text == *"$want"* ]] || e2e_fail "the printout lacks \"$want\""
 done
 "$PY" - "$data" <<'PY' || e2e_fail "the purchase is not stored once"
 import sys

@@ -39,7 +39,7 @@ wait_gone "Kontrahenci stali"
 # The supplier, the kind, the date, the number and the supplier's kind ("Ko") as proposed: the
 # number of the supplier's document is asked once its kind is accepted.
 for _ in 1 2 3 4 5 6 7 8; do
-  screen | grep -qF "Nr dok. obcego:" && break
+  on_screen "Nr dok. obcego:" && break
   keys Enter
   sleep 0.8
 done

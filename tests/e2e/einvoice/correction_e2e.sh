@@ -136,7 +136,7 @@ type_reason() {
   reason_typed=1
 }
 fill_parameters() {
-  screen | grep -qF "Typ korekty:   Nieokreślony" || e2e_fail "a new correction's type is given"
+  on_screen "Typ korekty:   Nieokreślony" || e2e_fail "a new correction's type is given"
   keys Space
   keys Space
   wait_for "Skutkująca w dacie wystawienia faktury korygującej"
@@ -164,7 +164,7 @@ finish_save
 [ -n "$params_saved" ] || e2e_fail "the correction parameters screen was not shown"
 wait_for "FK 2/12/2026"
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 wait_for "Przegląd i edycja dokumentów"
 keys Escape

@@ -40,12 +40,12 @@ finish_save() {
   local shot entry text key gone answered
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    grep -qF "Wykryto błędy w pliku XML." <<<"$shot" && e2e_fail "the e-invoice failed its check"
-    grep -qF "Tworzenie pliku XML." <<<"$shot" && e2e_fail "the e-invoice was refused"
+    [[ $shot == *"Wykryto błędy w pliku XML."* ]] && e2e_fail "the e-invoice failed its check"
+    [[ $shot == *"Tworzenie pliku XML."* ]] && e2e_fail "the e-invoice was refused"
     answered=""
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
-      if grep -qF "$text" <<<"$shot"; then
+      if [[ $shot == *"$text"* ]]; then
         keys "$key"
         [ "$gone" = "!" ] && wait_gone "$text"
         answered=1
@@ -53,9 +53,9 @@ finish_save() {
       fi
     done
     [ -n "$answered" ] && continue
-    if grep -qF "Ins-Dodanie dokumentu" <<<"$shot"; then
+    if [[ $shot == *"Ins-Dodanie dokumentu"* ]]; then
       return 0
-    elif grep -qF "Wydawanie reszty" <<<"$shot"; then
+    elif [[ $shot == *"Wydawanie reszty"* ]]; then
       keys C-w
       sleep 0.5
     else
@@ -111,7 +111,7 @@ keys Up
 keys Enter
 finish_save
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
@@ -201,7 +201,7 @@ keys Enter
 wait_for "Lista pozycji do wysłania do KSeF"
 wait_for "$ksef_no"
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Certyfikaty kodów QR"
 keys Escape
 wait_gone "Certyfikaty kodów QR"
@@ -217,11 +217,11 @@ keys F4
 wait_for "Czy dokonać edycji dokumentu ?"
 keys T
 wait_for "Dokument jest już przesłany do KSeF."
-screen | grep -qF "$ksef_no" || e2e_fail "the refusal does not name the KSeF number"
+on_screen "$ksef_no" || e2e_fail "the refusal does not name the KSeF number"
 keys Enter
 sleep 0.5
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program

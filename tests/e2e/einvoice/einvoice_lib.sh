@@ -29,18 +29,18 @@ leave_import_options() {
 at_main_menu() {
   local now
   now="$(screen)"
-  grep -qF "$MAIN_MENU" <<<"$now" && ! grep -qF "Wysyłka e-faktur do KSeF" <<<"$now" &&
-    ! grep -qF "Chcesz opuścić import danych?" <<<"$now" &&
-    ! grep -qF "Czy kontynuować przegląd ?" <<<"$now"
+  [[ $now == *"$MAIN_MENU"* ]] && ! [[ $now == *"Wysyłka e-faktur do KSeF"* ]] &&
+    ! [[ $now == *"Chcesz opuścić import danych?"* ]] &&
+    ! [[ $now == *"Czy kontynuować przegląd ?"* ]]
 }
 
 # Back from the e-invoice windows to the bare main menu, answering the leaving questions.
 back_to_main_menu() {
   for ((n = 0; n < 20; n++)); do
     at_main_menu && return 0
-    if screen | grep -qF "Czy kontynuować przegląd ?"; then
+    if on_screen "Czy kontynuować przegląd ?"; then
       keys N
-    elif screen | grep -qF "Chcesz opuścić import danych?"; then
+    elif on_screen "Chcesz opuścić import danych?"; then
       keys T
     else
       keys Escape

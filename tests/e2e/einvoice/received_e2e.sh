@@ -82,7 +82,7 @@ finish_save() {
     answered=""
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key <<<"$entry"
-      if grep -qF "$text" <<<"$shot"; then
+      if [[ $shot == *"$text"* ]]; then
         keys "$key"
         sleep 0.3
         answered=1
@@ -90,7 +90,7 @@ finish_save() {
       fi
     done
     [ -n "$answered" ] && continue
-    grep -qF "Kopiowanie dokumentów zaimportowanych z KSeF" <<<"$shot" && return 0
+    [[ $shot == *"Kopiowanie dokumentów zaimportowanych z KSeF"* ]] && return 0
     [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
     sleep 0.1
   done
@@ -110,7 +110,7 @@ wait_gone "Parametry importu z KSeF"
 wait_for "Opcje importu danych z KSeF"
 keys Enter
 wait_for "Liczba zaimportowanych plików:            3"
-screen | grep -qF "Liczba zapisanych dokumentów do bazy:     3" || e2e_fail "not three documents saved"
+on_screen "Liczba zapisanych dokumentów do bazy:     3" || e2e_fail "not three documents saved"
 keys Enter
 wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
 wait_for "FA/77/2025"
@@ -120,7 +120,7 @@ wait_for "Skopiować dokument do modułu ZELMORAN?"
 keys T
 # The header's proposals (kind, dates, numbers; the KSeF data filled in) up to the lines.
 for ((n = 0; n < 15; n++)); do
-  screen | grep -qF "Pozycje dokumentu KSeF" && break
+  on_screen "Pozycje dokumentu KSeF" && break
   keys Enter
   sleep 0.5
 done
@@ -150,7 +150,7 @@ sleep 0.5
 keys C-w
 finish_save
 keys Escape
-if screen | grep -qF "Czy kontynuować przegląd ?"; then keys N; fi
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Usunąć przesłane dokumenty z bazy?"
 keys N
 leave_import_options
