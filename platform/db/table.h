@@ -329,7 +329,7 @@ class Table {
     KeptRecords kept_;
     uint64_t kept_epoch_ = 0;
 
-    // Exclusive use: deletion marks of stored records 1..marks_count_ (one byte each, kept up to
+    // Exclusive use: deletion marks of stored records 1..marks_count_ (one bit each, kept up to
     // date by every write), read once mark_probes_ says single reads would cost more.
     std::vector<uint8_t> marks_;
     uint32_t marks_count_ = 0;

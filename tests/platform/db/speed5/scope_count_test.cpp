@@ -273,5 +273,23 @@ TEST(Speed5ScopeCount, TheScopesEndsFollowEveryChange) {
     }
 }
 
+// A filter whose leading condition gave a key prefix under the tag's old key: the tag built
+// again under the same name on another key walks by the filter alone, not by the old prefix.
+TEST(Speed5ScopeCount, ATagBuiltAgainOnAnotherKeyDropsTheFiltersOldPrefix) {
+    TempFolder dir;
+    const std::string path = make_table(dir);
+    int a = areas().open(path, "s", {.exclusive = true}, 0, true);
+    WorkArea& w = *areas().area(a);
+    ASSERT_TRUE(w.set_order("KOD"));
+    w.set_filter("kod = \"B\"");
+    EXPECT_EQ(walked(w), 1000u);
+    ord_create(w, "", {"KOD", "STR(N,8)", "", false, false});
+    ASSERT_TRUE(w.set_order("KOD"));
+    EXPECT_EQ(walked(w), 1000u);
+    w.go_top();
+    EXPECT_EQ(w.get(1).num(), 1);  // the first record of the filter in the order of N
+    areas().close(a);
+}
+
 }  // namespace
 }  // namespace platform::db
