@@ -171,6 +171,7 @@ void CdxOrder::compile_tag() {
     // The key's type decides how stored keys are padded: learn it from the record shown.
     Value v = key_->eval();
     tag_->set_key_type(cdx_key_type_of(v));
+    forget_bounds();
 }
 
 void CdxOrder::enter() {
@@ -219,7 +220,11 @@ Value CdxOrder::scope(int which) const {
 }
 
 void CdxOrder::set_scope(int which, const Value& key) {
-    if (which == 0 || which == 1) scope_[which] = key;
+    if (which == 0 || which == 1) {
+        scope_[which] = key;
+        scoped_known_ = false;
+        filtered_known_ = false;
+    }
 }
 
 std::optional<std::string> CdxOrder::scope_key(int which) {
@@ -229,36 +234,89 @@ std::optional<std::string> CdxOrder::scope_key(int which) {
     return key_of(s, true);
 }
 
-void CdxOrder::bounds(std::optional<std::string>& lo, std::optional<std::string>& hi,
-                      bool with_filter) {
-    auto top = scope_key(0), bottom = scope_key(1);
-    if (descending()) {
-        lo = std::move(bottom);
-        hi = std::move(top);
-    } else {
-        lo = std::move(top);
-        hi = std::move(bottom);
-    }
-    if (!with_filter) return;
-    auto p = filter_prefix();
-    if (!p) return;
+namespace {
+
+// Narrows the ends of a scope to the keys that start with a filter's prefix.
+void narrow_to_prefix(std::optional<std::string>& lo, std::optional<std::string>& hi,
+                      const std::string& p) {
     // "key over the prefix's length >= lo" is plain "key >= lo": the larger low end wins.
-    if (!lo || *p > *lo) lo = *p;
+    if (!lo || p > *lo) lo = p;
     // Of two high ends the one smaller over their common length wins, the longer when equal.
     if (!hi) {
-        hi = *p;
+        hi = p;
     } else {
-        size_t m = std::min(hi->size(), p->size());
-        int c = hi->compare(0, m, *p, 0, m);
-        if (c > 0 || (c == 0 && p->size() > hi->size())) hi = *p;
+        size_t m = std::min(hi->size(), p.size());
+        int c = hi->compare(0, m, p, 0, m);
+        if (c > 0 || (c == 0 && p.size() > hi->size())) hi = p;
     }
 }
 
+}  // namespace
+
+void CdxOrder::make_bounds(Bounds& out, bool with_filter) {
+    auto top = scope_key(0), bottom = scope_key(1);
+    if (descending()) {
+        out.lo = std::move(bottom);
+        out.hi = std::move(top);
+    } else {
+        out.lo = std::move(top);
+        out.hi = std::move(bottom);
+    }
+    if (!with_filter) return;
+    note_filter();
+    if (filter_prefix_) narrow_to_prefix(out.lo, out.hi, *filter_prefix_);
+}
+
+const CdxOrder::Bounds& CdxOrder::bounds(bool with_filter) {
+    ready();
+    if (scope_[0].is_block() || scope_[1].is_block()) {
+        make_bounds(fresh_, with_filter);
+        return fresh_;
+    }
+    // The keys depend on the key's type and length and the direction of the tag as well.
+    if (bounds_type_ != tag_->key_type() || bounds_len_ != tag_->key_len() ||
+        bounds_desc_ != descending()) {
+        bounds_type_ = tag_->key_type();
+        bounds_len_ = tag_->key_len();
+        bounds_desc_ = descending();
+        forget_bounds();
+    }
+    if (!scoped_known_) {
+        make_bounds(scoped_, false);
+        scoped_known_ = true;
+        filtered_known_ = false;
+    }
+    if (!with_filter) return scoped_;
+    note_filter();
+    if (!filtered_known_ || filtered_gen_ != filter_gen_) {
+        filtered_ = scoped_;
+        if (filter_prefix_) narrow_to_prefix(filtered_.lo, filtered_.hi, *filter_prefix_);
+        filtered_known_ = true;
+        filtered_gen_ = filter_gen_;
+    }
+    return filtered_;
+}
+
+void CdxOrder::bounds(std::optional<std::string>& lo, std::optional<std::string>& hi,
+                      bool with_filter) {
+    const Bounds& b = bounds(with_filter);
+    lo = b.lo;
+    hi = b.hi;
+}
+
 std::optional<std::string> CdxOrder::filter_prefix() {
+    note_filter();
+    return filter_prefix_;
+}
+
+void CdxOrder::note_filter() {
     WorkArea* w = bag_.table().area() ? areas().area(bag_.table().area()) : nullptr;
-    const std::string& text = w ? w->filter_text() : std::string();
-    if (text != filter_seen_) {
+    static const std::string kNone;
+    const std::string& text = w ? w->filter_text() : kNone;
+    if (!filter_known_ || text != filter_seen_) {
         filter_seen_ = text;
+        filter_known_ = true;
+        ++filter_gen_;
         filter_prefix_.reset();
         if (!text.empty() && tag_->key_type() == CdxKeyType::Character) {
             filter_prefix_ = cdx_filter_prefix(tag_->key_expr(), text);
@@ -266,7 +324,6 @@ std::optional<std::string> CdxOrder::filter_prefix() {
                 filter_prefix_->resize(tag_->key_len());
         }
     }
-    return filter_prefix_;
 }
 
 namespace {
@@ -419,8 +476,7 @@ bool CdxOrder::step(Cur& c, bool forward) {
 }
 
 bool CdxOrder::step_locked(Cur& c, bool forward) {
-    std::optional<std::string> lo, hi;
-    bounds(lo, hi);
+    const Bounds& b = bounds();
     const bool phys_forward = forward != descending();
     bool need_step = true;
     if (c.gen != tag_->file().generation() || !c.p.valid()) {
@@ -443,7 +499,7 @@ bool CdxOrder::step_locked(Cur& c, bool forward) {
         else
             tag_->prev(c.p);
     }
-    if (!c.p.valid() || !in_range(tag_->key_at(c.p), lo, hi)) {
+    if (!c.p.valid() || !in_range(tag_->key_at(c.p), b.lo, b.hi)) {
         c.p = {};
         return false;
     }
@@ -488,18 +544,16 @@ uint32_t CdxOrder::move_locked(uint32_t from, bool forward) {
 uint32_t CdxOrder::first() {
     enter();
     return read_index(tag_->file(), [&] {
-        std::optional<std::string> lo, hi;
-        bounds(lo, hi);
-        return land(descending() ? phys_end(lo, hi) : phys_begin(lo, hi));
+        const Bounds& b = bounds();
+        return land(descending() ? phys_end(b.lo, b.hi) : phys_begin(b.lo, b.hi));
     });
 }
 
 uint32_t CdxOrder::last() {
     enter();
     return read_index(tag_->file(), [&] {
-        std::optional<std::string> lo, hi;
-        bounds(lo, hi);
-        return land(descending() ? phys_begin(lo, hi) : phys_end(lo, hi));
+        const Bounds& b = bounds();
+        return land(descending() ? phys_begin(b.lo, b.hi) : phys_end(b.lo, b.hi));
     });
 }
 
@@ -588,8 +642,8 @@ uint64_t CdxOrder::key_count() {
 }
 
 uint64_t CdxOrder::key_count_locked() {
-    std::optional<std::string> lo, hi;
-    bounds(lo, hi, false);
+    const Bounds& bs = bounds(false);
+    const std::optional<std::string>&lo = bs.lo, &hi = bs.hi;
     const bool hide = set_deleted();
     if (!lo && !hi && !hide) return tag_->count();
     CdxPos b = phys_begin(lo, hi), e = phys_end(lo, hi);
@@ -603,14 +657,25 @@ uint64_t CdxOrder::key_count_locked() {
 uint64_t CdxOrder::count_shown(CdxPos a, const CdxPos& b) {
     // Deleted records are hidden: their keys do not count, so every record is looked at.
     Table& t = bag_.table();
+    // The records are gathered a run at a time and their marks asked together, so that in
+    // shared use they are read in few reads (all within this count, under its index lock).
+    constexpr size_t kRun = 65536;
     const std::string end_key(tag_->key_at(b));
     const uint32_t end_rec = tag_->recno_at(b);
     uint64_t n = 0;
+    std::vector<uint32_t>& run = count_run_;
+    run.clear();
     for (bool ok = a.valid(); ok; ok = tag_->next(a)) {
         uint32_t r = tag_->recno_at(a);
-        if (!t.record_deleted(r)) ++n;
+        run.push_back(r);
+        if (run.size() == kRun) {
+            n += t.count_undeleted(run);
+            run.clear();
+        }
         if (r == end_rec && tag_->key_at(a) == end_key) break;
     }
+    if (!run.empty()) n += t.count_undeleted(run);
+    run.clear();
     return n;
 }
 
@@ -623,8 +688,8 @@ uint64_t CdxOrder::key_no_locked(uint32_t recno) {
     std::string key;
     CdxPos p = locate(recno, &key);
     if (!p.valid() || tag_->key_at(p) != key || tag_->recno_at(p) != recno) return 0;
-    std::optional<std::string> lo, hi;
-    bounds(lo, hi, false);
+    const Bounds& bs = bounds(false);
+    const std::optional<std::string>&lo = bs.lo, &hi = bs.hi;
     if (!in_range(key, lo, hi)) return 0;
     const bool hide = set_deleted();
     if (descending()) {

@@ -82,9 +82,27 @@ class CdxOrder : public Order {
     void retag(CdxTag& t) {
         tag_ = &t;
         ready_ = false;
+        forget_bounds();
     }
+    // The ends navigation keeps to (lo, hi: stored keys or prefixes in physical order, nullopt
+    // an open end): the scope's, narrowed by the filter's prefix when with_filter.
+    struct Bounds {
+        std::optional<std::string> lo, hi;
+    };
+    // Kept as stored keys and made again only when a scope is set, the tag is taken again or
+    // compiled again, or the area's filter text changes; a scope given as a code block is
+    // evaluated on every call. The reference holds until the next call.
+    const Bounds& bounds(bool with_filter = true);
     void bounds(std::optional<std::string>& lo, std::optional<std::string>& hi,
                 bool with_filter = true);
+    void make_bounds(Bounds& out, bool with_filter);
+    // Analyses the area's filter text again when it changed since the last look.
+    void note_filter();
+    void forget_bounds() {
+        scoped_known_ = false;
+        filtered_known_ = false;
+        filter_known_ = false;
+    }
     bool in_range(std::string_view key, const std::optional<std::string>& lo,
                   const std::optional<std::string>& hi) const;
     CdxPos phys_begin(const std::optional<std::string>& lo, const std::optional<std::string>& hi);
@@ -113,6 +131,18 @@ class CdxOrder : public Order {
     Cur last_;                 // where the last navigation stood
     std::string filter_seen_;  // the area's filter text last analysed, and what it implies
     std::optional<std::string> filter_prefix_;
+    bool filter_known_ = false;  // filter_seen_/filter_prefix_ stand for this tag
+    uint64_t filter_gen_ = 0;    // counts the changes of filter_prefix_
+    // The kept bounds (see bounds()): without and with the filter's prefix, the filter change
+    // the second was made for, the key layout both were made for; fresh_ when a scope is a
+    // code block.
+    Bounds scoped_, filtered_, fresh_;
+    std::vector<uint32_t> count_run_;  // count_shown's records of one run
+    bool scoped_known_ = false, filtered_known_ = false;
+    uint64_t filtered_gen_ = 0;
+    CdxKeyType bounds_type_ = CdxKeyType::Character;
+    size_t bounds_len_ = 0;
+    bool bounds_desc_ = false;
 };
 
 // The key prefix that every record passing a filter must have in an order with this key

@@ -662,46 +662,135 @@ bool Table::deleted() {
     return !img.empty() && img[0] == kDeletedMark;
 }
 
-bool Table::record_deleted(uint32_t recno) {
-    if (recno == 0) return false;
-    if (recno == recno_ && !phantom_ && (loaded_ || !shown_.empty())) return deleted();
+namespace {
+
+// The kept deletion marks are one bit per record (record r at bit r - 1), so that the marks of a
+// large table stay in the processor's nearer caches while a walk asks them in key order.
+bool mark_bit(const std::vector<uint8_t>& marks, uint32_t i) {
+    return (marks[i >> 3] >> (i & 7)) & 1;
+}
+void set_mark_bit(std::vector<uint8_t>& marks, uint32_t i, bool on) {
+    const uint8_t bit = static_cast<uint8_t>(1u << (i & 7));
+    if (on)
+        marks[i >> 3] = static_cast<uint8_t>(marks[i >> 3] | bit);
+    else
+        marks[i >> 3] = static_cast<uint8_t>(marks[i >> 3] & ~bit);
+}
+
+}  // namespace
+
+bool Table::mark_known(uint32_t recno, bool& deleted) {
+    deleted = false;
+    if (recno == 0) return true;
+    if (recno == recno_ && !phantom_ && (loaded_ || !shown_.empty())) {
+        deleted = this->deleted();
+        return true;
+    }
     const size_t rl = h_.record_length;
-    if (const std::string* held = held_record(recno)) return (*held)[0] == kDeletedMark;
-    if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_)
-        return pending_[(recno - pending_first_) * rl] == kDeletedMark;
+    if (const std::string* held = held_record(recno)) {
+        deleted = (*held)[0] == kDeletedMark;
+        return true;
+    }
+    if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_) {
+        deleted = pending_[(recno - pending_first_) * rl] == kDeletedMark;
+        return true;
+    }
     if (recno > count_ && !exclusive_) record_count();
-    if (recno > count_) return false;
+    if (recno > count_) return true;
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_ &&
-        (exclusive_ || (locks_->sole_file_lock() && cache_epoch_ == locks_->epoch())))
-        return cache_[(recno - cache_first_) * rl] == kDeletedMark;
+        (exclusive_ || (locks_->sole_file_lock() && cache_epoch_ == locks_->epoch()))) {
+        deleted = cache_[(recno - cache_first_) * rl] == kDeletedMark;
+        return true;
+    }
     if (!exclusive_ && locks_->sole_file_lock())
-        if (const char* kept = kept_record(recno)) return kept[0] == kDeletedMark;
+        if (const char* kept = kept_record(recno)) {
+            deleted = kept[0] == kDeletedMark;
+            return true;
+        }
     if (exclusive_) {
-        if (recno <= marks_count_) return marks_[recno - 1] != 0;
+        if (recno <= marks_count_) {
+            deleted = mark_bit(marks_, recno - 1);
+            return true;
+        }
         // Single reads until they would have cost about as much as reading the marks of the
         // whole file once.
         uint32_t on_disk = pending_count_ ? pending_first_ - 1 : count_;
         if (++mark_probes_ > on_disk / 16 + 256) {
             read_marks(on_disk);
-            if (recno <= marks_count_) return marks_[recno - 1] != 0;
+            if (recno <= marks_count_) {
+                deleted = mark_bit(marks_, recno - 1);
+                return true;
+            }
         }
     }
+    return false;
+}
+
+bool Table::record_deleted(uint32_t recno) {
+    bool deleted = false;
+    if (mark_known(recno, deleted)) return deleted;
     char mark = 0;
-    if (pread_upto(&mark, 1, h_.header_length + uint64_t(recno - 1) * rl) < 1) return false;
+    if (pread_upto(&mark, 1, h_.header_length + uint64_t(recno - 1) * h_.record_length) < 1)
+        return false;
     return mark == kDeletedMark;
+}
+
+uint64_t Table::count_undeleted(std::vector<uint32_t>& recnos) {
+    uint64_t n = 0;
+    if (exclusive_) {
+        for (uint32_t r : recnos)
+            if (!record_deleted(r)) ++n;
+        return n;
+    }
+    // The marks that need the file, read in file order: records up to kGap bytes apart in one
+    // read (reading the bytes between costs less than a second call), each read at most kSpan
+    // bytes. Every mark is read here, during this count: none is kept for later.
+    constexpr uint64_t kGap = 16384, kSpan = 256 * 1024;
+    size_t far = 0;
+    for (uint32_t r : recnos) {
+        bool deleted = false;
+        if (mark_known(r, deleted)) {
+            if (!deleted) ++n;
+        } else {
+            recnos[far++] = r;
+        }
+    }
+    std::sort(recnos.begin(), recnos.begin() + static_cast<std::ptrdiff_t>(far));
+    const uint64_t rl = h_.record_length;
+    std::string in;
+    for (size_t i = 0; i < far;) {
+        const uint64_t from = h_.header_length + uint64_t(recnos[i] - 1) * rl;
+        size_t j = i + 1;
+        while (j < far) {
+            const uint64_t at = h_.header_length + uint64_t(recnos[j] - 1) * rl;
+            const uint64_t prev = h_.header_length + uint64_t(recnos[j - 1] - 1) * rl;
+            if (at - prev > kGap || at + 1 - from > kSpan) break;
+            ++j;
+        }
+        const uint64_t to = h_.header_length + uint64_t(recnos[j - 1] - 1) * rl + 1;
+        in.resize(static_cast<size_t>(to - from));
+        const size_t got = pread_upto(in.data(), in.size(), from);
+        // A record the file no longer reaches (cut short meanwhile) is not marked.
+        for (size_t k = i; k < j; ++k) {
+            const uint64_t off = h_.header_length + uint64_t(recnos[k] - 1) * rl - from;
+            if (off >= got || in[static_cast<size_t>(off)] != kDeletedMark) ++n;
+        }
+        i = j;
+    }
+    return n;
 }
 
 void Table::read_marks(uint32_t on_disk) {
     const size_t rl = h_.record_length;
     const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, (1 << 20) / rl));
-    marks_.resize(on_disk);
+    marks_.resize((size_t{on_disk} + 7) / 8);
     std::string in;
     for (uint32_t first = marks_count_ + 1; first <= on_disk; first += chunk) {
         uint32_t n = std::min(chunk, on_disk - first + 1);
         in.resize(size_t{n} * rl);
         pread_all(in.data(), in.size(), h_.header_length + uint64_t(first - 1) * rl);
         for (uint32_t i = 0; i < n; ++i)
-            marks_[first - 1 + i] = in[size_t{i} * rl] == kDeletedMark ? 1 : 0;
+            set_mark_bit(marks_, first - 1 + i, in[size_t{i} * rl] == kDeletedMark);
     }
     marks_count_ = on_disk;
 }
@@ -1157,7 +1246,7 @@ void Table::note_stored(uint32_t recno, std::string_view bytes) {
         else
             kept_.clear();
     }
-    if (recno <= marks_count_) marks_[recno - 1] = bytes[0] == kDeletedMark ? 1 : 0;
+    if (recno <= marks_count_) set_mark_bit(marks_, recno - 1, bytes[0] == kDeletedMark);
 }
 
 void Table::write_held() {

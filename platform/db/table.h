@@ -94,6 +94,10 @@ class Table {
     // as this table shows it; a record past the end: false). Exclusive use keeps the marks of
     // the whole file in memory once many records have been asked about.
     bool record_deleted(uint32_t recno);
+    // How many of these records record_deleted finds not marked, asked at once (the order of
+    // recnos is changed). In shared use the marks read from the file are read in few reads:
+    // the records in file order, those near each other in one read.
+    uint64_t count_undeleted(std::vector<uint32_t>& recnos);
     Value get(int index);
     // Throws RuntimeError for a wrong type or a number too wide, and in shared use without a
     // lock of the record or the file (EG_UNLOCKED, "lock required"); ignored on the phantom
@@ -234,6 +238,8 @@ class Table {
     void note_stored(uint32_t recno, std::string_view bytes);
     // Exclusive use: the deletion marks of the stored records from 1 up to on_disk.
     void read_marks(uint32_t on_disk);
+    // record_deleted's answer when it needs no read of the file (false: the mark is on disk).
+    bool mark_known(uint32_t recno, bool& deleted);
     void forget_marks() {
         marks_.clear();
         marks_count_ = 0;
@@ -325,7 +331,7 @@ class Table {
     KeptRecords kept_;
     uint64_t kept_epoch_ = 0;
 
-    // Exclusive use: deletion marks of stored records 1..marks_count_ (one byte each, kept up to
+    // Exclusive use: deletion marks of stored records 1..marks_count_ (one bit each, kept up to
     // date by every write), read once mark_probes_ says single reads would cost more.
     std::vector<uint8_t> marks_;
     uint32_t marks_count_ = 0;
