@@ -957,6 +957,15 @@ void Table::flush_record() {
 bool Table::append_record(std::string_view image, bool lock_new, bool release_locks) {
     require_writable();
     const size_t rl = h_.record_length;
+    // The table stands on the new record, whose keys the indexes get when it is written.
+    const auto stand_on_unindexed = [&](uint32_t recno) {
+        recno_ = recno;
+        phantom_ = false;
+        loaded_ = true;
+        buf_.assign(image);
+        orig_ = buf_;
+        append_unindexed_ = !bags_.empty();
+    };
     if (exclusive_) {
         if (count_ >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
         uint32_t recno = count_ + 1;
@@ -974,12 +983,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         count_ = recno;
         header_pending_ = true;
         modified_ = true;
-        recno_ = recno;
-        phantom_ = false;
-        loaded_ = true;
-        buf_.assign(image);
-        orig_ = buf_;
-        append_unindexed_ = !bags_.empty();
+        stand_on_unindexed(recno);
         return true;
     }
 
@@ -997,12 +1001,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         // files before the run ends, so the indexes get the record's keys once, when it is
         // written (flush_record), instead of blank keys now and the real ones then. Whatever
         // looks at an index writes the pending record first.
-        recno_ = recno;
-        phantom_ = false;
-        loaded_ = true;
-        buf_.assign(image);
-        orig_ = buf_;
-        append_unindexed_ = !bags_.empty();
+        stand_on_unindexed(recno);
         return true;
     }
 
