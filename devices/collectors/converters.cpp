@@ -322,10 +322,7 @@ bool Run::go() {
                  0, 0, 0);
         return false;
     }
-    struct Close {
-        int h;
-        ~Close() { fs::fclose(h); }
-    } close{h_};
+    fs::HandleCloser close{h_};
     if (!write(padc("Raport z przebiegu kopiowania towaro`w z kolektora", def_cols() - 2)) ||
         !write(std::string(static_cast<size_t>(def_cols() - 2), ' '))) {
         tk::kom3(Value("Nie udana pro`ba zapisania informacji do raportu!"), 0, 0, 3);

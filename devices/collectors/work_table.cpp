@@ -132,10 +132,7 @@ bool kl_pl2tym0(std::string& nazwa_bazy) {
                  0, 0, 3);
         return false;
     }
-    struct Close {
-        int h;
-        ~Close() { fs::fclose(h); }
-    } close{h};
+    fs::HandleCloser close{h};
     const long size = fs::fseek(h, 0, 2);
     fs::fseek(h, 0, 0);
     if (size <= 0) {

@@ -128,10 +128,7 @@ bool zam_epacta(const std::string& codnosnik, const std::string& plik) {
                                Value("Zapis pliku zamo`wienia zostal` anulowany.")}));
         return false;
     }
-    struct CloseFile {
-        int h;
-        ~CloseFile() { fs::fclose(h); }
-    } close_file{h};
+    fs::HandleCloser close_file{h};
     db::WorkArea& p = area("pozycje");
     const std::string key = suite::przeds() + suite::zaklad() + codnosnik;
     struct ClearScope {

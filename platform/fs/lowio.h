@@ -44,6 +44,11 @@ long fwrite(int handle, std::string_view text, long n = -1);
 long fseek(int handle, long offset, int origin = 0);
 // FCLOSE(handle): true when the handle was open and closed without error.
 bool fclose(int handle);
+// Closes a handle when it goes out of scope, an exception included.
+struct HandleCloser {
+    int handle;
+    ~HandleCloser() { fclose(handle); }
+};
 // FERROR(): the code of the last file operation (0 when it succeeded).
 int ferror();
 

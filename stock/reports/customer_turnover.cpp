@@ -675,7 +675,7 @@ bool zest_bat(const std::string& plik) {
                                Value("Zapis pliku zestawienia zostal` anulowany.")}));
         return false;
     }
-    reports::Finally close_file{[h] { fs::fclose(h); }};
+    fs::HandleCloser close_file{h};
     db::WorkArea* o = area(kTable);
     const uint32_t total = o ? o->table().record_count() : 0;
     if (total == 0) return true;
