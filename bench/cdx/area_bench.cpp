@@ -3,11 +3,14 @@
 // (exclusive and shared use), a scoped key count and walk over about 1% of the keys, seeks, and
 // appends with the three tags kept up to date at several table sizes.
 // ZEL_BENCH_ROWS sets the number of rows (default 1 000 000).
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -285,6 +288,73 @@ void BM_Area_ScopeCountWalkDeletedHidden(benchmark::State& state) {
     state.SetLabel(mode_label(exclusive));
 }
 BENCHMARK(BM_Area_ScopeCountWalkDeletedHidden)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// What a shared scoped count and walk with deleted records hidden cannot do without: the
+// deletion mark of every record of the scope read from the file when the walk reaches it (one
+// read of one byte each, in key order) and, with arg 1, the count's reads of the same marks
+// before it (in file order, records up to 16 KB apart in one read of at most 256 KB, as the
+// count reads them). The records of each scope are gathered before the timing.
+void BM_Floor_ScopeMarkReads(benchmark::State& state) {
+    const bool with_count = state.range(0) == 1;
+    const std::string& path = indexed_table();
+    static std::vector<std::vector<uint32_t>> scopes = [&] {
+        std::vector<std::vector<uint32_t>> v(100);
+        int n = areas().open(path, "W", {.exclusive = true});
+        WorkArea& w = *areas().area(n);
+        w.set_order("NAME");
+        for (int i = 0; i < 100; ++i) {
+            std::string pre = {static_cast<char>('A' + i / 10), static_cast<char>('A' + i % 10)};
+            db_set_scope(w, 255, Value(pre));
+            for (w.go_top(); !w.eof(); w.skip()) v[static_cast<size_t>(i)].push_back(w.recno());
+        }
+        db_set_scope(w, 255, Value());
+        areas().close(n);
+        return v;
+    }();
+    uint64_t hl = 0, rl = 0;
+    {
+        auto t = Table::open(path, {.read_only = true});
+        hl = t->header().header_length;
+        rl = t->header().record_length;
+        t->close();
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::mt19937 rng(2);
+    std::vector<uint32_t> sorted;
+    std::string in;
+    uint64_t live = 0;
+    for (auto _ : state) {
+        const uint32_t a = rng() % 10, b = rng() % 10;
+        const std::vector<uint32_t>& recs = scopes[a * 10 + b];
+        if (with_count) {
+            sorted = recs;
+            std::sort(sorted.begin(), sorted.end());
+            for (size_t i = 0; i < sorted.size();) {
+                const uint64_t from = hl + uint64_t(sorted[i] - 1) * rl;
+                size_t j = i + 1;
+                while (j < sorted.size()) {
+                    const uint64_t at = hl + uint64_t(sorted[j] - 1) * rl;
+                    const uint64_t prev = hl + uint64_t(sorted[j - 1] - 1) * rl;
+                    if (at - prev > 16384 || at + 1 - from > 256 * 1024) break;
+                    ++j;
+                }
+                in.resize(static_cast<size_t>(hl + uint64_t(sorted[j - 1] - 1) * rl + 1 - from));
+                if (::pread(fd, in.data(), in.size(), static_cast<off_t>(from)) > 0)
+                    live += in[0] != kDeletedMark;
+                i = j;
+            }
+        }
+        for (uint32_t r : recs) {
+            char mark = 0;
+            if (::pread(fd, &mark, 1, static_cast<off_t>(hl + uint64_t(r - 1) * rl)) == 1)
+                live += mark != kDeletedMark;
+        }
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(live);
+    state.SetLabel(with_count ? "count's reads + one read per key" : "one read per key");
+}
+BENCHMARK(BM_Floor_ScopeMarkReads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Sqlite_Walk(benchmark::State& state) {
     const bool read = state.range(0) == 1;

@@ -356,6 +356,12 @@ int main(int argc, char** argv) {
          "1% scope, deleted hidden, shared"},
         {"BM_Area_ScopeCountWalkDeletedHidden/0", "BM_Area_ScopeCountWalkDeletedHidden/1",
          "1% scope, deleted hidden: shared over exclusive (goal 2x)"},
+        {"BM_Area_ScopeCountWalkDeletedHidden/0", "BM_Floor_ScopeMarkReads/1",
+         "1% scope, deleted hidden, shared over its mark reads alone"},
+        {"BM_Floor_ScopeMarkReads/1", "BM_Area_ScopeCountWalkDeletedHidden/1",
+         "1% scope, the shared mark reads alone over the exclusive scope"},
+        {"BM_Floor_ScopeMarkReads/0", "BM_Area_ScopeCountWalkDeletedHidden/1",
+         "1% scope, the walk's mark reads alone over the exclusive scope"},
         {"BM_Area_Seek/1", "BM_Sqlite_Seek", "seek, exclusive"},
         {"BM_Area_Seek/0", "BM_Sqlite_Seek", "seek, shared"},
     };

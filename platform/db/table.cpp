@@ -677,6 +677,31 @@ void set_mark_bit(std::vector<uint8_t>& marks, uint32_t i, bool on) {
         marks[i >> 3] = static_cast<uint8_t>(marks[i >> 3] & ~bit);
 }
 
+// Sorts the first n record numbers rising: passes of 11 bits each, as many as the largest
+// number needs (a count's thousands of numbers sort several times faster this way than by
+// comparisons).
+void sort_recnos(std::vector<uint32_t>& recnos, size_t n) {
+    if (n < 256) {
+        std::sort(recnos.begin(), recnos.begin() + static_cast<std::ptrdiff_t>(n));
+        return;
+    }
+    uint32_t top = 0;
+    for (size_t i = 0; i < n; ++i) top = std::max(top, recnos[i]);
+    std::vector<uint32_t> tmp(n);
+    uint32_t* from = recnos.data();
+    uint32_t* to = tmp.data();
+    constexpr int kBits = 11;
+    constexpr uint32_t kMask = (1u << kBits) - 1;
+    for (int shift = 0; shift < 32 && (shift == 0 || (top >> shift) != 0); shift += kBits) {
+        uint32_t at[kMask + 2] = {};
+        for (size_t i = 0; i < n; ++i) ++at[((from[i] >> shift) & kMask) + 1];
+        for (uint32_t d = 1; d <= kMask + 1; ++d) at[d] += at[d - 1];
+        for (size_t i = 0; i < n; ++i) to[at[(from[i] >> shift) & kMask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != recnos.data()) std::memcpy(recnos.data(), from, n * sizeof(uint32_t));
+}
+
 }  // namespace
 
 bool Table::mark_known(uint32_t recno, bool& deleted) {
@@ -755,8 +780,9 @@ uint64_t Table::count_undeleted(std::vector<uint32_t>& recnos) {
             recnos[far++] = r;
         }
     }
-    std::sort(recnos.begin(), recnos.begin() + static_cast<std::ptrdiff_t>(far));
+    sort_recnos(recnos, far);
     const uint64_t rl = h_.record_length;
+    // The buffer only grows: a shorter read after a longer one does not fill it again.
     std::string in;
     for (size_t i = 0; i < far;) {
         const uint64_t from = h_.header_length + uint64_t(recnos[i] - 1) * rl;
@@ -768,8 +794,9 @@ uint64_t Table::count_undeleted(std::vector<uint32_t>& recnos) {
             ++j;
         }
         const uint64_t to = h_.header_length + uint64_t(recnos[j - 1] - 1) * rl + 1;
-        in.resize(static_cast<size_t>(to - from));
-        const size_t got = pread_upto(in.data(), in.size(), from);
+        const size_t span = static_cast<size_t>(to - from);
+        if (in.size() < span) in.resize(span);
+        const size_t got = pread_upto(in.data(), span, from);
         // A record the file no longer reaches (cut short meanwhile) is not marked.
         for (size_t k = i; k < j; ++k) {
             const uint64_t off = h_.header_length + uint64_t(recnos[k] - 1) * rl - from;

@@ -15,6 +15,7 @@
 
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/io_counts.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/core/memvar.h"
@@ -132,6 +133,77 @@ TEST(Speed5ScopeCount, EveryCountSeesTheChangeAnotherStationFinished) {
     areas().close(a);
 }
 
+// A walk that goes on while another station deletes and recalls records of the scope: each skip
+// sees the mark as it stands when the skip reaches the record (the next record, one far ahead,
+// the last one; a record recalled ahead of the walk), forward and back.
+TEST(Speed5ScopeCount, EachSkipSeesTheMarkAnotherStationSetMeanwhile) {
+    TempFolder dir;
+    const std::string path = make_table(dir);
+    Station other([&](Station& s) {
+        int a = areas().open(path, "s", {}, 0, true);
+        WorkArea& w = *areas().area(a);
+        for (std::string cmd = s.receive(); cmd != "end"; cmd = s.receive()) {
+            uint32_t r = static_cast<uint32_t>(std::stoul(cmd.substr(2)));
+            w.go_to(r);
+            if (!w.table().lock_record(r)) throw std::runtime_error("record lock refused");
+            if (cmd[0] == 'd')
+                w.delete_record();
+            else
+                w.recall();
+            w.table().flush_record();
+            w.table().unlock_all();
+            s.send("done");
+        }
+        areas().close(a);
+    });
+    auto tell = [&](char what, uint32_t r) {
+        other.send(std::string(1, what) + " " + std::to_string(r));
+        ASSERT_EQ(other.receive(), "done");
+    };
+    DeletedShown hide;
+    int a = areas().open(path, "s", {}, 0, true);
+    WorkArea& w = *areas().area(a);
+    ASSERT_TRUE(w.set_order("KOD"));
+    db_set_scope(w, 255, Value("A"));
+    std::vector<uint32_t> order;  // the scope's records in key order
+    for (w.go_top(); !w.eof(); w.skip()) order.push_back(w.recno());
+    ASSERT_EQ(order.size(), 1000u);
+    tell('d', order[700]);
+    std::vector<uint32_t> seen;
+    w.go_top();
+    for (int i = 0; !w.eof(); ++i, w.skip()) {
+        seen.push_back(w.recno());
+        if (i == 10) {
+            tell('d', order[11]);   // the very next one
+            tell('d', order[500]);  // far ahead
+        }
+        if (i == 600) {
+            tell('r', order[700]);  // recalled ahead of the walk
+            tell('r', order[11]);   // behind it: the walk does not come back
+            tell('d', order[999]);  // the last one
+        }
+    }
+    std::vector<uint32_t> want;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i != 11 && i != 500 && i != 999) want.push_back(order[i]);
+    EXPECT_EQ(seen, want);
+    // Backwards from the end: a record just before the walk's place deleted meanwhile is passed
+    // over, one recalled is stood on.
+    w.go_bottom();
+    ASSERT_EQ(w.recno(), order[998]);
+    tell('d', order[997]);
+    tell('r', order[999]);
+    w.skip(-1);
+    EXPECT_EQ(w.recno(), order[996]);
+    w.go_bottom();
+    EXPECT_EQ(w.recno(), order[999]);
+    tell('r', order[997]);
+    w.skip(-2);
+    EXPECT_EQ(w.recno(), order[997]);
+    other.send("end");
+    areas().close(a);
+}
+
 // While this station counts, another one deletes and recalls a few records of the scope over
 // and over: every count lies between the scope without them and the whole scope, and once the
 // other station has recalled them all the count is whole again.
@@ -224,6 +296,45 @@ TEST(Speed5ScopeCount, ASharedCountSeesThisStationsOwnChanges) {
     EXPECT_EQ(walked(w), 999u);
     w.table().unlock_all();
     EXPECT_EQ(cmx_key_count(w), 999u);
+    areas().close(a);
+}
+
+// A shared count of marks asked in any order: few numbers, numbers of the first 2 047 records,
+// and numbers over the whole file, shuffled and some twice; each count is the model's, and the
+// marks are read in file order.
+TEST(Speed5ScopeCount, ASharedCountOfMarksInAnyOrderIsExact) {
+    TempFolder dir;
+    const std::string path = make_table(dir);
+    std::set<uint32_t> gone;
+    {
+        int a = areas().open(path, "s", {.exclusive = true}, 0, true);
+        WorkArea& w = *areas().area(a);
+        for (uint32_t r = 5; r <= kRecords; r += 7) {
+            w.go_to(r);
+            w.delete_record();
+            gone.insert(r);
+        }
+        areas().close(a);
+    }
+    int a = areas().open(path, "s", {}, 0, true);
+    Table* t = &areas().area(a)->table();
+    std::mt19937 rng(7);
+    struct Case {
+        uint32_t highest;
+        size_t n;
+    };
+    for (const Case c : {Case{3000, 100}, Case{2047, 300}, Case{2047, 2047}, Case{3000, 2500},
+                         Case{3000, 6000}}) {
+        SCOPED_TRACE(std::to_string(c.highest) + " / " + std::to_string(c.n));
+        std::vector<uint32_t> recnos;
+        for (size_t i = 0; i < c.n; ++i) recnos.push_back(1 + static_cast<uint32_t>(rng() % c.highest));
+        uint64_t want = 0;
+        for (uint32_t r : recnos) want += !gone.count(r);
+        const uint64_t reads = table_file_reads();
+        EXPECT_EQ(t->count_undeleted(recnos), want);
+        // The whole file is a few kilobytes: the marks are read in file order, in one read.
+        EXPECT_EQ(table_file_reads() - reads, 1u);
+    }
     areas().close(a);
 }
 
