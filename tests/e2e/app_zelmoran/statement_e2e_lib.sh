@@ -65,8 +65,8 @@ post_month_one_by_one() {
   type_text "$1"
   keys Enter
   report="$work/cwd/$1"
-  local answered=0
-  for _ in $(seq 20); do
+  local answered=0 idle=0
+  for _ in $(seq 200); do
     settled 10
     if on_screen "$2"; then keys T; answered=1; continue; fi
     if [ -n "${5:-}" ] && on_screen "$5"; then keys T; continue; fi
@@ -76,7 +76,13 @@ post_month_one_by_one() {
       screen_line "Liczba pozycji zaksięgowanych :" >>"$work/done.txt"; keys Enter; continue
     fi
     if on_screen "nie ma znaczenia"; then keys Enter; continue; fi
-    break
+    # A posting's progress window holds still for a while on a loaded machine: it is waited
+    # out, and so is a screen showing none of the questions before the end window came.
+    if on_screen "Trwa księgowanie"; then sleep 0.2; continue; fi
+    [ -f "$work/done.txt" ] && break
+    idle=$((idle + 1))
+    [ "$idle" -ge 60 ] && break
+    sleep 0.5
   done
   screen >"$work/after_questions.txt"
   [ "$answered" = 1 ] || e2e_fail "no question \"$2\": $(screen)"
