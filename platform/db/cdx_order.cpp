@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
@@ -634,6 +635,55 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     if (soft) return {land(c.p), false};
     land({});
     return {0, false};
+}
+
+void CdxOrder::keys_in_range(std::string_view lo, std::string_view hi, const KeyVisitor& visit) {
+    {
+        // The key expression is compiled, the first time, with the table's area selected (its
+        // field names are the table's), as a seek through the area has it.
+        expr::DataEnvironment* env = expr::data_environment();
+        const int area = bag_.table().area();
+        const int saved = env ? env->current_area() : 0;
+        const bool select = !ready_ && env && area != 0 && saved != area;
+        if (select) env->select_area(area);
+        try {
+            enter();
+        } catch (...) {
+            if (select) env->select_area(saved);
+            throw;
+        }
+        if (select) env->select_area(saved);
+    }
+    const size_t klen = tag_->key_len();
+    if (lo.size() > klen) lo = lo.substr(0, klen);
+    if (hi.size() > klen) hi = hi.substr(0, klen);
+    // The buffers are taken out while they are used, so that a visit may walk this order again.
+    std::string keys = std::move(range_keys_);
+    std::vector<uint32_t> recs = std::move(range_recs_);
+    struct GiveBack {
+        CdxOrder& o;
+        std::string& keys;
+        std::vector<uint32_t>& recs;
+        ~GiveBack() {
+            o.range_keys_ = std::move(keys);
+            o.range_recs_ = std::move(recs);
+        }
+    } give_back{*this, keys, recs};
+    read_index(tag_->file(), [&] {
+        // A read that starts over (another station changed the file) gathers afresh.
+        keys.clear();
+        recs.clear();
+        CdxPos p = lo.empty() ? tag_->first() : tag_->lower_bound_prefix(lo);
+        for (; p.valid(); tag_->next(p)) {
+            const std::string_view k = tag_->key_at(p);
+            if (!hi.empty() && std::memcmp(k.data(), hi.data(), std::min(k.size(), hi.size())) > 0)
+                break;
+            keys.append(k.data(), klen);
+            recs.push_back(tag_->recno_at(p));
+        }
+    });
+    for (size_t i = 0; i < recs.size(); ++i)
+        if (!visit(std::string_view(keys).substr(i * klen, klen), recs[i])) break;
 }
 
 uint64_t CdxOrder::key_count() {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +27,23 @@ struct IndexOnSpec {
     std::string for_expr;
     bool unique = false;
     bool descending = false;
+};
+
+// A callable seen through a reference, neither copied nor allocated (the visitor of
+// CdxOrder::keys_in_range); it answers false to stop the visit.
+class KeyVisitor {
+  public:
+    template <class F>
+    KeyVisitor(F&& f)  // NOLINT: stands for any callable, as std::function does
+        : obj_(const_cast<void*>(static_cast<const void*>(&f))),
+          call_([](void* o, std::string_view key, uint32_t recno) -> bool {
+              return (*static_cast<std::remove_reference_t<F>*>(o))(key, recno);
+          }) {}
+    bool operator()(std::string_view key, uint32_t recno) const { return call_(obj_, key, recno); }
+
+  private:
+    void* obj_;
+    bool (*call_)(void*, std::string_view, uint32_t);
 };
 
 class CdxOrder : public Order {
@@ -50,6 +69,14 @@ class CdxOrder : public Order {
 
     CdxTag& tag() { return *tag_; }
     CdxBag& bag() { return bag_; }
+    // The entries whose key, compared over the length of each end, lies from lo to hi (an
+    // empty end is open), in stored order: visit gets each key as stored and its record number
+    // until it answers false. The index is read under one read lock, as fresh as a seek reads
+    // it, and the visits come after that read; no record is read and the area does not move,
+    // and the order's scope and the area's filter and deletion rule play no part (the caller
+    // reads the records it uses and looks at their deletion marks). The keys are valid during
+    // the visit only. For short ranges: the range's entries are gathered in memory first.
+    void keys_in_range(std::string_view lo, std::string_view hi, const KeyVisitor& visit);
     // The key of the record the table shows, as stored; and whether the FOR condition holds.
     std::string record_key();
     // The same as a view, into the record or into scratch (valid until either changes).
@@ -138,6 +165,8 @@ class CdxOrder : public Order {
     // code block.
     Bounds scoped_, filtered_, fresh_;
     std::vector<uint32_t> count_run_;  // count_shown's records of one run
+    std::string range_keys_;           // keys_in_range's gathered entries (room kept)
+    std::vector<uint32_t> range_recs_;
     bool scoped_known_ = false, filtered_known_ = false;
     uint64_t filtered_gen_ = 0;
     CdxKeyType bounds_type_ = CdxKeyType::Character;

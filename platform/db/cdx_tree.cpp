@@ -60,8 +60,14 @@ CdxPos CdxTag::find(Pred pred) {
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxNodePtr n = node(off);
         size_t lo = 0, hi = n->size();
+        const char* keys = n->keys.data();
+        const size_t klen = n->klen;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
+            // The next probe lies in one half or the other: both are fetched from memory while
+            // this one is compared (a search of a large index waits on memory, not on compares).
+            __builtin_prefetch(keys + (lo + mid) / 2 * klen);
+            __builtin_prefetch(keys + (mid + 1 + hi) / 2 * klen);
             if (pred(n->key(mid), n->recs[mid]))
                 hi = mid;
             else

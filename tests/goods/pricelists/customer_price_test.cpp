@@ -1,5 +1,10 @@
 // The customer's price and discount from price lists: priority by list number, the goods entry
 // before the group entries of one list, the choice window, the net or gross flag, the limits.
+#include <sys/wait.h>
+
+#include <random>
+#include <tuple>
+
 #include "pricelists_fixture.h"
 
 using namespace platform;
@@ -246,6 +251,178 @@ TEST_F(CustomerPrice, WalkStopsBeforeAFurtherListOnceAHundredPricesAreThere) {
         EXPECT_EQ(r.screen.find("o cenie: 2.50") != std::string::npos, sp_ceny) << r.screen;
         EXPECT_NE(r.screen.find("w mag.: 1"), std::string::npos);
     }
+}
+
+// Another station's changes of an entry's price, an entry, an assignment and a new entry are
+// seen by the next look-up.
+TEST_F(CustomerPrice, AnotherStationsChangesAreSeenByTheNextLookUp) {
+    set("sp_csp_cen", Value(3));
+    ASSERT_DOUBLE_EQ(price("A", 10).price, 12);
+    const uint32_t entry = [&] {
+        db::WorkArea& ct = area("cen_tow");
+        for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
+            ct.go_to(r);
+            if (db::field_text(ct, "material") == padr("A", 13) &&
+                db::field_text(ct, "cennik") == nr(2))
+                return r;
+        }
+        return 0u;
+    }();
+    ASSERT_NE(entry, 0u);
+    const uint32_t to_list_5 = [&] {
+        db::WorkArea& ck = area("cenkontr");
+        for (uint32_t r = 1; r <= ck.table().record_count(); ++r) {
+            ck.go_to(r);
+            if (db::field_text(ck, "cennik") == nr(5)) return r;
+        }
+        return 0u;
+    }();
+    ASSERT_NE(to_list_5, 0u);
+    // The other station: opens one table, changes or appends one record and ends.
+    auto other_station = [&](const char* alias, uint32_t recno,
+                             std::vector<std::pair<const char*, Value>> fields, bool remove) {
+        const std::string path = area(alias).table().path();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int rc = 1;
+            try {
+                db::areas().close_all();
+                const int n = db::areas().open(path, "other", {}, 0, true);
+                db::WorkArea& w = *db::areas().area(n);
+                const bool ready = recno ? w.table().lock_record(recno) : w.append_blank();
+                if (ready) {
+                    if (recno) w.go_to(recno);
+                    for (const auto& [name, v] : fields) db::put_field(w, name, v);
+                    if (remove) w.delete_record();
+                    w.table().flush_record();
+                    w.table().unlock_all();
+                    rc = 0;
+                }
+                db::areas().close(n);
+            } catch (...) {
+                rc = 2;
+            }
+            _exit(rc);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(other_station("cen_tow", entry, {{"cena_sp", Value(13.0, 13, 2)}}, false));
+    EXPECT_DOUBLE_EQ(price("A", 10).price, 13);
+    ASSERT_TRUE(other_station("cen_tow", entry, {}, true));
+    Result r = price("A", 10);  // list 2's entry is gone: list 5's gross price
+    EXPECT_DOUBLE_EQ(r.price, 15);
+    EXPECT_TRUE(r.gross);
+    ASSERT_TRUE(other_station("cenkontr", to_list_5, {}, true));
+    EXPECT_DOUBLE_EQ(price("A", 10).price, 0);
+    ASSERT_TRUE(other_station("cen_tow", 0,
+                              {{"zaklad", Value(suite::zaklad())},
+                               {"cennik", Value(nr(2))},
+                               {"czy_grupa", Value(" ")},
+                               {"material", Value("A")},
+                               {"magazyn", Value(1, 3, 0)},
+                               {"cena", Value(10.0, 13, 2)},
+                               {"cena_sp", Value(17.0, 13, 2)}},
+                              false));
+    EXPECT_DOUBLE_EQ(price("A", 10).price, 17);
+}
+
+// The look-up by keys against the walk by seeks (which an area's filter brings in), over random
+// price lists: entries, memberships and assignments deleted or not, repeated assignments and
+// entries, goods codes and group names equal in collation form, lists and groups without their
+// record, group entries of another kind letter; every setting of sp_csp_cen, deleted records
+// hidden and shown.
+TEST_F(CustomerPrice, TheLookUpByKeysGivesWhatTheWalkBySeeksGives) {
+    auto remove_last = [&](const char* alias) {
+        db::WorkArea& w = area(alias);
+        w.go_to(w.table().record_count());
+        db::AreaGuard sel(w.number());
+        ASSERT_TRUE(db::_rec_lock());
+        w.delete_record();
+        db::_db_unlock(0);
+    };
+    std::mt19937 rng(20261219);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto maybe_remove = [&](const char* alias) {
+        if (pick(4) == 0) remove_last(alias);
+    };
+    int compared = 0, windows = 0, priced = 0;
+    for (int seed = 1; seed <= 2; ++seed) {
+        const std::string s = std::to_string(seed);
+        std::vector<int> lists;
+        for (int i = 1; i <= 8; ++i) lists.push_back(seed * 10 + i);
+        for (int i = 0; i < 7; ++i) list(lists[static_cast<size_t>(i)], "Lista " + s + "-" + std::to_string(i));
+        remove_last("cennik");  // the seventh list's record is deleted, the eighth has none
+        const std::vector<std::string> codes = {s + "A", s + "a", s + "B", s + "AB"};
+        std::vector<std::string> groups;
+        for (int g = 1; g <= 4; ++g) groups.push_back(std::to_string(seed * 10 + g));
+        for (int g = 0; g < 3; ++g) group(groups[static_cast<size_t>(g)], "Grupa " + s + std::to_string(g));
+        const char* names[] = {"Alfa", "alfa", "Beta", "Gamma"};
+        for (int i = 0; i < 30; ++i) {
+            goods_entry(lists[static_cast<size_t>(pick(8))], codes[static_cast<size_t>(pick(4))], 1 + pick(2),
+                        pick(2) * 10, 1 + pick(99), pick(2) == 0);
+            maybe_remove("cen_tow");
+        }
+        for (int i = 0; i < 16; ++i) {
+            const int n = lists[static_cast<size_t>(pick(8))];
+            const std::string& g = groups[static_cast<size_t>(pick(4))];
+            if (i % 8 == 7)
+                add("cen_tow", {{"zaklad", Value(suite::zaklad())},
+                                {"cennik", Value(nr(n))},
+                                {"czy_grupa", Value("g")},
+                                {"grupa", Value(padl(g, 5))},
+                                {"material", Value("Inna")},
+                                {"cena_sp", Value(5.0, 13, 2)}});
+            else
+                group_entry(n, g, names[pick(4)], 1 + pick(99), pick(2) == 0);
+            maybe_remove("cen_tow");
+        }
+        for (int i = 0; i < 8; ++i) {
+            member(codes[static_cast<size_t>(pick(4))], groups[static_cast<size_t>(pick(4))]);
+            maybe_remove("matgrupy");
+        }
+        for (const char* k : {"K1", "K2"}) {
+            const std::string kontr = s + k;
+            for (int i = 0; i < 4; ++i) {
+                assign(kontr, lists[static_cast<size_t>(pick(8))]);
+                maybe_remove("cenkontr");
+            }
+        }
+        for (const char* k : {"K1", "K2"})
+            for (const std::string& code : codes)
+                for (double magazyn : {1.0, 2.0})
+                    for (double cena : {0.0, 10.0})
+                        for (double sp : {1.0, 2.0, 3.0})
+                            for (bool hide : {true, false}) {
+                                SCOPED_TRACE(s + k + " " + code + " " + std::to_string(magazyn) +
+                                             " " + std::to_string(cena) + " sp " +
+                                             std::to_string(sp) + (hide ? " hidden" : " shown"));
+                                set("sp_csp_cen", Value(sp));
+                                db::set_deleted(hide);
+                                auto look = [&](bool by_seeks) {
+                                    term::install_virtual();
+                                    area("cen_tow").set_filter(by_seeks ? ".T." : "");
+                                    ScreenShot shot;
+                                    keys().action(shot.take()).key(term::K_DOWN).key(term::K_ENTER);
+                                    bool gross = true;
+                                    const double p = c_sp_z_cen(padr(s + k, 6), magazyn, code, cena, gross);
+                                    area("cen_tow").set_filter("");
+                                    return std::make_tuple(p, gross, keys().pending(),
+                                                           keys().pending() ? std::string() : shot.text);
+                                };
+                                const auto by_keys = look(false);
+                                const auto by_seeks = look(true);
+                                EXPECT_EQ(by_keys, by_seeks);
+                                ++compared;
+                                if (std::get<2>(by_keys) == 0) ++windows;
+                                if (std::get<0>(by_keys) != 0) ++priced;
+                            }
+    }
+    db::set_deleted(true);
+    // The data gave windows and prices, not only empty look-ups.
+    EXPECT_GT(windows, 20);
+    EXPECT_GT(priced, compared / 4);
 }
 
 class CustomerDiscount : public PriceListTest {

@@ -111,6 +111,92 @@ TEST_F(GoodsTable, OrdersWalkInKeyOrder) {
     }
 }
 
+// A key range gives the stored keys with their record numbers in stored order, deleted
+// records' keys included, without moving the area or reading a record; the scope plays no
+// part; another station's new key is there at the next call.
+TEST_F(GoodsTable, KeysInRangeGiveTheStoredKeysWithoutMovingTheArea) {
+    WorkArea& w = area();
+    ASSERT_TRUE(w.set_order("KOD"));
+    auto* o = dynamic_cast<CdxOrder*>(w.order());
+    ASSERT_NE(o, nullptr);
+    w.go_to(5);
+    o->set_scope(0, Value("D"));
+    using Entries = std::vector<std::pair<std::string, uint32_t>>;
+    auto range = [&](std::string_view lo, std::string_view hi, size_t stop_after = 100) {
+        Entries out;
+        o->keys_in_range(lo, hi, [&](std::string_view key, uint32_t r) {
+            out.emplace_back(std::string(key.substr(0, key.find(' '))), r);
+            return out.size() < stop_after;
+        });
+        return out;
+    };
+    struct Case {
+        const char* lo;
+        const char* hi;
+        Entries want;
+    } cases[] = {
+        {"B", "B", {{"B1", 2}, {"B2", 3}, {"B2", 6}, {"B3", 4}}},
+        {"B2", "C", {{"B2", 3}, {"B2", 6}, {"B3", 4}, {"C1", 5}}},
+        {"", "A", {{"A1", 1}}},
+        {"C", "", {{"C1", 5}, {"D1", 7}}},
+        {"B2      ", "B2      ", {{"B2", 3}, {"B2", 6}}},  // a whole key
+        {"B2      X", "B2", {{"B2", 3}, {"B2", 6}}},       // ends cut to the key's length
+        {"C", "B", {}},
+        {"E", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lo) + ".." + c.hi);
+        EXPECT_EQ(range(c.lo, c.hi), c.want);
+    }
+    EXPECT_EQ(range("", ""), (Entries{{"A1", 1}, {"B1", 2}, {"B2", 3}, {"B2", 6}, {"B3", 4},
+                                      {"C1", 5}, {"D1", 7}}));
+    EXPECT_EQ(range("B", "B", 2), (Entries{{"B1", 2}, {"B2", 3}}));
+    // A visit may walk the same order again.
+    Entries inner;
+    o->keys_in_range("A", "A", [&](std::string_view, uint32_t) {
+        inner = range("D", "D");
+        return true;
+    });
+    EXPECT_EQ(inner, (Entries{{"D1", 7}}));
+    EXPECT_EQ(w.recno(), 5u);
+    EXPECT_EQ(w.order_number(), 1);
+    EXPECT_EQ(o->scope(0).str(), "D");
+    o->set_scope(0, Value());
+
+    // Another station appends B4 and gives record 3 the key A9.
+    const std::string path = w.table().path();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            areas().close_all();
+            const int n = areas().open(path, "other", {}, 0, true);
+            Table& t = areas().area(n)->table();
+            if (t.append_blank()) {
+                t.put(0, Value("B4"));
+                t.flush_record();
+                t.unlock_all();
+                if (t.lock_record(3)) {
+                    t.go_to(3);
+                    t.put(0, Value("A9"));
+                    t.flush_record();
+                    t.unlock_all();
+                    rc = 0;
+                }
+            }
+            areas().close(n);
+        } catch (...) {
+            rc = 2;
+        }
+        ::_exit(rc);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(range("A", "B"),
+              (Entries{{"A1", 1}, {"A9", 3}, {"B1", 2}, {"B2", 6}, {"B3", 4}, {"B4", 8}}));
+}
+
 // The runtime's navigation cases: seeks at the edges, soft seeks, scopes, deleted records at
 // the edges of a scope, descending orders.
 TEST_F(GoodsTable, NavigationCases) {
