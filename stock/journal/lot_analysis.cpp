@@ -280,6 +280,9 @@ bool analiza_stanow(LotContext& c) {
     bool pierwszy_ok = false;
     db::WorkArea* skl = nullptr;
     std::optional<db::KeepArea> skl_order;
+    // Whether the journal held a copy of a lot of the goods item when the walk to its first lot
+    // with stock began: nothing adds one before the issue below starts, so it asks no second time.
+    std::optional<bool> walk_copies;
     if (czy_recepty) {
         if (db::WorkArea* w = db::areas().find("SKLADNIK")) {
             skl_order.emplace(w, db::KeepArea::kOrderRecord);
@@ -298,6 +301,7 @@ bool analiza_stanow(LotContext& c) {
         }
         bool stopped = false;
         const bool copies = journal_has_lots(c._mater, c._mag);
+        walk_copies = copies;
         const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
         while (!s.eof() && detail::is_record_of(detail::Rec(s), kAnalyticFilt, c._mater, c._mag,
                                                 przeds, zaklad)) {
@@ -350,7 +354,7 @@ bool analiza_stanow(LotContext& c) {
             }
         }
         if (c._ilosc != 0) {
-            bool copies = journal_has_lots(mat, mag);
+            bool copies = walk_copies ? *walk_copies : journal_has_lots(mat, mag);
             while (!s.eof()) {
                 detail::Rec lot(s);
                 bool czy_t_s = false;
