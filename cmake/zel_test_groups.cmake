@@ -5,6 +5,10 @@
 # with "+"), or a part of ZEL_TEST_GROUP cases of a bigger suite. One process per case would start the binary, load the
 # program's library (its sanitizer data is hundreds of megabytes) and scan it for leaks at the
 # exit once per case, which took more processor time than most of the cases themselves.
+# A case named "...Killed..." (a piece of work killed at each of its points in turn: tens of
+# seconds each) is an entry of its own instead, with a cost that makes CTest start it among the
+# first even without the times of an earlier run: so the processors share these long cases, and
+# none of them is left to run alone at the end while the other processors idle.
 #
 # Variables: TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_PREFIX, TEST_GROUP (cases per entry at
 # most; 1 makes an entry of each case, named as the case), TEST_SINGLE (suites whose cases
@@ -42,23 +46,43 @@ function(zel_test_groups_write)
   endforeach()
 
   set(script "")
-  # Small suites gathered for one entry: their names, filters and number of cases.
+  # Small suites gathered for one entry: their names, filters and number of cases, and the
+  # killed cases of those suites, which have entries of their own (left out by the filter).
   set(pending_names "")
   set(pending_filter "")
+  set(pending_killed "")
   set(pending 0)
   foreach(suite IN LISTS suites)
+    list(FIND TEST_SINGLE "${suite}" single)
+    set(killed "")
+    if(TEST_GROUP GREATER 1 AND single EQUAL -1)
+      set(kept "")
+      foreach(case IN LISTS cases_${suite})
+        if(case MATCHES "Killed")
+          string(APPEND script
+            "add_test([==[${TEST_PREFIX}${suite}.${case}]==] [==[${TEST_EXECUTABLE}]==] "
+            "[==[--gtest_filter=${suite}.${case}]==])\n"
+            "set_tests_properties([==[${TEST_PREFIX}${suite}.${case}]==] PROPERTIES "
+            "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] TIMEOUT ${TEST_TIMEOUT} COST 30)\n")
+          if(killed STREQUAL "")
+            set(killed "${suite}.${case}")
+          else()
+            string(APPEND killed ":${suite}.${case}")
+          endif()
+        else()
+          list(APPEND kept "${case}")
+        endif()
+      endforeach()
+      set(cases_${suite} ${kept})
+    endif()
     list(LENGTH cases_${suite} count)
     if(count EQUAL 0)
       continue()
     endif()
-    list(FIND TEST_SINGLE "${suite}" single)
     if(TEST_GROUP GREATER 1 AND single EQUAL -1 AND count LESS_EQUAL TEST_GROUP)
       math(EXPR together "${pending} + ${count}")
       if(together GREATER TEST_GROUP)
-        zel_test_groups_add("${pending_names}" "${pending_filter}" ${pending})
-        set(pending_names "")
-        set(pending_filter "")
-        set(pending 0)
+        zel_test_groups_flush()
       endif()
       if(pending EQUAL 0)
         set(pending_names "${suite}")
@@ -66,6 +90,13 @@ function(zel_test_groups_write)
       else()
         string(APPEND pending_names "+${suite}")
         string(APPEND pending_filter ":${suite}.*")
+      endif()
+      if(NOT killed STREQUAL "")
+        if(pending_killed STREQUAL "")
+          set(pending_killed "${killed}")
+        else()
+          string(APPEND pending_killed ":${killed}")
+        endif()
       endif()
       math(EXPR pending "${pending} + ${count}")
       continue()
@@ -101,10 +132,23 @@ function(zel_test_groups_write)
     endforeach()
   endforeach()
   if(pending GREATER 0)
-    zel_test_groups_add("${pending_names}" "${pending_filter}" ${pending})
+    zel_test_groups_flush()
   endif()
   file(WRITE "${CTEST_FILE}" "${script}")
 endfunction()
+
+# The entry of the small suites gathered so far (their killed cases left out), and a fresh start.
+macro(zel_test_groups_flush)
+  if(pending_killed STREQUAL "")
+    zel_test_groups_add("${pending_names}" "${pending_filter}" ${pending})
+  else()
+    zel_test_groups_add("${pending_names}" "${pending_filter}-${pending_killed}" ${pending})
+  endif()
+  set(pending_names "")
+  set(pending_filter "")
+  set(pending_killed "")
+  set(pending 0)
+endmacro()
 
 # The entry <prefix><name> running the cases the filter names (how many: cases), with its time
 # limit; appended to the caller's script.

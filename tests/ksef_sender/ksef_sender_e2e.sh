@@ -46,8 +46,7 @@ save_one_invoice() {
   keys Enter
   save_invoice
   keys Escape
-  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-  wait_for "$MAIN_MENU"
+  register_left_to "$MAIN_MENU"
   # The submenu stays open after the register: closed, so the next walk starts at the top.
   wait_for "Przegląd i edycja dokumentów"
   keys Escape

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -115,6 +116,20 @@ void make_key(Key& k, bool for_tls) {
         }
     }
     X509_sign(k.cert, k.pkey, EVP_sha256());
+}
+
+// The server's two keys, made once per process: a 2048-bit key takes most of a second of
+// processor time, and the tests start a server in nearly every case. Each server holds its own
+// reference to them.
+void take_key(Key& k, bool for_tls) {
+    static Key keys[2];
+    static std::once_flag made[2];
+    Key& made_key = keys[for_tls ? 1 : 0];
+    std::call_once(made[for_tls ? 1 : 0], [&] { make_key(made_key, for_tls); });
+    EVP_PKEY_up_ref(made_key.pkey);
+    k.pkey = made_key.pkey;
+    X509_up_ref(made_key.cert);
+    k.cert = made_key.cert;
 }
 
 std::optional<std::string> rsa_decrypt(EVP_PKEY* key, std::string_view in) {
@@ -702,8 +717,8 @@ StandIn::StandIn(std::string work_folder, std::string token) : impl_(std::make_u
     s.token = std::move(token);
     s.schema = std::string(ZEL_SHARED_DIR) + "/schemas/ksef/schemat_FA(3)_v1-0E.xsd";
     s.catalog = std::string(ZEL_SHARED_DIR) + "/schemas/catalog.xml";
-    make_key(s.tls, true);
-    make_key(s.enc, false);
+    take_key(s.tls, true);
+    take_key(s.enc, false);
     s.ca_path = s.folder + "/stand_in_ca.pem";
     FILE* f = std::fopen(s.ca_path.c_str(), "w");
     if (!f) throw std::runtime_error("cannot write " + s.ca_path);

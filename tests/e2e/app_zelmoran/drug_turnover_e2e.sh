@@ -29,20 +29,32 @@ settled
 keys F7
 wait_for "Parametry generowania raportu"
 settled
-# Every line of a multiple-choice list marked (Space on each line, Down until the cursor stays
-# on the last), the list accepted with Enter and the field left with Enter.
+# Every line of a multiple-choice list marked: Space on each line, waiting until its mark shows,
+# then Down, until the highlight stays on the last line (the highlight is seen only with the
+# screen's colours: the text of a list that does not scroll stays the same), the list accepted
+# with Enter and the field left with Enter. The lists start with no line marked.
+screen_colours() { tmux -S "$sock" capture-pane -p -e -t "$S"; }
 mark_all() {
   keys Space
   settled
-  local before after
+  local before after i
   for _ in $(seq 80); do
-    keys Space
-    settled 2
     before="$(screen)"
+    keys Space
+    for ((i = 0; i < 100; i++)); do
+      [ "$(screen)" != "$before" ] && break
+      sleep 0.05
+    done
+    [ "$(screen)" != "$before" ] || e2e_fail "no mark shown on the list's line"
+    before="$(screen_colours)"
     keys Down
-    settled 2
-    after="$(screen)"
-    [ "$before" = "$after" ] && break
+    # The highlight moves at once; when it has not moved within 2 s, it was on the last line.
+    for ((i = 0; i < 40; i++)); do
+      after="$(screen_colours)"
+      [ "$after" != "$before" ] && break
+      sleep 0.05
+    done
+    [ "$after" = "$before" ] && break
   done
   keys Enter
   settled
@@ -82,7 +94,8 @@ keys F10
 # Each description window left with Esc, until the file name is asked for.
 for _ in $(seq 600); do
   s="$(screen)"
-  if [[ $s == *"Wprowadź nazwę pliku"* ]]; then break; fi
+  # the window asking for the name ("Wprowadż nazwę pliku", as the program writes it)
+  if [[ $s == *"Plik raportu:"* ]]; then break; fi
   if [[ $s == *"Dodatkowe dane towaru dla potrzeb raportu"* ]]; then keys Escape; fi
   sleep 0.2
 done

@@ -246,6 +246,22 @@ see_on_screen() {
   wait_for "═Parametry═"
 }
 
+# After Esc in the document register: it may ask "Czy kontynuować przegląd ?", and under load
+# the question comes after the key's pause. Waits for the question (answered with N) or for TEXT
+# (the register hides what lies under it), then for TEXT.
+register_left_to() {
+  local n
+  for ((n = 0; n < 200; n++)); do
+    if on_screen "Czy kontynuować przegląd ?"; then
+      keys N
+      break
+    fi
+    on_screen "$1" && break
+    sleep 0.1
+  done
+  wait_for "$1"
+}
+
 # From the main menu: the document register ("Wprowadzanie", "Przegląd i edycja dokumentów").
 open_document_register() {
   wait_for "$MAIN_MENU"

@@ -164,8 +164,7 @@ finish_save
 [ -n "$params_saved" ] || e2e_fail "the correction parameters screen was not shown"
 wait_for "FK 2/12/2026"
 keys Escape
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "$MAIN_MENU"
+register_left_to "$MAIN_MENU"
 wait_for "Przegląd i edycja dokumentów"
 keys Escape
 wait_gone "Przegląd i edycja dokumentów"

@@ -111,8 +111,7 @@ keys Up
 keys Enter
 finish_save
 keys Escape
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "$MAIN_MENU"
+register_left_to "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0
@@ -201,8 +200,7 @@ keys Enter
 wait_for "Lista pozycji do wysłania do KSeF"
 wait_for "$ksef_no"
 keys Escape
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Certyfikaty kodów QR"
+register_left_to "Certyfikaty kodów QR"
 keys Escape
 wait_gone "Certyfikaty kodów QR"
 keys Home Down Down
@@ -221,8 +219,7 @@ on_screen "$ksef_no" || e2e_fail "the refusal does not name the KSeF number"
 keys Enter
 sleep 0.5
 keys Escape
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "$MAIN_MENU"
+register_left_to "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0

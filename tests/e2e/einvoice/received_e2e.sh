@@ -150,8 +150,7 @@ sleep 0.5
 keys C-w
 finish_save
 keys Escape
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Usunąć przesłane dokumenty z bazy?"
+register_left_to "Usunąć przesłane dokumenty z bazy?"
 keys N
 leave_import_options
 back_to_main_menu
