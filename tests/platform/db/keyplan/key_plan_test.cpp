@@ -378,5 +378,38 @@ TEST(KeyPlan, TagsBuiltAndWrittenThroughThePlansHoldTheExpressionsKeys) {
     }
 }
 
+// A key naming its fields through the table's own alias: a write that leaves those fields
+// alone leaves the index file alone, as with a key naming them bare.
+TEST(KeyPlan, AWriteLeavingTheFieldsOfAnAliasedKeyAloneLeavesTheIndex) {
+    TempFolder dir;
+    const std::string path = dir.file("kp.dbf");
+    Table::create(path, kFields, {.structural_index = true});
+    int a = areas().open(path, "kp", {});
+    WorkArea& w = *areas().area(a);
+    for (const Raw& r : kRecords) {
+        ASSERT_TRUE(w.append_blank());
+        w.table().put_image(image_of(r));
+        w.table().flush_record();
+    }
+    w.table().unlock_all();
+    ord_create(w, "",
+               {"AL", "_pl( kp->material + str( kp->magazyn, 3 ) )", "!deleted()", false, false});
+    CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+    CdxOrder& o = *bag.find_order("AL");
+    const IndexOnSpec spec{"AL", o.key_expression(), o.for_expression(), false, false};
+    w.go_to(2);
+    ASSERT_TRUE(w.table().lock_record(2));
+    uint64_t before = bag.file().version();
+    w.put(3, Value("inna nazwa"));  // NAZWA: no key reads it
+    w.table().flush_record();
+    EXPECT_EQ(bag.file().version(), before);
+    w.put(4, Value(17.0, 3, 0));  // MAGAZYN
+    w.table().flush_record();
+    EXPECT_NE(bag.file().version(), before);
+    w.table().unlock_all();
+    EXPECT_EQ(entries(o), model(w, spec, o.tag().key_type(), o.tag().key_len()));
+    areas().close(a);
+}
+
 }  // namespace
 }  // namespace platform::db
