@@ -172,6 +172,17 @@ void CdxOrder::compile_tag() {
     // The key's type decides how stored keys are padded: learn it from the record shown.
     Value v = key_->eval();
     tag_->set_key_type(cdx_key_type_of(v));
+    key_plan_ = KeyPlan::compile(bag_.table(), tag_->key_expr());
+    if (key_plan_ && key_plan_->type() != tag_->key_type()) key_plan_.reset();
+    for_plan_ = for_ ? KeyPlan::compile(bag_.table(), tag_->for_expr()) : nullptr;
+    if (for_plan_ && for_plan_->type() != CdxKeyType::Logical) for_plan_.reset();
+    // Texts a plan reads through the table's own alias: the plan names their fields.
+    if (!reads_known_ && key_plan_ && (for_plan_ || !for_)) {
+        reads_ = key_plan_->reads();
+        if (for_plan_)
+            reads_.insert(reads_.end(), for_plan_->reads().begin(), for_plan_->reads().end());
+        reads_known_ = true;
+    }
     forget_bounds();
 }
 
@@ -202,8 +213,10 @@ std::string_view CdxOrder::record_key(std::string& scratch) {
         if (f.type == 'C' && tag_->key_type() == CdxKeyType::Character &&
             raw.size() == tag_->key_len())
             return raw;
-        scratch = key_of(decode_field(f, raw), false);
-        return scratch;
+    }
+    if (key_plan_) {
+        Table& t = bag_.table();
+        if (key_plan_->key(t.image(), t.recno(), tag_->key_len(), scratch)) return scratch;
     }
     scratch = key_of(key_->eval(), false);
     return scratch;
@@ -212,6 +225,11 @@ std::string_view CdxOrder::record_key(std::string& scratch) {
 bool CdxOrder::record_for() {
     ready();
     if (!for_) return true;
+    if (for_plan_) {
+        Table& t = bag_.table();
+        bool holds = false;
+        if (for_plan_->test(t.image(), t.recno(), holds)) return holds;
+    }
     Value v = for_->eval();
     return v.is_log() && v.log();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/cdx_file.h"
+#include "platform/db/key_plan.h"
 #include "platform/db/order_hooks.h"
 #include "platform/expr/expr.h"
 
@@ -151,7 +152,10 @@ class CdxOrder : public Order {
     CdxTag* tag_;
     bool ready_ = false;
     expr::CompiledPtr key_, for_;
-    int key_field_ = -1;      // the key is this field's value (see plain_field)
+    int key_field_ = -1;  // the key is this field's value (see plain_field)
+    // The key and FOR condition worked out from the record's bytes (see KeyPlan), when their
+    // texts are of the forms a plan covers.
+    std::unique_ptr<KeyPlan> key_plan_, for_plan_;
     std::vector<int> reads_;  // fields the key and FOR condition read (-1: the deletion flag)
     bool reads_known_ = false;
     Value scope_[2];

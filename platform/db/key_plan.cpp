@@ -1,0 +1,950 @@
+#include "platform/db/key_plan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/dbf_format.h"
+#include "platform/db/table.h"
+#include "platform/expr/builtins.h"
+#include "platform/expr/data_env.h"
+#include "platform/text/codepage.h"
+#include "platform/text/polish.h"
+
+namespace platform::db {
+
+namespace {
+
+enum class Op : uint8_t {
+    // texts
+    CField,
+    CLit,
+    Concat,
+    Str,
+    Dtos,
+    Collate,  // _PL
+    Upper,
+    Lower,
+    Left,
+    Right,
+    Substr,
+    // numbers
+    NField,
+    NLit,
+    Recno,
+    // dates
+    DField,
+    // logicals
+    LField,
+    LLit,
+    Deleted,
+    Not,
+    And,
+    Or,
+    Compare,   // numbers or dates: cmp
+    Exact,     // texts: ==
+    Contains,  // texts: $
+    // any type
+    Iif,
+    Var,  // a memory variable: a text or a logical, looked up at each evaluation
+};
+
+enum class Cmp : uint8_t { Eq, Ne, Lt, Le, Gt, Ge };
+
+}  // namespace
+
+struct KeyPlan::Node {
+    Op op{};
+    char type = 'C';  // C N D L, or '?' for a variable
+    int a = -1, b = -1, c = -1;
+    std::vector<int> items;     // the operands of a concatenation
+    uint32_t off = 0, len = 0;  // a field's bytes in the record
+    int field = -1;
+    int width = 0, dec = 0;  // STR's width and decimals; LEFT/RIGHT's count; SUBSTR's start
+    int count = -1;          // SUBSTR's count (-1: the rest)
+    Cmp cmp = Cmp::Eq;
+    double num = 0;
+    bool log = false;
+    std::string text;  // a literal text; a variable's canonical name
+};
+
+struct KeyPlan::Ctx {
+    std::string_view image;
+    uint32_t recno;
+};
+
+// Parses the covered forms; anything else gives up (no plan).
+class KeyPlanCompiler {
+  public:
+    KeyPlanCompiler(const Table& t, std::string_view src, KeyPlan& plan)
+        : t_(t), src_(src), plan_(plan) {}
+
+    bool run() {
+        if (!scan()) return false;
+        int root = or_expr();
+        if (root < 0 || peek().kind != K::End) return false;
+        if (nodes()[static_cast<size_t>(root)].type == '?') return false;
+        plan_.root_ = root;
+        switch (nodes()[static_cast<size_t>(root)].type) {
+            case 'C':
+                plan_.type_ = CdxKeyType::Character;
+                break;
+            case 'N':
+                plan_.type_ = CdxKeyType::Numeric;
+                break;
+            case 'D':
+                plan_.type_ = CdxKeyType::Date;
+                break;
+            default:
+                plan_.type_ = CdxKeyType::Logical;
+                break;
+        }
+        return true;
+    }
+
+  private:
+    using Node = KeyPlan::Node;
+    enum class K { End, Num, Str, Ident, Op };
+    struct Tok {
+        K kind = K::End;
+        std::string text;  // identifier upper-cased, operator, literal text
+        double num = 0;
+        bool whole = false;  // a number written without decimals
+    };
+
+    const Table& t_;
+    std::string_view src_;
+    KeyPlan& plan_;
+    std::vector<Tok> toks_;
+    size_t i_ = 0;
+    int depth_ = 0;
+
+    std::vector<Node>& nodes() { return plan_.nodes_; }
+    const Tok& peek(size_t k = 0) const { return toks_[std::min(i_ + k, toks_.size() - 1)]; }
+    bool is_op(const char* op) const { return peek().kind == K::Op && peek().text == op; }
+    bool accept(const char* op) {
+        if (!is_op(op)) return false;
+        ++i_;
+        return true;
+    }
+    char type_of(int n) { return nodes()[static_cast<size_t>(n)].type; }
+    int add(Node n) {
+        nodes().push_back(std::move(n));
+        return static_cast<int>(nodes().size() - 1);
+    }
+    int node(Op op, char type, int a = -1, int b = -1, int c = -1) {
+        Node n;
+        n.op = op;
+        n.type = type;
+        n.a = a;
+        n.b = b;
+        n.c = c;
+        return add(std::move(n));
+    }
+
+    // The tokens as the expression compiler reads them, for the characters the covered forms
+    // use; false on anything else.
+    bool scan() {
+        std::string_view s = src_;
+        size_t i = 0;
+        while (true) {
+            while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n'))
+                ++i;
+            Tok t;
+            if (i >= s.size()) {
+                toks_.push_back(std::move(t));
+                return true;
+            }
+            char ch = s[i];
+            if (ch == '"' || ch == '\'') {
+                size_t e = s.find(ch, i + 1);
+                if (e == std::string_view::npos) return false;
+                t.kind = K::Str;
+                t.text = std::string(s.substr(i + 1, e - i - 1));
+                i = e + 1;
+            } else if (std::isdigit(static_cast<unsigned char>(ch))) {
+                if (ch == '0' && i + 1 < s.size() && (s[i + 1] == 'd' || s[i + 1] == 'D'))
+                    return false;  // a date literal
+                size_t b = i;
+                while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+                t.whole = true;
+                if (i < s.size() && s[i] == '.') {
+                    if (i + 1 < s.size() &&
+                        (std::isalpha(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '_'))
+                        return false;  // "1.AND." and the like
+                    ++i;
+                    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+                    t.whole = false;
+                }
+                if (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_'))
+                    return false;
+                std::string digits(s.substr(b, i - b));
+                if (digits.back() == '.') digits.pop_back();
+                auto r = std::from_chars(digits.data(), digits.data() + digits.size(), t.num);
+                if (r.ec != std::errc()) return false;
+                t.kind = K::Num;
+            } else if (ch == '.') {
+                static const char* const words[] = {".AND.", ".OR.", ".NOT.", ".T.", ".F."};
+                bool found = false;
+                for (const char* w : words) {
+                    std::string_view wv(w);
+                    if (i + wv.size() <= s.size() && upper_ascii(s.substr(i, wv.size())) == wv) {
+                        t.kind = K::Op;
+                        t.text = w;
+                        i += wv.size();
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found) return false;
+            } else if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
+                size_t b = i;
+                while (i < s.size() &&
+                       (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_'))
+                    ++i;
+                t.kind = K::Ident;
+                t.text = upper_ascii(s.substr(b, i - b));
+                if (t.text == "NIL") return false;
+            } else {
+                static const char* const ops[] = {"==", "!=", "<>", "<=", ">=", "->", "+", "=", "#",
+                                                  "<",  ">",  "$",  "(",  ")",  ",",  "!", "-"};
+                bool found = false;
+                for (const char* op : ops) {
+                    std::string_view o(op);
+                    if (s.substr(i, o.size()) == o) {
+                        // Operators the compiler reads as longer ones are not covered.
+                        if (o == "+" && s.substr(i, 2) == "++") return false;
+                        if (o == "-" && (s.substr(i, 2) == "--" || s.substr(i, 2) == "-="))
+                            return false;
+                        if (o == "+" && s.substr(i, 2) == "+=") return false;
+                        t.kind = K::Op;
+                        t.text = op;
+                        i += o.size();
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found) return false;
+            }
+            toks_.push_back(std::move(t));
+        }
+    }
+
+    struct Nest {
+        explicit Nest(KeyPlanCompiler& p) : p_(p) { ++p_.depth_; }
+        ~Nest() { --p_.depth_; }
+        KeyPlanCompiler& p_;
+    };
+
+    static bool logical(char t) { return t == 'L' || t == '?'; }
+
+    int or_expr() {
+        int l = and_expr();
+        while (l >= 0 && accept(".OR.")) {
+            int r = and_expr();
+            if (r < 0 || !logical(type_of(l)) || !logical(type_of(r))) return -1;
+            l = node(Op::Or, 'L', l, r);
+        }
+        return l;
+    }
+
+    int and_expr() {
+        int l = not_expr();
+        while (l >= 0 && accept(".AND.")) {
+            int r = not_expr();
+            if (r < 0 || !logical(type_of(l)) || !logical(type_of(r))) return -1;
+            l = node(Op::And, 'L', l, r);
+        }
+        return l;
+    }
+
+    int not_expr() {
+        Nest nest(*this);
+        if (depth_ > 64) return -1;
+        if (accept(".NOT.") || accept("!")) {
+            int a = not_expr();
+            if (a < 0 || !logical(type_of(a))) return -1;
+            return node(Op::Not, 'L', a);
+        }
+        return relation();
+    }
+
+    int relation() {
+        int l = additive();
+        if (l < 0) return -1;
+        static const struct {
+            const char* tok;
+            Cmp cmp;
+        } rel[] = {{"==", Cmp::Eq}, {"=", Cmp::Eq}, {"!=", Cmp::Ne},
+                   {"<>", Cmp::Ne}, {"#", Cmp::Ne}, {"<=", Cmp::Le},
+                   {">=", Cmp::Ge}, {"<", Cmp::Lt}, {">", Cmp::Gt}};
+        if (accept("$")) {
+            int r = additive();
+            if (r < 0 || type_of(l) != 'C' || type_of(r) != 'C') return -1;
+            return chain_end(node(Op::Contains, 'L', l, r));
+        }
+        for (const auto& rl : rel) {
+            if (!is_op(rl.tok)) continue;
+            bool exact = std::string_view(rl.tok) == "==";
+            ++i_;
+            int r = additive();
+            if (r < 0) return -1;
+            char a = type_of(l), b = type_of(r);
+            if (a != b) return -1;
+            if (a == 'C') {
+                // Only the exact comparison of texts is the same whatever SET EXACT says.
+                if (!exact) return -1;
+                return chain_end(node(Op::Exact, 'L', l, r));
+            }
+            if (a != 'N' && a != 'D') return -1;
+            int n = node(Op::Compare, 'L', l, r);
+            nodes()[static_cast<size_t>(n)].cmp = rl.cmp;
+            return chain_end(n);
+        }
+        return l;
+    }
+
+    // A second comparison after the first (a < b < c) is not covered.
+    int chain_end(int n) {
+        static const char* const rel[] = {"==", "=", "!=", "<>", "#", "<=", ">=", "<", ">", "$"};
+        for (const char* r : rel)
+            if (is_op(r)) return -1;
+        return n;
+    }
+
+    int additive() {
+        int l = unary();
+        if (l < 0) return -1;
+        if (!is_op("+")) {
+            if (is_op("-")) return -1;
+            return l;
+        }
+        Node cat;
+        cat.op = Op::Concat;
+        cat.type = 'C';
+        if (type_of(l) != 'C' && type_of(l) != '?') return -1;
+        cat.items.push_back(l);
+        while (accept("+")) {
+            int r = unary();
+            if (r < 0 || (type_of(r) != 'C' && type_of(r) != '?')) return -1;
+            cat.items.push_back(r);
+        }
+        if (is_op("-")) return -1;
+        // A sum of variables alone could be one of numbers.
+        bool any_text = false;
+        for (int it : cat.items) any_text = any_text || type_of(it) == 'C';
+        if (!any_text) return -1;
+        return add(std::move(cat));
+    }
+
+    int unary() {
+        Nest nest(*this);
+        if (depth_ > 64) return -1;
+        if (accept("-")) {
+            if (peek().kind != K::Num) return -1;
+            Node n;
+            n.op = Op::NLit;
+            n.type = 'N';
+            n.num = -peek().num;
+            if (n.num == 0) n.num = 0;
+            ++i_;
+            return postfix_free(add(std::move(n)));
+        }
+        return postfix_free(primary());
+    }
+
+    // Array subscripts and messages after an operand are not covered.
+    int postfix_free(int n) {
+        if (n < 0 || is_op("[") || is_op(":")) return -1;
+        return n;
+    }
+
+    // A whole-number literal argument.
+    bool int_literal(int& out) {
+        bool minus = accept("-");
+        if (peek().kind != K::Num || !peek().whole || peek().num > 1e6) return false;
+        out = static_cast<int>(peek().num);
+        if (minus) out = -out;
+        ++i_;
+        return true;
+    }
+
+    int field_node(int f) {
+        const Field& fd = t_.fields()[static_cast<size_t>(f)];
+        Node n;
+        n.field = f;
+        n.off = fd.offset;
+        n.len = static_cast<uint32_t>(fd.length);
+        n.width = fd.length;
+        n.dec = fd.decimals;
+        switch (fd.type) {
+            case 'C':
+                n.op = Op::CField;
+                n.type = 'C';
+                break;
+            case 'N':
+            case 'F':
+                n.op = Op::NField;
+                n.type = 'N';
+                break;
+            case 'D':
+                if (fd.length != 8) return -1;
+                n.op = Op::DField;
+                n.type = 'D';
+                break;
+            case 'L':
+                n.op = Op::LField;
+                n.type = 'L';
+                break;
+            default:
+                return -1;
+        }
+        return add(std::move(n));
+    }
+
+    int primary() {
+        const Tok t = peek();
+        switch (t.kind) {
+            case K::Str: {
+                ++i_;
+                Node n;
+                n.op = Op::CLit;
+                n.type = 'C';
+                n.text = t.text;
+                return add(std::move(n));
+            }
+            case K::Num: {
+                ++i_;
+                Node n;
+                n.op = Op::NLit;
+                n.type = 'N';
+                n.num = t.num;
+                return add(std::move(n));
+            }
+            case K::Ident:
+                return identifier();
+            case K::End:
+                return -1;
+            case K::Op:
+                break;
+        }
+        if (accept(".T.") || accept(".F.")) {
+            Node n;
+            n.op = Op::LLit;
+            n.type = 'L';
+            n.log = t.text == ".T.";
+            return add(std::move(n));
+        }
+        if (accept("(")) {
+            int n = or_expr();
+            if (n < 0 || !accept(")")) return -1;
+            if (is_op("->")) return -1;
+            return n;
+        }
+        return -1;
+    }
+
+    int identifier() {
+        const std::string name = peek().text;
+        ++i_;
+        if (accept("(")) return call(name);
+        if (accept("->")) {
+            if (peek().kind != K::Ident) return -1;
+            const std::string field = peek().text;
+            ++i_;
+            if (name == "M" || name == "MEMVAR") return -1;
+            if (name != "FIELD" && name != "_FIELD") {
+                // Another area's field is not the record's own.
+                expr::DataEnvironment* env = expr::data_environment();
+                if (!env || t_.area() <= 0 || env->area_of_alias(name) != t_.area()) return -1;
+            }
+            int f = t_.field_index(field);
+            if (f < 0) return -1;
+            return field_node(f);
+        }
+        int f = t_.field_index(name);
+        if (f >= 0) return field_node(f);
+        Node n;
+        n.op = Op::Var;
+        n.type = '?';
+        n.text = memvar::canonical(name);
+        return add(std::move(n));
+    }
+
+    // The arguments of a call up to its ")"; false when one is not covered.
+    bool arguments(std::vector<int>& out) {
+        if (accept(")")) return true;
+        while (true) {
+            int a = or_expr();
+            if (a < 0) return false;
+            out.push_back(a);
+            if (accept(")")) return true;
+            if (!accept(",")) return false;
+        }
+    }
+
+    int call(const std::string& fn) {
+        // Numbers given as literals are read here; everything else is an operand.
+        auto int_args = [&](int& a, bool& has_b, int& b) {
+            has_b = false;
+            if (!accept(",")) return false;
+            if (!int_literal(a)) return false;
+            if (accept(",")) {
+                if (!int_literal(b)) return false;
+                has_b = true;
+            }
+            return accept(")");
+        };
+        if (fn == "STR") {
+            int n = or_expr();
+            if (n < 0 || type_of(n) != 'N') return -1;
+            Node s;
+            s.op = Op::Str;
+            s.type = 'C';
+            s.a = n;
+            const Node& arg = nodes()[static_cast<size_t>(n)];
+            if (accept(")")) {
+                // The number's own width and decimals: a field's, or RECNO()'s 7.
+                if (arg.op == Op::NField) {
+                    s.width = arg.width > 0 ? arg.width : 10;
+                    s.dec = arg.dec;
+                } else if (arg.op == Op::Recno) {
+                    s.width = 7;
+                    s.dec = 0;
+                } else {
+                    return -1;
+                }
+            } else {
+                int w = 0, d = 0;
+                bool has_d = false;
+                if (!int_args(w, has_d, d)) return -1;
+                if (w < 1 || w > 255) return -1;
+                s.width = w;
+                s.dec = has_d ? std::max(d, 0) : 0;
+                if (s.dec > 60) return -1;
+            }
+            return add(std::move(s));
+        }
+        if (fn == "LEFT" || fn == "RIGHT" || fn == "SUBSTR") {
+            int n = or_expr();
+            if (n < 0 || type_of(n) != 'C') return -1;
+            Node s;
+            s.op = fn == "LEFT" ? Op::Left : fn == "RIGHT" ? Op::Right : Op::Substr;
+            s.type = 'C';
+            s.a = n;
+            int a = 0, b = 0;
+            bool has_b = false;
+            if (!int_args(a, has_b, b)) return -1;
+            if (has_b && s.op != Op::Substr) return -1;
+            s.width = a;
+            s.count = has_b ? std::max(b, 0) : -1;
+            return add(std::move(s));
+        }
+        if (fn == "SPACE") {
+            int n = 0;
+            if (!int_literal(n) || !accept(")") || n > 255) return -1;
+            Node s;
+            s.op = Op::CLit;
+            s.type = 'C';
+            s.text.assign(static_cast<size_t>(std::max(n, 0)), ' ');
+            return add(std::move(s));
+        }
+        if (fn == "RECNO" || fn == "DELETED") {
+            if (!accept(")")) return -1;
+            return fn == "RECNO" ? node(Op::Recno, 'N') : node(Op::Deleted, 'L');
+        }
+        std::vector<int> args;
+        if (!arguments(args)) return -1;
+        if (fn == "DTOS") {
+            if (args.size() != 1 || type_of(args[0]) != 'D') return -1;
+            return node(Op::Dtos, 'C', args[0]);
+        }
+        if (fn == "_PL" || fn == "UPPER" || fn == "LOWER") {
+            if (args.size() != 1 || type_of(args[0]) != 'C') return -1;
+            return node(fn == "_PL"     ? Op::Collate
+                        : fn == "UPPER" ? Op::Upper
+                                        : Op::Lower,
+                        'C', args[0]);
+        }
+        if (fn == "IIF" || fn == "IF") {
+            if (args.size() != 3 || !logical(type_of(args[0]))) return -1;
+            char a = type_of(args[1]), b = type_of(args[2]);
+            if (a != b || a == '?') return -1;
+            return node(Op::Iif, a, args[0], args[1], args[2]);
+        }
+        return -1;
+    }
+};
+
+KeyPlan::KeyPlan() = default;
+KeyPlan::~KeyPlan() = default;
+
+std::unique_ptr<KeyPlan> KeyPlan::compile(const Table& t, std::string_view text) {
+    std::unique_ptr<KeyPlan> plan(new KeyPlan());
+    KeyPlanCompiler c(t, text, *plan);
+    if (!c.run()) return nullptr;
+    for (const Node& n : plan->nodes_) {
+        int f = n.op == Op::Deleted ? -1 : n.field;
+        if (n.op != Op::Deleted && n.field < 0) continue;
+        if (std::find(plan->reads_.begin(), plan->reads_.end(), f) == plan->reads_.end())
+            plan->reads_.push_back(f);
+    }
+    return plan;
+}
+
+namespace {
+
+// Whether a numeric field holds its value exactly as STR writes it with the field's decimals:
+// blanks, an optional minus, the integer digits without leading zeros, the point and every
+// decimal; at most fifteen significant digits (what a double keeps), no negative zero. `at` is
+// where the number starts.
+bool written_as_str(std::string_view raw, int decimals, size_t& at) {
+    size_t i = 0, n = raw.size();
+    while (i < n && raw[i] == ' ') ++i;
+    if (i == n) return false;
+    at = i;
+    bool neg = raw[i] == '-';
+    if (neg) ++i;
+    size_t ds = i;
+    bool nonzero = false;
+    for (; i < n && raw[i] >= '0' && raw[i] <= '9'; ++i) nonzero = nonzero || raw[i] != '0';
+    size_t digits = i - ds;
+    if (digits == 0 || digits > 14 || (digits > 1 && raw[ds] == '0')) return false;
+    if (decimals > 0) {
+        if (i == n || raw[i] != '.') return false;
+        size_t fs = ++i;
+        for (; i < n && raw[i] >= '0' && raw[i] <= '9'; ++i) nonzero = nonzero || raw[i] != '0';
+        if (i - fs != static_cast<size_t>(decimals) || digits + i - fs > 15) return false;
+    }
+    return i == n && !(neg && !nonzero);
+}
+
+std::string_view field_bytes(std::string_view image, const KeyPlan::Node& n) {
+    if (n.off + n.len > image.size()) return {};
+    return image.substr(n.off, n.len);
+}
+
+Field field_of(const KeyPlan::Node& n, char type) {
+    Field f;
+    f.type = type;
+    f.length = static_cast<int>(n.len);
+    f.decimals = n.dec;
+    return f;
+}
+
+}  // namespace
+
+bool KeyPlan::str(const Node& n, const Ctx& c, std::string& out) const {
+    const Node& arg = nodes_[static_cast<size_t>(n.a)];
+    if (arg.op == Op::NField && arg.dec == n.dec) {
+        std::string_view raw = field_bytes(c.image, arg);
+        size_t at = 0;
+        if (raw.size() == arg.len && written_as_str(raw, arg.dec, at)) {
+            size_t len = raw.size() - at, w = static_cast<size_t>(n.width);
+            if (len > w) {
+                out.append(w, '*');
+            } else {
+                out.append(w - len, ' ');
+                out.append(raw.substr(at));
+            }
+            return true;
+        }
+    }
+    double v = 0;
+    if (!number(n.a, c, v)) return false;
+    if (!expr::builtin::fast_str(v, n.width, n.dec, num_)) num_ = platform::str(v, n.width, n.dec);
+    out += num_;
+    return true;
+}
+
+bool KeyPlan::chars(int i, const Ctx& c, std::string& out) const {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    switch (n.op) {
+        case Op::CField: {
+            std::string_view raw = field_bytes(c.image, n);
+            if (raw.size() != n.len) return false;
+            out.append(raw);
+            return true;
+        }
+        case Op::CLit:
+            out += n.text;
+            return true;
+        case Op::Concat:
+            for (int it : n.items)
+                if (!chars(it, c, out)) return false;
+            return true;
+        case Op::Str:
+            return str(n, c, out);
+        case Op::Dtos: {
+            const Node& arg = nodes_[static_cast<size_t>(n.a)];
+            if (arg.op == Op::DField) {
+                // A calendar day's digits are what DTOS writes of it.
+                std::string_view raw = field_bytes(c.image, arg);
+                if (raw.size() != 8) return false;
+                bool digits = true;
+                for (char ch : raw) digits = digits && ch >= '0' && ch <= '9';
+                if (digits) {
+                    int y = (raw[0] - '0') * 1000 + (raw[1] - '0') * 100 + (raw[2] - '0') * 10 +
+                            (raw[3] - '0');
+                    int m = (raw[4] - '0') * 10 + (raw[5] - '0');
+                    int d = (raw[6] - '0') * 10 + (raw[7] - '0');
+                    if (!make_date(y, m, d).empty()) {
+                        out.append(raw);
+                        return true;
+                    }
+                }
+            }
+            int32_t jd = 0;
+            if (!date(n.a, c, jd)) return false;
+            out += dtos(Date{jd});
+            return true;
+        }
+        case Op::Collate:
+        case Op::Upper:
+        case Op::Lower: {
+            size_t from = out.size();
+            if (!chars(n.a, c, out)) return false;
+            if (n.op == Op::Collate) {
+                const unsigned char* map = text::collation_table(text::data_codepage());
+                for (size_t k = from; k < out.size(); ++k)
+                    out[k] = static_cast<char>(map[static_cast<unsigned char>(out[k])]);
+            } else if (n.op == Op::Upper) {
+                for (size_t k = from; k < out.size(); ++k)
+                    if (out[k] >= 'a' && out[k] <= 'z') out[k] = static_cast<char>(out[k] - 32);
+            } else {
+                for (size_t k = from; k < out.size(); ++k)
+                    if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
+            }
+            return true;
+        }
+        case Op::Left:
+        case Op::Right:
+        case Op::Substr: {
+            size_t from = out.size();
+            if (!chars(n.a, c, out)) return false;
+            const size_t len = out.size() - from;
+            size_t skip = 0, keep = 0;
+            if (n.op == Op::Left) {
+                keep = std::min(len, n.width > 0 ? static_cast<size_t>(n.width) : size_t{0});
+            } else if (n.op == Op::Right) {
+                keep = std::min(len, n.width > 0 ? static_cast<size_t>(n.width) : size_t{0});
+                skip = len - keep;
+            } else {
+                // SUBSTR(s, start, count): a start of 0 is 1, a negative one counts from the end.
+                long l = static_cast<long>(len), start;
+                if (n.width > 0)
+                    start = n.width;
+                else if (n.width == 0)
+                    start = 1;
+                else
+                    start = std::max(1L, l + n.width + 1);
+                if (start > l) {
+                    skip = len;
+                } else {
+                    skip = static_cast<size_t>(start - 1);
+                    keep = n.count < 0 ? len - skip
+                                       : std::min(len - skip, static_cast<size_t>(n.count));
+                }
+            }
+            if (skip) out.erase(from, skip);
+            out.resize(from + keep);
+            return true;
+        }
+        case Op::Iif: {
+            bool yes = false;
+            if (!logic(n.a, c, yes)) return false;
+            return chars(yes ? n.b : n.c, c, out);
+        }
+        case Op::Var: {
+            const Value* v = memvar::find(n.text);
+            if (!v || !v->is_char()) return false;
+            out += v->str();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool KeyPlan::number(int i, const Ctx& c, double& v) const {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    switch (n.op) {
+        case Op::NField: {
+            std::string_view raw = field_bytes(c.image, n);
+            if (raw.size() != n.len) return false;
+            v = decode_field(field_of(n, 'N'), raw).num();
+            return true;
+        }
+        case Op::NLit:
+            v = n.num;
+            return true;
+        case Op::Recno:
+            v = c.recno;
+            return true;
+        case Op::Iif: {
+            bool yes = false;
+            if (!logic(n.a, c, yes)) return false;
+            return number(yes ? n.b : n.c, c, v);
+        }
+        default:
+            return false;
+    }
+}
+
+bool KeyPlan::date(int i, const Ctx& c, int32_t& jd) const {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    switch (n.op) {
+        case Op::DField: {
+            std::string_view raw = field_bytes(c.image, n);
+            if (raw.size() != 8) return false;
+            jd = decode_field(field_of(n, 'D'), raw).date().jd;
+            return true;
+        }
+        case Op::Iif: {
+            bool yes = false;
+            if (!logic(n.a, c, yes)) return false;
+            return date(yes ? n.b : n.c, c, jd);
+        }
+        default:
+            return false;
+    }
+}
+
+bool KeyPlan::logic(int i, const Ctx& c, bool& v) const {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    switch (n.op) {
+        case Op::LField: {
+            std::string_view raw = field_bytes(c.image, n);
+            if (raw.size() != n.len) return false;
+            char ch = raw.empty() ? ' ' : raw[0];
+            v = ch == 'T' || ch == 't' || ch == 'Y' || ch == 'y';
+            return true;
+        }
+        case Op::LLit:
+            v = n.log;
+            return true;
+        case Op::Deleted:
+            v = !c.image.empty() && c.image[0] == '*';
+            return true;
+        case Op::Not:
+            if (!logic(n.a, c, v)) return false;
+            v = !v;
+            return true;
+        case Op::And:
+        case Op::Or: {
+            bool a = false, b = false;
+            if (!logic(n.a, c, a)) return false;
+            // As the expression evaluates it: the second operand only when it decides.
+            if (n.op == Op::And ? !a : a) {
+                v = a;
+                return true;
+            }
+            if (!logic(n.b, c, b)) return false;
+            v = b;
+            return true;
+        }
+        case Op::Compare: {
+            int r = 0;
+            if (nodes_[static_cast<size_t>(n.a)].type == 'N') {
+                double a = 0, b = 0;
+                if (!number(n.a, c, a) || !number(n.b, c, b)) return false;
+                r = a < b ? -1 : (a > b ? 1 : 0);
+            } else {
+                int32_t a = 0, b = 0;
+                if (!date(n.a, c, a) || !date(n.b, c, b)) return false;
+                r = a < b ? -1 : (a > b ? 1 : 0);
+            }
+            switch (n.cmp) {
+                case Cmp::Eq:
+                    v = r == 0;
+                    break;
+                case Cmp::Ne:
+                    v = r != 0;
+                    break;
+                case Cmp::Lt:
+                    v = r < 0;
+                    break;
+                case Cmp::Le:
+                    v = r <= 0;
+                    break;
+                case Cmp::Gt:
+                    v = r > 0;
+                    break;
+                case Cmp::Ge:
+                    v = r >= 0;
+                    break;
+            }
+            return true;
+        }
+        case Op::Exact:
+        case Op::Contains: {
+            const size_t base = work_.size();
+            bool ok = chars(n.a, c, work_);
+            const size_t mid = work_.size();
+            ok = ok && chars(n.b, c, work_);
+            if (ok) {
+                std::string_view a(work_.data() + base, mid - base);
+                std::string_view b(work_.data() + mid, work_.size() - mid);
+                v = n.op == Op::Exact ? a == b : contains(a, b);
+            }
+            work_.resize(base);
+            return ok;
+        }
+        case Op::Iif: {
+            bool yes = false;
+            if (!logic(n.a, c, yes)) return false;
+            return logic(yes ? n.b : n.c, c, v);
+        }
+        case Op::Var: {
+            const Value* var = memvar::find(n.text);
+            if (!var || !var->is_log()) return false;
+            v = var->log();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool KeyPlan::key(std::string_view image, uint32_t recno, size_t key_len, std::string& out) const {
+    Ctx c{image, recno};
+    out.clear();
+    switch (type_) {
+        case CdxKeyType::Character:
+            if (!chars(root_, c, out)) return false;
+            out.resize(key_len, ' ');
+            return true;
+        case CdxKeyType::Numeric: {
+            double v = 0;
+            if (!number(root_, c, v)) return false;
+            out = cdx_encode_number(v);
+            return true;
+        }
+        case CdxKeyType::Date: {
+            int32_t jd = 0;
+            if (!date(root_, c, jd)) return false;
+            out = cdx_encode_date(Date{jd});
+            return true;
+        }
+        case CdxKeyType::Logical: {
+            bool v = false;
+            if (!logic(root_, c, v)) return false;
+            out.assign(1, v ? 'T' : 'F');
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KeyPlan::test(std::string_view image, uint32_t recno, bool& result) const {
+    if (type_ != CdxKeyType::Logical) return false;
+    Ctx c{image, recno};
+    return logic(root_, c, result);
+}
+
+}  // namespace platform::db

@@ -1,0 +1,65 @@
+// Index keys and FOR conditions worked out straight from a record's bytes.
+//
+// The key expressions of the program's tables are mostly concatenations of character fields,
+// STR() of numeric fields, DTOS() of date fields, _PL() / UPPER() of those, LEFT() / SUBSTR()
+// pieces and IIF() choices on a field compared with a constant; their FOR conditions are
+// "!DELETED()" and fields compared with constants. A KeyPlan compiled from such a text writes the
+// key into a buffer from the field bytes, with no Value and no text built per key; a text with
+// anything else in it gets no plan and the expression machinery evaluates it. Every result is the
+// one the expression gives, byte for byte (numbers the field does not hold in the form STR
+// writes, and dates that are no calendar day, take the expression's own conversions).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/cdx_key.h"
+
+namespace platform::db {
+
+class Table;
+
+class KeyPlan {
+  public:
+    // The plan of a key or condition text of table t (its fields, and its own alias when the
+    // table is open in a work area); nullptr when the text is not covered.
+    static std::unique_ptr<KeyPlan> compile(const Table& t, std::string_view text);
+    ~KeyPlan();
+    KeyPlan(const KeyPlan&) = delete;
+    KeyPlan& operator=(const KeyPlan&) = delete;
+
+    // The type of the text's value.
+    CdxKeyType type() const { return type_; }
+    // The stored key of a record image (recno: what RECNO() gives for it): texts cut or padded
+    // with blanks to key_len. False, with out undefined, when this record needs the
+    // expression (a memory variable the text names is missing or of another type).
+    bool key(std::string_view image, uint32_t recno, size_t key_len, std::string& out) const;
+    // A logical text's value for a record image; false when the expression must say it.
+    bool test(std::string_view image, uint32_t recno, bool& result) const;
+    // The fields the text reads (0-based; -1 the deletion mark), each once.
+    const std::vector<int>& reads() const { return reads_; }
+
+    struct Node;
+
+  private:
+    KeyPlan();
+    friend class KeyPlanCompiler;
+    struct Ctx;
+    bool chars(int n, const Ctx& c, std::string& out) const;
+    bool number(int n, const Ctx& c, double& v) const;
+    bool date(int n, const Ctx& c, int32_t& jd) const;
+    bool logic(int n, const Ctx& c, bool& v) const;
+    bool str(const Node& n, const Ctx& c, std::string& out) const;
+
+    std::vector<Node> nodes_;
+    int root_ = -1;
+    CdxKeyType type_ = CdxKeyType::Character;
+    std::vector<int> reads_;
+    mutable std::string work_;  // comparisons of texts: operands appended and taken off again
+    mutable std::string num_;   // a number written by the general STR
+};
+
+}  // namespace platform::db

@@ -1,0 +1,415 @@
+// Keys and FOR conditions worked out from the record's bytes are the ones the expression gives,
+// byte for byte, for every record a table can hold (blanks, negative and too wide numbers,
+// numbers and dates not written the usual way, national letters, trailing blanks, deleted
+// records); tags built and kept up through the plans hold exactly the expression's keys.
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/memvar.h"
+#include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/key_plan.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
+#include "platform/text/codepage.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::TempFolder;
+
+// Fields in the widths the program's tables use.
+const std::vector<FieldDef> kFields = {
+    {"PRZEDS", 'C', 4, 0},    {"ZAKLAD", 'C', 1, 0},  {"MATERIAL", 'C', 13, 0},
+    {"NAZWA", 'C', 12, 0},    {"MAGAZYN", 'N', 3, 0}, {"CENA", 'N', 13, 2},
+    {"ILOSC", 'N', 13, 5},    {"LP", 'N', 7, 0},      {"DATA_DOK", 'D', 8, 0},
+    {"DATA_WYST", 'D', 8, 0}, {"CZY", 'L', 1, 0},     {"GRUPA", 'C', 1, 0},
+    {"RODZ", 'C', 2, 0}};
+
+// One record's raw field texts, in field order (padded or cut to the field's width).
+struct Raw {
+    char mark;
+    std::vector<std::string> f;
+};
+
+std::string image_of(const Raw& r) {
+    std::string img(1, r.mark);
+    for (size_t i = 0; i < kFields.size(); ++i) {
+        std::string v = i < r.f.size() ? r.f[i] : std::string();
+        v.resize(static_cast<size_t>(kFields[i].length), ' ');
+        img += v;
+    }
+    return img;
+}
+
+// National letters of code page 852 (ą ć ę ł ń ó ś ź ż and capitals) and other high bytes.
+const std::string kPl = "\xA5\x86\xA9\x88\xE4\xA2\x98\xAB\xBE\xA4\x8F\xA8\x9D\xE3\xE0\x97\x8D\xBD";
+
+const std::vector<Raw> kRecords = {
+    {' ',
+     {"0001", "1", "A000001", "Abc", "  1", "        12.50", "      1.00000", "      1", "20240229",
+      "20240101", "T", "o", "ZV"}},
+    // blanks everywhere
+    {' ', {}},
+    // negative numbers, a negative zero, numbers too wide for narrow STR widths
+    {' ',
+     {"0001", "1", "b000002", "zolw" + kPl.substr(0, 4), "-99", "       -12.50", "     -0.00001",
+      "9999999", "20231231", "        ", "F", "m", "IM"}},
+    {' ',
+     {"0001", "2", "C000003  ", "  lead", "999", "        -0.00", "-999999.99999", "     -1",
+      "00010101", "99991231", "?", "o", "KZ"}},
+    {'*',
+     {"0002", "1", "A000001", "Deleted", "  2", "9999999999.99", "9999999.99999", "1234567",
+      "20000101", "20000102", "Y", "x", "WN"}},
+    // numbers not written the way STR writes them: leading zeros, a plus, too few or too many
+    // decimals, trailing blanks, letters, a point alone
+    {' ',
+     {"0001", "1", kPl.substr(4, 13), kPl.substr(9, 9), "007", "0000000012.50", "+1.5", "0000012",
+      "20230229", "2024013 ", "t", " ", "ZV"}},
+    {' ',
+     {"0001", "1", "a", "", "1.5", "        12.5 ", "  12.3456789 ", "  12.5", "abcdefgh",
+      "00000000", "n", "o", "  "}},
+    {' ',
+     {"0003", "", "d000004", "x", " -0", "       12abc ", "       .5", "   1e3 ", "19991301",
+      "20241232", "y", "m", "DP"}},
+    // rounding at fewer decimals, values below one, fifteen significant digits
+    {' ',
+     {"0003", "3", "E000005", "eee", "  0", "         2.67", "      0.00500", "      0", "20240315",
+      "20240315", "F", "o", "IU"}},
+    {' ',
+     {"0004", "1", "F000006", "fff", "  5", "         0.05", "99999999.99999", "9999999",
+      "20241130", "19700101", "T", "o", "ZV"}},
+    {' ',
+     {"0004", "1", "G000007", "ggg", "-5 ", "        -0.05", "      0.00001", "    100", "20251010",
+      "20251010", "T", "o", "  "}},
+};
+
+struct Fixture {
+    TempFolder dir;
+    int area = 0;
+    WorkArea* w = nullptr;
+    Fixture() {
+        const std::string path = dir.file("kp.dbf");
+        Table::create(path, kFields, {.structural_index = true});
+        area = areas().open(path, "kp", {.exclusive = true});
+        w = areas().area(area);
+        for (const Raw& r : kRecords) {
+            EXPECT_TRUE(w->append_blank());
+            w->table().put_image(image_of(r));
+            w->table().flush_record();
+        }
+    }
+    ~Fixture() { areas().close(area); }
+    Table& t() { return w->table(); }
+};
+
+// The key the expression gives for the record shown, as the index stores it.
+std::string expression_key(const std::string& text, CdxKeyType type, size_t len) {
+    return cdx_key_of(expr::compile(text)->eval(), type, len);
+}
+
+// The key and condition forms of the program's tables, over the fields above.
+const char* const kKeys[] = {
+    "przeds + zaklad + material",
+    "przeds + zaklad + _pl( material ) + str( cena, 13, 2 ) + str( magazyn, 3 )",
+    "_pl( przeds + zaklad + material + dtos( data_dok ) )",
+    "przeds + zaklad + dtos( data_dok ) + nazwa + dtos( data_wyst )",
+    "_pl( nazwa ) + str( lp, 7 )",
+    "upper( nazwa ) + lower( material )",
+    "str( cena, 13, 2 )",
+    "str( cena, 8, 2 )",
+    "str( cena, 13, 1 )",
+    "str( cena, 13, 4 )",
+    "str( cena, 5 )",
+    "str( cena )",
+    "str( ilosc, 13, 5 ) + str( ilosc, 10, 2 ) + str( ilosc )",
+    "str( magazyn, 3 ) + str( magazyn, 3, 0 ) + str( magazyn, 2 ) + str( magazyn, 1 )",
+    "str( lp, 7 ) + str( lp, 3 ) + str( lp, 9, 2 )",
+    "str( RECNO (), 7 )",
+    "str( recno() ) + str( recno(), 2 )",
+    "str( -3, 4 ) + str( 12.345, 8, 2 )",
+    "iif( magazyn > 0, 'T', 'N' ) + iif( lp >= 5, 'N', iif( lp >= 1, 'Z', 'A' ))",
+    "iif( grupa == 'o', 'o', 'm' ) + iif( lp # 0, str( lp, 6 ), 'aaaaaa' )",
+    "iif( cena <> 0 .and. ilosc != 0, '1', ' ' ) + iif( .not. czy .or. magazyn = 5, 'x', 'y' )",
+    "iif( magazyn < -1, 'a', 'b' ) + iif( cena <= 12.5, 'c', 'd' ) + iif( !czy, 'e', 'f' )",
+    "iif( data_dok > data_wyst, 'p', 'q' ) + iif( data_dok == data_wyst, 'r', 's' )",
+    "przeds + left( dtos( iif( rodz $ \"ZV|IM|WN|IU|DP|KZ\", data_dok, data_wyst ) ), 6 )",
+    "left( nazwa, 3 ) + right( nazwa, 4 ) + left( material, 0 ) + right( nazwa, -1 )",
+    "substr( nazwa, 2, 3 ) + substr( nazwa, 5 ) + substr( nazwa, -3, 2 ) + substr( nazwa, 0, 2 )",
+    "substr( nazwa, 13 ) + substr( nazwa, 3, -1 ) + substr( nazwa, -20 )",
+    "zaklad + ' ' + space( 3 ) + \"x\" + material",
+    "kp->przeds + kp->zaklad + str( kp->magazyn, 3 ) + _pl( kp->nazwa )",
+    "field->material + _pl( iif( kp->czy, kp->nazwa, kp->material ) )",
+    "( przeds + zaklad ) + ( material )",
+    "dtos( data_dok )",
+    "cena",
+    "magazyn",
+    "data_dok",
+    "czy",
+    "iif( czy, cena, ilosc )",
+    "iif( czy, data_dok, data_wyst )",
+    "lp > 5",
+};
+
+const char* const kConditions[] = {
+    "! DELETED ()",
+    "!deleted()",
+    ".NOT. DELETED()",
+    "deleted()",
+    "! DELETED () .AND.  ( kp->cena <> 0 .AND.  kp->ilosc <> 0 )",
+    "magazyn > 0 .or. czy",
+    "rodz $ 'ZV|IM' .and. !deleted()",
+    "grupa == 'o'",
+    "czy",
+    ".T.",
+    ".F. .or. lp = 1",
+    "iif( czy, magazyn > 0, cena < 0 )",
+};
+
+TEST(KeyPlan, KeysAreTheExpressionsKeysByteForByte) {
+    Fixture fx;
+    Table& t = fx.t();
+    for (int cp : {text::kLatin2, text::kMazovia}) {
+        ASSERT_TRUE(text::set_data_codepage(cp));
+        for (const char* text : kKeys) {
+            SCOPED_TRACE(std::string(text) + " code page " + std::to_string(cp));
+            auto plan = KeyPlan::compile(t, text);
+            ASSERT_NE(plan, nullptr);
+            for (uint32_t r = 1; r <= t.record_count(); ++r) {
+                fx.w->go_to(r);
+                Value v = expr::compile(text)->eval();
+                CdxKeyType type = cdx_key_type_of(v);
+                ASSERT_EQ(plan->type(), type);
+                size_t natural = type == CdxKeyType::Character ? v.str().size() : 0;
+                // As long as the key, shorter (cut) and longer (padded).
+                for (size_t len : {natural, natural / 2 + 1, natural + 5}) {
+                    std::string got;
+                    ASSERT_TRUE(plan->key(t.image(), t.recno(), len, got)) << "record " << r;
+                    EXPECT_EQ(got, expression_key(text, type, len)) << "record " << r;
+                }
+            }
+        }
+    }
+    text::set_data_codepage(text::kLatin2);
+    for (const char* text : kConditions) {
+        SCOPED_TRACE(text);
+        auto plan = KeyPlan::compile(t, text);
+        ASSERT_NE(plan, nullptr);
+        for (uint32_t r = 1; r <= t.record_count(); ++r) {
+            fx.w->go_to(r);
+            Value v = expr::compile(text)->eval();
+            bool got = false;
+            ASSERT_TRUE(plan->test(t.image(), t.recno(), got)) << "record " << r;
+            EXPECT_EQ(got, v.log()) << "record " << r;
+        }
+    }
+}
+
+TEST(KeyPlan, TextsOutsideThePlansFormsAreLeftToTheExpression) {
+    Fixture fx;
+    TempFolder other_dir;
+    const std::string other = other_dir.file("inna.dbf");
+    Table::create(other, kFields);
+    int b = areas().open(other, "inna", {}, 0, false);
+    for (const char* text : {
+             "inna->material",    // another area's field
+             "kp->( material )",  // an aliased expression
+             "str( kp->( recno() ), 7 )",
+             "material - nazwa",        // the text minus
+             "nazwa = 'abc'",           // depends on SET EXACT
+             "dtoc( data_dok )",        // depends on SET DATE
+             "str( cena, szer )",       // a width not given as a number
+             "str( cena * 2, 13, 2 )",  // arithmetic
+             "magazyn + 1",
+             "&zmienna",                    // a macro
+             "nieznana_f( material )",      // a routine the plan does not know
+             "iif( czy, material, cena )",  // branches of two types
+             "material + magazyn",          // a type error stays the expression's
+             "a < b < c", "[abc] + material", "{|| material}",
+             "opis",  // neither a field nor known
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(KeyPlan::compile(fx.t(), text), nullptr);
+    }
+    areas().close(b);
+}
+
+TEST(KeyPlan, AMemoryVariableIsReadAtEachKeyAndAMissingOneLeavesTheKeyToTheExpression) {
+    Fixture fx;
+    Table& t = fx.t();
+    auto plan = KeyPlan::compile(t, "zel_kp_pref + material");
+    ASSERT_NE(plan, nullptr);
+    auto cond = KeyPlan::compile(t, "zel_kp_flag .and. !deleted()");
+    ASSERT_NE(cond, nullptr);
+    fx.w->go_to(1);
+    std::string key;
+    bool holds = false;
+    EXPECT_FALSE(plan->key(t.image(), t.recno(), 14, key));
+    EXPECT_FALSE(cond->test(t.image(), t.recno(), holds));
+    memvar::declare_public("zel_kp_pref") = Value("P");
+    memvar::declare_public("zel_kp_flag") = Value(true);
+    ASSERT_TRUE(plan->key(t.image(), t.recno(), 14, key));
+    EXPECT_EQ(key, "PA000001      ");
+    ASSERT_TRUE(cond->test(t.image(), t.recno(), holds));
+    EXPECT_TRUE(holds);
+    memvar::declare_public("zel_kp_pref") = Value("QQ");
+    memvar::declare_public("zel_kp_flag") = Value(1.0);  // not a logical: the expression says
+    ASSERT_TRUE(plan->key(t.image(), t.recno(), 14, key));
+    EXPECT_EQ(key, "QQA000001     ");
+    EXPECT_FALSE(cond->test(t.image(), t.recno(), holds));
+    memvar::release_publics("ZEL_KP_*");
+}
+
+using Entries = std::vector<std::pair<std::string, uint32_t>>;
+
+// Every record's key by the expression, in the tag's order (FOR condition, unique first key).
+Entries model(WorkArea& w, const IndexOnSpec& spec, CdxKeyType type, size_t len) {
+    std::vector<std::pair<std::string, uint32_t>> all;
+    uint32_t saved = w.recno();
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        if (!spec.for_expr.empty() && !expr::compile(spec.for_expr)->eval().log()) continue;
+        all.emplace_back(expression_key(spec.key_expr, type, len), r);
+    }
+    w.go_to(saved);
+    std::stable_sort(all.begin(), all.end());
+    if (spec.unique) {
+        Entries u;
+        for (auto& e : all)
+            if (u.empty() || u.back().first != e.first) u.push_back(e);
+        return u;
+    }
+    return all;
+}
+
+Entries entries(CdxOrder& o) {
+    Entries e;
+    o.tag().for_each([&](std::string_view k, uint32_t r) { e.emplace_back(k, r); });
+    return e;
+}
+
+TEST(KeyPlan, TagsBuiltAndWrittenThroughThePlansHoldTheExpressionsKeys) {
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "exclusive");
+        TempFolder dir;
+        const std::string path = dir.file("kp.dbf");
+        Table::create(path, kFields, {.structural_index = true});
+        int a = areas().open(path, "kp", {.exclusive = !shared});
+        WorkArea& w = *areas().area(a);
+        for (const Raw& r : kRecords) {
+            ASSERT_TRUE(w.append_blank());
+            w.table().put_image(image_of(r));
+            w.table().flush_record();
+        }
+        w.table().unlock_all();
+        const std::vector<IndexOnSpec> specs = {
+            {"JEDEN", "przeds + zaklad + _pl( material ) + str( cena, 13, 2 ) + str( magazyn, 3 )",
+             "! DELETED ()", false, false},
+            {"DWA", "_pl( iif( lp > 0, ' ', 'N' ) + kp->material + str( kp->magazyn, 3 ))",
+             "!deleted()", false, false},
+            {"TRZY", "przeds + zaklad + dtos( data_dok ) + str( RECNO(), 7 )",
+             "magazyn > 0 .and. !deleted()", false, false},
+            {"CZTERY", "cena", "", false, false},
+            {"PIEC", "data_wyst", "", true, false},
+            {"SZESC", "left( nazwa, 4 ) + str( ilosc, 10, 3 )", "", true, false},
+        };
+        for (const IndexOnSpec& s : specs) ord_create(w, "", s);
+        CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+        // A unique tag keeps the first record of a key when it is built; later writes keep
+        // whichever record had it, so those are compared at the build only.
+        auto check = [&](const std::string& when, bool with_unique) {
+            SCOPED_TRACE(when);
+            for (const IndexOnSpec& s : specs) {
+                if (s.unique && !with_unique) continue;
+                SCOPED_TRACE(s.tag);
+                CdxOrder& o = *bag.find_order(s.tag);
+                EXPECT_EQ(entries(o), model(w, s, o.tag().key_type(), o.tag().key_len()));
+            }
+        };
+        check("built", true);
+        // Changes through the work area: fields of the keys and conditions, the deletion mark,
+        // appends; the raw images awkward values come from.
+        std::mt19937 rng(37);
+        for (int step = 0; step < 200; ++step) {
+            uint32_t n = w.table().record_count();
+            uint32_t r = 1 + rng() % n;
+            int what = static_cast<int>(rng() % 6);
+            if (what == 5) {
+                ASSERT_TRUE(w.append_blank());
+                r = w.recno();
+            } else {
+                w.go_to(r);
+                ASSERT_TRUE(w.table().lock_record(r));
+            }
+            const Raw& src = kRecords[rng() % kRecords.size()];
+            switch (what) {
+                case 0:
+                    w.put(5, Value(static_cast<double>(static_cast<int>(rng() % 20001) - 10000) /
+                                       100.0,
+                                   13, 2));
+                    break;
+                case 1:
+                    if (w.table().deleted())
+                        w.recall();
+                    else
+                        w.delete_record();
+                    break;
+                case 2:
+                    w.put(2, Value(std::string("M") + std::to_string(rng() % 7)));
+                    break;
+                case 3:
+                    w.put(7, Value(static_cast<double>(rng() % 3), 7, 0));
+                    break;
+                default:
+                    w.table().put_image(image_of(src));
+                    break;
+            }
+            w.table().flush_record();
+            w.table().unlock_all();
+        }
+        check("after the writes", false);
+        areas().close(a);
+    }
+}
+
+// A key naming its fields through the table's own alias: a write that leaves those fields
+// alone leaves the index file alone, as with a key naming them bare.
+TEST(KeyPlan, AWriteLeavingTheFieldsOfAnAliasedKeyAloneLeavesTheIndex) {
+    TempFolder dir;
+    const std::string path = dir.file("kp.dbf");
+    Table::create(path, kFields, {.structural_index = true});
+    int a = areas().open(path, "kp", {});
+    WorkArea& w = *areas().area(a);
+    for (const Raw& r : kRecords) {
+        ASSERT_TRUE(w.append_blank());
+        w.table().put_image(image_of(r));
+        w.table().flush_record();
+    }
+    w.table().unlock_all();
+    ord_create(w, "",
+               {"AL", "_pl( kp->material + str( kp->magazyn, 3 ) )", "!deleted()", false, false});
+    CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+    CdxOrder& o = *bag.find_order("AL");
+    const IndexOnSpec spec{"AL", o.key_expression(), o.for_expression(), false, false};
+    w.go_to(2);
+    ASSERT_TRUE(w.table().lock_record(2));
+    uint64_t before = bag.file().version();
+    w.put(3, Value("inna nazwa"));  // NAZWA: no key reads it
+    w.table().flush_record();
+    EXPECT_EQ(bag.file().version(), before);
+    w.put(4, Value(17.0, 3, 0));  // MAGAZYN
+    w.table().flush_record();
+    EXPECT_NE(bag.file().version(), before);
+    w.table().unlock_all();
+    EXPECT_EQ(entries(o), model(w, spec, o.tag().key_type(), o.tag().key_len()));
+    areas().close(a);
+}
+
+}  // namespace
+}  // namespace platform::db
