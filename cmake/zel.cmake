@@ -100,6 +100,142 @@ function(zel_unity_run)
   endforeach()
 endfunction()
 
+option(ZEL_PCH "Precompile the headers most units include, for the libraries and the test binaries" ON)
+
+# Precompiled headers of the program's libraries: the platform's headers nearly every source
+# includes and the standard headers they include. The header parse and, with ZEL_PCH_CODEGEN, the
+# code of the inline functions and templates the headers hold (the value's variant above all) are
+# done once per build tree instead of once per unit: that code goes into one object, and the
+# units only call it. The libraries below the console take the value and string headers; the
+# console and those above it (compiled with the console library's feature definitions), and the
+# tests, the platform's most included headers as well. Each header is built by the first library
+# of its kind and reused by the others; -Winvalid-pch (an error with ZEL_WERROR) reports a
+# library whose options differ. A header in a precompiled header is read as a system header, so
+# its own warnings would go unseen: zel_pch_headers compiles each of the platform's headers
+# listed here on its own, with every warning. A source still includes what it uses;
+# -DZEL_PCH=OFF builds without them.
+set(ZEL_PCH_PLATFORM_HEADERS_low platform/core/value.h platform/core/strings.h)
+set(ZEL_PCH_PLATFORM_HEADERS_term ${ZEL_PCH_PLATFORM_HEADERS_low}
+    platform/core/memvar.h platform/core/numfmt.h platform/core/dates.h platform/text/polish.h
+    platform/db/table.h platform/db/fields.h platform/db/workarea.h platform/db/cdx_routines.h
+    platform/db/toolkit.h platform/expr/registry.h platform/term/console.h platform/term/keys.h
+    platform/toolkit/messages.h platform/toolkit/windows.h platform/suite/current.h)
+# Only standard headers those and the platform's most used headers include anyway: one more
+# header in every unit could let a call find an overload of it (<filesystem> brings std::quoted).
+set(zel_pch_std_headers
+    <compare> <cstdint> <functional> <memory> <optional> <span> <stdexcept> <string>
+    <string_view> <variant> <vector>)
+foreach(kind low term)
+  set(ZEL_LIBRARY_PCH_HEADERS_${kind} ${zel_pch_std_headers})
+  foreach(h ${ZEL_PCH_PLATFORM_HEADERS_${kind}})
+    list(APPEND ZEL_LIBRARY_PCH_HEADERS_${kind} <${h}>)
+  endforeach()
+endforeach()
+if(ZEL_PCH)
+  # Each platform header of the precompiled headers compiled on its own, outside them.
+  set(zel_pch_checks)
+  foreach(h ${ZEL_PCH_PLATFORM_HEADERS_term})
+    string(MAKE_C_IDENTIFIER "${h}" id)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zel_pch_headers/${id}.cpp
+         CONTENT "#include \"${h}\"\n")
+    list(APPEND zel_pch_checks ${CMAKE_BINARY_DIR}/zel_pch_headers/${id}.cpp)
+  endforeach()
+  add_library(zel_pch_headers OBJECT ${zel_pch_checks})
+  target_include_directories(zel_pch_headers PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
+# The inline code of the precompiled headers compiled once (clang's -fpch-codegen). Only in
+# unoptimised builds: an optimised unit would no longer see those bodies to inline them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(zel_pch_codegen_default ON)
+else()
+  set(zel_pch_codegen_default OFF)
+endif()
+option(ZEL_PCH_CODEGEN "Compile the inline code of the precompiled headers once (clang, Debug)"
+       ${zel_pch_codegen_default})
+if(ZEL_PCH AND ZEL_PCH_CODEGEN)
+  list(APPEND CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -fpch-codegen -fpch-debuginfo)
+endif()
+
+# zel_pch_object(<target> <position-independence flag> <out-var>): the archive of the inline code
+# of <target>'s precompiled header (built with ZEL_PCH_CODEGEN), compiled from the header itself
+# with the options the target's units are compiled with; <out-var> is set to what links it whole,
+# empty without it.
+function(zel_pch_object target pic out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT ZEL_PCH OR NOT ZEL_PCH_CODEGEN)
+    return()
+  endif()
+  get_target_property(dir ${target} BINARY_DIR)
+  set(pch ${dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+  set(obj ${dir}/CMakeFiles/${target}.dir/cmake_pch_code.o)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+  add_custom_command(OUTPUT ${obj}
+    COMMAND ${CMAKE_CXX_COMPILER} ${flags} "$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>"
+            ${pic} -std=c++${CMAKE_CXX_STANDARD} -c ${pch} -o ${obj}
+    DEPENDS ${pch}
+    COMMAND_EXPAND_LISTS VERBATIM
+    COMMENT "Compiling the inline code of the precompiled header of ${target}")
+  set_source_files_properties(${obj} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+  # An archive of its own: as a source of <target> itself the object would wait for the header,
+  # which waits for the target's sources.
+  add_library(${target}_pch_code STATIC ${obj})
+  set_target_properties(${target}_pch_code PROPERTIES LINKER_LANGUAGE CXX)
+  set(${out} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_pch_code>" PARENT_SCOPE)
+endfunction()
+
+# zel_library_pch(<name> <deps...>): <name>_a compiles with the precompiled header of its kind.
+function(zel_library_pch name)
+  if(NOT ZEL_PCH)
+    return()
+  endif()
+  # The console library's feature definitions reach every library that uses it.
+  set(kind low)
+  if(name STREQUAL "platform_term")
+    set(kind term)
+  endif()
+  foreach(dep ${ARGN})
+    get_property(dep_kind GLOBAL PROPERTY ZEL_PCH_KIND_${dep})
+    if(dep_kind STREQUAL "term")
+      set(kind term)
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY ZEL_PCH_KIND_${name} ${kind})
+  # Sources including curses compile without it: its short global names (`refresh()`, `scroll()`)
+  # would silently become the console's of the header, declared before curses in that namespace.
+  get_target_property(srcs ${name}_a SOURCES)
+  foreach(src ${srcs})
+    if(src MATCHES "\\.cpp$")
+      file(READ ${src} head LIMIT 8192)
+      if(head MATCHES "#[ \t]*include[ \t]*[<\"](n?curses[a-z]*|ncursesw?/[a-z]+|term)\\.h[>\"]")
+        set_source_files_properties(${src} TARGET_DIRECTORY ${name}_a PROPERTIES
+                                    SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endif()
+  endforeach()
+  get_property(owner GLOBAL PROPERTY ZEL_PCH_OWNER_${kind})
+  if(owner)
+    target_precompile_headers(${name}_a REUSE_FROM ${owner})
+    return()
+  endif()
+  target_precompile_headers(${name}_a PRIVATE ${ZEL_LIBRARY_PCH_HEADERS_${kind}})
+  set_property(GLOBAL PROPERTY ZEL_PCH_OWNER_${kind} ${name}_a)
+  # The header's inline code goes into the archive of the library that builds it, which every
+  # library reusing the header links (and every binary with them, the program's library or not).
+  zel_pch_object(${name}_a -fPIC code)
+  set_property(GLOBAL PROPERTY ZEL_PCH_CODE_${kind} "${code}")
+endfunction()
+
+# zel_reuse_library_pch(<target>): a library outside zel_library() that links the program's
+# library (so the console's definitions and the header's inline code) compiles with the header
+# of the console and the libraries above it.
+function(zel_reuse_library_pch target)
+  get_property(owner GLOBAL PROPERTY ZEL_PCH_OWNER_term)
+  if(ZEL_PCH AND owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+endfunction()
+
 # zel_library(<name> [DEPS lib...] [EXCLUDE file...] [ALONE file...])
 # A static library of every .cpp below the calling folder but the excluded ones
 # (programs' main files, given relative to the folder). ALONE files (relative to the folder)
@@ -121,9 +257,16 @@ function(zel_library name)
     zel_unity(${name}_a ALONE ${alone})
     target_include_directories(${name}_a PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name}_a PUBLIC ${ARG_DEPS})
+    zel_library_pch(${name} ${ARG_DEPS})
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_a>")
+    # The inline code of the library's precompiled header.
+    get_property(kind GLOBAL PROPERTY ZEL_PCH_KIND_${name})
+    get_property(code GLOBAL PROPERTY ZEL_PCH_CODE_${kind})
+    if(code)
+      target_link_libraries(${name} INTERFACE "${code}")
+    endif()
     set_property(GLOBAL APPEND PROPERTY ZEL_LIBRARIES ${name})
   else()
     add_library(${name} INTERFACE)
@@ -171,16 +314,18 @@ function(zel_program_libraries)
   target_include_directories(zel_program PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# Precompiled header of the test binaries: GoogleTest and the standard headers the tests use
-# most, parsed once per build tree instead of once per unit (about a tenth of a test unit's
-# compile time). Every test binary compiles with the same options, so all of them reuse the one
-# header built by zel_test_pch; -Winvalid-pch (an error with ZEL_WERROR) reports a test whose
-# options differ. Only outside headers are in it: a source still includes what it uses, and
-# -DZEL_PCH=OFF builds without it.
-option(ZEL_PCH "Precompile GoogleTest and the standard headers for the test binaries" ON)
+# Precompiled header of the test binaries: GoogleTest, the standard headers the tests use most
+# and the platform's value and string headers, parsed once per build tree instead of once per
+# unit, their inline code compiled once with ZEL_PCH_CODEGEN (the object linked into every test
+# binary). Every test binary compiles with the same options, so all of them reuse the one header
+# built by zel_test_pch; -Winvalid-pch (an error with ZEL_WERROR) reports a test whose options
+# differ. A source still includes what it uses, and -DZEL_PCH=OFF builds without it.
 set(ZEL_TEST_PCH_HEADERS
     <gtest/gtest.h> <algorithm> <chrono> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
     <map> <memory> <optional> <set> <sstream> <string> <string_view> <vector>)
+foreach(h ${ZEL_PCH_PLATFORM_HEADERS_term})
+  list(APPEND ZEL_TEST_PCH_HEADERS <${h}>)
+endforeach()
 
 # The test binaries' compile options, set alike on every test binary and on zel_test_pch.
 function(zel_test_options target)
@@ -199,6 +344,17 @@ function(zel_test_options target)
     add_executable(zel_test_pch ${CMAKE_BINARY_DIR}/zel_test_pch.cpp)
     zel_test_options(zel_test_pch)
     target_precompile_headers(zel_test_pch PRIVATE ${ZEL_TEST_PCH_HEADERS})
+    zel_pch_object(zel_test_pch -fPIE code)
+    set_property(GLOBAL PROPERTY ZEL_TEST_PCH_CODE "${code}")
+  endif()
+  # With ZEL_PCH_CODEGEN each test binary links the inline code of the header. That code holds
+  # every inline function of GoogleTest's and the standard headers, some of which call what the
+  # installed libraries lack (GoogleTest's char8_t printers): the binary keeps only the code it
+  # reaches (--gc-sections), so only a call that a test makes must be found, as without it.
+  get_property(code GLOBAL PROPERTY ZEL_TEST_PCH_CODE)
+  if(code)
+    target_link_libraries(${target} PRIVATE zel_test_pch_pch_code)
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
   endif()
   if(NOT target STREQUAL "zel_test_pch")
     target_precompile_headers(${target} REUSE_FROM zel_test_pch)

@@ -9,6 +9,9 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+  # Units compiled with a precompiled header are cached only with these (the header's own bytes
+  # are still part of each unit's key, so a changed header still misses).
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
 # CMake keeps the compiler a folder was first configured with, and when told another one it drops
 # the folder's settings, those given here included: a folder configured with another compiler than
