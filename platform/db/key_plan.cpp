@@ -18,7 +18,8 @@
 
 namespace platform::db {
 
-namespace {
+// Named (not anonymous): the plan's nodes, a type of the header, hold these.
+namespace key_plan_ops {
 
 enum class Op : uint8_t {
     // texts
@@ -56,7 +57,10 @@ enum class Op : uint8_t {
 
 enum class Cmp : uint8_t { Eq, Ne, Lt, Le, Gt, Ge };
 
-}  // namespace
+}  // namespace key_plan_ops
+
+using key_plan_ops::Cmp;
+using key_plan_ops::Op;
 
 struct KeyPlan::Node {
     Op op{};
