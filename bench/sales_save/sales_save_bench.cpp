@@ -71,12 +71,16 @@ std::pair<double, double> cpu_ms() {
 
 // Where a save's time goes: the stretch up to each point of the journal's work (a journal
 // created, a stage mark, a master record applied, a master forced, a journal erased) is
-// charged to that point, the master records of one table together.
+// charged to that point, the master records of one table together. Reading the processor
+// time is a system call, so it is read only at the points between parts: the records applied
+// to a master are charged their wall time and file counts, and their processor time goes
+// with the master's forcing that follows them.
 struct Parts {
     struct Sum {
         double wall = 0, user = 0, kernel = 0;
         uint64_t file_reads = 0, file_writes = 0, syncs = 0;
         int order = 0;
+        bool cpu = false;
     };
     std::map<std::string, Sum> sums;
     double wall0 = 0, user0 = 0, kernel0 = 0;
@@ -93,22 +97,27 @@ struct Parts {
         writes0 = db::table_file_writes();
         syncs0 = platform::fileio::syncs_done();
     }
-    void charge(std::string point) {
+    // with_cpu false: the wall time and the counts only, the processor time left running on
+    // to the next point charged with it.
+    void charge(std::string point, bool with_cpu = true) {
         const double wall = now_ms();
-        const auto [user, kernel] = cpu_ms();
         const uint64_t reads = db::table_file_reads(), writes = db::table_file_writes();
         const uint64_t syncs = platform::fileio::syncs_done();
         Sum& s = sums[point];
         if (s.order == 0) s.order = static_cast<int>(sums.size());
         s.wall += wall - wall0;
-        s.user += user - user0;
-        s.kernel += kernel - kernel0;
+        if (with_cpu) {
+            const auto [user, kernel] = cpu_ms();
+            s.cpu = true;
+            s.user += user - user0;
+            s.kernel += kernel - kernel0;
+            user0 = user;
+            kernel0 = kernel;
+        }
         s.file_reads += reads - reads0;
         s.file_writes += writes - writes0;
         s.syncs += syncs - syncs0;
         wall0 = wall;
-        user0 = user;
-        kernel0 = kernel;
         reads0 = reads;
         writes0 = writes;
         syncs0 = syncs;
@@ -119,15 +128,22 @@ struct Parts {
         for (const auto& e : sums) rows.push_back({e.second.order, &e});
         std::sort(rows.begin(), rows.end());
         const double d = static_cast<double>(docs);
-        std::printf("\nWhere a save's time goes, per document (stretch ending at the point):\n");
+        std::printf("\nWhere a save's time goes, per document (stretch ending at the point;\n"
+                    "the processor time of applied records is in the forcing after them):\n");
         std::printf("  %-26s %9s %9s %9s %8s %8s %6s\n", "part", "wall ms", "user ms", "kernel ms",
                     "reads", "writes", "syncs");
-        for (const auto& [o, e] : rows)
-            std::printf("  %-26s %9.2f %9.2f %9.2f %8.0f %8.0f %6.1f\n", e->first.c_str(),
-                        e->second.wall / d, e->second.user / d, e->second.kernel / d,
+        for (const auto& [o, e] : rows) {
+            char user[16] = "        -", kernel[16] = "        -";
+            if (e->second.cpu) {
+                std::snprintf(user, sizeof user, "%9.2f", e->second.user / d);
+                std::snprintf(kernel, sizeof kernel, "%9.2f", e->second.kernel / d);
+            }
+            std::printf("  %-26s %9.2f %9s %9s %8.0f %8.0f %6.1f\n", e->first.c_str(),
+                        e->second.wall / d, user, kernel,
                         static_cast<double>(e->second.file_reads) / d,
                         static_cast<double>(e->second.file_writes) / d,
                         static_cast<double>(e->second.syncs) / d);
+        }
     }
 };
 Parts g_parts;
@@ -149,7 +165,10 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         g_parts.start();
         stock::set_journal_point_hook([](std::string_view point) {
             std::string part(point);
-            if (part.rfind("applied ", 0) == 0) part = "applied (each) " + part.substr(8);
+            if (part.rfind("applied ", 0) == 0) {
+                g_parts.charge("applied (each) " + part.substr(8), false);
+                return;
+            }
             g_parts.charge(part);
         });
         const bool saved = sales::write_all(Value("nie"), Value(false), Value());

@@ -1,6 +1,7 @@
 // Helpers shared by the journal's source files.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,25 @@ void close_journal_area(std::string_view alias);
 void force_to_disk(std::string_view alias);
 // Calls the armed point hook.
 void journal_point(std::string_view point);
+
+// What a look-up of a lot's copy in TRANMAG (order by key) found, handed to the REK2TRAN of the
+// same lot right after it, with nothing written to the journal between, so that it need not
+// look again: the key looked up and the copy's record number (0: none). With whole_key false
+// the key is a leading part of keys of which the journal holds none.
+struct LotCopyLookup {
+    std::string key;
+    uint32_t copy = 0;
+    bool whole_key = true;
+};
+// REK2TRAN("STAN_MAG", 5, ...) for the lot STAN_MAG stands on, taking what `known` found of
+// its copy when it found it under the same key (or a leading part of it) instead of looking
+// again.
+bool lot2tran(const LotCopyLookup& known, std::string_view cOdnFilt, std::string_view cMat,
+              double nMag, double nCena);
+// ILOSC_MAT("STAN_MAG"), telling in `found` what it found of the lot's copy.
+double lot_quantity(LotCopyLookup& found);
+// The leading part of the TRANMAG keys of the lots of a goods item and warehouse.
+std::string tran_lots_prefix(std::string_view cMat, int nMag);
 
 // What TRANNAGL's data file says on disk, read without opening the table (so also when its
 // memo file is missing). stage: the control record's mark; kNoControlRecord when the file has

@@ -302,9 +302,11 @@ bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest) {
     }
 }
 
-bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
-              std::string_view cNrPozGl, std::string_view cNrPoz, std::string_view cMat,
-              double nMag, double nCena) {
+namespace {
+
+bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOperacja,
+                   std::string_view cOdnFilt, std::string_view cNrPozGl, std::string_view cNrPoz,
+                   std::string_view cMat, double nMag, double nCena) {
     const bool items = cBaza == "POZYCJE";
     db::WorkArea& j = journal_area_or_throw(items ? "TRANPOZ" : "TRANMAG");
     db::WorkArea* master = db::areas().find(items ? "POZYCJE" : "STAN_MAG");
@@ -338,8 +340,19 @@ bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
             items ? std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
                         platform::text::_pl(cMat) + tail
                   : platform::text::_pl(std::string(cOdnFilt) + std::string(cMat) + tail);
-        if (j.seek(Value(key))) {
-            copy = j.recno();
+        // A look-up just made under this key (or under a leading part of it with nothing
+        // found) stands for the seek.
+        const bool taken = known && (known->whole_key ? key == known->key
+                                                      : key.starts_with(known->key));
+        uint32_t found = 0;
+        if (taken) {
+            found = known->copy;
+            if (found) j.go_to(found);
+        } else if (j.seek(Value(key))) {
+            found = j.recno();
+        }
+        if (found) {
+            copy = found;
             db::put_field(j, "TRANOPER", Value(kOpChange));
             ok = true;
         } else if (master && append()) {
@@ -372,6 +385,20 @@ bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
     j.set_order(order);
     j.go_to(ok ? copy : start);
     return ok;
+}
+
+}  // namespace
+
+bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
+              std::string_view cNrPozGl, std::string_view cNrPoz, std::string_view cMat,
+              double nMag, double nCena) {
+    return rek2tran_with(nullptr, cBaza, nOperacja, cOdnFilt, cNrPozGl, cNrPoz, cMat, nMag,
+                         nCena);
+}
+
+bool lot2tran(const LotCopyLookup& known, std::string_view cOdnFilt, std::string_view cMat,
+              double nMag, double nCena) {
+    return rek2tran_with(&known, "STAN_MAG", kOpChange, cOdnFilt, {}, {}, cMat, nMag, nCena);
 }
 
 bool zazn_wyk(int nCoWyk) {

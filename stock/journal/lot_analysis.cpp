@@ -358,7 +358,14 @@ bool analiza_stanow(LotContext& c) {
             while (!s.eof()) {
                 detail::Rec lot(s);
                 bool czy_t_s = false;
-                const double current = copies ? ilosc_mat("STAN_MAG") : db::field_num(s, "ilosc");
+                // What was found of the lot's copy, so that writing the copy below need not
+                // look again: while the journal holds no lot of the goods item, none.
+                LotCopyLookup known;
+                if (!copies) {
+                    known.key = tran_lots_prefix(mat, mag);
+                    known.whole_key = false;
+                }
+                const double current = copies ? lot_quantity(known) : db::field_num(s, "ilosc");
                 const double roznica = e_round(current - ilosc_rec, 5);
                 if (roznica < 0 || (roznica == 0 && ilosc_rec == 0)) {
                     czy_t_s = czy_ten_sam(mat, mag);
@@ -371,9 +378,7 @@ bool analiza_stanow(LotContext& c) {
                 const std::string lot_mat = lot.text("material");
                 const int lot_mag = static_cast<int>(lot.num("magazyn"));
                 const double lot_cena = stanmag_cena();
-                if (!rek2tran("STAN_MAG", kOpChange, lot.text("filt"), {}, {}, lot_mat, lot_mag,
-                              lot_cena))
-                    return false;
+                if (!lot2tran(known, lot.text("filt"), lot_mat, lot_mag, lot_cena)) return false;
                 copies = true;
                 const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
                 db::put_field(journal_area_or_throw("TRANMAG"), "ilosc", Value(left));

@@ -187,8 +187,11 @@ bool journal_has_lots(std::string_view cMat, int nMag) {
     db::WorkArea& j = journal_area_or_throw("TRANMAG");
     db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
     j.set_order(kTranByKey);
-    return j.seek(
-        Value(platform::text::_pl(std::string(kAnalyticFilt) + code(cMat) + str(nMag, 3))));
+    return j.seek(Value(tran_lots_prefix(cMat, nMag)));
+}
+
+std::string tran_lots_prefix(std::string_view cMat, int nMag) {
+    return platform::text::_pl(std::string(kAnalyticFilt) + code(cMat) + str(nMag, 3));
 }
 
 int lot_order() {
@@ -261,14 +264,24 @@ bool skiptowanalit(int nIle, std::string& cBaza) {
 
 double ilosc_mat(std::string_view cBaza) {
     if (cBaza != "STAN_MAG") return db::field_num(journal_area_or_throw("TRANMAG"), "ilosc");
+    LotCopyLookup found;
+    return lot_quantity(found);
+}
+
+double lot_quantity(LotCopyLookup& found) {
     db::WorkArea& s = stan_mag();
     db::WorkArea& j = journal_area_or_throw("TRANMAG");
     detail::Rec r(s);
     db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
     j.set_order(kTranByKey);
-    if (j.seek(Value(tran_key(r.text("filt"), r.text("material"),
-                              static_cast<int>(r.num("magazyn")), r.num("cena")))))
+    found.key = tran_key(r.text("filt"), r.text("material"), static_cast<int>(r.num("magazyn")),
+                         r.num("cena"));
+    found.whole_key = true;
+    found.copy = 0;
+    if (j.seek(Value(found.key))) {
+        found.copy = j.recno();
         return db::field_num(j, "ilosc");
+    }
     return r.num("ilosc");
 }
 
