@@ -181,29 +181,10 @@ bool run_page(Page& page) {
 }
 
 std::map<std::string, Value> read_memory_file(const std::string& native_path) {
+    // Read straight from the file's bytes: no variable is declared, restored or released, so
+    // the cost does not grow with the number of publics times the number of variables read.
     std::map<std::string, Value> out;
-    std::map<std::string, Value> before;
-    memvar::for_each_public(
-        "*", [&](const std::string& name, Value& v) { before[memvar::canonical(name)] = v; });
-    MemRestoreResult r = restore_memvars(native_path, false);
-    for (const std::string& name : r.restored) {
-        std::string c = memvar::canonical(name);
-        bool found = false;
-        memvar::for_each_public(c, [&](const std::string& pn, Value& v) {
-            if (memvar::canonical(pn) == c && !found) {
-                out[c] = v;
-                found = true;
-            }
-        });
-        auto it = before.find(c);
-        if (it != before.end()) {
-            memvar::for_each_public(c, [&](const std::string& pn, Value& v) {
-                if (memvar::canonical(pn) == c) v = it->second;
-            });
-        } else {
-            memvar::release_publics(c);
-        }
-    }
+    for (auto& [name, value] : read_memvars(native_path)) out[memvar::canonical(name)] = value;
     return out;
 }
 

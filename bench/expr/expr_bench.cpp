@@ -45,7 +45,8 @@ class RecordEnv : public expr::DataEnvironment {
     int current_area() const override { return 1; }
     void select_area(int) override {}
     int area_of_alias(std::string_view a) const override { return a == "TOWARY" ? 1 : 0; }
-    uint64_t area_stamp(int) const override { return 1; }
+    uint64_t area_stamp(int) const override { return stamp; }
+    uint64_t stamp = expr::next_area_stamp();
     int field_index(int, std::string_view name) const override {
         for (size_t i = 0; i < fields.size(); ++i) {
             const std::string& f = fields[i].name;

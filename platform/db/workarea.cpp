@@ -385,7 +385,7 @@ int WorkAreas::open(const std::string& path, std::string_view alias, const OpenO
         stamps_.resize(static_cast<size_t>(target), 0);
     }
     areas_[static_cast<size_t>(target - 1)] = std::make_unique<WorkArea>(target, a, std::move(t));
-    stamps_[static_cast<size_t>(target - 1)] = next_stamp_++;
+    stamps_[static_cast<size_t>(target - 1)] = expr::next_area_stamp();
     WorkArea& w = *areas_[static_cast<size_t>(target - 1)];
     if (select) current_ = target;
     w.go_top();
@@ -408,7 +408,7 @@ void WorkAreas::close(int number) {
     }
     for (CloseListener l : close_listeners()) l(*w);
     std::unique_ptr<WorkArea> gone = std::move(areas_[static_cast<size_t>(number - 1)]);
-    stamps_[static_cast<size_t>(number - 1)] = next_stamp_++;
+    stamps_[static_cast<size_t>(number - 1)] = expr::next_area_stamp();
     gone->table().close();
 }
 

@@ -142,7 +142,6 @@ class WorkAreas : public expr::DataEnvironment {
   private:
     std::vector<std::unique_ptr<WorkArea>> areas_;  // index = number - 1
     std::vector<uint64_t> stamps_;
-    uint64_t next_stamp_ = 1;
     int current_ = 1;
 };
 

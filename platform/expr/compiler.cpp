@@ -7,6 +7,7 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -1397,6 +1398,28 @@ CompileCache& cache() {
     return c;
 }
 
+// Trees compile keeps for reuse: when every holder of a text's tree has let it go (a table
+// closed, a filter cleared), the next compile of the same text gets that tree instead of
+// parsing the text again. A tree is never given to two holders at once, so its field caches
+// follow one work area, as when every holder compiled its own.
+struct ReuseCache {
+    static constexpr size_t kLimit = 1024;  // trees kept in all
+    static constexpr size_t kPerText = 8;   // trees kept of one text
+    std::unordered_map<std::string, std::vector<CompiledPtr>> map;
+    size_t trees = 0;
+};
+
+ReuseCache& reuse_cache() {
+    static ReuseCache c;
+    return c;
+}
+
+CompiledPtr parse_text(std::string_view text) {
+    Parser p(text);
+    std::shared_ptr<const Node> root(p.parse_all().release());
+    return std::make_shared<const Compiled>(std::string(text), std::move(root));
+}
+
 std::unordered_set<std::string>& builtins() {
     static std::unordered_set<std::string> s;
     return s;
@@ -1423,9 +1446,22 @@ void Compiled::assign(const Value& v) const {
 }
 
 CompiledPtr compile(std::string_view text) {
-    Parser p(text);
-    std::shared_ptr<const Node> root(p.parse_all().release());
-    return std::make_shared<const Compiled>(std::string(text), std::move(root));
+    ReuseCache& c = reuse_cache();
+    std::string key(text);
+    if (auto it = c.map.find(key); it != c.map.end())
+        for (const CompiledPtr& t : it->second)
+            if (t.use_count() == 1) return t;  // only this cache holds it
+    CompiledPtr p = parse_text(text);
+    if (c.trees >= ReuseCache::kLimit) {
+        c.map.clear();  // holders keep their trees
+        c.trees = 0;
+    }
+    std::vector<CompiledPtr>& kept = c.map[std::move(key)];
+    if (kept.size() < ReuseCache::kPerText) {
+        kept.push_back(p);
+        ++c.trees;
+    }
+    return p;
 }
 
 CompiledPtr compile_cached(std::string_view text) {
@@ -1433,7 +1469,7 @@ CompiledPtr compile_cached(std::string_view text) {
     std::string key(text);
     auto it = c.map.find(key);
     if (it != c.map.end()) return it->second;
-    CompiledPtr p = compile(text);
+    CompiledPtr p = parse_text(text);
     if (c.map.size() >= CompileCache::kLimit) c.map.clear();
     c.map.emplace(std::move(key), p);
     return p;

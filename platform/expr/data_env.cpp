@@ -1,5 +1,7 @@
 #include "platform/expr/data_env.h"
 
+#include <atomic>
+
 namespace platform::expr {
 
 namespace {
@@ -11,6 +13,11 @@ void set_data_environment(DataEnvironment* env) {
 }
 DataEnvironment* data_environment() {
     return g_env;
+}
+
+uint64_t next_area_stamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace platform::expr

@@ -40,7 +40,9 @@ class Compiled {
 };
 using CompiledPtr = std::shared_ptr<const Compiled>;
 
-// Compiles a text; a syntax error throws Error (EG_SYNTAX, operation "&").
+// Compiles a text; a syntax error throws Error (EG_SYNTAX, operation "&"). The tree is the
+// caller's alone while it holds it; a tree every holder let go is given again to the next
+// caller compiling the same text (a table reopened does not parse its tags' texts again).
 CompiledPtr compile(std::string_view text);
 // Like compile, but keeps the last few hundred texts compiled (macros, TYPE, evaluation by text).
 CompiledPtr compile_cached(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/core/events.h"
 #include "platform/core/memfile.h"
@@ -290,10 +291,14 @@ const std::vector<ParamDef>& param_defs() {
 }
 
 const ParamDef* find_param(std::string_view name) {
-    std::string key = memvar::canonical(name);
-    for (const ParamDef& d : param_defs())
-        if (memvar::canonical(d.name) == key) return &d;
-    return nullptr;
+    // The definitions never change: their index by canonical name is built once.
+    static const std::unordered_map<std::string, const ParamDef*>* index = [] {
+        auto* m = new std::unordered_map<std::string, const ParamDef*>();
+        for (const ParamDef& d : param_defs()) m->emplace(memvar::canonical(d.name), &d);
+        return m;
+    }();
+    auto it = index->find(memvar::canonical(name));
+    return it == index->end() ? nullptr : it->second;
 }
 
 std::string parameter_file(std::string_view enterprise, std::string_view branch) {

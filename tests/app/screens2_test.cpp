@@ -186,6 +186,25 @@ TEST_F(Screens2, ChangeSavedWithCtrlWAndDroppedWithEsc) {
     }
 }
 
+// A memory file read for its values leaves the variables as they were: a public of the same
+// name keeps its value and a variable only the file has does not stay.
+TEST_F(Screens2, MemoryFileIsReadWithoutChangingVariables) {
+    std::string path = file.substr(0, file.size() - 4) + "_read.xpf";
+    memvar::declare_public("zz_text") = Value("in file");
+    memvar::declare_public("zz_num") = Value(2.5, 5, 1);
+    ASSERT_TRUE(save_memvars(path, "zz_*"));
+    memvar::get("zz_text") = Value("here");
+    memvar::release_publics("zz_num");
+
+    auto vars = app::params::read_memory_file(path);
+    ASSERT_EQ(vars.size(), 2u);
+    EXPECT_EQ(vars["ZZ_TEXT"].str(), "in file");
+    EXPECT_TRUE(vars["ZZ_NUM"].exact_equal(Value(2.5, 5, 1)));
+    EXPECT_EQ(memvar::get("zz_text").str(), "here");
+    EXPECT_FALSE(memvar::is_public("zz_num"));
+    EXPECT_TRUE(app::params::read_memory_file(path + "_missing.xpf").empty());
+}
+
 // The checks of edit fields: the refused value keeps the cursor in the field (the next typing
 // lands in the same field), the accepted one moves on.
 TEST_F(Screens2, EditFieldChecks) {

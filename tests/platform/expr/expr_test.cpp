@@ -300,6 +300,31 @@ TEST_F(ExprTest, FieldIndexIsCachedUntilTheAreaChanges) {
     EXPECT_EQ(eval(*c).str(), "a3var");
 }
 
+// A tree compile gives out again once its holder let it go: never to two holders at once, and
+// what it learnt of one environment's fields does not carry over to the next environment.
+TEST_F(ExprTest, TreesLetGoAreReusedWithoutWhatTheyLearntOfFields) {
+    const Compiled* first = nullptr;
+    {
+        zel_test::FakeEnv env;
+        env.current = env.open("T", {{"A", Value("a1")}, {"B", Value("b1")}});
+        set_data_environment(&env);
+        CompiledPtr c = compile("b");
+        CompiledPtr held = compile("b");
+        EXPECT_NE(c.get(), held.get());
+        EXPECT_EQ(eval(*c).str(), "b1");
+        EXPECT_EQ(eval_text("b").str(), "b1");
+        first = c.get();
+        set_data_environment(nullptr);
+    }
+    zel_test::FakeEnv other;
+    other.current = other.open("U", {{"B", Value("b2")}, {"X", Value("x")}});
+    set_data_environment(&other);
+    CompiledPtr again = compile("b");
+    EXPECT_EQ(again.get(), first);
+    EXPECT_EQ(eval(*again).str(), "b2");
+    EXPECT_EQ(eval_text("b").str(), "b2");
+}
+
 // A filter text that names private variables of the routine that set it.
 TEST_F(ExprTest, MacroSeesPrivatesOfTheCaller) {
     zel_test::FakeEnv env;

@@ -30,7 +30,7 @@ class FakeEnv : public platform::expr::DataEnvironment {
         return true;
     }
     int open(std::string alias, std::vector<std::pair<std::string, platform::Value>> fields) {
-        areas.push_back(FakeArea{std::move(alias), next_stamp++, std::move(fields)});
+        areas.push_back(FakeArea{std::move(alias), platform::expr::next_area_stamp(), std::move(fields)});
         return static_cast<int>(areas.size());
     }
     platform::Value& field(int area, std::string_view name) {
@@ -66,11 +66,8 @@ class FakeEnv : public platform::expr::DataEnvironment {
     // Reopens an area with another layout (a new stamp).
     void reopen(int area, std::vector<std::pair<std::string, platform::Value>> fields) {
         areas[area - 1].fields = std::move(fields);
-        areas[area - 1].stamp = next_stamp++;
+        areas[area - 1].stamp = platform::expr::next_area_stamp();
     }
-
-  private:
-    uint64_t next_stamp = 100;
 };
 
 }  // namespace zel_test
