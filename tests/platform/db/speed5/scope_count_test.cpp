@@ -67,30 +67,33 @@ struct DeletedShown {
     ~DeletedShown() { set_deleted(was); }
 };
 
+// The other station's side of the tests below: "d <recno>" deletes the record, "r <recno>"
+// recalls it, each under the record's lock and answered "done"; "end" ends.
+void mark_on_command(Station& s, const std::string& path) {
+    int a = areas().open(path, "s", {}, 0, true);
+    WorkArea& w = *areas().area(a);
+    for (std::string cmd = s.receive(); cmd != "end"; cmd = s.receive()) {
+        uint32_t r = static_cast<uint32_t>(std::stoul(cmd.substr(2)));
+        w.go_to(r);
+        if (!w.table().lock_record(r)) throw std::runtime_error("record lock refused");
+        if (cmd[0] == 'd')
+            w.delete_record();
+        else
+            w.recall();
+        w.table().flush_record();
+        w.table().unlock_all();
+        s.send("done");
+    }
+    areas().close(a);
+}
+
 // Another station deletes and recalls records in and out of the scope, one change at a time:
 // each count and walk after a change sees it (records side by side, far apart, the first and
 // the last of the file).
 TEST(Speed5ScopeCount, EveryCountSeesTheChangeAnotherStationFinished) {
     TempFolder dir;
     const std::string path = make_table(dir);
-    Station other([&](Station& s) {
-        int a = areas().open(path, "s", {}, 0, true);
-        WorkArea& w = *areas().area(a);
-        for (std::string cmd = s.receive(); cmd != "end"; cmd = s.receive()) {
-            // "d <recno>" deletes, "r <recno>" recalls.
-            uint32_t r = static_cast<uint32_t>(std::stoul(cmd.substr(2)));
-            w.go_to(r);
-            if (!w.table().lock_record(r)) throw std::runtime_error("record lock refused");
-            if (cmd[0] == 'd')
-                w.delete_record();
-            else
-                w.recall();
-            w.table().flush_record();
-            w.table().unlock_all();
-            s.send("done");
-        }
-        areas().close(a);
-    });
+    Station other([&](Station& s) { mark_on_command(s, path); });
     DeletedShown hide;
     int a = areas().open(path, "s", {}, 0, true);
     WorkArea& w = *areas().area(a);
@@ -139,23 +142,7 @@ TEST(Speed5ScopeCount, EveryCountSeesTheChangeAnotherStationFinished) {
 TEST(Speed5ScopeCount, EachSkipSeesTheMarkAnotherStationSetMeanwhile) {
     TempFolder dir;
     const std::string path = make_table(dir);
-    Station other([&](Station& s) {
-        int a = areas().open(path, "s", {}, 0, true);
-        WorkArea& w = *areas().area(a);
-        for (std::string cmd = s.receive(); cmd != "end"; cmd = s.receive()) {
-            uint32_t r = static_cast<uint32_t>(std::stoul(cmd.substr(2)));
-            w.go_to(r);
-            if (!w.table().lock_record(r)) throw std::runtime_error("record lock refused");
-            if (cmd[0] == 'd')
-                w.delete_record();
-            else
-                w.recall();
-            w.table().flush_record();
-            w.table().unlock_all();
-            s.send("done");
-        }
-        areas().close(a);
-    });
+    Station other([&](Station& s) { mark_on_command(s, path); });
     auto tell = [&](char what, uint32_t r) {
         other.send(std::string(1, what) + " " + std::to_string(r));
         ASSERT_EQ(other.receive(), "done");
