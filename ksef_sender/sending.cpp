@@ -87,6 +87,18 @@ std::vector<std::string> files_ending(const std::string& folder, const std::stri
     return out;
 }
 
+// A hand-off file is marked done (renamed .wyk) before its progress file is removed, so a
+// sender stopped between the two leaves the progress file of a finished hand-off behind:
+// removed here. A progress file whose hand-off is still to be worked (.wys) is kept.
+void drop_finished_progress(const std::string& folder) {
+    for (const std::string& stn : files_ending(folder, ".stn")) {
+        std::string stem = stn.substr(0, stn.size() - 4);
+        std::error_code ec;
+        if (!fsys::exists(stem + ".wys", ec) && fsys::exists(stem + ".wyk", ec))
+            fsys::remove(stn, ec);
+    }
+}
+
 // Takes the new hand-off files of a month folder over.
 void claim(const std::string& folder, const Log& log) {
     for (const std::string& ini : files_ending(folder, "e.ini")) {
@@ -492,6 +504,7 @@ SendSummary send_handoffs(const std::string& data_folder, const std::string& ent
     SendSummary sum;
     for (const auto& [folder, branch] : month_folders(data_folder)) {
         claim(folder, log);
+        drop_finished_progress(folder);
         for (const std::string& wys : files_ending(folder, ".wys")) {
             try {
                 HandOff h(wys, branch, data_folder, enterprise, api, token, log, sum);

@@ -439,6 +439,27 @@ TEST(KsefSender, KilledAtRandomMomentsNumbersEachInvoiceOnce) {
     EXPECT_GE(killed, 5);  // most runs die on the way (how many depends on the load)
 }
 
+// A sender stopped after marking a hand-off done and before removing its progress file leaves
+// that file behind: the next pass removes it and sends nothing again; a progress file without
+// its hand-off file either way is left alone.
+TEST(KsefSender, AFinishedHandOffsLeftProgressFileIsRemoved) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    auto done = names_in(e.month, ".wyk");
+    ASSERT_EQ(done.size(), 1u);
+    const std::string stem = e.month + "/" + done.begin()->substr(0, done.begin()->size() - 4);
+    write_text(stem + ".stn", "[1]\nGotowe=1\n");
+    write_text(e.month + "/obcy.stn", "[1]\n");
+    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(names_in(e.month, ".stn"), std::set<std::string>{"obcy.stn"});
+    EXPECT_EQ(server.accepted().size(), 2u);
+    for (const std::string& h : hashes) EXPECT_EQ(server.numbered_times(h), 1) << h;
+}
+
 // An operator in the queue holds the whole table: the sender writes no row meanwhile and keeps
 // the results for the next pass, which writes them without sending anything again.
 TEST(KsefSender, LockedQueueIsWrittenInTheNextPass) {
