@@ -269,17 +269,17 @@ TEST(KeyPlan, AMemoryVariableIsReadAtEachKeyAndAMissingOneLeavesTheKeyToTheExpre
 using Entries = std::vector<std::pair<std::string, uint32_t>>;
 
 // Every record's key by the expression, in the tag's order (FOR condition, unique first key).
-Entries model(WorkArea& w, const IndexOnSpec& spec, CdxKeyType type, size_t len) {
+Entries model(WorkArea& w, const IndexOnSpec& tag_def, CdxKeyType type, size_t len) {
     std::vector<std::pair<std::string, uint32_t>> all;
     uint32_t saved = w.recno();
     for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
         w.go_to(r);
-        if (!spec.for_expr.empty() && !expr::compile(spec.for_expr)->eval().log()) continue;
-        all.emplace_back(expression_key(spec.key_expr, type, len), r);
+        if (!tag_def.for_expr.empty() && !expr::compile(tag_def.for_expr)->eval().log()) continue;
+        all.emplace_back(expression_key(tag_def.key_expr, type, len), r);
     }
     w.go_to(saved);
     std::stable_sort(all.begin(), all.end());
-    if (spec.unique) {
+    if (tag_def.unique) {
         Entries u;
         for (auto& e : all)
             if (u.empty() || u.back().first != e.first) u.push_back(e);
@@ -308,7 +308,7 @@ TEST(KeyPlan, TagsBuiltAndWrittenThroughThePlansHoldTheExpressionsKeys) {
             w.table().flush_record();
         }
         w.table().unlock_all();
-        const std::vector<IndexOnSpec> specs = {
+        const std::vector<IndexOnSpec> tag_defs = {
             {"JEDEN", "przeds + zaklad + _pl( material ) + str( cena, 13, 2 ) + str( magazyn, 3 )",
              "! DELETED ()", false, false},
             {"DWA", "_pl( iif( lp > 0, ' ', 'N' ) + kp->material + str( kp->magazyn, 3 ))",
@@ -319,13 +319,13 @@ TEST(KeyPlan, TagsBuiltAndWrittenThroughThePlansHoldTheExpressionsKeys) {
             {"PIEC", "data_wyst", "", true, false},
             {"SZESC", "left( nazwa, 4 ) + str( ilosc, 10, 3 )", "", true, false},
         };
-        for (const IndexOnSpec& s : specs) ord_create(w, "", s);
+        for (const IndexOnSpec& s : tag_defs) ord_create(w, "", s);
         CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
         // A unique tag keeps the first record of a key when it is built; later writes keep
         // whichever record had it, so those are compared at the build only.
         auto check = [&](const std::string& when, bool with_unique) {
             SCOPED_TRACE(when);
-            for (const IndexOnSpec& s : specs) {
+            for (const IndexOnSpec& s : tag_defs) {
                 if (s.unique && !with_unique) continue;
                 SCOPED_TRACE(s.tag);
                 CdxOrder& o = *bag.find_order(s.tag);
@@ -396,7 +396,7 @@ TEST(KeyPlan, AWriteLeavingTheFieldsOfAnAliasedKeyAloneLeavesTheIndex) {
                {"AL", "_pl( kp->material + str( kp->magazyn, 3 ) )", "!deleted()", false, false});
     CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
     CdxOrder& o = *bag.find_order("AL");
-    const IndexOnSpec spec{"AL", o.key_expression(), o.for_expression(), false, false};
+    const IndexOnSpec tag_def{"AL", o.key_expression(), o.for_expression(), false, false};
     w.go_to(2);
     ASSERT_TRUE(w.table().lock_record(2));
     uint64_t before = bag.file().version();
@@ -407,7 +407,7 @@ TEST(KeyPlan, AWriteLeavingTheFieldsOfAnAliasedKeyAloneLeavesTheIndex) {
     w.table().flush_record();
     EXPECT_NE(bag.file().version(), before);
     w.table().unlock_all();
-    EXPECT_EQ(entries(o), model(w, spec, o.tag().key_type(), o.tag().key_len()));
+    EXPECT_EQ(entries(o), model(w, tag_def, o.tag().key_type(), o.tag().key_len()));
     areas().close(a);
 }
 
