@@ -163,6 +163,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         const auto [u0, k0] = cpu_ms();
         const uint64_t fr0 = db::table_file_reads(), fw0 = db::table_file_writes();
         g_parts.start();
+        zel_bench::profile(true);
         stock::set_journal_point_hook([](std::string_view point) {
             std::string part(point);
             if (part.rfind("applied ", 0) == 0) {
@@ -173,6 +174,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         });
         const bool saved = sales::write_all(Value("nie"), Value(false), Value());
         stock::set_journal_point_hook({});
+        zel_bench::profile(false);
         g_parts.charge("to the end of the save");
         if (!saved) {
             state.SkipWithError("save refused");

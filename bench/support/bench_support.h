@@ -5,7 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +26,20 @@ namespace zel_bench {
 inline const std::string& scratch_folder() {
     static zel_test::TempDir dir("zel-bench");
     return dir.path();
+}
+
+// Profiling of the measured stretch alone: with ZEL_PERF_CTL naming the control fifo of a
+// profiler started paused (perf record -D -1 --control fifo:FIFO), profile(true) resumes it and
+// profile(false) pauses it again, so a long set-up stays out of the profile. Without the
+// variable both do nothing.
+inline void profile(bool on) {
+    static const int fd = [] {
+        const char* path = std::getenv("ZEL_PERF_CTL");
+        return path && *path ? ::open(path, O_WRONLY) : -1;
+    }();
+    if (fd < 0) return;
+    const char* cmd = on ? "enable\n" : "disable\n";
+    if (::write(fd, cmd, std::strlen(cmd)) < 0) return;
 }
 
 // A benchmark and the one it is compared with, by function name and arguments ("BM_X/1/0").
