@@ -151,6 +151,18 @@ class CdxTag {
     void after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level);
     void fix_max(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level);
     void set_root(uint32_t off);
+    // The key as stored: key itself when it has the key length, else padded (or cut) into
+    // key_room_ (valid until the next call).
+    std::string_view stored_key(std::string_view key);
+    // The way down of one insertion or removal, in room the tag keeps between them; emptied
+    // when the change ends (an exception included), so that no page stays held by it.
+    struct Path {
+        explicit Path(CdxTag& t);
+        ~Path();
+        Path(const Path&) = delete;
+        Path& operator=(const Path&) = delete;
+        std::vector<std::pair<CdxNodePtr, int>>& nodes;
+    };
 
     CdxFile* file_;
     std::string name_, key_expr_, for_expr_;
@@ -163,6 +175,8 @@ class CdxTag {
     bool dropped_ = false;
     uint64_t count_gen_ = ~uint64_t{0};
     uint64_t count_cache_ = 0;
+    std::string key_room_;
+    std::vector<std::pair<CdxNodePtr, int>> path_room_;
 };
 
 class CdxFile {

@@ -1,6 +1,7 @@
 #include "platform/db/cdx_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 
@@ -123,14 +124,22 @@ std::optional<std::vector<int>> fields_read(const Table& t, std::string_view e) 
 }  // namespace
 
 bool CdxOrder::same_keys(std::string_view old_image, std::string_view new_image) {
+    return same_keys(old_image, new_image, 0, std::max(old_image.size(), new_image.size()));
+}
+
+bool CdxOrder::same_keys(std::string_view old_image, std::string_view new_image, size_t from,
+                         size_t to) {
     ready();
     if (!reads_known_) return false;
-    const auto& fields = bag_.table().fields();
-    for (int f : reads_) {
-        size_t at = f < 0 ? 0 : fields[static_cast<size_t>(f)].offset;
-        size_t len = f < 0 ? 1 : static_cast<size_t>(fields[static_cast<size_t>(f)].length);
-        if (at + len > old_image.size() || at + len > new_image.size()) return false;
-        if (old_image.compare(at, len, new_image, at, len) != 0) return false;
+    if (read_to_ <= from || read_from_ >= to) {
+        // The fields read lie outside the bytes changed: only that they are in both images.
+        return read_to_ <= old_image.size() && read_to_ <= new_image.size();
+    }
+    for (const auto& [at, len] : read_spans_) {
+        const size_t end = size_t{at} + len;
+        if (end > old_image.size() || end > new_image.size()) return false;
+        if (end <= from || at >= to) continue;  // outside the bytes the write changes
+        if (std::memcmp(old_image.data() + at, new_image.data() + at, len) != 0) return false;
     }
     return true;
 }
@@ -182,6 +191,21 @@ void CdxOrder::compile_tag() {
         if (for_plan_)
             reads_.insert(reads_.end(), for_plan_->reads().begin(), for_plan_->reads().end());
         reads_known_ = true;
+    }
+    read_spans_.clear();
+    read_from_ = read_to_ = 0;
+    const auto& fields = bag_.table().fields();
+    for (int f : reads_) {
+        if (f < 0) {
+            read_spans_.emplace_back(0, 1);  // the deletion mark
+        } else {
+            const Field& fd = fields[static_cast<size_t>(f)];
+            read_spans_.emplace_back(static_cast<uint32_t>(fd.offset),
+                                     static_cast<uint32_t>(fd.length));
+        }
+        const auto& [at, len] = read_spans_.back();
+        read_from_ = read_spans_.size() == 1 ? at : std::min<size_t>(read_from_, at);
+        read_to_ = std::max<size_t>(read_to_, size_t{at} + len);
     }
     forget_bounds();
 }
@@ -835,39 +859,110 @@ void CdxBag::in_area(const std::function<void()>& work) {
     env->select_area(saved);
 }
 
+namespace {
+
+// The bytes [from, to) outside which two record images are equal (from == to: equal images;
+// images of different lengths differ everywhere).
+void differing_span(std::string_view a, std::string_view b, size_t& from, size_t& to) {
+    const size_t n = a.size();
+    if (b.size() != n) {
+        from = 0;
+        to = std::max(n, b.size());
+        return;
+    }
+    const char* x = a.data();
+    const char* y = b.data();
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t u, v;
+            std::memcpy(&u, x + i, 8);
+            std::memcpy(&v, y + i, 8);
+            if (uint64_t d = u ^ v) {
+                i += static_cast<size_t>(std::countr_zero(d) >> 3);
+                break;
+            }
+        }
+    }
+    while (i < n && x[i] == y[i]) ++i;
+    if (i == n) {
+        from = to = 0;
+        return;
+    }
+    size_t j = n;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; j >= i + 8; j -= 8) {
+            uint64_t u, v;
+            std::memcpy(&u, x + j - 8, 8);
+            std::memcpy(&v, y + j - 8, 8);
+            if (uint64_t d = u ^ v) {
+                j = j - 8 + static_cast<size_t>((63 - std::countl_zero(d)) >> 3) + 1;
+                break;
+            }
+        }
+    }
+    while (j > i && x[j - 1] == y[j - 1]) --j;
+    from = i;
+    to = j;
+}
+
+}  // namespace
+
+CdxBag::Written* CdxBag::find_written(uint32_t recno) {
+    if (written_.empty()) return nullptr;
+    Written& w = written_[recno & (written_.size() - 1)];
+    return w.valid && w.recno == recno ? &w : nullptr;
+}
+
+void CdxBag::forget_written() {
+    for (Written& w : written_) w.valid = false;
+}
+
+void CdxBag::record_key_into(size_t i, std::string& out) {
+    std::string_view k = orders_[i]->record_key(out);
+    if (k.data() != out.data() || k.size() != out.size()) out.assign(k);
+}
+
 void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_image) {
     // A change of fields no key or condition reads leaves the index as it is: no lock, and no
     // new version of the file for the other stations. An order whose fields the write leaves
     // as they were keeps its key without working it out, before or after.
     const bool both = !old_image.bytes.empty() && !new_image.bytes.empty();
-    same_.assign(orders_.size(), false);
-    untouched_ = both && !orders_.empty();
-    for (size_t i = 0; both && i < orders_.size(); ++i) {
-        same_[i] = orders_[i]->same_keys(old_image.bytes, new_image.bytes);
-        untouched_ = untouched_ && same_[i];
+    const size_t n = orders_.size();
+    same_.assign(n, 0);
+    old_keys_ready_ = false;
+    untouched_ = both && n > 0;
+    if (both) {
+        size_t from = 0, to = 0;
+        differing_span(old_image.bytes, new_image.bytes, from, to);
+        for (size_t i = 0; i < n; ++i) {
+            same_[i] = orders_[i]->same_keys(old_image.bytes, new_image.bytes, from, to);
+            untouched_ = untouched_ && same_[i];
+        }
     }
     if (untouched_) return;
-    auto known = old_image.bytes.empty() ? written_.end() : written_.find(old_image.recno);
-    if (known != written_.end() && known->second.keys.size() == orders_.size() &&
-        known->second.image == old_image.bytes) {
-        old_keys_ = std::move(known->second.keys);
+    Written* known = old_image.bytes.empty() ? nullptr : find_written(old_image.recno);
+    if (known && known->keys.size() == n && known->image == old_image.bytes) {
+        old_keys_.swap(known->keys);
         old_keys_whole_ = true;
     } else {
-        old_keys_.assign(orders_.size(), std::nullopt);
+        old_keys_.resize(n);
+        for (Key& k : old_keys_) k.in = false;
         old_keys_whole_ = true;
         if (!old_image.bytes.empty())
-            for (size_t i = 0; i < orders_.size(); ++i) {
+            for (size_t i = 0; i < n; ++i) {
                 if (same_[i]) {
                     old_keys_whole_ = false;
                     continue;
                 }
-                if (orders_[i]->record_for()) old_keys_[i] = orders_[i]->record_key();
+                if (orders_[i]->record_for()) {
+                    old_keys_[i].in = true;
+                    record_key_into(i, old_keys_[i].bytes);
+                }
             }
     }
-    if (known != written_.end()) {
-        written_bytes_ -= known->second.image.size();
-        written_.erase(known);
-    }
+    if (known) known->valid = false;
+    old_keys_ready_ = true;
     // In shared use the index stays locked, and marked as being changed, from before the record
     // is written until its keys are in: a station that dies in between leaves the mark, and the
     // next user rebuilds the index instead of trusting one that lacks the record.
@@ -882,14 +977,9 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
     }
 }
 
-void CdxBag::forget_written() {
-    written_.clear();
-    written_bytes_ = 0;
-}
-
 void CdxBag::write_failed() {
     untouched_ = false;
-    old_keys_.clear();
+    old_keys_ready_ = false;
     same_.clear();
     forget_written();
     held_.reset();
@@ -905,63 +995,75 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
     if (untouched_) {
         untouched_ = false;
         // The keys the record had are its keys still.
-        auto known = written_.find(new_image.recno);
-        if (known != written_.end()) {
-            if (known->second.image == old_image.bytes &&
-                new_image.bytes.size() == known->second.image.size())
-                known->second.image.assign(new_image.bytes);
-            else {
-                written_bytes_ -= known->second.image.size();
-                written_.erase(known);
-            }
+        if (Written* known = find_written(new_image.recno)) {
+            if (known->image == old_image.bytes && new_image.bytes.size() == known->image.size())
+                known->image.assign(new_image.bytes);
+            else
+                known->valid = false;
         }
         return;
     }
     // Keys are worked out before the tree is changed; an order the write left alone keeps
     // the key it had (known only when the old keys are).
-    if (old_keys_.size() != orders_.size() || old_image.bytes.empty()) {
-        old_keys_.assign(orders_.size(), std::nullopt);
+    const size_t n = orders_.size();
+    if (!old_keys_ready_ || old_keys_.size() != n || old_image.bytes.empty()) {
+        old_keys_.resize(n);
+        for (Key& k : old_keys_) k.in = false;
         old_keys_whole_ = true;
     }
-    if (same_.size() != orders_.size() || old_image.bytes.empty() || new_image.bytes.empty())
-        same_.assign(orders_.size(), false);
-    std::vector<std::optional<std::string>> new_keys(orders_.size());
+    old_keys_ready_ = false;
+    if (same_.size() != n || old_image.bytes.empty() || new_image.bytes.empty())
+        same_.assign(n, 0);
+    new_keys_.resize(n);
+    for (Key& k : new_keys_) k.in = false;
     bool new_keys_whole = true;
     if (!new_image.bytes.empty())
-        for (size_t i = 0; i < orders_.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             if (same_[i]) {
+                // The old key is the new one (the tree is not touched for this order).
                 if (old_keys_whole_)
-                    new_keys[i] = old_keys_[i];
+                    std::swap(new_keys_[i], old_keys_[i]);
                 else
                     new_keys_whole = false;
                 continue;
             }
-            if (orders_[i]->record_for()) new_keys[i] = orders_[i]->record_key();
+            if (orders_[i]->record_for()) {
+                new_keys_[i].in = true;
+                record_key_into(i, new_keys_[i].bytes);
+            }
         }
     uint32_t recno = new_image.recno ? new_image.recno : old_image.recno;
     CdxFile::WriteLock lk(*file_);
-    for (size_t i = 0; i < orders_.size(); ++i) {
-        if (same_[i] || old_keys_[i] == new_keys[i]) continue;
+    for (size_t i = 0; i < n; ++i) {
+        if (same_[i]) continue;
+        const Key& o = old_keys_[i];
+        const Key& k = new_keys_[i];
+        if (o.in == k.in && (!o.in || o.bytes == k.bytes)) continue;
         CdxTag& t = orders_[i]->tag();
-        if (old_keys_[i]) t.remove(*old_keys_[i], recno);
-        if (new_keys[i]) t.insert(*new_keys[i], recno);
+        if (o.in) t.remove(o.bytes, recno);
+        if (k.in) t.insert(k.bytes, recno);
     }
-    old_keys_.clear();
     same_.clear();
     if (!new_image.bytes.empty() && new_keys_whole) {
+        // The slots grow with the record numbers written, up to about 256 KB of images in a
+        // power of two of slots (a new table's bag starts small).
         constexpr size_t kWrittenBudget = 256 * 1024;
-        if (written_bytes_ + new_image.bytes.size() > kWrittenBudget) forget_written();
-        Written& w = written_[recno];
-        written_bytes_ += new_image.bytes.size() - w.image.size();
-        w.image.assign(new_image.bytes);
-        w.keys = std::move(new_keys);
-    } else {
-        // Some keys are not known: the record's keys are worked out when it is written again.
-        auto known = written_.find(recno);
-        if (known != written_.end()) {
-            written_bytes_ -= known->second.image.size();
-            written_.erase(known);
+        const size_t most = std::bit_ceil(std::clamp<size_t>(
+            kWrittenBudget / std::max<size_t>(new_image.bytes.size(), 1), 16, 1024));
+        if (written_.size() < most && recno >= written_.size()) {
+            std::vector<Written> wider(std::min(most, std::bit_ceil(size_t{recno} + 1)));
+            for (Written& w : written_)
+                if (w.valid) wider[w.recno & (wider.size() - 1)] = std::move(w);
+            written_.swap(wider);
         }
+        Written& w = written_[recno & (written_.size() - 1)];
+        w.recno = recno;
+        w.valid = true;
+        w.image.assign(new_image.bytes);
+        w.keys.swap(new_keys_);
+    } else if (Written* known = find_written(recno)) {
+        // Some keys are not known: the record's keys are worked out when it is written again.
+        known->valid = false;
     }
     held_.reset();
 }

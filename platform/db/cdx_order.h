@@ -93,6 +93,8 @@ class CdxOrder : public Order {
     // Whether a record changed from old_image to new_image keeps its key and its place under
     // the FOR condition: the fields they read are the same (false when that cannot be told).
     bool same_keys(std::string_view old_image, std::string_view new_image);
+    // The same when the images are known to differ only inside the bytes [from, to).
+    bool same_keys(std::string_view old_image, std::string_view new_image, size_t from, size_t to);
 
   private:
     friend class CdxBag;
@@ -158,6 +160,9 @@ class CdxOrder : public Order {
     std::unique_ptr<KeyPlan> key_plan_, for_plan_;
     std::vector<int> reads_;  // fields the key and FOR condition read (-1: the deletion flag)
     bool reads_known_ = false;
+    // The record bytes of those fields: offset and length.
+    std::vector<std::pair<uint32_t, uint32_t>> read_spans_;
+    size_t read_from_ = 0, read_to_ = 0;  // from the first of those bytes to past the last
     Value scope_[2];
     Cur last_;                 // where the last navigation stood
     std::string filter_seen_;  // the area's filter text last analysed, and what it implies
@@ -244,22 +249,35 @@ class CdxBag : public OrderBag {
     int batch_depth_ = 0;
     std::vector<std::unique_ptr<CdxOrder>> orders_;
     std::vector<std::unique_ptr<CdxOrder>> retired_;
-    // Keys of the old image between before_write and after_write, per order; whether the
-    // write leaves the fields each order reads as they were; whether every old key is known
-    // (an order the write leaves alone is not worked out unless a recent write gave it).
-    std::vector<std::optional<std::string>> old_keys_;
-    std::vector<bool> same_;
-    bool old_keys_whole_ = true;
-    // The keys recent writes gave their records (nullopt: outside the FOR condition): a record
-    // written again from the image it was given then has them as its old keys, as they stand
-    // in the index, without working them out again. Kept up to a memory budget.
-    struct Written {
-        std::string image;
-        std::vector<std::optional<std::string>> keys;
+    // A record's key in one order; `in` false when the record is outside the FOR condition
+    // (it has no entry). The text keeps its room from write to write.
+    struct Key {
+        std::string bytes;
+        bool in = false;
     };
-    std::unordered_map<uint32_t, Written> written_;
-    size_t written_bytes_ = 0;
+    // Keys of the old image between before_write and after_write, per order (old_keys_ready_:
+    // before_write gave them); whether the write leaves the fields each order reads as they
+    // were; whether every old key is known (an order the write leaves alone is not worked out
+    // unless a recent write gave it). new_keys_ is after_write's room for the new ones.
+    std::vector<Key> old_keys_, new_keys_;
+    bool old_keys_ready_ = false;
+    std::vector<uint8_t> same_;
+    bool old_keys_whole_ = true;
+    // The keys recent writes gave their records: a record written again from the image it was
+    // given then has them as its old keys, as they stand in the index, without working them
+    // out again. One slot per record number modulo the slot count (a power of two sized to
+    // about 256 KB of images), so that neither a look-up nor a store allocates.
+    struct Written {
+        uint32_t recno = 0;
+        bool valid = false;
+        std::string image;
+        std::vector<Key> keys;
+    };
+    std::vector<Written> written_;
+    Written* find_written(uint32_t recno);
     void forget_written();
+    // The key order i gives the record the table shows, into out.
+    void record_key_into(size_t i, std::string& out);
 };
 
 }  // namespace platform::db

@@ -9,24 +9,11 @@ namespace platform::db {
 
 using namespace cdx;
 
-namespace {
-
-int bit_length(uint64_t v) {
-    int b = 0;
-    while (v) {
-        ++b;
-        v >>= 1;
-    }
-    return b;
-}
-
-}  // namespace
-
 CdxLeafLayout cdx_leaf_layout(size_t key_len, uint32_t max_rec) {
-    int cb = bit_length(key_len);
-    int need = bit_length(max_rec);
-    int nb = 3;
-    while (nb * 8 - 2 * cb < need) ++nb;
+    const int cb = static_cast<int>(std::bit_width(key_len));
+    const int need = static_cast<int>(std::bit_width(max_rec));
+    // The fewest whole bytes (at least three) whose bits hold both counts and the record.
+    const int nb = std::max(3, (need + 2 * cb + 7) / 8);
     return {cb, nb * 8 - 2 * cb, nb};
 }
 
@@ -112,10 +99,23 @@ void CdxNode::clear_entries() {
 }
 
 void CdxNode::erase(size_t i) {
+    if (!leaf() || !sized_) {
+        keys.erase(i * klen, klen);
+        recs.erase(recs.begin() + static_cast<long>(i));
+        if (!leaf()) childs.erase(childs.begin() + static_cast<long>(i));
+        sized_ = false;
+        return;
+    }
+    // Only the entry taken out and the one after it (compressed against another entry now)
+    // change the leaf's size.
+    const bool has_next = i + 1 < size();
+    const size_t gone = entry_stored(i) + (has_next ? entry_stored(i + 1) : 0);
+    const uint32_t r = recs[i];
     keys.erase(i * klen, klen);
     recs.erase(recs.begin() + static_cast<long>(i));
-    if (!leaf()) childs.erase(childs.begin() + static_cast<long>(i));
-    sized_ = false;
+    stored_ -= gone;
+    if (has_next) stored_ += entry_stored(i);
+    if (r == max_rec_) max_rec_ = recs.empty() ? 0 : *std::max_element(recs.begin(), recs.end());
 }
 
 void CdxNode::set(size_t i, std::string_view k, uint32_t r) {
@@ -170,9 +170,28 @@ bool CdxNode::fits() const {
 
 size_t CdxNode::leaf_split_point() const {
     const size_t n = size();
-    // Per entry: its compressed key bytes, and its bytes as the first entry of a page.
-    std::vector<size_t> sum(n + 1, 0);
-    std::vector<uint32_t> max_left(n + 1, 0), max_right(n + 1, 0);
+    // Per entry: its compressed key bytes, and its bytes as the first entry of a page. A leaf
+    // that overflows by one entry holds at most a page of three-byte entries: the sums stay on
+    // the stack.
+    constexpr size_t kOnStack = 256;
+    size_t sum_room[kOnStack + 1];
+    uint32_t left_room[kOnStack + 1], right_room[kOnStack + 1];
+    std::vector<size_t> sum_heap;
+    std::vector<uint32_t> left_heap, right_heap;
+    size_t* sum = sum_room;
+    uint32_t* max_left = left_room;
+    uint32_t* max_right = right_room;
+    if (n > kOnStack) {
+        sum_heap.resize(n + 1);
+        left_heap.resize(n + 1);
+        right_heap.resize(n + 1);
+        sum = sum_heap.data();
+        max_left = left_heap.data();
+        max_right = right_heap.data();
+    }
+    sum[0] = 0;
+    max_left[0] = 0;
+    max_right[n] = 0;
     for (size_t i = 0; i < n; ++i) {
         sum[i + 1] = sum[i] + entry_stored(i);
         max_left[i + 1] = std::max(max_left[i], recs[i]);

@@ -4,6 +4,7 @@
 // caches them, writes them when the outermost write lock ends and keeps the free list.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <unordered_set>
@@ -274,12 +275,42 @@ void CdxTag::for_each(const std::function<void(std::string_view, uint32_t)>& fn)
 
 namespace {
 
+// Two keys of len bytes in byte order, eight bytes at a time (stored keys are mostly longer
+// than eight bytes and share their first ones).
+inline int compare_stored(const char* a, const char* b, size_t len) {
+    if constexpr (std::endian::native != std::endian::little) return std::memcmp(a, b, len);
+    size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    for (; i < len; ++i)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    return 0;
+}
+
 // The first entry of a page at or after (key, recno).
 size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno) {
     size_t lo = 0, hi = n.size();
+    if (key.size() != n.klen) {
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            if (cdx_compare_entry(n.key(mid), n.recs[mid], key, recno) >= 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+    const char* keys = n.keys.data();
+    const size_t klen = n.klen;
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
-        if (cdx_compare_entry(n.key(mid), n.recs[mid], key, recno) >= 0)
+        int c = compare_stored(keys + mid * klen, key.data(), klen);
+        if (c > 0 || (c == 0 && n.recs[mid] >= recno))
             hi = mid;
         else
             lo = mid + 1;
@@ -289,16 +320,31 @@ size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno)
 
 }  // namespace
 
+std::string_view CdxTag::stored_key(std::string_view key) {
+    if (key.size() == key_len_) return key;
+    key_room_.assign(key.substr(0, std::min(key.size(), key_len_)));
+    key_room_.resize(key_len_, cdx_pad_char(type_));
+    return key_room_;
+}
+
+CdxTag::Path::Path(CdxTag& t) : nodes(t.path_room_) {
+    nodes.clear();
+}
+
+CdxTag::Path::~Path() {
+    nodes.clear();  // the pages go back to the cache alone; the room is kept
+}
+
 bool CdxTag::insert(std::string_view key, uint32_t recno) {
     CdxFile::WriteLock lk(*file_);
     if (dropped_) fail("the tag was deleted");
-    std::string k = full_key(key);
+    const std::string_view k = stored_key(key);
     if (unique_) {
         CdxPos p = lower_bound(k, 0);
         if (p.valid() && key_at(p) == k) return false;
     }
-    std::vector<std::pair<CdxNodePtr, int>> path;
-    path.reserve(16);  // deeper trees are rare: one allocation for the way down
+    Path way(*this);
+    auto& path = way.nodes;
     uint32_t off = root_;
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
@@ -385,9 +431,9 @@ void CdxTag::insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, s
 bool CdxTag::remove(std::string_view key, uint32_t recno) {
     CdxFile::WriteLock lk(*file_);
     if (dropped_) fail("the tag was deleted");
-    std::string k = full_key(key);
-    std::vector<std::pair<CdxNodePtr, int>> path;
-    path.reserve(16);  // deeper trees are rare: one allocation for the way down
+    const std::string_view k = stored_key(key);
+    Path way(*this);
+    auto& path = way.nodes;
     uint32_t off = root_;
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");

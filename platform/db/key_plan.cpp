@@ -679,8 +679,19 @@ bool KeyPlan::chars(int i, const Ctx& c, std::string& out) const {
             out += n.text;
             return true;
         case Op::Concat:
-            for (int it : n.items)
-                if (!chars(it, c, out)) return false;
+            for (int it : n.items) {
+                // Fields and literals, most of a concatenation, without a call each.
+                const Node& m = nodes_[static_cast<size_t>(it)];
+                if (m.op == Op::CField) {
+                    std::string_view raw = field_bytes(c.image, m);
+                    if (raw.size() != m.len) return false;
+                    out.append(raw);
+                } else if (m.op == Op::CLit) {
+                    out += m.text;
+                } else if (!chars(it, c, out)) {
+                    return false;
+                }
+            }
             return true;
         case Op::Str:
             return str(n, c, out);

@@ -225,6 +225,59 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TagModel,
                                            TagCase{CdxKeyType::Numeric, 8, false},
                                            TagCase{CdxKeyType::Character, 6, true}));
 
+// A leaf keeps the bytes its entries take, updated as entries go in and out, so that the tree
+// can tell whether it fits without encoding it: after every insertion and removal each leaf's
+// kept size equals the size worked out afresh from its entries. Cases: keys sharing prefixes
+// and trailing blanks (an entry taken out changes how the next one is compressed), the first
+// entry of a leaf taken out, and the highest record number taken out where it alone widened
+// the entries.
+TEST(CdxLeafSize, KeptSizesEqualTheEntriesBytesAfterEveryChange) {
+    struct Case {
+        const char* what;
+        size_t len;
+        uint32_t rec_spread;
+    };
+    const Case cases[] = {{"text 12", 12, 5000}, {"text 60", 60, 5000},
+                          {"wide records", 20, 0xFFFFFFF0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        auto f = CdxFile::create(dir / "s.cdx");
+        CdxTag& t = f->add_tag({"S", "X", "", CdxKeyType::Character, c.len, false, false});
+        std::mt19937 rng(23);
+        std::set<Entry> model;
+        auto sizes_hold = [&]() {
+            for (CdxPos p = t.first(); p.valid();) {
+                const CdxNode& leaf = *p.leaf;
+                if (leaf.bytes() != leaf.leaf_bytes(0, leaf.size()) || !leaf.fits())
+                    return false;
+                p.idx = static_cast<int>(leaf.size()) - 1;
+                t.next(p);
+            }
+            return true;
+        };
+        CdxFile::WriteLock lk(*f);  // the pages stay in memory as they were changed
+        for (int step = 0; step < 4000; ++step) {
+            if (model.size() < 400 || rng() % 2 == 0) {
+                // A record number far above the rest now and then: entries widen and narrow.
+                uint32_t r = rng() % 50 == 0 ? c.rec_spread - rng() % 16
+                                             : 1 + static_cast<uint32_t>(rng() % 5000);
+                std::string k = random_key(rng, c.len);
+                if (model.insert({t.full_key(k), r}).second) t.insert(k, r);
+            } else {
+                auto it = model.begin();
+                if (rng() % 4 != 0) std::advance(it, static_cast<long>(rng() % model.size()));
+                ASSERT_TRUE(t.remove(it->first, it->second));
+                model.erase(it);
+            }
+            if (step % 50 == 0) ASSERT_TRUE(sizes_hold()) << "step " << step;
+        }
+        ASSERT_TRUE(sizes_hold());
+        t.check();
+        EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
+    }
+}
+
 TEST(CdxTagBuild, InsertingOneByOneEqualsReindexing) {
     TempDir dir;
     auto f = CdxFile::create(dir / "b.cdx");

@@ -396,5 +396,73 @@ TEST(SpeedLastWriteKeys, RepeatedWritesKeepEveryTagEqualToTheModel) {
     }
 }
 
+// The keys kept from a record's last write sit in one slot per record number modulo a count
+// that grows with the numbers written: records far apart share a slot, and records written
+// before the slots grew are found after it. Thousands of records appended, then written again
+// in an order that keeps landing on shared slots (r, r + 1024, r + 2048) and on records written
+// before the growth, keep both tags equal to a model, exclusive and shared.
+TEST(SpeedLastWriteKeys, RecordsSharingAKeptSlotKeepEveryTagEqualToTheModel) {
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TempFolder dir;
+        const std::string path = make_table(dir);
+        int n = areas().open(path, "g", {.exclusive = exclusive});
+        WorkArea& w = *areas().area(n);
+        ASSERT_TRUE(w.table().lock_file());
+        struct Rec {
+            std::string kod;
+            int n;
+            bool deleted;
+        };
+        std::vector<Rec> model = {{"A1", 10, false}, {"A2", 20, false}, {"A3", 30, false}};
+        std::mt19937 rng(17);
+        auto code = [&] { return "B" + std::to_string(rng() % 100); };
+        while (model.size() < 3000) {
+            ASSERT_TRUE(w.append_blank(false));
+            model.push_back({code(), static_cast<int>(rng() % 1000), false});
+            w.put(0, Value(model.back().kod));
+            w.put(1, Value(model.back().n, 6, 0));
+        }
+        for (int step = 0; step < 3000; ++step) {
+            const uint32_t base = 1 + static_cast<uint32_t>(rng() % 900);
+            const uint32_t r = base + 1024 * static_cast<uint32_t>(step % 3);
+            w.go_to(r);
+            Rec& m = model[r - 1];
+            switch (rng() % 3) {
+                case 0:
+                    m.kod = code();
+                    w.put(0, Value(m.kod));
+                    break;
+                case 1:
+                    m.n = static_cast<int>(rng() % 1000);
+                    w.put(1, Value(m.n, 6, 0));
+                    break;
+                default:
+                    m.deleted = !m.deleted;
+                    if (m.deleted)
+                        w.delete_record();
+                    else
+                        w.recall();
+            }
+        }
+        std::vector<std::tuple<std::string, uint32_t>> by_kod;
+        std::vector<std::tuple<int, uint32_t, std::string>> by_n;
+        for (uint32_t i = 1; i <= model.size(); ++i) {
+            by_kod.emplace_back(model[i - 1].kod, i);
+            if (!model[i - 1].deleted) by_n.emplace_back(model[i - 1].n, i, model[i - 1].kod);
+        }
+        std::sort(by_kod.begin(), by_kod.end());
+        std::sort(by_n.begin(), by_n.end());
+        std::string want_kod, want_n;
+        for (auto& [k, i] : by_kod) want_kod += k + "/" + std::to_string(i) + " ";
+        for (auto& [v, i, k] : by_n) want_n += k + "/" + std::to_string(i) + " ";
+        EXPECT_EQ(walk(w, "KOD"), want_kod);
+        EXPECT_EQ(walk(w, "N"), want_n);
+        check_tags(w);
+        w.table().unlock_all();
+        areas().close_all();
+    }
+}
+
 }  // namespace
 }  // namespace platform::db
