@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/name_key.h"
 #include "platform/core/value.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/order_hooks.h"
@@ -252,15 +253,16 @@ class Table {
     bool read_only_ = false;
     bool open_mode_taken_ = false;
     Header h_;
-    std::unordered_map<std::string, int> names_;
-    // The last names asked of field_index, as they were written (most callers ask the same
-    // few names again and again): an exact match answers without the upper-casing and hashing.
-    struct NameHit {
-        char text[15] = {};
-        uint8_t length = 0xFF;  // none
+    // The fields by name: each stored name's key in an open-addressed table (a power of two,
+    // at least twice the field count; a slot of index -1 is free), so that a look-up by name
+    // costs no allocation, one hash and a compare of two words.
+    struct NameSlot {
+        NameKey key;
         int index = -1;
     };
-    mutable NameHit name_hits_[32];
+    std::vector<NameSlot> name_slots_;
+    unsigned name_shift_ = 63;  // a key's slot: the top bits of its hash
+    void index_names();
     int find_field(std::string_view name) const;
     std::shared_ptr<TableLocks> locks_;
     std::unique_ptr<MemoFile> memo_;
