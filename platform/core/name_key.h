@@ -4,6 +4,7 @@
 // names are and compare as two words.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,14 +38,48 @@ inline uint64_t upper_ascii_word(uint64_t w) {
 }
 }  // namespace detail
 
-// The key of name, which must be at most NameKey::kMaxLength characters long.
+// The key of name, which must be at most NameKey::kMaxLength characters long. The bytes are
+// read with few loads (those of a longer name overlapping) and never past the name's end.
 inline NameKey make_name_key(std::string_view name) {
-    unsigned char bytes[16] = {};
-    std::memcpy(bytes, name.data(), name.size());
-    bytes[15] = static_cast<unsigned char>(name.size());
+    const char* p = name.data();
+    const size_t n = name.size();
     NameKey k;
-    std::memcpy(&k.lo, bytes, 8);
-    std::memcpy(&k.hi, bytes + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        auto load8 = [](const char* at) {
+            uint64_t w;
+            std::memcpy(&w, at, 8);
+            return w;
+        };
+        auto load4 = [](const char* at) {
+            uint32_t w;
+            std::memcpy(&w, at, 4);
+            return static_cast<uint64_t>(w);
+        };
+        if (n >= 8) {
+            k.lo = load8(p);
+            if (n > 8) {
+                if (n >= 12) {
+                    k.hi = load4(p + 8) | (load4(p + n - 4) << (8 * (n - 12)));
+                } else {
+                    // The 8 bytes ending at the name's end hold bytes 8 .. n-1 at their top.
+                    k.hi = load8(p + n - 8) >> (8 * (16 - n));
+                }
+            }
+        } else if (n >= 4) {
+            k.lo = load4(p) | (load4(p + n - 4) << (8 * (n - 4)));
+        } else if (n > 0) {
+            k.lo = static_cast<unsigned char>(p[0]) |
+                   (static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << (8 * (n / 2))) |
+                   (static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << (8 * (n - 1)));
+        }
+        k.hi |= static_cast<uint64_t>(n) << 56;
+    } else {
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, p, n);
+        bytes[15] = static_cast<unsigned char>(n);
+        std::memcpy(&k.lo, bytes, 8);
+        std::memcpy(&k.hi, bytes + 8, 8);
+    }
     k.lo = detail::upper_ascii_word(k.lo);
     k.hi = detail::upper_ascii_word(k.hi);
     return k;

@@ -322,15 +322,6 @@ std::string Table::memo_path() const {
     return memo_ ? memo_->path() : std::string();
 }
 
-int Table::field_index(std::string_view name) const {
-    return find_field(name);
-}
-
-namespace {
-// The longest field name a table holds (the descriptor's 11 bytes without their terminator).
-constexpr size_t kFieldNameMax = 11;
-}  // namespace
-
 void Table::index_names() {
     size_t size = 16;
     while (size < 2 * h_.fields.size()) size *= 2;
@@ -338,26 +329,12 @@ void Table::index_names() {
     name_shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
     for (size_t i = 0; i < h_.fields.size(); ++i) {
         const std::string& name = h_.fields[i].name;
-        if (name.empty() || name.size() > kFieldNameMax) continue;
+        if (name.empty() || name.size() > kLongestFieldName) continue;
         const NameKey key = make_name_key(name);
         size_t at = static_cast<size_t>(key.hash() >> name_shift_);
         while (name_slots_[at].index >= 0 && !(name_slots_[at].key == key))
             at = (at + 1) & (size - 1);
         if (name_slots_[at].index < 0) name_slots_[at] = NameSlot{key, static_cast<int>(i)};
-    }
-}
-
-int Table::find_field(std::string_view name) const {
-    // Case is ignored and trailing blanks too; stored names are upper case.
-    size_t n = name.size();
-    while (n > 0 && name[n - 1] == ' ') --n;
-    if (n == 0 || n > kFieldNameMax || name_slots_.empty()) return -1;
-    const NameKey key = make_name_key(name.substr(0, n));
-    const size_t mask = name_slots_.size() - 1;
-    for (size_t at = static_cast<size_t>(key.hash() >> name_shift_);; at = (at + 1) & mask) {
-        const NameSlot& slot = name_slots_[at];
-        if (slot.index < 0) return -1;
-        if (slot.key == key) return slot.index;
     }
 }
 

@@ -77,8 +77,21 @@ class Table {
     const Header& header() const { return h_; }
     const std::vector<Field>& fields() const { return h_.fields; }
     int field_count() const { return static_cast<int>(h_.fields.size()); }
-    // 0-based index of a field (case ignored), -1 when there is none.
-    int field_index(std::string_view name) const;
+    // 0-based index of a field (case and trailing blanks ignored), -1 when there is none.
+    int field_index(std::string_view name) const {
+        size_t n = name.size();
+        while (n > 0 && name[n - 1] == ' ') --n;
+        if (n == 0 || n > kLongestFieldName || name_slots_.empty()) return -1;
+        const NameKey key = make_name_key(name.substr(0, n));
+        const size_t mask = name_slots_.size() - 1;
+        for (size_t at = static_cast<size_t>(key.hash() >> name_shift_);; at = (at + 1) & mask) {
+            const NameSlot& slot = name_slots_[at];
+            if (slot.index < 0) return -1;
+            if (slot.key == key) return slot.index;
+        }
+    }
+    // The longest field name a table holds (a descriptor's 11 bytes without their terminator).
+    static constexpr size_t kLongestFieldName = 11;
     Date last_update() const;
 
     // Records. Numbers are 1-based; the phantom record lastrec + 1 has blank fields.
@@ -263,7 +276,6 @@ class Table {
     std::vector<NameSlot> name_slots_;
     unsigned name_shift_ = 63;  // a key's slot: the top bits of its hash
     void index_names();
-    int find_field(std::string_view name) const;
     std::shared_ptr<TableLocks> locks_;
     std::unique_ptr<MemoFile> memo_;
     std::vector<std::unique_ptr<OrderBag>> bags_;
