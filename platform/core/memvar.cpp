@@ -1,24 +1,45 @@
 #include "platform/core/memvar.h"
 
+#include <bit>
 #include <cctype>
 #include <memory>
-#include <unordered_map>
+
+#include "platform/core/name_key.h"
 
 namespace platform::memvar {
 
 namespace {
+
+// The significant length of a name.
+constexpr size_t kSignificant = 10;
 
 struct Slot {
     size_t depth;
     std::unique_ptr<Value> value;  // stable address while the scope lives
 };
 
+// Everything known under one name: its public (when declared) and its privates, innermost
+// last. A name once used keeps its entry until reset_all, so a look-up never allocates.
+struct Entry {
+    NameKey key;
+    std::string name;  // canonical
+    std::unique_ptr<Value> pub;
+    std::vector<Slot> privates;
+};
+
 struct Store {
-    std::unordered_map<std::string, std::vector<Slot>> privates;  // innermost last
-    std::unordered_map<std::string, std::unique_ptr<Value>> publics;
-    std::vector<std::string> public_order;
-    // Names declared per open scope, to drop them when the scope ends.
-    std::vector<std::vector<std::string>> scopes;
+    std::vector<std::unique_ptr<Entry>> entries;
+    // Open-addressed index of the entries by key: entry number + 1, 0 for a free slot; a power
+    // of two, at least twice the entries.
+    std::vector<uint32_t> slots;
+    unsigned shift = 64;
+    std::vector<Entry*> public_order;  // publics in the order they were declared
+    // Names declared per open scope, to drop them when the scope ends. The lists of closed
+    // scopes stay for the next scopes to reuse (open: how many are open).
+    std::vector<std::vector<Entry*>> scopes;
+    size_t open = 0;
+    // Values of privates whose scope ended, for the next privates.
+    std::vector<std::unique_ptr<Value>> spare;
 };
 
 Store& store() {
@@ -26,14 +47,68 @@ Store& store() {
     return s;
 }
 
+NameKey key_of(std::string_view name) {
+    return make_name_key(name.substr(0, std::min(name.size(), kSignificant)));
+}
+
+Entry* lookup(const Store& s, const NameKey& key) {
+    if (s.slots.empty()) return nullptr;
+    const size_t mask = s.slots.size() - 1;
+    for (size_t at = static_cast<size_t>(key.hash() >> s.shift);; at = (at + 1) & mask) {
+        const uint32_t e = s.slots[at];
+        if (e == 0) return nullptr;
+        Entry* entry = s.entries[e - 1].get();
+        if (entry->key == key) return entry;
+    }
+}
+
+void place(Store& s, uint32_t number) {
+    const size_t mask = s.slots.size() - 1;
+    size_t at = static_cast<size_t>(s.entries[number - 1]->key.hash() >> s.shift);
+    while (s.slots[at] != 0) at = (at + 1) & mask;
+    s.slots[at] = number;
+}
+
+// The entry of name, made when there is none.
+Entry& entry_of(std::string_view name) {
+    Store& s = store();
+    const NameKey key = key_of(name);
+    if (Entry* e = lookup(s, key)) return *e;
+    if (2 * (s.entries.size() + 1) > s.slots.size()) {
+        const size_t size = std::max<size_t>(64, 2 * s.slots.size());
+        s.slots.assign(size, 0);
+        s.shift = 64 - static_cast<unsigned>(std::countr_zero(size));
+        for (uint32_t i = 1; i <= s.entries.size(); ++i) place(s, i);
+    }
+    auto e = std::make_unique<Entry>();
+    e->key = key;
+    e->name = canonical(name);
+    s.entries.push_back(std::move(e));
+    place(s, static_cast<uint32_t>(s.entries.size()));
+    return *s.entries.back();
+}
+
+std::unique_ptr<Value> new_value(Store& s, Value init) {
+    if (s.spare.empty()) return std::make_unique<Value>(std::move(init));
+    std::unique_ptr<Value> v = std::move(s.spare.back());
+    s.spare.pop_back();
+    *v = std::move(init);
+    return v;
+}
+
+Value& push_private(Store& s, Entry& e, size_t depth, Value init) {
+    s.scopes[depth - 1].push_back(&e);
+    e.privates.push_back(Slot{depth, new_value(s, std::move(init))});
+    return *e.privates.back().value;
+}
+
 }  // namespace
 
 std::string canonical(std::string_view name) {
-    std::string out;
-    size_t n = std::min<size_t>(name.size(), 10);
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        out += static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    const size_t n = std::min(name.size(), kSignificant);
+    std::string out(name.substr(0, n));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 
@@ -60,12 +135,10 @@ bool name_matches(std::string_view name, std::string_view mask) {
 }
 
 Value* find(std::string_view name) {
-    Store& s = store();
-    std::string key = canonical(name);
-    if (auto it = s.privates.find(key); it != s.privates.end() && !it->second.empty())
-        return it->second.back().value.get();
-    if (auto it = s.publics.find(key); it != s.publics.end()) return it->second.get();
-    return nullptr;
+    const Entry* e = lookup(store(), key_of(name));
+    if (!e) return nullptr;
+    if (!e->privates.empty()) return e->privates.back().value.get();
+    return e->pub.get();
 }
 
 Value& get(std::string_view name) {
@@ -80,7 +153,8 @@ Value value(std::string_view name) {
 
 std::string text(std::string_view name, std::string fallback) {
     const Value* v = find(name);
-    return v ? v->as_str(std::move(fallback)) : fallback;
+    if (v && v->is_char()) return v->str();
+    return fallback;
 }
 
 double num(std::string_view name, double fallback) {
@@ -95,23 +169,21 @@ bool log(std::string_view name, bool fallback) {
 
 Value& declare_public(std::string_view name) {
     Store& s = store();
-    std::string key = canonical(name);
-    auto it = s.publics.find(key);
-    if (it != s.publics.end()) return *it->second;
-    auto& slot = s.publics[key];
-    slot = std::make_unique<Value>(false);
-    s.public_order.push_back(key);
-    return *slot;
+    Entry& e = entry_of(name);
+    if (e.pub) return *e.pub;
+    e.pub = std::make_unique<Value>(false);
+    s.public_order.push_back(&e);
+    return *e.pub;
 }
 
 bool is_public(std::string_view name) {
-    return store().publics.count(canonical(name)) != 0;
+    const Entry* e = lookup(store(), key_of(name));
+    return e && e->pub;
 }
 
 bool is_private(std::string_view name) {
-    auto& p = store().privates;
-    auto it = p.find(canonical(name));
-    return it != p.end() && !it->second.empty();
+    const Entry* e = lookup(store(), key_of(name));
+    return e && !e->privates.empty();
 }
 
 Value& assign(std::string_view name, Value v) {
@@ -120,16 +192,12 @@ Value& assign(std::string_view name, Value v) {
         return *cur;
     }
     Store& s = store();
-    if (s.scopes.empty()) {
+    if (s.open == 0) {
         Value& p = declare_public(name);
         p = std::move(v);
         return p;
     }
-    std::string key = canonical(name);
-    s.scopes.back().push_back(key);
-    auto& slots = s.privates[key];
-    slots.push_back(Slot{s.scopes.size(), std::make_unique<Value>(std::move(v))});
-    return *slots.back().value;
+    return push_private(s, entry_of(name), s.open, std::move(v));
 }
 
 char type_of(std::string_view name) {
@@ -139,73 +207,73 @@ char type_of(std::string_view name) {
 
 void for_each_public(std::string_view mask,
                      const std::function<void(const std::string&, Value&)>& fn) {
-    Store& s = store();
-    // Copy the order: the callback may declare more publics.
-    std::vector<std::string> order = s.public_order;
-    for (const auto& key : order) {
-        auto it = s.publics.find(key);
-        if (it != s.publics.end() && name_matches(key, mask)) fn(key, *it->second);
-    }
+    // Copy the order: the callback may declare or release publics.
+    const std::vector<Entry*> order = store().public_order;
+    for (Entry* e : order)
+        if (e->pub && name_matches(e->name, mask)) fn(e->name, *e->pub);
 }
 
 void release_publics(std::string_view mask) {
     Store& s = store();
-    std::vector<std::string> keep;
-    for (const auto& key : s.public_order) {
-        if (name_matches(key, mask))
-            s.publics.erase(key);
+    std::vector<Entry*> keep;
+    for (Entry* e : s.public_order) {
+        if (name_matches(e->name, mask))
+            e->pub.reset();
         else
-            keep.push_back(key);
+            keep.push_back(e);
     }
     s.public_order = std::move(keep);
 }
 
 void nil_privates(std::string_view mask) {
-    for (auto& [key, slots] : store().privates)
-        if (!slots.empty() && name_matches(key, mask)) *slots.back().value = Value();
+    for (const auto& e : store().entries)
+        if (!e->privates.empty() && name_matches(e->name, mask)) *e->privates.back().value = Value();
 }
 
 PrivateScope::PrivateScope() {
     Store& s = store();
-    s.scopes.emplace_back();
-    depth_ = s.scopes.size();
+    if (s.open == s.scopes.size()) s.scopes.emplace_back();
+    s.scopes[s.open++].clear();
+    depth_ = s.open;
 }
 
 PrivateScope::~PrivateScope() {
     Store& s = store();
     // Scopes end in reverse order of opening (RAII); drop this scope's names.
-    while (s.scopes.size() >= depth_) {
-        for (const auto& key : s.scopes.back()) {
-            auto it = s.privates.find(key);
-            if (it == s.privates.end()) continue;
-            auto& slots = it->second;
-            if (!slots.empty() && slots.back().depth == s.scopes.size()) slots.pop_back();
-            if (slots.empty()) s.privates.erase(it);
+    while (s.open >= depth_ && s.open > 0) {
+        for (Entry* e : s.scopes[s.open - 1]) {
+            auto& slots = e->privates;
+            if (!slots.empty() && slots.back().depth == s.open) {
+                *slots.back().value = Value();
+                s.spare.push_back(std::move(slots.back().value));
+                slots.pop_back();
+            }
         }
-        s.scopes.pop_back();
+        s.scopes[s.open - 1].clear();
+        --s.open;
     }
 }
 
 Value& PrivateScope::declare(std::string_view name, Value init) {
     Store& s = store();
-    std::string key = canonical(name);
-    auto& slots = s.privates[key];
+    Entry& e = entry_of(name);
     // Declaring the same name twice in one scope reuses the slot.
-    if (!slots.empty() && slots.back().depth == depth_) {
-        *slots.back().value = std::move(init);
-        return *slots.back().value;
+    if (!e.privates.empty() && e.privates.back().depth == depth_) {
+        *e.privates.back().value = std::move(init);
+        return *e.privates.back().value;
     }
-    s.scopes[depth_ - 1].push_back(key);
-    slots.push_back(Slot{depth_, std::make_unique<Value>(std::move(init))});
-    return *slots.back().value;
+    return push_private(s, e, depth_, std::move(init));
 }
 
 void reset_all() {
     Store& s = store();
-    s.privates.clear();
-    s.publics.clear();
     s.public_order.clear();
     s.scopes.clear();
+    s.open = 0;
+    s.slots.clear();
+    s.shift = 64;
+    s.entries.clear();
+    s.spare.clear();
 }
 
 }  // namespace platform::memvar

@@ -39,7 +39,8 @@ Value record_field(WorkArea& w, std::string_view name) {
 }
 
 std::string field_text(WorkArea& w, std::string_view name) {
-    return field_value(w, name).as_str();
+    Value v = field_value(w, name);
+    return v.is_char() ? std::move(v.str_mut()) : std::string();
 }
 
 std::string field_text(WorkArea* w, std::string_view name) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -193,8 +194,7 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
         if (!last && !options.exclusive && !probe->open_mode_excluded_here(false)) return nullptr;
         throw_in_use(path, options.exclusive);
     }
-    for (size_t i = 0; i < t->h_.fields.size(); ++i)
-        t->names_.emplace(t->h_.fields[i].name, static_cast<int>(i));
+    t->index_names();
     t->count_ = t->h_.record_count;
 
     t->locks_ = TableLocks::of(path, t->fd_, !options.read_only);
@@ -322,31 +322,20 @@ std::string Table::memo_path() const {
     return memo_ ? memo_->path() : std::string();
 }
 
-int Table::field_index(std::string_view name) const {
-    NameHit* hit = nullptr;
-    if (name.size() <= sizeof(NameHit::text)) {
-        const auto at = reinterpret_cast<uintptr_t>(name.data());
-        hit = &name_hits_[((at >> 3) ^ (at >> 9) ^ name.size()) % std::size(name_hits_)];
-        if (hit->length == name.size() && std::memcmp(hit->text, name.data(), name.size()) == 0)
-            return hit->index;
+void Table::index_names() {
+    size_t size = 16;
+    while (size < 2 * h_.fields.size()) size *= 2;
+    name_slots_.assign(size, NameSlot{});
+    name_shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+    for (size_t i = 0; i < h_.fields.size(); ++i) {
+        const std::string& name = h_.fields[i].name;
+        if (name.empty() || name.size() > kLongestFieldName) continue;
+        const NameKey key = make_name_key(name);
+        size_t at = static_cast<size_t>(key.hash() >> name_shift_);
+        while (name_slots_[at].index >= 0 && !(name_slots_[at].key == key))
+            at = (at + 1) & (size - 1);
+        if (name_slots_[at].index < 0) name_slots_[at] = NameSlot{key, static_cast<int>(i)};
     }
-    const int index = find_field(name);
-    if (hit) {
-        std::memcpy(hit->text, name.data(), name.size());
-        hit->length = static_cast<uint8_t>(name.size());
-        hit->index = index;
-    }
-    return index;
-}
-
-int Table::find_field(std::string_view name) const {
-    // Names are stored upper case; most callers pass them so.
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    auto it = names_.find(key);
-    return it == names_.end() ? -1 : it->second;
 }
 
 Date Table::last_update() const {

@@ -343,10 +343,20 @@ WorkArea* WorkAreas::area(int number) const {
 }
 
 WorkArea* WorkAreas::find(std::string_view alias) const {
-    std::string a = upper_ascii(trim(alias));
+    // The alias trimmed and upper case, compared without making it (asked many times a save).
+    size_t b = 0, e = alias.size();
+    while (b < e && (alias[b] == ' ' || alias[b] == '\t')) ++b;
+    while (e > b && (alias[e - 1] == ' ' || alias[e - 1] == '\t')) --e;
+    const std::string_view a = alias.substr(b, e - b);
     if (a.empty()) return nullptr;
-    for (const auto& w : areas_)
-        if (w && w->alias() == a) return w.get();
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (const auto& w : areas_) {
+        if (!w || w->alias().size() != a.size()) continue;
+        const std::string& name = w->alias();
+        size_t i = 0;
+        while (i < a.size() && name[i] == upper(a[i])) ++i;
+        if (i == a.size()) return w.get();
+    }
     return nullptr;
 }
 

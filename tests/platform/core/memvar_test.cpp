@@ -1,5 +1,8 @@
 #include "platform/core/memvar.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -68,4 +71,94 @@ TEST_F(MemvarTest, NewPublicStartsFalseAndMasksWork) {
     EXPECT_TRUE(mv::name_matches("FX_ABC", "fx_*"));
     EXPECT_TRUE(mv::name_matches("A1C", "a?c"));
     EXPECT_FALSE(mv::name_matches("ABD", "a?c"));
+}
+
+// Names as callers write them: letter case is ignored and so is everything past the tenth
+// character; every other byte counts as it is (a trailing blank, a national letter, the
+// characters next to the letters in the code table, a zero byte).
+TEST_F(MemvarTest, NamesAsCallersWriteThem) {
+    mv::declare_public("sp_ceny") = Value(1);
+    mv::declare_public("sp_prz_grupy") = Value(2);
+    mv::declare_public("zal\xa5") = Value(3);  // a CP852 letter
+    mv::declare_public("a{") = Value(4);
+    mv::declare_public("a`") = Value(5);
+    mv::declare_public(std::string("ab\0", 3)) = Value(6);
+    const struct {
+        std::string name;
+        int value;  // 0: none
+    } cases[] = {
+        {"SP_CENY", 1},
+        {"Sp_CeNy", 1},
+        {"sp_ceny ", 0},
+        {" sp_ceny", 0},
+        {"sp_cen", 0},
+        {"sp_prz_gru", 2},
+        {"SP_PRZ_GRUPA_TEZ", 2},
+        {"sp_prz_gr", 0},
+        {"ZAL\xa5", 3},
+        {"zal\xa4", 0},
+        {"A{", 4},
+        {"A[", 0},
+        {"A`", 5},
+        {"A@", 0},
+        {std::string("AB\0", 3), 6},
+        {"ab", 0},
+        {"", 0},
+        {"brak", 0},
+    };
+    for (const auto& c : cases) {
+        const Value* v = mv::find(c.name);
+        if (c.value == 0) {
+            EXPECT_EQ(v, nullptr) << "[" << c.name << "]";
+            continue;
+        }
+        ASSERT_NE(v, nullptr) << "[" << c.name << "]";
+        EXPECT_EQ(v->num(), c.value) << "[" << c.name << "]";
+    }
+    EXPECT_EQ(mv::canonical("sp_Prz_Grupy"), "SP_PRZ_GRU");
+    EXPECT_EQ(mv::canonical("zal\xa5 "), "ZAL\xa5 ");
+}
+
+// A public released and declared again starts anew and comes last in the order; a private
+// hides it meanwhile and a scope that ends takes its privates along, a later one starting
+// them afresh.
+TEST_F(MemvarTest, ReleasedAndDeclaredAgain) {
+    mv::declare_public("sp_a") = Value(1);
+    mv::declare_public("sp_b") = Value(2);
+    {
+        mv::PrivateScope s;
+        s.declare("sp_a", Value(10));
+        mv::release_publics("SP_A");
+        EXPECT_EQ(mv::find("sp_a")->num(), 10);
+        EXPECT_TRUE(mv::is_private("sp_a"));
+        EXPECT_FALSE(mv::is_public("sp_a"));
+    }
+    EXPECT_EQ(mv::type_of("sp_a"), 'U');
+    EXPECT_FALSE(mv::is_private("sp_a"));
+    EXPECT_EQ(mv::declare_public("SP_A").valtype(), 'L');
+    std::vector<std::string> order;
+    mv::for_each_public("*", [&](const std::string& n, Value&) { order.push_back(n); });
+    EXPECT_EQ(order, (std::vector<std::string>{"SP_B", "SP_A"}));
+    for (int round = 0; round < 2; ++round) {
+        mv::PrivateScope s;
+        EXPECT_EQ(mv::text("tmp_t", "none"), "none");
+        mv::assign("tmp_t", Value("set"));
+        EXPECT_EQ(mv::text("tmp_t", "none"), "set");
+        s.declare("sp_b");
+        EXPECT_TRUE(mv::find("sp_b")->is_nil());
+    }
+    EXPECT_EQ(mv::num("sp_b"), 2);
+}
+
+// Many names, all found again with their values (the look-up grows as names come).
+TEST_F(MemvarTest, ManyNames) {
+    for (int i = 0; i < 500; ++i) mv::declare_public("v" + std::to_string(i)) = Value(i);
+    mv::PrivateScope s;
+    for (int i = 0; i < 500; i += 2) s.declare("V" + std::to_string(i), Value(-i));
+    for (int i = 0; i < 500; ++i) {
+        const Value* v = mv::find("V" + std::to_string(i));
+        ASSERT_NE(v, nullptr) << i;
+        EXPECT_EQ(v->num(), i % 2 ? i : -i) << i;
+    }
+    EXPECT_EQ(mv::find("v500"), nullptr);
 }

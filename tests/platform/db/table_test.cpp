@@ -203,6 +203,64 @@ TEST(Table, FieldNamesIgnoreCase) {
     EXPECT_EQ(t->field_index("brak"), -1);
 }
 
+// Names as callers write them: any letter case and trailing blanks find the field; anything else
+// (a blank before, a national letter, a longer or shorter name, a zero byte) finds none. A table
+// written elsewhere may use all 11 bytes of a name; a wide table needs every name looked up.
+TEST(Table, FieldNamesAsCallersWriteThem) {
+    TempFolder dir;
+    std::string p = dir.file("t.dbf");
+    std::vector<FieldDef> fields = {{"ABCDEFGHIJ", 'C', 5, 0}, {"KOD_2", 'C', 5, 0},
+                                    {"NAZWA", 'C', 10, 0}};
+    for (int i = 0; i < 200; ++i) fields.push_back({"F" + std::to_string(i), 'N', 5, 0});
+    Table::create(p, fields);
+    {
+        // The first name takes its descriptor's eleventh byte: ABCDEFGHIJX.
+        int fd = ::open(p.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "X", 1, 32 + 10), 1);
+        ::close(fd);
+    }
+    auto t = Table::open(p);
+    ASSERT_EQ(t->fields()[0].name, "ABCDEFGHIJX");
+    const struct {
+        std::string name;
+        int index;
+    } cases[] = {
+        {"NAZWA", 2},
+        {"nazwa", 2},
+        {"NaZwA", 2},
+        {"NAZWA   ", 2},
+        {" NAZWA", -1},
+        {"NAZW", -1},
+        {"NAZWAX", -1},
+        {std::string("NAZWA\0", 6), -1},
+        {"NAZWA\t", -1},
+        {"NAZW\xa5", -1},  // a CP852 letter in place of the A
+        {"kod_2", 1},
+        {"KOD_2 ", 1},
+        {"KOD-2", -1},
+        {"abcdefghijx", 0},
+        {"ABCDEFGHIJX  ", 0},
+        {"ABCDEFGHIJ", -1},
+        {"ABCDEFGHIJXY", -1},
+        {"ABCDEFGHIJXYZABCDEFGH", -1},
+        {"", -1},
+        {"   ", -1},
+        {"brak", -1},
+        {"f0", 3},
+        {"F199", 202},
+        {"F200", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(t->field_index(c.name), c.index) << "[" << c.name << "]";
+        EXPECT_EQ(t->field_index(c.name), c.index) << "[" << c.name << "] asked again";
+    }
+    for (int i = 0; i < 200; ++i) {
+        std::string name = "f" + std::to_string(i);
+        EXPECT_EQ(t->field_index(name), i + 3) << name;
+    }
+}
+
 // The fixtures were written by another xBase runtime; python3-dbf reads them independently
 // and both readers must agree on every field of every record.
 std::string dump_with_python(const std::string& path) {

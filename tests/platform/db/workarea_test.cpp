@@ -70,6 +70,21 @@ void run_steps(WorkArea& w, const std::vector<Step>& steps) {
     }
 }
 
+// An alias as callers write it: any letter case, blanks and tabs around; nothing else.
+TEST_F(Areas, AliasesAsCallersWriteThem) {
+    areas().open(make("t", 1, true), "STAN_MAG");
+    const WorkArea* w = areas().find("STAN_MAG");
+    ASSERT_NE(w, nullptr);
+    const struct {
+        std::string alias;
+        bool found;
+    } cases[] = {{"stan_mag", true}, {"Stan_Mag", true}, {" \tSTAN_MAG\t ", true},
+                 {"STAN_MA", false}, {"STAN_MAGX", false}, {"STAN MAG", false},
+                 {"STAN_MA\xa5", false}, {"", false}, {" \t", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(areas().find(c.alias), c.found ? w : nullptr) << "[" << c.alias << "]";
+}
+
 TEST_F(Areas, RecordPointerRules) {
     areas().open(make("t", 5, true), "T");
     WorkArea& w = *areas().find("t");
