@@ -209,7 +209,9 @@ constexpr std::array<std::string_view, 14> kShareFields = {
     "magazyn",  "material",  "cena",    "cena_sp", "cena_pobon", "wartosc_p", "kw_podatku"};
 
 bool same_name(std::string_view a, std::string_view b) {
-    auto up = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; };
+    auto up = [](char ch) {
+        return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    };
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (up(a[i]) != up(b[i])) return false;
@@ -381,10 +383,11 @@ bool analiza_stanow(LotContext& c) {
         const bool copies = journal_has_lots(c._mater, c._mag);
         walk_copies = copies;
         const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
-        while (!s.eof() && detail::is_record_of(detail::Rec(s), kAnalyticFilt, c._mater, c._mag,
-                                                przeds, zaklad)) {
-            const double on_hand = copies ? ilosc_mat("STAN_MAG") : db::field_num(s, "ilosc");
-            if (on_hand != 0 && stanmag_cena() != 0) {
+        const detail::StockFields f(s);
+        while (!s.eof() &&
+               detail::is_record_of(s, f, kAnalyticFilt, c._mater, c._mag, przeds, zaklad)) {
+            const double on_hand = copies ? ilosc_mat("STAN_MAG") : s.get(f.ilosc).as_num();
+            if (on_hand != 0 && e_round(s.get(f.cena).as_num(), 2) != 0) {
                 stopped = true;
                 break;
             }

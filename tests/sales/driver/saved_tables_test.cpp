@@ -69,8 +69,8 @@ std::string table_text(const std::string& path, const std::string& title) {
         rec = std::regex_replace(rec, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"), "<time>");
         out << n << " " << rec << "\n";
     }
-    if (const size_t tail = bytes.size() > header ? (bytes.size() - header) % (record ? record : 1)
-                                                  : 0)
+    if (const size_t tail =
+            bytes.size() > header ? (bytes.size() - header) % (record ? record : 1) : 0)
         out << "tail " << escaped(std::string_view(bytes).substr(bytes.size() - tail)) << "\n";
     return out.str();
 }
@@ -88,8 +88,8 @@ class SavedTables : public DriverSave {
             if (p != "stage 30") return;
             ++saves_;
             for (const char* t : {"TRANNAGL", "TRANPOZ", "TRANMAG"})
-                text_ += table_text(area(t).table().path(),
-                                    "save " + std::to_string(saves_) + " " + t);
+                text_ +=
+                    table_text(area(t).table().path(), "save " + std::to_string(saves_) + " " + t);
         });
     }
     void masters(const std::string& when) {
