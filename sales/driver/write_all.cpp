@@ -18,6 +18,7 @@
 // - an exception thrown by a routine the save calls takes the failure exit of the step it came
 //   from before it goes on up, so no lock or journal outlives it.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -803,13 +804,17 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta) {
 }
 
 // The stock of one line (written or not); false: form D.
-bool line_stock(db::WorkArea& tym, int mode, bool written) {
+bool line_stock(db::WorkArea& tym, int mode, bool written,
+                const std::shared_ptr<const stock::LotShareCommon>& common) {
     const bool price_history = !L("sp_ceny");
     if ((L("czy_edycja") || mode == 15) && price_history)
         set("starsza_il", Value(db::field_num(tym, "old_ilosc")));
     if (L("no_stany")) return true;
     select(tym);
-    if (!stock::akt_st_tow(T("_typ"))) return false;
+    uint32_t card = 0;
+    stock::AktStTowArgs movement;
+    movement.card = &card;
+    if (!stock::akt_st_tow(T("_typ"), movement)) return false;
     if (!price_history) return true;
     const std::string old_typ = T("_typ");
     const bool old_n_stany = L("no_stany");
@@ -847,6 +852,8 @@ bool line_stock(db::WorkArea& tym, int mode, bool written) {
     c._mag = static_cast<int>(db::field_num(src, "magazyn"));
     c._czy_edycja = L("czy_edycja");
     c.poznaminus = mode == 15;
+    c.common = common;
+    c.card = card;
     if (written) {
         c._odn = db::field_text(src, "odnosnik");
         c._n_p = db::field_text(src, "nr_poz");
@@ -886,6 +893,8 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     const bool waluta = documents::jestwaluta();
     const bool delivery = !delivery_base_ref().empty();
     bool czy_papierosy = false;
+    // The document's date, enterprise and branch every lot share of the save writes.
+    const auto common = std::make_shared<const stock::LotShareCommon>(stock::lot_share_common());
     for (; !tym.eof(); tym.skip()) {
         set("bez_zapisu", Value(false));
         if (db::field_num(tym, "mag_new") != 0) {
@@ -912,7 +921,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
                     return false;
             }
         }
-        if (!line_stock(tym, mode, written)) return false;
+        if (!line_stock(tym, mode, written, common)) return false;
         if (written && lkntopak && !L("sp_ceny")) {
             db::WorkArea& jp = area("TRANPOZ");
             if (db::field_text(jp, "grupa") == "o" && !db::field_value(jp, "dok_kauc").as_log()) {

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +99,7 @@ struct AktStTowArgs {
     std::optional<std::array<double, 3>> aIlosci;
     bool l_rec_skl = false;
     platform::Value* _data_fifo = nullptr;  // lot date in and, for moves, out
+    uint32_t* card = nullptr;  // out: the record of the goods' card found in STAN_MAG (0: none)
 };
 bool akt_st_tow(std::string_view cOperacja, const AktStTowArgs& a = {});
 // TR_TOWILOSCI: the change of ilosc and zdjety of the journal record TRANMAG stands on.
@@ -104,6 +107,13 @@ bool tr_towilosci(std::string_view cOperacja, const AktStTowArgs& a);
 // NOT_OPERKIER: the opposite direction.
 int not_operkier(int nOperKier);
 
+// What every lot share of a save writes alike: the document date (_data_dok), the enterprise
+// and the branch, read once for the save.
+struct LotShareCommon {
+    platform::Value data_dok;
+    std::string przeds, zaklad;
+};
+LotShareCommon lot_share_common();
 // The context of the lot analysis of one document item.
 struct LotContext {
     std::string _operacja;
@@ -119,6 +129,11 @@ struct LotContext {
     bool czy_br = false;
     std::string st_vat;
     bool poznaminus = false;
+    // The record of the goods' card in STAN_MAG as the item's movement has just found it (0:
+    // the analysis looks it up).
+    uint32_t card = 0;
+    // Shared by the items of one save; read by the first share that needs it when not given.
+    std::shared_ptr<const LotShareCommon> common;
     // Working values.
     double _kw = 0;
 };

@@ -383,7 +383,13 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         }
     }
     j.set_order(order);
-    j.go_to(ok ? copy : start);
+    if (ok && j.recno() == copy && !j.eof()) {
+        // Already on the copy: its pending change goes out with the caller's changes at the
+        // next move, one write instead of two.
+        j.set_found(false);
+    } else {
+        j.go_to(ok ? copy : start);
+    }
     return ok;
 }
 

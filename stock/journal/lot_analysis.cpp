@@ -11,13 +11,16 @@
 // what the others cannot and may go negative. Every exit puts back the selected area, the order
 // of STAN_MAG and the record of TYMCZAS.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "documents/prices_conversions.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -113,6 +116,19 @@ bool seek_card(std::string_view mat, int mag) {
     return stan_mag().seek(Value(goods_wh_key(kCardFilt, mat, mag)));
 }
 
+// STAN_MAG on the card of the item's goods and warehouse: the one the movement found when it
+// is still that card, else the one the look-up finds.
+bool stand_on_card(const LotContext& c) {
+    db::WorkArea& s = stan_mag();
+    if (c.card) {
+        s.go_to(c.card);
+        if (!s.eof() && !s.table().deleted() &&
+            detail::is_record_of(detail::Rec(s), kCardFilt, c._mater, c._mag))
+            return true;
+    }
+    return seek_card(c._mater, c._mag);
+}
+
 void component_prices(LotContext& c) {
     detail::Rec card(stan_mag());
     c._cena_s = documents::csp_obl(documents::csp_zbaz(c.gr_kontr), Value(c.czy_br ? "b" : "n"),
@@ -173,32 +189,96 @@ bool move_component_card(std::string_view mat, int mag, double change) {
     return true;
 }
 
+// Whether TRANPOZ stands on the live item record of the reference, main item and item number
+// (the item written just before its analysis stands there), which the look-up by them would
+// find: then it need not look.
+bool on_item_copy(std::string_view odn, std::string_view poz_gl, std::string_view poz) {
+    db::WorkArea& j = journal_area_or_throw("TRANPOZ");
+    if (j.eof() || j.table().deleted()) return false;
+    db::Table& t = j.table();
+    const std::string_view parts[] = {odn, poz_gl, poz};
+    const char* fields[] = {"odnosnik", "nr_poz_gl", "nr_poz"};
+    for (size_t i = 0; i < std::size(parts); ++i)
+        if (t.raw(db::field_at(j, fields[i])) != parts[i]) return false;
+    return true;
+}
+
+// The fields of a lot share in TRANPOZ, in the order share_positions gives their positions.
+constexpr std::array<std::string_view, 14> kShareFields = {
+    "data_dok", "il_analit", "przeds",  "zaklad",  "odnosnik",   "nr_poz",    "nr_poz_gl",
+    "magazyn",  "material",  "cena",    "cena_sp", "cena_pobon", "wartosc_p", "kw_podatku"};
+
+bool same_name(std::string_view a, std::string_view b) {
+    auto up = [](char ch) {
+        return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (up(a[i]) != up(b[i])) return false;
+    return true;
+}
+
+// The positions of the share's fields in the journal's item table, found once for each table
+// (a table opened anew where an earlier one was is known by the names at the positions).
+const std::array<int, kShareFields.size()>& share_positions(db::WorkArea& j) {
+    static const db::Table* table = nullptr;
+    static std::array<int, kShareFields.size()> at{};
+    db::Table& t = j.table();
+    bool known = table == &t;
+    for (size_t i = 0; known && i < at.size(); ++i)
+        known = at[i] >= 0 && at[i] < t.field_count() &&
+                same_name(t.fields()[static_cast<size_t>(at[i])].name, kShareFields[i]);
+    if (!known) {
+        table = nullptr;
+        for (size_t i = 0; i < at.size(); ++i) at[i] = db::field_at(j, kShareFields[i]);
+        table = &t;
+    }
+    return at;
+}
+
+// The new share record TRANPOZ stands on filled in one write of its image.
 void fill_share(LotContext& c, double q, std::string_view mat, int mag, double cena) {
     db::WorkArea& j = journal_area_or_throw("TRANPOZ");
-    db::put_field(j, "data_dok", platform::memvar::value("_data_dok"));
-    db::put_field(j, "il_analit", Value(q));
-    db::put_field(j, "przeds", Value(platform::suite::przeds()));
-    db::put_field(j, "zaklad", Value(platform::suite::zaklad()));
-    db::put_field(j, "odnosnik", Value(c._odn));
-    db::put_field(j, "nr_poz", Value(std::string(kShareNumber)));
-    db::put_field(j, "nr_poz_gl", Value(c._n_p));
-    db::put_field(j, "magazyn", Value(mag));
-    db::put_field(j, "material", Value(code(mat)));
-    db::put_field(j, "cena", Value(cena));
-    db::put_field(j, "cena_sp", Value(c._cena_s));
-    db::put_field(j, "cena_pobon", Value(c._cena_pb));
-    db::put_field(j, "wartosc_p", Value(c._wart));
-    db::put_field(j, "kw_podatku", Value(c._kw));
+    if (!c.common) c.common = std::make_shared<LotShareCommon>(lot_share_common());
+    const LotShareCommon& common = *c.common;
+    const auto& at = share_positions(j);
+    db::Table& t = j.table();
+    const Value values[] = {common.data_dok,
+                            Value(q),
+                            Value(common.przeds),
+                            Value(common.zaklad),
+                            Value(c._odn),
+                            Value(std::string(kShareNumber)),
+                            Value(c._n_p),
+                            Value(mag),
+                            Value(code(mat)),
+                            Value(cena),
+                            Value(c._cena_s),
+                            Value(c._cena_pb),
+                            Value(c._wart),
+                            Value(c._kw)};
+    static_assert(std::size(values) == kShareFields.size());
+    std::string image(t.image());
+    for (size_t i = 0; i < at.size(); ++i) {
+        const db::Field& f = t.fields()[static_cast<size_t>(at[i])];
+        db::encode_field(f, values[i], image.data() + f.offset);
+    }
+    t.put_image(image);
 }
 
 }  // namespace
+
+LotShareCommon lot_share_common() {
+    return {platform::memvar::value("_data_dok"), platform::suite::przeds(),
+            platform::suite::zaklad()};
+}
 
 bool zap_do_poz(LotContext& c, bool zapis, bool& byl_pierwszy, double analit_ile,
                 std::string_view cMat, int nMag, double nCena, bool poznaminus) {
     if (zapis || analit_ile <= 0) return true;
     const double q = poznaminus ? -analit_ile : analit_ile;
     if (!byl_pierwszy) {
-        if (!tr_sz_poz(c._odn, c._n_p, c._n_p)) {
+        if (!on_item_copy(c._odn, c._n_p, c._n_p) && !tr_sz_poz(c._odn, c._n_p, c._n_p)) {
             message({"Nie znaleziono dokumentu o odnosniku " + c._odn,
                      "i pozycji nr : " + c._n_p + " w tym dokumencie !"});
             return false;
@@ -269,7 +349,7 @@ bool analiza_stanow(LotContext& c) {
 
     detail::DeletedHidden hidden;
     s.set_order(lot_order());
-    if (!seek_card(c._mater, c._mag)) {
+    if (!stand_on_card(c)) {
         komnotznal(c._mater, c._mag);
         return false;
     }
@@ -303,10 +383,11 @@ bool analiza_stanow(LotContext& c) {
         const bool copies = journal_has_lots(c._mater, c._mag);
         walk_copies = copies;
         const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
-        while (!s.eof() && detail::is_record_of(detail::Rec(s), kAnalyticFilt, c._mater, c._mag,
-                                                przeds, zaklad)) {
-            const double on_hand = copies ? ilosc_mat("STAN_MAG") : db::field_num(s, "ilosc");
-            if (on_hand != 0 && stanmag_cena() != 0) {
+        const detail::StockFields f(s);
+        while (!s.eof() &&
+               detail::is_record_of(s, f, kAnalyticFilt, c._mater, c._mag, przeds, zaklad)) {
+            const double on_hand = copies ? ilosc_mat("STAN_MAG") : s.get(f.ilosc).as_num();
+            if (on_hand != 0 && e_round(s.get(f.cena).as_num(), 2) != 0) {
                 stopped = true;
                 break;
             }

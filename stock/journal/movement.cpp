@@ -142,6 +142,7 @@ bool akt_st_tow(std::string_view kind, const AktStTowArgs& a) {
     bool found = false;
     if (!new_price) {
         found = s.seek(Value(card_key(l.material, card_price, l.magazyn)));
+        if (a.card) *a.card = found ? s.recno() : 0;
         if (!found) {
             komnotznal(l.material, l.magazyn,
                        history ? std::nullopt : std::optional<double>(l.cena));
@@ -160,6 +161,7 @@ bool akt_st_tow(std::string_view kind, const AktStTowArgs& a) {
     if (!copied) return false;
     AktStTowArgs card_args = a;
     card_args._data_fifo = nullptr;
+    card_args.card = nullptr;
     tr_towilosci(kind, card_args);
     if (lots) {
         if (!dajtrstmg0(l.material, l.magazyn, l.cena)) return false;

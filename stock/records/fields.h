@@ -41,6 +41,17 @@ bool is_record_of(const Rec& r, std::string_view filt, std::string_view material
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn,
                   std::string_view przeds, std::string_view zaklad);
 
+// The positions of the fields a walk over the records of STAN_MAG reads, found once for the
+// walk instead of by name at each record.
+struct StockFields {
+    explicit StockFields(platform::db::WorkArea& w);
+    int filt, material, magazyn, przeds, zaklad, ilosc, cena;
+};
+// is_record_of by those positions.
+bool is_record_of(platform::db::WorkArea& w, const StockFields& f, std::string_view filt,
+                  std::string_view material, int magazyn, std::string_view przeds,
+                  std::string_view zaklad);
+
 // Keeps records marked deleted out of seeks and skips for the time of a scope: a deleted card
 // or analytic record must never be found, counted or changed again.
 class DeletedHidden {

@@ -35,20 +35,58 @@ bool is_record_of(const Rec& r, std::string_view filt, std::string_view material
     return is_record_of(r, filt, material, magazyn, suite::przeds(), suite::zaklad());
 }
 
-bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn,
-                  std::string_view przeds, std::string_view zaklad) {
-    db::WorkArea& w = r.area();
+namespace {
+
+// The record w stands on is of the kind, goods item, warehouse, enterprise and branch, its
+// fields found by field(name).
+template <typename Field>
+bool stands_on_record_of(db::WorkArea& w, Field field, std::string_view filt,
+                         std::string_view material, int magazyn, std::string_view przeds,
+                         std::string_view zaklad) {
     if (w.eof()) return false;
     // The text fields are compared as stored (a walk over a goods item's lots asks this of
     // each record it passes); the goods code is stored padded to its width.
     db::Table& t = w.table();
-    auto stored = [&](std::string_view name) { return t.raw(db::field_at(w, name)); };
+    auto stored = [&](std::string_view name) { return t.raw(field(name)); };
     const std::string_view code = stored("material");
     if (code.size() != 13) return false;
     const size_t given = std::min(material.size(), code.size());
     return code.substr(0, given) == material.substr(0, given) &&
            code.find_first_not_of(' ', given) == std::string_view::npos && stored("filt") == filt &&
-           stored("przeds") == przeds && stored("zaklad") == zaklad && r.num("magazyn") == magazyn;
+           stored("przeds") == przeds && stored("zaklad") == zaklad &&
+           w.get(field("magazyn")).as_num() == magazyn;
+}
+
+}  // namespace
+
+bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn,
+                  std::string_view przeds, std::string_view zaklad) {
+    db::WorkArea& w = r.area();
+    return stands_on_record_of(
+        w, [&](std::string_view name) { return db::field_at(w, name); }, filt, material, magazyn,
+        przeds, zaklad);
+}
+
+StockFields::StockFields(db::WorkArea& w)
+    : filt(db::field_at(w, "filt")),
+      material(db::field_at(w, "material")),
+      magazyn(db::field_at(w, "magazyn")),
+      przeds(db::field_at(w, "przeds")),
+      zaklad(db::field_at(w, "zaklad")),
+      ilosc(db::field_at(w, "ilosc")),
+      cena(db::field_at(w, "cena")) {}
+
+bool is_record_of(db::WorkArea& w, const StockFields& f, std::string_view filt,
+                  std::string_view material, int magazyn, std::string_view przeds,
+                  std::string_view zaklad) {
+    auto field = [&](std::string_view name) {
+        return name == "material" ? f.material
+               : name == "filt"   ? f.filt
+               : name == "przeds" ? f.przeds
+               : name == "zaklad" ? f.zaklad
+                                  : f.magazyn;
+    };
+    return stands_on_record_of(w, field, filt, material, magazyn, przeds, zaklad);
 }
 
 }  // namespace detail

@@ -463,6 +463,43 @@ TEST_F(LotAnalysisEdges, ProductOfASaleRecipeWithoutRecipeNumberIsIssuedFromItsO
     stock::zamk_all1(Value(true), Value(true));
 }
 
+// The card the item's movement found is taken as it is only while it is the card of the item's
+// goods and warehouse; any other record number (another goods item's card, a lot of the goods,
+// a deleted card, none) leaves the analysis to look the card up itself, with the same result.
+TEST_F(LotAnalysisEdges, ACardNumberGivenThatIsNotTheItemsCardIsLookedUpAgain) {
+    const uint32_t a = card("A", 1, 0, 13, {{"grupa", Value("t")}});
+    const uint32_t a_lot = lot("A", 1, 1.0, 10, 1);
+    lot("A", 1, 2.0, 3, 2);
+    const uint32_t b = card("B", 1, 0, 5);
+    const uint32_t gone = card("A", 1, 0, 0, {{"grupa", Value("u")}});
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(gone);
+    {
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        s.table().set_deleted(true);
+        s.table().flush_record();
+        db::_db_unlock(0);
+    }
+    int n = 0;
+    for (uint32_t given : {a, a_lot, b, gone, 0u, 9999u}) {
+        SCOPED_TRACE(given);
+        ++n;
+        const std::string odn = platform::str(n, 6);
+        ASSERT_TRUE(lock_masters());
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        add_line(odn, 1, {"A", 1});
+        stock::LotContext c = context("rozchod", 1, false);
+        c.card = given;
+        ASSERT_TRUE(stock::analiza_stanow(c));
+        stock::zazn_wyk(stock::kStageComplete);
+        ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+        db::_db_unlock(2);
+        EXPECT_EQ(items(n), (std::vector<std::string>{"A 1/1 1.00 1"}));
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{10.0 - n, 3}));
+    }
+}
+
 TEST_F(LotAnalysisEdges, KindsOtherThanSalesAndEmptyGoodsAreLeftAlone) {
     ASSERT_TRUE(lock_masters());
     ASSERT_TRUE(stock::zaloz_trans(Value(false)));
