@@ -29,7 +29,11 @@ namespace {
 
 constexpr size_t kPendingLimit = 1 << 20;  // appended bytes buffered in exclusive use
 constexpr size_t kCacheBytes = 64 * 1024;  // read-ahead window in exclusive use
-constexpr uint32_t kFirstAhead = 8;        // records read by the first read of a walk
+constexpr uint32_t kFirstAhead = 8;        // records read by the first read of a walk, at least
+// ... or as many as fill this many bytes: one read more costs about as much as copying ten
+// kilobytes more, so a walk that goes on past its first few records (the lots of a goods item
+// after its card) takes them in one read instead of three.
+constexpr size_t kFirstAheadBytes = 32 * 1024;
 constexpr size_t kKeptRecords = 65536;     // records kept under a sole file lock, at most
 
 Table::AreaRunner& area_runner() {
@@ -474,7 +478,6 @@ void Table::stand_on_phantom() {
     phantom_ = true;
     loaded_ = true;
     buf_ = blank_;
-    orig_ = blank_;
 }
 
 bool Table::read_stored(uint32_t recno, char* out) {
@@ -516,17 +519,18 @@ void Table::load(uint32_t recno) {
             // Appends held back by a run are counted but not in the file yet.
             if (hold_ && !exclusive_ && held_count_ > held_base_)
                 on_disk = std::min(on_disk, held_base_);
-            // Read ahead only when walking forward; a jump reads the one record. A walk reads a
-            // few records first and twice as many each time it goes on past the window, up to
-            // the full window: a short walk (the lots of one goods item) does not read a long
-            // stretch of the file it never looks at.
+            // Read ahead only when walking forward; a jump reads the one record. A walk reads
+            // half a window first and twice as many each time it goes on past the window, up
+            // to the full window: a short walk (the lots of one goods item) does not read a
+            // long stretch of the file it never looks at.
             const bool going_on = cache_count_ && recno == cache_first_ + cache_count_;
             const bool walking = recno == last_loaded_ + 1 || going_on;
             const uint32_t full = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl));
+            const uint32_t first =
+                std::max<uint32_t>(kFirstAhead, static_cast<uint32_t>(kFirstAheadBytes / rl));
             uint32_t n = 1;
             if (walking)
-                n = std::min(full, going_on ? std::max<uint32_t>(kFirstAhead, 2 * cache_count_)
-                                            : kFirstAhead);
+                n = std::min(full, going_on ? std::max<uint32_t>(first, 2 * cache_count_) : first);
             if (recno + n - 1 > on_disk) n = on_disk - recno + 1;
             // The window keeps its memory: a single read after a long one does not give it
             // back, so the next long one does not clear it all again.
@@ -551,7 +555,6 @@ void Table::load(uint32_t recno) {
     phantom_ = false;
     loaded_ = true;
     last_loaded_ = recno;
-    orig_ = buf_;
 }
 
 size_t Table::KeptRecords::slot_of(uint32_t recno) const {
@@ -608,7 +611,6 @@ void Table::stand_on_appended(const RecordImage& oldi, const RecordImage& newi) 
     phantom_ = false;
     loaded_ = true;
     buf_.assign(newi.bytes);
-    orig_ = buf_;
     if (!bags_.empty()) {
         ShownImage show(*this, newi.bytes);
         run_in_area([&] {
@@ -640,8 +642,7 @@ void Table::refresh_after_lock() {
     if (exclusive_ || phantom_ || dirty_ || !loaded_) return;  // unread: read fresh when used
     std::string fresh(h_.record_length, '\0');
     if (!read_stored(recno_, fresh.data())) return;
-    buf_ = fresh;
-    orig_ = std::move(fresh);
+    buf_ = fresh;  // in place: a view of the record taken before the lock stays valid
 }
 
 bool Table::deleted() {
@@ -862,6 +863,7 @@ void Table::put(int index, const Value& v) {
         if (!memo_) throw FileError(path_, "table has no memo file", expr::EG_WRITE);
         uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
         uint32_t block = memo_->write(old, v.str());
+        keep_stored_image();
         encode_memo_block(f, block, raw);
     } else {
         // Encoded aside first: a refused value leaves the field as it was.
@@ -876,6 +878,7 @@ void Table::put(int index, const Value& v) {
         std::memcpy(tmp, raw, len);
         encode_field(f, v, tmp);
         if (std::memcmp(tmp, raw, len) == 0) return;
+        keep_stored_image();
         std::memcpy(raw, tmp, len);
     }
     dirty_ = true;
@@ -888,6 +891,7 @@ void Table::set_deleted(bool deleted) {
     if (!loaded_) load(recno_);
     char mark = deleted ? kDeletedMark : kLiveMark;
     if (buf_[0] == mark) return;
+    keep_stored_image();
     buf_[0] = mark;
     dirty_ = true;
 }
@@ -901,6 +905,7 @@ void Table::put_image(std::string_view bytes) {
     require_lock("PUT_IMAGE");
     if (!loaded_) load(recno_);
     if (std::memcmp(buf_.data(), bytes.data(), bytes.size()) == 0) return;
+    keep_stored_image();
     buf_.assign(bytes);
     dirty_ = true;
 }
@@ -957,7 +962,6 @@ void Table::flush_record() {
         // An exclusive append reaches the indexes once, with what was put into it since.
         write_record(recno_, {}, buf_);
         append_unindexed_ = false;
-        orig_ = buf_;
         dirty_ = false;
         return;
     }
@@ -966,7 +970,6 @@ void Table::flush_record() {
         return;
     }
     write_record(recno_, orig_, buf_);
-    orig_ = buf_;
     dirty_ = false;
 }
 
@@ -979,7 +982,6 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         phantom_ = false;
         loaded_ = true;
         buf_.assign(image);
-        orig_ = buf_;
         append_unindexed_ = !bags_.empty();
     };
     if (exclusive_) {

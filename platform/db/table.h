@@ -299,7 +299,12 @@ class Table {
     bool header_pending_ = false;    // exclusive: count not yet in the header
     std::string blank_;              // a blank record
     std::string buf_;                // current record as changed
-    std::string orig_;               // current record as stored
+    // The current record as stored, while it is changed (dirty_); a record not changed is
+    // buf_ itself, copied here only when its first change comes.
+    std::string orig_;
+    void keep_stored_image() {
+        if (!dirty_) orig_ = buf_;
+    }
     std::string_view shown_;         // an image shown instead of buf_ (ShownImage)
 
     // Exclusive use: appended records not yet written. Exclusive use and shared use under a

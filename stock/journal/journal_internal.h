@@ -30,6 +30,8 @@ void close_journal_area(std::string_view alias);
 void force_to_disk(std::string_view alias);
 // Calls the armed point hook.
 void journal_point(std::string_view point);
+// Forgets which journal tables reserve_new_records numbered (a journal made or erased).
+void forget_numbered_journal();
 
 // What a look-up of a lot's copy in TRANMAG (order by key) found, handed to the REK2TRAN of the
 // same lot right after it, with nothing written to the journal between, so that it need not

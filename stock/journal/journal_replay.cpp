@@ -49,6 +49,29 @@ const ReplayStep kSteps[] = {
     {"STAN_MAG", "TRANMAG", kStageStock, kStageItems},
 };
 
+// The positions of the journal's own fields in a journal table (looked up once a table).
+struct JournalFields {
+    int recno, oper, stat;
+    explicit JournalFields(const db::WorkArea& j)
+        : recno(db::field_at(j, "TRANRECNO")),
+          oper(db::field_at(j, "TRANOPER")),
+          stat(db::field_at(j, "TRANSTAT")) {}
+};
+
+double num_at(db::WorkArea& w, int index) {
+    const Value v = w.get(index);
+    return v.is_num() ? v.num() : 0;
+}
+
+// The journal tables whose new records this process numbered (reserve_new_records) since the
+// journal was made, and how many records each had then: the replay of the same journal,
+// which nothing has added to since, need not look for records without a number again.
+struct Numbered {
+    const db::Table* table = nullptr;
+    uint32_t count = 0;
+};
+Numbered g_numbered[3];
+
 std::string branch_key() {
     return platform::memvar::text("p_przds") + platform::memvar::text("p_zkld");
 }
@@ -74,8 +97,8 @@ bool holds_copy(db::WorkArea& m, db::WorkArea& j) {
 // still free or already holds the copy, else a newly appended one (its number kept in the
 // journal at once). 0 when the append was refused.
 template <typename Append>
-uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j, Append append) {
-    const uint32_t reserved = static_cast<uint32_t>(db::field_num(j, "TRANRECNO"));
+uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j, const JournalFields& jf,
+                        uint32_t reserved, Append append) {
     if (reserved > 0 && reserved <= m.table().record_count()) {
         m.go_to(reserved);
 
@@ -84,7 +107,7 @@ uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j, Append append) {
     if (!append()) return 0;
     const uint32_t r = m.recno();
     if (r != reserved) {
-        db::put_field(j, "TRANRECNO", Value(static_cast<double>(r)));
+        j.put(jf.recno, Value(static_cast<double>(r)));
         j.table().flush(true);
     }
     return r;
@@ -92,7 +115,7 @@ uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j, Append append) {
 
 // The master record of the journal copy j stands on: the copy's fields, the deletion mark and
 // memo pointers of base (the stored record), and a stock record's change marks.
-void make_image(const ImageCopy& c, db::Table& m, db::Table& j, const std::string& base,
+void make_image(const ImageCopy& c, db::Table& m, db::Table& j, std::string_view base,
                 std::string& out) {
     out.assign(j.image().substr(0, m.header().record_length));
     out[0] = base[0];
@@ -133,6 +156,7 @@ bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdt
 // Gives each new record of journal table j (from record first on) the number it will have in
 // its master m, after the master's last record; true when any was given.
 bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
+    const JournalFields jf(j);
     const uint32_t last = j.table().record_count();
     uint32_t next = m.table().record_count();
     bool reserved = false;
@@ -140,10 +164,10 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
     db::Table::WriteBatch numbers(j.table(), true);
     for (uint32_t r = first; r <= last; ++r) {
         j.go_to(r);
-        const int op = static_cast<int>(db::field_num(j, "TRANOPER"));
-        if ((op == kOpAppend || op == kOpChange) && db::field_num(j, "TRANRECNO") <= 0) {
-            db::put_field(j, "TRANRECNO", Value(static_cast<double>(++next)));
-            db::put_field(j, "TRANOPER", Value(kOpAppend));
+        const int op = static_cast<int>(num_at(j, jf.oper));
+        if ((op == kOpAppend || op == kOpChange) && num_at(j, jf.recno) <= 0) {
+            j.put(jf.recno, Value(static_cast<double>(++next)));
+            j.put(jf.oper, Value(kOpAppend));
             reserved = true;
         }
     }
@@ -191,18 +215,23 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     const uint32_t last = j.table().record_count();
 
     // Record numbers for the new master records, on disk before the first append (a save
-    // gives them with its stage mark 30; a journal from before that is given them here).
-    if (reserve_new(j, m, first)) {
+    // gives them with its stage mark 30; a journal from before that, or one a recovery run
+    // finds, is given them here).
+    const Numbered& numbered = g_numbered[&step - kSteps];
+    const bool all_numbered = !lOdtw && numbered.table == &j.table() && numbered.count == last;
+    if (!all_numbered && reserve_new(j, m, first)) {
         j.table().flush(true);
         journal_point(std::string("reserved ") + step.master);
     }
+    const JournalFields jf(j);
+    const std::string applied_point = std::string("applied ") + step.master;
 
     bool ok = true;
     double highest = 0;
     if (headers && !lOdtw) platform::fs::raport(6210, "Poczatek zapisu do baz macierzystych");
     const int fields = m.table().field_count();
     const ImageCopy copy = image_copy_for(m.table(), j.table(), step.stage == kStageStock);
-    std::string image, base;
+    std::string image;
     // Items and stock records go into their master under the save's file lock: its indexes
     // take the whole run at once instead of one write per record, and so do its records (and
     // the journal's marks of the applied records): they reach the file together when the
@@ -223,8 +252,8 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
             }
         }
         int applied = 0;
-        const int op = static_cast<int>(db::field_num(j, "TRANOPER"));
-        const uint32_t target = static_cast<uint32_t>(db::field_num(j, "TRANRECNO"));
+        const int op = static_cast<int>(num_at(j, jf.oper));
+        const uint32_t target = static_cast<uint32_t>(num_at(j, jf.recno));
         if (op == kOpDelete) {
             m.go_to(target);
             m.delete_record();
@@ -238,7 +267,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
             uint32_t at = target;
             bool appended = false;
             if (is_new) {
-                at = record_for_new(m, j, [&] {
+                at = record_for_new(m, j, jf, target, [&] {
                     appended = m.append_blank(false);
                     return appended;
                 });
@@ -252,8 +281,8 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                 m.go_to(at);
             }
             if (copy.usable) {
-                base.assign(m.table().image());
-                make_image(copy, m.table(), j.table(), base, image);
+                // The stored record is read through until its image is replaced.
+                make_image(copy, m.table(), j.table(), m.table().image(), image);
                 m.table().put_image(image);
                 for (size_t i : copy.memos) {
                     // A new record has no memo text to replace.
@@ -272,9 +301,9 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                 highest = std::max(highest, platform::val(db::field_text(j, "odnosnik")));
             applied = 10;
         }
-        db::put_field(j, "TRANSTAT", Value(applied));
+        j.put(jf.stat, Value(applied));
         m.table().flush_record();
-        journal_point(std::string("applied ") + step.master);
+        journal_point(applied_point);
     }
     batch.reset();
     journal_marks.reset();
@@ -332,12 +361,19 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
 
 void reserve_new_records() {
     for (const ReplayStep& step : kSteps) {
+        Numbered& numbered = g_numbered[&step - kSteps];
+        numbered = {};
         db::WorkArea* j = journal_area(step.journal);
         db::WorkArea* m = db::areas().find(step.master);
         if (!j || !m) continue;
         db::KeepArea keep(j, db::KeepArea::kRecord);
         reserve_new(*j, *m, step.stage == kStageHeaders ? 2 : 1);
+        numbered = {&j->table(), j->table().record_count()};
     }
+}
+
+void forget_numbered_journal() {
+    for (Numbered& n : g_numbered) n = {};
 }
 
 bool nr_last_dok(const Value& lBlokada) {

@@ -150,7 +150,7 @@ bool create_journal_table(const JournalTable& def) {
                 db::Table::create(path + ".dbf", fields);
                 int n = db::areas().open(path + ".dbf", def.name, {.exclusive = true}, 0, true);
                 db::WorkArea& w = *db::areas().area(n);
-                w.table().zap();
+                // Made just now: empty, with no memo text and no index yet.
                 for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);
                 w.set_order(def.tags.size() == 2 ? 1 : 3);
                 ok = true;
@@ -241,6 +241,7 @@ db::WorkArea& journal_area_or_throw(std::string_view alias) {
 }
 
 void close_journal_area(std::string_view alias) {
+    forget_numbered_journal();
     db::WorkArea* w = journal_area(alias);
     if (!w) return;
     {
@@ -258,6 +259,7 @@ void force_to_disk(std::string_view alias) {
 
 bool zaloz_trans(const Value& tr_kntopak) {
     platform::fs::raport(6200, "Start");
+    forget_numbered_journal();
     bool ok = create_journal_table(nagl_def()) && create_journal_table(poz_def()) &&
               create_journal_table(mag_def());
     if (ok && tr_kntopak.is_log() && tr_kntopak.log()) ok = packaging::t_transaction();
@@ -498,6 +500,7 @@ void erase_header_work_files(const Value& cPrzeds) {
 }
 
 bool del_trans(const Value& cPlikTrans, const Value& cPrzeds) {
+    forget_numbered_journal();
     const std::string f = journal_folder(cPrzeds) + "/";
     const int remembered = db::areas().current_area();
     for (const char* name : {"TRANPOZ", "TRANMAG", "TRANNAGL"}) {

@@ -1,6 +1,11 @@
 // A save gives the journal's new records their master numbers with its stage mark; the replay
 // writes each record whole, memo texts included, and a number another station took meanwhile
 // is given anew.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "../journal_fixture.h"
 
 namespace {
@@ -68,6 +73,59 @@ TEST_F(Save4Journal, NumbersGivenWithTheMarkAreUsedAndATakenOneIsGivenAnew) {
     EXPECT_EQ(on_hand("B"), 8);
     EXPECT_EQ(seek_card("E"), stock_records + 1);
     EXPECT_EQ(on_hand("E"), -3);
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace journal_testing;
+
+class Save4Numbering : public JournalTest {
+  protected:
+    // The replay's points whose names begin with "reserved" while a replay runs.
+    std::vector<std::string> numbering_points(const std::function<bool()>& replay) {
+        std::vector<std::string> seen;
+        stock::set_journal_point_hook([&](std::string_view p) {
+            if (p.starts_with("reserved")) seen.emplace_back(p);
+        });
+        const bool ok = replay();
+        stock::set_journal_point_hook({});
+        EXPECT_TRUE(ok);
+        return seen;
+    }
+};
+
+// A journal the save numbered with its mark is not walked for numbers again by its replay; the
+// next journal, made after it and numbered by no one, is numbered by its replay.
+TEST_F(Save4Numbering, OnlyAJournalNobodyNumberedIsNumberedByTheReplay) {
+    const uint32_t items = area("POZYCJE").table().record_count();
+    const uint32_t stock_records = area("STAN_MAG").table().record_count();
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(false)));
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(fill_journal(1, 1, {{"A", 1}, {"E", 3}}));
+    stock::reserve_new_records();
+    stock::zazn_wyk(stock::kStageComplete);
+    EXPECT_TRUE(numbering_points([] {
+                    return stock::wpisz_trans(Value("0001"), Value(false), Value(true));
+                }).empty());
+    db::_db_unlock(2);
+
+    // The same shape of journal again, as a save that gives no numbers with its mark leaves it.
+    const std::vector<std::string> second = numbering_points(
+        [&] { return save_document(2, 2, {{"A", 1}, {"F", 2}}); });
+    EXPECT_EQ(second, (std::vector<std::string>{"reserved NAGLOWEK", "reserved POZYCJE",
+                                               "reserved STAN_MAG"}));
+
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "1"), (std::vector<uint32_t>{items + 1, items + 2}));
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "2"), (std::vector<uint32_t>{items + 3, items + 4}));
+    EXPECT_EQ(seek_card("E"), stock_records + 1);
+    EXPECT_EQ(seek_card("F"), stock_records + 2);
+    EXPECT_EQ(on_hand("A"), 8);
+    EXPECT_EQ(on_hand("E"), -3);
+    EXPECT_EQ(on_hand("F"), -2);
     for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
 }
 
