@@ -270,7 +270,9 @@ TEST(CdxLeafSize, KeptSizesEqualTheEntriesBytesAfterEveryChange) {
                 ASSERT_TRUE(t.remove(it->first, it->second));
                 model.erase(it);
             }
-            if (step % 50 == 0) ASSERT_TRUE(sizes_hold()) << "step " << step;
+            if (step % 50 == 0) {
+                ASSERT_TRUE(sizes_hold()) << "step " << step;
+            }
         }
         ASSERT_TRUE(sizes_hold());
         t.check();
