@@ -297,6 +297,28 @@ TEST_F(SpeedWriteBatch, HeldRecordsAreWrittenBeforeAnotherUseOfTheFileOpens) {
     EXPECT_EQ(q.get(0).str(), "H2  ");
 }
 
+// A record of the model the key tests keep beside the table: the KOD tag holds every record,
+// the N tag (FOR not deleted) the live ones.
+struct Rec {
+    std::string kod;
+    int n;
+    bool deleted;
+};
+
+// What walks of the KOD and N tags give for the model ("kod/recno " per key, in key order).
+void model_walks(const std::vector<Rec>& model, std::string& want_kod, std::string& want_n) {
+    std::vector<std::tuple<std::string, uint32_t>> by_kod;
+    std::vector<std::tuple<int, uint32_t, std::string>> by_n;
+    for (uint32_t i = 1; i <= model.size(); ++i) {
+        by_kod.emplace_back(model[i - 1].kod, i);
+        if (!model[i - 1].deleted) by_n.emplace_back(model[i - 1].n, i, model[i - 1].kod);
+    }
+    std::sort(by_kod.begin(), by_kod.end());
+    std::sort(by_n.begin(), by_n.end());
+    for (auto& [k, i] : by_kod) want_kod += k + "/" + std::to_string(i) + " ";
+    for (auto& [v, i, k] : by_n) want_n += k + "/" + std::to_string(i) + " ";
+}
+
 // Records written again and again, by key fields, other fields, deletion and recall, and new
 // records appended, keep both tags equal to a model of the table, in exclusive and in shared
 // use, and in shared use inside a run that holds its records (there a new record's keys reach
@@ -312,23 +334,9 @@ TEST(SpeedLastWriteKeys, RepeatedWritesKeepEveryTagEqualToTheModel) {
         ASSERT_TRUE(w.table().lock_file());
         std::optional<Table::WriteBatch> run;
         if (use == Use::held) run.emplace(w.table(), true);
-        struct Rec {
-            std::string kod;
-            int n;
-            bool deleted;
-        };
         std::vector<Rec> model = {{"A1", 10, false}, {"A2", 20, false}, {"A3", 30, false}};
         auto want = [&](std::string& want_kod, std::string& want_n) {
-            std::vector<std::tuple<std::string, uint32_t>> by_kod;
-            std::vector<std::tuple<int, uint32_t, std::string>> by_n;
-            for (uint32_t i = 1; i <= model.size(); ++i) {
-                by_kod.emplace_back(model[i - 1].kod, i);
-                if (!model[i - 1].deleted) by_n.emplace_back(model[i - 1].n, i, model[i - 1].kod);
-            }
-            std::sort(by_kod.begin(), by_kod.end());
-            std::sort(by_n.begin(), by_n.end());
-            for (auto& [k, i] : by_kod) want_kod += k + "/" + std::to_string(i) + " ";
-            for (auto& [v, i, k] : by_n) want_n += k + "/" + std::to_string(i) + " ";
+            model_walks(model, want_kod, want_n);
         };
         std::mt19937 rng(5);
         for (int step = 0; step < 300; ++step) {
@@ -409,11 +417,6 @@ TEST(SpeedLastWriteKeys, RecordsSharingAKeptSlotKeepEveryTagEqualToTheModel) {
         int n = areas().open(path, "g", {.exclusive = exclusive});
         WorkArea& w = *areas().area(n);
         ASSERT_TRUE(w.table().lock_file());
-        struct Rec {
-            std::string kod;
-            int n;
-            bool deleted;
-        };
         std::vector<Rec> model = {{"A1", 10, false}, {"A2", 20, false}, {"A3", 30, false}};
         std::mt19937 rng(17);
         auto code = [&] { return "B" + std::to_string(rng() % 100); };
@@ -445,17 +448,8 @@ TEST(SpeedLastWriteKeys, RecordsSharingAKeptSlotKeepEveryTagEqualToTheModel) {
                         w.recall();
             }
         }
-        std::vector<std::tuple<std::string, uint32_t>> by_kod;
-        std::vector<std::tuple<int, uint32_t, std::string>> by_n;
-        for (uint32_t i = 1; i <= model.size(); ++i) {
-            by_kod.emplace_back(model[i - 1].kod, i);
-            if (!model[i - 1].deleted) by_n.emplace_back(model[i - 1].n, i, model[i - 1].kod);
-        }
-        std::sort(by_kod.begin(), by_kod.end());
-        std::sort(by_n.begin(), by_n.end());
         std::string want_kod, want_n;
-        for (auto& [k, i] : by_kod) want_kod += k + "/" + std::to_string(i) + " ";
-        for (auto& [v, i, k] : by_n) want_n += k + "/" + std::to_string(i) + " ";
+        model_walks(model, want_kod, want_n);
         EXPECT_EQ(walk(w, "KOD"), want_kod);
         EXPECT_EQ(walk(w, "N"), want_n);
         check_tags(w);
