@@ -149,8 +149,7 @@ bool contains(std::string_view needle, std::string_view hay) {
 
 std::string upper_ascii(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : out) c = upper_ascii(c);
     return out;
 }
 

@@ -40,6 +40,16 @@ std::string space(int n);
 // UPPER/LOWER of the letters a-z only (national letters are handled by the text layer).
 std::string upper_ascii(std::string_view s);
 std::string lower_ascii(std::string_view s);
+inline char upper_ascii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+// Whether a and b are the same text with the case of a-z ignored (no string made).
+inline bool same_ascii_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+    return true;
+}
 
 // EMPTY: "" or only blanks/tabs/CR/LF, 0, the empty date, .F., nil, an empty array.
 // Pass a Value: given a std::string, unqualified lookup picks std::empty (length zero) instead.

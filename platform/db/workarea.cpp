@@ -349,14 +349,8 @@ WorkArea* WorkAreas::find(std::string_view alias) const {
     while (e > b && (alias[e - 1] == ' ' || alias[e - 1] == '\t')) --e;
     const std::string_view a = alias.substr(b, e - b);
     if (a.empty()) return nullptr;
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (const auto& w : areas_) {
-        if (!w || w->alias().size() != a.size()) continue;
-        const std::string& name = w->alias();
-        size_t i = 0;
-        while (i < a.size() && name[i] == upper(a[i])) ++i;
-        if (i == a.size()) return w.get();
-    }
+    for (const auto& w : areas_)
+        if (w && same_ascii_nocase(w->alias(), a)) return w.get();
     return nullptr;
 }
 

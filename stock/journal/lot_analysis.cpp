@@ -208,16 +208,6 @@ constexpr std::array<std::string_view, 14> kShareFields = {
     "data_dok", "il_analit", "przeds",  "zaklad",  "odnosnik",   "nr_poz",    "nr_poz_gl",
     "magazyn",  "material",  "cena",    "cena_sp", "cena_pobon", "wartosc_p", "kw_podatku"};
 
-bool same_name(std::string_view a, std::string_view b) {
-    auto up = [](char ch) {
-        return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-    };
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (up(a[i]) != up(b[i])) return false;
-    return true;
-}
-
 // The positions of the share's fields in the journal's item table, found once for each table
 // (a table opened anew where an earlier one was is known by the names at the positions).
 const std::array<int, kShareFields.size()>& share_positions(db::WorkArea& j) {
@@ -227,7 +217,7 @@ const std::array<int, kShareFields.size()>& share_positions(db::WorkArea& j) {
     bool known = table == &t;
     for (size_t i = 0; known && i < at.size(); ++i)
         known = at[i] >= 0 && at[i] < t.field_count() &&
-                same_name(t.fields()[static_cast<size_t>(at[i])].name, kShareFields[i]);
+                platform::same_ascii_nocase(t.fields()[static_cast<size_t>(at[i])].name, kShareFields[i]);
     if (!known) {
         table = nullptr;
         for (size_t i = 0; i < at.size(); ++i) at[i] = db::field_at(j, kShareFields[i]);

@@ -37,24 +37,26 @@ bool is_record_of(const Rec& r, std::string_view filt, std::string_view material
 
 namespace {
 
-// The record w stands on is of the kind, goods item, warehouse, enterprise and branch, its
-// fields found by field(name).
-template <typename Field>
-bool stands_on_record_of(db::WorkArea& w, Field field, std::string_view filt,
+// The positions of the fields is_record_of compares.
+struct RecordOfFields {
+    int filt, material, magazyn, przeds, zaklad;
+};
+
+// The record w stands on is of the kind, goods item, warehouse, enterprise and branch.
+bool stands_on_record_of(db::WorkArea& w, const RecordOfFields& f, std::string_view filt,
                          std::string_view material, int magazyn, std::string_view przeds,
                          std::string_view zaklad) {
     if (w.eof()) return false;
     // The text fields are compared as stored (a walk over a goods item's lots asks this of
     // each record it passes); the goods code is stored padded to its width.
     db::Table& t = w.table();
-    auto stored = [&](std::string_view name) { return t.raw(field(name)); };
-    const std::string_view code = stored("material");
+    const std::string_view code = t.raw(f.material);
     if (code.size() != 13) return false;
     const size_t given = std::min(material.size(), code.size());
     return code.substr(0, given) == material.substr(0, given) &&
-           code.find_first_not_of(' ', given) == std::string_view::npos && stored("filt") == filt &&
-           stored("przeds") == przeds && stored("zaklad") == zaklad &&
-           w.get(field("magazyn")).as_num() == magazyn;
+           code.find_first_not_of(' ', given) == std::string_view::npos && t.raw(f.filt) == filt &&
+           t.raw(f.przeds) == przeds && t.raw(f.zaklad) == zaklad &&
+           w.get(f.magazyn).as_num() == magazyn;
 }
 
 }  // namespace
@@ -62,9 +64,11 @@ bool stands_on_record_of(db::WorkArea& w, Field field, std::string_view filt,
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn,
                   std::string_view przeds, std::string_view zaklad) {
     db::WorkArea& w = r.area();
-    return stands_on_record_of(
-        w, [&](std::string_view name) { return db::field_at(w, name); }, filt, material, magazyn,
-        przeds, zaklad);
+    if (w.eof()) return false;
+    const RecordOfFields f{db::field_at(w, "filt"), db::field_at(w, "material"),
+                           db::field_at(w, "magazyn"), db::field_at(w, "przeds"),
+                           db::field_at(w, "zaklad")};
+    return stands_on_record_of(w, f, filt, material, magazyn, przeds, zaklad);
 }
 
 StockFields::StockFields(db::WorkArea& w)
@@ -79,14 +83,8 @@ StockFields::StockFields(db::WorkArea& w)
 bool is_record_of(db::WorkArea& w, const StockFields& f, std::string_view filt,
                   std::string_view material, int magazyn, std::string_view przeds,
                   std::string_view zaklad) {
-    auto field = [&](std::string_view name) {
-        return name == "material" ? f.material
-               : name == "filt"   ? f.filt
-               : name == "przeds" ? f.przeds
-               : name == "zaklad" ? f.zaklad
-                                  : f.magazyn;
-    };
-    return stands_on_record_of(w, field, filt, material, magazyn, przeds, zaklad);
+    return stands_on_record_of(w, {f.filt, f.material, f.magazyn, f.przeds, f.zaklad}, filt,
+                               material, magazyn, przeds, zaklad);
 }
 
 }  // namespace detail
