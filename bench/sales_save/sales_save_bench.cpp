@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -228,13 +230,238 @@ void BM_DurabilityFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DurabilityFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The second peer: the save's own writes alone. One save more, not timed, is watched at the file
+// layer; each iteration then makes the same file changes in the same order with nothing else:
+// every write at its place with its length, every forced write, cut, creation, rename and
+// removal. A file that was there before the save is written in place with the bytes it holds
+// now (so nothing changes, yet every page the save made dirty is dirty again and forced where
+// the save forced it); a file the save made is made again in a folder of its own with the
+// bytes the save wrote. Appends to a file that was there are written over its last bytes
+// instead, so the file's growth is not counted: a floor the save cannot go under.
+struct FileOp {
+    platform::fileio::FileEvent::Kind kind;
+    std::string path, to;
+    uint64_t off = 0;
+    std::string bytes;
+};
+std::vector<FileOp>* g_watched = nullptr;
+
+std::string path_of_fd(int fd) {
+    char buf[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+void watch(const platform::fileio::FileEvent& e) {
+    using K = platform::fileio::FileEvent::Kind;
+    FileOp op;
+    op.kind = e.kind;
+    op.off = e.off;
+    if (e.kind == K::Write || e.kind == K::Sync || e.kind == K::Truncate || e.kind == K::Create)
+        op.path = e.path ? *e.path : path_of_fd(e.fd);
+    else
+        op.path = *e.path;
+    if (e.to) op.to = *e.to;
+    if (e.kind == K::Write) op.bytes.assign(static_cast<const char*>(e.bytes), e.n);
+    g_watched->push_back(std::move(op));
+}
+
+class WriteSet {
+public:
+    // Watches one whole save (not timed).
+    bool record(Run& run) {
+        std::vector<FileOp> ops;
+        g_watched = &ops;
+        auto scope = run.prepare();
+        platform::fileio::watch_files(&watch);
+        const bool saved = sales::write_all(Value("nie"), Value(false), Value());
+        platform::fileio::watch_files(nullptr);
+        scope.reset();
+        g_watched = nullptr;
+        if (!saved) return false;
+        ops_ = std::move(ops);
+        return plan();
+    }
+
+    // Makes the recorded changes once; false when a system call failed.
+    bool replay() {
+        using K = platform::fileio::FileEvent::Kind;
+        std::map<std::string, int> made;  // scratch files open, by their scratch name
+        bool ok = true;
+        auto made_fd = [&](const std::string& p) {
+            auto it = made.find(p);
+            return it == made.end() ? -1 : it->second;
+        };
+        // A file the save made by other means than creation here is made at its first change.
+        auto make = [&](const std::string& p) {
+            const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) made[p] = fd;
+            return fd;
+        };
+        for (const Step& st : steps_) {
+            const FileOp& op = ops_[st.op];
+            const bool in_place = st.fd >= 0;
+            int fd = in_place ? st.fd : made_fd(st.scratch);
+            if (fd < 0 && !in_place &&
+                (op.kind == K::Write || op.kind == K::Sync || op.kind == K::Truncate))
+                fd = make(st.scratch);
+            switch (op.kind) {
+                case K::Create:
+                    if (int old = made_fd(st.scratch); old >= 0) ::close(old);
+                    if (make(st.scratch) < 0) ok = false;
+                    break;
+                case K::Write:
+                    if (fd < 0 || ::pwrite(fd, st.bytes->data(), st.bytes->size(),
+                                           static_cast<off_t>(op.off)) < 0)
+                        ok = false;
+                    break;
+                case K::Sync:
+                    if (fd < 0 || ::fsync(fd) != 0) ok = false;
+                    break;
+                case K::Truncate:
+                    if (!in_place && (fd < 0 || ::ftruncate(fd, static_cast<off_t>(op.off)) != 0))
+                        ok = false;
+                    break;
+                case K::Remove:
+                    if (int old = made_fd(st.scratch); old >= 0) {
+                        ::close(old);
+                        made.erase(st.scratch);
+                    }
+                    ::unlink(st.scratch.c_str());
+                    break;
+                case K::Rename: {
+                    if (::rename(st.scratch.c_str(), st.scratch_to.c_str()) != 0) ok = false;
+                    if (int old = made_fd(st.scratch); old >= 0) {
+                        made.erase(st.scratch);
+                        if (int over = made_fd(st.scratch_to); over >= 0) ::close(over);
+                        made[st.scratch_to] = old;
+                    }
+                    break;
+                }
+                case K::SyncFolder: {
+                    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+                    if (dir < 0 || ::fsync(dir) != 0) ok = false;
+                    if (dir >= 0) ::close(dir);
+                    break;
+                }
+            }
+        }
+        // What the save made and kept goes, so that each iteration starts alike.
+        for (const auto& [p, fd] : made) {
+            ::close(fd);
+            ::unlink(p.c_str());
+        }
+        return ok;
+    }
+
+    size_t writes() const { return count(platform::fileio::FileEvent::Kind::Write); }
+    size_t syncs() const { return count(platform::fileio::FileEvent::Kind::Sync); }
+
+    ~WriteSet() {
+        for (const auto& [p, fd] : open_) ::close(fd);
+    }
+
+private:
+    struct Step {
+        size_t op = 0;
+        int fd = -1;                         // a file that was there: written in place
+        std::string scratch, scratch_to;     // a file the save made: its scratch names
+        const std::string* bytes = nullptr;  // what a write writes
+        std::string now;                     // a file that was there: the bytes it holds now
+    };
+
+    size_t count(platform::fileio::FileEvent::Kind k) const {
+        return static_cast<size_t>(std::count_if(ops_.begin(), ops_.end(),
+                                                 [k](const FileOp& o) { return o.kind == k; }));
+    }
+
+    // A file the save made (or renamed, or that is gone after it) lives in the scratch folder;
+    // any other is opened once.
+    bool plan() {
+        using K = platform::fileio::FileEvent::Kind;
+        folder_ = zel_bench::scratch_folder() + "/write-set";
+        ::mkdir(folder_.c_str(), 0755);
+        std::set<std::string> made;
+        for (const FileOp& op : ops_) {
+            if (op.kind == K::Create) made.insert(op.path);
+            if (op.kind == K::Rename) {
+                made.insert(op.path);
+                made.insert(op.to);
+            }
+        }
+        auto scratch = [&](const std::string& p) {
+            std::string name = p;
+            std::replace(name.begin(), name.end(), '/', '_');
+            return folder_ + "/" + name;
+        };
+        steps_.clear();
+        steps_.reserve(ops_.size());
+        for (size_t i = 0; i < ops_.size(); ++i) {
+            const FileOp& op = ops_[i];
+            Step st;
+            st.op = i;
+            st.bytes = &op.bytes;
+            if (op.kind == K::SyncFolder || made.count(op.path)) {
+                if (op.kind != K::SyncFolder) st.scratch = scratch(op.path);
+                if (!op.to.empty()) st.scratch_to = scratch(op.to);
+            } else if (op.kind == K::Remove) {
+                continue;  // a file that was there is not removed here
+            } else {
+                auto it = open_.find(op.path);
+                if (it == open_.end()) {
+                    const int fd = ::open(op.path.c_str(), O_RDWR);
+                    if (fd < 0) {
+                        made.insert(op.path);
+                        st.scratch = scratch(op.path);
+                        steps_.push_back(std::move(st));
+                        continue;
+                    }
+                    it = open_.emplace(op.path, fd).first;
+                }
+                st.fd = it->second;
+                if (op.kind == K::Write) {
+                    st.now.resize(op.bytes.size());
+                    const ssize_t got = ::pread(st.fd, st.now.data(), st.now.size(),
+                                                static_cast<off_t>(op.off));
+                    st.now.resize(got > 0 ? static_cast<size_t>(got) : 0);
+                }
+            }
+            steps_.push_back(std::move(st));
+        }
+        for (Step& st : steps_)
+            if (st.fd >= 0) st.bytes = &st.now;
+        return true;
+    }
+
+    std::vector<FileOp> ops_;
+    std::vector<Step> steps_;
+    std::map<std::string, int> open_;
+    std::string folder_;
+};
+
+void BM_WriteSetFloor(benchmark::State& state) {
+    if (!g_run) g_run = new Run;
+    WriteSet set;
+    if (!set.record(*g_run)) {
+        state.SkipWithError("the watched save failed");
+        return;
+    }
+    for (auto _ : state)
+        if (!set.replay()) state.SkipWithError("a write, flush or folder change failed");
+    state.counters["file_writes_per_doc"] = static_cast<double>(set.writes());
+    state.counters["fsyncs_per_doc"] = static_cast<double>(set.syncs());
+}
+BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    zel_bench::RatioReporter reporter({{"BM_WriteAllInvoice100Lines", "BM_DurabilityFloor",
-                                        "save over its forced writes alone"}});
+    zel_bench::RatioReporter reporter(
+        {{"BM_WriteAllInvoice100Lines", "BM_DurabilityFloor", "save over its forced writes alone"},
+         {"BM_WriteAllInvoice100Lines", "BM_WriteSetFloor", "save over its own writes alone"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_parts.print(g_parts_docs);
     // The tables close before their folders go.

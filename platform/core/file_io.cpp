@@ -18,6 +18,11 @@ namespace {
 
 Fault g_fault;
 int g_seen = 0;  // matching writes since the fault was set
+FileWatcher g_watcher = nullptr;
+
+void tell(const FileEvent& e) {
+    if (g_watcher) g_watcher(e);
+}
 
 std::string path_of(int fd) {
     char buf[4096];
@@ -131,6 +136,14 @@ void mark_unsynced(int fd) {
 }
 
 int write_checked(int fd, const void* buf, size_t n, const uint64_t* off) {
+    if (g_watcher) {
+        FileEvent e;
+        e.fd = fd;
+        e.off = off ? *off : static_cast<uint64_t>(::lseek(fd, 0, SEEK_CUR));
+        e.bytes = buf;
+        e.n = n;
+        tell(e);
+    }
     mark_unsynced(fd);
     size_t partial = 0;
     if (int e = fault_for(fd, n, &partial)) {
@@ -192,6 +205,12 @@ int sync(int fd) {
         // Taken out before the flush: a write that comes meanwhile marks the file again.
         if (g_unsynced.erase(key) == 0) return 0;
     }
+    if (g_watcher) {
+        FileEvent ev;
+        ev.kind = FileEvent::Kind::Sync;
+        ev.fd = fd;
+        tell(ev);
+    }
     int e = 0;
     while (::fsync(fd) != 0) {
         if (errno == EINTR) continue;
@@ -210,6 +229,13 @@ uint64_t syncs_done() {
 }
 
 int truncate(int fd, uint64_t size) {
+    if (g_watcher) {
+        FileEvent e;
+        e.kind = FileEvent::Kind::Truncate;
+        e.fd = fd;
+        e.off = size;
+        tell(e);
+    }
     mark_unsynced(fd);
     while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
         if (errno != EINTR) return errno;
@@ -243,25 +269,54 @@ int create_file(const std::string& path, int flags, mode_t mode) {
     do {
         fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
+    if (g_watcher && fd >= 0) {
+        FileEvent e;
+        e.kind = FileEvent::Kind::Create;
+        e.fd = fd;
+        e.path = &path;
+        tell(e);
+    }
     return fd;
 }
 
 int remove_file(const std::string& path) {
     step_fault(path);
+    if (g_watcher) {
+        FileEvent e;
+        e.kind = FileEvent::Kind::Remove;
+        e.path = &path;
+        tell(e);
+    }
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
 int rename_file(const std::string& from, const std::string& to) {
     step_fault(from, to);
+    if (g_watcher) {
+        FileEvent e;
+        e.kind = FileEvent::Kind::Rename;
+        e.path = &from;
+        e.to = &to;
+        tell(e);
+    }
     if (::rename(from.c_str(), to.c_str()) != 0) return errno;
-    const int dir = ::open(folder_of(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folder = folder_of(to);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
+        if (g_watcher) {
+            FileEvent e;
+            e.kind = FileEvent::Kind::SyncFolder;
+            e.path = &folder;
+            tell(e);
+        }
         while (::fsync(dir) != 0 && errno == EINTR) {
         }
         ::close(dir);
     }
     return 0;
 }
+
+void watch_files(FileWatcher watcher) { g_watcher = watcher; }
 
 void inject_fault(const Fault& fault) {
     g_fault = fault;

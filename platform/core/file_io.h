@@ -49,6 +49,22 @@ int rename_file(const std::string& from, const std::string& to);
 // whose caches are brought up to date by locks).
 bool local_file_system(int fd);
 
+// For benchmarks: a watcher told, in order, of every write, forced write, cut, creation, rename
+// and removal made through here, and of a rename's flush of its folder: a creation once made
+// (with its descriptor), the rest just before. None is set in the program; one at a time.
+struct FileEvent {
+    enum class Kind { Write, Sync, Truncate, Create, Remove, Rename, SyncFolder };
+    Kind kind = Kind::Write;
+    int fd = -1;                  // Write, Sync, Truncate; Create: the new descriptor
+    uint64_t off = 0;             // Write: where (the file position for a write_all); Truncate: size
+    const void* bytes = nullptr;  // Write: its bytes
+    size_t n = 0;                 // Write: how many
+    const std::string* path = nullptr;  // Create, Remove, Rename (the old name), SyncFolder
+    const std::string* to = nullptr;    // Rename: the new name
+};
+using FileWatcher = void (*)(const FileEvent&);
+void watch_files(FileWatcher watcher);
+
 // Faults for tests. The fault strikes at the `at_write`-th write from now (1: the next one) to a
 // file whose path contains `file` (any file when empty):
 //   FailWrite  that write fails (EIO) and writes nothing; later writes work

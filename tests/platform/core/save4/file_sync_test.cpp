@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/file_io.h"
 #include "tests/support/temp_dir.h"
@@ -87,6 +88,57 @@ TEST(Save4FileSync, AKeptDescriptorIsForcedAndItsNumberIsForgottenAtItsClose) {
     ASSERT_EQ(fileio::write_at(b, "y", 1, 1), 0);
     EXPECT_EQ(flushes(b), 1);
     fileio::close_file(b);
+}
+
+
+// The watcher a benchmark sets sees every change in the order it is made, with its place; a
+// forcing that has nothing to force is not made, so it is not told either.
+std::vector<std::string>* g_seen_events = nullptr;
+
+void note_event(const fileio::FileEvent& e) {
+    using K = fileio::FileEvent::Kind;
+    auto base = [](const std::string* p) { return p->substr(p->rfind('/') + 1); };
+    switch (e.kind) {
+        case K::Write:
+            g_seen_events->push_back("write " + std::to_string(e.off) + " " +
+                                     std::string(static_cast<const char*>(e.bytes), e.n));
+            break;
+        case K::Sync: g_seen_events->push_back("sync"); break;
+        case K::Truncate: g_seen_events->push_back("cut " + std::to_string(e.off)); break;
+        case K::Create: g_seen_events->push_back("create " + base(e.path)); break;
+        case K::Remove: g_seen_events->push_back("remove " + base(e.path)); break;
+        case K::Rename:
+            g_seen_events->push_back("rename " + base(e.path) + " " + base(e.to));
+            break;
+        case K::SyncFolder: g_seen_events->push_back("sync folder"); break;
+    }
+}
+
+TEST(Save4FileSync, AWatcherSeesEveryChangeInOrderWithItsPlace) {
+    zel_test::TempDir dir("zel-file-sync");
+    std::vector<std::string> seen;
+    g_seen_events = &seen;
+    fileio::watch_files(&note_event);
+    const int fd = fileio::create_file(dir.path() + "/a.dat", O_RDWR | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fileio::write_at(fd, "abc", 3, 10), 0);
+    ASSERT_EQ(fileio::write_all(fd, "de", 2), 0);  // at the file position: 0
+    EXPECT_EQ(fileio::sync(fd), 0);
+    EXPECT_EQ(fileio::sync(fd), 0);  // nothing to force
+    ASSERT_EQ(fileio::truncate(fd, 5), 0);
+    ::close(fd);
+    ASSERT_EQ(fileio::rename_file(dir.path() + "/a.dat", dir.path() + "/b.dat"), 0);
+    ASSERT_EQ(fileio::remove_file(dir.path() + "/b.dat"), 0);
+    fileio::watch_files(nullptr);
+    const int other = fileio::create_file(dir.path() + "/c.dat", O_RDWR, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(fileio::write_at(other, "x", 1, 0), 0);  // no watcher any more
+    ::close(other);
+    g_seen_events = nullptr;
+    const std::vector<std::string> want = {"create a.dat", "write 10 abc", "write 0 de",   "sync",
+                                           "cut 5",        "rename a.dat b.dat", "sync folder",
+                                           "remove b.dat"};
+    EXPECT_EQ(seen, want);
 }
 
 }  // namespace
