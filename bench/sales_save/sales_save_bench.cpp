@@ -246,22 +246,12 @@ struct FileOp {
 };
 std::vector<FileOp>* g_watched = nullptr;
 
-std::string path_of_fd(int fd) {
-    char buf[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
 void watch(const platform::fileio::FileEvent& e) {
     using K = platform::fileio::FileEvent::Kind;
     FileOp op;
     op.kind = e.kind;
     op.off = e.off;
-    if (e.kind == K::Write || e.kind == K::Sync || e.kind == K::Truncate || e.kind == K::Create)
-        op.path = e.path ? *e.path : path_of_fd(e.fd);
-    else
-        op.path = *e.path;
+    op.path = *e.path;
     if (e.to) op.to = *e.to;
     if (e.kind == K::Write) op.bytes.assign(static_cast<const char*>(e.bytes), e.n);
     g_watched->push_back(std::move(op));
@@ -269,8 +259,13 @@ void watch(const platform::fileio::FileEvent& e) {
 
 class WriteSet {
 public:
-    // Watches one whole save (not timed).
+    // Watches one whole save (not timed), after one not watched: the first save on a register
+    // makes files the later ones find.
     bool record(Run& run) {
+        {
+            auto scope = run.prepare();
+            if (!sales::write_all(Value("nie"), Value(false), Value())) return false;
+        }
         std::vector<FileOp> ops;
         g_watched = &ops;
         auto scope = run.prepare();

@@ -20,15 +20,22 @@ Fault g_fault;
 int g_seen = 0;  // matching writes since the fault was set
 FileWatcher g_watcher = nullptr;
 
-void tell(const FileEvent& e) {
-    if (g_watcher) g_watcher(e);
-}
-
 std::string path_of(int fd) {
     char buf[4096];
     std::string link = "/proc/self/fd/" + std::to_string(fd);
     ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// Tells the watcher, naming a descriptor's file for it.
+void tell(FileEvent e) {
+    if (!g_watcher) return;
+    std::string path;
+    if (!e.path && e.fd >= 0) {
+        path = path_of(e.fd);
+        e.path = &path;
+    }
+    g_watcher(e);
 }
 
 // What an injected fault does to this write: 0 to go on as usual, else the error to give

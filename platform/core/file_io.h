@@ -59,7 +59,7 @@ struct FileEvent {
     uint64_t off = 0;             // Write: where (the file position for a write_all); Truncate: size
     const void* bytes = nullptr;  // Write: its bytes
     size_t n = 0;                 // Write: how many
-    const std::string* path = nullptr;  // Create, Remove, Rename (the old name), SyncFolder
+    const std::string* path = nullptr;  // the file (Rename: its old name), the folder
     const std::string* to = nullptr;    // Rename: the new name
 };
 using FileWatcher = void (*)(const FileEvent&);

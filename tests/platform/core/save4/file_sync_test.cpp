@@ -91,8 +91,8 @@ TEST(Save4FileSync, AKeptDescriptorIsForcedAndItsNumberIsForgottenAtItsClose) {
 }
 
 
-// The watcher a benchmark sets sees every change in the order it is made, with its place; a
-// forcing that has nothing to force is not made, so it is not told either.
+// The watcher a benchmark sets sees every change in the order it is made, with its file and
+// place; a forcing that has nothing to force is not made, so it is not told either.
 std::vector<std::string>* g_seen_events = nullptr;
 
 void note_event(const fileio::FileEvent& e) {
@@ -100,11 +100,13 @@ void note_event(const fileio::FileEvent& e) {
     auto base = [](const std::string* p) { return p->substr(p->rfind('/') + 1); };
     switch (e.kind) {
         case K::Write:
-            g_seen_events->push_back("write " + std::to_string(e.off) + " " +
+            g_seen_events->push_back("write " + base(e.path) + " " + std::to_string(e.off) + " " +
                                      std::string(static_cast<const char*>(e.bytes), e.n));
             break;
-        case K::Sync: g_seen_events->push_back("sync"); break;
-        case K::Truncate: g_seen_events->push_back("cut " + std::to_string(e.off)); break;
+        case K::Sync: g_seen_events->push_back("sync " + base(e.path)); break;
+        case K::Truncate:
+            g_seen_events->push_back("cut " + base(e.path) + " " + std::to_string(e.off));
+            break;
         case K::Create: g_seen_events->push_back("create " + base(e.path)); break;
         case K::Remove: g_seen_events->push_back("remove " + base(e.path)); break;
         case K::Rename:
@@ -135,9 +137,9 @@ TEST(Save4FileSync, AWatcherSeesEveryChangeInOrderWithItsPlace) {
     ASSERT_EQ(fileio::write_at(other, "x", 1, 0), 0);  // no watcher any more
     ::close(other);
     g_seen_events = nullptr;
-    const std::vector<std::string> want = {"create a.dat", "write 10 abc", "write 0 de",   "sync",
-                                           "cut 5",        "rename a.dat b.dat", "sync folder",
-                                           "remove b.dat"};
+    const std::vector<std::string> want = {
+        "create a.dat", "write a.dat 10 abc", "write a.dat 0 de",   "sync a.dat",
+        "cut a.dat 5",  "rename a.dat b.dat", "sync folder",        "remove b.dat"};
     EXPECT_EQ(seen, want);
 }
 
