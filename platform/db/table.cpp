@@ -435,9 +435,12 @@ void Table::write_header_counts(bool with_count) {
     require_writable();
     stamp_today();
     char b[7];
-    Header tmp = h_;
-    tmp.record_count = count_;
-    encode_counts(tmp, b);
+    // The header is not copied for this (its field list would be copied with it, name by name):
+    // the count is put in and taken out again.
+    const uint32_t count_in_header = h_.record_count;
+    h_.record_count = count_;
+    encode_counts(h_, b);
+    h_.record_count = count_in_header;
     // In shared use the count belongs to whoever holds the header lock; only the date is ours.
     pwrite_all(b, with_count ? 7 : 3, 1);
     header_pending_ = false;
