@@ -177,6 +177,16 @@ class CdxTag {
     uint64_t count_cache_ = 0;
     std::string key_room_;
     std::vector<std::pair<CdxNodePtr, int>> path_room_;
+    // The page of the leaf the last search, step or change of this tag ended in (0: none), and
+    // the way down to it from the root (pages and entry indexes) when that is known.
+    uint32_t hint_ = 0;
+    std::vector<std::pair<uint32_t, int>> hint_way_;
+    // The way down of an insertion (or a removal) of (key, recno) into path, when the entry
+    // belongs in the hinted leaf and the way down to it still holds (every page as the cache
+    // has it now): no descent is needed. False leaves path empty.
+    bool way_from_hint(std::string_view key, uint32_t recno, bool removal,
+                       std::vector<std::pair<CdxNodePtr, int>>& path);
+    void note_way(const std::vector<std::pair<CdxNodePtr, int>>& path);
 };
 
 class CdxFile {

@@ -614,13 +614,24 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     const bool asc = !descending();
     auto matches = [&](std::string_view e) { return e.substr(0, k.size()) == k; };
     auto can_stand = [&](uint32_t r) { return !visible || visible(r); };
+    // The cursor's key takes the room a former seek left (a seek inside this one, from the
+    // visibility test, makes its own).
     Cur c;
+    struct Room {
+        std::string& kept;
+        std::string& key;
+        ~Room() { kept.swap(key); }
+    } room{seek_room_, c.key};
+    c.key.swap(seek_room_);
     bool from_last = false;
     read_index(tag_->file(), [&] {
-        c = Cur{};
+        c.p = {};
+        c.rec = 0;
+        c.gen = 0;
         from_last = false;
-        std::optional<std::string> lo, hi;
-        bounds(lo, hi);
+        const Bounds& b = bounds();
+        const std::optional<std::string>& lo = b.lo;
+        const std::optional<std::string>& hi = b.hi;
         CdxPos p;
         if (last) {
             if (asc) {
@@ -653,7 +664,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
         }
         if (p.valid()) {
             c.p = p;
-            c.key = std::string(tag_->key_at(p));
+            c.key.assign(tag_->key_at(p));
             c.rec = tag_->recno_at(p);
             c.gen = tag_->file().generation();
         }

@@ -165,6 +165,7 @@ class CdxOrder : public Order {
     size_t read_from_ = 0, read_to_ = 0;  // from the first of those bytes to past the last
     Value scope_[2];
     Cur last_;                 // where the last navigation stood
+    std::string seek_room_;    // the room of a seek's cursor key, kept between seeks
     std::string filter_seen_;  // the area's filter text last analysed, and what it implies
     std::optional<std::string> filter_prefix_;
     bool filter_known_ = false;  // filter_seen_/filter_prefix_ stand for this tag

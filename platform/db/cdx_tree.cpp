@@ -57,7 +57,28 @@ void CdxTag::set_root(uint32_t off) {
 template <class Pred>
 CdxPos CdxTag::find(Pred pred) {
     CdxFile::ReadLock lk(*file_);
+    // The leaf the last search or step of this tag ended in, as the cache holds it now (the
+    // cache holds the pages as the file has them: another station's change empties it): when
+    // its first entry is before the answer and its last one is the answer or after it, the
+    // answer lies in it, and no descent is needed.
+    if (CdxNodePtr* hinted = hint_ && !dropped_ ? file_->cache_.find(hint_) : nullptr) {
+        const CdxNode& n = **hinted;
+        const size_t last = n.size() - 1;
+        if (n.tag == this && n.leaf() && n.size() > 1 && !pred(n.key(0), n.recs[0]) &&
+            pred(n.key(last), n.recs[last])) {
+            size_t lo = 1, hi = last;
+            while (lo < hi) {
+                size_t mid = (lo + hi) / 2;
+                if (pred(n.key(mid), n.recs[mid]))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            return {*hinted, static_cast<int>(lo)};
+        }
+    }
     uint32_t off = root_;
+    hint_way_.clear();
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxNodePtr n = node(off);
         size_t lo = 0, hi = n->size();
@@ -75,6 +96,8 @@ CdxPos CdxTag::find(Pred pred) {
                 lo = mid + 1;
         }
         if (n->leaf()) {
+            hint_ = n->off;
+            hint_way_.emplace_back(off, static_cast<int>(lo));
             if (lo < n->size()) return {n, static_cast<int>(lo)};
             if (n->size() == 0 && n->right == kNone) return {};
             CdxPos p{n, static_cast<int>(n->size()) - 1};
@@ -90,6 +113,7 @@ CdxPos CdxTag::find(Pred pred) {
             return p;
         }
         if (lo == n->size()) return {};
+        hint_way_.emplace_back(off, static_cast<int>(lo));
         off = n->childs[lo];
     }
     fail("tree deeper than 64 levels (page loop)");
@@ -180,6 +204,7 @@ bool CdxTag::next(CdxPos& p) {
         CdxNodePtr m = node(r);
         if (!m->leaf()) fail("page " + std::to_string(r) + ": leaf link to a non-leaf");
         if (m->size() > 0) {
+            hint_ = m->off;
             p = {m, 0};
             return true;
         }
@@ -202,6 +227,7 @@ bool CdxTag::prev(CdxPos& p) {
         CdxNodePtr m = node(l);
         if (!m->leaf()) fail("page " + std::to_string(l) + ": leaf link to a non-leaf");
         if (m->size() > 0) {
+            hint_ = m->off;
             p = {m, static_cast<int>(m->size()) - 1};
             return true;
         }
@@ -335,6 +361,48 @@ CdxTag::Path::~Path() {
     nodes.clear();  // the pages go back to the cache alone; the room is kept
 }
 
+void CdxTag::note_way(const std::vector<std::pair<CdxNodePtr, int>>& path) {
+    hint_way_.clear();
+    for (const auto& [n, i] : path) hint_way_.emplace_back(n->off, i);
+    hint_ = path.empty() ? 0 : path.back().first->off;
+}
+
+bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal,
+                           std::vector<std::pair<CdxNodePtr, int>>& path) {
+    if (!hint_ || hint_way_.empty() || hint_way_.back().first != hint_ ||
+        hint_way_.front().first != root_)
+        return false;
+    // Each page of the way is the cached page, of this tag, and names the next one at its index.
+    const size_t depth = hint_way_.size();
+    for (size_t i = 0; i < depth; ++i) {
+        CdxNodePtr* c = file_->cache_.find(hint_way_[i].first);
+        const bool last = i + 1 == depth;
+        bool holds = c && (*c)->tag == this && (*c)->leaf() == last;
+        if (holds && !last) {
+            const size_t at = static_cast<size_t>(hint_way_[i].second);
+            holds = at < (*c)->size() && (*c)->childs[at] == hint_way_[i + 1].first;
+        }
+        if (!holds) {
+            path.clear();
+            return false;
+        }
+        path.emplace_back(*c, hint_way_[i].second);
+    }
+    // The entry belongs in the leaf: after its first entry, and before its last one or past
+    // the end of the tag (an insertion); there (a removal).
+    const CdxNode& leaf = *path.back().first;
+    const size_t lo = entry_lower_bound(leaf, key, recno);
+    const bool here =
+        removal ? lo < leaf.size() && leaf.key(lo) == key && leaf.recs[lo] == recno
+                : lo > 0 && (lo < leaf.size() || leaf.right == kNone);
+    if (!here) {
+        path.clear();
+        return false;
+    }
+    path.back().second = static_cast<int>(lo);
+    return true;
+}
+
 bool CdxTag::insert(std::string_view key, uint32_t recno) {
     CdxFile::WriteLock lk(*file_);
     if (dropped_) fail("the tag was deleted");
@@ -345,6 +413,14 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
     }
     Path way(*this);
     auto& path = way.nodes;
+    if (way_from_hint(k, recno, false, path)) {
+        const CdxNode& leaf = *path.back().first;
+        const size_t lo = static_cast<size_t>(path.back().second);
+        if (lo < leaf.size() && leaf.key(lo) == k && leaf.recs[lo] == recno) return true;
+        insert_at(path, path.back().second, k, recno);
+        note_way(path);
+        return true;
+    }
     uint32_t off = root_;
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
@@ -361,6 +437,7 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
         off = n->childs[lo];
     }
     insert_at(path, path.back().second, k, recno);
+    note_way(path);
     return true;
 }
 
@@ -434,18 +511,20 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     const std::string_view k = stored_key(key);
     Path way(*this);
     auto& path = way.nodes;
-    uint32_t off = root_;
-    for (int depth = 0;; ++depth) {
-        if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
-        CdxNodePtr n = node(off);
-        size_t lo = entry_lower_bound(*n, k, recno);
-        if (lo == n->size()) return false;
-        path.emplace_back(n, static_cast<int>(lo));
-        if (n->leaf()) {
-            if (n->key(lo) != k || n->recs[lo] != recno) return false;
-            break;
+    if (!way_from_hint(k, recno, true, path)) {
+        uint32_t off = root_;
+        for (int depth = 0;; ++depth) {
+            if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
+            CdxNodePtr n = node(off);
+            size_t lo = entry_lower_bound(*n, k, recno);
+            if (lo == n->size()) return false;
+            path.emplace_back(n, static_cast<int>(lo));
+            if (n->leaf()) {
+                if (n->key(lo) != k || n->recs[lo] != recno) return false;
+                break;
+            }
+            off = n->childs[lo];
         }
-        off = n->childs[lo];
     }
     CdxNodePtr leaf = path.back().first;
     size_t pos = static_cast<size_t>(path.back().second);
@@ -453,6 +532,7 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     file_->mark_dirty(leaf);
     if (pos == leaf->size() && leaf->size() > 0) fix_max(path, path.size() - 1);
     after_erase(path, path.size() - 1);
+    note_way(path);
     return true;
 }
 

@@ -435,9 +435,12 @@ void Table::write_header_counts(bool with_count) {
     require_writable();
     stamp_today();
     char b[7];
-    Header tmp = h_;
-    tmp.record_count = count_;
-    encode_counts(tmp, b);
+    // The header is not copied for this (its field list would be copied with it, name by name):
+    // the count is put in and taken out again.
+    const uint32_t count_in_header = h_.record_count;
+    h_.record_count = count_;
+    encode_counts(h_, b);
+    h_.record_count = count_in_header;
     // In shared use the count belongs to whoever holds the header lock; only the date is ours.
     pwrite_all(b, with_count ? 7 : 3, 1);
     header_pending_ = false;
@@ -558,8 +561,10 @@ void Table::load(uint32_t recno) {
 }
 
 size_t Table::KeptRecords::slot_of(uint32_t recno) const {
+    // Eight neighbouring record numbers share two cache lines of slots (a walk touches one
+    // new line every few records, not one per record); the groups are spread by a hash.
     const size_t mask = slots_.size() - 1;
-    size_t i = (recno * size_t{2654435761u}) & mask;
+    size_t i = (((recno >> 3) * size_t{2654435761u}) << 3 | (recno & 7u)) & mask;
     while (slots_[i].gen == gen_ && slots_[i].recno != recno) i = (i + 1) & mask;
     return i;
 }
@@ -613,8 +618,10 @@ void Table::stand_on_appended(const RecordImage& oldi, const RecordImage& newi) 
     buf_.assign(newi.bytes);
     if (!bags_.empty()) {
         ShownImage show(*this, newi.bytes);
-        run_in_area([&] {
-            for (auto& b : bags_) b->after_write(oldi, newi);
+        // Two pointers, so that the call is kept inside the std::function, not allocated.
+        const RecordImage* images[2] = {&oldi, &newi};
+        run_in_area([this, &images] {
+            for (auto& b : bags_) b->after_write(*images[0], *images[1]);
         });
     }
 }
@@ -925,8 +932,10 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
     RecordImage newi{recno, new_image};
     if (!bags_.empty()) {
         ShownImage show(*this, old_image);
-        run_in_area([&] {
-            for (auto& b : bags_) b->before_write(oldi, newi);
+        // Two pointers, so that the call is kept inside the std::function, not allocated.
+        const RecordImage* images[2] = {&oldi, &newi};
+        run_in_area([this, &images] {
+            for (auto& b : bags_) b->before_write(*images[0], *images[1]);
         });
     }
     try {
@@ -938,8 +947,10 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
     modified_ = true;
     if (!bags_.empty()) {
         ShownImage show(*this, new_image);
-        run_in_area([&] {
-            for (auto& b : bags_) b->after_write(oldi, newi);
+        // Two pointers, so that the call is kept inside the std::function, not allocated.
+        const RecordImage* images[2] = {&oldi, &newi};
+        run_in_area([this, &images] {
+            for (auto& b : bags_) b->after_write(*images[0], *images[1]);
         });
     }
 }
@@ -1044,8 +1055,9 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         RecordImage newi{recno, image};
         if (!bags_.empty()) {
             ShownImage show(*this, image);
-            run_in_area([&] {
-                for (auto& b : bags_) b->before_write(oldi, newi);
+            const RecordImage* images[2] = {&oldi, &newi};
+            run_in_area([this, &images] {
+                for (auto& b : bags_) b->before_write(*images[0], *images[1]);
             });
         }
         std::string out(image);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -224,6 +225,81 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TagModel,
                                            TagCase{CdxKeyType::Character, 120, false},
                                            TagCase{CdxKeyType::Numeric, 8, false},
                                            TagCase{CdxKeyType::Character, 6, true}));
+
+// A search, insertion or removal that lands in the leaf the tag's last one ended in is done
+// there without a descent. Each step works near the last one (appends at the end of the tag
+// with its splits and new roots, a key next to the last one, the entry just added taken out),
+// through one of two handles of the file standing for two stations, so that one handle's leaf
+// is often a page the other has changed or freed since; after each step both handles find
+// what the model finds, and the trees stay sound.
+TEST(CdxLeafHint, WorkNearTheLastChangeThroughTwoHandlesKeepsTheModel) {
+    struct Case {
+        const char* name;
+        bool two_handles;
+        int removals_in;  // one step in this many is a removal
+    };
+    for (const Case& c : {Case{"appends", false, 0}, Case{"appends and removals", false, 3},
+                          Case{"two stations", true, 3}, Case{"two stations, appends", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto a = CdxFile::create(dir / "h.cdx");
+        a->add_tag({"K", "K", "", CdxKeyType::Character, 12});
+        auto b = CdxFile::open(dir / "h.cdx");
+        CdxTag* tags[2] = {a->find_tag("K"), b->find_tag("K")};
+        std::mt19937 rng(11);
+        std::set<Entry> model;
+        auto key = [](uint32_t n) {
+            std::string k = "D" + std::to_string(100000 + n / 3);
+            k.resize(12, ' ');
+            return k;
+        };
+        auto model_lower = [&](const std::string& k, uint32_t r) -> std::optional<Entry> {
+            auto it = model.lower_bound({k, r});
+            if (it == model.end()) return std::nullopt;
+            return *it;
+        };
+        auto found = [&](CdxTag& t, const CdxPos& p) -> std::optional<Entry> {
+            if (!p.valid()) return std::nullopt;
+            return Entry{std::string(t.key_at(p)), t.recno_at(p)};
+        };
+        uint32_t next = 1;
+        for (int step = 0; step < 3000; ++step) {
+            CdxTag& t = *tags[c.two_handles ? rng() % 2 : 0];
+            if (c.removals_in && !model.empty() && rng() % c.removals_in == 0) {
+                // The newest entry, or one just before it.
+                auto it = std::prev(model.end());
+                for (int back = static_cast<int>(rng() % 4); back > 0 && it != model.begin();
+                     --back)
+                    --it;
+                ASSERT_TRUE(t.remove(it->first, it->second)) << "step " << step;
+                model.erase(it);
+            } else {
+                // Mostly the next number (the end of the tag), else a key among the last ones.
+                uint32_t n = rng() % 4 ? next : next - std::min<uint32_t>(next - 1, rng() % 40);
+                ASSERT_TRUE(t.insert(key(n), next)) << "step " << step;
+                model.insert({key(n), next});
+                ++next;
+            }
+            // Both handles find the entry at or after a key near the end, and the first of a
+            // prefix, as the model has them.
+            uint32_t probe = next - std::min<uint32_t>(next - 1, rng() % 60);
+            for (CdxTag* h : tags) {
+                ASSERT_EQ(found(*h, h->lower_bound(key(probe), probe)), model_lower(key(probe), probe))
+                    << "step " << step;
+                std::string prefix = key(probe).substr(0, 6);
+                ASSERT_EQ(found(*h, h->lower_bound_prefix(prefix)), model_lower(prefix, 0))
+                    << "step " << step;
+            }
+            if (step % 250 == 0) {
+                tags[0]->check();
+                ASSERT_EQ(walk(*tags[1]), std::vector<Entry>(model.begin(), model.end()))
+                    << "step " << step;
+            }
+        }
+        tags[1]->check();
+        EXPECT_EQ(walk(*tags[0]), std::vector<Entry>(model.begin(), model.end()));
+    }
+}
 
 // A leaf keeps the bytes its entries take, updated as entries go in and out, so that the tree
 // can tell whether it fits without encoding it: after every insertion and removal each leaf's
