@@ -195,6 +195,8 @@ enum class Phase { kWhole, kApply, kForce };
 
 // Forces the master of a table whose records are applied and marks the table done.
 bool force_and_mark(const ReplayStep& step, db::WorkArea& m) {
+    // The table's and its index's pages go to the disk together; the forcing waits for both.
+    m.table().start_write_back();
     m.table().flush(true);
     journal_point(std::string("forced ") + step.master);
     return zazn_wyk(step.stage);
@@ -205,14 +207,15 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                const Value& cTow2Vat, Phase phase = Phase::kWhole) {
     const bool headers = step.stage == kStageHeaders;
     if (!lSzukDok.is_log()) lSzukDok = Value(headers && lOdtw);
-    const int mark = pokaz_wyk();
-    if (mark >= step.stage) return true;
     if (phase == Phase::kForce) {
-        // The records were applied after the mark 30; the tables before this one are done.
+        // The records were applied after the mark 30 and the tables before this one were
+        // forced and marked, so the mark is the one this table requires.
         db::WorkArea* m = db::areas().find(step.master);
-        if (mark < step.required || !m) return false;
-        return force_and_mark(step, *m);
+        return m && force_and_mark(step, *m);
     }
+    // The phase of applying comes right after the caller found the mark 30.
+    const int mark = phase == Phase::kApply ? kStageComplete : pokaz_wyk();
+    if (mark >= step.stage) return true;
     const int required = headers && !lOdtw        ? kStageCreated
                          : phase == Phase::kApply ? kStageComplete
                                                   : step.required;

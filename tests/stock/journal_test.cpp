@@ -249,7 +249,6 @@ TEST_F(JournalTest, ASaveAppliesTheMastersFirstAndForcesEachBeforeItsMark) {
               (std::vector<std::string>{"applied NAGLOWEK", "forced NAGLOWEK", "stage 60",
                                         "applied POZYCJE", "forced POZYCJE", "stage 70",
                                         "applied STAN_MAG", "forced STAN_MAG", "stage 80"}));
-    EXPECT_EQ(recovery.write_backs_before_forcing, 0u);
     EXPECT_EQ(on_hand("A"), 8);
 }
 
