@@ -6,6 +6,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <set>
@@ -233,6 +234,23 @@ int sync(int fd) {
 uint64_t syncs_done() {
     std::lock_guard<std::mutex> g(g_unsynced_mutex);
     return g_syncs;
+}
+
+namespace {
+std::atomic<uint64_t> g_write_backs{0};
+}  // namespace
+
+int start_write_back(int fd) {
+    while (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0) {
+        if (errno == EINTR) continue;
+        return errno;
+    }
+    g_write_backs.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+uint64_t write_backs_started() {
+    return g_write_backs.load(std::memory_order_relaxed);
 }
 
 int truncate(int fd, uint64_t size) {

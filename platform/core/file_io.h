@@ -31,6 +31,12 @@ void close_file(int fd);
 int sync(int fd);
 // How many times sync forced a file to disk, since the process started (for benchmarks).
 uint64_t syncs_done();
+// Starts writing the file's changed pages to disk and returns without waiting for them (a later
+// sync still forces the file, and waits only for what is not written by then). Nothing is
+// promised about what reaches the disk first. 0 or an errno value.
+int start_write_back(int fd);
+// How many times start_write_back started a file's write-back (counted apart from syncs).
+uint64_t write_backs_started();
 int truncate(int fd, uint64_t size);
 int size(int fd, uint64_t* out);
 // An open-file-description lock of [start, start + len): type F_RDLCK, F_WRLCK or F_UNLCK;

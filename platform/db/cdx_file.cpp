@@ -110,6 +110,12 @@ void CdxFile::sync() {
                        kErrWrite);
 }
 
+void CdxFile::start_write_back() {
+    if (int e = fileio::start_write_back(fd_))
+        throw CdxError(path_, std::string("cannot write the index: ") + std::strerror(e),
+                       kErrWrite);
+}
+
 void CdxFile::require_write() const {
     if (read_only_) throw CdxError(path_, "the index is open read-only", kErrReadOnly);
 }

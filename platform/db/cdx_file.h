@@ -275,6 +275,8 @@ class CdxFile {
     void write_through();
     // Forces what was written to disk.
     void sync();
+    // Starts the write-back of what was written, without waiting for it.
+    void start_write_back();
 
     // Upper bound of decoded pages kept in memory (the cache is emptied when it is reached).
     void set_cache_limit(size_t pages) { cache_limit_ = pages; }

@@ -1180,6 +1180,11 @@ void CdxBag::flush(bool durable) {
     if (durable) file_->sync();
 }
 
+void CdxBag::start_write_back() {
+    file_->write_through();
+    file_->start_write_back();
+}
+
 void CdxBag::begin_batch() {
     // Exclusive use keeps its changes in memory anyway.
     if (batch_depth_++ > 0 || file_->exclusive() || file_->read_only()) return;

@@ -214,6 +214,7 @@ class CdxBag : public OrderBag {
     void abandon() override { file_->abandon(); }
     void rebuild() override;
     void flush(bool durable) override;
+    void start_write_back() override;
     void begin_batch() override;
     void end_batch() override;
     // When a station died while writing the index (CdxFile::interrupted), every order is built

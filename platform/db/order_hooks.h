@@ -102,6 +102,8 @@ class OrderBag {
     virtual void rebuild() = 0;
     // Writes buffered pages; durable: and forces them to disk.
     virtual void flush(bool durable) = 0;
+    // Writes buffered pages and starts their write-back to disk without waiting for it.
+    virtual void start_write_back() {}
     // A run of record writes under the table's file lock (see Table::WriteBatch): the bag may
     // keep its file locked from begin_batch to end_batch and write its changes once, at the end
     // (or drop them, leaving the file marked for rebuilding, when an exception is on its way).

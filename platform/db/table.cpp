@@ -1115,6 +1115,14 @@ void Table::flush(bool durable) {
     }
 }
 
+void Table::start_write_back() {
+    if (fd_ < 0 || read_only_) return;
+    flush(false);
+    if (fileio::start_write_back(fd_) != 0)
+        throw FileError(path_, "cannot write the table", expr::EG_WRITE);
+    for (auto& b : bags_) b->start_write_back();
+}
+
 void Table::pack() {
     require_writable();
     if (!exclusive_)

@@ -135,6 +135,10 @@ class Table {
     bool dirty() const { return dirty_ || append_unindexed_; }
     // Writes every buffer; durable: and forces table, memo and index files to disk.
     void flush(bool durable = false);
+    // Writes every buffer (as flush) and starts the write-back of the table and index files to
+    // disk without waiting for it: a later durable flush still forces them, and waits only for
+    // what has not reached the disk by then.
+    void start_write_back();
     // Exclusive use only (RuntimeError expr::EG_SHARED otherwise).
     void pack();
     void zap();

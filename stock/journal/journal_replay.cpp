@@ -174,14 +174,51 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
     return reserved;
 }
 
+// Record numbers for the new master records of a table, on disk before its first append (a
+// save gives them with its stage mark 30; a journal from before that, or one a recovery run
+// finds, is given them here). The journal table counts as numbered afterwards.
+void number_new_records(const ReplayStep& step, db::WorkArea& j, db::WorkArea& m, bool lOdtw) {
+    Numbered& numbered = g_numbered[&step - kSteps];
+    const uint32_t last = j.table().record_count();
+    const bool all_numbered = !lOdtw && numbered.table == &j.table() && numbered.count == last;
+    if (all_numbered) return;
+    if (reserve_new(j, m, step.stage == kStageHeaders ? 2 : 1)) {
+        j.table().flush(true);
+        journal_point(std::string("reserved ") + step.master);
+    }
+    if (!lOdtw) numbered = {&j.table(), j.table().record_count()};
+}
+
+// What a call of wpisz_tr1 does of a table's replay: all of it, or the records alone (written
+// and on their way to the disk, not forced, no mark), or the forcing and the mark after them.
+enum class Phase { kWhole, kApply, kForce };
+
+// Forces the master of a table whose records are applied and marks the table done.
+bool force_and_mark(const ReplayStep& step, db::WorkArea& m) {
+    // The table's and its index's pages go to the disk together; the forcing waits for both.
+    m.table().start_write_back();
+    m.table().flush(true);
+    journal_point(std::string("forced ") + step.master);
+    return zazn_wyk(step.stage);
+}
+
 // WPISZ_TR1: replays one master table.
 bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value lSzukDok,
-               const Value& cTow2Vat) {
+               const Value& cTow2Vat, Phase phase = Phase::kWhole) {
     const bool headers = step.stage == kStageHeaders;
     if (!lSzukDok.is_log()) lSzukDok = Value(headers && lOdtw);
-    const int mark = pokaz_wyk();
+    if (phase == Phase::kForce) {
+        // The records were applied after the mark 30 and the tables before this one were
+        // forced and marked, so the mark is the one this table requires.
+        db::WorkArea* m = db::areas().find(step.master);
+        return m && force_and_mark(step, *m);
+    }
+    // The phase of applying comes right after the caller found the mark 30.
+    const int mark = phase == Phase::kApply ? kStageComplete : pokaz_wyk();
     if (mark >= step.stage) return true;
-    const int required = headers && !lOdtw ? kStageCreated : step.required;
+    const int required = headers && !lOdtw        ? kStageCreated
+                         : phase == Phase::kApply ? kStageComplete
+                                                  : step.required;
     if (mark < required) {
         platform::fs::raport(lOdtw ? 6231 : 6211,
                              std::string(" Baza ") + step.master + " nie wyk. poprz. oper.");
@@ -214,15 +251,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     const uint32_t first = headers ? 2 : 1;
     const uint32_t last = j.table().record_count();
 
-    // Record numbers for the new master records, on disk before the first append (a save
-    // gives them with its stage mark 30; a journal from before that, or one a recovery run
-    // finds, is given them here).
-    const Numbered& numbered = g_numbered[&step - kSteps];
-    const bool all_numbered = !lOdtw && numbered.table == &j.table() && numbered.count == last;
-    if (!all_numbered && reserve_new(j, m, first)) {
-        j.table().flush(true);
-        journal_point(std::string("reserved ") + step.master);
-    }
+    number_new_records(step, j, m, lOdtw);
     const JournalFields jf(j);
     const std::string applied_point = std::string("applied ") + step.master;
 
@@ -308,9 +337,17 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     batch.reset();
     journal_marks.reset();
     if (headers && highest > 0) platform::suite::osp_zapisz(platform::str(highest, 6));
-    m.table().flush(true);
-    journal_point(std::string("forced ") + step.master);
-    if (ok) zazn_wyk(step.stage);
+    if (phase == Phase::kApply) {
+        // The disk writes the records while the other tables are replayed; the forcing
+        // waits only for what it has not written by then.
+        m.table().start_write_back();
+        journal_point(std::string("written ") + step.master);
+    } else if (ok) {
+        force_and_mark(step, m);
+    } else {
+        m.table().flush(true);
+        journal_point(std::string("forced ") + step.master);
+    }
     j.set_order(order);
     db::areas().select_area(remembered);
     return ok;
@@ -349,8 +386,31 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
                  const Value&) {
     const bool recovery = lOdtw.as_log(false);
     if (!packaging::t_commit(tr_numer)) return false;
-    for (const ReplayStep& step : kSteps)
-        if (!wpisz_tr1(step, recovery, cPrzeds, lSzukDok, cTow2Vat)) return false;
+    // A save's replay (the journal complete, nothing of it replayed yet) applies the three
+    // tables first, each one's records sent on their way to the disk as soon as the table is
+    // applied, and then forces and marks them in their order: the disk writes one table while
+    // the processor applies the next, and the forcing waits only for what is left. Each table
+    // is forced before its own mark, and a repeated replay of a table comes out as the first,
+    // so a save cut short anywhere in between is finished by the recovery as before. A
+    // recovery replays the tables one after another.
+    const bool apply_first = !recovery && pokaz_wyk() == kStageComplete;
+    if (apply_first) {
+        // The tables are numbered in their own order, before the first of them is replayed.
+        for (const ReplayStep& step : kSteps) {
+            db::WorkArea* j = journal_area(step.journal);
+            db::WorkArea* m = db::areas().find(step.master);
+            if (j && m) number_new_records(step, *j, *m, false);
+        }
+        // The headers first (their additional data are forced as they are stored), then the
+        // stock records, whose many pages the disk writes while the items are applied.
+        for (const ReplayStep* step : {&kSteps[0], &kSteps[2], &kSteps[1]})
+            if (!wpisz_tr1(*step, recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply))
+                return false;
+    }
+    for (const ReplayStep& step : kSteps) {
+        const Phase phase = apply_first ? Phase::kForce : Phase::kWhole;
+        if (!wpisz_tr1(step, recovery, cPrzeds, lSzukDok, cTow2Vat, phase)) return false;
+    }
     if (OdnDodDan.is_char() && !platform::alltrim(OdnDodDan.str()).empty() &&
         !goods::pdod2baza(OdnDodDan.str()))
         return false;

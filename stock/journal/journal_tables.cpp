@@ -420,6 +420,10 @@ bool zazn_wyk(int nCoWyk) {
     // records, which nothing reads back: those are written here, and the header table's go
     // to the disk with the mark.
     const bool journal = nCoWyk <= kStageComplete;
+    // The journal's files go to the disk together, each forced after.
+    if (journal)
+        for (const char* alias : {"TRANPOZ", "TRANMAG", "TRANNAGL"})
+            if (db::WorkArea* w = db::areas().find(alias)) w->table().start_write_back();
     for (const char* alias : {"TRANPOZ", "TRANMAG", "TRANNAGL"})
         if (db::WorkArea* w = db::areas().find(alias)) w->table().flush(journal);
     db::WorkArea& j = journal_area_or_throw("TRANNAGL");

@@ -1,6 +1,9 @@
 // The journal: its creation, copies and stage mark, the replay into the masters, the kind's
 // counter, the recovery's decisions and the abandonment of a save.
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "journal_fixture.h"
 #include "platform/core/file_io.h"
@@ -181,6 +184,103 @@ TEST_F(JournalTest, ReplayWritesEachTableOnceWhateverTheNumberOfLines) {
     EXPECT_EQ(on_hand("A"), 10 - 1 - 12);
     EXPECT_EQ(on_hand("B"), 10 - 1 - 12);
     for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
+// The replay's points from the mark 30 on (a run of one point counted once), with what was
+// started and forced on the way.
+struct ReplayPoints {
+    std::vector<std::string> seen;
+    uint64_t write_backs_before_forcing = 0;  // started before the first master was forced
+    uint64_t syncs_to_last_mark = 0;          // forced from the stock records' forcing on
+};
+
+ReplayPoints replay_points(const std::function<void()>& work) {
+    ReplayPoints r;
+    const uint64_t started = platform::fileio::write_backs_started();
+    uint64_t syncs = 0;
+    stock::set_journal_point_hook([&](std::string_view point) {
+        if (point == "stage 30") r.seen.clear();
+        // The replay's own points (a recovery run writes no mark 30 before them).
+        if (!point.starts_with("applied") && !point.starts_with("written") &&
+            !point.starts_with("forced") && !point.starts_with("stage"))
+            return;
+        if (!r.seen.empty() && r.seen.back() == point) return;
+        r.seen.emplace_back(point);
+        if (point == "forced NAGLOWEK")
+            r.write_backs_before_forcing = platform::fileio::write_backs_started() - started;
+        if (point == "forced STAN_MAG") syncs = platform::fileio::syncs_done();
+        if (point == "stage 80") r.syncs_to_last_mark = platform::fileio::syncs_done() - syncs;
+    });
+    work();
+    stock::set_journal_point_hook({});
+    return r;
+}
+
+// A save applies the three masters first (headers, stock records, items), each sent on its way
+// to the disk once applied, and then forces them: each master is forced before its own mark,
+// the marks come in their order, and the stock records' forcing comes just before the mark 80.
+// A recovery replays the tables one after another.
+TEST_F(JournalTest, ASaveAppliesTheMastersFirstAndForcesEachBeforeItsMark) {
+    const ReplayPoints save = replay_points([&] {
+        ASSERT_TRUE(save_document(1, 1, {{"A", 1}, {"B", 2}}));
+    });
+    const std::vector<std::string> expected = {
+        "stage 30",         "applied NAGLOWEK", "written NAGLOWEK", "applied STAN_MAG",
+        "written STAN_MAG", "applied POZYCJE",  "written POZYCJE",  "forced NAGLOWEK",
+        "stage 60",         "forced POZYCJE",   "stage 70",         "forced STAN_MAG",
+        "stage 80"};
+    EXPECT_EQ(save.seen, expected);
+    EXPECT_GE(save.write_backs_before_forcing, 3u);  // one a master at least
+    EXPECT_EQ(save.syncs_to_last_mark, 1u);          // the header table's own, with the mark
+    EXPECT_EQ(on_hand("A"), 9);
+    EXPECT_EQ(on_hand("B"), 8);
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+
+    // A journal left complete is replayed by the recovery table after table.
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(fill_journal(2, 2, {{"A", 1}}));
+    stock::zazn_wyk(stock::kStageComplete);
+    db::areas().close_all();
+    ASSERT_TRUE(db::_open_set(kMasters, ""));
+    const ReplayPoints recovery =
+        replay_points([&] { EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true))); });
+    EXPECT_EQ(recovery.seen,
+              (std::vector<std::string>{"applied NAGLOWEK", "forced NAGLOWEK", "stage 60",
+                                        "applied POZYCJE", "forced POZYCJE", "stage 70",
+                                        "applied STAN_MAG", "forced STAN_MAG", "stage 80"}));
+    EXPECT_EQ(on_hand("A"), 8);
+}
+
+// A save whose replay stops after some masters were applied and written but before they were
+// forced and marked leaves the journal complete; the recovery replays them again and they
+// come out as once.
+TEST_F(JournalTest, AReplayStoppedBeforeTheMastersAreMarkedIsFinishedByTheRecoveryOnce) {
+    ASSERT_TRUE(save_document(1, 1, {{"A", 1}}));
+    for (const char* stop : {"written NAGLOWEK", "written STAN_MAG", "written POZYCJE",
+                             "forced NAGLOWEK", "stage 60", "stage 70"}) {
+        SCOPED_TRACE(stop);
+        const double a = on_hand("A"), b = on_hand("B");
+        const int headers = static_cast<int>(db::areas().find("NAGLOWEK")->table().record_count());
+        ASSERT_TRUE(lock_masters());
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        ASSERT_TRUE(fill_journal(headers + 2, headers + 2, {{"A", 2}, {"B", 3}}));
+        stock::zazn_wyk(stock::kStageComplete);
+        struct Stop {};
+        stock::set_journal_point_hook([&](std::string_view point) {
+            if (point == stop) throw Stop{};
+        });
+        EXPECT_THROW(stock::wpisz_trans(Value("0001"), Value(false), Value(true)), Stop);
+        stock::set_journal_point_hook({});
+        db::areas().close_all();  // the save's process is gone: its files stay
+        ASSERT_TRUE(db::_open_set(kMasters, ""));
+        EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(any_journal_file());
+        EXPECT_EQ(on_hand("A"), a - 2);
+        EXPECT_EQ(on_hand("B"), b - 3);
+        EXPECT_EQ(records("POZYCJE", "odnosnik", std::to_string(headers + 2)).size(), 2u);
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+    }
 }
 
 TEST_F(JournalTest, ReplayRefusesAJournalNotMarkedComplete) {

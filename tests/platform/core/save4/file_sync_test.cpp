@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,24 @@ TEST(Save4FileSync, AKeptDescriptorIsForcedAndItsNumberIsForgottenAtItsClose) {
     fileio::close_file(b);
 }
 
+// A write-back started early is no forced write: it is counted apart, and the file written
+// since its last forcing is still forced by the next sync (once).
+TEST(Save4FileSync, AStartedWriteBackLeavesTheForcingToTheNextSync) {
+    zel_test::TempDir dir("zel-file-sync");
+    const std::string path = dir.path() + "/t.dat";
+    int a = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(a, 0);
+    fileio::keep_identity(a);
+    ASSERT_EQ(fileio::write_at(a, "abc", 3, 0), 0);
+    const uint64_t syncs = fileio::syncs_done(), started = fileio::write_backs_started();
+    EXPECT_EQ(fileio::start_write_back(a), 0);
+    EXPECT_EQ(fileio::write_backs_started(), started + 1);
+    EXPECT_EQ(fileio::syncs_done(), syncs);
+    EXPECT_EQ(flushes(a), 1);
+    EXPECT_EQ(flushes(a), 0);
+    fileio::close_file(a);
+    EXPECT_EQ(fileio::start_write_back(-1), EBADF);
+}
 
 // The watcher a benchmark sets sees every change in the order it is made, with its file and
 // place; a forcing that has nothing to force is not made, so it is not told either.
