@@ -492,6 +492,22 @@ bool Table::read_stored(uint32_t recno, char* out) {
     return pread_upto(out, rl, h_.header_length + uint64_t(recno - 1) * rl) == rl;
 }
 
+std::string_view Table::stored_view(uint32_t recno) {
+    if (recno == 0 || recno > count_ || dirty_ || !shown_.empty()) return {};
+    const size_t rl = h_.record_length;
+    if (const std::string* held = held_record(recno)) return *held;
+    if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_)
+        return std::string_view(pending_).substr((recno - pending_first_) * rl, rl);
+    // The same sources load takes the record from, in the same order.
+    if (!(exclusive_ || locks_->sole_file_lock())) return {};
+    if (!exclusive_ && cache_epoch_ != locks_->epoch()) return {};
+    if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
+        return std::string_view(cache_).substr((recno - cache_first_) * rl, rl);
+    if (exclusive_) return {};
+    const char* kept = kept_record(recno);
+    return kept ? std::string_view(kept, rl) : std::string_view();
+}
+
 void Table::load(uint32_t recno) {
     ++g_records_read;
     const size_t rl = h_.record_length;

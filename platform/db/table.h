@@ -112,6 +112,12 @@ class Table {
     // recnos is changed). In shared use the marks read from the file are read in few reads:
     // the records in file order, those near each other in one read.
     uint64_t count_undeleted(std::vector<uint32_t>& recnos);
+    // The bytes of record recno as standing on it would read them, when this table holds them
+    // in memory already (held or pending records, the read-ahead window, the kept records),
+    // without moving to it, reading the file or counting a read; empty when only the file
+    // has them, or while the current record has a change not written yet. Valid until the
+    // table next moves, reads or writes.
+    std::string_view stored_view(uint32_t recno);
     Value get(int index);
     // Throws RuntimeError for a wrong type or a number too wide, and in shared use without a
     // lock of the record or the file (EG_UNLOCKED, "lock required"); ignored on the phantom

@@ -49,6 +49,13 @@ bool lot2tran(const LotCopyLookup& known, std::string_view cOdnFilt, std::string
               double nMag, double nCena);
 // ILOSC_MAT("STAN_MAG"), telling in `found` what it found of the lot's copy.
 double lot_quantity(LotCopyLookup& found);
+// The same when the journal's lot copies of the goods item and warehouse are known to be just
+// those under the keys `made` (the copies a lot walk made of a goods item whose lots the
+// journal held none of when it began): a key among them is looked up, any other is known to
+// have no copy and is not.
+double lot_quantity_among(LotCopyLookup& found, const std::vector<std::string>& made);
+// The key in TRANMAG (order by key) of a copy of the lot STAN_MAG stands on.
+std::string lot_copy_key();
 // The leading part of the TRANMAG keys of the lots of a goods item and warehouse.
 std::string tran_lots_prefix(std::string_view cMat, int nMag);
 

@@ -361,7 +361,8 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
             const ImageCopy c = image_copy_for(master->table(), j.table());
             if (c.usable) {
                 // The master's record over the blank copy; memo fields stay blank here.
-                const std::string blank(j.table().image());
+                // The table shows the blank copy until the image is put.
+                const std::string_view blank = j.table().image();
                 std::string image(blank);
                 const std::string_view from = master->table().image();
                 std::copy_n(from.data() + 1, master->table().header().record_length - 1,

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "documents/prices_conversions.h"
@@ -256,6 +257,64 @@ void fill_share(LotContext& c, double q, std::string_view mat, int mag, double c
     t.put_image(image);
 }
 
+// The walk from the lot STAN_MAG stands on to the first lot of the goods item and warehouse
+// with stock and a price, while the journal holds no copy of the item's lots (the quantities
+// are the lots' own), under DeletedHidden and with no filter: true on such a lot. The records
+// passed are looked at in the bytes the table holds in memory instead of standing on each
+// (one the table does not hold is stood on as a skip stands); the walk stands where it
+// stops, and when no lot has stock it stands where the skips to the first record that is not
+// the item's would stand (its caller skips back from there).
+bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, std::string_view mat, int mag,
+                   std::string_view przeds, std::string_view zaklad) {
+    db::Order& order = *s.order();
+    db::Table& t = s.table();
+    uint32_t r = s.recno();
+    std::string_view shown;  // r's bytes, empty while STAN_MAG stands on r
+    // The table shows r: the bytes looked at, or the record it stands on.
+    const auto showing = [&](auto&& look) {
+        std::optional<db::Table::ShownImage> show;
+        if (!shown.empty()) show.emplace(t, shown);
+        return look();
+    };
+    uint32_t last_lot = 0;  // the last lot passed
+    while (!s.eof()) {
+        const bool lot = showing(
+            [&] { return detail::is_record_of(s, f, kAnalyticFilt, mat, mag, przeds, zaklad); });
+        if (!lot) break;
+        if (showing([&] {
+                return s.get(f.ilosc).as_num() != 0 && e_round(s.get(f.cena).as_num(), 2) != 0;
+            })) {
+            if (!shown.empty()) s.go_to(r);
+            return true;
+        }
+        last_lot = r;
+        // The next record shown in the order (deleted ones are hidden), from r as the table
+        // shows it (the order finds its place by the record's key when it has to).
+        uint32_t n = showing([&] { return order.next(r); });
+        while (n) {
+            shown = t.stored_view(n);
+            if (shown.empty()) {
+                s.go_to(n);
+                if (s.visible()) break;
+            } else if (shown[0] != db::kDeletedMark) {
+                break;
+            }
+            r = n;
+            n = showing([&] { return order.next(r); });
+        }
+        if (!n) {
+            // Past the item's last lot to the order's end: the skips would stand at the end.
+            s.go_to(last_lot);
+            s.skip(1);
+            return false;
+        }
+        r = n;
+    }
+    // On the first record that is not the item's lot: stand there, as the skips would.
+    if (!shown.empty()) s.go_to(r);
+    return false;
+}
+
 }  // namespace
 
 LotShareCommon lot_share_common() {
@@ -374,14 +433,18 @@ bool analiza_stanow(LotContext& c) {
         walk_copies = copies;
         const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
         const detail::StockFields f(s);
-        while (!s.eof() &&
-               detail::is_record_of(s, f, kAnalyticFilt, c._mater, c._mag, przeds, zaklad)) {
-            const double on_hand = copies ? ilosc_mat("STAN_MAG") : s.get(f.ilosc).as_num();
-            if (on_hand != 0 && e_round(s.get(f.cena).as_num(), 2) != 0) {
-                stopped = true;
-                break;
+        if (!copies && s.order() && s.filter_text().empty() && !s.table().dirty()) {
+            stopped = walk_to_stock(s, f, c._mater, c._mag, przeds, zaklad);
+        } else {
+            while (!s.eof() &&
+                   detail::is_record_of(s, f, kAnalyticFilt, c._mater, c._mag, przeds, zaklad)) {
+                const double on_hand = copies ? ilosc_mat("STAN_MAG") : s.get(f.ilosc).as_num();
+                if (on_hand != 0 && e_round(s.get(f.cena).as_num(), 2) != 0) {
+                    stopped = true;
+                    break;
+                }
+                s.skip(1);
             }
-            s.skip(1);
         }
         if (!stopped) s.skip(-1);
     }
@@ -426,6 +489,11 @@ bool analiza_stanow(LotContext& c) {
         }
         if (c._ilosc != 0) {
             bool copies = walk_copies ? *walk_copies : journal_has_lots(mat, mag);
+            // When the journal held no copy of the item's lots as the walk began, the copies it
+            // holds are the ones the walk made (nothing else writes lot copies meanwhile), so a
+            // lot under another key has none and its copy is not looked up.
+            const bool only_made = !copies;
+            std::vector<std::string> made;
             while (!s.eof()) {
                 detail::Rec lot(s);
                 bool czy_t_s = false;
@@ -436,7 +504,9 @@ bool analiza_stanow(LotContext& c) {
                     known.key = tran_lots_prefix(mat, mag);
                     known.whole_key = false;
                 }
-                const double current = copies ? lot_quantity(known) : db::field_num(s, "ilosc");
+                const double current = !copies    ? db::field_num(s, "ilosc")
+                                       : only_made ? lot_quantity_among(known, made)
+                                                   : lot_quantity(known);
                 const double roznica = e_round(current - ilosc_rec, 5);
                 if (roznica < 0 || (roznica == 0 && ilosc_rec == 0)) {
                     czy_t_s = czy_ten_sam(mat, mag);
@@ -450,6 +520,7 @@ bool analiza_stanow(LotContext& c) {
                 const int lot_mag = static_cast<int>(lot.num("magazyn"));
                 const double lot_cena = stanmag_cena();
                 if (!lot2tran(known, lot.text("filt"), lot_mat, lot_mag, lot_cena)) return false;
+                if (only_made) made.push_back(known.whole_key ? known.key : lot_copy_key());
                 copies = true;
                 const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
                 db::put_field(journal_area_or_throw("TRANMAG"), "ilosc", Value(left));

@@ -5,6 +5,8 @@
 // A record made here exists only in TRANMAG (TRANOPER 7, TRANRECNO 0) until the replay appends
 // it; a second request for it in the same save finds it in TRANMAG by order 2, so no lot or
 // card is ever made twice. STAN_MAG is only read, and comes back as it was.
+#include <algorithm>
+
 #include "exchange/version_compare.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -274,8 +276,7 @@ double lot_quantity(LotCopyLookup& found) {
     detail::Rec r(s);
     db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
     j.set_order(kTranByKey);
-    found.key = tran_key(r.text("filt"), r.text("material"), static_cast<int>(r.num("magazyn")),
-                         r.num("cena"));
+    found.key = lot_copy_key();
     found.whole_key = true;
     found.copy = 0;
     if (j.seek(Value(found.key))) {
@@ -283,6 +284,21 @@ double lot_quantity(LotCopyLookup& found) {
         return db::field_num(j, "ilosc");
     }
     return r.num("ilosc");
+}
+
+double lot_quantity_among(LotCopyLookup& found, const std::vector<std::string>& made) {
+    std::string key = lot_copy_key();
+    if (std::find(made.begin(), made.end(), key) != made.end()) return lot_quantity(found);
+    found.key = std::move(key);
+    found.whole_key = true;
+    found.copy = 0;
+    return detail::Rec(stan_mag()).num("ilosc");
+}
+
+std::string lot_copy_key() {
+    detail::Rec r(stan_mag());
+    return tran_key(r.text("filt"), r.text("material"), static_cast<int>(r.num("magazyn")),
+                    r.num("cena"));
 }
 
 }  // namespace stock

@@ -242,6 +242,20 @@ TEST_F(StockEngine, TwoItemsOfOneDocumentConsumeTheLotsOneAfterTheOther) {
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, -1}));
 }
 
+// A journal copy is known by its lot's price: a later lot of the same price is seen through
+// the copy the walk made of the earlier one (here run out, so the walk passes it), while a lot
+// of another price has no copy yet and is taken from its own stock.
+TEST_F(StockEngine, ALotOfThePriceOfALotCopiedBeforeIsSeenThroughThatCopy) {
+    card("A", 1, 0, 10);
+    lot("A", 1, 1.0, 2, 1);
+    lot("A", 1, 1.0, 3, 2);
+    lot("A", 1, 2.0, 5, 3);
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 4}}));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 3, 3}));
+    EXPECT_EQ(card_quantity("A"), 6);
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 2", "A 0/1 2.00 2"}));
+}
+
 TEST_F(StockEngine, ShareSubItemsCarryTheItemsPricesAndWholeValue) {
     card("A", 1, 0, 8);
     lot("A", 1, 1.0, 1, 1);

@@ -667,5 +667,61 @@ for my $i (0 .. $t->last_record) {
                  FileError);
 }
 
+// A record looked at without standing on it is the record standing on it reads, in exclusive
+// use and in shared use under the file lock, also after a write; nothing is given while the
+// current record has a change not written yet, nor in shared use without the lock.
+TEST(Table, StoredViewIsWhatStandingOnTheRecordReads) {
+    TempFolder dir;
+    const std::string p = dir.file("lots.dbf");
+    Table::create(p, {{"N", 'N', 8, 0}, {"C", 'C', 60, 0}});
+    {
+        auto t = Table::open(p, {.exclusive = true});
+        for (int i = 1; i <= 400; ++i) {
+            ASSERT_TRUE(t->append_blank());
+            t->put(0, Value(i));
+            t->put(1, Value(std::string(static_cast<size_t>(i % 60), 'a' + i % 26)));
+        }
+        t->flush();
+    }
+    for (const bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive);
+        auto t = Table::open(p, {.exclusive = exclusive});
+        if (!exclusive) {
+            t->go_to(1);
+            (void)t->image();
+            EXPECT_TRUE(t->stored_view(2).empty());  // another station may change it
+            ASSERT_TRUE(t->lock_file());
+        }
+        size_t given = 0;
+        const auto check = [&](uint32_t r) {
+            const std::string seen(t->stored_view(r));
+            if (seen.empty()) return;
+            ++given;
+            t->go_to(r);
+            EXPECT_EQ(seen, std::string(t->image())) << r;
+        };
+        for (uint32_t r = 1; r <= 400; ++r) {
+            t->go_to(r);
+            (void)t->image();
+            check(r + 1 > 400 ? 1 : r + 1);
+            check(r);
+        }
+        t->go_to(7);
+        const int changed = exclusive ? -7 : -8;  // a value the record does not hold yet
+        t->put(0, Value(changed));
+        EXPECT_TRUE(t->stored_view(8).empty());
+        t->flush_record();
+        t->go_to(9);
+        check(7);
+        const std::string_view seven = t->stored_view(7);
+        ASSERT_GE(seven.size(), 9u);
+        EXPECT_EQ(seven.substr(1, 8), "      " + std::to_string(changed));
+        EXPECT_TRUE(t->stored_view(0).empty());
+        EXPECT_TRUE(t->stored_view(401).empty());
+        EXPECT_GT(given, 400u);
+        if (!exclusive) t->unlock_all();
+    }
+}
+
 }  // namespace
 }  // namespace platform::db

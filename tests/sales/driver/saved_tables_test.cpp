@@ -29,6 +29,8 @@ namespace mv = platform::memvar;
 
 const std::string kGolden =
     std::string(ZEL_SOURCE_DIR) + "/tests/sales/driver/golden/saved_tables.txt";
+const std::string kWalkGolden =
+    std::string(ZEL_SOURCE_DIR) + "/tests/sales/driver/golden/saved_tables_lot_walks.txt";
 
 // A table file as text: the header without its date of last update, then each record on a line,
 // bytes outside printable ASCII as \xNN, and today's date and the time of day (written by the
@@ -112,6 +114,34 @@ class SavedTables : public DriverSave {
         state_.reset();
         area("tymczas").table().zap();
     }
+    // Compares what the saves left with the recorded copy (or records it anew).
+    void compare_with(const std::string& golden) {
+        if (std::getenv("ZEL_WRITE_GOLDEN")) {
+            std::ofstream(golden, std::ios::binary) << text_;
+            GTEST_SKIP() << "written " << golden;
+        }
+        std::ifstream in(golden, std::ios::binary);
+        ASSERT_TRUE(in) << golden;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string want = ss.str();
+        if (want != text_) {
+            // The first line that differs, with the line before it (the table it belongs to).
+            std::istringstream a(want), b(text_);
+            std::string la, lb, title;
+            for (int n = 1;; ++n) {
+                const bool more_a = static_cast<bool>(std::getline(a, la));
+                const bool more_b = static_cast<bool>(std::getline(b, lb));
+                if (!more_a && !more_b) break;
+                if (!more_a) la = "(end)";
+                if (!more_b) lb = "(end)";
+                if (la.starts_with("== ")) title = la;
+                if (la != lb)
+                    FAIL() << "line " << n << " in " << title << "\nwant " << la << "\ngot  " << lb;
+            }
+            FAIL() << "the texts differ";
+        }
+    }
     std::string text_;
     int saves_ = 0;
 };
@@ -131,31 +161,32 @@ TEST_F(SavedTables, JournalAndMastersOfASavedAndTwiceEditedInvoiceKeepTheirBytes
     edit(rec, 2);
     masters("after save 3");
     ASSERT_EQ(saves_, 3);
-    if (std::getenv("ZEL_WRITE_GOLDEN")) {
-        std::ofstream(kGolden, std::ios::binary) << text_;
-        GTEST_SKIP() << "written " << kGolden;
+    compare_with(kGolden);
+}
+
+// A walk to the first lot with stock that passes an empty lot and a deleted one with stock, and
+// one that finds no lot with stock and ends on the goods item's last lot, which goes negative.
+TEST_F(SavedTables, LotWalksPastEmptyAndDeletedLotsAndToTheLastLotKeepTheirBytes) {
+    lot("A", 1, 0.5, 0, 0);
+    const uint32_t gone = lot("A", 1, 1.0, 50, 0);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(gone);
+    {
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        s.table().set_deleted(true);
+        s.table().flush_record();
+        db::_db_unlock(0);
     }
-    std::ifstream in(kGolden, std::ios::binary);
-    ASSERT_TRUE(in) << kGolden;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string want = ss.str();
-    if (want != text_) {
-        // The first line that differs, with the line before it (the table it belongs to).
-        std::istringstream a(want), b(text_);
-        std::string la, lb, title;
-        for (int n = 1;; ++n) {
-            const bool more_a = static_cast<bool>(std::getline(a, la));
-            const bool more_b = static_cast<bool>(std::getline(b, lb));
-            if (!more_a && !more_b) break;
-            if (!more_a) la = "(end)";
-            if (!more_b) lb = "(end)";
-            if (la.starts_with("== ")) title = la;
-            if (la != lb)
-                FAIL() << "line " << n << " in " << title << "\nwant " << la << "\ngot  " << lb;
-        }
-        FAIL() << "the texts differ";
-    }
+    for (const auto& r : records("0 ", "B", 1)) change(r.recno, {{"ilosc", Value(0)}});
+    begin();
+    checked_lines({{"A", 5}, {"B", 2, 7.5}});
+    ASSERT_TRUE(save());
+    state_.reset();
+    area("tymczas").table().zap();
+    masters("after save 1");
+    ASSERT_EQ(saves_, 1);
+    compare_with(kWalkGolden);
 }
 
 }  // namespace
