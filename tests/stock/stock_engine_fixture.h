@@ -116,6 +116,17 @@ class EngineTest : public StockTest {
                         {{"data_fifo", Value(platform::make_date(2024, 3, day))}});
     }
 
+    // Deletes a record of STAN_MAG under its record lock, as a station would.
+    void delete_stock_record(uint32_t recno) {
+        db::WorkArea& s = area("stan_mag");
+        s.go_to(recno);
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        s.table().set_deleted(true);
+        s.table().flush_record();
+        db::_db_unlock(0);
+    }
+
     bool lock_masters() {
         for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
             db::AreaGuard g(area(t).number());

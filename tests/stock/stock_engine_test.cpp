@@ -486,15 +486,7 @@ TEST_F(LotAnalysisEdges, ACardNumberGivenThatIsNotTheItemsCardIsLookedUpAgain) {
     lot("A", 1, 2.0, 3, 2);
     const uint32_t b = card("B", 1, 0, 5);
     const uint32_t gone = card("A", 1, 0, 0, {{"grupa", Value("u")}});
-    db::WorkArea& s = area("stan_mag");
-    s.go_to(gone);
-    {
-        db::AreaGuard g(s.number());
-        ASSERT_TRUE(db::_rec_lock());
-        s.table().set_deleted(true);
-        s.table().flush_record();
-        db::_db_unlock(0);
-    }
+    delete_stock_record(gone);
     int n = 0;
     for (uint32_t given : {a, a_lot, b, gone, 0u, 9999u}) {
         SCOPED_TRACE(given);

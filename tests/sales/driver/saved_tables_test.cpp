@@ -169,15 +169,7 @@ TEST_F(SavedTables, JournalAndMastersOfASavedAndTwiceEditedInvoiceKeepTheirBytes
 TEST_F(SavedTables, LotWalksPastEmptyAndDeletedLotsAndToTheLastLotKeepTheirBytes) {
     lot("A", 1, 0.5, 0, 0);
     const uint32_t gone = lot("A", 1, 1.0, 50, 0);
-    db::WorkArea& s = area("stan_mag");
-    s.go_to(gone);
-    {
-        db::AreaGuard g(s.number());
-        ASSERT_TRUE(db::_rec_lock());
-        s.table().set_deleted(true);
-        s.table().flush_record();
-        db::_db_unlock(0);
-    }
+    delete_stock_record(gone);
     for (const auto& r : records("0 ", "B", 1)) change(r.recno, {{"ilosc", Value(0)}});
     begin();
     checked_lines({{"A", 5}, {"B", 2, 7.5}});
