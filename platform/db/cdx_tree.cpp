@@ -417,24 +417,22 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
         const CdxNode& leaf = *path.back().first;
         const size_t lo = static_cast<size_t>(path.back().second);
         if (lo < leaf.size() && leaf.key(lo) == k && leaf.recs[lo] == recno) return true;
-        insert_at(path, path.back().second, k, recno);
-        note_way(path);
-        return true;
-    }
-    uint32_t off = root_;
-    for (int depth = 0;; ++depth) {
-        if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
-        CdxNodePtr n = node(off);
-        size_t lo = entry_lower_bound(*n, k, recno);
-        if (n->leaf()) {
-            if (lo < n->size() && n->key(lo) == k && n->recs[lo] == recno) return true;
+    } else {
+        uint32_t off = root_;
+        for (int depth = 0;; ++depth) {
+            if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
+            CdxNodePtr n = node(off);
+            size_t lo = entry_lower_bound(*n, k, recno);
+            if (n->leaf()) {
+                if (lo < n->size() && n->key(lo) == k && n->recs[lo] == recno) return true;
+                path.emplace_back(n, static_cast<int>(lo));
+                break;
+            }
+            if (n->size() == 0) fail("page " + std::to_string(off) + ": empty interior page");
+            if (lo == n->size()) lo = n->size() - 1;
             path.emplace_back(n, static_cast<int>(lo));
-            break;
+            off = n->childs[lo];
         }
-        if (n->size() == 0) fail("page " + std::to_string(off) + ": empty interior page");
-        if (lo == n->size()) lo = n->size() - 1;
-        path.emplace_back(n, static_cast<int>(lo));
-        off = n->childs[lo];
     }
     insert_at(path, path.back().second, k, recno);
     note_way(path);
