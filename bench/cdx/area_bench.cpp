@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "platform/db/cdx_format.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/locks.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 
@@ -596,6 +598,98 @@ void BM_Sqlite_AppendCommitEach(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(kAppends * state.iterations()));
 }
 
+// What any station must do to append one record with its lock in shared use and keep three tags
+// exact for the other stations, with plain system calls only, on the same files as
+// BM_Area_AppendShared (the table of range(0) rows and its index with three tags): the header
+// lock taken, the record count read, the record lock taken, the record (with the end mark) and
+// the new count written, the header lock given back; then the index lock taken, the index
+// header read (has another station changed the file?), one leaf page per tag and the header
+// (its new version) written, the index lock given back; the record lock given back. The leaves
+// are pages of the index picked at random; the record's bytes are made as the area makes them.
+// Fourteen calls per record. What the area's append does beyond them keeps the tags exact while
+// the record is being filled and after a station dies: the blank record and its blank keys go
+// in at the append (a second index lock, its three leaves and its header) and are replaced at
+// the unlock (the record written again, the three leaves the blank keys left), and each index
+// change first marks the index as being changed (one write of four bytes).
+void BM_AppendSharedFloor(benchmark::State& state) {
+    const size_t base = static_cast<size_t>(state.range(0));
+    std::string path = folder() + "/shared.dbf";
+    std::string cdx = folder() + "/shared.cdx";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill_table(path, base, 9);
+        {
+            int n = areas().open(path, "A", {.exclusive = true});
+            index_three(*areas().area(n));
+            areas().close(n);
+        }
+        uint64_t hl = 0, rl = 0;
+        {
+            auto t = Table::open(path, {.read_only = true});
+            hl = t->header().header_length;
+            rl = t->header().record_length;
+            t->close();
+        }
+        const int fd = ::open(path.c_str(), O_RDWR);
+        const int xfd = ::open(cdx.c_str(), O_RDWR);
+        const off_t pages = ::lseek(xfd, 0, SEEK_END) / cdx::kPage;
+        std::mt19937 rng(3);
+        std::mt19937 pick(5);
+        std::string rec(rl + 1, ' ');
+        unsigned char page[cdx::kPage] = {};
+        const auto lock = [](int f, short type, off_t at, int cmd) {
+            struct flock fl {};
+            fl.l_type = type;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = at;
+            fl.l_len = 1;
+            return ::fcntl(f, cmd, &fl) == 0;
+        };
+        state.ResumeTiming();
+        bool ok = true;
+        for (size_t i = 0; i < kAppends && ok; ++i) {
+            ok = lock(fd, F_WRLCK, kLockBase, F_OFD_SETLK);
+            unsigned char cnt[4];
+            ok = ok && ::pread(fd, cnt, 4, 4) == 4;
+            const uint32_t n = uint32_t(cnt[0]) | uint32_t(cnt[1]) << 8 | uint32_t(cnt[2]) << 16 |
+                               uint32_t(cnt[3]) << 24;
+            const uint32_t recno = n + 1;
+            ok = ok && lock(fd, F_WRLCK, kLockBase - static_cast<off_t>(recno), F_OFD_SETLK);
+            // The record as the three puts leave it.
+            const std::string name = random_name(rng);
+            std::snprintf(rec.data(), rec.size(), " %-40.40s%12.2f%08d", name.c_str(),
+                          random_num(rng), random_day(rng));
+            rec[rl] = kEndOfFile;
+            ok = ok && ::pwrite(fd, rec.data(), rl + 1, static_cast<off_t>(hl + (recno - 1) * rl)) ==
+                           static_cast<ssize_t>(rl + 1);
+            unsigned char head[7] = {126, 12, 20, static_cast<unsigned char>(recno),
+                                     static_cast<unsigned char>(recno >> 8),
+                                     static_cast<unsigned char>(recno >> 16),
+                                     static_cast<unsigned char>(recno >> 24)};
+            ok = ok && ::pwrite(fd, head, 7, 1) == 7;
+            ok = ok && lock(fd, F_UNLCK, kLockBase, F_OFD_SETLK);
+            ok = ok && lock(xfd, F_WRLCK, cdx::kLockByte, F_OFD_SETLKW);
+            unsigned char ih[12];
+            ok = ok && ::pread(xfd, ih, sizeof ih, 0) == static_cast<ssize_t>(sizeof ih);
+            for (int tag = 0; tag < 3 && ok; ++tag) {
+                const off_t at =
+                    (3 + static_cast<off_t>(pick() % uint32_t(pages - 3))) * cdx::kPage;
+                ok = ::pwrite(xfd, page, cdx::kPage, at) == static_cast<ssize_t>(cdx::kPage);
+            }
+            ih[8] = static_cast<unsigned char>(i);
+            ok = ok && ::pwrite(xfd, ih, sizeof ih, 0) == static_cast<ssize_t>(sizeof ih);
+            ok = ok && lock(xfd, F_UNLCK, cdx::kLockByte, F_OFD_SETLK);
+            ok = ok && lock(fd, F_UNLCK, kLockBase - static_cast<off_t>(recno), F_OFD_SETLK);
+        }
+        ::close(xfd);
+        ::close(fd);
+        if (!ok) state.SkipWithError("a system call failed");
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(cdx);
+    state.SetItemsProcessed(static_cast<int64_t>(kAppends * state.iterations()));
+}
+
 void append_sizes(benchmark::internal::Benchmark* b) {
     for (size_t n : {size_t{10000}, size_t{100000}, row_count()}) b->Arg(static_cast<int64_t>(n));
     b->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -604,5 +698,6 @@ BENCHMARK(BM_Area_Append)->Apply(append_sizes);
 BENCHMARK(BM_Sqlite_Append)->Apply(append_sizes);
 BENCHMARK(BM_Area_AppendShared)->Apply(append_sizes);
 BENCHMARK(BM_Sqlite_AppendCommitEach)->Apply(append_sizes);
+BENCHMARK(BM_AppendSharedFloor)->Apply(append_sizes);
 
 }  // namespace

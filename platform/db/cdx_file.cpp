@@ -305,7 +305,7 @@ void CdxFile::write_file_header() {
 }
 
 CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
-    if (off == kNone || off % kPage != 0 || off < kPage || off + kPage > file_size_)
+    if (off == kNone || off % kPage != 0 || off < kPage || !reaches(uint64_t{off} + kPage))
         t.fail("page pointer " + std::to_string(off) + " outside the file");
     if (CdxNodePtr* c = cache_.find(off)) {
         if ((*c)->tag != &t) t.fail("page " + std::to_string(off) + " used by two trees");
@@ -371,10 +371,22 @@ void CdxFile::clear_dirty() {
     dirty_count_ = 0;
 }
 
+bool CdxFile::reaches(uint64_t end) {
+    if (end <= file_size_) return true;
+    if (exclusive_) return false;
+    see_file_end();
+    return end <= file_size_;
+}
+
+void CdxFile::see_file_end() {
+    uint64_t size = 0;
+    if (!exclusive_ && fileio::size(fd_, &size) == 0) file_size_ = std::max(file_size_, size);
+}
+
 uint32_t CdxFile::alloc_page() {
     uint32_t off = free_head_;
     if (off != 0 && off != kNone && off % kPage == 0 && off >= kHeaderSize &&
-        off + kPage <= file_size_ && !cache_.contains(off)) {
+        reaches(uint64_t{off} + kPage) && !cache_.contains(off)) {
         uint32_t next;
         auto it = freed_.find(off);
         if (it != freed_.end()) {
@@ -393,6 +405,7 @@ uint32_t CdxFile::alloc_page() {
         free_head_ = 0;
         header_dirty_ = true;
     }
+    see_file_end();
     uint64_t end = (file_size_ + kPage - 1) / kPage * kPage;
     if (end + kPage > 0xFFFFFE00u) fail("the index file is full");
     file_size_ = end + kPage;
@@ -543,12 +556,9 @@ CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(std::uncaught_excep
     f.lock_os(F_WRLCK);
     ++f.write_depth_;
     try {
+        // The end of the file is looked at again only where it matters (reaches, see_file_end):
+        // when a page is added or a page beyond the known end is read.
         f.refresh_if_changed();
-        // The end of the file as it is now: a writer that keeps no version counter may have
-        // grown it, and new pages must never land on its pages.
-        uint64_t size = 0;
-        if (!f.exclusive_ && fileio::size(f.fd_, &size) == 0)
-            f.file_size_ = std::max(f.file_size_, size);
     } catch (...) {
         --f.write_depth_;
         f.discard();
@@ -648,6 +658,7 @@ CdxTag& CdxFile::add_tag(const CdxTagSpec& tag_def) {
     if (header != 0) {
         t->header_ = header;
     } else {
+        see_file_end();
         uint64_t end = (file_size_ + kPage - 1) / kPage * kPage;
         if (end + kHeaderSize > kMaxFileSize) fail("the index file is full");
         t->header_ = static_cast<uint32_t>(end);

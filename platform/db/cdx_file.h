@@ -307,6 +307,11 @@ class CdxFile {
     void clear_dirty();
     void free_page(uint32_t off);
     uint32_t alloc_page();
+    // Whether the file reaches `end`. In shared use the file's size is asked again when what is
+    // known falls short: another station (one that keeps no version counter among them) may
+    // have grown it since, and new pages must never land on its pages.
+    bool reaches(uint64_t end);
+    void see_file_end();
     void flush();
     void discard();
     // A finished leaf of a bulk build, with its entries' duplicate and trailing counts

@@ -639,7 +639,7 @@ void CdxTag::free_tree(uint32_t off, int) {
         auto [o, depth] = todo.back();
         todo.pop_back();
         if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
-        if (o == kNone || o % kPage != 0 || o < kPage || o + kPage > file_->file_size_)
+        if (o == kNone || o % kPage != 0 || o < kPage || !file_->reaches(uint64_t{o} + kPage))
             fail("page pointer " + std::to_string(o) + " outside the file");
         if (!seen.insert(o).second)
             fail("page " + std::to_string(o) + " reached twice (page loop)");

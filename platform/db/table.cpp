@@ -422,11 +422,17 @@ uint32_t Table::read_count_from_file() {
                  (static_cast<uint32_t>(static_cast<uint8_t>(b[1])) << 8) |
                  (static_cast<uint32_t>(static_cast<uint8_t>(b[2])) << 16) |
                  (static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24);
-    uint64_t size = 0;
-    if (fileio::size(fd_, &size) == 0) {
-        uint64_t present =
-            size > h_.header_length ? (size - h_.header_length) / h_.record_length : 0;
-        if (n > present) n = static_cast<uint32_t>(present);
+    // A count beyond the records the file holds (a writer that died between the count and the
+    // record) is cut to them; while it stays within what the file held before, the file's size
+    // is not asked again.
+    if (exclusive_ || n > records_present_) {
+        uint64_t size = 0;
+        if (fileio::size(fd_, &size) == 0) {
+            uint64_t present =
+                size > h_.header_length ? (size - h_.header_length) / h_.record_length : 0;
+            if (n > present) n = static_cast<uint32_t>(present);
+            if (!exclusive_) records_present_ = std::max(records_present_, n);
+        }
     }
     return n;
 }
@@ -1080,6 +1086,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         out.push_back(kEndOfFile);
         try {
             pwrite_all(out.data(), out.size(), h_.header_length + uint64_t(recno - 1) * rl);
+            records_present_ = std::max(records_present_, recno);
             count_ = recno;
             write_header_counts(true);
         } catch (...) {

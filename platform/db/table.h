@@ -299,6 +299,9 @@ class Table {
     uint32_t held_base_ = 0;  // the count in the file when the holding began
 
     uint32_t count_ = 0;
+    // Shared use: records the file is known to hold. Nobody shortens a table open shared (pack
+    // and zap need it alone), so a count up to this needs no look at the file's size.
+    uint32_t records_present_ = 0;
     uint32_t recno_ = 0;
     bool phantom_ = true;
     bool dirty_ = false;

@@ -513,6 +513,34 @@ TEST(CdxFileVersion, AnotherHandleSeesChanges) {
     EXPECT_THROW(tb.count(), CdxError);  // the old tag object reports, never reads freed pages
 }
 
+// Another writer (one that keeps no version counter) grows the file without touching its
+// header: the pages this handle adds afterwards land beyond the other writer's pages.
+TEST(CdxFileVersion, PagesAddedAfterAnotherWriterGrewTheFileLandBeyondIt) {
+    TempDir dir;
+    const std::string path = dir / "g.cdx";
+    auto a = CdxFile::create(path);
+    CdxTag& ta = a->add_tag({"K", "K", "", CdxKeyType::Character, 8});
+    ta.insert("AAA", 1);
+    const uintmax_t end = std::filesystem::file_size(path);
+    const std::string theirs(4 * 512, 'Q');
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, theirs.data(), theirs.size(), static_cast<off_t>(end)),
+                  static_cast<ssize_t>(theirs.size()));
+        ::close(fd);
+    }
+    for (uint32_t r = 2; r <= 400; ++r) ta.insert("K" + std::to_string(r), r);
+    std::ifstream in(path, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(data.size(), end + theirs.size());
+    EXPECT_EQ(data.substr(end, theirs.size()), theirs);
+    auto b = CdxFile::open(path);
+    CdxTag& tb = *b->find_tag("K");
+    tb.check();
+    EXPECT_EQ(tb.count(), 400u);
+}
+
 // Damaged files --------------------------------------------------------------------------------
 
 // A copy of the fixture with bytes of the first leaf of tag KOD changed.

@@ -554,6 +554,44 @@ TEST(Table, PackKeepsLiveRecordsAndZapEmpties) {
     EXPECT_EQ(std::filesystem::file_size(dir.file("p.dbt")), 512u);
 }
 
+// Two stations appending in turn take the numbers after each other's records; a count written
+// ahead of its records (a station that died between the two writes) is cut to the records the
+// file holds, also after this station knew the file to hold fewer.
+TEST(Table, SharedAppendsNumberAfterTheRecordsTheFileHolds) {
+    TempFolder dir;
+    std::string p = dir.file("s.dbf");
+    Table::create(p, {{"N", 'N', 5, 0}});
+    auto a = Table::open(p);
+    auto b = Table::open(p);
+    const auto append = [](Table& t, int n) {
+        EXPECT_TRUE(t.append_blank());
+        t.put(0, Value(n));
+        t.unlock_all();
+        return t.recno();
+    };
+    EXPECT_EQ(append(*a, 1), 1u);
+    EXPECT_EQ(append(*a, 2), 2u);
+    EXPECT_EQ(append(*b, 3), 3u);
+    EXPECT_EQ(append(*a, 4), 4u);
+    {
+        // Another station's count of 9, its records not written.
+        const int fd = ::open(p.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        const unsigned char nine[4] = {9, 0, 0, 0};
+        ASSERT_EQ(::pwrite(fd, nine, 4, 4), 4);
+        ::close(fd);
+    }
+    EXPECT_EQ(b->record_count(), 4u);
+    EXPECT_EQ(append(*a, 5), 5u);
+    EXPECT_EQ(append(*b, 6), 6u);
+    auto c = Table::open(p);
+    ASSERT_EQ(c->record_count(), 6u);
+    for (uint32_t r = 1; r <= 6; ++r) {
+        c->go_to(r);
+        EXPECT_DOUBLE_EQ(c->get(0).num(), r);
+    }
+}
+
 TEST(Table, PackNeedsExclusiveUse) {
     TempFolder dir;
     std::string p = dir.file("p.dbf");
