@@ -660,9 +660,13 @@ void BM_AppendSharedFloor(benchmark::State& state) {
             std::snprintf(rec.data(), rec.size(), " %-40.40s%12.2f%08d", name.c_str(),
                           random_num(rng), random_day(rng));
             rec[rl] = kEndOfFile;
-            ok = ok && ::pwrite(fd, rec.data(), rl + 1, static_cast<off_t>(hl + (recno - 1) * rl)) ==
-                           static_cast<ssize_t>(rl + 1);
-            unsigned char head[7] = {126, 12, 20, static_cast<unsigned char>(recno),
+            ok =
+                ok && ::pwrite(fd, rec.data(), rl + 1, static_cast<off_t>(hl + (recno - 1) * rl)) ==
+                          static_cast<ssize_t>(rl + 1);
+            unsigned char head[7] = {126,
+                                     12,
+                                     20,
+                                     static_cast<unsigned char>(recno),
                                      static_cast<unsigned char>(recno >> 8),
                                      static_cast<unsigned char>(recno >> 16),
                                      static_cast<unsigned char>(recno >> 24)};

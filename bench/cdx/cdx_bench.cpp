@@ -379,9 +379,9 @@ int main(int argc, char** argv) {
                          "append, exclusive, to " + n + " rows"});
         peers.push_back({"BM_Area_AppendShared/" + n, "BM_Sqlite_AppendCommitEach/" + n,
                          "append, shared, a record lock each, to " + n + " rows"});
-        peers.push_back({"BM_Area_AppendShared/" + n, "BM_AppendSharedFloor/" + n,
-                         "append, shared, a record lock each, to " + n +
-                             " rows: over its system calls alone"});
+        peers.push_back(
+            {"BM_Area_AppendShared/" + n, "BM_AppendSharedFloor/" + n,
+             "append, shared, a record lock each, to " + n + " rows: over its system calls alone"});
         peers.push_back({"BM_Area_AppendShared/" + n, "BM_Area_Append/" + n,
                          "append to " + n + " rows: shared over exclusive"});
     }
