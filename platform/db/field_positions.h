@@ -53,6 +53,8 @@ class FieldPositions {
     // The position of the i-th name in the table bound last; a name that table lacks is the
     // error field_at gives.
     int operator[](size_t i) const { return at_[i] >= 0 ? at_[i] : field_at(*area_, names_[i]); }
+    // The same, -1 when that table lacks the name.
+    int found(size_t i) const { return at_[i]; }
 
   private:
     Names names_;
