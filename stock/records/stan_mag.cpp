@@ -214,6 +214,8 @@ int next_is_record_of(db::WorkArea& w, std::string_view filt, std::string_view m
         shown = t.stored_view(n);
         if (shown.empty()) return -1;
         if (shown[0] != db::kDeletedMark) break;
+        // The order finds the deleted record's place by its key, from the bytes looked at.
+        db::Table::ShownImage show(t, shown);
         n = order->next(n);
     }
     if (!n) return 0;
